@@ -1,0 +1,166 @@
+// Database layer of tesmocad: the record-oriented access the program was written
+// against (databases, table and dynaset recordsets, fields with their types, table
+// definitions, transactions), standing on SQLite.
+//
+// Conventions kept from the original storage:
+//  - text keys compare without case (columns are declared COLLATE NOCASE);
+//  - an autonumber is never handed out twice (INTEGER PRIMARY KEY AUTOINCREMENT);
+//  - every column has one of the field types below, taken from its declared type.
+// What is not kept: SQL is never pasted together from values; every value travels as a
+// bound parameter.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace dao {
+
+// Field type codes, numbered as the program's field-type tests expect them.
+enum class DataType {
+    Boolean = 1,
+    Byte = 2,
+    Integer = 3,  // 16-bit
+    Long = 4,     // 32-bit (autonumbers too)
+    Currency = 5,
+    Single = 6,
+    Double = 7,
+    Date = 8,
+    Text = 10,
+    Memo = 12,
+};
+
+// Maps a declared SQLite column type (BOOLEAN, BYTE, SHORT, LONG, COUNTER, CURRENCY,
+// SINGLE, DOUBLE, DATETIME, TEXT(n), MEMO and their usual synonyms) to its field type.
+DataType dataTypeFromDeclared(const QString& declaredType);
+// The declared type written for a field type when a column is created.
+QString declaredTypeFor(DataType type, int size = 0);
+
+// Raised by every failing call; the message names the database or the statement.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct FieldInfo {
+    QString name;
+    DataType type = DataType::Text;
+    int size = 0;               // text length, 0 when not limited
+    bool autoIncrement = false;  // the autonumber key
+    bool required = false;
+};
+
+class Recordset;
+class Database;
+
+// Opens a database file. Every open of the same file in the process shares one
+// connection. A connect string such as ";pwd=secret" is accepted and ignored: the
+// files carry no password. A missing file is an Error naming it; nothing is created.
+std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& connect = {});
+
+class Database {
+public:
+    virtual ~Database() = default;
+
+    virtual QString Name() const = 0;  // the file path
+
+    // Table-type recordset over every row of a table, in key order once an index is set
+    // (SetIndex), in insertion order before.
+    virtual std::unique_ptr<Recordset> OpenTable(const QString& table) = 0;
+    // Dynaset from a SELECT statement or the name of a table or view; `params` bind to
+    // the statement's ? placeholders in order.
+    virtual std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrName,
+                                                     const QVariantList& params = {}) = 0;
+    // Runs a statement that returns no rows; the number of rows it changed.
+    virtual int Execute(const QString& sql, const QVariantList& params = {}) = 0;
+
+    // Table definitions: the names of tables and views (system tables of the store
+    // included), their fields, and creation of tables and fields.
+    virtual QStringList TableNames() const = 0;
+    virtual bool HasTable(const QString& name) const = 0;  // ignores case
+    virtual std::vector<FieldInfo> Fields(const QString& table) const = 0;
+    virtual void CreateTable(const QString& table, const std::vector<FieldInfo>& fields) = 0;
+    virtual void CreateField(const QString& table, const FieldInfo& field) = 0;
+
+    // Transactions nest: only the outermost commit writes.
+    virtual void BeginTrans() = 0;
+    virtual void CommitTrans() = 0;
+    virtual void Rollback() = 0;
+};
+
+// Rolls back on destruction unless committed: the guard for all-or-nothing writes.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) { db_.BeginTrans(); }
+    ~Transaction()
+    {
+        if (!done_) {
+            try {
+                db_.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void Commit()
+    {
+        db_.CommitTrans();
+        done_ = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+class Recordset {
+public:
+    virtual ~Recordset() = default;
+
+    // Fields, in the order of the table or the SELECT.
+    virtual int FieldCount() const = 0;
+    virtual const FieldInfo& Field(int index) const = 0;
+    // Exact, case-sensitive match of a field name; -1 when none.
+    virtual int FieldIndex(const QString& name) const = 0;
+
+    // Value of a field of the current record: a null QVariant for Null. An unknown
+    // field or no current record is an Error.
+    virtual QVariant Value(const QString& field) const = 0;
+    virtual QVariant Value(int index) const = 0;
+    // Sets a field of the record being added or edited (AddNew / Edit).
+    virtual void SetValue(const QString& field, const QVariant& value) = 0;
+
+    virtual bool EOF_() const = 0;
+    virtual bool BOF_() const = 0;
+    virtual bool HasCurrent() const = 0;
+    virtual int RecordCount() const = 0;
+    virtual void MoveFirst() = 0;
+    virtual void MoveLast() = 0;
+    virtual void MoveNext() = 0;
+    virtual void MovePrevious() = 0;
+
+    // Table-type recordsets only: "PrimaryKey" (any case) selects the table's primary
+    // key, any other name one of its indexes. Seek with "=" finds the first record
+    // whose key fields equal `keys` (text without case); NoMatch tells the outcome and
+    // a failed seek leaves no current record.
+    virtual void SetIndex(const QString& indexName) = 0;
+    virtual void Seek(const QString& comparison, const QVariantList& keys) = 0;
+    virtual bool NoMatch() const = 0;
+
+    // Editing. Update writes the record and makes it the current one, so that the
+    // autonumber of a new record can be read right after.
+    virtual void AddNew() = 0;
+    virtual void Edit() = 0;
+    virtual void Update() = 0;
+    virtual void CancelUpdate() = 0;
+    virtual void Delete() = 0;
+
+    virtual void Close() = 0;
+};
+
+}  // namespace dao

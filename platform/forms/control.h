@@ -1,0 +1,161 @@
+// One control of a form: a Qt widget (or menu action) with the properties the program's
+// windows read and write by name. Positions and sizes are in twips (15 to a pixel), as
+// the windows were designed; fonts in points.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+
+#include <stdexcept>
+
+class QAction;
+class QWidget;
+
+namespace forms {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+enum class ControlKind {
+    Label,
+    PictureBox,
+    CheckBox,
+    Frame,
+    CommandButton,
+    OptionButton,
+    MenuItem,
+    TextBox,
+    ComboBox,
+    ListBox,
+    Timer,
+    Line,
+    Image,
+    Shape,
+    HScrollBar,
+    VScrollBar,
+    Grid,
+    DriveList,
+    FolderList,
+    Hosted,  // a control of another component placed on the form (drawing view, ...)
+};
+
+// Raised when a property is read or written on a kind of control that does not have it
+// (the width of a menu item, the caption of a line). Callers that go over every control
+// of a form catch it and carry on with the next property.
+class PropertyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Form;
+
+class Control : public QObject {
+    Q_OBJECT
+public:
+    // Created by Form::Add only. `container` is a frame or picture box holding it.
+    Control(Form& form, ControlKind kind, const QString& name, int index, Control* container);
+    ~Control() override;
+
+    ControlKind Kind() const { return kind_; }
+    const QString& Name() const { return name_; }
+    int Index() const { return index_; }  // element of a control array; -1 when not in one
+    Form& Parent() const { return form_; }
+    Control* Container() const { return container_; }
+
+    // Texts that carry translation keys and layout marks.
+    QString Tag;
+    QString DataField;
+    QString ToolTipText() const;
+    void SetToolTipText(const QString& text);
+
+    // Caption of labels, buttons, check and option boxes, frames and menu items.
+    QString Caption() const;
+    void SetCaption(const QString& text);
+    // Text of text boxes, combo boxes and list selections.
+    QString Text() const;
+    void SetText(const QString& text);
+
+    // Geometry in twips. Lines have X1..Y2 instead; menu items and timers have none.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void SetLeft(double twips);
+    void SetTop(double twips);
+    void SetWidth(double twips);
+    void SetHeight(double twips);
+    void Move(double left, double top, double width, double height);
+    double X1() const;
+    double Y1() const;
+    double X2() const;
+    double Y2() const;
+    void SetLine(double x1, double y1, double x2, double y2);
+
+    // Font and colours. Menu items, timers, lines, images and shapes have no font.
+    QString FontName() const;
+    float FontSize() const;
+    bool FontBold() const;
+    bool FontItalic() const;
+    void SetFont(const QString& name, float size, bool bold = false, bool italic = false);
+    void SetFontSize(float points);
+    void SetFontBold(bool bold);
+    QColor ForeColor() const;
+    void SetForeColor(const QColor& colour);
+    QColor BackColor() const;
+    void SetBackColor(const QColor& colour);
+    void SetBackStyleTransparent(bool transparent);
+    void SetAlignment(Qt::Alignment alignment);
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    bool Visible() const;
+    void SetVisible(bool visible);
+
+    // Check boxes and option buttons: 0 unchecked, 1 checked.
+    int Value() const;
+    void SetValue(int value);
+
+    // Picture boxes and images.
+    void SetPicture(const QPixmap& picture);
+    bool LoadPicture(const QString& path);  // false when the file cannot be read
+    QPixmap Picture() const;
+
+    // A pointing-hand cursor over a clickable control.
+    void SetHandCursor(bool hand);
+
+    // The Qt object behind the control: a widget for every kind but menu items (an
+    // action) and timers (neither). Windows place hosted controls through widget().
+    QWidget* widget() const { return widget_; }
+    QAction* action() const { return action_; }
+    // A hosted control gets its widget here; the form reparents and places it.
+    void SetHostedWidget(QWidget* widget);
+
+signals:
+    void Click();
+    void DblClick();
+    void MouseMove();
+    void Change();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyGeometry();
+    QWidget* font_target() const;
+
+    Form& form_;
+    ControlKind kind_;
+    QString name_;
+    int index_;
+    Control* container_;
+    QWidget* widget_ = nullptr;
+    QAction* action_ = nullptr;
+    double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
+    QString caption_;
+    QString toolTip_;
+    QColor lineColour_ = Qt::black;
+};
+
+}  // namespace forms

@@ -1,0 +1,64 @@
+// The user's side of the program that tests must be able to script: message boxes, modal
+// windows, the beep, the screen and pending events. Each goes through an interface with
+// a Qt implementation that is used unless a test installs its own.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace forms {
+
+class Form;
+
+// Message box styles and answers, numbered as the program's callers pass and test them.
+namespace msg {
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+}  // namespace msg
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows the box and returns the answer (msg::Ok, msg::Yes, ...).
+    virtual int Show(const QString& prompt, int style, const QString& title) = 0;
+};
+
+// Runs a window modally; returns when the window is hidden or unloaded.
+class ModalRunner {
+public:
+    virtual ~ModalRunner() = default;
+    virtual void Run(Form& form) = 0;
+};
+
+// Shows a message box through the installed MessageBoxes.
+int MsgBox(const QString& prompt, int style, const QString& title);
+
+void Beep();
+// Lets pending window events run.
+void DoEvents();
+
+// The screen size in twips.
+double ScreenWidthTwips();
+double ScreenHeightTwips();
+
+// Installing nullptr restores the Qt implementation. The caller keeps ownership.
+void SetMessageBoxes(MessageBoxes* boxes);
+void SetModalRunner(ModalRunner* runner);
+ModalRunner& CurrentModalRunner();
+void SetBeepListener(std::function<void()> listener);
+// Fixes the screen size (twips) for tests; {0,0} goes back to the real screen.
+void SetScreenSizeOverride(double widthTwips, double heightTwips);
+
+}  // namespace forms

@@ -1,0 +1,65 @@
+// Scripted users for tests: answer message boxes from a queue, run modal windows
+// through a callback, count beeps. Installed on construction, removed on destruction.
+#pragma once
+
+#include "dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace forms::testing {
+
+struct ShownMessage {
+    QString prompt;
+    int style = 0;
+    QString title;
+};
+
+class ScriptedMessageBoxes : public MessageBoxes {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes() override;
+    // Answers to give, in order; when the queue is empty the answer is msg::Ok for a box
+    // without Yes/No, msg::Yes otherwise.
+    void Answer(int answer) { answers_.push_back(answer); }
+    int Show(const QString& prompt, int style, const QString& title) override;
+    const std::vector<ShownMessage>& Shown() const { return shown_; }
+    void Clear() { shown_.clear(); }
+
+private:
+    std::deque<int> answers_;
+    std::vector<ShownMessage> shown_;
+};
+
+// For each modal window, by form name, a script that plays the user (fills boxes,
+// clicks buttons). A window without a script is closed at once. The script runs while
+// the window is shown; the runner unloads the window if the script left it open.
+class ScriptedModalRunner : public ModalRunner {
+public:
+    using Script = std::function<void(Form&)>;
+    ScriptedModalRunner();
+    ~ScriptedModalRunner() override;
+    void On(const QString& formName, Script script) { scripts_[formName.toLower()] = std::move(script); }
+    void Run(Form& form) override;
+    const QStringList& Ran() const { return ran_; }
+
+private:
+    std::map<QString, Script> scripts_;
+    QStringList ran_;
+};
+
+class BeepCounter {
+public:
+    BeepCounter();
+    ~BeepCounter();
+    int Count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
+}  // namespace forms::testing
