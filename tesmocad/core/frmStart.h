@@ -1,0 +1,39 @@
+// The start page: the program's first window and the only way to end it. It offers New
+// project, Open project, Import project, help and END, and the choice of language.
+#pragma once
+
+#include "forms/form.h"
+
+#include <cstdint>
+
+class frmStart : public forms::Form {
+    Q_OBJECT
+public:
+    frmStart();
+
+    // Index of the command label shown in red under the mouse; -1 for none.
+    int16_t comandoEvidenziato() const { return comandoEvidenziato_; }
+
+    // The commands by the index of their label: 0 New project, 1 Open project, 2 END,
+    // 3 Import project, 4 help.
+    void EseguiComando(int index);
+    void cambiaLingua(int16_t lingua);
+
+protected:
+    void OnLoad() override;
+    void OnActivate() override;
+    void OnUnload() override;
+
+private:
+    void buildControls();
+    void evidenziaComando(int index);
+    void aggiornaComandi();
+    bool esistonoProgetti() const;
+    void nuovoProgetto();
+    void apriProgetti();
+    void importaProgetto();
+    void avvisoNonDisponibile();
+    void chiudiApplicazione();
+
+    int16_t comandoEvidenziato_ = -1;
+};

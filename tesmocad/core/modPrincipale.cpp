@@ -1,0 +1,128 @@
+#include "core/modPrincipale.h"
+
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "core/HelpWindow.h"
+#include "core/Windows.h"
+#include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
+#include "core/clsUtilities.h"
+#include "core/frmStart.h"
+#include "dao/dao.h"
+#include "forms/dialogs.h"
+#include "plan/clsBuffer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cmath>
+
+std::unique_ptr<clsTraduzioni> traduzioni;
+std::unique_ptr<clsUtilities> utilities;
+std::unique_ptr<clsBuffer> buffer;
+std::unique_ptr<clsEdificio> edificio;
+std::unique_ptr<HelpWindow> browserGuida;
+QString percorsoApp;
+int16_t linguaCorrente = 0;
+int16_t umLayer = 0;
+QString esitoDialogo;
+std::array<QString, 3> descrizioniUM;
+
+namespace {
+
+// The help window opens 800 by 300 pixels in the bottom right corner of the screen.
+constexpr int kHelpWidth = 800;
+constexpr int kHelpHeight = 300;
+constexpr double kTwipsPerPixel = 15.0;
+
+std::function<void()>& programEnd()
+{
+    static std::function<void()> handler = [] { QCoreApplication::exit(0); };
+    return handler;
+}
+
+}  // namespace
+
+void AvviaServizi(const QString& programFolder)
+{
+    descrizioniUM = {QStringLiteral("UM: millimetri"), QStringLiteral("UM: centimetri"),
+                     QStringLiteral("UM: metri")};
+    linguaCorrente = 0;
+    browserGuida = std::make_unique<HelpWindow>();
+    percorsoApp = QDir(programFolder).absolutePath() + QLatin1Char('/');
+    AppSettings::Load(percorsoApp);
+
+    auto translations = std::make_unique<clsTraduzioni>();
+    translations->path = percorsoApp;
+    translations->OpenDb();
+    traduzioni = std::move(translations);
+    utilities = std::make_unique<clsUtilities>();
+    buffer = std::make_unique<clsBuffer>();
+    edificio = std::make_unique<clsEdificio>(percorsoApp);
+}
+
+bool Main(const QString& programFolder)
+{
+    try {
+        AvviaServizi(programFolder);
+    } catch (const dao::Error& error) {
+        forms::MsgBox(QStringLiteral("tesmocad cannot start: %1").arg(QString::fromUtf8(error.what())),
+                      forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+        RilasciaGlobali();
+        return false;
+    }
+    Windows::Get<frmStart>().Show();
+    return true;
+}
+
+void MostraGuida(const QString& address)
+{
+    if (!browserGuida || browserGuida->Closed())
+        browserGuida = std::make_unique<HelpWindow>();
+
+    if (browserGuida->Visible()) {
+        // Brings the window to the front with the page it already shows.
+        browserGuida->SetVisible(false);
+        browserGuida->SetVisible(true);
+        return;
+    }
+    browserGuida->Navigate(address);
+    const int left = static_cast<int>(std::lround(forms::ScreenWidthTwips() / kTwipsPerPixel - kHelpWidth));
+    const int top = static_cast<int>(std::lround(forms::ScreenHeightTwips() / kTwipsPerPixel - kHelpHeight));
+    browserGuida->Place(left, top, kHelpWidth, kHelpHeight);
+    browserGuida->SetAddressBar(false);
+    browserGuida->SetMenuBar(true);
+    browserGuida->SetStatusBar(false);
+    browserGuida->SetToolBar(true);
+    browserGuida->SetVisible(true);
+}
+
+void ApriGuida()
+{
+    const bool english = traduzioni && traduzioni->linguaVideo != 0;
+    MostraGuida(AppPath(percorsoApp, english ? QStringLiteral("WebHelp_E\\tesmocad.htm")
+                                             : QStringLiteral("WebHelp_I\\tesmocad.htm")));
+}
+
+void RilasciaGlobali()
+{
+    traduzioni.reset();
+    edificio.reset();
+    utilities.reset();
+    buffer.reset();
+    browserGuida.reset();
+}
+
+void notificaStatoProgetto(int16_t)
+{
+}
+
+void TerminaProgramma()
+{
+    programEnd()();
+}
+
+void SetProgramEndHandler(std::function<void()> handler)
+{
+    programEnd() = handler ? std::move(handler) : [] { QCoreApplication::exit(0); };
+}
