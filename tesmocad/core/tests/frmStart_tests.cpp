@@ -1,0 +1,109 @@
+#include "fixture.h"
+
+#include "core/HelpWindow.h"
+#include "core/Windows.h"
+#include "core/clsTraduzioni.h"
+#include "core/frmStart.h"
+#include "core/modPrincipale.h"
+#include "dao/dao.h"
+
+namespace {
+
+const QColor kBlack(Qt::black);
+const QColor kRed(Qt::red);
+const QColor kGrey(0x80, 0x80, 0x80);
+
+class StartPageTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartServices();
+        page = &Windows::Get<frmStart>();
+        page->Show();
+    }
+
+    forms::Control& command(int i) { return (*page)(QStringLiteral("lbComandi"), i); }
+    forms::Control& language(int i) { return (*page)(QStringLiteral("lbLingua"), i); }
+
+    void addProject()
+    {
+        auto db = dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")));
+        db->Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES (?, ?)"),
+                    {QStringLiteral("P1"), QStringLiteral("Offices")});
+    }
+
+    frmStart* page = nullptr;
+};
+
+TEST_F(StartPageTest, OpenProjectIsAvailableOnlyWithProjects)
+{
+    EXPECT_FALSE(command(1).Enabled());
+    EXPECT_EQ(command(1).ForeColor(), kGrey);
+
+    addProject();
+    page->Activate();
+    EXPECT_TRUE(command(1).Enabled());
+    EXPECT_EQ(command(1).ForeColor(), kBlack);
+}
+
+TEST_F(StartPageTest, OnlyTheCommandUnderTheMouseIsRed)
+{
+    emit command(0).MouseMove();
+    EXPECT_EQ(command(0).ForeColor(), kRed);
+    EXPECT_EQ(page->comandoEvidenziato(), 0);
+
+    emit command(2).MouseMove();
+    EXPECT_EQ(command(0).ForeColor(), kBlack);
+    EXPECT_EQ(command(2).ForeColor(), kRed);
+
+    emit page->MouseMove();
+    EXPECT_EQ(command(2).ForeColor(), kBlack);
+    EXPECT_EQ(page->comandoEvidenziato(), -1);
+}
+
+TEST_F(StartPageTest, ChoosingALanguageTranslatesThePageAndTheHelp)
+{
+    const QString italian = command(0).Caption();
+    page->cambiaLingua(0);  // already chosen: nothing changes
+    EXPECT_EQ(language(0).ForeColor(), kRed);
+
+    page->cambiaLingua(1);
+    EXPECT_EQ(language(0).ForeColor(), kBlack);
+    EXPECT_EQ(language(1).ForeColor(), kRed);
+    EXPECT_EQ(linguaCorrente, 1);
+    EXPECT_EQ(traduzioni->linguaVideo, 1);
+    EXPECT_EQ(command(0).Caption(), QStringLiteral("New project"));
+    EXPECT_NE(command(0).Caption(), italian);
+
+    page->EseguiComando(4);
+    ASSERT_TRUE(browserGuida);
+    EXPECT_TRUE(browserGuida->Visible());
+    EXPECT_TRUE(browserGuida->Address().endsWith(QStringLiteral("WebHelp_E/tesmocad.htm")));
+}
+
+TEST_F(StartPageTest, TheFlagChoosesTheLanguageToo)
+{
+    emit (*page)(QStringLiteral("imFlag"), 1).Click();
+    EXPECT_EQ(traduzioni->linguaVideo, 1);
+}
+
+TEST_F(StartPageTest, EndReleasesTheServicesAndEndsTheProgram)
+{
+    page->EseguiComando(2);
+    EXPECT_EQ(traduzioni, nullptr);
+    EXPECT_EQ(edificio, nullptr);
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_FALSE(page->IsLoaded());
+}
+
+TEST_F(StartPageTest, ThePageFillsTheScreen)
+{
+    // 1200 x 900 pixels against a page designed for 800 x 603: every command moves with it.
+    const double fx = 1200.0 * 15 / 12000;
+    EXPECT_NEAR(command(2).Left(), qRound(9300 * fx), 1);
+    EXPECT_FALSE((*page)(QStringLiteral("PicBanner")).Picture().isNull());
+    EXPECT_FALSE((*page)(QStringLiteral("PicLogo")).Picture().isNull());
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "fixture.h"
+
+#include "core/GestioErrori.h"
+#include "core/HelpWindow.h"
+#include "core/Windows.h"
+#include "core/clsTraduzioni.h"
+#include "core/frmStart.h"
+#include "core/modPrincipale.h"
+
+#include <QFile>
+
+namespace {
+
+using StartupTest = ProgramTest;
+
+TEST_F(StartupTest, StartsWithItalianAndShowsTheStartPage)
+{
+    ASSERT_TRUE(Main(folder->Path()));
+    EXPECT_EQ(linguaCorrente, 0);
+    EXPECT_EQ(traduzioni->linguaVideo, 0);
+    EXPECT_EQ(descrizioniUM[2], QStringLiteral("UM: metri"));
+    EXPECT_TRUE(percorsoApp.endsWith('/'));
+    ASSERT_NE(Windows::Existing<frmStart>(), nullptr);
+    EXPECT_TRUE(Windows::Existing<frmStart>()->isVisible());
+    EXPECT_FALSE(browserGuida->Visible());
+}
+
+TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)
+{
+    for (const char* file : {"Archivi/Testi.mdb", "Progetti/Progetti.mdb"}) {
+        SCOPED_TRACE(file);
+        AppFolder broken;
+        QFile::remove(broken.File(QString::fromLatin1(file)));
+        messages.Clear();
+        EXPECT_FALSE(Main(broken.Path()));
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_TRUE(messages.Shown()[0].prompt.contains(QString::fromLatin1(file)));
+        EXPECT_EQ(traduzioni, nullptr);
+        EXPECT_FALSE(QFile::exists(broken.File(QString::fromLatin1(file))));
+    }
+}
+
+TEST_F(StartupTest, HelpOpensInTheBottomRightCornerAndComesBackToTheFront)
+{
+    StartServices();
+    ApriGuida();
+    ASSERT_TRUE(browserGuida->Visible());
+    EXPECT_TRUE(browserGuida->Address().endsWith(QStringLiteral("WebHelp_I/tesmocad.htm")));
+    EXPECT_EQ(browserGuida->geometry(), QRect(1200 - 800, 900 - 300, 800, 300));
+
+    // Asked again after a language change: the page shown stays.
+    traduzioni->linguaVideo = 1;
+    ApriGuida();
+    EXPECT_TRUE(browserGuida->Address().endsWith(QStringLiteral("WebHelp_I/tesmocad.htm")));
+
+    // Closed by the user: the next request opens a new window with the current language.
+    browserGuida->close();
+    ApriGuida();
+    EXPECT_TRUE(browserGuida->Visible());
+    EXPECT_TRUE(browserGuida->Address().endsWith(QStringLiteral("WebHelp_E/tesmocad.htm")));
+}
+
+TEST_F(StartupTest, TheErrorReportIgnoresNoErrorAndACancelledDialog)
+{
+    int ended = 0;
+    SetErrorTerminator([&] { ++ended; });
+    MostraErrore(0, QString());
+    MostraErrore(32755, QStringLiteral("Cancel"));
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(ended, 0);
+
+    MostraErrore(13, QStringLiteral("Type mismatch"));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].prompt, QStringLiteral("Errore 13: Type mismatch"));
+    EXPECT_EQ(messages.Shown()[0].title, QStringLiteral("Meridano"));
+    EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
+    EXPECT_EQ(ended, 1);
+    SetErrorTerminator(nullptr);
+}
+
+}  // namespace
