@@ -1,0 +1,192 @@
+#include "connection.h"
+
+#include "values.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <sqlite3.h>
+
+namespace dao::detail {
+
+namespace {
+
+// Long enough for another process finishing a write to the same file.
+constexpr int busyTimeoutMs = 5000;
+
+QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
+
+void runPragma(const Connection& conn, const char* sql)
+{
+    Statement st(conn, QString::fromLatin1(sql));
+    st.run();
+}
+
+}  // namespace
+
+Connection::Connection(const QString& canonicalPath) : path_(canonicalPath)
+{
+    const QByteArray file = canonicalPath.toUtf8();
+    const int rc =
+        sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = sqliteMessage(db_);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw Error(QStringLiteral("Cannot open database %1: %2").arg(canonicalPath, message));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    try {
+        // The first statements also prove that the file is a database at all.
+        runPragma(*this, "PRAGMA journal_mode=WAL");
+        runPragma(*this, "PRAGMA foreign_keys=OFF");
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    if (db_)
+        sqlite3_close_v2(db_);  // an open transaction is rolled back by the close
+}
+
+void Connection::fail(const QString& context, const QString& sql) const
+{
+    QString message = QStringLiteral("%1: %2 (database %3)").arg(context, sqliteMessage(db_), path_);
+    if (!sql.isEmpty())
+        message += QStringLiteral(" in statement: %1").arg(sql);
+    throw Error(message);
+}
+
+std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath)
+{
+    static QMutex mutex;
+    static QHash<QString, std::weak_ptr<Connection>> open;
+    QMutexLocker lock(&mutex);
+    if (auto existing = open.value(canonicalPath).lock())
+        return existing;
+    auto conn = std::make_shared<Connection>(canonicalPath);
+    open.insert(canonicalPath, conn);
+    return conn;
+}
+
+Statement::Statement(const Connection& conn, const QString& sql) : conn_(conn), sql_(sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(conn.handle(), text.constData(), int(text.size()), &stmt_, &tail) != SQLITE_OK)
+        conn.fail(QStringLiteral("Cannot prepare statement"), sql);
+    if (!stmt_)
+        throw Error(QStringLiteral("Empty statement (database %1): \"%2\"").arg(conn.path(), sql));
+
+    // Whatever follows the first statement must be blanks or comments only.
+    const char* end = text.constData() + text.size();
+    if (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const int rc = sqlite3_prepare_v2(conn.handle(), tail, int(end - tail), &next, nullptr);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            throw Error(QStringLiteral("Only one statement may be run at a time (database %1): %2")
+                            .arg(conn.path(), sql));
+        }
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::bindAll(const QVariantList& params)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt_);
+    if (expected != params.size())
+        throw Error(QStringLiteral("The statement takes %1 parameters but %2 were given (database %3): %4")
+                        .arg(expected)
+                        .arg(params.size())
+                        .arg(conn_.path(), sql_));
+    for (int i = 0; i < params.size(); ++i)
+        bind(i + 1, params[i]);
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    const QVariant v = toBindable(value);
+    int rc = SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(stmt_, index);
+        break;
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(stmt_, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(stmt_, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        rc = sqlite3_bind_text64(stmt_, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        conn_.fail(QStringLiteral("Cannot bind parameter %1").arg(index), sql_);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    conn_.fail(QStringLiteral("Statement failed"), sql_);
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QVariant Statement::column(int index) const
+{
+    switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, index));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+}  // namespace dao::detail

@@ -1,0 +1,73 @@
+// One SQLite connection per database file, shared by every Database that opens it,
+// and the prepared-statement wrapper that all SQL of this layer goes through.
+#pragma once
+
+#include "dao.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dao::detail {
+
+class Connection {
+public:
+    // Opens the existing file at `canonicalPath` read-write; never creates one.
+    explicit Connection(const QString& canonicalPath);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+
+    // Nesting depth of BeginTrans on this connection, whichever Database began it.
+    int transactionDepth = 0;
+
+    // Raises an Error carrying SQLite's last message, the context and the statement.
+    [[noreturn]] void fail(const QString& context, const QString& sql = {}) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// The shared connection of a file: the one already open in this process, or a new one.
+std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath);
+
+// A single prepared statement. Text that holds more than one statement is refused, so
+// nothing pasted into it can run a second command.
+class Statement {
+public:
+    Statement(const Connection& conn, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds `params` to the ?-placeholders in order; their number must match.
+    void bindAll(const QVariantList& params);
+    void bind(int index, const QVariant& value);  // index from 1
+    // Steps once; true while a row is available.
+    bool step();
+    // Runs to completion, ignoring rows.
+    void run();
+
+    int columnCount() const;
+    QVariant column(int index) const;  // raw stored value: qint64, double, QString, QByteArray or null
+    sqlite3_stmt* handle() const { return stmt_; }
+    const QString& sql() const { return sql_; }
+
+private:
+    const Connection& conn_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+};
+
+// Wraps a name as an SQL identifier ("a""b"), for table and column names only.
+QString quoteIdentifier(const QString& name);
+
+}  // namespace dao::detail

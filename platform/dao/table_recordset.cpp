@@ -1,0 +1,180 @@
+#include "table_recordset.h"
+
+#include "values.h"
+
+#include <QStringList>
+
+namespace dao::detail {
+
+namespace {
+
+TableSchema tableOnly(const Connection& conn, const QString& table)
+{
+    TableSchema schema = readTable(conn, table);
+    if (schema.isView)
+        throw Error(QStringLiteral("%1 is a view, not a table: open it as a dynaset (database %2)")
+                        .arg(schema.name, conn.path()));
+    return schema;
+}
+
+bool isText(DataType type) { return type == DataType::Text || type == DataType::Memo; }
+
+}  // namespace
+
+TableRecordset::TableRecordset(std::shared_ptr<Connection> conn, const QString& table)
+    : RecordsetBase(conn), schema_(tableOnly(*conn, table)), writer_(conn, schema_.name)
+{
+    fields_ = schema_.fields;
+    requery();
+    moveTo(0);
+}
+
+QString TableRecordset::keyTerm(int keyIndex) const
+{
+    const FieldInfo& field = fields_[size_t(key_[size_t(keyIndex)])];
+    return quoteIdentifier(field.name) + (isText(field.type) ? QStringLiteral(" COLLATE NOCASE") : QString());
+}
+
+QString TableRecordset::orderBy(bool descending) const
+{
+    const QString direction = descending ? QStringLiteral(" DESC") : QString();
+    QStringList terms;
+    for (int i = 0; i < int(key_.size()); ++i)
+        terms << keyTerm(i) + direction;
+    terms << QStringLiteral("rowid") + direction;  // equal keys keep insertion order
+    return terms.join(QLatin1String(", "));
+}
+
+QString TableRecordset::columnList() const
+{
+    QStringList names;
+    for (const FieldInfo& field : fields_)
+        names << quoteIdentifier(field.name);
+    return names.join(QLatin1String(", "));
+}
+
+void TableRecordset::requery()
+{
+    Statement st(*conn_, QStringLiteral("SELECT rowid FROM %1 ORDER BY %2")
+                             .arg(quoteIdentifier(schema_.name), orderBy(false)));
+    rowids_.clear();
+    positionOfRowid_.clear();
+    while (st.step()) {
+        const qint64 rowid = st.column(0).toLongLong();
+        positionOfRowid_.insert(rowid, int(rowids_.size()));
+        rowids_.push_back(rowid);
+    }
+}
+
+void TableRecordset::positionChanged()
+{
+    current_.clear();
+    if (!HasCurrent())
+        return;
+    Statement st(*conn_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                             .arg(columnList(), quoteIdentifier(schema_.name)));
+    st.bind(1, QVariant(rowids_[size_t(position())]));
+    if (!st.step())
+        return;  // removed meanwhile through another recordset
+    for (int i = 0; i < st.columnCount(); ++i)
+        current_.push_back(st.column(i));
+}
+
+QVariant TableRecordset::storedValue(int field) const
+{
+    if (current_.empty())
+        throw Error(QStringLiteral("The current record of table %1 was deleted").arg(schema_.name));
+    return current_[size_t(field)];
+}
+
+void TableRecordset::SetIndex(const QString& indexName)
+{
+    checkOpen();
+    key_ = indexKey(*conn_, schema_, indexName);
+    requery();
+    moveTo(0);
+}
+
+void TableRecordset::Seek(const QString& comparison, const QVariantList& keys)
+{
+    checkOpen();
+    if (key_.empty())
+        throw Error(QStringLiteral("Seek on table %1 needs an index (SetIndex)").arg(schema_.name));
+    if (keys.isEmpty() || keys.size() > int(key_.size()))
+        throw Error(QStringLiteral("Seek on table %1 takes 1 to %2 key values, not %3")
+                        .arg(schema_.name)
+                        .arg(key_.size())
+                        .arg(keys.size()));
+
+    QStringList terms;
+    for (int i = 0; i < keys.size(); ++i)
+        terms << keyTerm(i);
+    const QString marks = QStringList(keys.size(), QStringLiteral("?")).join(QLatin1String(", "));
+    QString where;
+    bool descending = false;
+    const QString op = comparison.trimmed();
+    if (op == QLatin1String("=")) {
+        QStringList equalities;
+        for (const QString& term : terms)
+            equalities << term + QStringLiteral(" = ?");
+        where = equalities.join(QLatin1String(" AND "));
+    } else if (op == QLatin1String(">=") || op == QLatin1String(">") || op == QLatin1String("<=") ||
+               op == QLatin1String("<")) {
+        where = QStringLiteral("(%1) %2 (%3)").arg(terms.join(QLatin1String(", ")), op, marks);
+        descending = op.startsWith(QLatin1Char('<'));
+    } else {
+        throw Error(QStringLiteral("Unknown Seek comparison \"%1\"").arg(comparison));
+    }
+
+    Statement st(*conn_, QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                             .arg(quoteIdentifier(schema_.name), where, orderBy(descending)));
+    for (int i = 0; i < keys.size(); ++i) {
+        const FieldInfo& field = fields_[size_t(key_[size_t(i)])];
+        st.bind(i + 1, toStored(keys[i], field.type, field.name));
+    }
+    if (st.step()) {
+        moveToRowid(st.column(0).toLongLong());
+        setNoMatch(!HasCurrent());
+    } else {
+        moveTo(rowCount());
+        setNoMatch(true);
+    }
+}
+
+void TableRecordset::moveToRowid(qint64 rowid)
+{
+    if (!positionOfRowid_.contains(rowid))
+        requery();
+    moveTo(positionOfRowid_.value(rowid, rowCount()));
+}
+
+void TableRecordset::writeRow(EditMode mode, const PendingValues& values)
+{
+    ColumnValues columns;
+    for (const auto& [field, value] : values)
+        columns.emplace_back(fields_[size_t(field)].name, value);
+    qint64 rowid = 0;
+    if (mode == EditMode::Adding) {
+        rowid = writer_.insert(columns);
+    } else {
+        rowid = rowids_[size_t(position())];
+        writer_.update(rowid, columns);
+        // A new value of the INTEGER PRIMARY KEY is a new rowid.
+        if (schema_.rowidAlias >= 0) {
+            const auto alias = values.find(schema_.rowidAlias);
+            if (alias != values.end() && !alias->second.isNull())
+                rowid = alias->second.toLongLong();
+        }
+    }
+    requery();  // the row may have a new place in the key order
+    moveToRowid(rowid);
+}
+
+void TableRecordset::removeCurrentRow()
+{
+    writer_.remove(rowids_[size_t(position())]);
+    requery();
+    current_.clear();
+}
+
+}  // namespace dao::detail
