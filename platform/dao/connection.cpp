@@ -8,14 +8,19 @@
 
 #include <sqlite3.h>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-namespace {
+namespace
+{
 
 // Long enough for another process finishing a write to the same file.
 constexpr int busyTimeoutMs = 5000;
 
-QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"); }
+QString sqliteMessage(sqlite3* db)
+{
+    return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+}
 
 void runPragma(const Connection& conn, const char* sql)
 {
@@ -23,7 +28,7 @@ void runPragma(const Connection& conn, const char* sql)
     st.run();
 }
 
-}  // namespace
+} // namespace
 
 Connection::Connection(const QString& canonicalPath) : path_(canonicalPath)
 {
@@ -52,7 +57,7 @@ Connection::Connection(const QString& canonicalPath) : path_(canonicalPath)
 Connection::~Connection()
 {
     if (db_)
-        sqlite3_close_v2(db_);  // an open transaction is rolled back by the close
+        sqlite3_close_v2(db_); // an open transaction is rolled back by the close
 }
 
 void Connection::fail(const QString& context, const QString& sql) const
@@ -99,7 +104,10 @@ Statement::Statement(const Connection& conn, const QString& sql) : conn_(conn), 
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
 
 void Statement::bindAll(const QVariantList& params)
 {
@@ -160,7 +168,10 @@ void Statement::run()
     }
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
 
 QVariant Statement::column(int index) const
 {
@@ -189,4 +200,4 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-}  // namespace dao::detail
+} // namespace dao::detail

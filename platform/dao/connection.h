@@ -12,10 +12,12 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-class Connection {
-public:
+class Connection
+{
+  public:
     // Opens the existing file at `canonicalPath` read-write; never creates one.
     explicit Connection(const QString& canonicalPath);
     ~Connection();
@@ -31,7 +33,7 @@ public:
     // Raises an Error carrying SQLite's last message, the context and the statement.
     [[noreturn]] void fail(const QString& context, const QString& sql = {}) const;
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     QString path_;
 };
@@ -41,8 +43,9 @@ std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath);
 
 // A single prepared statement. Text that holds more than one statement is refused, so
 // nothing pasted into it can run a second command.
-class Statement {
-public:
+class Statement
+{
+  public:
     Statement(const Connection& conn, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -50,18 +53,18 @@ public:
 
     // Binds `params` to the ?-placeholders in order; their number must match.
     void bindAll(const QVariantList& params);
-    void bind(int index, const QVariant& value);  // index from 1
+    void bind(int index, const QVariant& value); // index from 1
     // Steps once; true while a row is available.
     bool step();
     // Runs to completion, ignoring rows.
     void run();
 
     int columnCount() const;
-    QVariant column(int index) const;  // raw stored value: qint64, double, QString, QByteArray or null
+    QVariant column(int index) const; // raw stored value: qint64, double, QString, QByteArray or null
     sqlite3_stmt* handle() const { return stmt_; }
     const QString& sql() const { return sql_; }
 
-private:
+  private:
     const Connection& conn_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
@@ -70,4 +73,4 @@ private:
 // Wraps a name as an SQL identifier ("a""b"), for table and column names only.
 QString quoteIdentifier(const QString& name);
 
-}  // namespace dao::detail
+} // namespace dao::detail

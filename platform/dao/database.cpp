@@ -9,9 +9,11 @@
 
 #include <sqlite3.h>
 
-namespace dao {
+namespace dao
+{
 
-namespace {
+namespace
+{
 
 using detail::Connection;
 using detail::quoteIdentifier;
@@ -30,11 +32,16 @@ QString columnDefinition(const FieldInfo& field)
     return definition;
 }
 
-QString savepointName(int depth) { return QStringLiteral("dao_nested_%1").arg(depth); }
+QString savepointName(int depth)
+{
+    return QStringLiteral("dao_nested_%1").arg(depth);
+}
 
-class SqliteDatabase final : public Database {
-public:
-    SqliteDatabase(std::shared_ptr<Connection> conn, QString name) : conn_(std::move(conn)), name_(std::move(name))
+class SqliteDatabase final : public Database
+{
+  public:
+    SqliteDatabase(std::shared_ptr<Connection> conn, QString name)
+        : conn_(std::move(conn)), name_(std::move(name))
     {
     }
 
@@ -60,9 +67,10 @@ public:
     {
         Statement st(*conn_, sql);
         if (st.columnCount() > 0)
-            throw Error(QStringLiteral("Execute runs no statement that returns rows; open a recordset instead "
-                                       "(database %1): %2")
-                            .arg(conn_->path(), sql));
+            throw Error(
+                QStringLiteral("Execute runs no statement that returns rows; open a recordset instead "
+                               "(database %1): %2")
+                    .arg(conn_->path(), sql));
         st.bindAll(params);
         const sqlite3_int64 before = sqlite3_total_changes64(conn_->handle());
         st.run();
@@ -113,7 +121,8 @@ public:
         int& depth = conn_->transactionDepth;
         // IMMEDIATE takes the write lock at once, so a transaction never fails half-way
         // because another writer got in first.
-        run(depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + savepointName(depth));
+        run(depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                       : QStringLiteral("SAVEPOINT ") + savepointName(depth));
         ++depth;
     }
 
@@ -135,7 +144,7 @@ public:
         int& depth = conn_->transactionDepth;
         requireTransaction(QStringLiteral("Rollback"));
         if (sqlite3_get_autocommit(conn_->handle())) {
-            depth = 0;  // the database already rolled everything back
+            depth = 0; // the database already rolled everything back
             return;
         }
         if (depth == 1) {
@@ -147,7 +156,7 @@ public:
         --depth;
     }
 
-private:
+  private:
     void run(const QString& sql)
     {
         Statement st(*conn_, sql);
@@ -164,7 +173,7 @@ private:
     QString name_;
 };
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& /*connect: no passwords*/)
 {
@@ -174,4 +183,4 @@ std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& /*con
     return std::make_shared<SqliteDatabase>(detail::sharedConnection(file.canonicalFilePath()), path);
 }
 
-}  // namespace dao
+} // namespace dao

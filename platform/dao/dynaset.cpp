@@ -9,11 +9,16 @@
 #include <limits>
 #include <set>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-namespace {
+namespace
+{
 
-QString text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+QString text(const char* utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
 
 // The type of an expression column, from the values it holds.
 DataType typeFromValues(const std::vector<std::vector<QVariant>>& rows, int column)
@@ -32,7 +37,8 @@ DataType typeFromValues(const std::vector<std::vector<QVariant>>& rows, int colu
             break;
         case QMetaType::LongLong: {
             const qint64 n = v.toLongLong();
-            anyWide = anyWide || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max();
+            anyWide =
+                anyWide || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max();
             break;
         }
         default:
@@ -45,7 +51,7 @@ DataType typeFromValues(const std::vector<std::vector<QVariant>>& rows, int colu
     return anyReal || anyWide ? DataType::Double : DataType::Long;
 }
 
-}  // namespace
+} // namespace
 
 Dynaset::Dynaset(std::shared_ptr<Connection> conn, const QString& sql, const QVariantList& params)
     : RecordsetBase(std::move(conn)), sql_(sql)
@@ -55,7 +61,8 @@ Dynaset::Dynaset(std::shared_ptr<Connection> conn, const QString& sql, const QVa
     sqlite3_stmt* h = st.handle();
     const int columns = st.columnCount();
     if (columns == 0)
-        throw Error(QStringLiteral("The statement returns no rows (database %1): %2").arg(conn_->path(), sql));
+        throw Error(
+            QStringLiteral("The statement returns no rows (database %1): %2").arg(conn_->path(), sql));
 
     std::vector<QString> originTables;
     std::vector<bool> declared;
@@ -72,8 +79,8 @@ Dynaset::Dynaset(std::shared_ptr<Connection> conn, const QString& sql, const QVa
         const char* origin = sqlite3_column_origin_name(h, i);
         if (table && origin) {
             int notNull = 0, autoinc = 0;
-            if (sqlite3_table_column_metadata(conn_->handle(), database, table, origin, nullptr, nullptr, &notNull,
-                                              nullptr, &autoinc) == SQLITE_OK) {
+            if (sqlite3_table_column_metadata(conn_->handle(), database, table, origin, nullptr, nullptr,
+                                              &notNull, nullptr, &autoinc) == SQLITE_OK) {
                 field.required = notNull != 0;
                 field.autoIncrement = autoinc != 0;
             }
@@ -125,7 +132,7 @@ void Dynaset::findBaseTable(const std::vector<QString>& originTables)
             const int column = fieldFor(schema.fields[size_t(keyField)].name);
             if (column < 0) {
                 keyColumns_.clear();
-                return;  // the rows cannot be told apart: read-only
+                return; // the rows cannot be told apart: read-only
             }
             keyColumns_.push_back(column);
         }
@@ -148,7 +155,8 @@ void Dynaset::checkWritable(int field) const
 {
     RecordsetBase::checkWritable(field);
     if (originColumn_[size_t(field)].isEmpty())
-        throw Error(QStringLiteral("Field %1 is computed and cannot be set").arg(fields_[size_t(field)].name));
+        throw Error(
+            QStringLiteral("Field %1 is computed and cannot be set").arg(fields_[size_t(field)].name));
 }
 
 qint64 Dynaset::rowidOf(int position) const
@@ -181,7 +189,8 @@ Dynaset::Row Dynaset::readBaseRow(qint64 rowid, const Row& old) const
                              .arg(columns.join(QLatin1String(", ")), quoteIdentifier(base_->name)));
     st.bind(1, QVariant(rowid));
     if (!st.step())
-        throw Error(QStringLiteral("The record just written to table %1 cannot be read back").arg(base_->name));
+        throw Error(
+            QStringLiteral("The record just written to table %1 cannot be read back").arg(base_->name));
     Row row = old;
     row.resize(size_t(FieldCount()));
     int next = 0;
@@ -222,4 +231,4 @@ void Dynaset::removeCurrentRow()
     rows_.erase(rows_.begin() + position());
 }
 
-}  // namespace dao::detail
+} // namespace dao::detail

@@ -9,13 +9,15 @@
 
 #include <optional>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-class Dynaset final : public RecordsetBase {
-public:
+class Dynaset final : public RecordsetBase
+{
+  public:
     Dynaset(std::shared_ptr<Connection> conn, const QString& sql, const QVariantList& params);
 
-protected:
+  protected:
     int rowCount() const override { return int(rows_.size()); }
     QVariant storedValue(int field) const override { return rows_[size_t(position())][size_t(field)]; }
     void checkUpdatable() const override;
@@ -23,7 +25,7 @@ protected:
     void writeRow(EditMode mode, const PendingValues& values) override;
     void removeCurrentRow() override;
 
-private:
+  private:
     using Row = std::vector<QVariant>;
 
     void findBaseTable(const std::vector<QString>& originTables);
@@ -33,12 +35,12 @@ private:
     Row readBaseRow(qint64 rowid, const Row& old) const;
 
     QString sql_;
-    std::vector<Row> rows_;  // stored values
-    std::vector<QString> originColumn_;  // per field: the base column, empty for an expression
-    std::optional<TableSchema> base_;    // set when updatable
+    std::vector<Row> rows_;             // stored values
+    std::vector<QString> originColumn_; // per field: the base column, empty for an expression
+    std::optional<TableSchema> base_;   // set when updatable
     std::optional<RowWriter> writer_;
-    int rowidColumn_ = -1;               // field that holds the base rowid
-    std::vector<int> keyColumns_;        // otherwise the fields of the base primary key
+    int rowidColumn_ = -1;        // field that holds the base rowid
+    std::vector<int> keyColumns_; // otherwise the fields of the base primary key
 };
 
-}  // namespace dao::detail
+} // namespace dao::detail

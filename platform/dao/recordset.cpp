@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
 RecordsetBase::RecordsetBase(std::shared_ptr<Connection> conn) : conn_(std::move(conn)) {}
 
@@ -14,14 +15,21 @@ void RecordsetBase::checkOpen() const
         throw Error(QStringLiteral("The recordset is closed"));
 }
 
-void RecordsetBase::noCurrentRecord() const { throw Error(QStringLiteral("No current record")); }
+void RecordsetBase::noCurrentRecord() const
+{
+    throw Error(QStringLiteral("No current record"));
+}
 
-int RecordsetBase::FieldCount() const { return int(fields_.size()); }
+int RecordsetBase::FieldCount() const
+{
+    return int(fields_.size());
+}
 
 const FieldInfo& RecordsetBase::Field(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw Error(QStringLiteral("No field number %1 in a recordset of %2 fields").arg(index).arg(FieldCount()));
+        throw Error(
+            QStringLiteral("No field number %1 in a recordset of %2 fields").arg(index).arg(FieldCount()));
     return fields_[size_t(index)];
 }
 
@@ -41,7 +49,10 @@ int RecordsetBase::requireField(const QString& name) const
     return index;
 }
 
-QVariant RecordsetBase::Value(const QString& field) const { return Value(requireField(field)); }
+QVariant RecordsetBase::Value(const QString& field) const
+{
+    return Value(requireField(field));
+}
 
 QVariant RecordsetBase::Value(int index) const
 {
@@ -73,7 +84,8 @@ void RecordsetBase::SetValue(const QString& name, const QVariant& value)
 void RecordsetBase::checkWritable(int field) const
 {
     if (fields_[size_t(field)].autoIncrement)
-        throw Error(QStringLiteral("Field %1 is an autonumber and cannot be set").arg(fields_[size_t(field)].name));
+        throw Error(
+            QStringLiteral("Field %1 is an autonumber and cannot be set").arg(fields_[size_t(field)].name));
 }
 
 bool RecordsetBase::EOF_() const
@@ -150,7 +162,10 @@ void RecordsetBase::Seek(const QString&, const QVariantList&)
     throw Error(QStringLiteral("Seek works only on table-type recordsets"));
 }
 
-bool RecordsetBase::NoMatch() const { return noMatch_; }
+bool RecordsetBase::NoMatch() const
+{
+    return noMatch_;
+}
 
 void RecordsetBase::AddNew()
 {
@@ -206,4 +221,4 @@ void RecordsetBase::Close()
     pending_.clear();
 }
 
-}  // namespace dao::detail
+} // namespace dao::detail

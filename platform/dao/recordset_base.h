@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-class RecordsetBase : public Recordset {
-public:
+class RecordsetBase : public Recordset
+{
+  public:
     int FieldCount() const override;
     const FieldInfo& Field(int index) const override;
     int FieldIndex(const QString& name) const override;
@@ -41,9 +43,9 @@ public:
     void Delete() override;
     void Close() override;
 
-protected:
+  protected:
     enum class EditMode { None, Adding, Editing };
-    using PendingValues = std::map<int, QVariant>;  // field index -> stored value
+    using PendingValues = std::map<int, QVariant>; // field index -> stored value
 
     explicit RecordsetBase(std::shared_ptr<Connection> conn);
 
@@ -71,7 +73,7 @@ protected:
     std::shared_ptr<Connection> conn_;
     std::vector<FieldInfo> fields_;
 
-private:
+  private:
     int requireField(const QString& name) const;
 
     int position_ = 0;
@@ -83,4 +85,4 @@ private:
     PendingValues pending_;
 };
 
-}  // namespace dao::detail
+} // namespace dao::detail

@@ -4,7 +4,8 @@
 
 #include <sqlite3.h>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
 RowWriter::RowWriter(std::shared_ptr<Connection> conn, QString table)
     : conn_(std::move(conn)), table_(std::move(table))
@@ -22,7 +23,8 @@ qint64 RowWriter::insert(const ColumnValues& values) const
             names << quoteIdentifier(name);
             marks << QStringLiteral("?");
         }
-        sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        sql += QStringLiteral(" (%1) VALUES (%2)")
+                   .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
     }
     Statement st(*conn_, sql);
     for (int i = 0; i < int(values.size()); ++i)
@@ -37,10 +39,11 @@ void RowWriter::update(qint64 rowid, const ColumnValues& values) const
     for (const auto& [name, value] : values)
         assignments << quoteIdentifier(name) + QStringLiteral(" = ?");
     // Even with nothing to change the row must still exist.
-    const QString sql = values.empty()
-                            ? QStringLiteral("UPDATE %1 SET rowid = rowid WHERE rowid = ?").arg(quoteIdentifier(table_))
-                            : QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                  .arg(quoteIdentifier(table_), assignments.join(QLatin1String(", ")));
+    const QString sql =
+        values.empty()
+            ? QStringLiteral("UPDATE %1 SET rowid = rowid WHERE rowid = ?").arg(quoteIdentifier(table_))
+            : QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                  .arg(quoteIdentifier(table_), assignments.join(QLatin1String(", ")));
     Statement st(*conn_, sql);
     int index = 1;
     for (const auto& [name, value] : values)
@@ -48,7 +51,8 @@ void RowWriter::update(qint64 rowid, const ColumnValues& values) const
     st.bind(index, QVariant(rowid));
     st.run();
     if (sqlite3_changes(conn_->handle()) == 0)
-        throw Error(QStringLiteral("The record of table %1 no longer exists (database %2)").arg(table_, conn_->path()));
+        throw Error(QStringLiteral("The record of table %1 no longer exists (database %2)")
+                        .arg(table_, conn_->path()));
 }
 
 void RowWriter::remove(qint64 rowid) const
@@ -57,7 +61,8 @@ void RowWriter::remove(qint64 rowid) const
     st.bind(1, QVariant(rowid));
     st.run();
     if (sqlite3_changes(conn_->handle()) == 0)
-        throw Error(QStringLiteral("The record of table %1 no longer exists (database %2)").arg(table_, conn_->path()));
+        throw Error(QStringLiteral("The record of table %1 no longer exists (database %2)")
+                        .arg(table_, conn_->path()));
 }
 
-}  // namespace dao::detail
+} // namespace dao::detail

@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-using ColumnValues = std::vector<std::pair<QString, QVariant>>;  // column name, stored value
+using ColumnValues = std::vector<std::pair<QString, QVariant>>; // column name, stored value
 
-class RowWriter {
-public:
+class RowWriter
+{
+  public:
     RowWriter(std::shared_ptr<Connection> conn, QString table);
 
     // Inserts a row; columns not given take their default. Returns the new rowid.
@@ -25,9 +27,9 @@ public:
     // Removes the row; an Error when it no longer exists.
     void remove(qint64 rowid) const;
 
-private:
+  private:
     std::shared_ptr<Connection> conn_;
     QString table_;
 };
 
-}  // namespace dao::detail
+} // namespace dao::detail

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
 std::optional<QString> findTable(const Connection& conn, const QString& name)
 {
@@ -18,7 +19,8 @@ std::optional<QString> findTable(const Connection& conn, const QString& name)
     return st.column(0).toString();
 }
 
-namespace {
+namespace
+{
 
 bool isAutoIncrement(const Connection& conn, const QString& table, const QString& column)
 {
@@ -31,14 +33,15 @@ bool isAutoIncrement(const Connection& conn, const QString& table, const QString
     return autoinc != 0;
 }
 
-}  // namespace
+} // namespace
 
 TableSchema readTable(const Connection& conn, const QString& name)
 {
     TableSchema schema;
     {
-        Statement st(conn, QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
-                                          "AND name = ? COLLATE NOCASE ORDER BY name = ? DESC LIMIT 1"));
+        Statement st(conn,
+                     QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table','view') "
+                                    "AND name = ? COLLATE NOCASE ORDER BY name = ? DESC LIMIT 1"));
         st.bindAll({name, name});
         if (!st.step())
             throw Error(QStringLiteral("No table or view named %1 in database %2").arg(name, conn.path()));
@@ -46,7 +49,7 @@ TableSchema readTable(const Connection& conn, const QString& name)
         schema.isView = st.column(1).toString() == QLatin1String("view");
     }
 
-    std::vector<std::pair<int, int>> keyOrder;  // (position in key, field index)
+    std::vector<std::pair<int, int>> keyOrder; // (position in key, field index)
     Statement st(conn, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
     st.bindAll({schema.name});
     while (st.step()) {
@@ -77,7 +80,8 @@ std::vector<int> indexKey(const Connection& conn, const TableSchema& table, cons
 {
     if (indexName.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0) {
         if (table.primaryKey.empty())
-            throw Error(QStringLiteral("Table %1 has no primary key (database %2)").arg(table.name, conn.path()));
+            throw Error(
+                QStringLiteral("Table %1 has no primary key (database %2)").arg(table.name, conn.path()));
         return table.primaryKey;
     }
 
@@ -85,7 +89,8 @@ std::vector<int> indexKey(const Connection& conn, const TableSchema& table, cons
                                         "AND tbl_name = ? COLLATE NOCASE AND name = ? COLLATE NOCASE"));
     find.bindAll({table.name, indexName});
     if (!find.step())
-        throw Error(QStringLiteral("Table %1 has no index %2 (database %3)").arg(table.name, indexName, conn.path()));
+        throw Error(
+            QStringLiteral("Table %1 has no index %2 (database %3)").arg(table.name, indexName, conn.path()));
     const QString realIndex = find.column(0).toString();
 
     std::vector<int> key;
@@ -105,4 +110,4 @@ std::vector<int> indexKey(const Connection& conn, const TableSchema& table, cons
     return key;
 }
 
-}  // namespace dao::detail
+} // namespace dao::detail

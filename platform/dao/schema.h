@@ -8,14 +8,15 @@
 #include <optional>
 #include <vector>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
 struct TableSchema {
-    QString name;  // as the database writes it
+    QString name; // as the database writes it
     bool isView = false;
     std::vector<FieldInfo> fields;
-    std::vector<int> primaryKey;  // field indexes, in key order
-    int rowidAlias = -1;          // the INTEGER PRIMARY KEY field, which is the rowid
+    std::vector<int> primaryKey; // field indexes, in key order
+    int rowidAlias = -1;         // the INTEGER PRIMARY KEY field, which is the rowid
 };
 
 // The stored name of the table or view called `name` in any letter case.
@@ -26,4 +27,4 @@ TableSchema readTable(const Connection& conn, const QString& name);
 // any other name an index of the table. An Error when there is no such key.
 std::vector<int> indexKey(const Connection& conn, const TableSchema& table, const QString& indexName);
 
-}  // namespace dao::detail
+} // namespace dao::detail

@@ -4,9 +4,11 @@
 
 #include <QStringList>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-namespace {
+namespace
+{
 
 TableSchema tableOnly(const Connection& conn, const QString& table)
 {
@@ -17,9 +19,12 @@ TableSchema tableOnly(const Connection& conn, const QString& table)
     return schema;
 }
 
-bool isText(DataType type) { return type == DataType::Text || type == DataType::Memo; }
+bool isText(DataType type)
+{
+    return type == DataType::Text || type == DataType::Memo;
+}
 
-}  // namespace
+} // namespace
 
 TableRecordset::TableRecordset(std::shared_ptr<Connection> conn, const QString& table)
     : RecordsetBase(conn), schema_(tableOnly(*conn, table)), writer_(conn, schema_.name)
@@ -41,7 +46,7 @@ QString TableRecordset::orderBy(bool descending) const
     QStringList terms;
     for (int i = 0; i < int(key_.size()); ++i)
         terms << keyTerm(i) + direction;
-    terms << QStringLiteral("rowid") + direction;  // equal keys keep insertion order
+    terms << QStringLiteral("rowid") + direction; // equal keys keep insertion order
     return terms.join(QLatin1String(", "));
 }
 
@@ -71,11 +76,12 @@ void TableRecordset::positionChanged()
     current_.clear();
     if (!HasCurrent())
         return;
-    Statement st(*conn_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                             .arg(columnList(), quoteIdentifier(schema_.name)));
+    Statement st(
+        *conn_,
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(), quoteIdentifier(schema_.name)));
     st.bind(1, QVariant(rowids_[size_t(position())]));
     if (!st.step())
-        return;  // removed meanwhile through another recordset
+        return; // removed meanwhile through another recordset
     for (int i = 0; i < st.columnCount(); ++i)
         current_.push_back(st.column(i));
 }
@@ -166,7 +172,7 @@ void TableRecordset::writeRow(EditMode mode, const PendingValues& values)
                 rowid = alias->second.toLongLong();
         }
     }
-    requery();  // the row may have a new place in the key order
+    requery(); // the row may have a new place in the key order
     moveToRowid(rowid);
 }
 
@@ -177,4 +183,4 @@ void TableRecordset::removeCurrentRow()
     current_.clear();
 }
 
-}  // namespace dao::detail
+} // namespace dao::detail

@@ -9,16 +9,18 @@
 
 #include <QHash>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
-class TableRecordset final : public RecordsetBase {
-public:
+class TableRecordset final : public RecordsetBase
+{
+  public:
     TableRecordset(std::shared_ptr<Connection> conn, const QString& table);
 
     void SetIndex(const QString& indexName) override;
     void Seek(const QString& comparison, const QVariantList& keys) override;
 
-protected:
+  protected:
     int rowCount() const override { return int(rowids_.size()); }
     QVariant storedValue(int field) const override;
     void positionChanged() override;
@@ -26,7 +28,7 @@ protected:
     void writeRow(EditMode mode, const PendingValues& values) override;
     void removeCurrentRow() override;
 
-private:
+  private:
     // Key column of the current index, collated without case when it holds text.
     QString keyTerm(int keyIndex) const;
     QString orderBy(bool descending) const;
@@ -37,10 +39,10 @@ private:
 
     TableSchema schema_;
     RowWriter writer_;
-    std::vector<int> key_;  // field indexes of the current index; empty: rowid order
+    std::vector<int> key_; // field indexes of the current index; empty: rowid order
     std::vector<qint64> rowids_;
     QHash<qint64, int> positionOfRowid_;
-    std::vector<QVariant> current_;  // stored values of the current row; empty when gone
+    std::vector<QVariant> current_; // stored values of the current row; empty when gone
 };
 
-}  // namespace dao::detail
+} // namespace dao::detail

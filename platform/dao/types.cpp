@@ -8,9 +8,11 @@
 #include <limits>
 #include <optional>
 
-namespace dao {
+namespace dao
+{
 
-namespace {
+namespace
+{
 
 // The type name without its length and modifiers: "VARCHAR(50)" -> "VARCHAR".
 QString baseTypeName(const QString& declaredType)
@@ -22,22 +24,27 @@ QString baseTypeName(const QString& declaredType)
     return base.simplified();
 }
 
-}  // namespace
+} // namespace
 
 DataType dataTypeFromDeclared(const QString& declaredType)
 {
     static const QHash<QString, DataType> byName = {
-        {"BIT", DataType::Boolean},         {"BOOLEAN", DataType::Boolean},  {"YESNO", DataType::Boolean},
-        {"BYTE", DataType::Byte},           {"TINYINT", DataType::Byte},     {"SHORT", DataType::Integer},
-        {"SMALLINT", DataType::Integer},    {"INTEGER2", DataType::Integer}, {"INTEGER", DataType::Long},
-        {"LONG", DataType::Long},           {"INT", DataType::Long},         {"COUNTER", DataType::Long},
-        {"AUTOINCREMENT", DataType::Long},  {"CURRENCY", DataType::Currency}, {"MONEY", DataType::Currency},
-        {"SINGLE", DataType::Single},       {"REAL", DataType::Single},      {"FLOAT4", DataType::Single},
-        {"DOUBLE", DataType::Double},       {"DOUBLE PRECISION", DataType::Double},
-        {"FLOAT", DataType::Double},        {"NUMERIC", DataType::Double},   {"DATE", DataType::Date},
-        {"DATETIME", DataType::Date},       {"TIME", DataType::Date},        {"TEXT", DataType::Text},
-        {"VARCHAR", DataType::Text},        {"CHAR", DataType::Text},        {"MEMO", DataType::Memo},
-        {"LONGTEXT", DataType::Memo},       {"CLOB", DataType::Memo},
+        {"BIT", DataType::Boolean},        {"BOOLEAN", DataType::Boolean},
+        {"YESNO", DataType::Boolean},      {"BYTE", DataType::Byte},
+        {"TINYINT", DataType::Byte},       {"SHORT", DataType::Integer},
+        {"SMALLINT", DataType::Integer},   {"INTEGER2", DataType::Integer},
+        {"INTEGER", DataType::Long},       {"LONG", DataType::Long},
+        {"INT", DataType::Long},           {"COUNTER", DataType::Long},
+        {"AUTOINCREMENT", DataType::Long}, {"CURRENCY", DataType::Currency},
+        {"MONEY", DataType::Currency},     {"SINGLE", DataType::Single},
+        {"REAL", DataType::Single},        {"FLOAT4", DataType::Single},
+        {"DOUBLE", DataType::Double},      {"DOUBLE PRECISION", DataType::Double},
+        {"FLOAT", DataType::Double},       {"NUMERIC", DataType::Double},
+        {"DATE", DataType::Date},          {"DATETIME", DataType::Date},
+        {"TIME", DataType::Date},          {"TEXT", DataType::Text},
+        {"VARCHAR", DataType::Text},       {"CHAR", DataType::Text},
+        {"MEMO", DataType::Memo},          {"LONGTEXT", DataType::Memo},
+        {"CLOB", DataType::Memo},
     };
     return byName.value(baseTypeName(declaredType), DataType::Text);
 }
@@ -71,9 +78,11 @@ QString declaredTypeFor(DataType type, int size)
     return size > 0 ? QStringLiteral("TEXT(%1)").arg(size) : QStringLiteral("TEXT");
 }
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 const char* typeName(DataType type)
 {
@@ -156,7 +165,7 @@ std::optional<qint64> asWhole(const QVariant& v)
     const auto d = asNumber(v);
     if (!d)
         return std::nullopt;
-    const double rounded = std::nearbyint(*d);  // halves to even, as the original runtime rounds
+    const double rounded = std::nearbyint(*d); // halves to even, as the original runtime rounds
     if (rounded < -9.0e18 || rounded > 9.0e18)
         return std::nullopt;
     return qint64(rounded);
@@ -226,7 +235,7 @@ std::optional<qint64> wholeOfType(const QVariant& v, DataType type)
 // The largest amount the original's fixed-point currency could hold.
 constexpr double maxCurrency = 922337203685477.0;
 
-}  // namespace
+} // namespace
 
 QString dateToStored(const QDateTime& when)
 {
@@ -363,5 +372,5 @@ int declaredSize(const QString& declaredType)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-}  // namespace detail
-}  // namespace dao
+} // namespace detail
+} // namespace dao

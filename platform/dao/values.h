@@ -8,7 +8,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace dao::detail {
+namespace dao::detail
+{
 
 // Converts a value for storing into a field of `type`; an impossible conversion or a
 // number out of the type's range is an Error naming `field`.
@@ -25,4 +26,4 @@ QString dateToStored(const QDateTime& when);
 // The length in a declared type such as "TEXT(50)"; 0 when none.
 int declaredSize(const QString& declaredType);
 
-}  // namespace dao::detail
+} // namespace dao::detail

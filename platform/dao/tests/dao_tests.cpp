@@ -8,14 +8,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 using dao::DataType;
 
 // A temporary folder holding database files built from schema text. The files are made
 // with raw SQLite because the layer itself never creates a database.
-class daoTest : public ::testing::Test {
-protected:
+class daoTest : public ::testing::Test
+{
+  protected:
     QString makeDatabase(const QString& fileName, const char* schema)
     {
         const QString path = dir_.filePath(fileName);
@@ -63,17 +65,39 @@ TEST(daoTypes, DeclaredTypesMapToFieldTypes)
         const char* declared;
         DataType type;
     } cases[] = {
-        {"BIT", DataType::Boolean},       {"boolean", DataType::Boolean},   {"YESNO", DataType::Boolean},
-        {"BYTE", DataType::Byte},         {"TINYINT", DataType::Byte},      {"SHORT", DataType::Integer},
-        {"SMALLINT", DataType::Integer},  {"INTEGER2", DataType::Integer},  {"INTEGER", DataType::Long},
-        {"LONG", DataType::Long},         {"int", DataType::Long},          {"COUNTER", DataType::Long},
-        {"AUTOINCREMENT", DataType::Long}, {"CURRENCY", DataType::Currency}, {"MONEY", DataType::Currency},
-        {"SINGLE", DataType::Single},     {"REAL", DataType::Single},       {"FLOAT4", DataType::Single},
-        {"DOUBLE", DataType::Double},     {"FLOAT", DataType::Double},      {"NUMERIC", DataType::Double},
-        {"DATE", DataType::Date},         {"DATETIME", DataType::Date},     {"TIME", DataType::Date},
-        {"TEXT", DataType::Text},         {"VARCHAR(20)", DataType::Text},  {"CHAR (3)", DataType::Text},
-        {"MEMO", DataType::Memo},         {"LONGTEXT", DataType::Memo},     {"CLOB", DataType::Memo},
-        {"", DataType::Text},             {"BLOB", DataType::Text},         {"GEOMETRY", DataType::Text},
+        {"BIT", DataType::Boolean},
+        {"boolean", DataType::Boolean},
+        {"YESNO", DataType::Boolean},
+        {"BYTE", DataType::Byte},
+        {"TINYINT", DataType::Byte},
+        {"SHORT", DataType::Integer},
+        {"SMALLINT", DataType::Integer},
+        {"INTEGER2", DataType::Integer},
+        {"INTEGER", DataType::Long},
+        {"LONG", DataType::Long},
+        {"int", DataType::Long},
+        {"COUNTER", DataType::Long},
+        {"AUTOINCREMENT", DataType::Long},
+        {"CURRENCY", DataType::Currency},
+        {"MONEY", DataType::Currency},
+        {"SINGLE", DataType::Single},
+        {"REAL", DataType::Single},
+        {"FLOAT4", DataType::Single},
+        {"DOUBLE", DataType::Double},
+        {"FLOAT", DataType::Double},
+        {"NUMERIC", DataType::Double},
+        {"DATE", DataType::Date},
+        {"DATETIME", DataType::Date},
+        {"TIME", DataType::Date},
+        {"TEXT", DataType::Text},
+        {"VARCHAR(20)", DataType::Text},
+        {"CHAR (3)", DataType::Text},
+        {"MEMO", DataType::Memo},
+        {"LONGTEXT", DataType::Memo},
+        {"CLOB", DataType::Memo},
+        {"", DataType::Text},
+        {"BLOB", DataType::Text},
+        {"GEOMETRY", DataType::Text},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dao::dataTypeFromDeclared(QString::fromLatin1(c.declared)), c.type) << c.declared;
@@ -81,8 +105,9 @@ TEST(daoTypes, DeclaredTypesMapToFieldTypes)
 
 TEST(daoTypes, DeclaredTypeForRoundTrips)
 {
-    for (DataType type : {DataType::Boolean, DataType::Byte, DataType::Integer, DataType::Long, DataType::Currency,
-                          DataType::Single, DataType::Double, DataType::Date, DataType::Text, DataType::Memo})
+    for (DataType type :
+         {DataType::Boolean, DataType::Byte, DataType::Integer, DataType::Long, DataType::Currency,
+          DataType::Single, DataType::Double, DataType::Date, DataType::Text, DataType::Memo})
         EXPECT_EQ(dao::dataTypeFromDeclared(dao::declaredTypeFor(type, 30)), type) << int(type);
 }
 
@@ -98,9 +123,8 @@ TEST_F(daoTest, ValuesRoundTripTypedAndNull)
     auto db = open(allTypesSchema);
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10));
     const std::vector<std::pair<const char*, QVariant>> values = {
-        {"B", true},         {"Y", 200},     {"I", -300},           {"L", 100000},
-        {"C", 12.3456},      {"S", 1.5f},    {"D", 0.1},            {"W", when},
-        {"X", QString("x")}, {"M", QString("00123")},  // digit text stays text
+        {"B", true}, {"Y", 200},  {"I", -300},         {"L", 100000},           {"C", 12.3456}, {"S", 1.5f},
+        {"D", 0.1},  {"W", when}, {"X", QString("x")}, {"M", QString("00123")}, // digit text stays text
     };
 
     auto rs = db->OpenTable("t");
@@ -140,8 +164,13 @@ TEST_F(daoTest, ImpossibleConversionThrowsAndLeavesRowUnchanged)
         const char* field;
         QVariant value;
     } cases[] = {
-        {"L", QString("abc")}, {"Y", 256},         {"Y", -1},  {"I", 40000},
-        {"L", 3.0e9},          {"D", QString("")}, {"W", QString("not a date")},
+        {"L", QString("abc")},
+        {"Y", 256},
+        {"Y", -1},
+        {"I", 40000},
+        {"L", 3.0e9},
+        {"D", QString("")},
+        {"W", QString("not a date")},
         {"B", QString("maybe")},
     };
     auto db = open(allTypesSchema);
@@ -149,7 +178,8 @@ TEST_F(daoTest, ImpossibleConversionThrowsAndLeavesRowUnchanged)
     auto rs = db->OpenTable("T");
     for (const auto& c : cases) {
         rs->Edit();
-        EXPECT_THROW(rs->SetValue(c.field, c.value), dao::Error) << c.field << " " << c.value.toString().toStdString();
+        EXPECT_THROW(rs->SetValue(c.field, c.value), dao::Error)
+            << c.field << " " << c.value.toString().toStdString();
         rs->SetValue("X", QString("kept"));
         rs->Update();
     }
@@ -179,17 +209,12 @@ TEST_F(daoTest, SeekFindsFirstMatchingKey)
     const struct {
         QVariantList keys;
         const char* comparison;
-        const char* found;  // nullptr: no match
+        const char* found; // nullptr: no match
     } cases[] = {
-        {{"E01", 0}, "=", "errore uno"},
-        {{"e01", 1}, "=", "error one"},
-        {{"INF01", 1}, "=", "info"},
-        {{"008"}, "=", "otto"},  // a prefix of the key: first in key order
-        {{"E01", 2}, "=", nullptr},
-        {{"099", 0}, "=", nullptr},
-        {{"E01", 0}, ">", "error one"},
-        {{"E", 0}, ">=", "errore uno"},
-        {{"E01"}, "<", "eight"},
+        {{"E01", 0}, "=", "errore uno"}, {{"e01", 1}, "=", "error one"}, {{"INF01", 1}, "=", "info"},
+        {{"008"}, "=", "otto"}, // a prefix of the key: first in key order
+        {{"E01", 2}, "=", nullptr},      {{"099", 0}, "=", nullptr},     {{"E01", 0}, ">", "error one"},
+        {{"E", 0}, ">=", "errore uno"},  {{"E01"}, "<", "eight"},
     };
     for (const auto& c : cases) {
         rs->Seek(c.comparison, c.keys);
@@ -212,7 +237,7 @@ TEST_F(daoTest, IndexSetsOrderAndSeekWorksOnEachIndex)
 {
     auto db = open(messagesSchema);
     auto codes = db->OpenTable("Codes");
-    EXPECT_THROW(codes->Seek("=", {"a"}), dao::Error);  // no index yet
+    EXPECT_THROW(codes->Seek("=", {"a"}), dao::Error); // no index yet
     codes->SetIndex("PRIMARYKEY");
     QStringList order;
     for (; !codes->EOF_(); codes->MoveNext())
@@ -224,7 +249,7 @@ TEST_F(daoTest, IndexSetsOrderAndSeekWorksOnEachIndex)
     auto messages = db->OpenTable("Messaggi");
     messages->SetIndex("bylanguage");
     messages->Seek("=", {1});
-    EXPECT_EQ(messages->Value("Messaggio").toString(), "error one");  // equal keys in insertion order
+    EXPECT_EQ(messages->Value("Messaggio").toString(), "error one"); // equal keys in insertion order
     EXPECT_THROW(messages->SetIndex("NoSuchIndex"), dao::Error);
 }
 
@@ -239,7 +264,7 @@ TEST_F(daoTest, AddNewGivesAutonumberThatIsNeverReused)
     rs->SetValue("Name", QString("delta"));
     rs->Update();
     EXPECT_EQ(rs->Value("ID"), QVariant(4));
-    EXPECT_EQ(rs->Value("Kind").toString(), "TI");  // column default
+    EXPECT_EQ(rs->Value("Kind").toString(), "TI"); // column default
     EXPECT_EQ(rs->RecordCount(), 4);
 
     rs->Delete();
@@ -258,7 +283,7 @@ TEST_F(daoTest, EditAndDeleteThroughTableRecordset)
     rs->Edit();
     rs->SetValue("Power", 9.0);
     rs->Update();
-    EXPECT_EQ(rs->Value("Name").toString(), "beta");  // still on the edited row
+    EXPECT_EQ(rs->Value("Name").toString(), "beta"); // still on the edited row
 
     rs->Delete();
     EXPECT_FALSE(rs->HasCurrent());
@@ -281,7 +306,7 @@ TEST_F(daoTest, EditingOutOfOrderIsRefused)
     EXPECT_THROW(rs->SetValue("Name", QString("x")), dao::Error);
     EXPECT_THROW(rs->Update(), dao::Error);
     rs->AddNew();
-    EXPECT_THROW(rs->SetValue("ID", 99), dao::Error);  // autonumber
+    EXPECT_THROW(rs->SetValue("ID", 99), dao::Error); // autonumber
     EXPECT_THROW(rs->SetValue("Nope", 1), dao::Error);
     rs->CancelUpdate();
     EXPECT_THROW(rs->Update(), dao::Error);
@@ -311,7 +336,8 @@ TEST_F(daoTest, DynasetEofBofAndFieldTypes)
     EXPECT_TRUE(empty->BOF_());
     EXPECT_EQ(empty->RecordCount(), 0);
 
-    auto rs = db->OpenRecordset("SELECT ID, Name AS Label, Power * 2 AS Twice, count(*) OVER () AS N FROM Units");
+    auto rs =
+        db->OpenRecordset("SELECT ID, Name AS Label, Power * 2 AS Twice, count(*) OVER () AS N FROM Units");
     EXPECT_EQ(rs->Field(0).type, DataType::Long);
     EXPECT_TRUE(rs->Field(0).autoIncrement);
     EXPECT_EQ(rs->Field(1).type, DataType::Text);
@@ -319,7 +345,7 @@ TEST_F(daoTest, DynasetEofBofAndFieldTypes)
     EXPECT_EQ(rs->Field(2).type, DataType::Double);
     EXPECT_EQ(rs->Field(3).type, DataType::Long);
     EXPECT_EQ(rs->Value("N"), QVariant(3));
-    EXPECT_EQ(rs->FieldIndex("label"), -1);  // field names match exactly
+    EXPECT_EQ(rs->FieldIndex("label"), -1); // field names match exactly
     rs->MoveLast();
     EXPECT_EQ(rs->Value("Twice"), QVariant(7.0));
     rs->MoveNext();
@@ -344,11 +370,12 @@ TEST_F(daoTest, DynasetOverOneTableWritesToIt)
     EXPECT_EQ(rs->RecordCount(), 3);
 
     rs->MoveFirst();
-    rs->MoveNext();  // beta
+    rs->MoveNext(); // beta
     rs->Delete();
     rs->MoveNext();
     EXPECT_EQ(rs->Value("Name").toString(), "omega");
-    EXPECT_EQ(column(*db, "SELECT Name FROM Units ORDER BY ID", "Name"), (QStringList{"alpha", "GAMMA", "omega"}));
+    EXPECT_EQ(column(*db, "SELECT Name FROM Units ORDER BY ID", "Name"),
+              (QStringList{"alpha", "GAMMA", "omega"}));
 }
 
 TEST_F(daoTest, DynasetThatCannotBeWrittenRefusesEdits)
@@ -374,7 +401,7 @@ TEST_F(daoTest, ExecuteRunsOneStatementAndCountsChanges)
     EXPECT_THROW(db->Execute("SELECT * FROM Units"), dao::Error);
     EXPECT_THROW(db->Execute("   "), dao::Error);
     EXPECT_THROW(db->Execute("DELETE FROM NoSuchTable"), dao::Error);
-    EXPECT_EQ(db->OpenRecordset("Units")->RecordCount(), 3);  // the refused text ran no part
+    EXPECT_EQ(db->OpenRecordset("Units")->RecordCount(), 3); // the refused text ran no part
 }
 
 // --- Opening and sharing --------------------------------------------------------------------
@@ -410,7 +437,7 @@ TEST_F(daoTest, OpensOfOneFileShareTheConnection)
     EXPECT_EQ(column(*second, "SELECT Name FROM Units WHERE ID = 4", "Name"), QStringList{"inside"});
     reader->Seek("=", {4});
     EXPECT_FALSE(reader->NoMatch());
-    second->Rollback();  // one connection: the transaction is the same one
+    second->Rollback(); // one connection: the transaction is the same one
     EXPECT_THROW(first->CommitTrans(), dao::Error);
     EXPECT_EQ(first->OpenRecordset("Units")->RecordCount(), 3);
 }
@@ -440,7 +467,7 @@ TEST_F(daoTest, TransactionsNestAndRollBack)
     {
         dao::Transaction guard(*db);
         db->Execute("DELETE FROM Units");
-    }  // left without Commit
+    } // left without Commit
     EXPECT_EQ(names().size(), 5);
     EXPECT_THROW(db->CommitTrans(), dao::Error);
     EXPECT_THROW(db->Rollback(), dao::Error);
@@ -472,8 +499,10 @@ TEST_F(daoTest, CreateTableAndFieldThenReadFields)
         int size;
         bool autoIncrement;
         bool required;
-    } expected[] = {{"ID", DataType::Long, 0, true, false},       {"Name", DataType::Text, 40, false, true},
-                    {"Visible", DataType::Boolean, 0, false, false}, {"Notes", DataType::Memo, 0, false, false},
+    } expected[] = {{"ID", DataType::Long, 0, true, false},
+                    {"Name", DataType::Text, 40, false, true},
+                    {"Visible", DataType::Boolean, 0, false, false},
+                    {"Notes", DataType::Memo, 0, false, false},
                     {"Scale", DataType::Single, 0, false, false}};
     ASSERT_EQ(fields.size(), std::size(expected));
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -491,4 +520,4 @@ TEST_F(daoTest, CreateTableAndFieldThenReadFields)
     EXPECT_THROW(db->Fields("NoSuchTable"), dao::Error);
 }
 
-}  // namespace
+} // namespace
