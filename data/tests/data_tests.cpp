@@ -174,8 +174,9 @@ TEST(DataFolders, EveryColumnHasADeclaredTypeTheDatabaseLayerKnows)
             for (const auto& [column, type] : db.columns(table[0])) {
                 const bool text = QString::fromStdString(type).contains(QRegularExpression("^TEXT\\(\\d+\\)$"));
                 EXPECT_TRUE(text || plain.count(type)) << file << ": " << table[0] << "." << column << " " << type;
-                if (type == "INTEGER")  // reserved for the autonumber key
+                if (type == "INTEGER") {  // reserved for the autonumber key
                     EXPECT_EQ(column, "ID") << table[0];
+                }
             }
         }
     }
@@ -215,8 +216,9 @@ TEST(DataFolders, WindowTextsHaveEveryKeyAndBothLanguages)
             const std::string where =
                 " FROM TestiVideo WHERE Lingua = " + std::to_string(lingua) + " AND Form = '" + window + "'";
             EXPECT_EQ(db.value("SELECT COUNT(*)" + where), "1") << window << " " << lingua;
-            if (std::string(window) != "tabMesi")
+            if (std::string(window) != "tabMesi") {
                 EXPECT_NE(db.value("SELECT d120" + where), "") << window << " " << lingua << ": no caption";
+            }
         }
     }
     EXPECT_EQ(db.value("SELECT d0 || '/' || d11 FROM TestiVideo WHERE Lingua = 1 AND Form = 'tabMesi'"),

@@ -35,10 +35,13 @@ QImage drawBanner()
     for (int i = 0; i < 7; ++i) {
         QPainterPath wave;
         const double y = 18 + i * 9;
-        wave.moveTo(430, y + 14);
-        wave.cubicTo(540, y - 18, 640, y + 30, 800, y - 4);
-        QColor c(255, 255, 255, 22 + i * 6);
-        p.setPen(QPen(c, 1.6));
+        wave.moveTo(360, y + 14);
+        wave.cubicTo(520, y - 18, 640, y + 30, 800, y - 4);
+        QLinearGradient fade(360, 0, 800, 0);
+        fade.setColorAt(0.0, QColor(255, 255, 255, 0));
+        fade.setColorAt(0.5, QColor(255, 255, 255, 30 + i * 6));
+        fade.setColorAt(1.0, QColor(255, 255, 255, 50 + i * 8));
+        p.setPen(QPen(QBrush(fade), 1.6));
         p.drawPath(wave);
     }
     // A light rule along the bottom edge.
