@@ -4,16 +4,21 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 class QAction;
+class QMenu;
 class QWidget;
 
-namespace forms {
+namespace forms
+{
 
 constexpr double kTwipsPerPixel = 15.0;
 
@@ -37,29 +42,31 @@ enum class ControlKind {
     Grid,
     DriveList,
     FolderList,
-    Hosted,  // a control of another component placed on the form (drawing view, ...)
+    Hosted, // a control of another component placed on the form (drawing view, ...)
 };
 
 // Raised when a property is read or written on a kind of control that does not have it
 // (the width of a menu item, the caption of a line). Callers that go over every control
 // of a form catch it and carry on with the next property.
-class PropertyError : public std::runtime_error {
-public:
+class PropertyError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Form;
 
-class Control : public QObject {
+class Control : public QObject
+{
     Q_OBJECT
-public:
+  public:
     // Created by Form::Add only. `container` is a frame or picture box holding it.
     Control(Form& form, ControlKind kind, const QString& name, int index, Control* container);
     ~Control() override;
 
     ControlKind Kind() const { return kind_; }
     const QString& Name() const { return name_; }
-    int Index() const { return index_; }  // element of a control array; -1 when not in one
+    int Index() const { return index_; } // element of a control array; -1 when not in one
     Form& Parent() const { return form_; }
     Control* Container() const { return container_; }
 
@@ -112,13 +119,13 @@ public:
     bool Visible() const;
     void SetVisible(bool visible);
 
-    // Check boxes and option buttons: 0 unchecked, 1 checked.
+    // Check boxes and option buttons: 0 unchecked, 1 checked. Scroll bars: the position.
     int Value() const;
     void SetValue(int value);
 
     // Picture boxes and images.
     void SetPicture(const QPixmap& picture);
-    bool LoadPicture(const QString& path);  // false when the file cannot be read
+    bool LoadPicture(const QString& path); // false when the file cannot be read
     QPixmap Picture() const;
 
     // A pointing-hand cursor over a clickable control.
@@ -131,18 +138,43 @@ public:
     // A hosted control gets its widget here; the form reparents and places it.
     void SetHostedWidget(QWidget* widget);
 
-signals:
+    // The control whose widget is `widget` or holds it (an inner part of a combo box, the
+    // viewport of a list); nullptr for the form's own widgets.
+    static Control* FromWidget(const QWidget* widget);
+
+  signals:
     void Click();
     void DblClick();
     void MouseMove();
     void Change();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
+    friend class Form;
+    // What the window carried before its first load; a reload starts again from it, as
+    // the window's own code (translation, rescaling) expects design values on every load.
+    struct Design {
+        double left, top, width, height, x1, y1, x2, y2;
+        QString caption, text, toolTip, tag, dataField;
+        QFont font;
+        bool hasFont, enabled, visible;
+        QPalette palette;
+        bool autoFill;
+    };
+    void rememberDesign();
+    void restoreDesign();
+
+    void createWidget();
+    void createMenuItem();
+    void adoptWidget(QWidget* widget);
     void applyGeometry();
+    void requireGeometry(const char* property) const;
+    void requireLine(const char* property) const;
     QWidget* font_target() const;
+    QWidget* colourTarget(const char* property) const;
+    QMenu* submenu();
 
     Form& form_;
     ControlKind kind_;
@@ -156,6 +188,9 @@ private:
     QString caption_;
     QString toolTip_;
     QColor lineColour_ = Qt::black;
+    QMenu* submenu_ = nullptr;     // menu items that hold other items
+    bool timerEnabled_ = true;     // timers have no widget to hold it
+    std::optional<Design> design_; // set at the form's first load
 };
 
-}  // namespace forms
+} // namespace forms

@@ -7,12 +7,14 @@
 
 #include <functional>
 
-namespace forms {
+namespace forms
+{
 
 class Form;
 
 // Message box styles and answers, numbered as the program's callers pass and test them.
-namespace msg {
+namespace msg
+{
 constexpr int OkOnly = 0;
 constexpr int OkCancel = 1;
 constexpr int YesNoCancel = 3;
@@ -26,18 +28,20 @@ constexpr int Ok = 1;
 constexpr int Cancel = 2;
 constexpr int Yes = 6;
 constexpr int No = 7;
-}  // namespace msg
+} // namespace msg
 
-class MessageBoxes {
-public:
+class MessageBoxes
+{
+  public:
     virtual ~MessageBoxes() = default;
     // Shows the box and returns the answer (msg::Ok, msg::Yes, ...).
     virtual int Show(const QString& prompt, int style, const QString& title) = 0;
 };
 
 // Runs a window modally; returns when the window is hidden or unloaded.
-class ModalRunner {
-public:
+class ModalRunner
+{
+  public:
     virtual ~ModalRunner() = default;
     virtual void Run(Form& form) = 0;
 };
@@ -57,8 +61,13 @@ double ScreenHeightTwips();
 void SetMessageBoxes(MessageBoxes* boxes);
 void SetModalRunner(ModalRunner* runner);
 ModalRunner& CurrentModalRunner();
+// What is installed now (nullptr for the Qt implementation), so that a test helper can put
+// back what it found.
+MessageBoxes* InstalledMessageBoxes();
+ModalRunner* InstalledModalRunner();
+const std::function<void()>& BeepListener();
 void SetBeepListener(std::function<void()> listener);
 // Fixes the screen size (twips) for tests; {0,0} goes back to the real screen.
 void SetScreenSizeOverride(double widthTwips, double heightTwips);
 
-}  // namespace forms
+} // namespace forms

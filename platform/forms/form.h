@@ -14,11 +14,13 @@
 class QMenu;
 class QMenuBar;
 
-namespace forms {
+namespace forms
+{
 
-class Form : public QWidget {
+class Form : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     // `designWidth` and `designHeight` in twips: the size the window was laid out for.
     Form(const QString& name, double designWidth, double designHeight, QWidget* parent = nullptr);
     ~Form() override;
@@ -61,11 +63,11 @@ public:
 
     QMenuBar* menuBar();
 
-signals:
+  signals:
     void Unloaded();
-    void MouseMove();  // over the window's own background
+    void MouseMove(); // over the window's own background
 
-protected:
+  protected:
     virtual void OnLoad() {}
     virtual void OnActivate() {}
     // Return false to keep the window.
@@ -77,7 +79,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     friend class Control;
     QWidget* clientArea() const;
 
@@ -89,6 +91,7 @@ private:
     bool loaded_ = false;
     bool modal_ = false;
     bool maximized_ = false;
+    bool designRemembered_ = false; // the controls' design values are kept from the first load
 };
 
-}  // namespace forms
+} // namespace forms

@@ -10,8 +10,10 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
 
-namespace forms::testing {
+namespace forms::testing
+{
 
 struct ShownMessage {
     QString prompt;
@@ -19,8 +21,9 @@ struct ShownMessage {
     QString title;
 };
 
-class ScriptedMessageBoxes : public MessageBoxes {
-public:
+class ScriptedMessageBoxes : public MessageBoxes
+{
+  public:
     ScriptedMessageBoxes();
     ~ScriptedMessageBoxes() override;
     // Answers to give, in order; when the queue is empty the answer is msg::Ok for a box
@@ -30,16 +33,18 @@ public:
     const std::vector<ShownMessage>& Shown() const { return shown_; }
     void Clear() { shown_.clear(); }
 
-private:
+  private:
     std::deque<int> answers_;
     std::vector<ShownMessage> shown_;
+    MessageBoxes* previous_; // put back on destruction
 };
 
 // For each modal window, by form name, a script that plays the user (fills boxes,
 // clicks buttons). A window without a script is closed at once. The script runs while
 // the window is shown; the runner unloads the window if the script left it open.
-class ScriptedModalRunner : public ModalRunner {
-public:
+class ScriptedModalRunner : public ModalRunner
+{
+  public:
     using Script = std::function<void(Form&)>;
     ScriptedModalRunner();
     ~ScriptedModalRunner() override;
@@ -47,19 +52,22 @@ public:
     void Run(Form& form) override;
     const QStringList& Ran() const { return ran_; }
 
-private:
+  private:
     std::map<QString, Script> scripts_;
     QStringList ran_;
+    ModalRunner* previous_; // put back on destruction
 };
 
-class BeepCounter {
-public:
+class BeepCounter
+{
+  public:
     BeepCounter();
     ~BeepCounter();
     int Count() const { return count_; }
 
-private:
+  private:
     int count_ = 0;
+    std::function<void()> previous_; // still told of each beep; put back on destruction
 };
 
-}  // namespace forms::testing
+} // namespace forms::testing
