@@ -231,7 +231,7 @@ TEST(DataFolders, EveryMessageCodeHasATextInBothLanguages)
     Db db("Archivi/Testi.mdb");
     ASSERT_TRUE(db.isOpen());
     const char* codes[] = {"002",   "005",   "006",   "008",   "009",   "010",   "011",   "012",   "015",
-                           "016",   "017",   "018",   "021",   "022",   "E01",   "E02",   "E03",   "E04",
+                           "016",   "017",   "018",   "019",   "021",   "022",   "E01",   "E02",   "E03",   "E04",
                            "E05",   "E09",   "E10",   "E11",   "Err01", "Err02", "Err04", "Err05", "Inf01",
                            "Inf02", "Inf03", "Inf04", "Inf05", "Inf06", "OK",    "info1", "info2", "ATT",
                            "C-Bus", "RS485", "t-LAN"};
@@ -277,7 +277,8 @@ TEST(DataFolders, PicturesAndHelpPagesArePresent)
                     {"Start_02.bmp", 595, 395},
                     {"Flag_IT.bmp", 32, 32},
                     {"Flag_EN.bmp", 32, 32},
-                    {"Ombrix.bmp", 123, 59}};
+                    {"Ombrix.bmp", 123, 59},
+                    {"Locali_02.bmp", 160, 120}};
     for (const auto& p : pictures) {
         const QImage image(QDir(appDir()).filePath(QString("Immagini/") + p.file));
         ASSERT_FALSE(image.isNull()) << p.file;

@@ -137,6 +137,38 @@ QImage drawMakerLogo()
     return image;
 }
 
+// The room dialog's picture: one room of a plan with its unit and room terminal.
+QImage drawRoomPicture()
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF room(14, 14, 132, 92);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(222, 236, 252));
+    p.drawRect(room);
+    p.setPen(QPen(QColor(52, 62, 80), 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({{60, 106}, {14, 106}, {14, 14}, {146, 14}, {146, 106}, {96, 106}}));
+    p.setPen(QPen(QColor(120, 130, 150), 1, Qt::DashLine));
+    p.drawArc(QRectF(60, 70, 72, 72), 90 * 16, 90 * 16);
+
+    const QRectF unit(54, 30, 52, 22);
+    p.setPen(QPen(QColor(25, 90, 170).darker(130), 1.4));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(unit, 3, 3);
+    p.setPen(QPen(QColor(25, 90, 170), 1));
+    for (int i = -3; i <= 3; ++i)
+        p.drawLine(QPointF(80 + i * 5, 35), QPointF(80 + i * 5, 47));
+    p.setPen(QPen(QColor(30, 150, 90), 1.6, Qt::DashLine));
+    p.drawPolyline(QPolygonF({{106, 41}, {128, 41}, {128, 78}}));
+    p.setPen(QPen(QColor(30, 150, 90).darker(140), 1.2));
+    p.setBrush(QColor(225, 245, 232));
+    p.drawRoundedRect(QRectF(121, 78, 14, 14), 2, 2);
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +189,7 @@ int main(int argc, char** argv)
     } pictures[] = {
         {"Pravel_Banner_04.bmp", drawBanner()},   {"Start_02.bmp", drawStartPicture()},
         {"Flag_IT.bmp", drawFlagItaly()},         {"Flag_EN.bmp", drawFlagUnitedKingdom()},
-        {"Ombrix.bmp", drawMakerLogo()},
+        {"Ombrix.bmp", drawMakerLogo()},         {"Locali_02.bmp", drawRoomPicture()},
     };
     for (const auto& picture : pictures) {
         const QString path = folder.filePath(picture.name);

@@ -29,6 +29,8 @@ INSERT INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('017', 1, 'The step must be a number.'),
     ('018', 0, 'Esiste già un locale con questo codice nel layer. Scegliere un altro codice.'),
     ('018', 1, 'A room with this code already exists on this layer. Choose another code.'),
+    ('019', 0, 'La data non è valida: scriverla come gg/mm/aaaa.'),
+    ('019', 1, 'The date is not valid: write it as dd/mm/yyyy.'),
     ('021', 0, 'Esiste già un progetto con questo codice. Scegliere un altro numero di progetto.'),
     ('021', 1, 'A project with this code already exists. Choose another project number.'),
     ('022', 0, 'In questo punto è già presente un''unità. Scegliere un altro punto.'),
