@@ -348,9 +348,10 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (!widget_ || !target || !widget_->isEnabled())
         return false;
-    // An event that a control inside this one ignored comes up here too: it is not ours.
-    QWidget* under = target->childAt(mouse->position().toPoint());
-    if (under && FromWidget(under) != this)
+    // An event that a control inside this one ignored comes up here too: it is not ours,
+    // unless that control is disabled, which leaves the mouse to what holds it.
+    if (Control* inner = FromWidget(target->childAt(mouse->position().toPoint()));
+        inner && inner != this && inner->widget_->isEnabled())
         return false;
 
     switch (type) {

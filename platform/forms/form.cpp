@@ -233,9 +233,10 @@ void Form::paintEvent(QPaintEvent* event)
 
 void Form::mouseMoveEvent(QMouseEvent* event)
 {
-    // Moves that a control let pass come up here too; only the bare background counts.
-    QWidget* under = childAt(event->position().toPoint());
-    if (!Control::FromWidget(under))
+    // Moves that a control let pass come up here too; only the bare background counts,
+    // and a disabled control, which leaves the mouse to the window.
+    Control* under = Control::FromWidget(childAt(event->position().toPoint()));
+    if (!under || !under->widget()->isEnabled())
         emit MouseMove();
     QWidget::mouseMoveEvent(event);
 }

@@ -189,6 +189,22 @@ TEST(forms_Geometry, ControlsInsideAContainerArePlacedRelativeToIt)
     EXPECT_THROW(form.Add(ControlKind::Label, "inText", -1, &text), std::invalid_argument);
 }
 
+TEST(forms_Geometry, HostedWidgetTakesThePlaceOfItsControl)
+{
+    Form form("frmPlan", 12000, 9000);
+    Control& frame = form.Add(ControlKind::Frame, "fraView");
+    Control& view = form.Add(ControlKind::Hosted, "Grvocx1", -1, &frame);
+    view.Move(150, 300, 3000, 1500);
+    view.SetVisible(false);
+    auto* drawing = new QWidget;
+    view.SetHostedWidget(drawing);
+    EXPECT_EQ(view.widget(), drawing);
+    EXPECT_EQ(drawing->parentWidget(), frame.widget());
+    EXPECT_EQ(drawing->geometry(), QRect(10, 20, 200, 100));
+    EXPECT_FALSE(view.Visible());
+    EXPECT_EQ(Control::FromWidget(drawing), &view);
+}
+
 TEST(forms_Geometry, LineSpansItsEndPoints)
 {
     Form form("frmLines", 12000, 9000);
@@ -525,8 +541,16 @@ TEST_F(forms_Mouse, DisabledControlEmitsNothing)
     QSignalSpy commandClicks(&command, &Control::Click);
     QSignalSpy commandMoves(&command, &Control::MouseMove);
     QSignalSpy buttonClicks(&button, &Control::Click);
+    QSignalSpy overForm(&form, &Form::MouseMove);
+    QSignalSpy bannerClicks(&banner, &Control::Click);
 
     QTest::mouseMove(command.widget(), centre(command));
+    // A disabled control leaves the mouse to what lies below it.
+    EXPECT_GE(overForm.count(), 1);
+    brand.SetEnabled(false);
+    QTest::mouseClick(brand.widget(), Qt::LeftButton, {}, centre(brand));
+    EXPECT_EQ(bannerClicks.count(), 1);
+
     QTest::mouseClick(command.widget(), Qt::LeftButton, {}, centre(command));
     QTest::mouseClick(button.widget(), Qt::LeftButton, {}, centre(button));
     EXPECT_EQ(commandClicks.count(), 0);
