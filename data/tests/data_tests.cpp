@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 QString appDir()
 {
@@ -24,8 +25,9 @@ QString appDir()
 }
 
 // A read-only connection to one database of the application folder.
-class Db {
-public:
+class Db
+{
+  public:
     explicit Db(const QString& relative)
     {
         const QString path = QDir(appDir()).filePath(relative);
@@ -79,7 +81,7 @@ public:
         return result;
     }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
@@ -90,49 +92,77 @@ struct TableExpectation {
 };
 
 const std::vector<TableExpectation> kTables = {
-    {"Progetti/Progetti.mdb", "Progetti",
+    {"Progetti/Progetti.mdb",
+     "Progetti",
      {"codProgetto", "Denominazione", "Nazione", "Localita", "Cliente", "Data", "Progettista", "TiEstiva",
-      "URiEstiva", "codDestinazione", "TaImm", "URImm", "TeEstiva", "TeInvernale", "UReInvernale", "UReEstiva",
-      "Tipologia"}},
-    {"Progetti/Progetti.mdb", "Layers",
+      "URiEstiva", "codDestinazione", "TaImm", "URImm", "TeEstiva", "TeInvernale", "UReInvernale",
+      "UReEstiva", "Tipologia"}},
+    {"Progetti/Progetti.mdb",
+     "Layers",
      {"ID", "codProgetto", "codLayer", "Descrizione", "UMSelected", "StatoProgetto", "BackGround", "ViewXMax",
       "ViewXMin", "ViewYMax", "ViewYMin", "Altezza", "TipoImpianto", "NumeroTubiImpianto"}},
-    {"Progetti/Progetti.mdb", "UInterne",
-     {"ID", "codProgetto", "codLayer", "IDComponente", "IDLocale", "Gruppo", "Ordine", "NomeBloccoW", "NomeBloccoP",
-      "codUE", "Bit", "X", "Y", "CodProdotto", "Tipologia", "IDCanBus", "IDT_Lan", "CTB", "RE", "SV", "MyAddress",
-      "MyFatherAddress", "SuperMaster", "Interface", "posTL", "posCB", "SerialCard", "Modello", "Pf", "Ps", "Pt",
-      "DescFc", "C1", "C2", "C3", "C4", "Prezzo", "nSlave", "NumeroSonde"}},
-    {"Progetti/Progetti.mdb", "UEsterne",
-     {"codProgetto", "codLayer", "IDComponente", "IDLocale", "Gruppo", "Ordine", "NomeBloccoW", "codUE", "Bit", "X",
-      "Y", "CodProdotto", "Tipologia", "IDCanBus", "IDT_Lan", "CTB", "RE", "SV", "MyAddress", "MyFatherAddress"}},
-    {"Progetti/Progetti.mdb", "RetiCB",
+    {"Progetti/Progetti.mdb", "UInterne", {"ID",          "codProgetto",
+                                           "codLayer",    "IDComponente",
+                                           "IDLocale",    "Gruppo",
+                                           "Ordine",      "NomeBloccoW",
+                                           "NomeBloccoP", "codUE",
+                                           "Bit",         "X",
+                                           "Y",           "CodProdotto",
+                                           "Tipologia",   "IDCanBus",
+                                           "IDT_Lan",     "CTB",
+                                           "RE",          "SV",
+                                           "MyAddress",   "MyFatherAddress",
+                                           "SuperMaster", "Interface",
+                                           "posTL",       "posCB",
+                                           "SerialCard",  "Modello",
+                                           "Pf",          "Ps",
+                                           "Pt",          "DescFc",
+                                           "C1",          "C2",
+                                           "C3",          "C4",
+                                           "Prezzo",      "nSlave",
+                                           "NumeroSonde"}},
+    {"Progetti/Progetti.mdb",
+     "UEsterne",
+     {"codProgetto", "codLayer",    "IDComponente", "IDLocale",  "Gruppo",
+      "Ordine",      "NomeBloccoW", "codUE",        "Bit",       "X",
+      "Y",           "CodProdotto", "Tipologia",    "IDCanBus",  "IDT_Lan",
+      "CTB",         "RE",          "SV",           "MyAddress", "MyFatherAddress"}},
+    {"Progetti/Progetti.mdb",
+     "RetiCB",
      {"codProgetto", "codLayer", "IDGrafico", "Name", "Full_CB", "Full_TL", "NTerminali", "Tipo", "LungRete",
       "KindOfCable", "nMaster", "nSuperMaster", "Protocollo"}},
-    {"Progetti/Progetti.mdb", "RetiTL",
+    {"Progetti/Progetti.mdb",
+     "RetiTL",
      {"codProgetto", "codLayer", "IDGrafico", "Name", "Full_CB", "Full_TL", "NTerminali", "Tipo", "LungRete",
       "KindOfCable", "nMaster", "nSuperMaster", "Protocollo"}},
-    {"Progetti/Progetti.mdb", "Locali",
-     {"ID", "codProgetto", "codLayer", "IDComponente", "codLocale", "Descrizione", "Pf", "Ps", "Pt", "hMaxEstate",
-      "meseMaxEstate", "hMaxInverno", "meseMaxInverno", "TaEstate", "TaInverno", "sup", "Altezza", "UR"}},
+    {"Progetti/Progetti.mdb",
+     "Locali",
+     {"ID", "codProgetto", "codLayer", "IDComponente", "codLocale", "Descrizione", "Pf", "Ps", "Pt",
+      "hMaxEstate", "meseMaxEstate", "hMaxInverno", "meseMaxInverno", "TaEstate", "TaInverno", "sup",
+      "Altezza", "UR"}},
     {"Progetti/Progetti.mdb", "Pipe", {"codProgetto", "CodLayer", "X1", "Y1", "X2", "Y2", "LEff"}},
     {"Progetti/Progetti.mdb", "TempLenght", {"X1", "X2", "Y1", "Y2", "Metri"}},
     {"Progetti/Progetti.mdb", "Climb", {"codProgetto", "codLayer", "linkedLayer", "linkedClimb"}},
     {"Progetti/Progetti.mdb", "Giunti", {"codProgetto", "codLayer"}},
-    {"Progetti/Progetti.mdb", "LinitiReti",
+    {"Progetti/Progetti.mdb",
+     "LinitiReti",
      {"MaxLReteTL", "MaxLReteCB", "MaxLReteRS485", "MaxSlaveCB_CA", "MaxSlaveCB_CH", "MaxMasterCB_CA",
       "MaxMasterCB_CH", "MaxUICB_CA", "MaxUICB_CH", "MaxUICB_PC_MB", "MaxUICB_PC_Mc", "MaxUICB_mA"}},
     {"Progetti/Progetti.mdb", "KindOfCable", {"Rete", "Lmax", "Cavo"}},
     {"Progetti/Progetti.mdb", "qrCB", {"codProgetto", "codLayer", "IDCanBus", "posCB", "IDComponente"}},
     {"Progetti/Progetti.mdb", "qrTL", {"codProgetto", "codLayer", "IDT_Lan", "posTL", "IDComponente"}},
-    {"Progetti/Progetti.mdb", "qrControllore",
+    {"Progetti/Progetti.mdb",
+     "qrControllore",
      {"codProgetto", "codLayer", "SuperMaster", "Prezzo", "MaxDiC1", "ConteggioDiIDComponente"}},
     {"Progetti/Progetti.mdb", "qrComunicazione", {"codProgetto", "codLayer", "SerialCard", "SommaDiQta"}},
     {"Progetti/Progetti.mdb", "qrInterface", {"codProgetto", "codLayer", "Interface", "SommaDiQta"}},
     {"Progetti/Progetti.mdb", "qrSchedeValvole", {"codProgetto", "codLayer", "SV", "SommaDiQta"}},
     {"Progetti/Progetti.mdb", "qrCTB", {"codProgetto", "codLayer", "SommaDiNumeroSonde"}},
-    {"Progetti/Progetti.mdb", "qrCaviCB",
+    {"Progetti/Progetti.mdb",
+     "qrCaviCB",
      {"codProgetto", "codLayer", "KindOfCable", "SommaDiLungRete", "SommaDiLungRete1"}},
-    {"Progetti/Progetti.mdb", "qrCaviTL",
+    {"Progetti/Progetti.mdb",
+     "qrCaviTL",
      {"codProgetto", "codLayer", "KindOfCable", "SommaDiLungRete", "SommaDiLungRete1"}},
     {"Archivi/Testi.mdb", "TestiVideo", {"Lingua", "Form", "d0", "d80", "d120"}},
     {"Archivi/Testi.mdb", "Messaggi", {"Codice", "Lingua", "Messaggio"}},
@@ -140,10 +170,13 @@ const std::vector<TableExpectation> kTables = {
     {"Archivi/Testi.mdb", "Fluidi", {"Fluido", "Lingua", "codice"}},
     {"Archivi/Testi.mdb", "LinguaDiStampa", {"Lingua"}},
     {"Localita/DatiClimatici.mdb", "Country", {"Paese", "MeseInizioOraLegale", "MeseFineOraLegale", "EUCO2"}},
-    {"Localita/DatiClimatici.mdb", "Localita",
+    {"Localita/DatiClimatici.mdb",
+     "Localita",
      {"ID", "Sigla", "Nazione", "Localita", "Altitudine", "Latitudine", "Longitudine"}},
-    {"Localita/DatiClimatici.mdb", "DatiClimatici",
-     {"Nazione", "Localita", "Mese", "TMed", "TMax", "TMin", "ET", "UMin", "UMax", "Dur", "Hbh", "Correttivo"}},
+    {"Localita/DatiClimatici.mdb",
+     "DatiClimatici",
+     {"Nazione", "Localita", "Mese", "TMed", "TMax", "TMin", "ET", "UMin", "UMax", "Dur", "Hbh",
+      "Correttivo"}},
     {"Localita/DatiClimatici.mdb", "DestinazioniUso", {"ID", "Destinazione"}},
 };
 
@@ -156,7 +189,7 @@ TEST(DataFolders, EveryTableAndStoredQueryHasTheColumnsTheProgramReads)
         ASSERT_FALSE(columns.empty()) << t.database << ": no table " << t.table;
         for (const char* column : t.columns)
             EXPECT_TRUE(columns.count(column)) << t.table << "." << column;
-        db.rows(std::string("SELECT * FROM ") + t.table + " LIMIT 1");  // a view must run
+        db.rows(std::string("SELECT * FROM ") + t.table + " LIMIT 1"); // a view must run
     }
 }
 
@@ -172,9 +205,11 @@ TEST(DataFolders, EveryColumnHasADeclaredTypeTheDatabaseLayerKnows)
         for (const auto& table : db.rows("SELECT name FROM sqlite_master WHERE type = 'table' "
                                          "AND name NOT LIKE 'sqlite_%'")) {
             for (const auto& [column, type] : db.columns(table[0])) {
-                const bool text = QString::fromStdString(type).contains(QRegularExpression("^TEXT\\(\\d+\\)$"));
-                EXPECT_TRUE(text || plain.count(type)) << file << ": " << table[0] << "." << column << " " << type;
-                if (type == "INTEGER") {  // reserved for the autonumber key
+                const bool text =
+                    QString::fromStdString(type).contains(QRegularExpression("^TEXT\\(\\d+\\)$"));
+                EXPECT_TRUE(text || plain.count(type))
+                    << file << ": " << table[0] << "." << column << " " << type;
+                if (type == "INTEGER") { // reserved for the autonumber key
                     EXPECT_EQ(column, "ID") << table[0];
                 }
             }
@@ -207,10 +242,11 @@ TEST(DataFolders, WindowTextsHaveEveryKeyAndBothLanguages)
     EXPECT_TRUE(db.rows("SELECT Form FROM TestiVideo GROUP BY Form HAVING COUNT(DISTINCT Lingua) <> 2 "
                         "OR MIN(Lingua) <> 0 OR MAX(Lingua) <> 1")
                     .empty());
-    const char* windows[] = {"frmStart",     "frmOpen", "frmNewLayer",  "frmCopyLayer", "frmCopyProject",
-                             "frmProject",   "frmInport", "frmUM",      "frmMoveArrow", "frmPianta",
-                             "frmUI",        "frmUE",   "frmLocale",    "frmRetiCB",    "frmRetiTL",
-                             "frmRepControllo", "frmWizard", "frmPipeLenght", "frmWiring", "tabMesi"};
+    const char* windows[] = {"frmStart",       "frmOpen",       "frmNewLayer", "frmCopyLayer",
+                             "frmCopyProject", "frmProject",    "frmInport",   "frmUM",
+                             "frmMoveArrow",   "frmPianta",     "frmUI",       "frmUE",
+                             "frmLocale",      "frmRetiCB",     "frmRetiTL",   "frmRepControllo",
+                             "frmWizard",      "frmPipeLenght", "frmWiring",   "tabMesi"};
     for (const char* window : windows) {
         for (int lingua : {0, 1}) {
             const std::string where =
@@ -230,11 +266,11 @@ TEST(DataFolders, EveryMessageCodeHasATextInBothLanguages)
 {
     Db db("Archivi/Testi.mdb");
     ASSERT_TRUE(db.isOpen());
-    const char* codes[] = {"002",   "005",   "006",   "008",   "009",   "010",   "011",   "012",   "015",
-                           "016",   "017",   "018",   "019",   "021",   "022",   "E01",   "E02",   "E03",   "E04",
-                           "E05",   "E09",   "E10",   "E11",   "Err01", "Err02", "Err04", "Err05", "Inf01",
-                           "Inf02", "Inf03", "Inf04", "Inf05", "Inf06", "OK",    "info1", "info2", "ATT",
-                           "C-Bus", "RS485", "t-LAN"};
+    const char* codes[] = {"002",   "005",   "006",   "008",   "009",   "010",   "011",   "012",
+                           "015",   "016",   "017",   "018",   "019",   "021",   "022",   "E01",
+                           "E02",   "E03",   "E04",   "E05",   "E09",   "E10",   "E11",   "Err01",
+                           "Err02", "Err04", "Err05", "Inf01", "Inf02", "Inf03", "Inf04", "Inf05",
+                           "Inf06", "OK",    "info1", "info2", "ATT",   "C-Bus", "RS485", "t-LAN"};
     for (const char* code : codes) {
         for (int lingua : {0, 1}) {
             const std::string sql = std::string("SELECT Messaggio FROM Messaggi WHERE Codice = '") + code +
@@ -242,7 +278,8 @@ TEST(DataFolders, EveryMessageCodeHasATextInBothLanguages)
             EXPECT_NE(db.value(sql), "") << code << " " << lingua;
         }
     }
-    EXPECT_TRUE(db.rows("SELECT Codice FROM Messaggi GROUP BY Codice HAVING COUNT(DISTINCT Lingua) <> 2").empty());
+    EXPECT_TRUE(
+        db.rows("SELECT Codice FROM Messaggi GROUP BY Codice HAVING COUNT(DISTINCT Lingua) <> 2").empty());
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM LinguaDiStampa"), "1");
 }
 
@@ -265,7 +302,8 @@ TEST(DataFolders, EveryLocalityHasTwelveMonthsAndTwoDesignRows)
         for (const auto& row : months)
             EXPECT_TRUE(std::stod(row[4]) > 0 && std::stod(row[4]) <= 100) << l[1];
     }
-    EXPECT_TRUE(db.rows("SELECT Paese FROM Country WHERE Paese NOT IN (SELECT Nazione FROM Localita)").empty());
+    EXPECT_TRUE(
+        db.rows("SELECT Paese FROM Country WHERE Paese NOT IN (SELECT Nazione FROM Localita)").empty());
 }
 
 TEST(DataFolders, PicturesAndHelpPagesArePresent)
@@ -273,12 +311,9 @@ TEST(DataFolders, PicturesAndHelpPagesArePresent)
     const struct {
         const char* file;
         int width, height;
-    } pictures[] = {{"Pravel_Banner_04.bmp", 800, 91},
-                    {"Start_02.bmp", 595, 395},
-                    {"Flag_IT.bmp", 32, 32},
-                    {"Flag_EN.bmp", 32, 32},
-                    {"Ombrix.bmp", 123, 59},
-                    {"Locali_02.bmp", 160, 120}};
+    } pictures[] = {{"Pravel_Banner_04.bmp", 800, 91}, {"Start_02.bmp", 595, 395},
+                    {"Flag_IT.bmp", 32, 32},           {"Flag_EN.bmp", 32, 32},
+                    {"Ombrix.bmp", 123, 59},           {"Locali_02.bmp", 160, 120}};
     for (const auto& p : pictures) {
         const QImage image(QDir(appDir()).filePath(QString("Immagini/") + p.file));
         ASSERT_FALSE(image.isNull()) << p.file;
@@ -292,4 +327,4 @@ TEST(DataFolders, PicturesAndHelpPagesArePresent)
     EXPECT_TRUE(QDir(appDir()).exists("Blocchi"));
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 bool readFile(const fs::path& path, std::string& text)
 {
@@ -75,7 +76,7 @@ int build(const fs::path& output, int fileCount, char** files)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

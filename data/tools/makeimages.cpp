@@ -16,7 +16,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // Deep-blue band across the top of the start page. The window writes the brand name in
 // white over its left part, so the decoration keeps to the right.
@@ -169,7 +170,7 @@ QImage drawRoomPicture()
     return image;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -187,9 +188,9 @@ int main(int argc, char** argv)
         const char* name;
         QImage image;
     } pictures[] = {
-        {"Pravel_Banner_04.bmp", drawBanner()},   {"Start_02.bmp", drawStartPicture()},
-        {"Flag_IT.bmp", drawFlagItaly()},         {"Flag_EN.bmp", drawFlagUnitedKingdom()},
-        {"Ombrix.bmp", drawMakerLogo()},         {"Locali_02.bmp", drawRoomPicture()},
+        {"Pravel_Banner_04.bmp", drawBanner()}, {"Start_02.bmp", drawStartPicture()},
+        {"Flag_IT.bmp", drawFlagItaly()},       {"Flag_EN.bmp", drawFlagUnitedKingdom()},
+        {"Ombrix.bmp", drawMakerLogo()},        {"Locali_02.bmp", drawRoomPicture()},
     };
     for (const auto& picture : pictures) {
         const QString path = folder.filePath(picture.name);

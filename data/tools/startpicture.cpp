@@ -12,7 +12,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QColor kWall(52, 62, 80);
 const QColor kBus(235, 120, 20);
@@ -68,12 +69,11 @@ void drawWalls(QPainter& p)
     p.setPen(wall);
     // Interior walls, with door openings left as gaps.
     const QLineF walls[] = {
-        {40, 180, 150, 180},  {180, 180, 230, 180},   // between the two left rooms
-        {230, 40, 230, 120},  {230, 150, 230, 340},   // left rooms / corridor
-        {330, 40, 330, 70},   {330, 100, 330, 200},   // corridor / right rooms
-        {330, 230, 330, 340}, {330, 140, 420, 140},   // right rooms
-        {450, 140, 555, 140}, {330, 240, 400, 240},
-        {430, 240, 555, 240},
+        {40, 180, 150, 180},  {180, 180, 230, 180}, // between the two left rooms
+        {230, 40, 230, 120},  {230, 150, 230, 340}, // left rooms / corridor
+        {330, 40, 330, 70},   {330, 100, 330, 200}, // corridor / right rooms
+        {330, 230, 330, 340}, {330, 140, 420, 140}, // right rooms
+        {450, 140, 555, 140}, {330, 240, 400, 240}, {430, 240, 555, 240},
     };
     for (const QLineF& line : walls)
         p.drawLine(line);
@@ -172,7 +172,7 @@ void drawLegend(QPainter& p, const QPointF& at)
     p.drawText(at + QPointF(108, 4), "t-LAN");
 }
 
-}  // namespace
+} // namespace
 
 QImage drawStartPicture()
 {
@@ -201,8 +201,17 @@ QImage drawStartPicture()
 
     for (const auto& [unit, terminal] : tlan)
         drawTlan(p, unit, terminal);
-    drawBus(p, {superMaster, {280, 240}, units[2], units[0], units[1], {280, 140}, units[3], units[4],
-                units[5], units[6], units[7]});
+    drawBus(p, {superMaster,
+                {280, 240},
+                units[2],
+                units[0],
+                units[1],
+                {280, 140},
+                units[3],
+                units[4],
+                units[5],
+                units[6],
+                units[7]});
     for (const QPointF& unit : units)
         drawUnit(p, unit);
     for (const auto& pair : tlan)
