@@ -8,6 +8,14 @@
 //  - every column has one of the field types below, taken from its declared type.
 // What is not kept: SQL is never pasted together from values; every value travels as a
 // bound parameter.
+//
+// How values are stored, for SQL written by hand (seed data, Execute, WHERE clauses):
+//  - Boolean: 0 / 1 (a stored -1 also reads as true); bind a bool or 0/1 to compare;
+//  - Date: local-time text "yyyy-MM-ddTHH:mm:ss" (a date-only text reads as midnight);
+//    a QDateTime or QDate parameter is bound as that text, so it compares correctly;
+//  - Currency: a double rounded to 4 decimals; Single: a double holding a float value;
+//  - Memo: declare LONGTEXT (MEMO has numeric affinity in SQLite and would turn text
+//    such as "00123" into the number 123).
 #pragma once
 
 #include <QString>
@@ -75,7 +83,8 @@ public:
     // the statement's ? placeholders in order.
     virtual std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrName,
                                                      const QVariantList& params = {}) = 0;
-    // Runs a statement that returns no rows; the number of rows it changed.
+    // Runs a statement that returns no rows; the number of rows it changed. Text holding
+    // more than one statement, or a statement that returns rows, is an Error.
     virtual int Execute(const QString& sql, const QVariantList& params = {}) = 0;
 
     // Table definitions: the names of tables and views (system tables of the store
@@ -138,6 +147,9 @@ public:
     virtual bool EOF_() const = 0;
     virtual bool BOF_() const = 0;
     virtual bool HasCurrent() const = 0;
+    // MoveFirst/MoveLast on an empty recordset change nothing; MoveNext at EOF and
+    // MovePrevious at BOF are Errors. After Delete there is no current record and
+    // MoveNext goes on with the row that followed the deleted one.
     virtual int RecordCount() const = 0;
     virtual void MoveFirst() = 0;
     virtual void MoveLast() = 0;
@@ -153,7 +165,11 @@ public:
     virtual bool NoMatch() const = 0;
 
     // Editing. Update writes the record and makes it the current one, so that the
-    // autonumber of a new record can be read right after.
+    // autonumber of a new record can be read right after. SetValue converts at once: a
+    // value the field cannot hold is an Error and nothing is pending for it. The
+    // autonumber and computed fields of a dynaset cannot be set. A dynaset can be edited
+    // when its columns come from one table and include that table's INTEGER PRIMARY KEY
+    // or all of its primary key columns; otherwise AddNew, Edit and Delete are Errors.
     virtual void AddNew() = 0;
     virtual void Edit() = 0;
     virtual void Update() = 0;

@@ -378,6 +378,22 @@ TEST_F(daoTest, DynasetOverOneTableWritesToIt)
               (QStringList{"alpha", "GAMMA", "omega"}));
 }
 
+TEST_F(daoTest, DynasetOnCompoundKeyWritesTheRightRow)
+{
+    auto db = open(messagesSchema);
+    auto rs = db->OpenRecordset("SELECT Lingua, Codice, Messaggio FROM Messaggi WHERE Codice = ?", {"008"});
+    ASSERT_EQ(rs->RecordCount(), 2);
+    rs->MoveLast();
+    rs->Edit();
+    rs->SetValue("Messaggio", QString("eight!"));
+    rs->Update();
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_EQ(column(*db, "SELECT Messaggio FROM Messaggi WHERE Codice = '008'", "Messaggio"),
+              QStringList{"eight!"});
+    EXPECT_EQ(db->OpenRecordset("Messaggi")->RecordCount(), 4);
+}
+
 TEST_F(daoTest, DynasetThatCannotBeWrittenRefusesEdits)
 {
     auto db = open(R"(CREATE TABLE NoKey (Name TEXT, N LONG); INSERT INTO NoKey VALUES ('a', 1);
