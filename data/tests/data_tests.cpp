@@ -19,9 +19,12 @@
 namespace
 {
 
+// The folder comes from the test environment; the build's own folder stands in when the
+// runner does not pass it.
 QString appDir()
 {
-    return QString::fromLocal8Bit(qgetenv("TESMOCAD_APP_DIR"));
+    const QString fromEnvironment = QString::fromLocal8Bit(qgetenv("TESMOCAD_APP_DIR"));
+    return fromEnvironment.isEmpty() ? QStringLiteral(TESMOCAD_BUILD_APP_DIR) : fromEnvironment;
 }
 
 // A read-only connection to one database of the application folder.
