@@ -79,7 +79,9 @@ class Control : public QObject
     // Caption of labels, buttons, check and option boxes, frames and menu items.
     QString Caption() const;
     void SetCaption(const QString& text);
-    // Text of text boxes, combo boxes and list selections.
+    // Text of text boxes, combo boxes, list selections and the current grid cell. On a
+    // combo box that is not editable (the default) or a list, setting it selects the entry
+    // of that text, ignoring case.
     QString Text() const;
     void SetText(const QString& text);
 

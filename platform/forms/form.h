@@ -29,7 +29,8 @@ class Form : public QWidget
     QString Caption() const;
     void SetCaption(const QString& caption);
 
-    // Outer size in twips. A maximized window keeps its size: a change is refused.
+    // Size in twips of the window with its menu bar (the desktop's frame around it is not
+    // counted). A maximized window keeps its size: a change is refused.
     double Width() const;
     double Height() const;
     void SetWidth(double twips);
@@ -39,7 +40,7 @@ class Form : public QWidget
     void SetBorderless(bool borderless);
 
     // Adds a control; the order of calls is the order of the collection. `container` is a
-    // frame or picture box already on this form. A menu item goes under `container` when
+    // frame or picture box already on this form (anything else is std::invalid_argument). A menu item goes under `container` when
     // that is a menu item, else on the form's menu bar.
     Control& Add(ControlKind kind, const QString& name, int index = -1, Control* container = nullptr);
     const std::vector<Control*>& Controls() const { return controls_; }
@@ -51,7 +52,9 @@ class Form : public QWidget
     // Life cycle. The first Load runs OnLoad once; Show loads and shows the window
     // modeless; ShowModal loads and runs it modal through the modal runner (dialogs.h)
     // and returns when it is hidden or unloaded; Unload runs OnUnload, hides the window
-    // and forgets the loaded state, so that the next reference loads it anew.
+    // and forgets the loaded state, so that the next reference loads it anew: the controls
+    // go back to what they carried at the first load (places, fonts, colours, texts) before
+    // OnLoad runs again.
     void Load();
     bool IsLoaded() const { return loaded_; }
     void Show();
