@@ -2,6 +2,8 @@
 // connection to the project database that it keeps for the whole run.
 #pragma once
 
+#include "core/projects/clsDatiProgetto.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 namespace dao {
 class Database;
 }
+class clsProgetti;
 
 class clsEdificio {
 public:
@@ -19,7 +22,15 @@ public:
     ~clsEdificio();
 
     int16_t nLayer = 0;
+    // Data of the open project, filled by setProgetto.
+    clsDatiProgetto datiProgetto;
+    // The building's own project register.
+    std::unique_ptr<clsProgetti> prj;
+    // Code of the open project; empty until setProgetto.
     QString codProgetto;
+
+    // Makes `code` the open project and reads its data into datiProgetto.
+    void setProgetto(const QString& code);
 
     dao::Database& dbProgetti() const { return *db_; }
 

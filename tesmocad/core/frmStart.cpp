@@ -2,9 +2,11 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
+#include "core/projects/frmProject.h"
 #include "dao/dao.h"
 #include "forms/dialogs.h"
 
@@ -232,7 +234,18 @@ bool frmStart::esistonoProgetti() const
 
 void frmStart::nuovoProgetto()
 {
-    avvisoNonDisponibile();
+    // One project dialog at a time: one already open keeps what was typed into it and only
+    // comes to the front.
+    if (frmProject* open = Windows::Existing<frmProject>(); open && open->IsLoaded()) {
+        open->Show();
+        return;
+    }
+    frmProject& dialog = Windows::Get<frmProject>();
+    dialog.Load();
+    dialog.Metodo = QStringLiteral("New");
+    dialog.loadDatiProgetto(QString());
+    dialog(QStringLiteral("txtData")).SetText(FormatoData::Testo(QDate::currentDate()));
+    dialog.Show();
 }
 
 void frmStart::apriProgetti()
