@@ -1,0 +1,88 @@
+// DXF in and out. The reader takes the subset a plan needs (LINE, ARC, CIRCLE,
+// LWPOLYLINE/POLYLINE, TEXT/MTEXT, INSERT with ATTRIB, POINT, SOLID; the BLOCKS section and the
+// LAYER table) and turns it into layer-file records; the writer emits DXF R12.
+#pragma once
+
+#include "grvocx/geometry.h"
+#include "grvocx/record.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace grvocx {
+
+struct DxfLayer {
+    std::string name;
+    int color = 7;
+};
+
+struct BlockDef {
+    std::string name;
+    Point base;
+    std::vector<Record> records; // section "B", id = name; kinds LINE, ARC, ..., INSERT, ATTDEF
+};
+
+struct DxfDrawing {
+    std::vector<DxfLayer> layers;
+    std::vector<BlockDef> blocks;
+    // Section "E"; each DXF entity gets its own id "1", "2", ... (the lines of a polyline share
+    // one; the ATTRIB records of an INSERT follow it under its id).
+    std::vector<Record> entities;
+};
+
+// Throws GrvocxError naming the file and line for a DWG, a binary DXF or malformed content.
+DxfDrawing readDxfFile(const std::filesystem::path& path);
+DxfDrawing readDxfText(const std::string& text, const std::string& sourceName = "DXF text");
+
+// Extents of a block definition in its own coordinates (nested blocks resolved through find).
+template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth = 0);
+// Extents of one drawing record (not INSERT: see insertExtents).
+Box recordExtents(const Record& r);
+// Corners of a block's box placed by an INSERT record (scale VX2/VY2, rotation RAD).
+Box insertExtents(const Record& insert, const Box& blockBox, Point base);
+
+// Builds a DXF R12 file in memory: header, LTYPE/LAYER/STYLE tables, blocks, entities.
+class DxfWriter {
+public:
+    void addLayer(const std::string& name, int color);
+    void addBlock(const BlockDef& block);
+    // Writes one entity record (not INSERT, ATTRIB).
+    void addRecord(const Record& r, const std::string& layer);
+    // Writes an INSERT with its ATTRIB records; extents is its placed box for the header.
+    void addInsert(const Record& insert, const std::vector<const Record*>& attributes, const std::string& layer,
+                   const Box& extents);
+    void addPolygon(const Polygon& polygon, const std::string& layer, int color);
+    std::string finish() const;
+    // finish() written to path through a temporary file; throws GrvocxError on failure.
+    void save(const std::filesystem::path& path) const;
+
+    static std::string layerName(const std::string& name);
+
+private:
+    void entity(std::string& out, const Record& r, const std::string& layer) const;
+    std::vector<DxfLayer> layers_;
+    std::string blocks_;
+    std::string entities_;
+    Box extents_;
+    bool attributesFollow_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth)
+{
+    Box box;
+    for (const auto& r : block.records) {
+        if (r.is(kind::Insert)) {
+            const BlockDef* inner = depth < 16 ? find(r.block) : nullptr;
+            if (inner)
+                box.merge(insertExtents(r, blockExtents(*inner, find, depth + 1), inner->base));
+        } else if (!r.is(kind::Block)) {
+            box.merge(recordExtents(r));
+        }
+    }
+    return box;
+}
+
+} // namespace grvocx

@@ -1,0 +1,261 @@
+#include "grvocx/geometry.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace grvocx {
+
+void Box::add(Point p)
+{
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+}
+
+void Box::merge(const Box& b)
+{
+    if (b.empty())
+        return;
+    add(Point{b.minX, b.minY});
+    add(Point{b.maxX, b.maxY});
+}
+
+bool Box::contains(Point p, double margin) const
+{
+    return p.x >= minX - margin && p.x <= maxX + margin && p.y >= minY - margin && p.y <= maxY + margin;
+}
+
+Box Polygon::bounds() const
+{
+    Box b;
+    for (const auto& c : contours)
+        for (auto p : c.points)
+            b.add(p);
+    return b;
+}
+
+namespace {
+
+double signedArea(const std::vector<Point>& ring)
+{
+    double sum = 0;
+    for (size_t i = 0, n = ring.size(); i < n; ++i) {
+        const Point& a = ring[i];
+        const Point& b = ring[(i + 1) % n];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum / 2;
+}
+
+ClipperLib::cInt toClipper(double v)
+{
+    // Clipper refuses coordinates beyond its range; clamping keeps absurd input harmless.
+    const double scaled = std::clamp(v * kClipperScale, -4.0e15, 4.0e15);
+    return static_cast<ClipperLib::cInt>(std::llround(scaled));
+}
+
+ClipperLib::Paths toPaths(const Polygon& polygon)
+{
+    ClipperLib::Paths paths;
+    for (const auto& c : polygon.contours) {
+        ClipperLib::Path path;
+        path.reserve(c.points.size());
+        for (auto p : c.points)
+            path.push_back({toClipper(p.x), toClipper(p.y)});
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+Contour fromPath(const ClipperLib::Path& path, ContourKind kind)
+{
+    Contour c;
+    c.kind = kind;
+    c.points.reserve(path.size());
+    for (const auto& ip : path)
+        c.points.push_back({ip.X / kClipperScale, ip.Y / kClipperScale});
+    return c;
+}
+
+// Each outer contour of the tree with its direct holes is one island.
+void collectIslands(const ClipperLib::PolyNode& node, PieceCode code, std::vector<Piece>& out)
+{
+    for (const ClipperLib::PolyNode* child : node.Childs) {
+        if (child->IsHole())
+            continue;
+        Piece piece{code, {}};
+        piece.polygon.contours.push_back(fromPath(child->Contour, ContourKind::Outer));
+        for (const ClipperLib::PolyNode* hole : child->Childs) {
+            piece.polygon.contours.push_back(fromPath(hole->Contour, ContourKind::Hole));
+            collectIslands(*hole, code, out); // islands inside the hole
+        }
+        out.push_back(std::move(piece));
+    }
+}
+
+size_t runBoolean(ClipperLib::ClipType type, const ClipperLib::Paths& subject, const ClipperLib::Paths& clip,
+                  PieceCode code, std::vector<Piece>& out)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    const size_t before = out.size();
+    collectIslands(tree, code, out);
+    return out.size() - before;
+}
+
+} // namespace
+
+double polygonArea(const Polygon& polygon)
+{
+    double area = 0;
+    for (const auto& c : polygon.contours) {
+        const double a = std::abs(signedArea(c.points));
+        area += c.kind == ContourKind::Hole ? -a : a;
+    }
+    return area;
+}
+
+bool polygonContains(const Polygon& polygon, Point p)
+{
+    bool inside = false;
+    for (const auto& c : polygon.contours) {
+        const auto& r = c.points;
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            if ((r[i].y > p.y) != (r[j].y > p.y) &&
+                p.x < (r[j].x - r[i].x) * (p.y - r[i].y) / (r[j].y - r[i].y) + r[i].x)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+double segmentDistance(Point p, Point a, Point b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool isValidPolygon(double tolerance, const Polygon& polygon)
+{
+    const double minArea = tolerance * tolerance;
+    bool hasOuter = false;
+    for (const auto& c : polygon.contours) {
+        if (c.points.size() < 3 || std::abs(signedArea(c.points)) <= minArea)
+            return false;
+        for (auto p : c.points)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return false;
+        hasOuter = hasOuter || c.kind == ContourKind::Outer;
+        // A ring that crosses itself falls apart into several rings when simplified.
+        ClipperLib::Paths simple;
+        ClipperLib::Path path;
+        for (auto p : c.points)
+            path.push_back({toClipper(p.x), toClipper(p.y)});
+        ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
+        if (simple.size() != 1)
+            return false;
+    }
+    return hasOuter;
+}
+
+std::vector<Piece> combinePolygons(double tolerance, const Polygon& cutter, const Polygon& base)
+{
+    ClipperLib::Paths c = toPaths(cutter), b = toPaths(base);
+    const double merge = std::max(tolerance * kClipperScale, 1.415);
+    ClipperLib::CleanPolygons(c, merge);
+    ClipperLib::CleanPolygons(b, merge);
+    std::vector<Piece> pieces;
+    runBoolean(ClipperLib::ctIntersection, b, c, PieceCode::BaseInside, pieces);
+    runBoolean(ClipperLib::ctDifference, b, c, PieceCode::BaseOutside, pieces);
+    runBoolean(ClipperLib::ctDifference, c, b, PieceCode::CutterOutside, pieces);
+    std::vector<Piece> merged;
+    if (runBoolean(ClipperLib::ctUnion, b, c, PieceCode::Union, merged) == 1)
+        pieces.push_back(std::move(merged.front()));
+    return pieces;
+}
+
+// --- SpatialGrid --------------------------------------------------------------------------
+
+int SpatialGrid::cellX(double x) const
+{
+    const double c = std::floor((x - extent_.minX) / cell_);
+    return static_cast<int>(std::clamp(c, -1.0, static_cast<double>(cols_)));
+}
+
+int SpatialGrid::cellY(double y) const
+{
+    const double c = std::floor((y - extent_.minY) / cell_);
+    return static_cast<int>(std::clamp(c, -1.0, static_cast<double>(rows_)));
+}
+
+void SpatialGrid::clear()
+{
+    *this = SpatialGrid{};
+}
+
+void SpatialGrid::build(const std::vector<std::pair<Box, unsigned>>& items)
+{
+    clear();
+    for (const auto& [box, id] : items) {
+        if (box.empty() || !std::isfinite(box.minX) || !std::isfinite(box.maxX) || !std::isfinite(box.minY) ||
+            !std::isfinite(box.maxY))
+            continue;
+        extent_.merge(box);
+        boxes_.push_back(box);
+        ids_.push_back(id);
+    }
+    if (boxes_.empty())
+        return;
+    const double w = extent_.maxX - extent_.minX, h = extent_.maxY - extent_.minY;
+    const double side = std::sqrt(static_cast<double>(boxes_.size()));
+    cell_ = std::max({w, h, 1e-9}) / std::max(1.0, side);
+    cols_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, 4096);
+    rows_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 4096);
+    cell_ = std::max(w / cols_, h / rows_) * (1 + 1e-12) + 1e-12;
+    cells_.assign(static_cast<size_t>(cols_) * rows_, {});
+    for (unsigned slot = 0; slot < boxes_.size(); ++slot) {
+        const Box& b = boxes_[slot];
+        const int x0 = std::max(0, cellX(b.minX)), x1 = std::min(cols_ - 1, cellX(b.maxX));
+        const int y0 = std::max(0, cellY(b.minY)), y1 = std::min(rows_ - 1, cellY(b.maxY));
+        if (static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+            large_.push_back(slot);
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                cells_[static_cast<size_t>(y) * cols_ + x].push_back(slot);
+    }
+}
+
+void SpatialGrid::query(Point p, double margin, const std::function<void(unsigned)>& visit) const
+{
+    auto test = [&](unsigned slot) {
+        if (boxes_[slot].contains(p, margin))
+            visit(ids_[slot]);
+    };
+    for (unsigned slot : large_)
+        test(slot);
+    if (cols_ == 0 || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return;
+    const int x0 = std::max(0, cellX(p.x - margin)), x1 = std::min(cols_ - 1, cellX(p.x + margin));
+    const int y0 = std::max(0, cellY(p.y - margin)), y1 = std::min(rows_ - 1, cellY(p.y + margin));
+    // An item in several cells is tested only from the first cell it shares with the query.
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (unsigned slot : cells_[static_cast<size_t>(y) * cols_ + x]) {
+                const Box& b = boxes_[slot];
+                if (std::max(x0, cellX(b.minX)) == x && std::max(y0, cellY(b.minY)) == y)
+                    test(slot);
+            }
+}
+
+} // namespace grvocx

@@ -1,0 +1,93 @@
+// Plane geometry of the engine: points, boxes, polygons with holes, and the polygon services
+// that the split control relies on (validity, combination into classified pieces, regions).
+// The booleans stand on Clipper 1, which works on integers: coordinates are scaled by
+// kClipperScale, so the geometry is exact to 1e-6 drawing units.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace grvocx {
+
+struct Point {
+    double x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Box {
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+
+    bool empty() const { return minX > maxX; }
+    void add(Point p);
+    void merge(const Box& b);
+    bool contains(Point p, double margin = 0) const;
+};
+
+enum class ContourKind { Outer = 1, Hole = 2 };
+
+struct Contour {
+    std::vector<Point> points; // closed ring, the first vertex not repeated at the end
+    ContourKind kind = ContourKind::Outer;
+};
+
+struct Polygon {
+    std::vector<Contour> contours;
+    Box bounds() const;
+};
+
+// Area of the outer contours less the holes.
+double polygonArea(const Polygon& polygon);
+// Even-odd test over all contours: a point in a hole is outside, in an island of a hole inside.
+bool polygonContains(const Polygon& polygon, Point p);
+double segmentDistance(Point p, Point a, Point b);
+
+// --- polygon services (the split control's grvgeo32 calls) --------------------------------
+
+constexpr double kClipperScale = 1e6;
+
+// True when the polygon has an outer contour of at least three vertices, every contour encloses
+// an area above tolerance² and no contour crosses itself.
+bool isValidPolygon(double tolerance, const Polygon& polygon);
+
+// Codes of the pieces of a combination.
+enum class PieceCode { Union = 0, CutterOutside = 2, BaseOutside = 4, BaseInside = 6 };
+
+struct Piece {
+    PieceCode code;
+    Polygon polygon; // one island: an outer contour and its holes
+};
+
+// Combines a cutter with a base: the islands of base ∩ cutter (6), base − cutter (4),
+// cutter − base (2), and the union (0) when it is one island. Vertices closer than the
+// tolerance are merged. An empty result means that the two do not overlap and touch nowhere.
+std::vector<Piece> combinePolygons(double tolerance, const Polygon& cutter, const Polygon& base);
+
+// --- spatial index ------------------------------------------------------------------------
+
+// A uniform grid over item boxes, for picking among thousands of entities in microseconds.
+class SpatialGrid {
+public:
+    void build(const std::vector<std::pair<Box, unsigned>>& items);
+    void clear();
+    // Calls visit(item) for every item whose box may hold p within margin (each item once).
+    void query(Point p, double margin, const std::function<void(unsigned)>& visit) const;
+
+private:
+    Box extent_;
+    double cell_ = 1;
+    int cols_ = 0, rows_ = 0;
+    std::vector<std::vector<unsigned>> cells_;
+    std::vector<unsigned> large_; // items spanning many cells, always tested
+    std::vector<Box> boxes_;       // by item
+    std::vector<unsigned> ids_;
+
+    int cellX(double x) const;
+    int cellY(double y) const;
+};
+
+} // namespace grvocx

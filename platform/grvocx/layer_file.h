@@ -1,0 +1,37 @@
+// Reading and writing the file set of one drawing layer: base + ".dbf" (dBASE III, through
+// shapelib) and base + ".ndx", the engine's own index (record numbers in key order).
+//
+// The index is a cache: it is checked against the table on every read and rebuilt when it is
+// missing, foreign or stale (copies of a layer carry only the .dbf). Writes go to a temporary
+// file that replaces the old one only when it is complete, so a failed write leaves the old
+// file set as it was and raises a GrvocxError.
+#pragma once
+
+#include "grvocx/record.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace grvocx {
+
+struct LayerFileContent {
+    std::vector<Record> records; // in record-number order; rows marked deleted come back marked
+    bool indexWasRebuilt = false;
+};
+
+// Reads the table and its index. Throws GrvocxError for a missing, truncated, corrupt or
+// foreign table, with the path in the message. A bad index is not an error: it is rebuilt
+// (and written back when the folder allows it).
+LayerFileContent readLayerFile(const std::filesystem::path& base);
+
+// Writes table and index. Throws GrvocxError when either cannot be written completely.
+void writeLayerFile(const std::filesystem::path& base, const std::vector<Record>& records);
+
+// Record numbers (from 0) in key order: section, then id, then record number.
+std::vector<uint32_t> indexOrder(const std::vector<Record>& records);
+
+std::filesystem::path tablePath(const std::filesystem::path& base);
+std::filesystem::path indexPath(const std::filesystem::path& base);
+
+} // namespace grvocx

@@ -1,0 +1,80 @@
+// grvtool: look into the drawing engine's files from a shell.
+//
+//   grvtool dump <layer file base>             every record in key order, tab-separated
+//   grvtool sheet <base> <Blocchi.dxf> [units lines rooms texts]
+//                                              a plan sheet as the program builds it
+//   grvtool export <out.dxf> <base>...         the layer files as one DXF R12 drawing
+//                                              (blocks come from the files themselves)
+#include "grvocx/grvocx.h"
+#include "grvocx/layer_file.h"
+#include "grvocx/sample_sheet.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace grvocx;
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: grvtool dump <base>\n"
+                 "       grvtool sheet <base> <Blocchi.dxf> [units lines rooms texts]\n"
+                 "       grvtool export <out.dxf> <base>...\n";
+    return 2;
+}
+
+int dump(const std::string& base)
+{
+    const LayerFileContent content = readLayerFile(base);
+    std::cout << "#";
+    for (const auto& f : fieldSpecs())
+        std::cout << '\t' << f.name;
+    std::cout << '\n';
+    for (uint32_t n : indexOrder(content.records)) {
+        const Record& r = content.records[n];
+        std::cout << n + 1 << (r.deleted ? "*" : "");
+        for (int f = 0; f < kFieldCount; ++f)
+            std::cout << '\t' << r.get(static_cast<Field>(f));
+        std::cout << '\n';
+    }
+    if (content.indexWasRebuilt)
+        std::cerr << "note: the index was missing or stale and has been rebuilt\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    const std::string command = argv[1];
+    try {
+        if (command == "dump")
+            return dump(argv[2]);
+        if (command == "sheet" && argc >= 4) {
+            SampleSize size;
+            int* fields[] = {&size.units, &size.lines, &size.rooms, &size.texts};
+            for (int i = 4; i < argc && i < 8; ++i)
+                *fields[i - 4] = std::stoi(argv[i]);
+            Grvocx engine;
+            buildSampleSheet(engine, argv[2], argv[3], size);
+            return 0;
+        }
+        if (command == "export" && argc >= 4) {
+            Grvocx engine;
+            for (int i = 3; i < argc; ++i) {
+                engine.SetCurrentLayer(i - 2);
+                engine.AttachLayerFile(argv[i], "L" + std::to_string(i - 2));
+            }
+            engine.ExportDxf(argv[2]);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "grvtool: " << e.what() << '\n';
+        return 1;
+    }
+    return usage();
+}
