@@ -436,9 +436,9 @@ TEST(clsUtilities, EsisteFileOnlyForReadableFiles)
     EXPECT_FALSE(u.EsisteFile(dir.path()));
     EXPECT_FALSE(u.EsisteFile(dir.filePath("missing.txt")));
     EXPECT_FALSE(u.EsisteFile(""));
-    if (QFile(locked).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
-    EXPECT_FALSE(u.EsisteFile(locked));
+    // Only where the rights of the test do not read any file anyway (not as root).
+    if (!QFile(locked).open(QIODevice::ReadOnly))
+        EXPECT_FALSE(u.EsisteFile(locked));
 }
 
 class RecordingOpener : public UrlOpener
