@@ -129,6 +129,10 @@ TEST_F(ProjectDialogTest, NewUserCreatesAProjectAndFindsItAfterARestart)
     ASSERT_TRUE(dialog.IsLoaded());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Metodo, "New");
+    EXPECT_EQ(beeps.Count(), 0) << "the window has its texts";
+    EXPECT_EQ(dialog.Caption(), "Dati progetto");
+    EXPECT_EQ(dialog(QStringLiteral("cmdSave")).Caption(), "Salva");
+    EXPECT_EQ(dialog(QStringLiteral("Command1")).Caption(), "?");
     for (const char* box : {"txtProjectCode", "txtProjectName", "txtCliente", "txtProgettista"})
         EXPECT_TRUE(dialog(QString::fromLatin1(box)).Text().isEmpty()) << box;
     EXPECT_EQ(dialog(QStringLiteral("txtData")).Text(),
