@@ -201,7 +201,7 @@ TEST(DataFolders, EveryTableAndStoredQueryHasTheColumnsTheProgramReads)
 TEST(DataFolders, EveryColumnHasADeclaredTypeTheDatabaseLayerKnows)
 {
     const std::set<std::string> plain = {"BOOLEAN", "BYTE",   "SHORT",    "LONG", "CURRENCY",
-                                         "SINGLE",  "DOUBLE", "DATETIME", "MEMO", "INTEGER"};
+                                         "SINGLE",  "DOUBLE", "DATETIME", "LONGTEXT", "INTEGER"};
     for (const char* file : {"Progetti/Progetti.mdb", "Archivi/Testi.mdb", "Localita/DatiClimatici.mdb"}) {
         Db db(file);
         ASSERT_TRUE(db.isOpen()) << file;

@@ -135,7 +135,7 @@ CREATE TABLE TestiVideo (
 CREATE TABLE Messaggi (
     Codice    TEXT(10) NOT NULL COLLATE NOCASE,
     Lingua    SHORT NOT NULL,
-    Messaggio MEMO,
+    Messaggio LONGTEXT,
     PRIMARY KEY (Codice, Lingua)
 );
 

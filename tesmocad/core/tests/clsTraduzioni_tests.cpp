@@ -41,7 +41,7 @@ struct ControlCase {
 
 const ControlCase kControlCases[] = {
     {"labelWithEmptyText", ControlKind::Label, "Design", "", "d7", "", "", "", ""},
-    {"labelWithUnknownKey", ControlKind::Label, "Design", "", "d99", "", "Design", "", ""},
+    {"labelWithUnknownKey", ControlKind::Label, "Design", "", "d200", "", "Design", "", ""},
     {"labelWithLayoutMark", ControlKind::Label, "Design", "", "noRedim", "", "Design", "", ""},
     {"checkBox", ControlKind::CheckBox, "Design", "", "d3", "", "Copia", "", ""},
     {"frameByTag", ControlKind::Frame, "Design", "d3", "", "", "Copia", "d3", ""},
