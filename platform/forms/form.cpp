@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -157,10 +158,14 @@ void Form::Show()
     Load();
     if (!loaded_)
         return; // the load code unloaded the window again
-    if (maximized_)
+    if (maximized_) {
+        // Without a window manager nothing maximizes the window: fill the screen ourselves.
+        if (QScreen* s = screen())
+            setGeometry(s->availableGeometry());
         showMaximized();
-    else
+    } else {
         show();
+    }
     raise();
     activateWindow();
 }
