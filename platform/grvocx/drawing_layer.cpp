@@ -9,9 +9,11 @@
 #include <cmath>
 #include <numbers>
 
-namespace grvocx {
+namespace grvocx
+{
 
-namespace {
+namespace
+{
 
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -122,6 +124,10 @@ size_t DrawingLayer::append(Record r)
 {
     if (!bound())
         throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
+    // An infinite or undefined number could be written but never read back: refuse it here.
+    for (double v : {r.vx1, r.vy1, r.vx2, r.vy2, r.rad})
+        if (!std::isfinite(v))
+            throw GrvocxError("entity \"" + r.id + "\": coordinates must be finite numbers");
     if (r.section == "E")
         noteId(r.id);
     records_.push_back(std::move(r));
@@ -385,7 +391,8 @@ std::optional<size_t> DrawingLayer::pick(Point p, double aperture, const BlockLo
             return;
         // The nearest wins; among equals the smaller (a unit inside a room), then the newer.
         const double area = box.empty() ? 0 : (box.maxX - box.minX) * (box.maxY - box.minY);
-        if (!best || *d < bestDistance || (*d == bestDistance && (area < bestArea || (area == bestArea && recno > *best)))) {
+        if (!best || *d < bestDistance ||
+            (*d == bestDistance && (area < bestArea || (area == bestArea && recno > *best)))) {
             best = recno;
             bestDistance = *d;
             bestArea = area;

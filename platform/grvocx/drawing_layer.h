@@ -18,15 +18,17 @@
 #include <string>
 #include <vector>
 
-namespace grvocx {
+namespace grvocx
+{
 
 struct Pen {
     int color = 7;
     int style = 1;
 };
 
-class DrawingLayer {
-public:
+class DrawingLayer
+{
+  public:
     using BlockLookup = std::function<const BlockDef*(const std::string&)>;
     using BlockBox = std::function<Box(const BlockDef&)>;
 
@@ -96,11 +98,12 @@ public:
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
-private:
+  private:
     using Key = std::pair<std::string, std::string>;
     void rebuildKeys();
     void changed();
-    std::optional<size_t> firstLiveFrom(std::map<Key, std::vector<size_t>>::const_iterator it, size_t pos) const;
+    std::optional<size_t> firstLiveFrom(std::map<Key, std::vector<size_t>>::const_iterator it,
+                                        size_t pos) const;
 
     int number_;
     std::filesystem::path base_;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace grvocx {
+namespace grvocx
+{
 
 struct DxfLayer {
     std::string name;
@@ -43,15 +44,16 @@ Box recordExtents(const Record& r);
 Box insertExtents(const Record& insert, const Box& blockBox, Point base);
 
 // Builds a DXF R12 file in memory: header, LTYPE/LAYER/STYLE tables, blocks, entities.
-class DxfWriter {
-public:
+class DxfWriter
+{
+  public:
     void addLayer(const std::string& name, int color);
     void addBlock(const BlockDef& block);
     // Writes one entity record (not INSERT, ATTRIB).
     void addRecord(const Record& r, const std::string& layer);
     // Writes an INSERT with its ATTRIB records; extents is its placed box for the header.
-    void addInsert(const Record& insert, const std::vector<const Record*>& attributes, const std::string& layer,
-                   const Box& extents);
+    void addInsert(const Record& insert, const std::vector<const Record*>& attributes,
+                   const std::string& layer, const Box& extents);
     void addPolygon(const Polygon& polygon, const std::string& layer, int color);
     std::string finish() const;
     // finish() written to path through a temporary file; throws GrvocxError on failure.
@@ -59,7 +61,7 @@ public:
 
     static std::string layerName(const std::string& name);
 
-private:
+  private:
     void entity(std::string& out, const Record& r, const std::string& layer) const;
     std::vector<DxfLayer> layers_;
     std::string blocks_;

@@ -7,9 +7,11 @@
 #include <iterator>
 #include <string_view>
 
-namespace grvocx {
+namespace grvocx
+{
 
-namespace {
+namespace
+{
 
 struct Group {
     int code;
@@ -19,8 +21,9 @@ struct Group {
 
 using Entity = std::vector<Group>;
 
-class Parser {
-public:
+class Parser
+{
+  public:
     Parser(const std::string& text, std::string source) : source_(std::move(source)) { split(text); }
 
     DxfDrawing parse()
@@ -49,7 +52,7 @@ public:
         return std::move(drawing_);
     }
 
-private:
+  private:
     [[noreturn]] void fail(size_t line, const std::string& what) const
     {
         throw GrvocxError(source_ + ", line " + std::to_string(line) + ": " + what);
@@ -269,8 +272,8 @@ private:
         } else if (type == "SOLID") {
             Record r = base(e, section, id, kind::Solid);
             r.vx1 = num(e, 10), r.vy1 = num(e, 20), r.vx2 = num(e, 11), r.vy2 = num(e, 21);
-            r.text = formatNumber(num(e, 12)) + " " + formatNumber(num(e, 22)) + " " + formatNumber(num(e, 13)) +
-                     " " + formatNumber(num(e, 23));
+            r.text = formatNumber(num(e, 12)) + " " + formatNumber(num(e, 22)) + " " +
+                     formatNumber(num(e, 13)) + " " + formatNumber(num(e, 23));
             out.push_back(std::move(r));
         } else if (type == "LWPOLYLINE") {
             std::vector<Point> pts;

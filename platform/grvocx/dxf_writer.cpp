@@ -9,9 +9,11 @@
 
 namespace fs = std::filesystem;
 
-namespace grvocx {
+namespace grvocx
+{
 
-namespace {
+namespace
+{
 
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -23,7 +25,10 @@ void group(std::string& out, int code, const std::string& value)
     out += '\n';
 }
 
-void group(std::string& out, int code, double value) { group(out, code, formatNumber(value)); }
+void group(std::string& out, int code, double value)
+{
+    group(out, code, formatNumber(value));
+}
 
 void point(std::string& out, int code, double x, double y)
 {

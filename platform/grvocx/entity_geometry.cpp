@@ -4,7 +4,8 @@
 #include <cmath>
 #include <map>
 
-namespace grvocx {
+namespace grvocx
+{
 
 Polygon polygonFromVertices(const std::vector<const Record*>& vertices)
 {

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace grvocx {
+namespace grvocx
+{
 
 struct EntityGeometry {
     std::vector<Record> records; // "E" rows then "P" rows, ids left as they were

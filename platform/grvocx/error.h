@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-namespace grvocx {
+namespace grvocx
+{
 
-class GrvocxError : public std::runtime_error {
-public:
+class GrvocxError : public std::runtime_error
+{
+  public:
     using std::runtime_error::runtime_error;
 };
 

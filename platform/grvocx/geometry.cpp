@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace grvocx {
+namespace grvocx
+{
 
 void Box::add(Point p)
 {
@@ -37,7 +38,8 @@ Box Polygon::bounds() const
     return b;
 }
 
-namespace {
+namespace
+{
 
 double signedArea(const std::vector<Point>& ring)
 {

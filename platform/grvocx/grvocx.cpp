@@ -5,9 +5,11 @@
 #include <iostream>
 #include <numbers>
 
-namespace grvocx {
+namespace grvocx
+{
 
-namespace {
+namespace
+{
 
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -44,8 +46,8 @@ std::string dxfLayerOf(const Record& r, const DrawingLayer& layer)
 std::array<Rgb, 256> defaultPalette()
 {
     std::array<Rgb, 256> p{};
-    const Rgb base[10] = {{0, 0, 0},     {255, 0, 0},   {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
-                          {0, 0, 255},   {255, 0, 255}, {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
+    const Rgb base[10] = {{0, 0, 0},   {255, 0, 0},   {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
+                          {0, 0, 255}, {255, 0, 255}, {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
     for (int i = 0; i < 10; ++i)
         p[i] = base[i];
     // 10..249: hues in 24 steps at ten shades; 250..255: greys.
@@ -382,8 +384,9 @@ void Grvocx::PickEntity(double& x, double& y, int)
     DrawingLayer& layer = current();
     if (!layer.bound())
         throw GrvocxError("drawing layer " + std::to_string(current_) + " has no layer file");
-    auto hit = layer.pick({x, y}, aperture_, [this](const std::string& n) { return findBlock(n); },
-                          [this](const BlockDef& b) { return blockBox(b); });
+    auto hit = layer.pick(
+        {x, y}, aperture_, [this](const std::string& n) { return findBlock(n); },
+        [this](const BlockDef& b) { return blockBox(b); });
     layer.goTo(hit ? *hit : layer.size());
     found_ = hit.has_value();
 }
@@ -485,8 +488,8 @@ void Grvocx::AddLine(const std::string& id, double x1, double y1, double x2, dou
     notifyRecords();
 }
 
-void Grvocx::AddText(const std::string& id, double x, double y, const std::string& justification, double height,
-                     double widthFactor, double angle, const std::string& text)
+void Grvocx::AddText(const std::string& id, double x, double y, const std::string& justification,
+                     double height, double widthFactor, double angle, const std::string& text)
 {
     Record r;
     r.id = id;
@@ -504,21 +507,22 @@ void Grvocx::InsertBlock(const std::string& id, const std::string& block, double
     const BlockDef* def = findBlock(block);
     if (!def)
         throw GrvocxError("block \"" + block + "\" is not defined (load the block library first)");
+    DrawingLayer& layer = current();
+    if (!layer.bound())
+        throw GrvocxError("drawing layer " + std::to_string(current_) + " has no layer file");
     Record ins;
-    ins.id = id;
+    ins.id = trim(id).empty() ? layer.newId() : trim(id);
     ins.kind = ins.descr = kind::Insert;
     ins.block = def->name;
     ins.vx1 = x, ins.vy1 = y, ins.vx2 = scaleX, ins.vy2 = scaleY, ins.rad = angle;
     ins.set(Field::Text, text);
-    const size_t n = add(std::move(ins));
-    DrawingLayer& layer = current();
-    const std::string newId = layer.records()[n].id;
+    std::vector<Record> group{ins};
     const double c = std::cos(angle * kDegree), s = std::sin(angle * kDegree);
     for (const auto& d : def->records) {
         if (!d.is(kind::Attdef))
             continue;
         Record a;
-        a.id = newId;
+        a.id = ins.id;
         a.kind = kind::Attrib;
         a.descr = d.descr;
         a.text = d.text;
@@ -531,8 +535,16 @@ void Grvocx::InsertBlock(const std::string& id, const std::string& block, double
         a.vx2 = d.vx2 * std::abs(scaleY);
         a.vy2 = d.vy2;
         a.rad = d.rad + angle;
-        layer.append(std::move(a));
+        group.push_back(std::move(a));
     }
+    // All or nothing: an INSERT must never be left without its attributes.
+    for (const auto& r : group)
+        for (double v : {r.vx1, r.vy1, r.vx2, r.vy2, r.rad})
+            if (!std::isfinite(v))
+                throw GrvocxError("block \"" + block + "\": insertion point, scale and angle must be finite");
+    const size_t n = add(std::move(group.front()));
+    for (size_t i = 1; i < group.size(); ++i)
+        layer.append(std::move(group[i]));
     layer.goTo(n);
     notifyRecords();
 }
@@ -595,7 +607,8 @@ void Grvocx::AddPolygonVertex(const std::string& id, int mode, double x, double 
     } else if (mode == 2) {
         layer.setField(*head, Field::Vy2, formatNumber(polygonArea(layer.polygonOf(key))));
     } else {
-        throw GrvocxError("AddPolygonVertex mode " + std::to_string(mode) + " is not known (1 add, 2 measure)");
+        throw GrvocxError("AddPolygonVertex mode " + std::to_string(mode) +
+                          " is not known (1 add, 2 measure)");
     }
     layer.goTo(*head);
     notifyRecords();
@@ -655,7 +668,8 @@ int Grvocx::GetEntityGeometry(const std::string& id, int)
 {
     auto g = LoadEntity(id);
     if (!g)
-        throw GrvocxError("no entity with id \"" + trim(id) + "\" on drawing layer " + std::to_string(current_));
+        throw GrvocxError("no entity with id \"" + trim(id) + "\" on drawing layer " +
+                          std::to_string(current_));
     geometries_[nextGeometry_] = std::move(*g);
     return nextGeometry_++;
 }

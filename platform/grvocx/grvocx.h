@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace grvocx {
+namespace grvocx
+{
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -31,19 +32,21 @@ struct Rgb {
 
 // What a view needs to hear from the model. All calls come synchronously from the member that
 // caused them.
-class GrvocxObserver {
-public:
+class GrvocxObserver
+{
+  public:
     virtual ~GrvocxObserver() = default;
-    virtual void recordsChanged(int layer) {}                  // records of a layer changed
-    virtual void redrawRequested(int layer) {}                 // RedrawLayer; -1: Regenerate
-    virtual void screenCleared() {}                            // ClearScreen, NewDrawing
+    virtual void recordsChanged(int layer) {}  // records of a layer changed
+    virtual void redrawRequested(int layer) {} // RedrawLayer; -1: Regenerate
+    virtual void screenCleared() {}            // ClearScreen, NewDrawing
     virtual void entityColored(int layer, const std::string& id, int color) {}
-    virtual void displayChanged() {}                           // pens, palette, named layers
-    virtual void writeFailed(const std::string& message) {}   // a flush at destruction failed
+    virtual void displayChanged() {}                        // pens, palette, named layers
+    virtual void writeFailed(const std::string& message) {} // a flush at destruction failed
 };
 
-class Grvocx {
-public:
+class Grvocx
+{
+  public:
     Grvocx();
     // Writes every pending change; a failure goes to the observers and to stderr.
     ~Grvocx();
@@ -181,7 +184,7 @@ public:
     };
     const Reference* reference(const std::string& name) const;
 
-private:
+  private:
     DrawingLayer& current();
     const DrawingLayer& current() const;
     const Record& cursorRecord() const;

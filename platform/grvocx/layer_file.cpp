@@ -14,9 +14,11 @@
 
 namespace fs = std::filesystem;
 
-namespace grvocx {
+namespace grvocx
+{
 
-namespace {
+namespace
+{
 
 constexpr char kIndexMagic[8] = {'G', 'R', 'V', 'N', 'D', 'X', '0', '1'};
 constexpr size_t kIndexHeader = 8 + 4 + 8; // magic, count, key hash
@@ -26,8 +28,14 @@ struct DbfCloser {
 };
 using DbfPtr = std::unique_ptr<DBFInfo, DbfCloser>;
 
-uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t le16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 std::string readAll(const fs::path& p, bool& ok)
 {

@@ -13,7 +13,8 @@
 #include <filesystem>
 #include <vector>
 
-namespace grvocx {
+namespace grvocx
+{
 
 struct LayerFileContent {
     std::vector<Record> records; // in record-number order; rows marked deleted come back marked

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace grvocx {
+namespace grvocx
+{
 
 constexpr int kInputAccepted = 13;
 constexpr int kInputCancelled = 27;
@@ -23,8 +24,9 @@ struct PointAnswer {
     Point point; // meaningful when code is kInputAccepted
 };
 
-class PointInput {
-public:
+class PointInput
+{
+  public:
     virtual ~PointInput() = default;
     // Modal: returns when the user has given a point or ended the input.
     virtual PointAnswer getPoint(const std::string& prompt, std::optional<Point> base, RubberBand band) = 0;
@@ -32,8 +34,9 @@ public:
 
 // Answers from a queue; an empty queue cancels. Records every request so that a test can check
 // the prompts and base points a road asked with.
-class ScriptedPointInput : public PointInput {
-public:
+class ScriptedPointInput : public PointInput
+{
+  public:
     struct Request {
         std::string prompt;
         std::optional<Point> base;
@@ -56,7 +59,7 @@ public:
         return a;
     }
 
-private:
+  private:
     std::deque<PointAnswer> answers_;
     std::vector<Request> requests_;
 };

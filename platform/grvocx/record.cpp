@@ -7,7 +7,8 @@
 #include <charconv>
 #include <cmath>
 
-namespace grvocx {
+namespace grvocx
+{
 
 const std::array<FieldSpec, kFieldCount>& fieldSpecs()
 {
@@ -69,20 +70,34 @@ std::optional<double> parseNumber(std::string_view text)
 std::string Record::get(Field f) const
 {
     switch (f) {
-    case Field::Section: return section;
-    case Field::Descr: return descr;
-    case Field::Vx1: return formatNumber(vx1);
-    case Field::Vy1: return formatNumber(vy1);
-    case Field::Vx2: return formatNumber(vx2);
-    case Field::Vy2: return formatNumber(vy2);
-    case Field::Rad: return formatNumber(rad);
-    case Field::Text: return text;
-    case Field::Id: return id;
-    case Field::Kind: return kind;
-    case Field::Block: return block;
-    case Field::Layer: return layer;
-    case Field::Just: return just;
-    case Field::Color: return std::to_string(color);
+    case Field::Section:
+        return section;
+    case Field::Descr:
+        return descr;
+    case Field::Vx1:
+        return formatNumber(vx1);
+    case Field::Vy1:
+        return formatNumber(vy1);
+    case Field::Vx2:
+        return formatNumber(vx2);
+    case Field::Vy2:
+        return formatNumber(vy2);
+    case Field::Rad:
+        return formatNumber(rad);
+    case Field::Text:
+        return text;
+    case Field::Id:
+        return id;
+    case Field::Kind:
+        return kind;
+    case Field::Block:
+        return block;
+    case Field::Layer:
+        return layer;
+    case Field::Just:
+        return just;
+    case Field::Color:
+        return std::to_string(color);
     }
     return {};
 }
@@ -101,19 +116,45 @@ void Record::set(Field f, std::string_view value)
         target = *v;
     };
     switch (f) {
-    case Field::Section: section = trim(value); break;
-    case Field::Descr: descr = std::string(value); break;
-    case Field::Vx1: number(vx1); break;
-    case Field::Vy1: number(vy1); break;
-    case Field::Vx2: number(vx2); break;
-    case Field::Vy2: number(vy2); break;
-    case Field::Rad: number(rad); break;
-    case Field::Text: text = std::string(value); break;
-    case Field::Id: id = trim(value); break;
-    case Field::Kind: kind = upper(trim(value)); break;
-    case Field::Block: block = trim(value); break;
-    case Field::Layer: layer = trim(value); break;
-    case Field::Just: just = trim(value); break;
+    case Field::Section:
+        section = trim(value);
+        break;
+    case Field::Descr:
+        descr = std::string(value);
+        break;
+    case Field::Vx1:
+        number(vx1);
+        break;
+    case Field::Vy1:
+        number(vy1);
+        break;
+    case Field::Vx2:
+        number(vx2);
+        break;
+    case Field::Vy2:
+        number(vy2);
+        break;
+    case Field::Rad:
+        number(rad);
+        break;
+    case Field::Text:
+        text = std::string(value);
+        break;
+    case Field::Id:
+        id = trim(value);
+        break;
+    case Field::Kind:
+        kind = upper(trim(value));
+        break;
+    case Field::Block:
+        block = trim(value);
+        break;
+    case Field::Layer:
+        layer = trim(value);
+        break;
+    case Field::Just:
+        just = trim(value);
+        break;
     case Field::Color: {
         double c = 0;
         number(c);
@@ -144,7 +185,8 @@ std::string upper(std::string_view s)
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
            });
 }
 

@@ -23,7 +23,8 @@
 #include <string>
 #include <string_view>
 
-namespace grvocx {
+namespace grvocx
+{
 
 enum class Field { Section, Descr, Vx1, Vy1, Vx2, Vy2, Rad, Text, Id, Kind, Block, Layer, Just, Color };
 constexpr int kFieldCount = 14;
@@ -41,7 +42,8 @@ const std::array<FieldSpec, kFieldCount>& fieldSpecs();
 std::optional<Field> fieldByName(std::string_view name);
 
 // Kinds of record (the KIND column).
-namespace kind {
+namespace kind
+{
 inline constexpr const char* Block = "BLOCK";
 inline constexpr const char* Insert = "INSERT";
 inline constexpr const char* Attrib = "ATTRIB";

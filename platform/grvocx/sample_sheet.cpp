@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-namespace grvocx {
+namespace grvocx
+{
 
-namespace {
+namespace
+{
 
 constexpr double kSpacing = 2.5;
 
@@ -36,7 +38,9 @@ void buildSampleSheet(Grvocx& engine, const std::string& base, const std::string
     engine.AttachLayerFile(base + "_Blocchi", "Blocks");
     for (int layer : {plan_layer::Labels, plan_layer::Rooms, plan_layer::CBus}) {
         engine.SetCurrentLayer(layer);
-        const char* suffix = layer == plan_layer::Labels ? "_Etichette" : layer == plan_layer::Rooms ? "_Loc" : "_CBas";
+        const char* suffix = layer == plan_layer::Labels  ? "_Etichette"
+                             : layer == plan_layer::Rooms ? "_Loc"
+                                                          : "_CBas";
         engine.CreateLayerFile(base + suffix, 50);
     }
     bindSampleSheet(engine, base);
@@ -65,7 +69,8 @@ void buildSampleSheet(Grvocx& engine, const std::string& base, const std::string
     const int roomColumns = std::max(1, static_cast<int>(std::ceil(std::sqrt(size.rooms))));
     const double roomSide = std::max(kSpacing * 2, columns * kSpacing / roomColumns);
     for (int i = 0; i < size.rooms; ++i) {
-        const double x = (i % roomColumns) * roomSide - kSpacing / 2, y = (i / roomColumns) * roomSide - kSpacing / 2;
+        const double x = (i % roomColumns) * roomSide - kSpacing / 2,
+                     y = (i / roomColumns) * roomSide - kSpacing / 2;
         const Point corners[] = {{x, y}, {x + roomSide, y}, {x + roomSide, y + roomSide}, {x, y + roomSide}};
         std::string id;
         for (int k = 0; k < 4; ++k) {

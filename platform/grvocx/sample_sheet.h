@@ -8,7 +8,8 @@
 
 #include <string>
 
-namespace grvocx {
+namespace grvocx
+{
 
 struct SampleSize {
     int units = 4;
@@ -18,7 +19,8 @@ struct SampleSize {
 };
 
 // The drawing layers of a plan sheet and the suffix of each one's file.
-namespace plan_layer {
+namespace plan_layer
+{
 constexpr int Blocks = 20;
 constexpr int Labels = 4;
 constexpr int Rooms = 5;

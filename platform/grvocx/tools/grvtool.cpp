@@ -15,7 +15,8 @@
 
 using namespace grvocx;
 
-namespace {
+namespace
+{
 
 int usage()
 {

@@ -1,0 +1,413 @@
+// DXF in and out: the entity subset a plan needs, clear refusals, and an export that reads back.
+#include "test_support.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace grvocx::test
+{
+namespace
+{
+
+// A small drawing with one of every entity the reader keeps, a block with an attribute and
+// two layers.
+const char* kSample = R"(999
+sample
+0
+SECTION
+2
+HEADER
+9
+$ACADVER
+1
+AC1009
+0
+ENDSEC
+0
+SECTION
+2
+TABLES
+0
+TABLE
+2
+LAYER
+0
+LAYER
+2
+Walls
+62
+5
+0
+LAYER
+2
+Doors
+62
+-3
+0
+ENDTAB
+0
+ENDSEC
+0
+SECTION
+2
+BLOCKS
+0
+BLOCK
+2
+Box
+10
+1
+20
+1
+0
+LINE
+8
+0
+10
+0
+20
+0
+11
+2
+21
+0
+0
+ATTDEF
+10
+0
+20
+-1
+40
+0.2
+1
+def
+2
+TAG
+70
+0
+0
+ENDBLK
+0
+ENDSEC
+0
+SECTION
+2
+ENTITIES
+0
+LINE
+8
+Walls
+62
+1
+10
+0
+20
+0
+11
+10
+21
+0
+0
+ARC
+8
+Walls
+10
+5
+20
+5
+40
+2
+50
+0
+51
+90
+0
+CIRCLE
+10
+1
+20
+1
+40
+0.5
+0
+LWPOLYLINE
+8
+Doors
+90
+3
+70
+1
+10
+0
+20
+0
+10
+4
+20
+0
+10
+4
+20
+3
+0
+POLYLINE
+66
+1
+70
+0
+0
+VERTEX
+10
+0
+20
+0
+0
+VERTEX
+10
+1
+20
+1
+0
+SEQEND
+0
+TEXT
+10
+3
+20
+4
+40
+0.25
+1
+Hello
+72
+1
+11
+3.5
+21
+4
+0
+MTEXT
+10
+0
+20
+9
+40
+0.3
+3
+first part 
+1
+second
+0
+INSERT
+2
+Box
+10
+7
+20
+7
+66
+1
+0
+ATTRIB
+10
+6
+20
+6
+40
+0.2
+2
+TAG
+1
+value
+0
+SEQEND
+0
+POINT
+10
+2
+20
+2
+0
+SOLID
+10
+0
+20
+0
+11
+1
+21
+0
+12
+0
+22
+1
+13
+1
+23
+1
+0
+3DFACE
+10
+0
+20
+0
+0
+ENDSEC
+0
+EOF
+)";
+
+TEST(grvocxDxf, ReadsTheEntitySubsetTablesAndBlocks)
+{
+    const DxfDrawing d = readDxfText(kSample);
+    ASSERT_EQ(d.layers.size(), 2u);
+    EXPECT_EQ(d.layers[1].name, "Doors");
+    EXPECT_EQ(d.layers[1].color, 3); // a hidden layer keeps its colour
+    ASSERT_EQ(d.blocks.size(), 1u);
+    EXPECT_EQ(d.blocks[0].name, "Box");
+    EXPECT_EQ(d.blocks[0].base, (Point{1, 1}));
+    std::map<std::string, int> kinds;
+    for (const auto& r : d.entities)
+        ++kinds[r.kind];
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"ARC", 1},
+                                                 {"ATTRIB", 1},
+                                                 {"CIRCLE", 1},
+                                                 {"INSERT", 1},
+                                                 {"LINE", 1 + 3 + 1},
+                                                 {"POINT", 1},
+                                                 {"SOLID", 1},
+                                                 {"TEXT", 2}}));
+    const auto find = [&](const char* k) {
+        return *std::find_if(d.entities.begin(), d.entities.end(), [&](auto& r) { return r.kind == k; });
+    };
+    EXPECT_EQ(find("LINE").layer, "Walls");
+    EXPECT_EQ(find("LINE").color, 1);
+    EXPECT_EQ(find("ARC").vy2, 90);
+    EXPECT_EQ(find("TEXT").text, "Hello");
+    EXPECT_EQ(find("TEXT").vx1, 3.5); // an aligned text sits on its alignment point
+    EXPECT_EQ(find("ATTRIB").descr, "TAG");
+    EXPECT_EQ(find("ATTRIB").id, find("INSERT").id);
+    EXPECT_EQ(find("SOLID").text, "0 1 1 1");
+    // the closed polyline's three lines share one id
+    std::map<std::string, int> lineIds;
+    for (const auto& r : d.entities)
+        if (r.kind == "LINE" && r.layer == "Doors")
+            ++lineIds[r.id];
+    EXPECT_EQ(lineIds.size(), 1u);
+    EXPECT_EQ(lineIds.begin()->second, 3);
+    const auto& mtext =
+        *std::find_if(d.entities.begin(), d.entities.end(), [](auto& r) { return r.just == "LU"; });
+    EXPECT_EQ(mtext.text, "first part second");
+}
+
+TEST(grvocxDxf, BadDrawingsAreRefusedClearly)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"DWG", std::string("AC1015\0\0\0binary", 15), "DWG files are not supported"},
+        {"binary DXF", "AutoCAD Binary DXF\r\n\x1a", "binary DXF"},
+        {"code not a number", "0\nSECTION\nxx\nENTITIES\n", "line 3"},
+        {"value missing", "0\nSECTION\n2", "line 3"},
+        {"no ENDSEC", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n", "missing ENDSEC"},
+        {"number not a number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n", "line 7"},
+        {"not a section", "0\nLINE\n0\nEOF\n", "SECTION expected"},
+        {"insert without a name", "0\nSECTION\n2\nENTITIES\n0\nINSERT\n10\n0\n0\nENDSEC\n0\nEOF\n",
+         "without a block name"},
+        {"block without a name", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+         "without a name"},
+        {"negative group code", "-5\nx\n", "not a group code"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            readDxfText(c.text, "plan.dxf");
+            ADD_FAILURE() << "accepted";
+        } catch (const GrvocxError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    TempDir dir;
+    std::ofstream(dir.base("plan.dwg")) << "0\nEOF\n";
+    EXPECT_THROW(readDxfFile(dir.base("plan.dwg")), GrvocxError);
+}
+
+TEST(grvocxDxf, LoadDrawingKeepsDefinitionsAndNumbersEntities)
+{
+    TempDir dir;
+    {
+        std::ofstream(dir.base("sample.dxf")) << kSample;
+    }
+    Grvocx e;
+    e.SetCurrentLayer(2);
+    e.CreateLayerFile(dir.base("temp"), 250);
+    e.AddLine("", 0, 0, 1, 1); // takes id 1; the drawing's entities follow
+    e.LoadDrawing(dir.base("sample.dxf"));
+    e.SeekEntity("E2");
+    EXPECT_TRUE(e.Found());
+    e.InsertBlock("", "BOX", 1, 1, 2, 2, 90, ""); // names ignore case
+    e.NextRecord(1);
+    EXPECT_EQ(e.GetField("TEXT"), "def");
+    // attribute (0, -1) relative to base (1, 1): (-1, -2) scaled by 2, turned by 90 degrees
+    EXPECT_NEAR(*parseNumber(e.GetField("VX1")), 1 + 4, 1e-12);
+    EXPECT_NEAR(*parseNumber(e.GetField("VY1")), 1 - 2, 1e-12);
+    EXPECT_EQ(e.GetField("VX2"), "0.4");
+
+    double x, y;
+    const int h = e.OpenDrawingHandle(dir.base("sample.dxf"));
+    e.GetDrawingMinPoint(h, x, y);
+    EXPECT_EQ(x, 0);
+    e.GetDrawingMaxPoint(h, x, y);
+    EXPECT_EQ(x, 10);
+}
+
+TEST(grvocxDxf, ExportReadsBackWithTheSameEntities)
+{
+    TempDir dir;
+    Grvocx e;
+    e.SetCurrentLayer(20);
+    e.CreateLayerFile(dir.base("blocks"), 50);
+    e.LoadDrawing(blockLibrary());
+    e.AttachLayerFile(dir.base("blocks"), "Blocks");
+    e.InsertBlock("", "TI", 0, 0, 1, 1, 0, "");
+    const std::string unit = e.GetEntityId();
+    e.InsertBlock(unit, "Interfaccia", 0, 0, 1, 1, 0, "");
+    e.SeekEntity("E" + unit);
+    e.NextRecord(1);
+    e.SetField("TEXT", "101010");
+    e.SetCurrentLayer(5);
+    e.CreateLayerFile(dir.base("rooms"), 50);
+    e.AttachLayerFile(dir.base("rooms"), "Rooms");
+    Polygon room;
+    room.contours.push_back({{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, ContourKind::Outer});
+    e.WriteEntity("R", EntityGeometry::fromPolygon(room));
+    e.AddText("", 0, 3, "LU", 0.15, 0.8, 0, "Room 1");
+    e.SetCurrentLayer(18);
+    e.CreateLayerFile(dir.base("cbus"), 50);
+    e.AddLine("N", 0, 0, 5, 0);
+    e.AddLine("N", 5, 0, 5, 5);
+    e.SetDisplayMode(1);
+    e.ExportDxf(dir.base("out.dxf"));
+
+    const DxfDrawing d = readDxfFile(dir.base("out.dxf"));
+    std::map<std::string, int> kinds;
+    for (const auto& r : d.entities)
+        ++kinds[r.kind];
+    // the room comes back as a closed polyline: four lines
+    EXPECT_EQ(kinds,
+              (std::map<std::string, int>{{"ATTRIB", 1}, {"INSERT", 2}, {"LINE", 2 + 4}, {"TEXT", 1}}));
+    EXPECT_EQ(d.blocks.size(), 9u);
+    const auto attrib =
+        std::find_if(d.entities.begin(), d.entities.end(), [](auto& r) { return r.kind == "ATTRIB"; });
+    EXPECT_EQ(attrib->text, "101010");
+    std::set<std::string> layers;
+    for (const auto& r : d.entities)
+        layers.insert(r.layer);
+    EXPECT_EQ(layers, (std::set<std::string>{"Blocks", "Rooms", "LAYER18"}));
+}
+
+} // namespace
+} // namespace grvocx::test

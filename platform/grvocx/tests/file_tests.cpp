@@ -1,0 +1,286 @@
+// The layer file set on disk: exact numbers, the index rebuilt when it cannot be trusted,
+// bad tables refused, and changes written when they must be (or the failure reported).
+#include "test_support.h"
+
+#include "grvocx/layer_file.h"
+
+#include <shapefil.h>
+
+#include <clocale>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+namespace grvocx::test
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Record line(const std::string& id, double x1, double y1, double x2, double y2)
+{
+    Record r;
+    r.id = id;
+    r.kind = r.descr = kind::Line;
+    r.vx1 = x1, r.vy1 = y1, r.vx2 = x2, r.vy2 = y2;
+    return r;
+}
+
+TEST(grvocxLayerFile, NumbersReadBackExactly)
+{
+    const double values[] = {0.1,
+                             1.0 / 3,
+                             -2.5,
+                             123456.789012345,
+                             1e-300,
+                             -1.7976931348623157e308,
+                             std::numeric_limits<double>::denorm_min(),
+                             0.30000000000000004,
+                             -12345.678901234567,
+                             42};
+    TempDir dir;
+    std::vector<Record> records;
+    for (double v : values)
+        records.push_back(line("1", v, -v, v / 3, v / 7));
+    writeLayerFile(dir.base("numbers"), records);
+    const auto back = readLayerFile(dir.base("numbers")).records;
+    ASSERT_EQ(back.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        EXPECT_EQ(back[i].vx1, records[i].vx1);
+        EXPECT_EQ(back[i].vy1, records[i].vy1);
+        EXPECT_EQ(back[i].vx2, records[i].vx2);
+        EXPECT_EQ(back[i].vy2, records[i].vy2);
+    }
+}
+
+TEST(grvocxLayerFile, NumbersIgnoreTheProcessLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_EQ(formatNumber(1.5), "1.5");
+    EXPECT_EQ(parseNumber("1.5"), 1.5);
+    EXPECT_FALSE(parseNumber("1,5"));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+class grvocxIndex : public EngineTest
+{
+  protected:
+    void SetUp() override
+    {
+        openLayer(1, "plan");
+        engine.AddLine("B", 0, 0, 1, 1);
+        engine.AddLine("A", 1, 1, 2, 2);
+        engine.AddLine("B", 2, 2, 3, 3);
+        engine.AddText("", 0, 0, "L", 1, 1, 0, "x");
+        engine.Flush();
+        expected = walk();
+        engine.NewDrawing();
+    }
+    std::vector<std::string> expected;
+};
+
+TEST_F(grvocxIndex, RebuiltWhenMissingForeignOrStale)
+{
+    TempDir other;
+    {
+        Grvocx e;
+        e.SetCurrentLayer(1);
+        e.CreateLayerFile(other.base("other"), 50);
+        e.AddLine("Z", 5, 5, 6, 6);
+    }
+    const fs::path ndx = dir.base("plan") + ".ndx";
+    const std::string good = readFile(ndx);
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        bool rebuilt;
+    } cases[] = {
+        {"intact", [] {}, false},
+        {"missing", [&] { fs::remove(ndx); }, true},
+        {"foreign bytes", [&] { writeFile(ndx, "not an index at all"); }, true},
+        {"another layer's index",
+         [&] { fs::copy_file(other.base("other") + ".ndx", ndx, fs::copy_options::overwrite_existing); },
+         true},
+        {"truncated", [&] { writeFile(ndx, good.substr(0, good.size() - 3)); }, true},
+        {"entries out of order",
+         [&] {
+             std::string bad = good;
+             std::swap(bad[bad.size() - 4], bad[bad.size() - 8]);
+             writeFile(ndx, bad);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(ndx, good);
+        c.damage();
+        engine.SetCurrentLayer(1);
+        engine.BindLayerFile(dir.base("plan"));
+        EXPECT_EQ(engine.layer(1)->indexWasRebuilt(), c.rebuilt);
+        EXPECT_EQ(walk(), expected);
+        EXPECT_EQ(readFile(ndx), good); // written back as it should be
+        engine.BindLayerFile("");
+    }
+}
+
+TEST_F(grvocxIndex, ACopiedTableWithoutIndexOpens)
+{
+    // copies of a layer carry the .dbf only
+    fs::copy_file(dir.base("plan") + ".dbf", dir.base("copy") + ".dbf");
+    engine.SetCurrentLayer(1);
+    engine.BindLayerFile(dir.base("copy"));
+    EXPECT_EQ(walk(), expected);
+    EXPECT_TRUE(fs::exists(dir.base("copy") + ".ndx"));
+}
+
+TEST(grvocxLayerFile, BadTablesAreRefusedAndTheLayerKeepsItsFile)
+{
+    TempDir dir;
+    writeLayerFile(dir.base("good"), {line("1", 0, 0, 1, 1), line("2", 1, 1, 2, 2)});
+    const std::string good = readFile(dir.base("good") + ".dbf");
+    // a dBASE table of another program: valid, but not a layer file
+    {
+        DBFHandle h = DBFCreate((dir.base("foreign") + ".dbf").c_str());
+        DBFAddField(h, "NAME", FTString, 10, 0);
+        DBFWriteStringAttribute(h, 0, 0, "x");
+        DBFClose(h);
+    }
+    std::string badNumber = good;
+    badNumber.replace(badNumber.find("LINE") + 20, 3, "abc");
+    std::string badRecordLength = good;
+    badRecordLength[10] = static_cast<char>(badRecordLength[10] + 1);
+    const struct {
+        const char* what;
+        std::string bytes; // empty: use the foreign table as it is
+    } cases[] = {
+        {"one byte", " "},
+        {"header only half there", good.substr(0, 20)},
+        {"records cut off", good.substr(0, good.size() - 40)},
+        {"record length does not match", badRecordLength},
+        {"not a number in a number field", badNumber},
+        {"text file", "SECTION,DESCR\nE,LINE\n"},
+        {"foreign table", ""},
+    };
+    Grvocx engine;
+    engine.SetCurrentLayer(1);
+    engine.BindLayerFile(dir.base("good"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string base = dir.base("foreign");
+        if (!c.bytes.empty()) {
+            base = dir.base("bad");
+            writeFile(base + ".dbf", c.bytes);
+        }
+        try {
+            engine.BindLayerFile(base);
+            ADD_FAILURE() << "accepted";
+        } catch (const GrvocxError& e) {
+            EXPECT_NE(std::string(e.what()).find(base), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(engine.layer(1)->base(), dir.base("good"));
+        EXPECT_EQ(engine.layer(1)->size(), 2u);
+    }
+    EXPECT_THROW(engine.BindLayerFile(dir.base("missing")), GrvocxError);
+}
+
+TEST(grvocxLayerFile, ChangesReachTheFileOnFlushUnbindNewDrawingAndDestruction)
+{
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::function<void(Grvocx&)> finish;
+    } cases[] = {
+        {"flush", [](Grvocx& e) { e.Flush(); }},
+        {"unbind", [](Grvocx& e) { e.BindLayerFile(""); }},
+        {"new drawing", [](Grvocx& e) { e.NewDrawing(); }},
+        {"another file bound",
+         [&](Grvocx& e) {
+             e.CreateLayerFile(dir.base("spare"), 50);
+             e.BindLayerFile(dir.base("spare"));
+         }},
+        {"destruction", [](Grvocx&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Grvocx e;
+            e.SetCurrentLayer(3);
+            e.CreateLayerFile(dir.base("l"), 50);
+            e.AddLine("", 0.1, 0.2, 0.3, 0.4);
+            EXPECT_TRUE(readLayerFile(dir.base("l")).records.empty()); // not yet
+            c.finish(e);
+            if (std::string(c.what) != "destruction")
+                EXPECT_EQ(readLayerFile(dir.base("l")).records.size(), 1u);
+        }
+        const auto records = readLayerFile(dir.base("l")).records;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].vy2, 0.4);
+    }
+}
+
+TEST(grvocxLayerFile, AFailedWriteIsReportedNotLost)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "gone");
+    struct Log : GrvocxObserver {
+        std::string failure;
+        void writeFailed(const std::string& m) override { failure = m; }
+    } log;
+    {
+        Grvocx e;
+        e.addObserver(&log);
+        e.SetCurrentLayer(1);
+        e.CreateLayerFile((dir.path() / "gone" / "l").string(), 50);
+        fs::remove_all(dir.path() / "gone");
+        e.AddLine("", 0, 0, 1, 1);
+        EXPECT_THROW(e.Flush(), GrvocxError);
+        EXPECT_THROW(e.NewDrawing(), GrvocxError);
+        e.SeekEntity("E1"); // nothing was thrown away
+        EXPECT_TRUE(e.Found());
+        EXPECT_THROW(e.BindLayerFile(""), GrvocxError);
+        EXPECT_TRUE(e.layer(1)->bound());
+    }
+    EXPECT_NE(log.failure.find("not saved"), std::string::npos);
+}
+
+TEST(grvocxLayerFile, PendingDeletesSurviveAFlush)
+{
+    TempDir dir;
+    {
+        Grvocx e;
+        e.SetCurrentLayer(1);
+        e.CreateLayerFile(dir.base("l"), 50);
+        e.AddLine("A", 0, 0, 1, 1);
+        e.AddLine("B", 0, 0, 1, 1);
+        e.DeleteEntity("E", "A");
+    }
+    Grvocx e;
+    e.SetCurrentLayer(1);
+    e.BindLayerFile(dir.base("l"));
+    e.SeekEntity("EA");
+    EXPECT_FALSE(e.Found());
+    EXPECT_EQ(e.layer(1)->size(), 2u);
+    e.CommitDeletes();
+    EXPECT_EQ(e.layer(1)->size(), 1u);
+}
+
+} // namespace
+} // namespace grvocx::test

@@ -1,0 +1,218 @@
+// Polygons: closing lines into a polygon, vertices and area, geometry handles between layers,
+// and the polygon services the split control uses.
+#include "test_support.h"
+
+#include <algorithm>
+
+namespace grvocx::test
+{
+namespace
+{
+
+Polygon square(double x, double y, double side)
+{
+    Polygon p;
+    p.contours.push_back({{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}, ContourKind::Outer});
+    return p;
+}
+
+class grvocxPolygons : public EngineTest
+{
+  protected:
+    void SetUp() override
+    {
+        openLayer(5, "rooms");
+        openLayer(101, "temp1");
+        engine.SetCurrentLayer(5);
+    }
+    std::string drawLines(const std::vector<Point>& pts, std::string id = "")
+    {
+        for (size_t i = 1; i < pts.size(); ++i) {
+            engine.AddLine(id, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
+            id = engine.GetEntityId();
+        }
+        return id;
+    }
+    double area(const std::string& id)
+    {
+        engine.AddPolygonVertex(id, 2, 0, 0);
+        return *parseNumber(engine.GetField("VY2"));
+    }
+};
+
+TEST_F(grvocxPolygons, ClosePolygonTurnsTheLinesOfAnIdIntoOnePolygon)
+{
+    const struct {
+        const char* what;
+        std::vector<Point> points;
+        size_t vertices;
+        double area;
+    } cases[] = {
+        {"open chain closes itself", {{0, 0}, {4, 0}, {4, 3}}, 3, 6},
+        {"closed chain", {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, 4, 12},
+        {"repeated points are dropped", {{0, 0}, {4, 0}, {4, 0}, {4, 3}, {0, 3}}, 4, 12},
+        {"clockwise", {{0, 0}, {0, 3}, {4, 3}, {4, 0}}, 4, 12},
+        {"L shape", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 6, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string id = drawLines(c.points);
+        engine.AddLine("OTHER", 0, 0, 1, 1); // lines of other ids stay lines
+        engine.ClosePolygon(id);
+        EXPECT_EQ(engine.GetEntityId(), id); // the polygon is the current record
+        EXPECT_EQ(engine.GetField("KIND"), "POLYGON");
+        const auto g = engine.LoadEntity(id);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(
+            std::count_if(g->records.begin(), g->records.end(), [](auto& r) { return r.section == "P"; }),
+            static_cast<long>(c.vertices));
+        EXPECT_EQ(
+            std::count_if(g->records.begin(), g->records.end(), [](auto& r) { return r.is(kind::Line); }), 0);
+        EXPECT_DOUBLE_EQ(area(id), c.area);
+        EXPECT_EQ(engine.GetField("VY2"), formatNumber(c.area));
+        engine.SeekEntity("EOTHER");
+        EXPECT_TRUE(engine.Found());
+        engine.DeleteEntity("E", "OTHER");
+        engine.CommitDeletes();
+    }
+}
+
+TEST_F(grvocxPolygons, AddPolygonVertexAddsOrMeasures)
+{
+    std::string id = drawLines({{0, 0}, {4, 0}, {4, 4}});
+    engine.ClosePolygon(id);
+    EXPECT_DOUBLE_EQ(area(id), 8);
+    engine.AddPolygonVertex(id, 1, 0, 4); // a fourth corner makes the square
+    EXPECT_DOUBLE_EQ(area(id), 16);
+    // measuring leaves the polygon record current wherever the cursor was
+    engine.SeekEntity("P" + id);
+    engine.NextRecord(2);
+    engine.AddPolygonVertex(id, 2, 0, 0);
+    EXPECT_EQ(engine.GetField("KIND"), "POLYGON");
+    EXPECT_EQ(engine.GetField("VY2"), "16");
+}
+
+TEST_F(grvocxPolygons, GeometryHandlesCopyEntitiesBetweenLayers)
+{
+    Polygon holed = square(0, 0, 10);
+    holed.contours.push_back({{{2, 2}, {4, 2}, {4, 4}, {2, 4}}, ContourKind::Hole});
+    engine.WriteEntity("R7", EntityGeometry::fromPolygon(holed));
+
+    const struct {
+        const char* what;
+        const char* targetId; // "" lets the engine number it
+        int targetLayer;
+        bool preexisting; // the target layer already has a polygon under the id
+        double area;
+    } cases[] = {
+        {"same id on the division layer", "R7", 101, false, 96},
+        {"numbered by the engine", "", 101, false, 96},
+        {"rings added to an existing polygon", "R7", 101, true, 96 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.SetCurrentLayer(c.targetLayer);
+        engine.CreateLayerFile(dir.base("temp1"), 50);
+        if (c.preexisting)
+            engine.WriteEntity("R7", EntityGeometry::fromPolygon(square(20, 20, 1)));
+        engine.SetCurrentLayer(5);
+        const int handle = engine.GetEntityGeometry("R7", 0);
+        engine.SetCurrentLayer(c.targetLayer);
+        engine.PutEntityGeometry(c.targetId, handle, 0);
+        engine.FreeGeometry(handle);
+        const std::string id = engine.GetEntityId();
+        if (*c.targetId)
+            EXPECT_EQ(id, c.targetId);
+        else
+            EXPECT_FALSE(id.empty());
+        EXPECT_DOUBLE_EQ(area(id), c.area);
+        EXPECT_THROW(engine.PutEntityGeometry(id, handle, 0), GrvocxError); // freed
+        engine.SeekEntity("E" + id);
+        engine.NextRecord(1);
+        EXPECT_EQ(engine.GetField("SECTION"), "P"); // one polygon record, then its vertices
+    }
+    engine.SetCurrentLayer(5);
+    EXPECT_DOUBLE_EQ(area("R7"), 96); // the source is untouched
+}
+
+TEST_F(grvocxPolygons, LoadEntityJoinsTheCutLine)
+{
+    engine.SetCurrentLayer(101);
+    drawLines({{0, 5}, {3, 6}, {6, 5}, {11, 5}}, "TEMP");
+    const auto g = engine.LoadEntity("TEMP");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->polyline(), (std::vector<Point>{{0, 5}, {3, 6}, {6, 5}, {11, 5}}));
+    EXPECT_FALSE(engine.LoadEntity("NOPE"));
+    engine.CloseChain("TEMP");
+    EXPECT_EQ(engine.LoadEntity("TEMP")->polygon().contours.at(0).points.size(), 4u);
+}
+
+TEST(grvocxPolygonServices, CombineClassifiesThePieces)
+{
+    const Polygon base = square(0, 0, 10);
+    const struct {
+        const char* what;
+        Polygon cutter;
+        std::vector<std::pair<PieceCode, double>> pieces; // code and area, in order
+    } cases[] = {
+        {"cutter inside the base",
+         square(2, 2, 2),
+         {{PieceCode::BaseInside, 4}, {PieceCode::BaseOutside, 96}, {PieceCode::Union, 100}}},
+        {"cutter across the edge",
+         square(8, 2, 4),
+         {{PieceCode::BaseInside, 8},
+          {PieceCode::BaseOutside, 92},
+          {PieceCode::CutterOutside, 8},
+          {PieceCode::Union, 108}}},
+        {"apart: no union piece",
+         square(20, 20, 1),
+         {{PieceCode::BaseOutside, 100}, {PieceCode::CutterOutside, 1}}},
+        {"cutter covers the base",
+         square(-1, -1, 12),
+         {{PieceCode::BaseInside, 100}, {PieceCode::CutterOutside, 44}, {PieceCode::Union, 144}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto pieces = combinePolygons(0.001, c.cutter, base);
+        ASSERT_EQ(pieces.size(), c.pieces.size());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].code, c.pieces[i].first);
+            EXPECT_NEAR(polygonArea(pieces[i].polygon), c.pieces[i].second, 1e-6);
+        }
+    }
+    // the base-outside piece of a cutter inside keeps the cutter as a hole
+    const auto inside = combinePolygons(0.001, square(2, 2, 2), base);
+    EXPECT_FALSE(polygonContains(inside[1].polygon, {3, 3}));
+    EXPECT_TRUE(polygonContains(inside[1].polygon, {1, 1}));
+}
+
+TEST(grvocxPolygonServices, ValidityAndRegions)
+{
+    Polygon bowtie;
+    bowtie.contours.push_back({{{0, 0}, {2, 2}, {2, 0}, {0, 2}}, ContourKind::Outer});
+    Polygon sliver;
+    sliver.contours.push_back({{{0, 0}, {1, 0}, {2, 0}}, ContourKind::Outer});
+    Polygon onlyHole;
+    onlyHole.contours.push_back({square(0, 0, 1).contours[0].points, ContourKind::Hole});
+    const struct {
+        const char* what;
+        Polygon polygon;
+        bool valid;
+    } cases[] = {{"square", square(0, 0, 1), true}, {"crossing itself", bowtie, false},
+                 {"no area", sliver, false},        {"below tolerance", square(0, 0, 1e-4), false},
+                 {"a hole alone", onlyHole, false}, {"nothing", Polygon{}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidPolygon(0.001, c.polygon), c.valid) << c.what;
+
+    Polygon region = square(0, 0, 10);
+    region.contours.push_back({{{2, 2}, {8, 2}, {8, 8}, {2, 8}}, ContourKind::Hole});
+    region.contours.push_back({{{4, 4}, {6, 4}, {6, 6}, {4, 6}}, ContourKind::Outer}); // island in the hole
+    EXPECT_TRUE(polygonContains(region, {1, 1}));
+    EXPECT_FALSE(polygonContains(region, {3, 3}));
+    EXPECT_TRUE(polygonContains(region, {5, 5}));
+    EXPECT_FALSE(polygonContains(region, {11, 5}));
+    EXPECT_DOUBLE_EQ(polygonArea(region), 100 - 36 + 4);
+}
+
+} // namespace
+} // namespace grvocx::test

@@ -1,0 +1,335 @@
+// Record members on the current layer: seek, walk, fields, delete and commit, pick, and the
+// errors a caller must be able to show.
+#include "test_support.h"
+
+#include <cmath>
+#include <functional>
+
+namespace grvocx::test
+{
+namespace
+{
+
+// Layer 1 holds: unit "1" (INSERT TI + DIP attribute + INSERT Interfaccia), lines "N1" x2,
+// a text "T1", and room "R1" (a 10 x 10 square around the unit with a hole at its corner).
+class grvocxRecords : public EngineTest
+{
+  protected:
+    void SetUp() override
+    {
+        openBlocksLayer(1);
+        engine.InsertBlock("", "TI", 0, 0, 1, 1, 0, "");
+        unit = engine.GetEntityId();
+        engine.InsertBlock(unit, "Interfaccia", 0, 0, 1, 1, 0, "");
+        engine.AddLine("N1", 10, 0, 20, 0);
+        engine.AddLine("N1", 20, 0, 20, 10);
+        engine.AddText("T1", 30, 30, "LU", 0.5, 1, 0, "label");
+        Polygon room;
+        room.contours.push_back({{{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, ContourKind::Outer});
+        room.contours.push_back({{{3, 3}, {4, 3}, {4, 4}, {3, 4}}, ContourKind::Hole});
+        engine.WriteEntity("R1", EntityGeometry::fromPolygon(room));
+    }
+    std::string unit;
+};
+
+TEST_F(grvocxRecords, SeekFindsTheFirstRecordOfAKey)
+{
+    const struct {
+        const char* key;
+        bool found;
+        const char* id;
+        const char* descr;
+    } cases[] = {
+        {"E1", true, "1", "INSERT"},    {"EN1", true, "N1", "LINE"},   {"ET1", true, "T1", "TEXT"},
+        {"ER1", true, "R1", "POLYGON"}, {"PR1", true, "R1", "VERTEX"}, {" E1 ", true, "1", "INSERT"},
+        {"e1", true, "1", "INSERT"},    {"E", true, "1", "INSERT"},    {"P", true, "R1", "VERTEX"},
+        {"E99", false, "", ""},         {"PN1", false, "", ""},        {"", false, "", ""},
+        {"X1", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        engine.SeekEntity(c.key);
+        EXPECT_EQ(engine.Found(), c.found);
+        EXPECT_EQ(engine.GetEntityId(), c.id);
+        EXPECT_EQ(engine.EndOfRecords(), !c.found);
+        if (c.found)
+            EXPECT_EQ(engine.GetField("DESCR"), c.descr);
+    }
+}
+
+TEST_F(grvocxRecords, WalkGoesByKeyAndKeepsAnEntitysRecordsTogether)
+{
+    engine.AddLine("N1", 20, 10, 30, 10); // added last, walks with its network
+    std::vector<std::string> seen;
+    for (engine.SeekEntity("E"); !engine.EndOfRecords(); engine.NextRecord(1))
+        seen.push_back(engine.GetEntityId() + ":" + engine.GetField("KIND"));
+    const std::vector<std::string> expected = {"1:INSERT",  "1:ATTRIB",  "1:INSERT",   "N1:LINE",
+                                               "N1:LINE",   "N1:LINE",   "R1:POLYGON", "T1:TEXT",
+                                               "R1:VERTEX", "R1:VERTEX", "R1:VERTEX",  "R1:VERTEX",
+                                               "R1:VERTEX", "R1:VERTEX", "R1:VERTEX",  "R1:VERTEX"};
+    EXPECT_EQ(seen, expected);
+    engine.NextRecord(1); // past the end stays at the end
+    EXPECT_TRUE(engine.EndOfRecords());
+    EXPECT_EQ(engine.GetEntityId(), "");
+}
+
+TEST_F(grvocxRecords, FieldsReadAndWriteAsText)
+{
+    engine.SeekEntity("EN1");
+    const struct {
+        const char* field;
+        const char* value;
+        const char* readBack;
+    } cases[] = {
+        {"VX1", "1.5", "1.5"},      {"vy1", " -2.25 ", "-2.25"},
+        {"VX2", "1e-7", "1e-07"},   {"RAD", "+90", "90"},
+        {"TEXT", "12.34", "12.34"}, {"DESCR", "LINE  ", "LINE  "},
+        {"COLOR", "3", "3"},        {"VY2", "", "0"},
+        {"TEXT", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + "=" + c.value);
+        engine.SetField(c.field, c.value);
+        EXPECT_EQ(engine.GetField(c.field), c.readBack);
+    }
+    // a changed ID moves the record to its new key
+    engine.SetField("ID", "N2");
+    engine.SeekEntity("EN2");
+    EXPECT_TRUE(engine.Found());
+    engine.SeekEntity("EN1");
+    EXPECT_TRUE(engine.Found());
+    engine.NextRecord(1);
+    EXPECT_NE(engine.GetEntityId(), "N1");
+}
+
+TEST_F(grvocxRecords, BadCallsRaiseErrorsAndChangeNothing)
+{
+    const struct {
+        const char* what;
+        std::function<void(Grvocx&)> call;
+    } cases[] = {
+        {"unknown field", [](Grvocx& e) { e.SeekEntity("E1"), e.GetField("NOPE"); }},
+        {"set unknown field", [](Grvocx& e) { e.SeekEntity("E1"), e.SetField("NOPE", "1"); }},
+        {"number with a comma", [](Grvocx& e) { e.SeekEntity("E1"), e.SetField("VX1", "1,5"); }},
+        {"text too long", [](Grvocx& e) { e.SeekEntity("E1"), e.SetField("TEXT", std::string(121, 'x')); }},
+        {"field with no record", [](Grvocx& e) { e.SeekEntity("E99"), e.GetField("TEXT"); }},
+        {"set with no record", [](Grvocx& e) { e.SeekEntity("E99"), e.SetField("TEXT", "x"); }},
+        {"unknown block", [](Grvocx& e) { e.InsertBlock("", "NoSuchBlock", 0, 0, 1, 1, 0, ""); }},
+        {"id too long", [](Grvocx& e) { e.AddLine(std::string(21, '9'), 0, 0, 1, 1); }},
+        {"vertex of no polygon", [](Grvocx& e) { e.AddPolygonVertex("N1", 2, 0, 0); }},
+        {"unknown vertex mode", [](Grvocx& e) { e.AddPolygonVertex("R1", 7, 0, 0); }},
+        {"close without lines",
+         [](Grvocx& e) {
+             std::string id = "T1";
+             e.ClosePolygon(id);
+         }},
+        {"geometry of no entity", [](Grvocx& e) { e.GetEntityGeometry("E99", 0); }},
+        {"unknown geometry handle", [](Grvocx& e) { e.PutEntityGeometry("X", 12345, 0); }},
+        {"unknown drawing handle",
+         [](Grvocx& e) {
+             double x, y;
+             e.GetDrawingMaxPoint(99, x, y);
+         }},
+        {"palette index", [](Grvocx& e) { e.SetPaletteColor(256, 0, 0, 0); }},
+        {"delete record with none", [](Grvocx& e) { e.SeekEntity("E99"), e.DeleteRecord(); }},
+        {"infinite coordinate", [](Grvocx& e) { e.AddLine("", 0, 0, 1e308 * 10, 1); }},
+        {"not a number angle", [](Grvocx& e) { e.InsertBlock("", "TI", 0, 0, 1, 1, std::nan(""), ""); }},
+        {"layer without file", [](Grvocx& e) { e.SetCurrentLayer(99), e.AddLine("", 0, 0, 1, 1); }},
+        {"seek without file", [](Grvocx& e) { e.SetCurrentLayer(99), e.SeekEntity("E1"); }},
+        {"load into no file", [](Grvocx& e) { e.SetCurrentLayer(99), e.LoadDrawing(blockLibrary()); }},
+        {"load a missing drawing", [](Grvocx& e) { e.LoadDrawing("/nonexistent/plan.dxf"); }},
+    };
+    const auto before = engine.layer(1)->records();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.SetCurrentLayer(1);
+        try {
+            c.call(engine);
+            ADD_FAILURE() << "no error";
+        } catch (const GrvocxError& e) {
+            EXPECT_GT(std::string(e.what()).size(), 10u);
+        }
+    }
+    EXPECT_EQ(engine.layer(1)->records(), before);
+
+    Grvocx fresh; // no layer was ever made current
+    EXPECT_THROW(fresh.SeekEntity("E1"), GrvocxError);
+    EXPECT_THROW(fresh.AddLine("", 0, 0, 1, 1), GrvocxError);
+    EXPECT_THROW(fresh.GetEntityId(), GrvocxError);
+}
+
+TEST_F(grvocxRecords, DeleteMarksAndCommitRemoves)
+{
+    const struct {
+        const char* section;
+        const char* id;
+        std::vector<const char*> gone;  // keys no longer found after commit
+        std::vector<const char*> stays; // keys still found
+    } cases[] = {
+        {"E", "R1", {"ER1", "PR1"}, {"E1", "EN1", "ET1"}},
+        {"E", "1", {"E1"}, {"EN1", "ER1", "PR1"}},
+        {"P", "R1", {"PR1"}, {"ER1"}},
+        {"e", " N1 ", {"EN1"}, {"E1"}},
+        {"E", "nothing", {}, {"E1", "EN1", "ET1", "ER1", "PR1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + c.id);
+        TearDown();
+        engine.NewDrawing();
+        SetUp();
+        const size_t count = engine.layer(1)->size();
+        engine.DeleteEntity(c.section, c.id);
+        for (const char* key : c.gone) { // marked records are already invisible
+            engine.SeekEntity(key);
+            EXPECT_FALSE(engine.Found()) << key;
+        }
+        EXPECT_EQ(engine.layer(1)->size(), count);
+        engine.CommitDeletes();
+        for (const char* key : c.gone) {
+            engine.SeekEntity(key);
+            EXPECT_FALSE(engine.Found()) << key;
+        }
+        for (const char* key : c.stays) {
+            engine.SeekEntity(key);
+            EXPECT_TRUE(engine.Found()) << key;
+        }
+        for (const auto& r : engine.layer(1)->records())
+            EXPECT_FALSE(r.deleted);
+    }
+}
+
+TEST_F(grvocxRecords, DeleteRecordAndGoToRecordFollowRecordNumbers)
+{
+    // the cut-line input takes back its last segment this way
+    engine.AddLine("TEMP", 0, 0, 1, 1);
+    engine.AddLine("TEMP", 1, 1, 2, 0);
+    long last = engine.LastRecordNumber();
+    engine.GoToRecord(last);
+    EXPECT_EQ(engine.GetField("VX1"), "1");
+    engine.DeleteRecord();
+    engine.CommitDeletes();
+    --last;
+    engine.GoToRecord(last);
+    EXPECT_EQ(engine.GetField("VX2"), "1");
+    EXPECT_EQ(engine.LoadEntity("TEMP")->records.size(), 1u);
+}
+
+TEST_F(grvocxRecords, PickHitsPolygonsInsideBlocksOnExtentsLinesWithinAperture)
+{
+    engine.setPickAperture(0.1);
+    const struct {
+        double x, y;
+        const char* id; // "" nothing
+    } cases[] = {
+        {0.5, 0.2, "1"},                      // in the unit's box, inside the room too: the smaller wins
+        {1.1, 0.3, "1"},                      // on the accessory, part of the unit's entity
+        {-3, -3, "R1"},                       // room inside
+        {3.5, 3.5, ""},                       // in the room's hole
+        {15, 0.05, "N1"},                     // near a line
+        {20.08, 5, "N1"},                     // near the second line
+        {15, 0.5, ""},                        // beyond the aperture
+        {30.5, 30.2, "T1"},                   // on the text
+        {100, 100, ""},     {-5.05, 0, "R1"}, // on the room's edge, within the aperture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        double x = c.x, y = c.y;
+        engine.PickEntity(x, y, 0);
+        EXPECT_EQ(engine.Found(), *c.id != 0);
+        EXPECT_EQ(engine.GetEntityId(), c.id);
+        EXPECT_EQ(x, c.x); // the point is left as given
+    }
+    // a moved block is picked where it now is
+    engine.SeekEntity("E1");
+    engine.SetField("VX1", "50");
+    double x = 50.2, y = 0.1;
+    engine.PickEntity(x, y, 0);
+    EXPECT_EQ(engine.GetEntityId(), "1");
+}
+
+TEST_F(grvocxRecords, PointInputAnswersFromTheScript)
+{
+    user.point(1, 2);
+    user.cancel();
+    user.point(3, 4);
+    double x = -1, y = -1;
+    engine.GetPoint("First point", x, y);
+    EXPECT_EQ(engine.LastInputCode(), 13);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 2);
+    engine.GetPointRubberBand("Second point", x, y, 1, 2, 2);
+    EXPECT_EQ(engine.LastInputCode(), 27);
+    EXPECT_EQ(x, 1); // a cancelled input leaves the point alone
+    engine.GetPointRubberBand("To:", x, y, 1, 2, 1);
+    EXPECT_EQ(x, 3);
+    engine.GetPoint("", x, y); // the script is used up: cancelled
+    EXPECT_EQ(engine.LastInputCode(), 27);
+    ASSERT_EQ(user.requests().size(), 4u);
+    EXPECT_EQ(user.requests()[1].band, RubberBand::Rectangle);
+    EXPECT_EQ(user.requests()[2].band, RubberBand::Line);
+    EXPECT_EQ(user.requests()[2].base, (Point{1, 2}));
+    EXPECT_FALSE(user.requests()[0].base.has_value());
+
+    Grvocx alone; // without an input every request is cancelled
+    alone.GetPoint("", x, y);
+    EXPECT_EQ(alone.LastInputCode(), 27);
+}
+
+TEST_F(grvocxRecords, NamedLayersIgnoreCaseAndObserversHearChanges)
+{
+    struct Log : GrvocxObserver {
+        std::vector<std::string> events;
+        void recordsChanged(int l) override { events.push_back("records " + std::to_string(l)); }
+        void redrawRequested(int l) override { events.push_back("redraw " + std::to_string(l)); }
+        void entityColored(int l, const std::string& id, int c) override
+        {
+            events.push_back("color " + id + " " + std::to_string(c));
+        }
+        void displayChanged() override { events.push_back("display"); }
+    } log;
+    engine.addObserver(&log);
+    engine.ShowNamedLayer("BackDwg", 0);
+    EXPECT_FALSE(engine.IsNamedLayerVisible("BACKDWG"));
+    EXPECT_TRUE(engine.IsNamedLayerVisible("Rooms"));
+    engine.ShowNamedLayer("backdwg", 1);
+    EXPECT_TRUE(engine.IsNamedLayerVisible("BackDwg"));
+    engine.AddLine("", 0, 0, 1, 1);
+    engine.ColorEntity("N1", 1);
+    engine.RedrawLayer();
+    engine.Regenerate();
+    engine.removeObserver(&log);
+    engine.ColorEntity("N1", 256);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"display", "display", "records 1", "color N1 1",
+                                                    "redraw 1", "redraw -1"}));
+    EXPECT_EQ(engine.layer(1)->entityColors.count("N1"), 0u);
+
+    engine.AttachReferenceDrawing("", blockLibrary(), "BackDwg", 10);
+    ASSERT_NE(engine.reference("backdwg"), nullptr);
+    EXPECT_EQ(engine.reference("BACKDWG")->colorIndex, 10);
+    engine.ClearNamedLayer("BACKDWG");
+    EXPECT_EQ(engine.reference("BackDwg"), nullptr);
+}
+
+TEST(grvocxEngines, InstancesShareNothing)
+{
+    TempDir dir;
+    Grvocx a, b;
+    a.SetCurrentLayer(1);
+    a.CreateLayerFile(dir.base("a"), 50);
+    a.LoadDrawing(blockLibrary());
+    b.SetCurrentLayer(1);
+    b.CreateLayerFile(dir.base("b"), 50);
+    EXPECT_THROW(b.InsertBlock("", "TI", 0, 0, 1, 1, 0, ""), GrvocxError); // b has no blocks
+    a.AddLine("", 0, 0, 1, 1);
+    b.SeekEntity("E1");
+    EXPECT_FALSE(b.Found());
+    a.SetPaletteColor(1, 1, 2, 3);
+    int r, g, bl;
+    b.GetPenColor(1, r, g, bl);
+    EXPECT_EQ(r, 255);
+    b.SetCurrentLayer(2);
+    EXPECT_EQ(a.CurrentLayer(), 1);
+}
+
+} // namespace
+} // namespace grvocx::test
