@@ -1,0 +1,4 @@
+// implementation follows
+#include "drawing/clsGRAVIK.h"
+clsGRAVIK::clsGRAVIK() = default;
+clsGRAVIK::~clsGRAVIK() = default;
