@@ -5,6 +5,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -37,18 +38,132 @@ uint16_t le16(const unsigned char* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-std::string readAll(const fs::path& p, bool& ok)
+std::string readAll(const fs::path& p, bool& ok, size_t limit = SIZE_MAX)
 {
-    std::ifstream in(p, std::ios::binary);
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
     ok = static_cast<bool>(in);
     if (!ok)
         return {};
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const auto size = static_cast<size_t>(std::max<std::streamoff>(0, in.tellg()));
+    std::string bytes(std::min(size, limit), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ok = static_cast<bool>(in);
+    return bytes;
+}
+
+// shapelib reaches the disk through these hooks. Each open file lives in memory and goes to
+// or from the disk in one piece: shapelib seeks before every record, which would otherwise be
+// two system calls per record.
+struct MemFile {
+    std::string path;
+    std::string data;
+    size_t pos = 0;
+    bool writable = false;
+};
+
+MemFile* mem(SAFile f)
+{
+    return reinterpret_cast<MemFile*>(f);
+}
+
+SAFile memOpen(const char* name, const char* access)
+{
+    auto file = std::make_unique<MemFile>();
+    file->path = name;
+    const std::string a = access;
+    file->writable = a.find('w') != std::string::npos || a.find('+') != std::string::npos;
+    if (a.find('w') == std::string::npos) {
+        bool ok = false;
+        file->data = readAll(name, ok);
+        if (!ok)
+            return nullptr;
+    }
+    return reinterpret_cast<SAFile>(file.release());
+}
+
+SAOffset memRead(void* p, SAOffset size, SAOffset n, SAFile f)
+{
+    MemFile* m = mem(f);
+    if (size == 0 || m->pos >= m->data.size())
+        return 0;
+    const SAOffset items = std::min<SAOffset>(n, (m->data.size() - m->pos) / size);
+    std::memcpy(p, m->data.data() + m->pos, items * size);
+    m->pos += items * size;
+    return items;
+}
+
+SAOffset memWrite(void* p, SAOffset size, SAOffset n, SAFile f)
+{
+    MemFile* m = mem(f);
+    if (!m->writable)
+        return 0;
+    const size_t bytes = size * n;
+    if (m->pos + bytes > m->data.size())
+        m->data.resize(m->pos + bytes);
+    std::memcpy(m->data.data() + m->pos, p, bytes);
+    m->pos += bytes;
+    return n;
+}
+
+SAOffset memSeek(SAFile f, SAOffset offset, int whence)
+{
+    MemFile* m = mem(f);
+    const size_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->data.size() : 0;
+    m->pos = base + offset;
+    return 0;
+}
+
+SAOffset memTell(SAFile f)
+{
+    return mem(f)->pos;
+}
+int memFlush(SAFile)
+{
+    return 0;
+}
+
+int memClose(SAFile f)
+{
+    std::unique_ptr<MemFile> m(mem(f));
+    if (!m->writable)
+        return 0;
+    std::ofstream out(m->path, std::ios::binary | std::ios::trunc);
+    out.write(m->data.data(), static_cast<std::streamsize>(m->data.size()));
+    out.flush();
+    return out ? 0 : EOF; // shapelib ignores this: writeLayerFile checks the file it finds
+}
+
+int memRemove(const char* name)
+{
+    return std::remove(name);
+}
+void quietError(const char*) {} // failures surface as GrvocxError, not on stderr
+double cAtof(const char* text)
+{
+    return parseNumber(text).value_or(0.0);
+}
+
+SAHooks memoryHooks()
+{
+    SAHooks h;
+    SASetupDefaultHooks(&h);
+    h.FOpen = memOpen;
+    h.FRead = memRead;
+    h.FWrite = memWrite;
+    h.FSeek = memSeek;
+    h.FTell = memTell;
+    h.FFlush = memFlush;
+    h.FClose = memClose;
+    h.Remove = memRemove;
+    h.Error = quietError;
+    h.Atof = cAtof;
+    return h;
 }
 
 // Checks the dBASE header before shapelib sees the file, so that a truncated or damaged table
 // is refused with a message instead of being read past its end.
-void checkTableHeader(const fs::path& path, const std::string& bytes)
+void checkTableHeader(const fs::path& path, const std::string& bytes, uint64_t fileSize)
 {
     auto fail = [&](const std::string& why) {
         throw GrvocxError("layer file " + path.string() + " is not a valid dBASE table: " + why);
@@ -59,7 +174,7 @@ void checkTableHeader(const fs::path& path, const std::string& bytes)
     const uint32_t records = le32(u + 4);
     const uint16_t headerLen = le16(u + 8);
     const uint16_t recordLen = le16(u + 10);
-    if (headerLen < 33 || headerLen > bytes.size())
+    if (headerLen < 33 || headerLen > bytes.size() || headerLen > fileSize)
         fail("bad header length");
     if ((headerLen - 33) % 32 != 0 && (headerLen - 32) % 32 != 0 && u[headerLen - 1] != 0x0D)
         fail("bad header length");
@@ -81,7 +196,7 @@ void checkTableHeader(const fs::path& path, const std::string& bytes)
         fail("no fields");
     if (widths != recordLen)
         fail("the record length does not match the fields");
-    if (static_cast<uint64_t>(headerLen) + static_cast<uint64_t>(records) * recordLen > bytes.size())
+    if (static_cast<uint64_t>(headerLen) + static_cast<uint64_t>(records) * recordLen > fileSize)
         fail("the file is truncated (" + std::to_string(records) + " records announced)");
 }
 
@@ -217,12 +332,15 @@ LayerFileContent readLayerFile(const fs::path& base)
 {
     const fs::path path = tablePath(base);
     bool ok = false;
-    const std::string bytes = readAll(path, ok);
-    if (!ok)
+    const std::string header = readAll(path, ok, 1 << 16);
+    std::error_code ec;
+    const uint64_t fileSize = fs::file_size(path, ec);
+    if (!ok || ec)
         throw GrvocxError("layer file " + path.string() + " cannot be opened");
-    checkTableHeader(path, bytes);
+    checkTableHeader(path, header, fileSize);
 
-    DbfPtr dbf(DBFOpen(path.string().c_str(), "rb"));
+    SAHooks hooks = memoryHooks();
+    DbfPtr dbf(DBFOpenLL(path.string().c_str(), "rb", &hooks));
     if (!dbf)
         throw GrvocxError("layer file " + path.string() + " cannot be read as a dBASE table");
 
@@ -254,6 +372,8 @@ LayerFileContent readLayerFile(const fs::path& base)
     LayerFileContent content;
     const int count = DBFGetRecordCount(dbf.get());
     content.records.reserve(count);
+    const auto& specs = fieldSpecs();
+    (void)specs;
     for (int n = 0; n < count; ++n) {
         const char* raw = DBFReadTuple(dbf.get(), n);
         if (!raw)
@@ -271,17 +391,20 @@ LayerFileContent readLayerFile(const fs::path& base)
                 value = value.substr(0, nul);
             const auto field = static_cast<Field>(f);
             if (fieldSpecs()[f].type == 'N') {
-                if (!parseNumber(value))
+                auto v = parseNumber(value);
+                if (!v)
                     throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(n + 1) +
                                       " holds no number in field " + fieldSpecs()[f].name);
-                r.set(field, value);
-            } else if (field == Field::Text || field == Field::Descr) {
-                size_t e = value.size();
+                r.setNumber(field, *v);
+            } else {
+                // Text is padded with blanks on the right; keys and names are trimmed on both sides.
+                size_t b = 0, e = value.size();
                 while (e > 0 && value[e - 1] == ' ')
                     --e;
-                r.set(field, value.substr(0, e));
-            } else {
-                r.set(field, value);
+                if (field != Field::Text && field != Field::Descr)
+                    while (b < e && value[b] == ' ')
+                        ++b;
+                r.setText(field, value.substr(b, e - b));
             }
         }
         if (columns[static_cast<int>(Field::Kind)].offset < 0 || r.kind.empty())
@@ -310,7 +433,8 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
     for (const auto& s : specs)
         recordLen += s.width;
     {
-        DbfPtr dbf(DBFCreate(tmp.string().c_str()));
+        SAHooks hooks = memoryHooks();
+        DbfPtr dbf(DBFCreateLL(tmp.string().c_str(), "LDID/87", &hooks));
         if (!dbf)
             throw GrvocxError("cannot create layer file " + path.string());
         for (const auto& s : specs)
@@ -323,12 +447,16 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
             raw[0] = r.deleted ? '*' : ' ';
             int at = 1;
             for (int f = 0; f < kFieldCount; ++f) {
-                const std::string v = r.get(static_cast<Field>(f));
                 const int w = specs[f].width;
-                const int len = std::min<int>(w, static_cast<int>(v.size()));
-                // Numbers right-aligned as dBASE writes them, text left-aligned.
-                const int start = specs[f].type == 'N' ? at + w - len : at;
-                std::memcpy(raw.data() + start, v.data(), len);
+                if (specs[f].type == 'N') {
+                    // Numbers right-aligned as dBASE writes them.
+                    char buf[32];
+                    const int len = r.formatNumberField(static_cast<Field>(f), buf, sizeof buf);
+                    std::memcpy(raw.data() + at + w - std::min(w, len), buf, std::min(w, len));
+                } else {
+                    const std::string& v = r.textField(static_cast<Field>(f));
+                    std::memcpy(raw.data() + at, v.data(), std::min<size_t>(w, v.size()));
+                }
                 at += w;
             }
             if (!DBFWriteTuple(dbf.get(), static_cast<int>(n), raw.data())) {

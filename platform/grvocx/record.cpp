@@ -10,6 +10,14 @@
 namespace grvocx
 {
 
+namespace
+{
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+} // namespace
+
 const std::array<FieldSpec, kFieldCount>& fieldSpecs()
 {
     // Numbers get 24 columns: the shortest exact form of any double fits, so a value reads
@@ -54,15 +62,20 @@ std::string formatNumber(double v)
 
 std::optional<double> parseNumber(std::string_view text)
 {
-    std::string t = trim(text);
-    if (t.empty())
+    size_t b = 0, e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    if (b == e)
         return 0.0;
-    const char* first = t.data();
+    const char* first = text.data() + b;
+    const char* last = text.data() + e;
     if (*first == '+')
         ++first;
     double v = 0;
-    auto res = std::from_chars(first, t.data() + t.size(), v);
-    if (res.ec != std::errc() || res.ptr != t.data() + t.size() || !std::isfinite(v))
+    auto res = std::from_chars(first, last, v);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
@@ -164,12 +177,128 @@ void Record::set(Field f, std::string_view value)
     }
 }
 
+void Record::setNumber(Field f, double v)
+{
+    switch (f) {
+    case Field::Vx1:
+        vx1 = v;
+        break;
+    case Field::Vy1:
+        vy1 = v;
+        break;
+    case Field::Vx2:
+        vx2 = v;
+        break;
+    case Field::Vy2:
+        vy2 = v;
+        break;
+    case Field::Rad:
+        rad = v;
+        break;
+    case Field::Color:
+        color = static_cast<int>(std::clamp(v, -32768.0, 32767.0));
+        break;
+    default:
+        break;
+    }
+}
+
+void Record::setText(Field f, std::string_view v)
+{
+    switch (f) {
+    case Field::Section:
+        section.assign(v);
+        break;
+    case Field::Descr:
+        descr.assign(v);
+        break;
+    case Field::Text:
+        text.assign(v);
+        break;
+    case Field::Id:
+        id.assign(v);
+        break;
+    case Field::Kind:
+        kind = upper(v);
+        break;
+    case Field::Block:
+        block.assign(v);
+        break;
+    case Field::Layer:
+        layer.assign(v);
+        break;
+    case Field::Just:
+        just.assign(v);
+        break;
+    default:
+        break;
+    }
+}
+
+const std::string& Record::textField(Field f) const
+{
+    static const std::string none;
+    switch (f) {
+    case Field::Section:
+        return section;
+    case Field::Descr:
+        return descr;
+    case Field::Text:
+        return text;
+    case Field::Id:
+        return id;
+    case Field::Kind:
+        return kind;
+    case Field::Block:
+        return block;
+    case Field::Layer:
+        return layer;
+    case Field::Just:
+        return just;
+    default:
+        return none;
+    }
+}
+
+int Record::formatNumberField(Field f, char* buf, int size) const
+{
+    double v = 0;
+    switch (f) {
+    case Field::Vx1:
+        v = vx1;
+        break;
+    case Field::Vy1:
+        v = vy1;
+        break;
+    case Field::Vx2:
+        v = vx2;
+        break;
+    case Field::Vy2:
+        v = vy2;
+        break;
+    case Field::Rad:
+        v = rad;
+        break;
+    case Field::Color:
+        v = color;
+        break;
+    default:
+        break;
+    }
+    if (v == 0) {
+        buf[0] = '0';
+        return 1;
+    }
+    auto res = std::to_chars(buf, buf + size, v);
+    return static_cast<int>(res.ptr - buf);
+}
+
 std::string trim(std::string_view s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+    while (b < e && blank(s[b]))
         ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+    while (e > b && blank(s[e - 1]))
         --e;
     return std::string(s.substr(b, e - b));
 }

@@ -80,6 +80,12 @@ struct Record {
     // text is no number for a numeric field.
     void set(Field f, std::string_view value);
 
+    // Fast paths of the file reader and writer (no checks, no copies).
+    void setNumber(Field f, double v);
+    void setText(Field f, std::string_view v);
+    const std::string& textField(Field f) const;
+    int formatNumberField(Field f, char* buf, int size) const;
+
     bool operator==(const Record&) const = default;
 };
 
