@@ -1,4 +1,318 @@
-// implementation follows
+// Sheets, layer files, palette and visibility of the drawing adapter. Picking, moving and the
+// grid are in clsGRAVIK_pick.cpp.
 #include "drawing/clsGRAVIK.h"
+
+#include "core/AppPaths.h"
+#include "core/clsTraduzioni.h"
+#include "core/clsUtilities.h"
+#include "core/modPrincipale.h"
+#include "grvocx/grvocx.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <stdexcept>
+
+namespace
+{
+
+std::string path(const QString& nome, const char* suffix)
+{
+    return (nome + QLatin1String(suffix)).toStdString();
+}
+
+// The hourglass while a background drawing is read; restored on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+// Pens of the plan layers (named layer "0"): layer, colour, style.
+struct PlanPen {
+    int16_t layer;
+    int color;
+    int style;
+};
+constexpr PlanPen kPlanPens[] = {{4, 1, 1}, {5, 31, 2}, {30, 20, 0}, {18, 30, 1002}, {19, 6, 1002}, {20, 3, 1}};
+
+} // namespace
+
 clsGRAVIK::clsGRAVIK() = default;
 clsGRAVIK::~clsGRAVIK() = default;
+
+const std::array<const char*, 11>& clsGRAVIK::fileSuffixes()
+{
+    static const std::array<const char*, 11> all{kSuffixBlocchi, kSuffixEtichette, kSuffixUt,    kSuffixCBas,
+                                                 kSuffixTLan,    kSuffixLoc,       kSuffixBase,  kSuffixTemp,
+                                                 kSuffixTemp1,   kSuffixTemp2,     kSuffixWiring};
+    return all;
+}
+
+QString clsGRAVIK::blockLibraryPath()
+{
+    return AppPath(percorsoApp, QStringLiteral("\\Blocchi\\Blocchi.dxf"));
+}
+
+clsLayerSheet& clsGRAVIK::entry(int16_t n)
+{
+    if (n < 1 || n > static_cast<int16_t>(sheets_.size()))
+        throw std::out_of_range("sheet entry " + std::to_string(n) + " is outside 1 to 10");
+    return sheets_[n - 1];
+}
+
+const clsLayerSheet& clsGRAVIK::sheet(int16_t n) const
+{
+    return const_cast<clsGRAVIK*>(this)->entry(n);
+}
+
+int16_t clsGRAVIK::oLayerValue(int16_t n) const
+{
+    return sheet(n).Layer;
+}
+
+QString clsGRAVIK::oLayerName(int16_t n) const
+{
+    return sheet(n).Name;
+}
+
+int16_t clsGRAVIK::oLayerVisible(int16_t n) const
+{
+    return sheet(n).Visible;
+}
+
+clsTraduzioni* clsGRAVIK::translations() const
+{
+    return Traduzioni ? Traduzioni : traduzioni.get();
+}
+
+void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, const char* suffix, const char* name,
+                             int color, int style, bool enable, bool withLibrary)
+{
+    schema->SetCurrentLayer(layer);
+    const QString base = nome + QLatin1String(suffix);
+    if (!clsUtilities().EsisteFile(base + QStringLiteral(".dbf"))) {
+        schema->CreateLayerFile(base.toStdString(), 50);
+        if (withLibrary)
+            schema->LoadDrawing(blockLibraryPath().toStdString());
+    }
+    schema->AttachLayerFile(base.toStdString(), name);
+    schema->SetLayerPen("0", color, style);
+    schema->SetLayerFlags(3);
+    clsLayerSheet& e = entry(n);
+    e.Layer = layer;
+    e.Name = QString::fromLatin1(name);
+    e.SourceFile = base;
+    e.Enable = enable;
+}
+
+void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb)
+{
+    SetColor();
+    schema->SetSheetStyle(6);
+    schema->SetSheetFlag(1);
+    schema->SetBackgroundColor(bkr, bkg, bkb);
+    openPlanFile(1, nome, oLayerBlocchi, kSuffixBlocchi, "Blocks", 3, 1, true, true);
+    openPlanFile(2, nome, oLayerEtichette, kSuffixEtichette, "Label", 1, 1, false, false);
+    openPlanFile(3, nome, oLayerUt, kSuffixUt, "UT", 20, 0, false, false);
+    openPlanFile(4, nome, oLayerC_Bas, kSuffixCBas, "Can-Bas", 30, 1002, true, false);
+    openPlanFile(5, nome, oLayerT_Lan, kSuffixTLan, "T-Lan", 6, 1002, true, false);
+    openPlanFile(6, nome, oLayerLoc, kSuffixLoc, "Rooms", 31, 2, true, false);
+    schema->SetCurrentLayer(oLayerBlocchi);
+    redraw();
+}
+
+bool clsGRAVIK::ChiudiFoglioSchema(const QString&)
+{
+    if (!schema)
+        return false;
+    // Every file is closed even when one cannot be written, and the failure is reported:
+    // an unwritten layer file is lost drawing work.
+    bool written = true;
+    for (int16_t layer : {oLayerBlocchi, oLayerEtichette, oLayerLoc, oLayerUt, oLayerC_Bas, oLayerT_Lan}) {
+        try {
+            schema->SetCurrentLayer(layer);
+            schema->BindLayerFile("");
+        } catch (...) {
+            written = false;
+        }
+    }
+    return written;
+}
+
+void clsGRAVIK::ApriFoglioWiring(const QString& nome, int16_t, int16_t, int16_t)
+{
+    schema->SetSheetStyle(6);
+    schema->SetSheetFlag(1);
+    schema->SetBackgroundColor(240, 240, 240);
+    SetColor();
+    schema->SetCurrentLayer(oLayerWiring);
+    schema->CreateLayerFile(path(nome, kSuffixWiring), 200);
+    schema->LoadDrawing(blockLibraryPath().toStdString());
+    schema->BindLayerFile(path(nome, kSuffixWiring));
+    schema->SetLayerPen("0", 7, 1);
+    schema->SetCurrentLayer(oLayerWiring);
+}
+
+void clsGRAVIK::ChiudiFoglioWiring(const QString&)
+{
+    schema->SetCurrentLayer(oLayerWiring);
+    schema->BindLayerFile("");
+}
+
+void clsGRAVIK::ApriFoglioTemp(const QString& nome, const QString& NomeFileBgk)
+{
+    schema->SetCurrentLayer(oLayerTemp);
+    schema->CreateLayerFile(path(nome, kSuffixTemp), 250);
+    schema->LoadDrawing(NomeFileBgk.toStdString());
+    schema->BindLayerFile(path(nome, kSuffixTemp));
+    schema->SetLayerPen("0", 10, 1);
+}
+
+void clsGRAVIK::ClearAreaDivisioni(const QString& nome)
+{
+    for (auto [layer, suffix] : {std::pair{oLayerTemp1, kSuffixTemp1}, std::pair{oLayerTemp2, kSuffixTemp2}}) {
+        schema->SetCurrentLayer(layer);
+        schema->CreateLayerFile(path(nome, suffix), 50);
+        schema->BindLayerFile(path(nome, suffix));
+        schema->SetLayerPen("0", 31, 1);
+    }
+    schema->SetCurrentLayer(oLayerBase);
+}
+
+void clsGRAVIK::clearDrawing(const QString& nome)
+{
+    const std::pair<int16_t, const char*> files[] = {{oLayerBlocchi, kSuffixBlocchi}, {oLayerBase, kSuffixBase},
+                                                     {oLayerEtichette, kSuffixEtichette}, {oLayerUt, kSuffixUt},
+                                                     {oLayerC_Bas, kSuffixCBas},       {oLayerT_Lan, kSuffixTLan}};
+    for (auto [layer, suffix] : files) {
+        schema->SetCurrentLayer(layer);
+        schema->CreateLayerFile(path(nome, suffix), 50);
+    }
+}
+
+void clsGRAVIK::redraw()
+{
+    schema->ClearScreen(0);
+    for (int16_t layer : {oLayerUt, oLayerEtichette, oLayerBlocchi, oLayerLoc, oLayerC_Bas, oLayerT_Lan}) {
+        schema->SetCurrentLayer(layer);
+        schema->RedrawLayer();
+    }
+}
+
+void clsGRAVIK::redrawWiring()
+{
+    schema->ClearScreen(0);
+    schema->SetCurrentLayer(oLayerWiring);
+    schema->RedrawLayer();
+}
+
+void clsGRAVIK::SetColor()
+{
+    struct Colour {
+        int index, r, g, b;
+    };
+    constexpr Colour palette[] = {{31, 0, 0, 200},     {6, 255, 0, 0},     {3, 100, 100, 100}, {15, 240, 240, 240},
+                                  {16, 245, 150, 33},  {20, 220, 220, 220}, {21, 200, 200, 200},
+                                  {22, 35, 50, 193},   {23, 98, 90, 243},   {30, 0, 150, 0}};
+    for (const auto& c : palette)
+        schema->SetPaletteColor(c.index, c.r, c.g, c.b);
+}
+
+void clsGRAVIK::setBackGround(const QString& nomeFileBKG)
+{
+    schema->ClearNamedLayer("BackDwg");
+    if (nomeFileBKG.isEmpty() || !clsUtilities().EsisteFile(nomeFileBKG))
+        return;
+    const std::string file = nomeFileBKG.toStdString();
+    WaitCursor wait;
+    schema->OpenDrawingHandle(file);
+    schema->SetPaletteColor(10, 0, 0, 0);
+    schema->AttachReferenceDrawing("", file, "BackDwg", 10);
+    schema->RedrawLayer();
+}
+
+void clsGRAVIK::xColorLayer()
+{
+    for (int16_t n = 1; n <= nLayers - 1; ++n) {
+        clsLayerSheet& e = entry(n);
+        if (e.Name == QLatin1String("UT"))
+            xLayerVisible(n, 0);
+        if (e.Name != QLatin1String("Can-Bas")) {
+            schema->SetCurrentLayer(e.Layer);
+            schema->SetLayerPen("0", 21, 0);
+        }
+    }
+}
+
+void clsGRAVIK::xReDefLayer()
+{
+    for (const auto& p : kPlanPens) {
+        schema->SetCurrentLayer(p.layer);
+        schema->SetLayerPen("0", p.color, p.style);
+    }
+}
+
+void clsGRAVIK::xLayerVisible(int16_t n, int16_t valore)
+{
+    clsLayerSheet& e = entry(n);
+    e.Visible = valore;
+    schema->ShowNamedLayer(e.Name.toStdString(), valore);
+    schema->Regenerate();
+}
+
+void clsGRAVIK::xLayerVisibleName(const QString& n, int16_t valore)
+{
+    for (int16_t i = 1; i <= nLayers; ++i) {
+        clsLayerSheet& e = entry(i);
+        if (e.Name == n) {
+            schema->ShowNamedLayer(n.toStdString(), valore);
+            e.Visible = valore;
+            schema->Regenerate();
+            return;
+        }
+    }
+}
+
+QString clsGRAVIK::getNomeLayerSelezionato() const
+{
+    switch (layerSelected) {
+    case oLayerBase:
+        return QStringLiteral("layerBase");
+    case oLayerEtichette:
+        return QStringLiteral("layerEtichette");
+    case oLayerLoc:
+        return QStringLiteral("layerLoc");
+    case oLayerC_Bas:
+        return QStringLiteral("LayerC_Bas");
+    case oLayerT_Lan:
+        return QStringLiteral("LayerT_Lan");
+    case oLayerBlocchi:
+        return QStringLiteral("layerBlocchi");
+    case oLayerUt:
+        return QStringLiteral("LayerUt");
+    default:
+        return QStringLiteral("Nothing");
+    }
+}
+
+void clsGRAVIK::SetMSG(const QString& cod)
+{
+    clsTraduzioni* t = translations();
+    if (Text && t)
+        Text->setText(t->GetMessage(cod));
+}
+
+void clsGRAVIK::AggiornaBlocco(clsIndoorUnit*, clsBuffer&) {}
+void clsGRAVIK::CopyPianta(const QString&, const QString&) {}
+void clsGRAVIK::ApriFoglioPiping(const QString&, int16_t, int16_t, int16_t) {}
+void clsGRAVIK::ChiudiFoglioPiping(const QString&) {}

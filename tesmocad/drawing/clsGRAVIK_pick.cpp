@@ -1,1 +1,343 @@
-// implementation follows
+// Picking, snapping, moving, rotating, colouring, deleting, grid and zoom of the drawing
+// adapter. Entity records are reached through the engine's record cursor: the key of an entity
+// is "E" + id, and the cursor walks the records of one id consecutively (an INSERT followed by
+// its attributes).
+#include "drawing/EntityFields.h"
+#include "drawing/clsGRAVIK.h"
+
+#include "grvocx/grvocx.h"
+
+#include <cmath>
+
+namespace
+{
+
+using entity_fields::number;
+using entity_fields::setNumber;
+using entity_fields::startsWith;
+using entity_fields::text;
+
+constexpr double kLineEndTolerance = 0.01;
+constexpr double kPi = 3.14159265358979323846;
+
+bool bound(const grvocx::Grvocx& engine, int layer)
+{
+    const grvocx::DrawingLayer* l = engine.layer(layer);
+    return l && l->bound();
+}
+
+} // namespace
+
+bool clsGRAVIK::RicercaEntity(double& x, double& y, int16_t Colora, int32_t colore)
+{
+    if (layerSelected > 0) {
+        schema->SetCurrentLayer(layerSelected);
+        if (Colora != 0) {
+            // The engine keeps entity colours until they are changed: give the previous
+            // selection its layer colour back before the layer is redrawn.
+            if (!IDSelected.isEmpty())
+                schema->ColorEntity(IDSelected.toStdString(), grvocx::kColorByLayer);
+            schema->RedrawLayer();
+        }
+    }
+    IDSelected.clear();
+    layerSelected = 0;
+    for (int16_t n = 1; n <= nLayers; ++n) {
+        const clsLayerSheet& e = sheet(n);
+        if (e.Visible != 1 || e.Layer < 0 || !e.Enable)
+            continue;
+        schema->SetCurrentLayer(e.Layer);
+        schema->PickEntity(x, y, 0);
+        if (!schema->Found())
+            continue;
+        const std::string id = schema->GetEntityId();
+        if (Colora != 0)
+            schema->ColorEntity(id, colore == -1 ? oColSelected : colore);
+        IDSelected = QString::fromStdString(id);
+        layerSelected = e.Layer;
+        return true;
+    }
+    return false;
+}
+
+void clsGRAVIK::ColoraOggetto(int16_t layer, const QString& iden, int32_t colore)
+{
+    IDSelected = iden;
+    layerSelected = layer;
+    schema->SetCurrentLayer(layer);
+    schema->ColorEntity(iden.toStdString(), colore);
+}
+
+bool clsGRAVIK::esisteBlocco(double& x, double& y)
+{
+    schema->SetCurrentLayer(oLayerBlocchi);
+    schema->PickEntity(x, y, 0);
+    return schema->Found();
+}
+
+void clsGRAVIK::Snappa(double& x, double& y) const
+{
+    if (SnapVal <= 0)
+        return;
+    const double step = SnapVal;
+    x = std::floor(x / step + 0.5) * step;
+    y = std::floor(y / step + 0.5) * step;
+}
+
+// Walks the records of `id` from the cursor. An INSERT goes to the point `place` gives for its
+// present insertion point; the attributes after it follow by the same displacement.
+template <class Place> static void moveBlockGroup(grvocx::Grvocx& engine, const std::string& id, Place place)
+{
+    double dx = 0, dy = 0;
+    for (; !engine.EndOfRecords() && engine.GetEntityId() == id; engine.NextRecord(1)) {
+        const std::string kind = text(engine, "KIND");
+        if (startsWith(text(engine, "DESCR"), "INSERT")) {
+            const double oldX = number(engine, "VX1"), oldY = number(engine, "VY1");
+            const auto [newX, newY] = place(oldX, oldY);
+            dx = newX - oldX;
+            dy = newY - oldY;
+            setNumber(engine, "VX1", newX);
+            setNumber(engine, "VY1", newY);
+        } else if (kind == "ATTRIB") {
+            setNumber(engine, "VX1", number(engine, "VX1") + dx);
+            setNumber(engine, "VY1", number(engine, "VY1") + dy);
+        }
+    }
+}
+
+void clsGRAVIK::moveBlockRecords(const std::string& id, double dx, double dy)
+{
+    moveBlockGroup(*schema, id, [&](double x, double y) { return std::pair{x + dx, y + dy}; });
+}
+
+void clsGRAVIK::dragLineEnds(int16_t layer, double fromX, double fromY, double toX, double toY)
+{
+    if (!bound(*schema, layer))
+        return;
+    schema->SetCurrentLayer(layer);
+    // Every line of the layer is tested, whatever record the engine would pick first.
+    schema->SeekEntity("E");
+    if (!schema->Found())
+        return;
+    auto near = [](double a, double b) { return std::abs(a - b) < kLineEndTolerance; };
+    for (; !schema->EndOfRecords(); schema->NextRecord(1)) {
+        if (text(*schema, "SECTION") != "E")
+            break;
+        if (!startsWith(text(*schema, "DESCR"), "LINE"))
+            continue;
+        if (near(number(*schema, "VX1"), fromX) && near(number(*schema, "VY1"), fromY)) {
+            setNumber(*schema, "VX1", toX);
+            setNumber(*schema, "VY1", toY);
+        }
+        if (near(number(*schema, "VX2"), fromX) && near(number(*schema, "VY2"), fromY)) {
+            setNumber(*schema, "VX2", toX);
+            setNumber(*schema, "VY2", toY);
+        }
+    }
+}
+
+void clsGRAVIK::spostaOggetto(double& X1, double& Y1, const QString& layer, const QString& id, double& Xmove,
+                              double& Ymove)
+{
+    double x = X1, y = Y1;
+    schema->GetPointRubberBand("A:", x, y, X1, Y1, 1);
+    // Until the block has really moved the caller keeps the unit where it is.
+    Xmove = X1;
+    Ymove = Y1;
+    if (schema->LastInputCode() != grvocx::kInputAccepted)
+        return;
+    const int16_t drawingLayer = layer.trimmed().toShort();
+    schema->SetCurrentLayer(drawingLayer);
+    Snappa(x, y);
+    schema->SeekEntity(entity_fields::key("E", id));
+    if (!schema->Found())
+        return;
+    const std::string p = schema->GetEntityId();
+    moveBlockGroup(*schema, p, [&](double, double) { return std::pair{x, y}; });
+    Xmove = x;
+    Ymove = y;
+    dragLineEnds(oLayerT_Lan, X1, Y1, x, y);
+    dragLineEnds(oLayerC_Bas, X1, Y1, x, y);
+    schema->SetCurrentLayer(drawingLayer);
+    redraw();
+}
+
+bool clsGRAVIK::spostaOggettoArrow(double& dx, double& dy, const QString& layer, const QString& id)
+{
+    const int16_t drawingLayer = layer.trimmed().toShort();
+    schema->SetCurrentLayer(drawingLayer);
+    schema->SeekEntity(entity_fields::key("E", id));
+    if (!schema->Found())
+        return false;
+    const std::string p = schema->GetEntityId();
+    if (view)
+        view->xorDrawEntity(p, 7);
+    bool moved = false;
+    const std::string descr = text(*schema, "DESCR");
+    if (startsWith(descr, "INSERT")) {
+        // A nudged unit takes the ends of its network lines along, as a dragged one does.
+        const double oldX = number(*schema, "VX1"), oldY = number(*schema, "VY1");
+        moveBlockRecords(p, dx, dy);
+        dragLineEnds(oLayerT_Lan, oldX, oldY, oldX + dx, oldY + dy);
+        dragLineEnds(oLayerC_Bas, oldX, oldY, oldX + dx, oldY + dy);
+        schema->SetCurrentLayer(drawingLayer);
+        moved = true;
+    } else if (descr == "LINE") {
+        setNumber(*schema, "VX1", number(*schema, "VX1") + dx);
+        setNumber(*schema, "VX2", number(*schema, "VX2") + dx);
+        setNumber(*schema, "VY1", number(*schema, "VY1") + dy);
+        setNumber(*schema, "VY2", number(*schema, "VY2") + dy);
+        moved = true;
+    }
+    if (view)
+        view->xorDrawEntity(p, 7);
+    return moved;
+}
+
+void clsGRAVIK::rotateBlockRecords(const std::string& id, double degrees)
+{
+    const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
+    double baseX = 0, baseY = 0;
+    for (; !schema->EndOfRecords() && schema->GetEntityId() == id; schema->NextRecord(1)) {
+        if (startsWith(text(*schema, "DESCR"), "INSERT")) {
+            baseX = number(*schema, "VX1");
+            baseY = number(*schema, "VY1");
+        } else if (text(*schema, "KIND") == "ATTRIB") {
+            // Attributes turn about their block's insertion point.
+            const double ax = number(*schema, "VX1") - baseX, ay = number(*schema, "VY1") - baseY;
+            setNumber(*schema, "VX1", baseX + ax * c - ay * s);
+            setNumber(*schema, "VY1", baseY + ax * s + ay * c);
+        } else {
+            continue;
+        }
+        setNumber(*schema, "RAD", number(*schema, "RAD") + degrees);
+    }
+}
+
+void clsGRAVIK::ruotaOggetto(double& Rot, const QString& id)
+{
+    schema->SetCurrentLayer(oLayerBlocchi);
+    schema->SeekEntity(entity_fields::key("E", id));
+    if (!schema->Found())
+        return;
+    rotateBlockRecords(schema->GetEntityId(), Rot);
+    redraw();
+}
+
+void clsGRAVIK::ruotaOggettoArrow(double& Rot, const QString& id)
+{
+    schema->SetCurrentLayer(oLayerBlocchi);
+    schema->SeekEntity(entity_fields::key("E", id));
+    if (!schema->Found())
+        return;
+    const std::string p = schema->GetEntityId();
+    if (view)
+        view->xorDrawEntity(p, 7);
+    rotateBlockRecords(p, Rot);
+    if (view)
+        view->xorDrawEntity(p, 7);
+}
+
+bool clsGRAVIK::ColoraPipeLenght(const QString& LineCode, int16_t Colora)
+{
+    if (!bound(*schema, oLayerBase))
+        return false;
+    schema->SetCurrentLayer(oLayerBase);
+    schema->RedrawLayer();
+    schema->SeekEntity(entity_fields::key("E", LineCode));
+    if (!schema->Found())
+        return false;
+    if (Colora != 0)
+        schema->ColorEntity(schema->GetEntityId(), oColSelected);
+    return true;
+}
+
+bool clsGRAVIK::SavePipeLenght(const QString& LineCode, const QString& lenght)
+{
+    if (!bound(*schema, oLayerBase))
+        return false;
+    schema->SetCurrentLayer(oLayerBase);
+    schema->RedrawLayer();
+    schema->SeekEntity(entity_fields::key("E", LineCode));
+    if (!schema->Found())
+        return false;
+    schema->SetField("TEXT", lenght.toStdString());
+    return true;
+}
+
+void clsGRAVIK::Cancella(QString& id, int16_t& layer)
+{
+    if (id.isEmpty())
+        id = IDSelected;
+    if (layer == -1)
+        layer = layerSelected;
+    const std::string key = id.trimmed().toStdString();
+    schema->SetCurrentLayer(layer);
+    schema->ColorEntity(key, 15);
+    schema->DeleteEntity("E", key);
+    schema->CommitDeletes();
+    schema->SetCurrentLayer(layer);
+    schema->RedrawLayer();
+}
+
+void clsGRAVIK::DrawGrid(const QString&)
+{
+    const float step = GridVal;
+    if (!(step > 0.1f) || !bound(*schema, oLayerUt))
+        return;
+    schema->ClearNamedLayer("Ut");
+    schema->Regenerate();
+    schema->SetCurrentLayer(oLayerUt);
+    schema->SeekEntity("E");
+    if (schema->Found()) {
+        schema->DeleteEntity("E", schema->GetEntityId());
+        schema->CommitDeletes();
+    }
+    // Without a view nothing is shown, so there is no window to cover with lines.
+    if (!view)
+        return;
+    const grvocx::Box w = view->viewWindow();
+    if (w.empty())
+        return;
+    schema->SetCurrentLayer(oLayerUt);
+    // Lines on the multiples of the step through the origin, spanning the shown window.
+    // Multiples are computed, not summed, so that long runs do not drift.
+    for (long k = 0; k * double(step) <= w.maxX; ++k)
+        if (k * double(step) >= w.minX)
+            schema->AddLine("E1", k * double(step), w.minY, k * double(step), w.maxY);
+    for (long k = 0; k * double(step) <= w.maxY; ++k)
+        if (k * double(step) >= w.minY)
+            schema->AddLine("E1", w.minX, k * double(step), w.maxX, k * double(step));
+    for (long k = 0; -k * double(step) >= w.minX; ++k)
+        if (-k * double(step) <= w.maxX)
+            schema->AddLine("E1", -k * double(step), w.minY, -k * double(step), w.maxY);
+    for (long k = 0; -k * double(step) >= w.minY; ++k)
+        if (-k * double(step) <= w.maxY)
+            schema->AddLine("E1", w.minX, -k * double(step), w.maxX, -k * double(step));
+    schema->RedrawLayer();
+}
+
+void clsGRAVIK::Zoom(int16_t Flag)
+{
+    if (!view)
+        return;
+    switch (Flag) {
+    case 0:
+        view->zoomMode(2);
+        break;
+    case 1:
+        view->zoomMode(0);
+        break;
+    case 2:
+        view->zoomMode(1);
+        break;
+    case 3:
+        view->zoomMode(-1);
+        break;
+    case 4:
+        view->zoomPrevious();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,230 @@
+// One floor plan ("layer") of the open project in memory: its identity and display settings,
+// its rooms, its indoor units and super masters (2000 slots), outdoor units (50 slots), C-Bus
+// and RS485 networks (2000 slots) and t-LAN networks (2000 slots), and a connection of its own
+// to the project database. The layer is the only creator of its plant records; it draws
+// through the building's drawing adapter (CAD).
+//
+// Storage, in short (clsLayer_load.cpp, clsLayer_save.cpp, clsLayer_delete.cpp):
+//  - loadLayer reads the layer's rows into a fresh model and takes it over only when every
+//    row was read; a layer whose load failed refuses to be saved, so it can never write an
+//    empty model over its own rows;
+//  - saveLayer rewrites the layer's unit and network rows in one transaction: all or nothing;
+//  - rows come back in the order they were saved, so every object returns to its slot;
+//  - eliminaLayer deletes the layer's rows of every layer table in one transaction, then its
+//    drawing files, and names the files it could not delete.
+// Codes reach SQL only as bound parameters.
+//
+// Members of the room division, automatic plant creation, interactive network drawing and
+// network check live in their own files beside these.
+#pragma once
+
+#include "drawing/layer/SlotArray.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dao
+{
+class Database;
+}
+class clsBuffer;
+class clsGRAVIK;
+class clsIndoorUnit;
+class clsLocale;
+class clsReti;
+
+class clsLayer
+{
+public:
+    static constexpr int kMaxUI = 2000;
+    static constexpr int kMaxUE = 50;
+    static constexpr int kMaxReti = 2000;
+
+    // Opens the project database below the application folder (percorsoApp when empty).
+    explicit clsLayer(const QString& applicationFolder = {});
+    ~clsLayer();
+    clsLayer(const clsLayer&) = delete;
+    clsLayer& operator=(const clsLayer&) = delete;
+
+    // --- identity and display ------------------------------------------------------------------
+    QString repReti; // text of the last network check
+    QString codProgetto;
+    QString Name = QStringLiteral("Layer");
+    QString NomeLayer; // the layer code, codLayer of every row of the layer
+    QString Descrizione;
+    float Altezza = 0;
+    int32_t IDLayer = -1;     // ID of the layer's Layers row; -1 until first saved
+    int16_t UMSelected = -1;  // 0 mm, 1 cm, 2 m; -1 not chosen yet
+    int16_t TipoImpianto = 0; // kept in the Layers row only
+    int16_t NumeroTubiImpianto = 0;
+    clsGRAVIK* CAD = nullptr; // the building's adapter; not owned
+    QString BackGround;       // background drawing of the plan
+    int16_t BackGroundVisible = 0;
+    int16_t StatoProgetto = 0;
+    double ViewXMin = 0, ViewXMax = 0, ViewYMin = 0, ViewYMax = 0;
+    bool ControlloWizard = false;
+
+    // --- current items (none: nullptr). Every member that removes an object also clears the
+    // current item that pointed at it.
+    clsLocale* curLocale = nullptr;
+    clsIndoorUnit* curUE = nullptr;
+    clsIndoorUnit* curui = nullptr;
+    clsIndoorUnit* curMaster = nullptr;
+    clsReti* curReteCB = nullptr;
+    clsReti* curReteTL = nullptr;
+
+    // --- slots ---------------------------------------------------------------------------------
+    int16_t nUI() const { return vUI_.count(); }
+    int16_t nUE() const { return vUE_.count(); }
+    int16_t nRetiCB() const { return vRetiCB_.count(); }
+    int16_t nRetiTL() const { return vRetiTL_.count(); }
+    // The object in slot k (1 to the count); std::out_of_range for a free slot.
+    clsIndoorUnit& ui(int k) const { return vUI_.at(k); }
+    clsIndoorUnit& ue(int k) const { return vUE_.at(k); }
+    clsReti& reteCB(int k) const { return vRetiCB_.at(k); }
+    clsReti& reteTL(int k) const { return vRetiTL_.at(k); }
+    // Rooms in insertion order, 1 to nLocali(); keyed by their IDGrafico.
+    int nLocali() const { return static_cast<int>(vLocali_.size()); }
+    clsLocale& locale(int k) const;
+    clsLocale* localeByKey(const QString& idGrafico) const;
+
+    // --- adding and updating units and networks -----------------------------------------------
+    // Adds an indoor unit (buffer.SuperMaster -1) or a super master at (x, y) from the buffer,
+    // into the first free slot; it becomes curui. bulk 0 snaps the point and refuses a spot
+    // already taken ("022"). False when nothing was added: curui is then none. A full layer
+    // says so in a message box.
+    bool addUI(double& x, double& y, const clsBuffer& buffer, const QString& operazione, int16_t bulk);
+    // Applies the buffer to curui. When its block is no longer at the unit's place, the block is
+    // drawn again at the snapped place for the same unit (no second unit is made).
+    void aggiornaUI(const clsBuffer& buffer);
+    void aggiornaUE(const clsBuffer& buffer);
+    bool addUE(double& x, double& y, const clsBuffer& buffer);
+    void assignUE(const QString& idUnita, const QString& codUE);
+    // New C-Bus/RS485 (KindOfNet) or t-LAN network with id iden in the first free slot; it
+    // becomes current. A full array refuses with a message: false, and the current network is
+    // then none.
+    bool addReteC_Bus(const QString& iden, const QString& KindOfNet);
+    bool addReteT_Lan(const QString& iden);
+
+    // Moves curui: the user picks the new point (snapped); its block, its attachments and the
+    // ends of its network lines move, its X, Y follow, and the length and cable of its networks
+    // are computed again. False when the input was cancelled (nothing moved).
+    bool spostaUnita();
+    // Moves curui by (dx, dy) without interaction, with the same effects.
+    bool spostaUnitaArrow(double dx, double dy);
+
+    // --- selection (the adapter's IDSelected / layerSelected) ---------------------------------
+    void setUiGr();
+    void setUeGr();
+    void setReteCBGr();
+    void setReteTLGr();
+    void setLocaleGr();
+    void setUiIdx(int16_t i);
+    void setUEIdx(int16_t i);
+    void setUeGrIdx(int16_t i);
+    int16_t getIdxUiGr() const;
+    int16_t getIdxUeGr() const;
+    int16_t getIdxLocaleGr() const;
+    // Network of that id becomes current; its length and cable are computed again on its
+    // drawing layer, and a length no cable fits is shown in the message line ("ATT" "E05"/"E02").
+    void setReteCBID(const QString& id);
+    void setReteTLID(const QString& id);
+    // "UnitaInterna", "UnitaEsterna", "Locale", "LocaleDR", "Tubazione", "ReteC_Bas",
+    // "ReteT_Lan" or "Nothing" for the selected entity.
+    QString getTipoEntitySelezionata() const;
+    // Text of a message code into the message line.
+    void SetMSG(const QString& code);
+
+    // --- loading (clsLayer_load.cpp) -----------------------------------------------------------
+    // Rebuilds units, rooms and networks from the layer's rows. On failure the error reaches
+    // the caller, the layer keeps what it held and counts as not loaded.
+    void loadLayer();
+    // Whether the last loadLayer succeeded (a new layer, never loaded, counts as loaded only
+    // after it).
+    bool caricato() const { return caricato_; }
+    void loadUI();
+    void loadLocali();
+    void LoadRetiCB();
+    void loadRetiTL();
+    void LoadUE();
+    void LoadBackGround();
+    // Copies the layer's pipe segments into the work table TempLenght (emptied first).
+    void GetTempLenght();
+
+    // --- saving (clsLayer_save.cpp) ------------------------------------------------------------
+    // Rewrites the layer's rows of UInterne, RetiCB and RetiTL in one transaction (nested in
+    // the caller's, when there is one). A dao::Error leaves every previous row. A layer whose
+    // last load failed is refused with a dao::Error and nothing is written.
+    void saveLayer();
+    void saveUI();
+    void saveRetiCB();
+    void saveRetiTL();
+    void saveUE();
+    // codLayer of the first Climb row linking to (linkedLayer, linkedClimb); "" when none.
+    QString getLinkedLayer(const QString& linkedLayer, const QString& linkedClimb);
+    void visualizzaClimb(const QString& id);
+
+    // --- deleting (clsLayer_delete.cpp) --------------------------------------------------------
+    // Deletes the selected entity and the model item behind it (a unit takes its networks with
+    // it; a room its Locali row).
+    void eliminaEntity();
+    // Deletes the layer's rows of every layer table (one transaction) and then its drawing
+    // files. Returns the files that could not be deleted (empty: all gone). A database failure
+    // is a dao::Error: no row and no file is deleted then.
+    QStringList eliminaLayer();
+    // Deletes every file of the drawing file set with this base (folder and NomeFileLayer);
+    // returns those that could not be deleted.
+    QStringList eliminaProgetto(const QString& base);
+    // "L" and IDLayer with at least seven digits.
+    QString NomeFileLayer() const;
+    void setCAD(clsGRAVIK* cad);
+    bool esisteUE_MEM(const QString& code) const;
+    bool esisteLocale_MEM(const QString& code) const;
+    void setUILocale(const QString& idLocale, int16_t select);
+    void setLocaleID(const QString& id);
+
+    dao::Database& db() const { return *db_; }
+
+private:
+    using UnitSlots = SlotArray<clsIndoorUnit, kMaxUI>;
+    using OutdoorSlots = SlotArray<clsIndoorUnit, kMaxUE>;
+    using NetworkSlots = SlotArray<clsReti, kMaxReti>;
+    using Rooms = std::vector<std::unique_ptr<clsLocale>>;
+
+    std::unique_ptr<clsIndoorUnit> newUnit() const;
+    std::unique_ptr<clsReti> newNetwork(const QString& iden, const QString& tipo) const;
+    std::unique_ptr<clsLocale> newRoom() const;
+    QString dbPath() const;
+    // Reads one table's rows of the layer into fresh objects (clsLayer_load.cpp).
+    void readUnits(UnitSlots& into) const;
+    void readNetworks(const QString& table, NetworkSlots& into) const;
+    void readRooms(Rooms& into) const;
+    void readOutdoorUnits(OutdoorSlots& into) const;
+    // Rewrites one table's rows of the layer (clsLayer_save.cpp).
+    void writeUnits(const QString& table, bool outdoor);
+    void writeNetworks(const QString& table, const NetworkSlots& networks);
+    // Removal members (clsLayer_delete.cpp).
+    void delUI(const QString& id);
+    void delReteCB(const QString& id);
+    void delReteTL(const QString& id);
+    void sganciaReteCB(const QString& id);
+    void sganciaReteTL(const QString& id);
+    void delUE(const QString& id);
+    void delLocale(const QString& id);
+    QString getCodLocaleGr(const QString& id) const;
+    void checkNetworkCable(clsReti* network, int16_t drawingLayer, const char* warning);
+    void clearCurrentItems();
+
+    QString appFolder_;
+    std::shared_ptr<dao::Database> db_;
+    UnitSlots vUI_;
+    OutdoorSlots vUE_;
+    NetworkSlots vRetiCB_;
+    NetworkSlots vRetiTL_;
+    Rooms vLocali_;
+    bool caricato_ = false;
+};
