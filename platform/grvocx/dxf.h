@@ -21,7 +21,7 @@ struct DxfLayer {
 struct BlockDef {
     std::string name;
     Point base;
-    std::vector<Record> records; // section "B", id = name; kinds LINE, ARC, ..., INSERT, ATTDEF
+    std::vector<Record> records; // section "B", id = blockKey(name); a BLOCK header, then LINE, ..., ATTDEF
 };
 
 struct DxfDrawing {
@@ -31,6 +31,10 @@ struct DxfDrawing {
     // one; the ATTRIB records of an INSERT follow it under its id).
     std::vector<Record> entities;
 };
+
+// The ID of a block definition's "B" records: the name itself, or for a name longer than the
+// ID field a fixed-length alias (the header record's BLOCK field keeps the full name).
+std::string blockKey(const std::string& name);
 
 // Throws GrvocxError naming the file and line for a DWG, a binary DXF or malformed content.
 DxfDrawing readDxfFile(const std::filesystem::path& path);

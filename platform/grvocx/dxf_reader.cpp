@@ -3,6 +3,7 @@
 #include "grvocx/error.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -169,20 +170,20 @@ class Parser
             if (head[0].value != "BLOCK")
                 continue;
             BlockDef b;
-            b.name = trim(str(head, 2));
+            b.name = clip(trim(str(head, 2)), 32);
             if (b.name.empty())
                 fail(head[0].line, "block without a name");
             b.base = {num(head, 10), num(head, 20)};
             Record r;
             r.section = "B";
-            r.id = b.name;
+            r.id = blockKey(b.name);
             r.kind = kind::Block;
             r.descr = kind::Block;
             r.vx1 = b.base.x;
             r.vy1 = b.base.y;
             r.block = b.name;
             b.records.push_back(r);
-            entities(b.records, "B", false, b.name);
+            entities(b.records, "B", false, r.id);
             drawing_.blocks.push_back(std::move(b));
         }
         fail(groups_.back().line, "BLOCKS section without ENDSEC");
@@ -358,6 +359,18 @@ class Parser
 };
 
 } // namespace
+
+std::string blockKey(const std::string& name)
+{
+    if (name.size() <= 20)
+        return name;
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name)
+        h = (h ^ c) * 1099511628211ull;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "~%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
 
 DxfDrawing readDxfText(const std::string& text, const std::string& sourceName)
 {

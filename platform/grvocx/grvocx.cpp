@@ -152,9 +152,13 @@ void Grvocx::BindLayerFile(const std::string& base)
     for (const auto& r : layer.records())
         if (r.section == "B" && !r.deleted) {
             BlockDef& b = defs[r.id];
-            b.name = r.id;
-            if (r.is(kind::Block))
+            if (b.name.empty())
+                b.name = r.id;
+            if (r.is(kind::Block)) {
                 b.base = {r.vx1, r.vy1};
+                if (!r.block.empty())
+                    b.name = r.block;
+            }
             b.records.push_back(r);
         }
     std::vector<BlockDef> list;
@@ -189,7 +193,7 @@ void Grvocx::LoadDrawing(const std::string& path)
     DxfDrawing drawing = readDxfFile(path); // throws before the layer changes
     // Definitions replace those of the same name already kept in this layer.
     for (const auto& b : drawing.blocks)
-        for (size_t n : layer.recordsOf("B", b.name))
+        for (size_t n : layer.recordsOf("B", blockKey(b.name)))
             layer.markDeleted(n);
     std::vector<size_t> stale;
     for (size_t i = 0; i < layer.size(); ++i)
@@ -635,6 +639,13 @@ void Grvocx::WriteEntity(const std::string& id, const EntityGeometry& geometry)
     std::string key = trim(id);
     if (key.empty())
         key = layer.newId();
+    // All or nothing: check every record before the first is written.
+    if (key.size() > 20)
+        throw GrvocxError("entity id \"" + key + "\" is longer than 20 characters");
+    for (const auto& r : geometry.records)
+        for (double v : {r.vx1, r.vy1, r.vx2, r.vy2, r.rad})
+            if (!std::isfinite(v))
+                throw GrvocxError("entity \"" + key + "\": coordinates must be finite numbers");
     // A polygon written under an id that already has one adds its rings to it.
     std::optional<size_t> polygonHead;
     for (size_t n : layer.recordsOf("E", key))

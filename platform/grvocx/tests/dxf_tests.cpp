@@ -411,3 +411,37 @@ TEST(grvocxDxf, ExportReadsBackWithTheSameEntities)
 
 } // namespace
 } // namespace grvocx::test
+
+namespace grvocx::test
+{
+namespace
+{
+
+TEST(grvocxDxf, LongBlockNamesSurviveTheLayerFile)
+{
+    TempDir dir;
+    const std::string name = "Long_Block_Name_Number_1"; // both longer than the ID field
+    std::ofstream(dir.base("long.dxf")) << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n"
+                                        << name
+                                        << "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
+                                           "0\nBLOCK\n2\nLong_Block_Name_Number_1_2\n0\nCIRCLE\n40\n3\n"
+                                           "0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+    {
+        Grvocx e;
+        e.SetCurrentLayer(1);
+        e.CreateLayerFile(dir.base("l"), 50);
+        e.LoadDrawing(dir.base("long.dxf"));
+    }
+    Grvocx e;
+    e.SetCurrentLayer(1);
+    e.BindLayerFile(dir.base("l"));
+    ASSERT_NE(e.findBlock(name), nullptr);
+    ASSERT_NE(e.findBlock(name + "_2"), nullptr);
+    EXPECT_EQ(e.blockBox(*e.findBlock(name)).maxX, 1); // the two definitions stay apart
+    EXPECT_EQ(e.blockBox(*e.findBlock(name + "_2")).maxX, 3);
+    e.InsertBlock("", name, 0, 0, 1, 1, 0, "");
+    EXPECT_EQ(e.GetField("BLOCK"), name);
+}
+
+} // namespace
+} // namespace grvocx::test

@@ -132,6 +132,8 @@ TEST_F(grvocxRecords, BadCallsRaiseErrorsAndChangeNothing)
          }},
         {"palette index", [](Grvocx& e) { e.SetPaletteColor(256, 0, 0, 0); }},
         {"delete record with none", [](Grvocx& e) { e.SeekEntity("E99"), e.DeleteRecord(); }},
+        {"geometry under a too long id",
+         [](Grvocx& e) { e.WriteEntity(std::string(21, 'x'), *e.LoadEntity("R1")); }},
         {"infinite coordinate", [](Grvocx& e) { e.AddLine("", 0, 0, 1e308 * 10, 1); }},
         {"not a number angle", [](Grvocx& e) { e.InsertBlock("", "TI", 0, 0, 1, 1, std::nan(""), ""); }},
         {"layer without file", [](Grvocx& e) { e.SetCurrentLayer(99), e.AddLine("", 0, 0, 1, 1); }},
