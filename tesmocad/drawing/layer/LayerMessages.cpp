@@ -50,6 +50,14 @@ void filesNotDeleted(const QStringList& files)
          QStringLiteral("These drawing files could not be deleted:\n%1").arg(list));
 }
 
+void deleteFailed(bool project, const QString& code, const QString& reason)
+{
+    const QString it = project ? QStringLiteral("Il progetto") : QStringLiteral("Il layer");
+    const QString en = project ? QStringLiteral("The project") : QStringLiteral("The layer");
+    show(QStringLiteral("%1 %2 non è stato eliminato: %3\nNulla è stato cancellato.").arg(it, code, reason),
+         QStringLiteral("%1 %2 was not deleted: %3\nNothing has been deleted.").arg(en, code, reason));
+}
+
 void loadFailed(const QStringList& layerCodes, const QString& reason)
 {
     const QString list = layerCodes.join(QStringLiteral(", "));

@@ -16,6 +16,8 @@ enum class Slots { Units, OutdoorUnits, CBusNetworks, TLanNetworks };
 void slotsFull(Slots kind, int capacity);
 void saveFailed(const QString& layerCode, const QString& reason);
 void filesNotDeleted(const QStringList& files);
+// A layer (project false) or a project whose rows could not be deleted.
+void deleteFailed(bool project, const QString& code, const QString& reason);
 void loadFailed(const QStringList& layerCodes, const QString& reason);
 
 } // namespace LayerMessages

@@ -35,12 +35,12 @@ void writeMessageLine(const clsGRAVIK* cad, const QString& text)
         cad->Text->setText(text);
 }
 
-template <class Slots> int16_t indexOfSelected(const Slots& slots, const clsGRAVIK* cad)
+template <class Slots> int16_t indexOfSelected(const Slots& array, const clsGRAVIK* cad)
 {
     if (!cad)
         return 0;
     const QString& id = cad->IDSelected;
-    return static_cast<int16_t>(slots.find([&](const auto& item) { return item.IDGrafico == id; }));
+    return static_cast<int16_t>(array.find([&](const auto& item) { return item.IDGrafico == id; }));
 }
 
 } // namespace

@@ -180,7 +180,8 @@ public:
     // returns those that could not be deleted.
     QStringList eliminaProgetto(const QString& base);
     // "L" and IDLayer with at least seven digits.
-    QString NomeFileLayer() const;
+    QString NomeFileLayer() const { return nomeFileLayer(IDLayer); }
+    static QString nomeFileLayer(int32_t id);
     void setCAD(clsGRAVIK* cad);
     bool esisteUE_MEM(const QString& code) const;
     bool esisteLocale_MEM(const QString& code) const;

@@ -1,0 +1,106 @@
+#include "drawing/layer/LayerStore.h"
+
+#include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
+#include "grvocx/grvocx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace
+{
+
+// Every table whose rows belong to one layer, with its layer column. Layers goes last.
+struct LayerTable {
+    const char* table;
+    const char* layerColumn;
+};
+constexpr LayerTable kLayerTables[] = {
+    {"RetiCB", "codLayer"}, {"RetiTL", "codLayer"}, {"UInterne", "codLayer"}, {"UEsterne", "codLayer"},
+    {"Locali", "codLayer"}, {"Pipe", "CodLayer"},   {"Climb", "codLayer"},    {"Giunti", "codLayer"},
+    {"Layers", "codLayer"},
+};
+
+// Lets the engine go of the files of the set, writing what it still held, before they are
+// deleted: a file the engine keeps bound would be written back by its next flush.
+void releaseFromEngine(grvocx::Grvocx& engine, const QSet<QString>& baseNames)
+{
+    const int current = engine.CurrentLayer();
+    for (int number : engine.layerNumbers()) {
+        const grvocx::DrawingLayer* layer = engine.layer(number);
+        if (!layer || !layer->bound())
+            continue;
+        const QString name = QString::fromStdString(layer->base().filename().string()).toLower();
+        if (!baseNames.contains(name))
+            continue;
+        engine.SetCurrentLayer(number);
+        try {
+            engine.BindLayerFile(std::string());
+        } catch (const std::exception&) {
+            // The file is deleted next anyway; what could not be written is not wanted.
+        }
+    }
+    engine.SetCurrentLayer(current);
+}
+
+} // namespace
+
+namespace LayerStore
+{
+
+void deleteLayerRows(dao::Database& db, const QString& codProgetto, const QString& codLayer)
+{
+    for (const LayerTable& t : kLayerTables)
+        db.Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ? AND %2 = ?")
+                       .arg(QLatin1String(t.table), QLatin1String(t.layerColumn)),
+                   {codProgetto, codLayer});
+}
+
+void deleteProjectRows(dao::Database& db, const QString& codProgetto)
+{
+    for (const LayerTable& t : kLayerTables)
+        db.Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(t.table)),
+                   {codProgetto});
+    db.Execute(QStringLiteral("DELETE FROM Progetti WHERE codProgetto = ?"), {codProgetto});
+}
+
+QList<int> projectLayerIds(dao::Database& db, const QString& codProgetto)
+{
+    QList<int> ids;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ? ORDER BY ID"),
+                               {codProgetto});
+    for (; !rs->EOF_(); rs->MoveNext())
+        ids.append(rs->Value(0).toInt());
+    return ids;
+}
+
+QStringList deleteFileSet(const QString& base, grvocx::Grvocx* engine)
+{
+    const QFileInfo baseInfo(QString(base).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString baseName = baseInfo.fileName();
+    QSet<QString> wantedBases;
+    QSet<QString> wantedFiles;
+    for (const char* suffix : clsGRAVIK::fileSuffixes()) {
+        const QString name = (baseName + QLatin1String(suffix)).toLower();
+        wantedBases.insert(name);
+        wantedFiles.insert(name + QStringLiteral(".dbf"));
+        wantedFiles.insert(name + QStringLiteral(".ndx"));
+    }
+    if (engine)
+        releaseFromEngine(*engine, wantedBases);
+
+    QStringList notDeleted;
+    const QDir folder = baseInfo.dir();
+    for (const QString& entry : folder.entryList({baseName + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        if (!wantedFiles.contains(entry.toLower()))
+            continue;
+        const QString path = folder.filePath(entry);
+        if (!QFile::remove(path))
+            notDeleted.append(QDir::toNativeSeparators(path));
+    }
+    return notDeleted;
+}
+
+} // namespace LayerStore

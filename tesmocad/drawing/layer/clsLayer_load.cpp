@@ -1,0 +1,163 @@
+// Loading a layer from the project database. Every reader fills fresh objects first and takes
+// them over only when all its rows were read, so a failure never leaves a half-read layer.
+#include "drawing/layer/clsLayer.h"
+
+#include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
+#include "drawing/layer/LayerColumns.h"
+#include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
+#include "plan/clsReti.h"
+
+#include <QSet>
+
+namespace
+{
+
+// The layer's rows of a table in the order they were written (the autonumber grows with
+// every row added), so that each object returns to the slot it was saved from.
+std::unique_ptr<dao::Recordset> openLayerRows(dao::Database& db, const QString& table, const QString& codProgetto,
+                                              const QString& codLayer)
+{
+    return db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID").arg(table),
+        {codProgetto, codLayer});
+}
+
+[[noreturn]] void tooManyRows(const QString& table, int capacity)
+{
+    throw dao::Error(QStringLiteral("Table %1 holds more than %2 rows for this layer").arg(table).arg(capacity));
+}
+
+} // namespace
+
+void clsLayer::readUnits(UnitSlots& into) const
+{
+    auto rs = openLayerRows(*db_, QStringLiteral("UInterne"), codProgetto, NomeLayer);
+    const ColumnReader<clsIndoorUnit> reader(*rs, unitColumns());
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        auto unit = newUnit();
+        reader.read(*unit);
+        if (!into.add(std::move(unit)))
+            tooManyRows(QStringLiteral("UInterne"), kMaxUI);
+    }
+}
+
+void clsLayer::readOutdoorUnits(OutdoorSlots& into) const
+{
+    auto rs = openLayerRows(*db_, QStringLiteral("UEsterne"), codProgetto, NomeLayer);
+    const ColumnReader<clsIndoorUnit> reader(*rs, outdoorUnitColumns());
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        auto unit = newUnit();
+        reader.read(*unit);
+        if (!into.add(std::move(unit)))
+            tooManyRows(QStringLiteral("UEsterne"), kMaxUE);
+    }
+}
+
+void clsLayer::readNetworks(const QString& table, NetworkSlots& into) const
+{
+    auto rs = openLayerRows(*db_, table, codProgetto, NomeLayer);
+    const ColumnReader<clsReti> reader(*rs, networkColumns());
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        auto network = newNetwork(QString(), QString());
+        reader.read(*network);
+        if (!into.add(std::move(network)))
+            tooManyRows(table, kMaxReti);
+    }
+}
+
+void clsLayer::readRooms(Rooms& into) const
+{
+    auto rs = openLayerRows(*db_, QStringLiteral("Locali"), codProgetto, NomeLayer);
+    const ColumnReader<clsLocale> reader(*rs, roomColumns());
+    // Rooms are keyed by their polygon's id: a second row with the same id is the same room
+    // written twice, and the first row (the older one) stands.
+    QSet<QString> keys;
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        auto room = newRoom();
+        reader.read(*room);
+        if (keys.contains(room->IDGrafico))
+            continue;
+        keys.insert(room->IDGrafico);
+        into.push_back(std::move(room));
+    }
+}
+
+void clsLayer::loadLayer()
+{
+    caricato_ = false;
+    UnitSlots units;
+    Rooms rooms;
+    NetworkSlots cBus;
+    NetworkSlots tLan;
+    readUnits(units);
+    readRooms(rooms);
+    readNetworks(QStringLiteral("RetiCB"), cBus);
+    readNetworks(QStringLiteral("RetiTL"), tLan);
+
+    clearCurrentItems();
+    vUI_.swap(units);
+    vLocali_.swap(rooms);
+    vRetiCB_.swap(cBus);
+    vRetiTL_.swap(tLan);
+    caricato_ = true;
+}
+
+void clsLayer::loadUI()
+{
+    UnitSlots units;
+    readUnits(units);
+    curui = nullptr;
+    curMaster = nullptr;
+    vUI_.swap(units);
+}
+
+void clsLayer::loadLocali()
+{
+    Rooms rooms;
+    readRooms(rooms);
+    curLocale = nullptr;
+    vLocali_.swap(rooms);
+}
+
+void clsLayer::LoadRetiCB()
+{
+    NetworkSlots networks;
+    readNetworks(QStringLiteral("RetiCB"), networks);
+    curReteCB = nullptr;
+    vRetiCB_.swap(networks);
+}
+
+void clsLayer::loadRetiTL()
+{
+    NetworkSlots networks;
+    readNetworks(QStringLiteral("RetiTL"), networks);
+    curReteTL = nullptr;
+    vRetiTL_.swap(networks);
+}
+
+void clsLayer::LoadUE()
+{
+    OutdoorSlots units;
+    readOutdoorUnits(units);
+    curUE = nullptr;
+    vUE_.swap(units);
+}
+
+void clsLayer::LoadBackGround()
+{
+    if (!BackGround.isEmpty() && CAD)
+        CAD->setBackGround(BackGround);
+}
+
+void clsLayer::GetTempLenght()
+{
+    dao::Transaction transaction(*db_);
+    db_->Execute(QStringLiteral("DELETE FROM TempLenght"));
+    db_->Execute(QStringLiteral("INSERT INTO TempLenght (X1, X2, Y1, Y2, Metri) "
+                                "SELECT X1, X2, Y1, Y2, LEff FROM Pipe WHERE codProgetto = ? AND CodLayer = ? "
+                                "ORDER BY ID"),
+                 {codProgetto, NomeLayer});
+    transaction.Commit();
+}
