@@ -111,6 +111,9 @@ void Grvocx::SetCurrentLayer(int layer)
     auto& slot = layers_[layer];
     if (!slot)
         slot = std::make_unique<DrawingLayer>(layer);
+    // The engine has one record cursor: it does not wait on a layer that is left.
+    if (layer != current_)
+        slot->goTo(slot->size());
     current_ = layer;
 }
 

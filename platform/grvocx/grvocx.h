@@ -56,6 +56,8 @@ class Grvocx
     // --- files ---------------------------------------------------------------------------
     // Writes pending changes, then empties everything: layers, blocks, references, state.
     void NewDrawing();
+    // Later record calls use the layer. Making another layer current leaves the cursor on no
+    // record (one cursor per engine); making the same layer current again keeps it.
     void SetCurrentLayer(int layer);
     int CurrentLayer() const { return current_; }
     // New empty files base.dbf and base.ndx, replacing any; the current layer is bound to them.

@@ -57,6 +57,19 @@ TEST_F(grvocxRecords, SeekFindsTheFirstRecordOfAKey)
     }
 }
 
+TEST_F(grvocxRecords, OneCursorForTheEngine)
+{
+    openLayer(2, "other");
+    engine.SetCurrentLayer(1);
+    engine.SeekEntity("EN1");
+    engine.SetCurrentLayer(1); // the same layer again: the cursor stays
+    EXPECT_EQ(engine.GetEntityId(), "N1");
+    engine.SetCurrentLayer(2);
+    engine.SetCurrentLayer(1); // it went elsewhere and does not wait here
+    EXPECT_TRUE(engine.EndOfRecords());
+    EXPECT_EQ(engine.GetEntityId(), "");
+}
+
 TEST_F(grvocxRecords, WalkGoesByKeyAndKeepsAnEntitysRecordsTogether)
 {
     engine.AddLine("N1", 20, 10, 30, 10); // added last, walks with its network
