@@ -54,8 +54,7 @@ void readLayerRow(const dao::Recordset& rs, clsLayer& layer)
 } // namespace
 
 clsEdificio::clsEdificio(const QString& applicationFolder)
-    : CAD(std::make_shared<clsGRAVIK>()),
-      prj(std::make_unique<clsProgetti>(applicationFolder)),
+    : CAD(std::make_shared<clsGRAVIK>()), prj(std::make_unique<clsProgetti>(applicationFolder)),
       appFolder_(applicationFolder),
       db_(dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("Progetti\\Progetti.mdb"))))
 {
@@ -99,8 +98,8 @@ void clsEdificio::loadLayers()
     if (codProgetto.isEmpty())
         return;
     releaseLayers();
-    auto rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM Layers WHERE codProgetto = ? ORDER BY codLayer"),
-                                 {codProgetto});
+    auto rs = db_->OpenRecordset(
+        QStringLiteral("SELECT * FROM Layers WHERE codProgetto = ? ORDER BY codLayer"), {codProgetto});
     QStringList unreadable;
     QString reason;
     for (; !rs->EOF_() && nLayer < kMaxLayers; rs->MoveNext()) {
@@ -189,7 +188,8 @@ bool clsEdificio::delProject()
     QStringList notDeleted;
     for (int id : ids)
         notDeleted += LayerStore::deleteFileSet(
-            AppPath(appFolder_, QStringLiteral("Progetti\\") + clsLayer::nomeFileLayer(id)), CAD ? CAD->schema : nullptr);
+            AppPath(appFolder_, QStringLiteral("Progetti\\") + clsLayer::nomeFileLayer(id)),
+            CAD ? CAD->schema : nullptr);
     releaseLayers();
     if (!notDeleted.isEmpty())
         LayerMessages::filesNotDeleted(notDeleted);
@@ -340,8 +340,9 @@ bool clsEdificio::esisteUE(const QString& code)
 
 bool clsEdificio::esisteLocale(const QString& code)
 {
-    return !db_->OpenRecordset(QStringLiteral("SELECT ID FROM Locali WHERE codProgetto = ? AND codLocale = ?"),
-                               {codProgetto, code})
+    return !db_->OpenRecordset(
+                   QStringLiteral("SELECT ID FROM Locali WHERE codProgetto = ? AND codLocale = ?"),
+                   {codProgetto, code})
                 ->EOF_();
 }
 

@@ -29,7 +29,7 @@ class clsProgetti;
 
 class clsEdificio
 {
-public:
+  public:
     static constexpr int kMaxLayers = 100;
 
     // Opens "Progetti\Progetti.mdb" below the application folder; a missing database is a
@@ -95,7 +95,7 @@ public:
 
     dao::Database& dbProgetti() const { return *db_; }
 
-private:
+  private:
     int slotOf(const clsLayer* layer) const;
     void releaseLayers();
     // Writes the Layers row and the layer's rows; throws, leaving the transaction undone.

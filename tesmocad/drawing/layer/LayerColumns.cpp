@@ -57,11 +57,11 @@ const LayerColumn<U> kUnit[] = {
 constexpr size_t kOutdoorColumns = 18;
 
 const LayerColumn<N> kNetwork[] = {
-    {"IDGrafico", &N::IDGrafico}, {"Name", &N::Name},
-    {"Full_CB", &N::Full_CB},     {"Full_TL", &N::Full_TL},
+    {"IDGrafico", &N::IDGrafico},   {"Name", &N::Name},
+    {"Full_CB", &N::Full_CB},       {"Full_TL", &N::Full_TL},
     {"NTerminali", &N::NTerminali}, {"Tipo", &N::Tipo},
-    {"LungRete", &N::LungRete},   {"KindOfCable", &N::KindOfCable},
-    {"nMaster", &N::nMaster},     {"nSuperMaster", &N::nSuperMaster},
+    {"LungRete", &N::LungRete},     {"KindOfCable", &N::KindOfCable},
+    {"nMaster", &N::nMaster},       {"nSuperMaster", &N::nSuperMaster},
     {"Protocollo", &N::Protocollo},
 };
 
@@ -86,8 +86,8 @@ const LayerColumn<R> kRoom[] = {
 
 [[noreturn]] void badValue(const char* column, const QVariant& value)
 {
-    throw dao::Error(
-        QStringLiteral("Column %1: the value \"%2\" does not fit").arg(QLatin1String(column), value.toString()));
+    throw dao::Error(QStringLiteral("Column %1: the value \"%2\" does not fit")
+                         .arg(QLatin1String(column), value.toString()));
 }
 
 template <class Int> Int toInteger(const char* column, const QVariant& value)
@@ -189,7 +189,8 @@ template <class Item> void ColumnReader<Item>::read(Item& item) const
     }
 }
 
-template void writeColumns(dao::Recordset&, std::span<const LayerColumn<clsIndoorUnit>>, const clsIndoorUnit&);
+template void writeColumns(dao::Recordset&, std::span<const LayerColumn<clsIndoorUnit>>,
+                           const clsIndoorUnit&);
 template void writeColumns(dao::Recordset&, std::span<const LayerColumn<clsReti>>, const clsReti&);
 template class ColumnReader<clsIndoorUnit>;
 template class ColumnReader<clsReti>;

@@ -46,11 +46,11 @@ void writeColumns(dao::Recordset& rs, std::span<const LayerColumn<Item>> columns
 // or the empty text; a value that does not fit the member is a dao::Error naming the column.
 template <class Item> class ColumnReader
 {
-public:
+  public:
     ColumnReader(const dao::Recordset& rs, std::span<const LayerColumn<Item>> columns);
     void read(Item& item) const;
 
-private:
+  private:
     const dao::Recordset& rs_;
     std::span<const LayerColumn<Item>> columns_;
     std::vector<int> indexes_;

@@ -14,7 +14,8 @@ bool english()
 
 void show(const QString& italian, const QString& englishText)
 {
-    forms::MsgBox(english() ? englishText : italian, forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+    forms::MsgBox(english() ? englishText : italian, forms::msg::Exclamation,
+                  clsTraduzioni::ApplicationTitle());
 }
 
 } // namespace
@@ -30,17 +31,21 @@ void slotsFull(Slots kind, int capacity)
     show(QStringLiteral("Il layer contiene già %1 %2: non se ne possono aggiungere altre.")
              .arg(capacity)
              .arg(QString::fromUtf8(it[k])),
-         QStringLiteral("The layer already holds %1 %2: no more can be added.").arg(capacity).arg(QLatin1String(en[k])));
+         QStringLiteral("The layer already holds %1 %2: no more can be added.")
+             .arg(capacity)
+             .arg(QLatin1String(en[k])));
 }
 
 void saveFailed(const QString& layerCode, const QString& reason)
 {
-    show(QStringLiteral("Il layer %1 non è stato salvato: %2\nI dati salvati in precedenza sono rimasti invariati; "
-                        "le modifiche sono ancora aperte.")
-             .arg(layerCode, reason),
-         QStringLiteral("The layer %1 was not saved: %2\nThe data saved before are unchanged; the changes are "
-                        "still open.")
-             .arg(layerCode, reason));
+    show(
+        QStringLiteral(
+            "Il layer %1 non è stato salvato: %2\nI dati salvati in precedenza sono rimasti invariati; "
+            "le modifiche sono ancora aperte.")
+            .arg(layerCode, reason),
+        QStringLiteral("The layer %1 was not saved: %2\nThe data saved before are unchanged; the changes are "
+                       "still open.")
+            .arg(layerCode, reason));
 }
 
 void filesNotDeleted(const QStringList& files)
@@ -61,7 +66,8 @@ void deleteFailed(bool project, const QString& code, const QString& reason)
 void loadFailed(const QStringList& layerCodes, const QString& reason)
 {
     const QString list = layerCodes.join(QStringLiteral(", "));
-    show(QStringLiteral("Non si sono potuti leggere i layer %1: %2\nQuesti layer non si possono aprire né salvare.")
+    show(QStringLiteral(
+             "Non si sono potuti leggere i layer %1: %2\nQuesti layer non si possono aprire né salvare.")
              .arg(list, reason),
          QStringLiteral("The layers %1 could not be read: %2\nThese layers cannot be opened or saved.")
              .arg(list, reason));

@@ -18,9 +18,9 @@ struct LayerTable {
     const char* layerColumn;
 };
 constexpr LayerTable kLayerTables[] = {
-    {"RetiCB", "codLayer"}, {"RetiTL", "codLayer"}, {"UInterne", "codLayer"}, {"UEsterne", "codLayer"},
-    {"Locali", "codLayer"}, {"Pipe", "CodLayer"},   {"Climb", "codLayer"},    {"Giunti", "codLayer"},
-    {"Layers", "codLayer"},
+    {"RetiCB", "codLayer"},   {"RetiTL", "codLayer"}, {"UInterne", "codLayer"},
+    {"UEsterne", "codLayer"}, {"Locali", "codLayer"}, {"Pipe", "CodLayer"},
+    {"Climb", "codLayer"},    {"Giunti", "codLayer"}, {"Layers", "codLayer"},
 };
 
 // Lets the engine go of the files of the set, writing what it still held, before they are
@@ -93,9 +93,11 @@ QStringList deleteFileSet(const QString& base, grvocx::Grvocx* engine)
 
     QStringList notDeleted;
     const QDir folder = baseInfo.dir();
-    for (const QString& entry : folder.entryList({baseName + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+    for (const QString& entry : folder.entryList(
+             {baseName + QLatin1Char('*')}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (!wantedFiles.contains(entry.toLower()))
             continue;
+        // Anything of the set's name that cannot be removed (a folder among them) is named.
         const QString path = folder.filePath(entry);
         if (!QFile::remove(path))
             notDeleted.append(QDir::toNativeSeparators(path));

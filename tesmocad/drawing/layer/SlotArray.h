@@ -11,7 +11,7 @@
 
 template <class T, int Capacity> class SlotArray
 {
-public:
+  public:
     static constexpr int capacity = Capacity;
 
     int16_t count() const { return static_cast<int16_t>(items_.size()); }
@@ -27,7 +27,10 @@ public:
         return *items_[static_cast<size_t>(k - 1)];
     }
     // nullptr for a free slot or a number outside 1 to Capacity.
-    T* get(int k) const { return k >= 1 && k <= count() ? items_[static_cast<size_t>(k - 1)].get() : nullptr; }
+    T* get(int k) const
+    {
+        return k >= 1 && k <= count() ? items_[static_cast<size_t>(k - 1)].get() : nullptr;
+    }
 
     // Puts the object into the first free slot and returns it; nullptr (the object is dropped)
     // when the array is full.
@@ -66,6 +69,6 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<T>> items_;
 };

@@ -110,7 +110,8 @@ void clsLayer::clearCurrentItems()
     curReteTL = nullptr;
 }
 
-bool clsLayer::addUI(double& x, double& y, const clsBuffer& buffer, const QString& /*operazione*/, int16_t bulk)
+bool clsLayer::addUI(double& x, double& y, const clsBuffer& buffer, const QString& /*operazione*/,
+                     int16_t bulk)
 {
     clsIndoorUnit* unit = vUI_.add(newUnit());
     if (!unit) {

@@ -16,8 +16,8 @@ namespace
 
 // The layer's rows of a table in the order they were written (the autonumber grows with
 // every row added), so that each object returns to the slot it was saved from.
-std::unique_ptr<dao::Recordset> openLayerRows(dao::Database& db, const QString& table, const QString& codProgetto,
-                                              const QString& codLayer)
+std::unique_ptr<dao::Recordset> openLayerRows(dao::Database& db, const QString& table,
+                                              const QString& codProgetto, const QString& codLayer)
 {
     return db.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID").arg(table),
@@ -26,7 +26,8 @@ std::unique_ptr<dao::Recordset> openLayerRows(dao::Database& db, const QString& 
 
 [[noreturn]] void tooManyRows(const QString& table, int capacity)
 {
-    throw dao::Error(QStringLiteral("Table %1 holds more than %2 rows for this layer").arg(table).arg(capacity));
+    throw dao::Error(
+        QStringLiteral("Table %1 holds more than %2 rows for this layer").arg(table).arg(capacity));
 }
 
 } // namespace
@@ -155,9 +156,10 @@ void clsLayer::GetTempLenght()
 {
     dao::Transaction transaction(*db_);
     db_->Execute(QStringLiteral("DELETE FROM TempLenght"));
-    db_->Execute(QStringLiteral("INSERT INTO TempLenght (X1, X2, Y1, Y2, Metri) "
-                                "SELECT X1, X2, Y1, Y2, LEff FROM Pipe WHERE codProgetto = ? AND CodLayer = ? "
-                                "ORDER BY ID"),
-                 {codProgetto, NomeLayer});
+    db_->Execute(
+        QStringLiteral("INSERT INTO TempLenght (X1, X2, Y1, Y2, Metri) "
+                       "SELECT X1, X2, Y1, Y2, LEff FROM Pipe WHERE codProgetto = ? AND CodLayer = ? "
+                       "ORDER BY ID"),
+        {codProgetto, NomeLayer});
     transaction.Commit();
 }

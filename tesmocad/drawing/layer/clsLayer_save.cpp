@@ -12,7 +12,8 @@
 namespace
 {
 
-void deleteLayerRows(dao::Database& db, const QString& table, const QString& codProgetto, const QString& codLayer)
+void deleteLayerRows(dao::Database& db, const QString& table, const QString& codProgetto,
+                     const QString& codLayer)
 {
     db.Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ? AND codLayer = ?").arg(table),
                {codProgetto, codLayer});
@@ -42,9 +43,10 @@ void writeRows(dao::Database& db, const QString& table, const QString& codProget
 void clsLayer::saveLayer()
 {
     if (!caricato_)
-        throw dao::Error(QStringLiteral("The layer %1 was not read completely from the database; it is not saved, "
-                                        "so that its stored rows stay as they are")
-                             .arg(NomeLayer));
+        throw dao::Error(
+            QStringLiteral("The layer %1 was not read completely from the database; it is not saved, "
+                           "so that its stored rows stay as they are")
+                .arg(NomeLayer));
     dao::Transaction transaction(*db_);
     saveUI();
     saveRetiCB();

@@ -1,0 +1,191 @@
+// The layer's slots, adds, selection and entity deletion in memory.
+#include "layer_fixture.h"
+
+#include "drawing/layer/SlotArray.h"
+#include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
+#include "plan/clsReti.h"
+
+TEST(LayerSlotArray, AddsPackedRemovesByShiftingAndRefusesWhenFull)
+{
+    SlotArray<int, 3> array;
+    EXPECT_EQ(array.freeSlot(), 1);
+    for (int v : {10, 20, 30})
+        ASSERT_NE(array.add(std::make_unique<int>(v)), nullptr);
+    EXPECT_EQ(array.freeSlot(), -1);
+    EXPECT_EQ(array.add(std::make_unique<int>(40)), nullptr);
+    array.removeAt(2);
+    EXPECT_EQ(array.count(), 2);
+    EXPECT_EQ(array.at(2), 30);
+    EXPECT_EQ(array.get(3), nullptr);
+    EXPECT_THROW(array.at(3), std::out_of_range);
+    EXPECT_EQ(array.find([](int v) { return v == 30; }), 2);
+    EXPECT_EQ(array.freeSlot(), 3);
+}
+
+class LayerModelTest : public LayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        layer = &openNewLayer("A");
+    }
+    // Makes the entity the adapter's selection, as a pick would.
+    void select(int16_t drawingLayer, const QString& id)
+    {
+        cad().IDSelected = id;
+        cad().layerSelected = drawingLayer;
+    }
+    clsLayer* layer = nullptr;
+};
+
+TEST_F(LayerModelTest, FullArraysRefuseTheAddWithAMessageAndNoCurrentObject)
+{
+    for (int k = 0; k < clsLayer::kMaxReti; ++k)
+        ASSERT_TRUE(layer->addReteT_Lan(QString::number(k)));
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_FALSE(layer->addReteT_Lan("one too many"));
+    EXPECT_EQ(layer->curReteTL, nullptr);
+    EXPECT_EQ(layer->nRetiTL(), clsLayer::kMaxReti);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains("2000"));
+    EXPECT_EQ(messages.Shown()[0].style, 48);
+
+    for (int k = 0; k < clsLayer::kMaxUI; ++k)
+        placeUnit(*layer, k % 100, k / 100);
+    double x = 500, y = 500;
+    EXPECT_FALSE(layer->addUI(x, y, *buffer, "add", 1));
+    EXPECT_EQ(layer->curui, nullptr);
+    EXPECT_EQ(layer->nUI(), clsLayer::kMaxUI);
+    EXPECT_EQ(messages.Shown().size(), 2u);
+}
+
+TEST_F(LayerModelTest, ARefusedInsertionLeavesNoUnitAndNoCurrentUnit)
+{
+    double x = 1, y = 1;
+    ASSERT_TRUE(layer->addUI(x, y, *buffer, "add", 0));
+    double x2 = 1.1, y2 = 0.9; // snaps onto the first unit
+    EXPECT_FALSE(layer->addUI(x2, y2, *buffer, "add", 0));
+    EXPECT_EQ(layer->nUI(), 1);
+    EXPECT_EQ(layer->curui, nullptr);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage("022"));
+}
+
+TEST_F(LayerModelTest, TheKindOfTheSelectedEntity)
+{
+    clsIndoorUnit& unit = placeUnit(*layer, 0, 0);
+    struct Case {
+        int16_t drawingLayer;
+        QString id;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {clsGRAVIK::oLayerBlocchi, unit.IDGrafico, "UnitaInterna"},
+        {clsGRAVIK::oLayerBlocchi, "not a unit", "Nothing"},
+        {clsGRAVIK::oLayerC_Bas, "x", "ReteC_Bas"},
+        {clsGRAVIK::oLayerT_Lan, "x", "ReteT_Lan"},
+        {clsGRAVIK::oLayerLoc, "x", "LocaleDR"},
+        {clsGRAVIK::oLayerBase, "x", "Tubazione"},
+        {clsGRAVIK::oLayerEtichette, "x", "Nothing"},
+        {0, "", "Nothing"},
+    };
+    for (const Case& c : cases) {
+        select(c.drawingLayer, c.id);
+        EXPECT_EQ(layer->getTipoEntitySelezionata(), c.kind) << c.drawingLayer << " " << c.id.toStdString();
+    }
+    select(clsGRAVIK::oLayerBlocchi, unit.IDGrafico);
+    layer->setUiGr();
+    EXPECT_EQ(layer->curui, &unit);
+    select(clsGRAVIK::oLayerBlocchi, "none");
+    layer->setUiGr();
+    EXPECT_EQ(layer->curui, nullptr);
+    EXPECT_EQ(layer->getIdxUiGr(), 0);
+}
+
+TEST_F(LayerModelTest, DeletingAUnitTakesItsNetworksAndDetachesTheirOtherUnits)
+{
+    clsIndoorUnit& a = placeUnit(*layer, 0, 0);
+    clsIndoorUnit& b = placeUnit(*layer, 10, 0);
+    clsIndoorUnit& c = placeUnit(*layer, 20, 0);
+    ASSERT_TRUE(layer->addReteC_Bus(a.IDGrafico, "C-Bus"));
+    ASSERT_TRUE(layer->addReteT_Lan(a.IDGrafico));
+    double x1 = 0, y1 = 0, x2 = 10, y2 = 0;
+    layer->curReteCB->drawlineCB(x1, y1, x2, y2, 1);
+    layer->curReteTL->drawlineTL(x1, y1, x2, y2, 1);
+    for (clsIndoorUnit* u : {&a, &b}) {
+        u->IDCanBus = a.IDGrafico;
+        u->IDT_Lan = a.IDGrafico;
+        u->MyAddress = 21;
+        u->MyFatherAddress = 21;
+        u->nSlave = 1;
+        u->posCB = 2;
+    }
+    const QString cId = c.IDGrafico;
+    const QString bId = b.IDGrafico;
+    select(clsGRAVIK::oLayerBlocchi, a.IDGrafico);
+    layer->setUiGr();
+
+    layer->eliminaEntity();
+    EXPECT_EQ(layer->curui, nullptr);
+    EXPECT_EQ(layer->curReteCB, nullptr);
+    EXPECT_EQ(layer->curReteTL, nullptr);
+    ASSERT_EQ(layer->nUI(), 2);
+    EXPECT_EQ(layer->ui(1).IDGrafico, bId);
+    EXPECT_EQ(layer->ui(2).IDGrafico, cId);
+    EXPECT_EQ(layer->nRetiCB(), 0);
+    EXPECT_EQ(layer->nRetiTL(), 0);
+    const clsIndoorUnit& detached = layer->ui(1);
+    EXPECT_EQ(detached.IDCanBus, "-");
+    EXPECT_EQ(detached.IDT_Lan, "-");
+    EXPECT_EQ(detached.MyAddress, -1);
+    EXPECT_EQ(detached.MyFatherAddress, -1);
+    EXPECT_EQ(detached.nSlave, 0);
+    EXPECT_EQ(detached.posCB, 2); // positions stay
+    // The drawing lost the block and every line of both networks.
+    for (int16_t drawingLayer : {clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerT_Lan}) {
+        engine->SetCurrentLayer(drawingLayer);
+        engine->SeekEntity("E");
+        EXPECT_FALSE(engine->Found()) << drawingLayer;
+    }
+    double ax = 0, ay = 0;
+    EXPECT_FALSE(cad().esisteBlocco(ax, ay));
+}
+
+TEST_F(LayerModelTest, DeletingARoomRemovesItsRowToo)
+{
+    clsLocale room;
+    room.dbProgetti = &db();
+    room.codProgetto = "P1";
+    room.codLayer = "A";
+    room.IDGrafico = "9";
+    room.codLocale = "R1";
+    room.saveLocale();
+    layer->loadLayer();
+    ASSERT_EQ(layer->nLocali(), 1);
+    EXPECT_TRUE(layer->esisteLocale_MEM("R1"));
+    EXPECT_FALSE(layer->esisteLocale_MEM("r1"));
+
+    select(clsGRAVIK::oLayerLoc, " 9 ");
+    layer->eliminaEntity();
+    EXPECT_EQ(layer->nLocali(), 0);
+    EXPECT_EQ(rows("Locali", "P1", "A"), 0);
+}
+
+TEST_F(LayerModelTest, SuperMasterCodesCountAsOutdoorUnitCodes)
+{
+    clsIndoorUnit& unit = placeUnit(*layer, 0, 0);
+    unit.codUE = "SM1";
+    EXPECT_FALSE(layer->esisteUE_MEM("SM1")); // an ordinary unit's code does not count
+    unit.SuperMaster = 1;
+    EXPECT_TRUE(layer->esisteUE_MEM("SM1"));
+    EXPECT_TRUE(edificio->esisteUE_MEM("SM1"));
+}
+
+TEST(LayerFileNames, SevenDigitsAtLeast)
+{
+    EXPECT_EQ(clsLayer::nomeFileLayer(12), "L0000012");
+    EXPECT_EQ(clsLayer::nomeFileLayer(12345678), "L12345678");
+    EXPECT_EQ(clsLayer::nomeFileLayer(-1), "L-0000001");
+}
