@@ -98,6 +98,7 @@ void collectIslands(const ClipperLib::PolyNode& node, PieceCode code, std::vecto
     }
 }
 
+// The islands of one boolean operation; how many there are.
 size_t runBoolean(ClipperLib::ClipType type, const ClipperLib::Paths& subject, const ClipperLib::Paths& clip,
                   PieceCode code, std::vector<Piece>& out)
 {
@@ -106,9 +107,17 @@ size_t runBoolean(ClipperLib::ClipType type, const ClipperLib::Paths& subject, c
     clipper.AddPaths(clip, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
     clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    const size_t before = out.size();
-    collectIslands(tree, code, out);
-    return out.size() - before;
+    std::vector<Piece> islands;
+    collectIslands(tree, code, islands);
+    if (islands.empty())
+        return 0;
+    // One piece per code: a caller that keeps "the" piece of a code must not lose an island.
+    Piece piece{code, {}};
+    for (auto& island : islands)
+        for (auto& contour : island.polygon.contours)
+            piece.polygon.contours.push_back(std::move(contour));
+    out.push_back(std::move(piece));
+    return islands.size();
 }
 
 } // namespace

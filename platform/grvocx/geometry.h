@@ -60,12 +60,13 @@ enum class PieceCode { Union = 0, CutterOutside = 2, BaseOutside = 4, BaseInside
 
 struct Piece {
     PieceCode code;
-    Polygon polygon; // one island: an outer contour and its holes
+    Polygon polygon; // all islands of the code: outer contours, each followed by its holes
 };
 
-// Combines a cutter with a base: the islands of base ∩ cutter (6), base − cutter (4),
-// cutter − base (2), and the union (0) when it is one island. Vertices closer than the
-// tolerance are merged. An empty result means that the two do not overlap and touch nowhere.
+// Combines a cutter with a base: at most one piece for each of base ∩ cutter (6),
+// base − cutter (4) and cutter − base (2), in this order, and the union (0) only when it is one
+// island (two polygons that do not meet do not merge). Vertices closer than the tolerance are
+// merged.
 std::vector<Piece> combinePolygons(double tolerance, const Polygon& cutter, const Polygon& base);
 
 // --- spatial index ------------------------------------------------------------------------

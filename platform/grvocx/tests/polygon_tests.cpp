@@ -150,6 +150,8 @@ TEST_F(grvocxPolygons, LoadEntityJoinsTheCutLine)
 TEST(grvocxPolygonServices, CombineClassifiesThePieces)
 {
     const Polygon base = square(0, 0, 10);
+    Polygon band; // a strip across the whole base, 2 wide, sticking out 1 on each side
+    band.contours.push_back({{{-1, 4}, {11, 4}, {11, 6}, {-1, 6}}, ContourKind::Outer});
     const struct {
         const char* what;
         Polygon cutter;
@@ -184,6 +186,10 @@ TEST(grvocxPolygonServices, CombineClassifiesThePieces)
     const auto inside = combinePolygons(0.001, square(2, 2, 2), base);
     EXPECT_FALSE(polygonContains(inside[1].polygon, {3, 3}));
     EXPECT_TRUE(polygonContains(inside[1].polygon, {1, 1}));
+    const auto split = combinePolygons(0.001, band, base);
+    EXPECT_EQ(split[1].polygon.contours.size(), 2u); // the two islands left of the cut
+    EXPECT_TRUE(polygonContains(split[1].polygon, {5, 1}));
+    EXPECT_TRUE(polygonContains(split[1].polygon, {5, 9}));
 }
 
 TEST(grvocxPolygonServices, ValidityAndRegions)
