@@ -765,6 +765,7 @@ void Grvocx::ExportDxf(const std::string& path) const
     DxfWriter w;
     for (const auto& [name, b] : blocks_)
         w.addBlock(b);
+    std::map<std::string, BlockDef> missing;
     for (const auto& [number, layer] : layers_) {
         if (!layer->bound())
             continue;
@@ -777,8 +778,15 @@ void Grvocx::ExportDxf(const std::string& path) const
             const std::string dxfLayer = dxfLayerOf(r, *layer);
             if (r.is(kind::Insert)) {
                 const BlockDef* def = findBlock(r.block);
-                if (!def)
-                    continue; // a definition that was never loaded cannot be referenced
+                if (!def) {
+                    // The definition was never loaded: an empty one keeps the INSERT (and the
+                    // file valid) instead of dropping the entity from the export.
+                    const std::string key = upper(trim(r.block));
+                    auto [it, added] = missing.try_emplace(key);
+                    if (added)
+                        it->second.name = trim(r.block).empty() ? "UNNAMED" : trim(r.block);
+                    def = &it->second;
+                }
                 std::vector<const Record*> attributes;
                 for (size_t j = i + 1; j < recs.size() && recs[j].is(kind::Attrib) && recs[j].id == r.id; ++j)
                     if (!recs[j].deleted)
@@ -794,6 +802,8 @@ void Grvocx::ExportDxf(const std::string& path) const
             }
         }
     }
+    for (const auto& [name, b] : missing)
+        w.addBlock(b);
     w.save(path);
 }
 

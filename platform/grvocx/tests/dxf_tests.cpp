@@ -1,6 +1,8 @@
 // DXF in and out: the entity subset a plan needs, clear refusals, and an export that reads back.
 #include "test_support.h"
 
+#include "grvocx/layer_file.h"
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -416,6 +418,26 @@ namespace grvocx::test
 {
 namespace
 {
+
+TEST(grvocxDxf, AnInsertOfAnUnloadedBlockIsStillExported)
+{
+    TempDir dir;
+    Record ghost;
+    ghost.id = "1";
+    ghost.kind = ghost.descr = kind::Insert;
+    ghost.block = "Ghost";
+    ghost.vx2 = ghost.vy2 = 1;
+    writeLayerFile(dir.base("l"), {ghost});
+    Grvocx e;
+    e.SetCurrentLayer(1);
+    e.BindLayerFile(dir.base("l"));
+    e.ExportDxf(dir.base("out.dxf"));
+    const DxfDrawing d = readDxfFile(dir.base("out.dxf"));
+    ASSERT_EQ(d.entities.size(), 1u);
+    EXPECT_EQ(d.entities[0].block, "Ghost");
+    ASSERT_EQ(d.blocks.size(), 1u);
+    EXPECT_EQ(d.blocks[0].name, "Ghost");
+}
 
 TEST(grvocxDxf, LongBlockNamesSurviveTheLayerFile)
 {
