@@ -135,21 +135,18 @@ std::span<const LayerColumn<clsLocale>> roomColumns()
 }
 
 template <class Item>
-void writeColumns(dao::Recordset& rs, std::span<const LayerColumn<Item>> columns, const Item& item)
+void appendValues(QVariantList& values, std::span<const LayerColumn<Item>> columns, const Item& item)
 {
     for (const auto& column : columns) {
-        const QString name = QLatin1String(column.name);
         std::visit(
             [&](auto member) {
                 using Value = std::remove_cvref_t<decltype(item.*member)>;
-                if constexpr (std::is_same_v<Value, QString>)
-                    rs.SetValue(name, item.*member);
-                else if constexpr (std::is_same_v<Value, bool>)
-                    rs.SetValue(name, item.*member);
+                if constexpr (std::is_same_v<Value, QString> || std::is_same_v<Value, bool>)
+                    values.append(QVariant(item.*member));
                 else if constexpr (std::is_same_v<Value, float>)
-                    rs.SetValue(name, static_cast<double>(item.*member));
+                    values.append(QVariant(static_cast<double>(item.*member)));
                 else
-                    rs.SetValue(name, static_cast<int>(item.*member));
+                    values.append(QVariant(static_cast<int>(item.*member)));
             },
             column.member);
     }
@@ -189,9 +186,8 @@ template <class Item> void ColumnReader<Item>::read(Item& item) const
     }
 }
 
-template void writeColumns(dao::Recordset&, std::span<const LayerColumn<clsIndoorUnit>>,
-                           const clsIndoorUnit&);
-template void writeColumns(dao::Recordset&, std::span<const LayerColumn<clsReti>>, const clsReti&);
+template void appendValues(QVariantList&, std::span<const LayerColumn<clsIndoorUnit>>, const clsIndoorUnit&);
+template void appendValues(QVariantList&, std::span<const LayerColumn<clsReti>>, const clsReti&);
 template class ColumnReader<clsIndoorUnit>;
 template class ColumnReader<clsReti>;
 template class ColumnReader<clsLocale>;

@@ -36,9 +36,10 @@ std::span<const LayerColumn<clsReti>> networkColumns();
 // Locali, as the layer reads it (the room writes its own row); ID is the row's key.
 std::span<const LayerColumn<clsLocale>> roomColumns();
 
-// Writes the listed members of item into the record being added or edited.
+// The listed members of item, in list order, as values to bind to the columns: texts as
+// text, integers and Booleans as integers, singles as the double of the float.
 template <class Item>
-void writeColumns(dao::Recordset& rs, std::span<const LayerColumn<Item>> columns, const Item& item);
+void appendValues(QVariantList& values, std::span<const LayerColumn<Item>> columns, const Item& item);
 
 // Reads the listed columns of a recordset's current record into an item. The columns are
 // looked up once, when the reader is made: a column the recordset lacks is a dao::Error

@@ -19,23 +19,40 @@ void deleteLayerRows(dao::Database& db, const QString& table, const QString& cod
                {codProgetto, codLayer});
 }
 
+// Rows go in as INSERT statements of a few rows each, in slot order: far fewer statements to
+// prepare than one per row, and the autonumbers still grow in slot order.
+constexpr int kRowsPerStatement = 25;
+
 template <class Item, class Slots>
 void writeRows(dao::Database& db, const QString& table, const QString& codProgetto, const QString& codLayer,
                const Slots& items, std::span<const LayerColumn<Item>> columns)
 {
     deleteLayerRows(db, table, codProgetto, codLayer);
-    auto rs = db.OpenTable(table);
-    rs->SetIndex(QStringLiteral("PrimaryKey"));
-    const QString colProgetto = QStringLiteral("codProgetto");
-    const QString colLayer = QStringLiteral("codLayer");
+    QStringList names{QStringLiteral("codProgetto"), QStringLiteral("codLayer")};
+    for (const auto& column : columns)
+        names << QLatin1String(column.name);
+    const QString head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names.join(QStringLiteral(", ")));
+    const QString tuple = QLatin1Char('(') +
+                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                          QLatin1Char(')');
+
+    QVariantList values;
+    int pending = 0;
+    auto flush = [&] {
+        if (pending == 0)
+            return;
+        db.Execute(head + QStringList(pending, tuple).join(QLatin1Char(',')), values);
+        values.clear();
+        pending = 0;
+    };
     for (const auto& item : items) {
-        rs->AddNew();
-        rs->SetValue(colProgetto, codProgetto);
-        rs->SetValue(colLayer, codLayer);
-        writeColumns(*rs, columns, *item);
-        rs->Update();
+        values << codProgetto << codLayer;
+        appendValues(values, columns, *item);
+        if (++pending == kRowsPerStatement)
+            flush();
     }
-    rs->Close();
+    flush();
 }
 
 } // namespace
