@@ -18,7 +18,9 @@
 // network check live in their own files beside these.
 #pragma once
 
+#include "drawing/layer/RoomSplitter.h"
 #include "drawing/layer/SlotArray.h"
+#include "plan/clsMasterControl.h"
 
 #include <QString>
 #include <QStringList>
@@ -228,4 +230,79 @@ private:
     NetworkSlots vRetiTL_;
     Rooms vLocali_;
     bool caricato_ = false;
+
+    // ===== Rooms, network drawing and network check (clsLayer_rooms.cpp, clsLayer_networks.cpp,
+    // clsLayer_check.cpp) =========================================================================
+public:
+    // The polygon-split control of the plan window; set by the plan window, not owned.
+    RoomSplitter* AUX = nullptr;
+
+    // --- rooms ---------------------------------------------------------------------------------
+    // Lets the user draw a room from (x, y). A drawing that ends without a polygon adds no room.
+    void DrawLocale(double& x, double& y, const QString& attributi = {});
+    // Lets the user cut curLocale in two (the plan window gave layers 101 and 102 fresh files).
+    // Done: the room, its polygon and its Locali row are replaced by up to two rooms, the
+    // layer-101 piece first, whose rows are written together; curLocale is the last. Any other
+    // outcome of the cut changes nothing. The base layer (1) is current afterwards.
+    void DividiLocale(double& x, double& y);
+    // A room taken over from the polygon `id` of the rooms layer, with its row; it is curLocale.
+    void addLocaleDiviso(const QString& id);
+    void setLocaleIdx(int i);                    // none beyond the count
+    void setLocaleIdLocale(int32_t idLocale);    // unchanged when no room has that row id
+    QString getIDGraficoLocale(const QString& codLocale) const; // "" when none
+    int16_t contaUILocale(const QString& codLocale) const;
+    // Gives every unit the code of the room under its insertion point, "-" when none. True.
+    bool assegnaUI_a_Locali_Area();
+    // Gives every unit the code of the room whose polygon record point is nearest to it.
+    void assegnaUI_a_Locali_blocchi();
+
+    // --- network drawing -----------------------------------------------------------------------
+    // Draws a C-Bus ("C-Bus") or RS485 ("RS485") network, or a t-LAN, from the unit at (x, y),
+    // unit by unit through the engine's point input. The network comes into being with its
+    // first line; a start that leads to no line leaves every unit as it was. x, y end on the
+    // last unit joined (the start unit when none joined).
+    void CreaReteC_Bus(double& x, double& y, const QString& KindOfNet);
+    void CreaReteT_Lan(double& x, double& y);
+    // Makes curui a slave of curMaster when it is on curReteCB and has no master yet.
+    void addSlave();
+    void VisMasterCB(const QString& id);
+    void VisMasterSon(const QString& id);
+    void Vis_UE();
+
+    // --- network check -------------------------------------------------------------------------
+    // The twelve limits of table LinitiReti (lengths in metres).
+    struct LimitiReti {
+        float MaxLReteTL = 0, MaxLReteCB = 0, MaxLReteRS485 = 0;
+        int16_t MaxSlaveCB_CA = 0, MaxSlaveCB_CH = 0, MaxMasterCB_CA = 0, MaxMasterCB_CH = 0;
+        int16_t MaxUICB_CA = 0, MaxUICB_CH = 0, MaxUICB_PC_MB = 0, MaxUICB_PC_Mc = 0, MaxUICB_mA = 0;
+    };
+    // Checks every network against the limits, brings the derived unit and network fields up
+    // to date, colours networks over their length limit and writes the report into repReti.
+    // Each fault clears ControlloWizard. Without a limits row nothing is checked: the report
+    // and a message say the configuration lacks it, and ControlloWizard is cleared.
+    void ControlloReti();
+    // Reads the first row of LinitiReti; false (limits unchanged) when the table has none.
+    bool caricaLimitiReti();
+    const LimitiReti& limitiReti() const { return limiti_; }
+    void addMasterControl(const QString& key);
+    void clearMasterControl();
+    int16_t nMasterControl() const { return static_cast<int16_t>(vMasterControl_.size()); }
+    // The master-control record of that key; nullptr when none.
+    clsMasterControl* masterControl(const QString& key) const;
+
+private:
+    // Rooms for the pieces of a division (layers l1 then l2) copied onto the rooms layer, their
+    // rows written; on a failure the copies are taken off the rooms layer again.
+    std::vector<std::unique_ptr<clsLocale>> roomsFromPieces(const QString& id, int16_t l1, int16_t l2);
+    std::unique_ptr<clsLocale> roomFromPolygon(const QString& id);
+    // The indoor unit under the point (made curui), or nullptr.
+    clsIndoorUnit* pickUnit(double x, double y);
+    // Cable kind of a network of kind `tipo` of length `drawingUnits` (drawing units).
+    QString cableFor(const QString& tipo, double drawingUnits) const;
+    double metres(double drawingUnits) const;
+    void checkTLan(clsReti& network);
+    void checkCBus(clsReti& network);
+
+    LimitiReti limiti_;
+    std::vector<std::unique_ptr<clsMasterControl>> vMasterControl_;
 };
