@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/Windows.h"
+#include "core/browser/frmOpen.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
@@ -250,7 +251,8 @@ void frmStart::nuovoProgetto()
 
 void frmStart::apriProgetti()
 {
-    avvisoNonDisponibile();
+    // The browser is not modal; a browser already open comes to the front.
+    Windows::Get<frmOpen>().Show();
 }
 
 void frmStart::importaProgetto()

@@ -1,0 +1,412 @@
+// The browser played as a new user would: opened from the start page, clicked, typed into and
+// answered through scripted windows and message boxes.
+#include "core/Windows.h"
+#include "core/browser/AnteprimaLayer.h"
+#include "core/browser/frmOpen.h"
+#include "core/browser/tests/browser_fixture.h"
+#include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
+#include "core/frmStart.h"
+#include "dao/dao.h"
+#include "forms/form.h"
+#include "grvocx/grvocx.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+void premi(forms::Form& form, const QString& button, int index = -1)
+{
+    static_cast<QPushButton*>(form(button, index).widget())->click();
+}
+
+// Keys as the keyboard sends them, one press per character.
+void digita(forms::Form& form, const QString& box, const QString& text)
+{
+    static_cast<QLineEdit*>(form(box).widget())->clear();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(form(box).widget(), &press);
+    }
+}
+
+void scegli(forms::Form& form, const QString& comboName, const QString& text)
+{
+    auto* box = static_cast<QComboBox*>(form(comboName).widget());
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Counts what the engine asks the preview to repaint.
+struct Ridisegni : grvocx::GrvocxObserver {
+    int volte = 0;
+    void redrawRequested(int) override { ++volte; }
+};
+
+class BrowserRoadTest : public BrowserTest
+{
+  protected:
+    frmOpen& apri()
+    {
+        frmStart& start = Windows::Get<frmStart>();
+        start.Load();
+        start.EseguiComando(1);
+        frmOpen* browser = Windows::Existing<frmOpen>();
+        if (!browser || !browser->IsLoaded())
+            throw std::runtime_error("Open project showed no browser");
+        return *browser;
+    }
+    static QTableWidget& griglia(frmOpen& b)
+    {
+        return *static_cast<QTableWidget*>(b(QStringLiteral("flxProgetti")).widget());
+    }
+    static QListWidget& layers(frmOpen& b)
+    {
+        return *static_cast<QListWidget*>(b(QStringLiteral("lstLayer")).widget());
+    }
+    static QStringList colonna(frmOpen& b, int c = 0)
+    {
+        QStringList out;
+        for (int r = 0; r < griglia(b).rowCount(); ++r)
+            out << griglia(b).item(r, c)->text();
+        return out;
+    }
+    static QStringList voci(frmOpen& b)
+    {
+        QStringList out;
+        for (int i = 0; i < layers(b).count(); ++i)
+            out << layers(b).item(i)->text();
+        return out;
+    }
+    static bool comandiLayer(frmOpen& b)
+    {
+        return b(QStringLiteral("cmdOpenLayer")).Enabled() && b(QStringLiteral("cmdSaveLayer")).Enabled() &&
+               b(QStringLiteral("cmdDelLayers")).Enabled() && b(QStringLiteral("cmdLayerData")).Enabled();
+    }
+    static QString selezionato(frmOpen& b) { return b(QStringLiteral("lbProgetto")).Caption(); }
+
+    std::shared_ptr<dao::Database> db() const
+    {
+        return dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")));
+    }
+    int conta(const QString& sql, const QVariantList& params = {}) const
+    {
+        return db()->OpenRecordset(sql, params)->Value(0).toInt();
+    }
+    int idLayer(const QString& prj, const QString& code) const
+    {
+        auto rs = db()->OpenRecordset(
+            QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ? AND codLayer = ?"), {prj, code});
+        return rs->EOF_() ? -1 : rs->Value(0).toInt();
+    }
+    QStringList fileDi(int id) const
+    {
+        return QDir(folder->File(QStringLiteral("Progetti")))
+            .entryList({QStringLiteral("L%1_*").arg(id, 7, 10, QLatin1Char('0'))}, QDir::Files);
+    }
+    // A new layer through the browser's NEW, typed as the user types it.
+    void nuovoLayer(frmOpen& b, const QString& code, const QString& description, int unit)
+    {
+        modals.On(QStringLiteral("frmNewLayer"), [=](forms::Form& w) {
+            digita(w, QStringLiteral("txtLayerCode"), code);
+            digita(w, QStringLiteral("txtLayerDescription"), description);
+            static_cast<QRadioButton*>(w(QStringLiteral("optUM"), unit).widget())->click();
+            premi(w, QStringLiteral("cmdSave"));
+        });
+        premi(b, QStringLiteral("cmdNewLayer"));
+    }
+    QStringList testi() const
+    {
+        QStringList out;
+        for (const auto& m : messages.Shown())
+            out << m.prompt;
+        return out;
+    }
+};
+
+TEST_F(BrowserRoadTest, ListsSortsAndFiltersAsTheUserChooses)
+{
+    progetto(QStringLiteral("A1"), QStringLiteral("B"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("B2"), QStringLiteral("B"), QStringLiteral("Verdi"),
+             QStringLiteral("01/03/2024"));
+    progetto(QStringLiteral("C3"), QStringLiteral("A"), QStringLiteral("Bianchi"),
+             QStringLiteral("09/01/2025"));
+    edificio->setProgetto(QStringLiteral("C3"));
+    edificio->addLayer(QStringLiteral("P1"));
+    edificio->saveLayer();
+
+    frmOpen& b = apri();
+    EXPECT_EQ(colonna(b), QStringList({"A1", "B2", "C3"}));
+    EXPECT_EQ(colonna(b, 3), QStringList({"05/03/2024", "01/03/2024", "09/01/2025"}));
+    EXPECT_EQ(griglia(b).currentRow(), 2);
+    EXPECT_EQ(selezionato(b), QStringLiteral("C3"));
+    EXPECT_EQ(voci(b), QStringList({"P1: P1"}));
+    EXPECT_FALSE(comandiLayer(b));
+    EXPECT_FALSE(b(QStringLiteral("dbPreview")).Visible());
+
+    const struct {
+        int column;
+        QStringList order;
+    } sorts[] = {
+        {1, {"C3", "B2", "A1"}}, {0, {"A1", "B2", "C3"}}, {2, {"C3", "A1", "B2"}}, {3, {"B2", "A1", "C3"}}};
+    for (const auto& s : sorts) {
+        premi(b, QStringLiteral("cmdOrdina"), s.column);
+        EXPECT_EQ(colonna(b), s.order) << s.column;
+        EXPECT_EQ(selezionato(b), s.order.back()) << "the last row is selected";
+    }
+
+    // A field refills only the values; a value filters; the selected project keeps its row.
+    griglia(b).setCurrentCell(1, 0); // A1
+    EXPECT_EQ(selezionato(b), QStringLiteral("A1"));
+    scegli(b, QStringLiteral("cmbCampoFiltro"), b(QStringLiteral("lbTitolo"), 1).Caption());
+    EXPECT_EQ(colonna(b), QStringList({"B2", "A1", "C3"}));
+    scegli(b, QStringLiteral("cmbValoreCampo"), QStringLiteral("B"));
+    EXPECT_EQ(colonna(b), QStringList({"A1", "B2"}));
+    EXPECT_EQ(selezionato(b), QStringLiteral("A1"));
+    EXPECT_EQ(griglia(b).item(griglia(b).currentRow(), 0)->text(), QStringLiteral("A1"));
+    scegli(b, QStringLiteral("cmbCampoFiltro"), b(QStringLiteral("lbTitolo"), 3).Caption());
+    scegli(b, QStringLiteral("cmbValoreCampo"), QStringLiteral("09/01/2025"));
+    EXPECT_EQ(colonna(b), QStringList({"C3"}));
+    EXPECT_EQ(selezionato(b), QStringLiteral("C3"))
+        << "the project filtered out is no longer the selected one";
+    scegli(b, QStringLiteral("cmbCampoFiltro"), QStringLiteral("Nothing"));
+    EXPECT_EQ(colonna(b), QStringList({"A1", "B2", "C3"}));
+}
+
+TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+
+    nuovoLayer(b, QString(), QStringLiteral("x"), 1);
+    nuovoLayer(b, QStringLiteral("a1 "), QStringLiteral("Ground floor"), 1);
+    EXPECT_EQ(voci(b), QStringList({"A1: Ground floor"}));
+    EXPECT_EQ(layers(b).currentRow(), -1);
+    nuovoLayer(b, QStringLiteral("A1"), QStringLiteral("again"), 2);
+    EXPECT_EQ(testi(), QStringList({traduzioni->GetMessage("012"), traduzioni->GetMessage("011")}));
+    EXPECT_EQ(voci(b), QStringList({"A1: Ground floor"}));
+    const int id = idLayer(QStringLiteral("100"), QStringLiteral("A1"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT UMSelected FROM Layers WHERE ID = ?"), {id}), 1);
+
+    // The preview opens the layer's sheet and draws it.
+    Ridisegni ridisegni;
+    b.anteprima().motore().addObserver(&ridisegni);
+    layers(b).setCurrentRow(0);
+    EXPECT_TRUE(comandiLayer(b));
+    EXPECT_TRUE(b(QStringLiteral("dbPreview")).Visible());
+    EXPECT_GT(ridisegni.volte, 0);
+    EXPECT_TRUE(b.anteprima().foglio().endsWith(QStringLiteral("L%1").arg(id, 7, 10, QLatin1Char('0'))));
+    EXPECT_GE(fileDi(id).size(), 6);
+    b.anteprima().motore().removeObserver(&ridisegni);
+
+    // Layer data shows the layer's unit and keeps it; a height that is no number stores 0.
+    bool centimetri = false;
+    modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
+        centimetri = w(QStringLiteral("optUM"), 1).Value() == 1;
+        EXPECT_FALSE(w(QStringLiteral("txtLayerCode")).Enabled());
+        digita(w, QStringLiteral("txtLayerDescription"), QStringLiteral("First floor"));
+        digita(w, QStringLiteral("txtLayerHeight"), QStringLiteral("abc"));
+        premi(w, QStringLiteral("cmdSave"));
+    });
+    premi(b, QStringLiteral("cmdLayerData"));
+    EXPECT_TRUE(centimetri);
+    EXPECT_EQ(voci(b), QStringList({"A1: First floor"}));
+    EXPECT_EQ(conta(QStringLiteral(
+                        "SELECT COUNT(*) FROM Layers WHERE ID = ? AND UMSelected = 1 AND Altezza = 0 AND "
+                        "Descrizione = 'First floor'"),
+                    {id}),
+              1);
+
+    // Save layer as: a taken code is refused, a new one copied with its rows and files.
+    modals.On(QStringLiteral("frmCopyLayer"), [&](forms::Form& w) {
+        EXPECT_EQ(w(QStringLiteral("lbCurrentLayer")).Caption(), QStringLiteral("A1"));
+        digita(w, QStringLiteral("txtLayerCode"), QStringLiteral("a1x"));
+        digita(w, QStringLiteral("txtLayerCode"), QStringLiteral("A1"));
+        premi(w, QStringLiteral("cmdCopy")); // the same code: nothing, the window closes
+    });
+    messages.Clear();
+    premi(b, QStringLiteral("cmdSaveLayer"));
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(voci(b), QStringList({"A1: First floor"}));
+    EXPECT_FALSE(comandiLayer(b)) << "the list was filled again: nothing is selected";
+    EXPECT_FALSE(b(QStringLiteral("dbPreview")).Visible());
+
+    layers(b).setCurrentRow(0);
+    modals.On(QStringLiteral("frmCopyLayer"), [&](forms::Form& w) {
+        digita(w, QStringLiteral("txtLayerCode"), QStringLiteral("b1"));
+        premi(w, QStringLiteral("cmdCopy"));
+    });
+    premi(b, QStringLiteral("cmdSaveLayer"));
+    EXPECT_EQ(voci(b), QStringList({"A1: First floor", "B1: First floor"}));
+    const int copia = idLayer(QStringLiteral("100"), QStringLiteral("B1"));
+    EXPECT_GT(copia, id);
+    QStringList attesi = fileDi(id);
+    attesi.replaceInStrings(QStringLiteral("L%1").arg(id, 7, 10, QLatin1Char('0')),
+                            QStringLiteral("L%1").arg(copia, 7, 10, QLatin1Char('0')));
+    EXPECT_EQ(fileDi(copia), attesi);
+
+    // After a restart the browser shows the same.
+    Windows::ReleaseAll();
+    RilasciaGlobali();
+    StartServices();
+    frmOpen& again = apri();
+    EXPECT_EQ(selezionato(again), QStringLiteral("100"));
+    EXPECT_EQ(voci(again), QStringList({"A1: First floor", "B1: First floor"}));
+    layers(again).setCurrentRow(1);
+    EXPECT_TRUE(again(QStringLiteral("dbPreview")).Visible());
+}
+
+TEST_F(BrowserRoadTest, SaveProjectAsCopiesEverythingAndRefusesATakenCode)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("300"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    griglia(b).setCurrentCell(0, 0);
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 0);
+    db()->Execute(
+        QStringLiteral("INSERT INTO RetiCB (codProgetto, codLayer, IDGrafico) VALUES ('100', 'P1', 'N1')"));
+    layers(b).setCurrentRow(0); // the preview holds the layer's files
+
+    modals.On(QStringLiteral("frmCopyProject"), [&](forms::Form& w) {
+        EXPECT_EQ(w(QStringLiteral("lbCurrentPrj")).Caption(), QStringLiteral("100"));
+        digita(w, QStringLiteral("txtProjectCode"), QStringLiteral("300"));
+        premi(w, QStringLiteral("cmdCopy"));
+        EXPECT_TRUE(w.IsLoaded());
+        digita(w, QStringLiteral("txtProjectCode"), QStringLiteral("200"));
+        premi(w, QStringLiteral("cmdCopy"));
+    });
+    premi(b, QStringLiteral("cmdSaveProject"));
+    EXPECT_EQ(testi(), QStringList({traduzioni->GetMessage("021")}));
+    EXPECT_EQ(colonna(b), QStringList({"100", "200", "300"}));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM RetiCB WHERE codProgetto = '200'")), 1);
+    const int copia = idLayer(QStringLiteral("200"), QStringLiteral("P1"));
+    EXPECT_GT(copia, idLayer(QStringLiteral("100"), QStringLiteral("P1")));
+    EXPECT_EQ(fileDi(copia).size(), fileDi(idLayer(QStringLiteral("100"), QStringLiteral("P1"))).size());
+
+    // Abort reloads nothing.
+    modals.On(QStringLiteral("frmCopyProject"),
+              [&](forms::Form& w) { premi(w, QStringLiteral("cmdAbort")); });
+    premi(b, QStringLiteral("cmdSaveProject"));
+    EXPECT_EQ(colonna(b), QStringList({"100", "200", "300"}));
+}
+
+TEST_F(BrowserRoadTest, DeletesLeaveNoRowAndNoFile)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("200"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    griglia(b).setCurrentCell(0, 0);
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    nuovoLayer(b, QStringLiteral("P2"), QStringLiteral("First"), 2);
+    const int p1 = idLayer(QStringLiteral("100"), QStringLiteral("P1"));
+    const int p2 = idLayer(QStringLiteral("100"), QStringLiteral("P2"));
+    layers(b).setCurrentRow(1);
+    layers(b).setCurrentRow(0);
+    ASSERT_FALSE(fileDi(p1).isEmpty());
+
+    messages.Answer(forms::msg::No);
+    premi(b, QStringLiteral("cmdDelLayers"));
+    EXPECT_EQ(voci(b).size(), 2);
+    EXPECT_FALSE(b(QStringLiteral("dbPreview")).Visible());
+
+    messages.Answer(forms::msg::Yes);
+    premi(b, QStringLiteral("cmdDelLayers"));
+    EXPECT_EQ(voci(b), QStringList({"P2: First"}));
+    EXPECT_EQ(idLayer(QStringLiteral("100"), QStringLiteral("P1")), -1);
+    EXPECT_TRUE(fileDi(p1).isEmpty()) << fileDi(p1).join(' ').toStdString();
+    EXPECT_FALSE(comandiLayer(b));
+
+    layers(b).setCurrentRow(0);
+    messages.Answer(forms::msg::Yes);
+    premi(b, QStringLiteral("cmdDelProject"));
+    EXPECT_EQ(colonna(b), QStringList({"200"}));
+    EXPECT_EQ(selezionato(b), QStringLiteral("200"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Layers WHERE codProgetto = '100'")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Progetti WHERE codProgetto = '100'")), 0);
+    EXPECT_TRUE(fileDi(p2).isEmpty());
+
+    // The last project listed: the browser closes.
+    messages.Answer(forms::msg::Yes);
+    premi(b, QStringLiteral("cmdDelProject"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Progetti")), 0);
+    EXPECT_FALSE(b.IsLoaded());
+}
+
+TEST_F(BrowserRoadTest, CommandsActOnTheProjectTheUserSees)
+{
+    progetto(QStringLiteral("A1"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("B2"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    ASSERT_EQ(selezionato(b), QStringLiteral("B2"));
+
+    // Another window (a new project saved from the start page) changes the building's project.
+    edificio->setProgetto(QStringLiteral("A1"));
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    EXPECT_GT(idLayer(QStringLiteral("B2"), QStringLiteral("P1")), 0);
+    EXPECT_EQ(idLayer(QStringLiteral("A1"), QStringLiteral("P1")), -1);
+
+    edificio->setProgetto(QStringLiteral("A1"));
+    messages.Answer(forms::msg::Yes);
+    premi(b, QStringLiteral("cmdDelProject"));
+    EXPECT_EQ(colonna(b), QStringList({"A1"}));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Progetti WHERE codProgetto = 'A1'")), 1);
+}
+
+TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
+{
+    progetto(QStringLiteral("A1"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("B2"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    griglia(b).setCurrentCell(0, 0);
+    modals.On(QStringLiteral("frmProject"), [&](forms::Form& w) {
+        EXPECT_EQ(w(QStringLiteral("txtProjectCode")).Text(), QStringLiteral("A1"));
+        digita(w, QStringLiteral("txtCliente"), QStringLiteral("Zeta "));
+        premi(w, QStringLiteral("cmdSave"));
+    });
+    premi(b, QStringLiteral("cmdProjectData"));
+    EXPECT_EQ(colonna(b, 1), QStringList({"Zeta", "ACME"}));
+    premi(b, QStringLiteral("cmdOrdina"), 1);
+    EXPECT_EQ(colonna(b), QStringList({"B2", "A1"}));
+}
+
+TEST_F(BrowserRoadTest, LaterCommandsSayTheyAreNotAvailableInBothLanguages)
+{
+    progetto(QStringLiteral("A1"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    for (int16_t lingua : {0, 1}) {
+        traduzioni->linguaVideo = lingua;
+        messages.Clear();
+        for (const char* command : {"cmdWizard", "cmdWiring"})
+            premi(b, QString::fromLatin1(command));
+        ASSERT_EQ(messages.Shown().size(), 2u);
+        EXPECT_TRUE(messages.Shown().front().prompt.contains(lingua == 0 ? QStringLiteral("non è disponibile")
+                                                                         : QStringLiteral("not available")));
+    }
+}
+
+} // namespace
