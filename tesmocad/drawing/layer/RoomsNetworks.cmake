@@ -15,3 +15,15 @@ tesmocad_add_test(NAME layer_plant_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/networks_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/check_tests.cpp
   LIBS tesmocad_drawing tesmocad_core tesmocad_plan)
+
+# Room division on the real polygon-split control.
+target_sources(tesmocad_drawing PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MolvexRoomSplitter.h ${CMAKE_CURRENT_LIST_DIR}/MolvexRoomSplitter.cpp)
+target_link_libraries(tesmocad_drawing PUBLIC gravikaux)
+
+tesmocad_add_test(NAME layer_roomsplit_tests
+  SOURCES
+    ${PROJECT_SOURCE_DIR}/tesmocad/core/tests/fixture.h ${PROJECT_SOURCE_DIR}/tesmocad/core/tests/fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/plant_fixture.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/roomsplit_tests.cpp
+  LIBS tesmocad_drawing tesmocad_core tesmocad_plan gravikaux)
