@@ -6,6 +6,7 @@
 #include "core/browser/frmOpen.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
+#include "core/import/frmInport.h"
 #include "core/modPrincipale.h"
 #include "core/projects/frmProject.h"
 #include "dao/dao.h"
@@ -257,7 +258,7 @@ void frmStart::apriProgetti()
 
 void frmStart::importaProgetto()
 {
-    avvisoNonDisponibile();
+    Windows::Get<frmInport>().Show();
 }
 
 void frmStart::avvisoNonDisponibile()

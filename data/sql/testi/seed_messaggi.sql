@@ -85,3 +85,15 @@ INSERT INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('RS485', 1, 'RS485'),
     ('t-LAN', 0, 't-LAN'),
     ('t-LAN', 1, 't-LAN');
+
+-- SAMPLE DATA: messages of the project import window (frmInport). The import is all or
+-- nothing; Imp03 and Imp04 are followed by the reason on a line of its own.
+INSERT INTO Messaggi (Codice, Lingua, Messaggio) VALUES
+    ('Imp01', 0, 'Progetto esistente. operazione annullata.'),
+    ('Imp01', 1, 'The project already exists. Operation cancelled.'),
+    ('Imp02', 0, 'Il file Progetti.mdb di questa cartella è un database Jet (Access), che questa versione non sa leggere. Convertirlo nel formato del programma e riprovare.'),
+    ('Imp02', 1, 'The Progetti.mdb file of this folder is a Jet (Access) database, which this version cannot read. Convert it to the program''s format and try again.'),
+    ('Imp03', 0, 'Importazione non riuscita: non è stato importato nulla.'),
+    ('Imp03', 1, 'The import failed: nothing was imported.'),
+    ('Imp04', 0, 'Impossibile leggere l''elenco dei progetti di questa cartella.'),
+    ('Imp04', 1, 'The project list of this folder cannot be read.');

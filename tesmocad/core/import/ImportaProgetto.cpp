@@ -1,0 +1,221 @@
+#include "core/import/ImportaProgetto.h"
+
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "core/clsUtilities.h"
+#include "core/import/CampiRecordset.h"
+#include "core/import/CartellaSorgente.h"
+#include "core/import/clsAggiornamentoDatabase.h"
+#include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
+#include "grvocx/grvocx.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+using import_campi::indiceCampo;
+using import_campi::numero;
+using import_campi::valoreRichiesto;
+
+namespace
+{
+
+QString settecifre(qint64 id)
+{
+    return QStringLiteral("L%1").arg(id, 7, 10, QLatin1Char('0'));
+}
+
+std::shared_ptr<dao::Database> apri(const QString& path)
+{
+    return dao::OpenDatabase(path, QStringLiteral(";pwd=") + AppSettings::ProjectsPassword());
+}
+
+} // namespace
+
+ImportaProgetto::ImportaProgetto(const QString& sourceFolder, const QString& applicationFolder,
+                                 clsGRAVIK& cad, const clsAggiornamentoDatabase& copier)
+    : sourceFolder_(sourceFolder), applicationFolder_(applicationFolder), cad_(cad), copier_(copier)
+{
+}
+
+QString ImportaProgetto::baseLayer(qint64 id) const
+{
+    return AppPath(applicationFolder_, QStringLiteral("Progetti/") + settecifre(id));
+}
+
+void ImportaProgetto::eventi()
+{
+    if (eventiInSospeso)
+        eventiInSospeso();
+}
+
+ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
+{
+    motivo_.clear();
+    nuoviId_.clear();
+    const QString sourcePath = import_sorgente::databaseProgetti(sourceFolder_);
+    if (sourcePath.isEmpty()) {
+        motivo_ = QStringLiteral("%1 has no Progetti.mdb").arg(sourceFolder_);
+        return Esito::Fallito;
+    }
+    if (import_sorgente::eDatabaseJet(sourcePath))
+        return Esito::DatabaseJet;
+
+    try {
+        auto source = apri(sourcePath);
+        auto target = apri(AppPath(applicationFolder_, QStringLiteral("Progetti/Progetti.mdb")));
+        dao::Transaction transaction(*target);
+        auto existing = target->OpenRecordset(
+            QStringLiteral("SELECT codProgetto FROM Progetti WHERE codProgetto = ?"), {code});
+        const bool exists = !existing->EOF_();
+        existing->Close();
+        if (exists)
+            return Esito::ProgettoEsistente;
+
+        importaRighe(*source, *target, code);
+        // The drawing files are written before the rows are committed, so that a file that
+        // cannot be written still undoes the rows.
+        cad_.schema->Flush();
+        transaction.Commit();
+        return Esito::Importato;
+    } catch (const std::exception& error) {
+        // The transaction has been rolled back by now.
+        motivo_ = QString::fromUtf8(error.what());
+        eliminaFileCreati();
+        return Esito::Fallito;
+    }
+}
+
+void ImportaProgetto::importaRighe(dao::Database& source, dao::Database& target, const QString& code)
+{
+    auto project =
+        source.OpenRecordset(QStringLiteral("SELECT * FROM Progetti WHERE CodProgetto = ?"), {code});
+    if (project->EOF_())
+        throw std::runtime_error(
+            QStringLiteral("The source database no longer has the project %1").arg(code).toStdString());
+    auto targetProjects = target.OpenTable(QStringLiteral("Progetti"));
+    copier_.copyTable(*project, *targetProjects);
+
+    auto layers = source.OpenRecordset(QStringLiteral("SELECT * FROM Layers WHERE CodProgetto = ?"), {code});
+    auto targetLayers = target.OpenTable(QStringLiteral("Layers"));
+    auto targetUnits = target.OpenTable(QStringLiteral("UInterne"));
+    for (; !layers->EOF_(); layers->MoveNext())
+        importaLayer(source, *layers, *targetLayers, *targetUnits, code);
+
+    auto rooms = source.OpenRecordset(QStringLiteral("SELECT * FROM Locali WHERE CodProgetto = ?"), {code});
+    if (rooms->EOF_())
+        return;
+    auto targetRooms = target.OpenTable(QStringLiteral("Locali"));
+    for (; !rooms->EOF_(); rooms->MoveNext())
+        copier_.copyTable(*rooms, *targetRooms);
+}
+
+void ImportaProgetto::importaLayer(dao::Database& source, dao::Recordset& layer, dao::Recordset& targetLayers,
+                                   dao::Recordset& targetUnits, const QString& code)
+{
+    const qint64 oldId = valoreRichiesto(layer, QStringLiteral("ID")).toLongLong();
+    const QString codLayer = valoreRichiesto(layer, QStringLiteral("CodLayer")).toString();
+    const qint64 newId = copier_.copyTable(layer, targetLayers);
+    if (newId < 0)
+        throw std::runtime_error("The target table Layers has no field ID");
+    nuoviId_.push_back(newId);
+    copiaFileLayer(oldId, newId);
+    if (avanzamento)
+        avanzamento(QStringLiteral("Import layer : ") + codLayer);
+
+    cad_.schema->NewDrawing();
+    cad_.ApriFoglioSchema(baseLayer(newId), 240, 240, 240);
+    if (finestraVista)
+        finestraVista(numero(valoreRichiesto(layer, QStringLiteral("ViewXMin"))),
+                      numero(valoreRichiesto(layer, QStringLiteral("ViewYMin"))),
+                      numero(valoreRichiesto(layer, QStringLiteral("ViewXMax"))),
+                      numero(valoreRichiesto(layer, QStringLiteral("ViewYMax"))));
+    cad_.schema->RedrawLayer();
+    eventi();
+    impostaScala(layer);
+    importaUnita(source, targetUnits, code, codLayer);
+}
+
+void ImportaProgetto::impostaScala(const dao::Recordset& layer)
+{
+    // Read as text, as the layer's unit is written in either program: "0" millimetres,
+    // "1" centimetres, "2" metres. Another value keeps the scale of the layer before.
+    const int index = indiceCampo(layer, QStringLiteral("UMSelected"));
+    const QString um =
+        index < 0 ? QStringLiteral("0") : clsUtilities().getField(layer, layer.Field(index).name).trimmed();
+    double scale = 0;
+    if (um == QLatin1String("0"))
+        scale = 1000;
+    else if (um == QLatin1String("1"))
+        scale = 100;
+    else if (um == QLatin1String("2"))
+        scale = 1;
+    if (scale > 0) {
+        cad_.ScX = scale;
+        cad_.ScY = scale;
+    }
+}
+
+void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& targetUnits, const QString& code,
+                                   const QString& codLayer)
+{
+    auto terminals = source.OpenRecordset(
+        QStringLiteral("SELECT * FROM Terminali WHERE CodProgetto = ? AND CodLayer = ?"), {code, codLayer});
+    for (; !terminals->EOF_(); terminals->MoveNext()) {
+        copier_.copyTableTi(*terminals, targetUnits, cad_);
+        // The new unit row is the current one of targetUnits: its fan-coil data go there.
+        const QString terminal = valoreRichiesto(*terminals, QStringLiteral("IDTerminale")).toString();
+        auto fanCoil = source.OpenRecordset(
+            QStringLiteral(
+                "SELECT * FROM Uinterne WHERE CodProgetto = ? AND CodLayer = ? AND IdComponente = ?"),
+            {code, codLayer, terminal});
+        if (!fanCoil->EOF_())
+            copier_.CopiaDatiFanCoil(*fanCoil, targetUnits);
+        fanCoil->Close();
+        eventi();
+    }
+
+    auto outdoor = source.OpenRecordset(
+        QStringLiteral("SELECT * FROM UEsterne WHERE CodProgetto = ? AND CodLayer = ?"), {code, codLayer});
+    for (; !outdoor->EOF_(); outdoor->MoveNext()) {
+        copier_.copyTableTe(*outdoor, targetUnits, cad_);
+        eventi();
+    }
+}
+
+void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
+{
+    const QString sourceName = settecifre(oldId) + QLatin1String(clsGRAVIK::kSuffixLoc);
+    const QString targetBase = baseLayer(newId) + QLatin1String(clsGRAVIK::kSuffixLoc);
+    for (const char* extension : {".dbf", ".ndx"}) {
+        const QString from = import_sorgente::trovaFile(sourceFolder_, sourceName + QLatin1String(extension));
+        if (from.isEmpty())
+            continue; // a layer without rooms drawn
+        const QString to = targetBase + QLatin1String(extension);
+        if (QFile::exists(to) && !QFile::remove(to))
+            throw std::runtime_error(QStringLiteral("Cannot replace %1").arg(to).toStdString());
+        if (!QFile::copy(from, to))
+            throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(from, to).toStdString());
+    }
+}
+
+void ImportaProgetto::eliminaFileCreati()
+{
+    try {
+        cad_.schema->NewDrawing(); // no layer file stays bound to be written again later
+    } catch (const std::exception&) {
+        // What could not be written is deleted below anyway.
+    }
+    QStringList left;
+    for (qint64 id : nuoviId_)
+        for (const char* suffix : clsGRAVIK::fileSuffixes())
+            for (const char* extension : {".dbf", ".ndx"}) {
+                const QString file = baseLayer(id) + QLatin1String(suffix) + QLatin1String(extension);
+                if (QFile::exists(file) && !QFile::remove(file))
+                    left << file;
+            }
+    if (!left.isEmpty())
+        motivo_ += QStringLiteral("\nFiles that could not be deleted: ") + left.join(QStringLiteral(", "));
+    nuoviId_.clear();
+}

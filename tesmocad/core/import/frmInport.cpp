@@ -1,0 +1,233 @@
+#include "core/import/frmInport.h"
+
+#include "core/AppSettings.h"
+#include "core/clsTraduzioni.h"
+#include "core/import/ImportaProgetto.h"
+#include "core/import/SceltaCartella.h"
+#include "core/import/clsAggiornamentoDatabase.h"
+#include "core/modPrincipale.h"
+#include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
+#include "forms/dialogs.h"
+#include "grvocx/grvocx.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace
+{
+
+using forms::ControlKind;
+
+const QString kOrdineProgetti = QStringLiteral("codProgetto");
+
+QListWidget& lista(const forms::Control& control)
+{
+    return *static_cast<QListWidget*>(control.widget());
+}
+
+// Clears a flag on every way out of the import.
+class InCorso
+{
+  public:
+    explicit InCorso(bool& flag) : flag_(flag) { flag_ = true; }
+    ~InCorso() { flag_ = false; }
+    InCorso(const InCorso&) = delete;
+    InCorso& operator=(const InCorso&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+} // namespace
+
+frmInport::frmInport() : forms::Form(QStringLiteral("frmInport"), 8790, 8880)
+{
+    SetCaption(QStringLiteral("Import"));
+    buildControls();
+}
+
+frmInport::~frmInport() = default;
+
+void frmInport::buildControls()
+{
+    auto label = [this](int index, const QString& text, const char* key, double top) -> forms::Control& {
+        forms::Control& c = Add(ControlKind::Label, QStringLiteral("lbDescr"), index);
+        c.SetCaption(text);
+        c.DataField = QString::fromLatin1(key);
+        c.Move(240, top, 8280, 285);
+        return c;
+    };
+    auto button = [this](const QString& name, int index, const QString& caption, const char* key, double left,
+                         double top, double width) -> forms::Control& {
+        forms::Control& c = Add(ControlKind::CommandButton, name, index);
+        c.SetCaption(caption);
+        c.Tag = QString::fromLatin1(key);
+        c.Move(left, top, width, 435);
+        return c;
+    };
+
+    label(0, QStringLiteral("Select the \"Progetti\" folder of the Velbo projects"), "d1", 180);
+    forms::Control& path = Add(ControlKind::TextBox, QStringLiteral("txtPath"));
+    path.Move(240, 540, 5880, 315);
+    // The folder comes from the chooser only, so that the list always matches the box.
+    static_cast<QLineEdit*>(path.widget())->setReadOnly(true);
+    forms::Control& choose =
+        button(QStringLiteral("cmdCartella"), -1, QStringLiteral("Select directory"), "d2", 6240, 480, 2280);
+
+    label(1, QStringLiteral("Project list:"), "d3", 1020);
+    forms::Control& projects = Add(ControlKind::ListBox, QStringLiteral("lstProject"));
+    projects.Move(240, 1320, 8280, 2400);
+
+    forms::Control& ok = button(QStringLiteral("cmdOK"), 0, QStringLiteral("OK"), "d4", 5400, 3840, 1440);
+    forms::Control& quit = button(QStringLiteral("cmdOK"), 1, QStringLiteral("EXIT"), "d5", 7080, 3840, 1440);
+    forms::Control& help = button(QStringLiteral("cndhelp"), -1, QStringLiteral("?"), "", 240, 3840, 495);
+
+    forms::Control& progress = Add(ControlKind::Label, QStringLiteral("lbLayer"));
+    progress.Move(240, 4440, 8280, 285);
+    Add(ControlKind::Hosted, QStringLiteral("grvtemp")).Move(240, 4800, 8280, 3840);
+
+    connect(&choose, &forms::Control::Click, this, [this] { cmdCartella_Click(); });
+    connect(&lista(projects), &QListWidget::currentRowChanged, this, [this] { aggiornaComandi(); });
+    connect(&ok, &forms::Control::Click, this, [this] { cmdOK_Click(0); });
+    connect(&quit, &forms::Control::Click, this, [this] { cmdOK_Click(1); });
+    connect(&help, &forms::Control::Click, this, [] { ApriGuida(); });
+}
+
+void frmInport::OnLoad()
+{
+    (*this)(QStringLiteral("txtPath")).SetText(QDir::toNativeSeparators(QDir(percorsoApp).absolutePath()));
+    ordine_ = kOrdineProgetti;
+    grvtemp_ = std::make_unique<grvocx::Grvocx>();
+    cad_ = std::make_unique<clsGRAVIK>();
+    cad_->schema = grvtemp_.get();
+    copiatore_ = std::make_unique<clsAggiornamentoDatabase>();
+    finestra_ = {};
+    traduzioni->Traduzioni(*this);
+    svuotaElenco();
+}
+
+bool frmInport::OnQueryUnload()
+{
+    return !importando_;
+}
+
+void frmInport::OnUnload()
+{
+    svuotaElenco();
+    copiatore_.reset();
+    cad_.reset();
+    grvtemp_.reset();
+}
+
+void frmInport::svuotaElenco()
+{
+    lista((*this)(QStringLiteral("lstProject"))).clear();
+    elenco_.clear();
+    cartellaElenco_.clear();
+    aggiornaComandi();
+}
+
+void frmInport::aggiornaComandi()
+{
+    const bool selected = lista((*this)(QStringLiteral("lstProject"))).currentRow() >= 0;
+    (*this)(QStringLiteral("cmdOK"), 0).SetEnabled(selected && !importando_);
+    (*this)(QStringLiteral("cmdOK"), 1).SetEnabled(!importando_);
+    (*this)(QStringLiteral("cmdCartella")).SetEnabled(!importando_);
+}
+
+void frmInport::cmdCartella_Click()
+{
+    const QString folder = SceltaCartellaCorrente().Scegli(
+        this, (*this)(QStringLiteral("lbDescr"), 0).Caption(), (*this)(QStringLiteral("txtPath")).Text());
+    if (!folder.isEmpty())
+        selezionaCartella(folder);
+}
+
+void frmInport::selezionaCartella(const QString& folder)
+{
+    (*this)(QStringLiteral("txtPath")).SetText(QDir::toNativeSeparators(folder));
+    svuotaElenco();
+    const QString database = import_sorgente::databaseProgetti(folder);
+    if (database.isEmpty())
+        return;
+    if (import_sorgente::eDatabaseJet(database)) {
+        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation,
+                      clsTraduzioni::ApplicationTitle());
+        return;
+    }
+    caricaProgetti(folder, database);
+}
+
+void frmInport::caricaProgetti(const QString& folder, const QString& database)
+{
+    try {
+        elenco_ = import_sorgente::leggiProgetti(database, AppSettings::ProjectsPassword(), ordine_);
+    } catch (const dao::Error& error) {
+        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp04")) + QLatin1Char('\n') +
+                          QString::fromUtf8(error.what()),
+                      forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+        return;
+    }
+    cartellaElenco_ = folder;
+    QListWidget& projects = lista((*this)(QStringLiteral("lstProject")));
+    for (const auto& project : elenco_)
+        projects.addItem(import_sorgente::rigaElenco(project));
+    aggiornaComandi();
+}
+
+void frmInport::cmdOK_Click(int index)
+{
+    if (importando_)
+        return;
+    if (index == 0) {
+        if (lista((*this)(QStringLiteral("lstProject"))).currentRow() < 0)
+            return;
+        importaProgetto();
+    }
+    Unload();
+}
+
+void frmInport::importaProgetto()
+{
+    const int row = lista((*this)(QStringLiteral("lstProject"))).currentRow();
+    if (row < 0 || row >= static_cast<int>(elenco_.size()))
+        return;
+
+    ImportaProgetto import(cartellaElenco_, percorsoApp, *cad_, *copiatore_);
+    import.avanzamento = [this](const QString& text) {(*this)(QStringLiteral("lbLayer")).SetCaption(text);
+};
+import.eventiInSospeso = [] { forms::DoEvents();
+}
+;
+import.finestraVista = [this](double xMin, double yMin, double xMax, double yMax) { finestra_ = {};
+finestra_.add({xMin, yMin});
+finestra_.add({xMax, yMax});
+}
+;
+
+ImportaProgetto::Esito esito;
+{
+    InCorso running(importando_);
+    aggiornaComandi();
+    esito = import.Importa(elenco_[static_cast<size_t>(row)].codice);
+}
+aggiornaComandi();
+
+const QString title = clsTraduzioni::ApplicationTitle();
+switch (esito) {
+case ImportaProgetto::Esito::Importato:
+    break;
+case ImportaProgetto::Esito::ProgettoEsistente:
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp01")), forms::msg::OkOnly, title);
+    break;
+case ImportaProgetto::Esito::DatabaseJet:
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
+    break;
+case ImportaProgetto::Esito::Fallito:
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp03")) + QLatin1Char('\n') + import.motivo(),
+                  forms::msg::Critical, title);
+    break;
+}
+}

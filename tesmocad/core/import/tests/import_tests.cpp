@@ -1,0 +1,371 @@
+// The import played as a user would: Import project on the start page, a folder picked with
+// the chooser, a project selected in the list and OK; then the project database and the
+// layer files are read back.
+#include "core/Windows.h"
+#include "core/clsTraduzioni.h"
+#include "core/frmStart.h"
+#include "core/import/SceltaCartella.h"
+#include "core/import/frmInport.h"
+#include "core/modPrincipale.h"
+#include "core/tests/fixture.h"
+#include "dao/dao.h"
+#include "grvocx/grvocx.h"
+#include "source_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace
+{
+
+// The user at the folder chooser: each call takes the next answer; "" cancels.
+class ScriptedChooser : public SceltaCartella
+{
+  public:
+    ScriptedChooser() { ImpostaSceltaCartella(this); }
+    ~ScriptedChooser() override { ImpostaSceltaCartella(nullptr); }
+    QString Scegli(QWidget*, const QString&, const QString&) override
+    {
+        if (answers.empty())
+            return {};
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<QString> answers;
+};
+
+// One drawing layer file read back through a fresh engine.
+class LayerFile
+{
+  public:
+    LayerFile(int layer, const QString& base)
+    {
+        engine.SetCurrentLayer(layer);
+        engine.BindLayerFile(base.toStdString());
+    }
+    bool Has(const QString& id)
+    {
+        engine.SeekEntity("E" + id.toStdString());
+        return engine.Found();
+    }
+    QString Get(const char* field) const { return QString::fromStdString(engine.GetField(field)); }
+
+    grvocx::Grvocx engine;
+};
+
+QString layerBase(const QString& appFolder, qint64 id)
+{
+    return appFolder + QStringLiteral("Progetti/L%1").arg(id, 7, 10, QLatin1Char('0'));
+}
+
+class ImportTest : public ProgramTest
+{
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartServices();
+        source = std::make_unique<SourceFolder>(sourceDir.path() + QStringLiteral("/Progetti"));
+    }
+
+    frmInport& apriImport()
+    {
+        frmStart& start = Windows::Get<frmStart>();
+        start.Load();
+        start.EseguiComando(3);
+        frmInport* window = Windows::Existing<frmInport>();
+        if (!window || !window->isVisible())
+            throw std::runtime_error("Import project showed no import window");
+        return *window;
+    }
+    static QListWidget& lista(frmInport& w)
+    {
+        return *static_cast<QListWidget*>(w(QStringLiteral("lstProject")).widget());
+    }
+    static QPushButton& pulsante(frmInport& w, const char* name, int index = -1)
+    {
+        return *static_cast<QPushButton*>(w(QString::fromLatin1(name), index).widget());
+    }
+    void scegliCartella(frmInport& w, const QString& folder)
+    {
+        chooser.answers.push_back(folder);
+        pulsante(w, "cmdCartella").click();
+    }
+    static QStringList righe(frmInport& w)
+    {
+        QStringList rows;
+        for (int i = 0; i < lista(w).count(); ++i)
+            rows << lista(w).item(i)->text();
+        return rows;
+    }
+    // The whole road: the window, the source folder, the project's row, OK.
+    frmInport& importa(const QString& code = QStringLiteral("VR01"))
+    {
+        frmInport& w = apriImport();
+        scegliCartella(w, source->Path());
+        const auto found = lista(w).findItems(code + QStringLiteral("    "), Qt::MatchStartsWith);
+        if (found.size() != 1)
+            throw std::runtime_error("the project is not listed");
+        lista(w).setCurrentItem(found.front());
+        pulsante(w, "cmdOK", 0).click();
+        return w;
+    }
+
+    QString target() const { return folder->File(QStringLiteral("Progetti/Progetti.mdb")); }
+    std::shared_ptr<dao::Database> targetDb() const { return dao::OpenDatabase(target()); }
+    QStringList projectFiles() const
+    {
+        // The database's own journal files come and go with its connections.
+        QStringList files = QDir(folder->File(QStringLiteral("Progetti"))).entryList(QDir::Files, QDir::Name);
+        files.removeIf([](const QString& f) {
+            return f.endsWith(QLatin1String("-wal")) || f.endsWith(QLatin1String("-shm"));
+        });
+        return files;
+    }
+    // Rows of the imported project in every table the import writes.
+    std::vector<int> importedRows() const
+    {
+        std::vector<int> counts;
+        for (const char* table : {"Progetti", "Layers", "UInterne", "Locali"})
+            counts.push_back(CountRows(target(), QString::fromLatin1(table), QStringLiteral("VR01")));
+        return counts;
+    }
+    QString messaggio(const char* code) const { return traduzioni->GetMessage(QString::fromLatin1(code)); }
+
+    QTemporaryDir sourceDir;
+    std::unique_ptr<SourceFolder> source;
+    ScriptedChooser chooser;
+};
+
+TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
+{
+    frmInport& w = apriImport();
+    EXPECT_EQ(lista(w).count(), 0);
+    EXPECT_FALSE(pulsante(w, "cmdOK", 0).isEnabled());
+    scegliCartella(w, source->Path());
+    ASSERT_EQ(righe(w),
+              (QStringList{QStringLiteral("AB07    Uffici"), QStringLiteral("VR01    Villa Rossi")}));
+    EXPECT_FALSE(pulsante(w, "cmdOK", 0).isEnabled()) << "OK before a project is selected";
+    lista(w).setCurrentRow(1);
+    EXPECT_TRUE(pulsante(w, "cmdOK", 0).isEnabled());
+    pulsante(w, "cmdOK", 0).click();
+
+    EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
+    EXPECT_FALSE(w.IsLoaded()) << "the window closes after the import";
+    EXPECT_EQ(w(QStringLiteral("lbLayer")).Caption(), QStringLiteral("Import layer : P1"));
+    EXPECT_EQ(w.finestraGrvtemp().minX, -5);
+    EXPECT_EQ(w.finestraGrvtemp().maxY, 25);
+
+    auto db = targetDb();
+    auto project = db->OpenRecordset(QStringLiteral("SELECT * FROM Progetti WHERE codProgetto = 'VR01'"));
+    ASSERT_FALSE(project->EOF_());
+    EXPECT_EQ(project->Value("Denominazione").toString(), QStringLiteral("Villa Rossi"));
+    EXPECT_EQ(project->Value("Progettista").toString(), QStringLiteral("Bianchi"));
+
+    // Layers: the source codes and views under new IDs, the room files under the new IDs.
+    auto layers =
+        db->OpenRecordset(QStringLiteral("SELECT * FROM Layers WHERE codProgetto = 'VR01' ORDER BY ID"));
+    std::map<QString, qint64> newIds;
+    for (const auto& source : kSourceLayers) {
+        SCOPED_TRACE(source.code);
+        ASSERT_FALSE(layers->EOF_());
+        const qint64 id = layers->Value("ID").toLongLong();
+        newIds[QString::fromLatin1(source.code)] = id;
+        EXPECT_NE(id, source.id);
+        EXPECT_EQ(layers->Value("codLayer").toString(), QString::fromLatin1(source.code));
+        EXPECT_EQ(layers->Value("UMSelected").toInt(), source.umSelected);
+        EXPECT_EQ(layers->Value("ViewXMin").toDouble(), source.viewXMin);
+        EXPECT_EQ(layers->Value("ViewYMin").toDouble(), source.viewYMin);
+        EXPECT_EQ(layers->Value("ViewXMax").toDouble(), source.viewXMax);
+        EXPECT_EQ(layers->Value("ViewYMax").toDouble(), source.viewYMax);
+        LayerFile rooms(5, layerBase(folder->Path(), id) + QStringLiteral("_Loc"));
+        EXPECT_TRUE(rooms.Has(QString::fromLatin1(source.roomId)));
+        layers->MoveNext();
+    }
+    EXPECT_TRUE(layers->EOF_());
+
+    // Units: each terminal an indoor unit, the outdoor unit a super master, in source order;
+    // every block on the blocks layer of its new layer at the layer's scale.
+    struct Expected {
+        const char* layer;
+        const char* block;
+        double x, y;
+        int superMaster;
+        const char* modello; // nullptr: no fan-coil data
+        double scale;
+    };
+    const Expected expected[] = {
+        {"PT", "TI", 100, 200, -1, "FC-200", 100},
+        {"PT", "TI", 300, 200, -1, nullptr, 100},
+        {"PT", "TE", 500, 50, 1, nullptr, 100},
+        {"P1", "TI", 10, 5, -1, "FC-400", 1},
+    };
+    auto units =
+        db->OpenRecordset(QStringLiteral("SELECT * FROM UInterne WHERE codProgetto = 'VR01' ORDER BY ID"));
+    for (const auto& e : expected) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2, %3").arg(e.block).arg(e.x).arg(e.y).toStdString());
+        ASSERT_FALSE(units->EOF_());
+        EXPECT_EQ(units->Value("codLayer").toString(), QString::fromLatin1(e.layer));
+        EXPECT_EQ(units->Value("X").toDouble(), e.x);
+        EXPECT_EQ(units->Value("Y").toDouble(), e.y);
+        EXPECT_EQ(units->Value("SuperMaster").toInt(), e.superMaster);
+        EXPECT_EQ(units->Value("Bit").toString(), QStringLiteral("000000"));
+        EXPECT_EQ(units->Value("IDCanBus").toString(), QStringLiteral("-"));
+        EXPECT_EQ(units->Value("IDT_Lan").toString(), QStringLiteral("-"));
+        for (const char* field : {"Interface", "MyFatherAddress", "MyAddress"})
+            EXPECT_EQ(units->Value(QString::fromLatin1(field)).toInt(), -1) << field;
+        EXPECT_EQ(units->Value("Tipologia").toInt(), 1);
+        for (const char* field : {"SV", "RE", "CTB", "SerialCard"})
+            EXPECT_EQ(units->Value(QString::fromLatin1(field)).toInt(), 0) << field;
+        if (e.modello) {
+            EXPECT_EQ(units->Value("Modello").toString(), QString::fromLatin1(e.modello));
+            EXPECT_FLOAT_EQ(units->Value("Pf").toFloat(), 2.1f);
+            EXPECT_EQ(units->Value("DescFc").toString(), QStringLiteral("Cassetta"));
+        } else {
+            EXPECT_TRUE(units->Value("Modello").isNull());
+        }
+        if (QLatin1String(e.block) == QLatin1String("TI")) {
+            EXPECT_EQ(units->Value("IDLocale").toString(), QStringLiteral("L-1"));
+        }
+
+        const QString id = units->Value("IDComponente").toString();
+        LayerFile blocks(20, layerBase(folder->Path(), newIds[QString::fromLatin1(e.layer)]) +
+                                 QStringLiteral("_Blocchi"));
+        ASSERT_TRUE(blocks.Has(id)) << id.toStdString();
+        EXPECT_EQ(blocks.Get("BLOCK"), QString::fromLatin1(e.block));
+        EXPECT_EQ(blocks.Get("VX1").toDouble(), e.x);
+        EXPECT_EQ(blocks.Get("VY1").toDouble(), e.y);
+        EXPECT_EQ(blocks.Get("VX2").toDouble(), e.scale);
+        units->MoveNext();
+    }
+    EXPECT_TRUE(units->EOF_());
+
+    auto rooms =
+        db->OpenRecordset(QStringLiteral("SELECT * FROM Locali WHERE codProgetto = 'VR01' ORDER BY ID"));
+    for (const auto& source : kSourceLayers) {
+        ASSERT_FALSE(rooms->EOF_());
+        EXPECT_EQ(rooms->Value("codLayer").toString(), QString::fromLatin1(source.code));
+        EXPECT_EQ(rooms->Value("IDComponente").toString(), QString::fromLatin1(source.roomId));
+        EXPECT_FLOAT_EQ(rooms->Value("sup").toFloat(), 24.5f);
+        rooms->MoveNext();
+    }
+    EXPECT_TRUE(rooms->EOF_());
+    EXPECT_EQ(CountRows(target(), QStringLiteral("Locali"), QStringLiteral("AB07")), 0);
+}
+
+TEST_F(ImportTest, SecondImportOfTheSameCodeIsRefusedWithNothingWritten)
+{
+    importa();
+    ASSERT_TRUE(messages.Shown().empty());
+    const std::vector<int> rows = importedRows();
+    const QStringList files = projectFiles();
+    ASSERT_EQ(rows, (std::vector<int>{1, 2, 4, 2}));
+
+    frmInport& w = importa();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].prompt, messaggio("Imp01"));
+    EXPECT_EQ(messages.Shown()[0].style, forms::msg::OkOnly);
+    EXPECT_EQ(messages.Shown()[0].title, clsTraduzioni::ApplicationTitle());
+    EXPECT_EQ(importedRows(), rows);
+    EXPECT_EQ(projectFiles(), files);
+    EXPECT_FALSE(w.IsLoaded());
+}
+
+TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
+{
+    const QStringList files = projectFiles();
+    // The first layer's rows and files are written before the missing table is read.
+    source->db().Execute(QStringLiteral("DROP TABLE UEsterne"));
+    importa();
+
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    const forms::testing::ShownMessage& shown = messages.Shown()[0];
+    EXPECT_TRUE(shown.prompt.startsWith(messaggio("Imp03"))) << shown.prompt.toStdString();
+    EXPECT_TRUE(shown.prompt.contains(QStringLiteral("UEsterne"))) << shown.prompt.toStdString();
+    EXPECT_EQ(shown.style, forms::msg::Critical);
+    EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(projectFiles(), files);
+
+    // Nothing left half-way: once the source is whole, the same import goes through and
+    // finds no stale drawing under the reused IDs.
+    source->db().Execute(QStringLiteral("CREATE TABLE UEsterne (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                        "codProgetto TEXT(50), codLayer TEXT(50), X SINGLE, Y SINGLE)"));
+    messages.Clear();
+    importa();
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 3, 2}));
+    auto layer = targetDb()->OpenRecordset(
+        QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
+    LayerFile blocks(20,
+                     layerBase(folder->Path(), layer->Value(0).toLongLong()) + QStringLiteral("_Blocchi"));
+    int inserts = 0;
+    for (const auto& r : blocks.engine.layer(20)->records())
+        inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
+    EXPECT_EQ(inserts, 2);
+}
+
+// Each folder the user may pick, chosen after a folder with projects: the list always shows
+// the projects of the folder picked last.
+TEST_F(ImportTest, FolderChoiceReplacesTheList)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> prepare;
+        int rows;
+        const char* message; // nullptr: none
+    };
+    const auto copyDatabase = [this](const QString& name) {
+        return [this, name](const QString& folder) { source->CopyDatabaseTo(folder + '/' + name); };
+    };
+    const auto writeHeader = [](const QByteArray& signature) {
+        return [signature](const QString& folder) {
+            QFile file(folder + QStringLiteral("/Progetti.mdb"));
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray("\x00\x01\x00\x00", 4) + signature + QByteArray(200, '\0'));
+        };
+    };
+    const Case cases[] = {
+        {"project database", copyDatabase(QStringLiteral("Progetti.mdb")), 2, nullptr},
+        {"name in capitals", copyDatabase(QStringLiteral("PROGETTI.MDB")), 2, nullptr},
+        {"no project database", [](const QString&) {}, 0, nullptr},
+        {"Jet database", writeHeader("Standard Jet DB"), 0, "Imp02"},
+        {"ACE database", writeHeader("Standard ACE DB"), 0, "Imp02"},
+        {"not a database", writeHeader("just some text"), 0, "Imp04"},
+    };
+    frmInport& w = apriImport();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir other;
+        c.prepare(other.path());
+        scegliCartella(w, source->Path());
+        lista(w).setCurrentRow(0);
+        messages.Clear();
+
+        scegliCartella(w, other.path());
+        EXPECT_EQ(w(QStringLiteral("txtPath")).Text(), QDir::toNativeSeparators(other.path()));
+        EXPECT_EQ(lista(w).count(), c.rows);
+        EXPECT_FALSE(pulsante(w, "cmdOK", 0).isEnabled());
+        if (c.message) {
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_TRUE(messages.Shown()[0].prompt.startsWith(messaggio(c.message)));
+        } else {
+            EXPECT_TRUE(messages.Shown().empty());
+        }
+    }
+
+    // A cancelled chooser changes nothing.
+    scegliCartella(w, source->Path());
+    scegliCartella(w, QString());
+    EXPECT_EQ(lista(w).count(), 2);
+    EXPECT_EQ(w(QStringLiteral("txtPath")).Text(), QDir::toNativeSeparators(source->Path()));
+}
+
+} // namespace
