@@ -1,5 +1,7 @@
 #include "grvocx/grvocx.h"
 
+#include "grvocx/device_handle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -74,6 +76,7 @@ Grvocx::Grvocx() : palette_(defaultPalette())
 
 Grvocx::~Grvocx()
 {
+    detachDevice(*this); // a handle passed on must not reach a destroyed engine
     try {
         Flush();
     } catch (const std::exception& e) {

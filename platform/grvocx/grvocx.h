@@ -14,11 +14,15 @@
 #include "grvocx/dxf.h"
 #include "grvocx/entity_geometry.h"
 #include "grvocx/error.h"
+#include "grvocx/plot_output.h"
 #include "grvocx/point_input.h"
+#include "grvocx/view_window.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,9 @@ class GrvocxObserver
     virtual void entityColored(int layer, const std::string& id, int color) {}
     virtual void displayChanged() {}                        // pens, palette, named layers
     virtual void writeFailed(const std::string& message) {} // a flush at destruction failed
+    virtual void viewChanged() {}                           // the shown window moved
+    // XorDrawEntity: the entity's records as they are now, drawn once in XOR mode.
+    virtual void xorDrawRequested(int layer, const std::string& id, int color) {}
 };
 
 class Grvocx
@@ -142,11 +149,74 @@ class Grvocx
     int LastInputCode() const { return lastInputCode_; }
     // The engine does not own the input; without one every request is cancelled.
     void setPointInput(PointInput* input) { input_ = input; }
+    PointInput* pointInput() const { return input_; }
 
     // --- repaint requests (the view does the painting) ----------------------------------
     void RedrawLayer();
     void Regenerate();
     void ClearScreen(int mode = 0);
+
+    // --- the shown window (kept here, so that a window-less engine zooms too) -------------
+    // Shows the window (corners in any order) at the view's proportions; the window before
+    // it is remembered for ZoomPrevious.
+    void ZoomWindow(double x1, double y1, double x2, double y2);
+    // 0 the whole drawing, 1 twice as far, 2 twice as close (about the centre), -1 a window
+    // the user picks with two points (a cancelled point changes nothing).
+    void ZoomMode(int mode);
+    void ZoomPrevious();
+    // xmin, ymin, xmax, ymax of the shown window; the last two get its width and height in
+    // device pixels.
+    void GetViewWindow(double& x1, double& y1, double& x2, double& y2, double& width, double& height) const;
+    void XorDrawEntity(const std::string& id, int color);
+    // The number of the window that shows the engine (0 without one).
+    int32_t WindowHandle() const { return windowHandle_; }
+    // The engine's device handle (see device_handle.h).
+    int32_t DeviceHandle();
+
+    // For the view: its size in pixels (the window keeps its centre and scale), its window
+    // number, and the moves the user makes (wheel, drag; remembered for ZoomPrevious when
+    // remember is set).
+    void setViewport(int width, int height);
+    int viewportWidth() const { return viewportW_; }
+    int viewportHeight() const { return viewportH_; }
+    void setWindowHandle(int32_t handle) { windowHandle_ = handle; }
+    void setViewWindow(const Box& window, bool remember = true);
+    const Box& viewWindow() const;
+    ViewTransform viewTransform() const;
+    // The extents of every layer and of the reference drawings shown.
+    Box fullExtents() const;
+    const std::array<double, 8>& unitLimits() const { return unitLimits_; }
+    int colorMode() const { return colorMode_; }
+
+    // --- plotting (device units vertical first, as the print job passes them) ------------
+    void SetOutputMode(int mode) { outputMode_ = mode; }
+    int outputMode() const { return outputMode_; }
+    // The output registered under handle (plot_output.h); 0 selects none.
+    void SetOutputDC(int64_t handle);
+    // 1: plot to the screen output (see setScreenOutput) instead of the device; 0: back.
+    // Switching it off tells the screen output that the job is over (PlotOutput::finish).
+    void SetScreenOutput(int on);
+    // Where SetScreenOutput(1) plots; the view installs one (a PDF file).
+    void setScreenOutput(PlotOutput* output) { screenOutput_ = output; }
+    // what is 4 (the page); which 3 gives its width, 4 its height, in device units.
+    double GetDeviceSize(int what, int which) const;
+    // A drawing point to device units of the output, with the transform of the last plot, or
+    // of the screen when nothing was plotted since the output was chosen.
+    void WorldToDevice(double& x, double& y) const;
+    // The window (all zero: the whole drawing) as large as fits into the rectangle, centred;
+    // the corners come back as the window the rectangle shows.
+    void PlotWindow(double top, double left, double bottom, double right, double& x1, double& y1, double& x2,
+                    double& y2, int flag);
+    // The window at 1 : scale, one drawing unit being unitMm millimetres, its top-left corner
+    // on (top, left); the corners come back as the window plotted.
+    void PlotAtScale(double top, double left, double& x1, double& y1, double& x2, double& y2, double unitMm,
+                     double scale);
+    // style: 1 bold, 2 italic, 4 underline.
+    void SetDeviceFont(const std::string& name, double points, int unused, int style);
+    void DrawDeviceText(double y, double x, const std::string& text);
+    // The right edge less one of the last plot, in device units: the header frame passes it + 1.
+    int GetLastPen() const { return lastPlotRight_ - 1; }
+    void DrawDeviceFrame(double top, double left, double bottom, double right, int unused);
 
     // --- DXF export ---------------------------------------------------------------------
     // All bound layers and the blocks they use, as DXF R12.
@@ -185,6 +255,7 @@ class Grvocx
         DxfDrawing drawing;
     };
     const Reference* reference(const std::string& name) const;
+    std::vector<const Reference*> references() const;
 
   private:
     DrawingLayer& current();
@@ -221,6 +292,21 @@ class Grvocx
     std::array<double, 8> unitLimits_{};
     std::string writeLayerName_ = "0";
     double aperture_ = 0.1;
+
+    PlotOutput& output() const;
+    void showWindow(const Box& window, bool remember);
+
+    Box view_;
+    std::vector<Box> viewHistory_;
+    int viewportW_ = 800, viewportH_ = 600;
+    int32_t windowHandle_ = 0;
+    int outputMode_ = 0;
+    int64_t outputHandle_ = 0;
+    bool screenOutputOn_ = false;
+    PlotOutput* screenOutput_ = nullptr;
+    std::optional<ViewTransform> lastPlot_;
+    int lastPlotRight_ = 0;
+    DeviceFont deviceFont_;
 
     PointInput* input_ = nullptr;
     int lastInputCode_ = kInputCancelled;

@@ -1,0 +1,269 @@
+#include "grvocx/view/grvocx_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace grvocx::view
+{
+
+namespace
+{
+constexpr double kWheelStep = 1.25; // zoom factor of one wheel notch
+
+int32_t nextWindowHandle()
+{
+    static int32_t next = 1;
+    return next++;
+}
+} // namespace
+
+GrvocxView::GrvocxView(Grvocx& engine, QWidget* parent) : QWidget(parent), engine_(engine), input_(*this)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(50, 50);
+    engine_.addObserver(this);
+    if (!engine_.pointInput())
+        engine_.setPointInput(&input_);
+    if (engine_.WindowHandle() == 0)
+        engine_.setWindowHandle(nextWindowHandle());
+    engine_.setViewport(std::max(width(), 1), std::max(height(), 1));
+    picture_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    clearPicture();
+}
+
+GrvocxView::~GrvocxView()
+{
+    input_.cancel();
+    if (engine_.pointInput() == &input_)
+        engine_.setPointInput(nullptr);
+    engine_.removeObserver(this);
+}
+
+RenderOptions GrvocxView::options() const
+{
+    RenderOptions o;
+    o.transient = &transient_;
+    return o;
+}
+
+Point GrvocxView::toWorld(QPointF device) const
+{
+    return engine_.viewTransform().toWorld({device.x(), device.y()});
+}
+
+QPointF GrvocxView::toDevice(Point world) const
+{
+    const Point d = engine_.viewTransform().toDevice(world);
+    return {d.x, d.y};
+}
+
+void GrvocxView::zoomAll()
+{
+    engine_.ZoomMode(0);
+}
+
+// --- the picture -------------------------------------------------------------------------------
+
+void GrvocxView::clearPicture()
+{
+    QPainter p(&picture_);
+    renderer_.paintBackground(p, engine_, picture_.rect());
+    renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
+}
+
+void GrvocxView::paintLayerOnPicture(int layer)
+{
+    QPainter p(&picture_);
+    renderer_.paintLayer(p, engine_, layer, engine_.viewTransform(), options());
+}
+
+void GrvocxView::regenerate()
+{
+    if (picture_.size() != size() && width() > 0 && height() > 0)
+        picture_ = QImage(size(), QImage::Format_RGB32);
+    clearPicture();
+    for (int layer : shown_)
+        paintLayerOnPicture(layer);
+    update();
+    emit AfterRedraw();
+}
+
+void GrvocxView::redrawRequested(int layer)
+{
+    if (layer < 0) {
+        // Everything again: the layers shown so far, then the others in their number order.
+        transient_.clear();
+        for (int n : engine_.layerNumbers())
+            if (std::find(shown_.begin(), shown_.end(), n) == shown_.end())
+                shown_.push_back(n);
+        regenerate();
+        return;
+    }
+    transient_.erase(layer);
+    if (std::find(shown_.begin(), shown_.end(), layer) == shown_.end())
+        shown_.push_back(layer);
+    paintLayerOnPicture(layer);
+    update();
+    emit AfterRedraw();
+}
+
+void GrvocxView::screenCleared()
+{
+    shown_.clear();
+    transient_.clear();
+    clearPicture();
+    update();
+}
+
+void GrvocxView::recordsChanged(int layer)
+{
+    // Shown at the next redraw, as the caller asks for it; only the prepared data goes.
+    renderer_.invalidate(layer);
+}
+
+void GrvocxView::displayChanged()
+{
+    renderer_.invalidate(-1);
+}
+
+void GrvocxView::entityColored(int layer, const std::string& id, int color)
+{
+    if (color == kColorByLayer)
+        transient_[layer].erase(id);
+    else
+        transient_[layer][id] = color;
+    QPainter p(&picture_);
+    renderer_.paintEntity(p, engine_, layer, id, std::nullopt, engine_.viewTransform(), options());
+    update();
+}
+
+void GrvocxView::xorDrawRequested(int layer, const std::string& id, int color)
+{
+    QPainter p(&picture_);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    renderer_.paintEntity(p, engine_, layer, id, color, engine_.viewTransform(), options());
+    update();
+}
+
+void GrvocxView::viewChanged()
+{
+    regenerate();
+    emit ViewChanged();
+}
+
+// --- Qt events ---------------------------------------------------------------------------------
+
+void GrvocxView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+    if (input_.pending() && input_.base() && input_.band() != RubberBand::None) {
+        const QPointF a = toDevice(*input_.base());
+        QPen pen(Qt::white);
+        pen.setStyle(Qt::DashLine);
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(pen);
+        if (input_.band() == RubberBand::Line)
+            p.drawLine(a, cursor_);
+        else
+            p.drawRect(QRectF(a, cursor_).normalized());
+    }
+}
+
+void GrvocxView::resizeEvent(QResizeEvent*)
+{
+    picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    engine_.setViewport(width(), height()); // a view change paints the picture again
+    if (picture_.size() == size())
+        regenerate();
+}
+
+void GrvocxView::mousePressEvent(QMouseEvent* e)
+{
+    cursor_ = e->position();
+    if (e->button() == Qt::MiddleButton) {
+        panFrom_ = e->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    const Point w = toWorld(e->position());
+    if (input_.pending()) {
+        if (e->button() == Qt::LeftButton)
+            input_.accept(w);
+        else if (e->button() == Qt::RightButton)
+            input_.cancel();
+        return;
+    }
+    const int button = e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 0;
+    if (button)
+        emit MouseClick(button, w.x, w.y);
+}
+
+void GrvocxView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::MiddleButton && panFrom_) {
+        panFrom_.reset();
+        unsetCursor();
+    }
+}
+
+void GrvocxView::mouseMoveEvent(QMouseEvent* e)
+{
+    cursor_ = e->position();
+    if (panFrom_) {
+        const QPoint now = e->position().toPoint();
+        const double scale = engine_.viewTransform().scale;
+        const QPoint d = now - *panFrom_;
+        panFrom_ = now;
+        if (!d.isNull())
+            engine_.setViewWindow(panWindow(engine_.viewWindow(), -d.x() / scale, d.y() / scale), false);
+    }
+    const Point w = toWorld(e->position());
+    emit MouseMove(w.x, w.y);
+    if (input_.pending())
+        update();
+}
+
+void GrvocxView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::MiddleButton)
+        zoomAll();
+    else
+        mousePressEvent(e);
+}
+
+void GrvocxView::wheelEvent(QWheelEvent* e)
+{
+    const double notches = e->angleDelta().y() / 120.0;
+    if (notches == 0)
+        return;
+    const Point at = toWorld(e->position());
+    engine_.setViewWindow(zoomAbout(engine_.viewWindow(), at, std::pow(kWheelStep, notches)), false);
+    e->accept();
+}
+
+void GrvocxView::keyPressEvent(QKeyEvent* e)
+{
+    if (input_.pending()) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            input_.accept(toWorld(cursor_));
+        else if (e->key() == Qt::Key_Escape)
+            input_.cancel();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void GrvocxView::hideEvent(QHideEvent*)
+{
+    input_.cancel(); // a closed window cannot give a point
+}
+
+} // namespace grvocx::view

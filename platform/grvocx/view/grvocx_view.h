@@ -1,0 +1,98 @@
+// The window that shows an engine: a plain QWidget to host anywhere (the plan window, the
+// project browser's layer preview). It keeps the picture on screen as the engine's calls build
+// it: ClearScreen empties it, RedrawLayer paints a layer over it, ColorEntity and
+// XorDrawEntity paint one entity; changed records show at the next redraw. A new window (zoom,
+// pan, resize) paints again every layer drawn since the last ClearScreen, in the same order.
+//
+// The user navigates as in any CAD program: the wheel zooms about the cursor, the middle
+// button drags the drawing, a middle double-click (or zoomAll) fits the whole drawing. Clicks
+// and moves come out in drawing units. While a point is asked for (the view is the engine's
+// point input, see QtPointInput) a left click or Enter gives the point (13), a right click,
+// Esc or closing the window cancels (27), and no MouseClick is raised.
+#pragma once
+
+#include "grvocx/grvocx.h"
+#include "grvocx/view/qt_point_input.h"
+#include "grvocx/view/renderer.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace grvocx::view
+{
+
+class GrvocxView : public QWidget, private GrvocxObserver
+{
+    Q_OBJECT
+  public:
+    // Installs itself as the engine's point input unless the engine already has one.
+    explicit GrvocxView(Grvocx& engine, QWidget* parent = nullptr);
+    ~GrvocxView() override;
+
+    Grvocx& engine() { return engine_; }
+    QtPointInput& pointInput() { return input_; }
+    // The picture as it is on screen now.
+    const QImage& picture() const { return picture_; }
+    // The layers painted since the last ClearScreen, in painting order.
+    const std::vector<int>& shownLayers() const { return shown_; }
+    bool inputPending() const { return input_.pending(); }
+
+    // Mouse position to drawing units and back.
+    Point toWorld(QPointF device) const;
+    QPointF toDevice(Point world) const;
+
+  public slots:
+    void zoomAll();
+
+  signals:
+    // button: 1 left, 2 right; x, y in drawing units.
+    void MouseClick(int button, double x, double y);
+    void MouseMove(double x, double y);
+    // The picture was painted again (a redraw, a regeneration, a new window).
+    void AfterRedraw();
+    // The shown window changed (zoom, pan, resize).
+    void ViewChanged();
+    // The text a point input asks with ("" when it ends).
+    void Prompt(const QString& text);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+  private:
+    friend class QtPointInput;
+    // GrvocxObserver
+    void recordsChanged(int layer) override;
+    void redrawRequested(int layer) override;
+    void screenCleared() override;
+    void entityColored(int layer, const std::string& id, int color) override;
+    void displayChanged() override;
+    void viewChanged() override;
+    void xorDrawRequested(int layer, const std::string& id, int color) override;
+
+    void regenerate();
+    void clearPicture();
+    void paintLayerOnPicture(int layer);
+    RenderOptions options() const;
+
+    Grvocx& engine_;
+    Renderer renderer_;
+    QtPointInput input_;
+    QImage picture_;
+    std::vector<int> shown_;
+    TransientColors transient_;
+    std::optional<QPoint> panFrom_;
+    QPointF cursor_;
+};
+
+} // namespace grvocx::view

@@ -1,0 +1,419 @@
+#include "grvocx/view/renderer.h"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace grvocx::view
+{
+
+namespace
+{
+
+constexpr double kDegree = std::numbers::pi / 180;
+constexpr int kMaxNesting = 8;       // blocks inside blocks deeper than this are left out
+constexpr double kFontUnits = 100;   // texts are laid out in a font of this pixel size
+constexpr double kDashScreenPx = 10; // dash length on screen
+constexpr double kDashPaperMm = 3;   // dash length on paper
+constexpr double kCullMarginPx = 4;  // lines reach this far past their boxes (pen width)
+
+QTransform worldToDevice(const ViewTransform& t)
+{
+    return QTransform(t.scale, 0, 0, -t.scale, t.left - t.window.minX * t.scale, t.top + t.window.maxY * t.scale);
+}
+
+bool intersects(const Box& a, const Box& b)
+{
+    return !a.empty() && a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
+}
+
+int styleOf(const DrawingLayer& layer, const Record& r, int& color)
+{
+    auto it = layer.pens.find(upper(r.layer));
+    if (it == layer.pens.end())
+        it = layer.pens.find("0");
+    const Pen pen = it == layer.pens.end() ? Pen{} : it->second;
+    color = r.color != kColorByLayer && r.color != 0 ? r.color : pen.color;
+    return pen.style;
+}
+
+// The text font, its metrics measured once.
+struct TextFont {
+    QFont font;
+    double capHeight, advancePerChar;
+    TextFont()
+    {
+        font.setFamily("Sans Serif");
+        font.setPixelSize(static_cast<int>(kFontUnits));
+        QFontMetricsF m(font);
+        capHeight = m.capHeight() > 0 ? m.capHeight() : kFontUnits * 0.7;
+        advancePerChar = m.averageCharWidth();
+    }
+};
+const TextFont& textFont()
+{
+    static const TextFont f;
+    return f;
+}
+
+// One paint pass: the painter, the engine, the options and the pen in use.
+class Pass
+{
+  public:
+    Pass(QPainter& p, const Grvocx& e, const ViewTransform& t, const RenderOptions& o)
+        : p_(p), e_(e), o_(o), toDevice_(worldToDevice(t))
+    {
+        const double m = kCullMarginPx / t.scale;
+        visible_ = {t.window.minX - m, t.window.minY - m, t.window.maxX + m, t.window.maxY + m};
+        p_.setRenderHint(QPainter::Antialiasing, o.paper);
+        p_.setBrush(Qt::NoBrush);
+    }
+
+    const Box& visible() const { return visible_; }
+    const QTransform& toDevice() const { return toDevice_; }
+
+    void usePen(int color, int style)
+    {
+        if (color == penColor_ && style == penStyle_)
+            return;
+        flushLines();
+        penColor_ = color, penStyle_ = style;
+        double width = 0;
+        if (o_.pixelsPerMm > 0 && e_.usesPenWidths())
+            width = e_.penWidth(color) * 0.1 * o_.pixelsPerMm;
+        const double dash = o_.pixelsPerMm > 0 ? kDashPaperMm * o_.pixelsPerMm : kDashScreenPx;
+        QPen pen = makePen(paintColor(e_, color, o_.paper), width);
+        if (style >= 1000 || style == 0 || style == 2) {
+            const double w = std::max(width, 1.0), d = dash / w;
+            if (style >= 1000)
+                pen.setDashPattern({d, d / 2});
+            else if (style == 0)
+                pen.setDashPattern({1, d / 3});
+            else
+                pen.setDashPattern({d, d / 3, 1, d / 3});
+        }
+        p_.setPen(pen);
+        textColor_ = pen.color();
+    }
+
+    // Lines in drawing units wait in a batch until the pen or the transform changes.
+    void line(double x1, double y1, double x2, double y2) { lines_.append(QLineF(x1, y1, x2, y2)); }
+    void flushLines()
+    {
+        if (lines_.isEmpty())
+            return;
+        p_.setTransform(toDevice_);
+        p_.drawLines(lines_);
+        lines_.clear();
+    }
+
+    // A record drawn through m (its own coordinates to device).
+    void record(const Record& r, const QTransform& m, int color, int style, const Grvocx::Reference* ref,
+                int depth)
+    {
+        if (r.is(kind::Line)) {
+            if (&m == &toDevice_) {
+                line(r.vx1, r.vy1, r.vx2, r.vy2);
+                return;
+            }
+            flushLines();
+            p_.setTransform(m);
+            p_.drawLine(QLineF(r.vx1, r.vy1, r.vx2, r.vy2));
+        } else if (r.is(kind::Circle) || r.is(kind::Arc)) {
+            flushLines();
+            p_.setTransform(m);
+            const QRectF box(r.vx1 - r.rad, r.vy1 - r.rad, 2 * r.rad, 2 * r.rad);
+            if (r.is(kind::Circle)) {
+                p_.drawEllipse(box);
+            } else {
+                double span = std::fmod(r.vy2 - r.vx2, 360.0);
+                if (span <= 0)
+                    span += 360;
+                // The drawing's y axis points up, the painter's down: angles turn the other way.
+                p_.drawArc(box, static_cast<int>(std::lround(-r.vx2 * 16)), static_cast<int>(std::lround(-span * 16)));
+            }
+        } else if (r.is(kind::Text) || r.is(kind::Attrib)) {
+            flushLines();
+            text(r, m);
+        } else if (r.is(kind::Point)) {
+            flushLines();
+            p_.setTransform(QTransform());
+            const QPointF c = m.map(QPointF(r.vx1, r.vy1));
+            p_.drawLine(c + QPointF(-2, 0), c + QPointF(2, 0));
+            p_.drawLine(c + QPointF(0, -2), c + QPointF(0, 2));
+        } else if (r.is(kind::Solid)) {
+            flushLines();
+            double c[4] = {r.vx2, r.vy2, r.vx2, r.vy2};
+            std::istringstream in(r.text);
+            in.imbue(std::locale::classic());
+            for (double& v : c)
+                if (!(in >> v))
+                    break;
+            p_.setTransform(m);
+            const QPointF pts[] = {{r.vx1, r.vy1}, {r.vx2, r.vy2}, {c[2], c[3]}, {c[0], c[1]}};
+            p_.setBrush(p_.pen().color());
+            p_.drawPolygon(pts, 4);
+            p_.setBrush(Qt::NoBrush);
+        } else if (r.is(kind::Insert)) {
+            insert(r, m, color, style, ref, depth);
+        }
+    }
+
+    void insert(const Record& r, const QTransform& m, int color, int style, const Grvocx::Reference* ref,
+                int depth)
+    {
+        if (depth >= kMaxNesting)
+            return;
+        const BlockDef* def = ref ? findIn(*ref, r.block) : e_.findBlock(r.block);
+        if (!def)
+            return;
+        // own coordinates -> drawing: scale about the base point, turn, move to the insertion point
+        QTransform local;
+        local.translate(r.vx1, r.vy1);
+        local.rotate(r.rad);
+        local.scale(r.vx2 == 0 ? 1 : r.vx2, r.vy2 == 0 ? 1 : r.vy2);
+        local.translate(-def->base.x, -def->base.y);
+        const QTransform inner = local * m;
+        for (const auto& b : def->records) {
+            if (b.is(kind::Block) || b.is(kind::Attdef))
+                continue;
+            int c = b.color != kColorByLayer && b.color != 0 ? b.color : color;
+            usePen(c, style);
+            record(b, inner, c, style, ref, depth + 1);
+        }
+        usePen(color, style);
+    }
+
+    void text(const Record& r, const QTransform& m)
+    {
+        const double h = r.vx2 != 0 ? std::abs(r.vx2) : 1;
+        const double wf = r.is(kind::Text) && r.vy2 > 0 ? r.vy2 : 1;
+        const double c = std::cos(r.rad * kDegree), s = std::sin(r.rad * kDegree);
+        const QPointF a = m.map(QPointF(r.vx1, r.vy1));
+        const QPointF ux = m.map(QPointF(r.vx1 + c * h * wf, r.vy1 + s * h * wf)) - a; // one height along
+        const QPointF uy = m.map(QPointF(r.vx1 - s * h, r.vy1 + c * h)) - a;           // one height up
+        const double heightPx = std::hypot(uy.x(), uy.y());
+        if (heightPx < 0.5 || r.text.empty())
+            return;
+        const TextFont& f = textFont();
+        const QString value = QString::fromStdString(r.text);
+        const std::string just = upper(r.just);
+        const char hj = just.empty() ? 'L' : just[0];
+        const char vj = just.size() > 1 ? just[1] : ' ';
+        // font units: x right, y down, the baseline at 0, the cap height = the text height
+        const double advance = heightPx < o_.greekBelowPx ? f.advancePerChar * value.size()
+                                                           : QFontMetricsF(f.font).horizontalAdvance(value);
+        const double dx = hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0;
+        const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
+        const double k = 1 / f.capHeight;
+        const QTransform frame(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, a.x(), a.y());
+        p_.setTransform(frame);
+        if (heightPx < o_.greekBelowPx) {
+            // Too small to read: a bar where the text runs keeps the picture without the cost.
+            p_.drawLine(QPointF(dx, dy - f.capHeight / 2), QPointF(dx + advance, dy - f.capHeight / 2));
+            return;
+        }
+        const QPen pen = p_.pen();
+        p_.setPen(textColor_);
+        p_.setFont(f.font);
+        p_.drawText(QPointF(dx, dy), value);
+        p_.setPen(pen);
+    }
+
+    void ring(const QPolygonF& ring)
+    {
+        flushLines();
+        p_.setTransform(toDevice_);
+        p_.drawPolygon(ring);
+    }
+
+    void finish()
+    {
+        flushLines();
+        p_.setTransform(QTransform());
+    }
+
+  private:
+    static const BlockDef* findIn(const Grvocx::Reference& ref, const std::string& name)
+    {
+        for (const auto& b : ref.drawing.blocks)
+            if (equalsNoCase(b.name, name))
+                return &b;
+        return nullptr;
+    }
+
+    QPainter& p_;
+    const Grvocx& e_;
+    const RenderOptions& o_;
+    QTransform toDevice_;
+    Box visible_;
+    int penColor_ = -1, penStyle_ = -1;
+    QColor textColor_;
+    QVector<QLineF> lines_;
+};
+
+std::optional<int> transientColor(const RenderOptions& o, int layer, const std::string& id)
+{
+    if (!o.transient)
+        return std::nullopt;
+    auto l = o.transient->find(layer);
+    if (l == o.transient->end() || l->second.empty())
+        return std::nullopt;
+    auto c = l->second.find(id);
+    return c == l->second.end() ? std::nullopt : std::optional<int>(c->second);
+}
+
+bool layerShown(const Grvocx& engine, const DrawingLayer& layer)
+{
+    return layer.bound() && (layer.displayName.empty() || engine.IsNamedLayerVisible(layer.displayName));
+}
+
+} // namespace
+
+QColor paintColor(const Grvocx& engine, int index, bool paper)
+{
+    const Rgb c = engine.paletteColor(index);
+    if (paper && c.r > 230 && c.g > 230 && c.b > 230)
+        return Qt::black;
+    return QColor(c.r, c.g, c.b);
+}
+
+QPen makePen(const QColor& color, double width)
+{
+    QPen pen(color);
+    pen.setCosmetic(true);
+    pen.setWidthF(width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+void Renderer::invalidate(int layer)
+{
+    if (layer < 0)
+        layers_.clear();
+    else
+        layers_.erase(layer);
+}
+
+const Renderer::Prepared& Renderer::prepared(const Grvocx& engine, int number)
+{
+    const DrawingLayer* layer = engine.layer(number);
+    Prepared& p = layers_[number];
+    if (p.layer == layer && layer)
+        return p;
+    p = Prepared{};
+    p.layer = layer;
+    if (!layer)
+        return p;
+    auto lookup = [&](const std::string& n) { return engine.findBlock(n); };
+    auto bbox = [&](const BlockDef& b) { return engine.blockBox(b); };
+    const auto& records = layer->records();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (r.deleted || r.section != "E")
+            continue;
+        if (!engine.IsNamedLayerVisible(r.layer))
+            continue;
+        Item item{layer->recordBox(i, lookup, bbox), i, 7, 1};
+        item.style = styleOf(*layer, r, item.color);
+        if (r.is(kind::Polygon)) {
+            auto [it, fresh] = p.rings.try_emplace(r.id);
+            if (!fresh)
+                continue; // one item per polygon
+            for (const auto& c : layer->polygonOf(r.id).contours) {
+                QPolygonF ring;
+                for (auto v : c.points)
+                    ring << QPointF(v.x, v.y);
+                it->second.push_back(ring);
+            }
+        }
+        p.items.push_back(item);
+    }
+    return p;
+}
+
+void Renderer::paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const
+{
+    const Rgb c = engine.backgroundColor();
+    p.fillRect(device, QColor(c.r, c.g, c.b));
+}
+
+void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o)
+{
+    if (!o.references)
+        return;
+    Pass pass(p, engine, t, o);
+    // Every reference drawing that is shown, in the colour it was attached with.
+    for (const Grvocx::Reference* ref : engine.references()) {
+        if (!engine.IsNamedLayerVisible(ref->name))
+            continue;
+        pass.usePen(ref->colorIndex, 1);
+        for (const auto& r : ref->drawing.entities) {
+            if (!r.is(kind::Insert) && !intersects(recordExtents(r), pass.visible()))
+                continue;
+            pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0);
+        }
+    }
+    pass.finish();
+}
+
+void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const ViewTransform& t,
+                          const RenderOptions& o)
+{
+    const Prepared& prep = prepared(engine, number);
+    if (!prep.layer || !layerShown(engine, *prep.layer))
+        return;
+    Pass pass(p, engine, t, o);
+    const auto& records = prep.layer->records();
+    for (const Item& item : prep.items) {
+        if (!intersects(item.box, pass.visible()))
+            continue;
+        const Record& r = records[item.record];
+        const int color = transientColor(o, number, r.id).value_or(item.color);
+        pass.usePen(color, item.style);
+        if (r.is(kind::Polygon)) {
+            for (const auto& ring : prep.rings.at(r.id))
+                pass.ring(ring);
+        } else {
+            pass.record(r, pass.toDevice(), color, item.style, nullptr, 0);
+        }
+    }
+    pass.finish();
+}
+
+void Renderer::paintEntity(QPainter& p, const Grvocx& engine, int number, const std::string& id,
+                           std::optional<int> color, const ViewTransform& t, const RenderOptions& o)
+{
+    const DrawingLayer* layer = engine.layer(number);
+    if (!layer || !layerShown(engine, *layer))
+        return;
+    Pass pass(p, engine, t, o);
+    for (const char* section : {"E"}) {
+        for (size_t n : layer->recordsOf(section, id)) {
+            const Record& r = layer->records()[n];
+            if (!engine.IsNamedLayerVisible(r.layer))
+                continue;
+            int own = 7;
+            const int style = styleOf(*layer, r, own);
+            const int c = color.value_or(transientColor(o, number, id).value_or(own));
+            pass.usePen(c, style);
+            if (r.is(kind::Polygon)) {
+                for (const auto& contour : layer->polygonOf(id).contours) {
+                    QPolygonF ring;
+                    for (auto v : contour.points)
+                        ring << QPointF(v.x, v.y);
+                    pass.ring(ring);
+                }
+            } else {
+                pass.record(r, pass.toDevice(), c, style, nullptr, 0);
+            }
+        }
+    }
+    pass.finish();
+}
+
+} // namespace grvocx::view

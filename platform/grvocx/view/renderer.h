@@ -1,0 +1,71 @@
+// Paints what an engine holds with a QPainter: the drawing layers with their pens, the
+// reference drawings, single entities (colouring, XOR). One renderer serves the screen, the
+// preview picture and paper; it keeps per layer the prepared entities (boxes, resolved pens,
+// polygon rings) so that a repaint only culls and draws.
+//
+// Colours: an entity record's own colour wins, else the pen of its named layer on the drawing
+// layer ("0" when its own has none). Line styles of a pen: 0 dotted, 1 solid, 2 dash-dot,
+// 1000 and above dashed (the bus lines). Pen widths, when the engine uses them, are tenths of
+// a millimetre; otherwise lines are one device pixel wide.
+#pragma once
+
+#include "grvocx/grvocx.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grvocx::view
+{
+
+using TransientColors = std::map<int, std::map<std::string, int>>; // layer -> id -> colour
+
+struct RenderOptions {
+    bool paper = false;        // white paper: colours near white print black
+    bool references = true;    // the reference drawings shown under their named layers
+    double pixelsPerMm = 0;    // device pixels per paper millimetre (pen widths); 0 on screen
+    double greekBelowPx = 4.0; // texts lower than this are drawn as a bar
+    const TransientColors* transient = nullptr;
+};
+
+class Renderer
+{
+  public:
+    // Forgets what was prepared of a layer (-1: of all layers), after its records changed.
+    void invalidate(int layer = -1);
+
+    void paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const;
+    void paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o);
+    void paintLayer(QPainter& p, const Grvocx& engine, int layer, const ViewTransform& t, const RenderOptions& o);
+    // The entity's records as they are now; color overrides the pens when given.
+    void paintEntity(QPainter& p, const Grvocx& engine, int layer, const std::string& id,
+                     std::optional<int> color, const ViewTransform& t, const RenderOptions& o);
+
+  private:
+    struct Item {
+        Box box;
+        size_t record;
+        int color;
+        int style;
+    };
+    struct Prepared {
+        const DrawingLayer* layer = nullptr;
+        std::vector<Item> items;
+        std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
+    };
+    const Prepared& prepared(const Grvocx& engine, int layer);
+
+    std::map<int, Prepared> layers_;
+};
+
+// The QColor of a palette entry as it is painted (paper turns near-white into black).
+QColor paintColor(const Grvocx& engine, int index, bool paper);
+// A cosmetic pen; width in device pixels (0: one pixel).
+QPen makePen(const QColor& color, double width);
+
+} // namespace grvocx::view
