@@ -189,3 +189,20 @@ TEST(LayerFileNames, SevenDigitsAtLeast)
     EXPECT_EQ(clsLayer::nomeFileLayer(12345678), "L12345678");
     EXPECT_EQ(clsLayer::nomeFileLayer(-1), "L-0000001");
 }
+
+TEST_F(LayerModelTest, EditingAUnitWhoseBlockIsGoneDrawsItAgainForTheSameUnit)
+{
+    clsIndoorUnit& unit = placeUnit(*layer, 4, 4);
+    QString id = unit.IDGrafico;
+    int16_t blocks = clsGRAVIK::oLayerBlocchi;
+    cad().Cancella(id, blocks);
+    buffer->Modello = "FC-200";
+
+    layer->aggiornaUI(*buffer);
+    EXPECT_EQ(layer->nUI(), 1);
+    EXPECT_EQ(layer->curui, &unit);
+    EXPECT_EQ(unit.Modello, "FC-200");
+    double x = 4, y = 4;
+    ASSERT_TRUE(cad().RicercaEntity(x, y, 0, -1));
+    EXPECT_EQ(cad().IDSelected, unit.IDGrafico);
+}
