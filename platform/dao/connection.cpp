@@ -47,6 +47,9 @@ Connection::Connection(const QString& canonicalPath) : path_(canonicalPath)
         // The first statements also prove that the file is a database at all.
         runPragma(*this, "PRAGMA journal_mode=WAL");
         runPragma(*this, "PRAGMA foreign_keys=OFF");
+        // With the write-ahead log a commit stays atomic and consistent without waiting for
+        // the disk each time; only the last commits before a power cut can be lost.
+        runPragma(*this, "PRAGMA synchronous=NORMAL");
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
