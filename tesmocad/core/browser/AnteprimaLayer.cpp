@@ -1,6 +1,6 @@
 #include "core/browser/AnteprimaLayer.h"
 
-#include "core/browser/SuperficieSegnaposto.h"
+#include "core/browser/SuperficieVista.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
@@ -9,7 +9,7 @@ AnteprimaLayer::AnteprimaLayer(std::unique_ptr<SuperficieAnteprima> superficie)
     : motore_(std::make_unique<grvocx::Grvocx>()), superficie_(std::move(superficie))
 {
     if (!superficie_)
-        superficie_ = std::make_unique<SuperficieSegnaposto>(*motore_);
+        superficie_ = std::make_unique<SuperficieVista>(*motore_);
 }
 
 AnteprimaLayer::~AnteprimaLayer()

@@ -21,7 +21,7 @@ class Grvocx;
 class AnteprimaLayer
 {
   public:
-    // Without a surface the preview uses the one of this program version (see .cpp).
+    // Without a surface the preview shows the engine in the drawing view.
     explicit AnteprimaLayer(std::unique_ptr<SuperficieAnteprima> superficie = {});
     ~AnteprimaLayer();
     AnteprimaLayer(const AnteprimaLayer&) = delete;

@@ -207,7 +207,9 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
     // The preview opens the layer's sheet and draws it.
     Ridisegni ridisegni;
     b.anteprima().motore().addObserver(&ridisegni);
+    messages.Clear();
     layers(b).setCurrentRow(0);
+    EXPECT_TRUE(testi().isEmpty()) << testi().join(' ').toStdString();
     EXPECT_TRUE(comandiLayer(b));
     EXPECT_TRUE(b(QStringLiteral("dbPreview")).Visible());
     EXPECT_GT(ridisegni.volte, 0);
