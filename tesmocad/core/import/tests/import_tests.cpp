@@ -12,6 +12,7 @@
 #include "grvocx/grvocx.h"
 #include "source_folder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -310,6 +311,46 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
     for (const auto& r : blocks.engine.layer(20)->records())
         inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
     EXPECT_EQ(inserts, 2);
+}
+
+TEST_F(ImportTest, ProjectWithoutLayersBringsItsRowAndRoomsOnly)
+{
+    const QStringList files = projectFiles();
+    importa(QStringLiteral("AB07"));
+    EXPECT_TRUE(messages.Shown().empty());
+    for (const auto& [table, rows] :
+         {std::pair{"Progetti", 1}, {"Layers", 0}, {"UInterne", 0}, {"Locali", 1}})
+        EXPECT_EQ(CountRows(target(), QString::fromLatin1(table), QStringLiteral("AB07")), rows) << table;
+    EXPECT_EQ(projectFiles(), files);
+}
+
+// The import lets pending events through; a user closing the window meanwhile must neither
+// stop it half-way nor pull the drawing engine from under it.
+TEST_F(ImportTest, WindowStaysWhileTheImportRuns)
+{
+    frmInport& w = apriImport();
+    scegliCartella(w, source->Path());
+    lista(w).setCurrentRow(1);
+    bool ran = false, okEnabled = true, exitEnabled = true, stillLoaded = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            okEnabled = pulsante(w, "cmdOK", 0).isEnabled();
+            exitEnabled = pulsante(w, "cmdOK", 1).isEnabled();
+            w.Unload();
+            stillLoaded = w.IsLoaded();
+        },
+        Qt::QueuedConnection);
+    pulsante(w, "cmdOK", 0).click();
+
+    ASSERT_TRUE(ran) << "no events ran during the import";
+    EXPECT_FALSE(okEnabled);
+    EXPECT_FALSE(exitEnabled);
+    EXPECT_TRUE(stillLoaded);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
+    EXPECT_FALSE(w.IsLoaded());
 }
 
 // Each folder the user may pick, chosen after a folder with projects: the list always shows
