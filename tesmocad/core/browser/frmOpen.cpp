@@ -119,7 +119,6 @@ void frmOpen::buildControls()
     forms::Control& progetto = Add(ControlKind::Label, QStringLiteral("lbProgetto"));
     progetto.Move(2880, 5160, 3600, 285);
     progetto.SetFontBold(true);
-    progetto.Tag = QStringLiteral("noRedim");
     forms::Control& layers = Add(ControlKind::ListBox, QStringLiteral("lstLayer"));
     layers.Move(kSinistra, 5520, 3840, 5640);
 
