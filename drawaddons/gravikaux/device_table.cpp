@@ -1,44 +1,26 @@
 #include "gravikaux/device_table.h"
 
-#include <map>
+#include <grvocx/device_handle.h>
 
 namespace gravikaux
 {
 
-namespace
-{
-struct Table {
-    std::map<int32_t, grvocx::Grvocx*> engines;
-    int32_t next = 1;
-};
-Table& table()
-{
-    static Table t;
-    return t;
-}
-} // namespace
-
+// The engine keeps the handles, so that the number its DeviceHandle gives the host is the one
+// found here, and an engine that goes away takes its handle with it.
 int32_t AttachDevice(grvocx::Grvocx& engine)
 {
-    Table& t = table();
-    for (const auto& [handle, e] : t.engines)
-        if (e == &engine)
-            return handle;
-    const int32_t handle = t.next++;
-    t.engines[handle] = &engine;
-    return handle;
+    return grvocx::attachDevice(engine);
 }
 
 void DetachDevice(int32_t handle)
 {
-    table().engines.erase(handle);
+    if (grvocx::Grvocx* engine = grvocx::deviceFromHandle(handle))
+        grvocx::detachDevice(*engine);
 }
 
 grvocx::Grvocx* DeviceFromHandle(int32_t handle)
 {
-    const Table& t = table();
-    auto it = t.engines.find(handle);
-    return it == t.engines.end() ? nullptr : it->second;
+    return grvocx::deviceFromHandle(handle);
 }
 
 } // namespace gravikaux

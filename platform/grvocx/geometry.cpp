@@ -120,6 +120,59 @@ size_t runBoolean(ClipperLib::ClipType type, const ClipperLib::Paths& subject, c
     return islands.size();
 }
 
+
+double turn(Point o, Point a, Point b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+int signOf(double v)
+{
+    return (v > 0) - (v < 0);
+}
+
+bool withinBox(Point p, Point a, Point b)
+{
+    return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+           p.y <= std::max(a.y, b.y);
+}
+
+// Whether the closed segments ab and cd share a point.
+bool segmentsMeet(Point a, Point b, Point c, Point d)
+{
+    const int o1 = signOf(turn(a, b, c)), o2 = signOf(turn(a, b, d));
+    const int o3 = signOf(turn(c, d, a)), o4 = signOf(turn(c, d, b));
+    if (o1 != o2 && o3 != o4)
+        return true;
+    return (o1 == 0 && withinBox(c, a, b)) || (o2 == 0 && withinBox(d, a, b)) || (o3 == 0 && withinBox(a, c, d)) ||
+           (o4 == 0 && withinBox(b, c, d));
+}
+
+// A ring is simple when no two edges meet but neighbours at their shared vertex and no edge
+// turns straight back. Clipper's simplification alone lets a ring that loops over its own
+// corner, touches an edge with a vertex, or has a spike through.
+bool ringIsSimple(const std::vector<Point>& input, double tolerance)
+{
+    std::vector<Point> ring;
+    for (auto p : input)
+        if (ring.empty() || std::hypot(p.x - ring.back().x, p.y - ring.back().y) > tolerance)
+            ring.push_back(p);
+    while (ring.size() > 1 && std::hypot(ring.back().x - ring.front().x, ring.back().y - ring.front().y) <= tolerance)
+        ring.pop_back();
+    const size_t n = ring.size();
+    if (n < 3)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const Point a = ring[i], b = ring[(i + 1) % n], c = ring[(i + 2) % n];
+        if (turn(a, b, c) == 0 && (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y) < 0)
+            return false;
+        for (size_t j = i + 2; j < n; ++j)
+            if (!(i == 0 && j == n - 1) && segmentsMeet(a, b, ring[j], ring[(j + 1) % n]))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 double polygonArea(const Polygon& polygon)
@@ -172,7 +225,7 @@ bool isValidPolygon(double tolerance, const Polygon& polygon)
         for (auto p : c.points)
             path.push_back({toClipper(p.x), toClipper(p.y)});
         ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
-        if (simple.size() != 1)
+        if (simple.size() != 1 || !ringIsSimple(c.points, std::max(std::abs(tolerance), 0.0)))
             return false;
     }
     return hasOuter;

@@ -582,7 +582,7 @@ void Grvocx::ClosePolygon(std::string& id)
     EntityGeometry g = EntityGeometry::fromPolygon(poly);
     for (auto& r : g.records)
         r.layer = namedLayer;
-    WriteEntity(key, g);
+    writeEntity(key, g, nullptr);
     id = key;
 }
 
@@ -639,6 +639,11 @@ std::optional<EntityGeometry> Grvocx::LoadEntity(const std::string& id) const
 
 void Grvocx::WriteEntity(const std::string& id, const EntityGeometry& geometry)
 {
+    writeEntity(id, geometry, &writeLayerName_);
+}
+
+void Grvocx::writeEntity(const std::string& id, const EntityGeometry& geometry, const std::string* namedLayer)
+{
     DrawingLayer& layer = current();
     if (!layer.bound())
         throw GrvocxError("drawing layer " + std::to_string(current_) + " has no layer file");
@@ -665,6 +670,8 @@ void Grvocx::WriteEntity(const std::string& id, const EntityGeometry& geometry)
         Record r = src;
         r.id = key;
         r.deleted = false;
+        if (namedLayer)
+            r.layer = *namedLayer;
         if (r.section == "P") {
             r.vx2 += contourOffset;
         } else if (r.is(kind::Polygon) && polygonHead) {
@@ -696,7 +703,7 @@ void Grvocx::PutEntityGeometry(const std::string& id, int handle, int)
     auto it = geometries_.find(handle);
     if (it == geometries_.end())
         throw GrvocxError("unknown geometry handle " + std::to_string(handle));
-    WriteEntity(id, it->second);
+    writeEntity(id, it->second, nullptr); // a copy keeps its named layers
 }
 
 void Grvocx::FreeGeometry(int handle)

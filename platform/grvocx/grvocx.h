@@ -224,8 +224,8 @@ class Grvocx
 
     // --- engine services for the split control (grvdll32) --------------------------------
     std::optional<EntityGeometry> LoadEntity(const std::string& id) const;
-    // Writes the geometry as an entity with the id on the current layer (under the layer name
-    // set by SetLayerName).
+    // Writes the geometry as an entity with the id on the current layer, every record under
+    // the named layer set by SetLayerName.
     void WriteEntity(const std::string& id, const EntityGeometry& geometry);
     void SetLayerName(const std::string& name) { writeLayerName_ = name.empty() ? "0" : name; }
     void CloseChain(const std::string& id);
@@ -262,6 +262,8 @@ class Grvocx
     const DrawingLayer& current() const;
     const Record& cursorRecord() const;
     size_t add(Record r);
+    // WriteEntity with the records' own named layers, or all under namedLayer when given.
+    void writeEntity(const std::string& id, const EntityGeometry& geometry, const std::string* namedLayer);
     void addBlocks(const std::vector<BlockDef>& blocks);
     void notifyRecords();
     template <class F> void notify(F&& f)

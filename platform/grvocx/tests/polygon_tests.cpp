@@ -135,6 +135,36 @@ TEST_F(grvocxPolygons, GeometryHandlesCopyEntitiesBetweenLayers)
     EXPECT_DOUBLE_EQ(area("R7"), 96); // the source is untouched
 }
 
+TEST_F(grvocxPolygons, WriteEntityPutsEveryRecordUnderTheLayerNameSet)
+{
+    EntityGeometry g = EntityGeometry::fromPolygon(square(0, 0, 4));
+    for (auto& r : g.records)
+        r.layer = "OLD";
+    const struct {
+        const char* name; // "" : never set
+        const char* expected;
+    } cases[] = {{"", "0"}, {"Rooms", "Rooms"}, {"", "0"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.SetLayerName(c.name);
+        const std::string id = "W" + std::to_string(++n);
+        engine.WriteEntity(id, g);
+        for (const char* key : {"E", "P"}) {
+            engine.SeekEntity(key + id);
+            ASSERT_TRUE(engine.Found());
+            EXPECT_EQ(engine.GetField("LAYER"), c.expected) << key;
+        }
+    }
+    // A copy through a geometry handle keeps its own named layers.
+    engine.SetLayerName("Other");
+    const int handle = engine.GetEntityGeometry("W2", 0);
+    engine.PutEntityGeometry("W9", handle, 0);
+    engine.FreeGeometry(handle);
+    engine.SeekEntity("PW9");
+    EXPECT_EQ(engine.GetField("LAYER"), "Rooms");
+}
+
 TEST_F(grvocxPolygons, LoadEntityJoinsTheCutLine)
 {
     engine.SetCurrentLayer(101);
@@ -194,6 +224,11 @@ TEST(grvocxPolygonServices, CombineClassifiesThePieces)
 
 TEST(grvocxPolygonServices, ValidityAndRegions)
 {
+    auto ring = [](std::vector<Point> points) {
+        Polygon p;
+        p.contours.push_back({std::move(points), ContourKind::Outer});
+        return p;
+    };
     Polygon bowtie;
     bowtie.contours.push_back({{{0, 0}, {2, 2}, {2, 0}, {0, 2}}, ContourKind::Outer});
     Polygon sliver;
@@ -204,7 +239,12 @@ TEST(grvocxPolygonServices, ValidityAndRegions)
         const char* what;
         Polygon polygon;
         bool valid;
-    } cases[] = {{"square", square(0, 0, 1), true}, {"crossing itself", bowtie, false},
+    } cases[] = {{"square", square(0, 0, 1), true},
+                 {"repeated vertices", ring({{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}), true},
+                 {"crossing itself", bowtie, false},
+                 {"loop over its own corner", ring({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}, {0, -5}}), false},
+                 {"vertex on another edge", ring({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}), false},
+                 {"spike back along an edge", ring({{0, 0}, {4, 0}, {2, 0}, {2, 3}}), false},
                  {"no area", sliver, false},        {"below tolerance", square(0, 0, 1e-4), false},
                  {"a hole alone", onlyHole, false}, {"nothing", Polygon{}, false}};
     for (const auto& c : cases)

@@ -166,9 +166,9 @@ void GrvocxView::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, picture_);
     if (input_.pending() && input_.base() && input_.band() != RubberBand::None) {
         const QPointF a = toDevice(*input_.base());
-        QPen pen(Qt::white);
+        const Rgb bg = engine_.backgroundColor();
+        QPen pen(QColor(255 - bg.r, 255 - bg.g, 255 - bg.b)); // shows on any background
         pen.setStyle(Qt::DashLine);
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(pen);
         if (input_.band() == RubberBand::Line)
             p.drawLine(a, cursor_);

@@ -12,6 +12,7 @@ namespace
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerMm = 72 / kMmPerInch;
 constexpr double kFramePenMm = 0.25;
+constexpr double kClipMarginMm = 2;
 } // namespace
 
 PaperOutput::PaperOutput(QPaintDevice& device, DeviceUnits units)
@@ -94,8 +95,10 @@ void PaperOutput::plot(const Grvocx& engine, const ViewTransform& placement)
     o.references = engine.colorMode() == 1; // the cartography is printed on request only
     o.pixelsPerMm = device_.logicalDpiX() / kMmPerInch;
     o.greekBelowPx = 1.5;
+    const double margin = kClipMarginMm * o.pixelsPerMm;
     p.save();
-    p.setClipRect(QRectF(px.left, px.top, px.deviceWidth(), px.deviceHeight()));
+    // The window's edge cuts the drawing, not the pens of lines lying on it.
+    p.setClipRect(QRectF(px.left, px.top, px.deviceWidth(), px.deviceHeight()).adjusted(-margin, -margin, margin, margin));
     renderer_.invalidate(-1); // records may have changed since the last plot
     renderer_.paintReferences(p, engine, px, o);
     for (int layer : engine.layerNumbers())

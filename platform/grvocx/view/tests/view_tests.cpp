@@ -1,1 +1,214 @@
-#include <gtest/gtest.h>
+// The view as the user works it: real mouse and key events through QTest, point input with
+// its nested event loop, navigation, and the picture the engine's calls build.
+#include "view_support.h"
+
+#include "grvocx/device_handle.h"
+#include "grvocx/view/grvocx_view.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace grvocx::view::test
+{
+namespace
+{
+
+class grvviewWidget : public EngineTest
+{
+  protected:
+    void SetUp() override
+    {
+        openLayer(1, "lines");
+        engine.SetLayerPen("0", 1, 1);
+        engine.SetBackgroundColor(255, 255, 255);
+        engine.AddLine("L1", 0, 50, 100, 50);
+        engine.setPointInput(nullptr); // the view answers
+        view = std::make_unique<GrvocxView>(engine);
+        view->resize(200, 200);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        engine.ZoomWindow(0, 0, 100, 100);
+    }
+    void TearDown() override { view.reset(); }
+
+    // Runs after the nested loop has started.
+    void later(std::function<void()> f) { QTimer::singleShot(0, view.get(), std::move(f)); }
+    QPoint at(double x, double y) const { return view->toDevice({x, y}).toPoint(); }
+
+    std::unique_ptr<GrvocxView> view;
+};
+
+TEST_F(grvviewWidget, AClickRaisesMouseClickInDrawingUnits)
+{
+    QSignalSpy clicks(view.get(), &GrvocxView::MouseClick);
+    QSignalSpy moves(view.get(), &GrvocxView::MouseMove);
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(50, 150)); // (25, 25)
+    QTest::mouseClick(view.get(), Qt::RightButton, {}, QPoint(150, 50));
+    QTest::mouseMove(view.get(), QPoint(100, 100));
+    ASSERT_EQ(clicks.size(), 2);
+    EXPECT_EQ(clicks[0][0].toInt(), 1);
+    EXPECT_DOUBLE_EQ(clicks[0][1].toDouble(), 25);
+    EXPECT_DOUBLE_EQ(clicks[0][2].toDouble(), 25);
+    EXPECT_EQ(clicks[1][0].toInt(), 2);
+    EXPECT_DOUBLE_EQ(clicks[1][1].toDouble(), 75);
+    EXPECT_DOUBLE_EQ(clicks[1][2].toDouble(), 75);
+    ASSERT_FALSE(moves.isEmpty());
+    EXPECT_DOUBLE_EQ(moves.last()[0].toDouble(), 50);
+}
+
+TEST_F(grvviewWidget, PointInputAcceptsOrCancelsAndSwallowsClicks)
+{
+    QSignalSpy clicks(view.get(), &GrvocxView::MouseClick);
+    const struct {
+        const char* what;
+        std::function<void(GrvocxView&)> answer;
+        int code;
+        Point point;
+    } cases[] = {
+        {"left click", [](GrvocxView& v) { QTest::mouseClick(&v, Qt::LeftButton, {}, QPoint(50, 150)); },
+         kInputAccepted, {25, 25}},
+        {"Enter at the cursor",
+         [](GrvocxView& v) {
+             QTest::mouseMove(&v, QPoint(150, 50));
+             QTest::keyClick(&v, Qt::Key_Return);
+         },
+         kInputAccepted, {75, 75}},
+        {"Esc", [](GrvocxView& v) { QTest::keyClick(&v, Qt::Key_Escape); }, kInputCancelled, {}},
+        {"right click", [](GrvocxView& v) { QTest::mouseClick(&v, Qt::RightButton, {}, QPoint(10, 10)); },
+         kInputCancelled, {}},
+        {"closing the window", [](GrvocxView& v) { v.hide(); }, kInputCancelled, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        bool pendingSeen = false;
+        later([&] {
+            pendingSeen = view->inputPending();
+            c.answer(*view);
+        });
+        double x = -1, y = -1;
+        engine.GetPointRubberBand("Second point", x, y, 10, 10, 1);
+        EXPECT_TRUE(pendingSeen);
+        EXPECT_FALSE(view->inputPending());
+        EXPECT_EQ(engine.LastInputCode(), c.code);
+        if (c.code == kInputAccepted) {
+            EXPECT_NEAR(x, c.point.x, 0.5);
+            EXPECT_NEAR(y, c.point.y, 0.5);
+        }
+    }
+    EXPECT_TRUE(clicks.isEmpty()); // no MouseClick while a point was asked for
+}
+
+TEST_F(grvviewWidget, TheRubberBandFollowsTheCursor)
+{
+    engine.Regenerate();
+    QImage during;
+    later([&] {
+        QTest::mouseMove(view.get(), at(80, 20));
+        during = view->grab().toImage();
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+    });
+    double x, y;
+    engine.GetPointRubberBand("corner", x, y, 20, 80, 2);
+    const QImage after = view->grab().toImage();
+    // The rectangle's top edge from (20, 80) to (80, 80), gone once the input ends.
+    const QRect edge(at(30, 80) - QPoint(0, 1), at(70, 80) + QPoint(0, 1));
+    EXPECT_GT(ink(during, edge), 40);
+    EXPECT_EQ(ink(after, edge), 0);
+}
+
+TEST_F(grvviewWidget, WheelZoomsAtTheCursorAndMiddleDragPans)
+{
+    QSignalSpy changed(view.get(), &GrvocxView::ViewChanged);
+    const Box before = engine.viewWindow();
+    const QPoint cursor(50, 150); // (25, 25)
+    QWheelEvent wheel(cursor, view->mapToGlobal(cursor), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(view.get(), &wheel);
+    const Box zoomed = engine.viewWindow();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_NEAR(zoomed.maxX - zoomed.minX, (before.maxX - before.minX) / 1.25, 1e-9);
+    const Point still = view->toWorld(cursor);
+    EXPECT_NEAR(still.x, 25, 1e-9); // the point under the cursor stays there
+    EXPECT_NEAR(still.y, 25, 1e-9);
+
+    QTest::mousePress(view.get(), Qt::MiddleButton, {}, QPoint(100, 100));
+    QTest::mouseMove(view.get(), QPoint(120, 90));
+    QTest::mouseRelease(view.get(), Qt::MiddleButton, {}, QPoint(120, 90));
+    const Box panned = engine.viewWindow();
+    const double unitsPerPixel = (zoomed.maxX - zoomed.minX) / 200;
+    EXPECT_NEAR(panned.minX, zoomed.minX - 20 * unitsPerPixel, 1e-9); // the drawing follows the hand
+    EXPECT_NEAR(panned.minY, zoomed.minY - 10 * unitsPerPixel, 1e-9);
+    EXPECT_GE(changed.size(), 2);
+}
+
+TEST_F(grvviewWidget, ThePictureIsWhatTheCallsPainted)
+{
+    QSignalSpy redrawn(view.get(), &GrvocxView::AfterRedraw);
+    const QPoint onLine = at(50, 50);
+    engine.ClearScreen(0);
+    EXPECT_TRUE(isWhite(view->picture().pixel(onLine)));
+    engine.SetCurrentLayer(1);
+    engine.RedrawLayer();
+    EXPECT_FALSE(isWhite(view->picture().pixel(onLine)));
+    EXPECT_EQ(view->shownLayers(), std::vector<int>{1});
+    EXPECT_EQ(redrawn.size(), 1);
+
+    // A changed record shows at the next redraw, not before.
+    engine.SeekEntity("EL1");
+    engine.SetField("VY1", "20");
+    engine.SetField("VY2", "20");
+    EXPECT_FALSE(isWhite(view->picture().pixel(onLine)));
+    engine.ClearScreen(0);
+    engine.RedrawLayer();
+    EXPECT_TRUE(isWhite(view->picture().pixel(onLine)));
+    EXPECT_FALSE(isWhite(view->picture().pixel(at(50, 20))));
+
+    // A colour lasts until the layer's next redraw.
+    engine.ColorEntity("L1", 5);
+    EXPECT_EQ(qBlue(view->picture().pixel(at(50, 20))), 255);
+    engine.ZoomWindow(0, 0, 100, 100); // a new window keeps it
+    EXPECT_EQ(qBlue(view->picture().pixel(at(50, 20))), 255);
+    engine.RedrawLayer();
+    EXPECT_EQ(qRed(view->picture().pixel(at(50, 20))), 255);
+    EXPECT_EQ(qBlue(view->picture().pixel(at(50, 20))), 0);
+}
+
+TEST_F(grvviewWidget, XorDrawingTwiceShowsTheEntityMoved)
+{
+    engine.ClearScreen(0);
+    engine.RedrawLayer();
+    const QImage before = view->picture();
+    // As the arrow keys move a unit: XOR at the old place, change, XOR at the new place.
+    engine.SeekEntity("EL1");
+    engine.XorDrawEntity("L1", 7);
+    engine.SetField("VY1", "30");
+    engine.SetField("VY2", "30");
+    engine.XorDrawEntity("L1", 7);
+    const QImage& after = view->picture();
+    EXPECT_FALSE(isWhite(before.pixel(at(50, 50))));
+    EXPECT_NE(after.pixel(at(50, 50)), before.pixel(at(50, 50))); // the old place is taken off
+    EXPECT_FALSE(isWhite(after.pixel(at(50, 30))));               // the new place shows
+}
+
+TEST_F(grvviewWidget, HandlesReachTheEngineAndTheWindow)
+{
+    EXPECT_NE(engine.WindowHandle(), 0);
+    const int32_t device = engine.DeviceHandle();
+    EXPECT_EQ(deviceFromHandle(device), &engine);
+    int32_t gone = 0;
+    {
+        Grvocx other;
+        gone = other.DeviceHandle();
+        EXPECT_NE(gone, device);
+        EXPECT_EQ(deviceFromHandle(gone), &other);
+    }
+    EXPECT_EQ(deviceFromHandle(gone), nullptr); // a destroyed engine is not reached any more
+    EXPECT_EQ(engine.DeviceHandle(), device);
+}
+
+} // namespace
+} // namespace grvocx::view::test
