@@ -274,6 +274,28 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
     EXPECT_TRUE(again(QStringLiteral("dbPreview")).Visible());
 }
 
+TEST_F(BrowserRoadTest, LayerDataLeavesAnUnchosenUnitUnchosen)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    db()->Execute(QStringLiteral("INSERT INTO Layers (codProgetto, codLayer, Descrizione, UMSelected) VALUES "
+                                 "('100', 'P1', 'Ground', -1)"));
+    frmOpen& b = apri();
+    layers(b).setCurrentRow(0);
+    int scelte = -1;
+    modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
+        scelte = 0;
+        for (int i = 0; i < 3; ++i)
+            scelte += w(QStringLiteral("optUM"), i).Value();
+        digita(w, QStringLiteral("txtLayerDescription"), QStringLiteral("Basement"));
+        premi(w, QStringLiteral("cmdSave"));
+    });
+    premi(b, QStringLiteral("cmdLayerData"));
+    EXPECT_EQ(scelte, 0) << "no unit shown as chosen";
+    EXPECT_EQ(conta(QStringLiteral("SELECT UMSelected FROM Layers WHERE codLayer = 'P1'")), -1);
+    EXPECT_EQ(voci(b), QStringList({"P1: Basement"}));
+}
+
 TEST_F(BrowserRoadTest, SaveProjectAsCopiesEverythingAndRefusesATakenCode)
 {
     progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
