@@ -99,13 +99,13 @@ class Pass
         textColor_ = pen.color();
     }
 
-    // Lines in drawing units wait in a batch until the pen or the transform changes.
-    void line(double x1, double y1, double x2, double y2) { lines_.append(QLineF(x1, y1, x2, y2)); }
+    // Lines wait in device units in a batch until the pen changes.
+    void deviceLine(QPointF a, QPointF b) { lines_.append(QLineF(a, b)); }
     void flushLines()
     {
         if (lines_.isEmpty())
             return;
-        p_.setTransform(toDevice_);
+        p_.setTransform(QTransform());
         p_.drawLines(lines_);
         lines_.clear();
     }
@@ -115,13 +115,13 @@ class Pass
                 int depth)
     {
         if (r.is(kind::Line)) {
-            if (&m == &toDevice_) {
-                line(r.vx1, r.vy1, r.vx2, r.vy2);
-                return;
-            }
+            deviceLine(m.map(QPointF(r.vx1, r.vy1)), m.map(QPointF(r.vx2, r.vy2)));
+        } else if (r.is(kind::Circle) && m.m12() == 0 && m.m21() == 0 && std::abs(m.m11()) == std::abs(m.m22())) {
+            // A circle not turned or stretched: drawn in device units, the cheapest way.
             flushLines();
-            p_.setTransform(m);
-            p_.drawLine(QLineF(r.vx1, r.vy1, r.vx2, r.vy2));
+            p_.setTransform(QTransform());
+            const double radius = std::abs(r.rad * m.m11());
+            p_.drawEllipse(m.map(QPointF(r.vx1, r.vy1)), radius, radius);
         } else if (r.is(kind::Circle) || r.is(kind::Arc)) {
             flushLines();
             p_.setTransform(m);
@@ -136,7 +136,6 @@ class Pass
                 p_.drawArc(box, static_cast<int>(std::lround(-r.vx2 * 16)), static_cast<int>(std::lround(-span * 16)));
             }
         } else if (r.is(kind::Text) || r.is(kind::Attrib)) {
-            flushLines();
             text(r, m);
         } else if (r.is(kind::Point)) {
             flushLines();
@@ -199,23 +198,27 @@ class Pass
         if (heightPx < 0.5 || r.text.empty())
             return;
         const TextFont& f = textFont();
-        const QString value = QString::fromStdString(r.text);
         const std::string just = upper(r.just);
         const char hj = just.empty() ? 'L' : just[0];
         const char vj = just.size() > 1 ? just[1] : ' ';
+        if (heightPx < o_.greekBelowPx) {
+            // Too small to read: a bar where the text runs keeps the picture without the cost.
+            const double run = f.advancePerChar * r.text.size() / f.capHeight; // in text heights
+            const double from = hj == 'C' ? -run / 2 : hj == 'R' ? -run : 0;
+            const double up = vj == 'U' || vj == 'T' ? -0.5 : vj == 'M' ? 0 : 0.5;
+            const QPointF mid = a + uy * up;
+            deviceLine(mid + ux * from, mid + ux * (from + run));
+            return;
+        }
+        flushLines();
+        const QString value = QString::fromStdString(r.text);
         // font units: x right, y down, the baseline at 0, the cap height = the text height
-        const double advance = heightPx < o_.greekBelowPx ? f.advancePerChar * value.size()
-                                                           : QFontMetricsF(f.font).horizontalAdvance(value);
+        const double advance = QFontMetricsF(f.font).horizontalAdvance(value);
         const double dx = hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0;
         const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         const double k = 1 / f.capHeight;
         const QTransform frame(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, a.x(), a.y());
         p_.setTransform(frame);
-        if (heightPx < o_.greekBelowPx) {
-            // Too small to read: a bar where the text runs keeps the picture without the cost.
-            p_.drawLine(QPointF(dx, dy - f.capHeight / 2), QPointF(dx + advance, dy - f.capHeight / 2));
-            return;
-        }
         const QPen pen = p_.pen();
         p_.setPen(textColor_);
         p_.setFont(f.font);
