@@ -40,7 +40,9 @@ class Sheet
         buildSampleSheet(engine, (dir_ / "L0000001").string(), GRVOCX_BLOCK_LIBRARY, kSheet);
         const struct {
             int layer, color, style;
-        } pens[] = {{plan_layer::Blocks, 3, 1}, {plan_layer::Labels, 1, 1}, {plan_layer::CBus, 30, 1002},
+        } pens[] = {{plan_layer::Blocks, 3, 1},
+                    {plan_layer::Labels, 1, 1},
+                    {plan_layer::CBus, 30, 1002},
                     {plan_layer::Rooms, 31, 2}};
         for (auto p : pens) {
             engine.SetCurrentLayer(p.layer);
@@ -92,9 +94,15 @@ void BM_ZoomOrPanStep(benchmark::State& state)
     for (auto _ : state) {
         const double unit = (window.maxX - window.minX) / image.width();
         switch (step++ % 3) {
-        case 0: window = zoomAbout(window, at, 1.25); break;
-        case 1: window = panWindow(window, 40 * unit, 0); break;
-        default: window = zoomAbout(panWindow(window, -40 * unit, 0), at, 0.8); break;
+        case 0:
+            window = zoomAbout(window, at, 1.25);
+            break;
+        case 1:
+            window = panWindow(window, 40 * unit, 0);
+            break;
+        default:
+            window = zoomAbout(panWindow(window, -40 * unit, 0), at, 0.8);
+            break;
         }
         paintAll(r, image, placeWindow(window, 0, 0, image.width(), image.height()));
     }

@@ -120,7 +120,6 @@ size_t runBoolean(ClipperLib::ClipType type, const ClipperLib::Paths& subject, c
     return islands.size();
 }
 
-
 double turn(Point o, Point a, Point b)
 {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -144,8 +143,8 @@ bool segmentsMeet(Point a, Point b, Point c, Point d)
     const int o3 = signOf(turn(c, d, a)), o4 = signOf(turn(c, d, b));
     if (o1 != o2 && o3 != o4)
         return true;
-    return (o1 == 0 && withinBox(c, a, b)) || (o2 == 0 && withinBox(d, a, b)) || (o3 == 0 && withinBox(a, c, d)) ||
-           (o4 == 0 && withinBox(b, c, d));
+    return (o1 == 0 && withinBox(c, a, b)) || (o2 == 0 && withinBox(d, a, b)) ||
+           (o3 == 0 && withinBox(a, c, d)) || (o4 == 0 && withinBox(b, c, d));
 }
 
 // A ring is simple when no two edges meet but neighbours at their shared vertex and no edge
@@ -157,7 +156,8 @@ bool ringIsSimple(const std::vector<Point>& input, double tolerance)
     for (auto p : input)
         if (ring.empty() || std::hypot(p.x - ring.back().x, p.y - ring.back().y) > tolerance)
             ring.push_back(p);
-    while (ring.size() > 1 && std::hypot(ring.back().x - ring.front().x, ring.back().y - ring.front().y) <= tolerance)
+    while (ring.size() > 1 &&
+           std::hypot(ring.back().x - ring.front().x, ring.back().y - ring.front().y) <= tolerance)
         ring.pop_back();
     const size_t n = ring.size();
     if (n < 3)

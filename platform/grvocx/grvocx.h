@@ -298,7 +298,7 @@ class Grvocx
     PlotOutput& output() const;
     void showWindow(const Box& window, bool remember);
 
-    Box view_;
+    mutable Box view_; // chosen on first use when nobody set it
     std::vector<Box> viewHistory_;
     int viewportW_ = 800, viewportH_ = 600;
     int32_t windowHandle_ = 0;

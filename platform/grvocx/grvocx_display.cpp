@@ -20,13 +20,12 @@ const Box& Grvocx::viewWindow() const
 {
     if (view_.empty()) {
         // Nothing was shown yet: the whole drawing, as a freshly opened control shows it.
-        auto* self = const_cast<Grvocx*>(this);
         Box all = fullExtents();
         if (!all.empty()) {
             const double m = std::max(all.maxX - all.minX, all.maxY - all.minY) * kMargin;
             all = {all.minX - m, all.minY - m, all.maxX + m, all.maxY + m};
         }
-        self->view_ = fitWindow(all, viewportW_, viewportH_);
+        view_ = fitWindow(all, viewportW_, viewportH_);
     }
     return view_;
 }
@@ -145,7 +144,8 @@ void Grvocx::ZoomPrevious()
     showWindow(previous, false);
 }
 
-void Grvocx::GetViewWindow(double& x1, double& y1, double& x2, double& y2, double& width, double& height) const
+void Grvocx::GetViewWindow(double& x1, double& y1, double& x2, double& y2, double& width,
+                           double& height) const
 {
     const Box& w = viewWindow();
     x1 = w.minX, y1 = w.minY, x2 = w.maxX, y2 = w.maxY;
@@ -207,8 +207,8 @@ void Grvocx::WorldToDevice(double& x, double& y) const
     x = p.x, y = p.y;
 }
 
-void Grvocx::PlotWindow(double top, double left, double bottom, double right, double& x1, double& y1, double& x2,
-                        double& y2, int)
+void Grvocx::PlotWindow(double top, double left, double bottom, double right, double& x1, double& y1,
+                        double& x2, double& y2, int)
 {
     PlotOutput& out = output();
     Box window = boxOf(x1, y1, x2, y2);
@@ -224,8 +224,8 @@ void Grvocx::PlotWindow(double top, double left, double bottom, double right, do
     x1 = t.window.minX, y1 = t.window.minY, x2 = t.window.maxX, y2 = t.window.maxY;
 }
 
-void Grvocx::PlotAtScale(double top, double left, double& x1, double& y1, double& x2, double& y2, double unitMm,
-                         double scale)
+void Grvocx::PlotAtScale(double top, double left, double& x1, double& y1, double& x2, double& y2,
+                         double unitMm, double scale)
 {
     PlotOutput& out = output();
     Box window = boxOf(x1, y1, x2, y2);

@@ -239,14 +239,17 @@ TEST(grvocxPolygonServices, ValidityAndRegions)
         const char* what;
         Polygon polygon;
         bool valid;
-    } cases[] = {{"square", square(0, 0, 1), true},
-                 {"repeated vertices", ring({{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}), true},
-                 {"crossing itself", bowtie, false},
-                 {"loop over its own corner", ring({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}, {0, -5}}), false},
-                 {"vertex on another edge", ring({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}), false},
-                 {"spike back along an edge", ring({{0, 0}, {4, 0}, {2, 0}, {2, 3}}), false},
-                 {"no area", sliver, false},        {"below tolerance", square(0, 0, 1e-4), false},
-                 {"a hole alone", onlyHole, false}, {"nothing", Polygon{}, false}};
+    } cases[] = {
+        {"square", square(0, 0, 1), true},
+        {"repeated vertices", ring({{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}), true},
+        {"crossing itself", bowtie, false},
+        {"loop over its own corner", ring({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}, {0, -5}}), false},
+        {"vertex on another edge", ring({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}}), false},
+        {"spike back along an edge", ring({{0, 0}, {4, 0}, {2, 0}, {2, 3}}), false},
+        {"no area", sliver, false},
+        {"below tolerance", square(0, 0, 1e-4), false},
+        {"a hole alone", onlyHole, false},
+        {"nothing", Polygon{}, false}};
     for (const auto& c : cases)
         EXPECT_EQ(isValidPolygon(0.001, c.polygon), c.valid) << c.what;
 

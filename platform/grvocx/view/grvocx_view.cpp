@@ -180,9 +180,10 @@ void GrvocxView::paintEvent(QPaintEvent*)
 void GrvocxView::resizeEvent(QResizeEvent*)
 {
     picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    engine_.setViewport(width(), height()); // a view change paints the picture again
-    if (picture_.size() == size())
+    if (engine_.viewportWidth() == width() && engine_.viewportHeight() == height())
         regenerate();
+    else
+        engine_.setViewport(width(), height()); // the new window paints the picture again
 }
 
 void GrvocxView::mousePressEvent(QMouseEvent* e)

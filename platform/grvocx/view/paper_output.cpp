@@ -98,7 +98,8 @@ void PaperOutput::plot(const Grvocx& engine, const ViewTransform& placement)
     const double margin = kClipMarginMm * o.pixelsPerMm;
     p.save();
     // The window's edge cuts the drawing, not the pens of lines lying on it.
-    p.setClipRect(QRectF(px.left, px.top, px.deviceWidth(), px.deviceHeight()).adjusted(-margin, -margin, margin, margin));
+    p.setClipRect(QRectF(px.left, px.top, px.deviceWidth(), px.deviceHeight())
+                      .adjusted(-margin, -margin, margin, margin));
     renderer_.invalidate(-1); // records may have changed since the last plot
     renderer_.paintReferences(p, engine, px, o);
     for (int layer : engine.layerNumbers())
@@ -112,8 +113,8 @@ void PaperOutput::text(double y, double x, const std::string& text, const Device
     const double k = pixelsPerUnit();
     QFont f(QString::fromStdString(font.name));
     // The size is in points of paper whatever the device units are.
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points / kPointsPerMm *
-                                                             (device_.logicalDpiY() / kMmPerInch)))));
+    f.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(font.points / kPointsPerMm * (device_.logicalDpiY() / kMmPerInch)))));
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);

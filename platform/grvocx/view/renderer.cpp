@@ -22,7 +22,8 @@ constexpr double kCullMarginPx = 4;  // lines reach this far past their boxes (p
 
 QTransform worldToDevice(const ViewTransform& t)
 {
-    return QTransform(t.scale, 0, 0, -t.scale, t.left - t.window.minX * t.scale, t.top + t.window.maxY * t.scale);
+    return QTransform(t.scale, 0, 0, -t.scale, t.left - t.window.minX * t.scale,
+                      t.top + t.window.maxY * t.scale);
 }
 
 bool intersects(const Box& a, const Box& b)
@@ -116,7 +117,8 @@ class Pass
     {
         if (r.is(kind::Line)) {
             deviceLine(m.map(QPointF(r.vx1, r.vy1)), m.map(QPointF(r.vx2, r.vy2)));
-        } else if (r.is(kind::Circle) && m.m12() == 0 && m.m21() == 0 && std::abs(m.m11()) == std::abs(m.m22())) {
+        } else if (r.is(kind::Circle) && m.m12() == 0 && m.m21() == 0 &&
+                   std::abs(m.m11()) == std::abs(m.m22())) {
             // A circle not turned or stretched: drawn in device units, the cheapest way.
             flushLines();
             p_.setTransform(QTransform());
@@ -133,7 +135,8 @@ class Pass
                 if (span <= 0)
                     span += 360;
                 // The drawing's y axis points up, the painter's down: angles turn the other way.
-                p_.drawArc(box, static_cast<int>(std::lround(-r.vx2 * 16)), static_cast<int>(std::lround(-span * 16)));
+                p_.drawArc(box, static_cast<int>(std::lround(-r.vx2 * 16)),
+                           static_cast<int>(std::lround(-span * 16)));
             }
         } else if (r.is(kind::Text) || r.is(kind::Attrib)) {
             text(r, m);
@@ -345,7 +348,8 @@ void Renderer::paintBackground(QPainter& p, const Grvocx& engine, const QRectF& 
     p.fillRect(device, QColor(c.r, c.g, c.b));
 }
 
-void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o)
+void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t,
+                               const RenderOptions& o)
 {
     if (!o.references)
         return;

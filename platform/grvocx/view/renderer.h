@@ -41,7 +41,8 @@ class Renderer
 
     void paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const;
     void paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o);
-    void paintLayer(QPainter& p, const Grvocx& engine, int layer, const ViewTransform& t, const RenderOptions& o);
+    void paintLayer(QPainter& p, const Grvocx& engine, int layer, const ViewTransform& t,
+                    const RenderOptions& o);
     // The entity's records as they are now; color overrides the pens when given.
     void paintEntity(QPainter& p, const Grvocx& engine, int layer, const std::string& id,
                      std::optional<int> color, const ViewTransform& t, const RenderOptions& o);

@@ -13,8 +13,8 @@ namespace grvocx::view::test
 using grvocx::test::EngineTest;
 
 // The window painted into a white picture of the size, through the same renderer as the view.
-inline QImage paint(Grvocx& engine, const std::vector<int>& layers, const Box& window, QSize size = {200, 200},
-                    const RenderOptions& options = {})
+inline QImage paint(Grvocx& engine, const std::vector<int>& layers, const Box& window,
+                    QSize size = {200, 200}, const RenderOptions& options = {})
 {
     QImage image(size, QImage::Format_RGB32);
     engine.SetBackgroundColor(255, 255, 255);

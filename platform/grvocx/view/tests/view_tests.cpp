@@ -67,17 +67,22 @@ TEST_F(grvviewWidget, PointInputAcceptsOrCancelsAndSwallowsClicks)
         int code;
         Point point;
     } cases[] = {
-        {"left click", [](GrvocxView& v) { QTest::mouseClick(&v, Qt::LeftButton, {}, QPoint(50, 150)); },
-         kInputAccepted, {25, 25}},
+        {"left click",
+         [](GrvocxView& v) { QTest::mouseClick(&v, Qt::LeftButton, {}, QPoint(50, 150)); },
+         kInputAccepted,
+         {25, 25}},
         {"Enter at the cursor",
          [](GrvocxView& v) {
              QTest::mouseMove(&v, QPoint(150, 50));
              QTest::keyClick(&v, Qt::Key_Return);
          },
-         kInputAccepted, {75, 75}},
+         kInputAccepted,
+         {75, 75}},
         {"Esc", [](GrvocxView& v) { QTest::keyClick(&v, Qt::Key_Escape); }, kInputCancelled, {}},
-        {"right click", [](GrvocxView& v) { QTest::mouseClick(&v, Qt::RightButton, {}, QPoint(10, 10)); },
-         kInputCancelled, {}},
+        {"right click",
+         [](GrvocxView& v) { QTest::mouseClick(&v, Qt::RightButton, {}, QPoint(10, 10)); },
+         kInputCancelled,
+         {}},
         {"closing the window", [](GrvocxView& v) { v.hide(); }, kInputCancelled, {}},
     };
     for (const auto& c : cases) {
@@ -125,8 +130,8 @@ TEST_F(grvviewWidget, WheelZoomsAtTheCursorAndMiddleDragPans)
     QSignalSpy changed(view.get(), &GrvocxView::ViewChanged);
     const Box before = engine.viewWindow();
     const QPoint cursor(50, 150); // (25, 25)
-    QWheelEvent wheel(cursor, view->mapToGlobal(cursor), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase,
-                      false);
+    QWheelEvent wheel(cursor, view->mapToGlobal(cursor), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(view.get(), &wheel);
     const Box zoomed = engine.viewWindow();
     EXPECT_EQ(changed.size(), 1);

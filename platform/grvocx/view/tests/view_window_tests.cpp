@@ -21,8 +21,12 @@ TEST(grvviewWindow, ArithmeticOfWindows)
         Box result;
         Box expected;
     } cases[] = {
-        {"a wide window on a square device grows in height", fitWindow({0, 0, 10, 5}, 100, 100), {0, -2.5, 10, 7.5}},
-        {"a tall window on a wide device grows in width", fitWindow({0, 0, 10, 10}, 200, 100), {-5, 0, 15, 10}},
+        {"a wide window on a square device grows in height",
+         fitWindow({0, 0, 10, 5}, 100, 100),
+         {0, -2.5, 10, 7.5}},
+        {"a tall window on a wide device grows in width",
+         fitWindow({0, 0, 10, 10}, 200, 100),
+         {-5, 0, 15, 10}},
         {"a line grows to the device's proportions", fitWindow({0, 0, 10, 0}, 100, 50), {0, -2.5, 10, 2.5}},
         {"a point becomes a unit square", fitWindow({3, 3, 3, 3}, 100, 100), {2.5, 2.5, 3.5, 3.5}},
         {"twice as close about the centre", zoomAbout({0, 0, 10, 10}, {5, 5}, 2), {2.5, 2.5, 7.5, 7.5}},

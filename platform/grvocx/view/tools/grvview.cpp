@@ -32,7 +32,9 @@ void setPlanPens(Grvocx& e)
     e.SetBackgroundColor(255, 255, 255);
     const struct {
         int layer, color, style;
-    } pens[] = {{plan_layer::Blocks, 3, 1}, {plan_layer::Labels, 1, 1}, {plan_layer::CBus, 30, 1002},
+    } pens[] = {{plan_layer::Blocks, 3, 1},
+                {plan_layer::Labels, 1, 1},
+                {plan_layer::CBus, 30, 1002},
                 {plan_layer::Rooms, 31, 2}};
     for (auto p : pens) {
         e.SetCurrentLayer(p.layer);
@@ -135,9 +137,8 @@ int main(int argc, char** argv)
     QObject::connect(view, &view::GrvocxView::MouseClick, [&](int button, double x, double y) {
         click->setText(QString("click %1 at %2, %3").arg(button).arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
     });
-    QObject::connect(view, &view::GrvocxView::Prompt, [&](const QString& text) {
-        window.statusBar()->showMessage(text);
-    });
+    QObject::connect(view, &view::GrvocxView::Prompt,
+                     [&](const QString& text) { window.statusBar()->showMessage(text); });
     window.resize(1200, 800);
     window.show();
     engine.ZoomMode(0);
