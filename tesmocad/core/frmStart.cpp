@@ -261,14 +261,6 @@ void frmStart::importaProgetto()
     Windows::Get<frmInport>().Show();
 }
 
-void frmStart::avvisoNonDisponibile()
-{
-    const QString text = traduzioni->linguaVideo == 0
-                             ? QStringLiteral("Questo comando non è disponibile in questa versione.")
-                             : QStringLiteral("This command is not available in this version.");
-    forms::MsgBox(text, forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
-}
-
 void frmStart::chiudiApplicazione()
 {
     RilasciaGlobali();

@@ -32,7 +32,6 @@ private:
     void nuovoProgetto();
     void apriProgetti();
     void importaProgetto();
-    void avvisoNonDisponibile();
     void chiudiApplicazione();
 
     int16_t comandoEvidenziato_ = -1;
