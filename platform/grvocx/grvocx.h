@@ -173,7 +173,7 @@ class Grvocx
     // The engine's device handle (see device_handle.h).
     int32_t DeviceHandle();
 
-    // For the view: its size in pixels (the window keeps its centre and scale), its window
+    // For the view: its size in pixels (the window shown stays in sight), its window
     // number, and the moves the user makes (wheel, drag; remembered for ZoomPrevious when
     // remember is set).
     void setViewport(int width, int height);
@@ -298,7 +298,9 @@ class Grvocx
     PlotOutput& output() const;
     void showWindow(const Box& window, bool remember);
 
-    mutable Box view_; // chosen on first use when nobody set it
+    mutable Box view_;        // the whole drawing until a window is chosen
+    Box asked_;               // the window last chosen, before fitting it to the view
+    bool viewChosen_ = false; // by a zoom, a pan or ZoomWindow
     std::vector<Box> viewHistory_;
     int viewportW_ = 800, viewportH_ = 600;
     int32_t windowHandle_ = 0;

@@ -18,8 +18,8 @@ constexpr double kMargin = 0.05; // the whole drawing keeps a border of this fra
 
 const Box& Grvocx::viewWindow() const
 {
-    if (view_.empty()) {
-        // Nothing was shown yet: the whole drawing, as a freshly opened control shows it.
+    if (!viewChosen_) {
+        // Nobody chose a window yet: the whole drawing, as a freshly opened control shows it.
         Box all = fullExtents();
         if (!all.empty()) {
             const double m = std::max(all.maxX - all.minX, all.maxY - all.minY) * kMargin;
@@ -40,12 +40,14 @@ void Grvocx::showWindow(const Box& window, bool remember)
     if (!std::isfinite(window.minX) || !std::isfinite(window.maxX) || !std::isfinite(window.minY) ||
         !std::isfinite(window.maxY))
         throw GrvocxError("a window needs finite corners");
-    if (remember && !view_.empty()) {
-        viewHistory_.push_back(view_);
+    if (remember) {
+        viewHistory_.push_back(viewWindow());
         if (viewHistory_.size() > kHistoryDepth)
             viewHistory_.erase(viewHistory_.begin());
     }
+    asked_ = window;
     view_ = fitWindow(window, viewportW_, viewportH_);
+    viewChosen_ = true;
     notify([](GrvocxObserver& o) { o.viewChanged(); });
 }
 
@@ -59,14 +61,11 @@ void Grvocx::setViewport(int width, int height)
     width = std::max(width, 1), height = std::max(height, 1);
     if (width == viewportW_ && height == viewportH_)
         return;
-    if (!view_.empty()) {
-        // Same centre, same scale: a larger window shows more, not larger.
-        const double scale = viewportW_ / (view_.maxX - view_.minX);
-        const double cx = (view_.minX + view_.maxX) / 2, cy = (view_.minY + view_.maxY) / 2;
-        const double hw = width / scale / 2, hh = height / scale / 2;
-        view_ = {cx - hw, cy - hh, cx + hw, cy + hh};
-    }
     viewportW_ = width, viewportH_ = height;
+    // The window shown stays in sight, about the same centre: a view laid out after the
+    // program zoomed shows what was asked for.
+    if (viewChosen_)
+        view_ = fitWindow(asked_, width, height); // from what was asked: resizing does not drift
     notify([](GrvocxObserver& o) { o.viewChanged(); });
 }
 

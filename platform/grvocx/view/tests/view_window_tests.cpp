@@ -136,12 +136,21 @@ TEST_F(grvviewEngineWindow, ZoomByWindowAsksForTwoCorners)
     }
 }
 
-TEST_F(grvviewEngineWindow, ResizingKeepsCentreAndScale)
+TEST_F(grvviewEngineWindow, ResizingKeepsTheWindowInSight)
 {
-    engine.ZoomWindow(0, 0, 40, 20); // 5 pixels a unit
-    engine.setViewport(400, 100);
+    // Before anyone chooses a window the whole drawing is shown, also as it grows.
+    EXPECT_LT(window().minX, 0);
+    engine.AddLine("", 0, 0, 300, 0);
+    EXPECT_GT(window().maxX, 300);
+
+    engine.ZoomWindow(0, 0, 40, 20);
+    engine.setViewport(400, 100); // wider: the same height, more on both sides
     expectBox(window(), -20, 0, 60, 20);
-    EXPECT_DOUBLE_EQ(engine.viewTransform().scale, 5);
+    engine.setViewport(100, 100); // narrower: all of the width, more above and below
+    expectBox(window(), 0, -10, 40, 30);
+    EXPECT_DOUBLE_EQ(engine.viewTransform().scale, 100.0 / 40);
+    engine.setViewport(200, 100); // back as it was, without drifting
+    expectBox(window(), 0, 0, 40, 20);
 }
 
 } // namespace
