@@ -136,6 +136,12 @@ int main(int argc, char** argv)
     });
     QObject::connect(view, &view::GrvocxView::MouseClick, [&](int button, double x, double y) {
         click->setText(QString("click %1 at %2, %3").arg(button).arg(x, 0, 'f', 2).arg(y, 0, 'f', 2));
+        std::cout << "MouseClick " << button << ' ' << x << ' ' << y << std::endl; // for scripts
+    });
+    QObject::connect(view, &view::GrvocxView::ViewChanged, [&] {
+        double x1, y1, x2, y2, w, h;
+        engine.GetViewWindow(x1, y1, x2, y2, w, h);
+        std::cout << "ViewChanged " << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << std::endl;
     });
     QObject::connect(view, &view::GrvocxView::Prompt,
                      [&](const QString& text) { window.statusBar()->showMessage(text); });
@@ -143,6 +149,11 @@ int main(int argc, char** argv)
     window.show();
     engine.ZoomMode(0);
     redraw(engine);
+    // Where a few drawing points are on the screen, to check a click against.
+    for (Point p : {Point{0, 0}, Point{2.5, 2.5}}) {
+        const QPoint at = view->mapToGlobal(view->toDevice(p).toPoint());
+        std::cout << "Point " << p.x << ' ' << p.y << " at screen " << at.x() << ' ' << at.y() << std::endl;
+    }
     if (!grab.isEmpty())
         QTimer::singleShot(300, [&] {
             window.grab().save(grab);
