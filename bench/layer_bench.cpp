@@ -3,6 +3,7 @@
 // it, and deleting it with its rows and drawing files.
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
+#include "core/tests/copy_tree.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
@@ -12,8 +13,6 @@
 #include "plan/clsReti.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -29,27 +28,13 @@ constexpr int kLines = 4000;
 constexpr int kRooms = 500;
 const QString kTemplate = QStringLiteral("BENCH");
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString target = to + '/' + QDir(from).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(it.filePath(), target);
-    }
-}
-
 // The application folder with the template layer saved and its drawing files written.
 class BenchFolder
 {
   public:
     BenchFolder()
     {
-        copyTree(QStringLiteral(TESMOCAD_APP_DIR), dir.path());
+        test_support::copyTree(QStringLiteral(TESMOCAD_APP_DIR), dir.path());
         AvviaServizi(dir.path());
         edificio->CAD->schema = &engine;
         edificio->setProgetto(QStringLiteral("P1"));

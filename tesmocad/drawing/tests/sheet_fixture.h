@@ -6,14 +6,11 @@
 
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
+#include "core/tests/copy_tree.h"
 #include "drawing/clsGRAVIK.h"
 #include "forms/testing.h"
 #include "grvocx/grvocx.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,20 +20,6 @@
 
 namespace sheet_fixture
 {
-
-inline void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString target = to + '/' + QDir(from).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(it.filePath(), target);
-    }
-}
 
 // A view with a window the test sets; records XOR previews and zoom calls.
 class FixedView : public DrawingView
@@ -63,7 +46,7 @@ protected:
         ASSERT_FALSE(built.isEmpty()) << "TESMOCAD_APP_DIR is not set";
         ASSERT_TRUE(dir.isValid());
         for (const QString& folder : {QStringLiteral("Archivi"), QStringLiteral("Progetti"), QStringLiteral("Blocchi")})
-            sheet_fixture::copyTree(built + '/' + folder, dir.path() + '/' + folder);
+            test_support::copyTree(built + '/' + folder, dir.path() + '/' + folder);
         savedAppPath = percorsoApp;
         percorsoApp = dir.path() + '/';
         texts.path = percorsoApp;
