@@ -297,6 +297,14 @@ private:
     std::unique_ptr<clsLocale> roomFromPolygon(const QString& id);
     // The indoor unit under the point (made curui), or nullptr.
     clsIndoorUnit* pickUnit(double x, double y);
+    // The unit the user points at next, with a rubber band from (fromX, fromY); px and py come
+    // back as the point. nullptr when the point holds no unit or the input was cancelled (the
+    // engine's last input code tells which).
+    clsIndoorUnit* pickNextUnit(double fromX, double fromY, double& px, double& py);
+    // Whether a cable of kind `tipo` still serves the network (its length measured on its
+    // drawing layer) grown by the hop from (x, y) to the unit.
+    bool cableReaches(clsReti& network, int16_t drawingLayer, const QString& tipo, double x, double y,
+                      const clsIndoorUnit& to);
     // Cable kind of a network of kind `tipo` of length `drawingUnits` (drawing units).
     QString cableFor(const QString& tipo, double drawingUnits) const;
     double metres(double drawingUnits) const;

@@ -43,6 +43,18 @@ bool accepted(const grvocx::Grvocx& engine)
     return engine.LastInputCode() == grvocx::kInputAccepted;
 }
 
+// Draws the hop from (x, y) to the unit on the network's drawing layer; the next hop starts at
+// the unit.
+void drawHop(grvocx::Grvocx& engine, int16_t drawingLayer, const QString& id, double& x, double& y,
+             const clsIndoorUnit& to)
+{
+    engine.SetCurrentLayer(drawingLayer);
+    engine.AddLine(id.trimmed().toStdString(), x, y, to.X, to.Y);
+    engine.RedrawLayer();
+    x = to.X;
+    y = to.Y;
+}
+
 } // namespace
 
 clsIndoorUnit* clsLayer::pickUnit(double x, double y)
@@ -53,6 +65,21 @@ clsIndoorUnit* clsLayer::pickUnit(double x, double y)
         return nullptr;
     setUiGr();
     return curui;
+}
+
+clsIndoorUnit* clsLayer::pickNextUnit(double fromX, double fromY, double& px, double& py)
+{
+    grvocx::Grvocx& engine = *CAD->schema;
+    engine.GetPointRubberBand("To:", px, py, fromX, fromY, 1);
+    // Our engine hands back no point with a cancelled input: there is nothing to process then.
+    return accepted(engine) ? pickUnit(px, py) : nullptr;
+}
+
+bool clsLayer::cableReaches(clsReti& network, int16_t drawingLayer, const QString& tipo, double x, double y,
+                            const clsIndoorUnit& to)
+{
+    network.setLunghezza(drawingLayer);
+    return cableFor(tipo, network.LungRete + hopLength(x, y, to.X, to.Y)) != kNone;
 }
 
 double clsLayer::metres(double drawingUnits) const
@@ -85,13 +112,9 @@ void clsLayer::CreaReteC_Bus(double& x, double& y, const QString& KindOfNet)
         --counter; // the super master keeps 128; the units after it count from 21
 
     double px = start->X, py = start->Y;
-    engine.GetPointRubberBand("To:", px, py, start->X, start->Y, 1);
     x = start->X;
     y = start->Y;
-    // Our engine hands back no point with a cancelled input: there is nothing to process then.
-    if (!accepted(engine))
-        return;
-    clsIndoorUnit* unit = pickUnit(px, py);
+    clsIndoorUnit* unit = pickNextUnit(x, y, px, py);
     if (!unit || unit == start || !unit->Compatibilita(KindOfNet))
         return;
     if (cableFor(KindOfNet, hopLength(x, y, unit->X, unit->Y)) == kNone) {
@@ -112,21 +135,13 @@ void clsLayer::CreaReteC_Bus(double& x, double& y, const QString& KindOfNet)
     start->MyAddress = fromSuperMaster ? kSuperMasterAddress : static_cast<int16_t>(counter - 1);
     unit->MyAddress = counter;
     start->posCB = 1;
-    engine.SetCurrentLayer(clsGRAVIK::oLayerC_Bas);
-    engine.AddLine(id.trimmed().toStdString(), x, y, unit->X, unit->Y);
-    engine.RedrawLayer();
-    x = unit->X;
-    y = unit->Y;
+    drawHop(engine, clsGRAVIK::oLayerC_Bas, id, x, y, *unit);
 
     while (accepted(engine) && !network->Full_CB) {
-        engine.GetPointRubberBand("To:", px, py, x, y, 1);
-        if (!accepted(engine))
-            break;
-        unit = pickUnit(px, py);
+        unit = pickNextUnit(x, y, px, py);
         if (!unit)
-            continue;
-        network->setLunghezza(clsGRAVIK::oLayerC_Bas);
-        if (cableFor(KindOfNet, network->LungRete + hopLength(x, y, unit->X, unit->Y)) == kNone) {
+            continue; // after a cancelled input the loop ends
+        if (!cableReaches(*network, clsGRAVIK::oLayerC_Bas, KindOfNet, x, y, *unit)) {
             SetMSG(QStringLiteral("E05"));
             continue;
         }
@@ -138,11 +153,7 @@ void clsLayer::CreaReteC_Bus(double& x, double& y, const QString& KindOfNet)
         unit->MyAddress = counter;
         unit->posCB = position;
         network->addTerminale();
-        engine.SetCurrentLayer(clsGRAVIK::oLayerC_Bas);
-        engine.AddLine(id.trimmed().toStdString(), x, y, unit->X, unit->Y);
-        engine.RedrawLayer();
-        x = unit->X;
-        y = unit->Y;
+        drawHop(engine, clsGRAVIK::oLayerC_Bas, id, x, y, *unit);
     }
 
     network->setLunghezza(clsGRAVIK::oLayerC_Bas);
@@ -174,12 +185,9 @@ void clsLayer::CreaReteT_Lan(double& x, double& y)
     };
 
     double px = start->X, py = start->Y;
-    engine.GetPointRubberBand("To:", px, py, start->X, start->Y, 1);
     x = start->X;
     y = start->Y;
-    if (!accepted(engine))
-        return;
-    clsIndoorUnit* unit = pickUnit(px, py);
+    clsIndoorUnit* unit = pickNextUnit(x, y, px, py);
     if (!unit)
         return;
     if (!mayJoin(*unit)) {
@@ -201,33 +209,21 @@ void clsLayer::CreaReteT_Lan(double& x, double& y)
     unit->posTL = position;
     start->posTL = 1;
     start->IDT_Lan = id;
-    engine.SetCurrentLayer(clsGRAVIK::oLayerT_Lan);
-    engine.AddLine(id.trimmed().toStdString(), x, y, unit->X, unit->Y);
-    engine.RedrawLayer();
-    x = unit->X;
-    y = unit->Y;
+    drawHop(engine, clsGRAVIK::oLayerT_Lan, id, x, y, *unit);
 
     while (accepted(engine) && !network->Full_TL) {
-        engine.GetPointRubberBand("To:", px, py, x, y, 1);
-        if (!accepted(engine))
-            break;
-        unit = pickUnit(px, py);
+        unit = pickNextUnit(x, y, px, py);
         if (!unit)
-            continue;
-        network->setLunghezza(clsGRAVIK::oLayerT_Lan);
-        if (cableFor(kTLan, network->LungRete + hopLength(x, y, unit->X, unit->Y)) == kNone) {
+            continue; // after a cancelled input the loop ends
+        if (!cableReaches(*network, clsGRAVIK::oLayerT_Lan, kTLan, x, y, *unit)) {
             SetMSG(QStringLiteral("E02"));
             continue;
         }
         if (mayJoin(*unit)) {
             unit->IDT_Lan = id;
             unit->posTL = ++position;
-            engine.SetCurrentLayer(clsGRAVIK::oLayerT_Lan);
-            engine.AddLine(id.trimmed().toStdString(), x, y, unit->X, unit->Y);
-            engine.RedrawLayer();
+            drawHop(engine, clsGRAVIK::oLayerT_Lan, id, x, y, *unit);
             network->addTerminale();
-            x = unit->X;
-            y = unit->Y;
         }
         interfaceWarning(unit);
     }
