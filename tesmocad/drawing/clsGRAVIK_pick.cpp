@@ -26,6 +26,18 @@ bool bound(const grvocx::Grvocx& engine, int layer)
     return l && l->bound();
 }
 
+// Makes the pipe line `code` of the base layer the engine's current entity, the layer redrawn
+// first; whether the line is there.
+bool seekPipeLine(grvocx::Grvocx& engine, const QString& code)
+{
+    if (!bound(engine, clsGRAVIK::oLayerBase))
+        return false;
+    engine.SetCurrentLayer(clsGRAVIK::oLayerBase);
+    engine.RedrawLayer();
+    engine.SeekEntity(entity_fields::key("E", code));
+    return engine.Found();
+}
+
 } // namespace
 
 bool clsGRAVIK::RicercaEntity(double& x, double& y, int16_t Colora, int32_t colore)
@@ -240,12 +252,7 @@ void clsGRAVIK::ruotaOggettoArrow(double& Rot, const QString& id)
 
 bool clsGRAVIK::ColoraPipeLenght(const QString& LineCode, int16_t Colora)
 {
-    if (!bound(*schema, oLayerBase))
-        return false;
-    schema->SetCurrentLayer(oLayerBase);
-    schema->RedrawLayer();
-    schema->SeekEntity(entity_fields::key("E", LineCode));
-    if (!schema->Found())
+    if (!seekPipeLine(*schema, LineCode))
         return false;
     if (Colora != 0)
         schema->ColorEntity(schema->GetEntityId(), oColSelected);
@@ -254,12 +261,7 @@ bool clsGRAVIK::ColoraPipeLenght(const QString& LineCode, int16_t Colora)
 
 bool clsGRAVIK::SavePipeLenght(const QString& LineCode, const QString& lenght)
 {
-    if (!bound(*schema, oLayerBase))
-        return false;
-    schema->SetCurrentLayer(oLayerBase);
-    schema->RedrawLayer();
-    schema->SeekEntity(entity_fields::key("E", LineCode));
-    if (!schema->Found())
+    if (!seekPipeLine(*schema, LineCode))
         return false;
     schema->SetField("TEXT", lenght.toStdString());
     return true;
