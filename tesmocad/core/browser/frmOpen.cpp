@@ -1,6 +1,7 @@
 #include "core/browser/frmOpen.h"
 
 #include "core/AppPaths.h"
+#include "core/CaptionedControls.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/browser/ElencoProgetti.h"
 #include "core/clsEdificio.h"
@@ -66,18 +67,11 @@ void frmOpen::buildControls()
 {
     auto label = [this](const QString& name, int index, const QString& text, const char* key, double left,
                         double top, double width) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::Label, name, index);
-        c.SetCaption(text);
-        c.DataField = QString::fromLatin1(key);
-        c.Move(left, top, width, 285);
-        return c;
+        return addCaptionLabel(*this, name, index, text, key, left, top, width);
     };
     auto button = [this](const QString& name, const QString& caption, const char* key, double top,
                          const std::function<void()>& action) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::CommandButton, name);
-        c.SetCaption(caption);
-        c.Tag = QString::fromLatin1(key);
-        c.Move(kColonnaComandi, top, 1920, 435);
+        forms::Control& c = addCommandButton(*this, name, -1, caption, key, kColonnaComandi, top, 1920);
         connect(&c, &forms::Control::Click, this, [this, action] { esegui(action); });
         return c;
     };

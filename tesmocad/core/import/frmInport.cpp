@@ -1,6 +1,7 @@
 #include "core/import/frmInport.h"
 
 #include "core/AppSettings.h"
+#include "core/CaptionedControls.h"
 #include "core/clsTraduzioni.h"
 #include "core/import/ImportaProgetto.h"
 #include "core/import/SceltaCartella.h"
@@ -53,19 +54,11 @@ frmInport::~frmInport() = default;
 void frmInport::buildControls()
 {
     auto label = [this](int index, const QString& text, const char* key, double top) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::Label, QStringLiteral("lbDescr"), index);
-        c.SetCaption(text);
-        c.DataField = QString::fromLatin1(key);
-        c.Move(240, top, 8280, 285);
-        return c;
+        return addCaptionLabel(*this, QStringLiteral("lbDescr"), index, text, key, 240, top, 8280);
     };
     auto button = [this](const QString& name, int index, const QString& caption, const char* key, double left,
                          double top, double width) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::CommandButton, name, index);
-        c.SetCaption(caption);
-        c.Tag = QString::fromLatin1(key);
-        c.Move(left, top, width, 435);
-        return c;
+        return addCommandButton(*this, name, index, caption, key, left, top, width);
     };
 
     label(0, QStringLiteral("Select the \"Progetti\" folder of the Velbo projects"), "d1", 180);

@@ -1,6 +1,7 @@
 #include "core/layers/frmCopyLayer.h"
 
 #include "core/AppPaths.h"
+#include "core/CaptionedControls.h"
 #include "core/clsTraduzioni.h"
 #include "core/layers/CodiceMaiuscolo.h"
 #include "core/layers/CopiaLayer.h"
@@ -30,10 +31,7 @@ frmCopyLayer::~frmCopyLayer() = default;
 void frmCopyLayer::buildControls()
 {
     auto row = [this](int index, const QString& text, const char* key, double top) {
-        forms::Control& c = Add(ControlKind::Label, QStringLiteral("lbDescr"), index);
-        c.SetCaption(text);
-        c.DataField = QString::fromLatin1(key);
-        c.Move(240, top, 3000, 285);
+        addCaptionLabel(*this, QStringLiteral("lbDescr"), index, text, key, 240, top, 3000);
     };
     auto value = [this](const QString& name, double top) {
         forms::Control& c = Add(ControlKind::Label, name);
@@ -41,11 +39,7 @@ void frmCopyLayer::buildControls()
         c.SetFontBold(true);
     };
     auto button = [this](const QString& name, const QString& caption, const char* key, double left) {
-        forms::Control& c = Add(ControlKind::CommandButton, name);
-        c.SetCaption(caption);
-        c.Tag = QString::fromLatin1(key);
-        c.Move(left, 2040, 1320, 435);
-        return &c;
+        return &addCommandButton(*this, name, -1, caption, key, left, 2040, 1320);
     };
 
     row(0, QStringLiteral("Current project number"), "d0", 240);

@@ -1,5 +1,6 @@
 #include "core/layers/frmNewLayer.h"
 
+#include "core/CaptionedControls.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
@@ -33,19 +34,11 @@ void frmNewLayer::buildControls()
 {
     auto label = [this](int index, const QString& text, const char* key, double left, double top,
                         double width) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::Label, QStringLiteral("lbDescr"), index);
-        c.SetCaption(text);
-        c.DataField = QString::fromLatin1(key);
-        c.Move(left, top, width, 285);
-        return c;
+        return addCaptionLabel(*this, QStringLiteral("lbDescr"), index, text, key, left, top, width);
     };
     auto button = [this](const QString& name, const QString& caption, const char* key, double left,
                          double width) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::CommandButton, name);
-        c.SetCaption(caption);
-        c.Tag = QString::fromLatin1(key);
-        c.Move(left, 4320, width, 435);
-        return c;
+        return addCommandButton(*this, name, -1, caption, key, left, 4320, width);
     };
 
     label(0, QStringLiteral("LAYER DATA:"), "d17", 240, 180, 6480).SetFontBold(true);

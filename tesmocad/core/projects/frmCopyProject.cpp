@@ -1,6 +1,7 @@
 #include "core/projects/frmCopyProject.h"
 
 #include "core/AppPaths.h"
+#include "core/CaptionedControls.h"
 #include "core/clsTraduzioni.h"
 #include "core/layers/CodiceMaiuscolo.h"
 #include "core/layers/MessaggiCopia.h"
@@ -30,17 +31,10 @@ frmCopyProject::~frmCopyProject() = default;
 void frmCopyProject::buildControls()
 {
     auto row = [this](int index, const QString& text, const char* key, double top) {
-        forms::Control& c = Add(ControlKind::Label, QStringLiteral("lbDescr"), index);
-        c.SetCaption(text);
-        c.DataField = QString::fromLatin1(key);
-        c.Move(240, top, 3000, 285);
+        addCaptionLabel(*this, QStringLiteral("lbDescr"), index, text, key, 240, top, 3000);
     };
     auto button = [this](const QString& name, const QString& caption, const char* key, double left) {
-        forms::Control& c = Add(ControlKind::CommandButton, name);
-        c.SetCaption(caption);
-        c.Tag = QString::fromLatin1(key);
-        c.Move(left, 1560, 1320, 435);
-        return &c;
+        return &addCommandButton(*this, name, -1, caption, key, left, 1560, 1320);
     };
 
     row(0, QStringLiteral("Current project number"), "d0", 240);

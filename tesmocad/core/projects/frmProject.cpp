@@ -1,5 +1,6 @@
 #include "core/projects/frmProject.h"
 
+#include "core/CaptionedControls.h"
 #include "core/climate/clsClima.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -50,11 +51,7 @@ void frmProject::buildControls()
 {
     auto label = [this](int index, const QString& text, const char* key, double left, double top,
                         double width) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::Label, QStringLiteral("lbDescr"), index);
-        c.SetCaption(text);
-        c.DataField = QString::fromLatin1(key);
-        c.Move(left, top, width, 285);
-        return c;
+        return addCaptionLabel(*this, QStringLiteral("lbDescr"), index, text, key, left, top, width);
     };
     auto textBox = [this](const QString& name, double top, double width, int limit) -> forms::Control& {
         forms::Control& c = Add(ControlKind::TextBox, name);
@@ -64,11 +61,7 @@ void frmProject::buildControls()
     };
     auto button = [this](const QString& name, const QString& caption, const char* key, double left,
                          double width) -> forms::Control& {
-        forms::Control& c = Add(ControlKind::CommandButton, name);
-        c.SetCaption(caption);
-        c.Tag = QString::fromLatin1(key);
-        c.Move(left, 4200, width, 435);
-        return c;
+        return addCommandButton(*this, name, -1, caption, key, left, 4200, width);
     };
 
     forms::Control& heading = label(0, QStringLiteral("Project data:"), "d0", 240, 180, 6960);
