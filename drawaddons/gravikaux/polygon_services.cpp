@@ -1,6 +1,5 @@
 #include "gravikaux/polygon_services.h"
 
-#include "gravikaux/ring_simplicity.h"
 
 #include <cmath>
 
@@ -46,12 +45,8 @@ int CheckPolygon(double tolerance, const NttRecord* record)
     if (!std::isfinite(tolerance))
         return 1;
     const grvocx::Polygon polygon = *polygonOf(record);
-    if (!grvocx::isValidPolygon(tolerance, polygon))
-        return 1;
-    for (const auto& c : polygon.contours)
-        if (!isSimpleRing(c.points, tolerance))
-            return 1;
-    return 0;
+    // The engine's check covers every contour, crossings and touchings included.
+    return grvocx::isValidPolygon(tolerance, polygon) ? 0 : 1;
 }
 
 int PieceSet::PieceCode(int index) const

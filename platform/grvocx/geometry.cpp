@@ -147,10 +147,12 @@ bool segmentsMeet(Point a, Point b, Point c, Point d)
            (o3 == 0 && withinBox(a, c, d)) || (o4 == 0 && withinBox(b, c, d));
 }
 
+} // namespace
+
 // A ring is simple when no two edges meet but neighbours at their shared vertex and no edge
 // turns straight back. Clipper's simplification alone lets a ring that loops over its own
 // corner, touches an edge with a vertex, or has a spike through.
-bool ringIsSimple(const std::vector<Point>& input, double tolerance)
+bool isSimpleRing(const std::vector<Point>& input, double tolerance)
 {
     std::vector<Point> ring;
     for (auto p : input)
@@ -172,8 +174,6 @@ bool ringIsSimple(const std::vector<Point>& input, double tolerance)
     }
     return true;
 }
-
-} // namespace
 
 double polygonArea(const Polygon& polygon)
 {
@@ -225,7 +225,7 @@ bool isValidPolygon(double tolerance, const Polygon& polygon)
         for (auto p : c.points)
             path.push_back({toClipper(p.x), toClipper(p.y)});
         ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
-        if (simple.size() != 1 || !ringIsSimple(c.points, std::max(std::abs(tolerance), 0.0)))
+        if (simple.size() != 1 || !isSimpleRing(c.points, std::max(std::abs(tolerance), 0.0)))
             return false;
     }
     return hasOuter;

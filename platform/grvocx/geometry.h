@@ -55,6 +55,11 @@ constexpr double kClipperScale = 1e6;
 // an area above tolerance² and no contour crosses itself.
 bool isValidPolygon(double tolerance, const Polygon& polygon);
 
+// True when no two edges of the closed ring meet but neighbours at their shared vertex and no
+// edge turns straight back on the one before it. Consecutive vertices closer than the
+// tolerance count as one; fewer than three distinct vertices is not a ring.
+bool isSimpleRing(const std::vector<Point>& ring, double tolerance);
+
 // Codes of the pieces of a combination.
 enum class PieceCode { Union = 0, CutterOutside = 2, BaseOutside = 4, BaseInside = 6 };
 

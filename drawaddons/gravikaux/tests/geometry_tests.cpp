@@ -1,7 +1,7 @@
 // Plane geometry and regions of the polygon cut.
 #include "gravikaux/plane_geometry.h"
 #include "gravikaux/poly_region.h"
-#include "gravikaux/ring_simplicity.h"
+#include "grvocx/geometry.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -219,7 +219,7 @@ TEST(GravikauxValidity, RingsThatCrossOrTouchThemselves)
         {"two distinct vertices", {{0, 0}, {1, 1}, {1, 1}}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isSimpleRing(c.ring, 1e-6), c.simple) << c.name;
+        EXPECT_EQ(grvocx::isSimpleRing(c.ring, 1e-6), c.simple) << c.name;
 }
 
 TEST(GravikauxValidity, CheckPolygonCases)
