@@ -158,6 +158,7 @@ void Form::Show()
     Load();
     if (!loaded_)
         return; // the load code unloaded the window again
+    centreOnFirstShow();
     if (maximized_) {
         // Without a window manager nothing maximizes the window: fill the screen ourselves.
         if (QScreen* s = screen())
@@ -170,11 +171,26 @@ void Form::Show()
     activateWindow();
 }
 
+void Form::centreOnFirstShow()
+{
+    // A window opens in the middle of the screen the first time; after that it stays where
+    // the user put it.
+    if (shownOnce_ || maximized_)
+        return;
+    shownOnce_ = true;
+    if (QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
 void Form::ShowModal()
 {
     Load();
     if (!loaded_)
         return;
+    centreOnFirstShow();
     modal_ = true;
     struct ModalEnd {
         bool& flag;

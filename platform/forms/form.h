@@ -85,6 +85,7 @@ class Form : public QWidget
   private:
     friend class Control;
     QWidget* clientArea() const;
+    void centreOnFirstShow();
 
     QString name_;
     double designWidth_, designHeight_;
@@ -94,6 +95,7 @@ class Form : public QWidget
     bool loaded_ = false;
     bool modal_ = false;
     bool maximized_ = false;
+    bool shownOnce_ = false;
     bool designRemembered_ = false; // the controls' design values are kept from the first load
 };
 
