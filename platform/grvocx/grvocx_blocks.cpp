@@ -1,0 +1,32 @@
+// The block table: definitions kept by name, looked up by inserts, and their cached extents.
+#include "grvocx/grvocx.h"
+
+namespace grvocx
+{
+
+void Grvocx::addBlocks(const std::vector<BlockDef>& blocks)
+{
+    for (const auto& b : blocks)
+        blocks_[upper(b.name)] = b;
+    blockBoxes_.clear();
+    for (auto& [n, l] : layers_)
+        l->invalidatePicking();
+}
+
+const BlockDef* Grvocx::findBlock(const std::string& name) const
+{
+    auto it = blocks_.find(upper(trim(name)));
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+Box Grvocx::blockBox(const BlockDef& block) const
+{
+    const std::string key = upper(block.name);
+    if (auto it = blockBoxes_.find(key); it != blockBoxes_.end())
+        return it->second;
+    const Box box = blockExtents(block, [this](const std::string& n) { return findBlock(n); });
+    blockBoxes_[key] = box;
+    return box;
+}
+
+} // namespace grvocx

@@ -1,0 +1,126 @@
+// The members that choose the current drawing layer, bind it to a layer file, load DXF drawings
+// into it and write pending changes.
+#include "grvocx/grvocx.h"
+
+namespace grvocx
+{
+
+void Grvocx::SetCurrentLayer(int layer)
+{
+    auto& slot = layers_[layer];
+    if (!slot)
+        slot = std::make_unique<DrawingLayer>(layer);
+    // The engine has one record cursor: it does not wait on a layer that is left.
+    if (layer != current_)
+        slot->goTo(slot->size());
+    current_ = layer;
+}
+
+DrawingLayer& Grvocx::current()
+{
+    auto it = layers_.find(current_);
+    if (it == layers_.end())
+        throw GrvocxError("no current drawing layer: SetCurrentLayer was not called");
+    return *it->second;
+}
+
+const DrawingLayer& Grvocx::current() const
+{
+    auto it = layers_.find(current_);
+    if (it == layers_.end())
+        throw GrvocxError("no current drawing layer: SetCurrentLayer was not called");
+    return *it->second;
+}
+
+void Grvocx::CreateLayerFile(const std::string& base, int /*mode*/)
+{
+    if (trim(base).empty())
+        throw GrvocxError("CreateLayerFile needs a file name");
+    current().createFile(base);
+    notifyRecords();
+}
+
+void Grvocx::BindLayerFile(const std::string& base)
+{
+    DrawingLayer& layer = current();
+    if (trim(base).empty()) {
+        layer.unbind();
+        notifyRecords();
+        return;
+    }
+    layer.flush();
+    layer.bind(base);
+    std::map<std::string, BlockDef> defs;
+    for (const auto& r : layer.records())
+        if (r.section == "B" && !r.deleted) {
+            BlockDef& b = defs[r.id];
+            if (b.name.empty())
+                b.name = r.id;
+            if (r.is(kind::Block)) {
+                b.base = {r.vx1, r.vy1};
+                if (!r.block.empty())
+                    b.name = r.block;
+            }
+            b.records.push_back(r);
+        }
+    std::vector<BlockDef> list;
+    for (auto& [name, b] : defs)
+        list.push_back(std::move(b));
+    addBlocks(list);
+    notifyRecords();
+}
+
+void Grvocx::AttachLayerFile(const std::string& base, const std::string& displayName)
+{
+    BindLayerFile(base);
+    current().displayName = displayName;
+    notify([](GrvocxObserver& o) { o.displayChanged(); });
+}
+
+void Grvocx::LoadDrawing(const std::string& path)
+{
+    DrawingLayer& layer = current();
+    if (!layer.bound())
+        throw GrvocxError("drawing layer " + std::to_string(current_) + " has no layer file to load " + path +
+                          " into");
+    DxfDrawing drawing = readDxfFile(path); // throws before the layer changes
+    // Definitions replace those of the same name already kept in this layer.
+    for (const auto& b : drawing.blocks)
+        for (size_t n : layer.recordsOf("B", blockKey(b.name)))
+            layer.markDeleted(n);
+    std::vector<size_t> stale;
+    for (size_t i = 0; i < layer.size(); ++i)
+        if (layer.records()[i].deleted && layer.records()[i].section == "B")
+            stale.push_back(i);
+    if (!stale.empty())
+        layer.removeRecords(stale);
+    for (const auto& b : drawing.blocks)
+        for (const auto& r : b.records)
+            layer.append(r);
+    std::map<std::string, std::string> ids;
+    for (auto& r : drawing.entities) {
+        auto [it, inserted] = ids.try_emplace(r.id);
+        if (inserted)
+            it->second = layer.newId();
+        r.id = it->second;
+        layer.append(std::move(r));
+    }
+    addBlocks(drawing.blocks);
+    notifyRecords();
+}
+
+void Grvocx::Flush()
+{
+    std::string failures;
+    for (auto& [n, layer] : layers_) {
+        try {
+            layer->flush();
+        } catch (const GrvocxError& e) {
+            failures += (failures.empty() ? "" : "; ") + std::string(e.what());
+        }
+    }
+    if (!failures.empty())
+        throw GrvocxError(failures);
+}
+
+} // namespace grvocx

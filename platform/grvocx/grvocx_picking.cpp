@@ -1,0 +1,19 @@
+// Picking: the entity of the current layer nearest a point becomes the current record.
+#include "grvocx/grvocx.h"
+
+namespace grvocx
+{
+
+void Grvocx::PickEntity(double& x, double& y, int)
+{
+    DrawingLayer& layer = current();
+    if (!layer.bound())
+        throw GrvocxError("drawing layer " + std::to_string(current_) + " has no layer file");
+    auto hit = layer.pick(
+        {x, y}, aperture_, [this](const std::string& n) { return findBlock(n); },
+        [this](const BlockDef& b) { return blockBox(b); });
+    layer.goTo(hit ? *hit : layer.size());
+    found_ = hit.has_value();
+}
+
+} // namespace grvocx
