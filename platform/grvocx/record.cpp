@@ -117,10 +117,10 @@ std::string Record::get(Field f) const
 
 void Record::set(Field f, std::string_view value)
 {
-    const auto& spec = fieldSpecs()[static_cast<int>(f)];
-    if (spec.type == 'C' && value.size() > static_cast<size_t>(spec.width))
+    const auto& column = fieldSpecs()[static_cast<int>(f)];
+    if (column.type == 'C' && value.size() > static_cast<size_t>(column.width))
         throw GrvocxError("text \"" + std::string(value) + "\" is longer than the " +
-                          std::to_string(spec.width) + " characters of field " + spec.name);
+                          std::to_string(column.width) + " characters of field " + column.name);
     auto number = [&](double& target) {
         auto v = parseNumber(value);
         if (!v)

@@ -22,14 +22,14 @@ class PlantTest : public LayerTest
         QString room = QStringLiteral("-");
     };
     // An ordinary unit at (x, y).
-    clsIndoorUnit& unit(double x, double y, UnitSpec spec)
+    clsIndoorUnit& unit(double x, double y, UnitSpec kind)
     {
         buffer->resetBuffer();
         buffer->TipoTerminale = 1;
-        buffer->SerialCard = spec.serialCard;
-        buffer->codLocale = spec.room;
+        buffer->SerialCard = kind.serialCard;
+        buffer->codLocale = kind.room;
         clsIndoorUnit& u = placeUnit(*layer, x, y);
-        u.Interface = spec.interface;
+        u.Interface = kind.interface;
         return u;
     }
     clsIndoorUnit& unit(double x, double y) { return unit(x, y, UnitSpec{}); }
