@@ -80,38 +80,66 @@ std::optional<double> parseNumber(std::string_view text)
     return v;
 }
 
-std::string Record::get(Field f) const
+namespace {
+
+// The member behind each field, so that every accessor below shares one mapping.
+double Record::*numberMember(Field f)
+{
+    switch (f) {
+    case Field::Vx1:
+        return &Record::vx1;
+    case Field::Vy1:
+        return &Record::vy1;
+    case Field::Vx2:
+        return &Record::vx2;
+    case Field::Vy2:
+        return &Record::vy2;
+    case Field::Rad:
+        return &Record::rad;
+    default:
+        return nullptr;
+    }
+}
+
+std::string Record::*textMember(Field f)
 {
     switch (f) {
     case Field::Section:
-        return section;
+        return &Record::section;
     case Field::Descr:
-        return descr;
-    case Field::Vx1:
-        return formatNumber(vx1);
-    case Field::Vy1:
-        return formatNumber(vy1);
-    case Field::Vx2:
-        return formatNumber(vx2);
-    case Field::Vy2:
-        return formatNumber(vy2);
-    case Field::Rad:
-        return formatNumber(rad);
+        return &Record::descr;
     case Field::Text:
-        return text;
+        return &Record::text;
     case Field::Id:
-        return id;
+        return &Record::id;
     case Field::Kind:
-        return kind;
+        return &Record::kind;
     case Field::Block:
-        return block;
+        return &Record::block;
     case Field::Layer:
-        return layer;
+        return &Record::layer;
     case Field::Just:
-        return just;
-    case Field::Color:
-        return std::to_string(color);
+        return &Record::just;
+    default:
+        return nullptr;
     }
+}
+
+int clampedColor(double v)
+{
+    return static_cast<int>(std::clamp(v, -32768.0, 32767.0));
+}
+
+} // namespace
+
+std::string Record::get(Field f) const
+{
+    if (f == Field::Color)
+        return std::to_string(color);
+    if (auto number = numberMember(f))
+        return formatNumber(this->*number);
+    if (auto textField = textMember(f))
+        return this->*textField;
     return {};
 }
 
@@ -121,170 +149,50 @@ void Record::set(Field f, std::string_view value)
     if (column.type == 'C' && value.size() > static_cast<size_t>(column.width))
         throw GrvocxError("text \"" + std::string(value) + "\" is longer than the " +
                           std::to_string(column.width) + " characters of field " + column.name);
-    auto number = [&](double& target) {
+    if (f == Field::Color || numberMember(f)) {
         auto v = parseNumber(value);
         if (!v)
-            throw GrvocxError("\"" + std::string(value) + "\" is not a number for field " +
-                              fieldSpecs()[static_cast<int>(f)].name);
-        target = *v;
-    };
-    switch (f) {
-    case Field::Section:
-        section = trim(value);
-        break;
-    case Field::Descr:
-        descr = std::string(value);
-        break;
-    case Field::Vx1:
-        number(vx1);
-        break;
-    case Field::Vy1:
-        number(vy1);
-        break;
-    case Field::Vx2:
-        number(vx2);
-        break;
-    case Field::Vy2:
-        number(vy2);
-        break;
-    case Field::Rad:
-        number(rad);
-        break;
-    case Field::Text:
-        text = std::string(value);
-        break;
-    case Field::Id:
-        id = trim(value);
-        break;
-    case Field::Kind:
-        kind = upper(trim(value));
-        break;
-    case Field::Block:
-        block = trim(value);
-        break;
-    case Field::Layer:
-        layer = trim(value);
-        break;
-    case Field::Just:
-        just = trim(value);
-        break;
-    case Field::Color: {
-        double c = 0;
-        number(c);
-        color = static_cast<int>(std::clamp(c, -32768.0, 32767.0));
-        break;
+            throw GrvocxError("\"" + std::string(value) + "\" is not a number for field " + column.name);
+        setNumber(f, *v);
+        return;
     }
-    }
+    // Free texts keep their blanks; keys and names are trimmed.
+    if (f == Field::Descr || f == Field::Text)
+        setText(f, value);
+    else
+        setText(f, trim(value));
 }
 
 void Record::setNumber(Field f, double v)
 {
-    switch (f) {
-    case Field::Vx1:
-        vx1 = v;
-        break;
-    case Field::Vy1:
-        vy1 = v;
-        break;
-    case Field::Vx2:
-        vx2 = v;
-        break;
-    case Field::Vy2:
-        vy2 = v;
-        break;
-    case Field::Rad:
-        rad = v;
-        break;
-    case Field::Color:
-        color = static_cast<int>(std::clamp(v, -32768.0, 32767.0));
-        break;
-    default:
-        break;
-    }
+    if (f == Field::Color)
+        color = clampedColor(v);
+    else if (auto number = numberMember(f))
+        this->*number = v;
 }
 
 void Record::setText(Field f, std::string_view v)
 {
-    switch (f) {
-    case Field::Section:
-        section.assign(v);
-        break;
-    case Field::Descr:
-        descr.assign(v);
-        break;
-    case Field::Text:
-        text.assign(v);
-        break;
-    case Field::Id:
-        id.assign(v);
-        break;
-    case Field::Kind:
+    if (f == Field::Kind)
         kind = upper(v);
-        break;
-    case Field::Block:
-        block.assign(v);
-        break;
-    case Field::Layer:
-        layer.assign(v);
-        break;
-    case Field::Just:
-        just.assign(v);
-        break;
-    default:
-        break;
-    }
+    else if (auto textField = textMember(f))
+        (this->*textField).assign(v);
 }
 
 const std::string& Record::textField(Field f) const
 {
     static const std::string none;
-    switch (f) {
-    case Field::Section:
-        return section;
-    case Field::Descr:
-        return descr;
-    case Field::Text:
-        return text;
-    case Field::Id:
-        return id;
-    case Field::Kind:
-        return kind;
-    case Field::Block:
-        return block;
-    case Field::Layer:
-        return layer;
-    case Field::Just:
-        return just;
-    default:
-        return none;
-    }
+    auto member = textMember(f);
+    return member ? this->*member : none;
 }
 
 int Record::formatNumberField(Field f, char* buf, int size) const
 {
     double v = 0;
-    switch (f) {
-    case Field::Vx1:
-        v = vx1;
-        break;
-    case Field::Vy1:
-        v = vy1;
-        break;
-    case Field::Vx2:
-        v = vx2;
-        break;
-    case Field::Vy2:
-        v = vy2;
-        break;
-    case Field::Rad:
-        v = rad;
-        break;
-    case Field::Color:
+    if (f == Field::Color)
         v = color;
-        break;
-    default:
-        break;
-    }
+    else if (auto number = numberMember(f))
+        v = this->*number;
     if (v == 0) {
         buf[0] = '0';
         return 1;
