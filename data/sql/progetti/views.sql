@@ -1,12 +1,6 @@
 -- Stored queries of the project store. The program adds its own filter on codProgetto and
 -- codLayer (and the order) to each of them.
 
--- Nodes of the wiring diagram: units on a C-Bus/RS485 network, units on a t-LAN.
-CREATE VIEW qrCB AS
-    SELECT * FROM UInterne WHERE IDCanBus <> '-';
-CREATE VIEW qrTL AS
-    SELECT * FROM UInterne WHERE IDT_Lan <> '-';
-
 -- Totals of the bill of materials, per project and layer. Kind codes that mean "none"
 -- (-1 or 0) are left out where the kind is an optional accessory.
 CREATE VIEW qrControllore AS
