@@ -120,7 +120,8 @@ EsitoSuperMaster confermaSuperMaster(clsBuffer& buffer, const DatiSuperMaster& d
     buffer.TipoTerminale = 5;
     buffer.CodComponente = codice;
     buffer.SV = 0;
-    buffer.SerialCard = 0;
+    if (dati.tipo <= 3) // the super-master types the plant knows have no serial card
+        buffer.SerialCard = 0;
     buffer.C1 = dati.note[0];
     buffer.C2 = dati.note[1];
     buffer.C3 = dati.note[2];
