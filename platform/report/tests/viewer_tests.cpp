@@ -1,6 +1,7 @@
 // The viewer scripted as a user drives it: pages, zoom, save as PDF, print, and a report
 // whose data cannot be read.
 #include "pdf_text.h"
+#include "scripted_viewer_dialogs.h"
 #include "report_fixture.h"
 
 #include "report/document.h"
@@ -15,38 +16,6 @@
 namespace
 {
 
-class ScriptedViewerDialogs : public report::ViewerDialogs
-{
-  public:
-    ScriptedViewerDialogs() { report::SetViewerDialogs(this); }
-    ~ScriptedViewerDialogs() override { report::SetViewerDialogs(nullptr); }
-
-    QString PdfFileName(QWidget*, const QString& suggested) override
-    {
-        suggestions << suggested;
-        return pdfAnswer;
-    }
-    bool ChoosePrinter(QWidget*, QPrinter& printer, int pageCount) override
-    {
-        if (printAnswer.isEmpty())
-            return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printAnswer);
-        if (printPage > 0) {
-            printer.setPrintRange(QPrinter::PageRange);
-            printer.setFromTo(printPage, printPage);
-        }
-        return true;
-    }
-    void Tell(QWidget*, const QString& text) override { told << text; }
-
-    QString pdfAnswer;
-    QString printAnswer;
-    int printPage = 0;
-    QStringList suggestions;
-    QStringList told;
-};
-
 class ViewerTest : public test_support::ReportFixture
 {
   protected:
@@ -59,7 +28,7 @@ class ViewerTest : public test_support::ReportFixture
     QToolButton* button(const char* name) { return viewer.findChild<QToolButton*>(QLatin1String(name)); }
     QString pageNumber() { return viewer.findChild<QLabel*>(QStringLiteral("pageNumber"))->text(); }
 
-    ScriptedViewerDialogs dialogs;
+    test_support::ScriptedViewerDialogs dialogs;
     report::Viewer viewer;
 };
 
