@@ -1,7 +1,6 @@
-// A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms, in a copy of the
-// built application folder: loading it (the plan sheet's drawing files and the rows), saving
-// it, and deleting it with its rows and drawing files.
-#include "layer_fixture.h"
+// Loading, saving and deleting a layer of 2,000 indoor units, 300 networks with 4,000 lines and
+// 500 rooms (see layer_bench_fixture.h).
+#include "layer_bench_fixture.h"
 
 #include <QApplication>
 
@@ -10,7 +9,8 @@
 namespace
 {
 
-using namespace bench_layer;
+using bench::BenchFolder;
+using bench::folder;
 
 // Opening the layer as the plan window does: the sheet's drawing files, then the rows.
 void LoadLayer(benchmark::State& state)
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    bench_layer::benchFolder.reset(); // the services go while the application object still exists
+    bench::benchFolder.reset(); // the services go while the application object still exists
     benchmark::Shutdown();
     return 0;
 }

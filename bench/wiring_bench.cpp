@@ -1,6 +1,6 @@
 // The wiring window on the benchmark layer (2,000 units, 300 networks): loading it, which reads
 // the rows and draws the diagram, then showing it until its drawing is painted on screen.
-#include "layer_fixture.h"
+#include "layer_bench_fixture.h"
 
 #include "grvocx/view/grvocx_view.h"
 #include "output/wiring/clsWiring.h"
@@ -14,7 +14,7 @@
 namespace
 {
 
-using namespace bench_layer;
+using namespace bench;
 
 void WiringToFirstPaint(benchmark::State& state)
 {
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    bench_layer::benchFolder.reset(); // the services go while the application object still exists
+    bench::benchFolder.reset(); // the services go while the application object still exists
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,6 @@
-// The layer the benchmarks work on: 2,000 indoor units, 300 networks (200 C-Bus, 100 t-LAN)
-// with 4,000 lines and 500 rooms, saved in project "P1" of a copy of the built application
-// folder, its drawing files written. The folder and the program's services live as long as
-// the fixture; the first call of benchFolder() builds it.
+// A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms, in a copy of the
+// built application folder, made once per benchmark program: the fixture of the benchmarks that
+// load, save, delete or open such a layer.
 #pragma once
 
 #include "core/clsEdificio.h"
@@ -20,7 +19,7 @@
 
 #include <memory>
 
-namespace bench_layer
+namespace bench
 {
 
 inline constexpr int kUnits = 2000;
@@ -135,4 +134,4 @@ inline BenchFolder& folder()
     return *benchFolder;
 }
 
-} // namespace bench_layer
+} // namespace bench
