@@ -67,6 +67,22 @@ TEST_F(PlanWindowRoadTest, OpensTheLayerOnThePlanAndHandsItBackToThePreview)
     EXPECT_EQ(layerList().currentRow(), 0);
     EXPECT_FALSE(Windows::Get<frmPianta>().IsLoaded());
     EXPECT_FALSE(modals.Ran().contains(QStringLiteral("frmUM")));
+
+    // The window shown when the plan closed is stored with the layer and shown at the next opening.
+    grvocx::Box shown;
+    openLayer([&](frmPianta& p) {
+        p.dbGraf().ZoomWindow(100, 200, 140, 230);
+        shown = p.dbGraf().viewWindow();
+    });
+    EXPECT_NEAR(layer().ViewXMin, shown.minX, 1e-6);
+    EXPECT_NEAR(layer().ViewYMax, shown.maxY, 1e-6);
+    openLayer([&](frmPianta& p) {
+        const grvocx::Box again = p.dbGraf().viewWindow();
+        EXPECT_NEAR((again.minX + again.maxX) / 2, 120, 1e-6);
+        EXPECT_NEAR((again.minY + again.maxY) / 2, 215, 1e-6);
+        EXPECT_LE(again.minX, 100 + 1e-6);
+        EXPECT_GE(again.maxY, 230 - 1e-6);
+    });
 }
 
 TEST_F(PlanWindowRoadTest, ALayerWithoutUnitAsksForItAndScalesTheDrawing)
