@@ -3,10 +3,14 @@
 #   <TYPE> <id-or-name> <file>     a file's bytes, e.g. REGISTRY 101 anagrid.rgs
 #   VERSION <a>, <b>, <c>, <d>     satellites only: the value GetResDllVersion returns
 # Lines starting with # are comments. File names are relative to the description.
-set(COM_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/tools/make_resources.cmake)
-set(COM_INCLUDE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+# Functions are global but variables are not: the paths come from this file's own folder.
+macro(_com_resource_paths)
+  set(COM_RESOURCE_SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tools/make_resources.cmake)
+  set(COM_INCLUDE_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
+endmacro()
 
 function(_com_resource_source description output)
+  _com_resource_paths()
   get_filename_component(desc ${description} ABSOLUTE)
   get_filename_component(folder ${desc} DIRECTORY)
   set(depends ${desc} ${COM_RESOURCE_SCRIPT})
@@ -25,6 +29,7 @@ endfunction()
 
 # Adds the resource table described by `description` to `target`.
 function(com_add_resources target description)
+  _com_resource_paths()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   _com_resource_source(${description} ${output})
   target_sources(${target} PRIVATE ${output})
@@ -33,6 +38,7 @@ endfunction()
 
 # A satellite language library: resources only, named <file_name>.so in <folder>.
 function(com_add_satellite target file_name folder description)
+  _com_resource_paths()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   _com_resource_source(${description} ${output})
   add_library(${target} MODULE ${output})

@@ -125,6 +125,26 @@ TEST_F(comRuntime, LockCountFollowsObjectsAndFactories)
     EXPECT_EQ(call("DllCanUnloadNow"), S_OK);
 }
 
+TEST_F(comRuntime, OnePerProcessFactoryHandsOutOneObject)
+{
+    CComPtr<ISampleCounter> first, second;
+    ASSERT_EQ(CoCreateInstance(CLSID_SampleSingle, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, first.out()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_SampleSingle, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, second.out()), S_OK);
+    EXPECT_EQ(first.get(), second.get());
+    first->put_Name(CComBSTR(u"shared"));
+    CComBSTR name;
+    second->get_Name(&name);
+    EXPECT_EQ(name.view(), u"shared");
+    EXPECT_EQ(call("DllCanUnloadNow"), S_FALSE);
+    first.Release();
+    second.Release();
+    EXPECT_EQ(call("DllCanUnloadNow"), S_OK);
+    Outer outer;
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(CLSID_SampleSingle, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(object, nullptr);
+}
+
 TEST_F(comRuntime, AggregationDelegatesToTheOuterObject)
 {
     Outer outer;

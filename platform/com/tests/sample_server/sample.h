@@ -5,6 +5,7 @@
 
 inline constexpr CLSID CLSID_SampleCounter = com::Guid("{5A3C1E20-7B4D-4E8A-9C61-2F0D8B7A4E11}");
 inline constexpr CLSID CLSID_SampleSealed = com::Guid("{5A3C1E21-7B4D-4E8A-9C61-2F0D8B7A4E11}");
+inline constexpr CLSID CLSID_SampleSingle = com::Guid("{5A3C1E24-7B4D-4E8A-9C61-2F0D8B7A4E11}");
 inline constexpr GUID LIBID_Sample = com::Guid("{5A3C1E2F-7B4D-4E8A-9C61-2F0D8B7A4E11}");
 // The failure Fail() reports, with the given description as error information.
 inline constexpr HRESULT SAMPLE_E_FAILED = MakeHResult(0x80040301u);

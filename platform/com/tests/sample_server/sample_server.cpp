@@ -123,12 +123,15 @@ HRESULT updateRegistry(BOOL registering)
 
 constexpr char16_t counterName[] = u"Counter";
 constexpr char16_t sealedName[] = u"Sealed";
+constexpr char16_t singleName[] = u"Single";
 
 com::ObjectMapRow objectMap[] = {
     {&CLSID_SampleCounter, updateRegistry<CLSID_SampleCounter, counterName>, com::CachedFactory::Make,
      com::Create<Counter>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
     {&CLSID_SampleSealed, updateRegistry<CLSID_SampleSealed, sealedName>, com::CachedFactory::Make,
      com::CreateNotAggregatable<Sealed>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
+    {&CLSID_SampleSingle, updateRegistry<CLSID_SampleSingle, singleName>, com::SingletonFactory<Counter>::Make, nullptr,
+     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 
