@@ -4,6 +4,7 @@
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsEdificio.h"
+#include "core/HelpWindow.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/projects/clsDatiProgetto.h"
@@ -357,4 +358,40 @@ TEST_F(WiringWindowTest, ShowsTheDiagramPainted)
     EXPECT_GT(drawnPixels, 500);
     if (const QString file = qEnvironmentVariable("WIRING_SCREENSHOT"); !file.isEmpty())
         picture.save(file);
+}
+
+// A diagram that cannot be read, or an export that cannot be written, is told; the window stays
+// usable and its sheet still goes when it closes.
+TEST_F(WiringWindowTest, FailuresAreToldAndTheSheetStillGoes)
+{
+    twoLayerProject();
+    db->Execute(QStringLiteral("DROP VIEW qrTL"));
+    ScriptedDxfFile unwritable(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf"));
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
+        EXPECT_EQ(messages.Shown().size(), 1u); // the load
+        menu(w, "mnuExportDxf");
+        EXPECT_EQ(messages.Shown().size(), 2u);
+        menu(w, "mnuRedraw");
+    });
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    wiring.ShowModal();
+
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QLatin1String("qrTL"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_FALSE(QFile::exists(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf")));
+    EXPECT_EQ(sheetFiles(), QStringList{});
+}
+
+// The help menu opens the help page of the current language.
+TEST_F(WiringWindowTest, HelpMenuOpensTheHelpPage)
+{
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) { menu(w, "mnuHelp"); });
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    wiring.ShowModal();
+    ASSERT_TRUE(browserGuida);
+    EXPECT_TRUE(browserGuida->Address().contains(QLatin1String("tesmocad.htm"), Qt::CaseInsensitive))
+        << browserGuida->Address().toStdString();
 }
