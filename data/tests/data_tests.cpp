@@ -171,7 +171,7 @@ const std::vector<TableExpectation> kTables = {
     {"Archivi/Testi.mdb", "Messaggi", {"Codice", "Lingua", "Messaggio"}},
     {"Archivi/Testi.mdb", "Prodotti", {"CodDescr", "Lingua", "DescrizioneSTD", "DescrizioneRidotta"}},
     {"Archivi/Testi.mdb", "Fluidi", {"Fluido", "Lingua", "codice"}},
-    {"Archivi/Testi.mdb", "LinguaDiStampa", {"Lingua"}},
+    {"Archivi/Testi.mdb", "LinguaDiStampa", {"LinguaDiStampa"}},
     {"Localita/DatiClimatici.mdb", "Country", {"Paese", "MeseInizioOraLegale", "MeseFineOraLegale", "EUCO2"}},
     {"Localita/DatiClimatici.mdb",
      "Localita",

@@ -156,5 +156,5 @@ CREATE TABLE Fluidi (
 
 -- Language of the printed report; one row, rewritten by the print window.
 CREATE TABLE LinguaDiStampa (
-    Lingua SHORT
+    LinguaDiStampa SHORT
 );

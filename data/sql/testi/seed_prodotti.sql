@@ -25,4 +25,4 @@ INSERT INTO Fluidi (Fluido, Lingua, codice) VALUES
     ('Acqua glicolata 20%', 0, 2),
     ('Water with 20% glycol', 1, 2);
 
-INSERT INTO LinguaDiStampa (Lingua) VALUES (0);
+INSERT INTO LinguaDiStampa (LinguaDiStampa) VALUES (0);

@@ -1,6 +1,6 @@
-#include "gravikaux/ntt_record.h"
+#include "grvocx/ntt_record.h"
 
-namespace gravikaux
+namespace grvocx
 {
 
 const NttPolygon* NttRecord::polygon() const
@@ -51,4 +51,4 @@ std::vector<NttContour> usableContours(const NttPolygon& polygon)
     return out;
 }
 
-} // namespace gravikaux
+} // namespace grvocx

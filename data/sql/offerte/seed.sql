@@ -1,0 +1,2 @@
+-- SAMPLE DATA: the work tables start empty but for the report language (Italian).
+INSERT INTO Lingua (Lingua) VALUES (0);

@@ -1,0 +1,41 @@
+#include "plan/dialogs/frmRepControllo.h"
+
+#include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
+#include "drawing/layer/clsLayer.h"
+
+#include <QPlainTextEdit>
+
+namespace
+{
+constexpr double kWidth = 9600;
+constexpr double kHeight = 6600;
+} // namespace
+
+frmRepControllo::frmRepControllo() : forms::Form(QStringLiteral("frmRepControllo"), kWidth, kHeight)
+{
+    SetCaption(QStringLiteral("Network check"));
+    txtRep_ = new QPlainTextEdit;
+    txtRep_->setReadOnly(true);
+    txtRep_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font = txtRep_->font();
+    font.setPointSizeF(13.5);
+    txtRep_->setFont(font);
+    forms::Control& box = Add(forms::ControlKind::Hosted, QStringLiteral("txtRep"));
+    box.SetHostedWidget(txtRep_);
+    box.Move(0, 0, kWidth, kHeight);
+}
+
+QString frmRepControllo::Testo() const
+{
+    return txtRep_->toPlainText();
+}
+
+void frmRepControllo::OnLoad()
+{
+    if (traduzioni)
+        traduzioni->Traduzioni(*this);
+    const clsLayer* layer = edificio ? edificio->curLayer : nullptr;
+    txtRep_->setPlainText(layer ? layer->repReti : QString());
+}
