@@ -80,6 +80,9 @@ class frmOpen : public forms::Form
     void datiLayer();
     void salvaLayerConNome();
 
+    // frmOpen_apriLayer.cpp: Open layer, the road into the plan window.
+    void apriLayer();
+
     QTableWidget& griglia() const;
     QListWidget& listaLayer() const;
 

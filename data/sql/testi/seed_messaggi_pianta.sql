@@ -1,0 +1,4 @@
+-- SAMPLE DATA: messages of the plan window in Italian (Lingua 0) and English (Lingua 1).
+INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
+    ('DWG01', 0, 'Come sfondo si possono usare solo disegni DXF: salvare il disegno in formato DXF e importarlo di nuovo.'),
+    ('DWG01', 1, 'Only DXF drawings can be used as a background: save the drawing as DXF and import it again.');

@@ -1,0 +1,443 @@
+// The plan window played as a user plays it: opened from the browser, its toolbar and menus
+// pressed, points clicked on the drawing, dialogs answered.
+#include "plan/window/tests/plan_fixture.h"
+
+#include "core/browser/AnteprimaLayer.h"
+#include "drawing/MessageLine.h"
+#include "grvocx/view/grvocx_view.h"
+#include "plan/clsLocale.h"
+#include "plan/clsReti.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using PlanWindowRoadTest = PlanWindowTest;
+
+QString status(frmPianta& p)
+{
+    return p(QStringLiteral("lbStatus")).Caption();
+}
+
+void trigger(frmPianta& p, const QString& menu, int index)
+{
+    p(menu, index).action()->trigger();
+}
+
+TEST_F(PlanWindowRoadTest, OpenLayerWithoutSelectionSaysSo)
+{
+    frmOpen& b = browser();
+    layerList().setCurrentRow(-1);
+    b(QStringLiteral("cmdOpenLayer")).SetEnabled(true);
+    press(b, QStringLiteral("cmdOpenLayer"));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("010")));
+    EXPECT_FALSE(modals.Ran().contains(QStringLiteral("frmPianta")));
+}
+
+TEST_F(PlanWindowRoadTest, OpensTheLayerOnThePlanAndHandsItBackToThePreview)
+{
+    frmOpen& b = browser();
+    bool ran = false;
+    openLayer([&](frmPianta& p) {
+        ran = true;
+        EXPECT_EQ(edificio->CAD->schema, &p.dbGraf()) << "the adapter draws on the plan";
+        EXPECT_EQ(edificio->CAD->Text, &p.txtMSG());
+        EXPECT_EQ(layer().CAD, edificio->CAD.get());
+        EXPECT_EQ(status(p), QStringLiteral("Ready"));
+        EXPECT_EQ(layer().BackGroundVisible, 0);
+        EXPECT_NE(layer().AUX, nullptr) << "the layer has the window's split control";
+        EXPECT_DOUBLE_EQ(edificio->CAD->ScX, 1) << "metres";
+        EXPECT_TRUE(p.dbGraf().layer(clsGRAVIK::oLayerBlocchi) != nullptr);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(edificio->CAD->schema, &b.anteprima().motore()) << "the preview has the adapter again";
+    EXPECT_TRUE(b(QStringLiteral("dbPreview")).Visible());
+    EXPECT_EQ(layerList().currentRow(), 0);
+    EXPECT_FALSE(Windows::Get<frmPianta>().IsLoaded());
+    EXPECT_FALSE(modals.Ran().contains(QStringLiteral("frmUM")));
+}
+
+TEST_F(PlanWindowRoadTest, ALayerWithoutUnitAsksForItAndScalesTheDrawing)
+{
+    edificio->setUMSelectedLayer(-1);
+    edificio->saveLayer();
+    modals.On(QStringLiteral("frmUM"), [](forms::Form& w) {
+        static_cast<QRadioButton*>(w(QStringLiteral("optUM"), 0).widget())->click();
+        press(w, QStringLiteral("cmdConferma"));
+    });
+    openLayer([&](frmPianta&) {
+        EXPECT_EQ(modals.Ran().count(QStringLiteral("frmUM")), 1);
+        EXPECT_EQ(layer().UMSelected, 0);
+        EXPECT_DOUBLE_EQ(edificio->CAD->ScX, 1000);
+        EXPECT_DOUBLE_EQ(edificio->CAD->ScY, 1000);
+    });
+    EXPECT_EQ(modals.Ran().count(QStringLiteral("frmUM")), 1) << "asked once";
+}
+
+TEST_F(PlanWindowRoadTest, ToolbarAndMenusChooseTheModes)
+{
+    openLayer([&](frmPianta& p) {
+        const struct {
+            int index;
+            const char* mode;
+        } buttons[] = {{1, "Delete"},      {3, "Interface"},   {4, "SerialCardCB"},    {5, "C-Bus"},
+                       {6, "Move"},        {7, "T-Lan"},       {9, "SelMaster"},       {10, "SelReteCB"},
+                       {11, "addSlave"},   {12, "InterfaceT"}, {13, "InterfaceM"},     {14, "SerialCardRS485"},
+                       {15, "RS485"}};
+        for (const auto& b : buttons) {
+            buffer->Modello = QStringLiteral("left over");
+            press(p, QStringLiteral("cmdIcon"), b.index);
+            EXPECT_EQ(p.operazioneCorrente(), QString::fromLatin1(b.mode)) << b.index;
+            EXPECT_EQ(status(p), QString::fromLatin1(b.mode));
+            EXPECT_EQ(buffer->Modello, QStringLiteral("-")) << "every button empties the buffer";
+        }
+        const struct {
+            const char* menu;
+            int index;
+            const char* mode;
+        } items[] = {{"mnModifica", 2, "Move"},   {"mnModifica", 4, "Rotate"},
+                     {"mnModifica", 7, "Delete"}, {"mnLocali", 1, "DrawLocale"},  {"mnLocali", 2, "DivLocale"}};
+        for (const auto& i : items) {
+            trigger(p, QString::fromLatin1(i.menu), i.index);
+            EXPECT_EQ(p.operazioneCorrente(), QString::fromLatin1(i.mode)) << i.menu << i.index;
+        }
+        EXPECT_TRUE(p(QStringLiteral("txtRot")).Visible()) << "Rotate shows its angle box";
+        p.mnModifica_Click(3); // the hidden Move arrow item
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("MoveArrow"));
+        trigger(p, QStringLiteral("mnCalcolo"), 0);
+        EXPECT_TRUE(p.associazioneAttiva());
+        EXPECT_TRUE(p(QStringLiteral("PicIcon"), 1).Visible());
+        EXPECT_EQ(p.txtMSG().text(), traduzioni->GetMessage(QStringLiteral("Inf06")));
+
+        // Verify leaves the mode, ends association and shows the report.
+        trigger(p, QStringLiteral("mnCalcolo"), 2);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("SelReteCB"));
+        EXPECT_FALSE(p.associazioneAttiva());
+        EXPECT_FALSE(p(QStringLiteral("PicIcon"), 1).Visible());
+        EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmRepControllo")));
+
+        // A click on the status or the message line returns to Ready.
+        p.txtMSG().setText(QStringLiteral("x"));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(p(QStringLiteral("lbStatus")).widget(), &release);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        EXPECT_EQ(p.txtMSG().text(), QString());
+
+        // A cancelled unit dialog keeps the mode; a confirmed one inserts.
+        press(p, QStringLiteral("cmdIcon"), 2);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("insertUI"));
+    });
+}
+
+TEST_F(PlanWindowRoadTest, InsertsUnitsWhereTheUserClicksAndRefusesATakenSpot)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 10.2, 10.1);
+        p.MouseClick(1, 20, 10);
+        EXPECT_EQ(layer().nUI(), 2) << "every click adds a unit from the same buffer";
+        EXPECT_DOUBLE_EQ(layer().ui(1).X, 10) << "snapped to 0.5";
+        EXPECT_DOUBLE_EQ(layer().ui(1).Y, 10);
+        EXPECT_EQ(layer().ui(1).Modello, QStringLiteral("FC-20"));
+        p.MouseClick(1, 20, 10);
+        EXPECT_EQ(layer().nUI(), 2);
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_EQ(messages.Shown().back().prompt, traduzioni->GetMessage(QStringLiteral("022")));
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("insertUI"));
+
+        // A super master: one click, then Ready.
+        modals.On(QStringLiteral("frmUE"), [](forms::Form&) {
+            buffer->SuperMaster = 0;
+            buffer->TipoTerminale = 5;
+            esitoDialogo = QStringLiteral("Conferma");
+        });
+        press(p, QStringLiteral("cmdIcon"), 8);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("SuperMaster"));
+        p.MouseClick(1, 40, 10);
+        p.MouseClick(1, 50, 10);
+        EXPECT_EQ(layer().nUI(), 3);
+        EXPECT_TRUE(layer().ui(3).isSupermaster());
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+    });
+    EXPECT_EQ(rows(QStringLiteral("UInterne")), 3) << "closing the window saved the layer";
+}
+
+TEST_F(PlanWindowRoadTest, TheRealMouseClicksOnTheDrawing)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        ASSERT_GT(view.width(), 100);
+        p.dbGraf().ZoomWindow(0, 0, 100, 100);
+        const QPointF at = view.toDevice({30, 40});
+        QMouseEvent pressEvent(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(&view, &pressEvent);
+        ASSERT_EQ(layer().nUI(), 1);
+        EXPECT_DOUBLE_EQ(layer().ui(1).X, 30);
+        EXPECT_DOUBLE_EQ(layer().ui(1).Y, 40);
+
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        EXPECT_NEAR(p(QStringLiteral("txtX")).Text().toDouble(), 30, 0.5);
+        EXPECT_NEAR(p(QStringLiteral("txtY")).Text().toDouble(), 40, 0.5);
+    });
+}
+
+TEST_F(PlanWindowRoadTest, CardsInterfacesNetworksAndAssociation)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        for (double x : {0.0, 10.0, 20.0})
+            p.MouseClick(1, x, 0);
+        ASSERT_EQ(layer().nUI(), 3);
+
+        press(p, QStringLiteral("cmdIcon"), 4);
+        p.MouseClick(1, 0, 0);
+        p.MouseClick(1, 10, 0);
+        p.MouseClick(1, 10, 0); // a second card is refused
+        EXPECT_EQ(layer().ui(1).SerialCard, 2);
+        EXPECT_EQ(layer().ui(2).SerialCard, 2);
+        EXPECT_EQ(layer().ui(3).SerialCard, 0);
+        press(p, QStringLiteral("cmdIcon"), 3);
+        p.MouseClick(1, 20, 0);
+        EXPECT_EQ(layer().ui(3).Interface, 1);
+
+        // The C-Bus network from the first unit to the second; the third has no card.
+        press(p, QStringLiteral("cmdIcon"), 5);
+        points.point(10, 0);
+        points.cancel();
+        p.MouseClick(1, 0, 0);
+        ASSERT_EQ(layer().nRetiCB(), 1);
+        const QString net = layer().reteCB(1).IDGrafico;
+        EXPECT_EQ(layer().ui(1).IDCanBus, net);
+        EXPECT_EQ(layer().ui(2).IDCanBus, net);
+
+        // Association: network, master, slave; another button detaches.
+        trigger(p, QStringLiteral("mnCalcolo"), 0);
+        p.MouseClick(1, 5, 0);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("SelMaster"));
+        p.MouseClick(1, 0, 0);
+        EXPECT_TRUE(layer().ui(1).isMaster());
+        EXPECT_EQ(layer().curMaster, &layer().ui(1));
+        press(p, QStringLiteral("cmdIcon"), 11);
+        p.MouseClick(1, 10, 0);
+        EXPECT_EQ(layer().ui(2).MyFatherAddress, layer().ui(1).MyAddress);
+        EXPECT_EQ(layer().ui(1).nSlave, 1);
+        p.MouseClick(2, 10, 0);
+        EXPECT_EQ(layer().ui(2).MyFatherAddress, -1);
+    });
+    EXPECT_EQ(rows(QStringLiteral("RetiCB")), 1);
+}
+
+TEST_F(PlanWindowRoadTest, RoomsAreDrawnDividedAndDeleted)
+{
+    openLayer([&](frmPianta& p) {
+        trigger(p, QStringLiteral("mnLocali"), 1);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("DrawLocale"));
+        for (auto [x, y] : {std::pair{20.0, 0.0}, {20.0, 10.0}, {0.0, 10.0}})
+            points.point(x, y);
+        points.cancel();
+        p.MouseClick(1, 0, 0);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        ASSERT_EQ(layer().nLocali(), 1);
+        EXPECT_EQ(rows(QStringLiteral("Locali")), 1);
+
+        // Divided: the cut line is drawn across the room and ended from the control's menu.
+        trigger(p, QStringLiteral("mnLocali"), 2);
+        points.point(10, -1);
+        points.point(10, 11);
+        points.cancel();
+        p.MouseClick(1, 15, 5);
+        EXPECT_EQ(layer().nLocali(), 2);
+        EXPECT_EQ(rows(QStringLiteral("Locali")), 2);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        EXPECT_TRUE(p(QStringLiteral("cmdIcon"), 0).Enabled()) << "enabled again after the cut";
+
+        // Delete asks first; No keeps the room.
+        press(p, QStringLiteral("cmdIcon"), 1);
+        messages.Answer(forms::msg::No);
+        p.MouseClick(1, 15, 5);
+        EXPECT_EQ(layer().nLocali(), 2);
+        messages.Answer(forms::msg::Yes);
+        p.MouseClick(1, 15, 5);
+        EXPECT_EQ(layer().nLocali(), 1);
+    });
+    EXPECT_EQ(rows(QStringLiteral("Locali")), 1) << "no ghost room";
+}
+
+TEST_F(PlanWindowRoadTest, MoveRotateAndTheOtherButton)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 0);
+        press(p, QStringLiteral("cmdIcon"), 6);
+        points.point(5.2, 5.1);
+        p.MouseClick(1, 0, 0);
+        EXPECT_DOUBLE_EQ(layer().ui(1).X, 5);
+        EXPECT_DOUBLE_EQ(layer().ui(1).Y, 5);
+
+        trigger(p, QStringLiteral("mnModifica"), 4);
+        p(QStringLiteral("txtRot")).SetText(QStringLiteral("45"));
+        p.MouseClick(1, 50, 50); // nothing there
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Rotate"));
+        EXPECT_TRUE(p(QStringLiteral("txtRot")).Visible());
+        p.MouseClick(1, 5, 5);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        EXPECT_FALSE(p(QStringLiteral("txtRot")).Visible());
+        auto rotation = [&] {
+            p.dbGraf().SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
+            p.dbGraf().SeekEntity("E" + layer().ui(1).IDGrafico.toStdString());
+            return QString::fromStdString(p.dbGraf().GetField("RAD")).toDouble();
+        };
+        const double turned = rotation();
+        p.MouseClick(2, 5, 5);
+        EXPECT_NE(rotation(), turned) << "another button turns the unit";
+    });
+}
+
+TEST_F(PlanWindowRoadTest, SnapGridAndOrthoBoxes)
+{
+    openLayer([&](frmPianta& p) {
+        p(QStringLiteral("txt_SnapVal")).SetText(QLocale().toString(2.0));
+        EXPECT_FLOAT_EQ(edificio->CAD->SnapVal, 2);
+        EXPECT_FLOAT_EQ(edificio->CAD->oSnapVal, 1.5);
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 2.9, 3.1);
+        EXPECT_DOUBLE_EQ(layer().ui(1).X, 2);
+        EXPECT_DOUBLE_EQ(layer().ui(1).Y, 4);
+
+        p.dbGraf().ZoomWindow(0, 0, 50, 50);
+        p(QStringLiteral("txtGridVal")).SetText(QStringLiteral("10"));
+        emit static_cast<QLineEdit*>(p(QStringLiteral("txtGridVal")).widget())->returnPressed();
+        const grvocx::DrawingLayer* grid = p.dbGraf().layer(clsGRAVIK::oLayerUt);
+        ASSERT_NE(grid, nullptr);
+        const size_t lines = grid->records().size();
+        EXPECT_GT(lines, 4u);
+        trigger(p, QStringLiteral("mnModifica"), 9); // off: only hidden
+        EXPECT_FALSE(p(QStringLiteral("mnModifica"), 9).action()->isChecked());
+        EXPECT_EQ(edificio->CAD->oLayerVisible(3), 0);
+        p.ViewChanged();
+        EXPECT_EQ(edificio->CAD->oLayerVisible(3), 0) << "no grid while the item is unchecked";
+        trigger(p, QStringLiteral("mnModifica"), 9);
+        EXPECT_EQ(edificio->CAD->oLayerVisible(3), 1);
+
+        // Ortho is a hidden item: its handler is called as the menu would.
+        p.mnModifica_Click(8); // checked at start: now off
+        EXPECT_FALSE(p(QStringLiteral("mnModifica"), 8).action()->isChecked());
+        EXPECT_FALSE(edificio->CAD->Ortho);
+        p.mnModifica_Click(8);
+        EXPECT_TRUE(p(QStringLiteral("mnModifica"), 8).action()->isChecked());
+        EXPECT_TRUE(edificio->CAD->Ortho);
+    });
+}
+
+TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
+{
+    const QString dxf = folder->File(QStringLiteral("plan.dxf"));
+    openLayer([&](frmPianta& p) {
+        // Cancelled dialogs do nothing.
+        p(QStringLiteral("mnFiles"), 4).action()->trigger();
+        p(QStringLiteral("mnFiles"), 5).action()->trigger();
+        EXPECT_EQ(files.asked, 2);
+        EXPECT_TRUE(layer().BackGround.isEmpty());
+        EXPECT_FALSE(QFile::exists(percorsoApp + QStringLiteral("Plants.dxf")));
+        EXPECT_EQ(files.proposed, percorsoApp + QStringLiteral("Plants.dxf"));
+
+        // A DWG gets a clear message and changes nothing.
+        files.answer(folder->File(QStringLiteral("plan.dwg")));
+        p(QStringLiteral("mnFiles"), 4).action()->trigger();
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_EQ(messages.Shown().back().prompt, traduzioni->GetMessage(QStringLiteral("DWG01")));
+        EXPECT_TRUE(layer().BackGround.isEmpty());
+
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 0);
+        files.answer(dxf);
+        p(QStringLiteral("mnFiles"), 5).action()->trigger();
+        ASSERT_TRUE(QFile::exists(dxf));
+
+        // Exported again: the question; No keeps the file as it was.
+        const auto size = QFileInfo(dxf).size();
+        p.MouseClick(1, 10, 0);
+        messages.Answer(forms::msg::No);
+        files.answer(dxf);
+        p(QStringLiteral("mnFiles"), 5).action()->trigger();
+        EXPECT_EQ(messages.Shown().back().prompt, traduzioni->GetMessage(QStringLiteral("005")));
+        EXPECT_EQ(QFileInfo(dxf).size(), size);
+
+        // The exported plan becomes the background of the layer.
+        files.answer(dxf);
+        p(QStringLiteral("mnFiles"), 4).action()->trigger();
+        EXPECT_EQ(layer().BackGround, dxf);
+        EXPECT_EQ(layer().BackGroundVisible, 1);
+        EXPECT_NE(p.dbGraf().reference("BackDwg"), nullptr);
+    });
+    // Stored with the layer, shown again when it opens.
+    openLayer([&](frmPianta& p) {
+        EXPECT_EQ(layer().BackGround, dxf);
+        EXPECT_EQ(layer().BackGroundVisible, 1);
+        EXPECT_NE(p.dbGraf().reference("BackDwg"), nullptr);
+    });
+}
+
+TEST_F(PlanWindowRoadTest, AFailedSaveIsToldAndKeepsTheWindow)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 0);
+        edificio->dbProgetti().Execute(QStringLiteral("ALTER TABLE UInterne RENAME TO UInterneX"));
+        messages.Clear();
+        p.Unload();
+        EXPECT_TRUE(p.IsLoaded()) << "the window stays";
+        EXPECT_FALSE(messages.Shown().empty()) << "the user is told";
+        edificio->dbProgetti().Execute(QStringLiteral("ALTER TABLE UInterneX RENAME TO UInterne"));
+    });
+    EXPECT_EQ(rows(QStringLiteral("UInterne")), 1) << "closing saved once the table was back";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlanWindowRoadTest, ALayerThatCannotBeOpenedLeavesTheBrowserUsable)
+{
+    frmOpen& b = browser();
+    edificio->dbProgetti().Execute(QStringLiteral("ALTER TABLE RetiCB RENAME TO RetiCBX"));
+    bool shown = false;
+    openLayer([&](frmPianta&) { shown = true; });
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(messages.Shown().empty()) << "the failure is told";
+    EXPECT_FALSE(Windows::Get<frmPianta>().IsLoaded());
+    EXPECT_NE(edificio->CAD->schema, &Windows::Get<frmPianta>().dbGraf()) << "the plan's control is let go";
+    EXPECT_EQ(rows(QStringLiteral("Layers")), 1);
+
+    edificio->dbProgetti().Execute(QStringLiteral("ALTER TABLE RetiCBX RENAME TO RetiCB"));
+    openLayer([&](frmPianta&) { shown = true; });
+    EXPECT_TRUE(shown) << "the browser still opens layers";
+    EXPECT_EQ(edificio->CAD->schema, &b.anteprima().motore());
+}
+
+} // namespace

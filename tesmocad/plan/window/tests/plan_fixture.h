@@ -1,0 +1,144 @@
+// The plan window reached as the user reaches it: the start page's Open project, a project with
+// one layer in the browser, the layer selected, Open layer. Each test plays the user inside the
+// plan window through a script (the window is modal); points asked on the drawing come from a
+// scripted point input, dialogs from the scripted modal runner.
+#pragma once
+
+#include "core/Windows.h"
+#include "core/browser/frmOpen.h"
+#include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
+#include "core/frmStart.h"
+#include "core/modPrincipale.h"
+#include "core/projects/clsDatiProgetto.h"
+#include "core/projects/clsProgetti.h"
+#include "core/tests/fixture.h"
+#include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
+#include "drawing/layer/clsLayer.h"
+#include "gravikaux/molvex_ctrl.h"
+#include "gravikaux/popup_menus.h"
+#include "grvocx/grvocx.h"
+#include "plan/clsBuffer.h"
+#include "plan/clsIndoorUnit.h"
+#include "plan/window/SceltaFileDisegno.h"
+#include "plan/window/frmPianta.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <deque>
+#include <functional>
+
+// Answers of the plan window's file dialog, in order; an empty answer is a cancelled dialog.
+class ScriptedFiles : public SceltaFileDisegno
+{
+  public:
+    ScriptedFiles() { ImpostaSceltaFileDisegno(this); }
+    ~ScriptedFiles() override { ImpostaSceltaFileDisegno(nullptr); }
+    void answer(const QString& file) { answers_.push_back(file); }
+    QString Apri(QWidget*, const QString&) override { return next(); }
+    QString Salva(QWidget*, const QString&, const QString& proposto, const QString&) override
+    {
+        proposed = proposto;
+        return next();
+    }
+    QString proposed;
+    int asked = 0;
+
+  private:
+    QString next()
+    {
+        ++asked;
+        if (answers_.empty())
+            return {};
+        QString a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    std::deque<QString> answers_;
+};
+
+// Ends every cut line from the split control's popup menu.
+class EndTheCutLine : public gravikaux::PopupMenus
+{
+  public:
+    int TrackPopup(const gravikaux::PopupMenu&, int32_t) override { return gravikaux::kCmdEnd; }
+};
+
+class PlanWindowTest : public ProgramTest
+{
+  protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartServices();
+        clsDatiProgetto record;
+        record.Code = QStringLiteral("P1");
+        record.customer = QStringLiteral("ACME");
+        record.salesRep = QStringLiteral("Rossi");
+        record.Data = QStringLiteral("05/03/2024");
+        clsProgetti(percorsoApp).addProgetto(record);
+        edificio->setProgetto(QStringLiteral("P1"));
+        edificio->addLayer(QStringLiteral("L1"));
+        edificio->setUMSelectedLayer(2);
+        edificio->saveLayer();
+    }
+
+    frmOpen& browser()
+    {
+        if (frmOpen* b = Windows::Existing<frmOpen>(); b && b->IsLoaded())
+            return *b;
+        frmStart& start = Windows::Get<frmStart>();
+        start.Load();
+        start.EseguiComando(1);
+        return Windows::Get<frmOpen>();
+    }
+    QListWidget& layerList() { return *static_cast<QListWidget*>(browser()(QStringLiteral("lstLayer")).widget()); }
+
+    // Selects the first layer and opens it; `inside` plays the user in the plan window.
+    void openLayer(const std::function<void(frmPianta&)>& inside)
+    {
+        frmOpen& b = browser();
+        layerList().setCurrentRow(0);
+        modals.On(QStringLiteral("frmPianta"), [this, inside](forms::Form& form) {
+            auto& plan = static_cast<frmPianta&>(form);
+            plan.dbGraf().setPointInput(&points);
+            plan.AUX().SetPopupMenus(&cutMenus);
+            inside(plan);
+            plan.AUX().SetPopupMenus(nullptr);
+        });
+        press(b, QStringLiteral("cmdOpenLayer"));
+    }
+
+    static void press(forms::Form& form, const QString& button, int index = -1)
+    {
+        static_cast<QPushButton*>(form(button, index).widget())->click();
+    }
+
+    // The indoor-unit dialog confirmed with an ordinary unit (optionally with a serial card).
+    void confirmUnitDialog(int16_t serialCard = 0)
+    {
+        modals.On(QStringLiteral("frmUI"), [serialCard](forms::Form&) {
+            buffer->TipoTerminale = 1;
+            buffer->SerialCard = serialCard;
+            buffer->Modello = QStringLiteral("FC-20");
+            esitoDialogo = QStringLiteral("Conferma");
+        });
+    }
+
+    clsLayer& layer() const { return *edificio->curLayer; }
+
+    int rows(const QString& table) const
+    {
+        return edificio->dbProgetti()
+            .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE codProgetto = 'P1' AND codLayer = 'L1'")
+                               .arg(table))
+            ->Value(0)
+            .toInt();
+    }
+
+    grvocx::ScriptedPointInput points;
+    EndTheCutLine cutMenus;
+    ScriptedFiles files;
+};
