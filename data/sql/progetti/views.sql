@@ -1,8 +1,3 @@
 -- Stored queries of the project store. The program adds its own filter on codProgetto and
--- codLayer (and the order) to each of them.
-
--- Nodes of the wiring diagram: units on a C-Bus/RS485 network, units on a t-LAN.
-CREATE VIEW qrCB AS
-    SELECT * FROM UInterne WHERE IDCanBus <> '-';
-CREATE VIEW qrTL AS
-    SELECT * FROM UInterne WHERE IDT_Lan <> '-';
+-- codLayer (and the order) to each of them. Each output keeps its queries in a file of its
+-- own beside this one (views_<topic>.sql).

@@ -142,8 +142,7 @@ void frmOpen::buildControls()
     button(QStringLiteral("cmdOpenLayer"), QStringLiteral("Open layer"), "d24", 7680, [this] { apriLayer(); });
     button(QStringLiteral("cmdDelLayers"), QStringLiteral("Delete layers"), "d25", 8220,
            [this] { eliminaLayer(); });
-    button(QStringLiteral("cmdWiring"), QStringLiteral("Wiring"), "d27", 8760,
-           [] { MessaggiCopia::nonDisponibile(); });
+    button(QStringLiteral("cmdWiring"), QStringLiteral("Wiring"), "d27", 8760, [this] { schemaElettrico(); });
     button(QStringLiteral("cmdFine"), QStringLiteral("Quit"), "d28", 10725, [this] { Unload(); });
     forms::Control& help =
         button(QStringLiteral("Command2"), QStringLiteral("?"), "", 10725, [] { ApriGuida(); });

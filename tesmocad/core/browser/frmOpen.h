@@ -79,6 +79,8 @@ class frmOpen : public forms::Form
     void nuovoLayer();
     void datiLayer();
     void salvaLayerConNome();
+    // The wiring diagram of every layer of the selected project.
+    void schemaElettrico();
 
     // frmOpen_apriLayer.cpp: Open layer, the road into the plan window.
     void apriLayer();

@@ -13,6 +13,7 @@
 #include "core/projects/frmProject.h"
 #include "drawing/layer/clsLayer.h"
 #include "forms/dialogs.h"
+#include "output/wiring/frmWiring.h"
 
 #include <QListWidget>
 #include <QTableWidget>
@@ -171,4 +172,15 @@ void frmOpen::salvaLayerConNome()
     listaLayer().setVisible(false);
     caricaLayerProgetto(elenco_->rigaDi(progettoSelezionato_));
     listaLayer().setVisible(true);
+}
+
+void frmOpen::schemaElettrico()
+{
+    const int riga = rigaCorrente();
+    if (riga < 1)
+        return;
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = elenco_->progetto(riga).Code;
+    wiring.Layer.clear();
+    wiring.ShowModal();
 }

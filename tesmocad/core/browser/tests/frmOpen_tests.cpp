@@ -425,9 +425,8 @@ TEST_F(BrowserRoadTest, LaterCommandsSayTheyAreNotAvailableInBothLanguages)
     for (int16_t lingua : {0, 1}) {
         traduzioni->linguaVideo = lingua;
         messages.Clear();
-        for (const char* command : {"cmdWizard", "cmdWiring"})
-            premi(b, QString::fromLatin1(command));
-        ASSERT_EQ(messages.Shown().size(), 2u);
+        premi(b, QStringLiteral("cmdWizard"));
+        ASSERT_EQ(messages.Shown().size(), 1u);
         EXPECT_TRUE(messages.Shown().front().prompt.contains(lingua == 0 ? QStringLiteral("non è disponibile")
                                                                          : QStringLiteral("not available")));
     }

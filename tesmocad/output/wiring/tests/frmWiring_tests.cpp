@@ -1,0 +1,301 @@
+// The wiring window played as a user walks it: opened from the browser for every layer of the
+// selected project, and for the layer the plan window just checked and saved; exporting,
+// clearing, redrawing and closing it through its menu.
+#include "core/Windows.h"
+#include "core/browser/frmOpen.h"
+#include "core/clsEdificio.h"
+#include "core/frmStart.h"
+#include "core/projects/clsDatiProgetto.h"
+#include "core/projects/clsProgetti.h"
+#include "drawing/layer/clsLayer.h"
+#include "output/wiring/DxfFileChooser.h"
+#include "output/wiring/frmWiring.h"
+#include "output/wiring/tests/wiring_fixture.h"
+#include "plan/clsBuffer.h"
+#include "plan/clsIndoorUnit.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// The user's answer to the save dialog: a file, or a cancel (empty).
+class ScriptedDxfFile : public DxfFileChooser
+{
+  public:
+    explicit ScriptedDxfFile(QString answer) : answer_(std::move(answer)) { SetDxfFileChooser(this); }
+    ~ScriptedDxfFile() override { SetDxfFileChooser(nullptr); }
+    QString Salva(QWidget*, const QString& proposed) override
+    {
+        proposed_ = proposed;
+        return answer_;
+    }
+    QString proposed_;
+
+  private:
+    QString answer_;
+};
+
+void menu(forms::Form& form, const char* item)
+{
+    form(QLatin1String(item)).action()->trigger();
+}
+
+class WiringWindowTest : public WiringTest
+{
+  protected:
+    // Everything below the projects folder that belongs to a wiring sheet.
+    QStringList sheetFiles() const
+    {
+        QStringList found;
+        QDirIterator it(AppPath(percorsoApp, QStringLiteral("Progetti")), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileName().contains(QLatin1String("wiring"), Qt::CaseInsensitive))
+                found << it.filePath();
+        }
+        return found;
+    }
+    // A project of two layers, with a C-Bus on each and a t-LAN of its own on the second.
+    void twoLayerProject()
+    {
+        clsDatiProgetto record;
+        record.Code = QStringLiteral("P1");
+        record.customer = QStringLiteral("Customer");
+        clsProgetti(percorsoApp).addProgetto(record);
+        layer("L2");
+        layer("L1");
+        cBus({.id = "1", .layer = "L1"});
+        cBus({.id = "2", .layer = "L2"});
+        tLan({.id = "3", .layer = "L2"});
+        for (int k = 1; k <= 3; ++k)
+            unit({.id = QStringLiteral("1%1").arg(k), .canBus = "1", .posCB = k, .address = k, .layer = "L1"});
+        unit({.id = "21", .canBus = "2", .posCB = 1, .address = 1, .superMaster = 1, .layer = "L2"});
+        unit({.id = "22", .canBus = "2", .posCB = 2, .address = 2, .serialCard = 2, .layer = "L2"});
+        unit({.id = "3", .tLan = "3", .posTL = 1, .interface = 1, .bit = "000001", .layer = "L2"});
+        unit({.id = "4", .tLan = "3", .posTL = 2, .sv = 1, .layer = "L2"});
+    }
+    static QStringList layerRows(const frmWiring& w)
+    {
+        QStringList rows;
+        for (int n = 1; n <= w.wiring()->nr(); ++n)
+            rows << w.wiring()->rete(n).NomeLayer + QLatin1Char(':') + w.wiring()->rete(n).IDGrafico;
+        return rows;
+    }
+    // The entities of the window's wiring layer, as the fixture reads them.
+    std::vector<std::string> drawnIn(frmWiring& w)
+    {
+        std::vector<std::string> out;
+        const grvocx::DrawingLayer* l = w.motore().layer(clsGRAVIK::oLayerWiring);
+        if (!l)
+            return out;
+        for (const grvocx::Record& r : l->records()) {
+            if (r.section != "E" || r.deleted)
+                continue;
+            if (r.is(grvocx::kind::Insert))
+                out.push_back("INSERT " + r.block);
+            else if (r.is(grvocx::kind::Line))
+                out.push_back("LINE");
+            else
+                out.push_back(r.kind + " " + r.text);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// The browser's Wiring shows every layer of the selected project in code order, in a sheet that
+// is gone when the window closes.
+TEST_F(WiringWindowTest, FromTheBrowserEveryLayerOfTheSelectedProject)
+{
+    twoLayerProject();
+    frmStart& start = Windows::Get<frmStart>();
+    start.Load();
+    start.EseguiComando(1);
+    frmOpen* browser = Windows::Existing<frmOpen>();
+    ASSERT_TRUE(browser && browser->IsLoaded());
+
+    QStringList rows;
+    QStringList filesWhileOpen;
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& form) {
+        auto& w = static_cast<frmWiring&>(form);
+        rows = layerRows(w);
+        filesWhileOpen = sheetFiles();
+        EXPECT_EQ(w.Caption(), QStringLiteral("SCHEMA ELETTRICO")); // translated (Italian)
+        menu(w, "mnuQuit");
+    });
+    static_cast<QPushButton*>((*browser)(QStringLiteral("cmdWiring")).widget())->click();
+
+    EXPECT_EQ(modals.Ran(), QStringList{QStringLiteral("frmWiring")});
+    EXPECT_EQ(rows, (QStringList{"L1:1", "L2:2", "L2:3"}));
+    EXPECT_EQ(filesWhileOpen.filter(QStringLiteral("_Wiring.dbf")).size(), 1) << filesWhileOpen.join(' ').toStdString();
+    EXPECT_EQ(sheetFiles(), QStringList{});
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+// The plan window saves its layer after the network check: the diagram shows the DIP switches
+// the check set, and only that layer's networks.
+TEST_F(WiringWindowTest, FromThePlanWindowTheCheckedAndSavedLayer)
+{
+    layer("OTHER");
+    cBus({.id = "99", .layer = "OTHER"});
+    grvocx::Grvocx plan;
+    edificio->CAD->schema = &plan;
+    edificio->setProgetto(QStringLiteral("P1"));
+    ASSERT_TRUE(edificio->addLayer(QStringLiteral("L1")));
+    ASSERT_TRUE(edificio->saveLayer());
+    clsLayer& l = *edificio->curLayer;
+    edificio->CAD->ApriFoglioSchema(folder->Path() + QStringLiteral("Progetti/") + l.NomeFileLayer(), 255, 255, 255);
+    for (double x : {0.0, 10.0}) {
+        ASSERT_TRUE(l.addUI(x, x, *buffer, QStringLiteral("add"), 1));
+        l.curui->Bit = QStringLiteral("000001");
+    }
+    clsIndoorUnit& first = l.ui(1);
+    ASSERT_TRUE(l.addReteT_Lan(first.IDGrafico));
+    for (int k = 1; k <= 2; ++k) {
+        l.ui(k).IDT_Lan = first.IDGrafico;
+        l.ui(k).posTL = static_cast<int16_t>(k);
+    }
+    // What the plan window's Wiring does before it opens the window.
+    l.ControlloReti();
+    l.saveLayer();
+
+    std::vector<std::string> drawn;
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& form) { drawn = drawnIn(static_cast<frmWiring&>(form)); });
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = edificio->codProgetto;
+    wiring.Layer = l.NomeLayer;
+    wiring.ShowModal();
+
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "ATTRIB 000000"), 2);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "ATTRIB 000001"), 0);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "TEXT Layer: OTHER"), 0);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "TEXT Layer: L1"), 1);
+    edificio->CAD->ChiudiFoglioSchema(QString());
+    edificio->CAD->schema = nullptr;
+}
+
+// Export DXF proposes the application folder's Wiring.dxf; the file written opens in another
+// DXF reader with the diagram's blocks, switches and lines. A cancelled dialog writes nothing.
+TEST_F(WiringWindowTest, ExportDxf)
+{
+    twoLayerProject();
+    const QString target = folder->Path() + QStringLiteral("out/diagram.dxf");
+    QDir().mkpath(folder->Path() + QStringLiteral("out"));
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    {
+        ScriptedDxfFile cancel{QString()};
+        modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) { menu(w, "mnuExportDxf"); });
+        wiring.ShowModal();
+        EXPECT_EQ(cancel.proposed_, folder->Path() + QStringLiteral("Wiring.dxf"));
+        EXPECT_FALSE(QFile::exists(cancel.proposed_));
+    }
+    ScriptedDxfFile chosen(target);
+    wiring.ShowModal();
+    ASSERT_TRUE(QFile::exists(target));
+
+    const QString python = QStringLiteral(WIRING_PYTHON);
+    if (python.isEmpty() || python.endsWith(QLatin1String("NOTFOUND")))
+        GTEST_SKIP() << "python3 is missing";
+    QProcess reader;
+    reader.start(python, {QStringLiteral(WIRING_DXF_CHECK), target});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    const QString output = QString::fromUtf8(reader.readAllStandardOutput());
+    if (reader.exitCode() == 77)
+        GTEST_SKIP() << output.toStdString();
+    ASSERT_EQ(reader.exitCode(), 0) << output.toStdString() << reader.readAllStandardError().toStdString();
+    // Three C-Bus units on L1; a TE and a TI with its C-Bus card on L2; the t-LAN of L2 with
+    // its interface and valve card. Two C-Bus connections on L1, one on L2, one t-LAN bracket;
+    // three headers of six texts and five addresses.
+    EXPECT_EQ(output.toStdString(), "ATTRIB 000000 6\n"
+                                     "ATTRIB 000001 1\n"
+                                     "INSERT Interfaccia 1\n"
+                                     "INSERT SchedaSerialeCB 1\n"
+                                     "INSERT SchedaValvole 1\n"
+                                     "INSERT TE 1\n"
+                                     "INSERT TI 6\n"
+                                     "LINE 12\n"
+                                     "TEXT 23\n");
+}
+
+// Clear empties the wiring sheet and nothing else: the plan's drawing files stay as they are.
+TEST_F(WiringWindowTest, ClearEmptiesOnlyTheWiringSheet)
+{
+    twoLayerProject();
+    const QString planBase = folder->Path() + QStringLiteral("Progetti/L0000001");
+    {
+        grvocx::Grvocx plan;
+        clsGRAVIK cad;
+        cad.schema = &plan;
+        cad.ApriFoglioSchema(planBase, 255, 255, 255);
+        plan.SetCurrentLayer(clsGRAVIK::oLayerC_Bas);
+        plan.AddLine("", 0, 0, 10, 0);
+        cad.ChiudiFoglioSchema(planBase);
+    }
+    auto contents = [&] {
+        QStringList all;
+        for (const char* suffix : clsGRAVIK::fileSuffixes()) {
+            QFile f(planBase + QLatin1String(suffix) + QStringLiteral(".dbf"));
+            all << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QString());
+        }
+        return all;
+    };
+    const QStringList before = contents();
+
+    size_t drawnBefore = 0, afterClear = 0, afterRedraw = 0;
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& form) {
+        auto& w = static_cast<frmWiring&>(form);
+        drawnBefore = drawnIn(w).size();
+        menu(w, "mnuClear");
+        afterClear = drawnIn(w).size();
+        menu(w, "mnuRedraw");
+        afterRedraw = drawnIn(w).size();
+    });
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    wiring.ShowModal();
+
+    EXPECT_GT(drawnBefore, 0u);
+    EXPECT_EQ(afterClear, 0u);
+    EXPECT_EQ(afterRedraw, 0u);
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+// Two wiring windows each draw in a sheet of their own; closing one leaves the other's, and
+// opening again makes a new sheet.
+TEST_F(WiringWindowTest, EachOpeningHasASheetOfItsOwn)
+{
+    twoLayerProject();
+    frmWiring a, b;
+    a.Progetto = b.Progetto = QStringLiteral("P1");
+    a.Load();
+    b.Load();
+    ASSERT_FALSE(a.foglio().isEmpty());
+    EXPECT_NE(a.foglio(), b.foglio());
+    EXPECT_EQ(a.wiring()->nr(), 3);
+    EXPECT_EQ(b.wiring()->nr(), 3);
+    const QString aSheet = a.foglio();
+    EXPECT_EQ(sheetFiles().filter(QStringLiteral("_Wiring.dbf")).size(), 2);
+
+    a.Unload();
+    EXPECT_FALSE(QFile::exists(aSheet));
+    EXPECT_EQ(sheetFiles().filter(QStringLiteral("_Wiring.dbf")).size(), 1);
+    EXPECT_EQ(b.wiring()->nr(), 3);
+
+    a.Load();
+    EXPECT_NE(a.foglio(), aSheet);
+    EXPECT_EQ(sheetFiles().filter(QStringLiteral("_Wiring.dbf")).size(), 2);
+    a.Unload();
+    b.Unload();
+    EXPECT_EQ(sheetFiles(), QStringList{});
+}
