@@ -1,0 +1,163 @@
+#include "quotation/clsOfferte_Velbo.h"
+
+#include "core/AppPaths.h"
+#include "core/clsTraduzioni.h"
+#include "core/clsUtilities.h"
+#include "core/modPrincipale.h"
+#include "dao/dao.h"
+
+#include <stdexcept>
+
+namespace
+{
+
+// The fixed-note tables, by group number 1 to 4.
+const char* const kNoteFisse[] = {"NoteFisse_1", "NoteFisse_2", "NoteFisse_3", "NoteFisse_4"};
+
+} // namespace
+
+clsOfferte_Velbo::clsOfferte_Velbo(const QString& cartellaApplicazione)
+    : cartella_(cartellaApplicazione.isEmpty() ? percorsoApp : cartellaApplicazione),
+      utilities_(std::make_unique<clsUtilities>())
+{
+}
+
+clsOfferte_Velbo::~clsOfferte_Velbo() = default;
+
+void clsOfferte_Velbo::initOfferte()
+{
+    offerte_ = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Offerte.mdb")));
+    tbOff = offerte_->OpenTable(QStringLiteral("Offerte"));
+    tbOff->SetIndex(QStringLiteral("PrimaryKey"));
+    posizioni_ = offerte_->OpenTable(QStringLiteral("Posizioni"));
+    posizioni_->SetIndex(QStringLiteral("PrimaryKey"));
+    posizioniAcc_ = offerte_->OpenTable(QStringLiteral("PosizioniAcc"));
+    indiceStampa_ = offerte_->OpenTable(QStringLiteral("indiceStampa"));
+    indiceStampa_->SetIndex(QStringLiteral("PrimaryKey"));
+    listino_ = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Listino.mdb")));
+    associazioneAccessori_ = listino_->OpenTable(QStringLiteral("AssociazioneAccessori"));
+    associazioneAccessori_->SetIndex(QStringLiteral("PrimaryKey"));
+}
+
+dao::Database& clsOfferte_Velbo::dbOfferte() const
+{
+    if (!offerte_)
+        throw dao::Error(QStringLiteral("The quotation database is not open (initOfferte)"));
+    return *offerte_;
+}
+
+int16_t clsOfferte_Velbo::getIdxPosizione() const
+{
+    return static_cast<int16_t>(posCaricate_.indexOf(curPos));
+}
+
+QString clsOfferte_Velbo::descrizione(const QString& codice) const
+{
+    QString standard = codice, ridotta = codice;
+    if (traduzioni)
+        traduzioni->getDescrizioneAccessorio(codice, standard, ridotta);
+    return standard;
+}
+
+void clsOfferte_Velbo::InitRiepEconomico(const QString& Offerta, bool Ricalcola)
+{
+    dao::Database& db = dbOfferte();
+    auto righe = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM RiepEconomico WHERE Offerta = ?"), {Offerta});
+    const bool vuoto = righe->Value(0).toInt() == 0;
+    righe->Close();
+    if (!vuoto && !Ricalcola)
+        return;
+    dao::Transaction t(db);
+    db.Execute(QStringLiteral("DELETE FROM IndicestampaEco WHERE Offerta = ?"), {Offerta});
+    db.Execute(QStringLiteral("DELETE FROM RiepEconomico WHERE Offerta = ?"), {Offerta});
+    db.Execute(QStringLiteral("INSERT INTO IndicestampaEco (Offerta, Lingua, Report) VALUES (?, ?, ?)"),
+               {Offerta, traduzioni ? traduzioni->linguaVideo : 0, QStringLiteral("ReportBase")});
+    t.Commit();
+}
+
+float clsOfferte_Velbo::GetPrezzoListino(const QString& codice)
+{
+    if (!listino_)
+        throw dao::Error(QStringLiteral("The price-list database is not open (initOfferte)"));
+    auto rs = listino_->OpenRecordset(QStringLiteral("SELECT Prezzo FROM Listino WHERE CodiceProdotto = ?"), {codice});
+    if (rs->EOF_())
+        return -1;
+    return rs->Value(0).toFloat();
+}
+
+void clsOfferte_Velbo::Insert_Riep_Fisso(const QString& Offerta, int16_t Paragrafo)
+{
+    if (Paragrafo < 1 || Paragrafo > 4)
+        throw std::invalid_argument("Fixed notes are groups 1 to 4");
+    auto note = dbOfferte().OpenRecordset(
+        QStringLiteral("SELECT IDParagrafo FROM %1 ORDER BY ID").arg(QString::fromLatin1(kNoteFisse[Paragrafo - 1])));
+    for (; !note->EOF_(); note->MoveNext()) {
+        const QString codice = note->Value(0).toString();
+        const float prezzo = GetPrezzoListino(codice);
+        scriviRiepilogo(Offerta, codice, prezzo, 0, 0, prezzo, codice, codice, descrizione(codice));
+    }
+}
+
+void clsOfferte_Velbo::righeRiepilogo(const QString& sql, const QVariantList& parametri, const char* campoListino,
+                                      const char* campoProdotto, const QString& Offerta, const QString& prefisso,
+                                      int16_t& contatore)
+{
+    auto rs = dbOfferte().OpenRecordset(sql, parametri);
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        const float listino = rs->Value(QString::fromLatin1(campoListino)).toFloat();
+        const auto quantita = static_cast<int16_t>(rs->Value(QStringLiteral("SommaDiQuant")).toInt());
+        const QString codDescr = rs->Value(QStringLiteral("CodDescr")).toString();
+        const QString prodotto = rs->Value(QString::fromLatin1(campoProdotto)).toString();
+        const QString paragrafo = prefisso + QString::number(contatore);
+        ++contatore;
+        scriviRiepilogo(Offerta, prodotto, listino, quantita, 0, listino, paragrafo, codDescr, descrizione(codDescr));
+    }
+}
+
+void clsOfferte_Velbo::Insert_Riep_EconomicoUE(const QString& Offerta, const QString& codModello,
+                                               int16_t& contatore)
+{
+    righeRiepilogo(QStringLiteral("SELECT * FROM QR_riep_base WHERE Offerta = ? AND CodModello = ?"),
+                   {Offerta, codModello}, "SommaDiListinoMak", "CodModello", Offerta, QStringLiteral("2."),
+                   contatore);
+}
+
+void clsOfferte_Velbo::Insert_Riep_Economico_Accessori(const QString& Offerta, bool UE, int16_t& contatore)
+{
+    righeRiepilogo(UE ? QStringLiteral("SELECT * FROM QR_riep_AccessoriCV WHERE Offerta = ?")
+                      : QStringLiteral("SELECT * FROM QR_riep_AccessoriFC WHERE Offerta = ?"),
+                   {Offerta}, "SommaDiListino", "CodMak", Offerta, UE ? QStringLiteral("2.") : QStringLiteral("3."),
+                   contatore);
+}
+
+void clsOfferte_Velbo::Insert_Riep_EconomicoUI(const QString& Offerta, const QString& /*codModello*/,
+                                               int16_t& contatore)
+{
+    // Every indoor unit of the quotation, whatever the outdoor unit's model.
+    righeRiepilogo(QStringLiteral("SELECT * FROM QR_riep_UI WHERE Offerta = ?"), {Offerta}, "SommaDiListinoMak",
+                   "CodModello", Offerta, QStringLiteral("3."), contatore);
+}
+
+void clsOfferte_Velbo::scriviRiepilogo(const QString& Offerta, const QString& CodProdotto, float Listino,
+                                       int16_t Qta, int16_t ScontoMak, float Netto, const QString& IDParagrafo,
+                                       const QString& CodDescrizione, const QString& Descrizione)
+{
+    dbOfferte().Execute(QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Listino, Qta, ScontoMak, "
+                                       "Netto, IDParagrafo, CodDescrizione, Descrizione) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {Offerta, CodProdotto, Listino, Qta, ScontoMak, Netto, IDParagrafo, CodDescrizione,
+                         Descrizione});
+}
+
+float clsOfferte_Velbo::totaleListino(const QString& Offerta)
+{
+    dao::Database& db = dbOfferte();
+    auto somma = [&db, &Offerta](const QString& sql) {
+        auto rs = db.OpenRecordset(sql, {Offerta});
+        return rs->Value(0).isNull() ? 0.0f : rs->Value(0).toFloat();
+    };
+    const float totale = somma(QStringLiteral("SELECT SUM(ListinoMaK) FROM Posizioni WHERE Offerta = ?")) +
+                         somma(QStringLiteral("SELECT SUM(Listino) FROM PosizioniAcc WHERE offerta = ?"));
+    db.Execute(QStringLiteral("UPDATE Offerte SET TotaleListino = ? WHERE Offerta = ?"), {totale, Offerta});
+    return totale;
+}

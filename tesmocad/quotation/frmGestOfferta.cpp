@@ -1,0 +1,320 @@
+#include "quotation/frmGestOfferta.h"
+
+#include "core/AppPaths.h"
+#include "core/CaptionedControls.h"
+#include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
+#include "dao/dao.h"
+#include "drawing/layer/clsLayer.h"
+#include "forms/dialogs.h"
+#include "plan/clsIndoorUnit.h"
+#include "quotation/clsOfferte_Velbo.h"
+#include "quotation/modAccessoDati.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableWidget>
+
+#include <optional>
+#include <stdexcept>
+
+namespace
+{
+
+using forms::ControlKind;
+
+constexpr int kColonne = 5;
+constexpr double kTitoli[kColonne][2] = {{120, 1575}, {1680, 3705}, {5370, 495}, {5850, 495}, {6330, 1755}};
+const QColor kColoreGruppo(192, 255, 255); // &HFFFFC0, the colour of lbColor
+
+// The current layer's current outdoor unit; a std::runtime_error with the message when none.
+const clsIndoorUnit& unitaEsterna()
+{
+    if (!edificio || !edificio->curLayer || !edificio->curLayer->curUE)
+        throw std::runtime_error(traduzioni ? traduzioni->GetMessage(QStringLiteral("OFF01")).toStdString()
+                                            : "No current outdoor unit");
+    return *edificio->curLayer->curUE;
+}
+
+QString chiaveOfferta(const clsIndoorUnit& ue)
+{
+    return edificio->codProgetto + QLatin1Char('-') + edificio->curLayer->NomeLayer + QLatin1Char('-') + ue.codUE;
+}
+
+QString formato(double valore, const char* f)
+{
+    return formattaValore(accessoDati::Valore::doppio(valore), QString::fromLatin1(f));
+}
+
+// A number typed by the user, in the user's format or with a point; nothing when it is none.
+std::optional<double> numero(const QString& testo)
+{
+    bool ok = false;
+    double v = QLocale().toDouble(testo.trimmed(), &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(testo.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+frmGestOfferta::frmGestOfferta() : forms::Form(QStringLiteral("frmGestOfferta"), 8220, 6465)
+{
+    SetCaption(QStringLiteral("Economic summary"));
+    buildControls();
+}
+
+frmGestOfferta::~frmGestOfferta() = default;
+
+void frmGestOfferta::buildControls()
+{
+    forms::Control& cornice = Add(ControlKind::Shape, QStringLiteral("Shape1"));
+    cornice.Move(120, 180, 7965, 435);
+    forms::Control& descr = Add(ControlKind::Label, QStringLiteral("lbDescr"));
+    descr.SetCaption(QStringLiteral("Dato"));
+    descr.Move(240, 300, 855, 255);
+    descr.SetFontBold(true);
+    forms::Control& valore = Add(ControlKind::TextBox, QStringLiteral("txtValore"));
+    valore.Move(1080, 270, 2385, 285);
+    valore.SetEnabled(false);
+
+    forms::Control& grid = Add(ControlKind::Grid, QStringLiteral("flxOff"));
+    grid.Move(120, 660, 7965, 5145);
+
+    const char* titoli[kColonne] = {"Codice Prodotto", "Serie", "Qta", "Sc.", "Prezzo"};
+    const char* chiavi[kColonne] = {"d1", "d2", "d3", "d4", "d5"};
+    for (int i = 0; i < kColonne; ++i) {
+        forms::Control& titolo = addCaptionLabel(*this, QStringLiteral("lbTitolo"), i, QString::fromLatin1(titoli[i]),
+                                                 chiavi[i], kTitoli[i][0], 660, kTitoli[i][1]);
+        titolo.SetFontBold(true);
+        static_cast<QLabel*>(titolo.widget())->setFrameShape(QFrame::Box);
+        // The grid's title row shows the captions; the labels give them and the widths.
+        titolo.SetVisible(false);
+    }
+
+    auto button = [this](const char* name, const char* caption, const char* key, double left, double width,
+                         const std::function<void()>& action) {
+        forms::Control& b =
+            addCommandButton(*this, QString::fromLatin1(name), -1, QString::fromLatin1(caption), key, left, 5940, width);
+        b.SetHeight(375);
+        b.SetFontBold(true);
+        connect(&b, &forms::Control::Click, this, [this, action] { esegui(action); });
+    };
+    button("cmdReloadOfferta", "Reload", "d12", 3060, 1245, [this] { ricarica(); });
+    button("cmdSalva", "Save", "d13", 4650, 1455, [this] { salva(); });
+    button("cmdExit", "Quit", "d14", 6570, 1455, [this] { Unload(); });
+
+    forms::Control& colore = Add(ControlKind::Label, QStringLiteral("lbColor"));
+    colore.SetCaption(QStringLiteral("Colore"));
+    colore.Move(990, 6150, 705, 225);
+    colore.SetBackColor(kColoreGruppo);
+    colore.SetVisible(false);
+
+    auto& table = griglia();
+    table.horizontalHeader()->setVisible(false);
+    table.verticalHeader()->setVisible(false);
+    table.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.setSelectionMode(QAbstractItemView::NoSelection);
+    connect(&table, &QTableWidget::cellClicked, this,
+            [this](int r, int c) { esegui([this, r, c] { clickGriglia(r, c); }); });
+    connect(&valore, &forms::Control::Change, this, [this] {
+        if (!riempiendo_)
+            esegui([this] { valoreModificato(); });
+    });
+}
+
+QTableWidget& frmGestOfferta::griglia() const
+{
+    return static_cast<QTableWidget&>(*(*this)(QStringLiteral("flxOff")).widget());
+}
+
+void frmGestOfferta::esegui(const std::function<void()>& comando)
+{
+    try {
+        comando();
+    } catch (const std::exception& errore) {
+        forms::MsgBox(QString::fromUtf8(errore.what()), forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+    }
+}
+
+void frmGestOfferta::OnLoad()
+{
+    if (traduzioni)
+        traduzioni->Traduzioni(*this);
+    esegui([this] {
+        QString caption = edificio ? edificio->codProgetto : QString();
+        if (edificio && edificio->curLayer && edificio->curLayer->curUE)
+            caption += QStringLiteral(" - ") + edificio->curLayer->curUE->codUE;
+        SetCaption(caption);
+        db_ = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("Archivi\\Offerte.mdb")));
+        impostaGriglia();
+        caricaRiepilogo();
+    });
+}
+
+void frmGestOfferta::OnUnload()
+{
+    db_.reset();
+}
+
+void frmGestOfferta::impostaGriglia()
+{
+    QTableWidget& table = griglia();
+    table.clearContents();
+    table.setColumnCount(kColonne);
+    table.setRowCount(2);
+    for (int i = 0; i < kColonne; ++i) {
+        const forms::Control& titolo = (*this)(QStringLiteral("lbTitolo"), i);
+        auto* item = new QTableWidgetItem(titolo.Caption());
+        QFont f = table.font();
+        f.setBold(true);
+        item->setFont(f);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setBackground(palette().button());
+        table.setItem(0, i, item);
+        table.setColumnWidth(i, int((titolo.Width() - 15) / forms::kTwipsPerPixel));
+    }
+    table.setCurrentCell(0, 0);
+}
+
+void frmGestOfferta::caricaRiepilogo()
+{
+    if (!db_)
+        return;
+    auto rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM RiepEconomico WHERE Offerta = ? ORDER BY ID"), {Offerta});
+    if (rs->EOF_())
+        return; // the grid keeps its layout and the lines held stay as they were
+    righe_.clear();
+    for (; !rs->EOF_(); rs->MoveNext()) {
+        Riga r;
+        r.CodProdotto = rs->Value(QStringLiteral("CodProdotto")).toString();
+        r.Qta = static_cast<int16_t>(rs->Value(QStringLiteral("Qta")).toInt());
+        r.ScontoMak = rs->Value(QStringLiteral("ScontoMak")).toFloat();
+        r.Listino = rs->Value(QStringLiteral("Listino")).toFloat();
+        r.Netto = rs->Value(QStringLiteral("Netto")).toFloat();
+        r.Descrizione = rs->Value(QStringLiteral("Descrizione")).toString();
+        r.IDParagrafo = rs->Value(QStringLiteral("IDParagrafo")).toString();
+        r.Tipo = static_cast<int16_t>(rs->Value(QStringLiteral("Tipo")).toInt());
+        righe_.push_back(std::move(r));
+    }
+
+    QTableWidget& table = griglia();
+    table.setRowCount(int(righe_.size()) + 1);
+    const Qt::Alignment allineamenti[kColonne] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop,
+                                                  Qt::AlignHCenter | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignTop,
+                                                  Qt::AlignRight | Qt::AlignTop};
+    QString gruppo;
+    for (size_t j = 0; j < righe_.size(); ++j) {
+        const Riga& r = righe_[j];
+        const QString testi[kColonne] = {r.IDParagrafo, r.Descrizione, formato(r.Qta, "0"), formato(r.ScontoMak, "0.0"),
+                                         formato(r.Netto, "0.0")};
+        // A paragraph with another first character than the group before starts a group.
+        const QString primo = r.IDParagrafo.left(1);
+        const bool inizioGruppo = primo != gruppo;
+        if (inizioGruppo)
+            gruppo = primo;
+        for (int c = 0; c < kColonne; ++c) {
+            auto* item = new QTableWidgetItem(testi[c]);
+            item->setTextAlignment(allineamenti[c]);
+            if (inizioGruppo) {
+                item->setBackground(kColoreGruppo);
+                QFont f = table.font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            table.setItem(int(j) + 1, c, item);
+        }
+    }
+}
+
+void frmGestOfferta::ricarica()
+{
+    const clsIndoorUnit& ue = unitaEsterna();
+    const QString chiave = chiaveOfferta(ue);
+    {
+        clsOfferte_Velbo motore(percorsoApp);
+        motore.Lingua = traduzioni ? traduzioni->linguaVideo : 0;
+        motore.curOfferta = chiave;
+        motore.initOfferte();
+        dao::Transaction t(motore.dbOfferte());
+        motore.InitRiepEconomico(chiave, true);
+        motore.Insert_Riep_Fisso(chiave, 1);
+        motore.Insert_Riep_Fisso(chiave, 2);
+        int16_t contatore = 1;
+        motore.Insert_Riep_EconomicoUE(chiave, ue.CodProdotto, contatore);
+        motore.Insert_Riep_Economico_Accessori(chiave, true, contatore);
+        motore.Insert_Riep_Fisso(chiave, 3);
+        contatore = 1;
+        motore.Insert_Riep_EconomicoUI(chiave, ue.CodProdotto, contatore);
+        motore.Insert_Riep_Economico_Accessori(chiave, false, contatore);
+        motore.Insert_Riep_Fisso(chiave, 4);
+        t.Commit();
+    }
+    Offerta = chiave;
+    impostaGriglia();
+    caricaRiepilogo();
+}
+
+void frmGestOfferta::salva()
+{
+    auto db = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("Archivi\\Offerte.mdb")));
+    dao::Transaction t(*db);
+    db->Execute(QStringLiteral("DELETE FROM RiepEconomico WHERE Offerta = ?"), {Offerta});
+    for (const Riga& r : righe_)
+        db->Execute(QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Qta, Listino, ScontoMak, Netto, "
+                                   "Descrizione, Tipo, IDParagrafo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {Offerta, r.CodProdotto, r.Qta, r.Listino, r.ScontoMak, r.Netto, r.Descrizione, r.Tipo,
+                     r.IDParagrafo});
+    t.Commit();
+}
+
+void frmGestOfferta::clickGriglia(int riga, int colonna)
+{
+    QTableWidget& table = griglia();
+    table.setCurrentCell(riga, colonna);
+    forms::Control& valore = (*this)(QStringLiteral("txtValore"));
+    const QTableWidgetItem* item = table.item(riga, colonna);
+    const QString testo = item ? item->text() : QString();
+    // Filling the box is not an edit of the line.
+    riempiendo_ = true;
+    if ((colonna == 3 || colonna == 4) && riga >= 1 && !testo.isEmpty()) {
+        valore.SetText(testo);
+        valore.SetEnabled(true);
+        valore.widget()->setFocus();
+        static_cast<QLineEdit*>(valore.widget())->selectAll();
+    } else {
+        valore.SetText(QString());
+        valore.SetEnabled(false);
+    }
+    riempiendo_ = false;
+}
+
+void frmGestOfferta::valoreModificato()
+{
+    QTableWidget& table = griglia();
+    const int colonna = table.currentColumn();
+    const int r = table.currentRow();
+    if ((colonna != 3 && colonna != 4) || r < 1 || r > int(righe_.size()))
+        return;
+    Riga& linea = righe_[size_t(r - 1)];
+    const QString testo = (*this)(QStringLiteral("txtValore")).Text();
+    // The cell shows the entry with one decimal, and that is the value taken.
+    const std::optional<double> inserito = numero(testo);
+    const QString cella = inserito ? formato(*inserito, "0.0") : testo;
+    table.item(r, colonna)->setText(cella);
+    const double v = inserito ? numero(cella).value_or(0) : 0;
+    if (colonna == 3) {
+        linea.ScontoMak = float(v);
+        linea.Netto = float((1 - v / 100) * linea.Listino);
+        table.item(r, 4)->setText(formato(linea.Netto, "0.0"));
+    } else {
+        linea.Netto = float(v);
+        linea.ScontoMak = linea.Listino > 0 ? float((1 - v / linea.Listino) * 100) : 0.0f;
+        table.item(r, 3)->setText(formato(linea.ScontoMak, "0.0"));
+    }
+}
