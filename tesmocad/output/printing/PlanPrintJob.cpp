@@ -4,6 +4,9 @@
 #include "output/printing/PlotPlan.h"
 #include "output/printing/PrinterDialog.h"
 
+#include "core/clsEdificio.h"
+#include "core/modPrincipale.h"
+#include "drawing/clsGRAVIK.h"
 #include "grvocx/grvocx.h"
 #include "grvocx/view/paper_output.h"
 
@@ -23,6 +26,11 @@ PlanPrintSettings& planPrintSettings()
 {
     static PlanPrintSettings settings;
     return settings;
+}
+
+grvocx::Grvocx* motorePianta()
+{
+    return edificio && edificio->CAD ? edificio->CAD->schema : nullptr;
 }
 
 bool choosePrinter(PlanPrintSettings& settings, QWidget* parent)
@@ -53,18 +61,20 @@ QSizeF pageSizeMm(const QPrinter& printer)
             printer.height() / (printer.logicalDpiY() / kMmPerInch)};
 }
 
-bool pickPrintWindow(grvocx::Grvocx& engine, PlanPrintSettings& settings)
+std::optional<grvocx::Box> pickPrintWindow(grvocx::Grvocx& engine, PlanPrintSettings& settings)
 {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     engine.GetPoint(kPromptFirstCorner, x1, y1);
     if (engine.LastInputCode() != grvocx::kInputAccepted)
-        return false;
+        return std::nullopt;
     engine.GetPointRubberBand(kPromptSecondCorner, x2, y2, x1, y1, 2);
     if (engine.LastInputCode() != grvocx::kInputAccepted)
-        return false;
-    settings.stampaX1 = x1, settings.stampaY1 = y1, settings.stampaX2 = x2, settings.stampaY2 = y2;
-    settings.finestraScelta = true;
-    return true;
+        return std::nullopt;
+    if (x1 != x2 && y1 != y2) {
+        settings.stampaX1 = x1, settings.stampaY1 = y1, settings.stampaX2 = x2, settings.stampaY2 = y2;
+        settings.finestraScelta = true;
+    }
+    return grvocx::Box{x1, y1, x2, y2};
 }
 
 QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoices& choices,
@@ -95,12 +105,11 @@ QImage previewPicture(grvocx::Grvocx& engine, QSizeF pageMm, int heightPx, const
 {
     if (!(pageMm.width() > 0) || !(pageMm.height() > 0) || heightPx < 1)
         throw PlanPrintError("Il foglio della stampante non ha dimensioni.");
-    // A whole number of dots per inch (Qt reports the resolution as one) that makes the page
-    // heightPx high: the picture is the page in small, pens and fonts included.
+    // The picture is the page in small, pens and fonts included: its resolution is the page's
+    // height in pixels over its height in inches (a whole number, as Qt reports it).
     const int dpi = std::max(1, static_cast<int>(std::lround(heightPx * kMmPerInch / pageMm.height())));
-    QImage picture(std::max(1, static_cast<int>(std::lround(pageMm.width() * dpi / kMmPerInch))),
-                   std::max(1, static_cast<int>(std::lround(pageMm.height() * dpi / kMmPerInch))),
-                   QImage::Format_RGB32);
+    QImage picture(std::max(1, static_cast<int>(std::lround(heightPx * pageMm.width() / pageMm.height()))),
+                   heightPx, QImage::Format_RGB32);
     const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
     picture.setDotsPerMeterX(dotsPerMetre);
     picture.setDotsPerMeterY(dotsPerMetre);

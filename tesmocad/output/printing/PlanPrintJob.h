@@ -11,6 +11,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+
 class QPrinter;
 class QWidget;
 struct PlanPrintSettings;
@@ -32,10 +34,10 @@ bool ensurePrinter(PlanPrintSettings& settings, QWidget* parent);
 // The printable area of the printer's page in millimetres.
 QSizeF pageSizeMm(const QPrinter& printer);
 
-// The user picks the two corners of the print window on the drawing. The window is kept
-// (finestraScelta set, stampaX1 ... stampaY2) only when both corners were given; false when the
-// pick was cancelled.
-bool pickPrintWindow(grvocx::Grvocx& engine, PlanPrintSettings& settings);
+// The user picks the two corners of the print window on the drawing; none when the pick was
+// cancelled. The window is kept for later jobs (finestraScelta set, stampaX1 ... stampaY2)
+// only when both corners were given and it has a width and a height.
+std::optional<grvocx::Box> pickPrintWindow(grvocx::Grvocx& engine, PlanPrintSettings& settings);
 
 // Prints one page of the plan on the printer. Empty when the page was printed; otherwise the
 // message for the user, the document ended and nothing more sent to the printer.

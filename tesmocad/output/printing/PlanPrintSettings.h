@@ -30,3 +30,10 @@ struct PlanPrintSettings {
 };
 
 PlanPrintSettings& planPrintSettings();
+
+namespace grvocx
+{
+class Grvocx;
+}
+// The drawing engine of the plan on the screen (the building's adapter); nullptr without one.
+grvocx::Grvocx* motorePianta();

@@ -228,19 +228,24 @@ TEST_F(PlotPlanTest, APickedWindowIsKeptOnlyWhenBothCornersWereGiven)
     PlanPrintSettings settings;
     user.point(1, 2);
     user.cancel();
-    EXPECT_FALSE(pickPrintWindow(engine, settings));
+    EXPECT_FALSE(pickPrintWindow(engine, settings).has_value());
     EXPECT_FALSE(settings.finestraScelta);
     EXPECT_EQ(settings.stampaX1, 0);
 
     user.point(1, 2);
+    user.point(1, 9); // no width: given back to be refused, not kept
+    EXPECT_TRUE(pickPrintWindow(engine, settings).has_value());
+    EXPECT_FALSE(settings.finestraScelta);
+
+    user.point(1, 2);
     user.point(7, 9);
-    EXPECT_TRUE(pickPrintWindow(engine, settings));
+    EXPECT_TRUE(pickPrintWindow(engine, settings).has_value());
     EXPECT_TRUE(settings.finestraScelta);
     EXPECT_EQ(settings.stampaX2, 7);
     EXPECT_EQ(settings.stampaY2, 9);
     // The second corner is asked with a rectangle from the first.
     const auto& asked = user.requests();
-    ASSERT_EQ(asked.size(), 4u);
+    ASSERT_EQ(asked.size(), 6u);
     EXPECT_EQ(asked[3].prompt, kPromptSecondCorner);
     ASSERT_TRUE(asked[3].base.has_value());
     EXPECT_EQ(asked[3].base->x, 1);
