@@ -40,6 +40,7 @@ constexpr double kToolbarWidth = 600;
 constexpr double kButton = 600;
 constexpr double kMessageHeight = 400;
 constexpr double kStatusHeight = 360;
+constexpr double kCoordinate = 1200;
 // More grid lines than this across the shown window are too dense to see: the grid is hidden.
 constexpr double kMaxGridLines = 400;
 
@@ -240,18 +241,18 @@ void frmPianta::buildStatusStrip()
     status.SetForeColor(QColor(200, 0, 0));
     status.SetFontBold(true);
     status.SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    status.Move(left, 30, 2200, 285);
+    status.Move(left, 30, 2000, 285);
     status.SetHandCursor(true);
     connect(&status, &forms::Control::Click, this, [this] { tornaPronto(); });
-    left += 2200 + 240;
+    left += 2000 + 240;
 
-    label(1, QStringLiteral("Snap:"), "d36", 900);
+    label(1, QStringLiteral("Snap:"), "d36", 700);
     // Half a unit, written in the user's number format as the box is read in it.
     forms::Control& snap = box(QStringLiteral("txt_SnapVal"), QLocale().toString(0.5), 4, 700);
     snap.SetForeColor(QColor(200, 0, 0));
     connect(&snap, &forms::Control::Change, this, [this] { txtSnapVal_Change(); });
 
-    label(14, QStringLiteral("Grid val.:"), "d78", 1200);
+    label(14, QStringLiteral("Grid val.:"), "d78", 1300);
     forms::Control& gridBox = box(QStringLiteral("txtGridVal"), QStringLiteral("5"), 4, 700);
     gridBox.widget()->installEventFilter(this);
     connect(static_cast<QLineEdit*>(gridBox.widget()), &QLineEdit::returnPressed, this,
@@ -262,11 +263,11 @@ void frmPianta::buildStatusStrip()
     rot.SetAlignment(Qt::AlignRight);
     rot.SetVisible(false);
 
-    // The cursor read-out.
+    // The cursor read-out, at the strip's right end (DisponiControlli places it).
     label(3, QStringLiteral("X:"), nullptr, 300);
-    forms::Control& x = box(QStringLiteral("txtX"), QStringLiteral("0"), 0, 1300);
+    forms::Control& x = box(QStringLiteral("txtX"), QStringLiteral("0"), 0, kCoordinate);
     label(7, QStringLiteral("Y:"), nullptr, 300);
-    forms::Control& y = box(QStringLiteral("txtY"), QStringLiteral("0"), 0, 1300);
+    forms::Control& y = box(QStringLiteral("txtY"), QStringLiteral("0"), 0, kCoordinate);
     for (forms::Control* c : {&x, &y}) {
         static_cast<QLineEdit*>(c->widget())->setReadOnly(true);
         c->SetAlignment(Qt::AlignRight);
@@ -376,8 +377,10 @@ void frmPianta::OnLoad()
     // The window is activated as soon as it is on screen (also where the platform sends no
     // activation, as under a scripted user).
     QTimer::singleShot(0, this, [this] {
-        if (IsLoaded() && isVisible())
+        if (IsLoaded() && isVisible()) {
             Activate();
+            ViewChanged(); // the grid over the window shown first
+        }
     });
 }
 
@@ -459,6 +462,16 @@ void frmPianta::DisponiControlli()
     (*this)(QStringLiteral("dbGraf"))
         .Move(kToolbarWidth, kMessageHeight, width - kToolbarWidth, height - kMessageHeight - kStatusHeight);
     (*this)(QStringLiteral("Picture1")).Move(kToolbarWidth, height - kStatusHeight, width - kToolbarWidth, kStatusHeight);
+    // The cursor read-out keeps to the right end of the strip.
+    double right = width - kToolbarWidth - 120;
+    for (auto [name, index, w] : {std::tuple{"txtY", -1, kCoordinate}, {"lbDescr", 7, 300.0},
+                                  {"txtX", -1, kCoordinate}, {"lbDescr", 3, 300.0}}) {
+        forms::Control& c = (*this)(QString::fromLatin1(name), index);
+        right -= w;
+        c.SetLeft(right);
+        c.SetWidth(w);
+        right -= name[0] == 't' ? 120 : 60;
+    }
     forms::Control& association = (*this)(QStringLiteral("PicIcon"), 1);
     association.Move(kToolbarWidth + 60, kMessageHeight + 60, 1350, 375);
     association.widget()->raise();

@@ -6,6 +6,7 @@
 #include "drawing/layer/tests/layer_fixture.h"
 
 #include "core/Windows.h"
+#include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 
 #include <QApplication>
@@ -85,6 +86,18 @@ class PlanDialogTest : public LayerTest
         if (rs->EOF_())
             return {};
         return {rs->Value(0).toString(), rs->Value(1).toString()};
+    }
+
+    // The unit's UInterne row, every column but the row's own ID.
+    QStringList unitRow(const clsIndoorUnit& unit) const
+    {
+        auto rs = db().OpenRecordset(QStringLiteral("SELECT * FROM UInterne WHERE IDComponente = ?"),
+                                     {unit.IDGrafico});
+        QStringList row;
+        for (int i = 0; !rs->EOF_() && i < rs->FieldCount(); ++i)
+            if (rs->Field(i).name != QLatin1String("ID"))
+                row << rs->Field(i).name + '=' + rs->Value(i).toString();
+        return row;
     }
 
     void english()

@@ -152,3 +152,26 @@ TEST_F(SuperMasterDialogTest, EditingShowsTheStoredDataAndKeepsThemUnlessAnEntry
     EXPECT_FLOAT_EQ(unit.Prezzo, 780);
     EXPECT_EQ(unit.IDLocale, QStringLiteral("-")); // the unit's own room, not the buffer's default
 }
+
+TEST_F(SuperMasterDialogTest, QuitLeavesASavedSuperMastersRowAsItWas)
+{
+    clsIndoorUnit& unit = placeSuperMaster(2, QStringLiteral("PC1"), 0, 0);
+    unit.IDLocale = QStringLiteral("CUC");
+    unit.Bit = QStringLiteral("000000");
+    unit.NumeroSonde = 1;
+    ASSERT_TRUE(edificio->saveLayer());
+    const QStringList before = unitRow(unit);
+    ASSERT_FALSE(before.isEmpty());
+    // An indoor-unit dialog used just before leaves its data in the buffer.
+    buffer->Modello = QStringLiteral("FCW-20");
+    buffer->Bit = QStringLiteral("111111");
+    buffer->NumeroSonde = 3;
+    open(&unit, [&](frmUE& d) {
+        choose(combo(d, "cmbSuperMaster"), 0);
+        d(QStringLiteral("txtcodUE")).SetText(QStringLiteral("OTHER"));
+        press(d, "cmdAnnulla");
+    });
+    layer->aggiornaUI(*buffer); // as the plan window does, whatever the result
+    ASSERT_TRUE(edificio->saveLayer());
+    EXPECT_EQ(unitRow(unit), before);
+}

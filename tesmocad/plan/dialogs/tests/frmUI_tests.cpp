@@ -42,18 +42,6 @@ class IndoorUnitDialogTest : public PlanDialogTest
         return bit;
     }
 
-    // The unit's UInterne row, every column but the row's own ID.
-    QStringList unitRow(const clsIndoorUnit& unit) const
-    {
-        auto rs = db().OpenRecordset(QStringLiteral("SELECT * FROM UInterne WHERE IDComponente = ?"),
-                                     {unit.IDGrafico});
-        QStringList row;
-        for (int i = 0; !rs->EOF_() && i < rs->FieldCount(); ++i)
-            if (rs->Field(i).name != QLatin1String("ID"))
-                row << rs->Field(i).name + '=' + rs->Value(i).toString();
-        return row;
-    }
-
     // A placed unit with a C-Bus card and data of its own, saved.
     clsIndoorUnit& savedUnit()
     {

@@ -1,0 +1,174 @@
+// The report window as the plan window's Print command opens it: tables pointed at the
+// application's databases, the print language recorded, the busy pointer until the single
+// tick, and the viewer scripted as the user drives it.
+#include "bom_fixture.h"
+
+#include "core/AppPaths.h"
+#include "core/AppSettings.h"
+#include "core/Windows.h"
+#include "output/bom/PuntaDatabase.h"
+#include "output/bom/ReportDistinta.h"
+#include "output/bom/StampaDistinta.h"
+#include "output/bom/frmPrint.h"
+#include "report/report.h"
+#include "report/tests/pdf_text.h"
+#include "report/tests/scripted_viewer_dialogs.h"
+#include "report/viewer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace
+{
+
+TEST(NuovoNomeDatabase, KnownFileNamesGoBelowTheApplicationFolder)
+{
+    const QString app = QStringLiteral("/opt/tesmo/");
+    struct Case {
+        const char* stored;
+        bool subreport;
+        const char* expected;  // below the application folder; "" keeps the table's settings
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Tesmo\\Archivi\\Listino.mdb", false, "Archivi/Listino.mdb"},
+        {"Offerte.mdb", false, "Archivi/Offerte.mdb"},
+        {"D:\\old\\Progetti.mdb", true, "Progetti/Progetti.mdb"},
+        {"ReportFooter.mdb", true, "Archivi/ReportFooter.mdb"},
+        {"Anagrafe.mdb", false, "Archivi/Anagrafe.mdb"},
+        // The drawing database: any case in a subreport, only as written in the main report.
+        {"c:\\data\\disegni.mdb", true, "Archivi/Disegni.mdb"},
+        {"c:\\data\\disegni.mdb", false, ""},
+        {"c:\\data\\Disegni.mdb", false, "Archivi/Disegni.mdb"},
+        // The first name in the order wins.
+        {"Testi.mdb;Offerte.mdb", false, "Archivi/Offerte.mdb"},
+        {"ReportFooter.mdb Testi.mdb", false, "Archivi/ReportFooter.mdb"},
+        {"ReportFooter.mdb Testi.mdb", true, "Archivi/Testi.mdb"},
+        {"listino.mdb", false, ""},
+        {"Other.mdb", true, ""},
+    };
+    for (const Case& c : cases) {
+        const QString expected = *c.expected ? AppPath(app, QLatin1String(c.expected)) : QString();
+        EXPECT_EQ(NuovoNomeDatabase(QLatin1String(c.stored), app, c.subreport), expected)
+            << c.stored << (c.subreport ? " (subreport)" : "");
+    }
+}
+
+class frmPrintTest : public bom_test::BomTest
+{
+  protected:
+    void SetUp() override
+    {
+        BomTest::SetUp();
+        addLayer(QStringLiteral("P1"), QStringLiteral("L1"), 0);
+        addUnit({.serialCard = 2, .probes = 1});
+        addNetwork({"RetiCB", "CB2X050", 12000, 2});
+    }
+
+    test_support::ScriptedViewerDialogs viewerDialogs;
+};
+
+TEST_F(frmPrintTest, TheReportTablesPointAtTheApplicationsDatabasesWithThePassword)
+{
+    auto report = CreaReportDistinta();
+    PuntaDatabase(*report, percorsoApp, AppSettings::ProjectsPassword());
+    std::vector<report::Report*> reports{report.get()};
+    for (const report::Section& section : report->ReportSections())
+        for (const report::ReportObject& object : section.objects)
+            if (object.Kind == report::ObjectKind::Subreport)
+                reports.push_back(&report::Report::OpenEmbeddedReport(object));
+    ASSERT_EQ(reports.size(), 2u) << "the cable subreport";
+    for (report::Report* r : reports) {
+        for (const report::DatabaseTable& table : r->GetReportDatabase().DatabaseTables()) {
+            const auto& connection = table.TableConnectionProperties();
+            const QString file = connection.Item(report::ConnectionProperties::DatabaseName);
+            EXPECT_TRUE(file.startsWith(QDir::cleanPath(folder->Path()))) << file.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+            EXPECT_EQ(connection.Item(report::ConnectionProperties::DatabasePassword), AppSettings::ProjectsPassword());
+        }
+    }
+}
+
+TEST_F(frmPrintTest, PrintShowsTheReportOnceTheTimerTicksAndTheUserSavesItAsPdf)
+{
+    traduzioni->linguaVideo = 1;
+    bool scripted = false;
+    modals.On(QStringLiteral("frmPrint"), [&](forms::Form& form) {
+        auto& window = static_cast<frmPrint&>(form);
+        scripted = true;
+        EXPECT_EQ(window.Caption(), QStringLiteral("PreView"));
+        EXPECT_TRUE(window.Maximized());
+        // Until the single tick: the busy pointer, nothing shown yet.
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_TRUE(window.Timer1().isActive());
+        EXPECT_EQ(window.Timer1().interval(), 1500);
+        EXPECT_TRUE(window.Timer1().isSingleShot());
+        EXPECT_EQ(window.QZViewer1().PageCount(), 0);
+        EXPECT_EQ(column("Archivi/Testi.mdb", QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa")),
+                  QStringList{"1"});
+
+        window.Timer1_Timer();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(window.Timer1().isActive());
+        report::Viewer& viewer = window.QZViewer1();
+        ASSERT_EQ(viewer.PageCount(), 1);
+        viewer.SetZoom(100);
+        EXPECT_GT(viewer.ShownPageSize().width(), 700);
+
+        viewerDialogs.pdfAnswer = folder->File(QStringLiteral("shown.pdf"));
+        ASSERT_TRUE(viewer.SaveAsPdf());
+        const QString text = test_support::pdfText(viewerDialogs.pdfAnswer);
+        for (const char* expected : {"Controls bill of materials", "P1", "L1", "CTRFC01", "SCCB01", "SN01",
+                                     "CB2X050", "14.0", "Total", "Page 1 / 1"})
+            EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+        form.Unload();
+    });
+    EXPECT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+    EXPECT_TRUE(scripted);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(frmPrintTest, EachPrintRecordsThePrintLanguageAfresh)
+{
+    modals.On(QStringLiteral("frmPrint"), [](forms::Form& form) { form.Unload(); });
+    for (int16_t language : {int16_t(1), int16_t(0)}) {
+        traduzioni->linguaVideo = language;
+        ASSERT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+        EXPECT_EQ(column("Archivi/Testi.mdb", QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa")),
+                  QStringList{QString::number(language)});
+        EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT Lingua FROM Lingua")),
+                  QStringList{QString::number(language)});
+    }
+    EXPECT_EQ(modals.Ran().size(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(frmPrintTest, ABillOfMaterialsThatFailsIsToldAndOpensNoWindow)
+{
+    modals.On(QStringLiteral("frmPrint"), [](forms::Form& form) { form.Unload(); });
+    ASSERT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+    const QStringList before = column("Archivi/Offerte.mdb", QStringLiteral("SELECT CodProdotto FROM List ORDER BY ID"));
+    ASSERT_FALSE(before.isEmpty());
+
+    database("Progetti/Progetti.mdb")->Execute(QStringLiteral("DROP VIEW qrCTB"));
+    EXPECT_FALSE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("BOM01")));
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QLatin1String("qrCTB"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_EQ(modals.Ran().size(), 1) << "the window of the first print only";
+    EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT CodProdotto FROM List ORDER BY ID")), before);
+}
+
+TEST_F(frmPrintTest, AReportWindowThatCannotLoadIsToldAndLeavesNoBusyPointer)
+{
+    database("Archivi/Testi.mdb")->Execute(QStringLiteral("DROP TABLE LinguaDiStampa"));
+    EXPECT_FALSE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("BOM02")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(Windows::Get<frmPrint>().IsLoaded());
+}
+
+} // namespace
