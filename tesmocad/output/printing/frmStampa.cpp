@@ -436,10 +436,6 @@ void frmStampa::anteprima()
 
 void StampaPianta()
 {
-    grvocx::Grvocx* engine = motorePianta();
-    if (!engine)
-        return;
-    engine->SetBackgroundColor(255, 255, 255);
-    Windows::Get<frmStampa>().ShowModal();
-    engine->SetBackgroundColor(0, 0, 0);
+    if (motorePianta())
+        Windows::Get<frmStampa>().ShowModal();
 }

@@ -59,6 +59,6 @@ class frmStampa : public forms::Form
     void avviso(const QString& text, const QString& focus = {}, int index = -1);
 };
 
-// The plan window's Print command: the print dialog, shown modally while the drawing's
-// background is white (black again afterwards). Nothing happens without a plan on the screen.
+// The plan window's Print command calls this (it whitens the drawing's background around the
+// call): the plan print dialog, shown modally. Nothing happens without a plan on the screen.
 void StampaPianta();

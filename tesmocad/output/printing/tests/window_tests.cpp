@@ -314,14 +314,14 @@ TEST_F(PrintWindowTest, PreviewingAPickedWindowBringsTheDialogBack)
     EXPECT_TRUE(planPrintSettings().finestraScelta);
 }
 
-TEST_F(PrintWindowTest, ThePrintCommandShowsTheDialogOnAWhiteBackground)
+TEST_F(PrintWindowTest, ThePrintCommandShowsTheDialogOnlyWithAPlan)
 {
-    grvocx::Rgb during;
-    modals.On(QStringLiteral("frmStampa"), [&](forms::Form&) { during = engine->backgroundColor(); });
     StampaPianta();
-    EXPECT_EQ(during, (grvocx::Rgb{255, 255, 255}));
-    EXPECT_EQ(engine->backgroundColor(), (grvocx::Rgb{0, 0, 0}));
-    EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmStampa")));
+    EXPECT_EQ(modals.Ran(), QStringList{QStringLiteral("frmStampa")});
+    cad().schema = nullptr;
+    StampaPianta();
+    EXPECT_EQ(modals.Ran().size(), 1);
+    cad().schema = engine.get();
 }
 
 class PenTableWindowTest : public PrintWindowTest
