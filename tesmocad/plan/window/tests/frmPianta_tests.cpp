@@ -7,8 +7,10 @@
 #include "grvocx/view/grvocx_view.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+#include "output/wiring/frmWiring.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -153,7 +155,8 @@ TEST_F(PlanWindowRoadTest, InsertsUnitsWhereTheUserClicksAndRefusesATakenSpot)
         EXPECT_EQ(layer().nUI(), 2) << "every click adds a unit from the same buffer";
         EXPECT_DOUBLE_EQ(layer().ui(1).X, 10) << "snapped to 0.5";
         EXPECT_DOUBLE_EQ(layer().ui(1).Y, 10);
-        EXPECT_EQ(layer().ui(1).Modello, QStringLiteral("FC-20"));
+        EXPECT_FALSE(model.isEmpty());
+        EXPECT_EQ(layer().ui(1).Modello, model);
         p.MouseClick(1, 20, 10);
         EXPECT_EQ(layer().nUI(), 2);
         ASSERT_FALSE(messages.Shown().empty());
@@ -161,10 +164,12 @@ TEST_F(PlanWindowRoadTest, InsertsUnitsWhereTheUserClicksAndRefusesATakenSpot)
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("insertUI"));
 
         // A super master: one click, then Ready.
-        modals.On(QStringLiteral("frmUE"), [](forms::Form&) {
-            buffer->SuperMaster = 0;
-            buffer->TipoTerminale = 5;
-            esitoDialogo = QStringLiteral("Conferma");
+        modals.On(QStringLiteral("frmUE"), [](forms::Form& w) {
+            auto* types = static_cast<QComboBox*>(w(QStringLiteral("cmbSuperMaster")).widget());
+            types->setCurrentIndex(0);
+            emit types->activated(0);
+            w(QStringLiteral("txtcodUE")).SetText(QStringLiteral("SM1"));
+            press(w, QStringLiteral("cmdConferma"));
         });
         press(p, QStringLiteral("cmdIcon"), 8);
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("SuperMaster"));
@@ -438,6 +443,70 @@ TEST_F(PlanWindowRoadTest, ALayerThatCannotBeOpenedLeavesTheBrowserUsable)
     openLayer([&](frmPianta&) { shown = true; });
     EXPECT_TRUE(shown) << "the browser still opens layers";
     EXPECT_EQ(edificio->CAD->schema, &b.anteprima().motore());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog(2);
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 0);
+        p.MouseClick(1, 10, 0);
+        press(p, QStringLiteral("cmdIcon"), 5);
+        points.point(10, 0);
+        points.cancel();
+        p.MouseClick(1, 0, 0);
+        ASSERT_EQ(layer().nRetiCB(), 1);
+        press(p, QStringLiteral("cmdIcon"), 2); // insertUI; a click on the status returns to Ready
+        p.txtMSG().setText(QString());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(p(QStringLiteral("lbStatus")).widget(), &release);
+        ASSERT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+
+        // A click on a unit in Ready opens its dialog; Quit leaves the unit as it was.
+        clsIndoorUnit& unit = layer().ui(1);
+        const QString modello = unit.Modello;
+        const QString network = unit.IDCanBus;
+        modals.On(QStringLiteral("frmUI"), [](forms::Form& w) {
+            w(QStringLiteral("txtModello")).SetText(QStringLiteral("changed"));
+            press(w, QStringLiteral("cmdAnnulla"));
+        });
+        p.MouseClick(1, 0, 0);
+        EXPECT_EQ(unit.Modello, modello);
+        EXPECT_EQ(unit.IDCanBus, network);
+        EXPECT_EQ(unit.SerialCard, 2);
+
+        // A click on the network in Ready shows its box.
+        QString shown;
+        modals.On(QStringLiteral("frmRetiCB"), [&](forms::Form& w) { shown = w(QStringLiteral("LbRis"), 0).Caption(); });
+        p.MouseClick(1, 5, 0);
+        EXPECT_EQ(shown, layer().reteCB(1).IDGrafico.trimmed());
+
+        // Wiring: checked and saved first, the report, then the wiring of this layer.
+        QString progetto, layerCode;
+        modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
+            progetto = static_cast<frmWiring&>(w).Progetto;
+            layerCode = static_cast<frmWiring&>(w).Layer;
+        });
+        const int before = modals.Ran().count(QStringLiteral("frmRepControllo"));
+        p(QStringLiteral("parFiles"), 6).action()->trigger();
+        EXPECT_EQ(modals.Ran().count(QStringLiteral("frmRepControllo")), before + 1);
+        EXPECT_EQ(progetto, QStringLiteral("P1"));
+        EXPECT_EQ(layerCode, QStringLiteral("L1"));
+        EXPECT_EQ(rows(QStringLiteral("UInterne")), 2) << "saved before the wiring";
+
+        // The printed report and the layer visibility dialog.
+        p(QStringLiteral("parFiles"), 7).action()->trigger();
+        EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmPrint")));
+        p(QStringLiteral("parFiles"), 8).action()->trigger();
+        EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmShowLayer")));
+    });
 }
 
 } // namespace
