@@ -31,14 +31,11 @@ TEST_F(WiringFromThePlanTest, ShowsTheLayerAsCheckedAndSaved)
     db.Execute(QStringLiteral("INSERT INTO RetiCB (codProgetto, codLayer, IDGrafico, Name, NTerminali, Tipo, LungRete, "
                               "KindOfCable) VALUES ('P1', 'L0', '900', 'Rete', 1, 'C-Bus', 0, '-')"));
 
-    bool shown = false;
     QStringList networks;
     QStringList switches;
     modals.On(QStringLiteral("frmWiring"), [&](forms::Form& form) {
         auto* wiring = dynamic_cast<frmWiring*>(&form);
-        if (!wiring)
-            return; // the plan window shows a stand-in while it does not open this window
-        shown = true;
+        ASSERT_NE(wiring, nullptr);
         for (int n = 1; n <= wiring->wiring()->nr(); ++n)
             networks << wiring->wiring()->rete(n).NomeLayer + ':' + wiring->wiring()->rete(n).IDGrafico;
         for (const grvocx::Record& r : wiring->motore().layer(clsGRAVIK::oLayerWiring)->records())
@@ -47,8 +44,7 @@ TEST_F(WiringFromThePlanTest, ShowsTheLayerAsCheckedAndSaved)
     });
     openLayer([](frmPianta& plan) { plan(QStringLiteral("parFiles"), 6).action()->trigger(); });
 
-    if (!shown)
-        GTEST_SKIP() << "the plan window's Wiring does not open the wiring window in this build";
+    EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmWiring")));
     EXPECT_EQ(networks, QStringList{QStringLiteral("L1:501")});
     EXPECT_EQ(switches, (QStringList{QStringLiteral("000000"), QStringLiteral("000000")}));
 }

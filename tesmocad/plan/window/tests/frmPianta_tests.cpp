@@ -67,6 +67,22 @@ TEST_F(PlanWindowRoadTest, OpensTheLayerOnThePlanAndHandsItBackToThePreview)
     EXPECT_EQ(layerList().currentRow(), 0);
     EXPECT_FALSE(Windows::Get<frmPianta>().IsLoaded());
     EXPECT_FALSE(modals.Ran().contains(QStringLiteral("frmUM")));
+
+    // The window shown when the plan closed is stored with the layer and shown at the next opening.
+    grvocx::Box shown;
+    openLayer([&](frmPianta& p) {
+        p.dbGraf().ZoomWindow(100, 200, 140, 230);
+        shown = p.dbGraf().viewWindow();
+    });
+    EXPECT_NEAR(layer().ViewXMin, shown.minX, 1e-6);
+    EXPECT_NEAR(layer().ViewYMax, shown.maxY, 1e-6);
+    openLayer([&](frmPianta& p) {
+        const grvocx::Box again = p.dbGraf().viewWindow();
+        EXPECT_NEAR((again.minX + again.maxX) / 2, 120, 1e-6);
+        EXPECT_NEAR((again.minY + again.maxY) / 2, 215, 1e-6);
+        EXPECT_LE(again.minX, 100 + 1e-6);
+        EXPECT_GE(again.maxY, 230 - 1e-6);
+    });
 }
 
 TEST_F(PlanWindowRoadTest, ALayerWithoutUnitAsksForItAndScalesTheDrawing)
@@ -267,6 +283,25 @@ TEST_F(PlanWindowRoadTest, RoomsAreDrawnDividedAndDeleted)
 
         // Divided: the cut line is drawn across the room and ended from the control's menu.
         trigger(p, QStringLiteral("mnLocali"), 2);
+        // The split control's events reach the window while the user draws the cut line.
+        struct Watching : grvocx::PointInput {
+            grvocx::PointInput& inner;
+            std::function<void()> asked;
+            Watching(grvocx::PointInput& i, std::function<void()> a) : inner(i), asked(std::move(a)) {}
+            grvocx::PointAnswer getPoint(const std::string& prompt, std::optional<grvocx::Point> base,
+                                         grvocx::RubberBand band) override
+            {
+                asked();
+                return inner.getPoint(prompt, base, band);
+            }
+        };
+        std::vector<bool> enabled;
+        QStringList prompts;
+        Watching watching(points, [&] {
+            enabled.push_back(p(QStringLiteral("cmdIcon"), 0).Enabled());
+            prompts << p.txtMSG().text();
+        });
+        p.dbGraf().setPointInput(&watching);
         points.point(10, -1);
         points.point(10, 11);
         points.cancel();
@@ -274,6 +309,10 @@ TEST_F(PlanWindowRoadTest, RoomsAreDrawnDividedAndDeleted)
         EXPECT_EQ(layer().nLocali(), 2);
         EXPECT_EQ(rows(QStringLiteral("Locali")), 2);
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        p.dbGraf().setPointInput(&points);
+        EXPECT_EQ(enabled, std::vector<bool>(enabled.size(), false)) << "the commands wait while the cut is drawn";
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_EQ(prompts.front(), p(QStringLiteral("lbDescr"), 12).Caption()) << "the control's prompt";
         EXPECT_TRUE(p(QStringLiteral("cmdIcon"), 0).Enabled()) << "enabled again after the cut";
 
         // Delete asks first; No keeps the room.
@@ -487,6 +526,17 @@ TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
         modals.On(QStringLiteral("frmRetiCB"), [&](forms::Form& w) { shown = w(QStringLiteral("LbRis"), 0).Caption(); });
         p.MouseClick(1, 5, 0);
         EXPECT_EQ(shown, layer().reteCB(1).IDGrafico.trimmed());
+
+        // Define acts on the last pick: nothing for a network, Ready after a pick on nothing.
+        press(p, QStringLiteral("cmdIcon"), 6);
+        p.MouseClick(1, 5, 0); // Move picks the network: nothing moves
+        const int dialogs = modals.Ran().size();
+        trigger(p, QStringLiteral("mnModifica"), 0);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Move"));
+        EXPECT_EQ(modals.Ran().size(), dialogs);
+        p.MouseClick(1, 50, 50);
+        trigger(p, QStringLiteral("mnModifica"), 0);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
 
         // Wiring: checked and saved first, the report, then the wiring of this layer.
         QString progetto, layerCode;

@@ -59,11 +59,17 @@ class ScriptedFiles : public SceltaFileDisegno
     std::deque<QString> answers_;
 };
 
-// Ends every cut line from the split control's popup menu.
+// Ends every cut line from the split control's popup menu; `shown` runs as the menu shows.
 class EndTheCutLine : public gravikaux::PopupMenus
 {
   public:
-    int TrackPopup(const gravikaux::PopupMenu&, int32_t) override { return gravikaux::kCmdEnd; }
+    int TrackPopup(const gravikaux::PopupMenu&, int32_t) override
+    {
+        if (shown)
+            shown();
+        return gravikaux::kCmdEnd;
+    }
+    std::function<void()> shown;
 };
 
 class PlanWindowTest : public ProgramTest
