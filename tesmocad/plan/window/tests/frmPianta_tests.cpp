@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -557,6 +558,39 @@ TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
         p(QStringLiteral("parFiles"), 8).action()->trigger();
         EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmShowLayer")));
     });
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlanWindowRoadTest, TranslatedInBothLanguagesWithoutAKeyLeft)
+{
+    const struct {
+        int16_t lingua;
+        const char* files;
+        const char* status;
+        const char* unitTip;
+    } cases[] = {{0, "File", "Stato:", "Unità interna"}, {1, "Files", "Status:", "Indoor unit"}};
+    for (const auto& c : cases) {
+        traduzioni->linguaVideo = c.lingua;
+        openLayer([&](frmPianta& p) {
+            EXPECT_EQ(p(QStringLiteral("parFiles"), 0).Caption(), QString::fromUtf8(c.files));
+            EXPECT_EQ(p(QStringLiteral("lbDescr"), 2).Caption(), QString::fromUtf8(c.status));
+            EXPECT_EQ(p(QStringLiteral("cmdIcon"), 2).ToolTipText(), QString::fromUtf8(c.unitTip));
+            const QRegularExpression key(QStringLiteral("^d\\d+$"));
+            for (forms::Control* control : p.Controls()) {
+                QString texts[] = {control->ToolTipText(), QString()};
+                try {
+                    texts[1] = control->Caption();
+                } catch (const forms::PropertyError&) {
+                }
+                for (const QString& t : texts)
+                    EXPECT_FALSE(key.match(t).hasMatch()) << control->Name().toStdString() << " " << t.toStdString();
+            }
+        });
+    }
 }
 
 } // namespace
