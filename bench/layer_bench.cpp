@@ -1,128 +1,20 @@
 // A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms, in a copy of the
 // built application folder: loading it (the plan sheet's drawing files and the rows), saving
 // it, and deleting it with its rows and drawing files.
+#include "layer_fixture.h"
+
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
-#include "core/tests/copy_tree.h"
-#include "dao/dao.h"
-#include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
-#include "grvocx/grvocx.h"
-#include "plan/clsBuffer.h"
-#include "plan/clsIndoorUnit.h"
-#include "plan/clsReti.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
 
-constexpr int kUnits = 2000;
-constexpr int kCBusNetworks = 200;
-constexpr int kTLanNetworks = 100;
-constexpr int kLines = 4000;
-constexpr int kRooms = 500;
-const QString kTemplate = QStringLiteral("BENCH");
-
-// The application folder with the template layer saved and its drawing files written.
-class BenchFolder
-{
-  public:
-    BenchFolder()
-    {
-        test_support::copyTree(QStringLiteral(TESMOCAD_APP_DIR), dir.path());
-        AvviaServizi(dir.path());
-        edificio->CAD->schema = &engine;
-        edificio->setProgetto(QStringLiteral("P1"));
-        edificio->addLayer(kTemplate);
-        edificio->saveLayer();
-        clsLayer& layer = *edificio->curLayer;
-        edificio->CAD->ApriFoglioSchema(base(layer), 255, 255, 255);
-
-        for (int k = 0; k < kUnits; ++k) {
-            double x = (k % 50) * 10.0, y = (k / 50) * 10.0;
-            layer.addUI(x, y, *buffer, QStringLiteral("add"), 1);
-        }
-        // Each network runs through consecutive units; 4,000 lines over 300 networks.
-        int unit = 1;
-        for (int n = 0; n < kCBusNetworks + kTLanNetworks; ++n) {
-            const bool cBus = n < kCBusNetworks;
-            const int lines = kLines / (kCBusNetworks + kTLanNetworks) + (n < kLines % 300 ? 1 : 0);
-            clsIndoorUnit& start = layer.ui(unit);
-            clsReti* network = nullptr;
-            if (cBus) {
-                layer.addReteC_Bus(start.IDGrafico, QStringLiteral("C-Bus"));
-                network = layer.curReteCB;
-            } else {
-                layer.addReteT_Lan(start.IDGrafico);
-                network = layer.curReteTL;
-            }
-            for (int l = 0; l < lines; ++l) {
-                clsIndoorUnit& a = layer.ui((unit + l - 1) % kUnits + 1);
-                clsIndoorUnit& b = layer.ui((unit + l) % kUnits + 1);
-                double x1 = a.X, y1 = a.Y, x2 = b.X, y2 = b.Y;
-                if (cBus) {
-                    network->drawlineCB(x1, y1, x2, y2, 1);
-                    a.IDCanBus = b.IDCanBus = start.IDGrafico;
-                } else {
-                    network->drawlineTL(x1, y1, x2, y2, 1);
-                    a.IDT_Lan = b.IDT_Lan = start.IDGrafico;
-                }
-                network->addTerminale();
-            }
-            unit = (unit + lines) % kUnits + 1;
-        }
-        auto& db = edificio->dbProgetti();
-        dao::Transaction transaction(db);
-        for (int r = 0; r < kRooms; ++r)
-            db.Execute(QStringLiteral("INSERT INTO Locali (codProgetto, codLayer, IDComponente, codLocale, "
-                                      "Descrizione, sup) VALUES ('P1', ?, ?, ?, ?, 20)"),
-                       {kTemplate, QStringLiteral("R%1").arg(r), QStringLiteral("L%1").arg(r),
-                        QStringLiteral("Room %1").arg(r)});
-        transaction.Commit();
-        edificio->saveLayer();
-        edificio->CAD->ChiudiFoglioSchema(base(layer));
-    }
-    ~BenchFolder() { RilasciaGlobali(); }
-
-    QString base(const clsLayer& layer) const
-    {
-        return dir.path() + QStringLiteral("/Progetti/") + layer.NomeFileLayer();
-    }
-
-    // A copy of the template layer under a new code: its rows and its drawing files.
-    void copyTemplate(const QString& code)
-    {
-        clsLayer& source = *edificio->layer(1);
-        const QString sourceBase = base(source);
-        edificio->addLayer(code);
-        edificio->saveLayer();
-        const QString targetBase = base(*edificio->curLayer);
-        auto& db = edificio->dbProgetti();
-        dao::Transaction transaction(db);
-        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"}) {
-            QStringList columns;
-            for (const dao::FieldInfo& f : db.Fields(QLatin1String(table)))
-                if (!f.autoIncrement && f.name != QLatin1String("codLayer"))
-                    columns << f.name;
-            const QString list = columns.join(QStringLiteral(", "));
-            db.Execute(QStringLiteral("INSERT INTO %1 (codLayer, %2) SELECT ?, %2 FROM %1 WHERE codLayer = ?")
-                           .arg(QLatin1String(table), list),
-                       {code, kTemplate});
-        }
-        transaction.Commit();
-        for (const char* suffix : clsGRAVIK::fileSuffixes())
-            for (const char* ext : {".dbf", ".ndx"})
-                QFile::copy(sourceBase + suffix + ext, targetBase + suffix + ext);
-    }
-
-    QTemporaryDir dir;
-    grvocx::Grvocx engine;
-};
+using bench_support::BenchFolder;
 
 std::unique_ptr<BenchFolder> benchFolder;
 
