@@ -1,6 +1,6 @@
 // The printed bill of materials of a 2,000-unit layer: the report work tables rebuilt from
 // the totals queries, then the report laid out and written to a PDF file.
-#include "layer_fixture.h"
+#include "layer_bench_fixture.h"
 
 #include "core/AppSettings.h"
 #include "core/clsTraduzioni.h"
@@ -16,26 +16,26 @@
 namespace
 {
 
-using bench_support::BenchFolder;
-
-std::unique_ptr<BenchFolder> benchFolder;
+using bench::BenchFolder;
 
 // The bench layer with the accessories a real plant has: serial cards, user interfaces,
 // valve boards, probes and a few super masters.
-BenchFolder& folder()
+BenchFolder& plantFolder()
 {
-    if (!benchFolder) {
-        benchFolder = std::make_unique<BenchFolder>();
+    static bool equipped = false;
+    BenchFolder& f = bench::folder();
+    if (!equipped) {
         edificio->dbProgetti().Execute(QStringLiteral(
             "UPDATE UInterne SET SerialCard = 2 + (ID % 2), Interface = 1 + (ID % 3), SV = ID % 3, "
             "NumeroSonde = 1 + (ID % 3), SuperMaster = CASE WHEN ID % 250 = 0 THEN ID % 4 ELSE -1 END"));
+        equipped = true;
     }
-    return *benchFolder;
+    return f;
 }
 
 void BillOfMaterialsToPdf(benchmark::State& state)
 {
-    BenchFolder& f = folder();
+    BenchFolder& f = plantFolder();
     const QString pdf = f.dir.filePath(QStringLiteral("report.pdf"));
     int pages = 0;
     for (auto _ : state) {
@@ -43,7 +43,7 @@ void BillOfMaterialsToPdf(benchmark::State& state)
         bom.Traduzioni = traduzioni.get();
         bom.path = percorsoApp;
         bom.codProgetto = QStringLiteral("P1");
-        bom.codLayer = bench_support::kTemplate;
+        bom.codLayer = bench::kTemplate;
         bom.OpenDb();
         bom.CreaStampa();
         bom.CloseDb();
@@ -51,7 +51,7 @@ void BillOfMaterialsToPdf(benchmark::State& state)
         auto report = CreaReportDistinta();
         PuntaDatabase(*report, percorsoApp, AppSettings::ProjectsPassword());
         report->SetParameter(QStringLiteral("codProgetto"), QStringLiteral("P1"));
-        report->SetParameter(QStringLiteral("codLayer"), bench_support::kTemplate);
+        report->SetParameter(QStringLiteral("codLayer"), bench::kTemplate);
         report::Document document(*report);
         if (!report::WritePdf(document, pdf))
             state.SkipWithError("the PDF file could not be written");
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchFolder.reset(); // the services go while the application object still exists
+    bench::benchFolder.reset(); // the services go while the application object still exists
     benchmark::Shutdown();
     return 0;
 }

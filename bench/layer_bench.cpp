@@ -1,11 +1,6 @@
-// A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms, in a copy of the
-// built application folder: loading it (the plan sheet's drawing files and the rows), saving
-// it, and deleting it with its rows and drawing files.
-#include "layer_fixture.h"
-
-#include "core/clsEdificio.h"
-#include "core/modPrincipale.h"
-#include "drawing/layer/clsLayer.h"
+// Loading, saving and deleting a layer of 2,000 indoor units, 300 networks with 4,000 lines and
+// 500 rooms (see layer_bench_fixture.h).
+#include "layer_bench_fixture.h"
 
 #include <QApplication>
 
@@ -14,16 +9,8 @@
 namespace
 {
 
-using bench_support::BenchFolder;
-
-std::unique_ptr<BenchFolder> benchFolder;
-
-BenchFolder& folder()
-{
-    if (!benchFolder)
-        benchFolder = std::make_unique<BenchFolder>();
-    return *benchFolder;
-}
+using bench::BenchFolder;
+using bench::folder;
 
 // Opening the layer as the plan window does: the sheet's drawing files, then the rows.
 void LoadLayer(benchmark::State& state)
@@ -79,7 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchFolder.reset(); // the services go while the application object still exists
+    bench::benchFolder.reset(); // the services go while the application object still exists
     benchmark::Shutdown();
     return 0;
 }

@@ -83,7 +83,8 @@ CREATE TABLE DatiReportQt (
 );
 
 -- Data sheet of each quotation position: one row per template row, each template column a
--- pair of fields (cell text, row kind), in this order.
+-- pair of fields (cell text, row kind), in this order. A position printed twice has its rows
+-- twice, so (Posizione, Id) is not unique; Riga keeps the rows apart.
 CREATE TABLE DatiReport (
     Posizione TEXT(20) NOT NULL COLLATE NOCASE,
     Id        SHORT NOT NULL,
@@ -93,8 +94,9 @@ CREATE TABLE DatiReport (
     C4 TEXT(255), Fmt4 TEXT(2),
     C5 TEXT(255), Fmt5 TEXT(2),
     Paragrafo SHORT,
-    PRIMARY KEY (Posizione, Id)
+    Riga      INTEGER PRIMARY KEY AUTOINCREMENT
 );
+CREATE INDEX DatiReport_Posizione ON DatiReport (Posizione, Id);
 
 -- Data-sheet templates: one text per sheet code and language (see seed.sql for the language).
 CREATE TABLE Schede (

@@ -11,51 +11,10 @@
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
 #include "forms/dialogs.h"
-#include "grvocx/grvocx.h"
 #include "plan/window/frmPianta.h"
 
 #include <QListWidget>
 
-namespace
-{
-
-// Binds the adapter to the plan window's control, opens the layer's sheet and loads the layer.
-void preparaPianta(frmPianta& pianta, clsGRAVIK& cad, clsLayer& layer, const QString& foglio)
-{
-    cad.schema = &pianta.dbGraf();
-    cad.view = &pianta.vista();
-    cad.Text = &pianta.txtMSG();
-    pianta.dbGraf().NewDrawing();
-    cad.SetColor();
-    cad.ApriFoglioSchema(foglio, 255, 255, 255);
-    layer.setCAD(&cad);
-    if (layer.BackGround.isEmpty())
-        layer.BackGroundVisible = 0;
-    else {
-        cad.setBackGround(layer.BackGround);
-        layer.BackGroundVisible = 1;
-    }
-    // The window shown when the layer was last saved; a layer never shown shows all of it.
-    if (layer.ViewXMax > layer.ViewXMin && layer.ViewYMax > layer.ViewYMin)
-        pianta.dbGraf().ZoomWindow(layer.ViewXMin, layer.ViewYMin, layer.ViewXMax, layer.ViewYMax);
-    else if (!pianta.dbGraf().DrawingExtents().empty())
-        pianta.dbGraf().ZoomMode(0);
-    umLayer = edificio->UMSelectedLayer();
-    layer.loadLayer();
-}
-
-// The adapter leaves the plan window's control; the preview binds it again.
-void sciogli(clsGRAVIK& cad, frmPianta& pianta)
-{
-    if (cad.schema == &pianta.dbGraf()) {
-        cad.schema = nullptr;
-        cad.view = nullptr;
-    }
-    if (cad.Text == &pianta.txtMSG())
-        cad.Text = nullptr;
-}
-
-} // namespace
 
 void frmOpen::apriLayer()
 {
@@ -79,13 +38,13 @@ void frmOpen::apriLayer()
         mostraAnteprima(false);
         try {
             pianta.Load();
-            preparaPianta(pianta, cad, *layer, foglio);
+            pianta.ApriLayer(cad, *layer, foglio);
         } catch (...) {
             // Nothing of the layer is saved: its sheet is closed, the window let go, and the
             // browser shows the layer as it is stored.
             if (cad.schema == &pianta.dbGraf())
                 cad.ChiudiFoglioSchema(foglio);
-            sciogli(cad, pianta);
+            pianta.RilasciaAdattatore(cad);
             if (pianta.IsLoaded())
                 pianta.ScaricaSenzaSalvare();
             try {
@@ -99,7 +58,7 @@ void frmOpen::apriLayer()
         // A window whose save failed (the user was told) is let go without a second attempt.
         if (pianta.IsLoaded())
             pianta.ScaricaSenzaSalvare();
-        sciogli(cad, pianta);
+        pianta.RilasciaAdattatore(cad);
         if (anteprima_->foglio().isEmpty())
             aggiornaPreview();
     }

@@ -412,6 +412,42 @@ void frmPianta::OnActivate()
     associazione_ = false;
 }
 
+void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
+{
+    cad.schema = engine_.get();
+    cad.view = drawingView_.get();
+    cad.Text = messageLine_.get();
+    engine_->NewDrawing();
+    cad.SetColor();
+    cad.ApriFoglioSchema(foglio, 255, 255, 255);
+    l.setCAD(&cad);
+    if (l.BackGround.isEmpty())
+        l.BackGroundVisible = 0;
+    else {
+        cad.setBackGround(l.BackGround);
+        l.BackGroundVisible = 1;
+    }
+    // The window shown when the layer was last saved; a layer never shown shows all of it.
+    if (l.ViewXMax > l.ViewXMin && l.ViewYMax > l.ViewYMin)
+        engine_->ZoomWindow(l.ViewXMin, l.ViewYMin, l.ViewXMax, l.ViewYMax);
+    else if (!engine_->DrawingExtents().empty())
+        engine_->ZoomMode(0);
+    umLayer = edificio->UMSelectedLayer();
+    l.loadLayer();
+    // The layer opened here always has the window's split control.
+    l.AUX = splitter_.get();
+}
+
+void frmPianta::RilasciaAdattatore(clsGRAVIK& cad)
+{
+    if (cad.schema == engine_.get()) {
+        cad.schema = nullptr;
+        cad.view = nullptr;
+    }
+    if (cad.Text == messageLine_.get())
+        cad.Text = nullptr;
+}
+
 void frmPianta::ScaricaSenzaSalvare()
 {
     senzaSalvare_ = true;

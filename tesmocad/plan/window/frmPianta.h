@@ -57,6 +57,13 @@ class frmPianta : public forms::Form
     // The polygon-split control the window hands to the layer.
     gravikaux::CMolvexCtrl& AUX() const { return *aux_; }
 
+    // The road in from the browser: binds the adapter to this window's drawing control and
+    // message line, opens the layer's sheet (file base `foglio`) with its background drawing
+    // on the window last shown, and loads the layer. umLayer takes the layer's unit.
+    void ApriLayer(clsGRAVIK& cad, clsLayer& layer, const QString& foglio);
+    // The adapter leaves this window's control and message line (when it is still bound).
+    void RilasciaAdattatore(clsGRAVIK& cad);
+
     // Unloads the window without saving the layer: for a layer that could not be opened, or
     // whose save failed and was told.
     void ScaricaSenzaSalvare();

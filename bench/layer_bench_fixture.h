@@ -1,6 +1,6 @@
-// The layer the benchmarks work on: in a copy of the built application folder, project "P1"
-// with the layer "BENCH" of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms,
-// saved with its drawing files.
+// A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms, in a copy of the
+// built application folder, made once per benchmark program: the fixture of the benchmarks that
+// load, save, delete or open such a layer.
 #pragma once
 
 #include "core/clsEdificio.h"
@@ -14,18 +14,19 @@
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsReti.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace bench_support
+#include <memory>
+
+namespace bench
 {
 
-constexpr int kUnits = 2000;
-constexpr int kCBusNetworks = 200;
-constexpr int kTLanNetworks = 100;
-constexpr int kLines = 4000;
-constexpr int kRooms = 500;
+inline constexpr int kUnits = 2000;
+inline constexpr int kCBusNetworks = 200;
+inline constexpr int kTLanNetworks = 100;
+inline constexpr int kLines = 4000;
+inline constexpr int kRooms = 500;
 inline const QString kTemplate = QStringLiteral("BENCH");
 
 // The application folder with the template layer saved and its drawing files written.
@@ -124,4 +125,13 @@ class BenchFolder
     grvocx::Grvocx engine;
 };
 
-} // namespace bench_support
+inline std::unique_ptr<BenchFolder> benchFolder;
+
+inline BenchFolder& folder()
+{
+    if (!benchFolder)
+        benchFolder = std::make_unique<BenchFolder>();
+    return *benchFolder;
+}
+
+} // namespace bench

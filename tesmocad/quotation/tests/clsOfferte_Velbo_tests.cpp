@@ -1,0 +1,197 @@
+// The quotation engine over a fresh copy of the shipped databases: the economic summary
+// rows, the sound levels of a position and the print tables of a quotation.
+#include "quotation/clsOfferte_Velbo.h"
+
+#include "core/clsTraduzioni.h"
+#include "quotation/clsReport.h"
+#include "quotation_fixture.h"
+
+namespace
+{
+
+const QString kOfferta = "P1-L1-UE1";
+
+class OfferteTest : public QuotationTest
+{
+  protected:
+    void SetUp() override
+    {
+        QuotationTest::SetUp();
+        posizione(kOfferta, "001", "MOD-A020", "DM01", "SCH01", 0, 1, 9800);
+        posizione(kOfferta, "002", "FC-200", "FC200", "", 1, 6, 2940);
+        accessorio(kOfferta, "001", "SV01", 1, 120);
+        accessorio(kOfferta, "001", "SN01", 2, 80);
+        accessorio(kOfferta, "002", "TA01", 6, 540);
+        prezzo("NOTA-INTRO", 0);
+        prezzo("NOTA-UE", 100);
+        prezzo("NOTA-TRASP", 250);
+        prezzo("NOTA-COND", 0);
+        motore = std::make_unique<clsOfferte_Velbo>(folder->Path());
+        motore->initOfferte();
+    }
+    void TearDown() override
+    {
+        motore.reset();
+        QuotationTest::TearDown();
+    }
+    QStringList riepilogo(const QString& campo, const QString& offerta = kOfferta)
+    {
+        return colonna(*offerte, QString("SELECT %1 FROM RiepEconomico WHERE Offerta = ? ORDER BY ID").arg(campo),
+                       {offerta});
+    }
+    std::unique_ptr<clsOfferte_Velbo> motore;
+};
+
+TEST_F(OfferteTest, SummaryRowsAreNumberedInTheWindowsOrder)
+{
+    motore->InitRiepEconomico(kOfferta, true);
+    motore->Insert_Riep_Fisso(kOfferta, 1);
+    motore->Insert_Riep_Fisso(kOfferta, 2);
+    int16_t contatore = 1;
+    motore->Insert_Riep_EconomicoUE(kOfferta, "MOD-A020", contatore);
+    motore->Insert_Riep_Economico_Accessori(kOfferta, true, contatore);
+    EXPECT_EQ(contatore, 4);
+    motore->Insert_Riep_Fisso(kOfferta, 3);
+    contatore = 1;
+    motore->Insert_Riep_EconomicoUI(kOfferta, "MOD-A020", contatore);
+    motore->Insert_Riep_Economico_Accessori(kOfferta, false, contatore);
+    motore->Insert_Riep_Fisso(kOfferta, 4);
+
+    EXPECT_EQ(riepilogo("IDParagrafo"), QStringList({"NOTA-INTRO", "NOTA-UE", "2.1", "2.2", "2.3", "NOTA-UI", "3.1",
+                                                     "3.2", "NOTA-COND", "NOTA-TRASP"}));
+    EXPECT_EQ(riepilogo("CodProdotto"), QStringList({"NOTA-INTRO", "NOTA-UE", "MOD-A020", "SN01", "SV01", "NOTA-UI",
+                                                     "FC-200", "TA01", "NOTA-COND", "NOTA-TRASP"}));
+    // A product missing from the price list is priced -1.
+    EXPECT_EQ(riepilogo("Listino"), QStringList({"0", "100", "9800", "80", "120", "-1", "2940", "540", "0", "250"}));
+    EXPECT_EQ(riepilogo("Netto"), riepilogo("Listino"));
+    EXPECT_EQ(riepilogo("Qta"), QStringList({"0", "0", "1", "2", "1", "0", "6", "6", "0", "0"}));
+    EXPECT_EQ(riepilogo("Descrizione").mid(2, 2),
+              QStringList({"Refrigeratore aria/acqua serie A", "Sonda di temperatura acqua"}));
+    EXPECT_EQ(colonna(*offerte, "SELECT Report FROM IndicestampaEco WHERE Offerta = ?", {kOfferta}),
+              QStringList({"ReportBase"}));
+}
+
+TEST_F(OfferteTest, SummaryOfOneQuotationLeavesTheOthersAlone)
+{
+    offerte->Execute("INSERT INTO RiepEconomico (Offerta, CodProdotto, IDParagrafo) VALUES ('ALTRA', 'X', '2.1')");
+    offerte->Execute("INSERT INTO IndicestampaEco (Offerta, Lingua, Report) VALUES ('ALTRA', 0, 'ReportBase')");
+    motore->InitRiepEconomico(kOfferta, false); // no rows yet: starts the summary
+    motore->Insert_Riep_Fisso(kOfferta, 1);
+    motore->InitRiepEconomico(kOfferta, false); // rows: nothing changes
+    EXPECT_EQ(riepilogo("CodProdotto"), QStringList({"NOTA-INTRO"}));
+    motore->InitRiepEconomico(kOfferta, true);
+    EXPECT_TRUE(riepilogo("CodProdotto").isEmpty());
+    EXPECT_EQ(riepilogo("CodProdotto", "ALTRA"), QStringList({"X"}));
+    EXPECT_EQ(conta(*offerte, "SELECT COUNT(*) FROM IndicestampaEco"), 2);
+}
+
+TEST_F(OfferteTest, PricesAndFixedNotes)
+{
+    EXPECT_EQ(motore->GetPrezzoListino("NOTA-UE"), 100.0f);
+    EXPECT_EQ(motore->GetPrezzoListino("nota-ue"), 100.0f);
+    EXPECT_EQ(motore->GetPrezzoListino("MISSING' OR '1'='1"), -1.0f);
+    offerte->Execute("DELETE FROM NoteFisse_3");
+    motore->Insert_Riep_Fisso(kOfferta, 3);
+    EXPECT_TRUE(riepilogo("ID").isEmpty());
+    EXPECT_THROW(motore->Insert_Riep_Fisso(kOfferta, 5), std::invalid_argument);
+    EXPECT_EQ(motore->getIdxPosizione(), -1);
+    EXPECT_EQ(motore->totaleListino("DEMO-PT-UE01"), 9800 + 2940 + 120 + 540);
+}
+
+// Sound rows of section 1 and 2 in the data sheet of position 001 (machine MOD-A020: powers
+// 78 and 74 with spectra AB01 and AB02).
+class SonoroTest : public OfferteTest
+{
+  protected:
+    void SetUp() override
+    {
+        OfferteTest::SetUp();
+        scheda("SON", {"#G[Sound][][x]", "#S[Power][1][a]", "#S[Power][1][b]", "#N[x][1][c]", "#S[Reduced][2][d]"});
+    }
+    void layOut(const QString& pos)
+    {
+        clsReport builder(folder->Path());
+        builder.OpenDb();
+        QString errore;
+        builder.SchedaElabora(kOfferta + ";" + pos, "MOD-A020", "SON", true, pos, false, errore, false, nullptr);
+    }
+    QStringList livelli()
+    {
+        return colonna(*report, "SELECT pos || ':' || ID || ':' || Hz63 || ',' || Hz1000 || ',' || Hz8000 "
+                                "FROM LivelliSonori ORDER BY Riga");
+    }
+};
+
+TEST_F(SonoroTest, EachSectionSubtractsItsOwnSpectrumOnItsFirstSoundRow)
+{
+    layOut("001");
+    motore->SaveSpetroSonoro("MOD-A020", "001");
+    EXPECT_EQ(livelli(), QStringList({"001:2:62,78,66", "001:5:56,72,60"}));
+}
+
+TEST_F(SonoroTest, MissingSoundRowsOrSpectraGiveARowOfZeros)
+{
+    motore->SaveSpetroSonoro("MOD-A020", "009"); // no data sheet rows at all
+    layOut("001");
+    catalogo->Execute("DELETE FROM Abbattimenti");
+    motore->SaveSpetroSonoro("MOD-A020", "001"); // section 1 without spectrum; section 2 adds nothing
+    motore->SaveSpetroSonoro("NONE", "001");     // unknown model: empty codes
+    EXPECT_EQ(livelli(), QStringList({"009:0:0,0,0", "001:0:0,0,0", "001:0:0,0,0"}));
+}
+
+TEST_F(OfferteTest, PrintTablesOfAQuotation)
+{
+    offerte->Execute("INSERT INTO AccSpeciali (offerta, Posizione, COD) VALUES (?, '001', 'TA01')", {kOfferta});
+    offerte->Execute("UPDATE Offerte SET Descrizione = 'kept' WHERE Offerta = 'DEMO-PT-UE01'");
+    anagrafe->Execute("INSERT INTO Clienti (Offerta, RagioneSociale) VALUES (?, 'Cliente')", {kOfferta});
+    motore->curOfferta = kOfferta;
+    motore->gl_Testi = traduzioni.get();
+    motore->CreaStampa();
+
+    EXPECT_EQ(motore->posizioniStampa(), QStringList({"001", "002"}));
+    // Machine texts (1), data sheet (2) and section 5 are printed; 002 has no machine texts.
+    EXPECT_EQ(colonna(*offerte, "SELECT Posizione || ':' || Sezioni FROM indiceStampa ORDER BY ID"),
+              QStringList({"001:1100100000000", "002:0100100000000"}));
+    EXPECT_EQ(colonna(*offerte, "SELECT idx || codParagrafo FROM datiStampa WHERE Posizione = '001' ORDER BY ID"),
+              QStringList({"1GF_DESCR_1", "2GF_DESCR_2"}));
+    EXPECT_EQ(colonna(*offerte, "SELECT Descrizione FROM DescrizioneAccessoriStampa ORDER BY ID"),
+              QStringList({"Scheda comando valvole\rSonda di temperatura acqua\rTerminale ambiente da incasso",
+                           "Terminale ambiente da incasso"}));
+    // 002 has no data-sheet code: only 001 is laid out; its sound rows give the levels.
+    EXPECT_EQ(colonna(*report, "SELECT DISTINCT Posizione FROM DatiReport"), QStringList({"001"}));
+    EXPECT_EQ(colonna(*report, "SELECT pos || ':' || ID FROM LivelliSonori ORDER BY Riga"),
+              QStringList({"001:11", "001:12", "002:0"}));
+    // The quotation's own rows are marked, not emptied.
+    EXPECT_EQ(colonna(*offerte, "SELECT Off FROM Offerte WHERE Offerta = ?", {kOfferta}), QStringList({"C"}));
+    EXPECT_EQ(colonna(*anagrafe, "SELECT RagioneSociale FROM Clienti WHERE Offerta = ?", {kOfferta}),
+              QStringList({"Cliente"}));
+    EXPECT_EQ(colonna(*offerte, "SELECT Descrizione FROM Offerte WHERE Offerta = 'DEMO-PT-UE01'"),
+              QStringList({"kept"}));
+
+    // Printing again without emptying the list lists every position twice.
+    motore->CreaStampa();
+    EXPECT_EQ(motore->posizioniStampa().size(), 4);
+    EXPECT_EQ(conta(*offerte, "SELECT COUNT(*) FROM indiceStampa"), 4);
+}
+
+TEST_F(OfferteTest, QuotationWithoutPositionsWritesOnlyItsOwnRows)
+{
+    offerte->Execute("INSERT INTO indiceStampa (Offerta, Posizione) VALUES ('OLD', '1')");
+    motore->curOfferta = "EMPTY";
+    motore->CreaStampa();
+    EXPECT_EQ(colonna(*offerte, "SELECT Offerta FROM indiceStampa"), QStringList({"OLD"}));
+    EXPECT_EQ(conta(*anagrafe, "SELECT COUNT(*) FROM Clienti WHERE Offerta = 'EMPTY'"), 1);
+    EXPECT_EQ(colonna(*offerte, "SELECT Off FROM Offerte WHERE Offerta = 'EMPTY'"), QStringList({"C"}));
+}
+
+TEST_F(OfferteTest, MaskNeverPrintsTheSectionsMarkedN)
+{
+    motore->curOfferta = kOfferta;
+    motore->initPosStampa();
+    motore->addPosStampa("002");
+    motore->addPosStampa("404"); // not a position of the quotation: skipped
+    motore->Stampa("NNNNNNNNNNNNS");
+    EXPECT_EQ(colonna(*offerte, "SELECT Sezioni FROM indiceStampa"), QStringList({"0000000000001"}));
+}
+
+} // namespace
