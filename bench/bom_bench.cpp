@@ -11,6 +11,8 @@
 #include "report/output.h"
 #include "report/report.h"
 
+#include <QApplication>
+
 #include <benchmark/benchmark.h>
 
 namespace
