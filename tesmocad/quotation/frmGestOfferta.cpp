@@ -12,6 +12,7 @@
 #include "quotation/clsOfferte_Velbo.h"
 #include "quotation/modAccessoDati.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,15 @@ void frmGestOfferta::buildControls()
     table.verticalHeader()->setVisible(false);
     table.setEditTriggers(QAbstractItemView::NoEditTriggers);
     table.setSelectionMode(QAbstractItemView::NoSelection);
+    // The grid was laid out for a small font: its column widths are the titles' widths.
+    QFont piccolo = table.font();
+    piccolo.setPointSizeF(8);
+    table.setFont(piccolo);
+    table.setWordWrap(false);
+    table.setTextElideMode(Qt::ElideNone);
+    table.verticalHeader()->setMinimumSectionSize(1);
+    table.verticalHeader()->setDefaultSectionSize(QFontMetrics(piccolo).height() + 6);
+    table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&table, &QTableWidget::cellClicked, this,
             [this](int r, int c) { esegui([this, r, c] { clickGriglia(r, c); }); });
     connect(&valore, &forms::Control::Change, this, [this] {

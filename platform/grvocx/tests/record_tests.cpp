@@ -237,7 +237,7 @@ TEST_F(grvocxRecords, PickHitsPolygonsInsideBlocksOnExtentsLinesWithinAperture)
         const char* id; // "" nothing
     } cases[] = {
         {0.5, 0.2, "1"},                      // in the unit's box, inside the room too: the smaller wins
-        {1.1, 0.3, "1"},                      // on the accessory, part of the unit's entity
+        {1.0, 0.2, "1"},                      // on the accessory, part of the unit's entity
         {-3, -3, "R1"},                       // room inside
         {3.5, 3.5, ""},                       // in the room's hole
         {15, 0.05, "N1"},                     // near a line

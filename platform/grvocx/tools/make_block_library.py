@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the block library Blocchi.dxf (DXF R12): the unit and accessory symbols of a plan.
 
-Sizes suit the wiring layout, whose nodes stand 2.5 units apart: a unit symbol is 1.6 x 1.0
-around its insertion point, accessory symbols sit beside it (they are inserted at the unit's
-point), and the unit symbols carry the DIP-switch attribute "000000".
+Sizes suit the wiring layout, whose nodes stand 2.5 units apart: a unit symbol is 1.6 x 0.5
+around its insertion point, so that the bus lines leaving 0.3 below a node and the t-LAN
+brackets coming down to 0.3 above it stay clear of the symbol; accessory symbols sit beside it
+within 1.15 of the point (they are inserted at the unit's point), three a side, so that those of
+neighbouring nodes never meet; the unit symbols carry the DIP-switch attribute "000000".
 
     python3 make_block_library.py > ../../../data/Blocchi/Blocchi.dxf
 """
@@ -42,25 +44,25 @@ def block(name, body, attributes=False):
 
 
 def unit(label, extra=""):
-    body = rect(-0.8, -0.5, 0.8, 0.5) + extra + text(-0.7, 0.25, 0.15, label)
-    return body + attdef(-0.45, -0.35, 0.15, "000000", "000000")
+    body = rect(-0.8, -0.25, 0.8, 0.25) + extra + text(-0.72, 0.05, 0.13, label)
+    return body + attdef(-0.4, -0.17, 0.13, "000000", "000000")
 
 
 def accessory(x, y, label):
-    # a small tag beside the unit: 0.5 x 0.3 with its letters
-    return rect(x, y, x + 0.5, y + 0.3) + text(x + 0.05, y + 0.08, 0.12, label)
+    # a small tag beside the unit: 0.3 x 0.15 with its letters
+    return rect(x, y, x + 0.3, y + 0.15) + text(x + 0.03, y + 0.03, 0.09, label)
 
 
 blocks = [
-    block("TI", unit("TI", circle(0.45, 0.1, 0.25)), True),
-    block("TE", unit("TE", line(0.2, -0.3, 0.7, 0.4) + line(0.2, 0.4, 0.7, -0.3)), True),
-    block("PC", unit("PC", rect(0.15, -0.1, 0.7, 0.35) + line(0.3, -0.2, 0.55, -0.2)), True),
-    block("Interfaccia", accessory(0.85, 0.2, "I")),
-    block("InterfacciaT", accessory(0.85, -0.15, "IT")),
-    block("InterfacciaM", accessory(0.85, -0.5, "IM")),
-    block("SchedaValvole", accessory(-1.35, 0.2, "V")),
-    block("SchedaSerialeCB", accessory(-1.35, -0.15, "CB")),
-    block("SchedaSerialeRS485", accessory(-1.35, -0.5, "485")),
+    block("TI", unit("TI", circle(0.55, 0.0, 0.17)), True),
+    block("TE", unit("TE", line(0.35, -0.18, 0.72, 0.18) + line(0.35, 0.18, 0.72, -0.18)), True),
+    block("PC", unit("PC", rect(0.35, -0.1, 0.72, 0.17) + line(0.45, -0.17, 0.62, -0.17)), True),
+    block("Interfaccia", accessory(0.85, 0.1, "I")),
+    block("InterfacciaT", accessory(0.85, -0.075, "IT")),
+    block("InterfacciaM", accessory(0.85, -0.25, "IM")),
+    block("SchedaValvole", accessory(-1.15, 0.1, "V")),
+    block("SchedaSerialeCB", accessory(-1.15, -0.075, "CB")),
+    block("SchedaSerialeRS485", accessory(-1.15, -0.25, "485")),
 ]
 
 out = (g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1009") + g(0, "ENDSEC")

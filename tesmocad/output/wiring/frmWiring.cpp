@@ -103,7 +103,7 @@ void frmWiring::OnLoad()
             throw std::runtime_error(
                 QStringLiteral("The wiring sheet cannot be created: %1").arg(sheet_->errorString()).toStdString());
         wiring_->OpenDb();
-        cad_->ApriFoglioWiring(foglio(), 240, 240, 240);
+        apriFoglio();
         wiring_->codProgetto = Progetto;
         wiring_->NomeLayer = Layer;
         wiring_->CreateWiring();
@@ -146,8 +146,16 @@ void frmWiring::pulisci()
 {
     if (!cad_ || !sheet_)
         return;
-    cad_->ApriFoglioWiring(foglio(), 240, 240, 240);
+    apriFoglio();
     cad_->redrawWiring();
+}
+
+void frmWiring::apriFoglio()
+{
+    cad_->ApriFoglioWiring(foglio(), 240, 240, 240);
+    // The diagram's pen 7 is the drawing colour that stands out from the sheet, as in every
+    // CAD program: black on the light grey sheet.
+    engine_->SetPaletteColor(7, 0, 0, 0);
 }
 
 void frmWiring::ridisegna()

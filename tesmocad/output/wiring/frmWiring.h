@@ -53,6 +53,8 @@ class frmWiring : public forms::Form
 
   private:
     void buildControls();
+    // A new, empty wiring sheet on the window's engine, drawn in black.
+    void apriFoglio();
     void esportaDxf();
     // Empties the wiring sheet (and only it) and shows it empty.
     void pulisci();

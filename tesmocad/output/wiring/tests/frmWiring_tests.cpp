@@ -4,6 +4,7 @@
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/projects/clsDatiProgetto.h"
 #include "core/projects/clsProgetti.h"
@@ -15,6 +16,8 @@
 #include "plan/clsIndoorUnit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -298,4 +301,60 @@ TEST_F(WiringWindowTest, EachOpeningHasASheetOfItsOwn)
     a.Unload();
     b.Unload();
     EXPECT_EQ(sheetFiles(), QStringList{});
+}
+
+// The window as the user sees it: two networks drawn and painted in the view. With
+// WIRING_SCREENSHOT set to a file name the window's picture is written there (run under a
+// display server to look at it).
+TEST_F(WiringWindowTest, ShowsTheDiagramPainted)
+{
+    clsDatiProgetto record;
+    record.Code = QStringLiteral("HOTEL");
+    clsProgetti(percorsoApp).addProgetto(record);
+    layer("PT", "HOTEL");
+    cBus({.id = "101", .length = 42.3, .cable = "2", .layer = "PT"}, "HOTEL");
+    network("RetiCB", {.id = "201", .tipo = "RS485", .length = 18.7, .cable = "FG7", .layer = "PT"}, "HOTEL");
+    tLan({.id = "102", .layer = "PT"}, "HOTEL");
+    unit({.id = "101", .canBus = "101", .posCB = 1, .address = 1, .superMaster = 1, .interface = 1,
+          .bit = "010000", .layer = "PT"},
+         "HOTEL");
+    unit({.id = "102", .canBus = "101", .tLan = "102", .posCB = 2, .posTL = 1, .address = 2, .father = 2,
+          .serialCard = 2, .sv = 1, .bit = "100100", .layer = "PT"},
+         "HOTEL");
+    unit({.id = "103", .tLan = "102", .posTL = 2, .sv = 1, .bit = "100010", .layer = "PT"}, "HOTEL");
+    unit({.id = "104", .tLan = "102", .posTL = 3, .interface = 2, .bit = "100011", .layer = "PT"}, "HOTEL");
+    unit({.id = "105", .canBus = "101", .posCB = 3, .address = 3, .father = 2, .serialCard = 2, .bit = "110000",
+          .layer = "PT"},
+         "HOTEL");
+    for (int k = 1; k <= 3; ++k)
+        unit({.id = QString::number(200 + k), .canBus = "201", .posCB = k, .address = 10 + k,
+              .superMaster = k == 1 ? 2 : -1, .serialCard = k == 1 ? 0 : 3, .bit = QStringLiteral("00%1").arg(k) + QStringLiteral("000"),
+              .layer = "PT"},
+             "HOTEL");
+
+    traduzioni->linguaVideo = 1;
+    QImage picture;
+    int networks = 0;
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& form) {
+        auto& w = static_cast<frmWiring&>(form);
+        networks = w.wiring()->nr();
+        w.show();
+        QApplication::processEvents();
+        picture = w.grab().toImage();
+    });
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("HOTEL");
+    wiring.ShowModal();
+
+    EXPECT_EQ(networks, 2);
+    ASSERT_FALSE(picture.isNull());
+    // Something besides the sheet's background is painted.
+    const QRgb background = picture.pixel(picture.width() / 2, picture.height() - 2);
+    int drawnPixels = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            drawnPixels += picture.pixel(x, y) != background;
+    EXPECT_GT(drawnPixels, 500);
+    if (const QString file = qEnvironmentVariable("WIRING_SCREENSHOT"); !file.isEmpty())
+        picture.save(file);
 }
