@@ -11,6 +11,7 @@
 #include "forms/dialogs.h"
 #include "plan/clsLocale.h"
 #include "plan/dialogs/ConfermaLocale.h"
+#include "plan/dialogs/ErroreDati.h"
 
 #include <QLineEdit>
 
@@ -84,7 +85,7 @@ void frmLocale::cmdConferma_Click()
             return;
         }
     } catch (const dao::Error& e) {
-        forms::MsgBox(QString::fromUtf8(e.what()), forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+        mostraErroreDati(e, forms::msg::Critical);
         return;
     }
     esitoDialogo = QStringLiteral("Conferma");

@@ -9,6 +9,7 @@
 #include "drawing/clsGRAVIK.h"
 #include "forms/dialogs.h"
 #include "plan/dialogs/DialogoFisso.h"
+#include "plan/dialogs/ErroreDati.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -65,7 +66,7 @@ void frmPipeLenght::OnLoad()
             tratti_ = std::make_unique<TrattiTubo>(edificio->dbProgetti(), edificio->codProgetto,
                                                    edificio->NomeLayer());
         } catch (const dao::Error& e) {
-            forms::MsgBox(QString::fromUtf8(e.what()), forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+            mostraErroreDati(e, forms::msg::Exclamation);
         }
     }
     // Without segments there is nothing to step through.
@@ -121,7 +122,7 @@ void frmPipeLenght::txtLenght_Enter()
     try {
         tratti_->salvaLEff(posizione_, utilities.getValue((*this)(QStringLiteral("txtLenght"))));
     } catch (const dao::Error& e) {
-        forms::MsgBox(QString::fromUtf8(e.what()), forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+        mostraErroreDati(e, forms::msg::Exclamation);
         return;
     }
     QScrollBar& bar = scrollOf((*this)(QStringLiteral("ScroolPipe")));

@@ -13,6 +13,7 @@
 #include "plan/clsIndoorUnit.h"
 #include "plan/dialogs/BufferUnita.h"
 #include "plan/dialogs/DialogoFisso.h"
+#include "plan/dialogs/ErroreDati.h"
 #include "plan/dialogs/TestoNumero.h"
 
 #include <QComboBox>
@@ -26,11 +27,6 @@ namespace
 QComboBox& comboOf(const forms::Control& control)
 {
     return *static_cast<QComboBox*>(control.widget());
-}
-
-void mostraErrore(const dao::Error& e)
-{
-    forms::MsgBox(QString::fromUtf8(e.what()), forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
 }
 
 } // namespace
@@ -94,7 +90,7 @@ void frmUE::OnLoad()
     try {
         tipi_ = leggiTipiSuperMaster(percorsoApp);
     } catch (const dao::Error& e) {
-        mostraErrore(e);
+        mostraErroreDati(e, forms::msg::Exclamation);
     }
     types.addItems(tipi_);
 
@@ -128,7 +124,7 @@ void frmUE::caricaVoci(int index, bool scegliPrima)
     try {
         voci_ = leggiVociSuperMaster(percorsoApp, tipi_.at(index));
     } catch (const dao::Error& e) {
-        mostraErrore(e);
+        mostraErroreDati(e, forms::msg::Exclamation);
     }
     list.SetVisible(!voci_.empty());
     if (voci_.empty())

@@ -13,6 +13,7 @@
 #include "plan/clsIndoorUnit.h"
 #include "plan/dialogs/BufferUnita.h"
 #include "plan/dialogs/DialogoFisso.h"
+#include "plan/dialogs/ErroreDati.h"
 #include "plan/dialogs/TestoNumero.h"
 
 #include <QComboBox>
@@ -171,7 +172,7 @@ void frmUI::caricaModelli()
         modelli_ = leggiModelliFanCoil(percorsoApp);
     } catch (const dao::Error& e) {
         // Without its catalogue the dialog still edits the unit, as with an empty one.
-        forms::MsgBox(QString::fromUtf8(e.what()), forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+        mostraErroreDati(e, forms::msg::Exclamation);
     }
     (*this)(QStringLiteral("cmbTerminali")).SetVisible(!modelli_.empty());
     if (modelli_.empty())

@@ -175,3 +175,19 @@ TEST_F(SuperMasterDialogTest, QuitLeavesASavedSuperMastersRowAsItWas)
     ASSERT_TRUE(edificio->saveLayer());
     EXPECT_EQ(unitRow(unit), before);
 }
+
+TEST_F(SuperMasterDialogTest, ATypeWithoutEntriesHidesTheCodeListAndKeepsTheTexts)
+{
+    dao::OpenDatabase(folder->File(QStringLiteral("Archivi/Terminali.mdb")))
+        ->Execute(QStringLiteral("INSERT INTO SuperMaster (Descrizione) VALUES ('SM-XX Spare')"));
+    open(nullptr, [&](frmUE& d) {
+        choose(combo(d, "cmbSuperMaster"), 0);
+        const QString note = text(d, "txtopt", 1);
+        choose(combo(d, "cmbSuperMaster"), 4);
+        EXPECT_FALSE(d(QStringLiteral("cmbCodice")).Visible());
+        EXPECT_EQ(text(d, "txtopt", 1), note);
+        choose(combo(d, "cmbSuperMaster"), 1);
+        EXPECT_TRUE(d(QStringLiteral("cmbCodice")).Visible());
+        press(d, "cmdAnnulla");
+    });
+}

@@ -8,6 +8,7 @@
 #include "plan/clsIndoorUnit.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QRadioButton>
 
 using namespace dialog_test;
@@ -172,5 +173,31 @@ TEST_F(IndoorUnitDialogTest, QuitOrOkWithoutChangesLeavesASavedUnitsRowAsItWas)
         layer->aggiornaUI(*buffer); // as the plan window does, whatever the result
         ASSERT_TRUE(edificio->saveLayer());
         EXPECT_EQ(unitRow(unit), before);
+    }
+}
+
+TEST_F(IndoorUnitDialogTest, WithoutModelsTheListIsHiddenAndTheUnitCanStillBeConfirmed)
+{
+    struct Case {
+        const char* what;
+        bool removeFile;
+        size_t messagesShown;
+    };
+    const QString catalogue = folder->File(QStringLiteral("Archivi/FCM.mdb"));
+    for (const Case& c : {Case{"empty catalogue", false, 0}, Case{"no catalogue file", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        if (c.removeFile)
+            ASSERT_TRUE(QFile::remove(catalogue));
+        else
+            dao::OpenDatabase(catalogue)->Execute(QStringLiteral("DELETE FROM FCM"));
+        messages.Clear();
+        open(nullptr, [](frmUI& d) {
+            EXPECT_FALSE(d(QStringLiteral("cmbTerminali")).Visible());
+            d(QStringLiteral("txtModello")).SetText(QStringLiteral("X-1"));
+            press(d, "cmdConferma");
+        });
+        EXPECT_EQ(messages.Shown().size(), c.messagesShown);
+        EXPECT_EQ(esitoDialogo, QStringLiteral("Conferma"));
+        EXPECT_EQ(buffer->Modello, QStringLiteral("X-1"));
     }
 }
