@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -37,6 +36,21 @@ PainterDevice::PainterDevice(QPainter& painter) : painter_(painter)
     qfont_ = painter.font();
 }
 
+PainterDevice::~PainterDevice()
+{
+    flush();
+}
+
+void PainterDevice::flush()
+{
+    if (pending_.isEmpty())
+        return;
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawPath(pending_);
+    pending_.clear();
+    pendingAtPos_ = false;
+}
+
 bool PainterDevice::clipBox(DeviceRect& box) const
 {
     QRectF r;
@@ -54,18 +68,26 @@ bool PainterDevice::clipBox(DeviceRect& box) const
 DevicePoint PainterDevice::moveTo(DevicePoint to)
 {
     const DevicePoint previous = pos_;
+    if (to != pos_)
+        pendingAtPos_ = false;
     pos_ = to;
     return previous;
 }
 
 void PainterDevice::lineTo(DevicePoint to)
 {
-    painter_.drawLine(QPoint(pos_.x, pos_.y), QPoint(to.x, to.y));
+    if (!pendingAtPos_)
+        pending_.moveTo(pos_.x, pos_.y);
+    pending_.lineTo(to.x, to.y);
+    pendingAtPos_ = true;
     pos_ = to;
 }
 
 void PainterDevice::setPen(const DevicePen& pen)
 {
+    if (pen == pen_ && !pending_.isEmpty())
+        return;
+    flush();
     pen_ = pen;
     QPen p(qcolor(pen.color));
     p.setCosmetic(true);
@@ -140,6 +162,7 @@ TextAlign PainterDevice::setTextAlign(TextAlign align)
 
 void PainterDevice::drawText(DevicePoint at, std::string_view text, const DeviceColor* fill)
 {
+    flush();
     const QString s = qtext(text);
     const QFontMetricsF m(qfont_);
     const double advance = m.horizontalAdvance(s);

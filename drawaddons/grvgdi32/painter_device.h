@@ -1,11 +1,17 @@
 // The device on a QPainter: a screen, a picture or a page of paper. Coordinates are the
 // painter's device pixels (its transform is not used); pens are cosmetic, flat-ended when one
 // pixel wide and round-ended when wider, as device pens are.
+//
+// Lines of one pen are handed to the painter together (a dashed line is many short lines, an
+// arc a run of chords; lines that go on from where the last ended stay one run):
+// they reach it at the next change of pen, the next text, flush() or the device's end. Whoever
+// paints on the same painter between device calls flushes first.
 #pragma once
 
 #include "grvgdi32/device.h"
 
 #include <QFont>
+#include <QPainterPath>
 
 class QPainter;
 
@@ -17,6 +23,12 @@ class PainterDevice final : public Device
   public:
     // The painter must be active and stays the caller's.
     explicit PainterDevice(QPainter& painter);
+    ~PainterDevice() override;
+    PainterDevice(const PainterDevice&) = delete;
+    PainterDevice& operator=(const PainterDevice&) = delete;
+
+    // Draws the lines still waiting.
+    void flush();
 
     bool clipBox(DeviceRect& box) const override;
     DevicePoint moveTo(DevicePoint to) override;
@@ -39,6 +51,8 @@ class PainterDevice final : public Device
     void drawText(DevicePoint at, std::string_view text, const DeviceColor* fill);
 
     QPainter& painter_;
+    QPainterPath pending_; // lines drawn since the last flush, connected ones as one run
+    bool pendingAtPos_ = false; // the pending path ends at the current position
     DevicePoint pos_;
     DevicePen pen_;
     DeviceFont font_;

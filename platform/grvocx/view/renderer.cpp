@@ -148,6 +148,8 @@ class Pass
     }
     void flushLines()
     {
+        if (device_)
+            device_->flush();
         if (lines_.isEmpty())
             return;
         p_.setTransform(QTransform());
