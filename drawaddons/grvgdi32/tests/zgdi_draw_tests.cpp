@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace grvgdi
@@ -119,6 +120,18 @@ TEST(ZGDIOutlines, AClippingOnlyObjectDrawsNothing)
     z.ZEllipse(50, 50, 10, 10);
     z.ZText({}, 10, 10, 5, 2, 0, "x", 1);
     EXPECT_EQ(z.ZGetTextWidth(5, 2, "x", 1, "Arial", 400, false, false, false, 1), 0);
+}
+
+TEST(ZGDICopies, ACopyKeepsItsOwnDashPatternWhenTheOriginalGoes)
+{
+    RecordingDevice d;
+    auto original = std::make_unique<ZGDI>(&d);
+    original->InitLineType(1, 3);
+    ZGDI copy(*original);
+    original->InitLineType(3, 1);
+    original.reset();
+    copy.ZLineExt(0, 10, 20, 10);
+    EXPECT_EQ(d.segments, (Segments{{{0, 10}, {6, 10}, {}}, {{12, 10}, {18, 10}, {}}}));
 }
 
 } // namespace
