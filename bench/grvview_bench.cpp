@@ -59,26 +59,34 @@ class Sheet
     fs::path dir_;
 };
 
-void paintAll(view::Renderer& r, QImage& image, const ViewTransform& t)
+void paintAll(view::Renderer& r, QImage& image, const ViewTransform& t, bool devicePrimitives = false)
 {
     QPainter p(&image);
     r.paintBackground(p, Sheet::get().engine, image.rect());
+    view::RenderOptions o;
+    o.devicePrimitives = devicePrimitives;
     for (int layer : kLayers)
-        r.paintLayer(p, Sheet::get().engine, layer, t, {});
+        r.paintLayer(p, Sheet::get().engine, layer, t, o);
 }
 
-// Arguments: picture width and height.
+// Arguments: picture width and height; 1 to draw lines, outlines and arcs through the clipped
+// device primitives (as paper does) instead of the painter's own batches.
 void BM_RepaintFittedSheet(benchmark::State& state)
 {
     Grvocx& e = Sheet::get().engine;
     QImage image(state.range(0), state.range(1), QImage::Format_RGB32);
     view::Renderer r;
     const ViewTransform t = placeWindow(e.DrawingExtents(), 0, 0, image.width(), image.height());
-    paintAll(r, image, t); // prepared once, as the view keeps it
+    const bool primitives = state.range(2) != 0;
+    paintAll(r, image, t, primitives); // prepared once, as the view keeps it
     for (auto _ : state)
-        paintAll(r, image, t);
+        paintAll(r, image, t, primitives);
 }
-BENCHMARK(BM_RepaintFittedSheet)->Args({1600, 1000})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFittedSheet)
+    ->Args({1600, 1000, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // One wheel notch in, then out again, about a point off the centre; and a pan by 40 pixels.
 void BM_ZoomOrPanStep(benchmark::State& state)

@@ -176,11 +176,13 @@ private:
     // Attaches one plan file (creating it when missing) and fills sheet entry n.
     void openPlanFile(int16_t n, const QString& nome, int16_t layer, const char* suffix, const char* name,
                       int color, int style, bool enable, bool withLibrary);
-    // Moves the INSERT and ATTRIB records of block id on the current layer by (dx, dy); the
-    // cursor must be on the id's first record.
+    // Moves the records of entity id on the current layer by (dx, dy): a block with its
+    // attribute texts (the entity transforms of grvnttgeo).
     void moveBlockRecords(const std::string& id, double dx, double dy);
     // Moves the ends of the lines of drawing layer `layer` lying within 0.01 of `from`.
     void dragLineEnds(int16_t layer, double fromX, double fromY, double toX, double toY);
+    // Turns block id on the current layer by degrees about its insertion point, its attribute
+    // texts with it; the cursor must be on the block's INSERT record.
     void rotateBlockRecords(const std::string& id, double degrees);
     clsTraduzioni* translations() const;
 

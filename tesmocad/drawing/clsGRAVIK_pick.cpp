@@ -1,10 +1,13 @@
 // Picking, snapping, moving, rotating, colouring, deleting, grid and zoom of the drawing
 // adapter. Entity records are reached through the engine's record cursor: the key of an entity
 // is "E" + id, and the cursor walks the records of one id consecutively (an INSERT followed by
-// its attributes).
+// its attributes). Blocks are moved and turned by the entity transforms (grvnttgeo), which take
+// the attribute texts along.
 #include "drawing/EntityFields.h"
 #include "drawing/clsGRAVIK.h"
 
+#include "grvnttgeo/grvnttgeo.h"
+#include "grvnttgeo/transform_math.h"
 #include "grvocx/grvocx.h"
 
 #include <cmath>
@@ -18,7 +21,6 @@ using entity_fields::startsWith;
 using entity_fields::text;
 
 constexpr double kLineEndTolerance = 0.01;
-constexpr double kPi = 3.14159265358979323846;
 
 bool bound(const grvocx::Grvocx& engine, int layer)
 {
@@ -96,30 +98,9 @@ void clsGRAVIK::Snappa(double& x, double& y) const
     y = std::floor(y / step + 0.5) * step;
 }
 
-// Walks the records of `id` from the cursor. An INSERT goes to the point `place` gives for its
-// present insertion point; the attributes after it follow by the same displacement.
-template <class Place> static void moveBlockGroup(grvocx::Grvocx& engine, const std::string& id, Place place)
-{
-    double dx = 0, dy = 0;
-    for (; !engine.EndOfRecords() && engine.GetEntityId() == id; engine.NextRecord(1)) {
-        const std::string kind = text(engine, "KIND");
-        if (startsWith(text(engine, "DESCR"), "INSERT")) {
-            const double oldX = number(engine, "VX1"), oldY = number(engine, "VY1");
-            const auto [newX, newY] = place(oldX, oldY);
-            dx = newX - oldX;
-            dy = newY - oldY;
-            setNumber(engine, "VX1", newX);
-            setNumber(engine, "VY1", newY);
-        } else if (kind == "ATTRIB") {
-            setNumber(engine, "VX1", number(engine, "VX1") + dx);
-            setNumber(engine, "VY1", number(engine, "VY1") + dy);
-        }
-    }
-}
-
 void clsGRAVIK::moveBlockRecords(const std::string& id, double dx, double dy)
 {
-    moveBlockGroup(*schema, id, [&](double x, double y) { return std::pair{x + dx, y + dy}; });
+    grvnttgeo::grvNttGeo().MoveNTTid(schema, id, dx, dy);
 }
 
 void clsGRAVIK::dragLineEnds(int16_t layer, double fromX, double fromY, double toX, double toY)
@@ -165,7 +146,8 @@ void clsGRAVIK::spostaOggetto(double& X1, double& Y1, const QString& layer, cons
     if (!schema->Found())
         return;
     const std::string p = schema->GetEntityId();
-    moveBlockGroup(*schema, p, [&](double, double) { return std::pair{x, y}; });
+    // The block goes to the picked point; its attribute texts keep their place on it.
+    moveBlockRecords(p, x - number(*schema, "VX1"), y - number(*schema, "VY1"));
     Xmove = x;
     Ymove = y;
     dragLineEnds(oLayerT_Lan, X1, Y1, x, y);
@@ -195,10 +177,11 @@ bool clsGRAVIK::spostaOggettoArrow(double& dx, double& dy, const QString& layer,
         schema->SetCurrentLayer(drawingLayer);
         moved = true;
     } else if (descr == "LINE") {
-        setNumber(*schema, "VX1", number(*schema, "VX1") + dx);
-        setNumber(*schema, "VX2", number(*schema, "VX2") + dx);
-        setNumber(*schema, "VY1", number(*schema, "VY1") + dy);
-        setNumber(*schema, "VY2", number(*schema, "VY2") + dy);
+        // Only the line under the cursor: the other lines of its network stay.
+        grvnttgeo::GrvocxRecords records(*schema);
+        grvnttgeo::IdTransform move;
+        move.Dx = dx, move.Dy = dy;
+        grvnttgeo::TransformCurrentRecord(records, move);
         moved = true;
     }
     if (view)
@@ -208,22 +191,8 @@ bool clsGRAVIK::spostaOggettoArrow(double& dx, double& dy, const QString& layer,
 
 void clsGRAVIK::rotateBlockRecords(const std::string& id, double degrees)
 {
-    const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
-    double baseX = 0, baseY = 0;
-    for (; !schema->EndOfRecords() && schema->GetEntityId() == id; schema->NextRecord(1)) {
-        if (startsWith(text(*schema, "DESCR"), "INSERT")) {
-            baseX = number(*schema, "VX1");
-            baseY = number(*schema, "VY1");
-        } else if (text(*schema, "KIND") == "ATTRIB") {
-            // Attributes turn about their block's insertion point.
-            const double ax = number(*schema, "VX1") - baseX, ay = number(*schema, "VY1") - baseY;
-            setNumber(*schema, "VX1", baseX + ax * c - ay * s);
-            setNumber(*schema, "VY1", baseY + ax * s + ay * c);
-        } else {
-            continue;
-        }
-        setNumber(*schema, "RAD", number(*schema, "RAD") + degrees);
-    }
+    const double baseX = number(*schema, "VX1"), baseY = number(*schema, "VY1");
+    grvnttgeo::grvNttGeo().RotateNTTid(schema, id, baseX, baseY, degrees / grvnttgeo::kDegreesPerRadian);
 }
 
 void clsGRAVIK::ruotaOggetto(double& Rot, const QString& id)

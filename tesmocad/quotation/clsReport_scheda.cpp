@@ -72,6 +72,20 @@ void scriviCellaGriglia(QTableWidget& flx, int r, int c, const QString& testo, b
     flx.setItem(r, c, item);
 }
 
+// Merging is on for every laid-out row: neighbouring cells of equal text show as one.
+void unisciCelleUguali(QTableWidget& flx, int r)
+{
+    auto testo = [&](int c) { return flx.item(r, c) ? flx.item(r, c)->text() : QString(); };
+    for (int inizio = 0; inizio < flx.columnCount();) {
+        int fine = inizio + 1;
+        while (fine < flx.columnCount() && !testo(inizio).isEmpty() && testo(fine) == testo(inizio))
+            ++fine;
+        if (fine - inizio > 1)
+            flx.setSpan(r, inizio, 1, fine - inizio);
+        inizio = fine;
+    }
+}
+
 } // namespace
 
 bool clsReport::DatiNominaliLoadScheda(const QString& pcNameTable, const QString& pcCodSchedaCat,
@@ -173,6 +187,7 @@ bool clsReport::SchedaElabora(const QString& chiave1, const QString& chiave2, co
             } else if (colonne >= 5 && testo(4) == testo(3)) {
                 griglia->item(r, 4)->setText(QString());
             }
+            unisciCelleUguali(*griglia, r);
             griglia->setCurrentCell(r, colonnaCorrente);
             if (QTableWidgetItem* corrente = griglia->item(r, colonnaSfondo))
                 corrente->setBackground(QBrush(r == 0 ? kSfondoPrimaRiga : kSfondoRiga));

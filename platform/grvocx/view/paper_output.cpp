@@ -95,6 +95,7 @@ void PaperOutput::plot(const Grvocx& engine, const ViewTransform& placement)
     o.references = engine.colorMode() == 1; // the cartography is printed on request only
     o.pixelsPerMm = device_.logicalDpiX() / kMmPerInch;
     o.greekBelowPx = 1.5;
+    o.devicePrimitives = true;
     const double margin = kClipMarginMm * o.pixelsPerMm;
     p.save();
     // The window's edge cuts the drawing, not the pens of lines lying on it.

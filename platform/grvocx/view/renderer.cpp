@@ -1,5 +1,8 @@
 #include "grvocx/view/renderer.h"
 
+#include <grvgdi32/painter_device.h>
+#include <grvgdi32/zgdi.h>
+
 #include <QFontMetricsF>
 #include <QPainterPath>
 
@@ -19,6 +22,18 @@ constexpr double kFontUnits = 100;   // texts are laid out in a font of this pix
 constexpr double kDashScreenPx = 10; // dash length on screen
 constexpr double kDashPaperMm = 3;   // dash length on paper
 constexpr double kCullMarginPx = 4;  // lines reach this far past their boxes (pen width)
+
+// The device primitives' line type of a pen style: 0 solid, 1 dashed, 2 dotted, 3 dash-dot.
+int16_t lineTypeOf(int style)
+{
+    if (style >= 1000)
+        return 1;
+    if (style == 0)
+        return 2;
+    if (style == 2)
+        return 3;
+    return 0;
+}
 
 QTransform worldToDevice(const ViewTransform& t)
 {
@@ -71,6 +86,11 @@ class Pass
         visible_ = {t.window.minX - m, t.window.minY - m, t.window.maxX + m, t.window.maxY + m};
         p_.setRenderHint(QPainter::Antialiasing, o.paper);
         p_.setBrush(Qt::NoBrush);
+        if (o.devicePrimitives) {
+            p_.setTransform(QTransform());
+            device_.emplace(p_);
+            gdi_.emplace(&*device_);
+        }
     }
 
     const Box& visible() const { return visible_; }
@@ -87,6 +107,17 @@ class Pass
             width = e_.penWidth(color) * 0.1 * o_.pixelsPerMm;
         const double dash = o_.pixelsPerMm > 0 ? kDashPaperMm * o_.pixelsPerMm : kDashScreenPx;
         QPen pen = makePen(paintColor(e_, color, o_.paper), width);
+        textColor_ = pen.color();
+        if (gdi_) {
+            const QColor c = pen.color();
+            device_->setPen({static_cast<int32_t>(std::lround(width)),
+                             {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                              static_cast<uint8_t>(c.blue())}});
+            // A dash of 2 units: the same length as the painter's dashes.
+            const double unit = std::clamp(dash / 2, 1.0, 8000.0);
+            gdi_->InitLineType(lineTypeOf(style), static_cast<int16_t>(std::lround(unit)));
+            return;
+        }
         if (style >= 1000 || style == 0 || style == 2) {
             const double w = std::max(width, 1.0), d = dash / w;
             if (style >= 1000)
@@ -97,13 +128,28 @@ class Pass
                 pen.setDashPattern({d, d / 3, 1, d / 3});
         }
         p_.setPen(pen);
-        textColor_ = pen.color();
     }
 
-    // Lines wait in device units in a batch until the pen changes.
-    void deviceLine(QPointF a, QPointF b) { lines_.append(QLineF(a, b)); }
+    // Lines wait in device units in a batch until the pen changes; the device primitives draw
+    // them at once.
+    void deviceLine(QPointF a, QPointF b)
+    {
+        if (gdi_) {
+            identityTransform();
+            gdi_->ZLineExt(a.x(), a.y(), b.x(), b.y());
+            return;
+        }
+        lines_.append(QLineF(a, b));
+    }
+    void identityTransform()
+    {
+        if (!p_.transform().isIdentity())
+            p_.setTransform(QTransform());
+    }
     void flushLines()
     {
+        if (device_)
+            device_->flush();
         if (lines_.isEmpty())
             return;
         p_.setTransform(QTransform());
@@ -117,6 +163,15 @@ class Pass
     {
         if (r.is(kind::Line)) {
             deviceLine(m.map(QPointF(r.vx1, r.vy1)), m.map(QPointF(r.vx2, r.vy2)));
+        } else if (gdi_ && (r.is(kind::Circle) || r.is(kind::Arc)) && m.m12() == 0 && m.m21() == 0) {
+            // Not turned: an ellipse of the device's axes, in chords.
+            identityTransform();
+            const QPointF c = m.map(QPointF(r.vx1, r.vy1));
+            const double rx = r.rad * m.m11(), ry = r.rad * m.m22();
+            if (r.is(kind::Circle))
+                gdi_->ZEllipse(c.x(), c.y(), rx, ry);
+            else
+                gdi_->ZArc(c.x(), c.y(), rx, ry, r.vx2 * kDegree, r.vy2 * kDegree);
         } else if (r.is(kind::Circle) && m.m12() == 0 && m.m21() == 0 &&
                    std::abs(m.m11()) == std::abs(m.m22())) {
             // A circle not turned or stretched: drawn in device units, the cheapest way.
@@ -231,6 +286,21 @@ class Pass
 
     void ring(const QPolygonF& ring)
     {
+        if (gdi_) {
+            // Clipped to the device, then outlined through the line type.
+            identityTransform();
+            std::vector<grvgdi::GRVGDI_POINT> points;
+            points.reserve(ring.size());
+            for (const QPointF& v : ring) {
+                const QPointF d = toDevice_.map(v);
+                points.push_back({d.x(), d.y()});
+            }
+            auto n = static_cast<int32_t>(points.size());
+            grvgdi::DevicePoint* clipped = gdi_->ZClipPoly(points.data(), n);
+            gdi_->PolygonContour(clipped, n);
+            grvgdi::ZGDI::ZFreeVtxs(clipped);
+            return;
+        }
         flushLines();
         p_.setTransform(toDevice_);
         p_.drawPolygon(ring);
@@ -259,6 +329,8 @@ class Pass
     int penColor_ = -1, penStyle_ = -1;
     QColor textColor_;
     QVector<QLineF> lines_;
+    std::optional<grvgdi::PainterDevice> device_;
+    std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
 };
 
 std::optional<int> transientColor(const RenderOptions& o, int layer, const std::string& id)

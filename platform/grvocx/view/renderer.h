@@ -7,6 +7,11 @@
 // layer ("0" when its own has none). Line styles of a pen: 0 dotted, 1 solid, 2 dash-dot,
 // 1000 and above dashed (the bus lines). Pen widths, when the engine uses them, are tenths of
 // a millimetre; otherwise lines are one device pixel wide.
+//
+// With device primitives (paper), lines, outlines, arcs and circles go through the clipped
+// primitives of grvgdi32: coordinates are clipped before they reach the device, line styles
+// become its line types (dashes stepped in device pixels, the pattern running on along an
+// outline), arcs and circles are drawn in 10-degree chords. Texts and solids stay Qt's.
 #pragma once
 
 #include "grvocx/grvocx.h"
@@ -30,6 +35,7 @@ struct RenderOptions {
     bool references = true;    // the reference drawings shown under their named layers
     double pixelsPerMm = 0;    // device pixels per paper millimetre (pen widths); 0 on screen
     double greekBelowPx = 4.0; // texts lower than this are drawn as a bar
+    bool devicePrimitives = false; // lines, outlines and arcs through grvgdi32 (see above)
     const TransientColors* transient = nullptr;
 };
 

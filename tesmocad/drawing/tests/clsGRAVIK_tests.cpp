@@ -384,6 +384,12 @@ TEST_F(GravikMoveTest, RotatingAddsTheAngleAndTurnsTheAttributes)
     EXPECT_EQ(insertOf().rad, 105);
     cad.ruotaOggetto(rot, "nope");
     EXPECT_EQ(insertOf().rad, 105);
+    // Turning back past 0 gives the angle within a turn, the block and its texts alike.
+    rot = -120;
+    cad.ruotaOggetto(rot, QString::fromStdString(unit));
+    EXPECT_EQ(insertOf().rad, 345);
+    for (const auto* a : attributes())
+        EXPECT_NEAR(a->rad, 345, 1e-9);
 }
 
 TEST_F(SheetTest, GravikGridCoversTheShownWindowOnTheMultiplesOfTheStep)

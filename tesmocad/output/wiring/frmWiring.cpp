@@ -119,17 +119,19 @@ void frmWiring::OnLoad()
 
 void frmWiring::OnUnload()
 {
-    if (wiring_ && sheet_) {
-        try {
+    // The sheet's files go with their folder below in any case: a failure to write them on the
+    // way out is of no consequence.
+    try {
+        if (wiring_ && sheet_)
             wiring_->deleteDBF(foglio());
-        } catch (const std::exception&) {
-            // The sheet goes with its folder below in any case.
-        }
+    } catch (const std::exception&) {
     }
     wiring_.reset();
     cad_.reset();
-    // Blocks, records and files of this opening are forgotten; the folder goes with the rest.
-    engine_->NewDrawing();
+    try {
+        engine_->NewDrawing(); // blocks and records of this opening are forgotten
+    } catch (const std::exception&) {
+    }
     sheet_.reset();
 }
 

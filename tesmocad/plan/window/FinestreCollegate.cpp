@@ -1,9 +1,20 @@
 #include "plan/window/FinestreCollegate.h"
 
+#include "core/Windows.h"
+#include "core/clsTraduzioni.h"
 #include "core/layers/MessaggiCopia.h"
 #include "core/modPrincipale.h"
 #include "forms/dialogs.h"
 #include "forms/form.h"
+#include "output/bom/clsPrint_Tesmo.h"
+#include "output/bom/frmPrint.h"
+#include "output/wiring/frmWiring.h"
+#include "plan/dialogs/frmLocale.h"
+#include "plan/dialogs/frmPipeLenght.h"
+#include "plan/dialogs/frmRepControllo.h"
+#include "plan/dialogs/frmReti.h"
+#include "plan/dialogs/frmUE.h"
+#include "plan/dialogs/frmUI.h"
 
 namespace
 {
@@ -28,54 +39,77 @@ namespace FinestreCollegate
 
 void mostraUI()
 {
-    nonDisponibile(QStringLiteral("frmUI"));
+    esitoDialogo = QStringLiteral("Annulla");
+    Windows::Get<frmUI>().ShowModal();
 }
 
 void mostraUE(const QString& tipoOperazione)
 {
-    (void)tipoOperazione;
-    nonDisponibile(QStringLiteral("frmUE"));
+    esitoDialogo = QStringLiteral("Annulla");
+    frmUE& dialog = Windows::Get<frmUE>();
+    dialog.tipoOperazione = tipoOperazione;
+    dialog.ShowModal();
 }
 
 void mostraLocale(const QString& tipoOperazione, bool mostra)
 {
-    (void)tipoOperazione;
-    if (mostra)
-        nonDisponibile(QStringLiteral("frmLocale"));
+    frmLocale& dialog = Windows::Get<frmLocale>();
+    dialog.tipoOperazione = tipoOperazione;
+    if (mostra) {
+        esitoDialogo = QStringLiteral("Annulla");
+        dialog.ShowModal();
+    }
 }
 
 void mostraRetiCB()
 {
-    nonDisponibile(QStringLiteral("frmRetiCB"));
+    Windows::Get<frmRetiCB>().ShowModal();
 }
 
 void mostraRetiTL()
 {
-    nonDisponibile(QStringLiteral("frmRetiTL"));
+    Windows::Get<frmRetiTL>().ShowModal();
 }
 
 void mostraRepControllo()
 {
-    nonDisponibile(QStringLiteral("frmRepControllo"));
+    Windows::Get<frmRepControllo>().ShowModal();
 }
 
 void mostraPipeLenght()
 {
-    nonDisponibile(QStringLiteral("frmPipeLenght"));
+    Windows::Get<frmPipeLenght>().ShowModal();
 }
 
 void mostraWiring(const QString& progetto, const QString& layer)
 {
-    (void)progetto;
-    (void)layer;
-    nonDisponibile(QStringLiteral("frmWiring"));
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = progetto;
+    wiring.Layer = layer;
+    wiring.ShowModal();
 }
 
 void mostraReport(const QString& progetto, const QString& layer)
 {
-    (void)progetto;
-    (void)layer;
-    nonDisponibile(QStringLiteral("frmPrint"));
+    {
+        clsPrint_Tesmo distinta;
+        distinta.Traduzioni = traduzioni.get();
+        distinta.path = percorsoApp;
+        distinta.codProgetto = progetto;
+        distinta.codLayer = layer;
+        distinta.OpenDb();
+        try {
+            distinta.CreaStampa();
+        } catch (...) {
+            distinta.CloseDb();
+            throw;
+        }
+        distinta.CloseDb();
+    }
+    frmPrint& report = Windows::Get<frmPrint>();
+    report.Progetto = progetto;
+    report.Layer = layer;
+    report.ShowModal();
 }
 
 void mostraStampaPianta()

@@ -77,6 +77,15 @@ TEST_F(ReportTest, TemplateErrorOnLineTwoKeepsTheRowsBefore)
     EXPECT_EQ(builder->modello().righe.size(), 2u);
 }
 
+TEST_F(ReportTest, PlaceholderFieldNamesMatchWithExactCase)
+{
+    scheda("T3", {"#N[a][b][@2.eer][@2.EER][@1.quant]"});
+    QString errore;
+    bool grid = false;
+    builder->SchedaElabora("Q1;001", "MOD-B040", "T3", true, "001", true, errore, grid, nullptr);
+    EXPECT_EQ(righe("C3") + righe("C4") + righe("C5"), QStringList({"xxx", "-", "xxx"}));
+}
+
 TEST_F(ReportTest, SecondPositionAppendsUnlessTheSheetIsCleared)
 {
     posizione("Q1", "002", "MOD-A020", "DM01", "T1", 0, 1, 500);
@@ -120,6 +129,13 @@ TEST_F(ReportTest, PositionSheetOnAGridMergesEqualValuesAndBoldsHeadings)
     EXPECT_EQ(QStringList({testo(4, 2), testo(4, 3), testo(4, 4)}), QStringList({"7", "6", "7"}));
     EXPECT_EQ(flx->item(0, 0)->background().color(), QColor(0, 128, 128));
     EXPECT_GT(flx->columnWidth(1), 0);
+
+    // Neighbouring cells of equal text show as one.
+    scheda("T4", {"#N[same][same][1][2][3]"});
+    builder->SchedaElabora("Q1;001", "MOD-B040", "T4", false, "001", true, errore, grid, flx);
+    ASSERT_EQ(flx->rowCount(), 1);
+    EXPECT_EQ(flx->columnSpan(0, 0), 2);
+    EXPECT_EQ(flx->columnSpan(0, 2), 1);
 }
 
 TEST_F(ReportTest, MachineRowWritesTheChosenSectionsAndFluids)

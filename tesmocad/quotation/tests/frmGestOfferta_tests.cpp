@@ -159,6 +159,23 @@ TEST_F(GestOffertaTest, SaveAndLoadAgainGiveTheSameLines)
     EXPECT_EQ(cell(3, 4), QString("900") + QLocale().decimalPoint() + "0");
 }
 
+TEST_F(GestOffertaTest, EveryLineOfALongSummaryIsShown)
+{
+    {
+        dao::Transaction t(*offerte);
+        for (int i = 1; i <= 600; ++i)
+            offerte->Execute("INSERT INTO RiepEconomico (Offerta, IDParagrafo, Listino, Netto) VALUES ('MANY', ?, 10, 10)",
+                             {QString("2.%1").arg(i)});
+        t.Commit();
+    }
+    window->Unload();
+    window->Offerta = "MANY";
+    window->Show();
+    EXPECT_EQ(window->righe().size(), 600u);
+    EXPECT_EQ(grid().rowCount(), 601);
+    EXPECT_EQ(cell(600, 0), "2.600");
+}
+
 TEST_F(GestOffertaTest, ReloadWithoutOutdoorUnitOrQueryIsToldAndChangesNothing)
 {
     click("cmdReloadOfferta");

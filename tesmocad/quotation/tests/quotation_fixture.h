@@ -31,11 +31,8 @@ class QuotationTest : public ProgramTest
         catalogo = dao::OpenDatabase(folder->File("Archivi/Refrigeratori.mdb"));
         listino = dao::OpenDatabase(folder->File("Archivi/Listino.mdb"));
         anagrafe = dao::OpenDatabase(folder->File("Archivi/Anagrafe.mdb"));
-        // The price list's own table belongs to the bill of materials; the engine reads only
-        // the product code and the price.
-        if (!listino->HasTable("Listino"))
-            listino->Execute("CREATE TABLE Listino (CodiceProdotto TEXT(50) PRIMARY KEY COLLATE NOCASE, "
-                             "Prezzo CURRENCY)");
+        // The fixtures set the prices they need; a code left out is missing from the list.
+        listino->Execute("DELETE FROM Listino WHERE CodiceProdotto LIKE 'NOTA-%'");
     }
     void TearDown() override
     {

@@ -69,6 +69,53 @@ TEST_F(grvviewPlot, AtOneToAHundredTenMetresMeasureTenCentimetres)
     EXPECT_NEAR(y, 100 + 40 * kDpi / 25.4, 1e-6);
 }
 
+TEST_F(grvviewPlot, LineTypesAreSteppedInDevicePixelsOnPaper)
+{
+    openLayer(2, "bus");
+    engine.SetLayerPen("0", 1, 1002); // dashed: dashes and gaps of 3 mm
+    engine.AddLine("B1", 0, 2, 10, 2);
+    engine.AddLine("B2", 5, 3, 1e12, 3); // far away: clipped before it reaches the device
+    PaperOutput out(page, DeviceUnits::Pixels);
+    engine.SetOutputDC(out.handle());
+    double x1 = 0, y1 = 0, x2 = 10, y2 = 4;
+    engine.PlotAtScale(100, 50, x1, y1, x2, y2, 1000, 100);
+    ASSERT_TRUE(out.end());
+    // y = 2 m lies 20 mm below the window's top edge at y = 4 m.
+    const int row = static_cast<int>(100 + 20 * kDpi / 25.4);
+    std::vector<int> runs; // lengths of ink and of white, alternating, from the first ink
+    for (int dy : {0, 1}) {
+        runs.clear();
+        bool ink = false;
+        for (int x = 40; x < page.width(); ++x) {
+            const bool here = !isWhite(page.pixel(x, row + dy));
+            if (runs.empty() && !here)
+                continue;
+            if (runs.empty() || here != ink)
+                runs.push_back(0);
+            ink = here;
+            ++runs.back();
+        }
+        if (runs.size() > 4)
+            break;
+    }
+    ASSERT_GT(runs.size(), 10u);
+    const double unitPx = std::round(1.5 * kDpi / 25.4); // a dash is two units
+    for (size_t i = 0; i + 2 < runs.size(); ++i)
+        EXPECT_NEAR(runs[i], 2 * unitPx, 2) << i;
+    // The far line runs to the window's right edge (100 mm from 50) and stops there.
+    const int farRow = static_cast<int>(100 + 10 * kDpi / 25.4);
+    const int rightEdge = static_cast<int>(50 + 100 * kDpi / 25.4);
+    auto inkBetween = [&](int from, int to) {
+        int n = 0;
+        for (int dy : {-1, 0, 1})
+            for (int x = from; x < to; ++x)
+                n += !isWhite(page.pixel(x, farRow + dy));
+        return n;
+    };
+    EXPECT_GT(inkBetween(rightEdge - 100, rightEdge), 30);
+    EXPECT_EQ(inkBetween(rightEdge + 40, page.width()), 0);
+}
+
 TEST_F(grvviewPlot, TheWholeDrawingFitsTheRectangle)
 {
     PaperOutput out(page, DeviceUnits::Pixels);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 
 using Drawn = std::vector<std::string>;
@@ -279,4 +282,25 @@ TEST_F(WiringTest, EmptyNetworksAndProjects)
     cBus({.id = "1"});
     EXPECT_EQ(draw().nr(), 1);
     EXPECT_EQ(drawn().size(), 6u);
+}
+
+// deleteDBF deletes the sheet's table and index whatever the case of their names, and nothing
+// else; missing files are no error.
+TEST_F(WiringTest, DeleteDbfDeletesTheSheetFilesInAnyCase)
+{
+    const QString base = sheet.path() + QStringLiteral("/W1");
+    const QStringList sheetFiles = {"W1_WIRING.dbf", "W1_wiring.NDX"};
+    const QStringList others = {"W1_Blocchi.dbf", "W2_Wiring.dbf", "W1_Wiring.dbf.bak"};
+    for (const QString& name : sheetFiles + others) {
+        QFile f(sheet.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    clsWiring w;
+    w.deleteDBF(base);
+    QStringList left = QDir(sheet.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = others;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    w.deleteDBF(base);
 }

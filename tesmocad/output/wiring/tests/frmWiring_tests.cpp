@@ -1,19 +1,16 @@
 // The wiring window played as a user walks it: opened from the browser for every layer of the
-// selected project, and for the layer the plan window just checked and saved; exporting,
-// clearing, redrawing and closing it through its menu.
+// selected project; exporting, clearing, redrawing and closing it through its menu. The road
+// from the plan window is in plan_road_tests.cpp.
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
-#include "core/clsEdificio.h"
+#include "core/HelpWindow.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/projects/clsDatiProgetto.h"
 #include "core/projects/clsProgetti.h"
-#include "drawing/layer/clsLayer.h"
 #include "output/wiring/DxfFileChooser.h"
 #include "output/wiring/frmWiring.h"
 #include "output/wiring/tests/wiring_fixture.h"
-#include "plan/clsBuffer.h"
-#include "plan/clsIndoorUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,48 +139,6 @@ TEST_F(WiringWindowTest, FromTheBrowserEveryLayerOfTheSelectedProject)
     EXPECT_EQ(filesWhileOpen.filter(QStringLiteral("_Wiring.dbf")).size(), 1) << filesWhileOpen.join(' ').toStdString();
     EXPECT_EQ(sheetFiles(), QStringList{});
     EXPECT_TRUE(messages.Shown().empty());
-}
-
-// The plan window saves its layer after the network check: the diagram shows the DIP switches
-// the check set, and only that layer's networks.
-TEST_F(WiringWindowTest, FromThePlanWindowTheCheckedAndSavedLayer)
-{
-    layer("OTHER");
-    cBus({.id = "99", .layer = "OTHER"});
-    grvocx::Grvocx plan;
-    edificio->CAD->schema = &plan;
-    edificio->setProgetto(QStringLiteral("P1"));
-    ASSERT_TRUE(edificio->addLayer(QStringLiteral("L1")));
-    ASSERT_TRUE(edificio->saveLayer());
-    clsLayer& l = *edificio->curLayer;
-    edificio->CAD->ApriFoglioSchema(folder->Path() + QStringLiteral("Progetti/") + l.NomeFileLayer(), 255, 255, 255);
-    for (double x : {0.0, 10.0}) {
-        ASSERT_TRUE(l.addUI(x, x, *buffer, QStringLiteral("add"), 1));
-        l.curui->Bit = QStringLiteral("000001");
-    }
-    clsIndoorUnit& first = l.ui(1);
-    ASSERT_TRUE(l.addReteT_Lan(first.IDGrafico));
-    for (int k = 1; k <= 2; ++k) {
-        l.ui(k).IDT_Lan = first.IDGrafico;
-        l.ui(k).posTL = static_cast<int16_t>(k);
-    }
-    // What the plan window's Wiring does before it opens the window.
-    l.ControlloReti();
-    l.saveLayer();
-
-    std::vector<std::string> drawn;
-    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& form) { drawn = drawnIn(static_cast<frmWiring&>(form)); });
-    frmWiring& wiring = Windows::Get<frmWiring>();
-    wiring.Progetto = edificio->codProgetto;
-    wiring.Layer = l.NomeLayer;
-    wiring.ShowModal();
-
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "ATTRIB 000000"), 2);
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "ATTRIB 000001"), 0);
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "TEXT Layer: OTHER"), 0);
-    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "TEXT Layer: L1"), 1);
-    edificio->CAD->ChiudiFoglioSchema(QString());
-    edificio->CAD->schema = nullptr;
 }
 
 // Export DXF proposes the application folder's Wiring.dxf; the file written opens in another
@@ -357,4 +312,40 @@ TEST_F(WiringWindowTest, ShowsTheDiagramPainted)
     EXPECT_GT(drawnPixels, 500);
     if (const QString file = qEnvironmentVariable("WIRING_SCREENSHOT"); !file.isEmpty())
         picture.save(file);
+}
+
+// A diagram that cannot be read, or an export that cannot be written, is told; the window stays
+// usable and its sheet still goes when it closes.
+TEST_F(WiringWindowTest, FailuresAreToldAndTheSheetStillGoes)
+{
+    twoLayerProject();
+    db->Execute(QStringLiteral("DROP VIEW qrTL"));
+    ScriptedDxfFile unwritable(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf"));
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
+        EXPECT_EQ(messages.Shown().size(), 1u); // the load
+        menu(w, "mnuExportDxf");
+        EXPECT_EQ(messages.Shown().size(), 2u);
+        menu(w, "mnuRedraw");
+    });
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    wiring.ShowModal();
+
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QLatin1String("qrTL"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_FALSE(QFile::exists(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf")));
+    EXPECT_EQ(sheetFiles(), QStringList{});
+}
+
+// The help menu opens the help page of the current language.
+TEST_F(WiringWindowTest, HelpMenuOpensTheHelpPage)
+{
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) { menu(w, "mnuHelp"); });
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    wiring.ShowModal();
+    ASSERT_TRUE(browserGuida);
+    EXPECT_TRUE(browserGuida->Address().contains(QLatin1String("tesmocad.htm"), Qt::CaseInsensitive))
+        << browserGuida->Address().toStdString();
 }

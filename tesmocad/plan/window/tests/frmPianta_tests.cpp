@@ -7,14 +7,17 @@
 #include "grvocx/view/grvocx_view.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+#include "output/wiring/frmWiring.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,22 @@ TEST_F(PlanWindowRoadTest, OpensTheLayerOnThePlanAndHandsItBackToThePreview)
     EXPECT_EQ(layerList().currentRow(), 0);
     EXPECT_FALSE(Windows::Get<frmPianta>().IsLoaded());
     EXPECT_FALSE(modals.Ran().contains(QStringLiteral("frmUM")));
+
+    // The window shown when the plan closed is stored with the layer and shown at the next opening.
+    grvocx::Box shown;
+    openLayer([&](frmPianta& p) {
+        p.dbGraf().ZoomWindow(100, 200, 140, 230);
+        shown = p.dbGraf().viewWindow();
+    });
+    EXPECT_NEAR(layer().ViewXMin, shown.minX, 1e-6);
+    EXPECT_NEAR(layer().ViewYMax, shown.maxY, 1e-6);
+    openLayer([&](frmPianta& p) {
+        const grvocx::Box again = p.dbGraf().viewWindow();
+        EXPECT_NEAR((again.minX + again.maxX) / 2, 120, 1e-6);
+        EXPECT_NEAR((again.minY + again.maxY) / 2, 215, 1e-6);
+        EXPECT_LE(again.minX, 100 + 1e-6);
+        EXPECT_GE(again.maxY, 230 - 1e-6);
+    });
 }
 
 TEST_F(PlanWindowRoadTest, ALayerWithoutUnitAsksForItAndScalesTheDrawing)
@@ -153,7 +172,8 @@ TEST_F(PlanWindowRoadTest, InsertsUnitsWhereTheUserClicksAndRefusesATakenSpot)
         EXPECT_EQ(layer().nUI(), 2) << "every click adds a unit from the same buffer";
         EXPECT_DOUBLE_EQ(layer().ui(1).X, 10) << "snapped to 0.5";
         EXPECT_DOUBLE_EQ(layer().ui(1).Y, 10);
-        EXPECT_EQ(layer().ui(1).Modello, QStringLiteral("FC-20"));
+        EXPECT_FALSE(model.isEmpty());
+        EXPECT_EQ(layer().ui(1).Modello, model);
         p.MouseClick(1, 20, 10);
         EXPECT_EQ(layer().nUI(), 2);
         ASSERT_FALSE(messages.Shown().empty());
@@ -161,10 +181,12 @@ TEST_F(PlanWindowRoadTest, InsertsUnitsWhereTheUserClicksAndRefusesATakenSpot)
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("insertUI"));
 
         // A super master: one click, then Ready.
-        modals.On(QStringLiteral("frmUE"), [](forms::Form&) {
-            buffer->SuperMaster = 0;
-            buffer->TipoTerminale = 5;
-            esitoDialogo = QStringLiteral("Conferma");
+        modals.On(QStringLiteral("frmUE"), [](forms::Form& w) {
+            auto* types = static_cast<QComboBox*>(w(QStringLiteral("cmbSuperMaster")).widget());
+            types->setCurrentIndex(0);
+            emit types->activated(0);
+            w(QStringLiteral("txtcodUE")).SetText(QStringLiteral("SM1"));
+            press(w, QStringLiteral("cmdConferma"));
         });
         press(p, QStringLiteral("cmdIcon"), 8);
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("SuperMaster"));
@@ -262,6 +284,25 @@ TEST_F(PlanWindowRoadTest, RoomsAreDrawnDividedAndDeleted)
 
         // Divided: the cut line is drawn across the room and ended from the control's menu.
         trigger(p, QStringLiteral("mnLocali"), 2);
+        // The split control's events reach the window while the user draws the cut line.
+        struct Watching : grvocx::PointInput {
+            grvocx::PointInput& inner;
+            std::function<void()> asked;
+            Watching(grvocx::PointInput& i, std::function<void()> a) : inner(i), asked(std::move(a)) {}
+            grvocx::PointAnswer getPoint(const std::string& prompt, std::optional<grvocx::Point> base,
+                                         grvocx::RubberBand band) override
+            {
+                asked();
+                return inner.getPoint(prompt, base, band);
+            }
+        };
+        std::vector<bool> enabled;
+        QStringList prompts;
+        Watching watching(points, [&] {
+            enabled.push_back(p(QStringLiteral("cmdIcon"), 0).Enabled());
+            prompts << p.txtMSG().text();
+        });
+        p.dbGraf().setPointInput(&watching);
         points.point(10, -1);
         points.point(10, 11);
         points.cancel();
@@ -269,6 +310,10 @@ TEST_F(PlanWindowRoadTest, RoomsAreDrawnDividedAndDeleted)
         EXPECT_EQ(layer().nLocali(), 2);
         EXPECT_EQ(rows(QStringLiteral("Locali")), 2);
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        p.dbGraf().setPointInput(&points);
+        EXPECT_EQ(enabled, std::vector<bool>(enabled.size(), false)) << "the commands wait while the cut is drawn";
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_EQ(prompts.front(), p(QStringLiteral("lbDescr"), 12).Caption()) << "the control's prompt";
         EXPECT_TRUE(p(QStringLiteral("cmdIcon"), 0).Enabled()) << "enabled again after the cut";
 
         // Delete asks first; No keeps the room.
@@ -438,6 +483,114 @@ TEST_F(PlanWindowRoadTest, ALayerThatCannotBeOpenedLeavesTheBrowserUsable)
     openLayer([&](frmPianta&) { shown = true; });
     EXPECT_TRUE(shown) << "the browser still opens layers";
     EXPECT_EQ(edificio->CAD->schema, &b.anteprima().motore());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog(2);
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 0);
+        p.MouseClick(1, 10, 0);
+        press(p, QStringLiteral("cmdIcon"), 5);
+        points.point(10, 0);
+        points.cancel();
+        p.MouseClick(1, 0, 0);
+        ASSERT_EQ(layer().nRetiCB(), 1);
+        press(p, QStringLiteral("cmdIcon"), 2); // insertUI; a click on the status returns to Ready
+        p.txtMSG().setText(QString());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(p(QStringLiteral("lbStatus")).widget(), &release);
+        ASSERT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+
+        // A click on a unit in Ready opens its dialog; Quit leaves the unit as it was.
+        clsIndoorUnit& unit = layer().ui(1);
+        const QString modello = unit.Modello;
+        const QString network = unit.IDCanBus;
+        modals.On(QStringLiteral("frmUI"), [](forms::Form& w) {
+            w(QStringLiteral("txtModello")).SetText(QStringLiteral("changed"));
+            press(w, QStringLiteral("cmdAnnulla"));
+        });
+        p.MouseClick(1, 0, 0);
+        EXPECT_EQ(unit.Modello, modello);
+        EXPECT_EQ(unit.IDCanBus, network);
+        EXPECT_EQ(unit.SerialCard, 2);
+
+        // A click on the network in Ready shows its box.
+        QString shown;
+        modals.On(QStringLiteral("frmRetiCB"), [&](forms::Form& w) { shown = w(QStringLiteral("LbRis"), 0).Caption(); });
+        p.MouseClick(1, 5, 0);
+        EXPECT_EQ(shown, layer().reteCB(1).IDGrafico.trimmed());
+
+        // Define acts on the last pick: nothing for a network, Ready after a pick on nothing.
+        press(p, QStringLiteral("cmdIcon"), 6);
+        p.MouseClick(1, 5, 0); // Move picks the network: nothing moves
+        const int dialogs = modals.Ran().size();
+        trigger(p, QStringLiteral("mnModifica"), 0);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Move"));
+        EXPECT_EQ(modals.Ran().size(), dialogs);
+        p.MouseClick(1, 50, 50);
+        trigger(p, QStringLiteral("mnModifica"), 0);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+
+        // Wiring: checked and saved first, the report, then the wiring of this layer.
+        QString progetto, layerCode;
+        modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
+            progetto = static_cast<frmWiring&>(w).Progetto;
+            layerCode = static_cast<frmWiring&>(w).Layer;
+        });
+        const int before = modals.Ran().count(QStringLiteral("frmRepControllo"));
+        p(QStringLiteral("parFiles"), 6).action()->trigger();
+        EXPECT_EQ(modals.Ran().count(QStringLiteral("frmRepControllo")), before + 1);
+        EXPECT_EQ(progetto, QStringLiteral("P1"));
+        EXPECT_EQ(layerCode, QStringLiteral("L1"));
+        EXPECT_EQ(rows(QStringLiteral("UInterne")), 2) << "saved before the wiring";
+
+        // The printed report and the layer visibility dialog.
+        p(QStringLiteral("parFiles"), 7).action()->trigger();
+        EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmPrint")));
+        p(QStringLiteral("parFiles"), 8).action()->trigger();
+        EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmShowLayer")));
+    });
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlanWindowRoadTest, TranslatedInBothLanguagesWithoutAKeyLeft)
+{
+    const struct {
+        int16_t lingua;
+        const char* files;
+        const char* status;
+        const char* unitTip;
+    } cases[] = {{0, "File", "Stato:", "Unità interna"}, {1, "Files", "Status:", "Indoor unit"}};
+    for (const auto& c : cases) {
+        traduzioni->linguaVideo = c.lingua;
+        openLayer([&](frmPianta& p) {
+            EXPECT_EQ(p(QStringLiteral("parFiles"), 0).Caption(), QString::fromUtf8(c.files));
+            EXPECT_EQ(p(QStringLiteral("lbDescr"), 2).Caption(), QString::fromUtf8(c.status));
+            EXPECT_EQ(p(QStringLiteral("cmdIcon"), 2).ToolTipText(), QString::fromUtf8(c.unitTip));
+            const QRegularExpression key(QStringLiteral("^d\\d+$"));
+            for (forms::Control* control : p.Controls()) {
+                QString texts[] = {control->ToolTipText(), QString()};
+                try {
+                    texts[1] = control->Caption();
+                } catch (const forms::PropertyError&) {
+                }
+                for (const QString& t : texts)
+                    EXPECT_FALSE(key.match(t).hasMatch()) << control->Name().toStdString() << " " << t.toStdString();
+            }
+        });
+    }
 }
 
 } // namespace

@@ -59,11 +59,17 @@ class ScriptedFiles : public SceltaFileDisegno
     std::deque<QString> answers_;
 };
 
-// Ends every cut line from the split control's popup menu.
+// Ends every cut line from the split control's popup menu; `shown` runs as the menu shows.
 class EndTheCutLine : public gravikaux::PopupMenus
 {
   public:
-    int TrackPopup(const gravikaux::PopupMenu&, int32_t) override { return gravikaux::kCmdEnd; }
+    int TrackPopup(const gravikaux::PopupMenu&, int32_t) override
+    {
+        if (shown)
+            shown();
+        return gravikaux::kCmdEnd;
+    }
+    std::function<void()> shown;
 };
 
 class PlanWindowTest : public ProgramTest
@@ -116,14 +122,15 @@ class PlanWindowTest : public ProgramTest
         static_cast<QPushButton*>(form(button, index).widget())->click();
     }
 
-    // The indoor-unit dialog confirmed with an ordinary unit (optionally with a serial card).
+    // The indoor-unit dialog confirmed with the model it proposes (its name kept in
+    // `model`); a serial card, when asked, is then put into the buffer.
     void confirmUnitDialog(int16_t serialCard = 0)
     {
-        modals.On(QStringLiteral("frmUI"), [serialCard](forms::Form&) {
-            buffer->TipoTerminale = 1;
-            buffer->SerialCard = serialCard;
-            buffer->Modello = QStringLiteral("FC-20");
-            esitoDialogo = QStringLiteral("Conferma");
+        modals.On(QStringLiteral("frmUI"), [this, serialCard](forms::Form& w) {
+            model = w(QStringLiteral("txtModello")).Text();
+            press(w, QStringLiteral("cmdConferma"));
+            if (serialCard)
+                buffer->SerialCard = serialCard;
         });
     }
 
@@ -138,6 +145,7 @@ class PlanWindowTest : public ProgramTest
             .toInt();
     }
 
+    QString model;
     grvocx::ScriptedPointInput points;
     EndTheCutLine cutMenus;
     ScriptedFiles files;

@@ -1,0 +1,251 @@
+// Construction, clipping of segments, lines and pen moves, line types, arcs and outlines.
+#include "grvgdi32/zgdi.h"
+
+#include <cmath>
+
+namespace grvgdi
+{
+
+namespace
+{
+
+// Device coordinates from doubles: add 0.5 and cut toward zero.
+int32_t device(double v)
+{
+    return static_cast<int32_t>(v + 0.5);
+}
+
+DeviceRect widened(DeviceRect r)
+{
+    return {r.left - kClipMargin, r.top - kClipMargin, r.right + kClipMargin, r.bottom + kClipMargin};
+}
+
+// Brings a into [0, period) by adding or taking whole periods; far-off values first by fmod so
+// that the loop ends, not-finite ones stay.
+double wrap(double a, double period)
+{
+    if (!std::isfinite(a))
+        return a;
+    if (std::abs(a) > 64 * period)
+        a = std::fmod(a, period);
+    while (a < 0)
+        a += period;
+    while (a >= period)
+        a -= period;
+    return a;
+}
+
+} // namespace
+
+ZGDI::ZGDI(Device* device) : device_(device), dash_(device)
+{
+    DeviceRect box;
+    if (!device || !device->clipBox(box))
+        box = {-kNoClipLimit, -kNoClipLimit, kNoClipLimit, kNoClipLimit};
+    clip_ = widened(box);
+    font_.orientation = 0;
+}
+
+ZGDI::ZGDI(int32_t left, int32_t top, int32_t right, int32_t bottom)
+    : clip_(widened({left, top, right, bottom})), dash_(nullptr)
+{
+}
+
+ZGDI::~ZGDI()
+{
+    if (fontSelected_ && device_)
+        device_->setFont(previousFont_);
+}
+
+int ZGDI::ZTileCode(double x, double y) const
+{
+    int code = 0;
+    if (y < clip_.top)
+        code |= kTileAbove;
+    if (y > clip_.bottom)
+        code |= kTileBelow;
+    if (x > clip_.right)
+        code |= kTileRight;
+    if (x < clip_.left)
+        code |= kTileLeft;
+    return code;
+}
+
+bool ZGDI::ZIsDiagCode(int code)
+{
+    return code == 5 || code == 6 || code == 9 || code == 10;
+}
+
+void ZGDI::ZPointOnCircum(double x, double y, double rx, double ry, double angle, double& outX, double& outY)
+{
+    const double a = wrap(angle, kGdiTurn);
+    outX = x + rx * std::cos(a);
+    outY = y + ry * std::sin(a);
+}
+
+int ZGDI::ZClip(double& x1, double& y1, double& x2, double& y2) const
+{
+    int c1 = ZTileCode(x1, y1);
+    int c2 = ZTileCode(x2, y2);
+    if (c1 & c2)
+        return 0;
+    // Moves (px, py) onto each side its code names, once per side, toward (qx, qy).
+    auto moveEnd = [this](double& px, double& py, double qx, double qy, int& code) {
+        for (int side : {kTileAbove, kTileBelow, kTileRight, kTileLeft}) {
+            if (!(code & side))
+                continue;
+            if (side == kTileAbove || side == kTileBelow) {
+                const double edge = side == kTileAbove ? clip_.top : clip_.bottom;
+                if (px != qx)
+                    px = px + (qx - px) / (qy - py) * (edge - py);
+                py = edge;
+            } else {
+                const double edge = side == kTileRight ? clip_.right : clip_.left;
+                if (py != qy) {
+                    const double slope = (qx - px) / (qy - py);
+                    if (slope != 0)
+                        py = py + (edge - px) / slope;
+                }
+                px = edge;
+            }
+            code = ZTileCode(px, py);
+        }
+    };
+    if (c1) {
+        moveEnd(x1, y1, x2, y2, c1);
+        if (c1)
+            return 0;
+    }
+    if (c2) {
+        moveEnd(x2, y2, x1, y1, c2);
+        if (c2)
+            return 0;
+    }
+    return 1;
+}
+
+void ZGDI::ZLine(double x1, double y1, double x2, double y2)
+{
+    if (!device_ || !ZClip(x1, y1, x2, y2))
+        return;
+    device_->moveTo({device(x1), device(y1)});
+    device_->lineTo({device(x2), device(y2)});
+}
+
+void ZGDI::ZLine2(double x1, double y1, double x2, double y2)
+{
+    if (!device_ || !ZClip(x1, y1, x2, y2))
+        return;
+    dash_.MoveTo(device(x1), device(y1));
+    dash_.LineTo(device(x2), device(y2));
+}
+
+void ZGDI::ZLineExt(double x1, double y1, double x2, double y2)
+{
+    (this->*line_)(x1, y1, x2, y2);
+}
+
+void ZGDI::ZMoveTo(double x, double y)
+{
+    if (device_)
+        device_->moveTo({device(x), device(y)});
+}
+
+void ZGDI::ZMoveTo2(double x, double y)
+{
+    dash_.MoveTo(device(x), device(y));
+}
+
+void ZGDI::ZLineTo(double x, double y)
+{
+    if (device_)
+        device_->lineTo({device(x), device(y)});
+}
+
+void ZGDI::ZLineTo2(double x, double y)
+{
+    dash_.LineTo(device(x), device(y));
+}
+
+void ZGDI::ZMoveToExt(double x, double y)
+{
+    (this->*moveTo_)(x, y);
+}
+
+void ZGDI::ZLineToExt(double x, double y)
+{
+    (this->*lineTo_)(x, y);
+}
+
+void ZGDI::InitLineType(int16_t type, int16_t scale)
+{
+    const bool dashedType = type >= 1 && type <= 4;
+    auto installDashed = [this] {
+        line_ = &ZGDI::ZLine2;
+        moveTo_ = &ZGDI::ZMoveTo2;
+        lineTo_ = &ZGDI::ZLineTo2;
+    };
+    if (type == lineType_ && scale == lineScale_) {
+        if (dashedType)
+            installDashed();
+        else
+            line_ = &ZGDI::ZLine;
+        return;
+    }
+    lineType_ = type;
+    lineScale_ = scale;
+    if (dashedType) {
+        patternCount_ = DashLine::GetPattern(pattern_.data(), 0, scale, type);
+        dash_.SetPattern(pattern_.data(), patternCount_, scale);
+        installDashed();
+    } else {
+        line_ = &ZGDI::ZLine;
+    }
+}
+
+void ZGDI::ResetLineType()
+{
+    line_ = &ZGDI::ZLine;
+    moveTo_ = &ZGDI::ZMoveTo;
+    lineTo_ = &ZGDI::ZLineTo;
+}
+
+void ZGDI::ZArc(double x, double y, double rx, double ry, double start, double end)
+{
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return;
+    if (start - end > 64 * kGdiTurn)
+        end += std::floor((start - end) / kGdiTurn) * kGdiTurn;
+    while (end < start)
+        end += kGdiTurn;
+    // More than two turns only draws the same chords again: keep the last turn and a bit.
+    if (end - start > 2 * kGdiTurn)
+        end = start + kGdiTurn + std::fmod(end - start, kGdiTurn);
+    double px, py;
+    ZPointOnCircum(x, y, rx, ry, start, px, py);
+    double a = start;
+    do {
+        const double next = a + kChordStep < end ? a + kChordStep : end;
+        double qx, qy;
+        ZPointOnCircum(x, y, rx, ry, next, qx, qy);
+        ZLine(px, py, qx, qy);
+        px = qx, py = qy;
+        a = next;
+    } while (a < end);
+}
+
+void ZGDI::ZEllipse(double x, double y, double rx, double ry)
+{
+    ZArc(x, y, rx, ry, 0, kGdiTurn);
+}
+
+void ZGDI::PolygonContour(const DevicePoint* points, int32_t& count)
+{
+    if (!points || count < 2)
+        return;
+    for (int32_t i = 0; i + 1 < count; ++i)
+        (this->*line_)(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+    (this->*line_)(points[count - 1].x, points[count - 1].y, points[0].x, points[0].y);
+}
+
+} // namespace grvgdi
