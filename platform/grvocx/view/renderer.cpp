@@ -103,8 +103,9 @@ class Pass
         flushLines();
         penColor_ = color, penStyle_ = style;
         double width = 0;
+        // Never thinner than a device pixel, so that a small picture of a page shows every line.
         if (o_.pixelsPerMm > 0 && e_.usesPenWidths())
-            width = e_.penWidth(color) * 0.1 * o_.pixelsPerMm;
+            width = std::max(1.0, e_.penWidth(color) * 0.1 * o_.pixelsPerMm);
         const double dash = o_.pixelsPerMm > 0 ? kDashPaperMm * o_.pixelsPerMm : kDashScreenPx;
         QPen pen = makePen(paintColor(e_, color, o_.paper), width);
         textColor_ = pen.color();
@@ -141,6 +142,13 @@ class Pass
         }
         lines_.append(QLineF(a, b));
     }
+    // The ellipse about c lies wholly inside the primitives' clip box.
+    bool insideClip(QPointF c, double rx, double ry) const
+    {
+        const grvgdi::DeviceRect& box = gdi_->clipBox();
+        rx = std::abs(rx), ry = std::abs(ry);
+        return c.x() - rx >= box.left && c.x() + rx <= box.right && c.y() - ry >= box.top && c.y() + ry <= box.bottom;
+    }
     void identityTransform()
     {
         if (!p_.transform().isIdentity())
@@ -163,8 +171,11 @@ class Pass
     {
         if (r.is(kind::Line)) {
             deviceLine(m.map(QPointF(r.vx1, r.vy1)), m.map(QPointF(r.vx2, r.vy2)));
-        } else if (gdi_ && (r.is(kind::Circle) || r.is(kind::Arc)) && m.m12() == 0 && m.m21() == 0) {
-            // Not turned: an ellipse of the device's axes, in chords.
+        } else if (gdi_ && (r.is(kind::Circle) || r.is(kind::Arc)) && m.m12() == 0 && m.m21() == 0 &&
+                   !insideClip(m.map(QPointF(r.vx1, r.vy1)), r.rad * m.m11(), r.rad * m.m22())) {
+            // Not turned and reaching past the clip box: an ellipse of the device's axes in
+            // clipped chords. One wholly in sight needs no clipping and is drawn as a true
+            // curve below, which keeps a plot with thousands of unit symbols small and fast.
             identityTransform();
             const QPointF c = m.map(QPointF(r.vx1, r.vy1));
             const double rx = r.rad * m.m11(), ry = r.rad * m.m22();
