@@ -10,13 +10,12 @@
 namespace com
 {
 
-// The standard factory: one per class, cached in the object map; it keeps the module
-// locked while a client holds it beyond the map's own reference.
-class CachedFactory final : public IClassFactory
+// IUnknown and LockServer of the object map's factories. The map holds the first
+// reference; every further one locks the module, so a client holding a factory keeps the
+// library loaded.
+class FactoryBase : public IClassFactory
 {
   public:
-    explicit CachedFactory(CreatorFunction create) : create_(create) {}
-
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
@@ -43,6 +42,44 @@ class CachedFactory final : public IClassFactory
             delete this;
         return count;
     }
+    HRESULT LockServer(BOOL lock) override
+    {
+        if (lock)
+            LockThisModule();
+        else
+            UnlockThisModule();
+        return S_OK;
+    }
+
+  protected:
+    virtual ~FactoryBase() = default;
+
+    // Hands a new factory to the map: its first reference, then the asked interface.
+    static HRESULT Publish(FactoryBase* factory, REFIID iid, void** object)
+    {
+        if (!object) {
+            delete factory;
+            return E_POINTER;
+        }
+        *object = nullptr;
+        if (!factory)
+            return E_OUTOFMEMORY;
+        ++factory->refs_;
+        const HRESULT hr = factory->QueryInterface(iid, object);
+        factory->Release();
+        return hr;
+    }
+
+  private:
+    std::atomic<ULONG> refs_{0};
+};
+
+// The standard factory: one per class, cached in the object map.
+class CachedFactory final : public FactoryBase
+{
+  public:
+    explicit CachedFactory(CreatorFunction create) : create_(create) {}
+
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (!object)
@@ -56,33 +93,14 @@ class CachedFactory final : public IClassFactory
             return E_UNEXPECTED;
         }
     }
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock)
-            LockThisModule();
-        else
-            UnlockThisModule();
-        return S_OK;
-    }
 
     // The object map's factory creator.
     static HRESULT Make(CreatorFunction create, REFIID iid, void** object)
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        auto* factory = new (std::nothrow) CachedFactory(create);
-        if (!factory)
-            return E_OUTOFMEMORY;
-        // The first reference is the map's; it does not lock the module.
-        ++factory->refs_;
-        const HRESULT hr = factory->QueryInterface(iid, object);
-        factory->Release();
-        return hr;
+        return Publish(new (std::nothrow) CachedFactory(create), iid, object);
     }
 
   private:
-    std::atomic<ULONG> refs_{0};
     CreatorFunction create_;
 };
 
@@ -90,7 +108,7 @@ class CachedFactory final : public IClassFactory
 // request and kept until the library ends; it cannot be aggregated. While clients hold
 // it, the module stays locked.
 template <class T>
-class SingletonFactory final : public IClassFactory
+class SingletonFactory final : public FactoryBase
 {
     class Global final : public T
     {
@@ -110,38 +128,12 @@ class SingletonFactory final : public IClassFactory
     };
 
   public:
-    ~SingletonFactory()
+    ~SingletonFactory() override
     {
         if (instance_) {
             instance_->FinalRelease();
             delete instance_;
         }
-    }
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = iid == IUnknown::iid || iid == IClassFactory::iid ? static_cast<IClassFactory*>(this) : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override
-    {
-        const ULONG count = ++refs_;
-        if (count == 2)
-            LockThisModule();
-        return count;
-    }
-    ULONG Release() override
-    {
-        const ULONG count = --refs_;
-        if (count == 1)
-            UnlockThisModule();
-        if (count == 0)
-            delete this;
-        return count;
     }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
@@ -163,31 +155,13 @@ class SingletonFactory final : public IClassFactory
         }
         return instance_->QueryInterface(iid, object);
     }
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock)
-            LockThisModule();
-        else
-            UnlockThisModule();
-        return S_OK;
-    }
 
     static HRESULT Make(CreatorFunction, REFIID iid, void** object)
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        auto* factory = new (std::nothrow) SingletonFactory();
-        if (!factory)
-            return E_OUTOFMEMORY;
-        ++factory->refs_;
-        const HRESULT hr = factory->QueryInterface(iid, object);
-        factory->Release();
-        return hr;
+        return Publish(new (std::nothrow) SingletonFactory(), iid, object);
     }
 
   private:
-    std::atomic<ULONG> refs_{0};
     std::mutex mutex_;
     Global* instance_ = nullptr;
 };

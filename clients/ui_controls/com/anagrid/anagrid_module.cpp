@@ -32,36 +32,20 @@ struct ProcessAttach {
 
 COM_EXPORT HRESULT DllCanUnloadNow()
 {
-    try {
-        return _Module.CanUnloadNow() == 0 ? S_OK : S_FALSE;
-    } catch (...) {
-        return S_FALSE;
-    }
+    return com::Guarded([] { return _Module.CanUnloadNow() == 0 ? S_OK : S_FALSE; }, S_FALSE);
 }
 
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    try {
-        return _Module.GetClassObject(clsid, iid, object);
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return com::Guarded([&] { return _Module.GetClassObject(clsid, iid, object); });
 }
 
 COM_EXPORT HRESULT DllRegisterServer()
 {
-    try {
-        return _Module.RegisterServer(true);
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return com::Guarded([] { return _Module.RegisterServer(true); });
 }
 
 COM_EXPORT HRESULT DllUnregisterServer()
 {
-    try {
-        return _Module.UnregisterServer(true);
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return com::Guarded([] { return _Module.UnregisterServer(true); });
 }

@@ -153,25 +153,13 @@ com::ModuleBase& com::ThisModule() { return sampleModule; }
 COM_EXPORT HRESULT DllCanUnloadNow() { return sampleModule.GetLockCount() == 0 ? S_OK : S_FALSE; }
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    try {
-        return sampleModule.GetClassObject(clsid, iid, object);
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return com::Guarded([&] { return sampleModule.GetClassObject(clsid, iid, object); });
 }
 COM_EXPORT HRESULT DllRegisterServer()
 {
-    try {
-        return sampleModule.RegisterServer(true);
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return com::Guarded([] { return sampleModule.RegisterServer(true); });
 }
 COM_EXPORT HRESULT DllUnregisterServer()
 {
-    try {
-        return sampleModule.UnregisterServer(true);
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return com::Guarded([] { return sampleModule.UnregisterServer(true); });
 }
