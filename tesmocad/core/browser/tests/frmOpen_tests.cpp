@@ -59,16 +59,6 @@ struct Ridisegni : grvocx::GrvocxObserver {
 class BrowserRoadTest : public BrowserTest
 {
   protected:
-    frmOpen& apri()
-    {
-        frmStart& start = Windows::Get<frmStart>();
-        start.Load();
-        start.EseguiComando(1);
-        frmOpen* browser = Windows::Existing<frmOpen>();
-        if (!browser || !browser->IsLoaded())
-            throw std::runtime_error("Open project showed no browser");
-        return *browser;
-    }
     static QTableWidget& griglia(frmOpen& b)
     {
         return *static_cast<QTableWidget*>(b(QStringLiteral("flxProgetti")).widget());
