@@ -2,6 +2,7 @@
 
 #include "anagrid_module.h"
 #include "resource_ids.h"
+#include "help_manager.h"
 #include "sregistrykey.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -97,7 +98,9 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(CIRowsetOnValueGrid, true),
     ANAGRID_ROW(ValueGridOnIRowset, true),
     ANAGRID_ROW(ValueGridControl, true),
-    ANAGRID_ROW(CAHelpManager, false),
+    {&CLSID_CAHelpManager, UpdateRegistryWithMap<CAHelpManagerName, CAHelpManagerHelp, CLSID_CAHelpManager>,
+     com::SingletonFactory<CSAHelpManager>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
     ANAGRID_ROW(VLCollection, true),
     ANAGRID_ROW(DummyValueGrid, true),
     ANAGRID_ROW(DataObject, true),
