@@ -60,10 +60,6 @@ constexpr InterfaceTable table{_Dgravikaux::iid, u"_Dgravikaux", members};
 
 constexpr char16_t kSource[] = u"MOLVEX32.MolvexCtrl.1";
 
-std::string text(BSTR value)
-{
-    return value ? com::ToUtf8(std::u16string_view(value, SysStringLen(value))) : std::string();
-}
 
 // The control's events, fired synchronously to every connected sink by the event ids.
 class EventsToSinks final : public gravikaux::MolvexEvents
@@ -122,12 +118,12 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     HRESULT get_ParentLayer(BSTR* value) override { return textOut(value, ctrl_.GetParentLayer()); }
     HRESULT put_ParentLayer(BSTR value) override
     {
-        return grvocx::ComCall(kSource, [&] { return ctrl_.SetParentLayer(text(value)), S_OK; });
+        return grvocx::ComCall(kSource, [&] { return ctrl_.SetParentLayer(grvocx::TextOf(value)), S_OK; });
     }
     HRESULT get_ChildLayer(BSTR* value) override { return textOut(value, ctrl_.GetChildLayer()); }
     HRESULT put_ChildLayer(BSTR value) override
     {
-        return grvocx::ComCall(kSource, [&] { return ctrl_.SetChildLayer(text(value)), S_OK; });
+        return grvocx::ComCall(kSource, [&] { return ctrl_.SetChildLayer(grvocx::TextOf(value)), S_OK; });
     }
 
     HRESULT LLScomponiPadre(SHORT DBPadre, BSTR IDPadre, SHORT DBFiglio, BSTR IDFiglio, double xCent, double yCent,
@@ -139,7 +135,7 @@ class MolvexCtrl : public com::ModuleObjectRoot,
             // The popup menus are those of the window the host named as their owner.
             ctrl_.SetPopupMenus(gravikaux::MenusOfWindow(ctrl_.GetMainHwnd()));
             int32_t reduced = 0;
-            *result = ctrl_.LLScomponiPadre(DBPadre, text(IDPadre), DBFiglio, text(IDFiglio), xCent, yCent, Flags,
+            *result = ctrl_.LLScomponiPadre(DBPadre, grvocx::TextOf(IDPadre), DBFiglio, grvocx::TextOf(IDFiglio), xCent, yCent, Flags,
                                             reduced, SnapVal);
             *Ridotto = reduced;
             return S_OK;
@@ -179,15 +175,15 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     HRESULT setMenuItems(BSTR strEnd, BSTR strUndo, BSTR strDelAll, BSTR strContinue) override
     {
         return grvocx::ComCall(kSource, [&] {
-            return gravikaux::CMolvexCtrl::setMenuItems(text(strEnd), text(strUndo), text(strDelAll),
-                                                        text(strContinue)),
+            return gravikaux::CMolvexCtrl::setMenuItems(grvocx::TextOf(strEnd), grvocx::TextOf(strUndo), grvocx::TextOf(strDelAll),
+                                                        grvocx::TextOf(strContinue)),
                    S_OK;
         });
     }
     HRESULT setGetPointStrings(BSTR strFrom, BSTR strTo) override
     {
         return grvocx::ComCall(kSource,
-                               [&] { return gravikaux::CMolvexCtrl::setGetPointStrings(text(strFrom), text(strTo)), S_OK; });
+                               [&] { return gravikaux::CMolvexCtrl::setGetPointStrings(grvocx::TextOf(strFrom), grvocx::TextOf(strTo)), S_OK; });
     }
     HRESULT AboutBox() override
     {
