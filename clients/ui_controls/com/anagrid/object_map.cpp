@@ -2,6 +2,7 @@
 
 #include "anagrid_module.h"
 #include "resource_ids.h"
+#include "sadataobject/sadataobject.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
@@ -94,7 +95,8 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(CAHelpManager, false),
     ANAGRID_ROW(VLCollection, true),
     ANAGRID_ROW(DummyValueGrid, true),
-    ANAGRID_ROW(DataObject, true),
+    {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>, com::CachedFactory::Make,
+     com::Create<CSADataObject>, nullptr, 0, com::NoDescription, com::NoCategories, CSADataObject::ObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 
