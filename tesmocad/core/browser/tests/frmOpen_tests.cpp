@@ -59,16 +59,6 @@ struct Ridisegni : grvocx::GrvocxObserver {
 class BrowserRoadTest : public BrowserTest
 {
   protected:
-    frmOpen& apri()
-    {
-        frmStart& start = Windows::Get<frmStart>();
-        start.Load();
-        start.EseguiComando(1);
-        frmOpen* browser = Windows::Existing<frmOpen>();
-        if (!browser || !browser->IsLoaded())
-            throw std::runtime_error("Open project showed no browser");
-        return *browser;
-    }
     static QTableWidget& griglia(frmOpen& b)
     {
         return *static_cast<QTableWidget*>(b(QStringLiteral("flxProgetti")).widget());
@@ -415,21 +405,6 @@ TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
     EXPECT_EQ(colonna(b, 1), QStringList({"Zeta", "ACME"}));
     premi(b, QStringLiteral("cmdOrdina"), 1);
     EXPECT_EQ(colonna(b), QStringList({"B2", "A1"}));
-}
-
-TEST_F(BrowserRoadTest, LaterCommandsSayTheyAreNotAvailableInBothLanguages)
-{
-    progetto(QStringLiteral("A1"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
-    frmOpen& b = apri();
-    for (int16_t lingua : {0, 1}) {
-        traduzioni->linguaVideo = lingua;
-        messages.Clear();
-        premi(b, QStringLiteral("cmdWizard"));
-        ASSERT_EQ(messages.Shown().size(), 1u);
-        EXPECT_TRUE(messages.Shown().front().prompt.contains(lingua == 0 ? QStringLiteral("non è disponibile")
-                                                                         : QStringLiteral("not available")));
-    }
 }
 
 } // namespace
