@@ -2,6 +2,7 @@
 
 #include "anagrid_module.h"
 #include "resource_ids.h"
+#include "help_manager.h"
 #include "sadataobject/sadataobject.h"
 #include "sregistrykey.h"
 
@@ -98,7 +99,9 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(CIRowsetOnValueGrid, true),
     ANAGRID_ROW(ValueGridOnIRowset, true),
     ANAGRID_ROW(ValueGridControl, true),
-    ANAGRID_ROW(CAHelpManager, false),
+    {&CLSID_CAHelpManager, UpdateRegistryWithMap<CAHelpManagerName, CAHelpManagerHelp, CLSID_CAHelpManager>,
+     com::SingletonFactory<CSAHelpManager>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
     ANAGRID_ROW(VLCollection, true),
     ANAGRID_ROW(DummyValueGrid, true),
     {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>, com::CachedFactory::Make,
