@@ -2,10 +2,12 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/import/CampiRecordset.h"
 #include "core/import/CartellaSorgente.h"
 #include "core/import/clsAggiornamentoDatabase.h"
+#include "core/modPrincipale.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "grvocx/grvocx.h"
@@ -122,7 +124,8 @@ void ImportaProgetto::importaLayer(dao::Database& source, dao::Recordset& layer,
     nuoviId_.push_back(newId);
     copiaFileLayer(oldId, newId);
     if (avanzamento)
-        avanzamento(QStringLiteral("Import layer : ") + codLayer);
+        avanzamento((traduzioni ? traduzioni->GetMessage(QStringLiteral("Avv15")) : QStringLiteral("Import layer :")) +
+                    QLatin1Char(' ') + codLayer);
 
     cad_.schema->NewDrawing();
     cad_.ApriFoglioSchema(baseLayer(newId), 240, 240, 240);

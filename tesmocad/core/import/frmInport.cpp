@@ -1,6 +1,7 @@
 #include "core/import/frmInport.h"
 
 #include "core/AppSettings.h"
+#include "core/Avvisi.h"
 #include "core/CaptionedControls.h"
 #include "core/clsTraduzioni.h"
 #include "core/import/ImportaProgetto.h"
@@ -158,9 +159,7 @@ void frmInport::caricaProgetti(const QString& folder, const QString& database)
     try {
         elenco_ = import_sorgente::leggiProgetti(database, AppSettings::ProjectsPassword(), ordine_);
     } catch (const dao::Error& error) {
-        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp04")) + QLatin1Char('\n') +
-                          QString::fromUtf8(error.what()),
-                      forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+        Avviso(QStringLiteral("Imp04"), QDir::toNativeSeparators(folder), QString::fromUtf8(error.what()));
         return;
     }
     cartellaElenco_ = folder;
@@ -211,6 +210,10 @@ aggiornaComandi();
 const QString title = clsTraduzioni::ApplicationTitle();
 switch (esito) {
 case ImportaProgetto::Esito::Importato:
+    // The import may take long: the user is told when it is over.
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Avv12")) + QStringLiteral("\n\n") +
+                      elenco_[static_cast<size_t>(row)].codice,
+                  forms::msg::Information, title);
     break;
 case ImportaProgetto::Esito::ProgettoEsistente:
     forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp01")), forms::msg::OkOnly, title);
@@ -219,8 +222,8 @@ case ImportaProgetto::Esito::DatabaseJet:
     forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
     break;
 case ImportaProgetto::Esito::Fallito:
-    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp03")) + QLatin1Char('\n') + import.motivo(),
-                  forms::msg::Critical, title);
+    // The user's words; the technical cause goes to the log.
+    Avviso(QStringLiteral("Imp03"), elenco_[static_cast<size_t>(row)].codice, import.motivo());
     break;
 }
 }

@@ -140,6 +140,11 @@ class ImportTest : public ProgramTest
         return counts;
     }
     QString messaggio(const char* code) const { return traduzioni->GetMessage(QString::fromLatin1(code)); }
+    // After an import that went through, the only message says that it is finished.
+    bool soloAvvisoFinale()
+    {
+        return messages.Shown().size() == 1 && messages.Shown()[0].prompt.startsWith(messaggio("Avv12"));
+    }
 
     QTemporaryDir sourceDir;
     std::unique_ptr<SourceFolder> source;
@@ -159,9 +164,12 @@ TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
     EXPECT_TRUE(pulsante(w, "cmdOK", 0).isEnabled());
     pulsante(w, "cmdOK", 0).click();
 
-    EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
+    // A finished import says so, naming the project.
+    ASSERT_EQ(messages.Shown().size(), 1u) << messages.Shown().front().prompt.toStdString();
+    EXPECT_EQ(messages.Shown()[0].prompt, messaggio("Avv12") + QStringLiteral("\n\nVR01"));
+    EXPECT_EQ(messages.Shown()[0].style, forms::msg::Information);
     EXPECT_FALSE(w.IsLoaded()) << "the window closes after the import";
-    EXPECT_EQ(w(QStringLiteral("lbLayer")).Caption(), QStringLiteral("Import layer : P1"));
+    EXPECT_EQ(w(QStringLiteral("lbLayer")).Caption(), messaggio("Avv15") + QStringLiteral(" P1"));
     EXPECT_EQ(w.finestraGrvtemp().minX, -5);
     EXPECT_EQ(w.finestraGrvtemp().maxY, 25);
 
@@ -265,7 +273,8 @@ TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
 TEST_F(ImportTest, SecondImportOfTheSameCodeIsRefusedWithNothingWritten)
 {
     importa();
-    ASSERT_TRUE(messages.Shown().empty());
+    ASSERT_TRUE(soloAvvisoFinale());
+    messages.Clear();
     const std::vector<int> rows = importedRows();
     const QStringList files = projectFiles();
     ASSERT_EQ(rows, (std::vector<int>{1, 2, 4, 2}));
@@ -289,9 +298,9 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
 
     ASSERT_EQ(messages.Shown().size(), 1u);
     const forms::testing::ShownMessage& shown = messages.Shown()[0];
-    EXPECT_TRUE(shown.prompt.startsWith(messaggio("Imp03"))) << shown.prompt.toStdString();
-    EXPECT_TRUE(shown.prompt.contains(QStringLiteral("UEsterne"))) << shown.prompt.toStdString();
-    EXPECT_EQ(shown.style, forms::msg::Critical);
+    // The user's words and the project; the database's own words go to the log.
+    EXPECT_EQ(shown.prompt, messaggio("Imp03") + QStringLiteral("\n\nVR01"));
+    EXPECT_EQ(shown.style, forms::msg::Exclamation);
     EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(projectFiles(), files);
 
@@ -301,7 +310,7 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
                                         "codProgetto TEXT(50), codLayer TEXT(50), X SINGLE, Y SINGLE)"));
     messages.Clear();
     importa();
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(soloAvvisoFinale());
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 3, 2}));
     auto layer = targetDb()->OpenRecordset(
         QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
@@ -317,7 +326,7 @@ TEST_F(ImportTest, ProjectWithoutLayersBringsItsRowAndRoomsOnly)
 {
     const QStringList files = projectFiles();
     importa(QStringLiteral("AB07"));
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(soloAvvisoFinale());
     for (const auto& [table, rows] :
          {std::pair{"Progetti", 1}, {"Layers", 0}, {"UInterne", 0}, {"Locali", 1}})
         EXPECT_EQ(CountRows(target(), QString::fromLatin1(table), QStringLiteral("AB07")), rows) << table;
@@ -348,7 +357,7 @@ TEST_F(ImportTest, WindowStaysWhileTheImportRuns)
     EXPECT_FALSE(okEnabled);
     EXPECT_FALSE(exitEnabled);
     EXPECT_TRUE(stillLoaded);
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(soloAvvisoFinale());
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
     EXPECT_FALSE(w.IsLoaded());
 }
