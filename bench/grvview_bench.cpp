@@ -1,7 +1,7 @@
 // The drawing view on the plan sheet of 10,000 entities: a full repaint of the fitted sheet
 // into a picture of a screen's size, a pan or zoom step as the user makes it (the view paints
 // everything again), and the sheet plotted to a PDF page.
-#include "grvocx/sample_sheet.h"
+#include "plan_sheet.h"
 #include "grvocx/view/paper_output.h"
 #include "grvocx/view/renderer.h"
 
@@ -11,53 +11,14 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace grvocx;
+using bench::kLayers;
+using bench::Sheet;
 
 namespace
 {
-
-const SampleSize kSheet{2000, 4000, 500, 3500};
-const int kLayers[] = {plan_layer::Labels, plan_layer::Blocks, plan_layer::Rooms, plan_layer::CBus};
-
-// The sheet, built once per run in a temporary folder, opened with the plan's pens.
-class Sheet
-{
-  public:
-    static Sheet& get()
-    {
-        static Sheet sheet;
-        return sheet;
-    }
-    Grvocx engine;
-
-  private:
-    Sheet() : dir_(fs::temp_directory_path() / ("grvview-bench-" + std::to_string(std::random_device{}())))
-    {
-        fs::create_directories(dir_);
-        buildSampleSheet(engine, (dir_ / "L0000001").string(), GRVOCX_BLOCK_LIBRARY, kSheet);
-        const struct {
-            int layer, color, style;
-        } pens[] = {{plan_layer::Blocks, 3, 1},
-                    {plan_layer::Labels, 1, 1},
-                    {plan_layer::CBus, 30, 1002},
-                    {plan_layer::Rooms, 31, 2}};
-        for (auto p : pens) {
-            engine.SetCurrentLayer(p.layer);
-            engine.SetLayerPen("0", p.color, p.style);
-        }
-        engine.SetBackgroundColor(255, 255, 255);
-    }
-    ~Sheet()
-    {
-        engine.NewDrawing();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
-};
 
 void paintAll(view::Renderer& r, QImage& image, const ViewTransform& t, bool devicePrimitives = false)
 {

@@ -103,8 +103,9 @@ class Pass
         flushLines();
         penColor_ = color, penStyle_ = style;
         double width = 0;
+        // Never thinner than a device pixel, so that a small picture of a page shows every line.
         if (o_.pixelsPerMm > 0 && e_.usesPenWidths())
-            width = e_.penWidth(color) * 0.1 * o_.pixelsPerMm;
+            width = std::max(1.0, e_.penWidth(color) * 0.1 * o_.pixelsPerMm);
         const double dash = o_.pixelsPerMm > 0 ? kDashPaperMm * o_.pixelsPerMm : kDashScreenPx;
         QPen pen = makePen(paintColor(e_, color, o_.paper), width);
         textColor_ = pen.color();

@@ -459,6 +459,11 @@ bool frmPianta::OnQueryUnload()
 {
     if (senzaSalvare_)
         return true;
+    // A click still at work (asking for points) ends first; the window stays for now.
+    if (inClick_) {
+        view_->pointInput().cancel();
+        return false;
+    }
     // A layer that could not be saved keeps the window open; the building has told the user.
     if (edificio && edificio->curLayer)
         return edificio->saveLayer();

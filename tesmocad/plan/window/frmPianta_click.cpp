@@ -45,6 +45,8 @@ void frmPianta::MouseClick(int button, double x, double y)
     if (inClick_ || !layer() || !cad())
         return;
     Occupato occupato(inClick_);
+    // While the click asks for points or shows a dialog, the window's commands wait.
+    abilitaComandi(false);
     esegui([&] {
         if (cad()->Text)
             cad()->Text->setText(QString());
@@ -53,6 +55,7 @@ void frmPianta::MouseClick(int button, double x, double y)
         else
             clickAltroTasto(x, y);
     });
+    abilitaComandi(true);
     showMode();
 }
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -241,11 +242,22 @@ TEST_F(PlanWindowRoadTest, CardsInterfacesNetworksAndAssociation)
         p.MouseClick(1, 20, 0);
         EXPECT_EQ(layer().ui(3).Interface, 1);
 
-        // The C-Bus network from the first unit to the second; the third has no card.
+        // The C-Bus network from the first unit to the second; the third has no card. While the
+        // network asks for its points the commands wait, and closing the window is refused.
         press(p, QStringLiteral("cmdIcon"), 5);
         points.point(10, 0);
         points.cancel();
+        bool enabledWhileDrawing = true;
+        WatchedPointInput watching(points, [&] {
+            enabledWhileDrawing = enabledWhileDrawing && p(QStringLiteral("cmdIcon"), 0).Enabled();
+            p.Unload();
+        });
+        p.dbGraf().setPointInput(&watching);
         p.MouseClick(1, 0, 0);
+        p.dbGraf().setPointInput(&points);
+        EXPECT_FALSE(enabledWhileDrawing);
+        EXPECT_TRUE(p.IsLoaded());
+        EXPECT_TRUE(p(QStringLiteral("cmdIcon"), 0).Enabled());
         ASSERT_EQ(layer().nRetiCB(), 1);
         const QString net = layer().reteCB(1).IDGrafico;
         EXPECT_EQ(layer().ui(1).IDCanBus, net);
@@ -284,20 +296,9 @@ TEST_F(PlanWindowRoadTest, RoomsAreDrawnDividedAndDeleted)
         // Divided: the cut line is drawn across the room and ended from the control's menu.
         trigger(p, QStringLiteral("mnLocali"), 2);
         // The split control's events reach the window while the user draws the cut line.
-        struct Watching : grvocx::PointInput {
-            grvocx::PointInput& inner;
-            std::function<void()> asked;
-            Watching(grvocx::PointInput& i, std::function<void()> a) : inner(i), asked(std::move(a)) {}
-            grvocx::PointAnswer getPoint(const std::string& prompt, std::optional<grvocx::Point> base,
-                                         grvocx::RubberBand band) override
-            {
-                asked();
-                return inner.getPoint(prompt, base, band);
-            }
-        };
         std::vector<bool> enabled;
         QStringList prompts;
-        Watching watching(points, [&] {
+        WatchedPointInput watching(points, [&] {
             enabled.push_back(p(QStringLiteral("cmdIcon"), 0).Enabled());
             prompts << p.txtMSG().text();
         });
@@ -557,6 +558,39 @@ TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
         p(QStringLiteral("parFiles"), 8).action()->trigger();
         EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmShowLayer")));
     });
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlanWindowRoadTest, TranslatedInBothLanguagesWithoutAKeyLeft)
+{
+    const struct {
+        int16_t lingua;
+        const char* files;
+        const char* status;
+        const char* unitTip;
+    } cases[] = {{0, "File", "Stato:", "Unità interna"}, {1, "Files", "Status:", "Indoor unit"}};
+    for (const auto& c : cases) {
+        traduzioni->linguaVideo = c.lingua;
+        openLayer([&](frmPianta& p) {
+            EXPECT_EQ(p(QStringLiteral("parFiles"), 0).Caption(), QString::fromUtf8(c.files));
+            EXPECT_EQ(p(QStringLiteral("lbDescr"), 2).Caption(), QString::fromUtf8(c.status));
+            EXPECT_EQ(p(QStringLiteral("cmdIcon"), 2).ToolTipText(), QString::fromUtf8(c.unitTip));
+            const QRegularExpression key(QStringLiteral("^d\\d+$"));
+            for (forms::Control* control : p.Controls()) {
+                QString texts[] = {control->ToolTipText(), QString()};
+                try {
+                    texts[1] = control->Caption();
+                } catch (const forms::PropertyError&) {
+                }
+                for (const QString& t : texts)
+                    EXPECT_FALSE(key.match(t).hasMatch()) << control->Name().toStdString() << " " << t.toStdString();
+            }
+        });
+    }
 }
 
 } // namespace

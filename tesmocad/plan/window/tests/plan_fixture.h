@@ -72,6 +72,26 @@ class EndTheCutLine : public gravikaux::PopupMenus
     std::function<void()> shown;
 };
 
+// Point input that tells the test each time a point is asked for, then answers from `inner`.
+class WatchedPointInput : public grvocx::PointInput
+{
+  public:
+    WatchedPointInput(grvocx::PointInput& inner, std::function<void()> asked)
+        : inner_(inner), asked_(std::move(asked))
+    {
+    }
+    grvocx::PointAnswer getPoint(const std::string& prompt, std::optional<grvocx::Point> base,
+                                 grvocx::RubberBand band) override
+    {
+        asked_();
+        return inner_.getPoint(prompt, base, band);
+    }
+
+  private:
+    grvocx::PointInput& inner_;
+    std::function<void()> asked_;
+};
+
 class PlanWindowTest : public ProgramTest
 {
   protected:

@@ -1,0 +1,103 @@
+#include "object_map.h"
+
+#include "anagrid_module.h"
+#include "resource_ids.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/sabstr.h"
+
+namespace
+{
+
+// A class of the map whose implementation is not part of this build: its creator
+// answers CLASS_E_CLASSNOTAVAILABLE with error information naming the class, after the
+// aggregation check of the class's own creator.
+template <const char16_t* Name, bool Aggregatable>
+HRESULT NotAvailable(IUnknown* outer, REFIID, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (outer && !Aggregatable)
+        return CLASS_E_NOAGGREGATION;
+    SA_GUARD_BEGIN
+        const SABStrShared text = SABStrFormat(SABStr::LoadString(1024, IDS_CLASS_NOT_AVAILABLE).get())
+                                      .AddArgument(Name)
+                                      .Format();
+        return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
+    SA_GUARD_END
+}
+
+template <const char16_t* Name, const char16_t* HelpString, const CLSID& Clsid>
+HRESULT UpdateRegistryWithMap(BOOL registering)
+{
+    const std::u16string classId = com::GuidToString(Clsid);
+    const std::u16string libraryId = com::GuidToString(LIBID_Anagrid);
+    if (classId.empty() || libraryId.empty())
+        return E_OUTOFMEMORY;
+    return _Module.UpdateRegistryFromResource(
+        101, registering != FALSE,
+        {{u"ClassUUID", classId},
+         {u"HelpString", HelpString},
+         {u"TypeLibVersion", u"10.0"},
+         {u"TypeLibUUID", libraryId},
+         {u"ProgID", u"QuarzelReports10.CommonControl." + std::u16string(Name) + u".1"},
+         {u"viProgID", u""}});
+}
+
+#define ANAGRID_CLASS(name, clsid, helpString)                                                                        \
+    constexpr char16_t name##Name[] = u## #name;                                                                      \
+    constexpr char16_t name##Help[] = helpString;                                                                     \
+    constexpr CLSID CLSID_##name = com::Guid(clsid);
+
+ANAGRID_CLASS(QuarzelGridControl, "{37FDF8E3-D506-4149-AA69-6820F4239DF3}", u"QuarzelGridControl Class")
+ANAGRID_CLASS(FormatDesc, "{0D122AB4-566D-4A71-AC3E-D0EE7993720E}", u"FormatDesc Class")
+ANAGRID_CLASS(FontDesc, "{92F867FA-B2A7-4BDC-B0EB-65B406EB87F5}", u"FontDesc Class")
+ANAGRID_CLASS(ExcelOpenerObj, "{C9951739-53B5-4C5D-A3B2-3181BED8BB48}", u"ExcelOpenerObj Class")
+ANAGRID_CLASS(FieldRangeEditor, "{377FAA33-843C-4560-B670-D798BCB503B1}", u"FieldRangeEditor Class")
+ANAGRID_CLASS(LinkEditor, "{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class")
+ANAGRID_CLASS(EditItems, "{8A52A565-E550-4582-8467-324F6DA9AE96}", u"EditItems Class")
+ANAGRID_CLASS(MultiSelectTreeNodes, "{C5790EE2-CE08-440C-A4C3-3AEE38A5651B}", u"MultiSelectTreeNodes Class")
+ANAGRID_CLASS(MultiFieldRangeEditor, "{98C8CFA3-305A-423D-8D25-D1B7AB1C8BB5}", u"MultiFieldRangeEditor Class")
+ANAGRID_CLASS(RecentFiles, "{7876C77D-3CE0-4393-BFA6-8179A00CD228}", u"RecentFiles Class")
+ANAGRID_CLASS(ItemEdit, "{7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}", u"ItemEdit Class")
+ANAGRID_CLASS(RegistryKey, "{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}", u"SRegistryKey Class")
+ANAGRID_CLASS(CIRowsetOnValueGrid, "{640A42FD-4759-4A44-8CDD-4652D4F609EB}", u"CIRowsetOnValueGrid Class")
+ANAGRID_CLASS(ValueGridOnIRowset, "{007F0754-F818-4562-B5B6-5AE473381EC7}", u"ValueGridOnIRowset Class")
+ANAGRID_CLASS(ValueGridControl, "{2891A05C-F85C-4A24-87F5-E64E055F4D06}", u"ValueGridControl Class")
+ANAGRID_CLASS(CAHelpManager, "{E844A617-714E-43F0-96A3-AC202F7EBFF8}", u"CAHelpManager Class")
+ANAGRID_CLASS(VLCollection, "{8EB3F8E5-A094-47AF-BCA8-934A4317DB45}", u"VLCollection Class")
+ANAGRID_CLASS(DummyValueGrid, "{658B6311-D981-4E66-8751-3A8994D2EBE0}", u"DummyValueGrid Class")
+ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class")
+
+// A row of a class still to come; `Aggregatable` is what its own creator will accept.
+#define ANAGRID_ROW(name, aggregatable)                                                                               \
+    {&CLSID_##name, UpdateRegistryWithMap<name##Name, name##Help, CLSID_##name>, com::CachedFactory::Make,             \
+     NotAvailable<name##Name, aggregatable>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
+
+com::ObjectMapRow objectMap[] = {
+    ANAGRID_ROW(QuarzelGridControl, true),
+    ANAGRID_ROW(FormatDesc, false),
+    ANAGRID_ROW(FontDesc, false),
+    ANAGRID_ROW(ExcelOpenerObj, true),
+    ANAGRID_ROW(FieldRangeEditor, true),
+    ANAGRID_ROW(LinkEditor, true),
+    ANAGRID_ROW(EditItems, true),
+    ANAGRID_ROW(MultiSelectTreeNodes, true),
+    ANAGRID_ROW(MultiFieldRangeEditor, true),
+    ANAGRID_ROW(RecentFiles, true),
+    ANAGRID_ROW(ItemEdit, true),
+    ANAGRID_ROW(RegistryKey, true),
+    ANAGRID_ROW(CIRowsetOnValueGrid, true),
+    ANAGRID_ROW(ValueGridOnIRowset, true),
+    ANAGRID_ROW(ValueGridControl, true),
+    ANAGRID_ROW(CAHelpManager, false),
+    ANAGRID_ROW(VLCollection, true),
+    ANAGRID_ROW(DummyValueGrid, true),
+    ANAGRID_ROW(DataObject, true),
+    {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+com::ObjectMapRow* AnagridObjectMap() { return objectMap; }

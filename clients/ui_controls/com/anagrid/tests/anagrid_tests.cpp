@@ -1,0 +1,286 @@
+// Anagrid's module shell: registration of its nineteen classes, creation through the
+// object map, the unload check and the satellite resource libraries by locale.
+#include "registry_fixture.h"
+
+#include "com/error_info.h"
+#include "com/library.h"
+#include "com/ptr.h"
+#include "com/registry.h"
+#include "com/runtime.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+using com::registry::KeyExists;
+using com::registry::ReadString;
+
+struct ClassRow {
+    const char16_t* name;
+    const char16_t* clsid;
+    const char16_t* helpString;
+};
+// The object map as the module must register it, in map order.
+const ClassRow classes[] = {
+    {u"QuarzelGridControl", u"{37FDF8E3-D506-4149-AA69-6820F4239DF3}", u"QuarzelGridControl Class"},
+    {u"FormatDesc", u"{0D122AB4-566D-4A71-AC3E-D0EE7993720E}", u"FormatDesc Class"},
+    {u"FontDesc", u"{92F867FA-B2A7-4BDC-B0EB-65B406EB87F5}", u"FontDesc Class"},
+    {u"ExcelOpenerObj", u"{C9951739-53B5-4C5D-A3B2-3181BED8BB48}", u"ExcelOpenerObj Class"},
+    {u"FieldRangeEditor", u"{377FAA33-843C-4560-B670-D798BCB503B1}", u"FieldRangeEditor Class"},
+    {u"LinkEditor", u"{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class"},
+    {u"EditItems", u"{8A52A565-E550-4582-8467-324F6DA9AE96}", u"EditItems Class"},
+    {u"MultiSelectTreeNodes", u"{C5790EE2-CE08-440C-A4C3-3AEE38A5651B}", u"MultiSelectTreeNodes Class"},
+    {u"MultiFieldRangeEditor", u"{98C8CFA3-305A-423D-8D25-D1B7AB1C8BB5}", u"MultiFieldRangeEditor Class"},
+    {u"RecentFiles", u"{7876C77D-3CE0-4393-BFA6-8179A00CD228}", u"RecentFiles Class"},
+    {u"ItemEdit", u"{7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}", u"ItemEdit Class"},
+    {u"RegistryKey", u"{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}", u"SRegistryKey Class"},
+    {u"CIRowsetOnValueGrid", u"{640A42FD-4759-4A44-8CDD-4652D4F609EB}", u"CIRowsetOnValueGrid Class"},
+    {u"ValueGridOnIRowset", u"{007F0754-F818-4562-B5B6-5AE473381EC7}", u"ValueGridOnIRowset Class"},
+    {u"ValueGridControl", u"{2891A05C-F85C-4A24-87F5-E64E055F4D06}", u"ValueGridControl Class"},
+    {u"CAHelpManager", u"{E844A617-714E-43F0-96A3-AC202F7EBFF8}", u"CAHelpManager Class"},
+    {u"VLCollection", u"{8EB3F8E5-A094-47AF-BCA8-934A4317DB45}", u"VLCollection Class"},
+    {u"DummyValueGrid", u"{658B6311-D981-4E66-8751-3A8994D2EBE0}", u"DummyValueGrid Class"},
+    {u"DataObject", u"{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class"},
+};
+constexpr const char16_t* libraryId = u"{E3B6EC49-022D-4A9A-ADC0-686DDE54050E}";
+
+std::u16string progId(const ClassRow& row) { return u"QuarzelReports10.CommonControl." + std::u16string(row.name) + u".1"; }
+
+CLSID clsidOf(const char16_t* name)
+{
+    CLSID clsid{};
+    for (const ClassRow& row : classes)
+        if (std::u16string(row.name) == name)
+            com::GuidFromString(row.clsid, clsid);
+    return clsid;
+}
+
+// A copy of the module in a folder of its own, with the satellites a test puts beside it.
+class anagridModule : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        unsetenv("LANG");
+        unsetenv("LC_MESSAGES");
+        setenv("LC_ALL", "C", 1);
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        unsetenv("LC_ALL");
+        FreshRegistry::TearDown();
+    }
+
+    // Places a module copy (and satellites "ita/Anagrid_RES_ITA.so", ...) in `folder`,
+    // loads and registers it.
+    void install(const std::string& folder, std::initializer_list<const char*> satellites)
+    {
+        const fs::path where = fs::path(folder_) / folder;
+        fs::create_directories(where);
+        modulePath_ = (where / "Anagrid.so").string();
+        fs::copy_file(ANAGRID_MODULE, modulePath_);
+        for (const char* satellite : satellites)
+            fs::copy_file(fs::path(SATELLITES) / satellite, where / fs::path(satellite).filename());
+        module_ = com::LoadModule(modulePath_);
+        ASSERT_NE(module_, nullptr);
+        ASSERT_EQ(entry("DllRegisterServer"), S_OK);
+    }
+    HRESULT entry(const char* name)
+    {
+        auto function = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, name));
+        return function ? function() : E_FAIL;
+    }
+    // Creates a class by ProgID; answers the HRESULT and the error description.
+    HRESULT create(const char16_t* name, IUnknown* outer, std::u16string* description = nullptr, std::u16string* source = nullptr)
+    {
+        CLSID clsid{};
+        if (HRESULT hr = CLSIDFromProgID((u"QuarzelReports10.CommonControl." + std::u16string(name) + u".1").c_str(), &clsid);
+            FAILED(hr))
+            return hr;
+        void* object = reinterpret_cast<void*>(1);
+        const HRESULT hr = CoCreateInstance(clsid, outer, CLSCTX_INPROC_SERVER, IUnknown::iid, &object);
+        EXPECT_EQ(object, nullptr) << "a failed creation nulls the out pointer";
+        CComPtr<IErrorInfo> info;
+        if (GetErrorInfo(0, &info) == S_OK && info) {
+            CComBSTR text, from;
+            info->GetDescription(&text);
+            info->GetSource(&from);
+            if (description)
+                *description = text.view();
+            if (source)
+                *source = from.view();
+        }
+        return hr;
+    }
+    bool mapped(const std::string& path)
+    {
+        std::ifstream maps("/proc/self/maps");
+        std::stringstream text;
+        text << maps.rdbuf();
+        return text.str().find(path) != std::string::npos;
+    }
+
+    std::string modulePath_;
+    HINSTANCE module_ = nullptr;
+};
+
+class Outer final : public IUnknown
+{
+  public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+};
+
+} // namespace
+
+TEST_F(anagridModule, RegistrationWritesTheNineteenClassesAndUnregistrationRemovesThem)
+{
+    install("plain", {});
+    EXPECT_EQ(com::registry::SubKeyNames(HKEY_CLASSES_ROOT, u"CLSID").size(), 19u);
+    for (const ClassRow& row : classes) {
+        const std::u16string key = u"CLSID\\" + std::u16string(row.clsid);
+        SCOPED_TRACE(com::ToUtf8(row.name));
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key), row.helpString);
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\ProgID"), progId(row));
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\InprocServer32"), com::ToUtf16(modulePath_));
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\InprocServer32", u"ThreadingModel"), u"Both");
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\TypeLib"), libraryId);
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\Version"), u"10.0");
+        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, key + u"\\Programmable"));
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key + u"\\VersionIndependentProgID"));
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, progId(row)), row.helpString);
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, progId(row) + u"\\CLSID"), row.clsid);
+        // No version-independent ProgID.
+        const std::u16string id = progId(row);
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, id.substr(0, id.size() - 2)));
+    }
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, u"TypeLib\\" + std::u16string(libraryId) + u"\\10.0\\0\\linux"), com::ToUtf16(modulePath_));
+
+    ASSERT_EQ(entry("DllUnregisterServer"), S_OK);
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
+    EXPECT_TRUE(com::registry::SubKeyNames(HKEY_CLASSES_ROOT, u"CLSID").empty());
+    for (const ClassRow& row : classes)
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, progId(row)));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"TypeLib\\" + std::u16string(libraryId)));
+}
+
+TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
+{
+    install("plain", {});
+    std::u16string description, source;
+    EXPECT_EQ(create(u"QuarzelGridControl", nullptr, &description, &source), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(description, u"The class QuarzelGridControl is not available in this version of the library.");
+    EXPECT_EQ(source, u"Anagrid.so");
+    Outer outer;
+    for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
+        EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
+    EXPECT_EQ(create(u"ValueGridControl", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
+    EXPECT_EQ(create(u"FormatDesc", nullptr), CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST_F(anagridModule, ClassObjectsOfTheMap)
+{
+    install("plain", {});
+    auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
+    ASSERT_NE(getClassObject, nullptr);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(getClassObject(com::Guid("{00000000-1111-2222-3333-444444444444}"), IClassFactory::iid, &object),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(getClassObject(clsidOf(u"DataObject"), IClassFactory::iid, nullptr), E_POINTER);
+    CComPtr<IClassFactory> first, second;
+    ASSERT_EQ(getClassObject(clsidOf(u"DataObject"), IClassFactory::iid, first.out()), S_OK);
+    ASSERT_EQ(getClassObject(clsidOf(u"DataObject"), IClassFactory::iid, second.out()), S_OK);
+    EXPECT_EQ(first.get(), second.get()) << "one cached factory per class";
+}
+
+TEST_F(anagridModule, UnloadCheckReleasesTheSatelliteAndALaterLockChoosesItAgain)
+{
+    setenv("LC_ALL", "it_IT.UTF-8", 1);
+    install("italian", {"ita/Anagrid_RES_ITA.so"});
+    const std::string satellite = (fs::path(modulePath_).parent_path() / "Anagrid_RES_ITA.so").string();
+    EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
+    EXPECT_FALSE(mapped(satellite)) << "chosen on the first lock, not at load";
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
+    EXPECT_TRUE(mapped(satellite));
+    EXPECT_EQ(entry("DllCanUnloadNow"), S_FALSE);
+    factory.Release();
+    EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
+    EXPECT_FALSE(mapped(satellite)) << "released with the last lock";
+    std::u16string description;
+    EXPECT_EQ(create(u"LinkEditor", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(description, u"La classe LinkEditor non è disponibile in questa versione della libreria.");
+}
+
+TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
+{
+    const struct {
+        const char* locale;
+        std::vector<const char*> satellites;
+        std::u16string description;
+        const char* why;
+    } cases[] = {
+        {"it_IT.UTF-8", {"ita/Anagrid_RES_ITA.so"}, u"La classe ItemEdit non è disponibile in questa versione della libreria.", "three letters"},
+        {"it_IT.UTF-8", {"it/Anagrid_RES_IT.so"}, u"La classe ItemEdit non è disponibile in questa versione della libreria.", "two letters"},
+        {"it_IT.UTF-8", {"ita_v10/Anagrid_RES_ITA.so"}, u"The class ItemEdit is not available in this version of the library.", "wrong version"},
+        {"it_IT.UTF-8", {"deu/Anagrid_RES_DEU.so"}, u"The class ItemEdit is not available in this version of the library.", "wrong language"},
+        {"de_DE.UTF-8", {"deu/Anagrid_RES_DEU.so", "ita/Anagrid_RES_ITA.so"}, u"Die Klasse ItemEdit ist in dieser Version der Bibliothek nicht verfügbar.", "German"},
+        {"it_IT.UTF-8", {"xx/Anagrid_RES_xx.so", "ita/Anagrid_RES_ITA.so"}, u"[xx] ItemEdit", "every language first"},
+        {"C", {"ita/Anagrid_RES_ITA.so"}, u"The class ItemEdit is not available in this version of the library.", "English locale"},
+    };
+    int folder = 0;
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        // Each case its own module copy: the satellite is chosen once per first lock.
+        modulePath_.clear();
+        const fs::path where = fs::path(folder_) / ("case" + std::to_string(folder++));
+        fs::create_directories(where);
+        modulePath_ = (where / "Anagrid.so").string();
+        fs::copy_file(ANAGRID_MODULE, modulePath_);
+        for (const char* satellite : c.satellites)
+            fs::copy_file(fs::path(SATELLITES) / satellite, where / fs::path(satellite).filename());
+        module_ = com::LoadModule(modulePath_);
+        ASSERT_NE(module_, nullptr);
+        ASSERT_EQ(entry("DllRegisterServer"), S_OK);
+        std::u16string description;
+        EXPECT_EQ(create(u"ItemEdit", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE) << c.why;
+        EXPECT_EQ(description, c.description) << c.why;
+    }
+}
+
+TEST_F(anagridModule, ProbeShowsTheContract)
+{
+    install("plain", {});
+    auto run = [](const std::string& arguments) {
+        std::string output;
+        FILE* pipe = popen((std::string(COMPROBE) + " " + arguments + " 2>&1").c_str(), "r");
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        if (pipe)
+            pclose(pipe);
+        return output;
+    };
+    std::string out = run("QuarzelReports10.CommonControl.FormatDesc.1");
+    EXPECT_NE(out.find("class: {0D122AB4-566D-4A71-AC3E-D0EE7993720E}"), std::string::npos) << out;
+    EXPECT_NE(out.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << out;
+    EXPECT_NE(out.find("source: Anagrid.so"), std::string::npos) << out;
+    out = run("--outer QuarzelReports10.CommonControl.FontDesc.1");
+    EXPECT_NE(out.find("CLASS_E_NOAGGREGATION"), std::string::npos) << out;
+    out = run("--unload-check QuarzelReports10.CommonControl.DataObject.1");
+    EXPECT_NE(out.find("DllCanUnloadNow with the class factory held: S_FALSE"), std::string::npos) << out;
+    EXPECT_NE(out.find("DllCanUnloadNow after release: S_OK"), std::string::npos) << out;
+}

@@ -1,0 +1,83 @@
+#include "com/bstr.h"
+
+#include "com/utf.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr size_t prefix = sizeof(uint32_t);
+// The byte count must fit the 32-bit prefix with room for the terminator.
+constexpr size_t maxBytes = std::numeric_limits<uint32_t>::max() - 2 * prefix;
+
+char* base(BSTR text) { return reinterpret_cast<char*>(text) - prefix; }
+
+BSTR allocateBytes(const void* bytes, size_t byteLength)
+{
+    if (byteLength > maxBytes)
+        return nullptr;
+    char* block = static_cast<char*>(std::malloc(prefix + byteLength + sizeof(OLECHAR) + 1));
+    if (!block)
+        return nullptr;
+    const uint32_t count = uint32_t(byteLength);
+    std::memcpy(block, &count, prefix);
+    if (bytes)
+        std::memcpy(block + prefix, bytes, byteLength);
+    else
+        std::memset(block + prefix, 0, byteLength);
+    // Terminate both as wide and, for odd byte lengths, as narrow text.
+    std::memset(block + prefix + byteLength, 0, sizeof(OLECHAR) + 1);
+    return reinterpret_cast<BSTR>(block + prefix);
+}
+} // namespace
+
+extern "C" {
+
+BSTR SysAllocString(LPCOLESTR text)
+{
+    return text ? SysAllocStringLen(text, UINT(com::WideLength(text))) : nullptr;
+}
+
+BSTR SysAllocStringLen(LPCOLESTR text, UINT length)
+{
+    return allocateBytes(text, size_t(length) * sizeof(OLECHAR));
+}
+
+BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength) { return allocateBytes(bytes, byteLength); }
+
+BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length)
+{
+    if (!target)
+        return FALSE;
+    BSTR fresh = SysAllocStringLen(text, length);
+    if (!fresh)
+        return FALSE;
+    SysFreeString(*target);
+    *target = fresh;
+    return TRUE;
+}
+
+BOOL SysReAllocString(BSTR* target, LPCOLESTR text)
+{
+    return SysReAllocStringLen(target, text, UINT(com::WideLength(text)));
+}
+
+void SysFreeString(BSTR text)
+{
+    if (text)
+        std::free(base(text));
+}
+
+UINT SysStringByteLen(BSTR text)
+{
+    if (!text)
+        return 0;
+    uint32_t count;
+    std::memcpy(&count, base(text), prefix);
+    return count;
+}
+
+UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(OLECHAR); }
+}

@@ -1,0 +1,131 @@
+// Connection points: an object that fires events keeps one ConnectionPoint per outgoing
+// interface; the container part answers FindConnectionPoint and EnumConnectionPoints.
+#pragma once
+
+#include "com/enumerator.h"
+#include "com/ptr.h"
+
+#include <memory>
+#include <vector>
+
+namespace com
+{
+
+// Lives inside its owner and shares its reference count.
+class ConnectionPoint final : public IConnectionPoint
+{
+  public:
+    ConnectionPoint(IConnectionPointContainer& owner, REFIID iid) : owner_(owner), iid_(iid) {}
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = iid == IUnknown::iid || iid == IConnectionPoint::iid ? static_cast<IConnectionPoint*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return owner_.AddRef(); }
+    ULONG Release() override { return owner_.Release(); }
+
+    HRESULT GetConnectionInterface(IID* iid) override { return iid ? (*iid = iid_, S_OK) : E_POINTER; }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override
+    {
+        if (!container)
+            return E_POINTER;
+        *container = &owner_;
+        owner_.AddRef();
+        return S_OK;
+    }
+    HRESULT Advise(IUnknown* sink, DWORD* cookie) override
+    {
+        if (!sink || !cookie)
+            return E_POINTER;
+        *cookie = 0;
+        CComPtr<IUnknown> connected;
+        if (FAILED(sink->QueryInterface(iid_, connected.out())))
+            return CONNECT_E_CANNOTCONNECT;
+        *cookie = nextCookie_++;
+        sinks_.push_back({*cookie, connected});
+        return S_OK;
+    }
+    HRESULT Unadvise(DWORD cookie) override
+    {
+        for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
+            if (it->cookie == cookie) {
+                sinks_.erase(it);
+                return S_OK;
+            }
+        return CONNECT_E_NOCONNECTION;
+    }
+    HRESULT EnumConnections(IEnumConnections** result) override
+    {
+        auto items = std::make_shared<Snapshot<CONNECTDATA, CopyConnectData>>();
+        for (const Sink& s : sinks_) {
+            s.sink->AddRef();
+            items->items.push_back({s.sink.get(), s.cookie});
+        }
+        return Enumerator<IEnumConnections, CopyConnectData>::Make(items, result);
+    }
+
+    // The connected sinks, for firing (a copy: a sink may unadvise while it is called).
+    std::vector<CComPtr<IUnknown>> Sinks() const
+    {
+        std::vector<CComPtr<IUnknown>> list;
+        for (const Sink& s : sinks_)
+            list.push_back(s.sink);
+        return list;
+    }
+
+  private:
+    struct Sink {
+        DWORD cookie;
+        CComPtr<IUnknown> sink;
+    };
+    IConnectionPointContainer& owner_;
+    IID iid_;
+    std::vector<Sink> sinks_;
+    DWORD nextCookie_ = 1;
+};
+
+// The container part of an object; the object adds its points in its constructor.
+class ConnectionPointContainerImpl : public IConnectionPointContainer
+{
+  public:
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** result) override
+    {
+        auto items = std::make_shared<Snapshot<IConnectionPoint*, CopyInterface<IConnectionPoint>>>();
+        for (const auto& point : points_) {
+            point->AddRef();
+            items->items.push_back(point.get());
+        }
+        return Enumerator<IEnumConnectionPoints, CopyInterface<IConnectionPoint>>::Make(items, result);
+    }
+    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override
+    {
+        if (!point)
+            return E_POINTER;
+        *point = nullptr;
+        for (const auto& p : points_) {
+            IID id;
+            p->GetConnectionInterface(&id);
+            if (id == iid)
+                return p->QueryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(point));
+        }
+        return CONNECT_E_NOCONNECTION;
+    }
+
+  protected:
+    ConnectionPoint& AddConnectionPoint(REFIID iid)
+    {
+        points_.push_back(std::make_unique<ConnectionPoint>(*this, iid));
+        return *points_.back();
+    }
+
+  private:
+    std::vector<std::unique_ptr<ConnectionPoint>> points_;
+};
+
+} // namespace com

@@ -1,0 +1,140 @@
+// Late binding over hand-written type tables. Each dual interface gets a table of its
+// members (name, dispid, kind, parameters with type and in/out/optional/retval flags) and
+// one generic IDispatch serves them all: names to ids, argument order, named arguments,
+// missing optional arguments, coercion to the declared types, DISP_E_* results and
+// EXCEPINFO from the thread's error information.
+//
+//     constexpr com::dispatch::Param addParams[] = {
+//         {u"a", VT_I4, In}, {u"b", VT_I4, In | Optional}, {u"sum", VT_I4, Out | Retval}};
+//     constexpr com::dispatch::Member counterMembers[] = {
+//         {u"Add", 1, Method, addParams, com::dispatch::ThunkOf<&ICounter::Add>},
+//     };
+//     constexpr com::dispatch::InterfaceTable counterTable{ICounter::iid, u"ICounter", counterMembers};
+//     class Counter : ..., public com::DispatchImpl<ICounter, counterTable> { ... };
+#pragma once
+
+#include "com/interfaces.h"
+
+#include <cstring>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+namespace com::dispatch
+{
+
+enum ParamFlag : unsigned { In = 1, Out = 2, Optional = 4, Retval = 8 };
+
+struct Param {
+    const char16_t* name;
+    VARTYPE type; // VT_VARIANT for any value
+    unsigned flags;
+};
+
+enum Kind : WORD {
+    Method = DISPATCH_METHOD,
+    PropGet = DISPATCH_PROPERTYGET,
+    PropPut = DISPATCH_PROPERTYPUT,
+    PropPutRef = DISPATCH_PROPERTYPUTREF,
+};
+
+// Calls the member on `self` (the interface) with one VARIANT per parameter in declared
+// order: in-parameters hold the declared type, out-parameters and the retval point
+// (VT_BYREF) at their storage.
+using Thunk = HRESULT (*)(void* self, VARIANT* arguments);
+
+struct Member {
+    const char16_t* name;
+    DISPID id;
+    Kind kind;
+    std::span<const Param> params;
+    Thunk call;
+};
+
+struct InterfaceTable {
+    IID iid;
+    const char16_t* name;
+    std::span<const Member> members;
+};
+
+HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, DISPID* ids);
+HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+               EXCEPINFO* exception, UINT* argumentError);
+
+namespace detail
+{
+template <class A>
+A argument(VARIANT& v)
+{
+    if constexpr (std::is_same_v<A, VARIANT>) {
+        return v;
+    } else if constexpr (std::is_same_v<A, BSTR> || std::is_same_v<A, IUnknown*> || std::is_same_v<A, IDispatch*>) {
+        A value;
+        std::memcpy(&value, &v.llVal, sizeof value);
+        return value;
+    } else if constexpr (std::is_pointer_v<A>) {
+        static_assert(!std::is_base_of_v<IUnknown, std::remove_pointer_t<A>>,
+                      "in-parameters of interface type go as IUnknown* or IDispatch*");
+        return static_cast<A>(v.byref);
+    } else {
+        static_assert(std::is_trivially_copyable_v<A> && sizeof(A) <= 8);
+        A value;
+        std::memcpy(&value, &v.llVal, sizeof value);
+        return value;
+    }
+}
+
+template <auto Method>
+struct ThunkFor;
+
+template <class I, class... A, HRESULT (I::*Method)(A...)>
+struct ThunkFor<Method> {
+    static HRESULT call(void* self, VARIANT* arguments)
+    {
+        return invoke(static_cast<I*>(self), arguments, std::index_sequence_for<A...>{});
+    }
+    template <size_t... K>
+    static HRESULT invoke(I* self, [[maybe_unused]] VARIANT* arguments, std::index_sequence<K...>)
+    {
+        return (self->*Method)(argument<A>(arguments[K])...);
+    }
+};
+} // namespace detail
+
+// The thunk of an interface method: `ThunkOf<&IFoo::Bar>`.
+template <auto Method>
+inline constexpr Thunk ThunkOf = &detail::ThunkFor<Method>::call;
+
+} // namespace com::dispatch
+
+namespace com
+{
+// The IDispatch part of a dual interface `I`, served from `Table`.
+template <class I, const dispatch::InterfaceTable& Table>
+class DispatchImpl : public I
+{
+  public:
+    HRESULT GetTypeInfoCount(UINT* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        if (info)
+            *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        return dispatch::GetIDsOfNames(Table, names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                   UINT* argumentError) override
+    {
+        return dispatch::Invoke(Table, static_cast<I*>(this), id, flags, params, result, exception, argumentError);
+    }
+};
+} // namespace com

@@ -1,0 +1,137 @@
+// Snapshot enumerators (IEnumVARIANT, IEnumConnections, IEnumConnectionPoints, and the
+// libraries' own IEnum* interfaces of the same shape): Next, Skip, Reset, Clone over a
+// list copied when the enumerator is made; clones share the list and keep the position.
+#pragma once
+
+#include "com/bstr.h"
+#include "com/object.h"
+
+#include <memory>
+#include <vector>
+
+namespace com
+{
+
+struct CopyVariant {
+    static HRESULT copy(VARIANT* to, const VARIANT* from) { VariantInit(to); return VariantCopy(to, from); }
+    static void destroy(VARIANT* item) { VariantClear(item); }
+};
+
+struct CopyBstr {
+    static HRESULT copy(BSTR* to, const BSTR* from)
+    {
+        *to = *from ? SysAllocStringLen(*from, SysStringLen(*from)) : nullptr;
+        return *to || !*from ? S_OK : E_OUTOFMEMORY;
+    }
+    static void destroy(BSTR* item) { SysFreeString(*item); }
+};
+
+template <class I>
+struct CopyInterface {
+    static HRESULT copy(I** to, I* const* from)
+    {
+        *to = *from;
+        if (*to)
+            (*to)->AddRef();
+        return S_OK;
+    }
+    static void destroy(I** item)
+    {
+        if (*item)
+            (*item)->Release();
+    }
+};
+
+struct CopyConnectData {
+    static HRESULT copy(CONNECTDATA* to, const CONNECTDATA* from)
+    {
+        *to = *from;
+        if (to->pUnk)
+            to->pUnk->AddRef();
+        return S_OK;
+    }
+    static void destroy(CONNECTDATA* item)
+    {
+        if (item->pUnk)
+            item->pUnk->Release();
+    }
+};
+
+// The owned items of one snapshot; freed when the last enumerator sharing it goes.
+template <class Item, class Copy>
+class Snapshot
+{
+  public:
+    Snapshot() = default;
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot()
+    {
+        for (Item& item : items)
+            Copy::destroy(&item);
+    }
+    // Takes over items the caller already owns.
+    std::vector<Item> items;
+};
+
+template <class IEnum, class Copy, class Root = ModuleObjectRoot>
+class Enumerator : public Root, public IEnum
+{
+  public:
+    using Item = typename IEnum::Item;
+    using Items = Snapshot<Item, Copy>;
+
+    void* FindInterface(REFIID iid) { return FindIn<Enumerator, IEnum>(this, iid); }
+
+    // A new enumerator over `items` (owned; see Snapshot), positioned at the first.
+    static HRESULT Make(std::shared_ptr<Items> items, IEnum** result, size_t position = 0)
+    {
+        if (!result)
+            return E_POINTER;
+        *result = nullptr;
+        Object<Enumerator>* made = nullptr;
+        if (const HRESULT hr = Object<Enumerator>::Make(&made); FAILED(hr))
+            return hr;
+        made->items_ = std::move(items);
+        made->position_ = position;
+        return made->QueryInterface(IEnum::iid, reinterpret_cast<void**>(result));
+    }
+
+    HRESULT Next(ULONG count, Item* out, ULONG* fetched) override
+    {
+        if (!out || (count > 1 && !fetched))
+            return E_POINTER;
+        ULONG done = 0;
+        const std::vector<Item>& list = items_->items;
+        for (; done < count && position_ < list.size(); ++done, ++position_) {
+            if (const HRESULT hr = Copy::copy(&out[done], &list[position_]); FAILED(hr)) {
+                for (ULONG i = 0; i < done; ++i)
+                    Copy::destroy(&out[i]);
+                if (fetched)
+                    *fetched = 0;
+                return hr;
+            }
+        }
+        if (fetched)
+            *fetched = done;
+        return done == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override
+    {
+        const size_t left = items_->items.size() - position_;
+        position_ += count < left ? count : left;
+        return count <= left ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override
+    {
+        position_ = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnum** copy) override { return Make(items_, copy, position_); }
+
+  private:
+    std::shared_ptr<Items> items_ = std::make_shared<Items>();
+    size_t position_ = 0;
+};
+
+} // namespace com

@@ -1,0 +1,78 @@
+// Counted strings, UTF conversions and identifiers.
+#include "com/bstr.h"
+#include "com/guid.h"
+#include "com/utf.h"
+
+#include <gtest/gtest.h>
+
+TEST(comBstr, KeepsLengthAndEmbeddedZeros)
+{
+    const char16_t text[] = u"ab\0cd";
+    BSTR b = SysAllocStringLen(text, 5);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(SysStringLen(b), 5u);
+    EXPECT_EQ(SysStringByteLen(b), 10u);
+    EXPECT_EQ(b[5], 0);
+    EXPECT_EQ(std::u16string(b, 5), std::u16string(text, 5));
+    SysFreeString(b);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+    SysFreeString(nullptr);
+}
+
+TEST(comBstr, ReallocationCopiesFromItsOwnText)
+{
+    BSTR b = SysAllocString(u"hello world");
+    ASSERT_TRUE(SysReAllocStringLen(&b, b + 6, 5));
+    EXPECT_EQ(std::u16string(b), u"world");
+    EXPECT_EQ(SysStringLen(b), 5u);
+    SysFreeString(b);
+}
+
+TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
+{
+    const struct {
+        std::u16string wide;
+        std::string utf8;
+    } roundTrips[] = {
+        {u"", ""},
+        {u"abc", "abc"},
+        {u"perch\u00e9", "perch\xc3\xa9"},
+        {u"\u20ac", "\xe2\x82\xac"},
+        {u"\U0001F600", "\xf0\x9f\x98\x80"},
+    };
+    for (const auto& c : roundTrips) {
+        EXPECT_EQ(com::ToUtf8(c.wide), c.utf8);
+        EXPECT_EQ(com::ToUtf16(c.utf8), c.wide);
+    }
+    // A lone surrogate of either kind becomes U+FFFD; its neighbours survive.
+    EXPECT_EQ(com::ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(com::ToUtf8(std::u16string{char16_t(0xDC00)}), "\xef\xbf\xbd");
+    EXPECT_EQ(com::ToUtf8(std::u16string{char16_t(0xD83D)}), "\xef\xbf\xbd");
+    // Bad UTF-8: a stray continuation byte, an overlong form, a cut sequence, an encoded surrogate.
+    const struct {
+        std::string utf8;
+        std::u16string wide;
+    } malformed[] = {
+        {"a\x80" "b", u"a\ufffd" "b"},
+        {"\xc0\xaf", u"\ufffd\ufffd"},
+        {"\xe2\x82", u"\ufffd\ufffd"},
+        {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},
+    };
+    for (const auto& c : malformed)
+        EXPECT_EQ(com::ToUtf16(c.utf8), c.wide) << c.utf8;
+}
+
+TEST(comGuid, RegistryFormRoundTrips)
+{
+    constexpr GUID id = com::Guid("{37fdf8e3-d506-4149-aa69-6820f4239df3}");
+    EXPECT_EQ(com::GuidToString(id), u"{37FDF8E3-D506-4149-AA69-6820F4239DF3}");
+    GUID parsed{};
+    ASSERT_TRUE(com::GuidFromString(u"{37FDF8E3-D506-4149-AA69-6820F4239DF3}", parsed));
+    EXPECT_EQ(parsed, id);
+    for (const char16_t* bad : {u"37FDF8E3-D506-4149-AA69-6820F4239DF3", u"{37FDF8E3-D506-4149-AA69-6820F4239DF}",
+                                u"{37FDF8E3+D506-4149-AA69-6820F4239DF3}", u"{37FDF8E3-D506-4149-AA69-6820F4239DG3}", u""})
+        EXPECT_FALSE(com::GuidFromString(bad, parsed)) << com::ToUtf8(bad);
+    char16_t buffer[39];
+    EXPECT_EQ(StringFromGUID2(id, buffer, 39), 39);
+    EXPECT_EQ(StringFromGUID2(id, buffer, 38), 0);
+}

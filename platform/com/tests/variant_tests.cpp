@@ -1,0 +1,124 @@
+// VARIANT lifecycle and conversions.
+#include "com/ptr.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Counts its references, to show copies and clears keep the count right.
+class Counted final : public IUnknown
+{
+  public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object = iid == IUnknown::iid ? this : nullptr;
+        return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    ULONG refs = 1;
+};
+
+} // namespace
+
+TEST(comVariant, CopyAndClearOwnTextAndReferences)
+{
+    Counted object;
+    VARIANT a;
+    VariantInit(&a);
+    a.vt = VT_UNKNOWN;
+    a.punkVal = &object;
+    object.AddRef();
+    VARIANT b;
+    VariantInit(&b);
+    ASSERT_EQ(VariantCopy(&b, &a), S_OK);
+    EXPECT_EQ(object.refs, 3u);
+    EXPECT_EQ(VariantClear(&a), S_OK);
+    EXPECT_EQ(VariantClear(&b), S_OK);
+    EXPECT_EQ(object.refs, 1u);
+    EXPECT_EQ(b.vt, VT_EMPTY);
+
+    CComVariant text(u"abc");
+    CComVariant copy(text);
+    EXPECT_NE(copy.bstrVal, text.bstrVal);
+    EXPECT_EQ(std::u16string(copy.bstrVal), u"abc");
+
+    VARIANT bad;
+    VariantInit(&bad);
+    bad.vt = 0x0FFF;
+    EXPECT_EQ(VariantClear(&bad), DISP_E_BADVARTYPE);
+}
+
+TEST(comVariant, CopyIndFollowsOneReference)
+{
+    LONG number = 42;
+    VARIANT byRef;
+    VariantInit(&byRef);
+    byRef.vt = VT_BYREF | VT_I4;
+    byRef.plVal = &number;
+    CComVariant direct;
+    ASSERT_EQ(VariantCopyInd(&direct, &byRef), S_OK);
+    EXPECT_EQ(direct.vt, VT_I4);
+    EXPECT_EQ(direct.lVal, 42);
+}
+
+TEST(comVariant, ChangeTypeTable)
+{
+    struct Case {
+        CComVariant from;
+        VARTYPE to;
+        HRESULT hr;
+        const char16_t* text; // expected value as text (VT_BSTR) when the conversion works
+    };
+    const Case cases[] = {
+        {CComVariant(LONG(42)), VT_BSTR, S_OK, u"42"},
+        {CComVariant(LONG(-7)), VT_BSTR, S_OK, u"-7"},
+        {CComVariant(2.5), VT_BSTR, S_OK, u"2.5"},
+        {CComVariant(0.1 + 0.2), VT_BSTR, S_OK, u"0.3"},
+        {CComVariant(1e20), VT_BSTR, S_OK, u"1E+20"},
+        {CComVariant(true), VT_BSTR, S_OK, u"-1"},
+        {CComVariant(u" 12 "), VT_I4, S_OK, u"12"},
+        {CComVariant(u"2.5"), VT_I4, S_OK, u"2"},  // half to even
+        {CComVariant(u"3.5"), VT_I4, S_OK, u"4"},
+        {CComVariant(u"-2.5"), VT_I2, S_OK, u"-2"},
+        {CComVariant(u"1e3"), VT_R8, S_OK, u"1000"},
+        {CComVariant(u"True"), VT_BOOL, S_OK, u"-1"},
+        {CComVariant(u"0"), VT_BOOL, S_OK, u"0"},
+        {CComVariant(u"12abc"), VT_I4, DISP_E_TYPEMISMATCH, nullptr},
+        {CComVariant(u"1,5"), VT_R8, DISP_E_TYPEMISMATCH, nullptr},
+        {CComVariant(u""), VT_I4, DISP_E_TYPEMISMATCH, nullptr},
+        {CComVariant(u"\u0661"), VT_I4, DISP_E_TYPEMISMATCH, nullptr},
+        {CComVariant(LONG(40000)), VT_I2, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(LONG(-1)), VT_UI1, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"99999999999"), VT_I4, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(9.3e18), VT_I8, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(1e300), VT_R4, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"1e999"), VT_R8, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(), VT_I4, S_OK, u"0"},
+        {CComVariant(), VT_BSTR, S_OK, u""},
+    };
+    for (const Case& c : cases) {
+        CComVariant result;
+        const HRESULT hr = VariantChangeType(&result, &c.from, 0, c.to);
+        EXPECT_EQ(hr, c.hr) << "to " << c.to << " expecting " << (c.text ? com::ToUtf8(c.text) : "failure");
+        if (FAILED(hr) || !c.text)
+            continue;
+        EXPECT_EQ(result.vt, c.to);
+        CComVariant text;
+        ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(std::u16string(text.bstrVal), c.text);
+    }
+
+    CComVariant null;
+    null.vt = VT_NULL;
+    CComVariant out;
+    EXPECT_EQ(VariantChangeType(&out, &null, 0, VT_I4), DISP_E_TYPEMISMATCH);
+    CComVariant flag(false);
+    ASSERT_EQ(VariantChangeType(&out, &flag, VARIANT_ALPHABOOL, VT_BSTR), S_OK);
+    EXPECT_EQ(std::u16string(out.bstrVal), u"False");
+    // In place: the source's text is released, not leaked.
+    CComVariant inPlace(u"17");
+    ASSERT_EQ(inPlace.ChangeType(VT_I4), S_OK);
+    EXPECT_EQ(inPlace.lVal, 17);
+}

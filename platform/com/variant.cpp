@@ -1,0 +1,394 @@
+#include "com/variant.h"
+
+#include "com/bstr.h"
+#include "com/interfaces.h"
+#include "com/utf.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+bool isKnown(VARTYPE vt)
+{
+    const VARTYPE base = vt & VT_TYPEMASK;
+    if ((vt & ~(VT_TYPEMASK | VT_BYREF | VT_ARRAY)) != 0)
+        return false;
+    if (vt & VT_ARRAY)
+        return false; // arrays arrive with the SAFEARRAY layer
+    return base <= VT_DECIMAL || (base >= VT_I1 && base <= VT_UINT);
+}
+
+// A source value reduced to one of a few kinds, so every conversion is written once.
+struct Scalar {
+    enum Kind { Empty, Null, Signed, Unsigned, Real, Text, Interface, Error, Currency } kind = Empty;
+    int64_t i = 0;
+    uint64_t u = 0;
+    double d = 0;
+    bool isBool = false;
+    std::u16string text;
+    IUnknown* unknown = nullptr;
+};
+
+HRESULT readScalar(const VARIANT& v, Scalar& s)
+{
+    switch (v.vt) {
+    case VT_EMPTY: s.kind = Scalar::Empty; return S_OK;
+    case VT_NULL: s.kind = Scalar::Null; return S_OK;
+    case VT_I1: s.kind = Scalar::Signed; s.i = v.cVal; return S_OK;
+    case VT_I2: s.kind = Scalar::Signed; s.i = v.iVal; return S_OK;
+    case VT_I4: s.kind = Scalar::Signed; s.i = v.lVal; return S_OK;
+    case VT_INT: s.kind = Scalar::Signed; s.i = v.intVal; return S_OK;
+    case VT_I8: s.kind = Scalar::Signed; s.i = v.llVal; return S_OK;
+    case VT_BOOL: s.kind = Scalar::Signed; s.i = v.boolVal ? -1 : 0; s.isBool = true; return S_OK;
+    case VT_UI1: s.kind = Scalar::Unsigned; s.u = v.bVal; return S_OK;
+    case VT_UI2: s.kind = Scalar::Unsigned; s.u = v.uiVal; return S_OK;
+    case VT_UI4: s.kind = Scalar::Unsigned; s.u = v.ulVal; return S_OK;
+    case VT_UINT: s.kind = Scalar::Unsigned; s.u = v.uintVal; return S_OK;
+    case VT_UI8: s.kind = Scalar::Unsigned; s.u = v.ullVal; return S_OK;
+    case VT_R4: s.kind = Scalar::Real; s.d = v.fltVal; return S_OK;
+    case VT_R8: s.kind = Scalar::Real; s.d = v.dblVal; return S_OK;
+    case VT_CY: s.kind = Scalar::Currency; s.i = v.cyVal.int64; return S_OK;
+    case VT_BSTR: s.kind = Scalar::Text; s.text.assign(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)); return S_OK;
+    case VT_UNKNOWN:
+    case VT_DISPATCH: s.kind = Scalar::Interface; s.unknown = v.punkVal; return S_OK;
+    case VT_ERROR: s.kind = Scalar::Error; s.i = v.scode; return S_OK;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+
+// Neutral number text: optional blanks, sign, digits with one decimal point, exponent.
+HRESULT parseNumber(const std::u16string& text, double& out)
+{
+    std::string narrow;
+    for (char16_t c : text) {
+        if (c > 0x7F)
+            return DISP_E_TYPEMISMATCH;
+        narrow += char(c);
+    }
+    const size_t first = narrow.find_first_not_of(" \t");
+    const size_t last = narrow.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return DISP_E_TYPEMISMATCH;
+    std::string_view body(narrow.data() + first, last - first + 1);
+    if (body.front() == '+')
+        body.remove_prefix(1);
+    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), out);
+    if (error == std::errc::result_out_of_range)
+        return DISP_E_OVERFLOW;
+    if (error != std::errc() || end != body.data() + body.size() || !std::isfinite(out))
+        return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+bool equalsIgnoringCase(const std::u16string& text, std::u16string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+// The source as a real number (for numeric targets).
+HRESULT toReal(const Scalar& s, double& out)
+{
+    switch (s.kind) {
+    case Scalar::Empty: out = 0; return S_OK;
+    case Scalar::Signed: out = double(s.i); return S_OK;
+    case Scalar::Unsigned: out = double(s.u); return S_OK;
+    case Scalar::Real: out = s.d; return S_OK;
+    case Scalar::Currency: out = double(s.i) / 10000.0; return S_OK;
+    case Scalar::Text:
+        if (equalsIgnoringCase(s.text, u"true")) {
+            out = -1;
+            return S_OK;
+        }
+        if (equalsIgnoringCase(s.text, u"false")) {
+            out = 0;
+            return S_OK;
+        }
+        return parseNumber(s.text, out);
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+
+// Integer targets: exact for integer sources, rounded half to even for real ones.
+template <class T>
+HRESULT toInteger(const Scalar& s, T& out)
+{
+    using Limits = std::numeric_limits<T>;
+    if (s.kind == Scalar::Signed) {
+        if constexpr (Limits::is_signed) {
+            if (s.i < int64_t(Limits::min()) || s.i > int64_t(Limits::max()))
+                return DISP_E_OVERFLOW;
+        } else if (s.i < 0 || uint64_t(s.i) > uint64_t(Limits::max())) {
+            return DISP_E_OVERFLOW;
+        }
+        out = T(s.i);
+        return S_OK;
+    }
+    if (s.kind == Scalar::Unsigned) {
+        if (s.u > uint64_t(Limits::max()))
+            return DISP_E_OVERFLOW;
+        out = T(s.u);
+        return S_OK;
+    }
+    double d = 0;
+    if (const HRESULT hr = toReal(s, d); FAILED(hr))
+        return hr;
+    d = std::nearbyint(d);
+    // Bounds as exact powers of two, so the 64-bit limits do not round into range.
+    const double lower = Limits::is_signed ? double(Limits::min()) : 0.0;
+    const double upper = Limits::is_signed ? -double(Limits::min()) : double(Limits::max()) + 1.0;
+    if (!(d >= lower && d < upper))
+        return DISP_E_OVERFLOW;
+    out = T(d);
+    return S_OK;
+}
+
+std::u16string realText(double d, int digits)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*G", digits, d);
+    return com::ToUtf16(buffer);
+}
+
+HRESULT toText(const Scalar& s, USHORT flags, std::u16string& out)
+{
+    switch (s.kind) {
+    case Scalar::Empty: out.clear(); return S_OK;
+    case Scalar::Text: out = s.text; return S_OK;
+    case Scalar::Signed:
+        if (s.isBool && (flags & VARIANT_ALPHABOOL)) {
+            out = s.i ? u"True" : u"False";
+            return S_OK;
+        }
+        out = com::ToUtf16(std::to_string(s.i));
+        return S_OK;
+    case Scalar::Unsigned: out = com::ToUtf16(std::to_string(s.u)); return S_OK;
+    case Scalar::Real: out = realText(s.d, 15); return S_OK;
+    case Scalar::Currency: out = realText(double(s.i) / 10000.0, 19); return S_OK;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+
+HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
+{
+    VariantInit(&out);
+    HRESULT hr = S_OK;
+    switch (type) {
+    case VT_EMPTY: return S_OK;
+    case VT_NULL:
+        if (s.kind != Scalar::Null)
+            return DISP_E_TYPEMISMATCH;
+        break;
+    case VT_I1: hr = toInteger(s, out.cVal); break;
+    case VT_UI1: hr = toInteger(s, out.bVal); break;
+    case VT_I2: hr = toInteger(s, out.iVal); break;
+    case VT_UI2: hr = toInteger(s, out.uiVal); break;
+    case VT_I4: hr = toInteger(s, out.lVal); break;
+    case VT_UI4: hr = toInteger(s, out.ulVal); break;
+    case VT_INT: hr = toInteger(s, out.intVal); break;
+    case VT_UINT: hr = toInteger(s, out.uintVal); break;
+    case VT_I8: hr = toInteger(s, out.llVal); break;
+    case VT_UI8: hr = toInteger(s, out.ullVal); break;
+    case VT_R8: hr = toReal(s, out.dblVal); break;
+    case VT_R4: {
+        double d = 0;
+        hr = toReal(s, d);
+        if (SUCCEEDED(hr) && std::fabs(d) > std::numeric_limits<float>::max())
+            hr = DISP_E_OVERFLOW;
+        out.fltVal = float(d);
+        break;
+    }
+    case VT_CY: {
+        double d = 0;
+        if (s.kind == Scalar::Currency) {
+            out.cyVal.int64 = s.i;
+            break;
+        }
+        hr = toReal(s, d);
+        d = std::nearbyint(d * 10000.0);
+        if (SUCCEEDED(hr) && !(d >= -0x1p63 && d < 0x1p63))
+            hr = DISP_E_OVERFLOW;
+        out.cyVal.int64 = SUCCEEDED(hr) ? int64_t(d) : 0;
+        break;
+    }
+    case VT_BOOL: {
+        double d = 0;
+        hr = toReal(s, d);
+        out.boolVal = d != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    }
+    case VT_BSTR: {
+        std::u16string text;
+        hr = toText(s, flags, text);
+        if (SUCCEEDED(hr)) {
+            out.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+            if (!out.bstrVal)
+                return E_OUTOFMEMORY;
+        }
+        break;
+    }
+    case VT_UNKNOWN:
+    case VT_DISPATCH: {
+        if (s.kind != Scalar::Interface)
+            return DISP_E_TYPEMISMATCH;
+        void* object = nullptr;
+        if (s.unknown)
+            hr = s.unknown->QueryInterface(type == VT_DISPATCH ? IDispatch::iid : IUnknown::iid, &object);
+        if (FAILED(hr))
+            return DISP_E_TYPEMISMATCH;
+        out.punkVal = static_cast<IUnknown*>(object);
+        break;
+    }
+    case VT_ERROR:
+        if (s.kind != Scalar::Error)
+            return DISP_E_TYPEMISMATCH;
+        out.scode = SCODE(s.i);
+        break;
+    default: return DISP_E_BADVARTYPE;
+    }
+    if (FAILED(hr)) {
+        VariantInit(&out);
+        return hr;
+    }
+    if (s.kind == Scalar::Null && type != VT_NULL)
+        return DISP_E_TYPEMISMATCH;
+    out.vt = type;
+    return S_OK;
+}
+
+} // namespace
+
+extern "C" {
+
+void VariantInit(VARIANT* value)
+{
+    if (value) {
+        std::memset(value, 0, sizeof *value);
+        value->vt = VT_EMPTY;
+    }
+}
+
+HRESULT VariantClear(VARIANT* value)
+{
+    if (!value)
+        return E_INVALIDARG;
+    if (!isKnown(value->vt))
+        return DISP_E_BADVARTYPE;
+    if (value->vt == VT_BSTR)
+        SysFreeString(value->bstrVal);
+    else if ((value->vt == VT_UNKNOWN || value->vt == VT_DISPATCH) && value->punkVal)
+        value->punkVal->Release();
+    VariantInit(value);
+    return S_OK;
+}
+
+HRESULT VariantCopy(VARIANT* target, const VARIANT* source)
+{
+    if (!target || !source)
+        return E_INVALIDARG;
+    if (!isKnown(source->vt))
+        return DISP_E_BADVARTYPE;
+    if (target == source)
+        return S_OK;
+    VARIANT copy = *source;
+    if (source->vt == VT_BSTR && source->bstrVal) {
+        copy.bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
+        if (!copy.bstrVal)
+            return E_OUTOFMEMORY;
+    } else if ((source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH) && source->punkVal) {
+        source->punkVal->AddRef();
+    }
+    if (const HRESULT hr = VariantClear(target); FAILED(hr)) {
+        VARIANT undo = copy;
+        VariantClear(&undo);
+        return hr;
+    }
+    *target = copy;
+    return S_OK;
+}
+
+HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source)
+{
+    if (!target || !source)
+        return E_INVALIDARG;
+    if (!(source->vt & VT_BYREF))
+        return VariantCopy(target, source);
+    if (!isKnown(source->vt) || !source->byref)
+        return source->byref ? DISP_E_BADVARTYPE : E_INVALIDARG;
+    const VARTYPE base = source->vt & ~VT_BYREF;
+    if (base == VT_VARIANT)
+        return VariantCopyInd(target, source->pvarVal);
+    VARIANT direct;
+    VariantInit(&direct);
+    direct.vt = base;
+    switch (base) {
+    case VT_I1:
+    case VT_UI1: direct.bVal = *source->pbVal; break;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: direct.iVal = *source->piVal; break;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR: direct.lVal = *source->plVal; break;
+    case VT_R4: direct.fltVal = *source->pfltVal; break;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: std::memcpy(&direct.llVal, source->byref, 8); break;
+    case VT_BSTR: direct.bstrVal = *source->pbstrVal; break;
+    case VT_UNKNOWN:
+    case VT_DISPATCH: direct.punkVal = *source->ppunkVal; break;
+    default: return DISP_E_BADVARTYPE;
+    }
+    VARIANT empty;
+    VariantInit(&empty);
+    if (target == source)
+        *target = empty;
+    return VariantCopy(target, &direct);
+}
+
+HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type)
+{
+    if (!target || !source)
+        return E_INVALIDARG;
+    if (type == VT_VARIANT || (type & (VT_BYREF | VT_ARRAY)))
+        return DISP_E_BADVARTYPE;
+    VARIANT direct;
+    VariantInit(&direct);
+    if (const HRESULT hr = VariantCopyInd(&direct, source); FAILED(hr))
+        return hr;
+    if (direct.vt == type && type != VT_EMPTY) {
+        VariantClear(target);
+        *target = direct;
+        return S_OK;
+    }
+    Scalar scalar;
+    VARIANT converted;
+    HRESULT hr = readScalar(direct, scalar);
+    if (SUCCEEDED(hr))
+        hr = convert(scalar, flags, type, converted);
+    VariantClear(&direct);
+    if (FAILED(hr))
+        return hr;
+    VariantClear(target);
+    *target = converted;
+    return S_OK;
+}
+}

@@ -1,0 +1,116 @@
+// VARIANT: the tagged value that dispatch calls pass, with its basic lifecycle and the
+// conversions between the scalar types, text and Boolean.
+#pragma once
+
+#include "com/guid.h"
+#include "com/types.h"
+
+struct IUnknown;
+struct IDispatch;
+struct SAFEARRAY;
+
+enum VARENUM : VARTYPE {
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_CY = 6,
+    VT_DATE = 7,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    VT_DECIMAL = 14,
+    VT_I1 = 16,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+    VT_INT = 22,
+    VT_UINT = 23,
+    VT_VOID = 24,
+    VT_HRESULT = 25,
+    VT_ARRAY = 0x2000,
+    VT_BYREF = 0x4000,
+    VT_TYPEMASK = 0x0FFF,
+};
+
+// Currency: a 64-bit integer scaled by 10 000.
+union CY {
+    LONGLONG int64;
+};
+
+struct DECIMAL {
+    USHORT wReserved;
+    BYTE scale;
+    BYTE sign;
+    ULONG Hi32;
+    ULONGLONG Lo64;
+};
+
+struct VARIANT {
+    VARTYPE vt;
+    WORD wReserved1;
+    WORD wReserved2;
+    WORD wReserved3;
+    union {
+        LONGLONG llVal;
+        ULONGLONG ullVal;
+        LONG lVal;
+        ULONG ulVal;
+        INT intVal;
+        UINT uintVal;
+        BYTE bVal;
+        char cVal;
+        SHORT iVal;
+        USHORT uiVal;
+        float fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        SCODE scode;
+        CY cyVal;
+        DATE date;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        IDispatch* pdispVal;
+        SAFEARRAY* parray;
+        BYTE* pbVal;
+        SHORT* piVal;
+        LONG* plVal;
+        float* pfltVal;
+        double* pdblVal;
+        VARIANT_BOOL* pboolVal;
+        SCODE* pscode;
+        BSTR* pbstrVal;
+        IUnknown** ppunkVal;
+        IDispatch** ppdispVal;
+        VARIANT* pvarVal;
+        void* byref;
+    };
+};
+using VARIANTARG = VARIANT;
+
+// Flags of VariantChangeType.
+constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
+constexpr USHORT VARIANT_ALPHABOOL = 0x02;
+
+extern "C" {
+void VariantInit(VARIANT* value);
+// Releases what the value owns (text, interface) and leaves it VT_EMPTY. By-reference
+// values own nothing. DISP_E_BADVARTYPE for a type tag this runtime does not know.
+HRESULT VariantClear(VARIANT* value);
+// Deep copy: text is duplicated, interfaces gain a reference.
+HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
+// Copy that follows one level of VT_BYREF.
+HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source);
+// Conversion between the scalar types, VT_BSTR and VT_BOOL. Text is read and written in
+// the neutral form (decimal point, no grouping); Boolean text is "-1"/"0", or "True"/"False"
+// with VARIANT_ALPHABOOL. DISP_E_TYPEMISMATCH when there is no conversion, DISP_E_OVERFLOW
+// when the value does not fit. `target` may be `source`.
+HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type);
+}

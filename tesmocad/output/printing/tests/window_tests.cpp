@@ -1,0 +1,426 @@
+// The plan print dialog, the pen table and the preview driven as the user drives them, without
+// a display: a plan of the building's current layer, the printer dialog answered with PDF
+// files, the window pick with scripted points, the pages read back from the PDF.
+#include "output/printing/PenTable.h"
+#include "output/printing/PlanPrintSettings.h"
+#include "output/printing/PrinterDialog.h"
+#include "output/printing/frmAnteprimaDWG.h"
+#include "output/printing/frmPenne.h"
+#include "output/printing/frmStampa.h"
+#include "pdf_page.h"
+
+#include "core/Windows.h"
+#include "drawing/layer/tests/layer_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QListWidget>
+
+using namespace printing_test;
+
+namespace
+{
+
+void click(forms::Form& form, const char* name, int index = -1)
+{
+    forms::Control& c = form(QString::fromLatin1(name), index);
+    if (c.action())
+        c.action()->trigger();
+    else
+        static_cast<QAbstractButton*>(c.widget())->click();
+}
+
+class PrintWindowTest : public LayerTest
+{
+  protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        layer = &openNewLayer(QStringLiteral("L1"));
+        penTable().reset();
+    }
+    void TearDown() override
+    {
+        penTable().reset();
+        planPrintSettings().reset();
+        LayerTest::TearDown();
+    }
+    // Lines on the plan's rooms layer, in drawing units.
+    void line(double x1, double y1, double x2, double y2)
+    {
+        engine->SetCurrentLayer(clsGRAVIK::oLayerLoc);
+        engine->AddLine("", x1, y1, x2, y2);
+    }
+    QString pdf(const char* name) const { return folder->File(QString::fromLatin1(name)); }
+    frmStampa& dialog()
+    {
+        frmStampa& d = Windows::Get<frmStampa>();
+        d.Load();
+        return d;
+    }
+
+    clsLayer* layer = nullptr;
+    ScriptedPrinterDialog printers;
+};
+
+struct UnitCase {
+    const char* name;
+    int16_t unit;
+    double tenMetres;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrintWindowUnitTest : public PrintWindowTest, public ::testing::WithParamInterface<UnitCase>
+{
+};
+
+TEST_P(PrintWindowUnitTest, AtOneToAHundredTenMetresOfTheLayersUnitPrintTenCentimetres)
+{
+    const UnitCase& c = GetParam();
+    edificio->setUMSelectedLayer(c.unit);
+    line(0, 0, c.tenMetres, 0);
+    frmStampa& d = dialog();
+    EXPECT_EQ(d(QStringLiteral("Combo1"), 1).Text(), frmStampa::testoUnita(c.unit));
+    click(d, "Option1", 1); // the whole drawing
+    click(d, "Option3", 0); // at scale
+    d(QStringLiteral("Combo1"), 0).SetText(QStringLiteral("100"));
+    printers.pdf(pdf("scale.pdf"));
+    click(d, "Command1", 1);
+
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(printers.shown(), 1); // no printer chosen: the dialog came first
+    const QImage page = renderPdf(pdf("scale.pdf"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(inkBounds(page).width() / (kPdfDpi / 25.4), 100, 0.5);
+    // The job hides the dialog and keeps it loaded with its choices.
+    EXPECT_TRUE(d.IsLoaded());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d(QStringLiteral("Combo1"), 0).Text(), QStringLiteral("100"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PrintWindowUnitTest,
+                         ::testing::Values(UnitCase{"Millimetres", 0, 10000}, UnitCase{"Centimetres", 1, 1000},
+                                           UnitCase{"Metres", 2, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintWindowTest, TheDialogOpensAsDesignedAndItsOptionsEnableTheirBoxes)
+{
+    frmStampa& d = dialog();
+    EXPECT_EQ(d.Caption(), QStringLiteral(" Stampa"));
+    EXPECT_EQ(d(QStringLiteral("Option1"), 0).Value(), 1);
+    EXPECT_EQ(d(QStringLiteral("Option3"), 1).Value(), 1);
+    EXPECT_EQ(d(QStringLiteral("Combo1"), 0).Text(), QStringLiteral("2000"));
+    EXPECT_EQ(d(QStringLiteral("Combo1"), 1).Text(), QStringLiteral("m    (1000)")); // no unit chosen yet
+    EXPECT_FALSE(d(QStringLiteral("Combo1"), 0).Enabled());
+    EXPECT_FALSE(d(QStringLiteral("Option3"), 2).Visible());
+    EXPECT_FALSE(d(QStringLiteral("Frame1"), 1).Visible());
+    EXPECT_EQ(d(QStringLiteral("Check2")).Value(), 1);
+
+    click(d, "Option3", 0);
+    EXPECT_TRUE(d(QStringLiteral("Combo1"), 0).Enabled());
+    EXPECT_TRUE(d(QStringLiteral("Label1"), 0).Enabled());
+    click(d, "Option3", 1);
+    EXPECT_FALSE(d(QStringLiteral("Combo1"), 0).Enabled());
+    EXPECT_EQ(d(QStringLiteral("Check1"), 1).Value(), 0);
+    EXPECT_FALSE(d(QStringLiteral("Check1"), 1).Enabled());
+
+    click(d, "Check1", 2); // "Intestazione"
+    EXPECT_TRUE(d(QStringLiteral("Text1")).Visible());
+    EXPECT_TRUE(d(QStringLiteral("Command1"), 0).Enabled());
+    EXPECT_TRUE(d(QStringLiteral("Check1"), 6).Enabled());
+    click(d, "Check1", 2);
+    EXPECT_FALSE(d(QStringLiteral("Text1")).Visible());
+    EXPECT_FALSE(d(QStringLiteral("Check1"), 3).Enabled());
+}
+
+TEST_F(PrintWindowTest, TheChoicesAsTheJobReadsThem)
+{
+    frmStampa& d = dialog();
+    click(d, "Option3", 0);
+    const struct {
+        const char* scale;
+        const char* unit;
+        double expectedScale, expectedUnit;
+        const char* message; // none: accepted
+    } cases[] = {
+        {"100", "m    (1000)", 100, 1000, nullptr},
+        {"0,5", "M", 0.5, 1000, nullptr}, // a unit found by its name, in any case
+        {"50", "cm", 50, 10, nullptr},
+        {"50", "2,5", 50, 2.5, nullptr}, // a number of millimetres
+        {"0", "m    (1000)", 0, 0, "Il fattore di scala foglio non può essere minore di 1."},
+        {"-5", "m    (1000)", 0, 0, "Il fattore di scala foglio non può essere minore di 1."},
+        {"cento", "m    (1000)", 0, 0, "Il fattore di scala foglio non può essere minore di 1."},
+        {"100", "piedi", 0, 0, "La percentuale dell'unità di disegno comparata al mm non può essere minore di 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scale) + " " + c.unit);
+        messages.Clear();
+        d(QStringLiteral("Combo1"), 0).SetText(QString::fromUtf8(c.scale));
+        d(QStringLiteral("Combo1"), 1).SetText(QString::fromUtf8(c.unit));
+        const auto choices = d.leggiScelte();
+        if (!c.message) {
+            ASSERT_TRUE(choices.has_value());
+            EXPECT_EQ(choices->fit, PageFit::AtScale);
+            EXPECT_DOUBLE_EQ(choices->scale, c.expectedScale);
+            EXPECT_DOUBLE_EQ(choices->unitMm, c.expectedUnit);
+            EXPECT_TRUE(messages.Shown().empty());
+        } else {
+            EXPECT_FALSE(choices.has_value());
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].prompt, QString::fromUtf8(c.message));
+            EXPECT_EQ(messages.Shown()[0].title, QStringLiteral("Meridano"));
+        }
+    }
+
+    // The header: only with a text that is not blank, with its font and style.
+    d(QStringLiteral("Combo1"), 1).SetText(QStringLiteral("m    (1000)"));
+    click(d, "Check1", 2);
+    d(QStringLiteral("Text1")).SetText(QStringLiteral("   "));
+    EXPECT_FALSE(d.leggiScelte()->header.has_value());
+    d(QStringLiteral("Text1")).SetText(QStringLiteral("TEST"));
+    click(d, "Check1", 6);
+    const auto header = d.leggiScelte()->header;
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->text, "TEST");
+    EXPECT_EQ(header->font, "Arial");
+    EXPECT_EQ(header->points, 20);
+    EXPECT_TRUE(header->frame);
+    EXPECT_FALSE(header->bold);
+}
+
+TEST_F(PrintWindowTest, ARefusedScaleSendsNothingAndKeepsTheDialog)
+{
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    d.show();
+    click(d, "Option3", 0);
+    d(QStringLiteral("Combo1"), 0).SetText(QStringLiteral("0"));
+    click(d, "Command1", 1);
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(printers.shown(), 0);
+    EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(PrintWindowTest, APickedWindowPrintsOnlyWhenBothCornersWereGivenAndIsKept)
+{
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    click(d, "Option1", 2);
+    points.point(1, 1);
+    points.cancel();
+    click(d, "Command1", 1);
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_EQ(printers.shown(), 0); // nothing printed
+    EXPECT_FALSE(planPrintSettings().finestraScelta);
+
+    points.point(2, 1);
+    points.point(2, 4); // no width
+    click(d, "Command1", 1);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("larghezza")));
+    EXPECT_EQ(printers.shown(), 0);
+    EXPECT_FALSE(planPrintSettings().finestraScelta);
+
+    // The window kept is printed without asking again; reloading the dialog forgets it.
+    points.point(0, 0);
+    points.point(5, 5);
+    printers.pdf(pdf("picked.pdf"));
+    click(d, "Command1", 1);
+    EXPECT_TRUE(QFile::exists(pdf("picked.pdf")));
+    EXPECT_TRUE(planPrintSettings().finestraScelta);
+    const size_t asked = points.requests().size();
+    click(d, "Command1", 1); // the printer chosen before, the window kept
+    EXPECT_EQ(points.requests().size(), asked);
+    EXPECT_EQ(printers.shown(), 1);
+
+    click(d, "Command1", 5); // "&Annulla"
+    EXPECT_FALSE(d.IsLoaded());
+    EXPECT_EQ(beeps.Count(), 2);
+    dialog();
+    EXPECT_FALSE(planPrintSettings().finestraScelta);
+    EXPECT_FALSE(planPrintSettings().stampante);
+}
+
+TEST_F(PrintWindowTest, ACancelledPrinterDialogPrintsNothing)
+{
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    printers.cancel();
+    click(d, "Command1", 1);
+    EXPECT_EQ(printers.shown(), 1);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_FALSE(planPrintSettings().stampante);
+}
+
+TEST_F(PrintWindowTest, ThePreviewShowsThePageAndPrintsIt)
+{
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    click(d, "Option1", 1);
+    printers.pdf(pdf("preview.pdf"));
+    QImage seen;
+    modals.On(QStringLiteral("frmAnteprimaDWG"), [&](forms::Form& f) {
+        auto& preview = static_cast<frmAnteprimaDWG&>(f);
+        EXPECT_EQ(preview.Caption(), QStringLiteral("Print settings"));
+        seen = preview.immagine();
+        click(preview, "Stampa");
+        EXPECT_EQ(preview.retval, 0);
+    });
+    click(d, "Command1", 2);
+    ASSERT_FALSE(seen.isNull());
+    const PlanPrintSettings& s = planPrintSettings();
+    EXPECT_NEAR(static_cast<double>(seen.height()) / seen.width(), s.rapportoPagina, 0.01);
+    EXPECT_EQ(seen.height(), frmAnteprimaDWG::kAltezzaPagina);
+    EXPECT_FALSE(inkBounds(seen).isEmpty());
+    // The page printed from the preview is the page previewed: the drawing in the same place.
+    const QImage page = renderPdf(pdf("preview.pdf"));
+    ASSERT_FALSE(page.isNull());
+    const QRect a = inkBounds(seen), b = inkBounds(page);
+    const double printableWidthPx = s.larghezzaPagina * kPdfDpi / 25.4;
+    EXPECT_NEAR(static_cast<double>(a.width()) / seen.width(), b.width() / printableWidthPx, 0.02);
+    EXPECT_NEAR(static_cast<double>(a.height()) / a.width(), static_cast<double>(b.height()) / b.width(), 0.03);
+    EXPECT_EQ(printers.shown(), 1);
+}
+
+TEST_F(PrintWindowTest, PreviewingAPickedWindowBringsTheDialogBack)
+{
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    click(d, "Option1", 2);
+    printers.pdf(pdf("unused.pdf"));
+    int dialogShown = 0, previews = 0;
+    modals.On(QStringLiteral("frmStampa"), [&](forms::Form& f) {
+        ++dialogShown;
+        f.hide(); // the user goes on printing: the dialog stays loaded
+    });
+    modals.On(QStringLiteral("frmAnteprimaDWG"), [&](forms::Form&) { ++previews; });
+    points.point(0, 0);
+    points.point(4, 4);
+    click(d, "Command1", 2);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_TRUE(planPrintSettings().finestraScelta);
+    EXPECT_EQ(planPrintSettings().stampaX2, 4);
+
+    points.cancel(); // a new pick cancelled: no preview, the window kept before stays
+    click(d, "Command1", 2);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(beeps.Count(), 1);
+    EXPECT_TRUE(planPrintSettings().finestraScelta);
+}
+
+TEST_F(PrintWindowTest, ThePrintCommandShowsTheDialogOnlyWithAPlan)
+{
+    StampaPianta();
+    EXPECT_EQ(modals.Ran(), QStringList{QStringLiteral("frmStampa")});
+    cad().schema = nullptr;
+    StampaPianta();
+    EXPECT_EQ(modals.Ran().size(), 1);
+    cad().schema = engine.get();
+}
+
+class PenTableWindowTest : public PrintWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        PrintWindowTest::SetUp();
+        pens = &Windows::Get<frmPenne>();
+        pens->Load();
+    }
+    QListWidget& list() { return pens->lista(); }
+    void select(std::initializer_list<int> pensToSelect)
+    {
+        list().clearSelection();
+        for (int pen : pensToSelect)
+            list().item(pen - 1)->setSelected(true);
+    }
+    QString width(int pen) { return frmPenne::spessoreRiga(list().item(pen - 1)->text()); }
+    forms::Control& box() { return (*pens)(QStringLiteral("TxtNumPenna")); }
+    frmPenne* pens = nullptr;
+};
+
+TEST_F(PenTableWindowTest, EveryPenIsListedWithItsColourAndDrawnWidth)
+{
+    EXPECT_EQ(pens->Caption(), QStringLiteral("  Spessore delle penne"));
+    ASSERT_EQ(list().count(), 255);
+    int r = 0, g = 0, b = 0;
+    engine->GetPenColor(1, r, g, b);
+    EXPECT_EQ(list().item(0)->text(), QStringLiteral("\t1\t%1\tDisegno").arg(frmPenne::nomeColore(r, g, b)));
+    EXPECT_EQ(frmPenne::nomeColore(255, 0, 0), QStringLiteral("ROSSO"));
+    EXPECT_EQ(frmPenne::nomeColore(0, 0, 128), QStringLiteral("BLUE SCURO"));
+    EXPECT_EQ(frmPenne::nomeColore(128, 128, 128), QStringLiteral("RGB(128,128,128)"));
+
+    select({3});
+    EXPECT_EQ((*pens)(QStringLiteral("LblColor")).Caption(), QStringLiteral("Colore"));
+    select({3, 4});
+    EXPECT_TRUE((*pens)(QStringLiteral("LblColor")).Caption().isEmpty());
+}
+
+TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
+{
+    struct ItalianLocale {
+        QLocale previous;
+        ItalianLocale() { QLocale::setDefault(QLocale(QLocale::Italian)); }
+        ~ItalianLocale() { QLocale::setDefault(previous); }
+    };
+    std::optional<ItalianLocale> italian(std::in_place);
+    select({3});
+    click(*pens, "OptCustom");
+    EXPECT_EQ(width(3), QStringLiteral("0.25")); // "Personalizza" starts at 0.25
+    EXPECT_TRUE(box().Enabled());
+    box().SetText(QStringLiteral("0,5"));
+    EXPECT_EQ(width(3), QStringLiteral("0,5"));
+    select({7});
+    box().SetText(QStringLiteral("1.4"));
+    EXPECT_EQ(width(7), QStringLiteral("1.4"));
+
+    // Wrong widths are refused and change nothing.
+    box().SetText(QStringLiteral("abc"));
+    box().SetText(QStringLiteral("0"));
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[0].prompt, QStringLiteral("Attenzione! Inserire solo valori numerici"));
+    EXPECT_EQ(messages.Shown()[1].prompt, QStringLiteral("Attenzione! Inserire un valore maggiore di zero"));
+    EXPECT_EQ(width(7), QStringLiteral("1.4"));
+
+    click(*pens, "CmdOK");
+    italian.reset();
+    EXPECT_FALSE(pens->IsLoaded());
+    EXPECT_EQ(penTable().widthMm(3), 0.5);
+    EXPECT_EQ(penTable().widthMm(7), 1.4);
+    EXPECT_EQ(penTable().widthMm(4), std::nullopt);
+
+    // It opens again with the table's widths.
+    pens->Load();
+    EXPECT_EQ(width(3), QStringLiteral("0.5"));
+    EXPECT_EQ(width(4), QStringLiteral("Disegno"));
+}
+
+TEST_F(PenTableWindowTest, AllPensBackToDrawnAndClosingWithoutOkChangesNothing)
+{
+    penTable().setWidthMm(5, 0.7);
+    pens->Unload();
+    pens->Load();
+    click(*pens, "CmdSelectAll");
+    EXPECT_EQ(list().selectedItems().size(), 255);
+    click(*pens, "OptCustom");
+    EXPECT_EQ(width(200), QStringLiteral("0.25"));
+    click(*pens, "OptDisegno");
+    EXPECT_EQ(width(5), QStringLiteral("Disegno"));
+    EXPECT_FALSE(box().Enabled());
+    pens->Unload(); // closed, not confirmed
+    EXPECT_EQ(penTable().widthMm(5), 0.7);
+
+    pens->Load();
+    click(*pens, "CmdSelectAll");
+    click(*pens, "OptDisegno");
+    click(*pens, "CmdOK");
+    EXPECT_EQ(penTable().widthMm(5), std::nullopt);
+}
+
+} // namespace
