@@ -7,7 +7,8 @@ ClicRigaCorrente::ClicRigaCorrente(QAbstractItemView& view, std::function<void(i
     : QObject(&view), view_(view), clic_(std::move(clic))
 {
     // The press is seen before the view makes the pressed row current.
-    view.viewport()->installEventFilter(this);
+    viewport_ = view.viewport();
+    viewport_->installEventFilter(this);
     connect(&view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.row() == rigaAllaPressione_)
             clic_(index.row());
@@ -16,7 +17,9 @@ ClicRigaCorrente::ClicRigaCorrente(QAbstractItemView& view, std::function<void(i
 
 bool ClicRigaCorrente::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_.viewport() && event->type() == QEvent::MouseButtonPress)
+    // Only the event's kind is looked at first: the filter also sees events while the view is
+    // being destroyed.
+    if (event->type() == QEvent::MouseButtonPress && watched == viewport_)
         rigaAllaPressione_ = view_.currentIndex().isValid() ? view_.currentIndex().row() : -1;
     return QObject::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@ class ClicRigaCorrente : public QObject
 
   private:
     QAbstractItemView& view_;
+    QObject* viewport_ = nullptr;
     std::function<void(int)> clic_;
     int rigaAllaPressione_ = -1; // the current row when the button went down
 };

@@ -4,6 +4,7 @@
 #include "core/Avvisi.h"
 #include "core/CaptionedControls.h"
 #include "core/clsTraduzioni.h"
+#include "core/browser/SuperficieVista.h"
 #include "core/import/ImportaProgetto.h"
 #include "core/import/SceltaCartella.h"
 #include "core/import/clsAggiornamentoDatabase.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QWidget>
 
 namespace
 {
@@ -50,7 +52,19 @@ frmInport::frmInport() : forms::Form(QStringLiteral("frmInport"), 8790, 8880)
     buildControls();
 }
 
-frmInport::~frmInport() = default;
+frmInport::~frmInport()
+{
+    rilasciaVista();
+}
+
+void frmInport::rilasciaVista()
+{
+    if (!superficie_)
+        return;
+    // The drawing view goes with its engine: the control gets a blank stand-in first.
+    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(new QWidget);
+    superficie_.reset();
+}
 
 void frmInport::buildControls()
 {
@@ -94,8 +108,13 @@ void frmInport::OnLoad()
     (*this)(QStringLiteral("txtPath")).SetText(QDir::toNativeSeparators(QDir(percorsoApp).absolutePath()));
     ordine_ = kOrdineProgetti;
     grvtemp_ = std::make_unique<grvocx::Grvocx>();
+    // The imported layers are drawn on a real view, at the window each layer was saved with.
+    superficie_ = std::make_unique<SuperficieVista>(*grvtemp_);
+    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(superficie_->widget());
     cad_ = std::make_unique<clsGRAVIK>();
     cad_->schema = grvtemp_.get();
+    cad_->view = superficie_->vista();
+    finestraMostrata_ = {};
     copiatore_ = std::make_unique<clsAggiornamentoDatabase>();
     finestra_ = {};
     traduzioni->Traduzioni(*this);
@@ -112,6 +131,7 @@ void frmInport::OnUnload()
     svuotaElenco();
     copiatore_.reset();
     cad_.reset();
+    rilasciaVista();
     grvtemp_.reset();
 }
 
@@ -196,6 +216,10 @@ import.eventiInSospeso = [] { forms::DoEvents();
 import.finestraVista = [this](double xMin, double yMin, double xMax, double yMax) { finestra_ = {};
 finestra_.add({xMin, yMin});
 finestra_.add({xMax, yMax});
+if (superficie_) {
+    superficie_->zoomWindow(xMin, yMin, xMax, yMax);
+    finestraMostrata_ = grvtemp_->viewWindow();
+}
 }
 ;
 

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QPlainTextEdit>
 
 #include <QApplication>
@@ -352,6 +353,9 @@ TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)
              QStringLiteral("05/03/2024"));
     frmOpen& b = apri();
     nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    layers(b).setCurrentRow(0); // the first preview makes the layer's files
+    b.anteprima().chiudiFoglio();
+    layers(b).setCurrentRow(-1);
     const QStringList files = fileDi(idLayer(QStringLiteral("100"), QStringLiteral("P1")));
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) { // every drawing file of the layer damaged
@@ -540,3 +544,39 @@ TEST_F(BrowserRoadTest, LaterCommandsSayTheyAreNotAvailableInBothLanguages)
 }
 
 } // namespace
+
+// Pictures for looking at them: the browser opened a second time, and the question before a
+// layer is deleted as the Italian user sees it (Qt's own message box, answered with Enter).
+// Runs only when TESMOCAD_SCREENSHOTS names a folder (under xvfb-run with the xcb platform).
+TEST_F(BrowserRoadTest, Screenshots)
+{
+    const QString cartella = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (cartella.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
+    QDir().mkpath(cartella);
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    apri().Unload();
+    frmOpen& b = apri();
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Piano terra"), 2);
+    layers(b).setCurrentRow(0);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    b.grab().save(cartella + QStringLiteral("/browser_seconda_apertura.png"));
+
+    forms::SetMessageBoxes(nullptr); // Qt's own box
+    bool vista = false;
+    QTimer::singleShot(500, [&] {
+        QWidget* domanda = QApplication::activeModalWidget();
+        if (!domanda)
+            return;
+        vista = true;
+        domanda->grab().save(cartella + QStringLiteral("/domanda_elimina_layer.png"));
+        QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(domanda, &invio);
+    });
+    premi(b, QStringLiteral("cmdDelLayers"));
+    forms::SetMessageBoxes(&messages);
+    EXPECT_TRUE(vista);
+    EXPECT_EQ(voci(b), QStringList({"P1: Piano terra"})); // Enter answered No
+}

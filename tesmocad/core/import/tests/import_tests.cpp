@@ -172,6 +172,12 @@ TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
     EXPECT_EQ(w(QStringLiteral("lbLayer")).Caption(), messaggio("Avv15") + QStringLiteral(" P1"));
     EXPECT_EQ(w.finestraGrvtemp().minX, -5);
     EXPECT_EQ(w.finestraGrvtemp().maxY, 25);
+    // The drawing view showed that window (widened to the view's proportions).
+    const grvocx::Box shown = w.finestraMostrata();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.minX, -5 + 1e-9);
+    EXPECT_GE(shown.maxY, 25 - 1e-9);
+    EXPECT_LT(shown.maxX - shown.minX, 1000); // the layer's window, not a default one
 
     auto db = targetDb();
     auto project = db->OpenRecordset(QStringLiteral("SELECT * FROM Progetti WHERE codProgetto = 'VR01'"));

@@ -25,8 +25,8 @@ TEST_F(LayerBuildingTest, SlotsStayPackedAndCodesUnique)
     }
     edificio->setLayer("B");
     EXPECT_EQ(edificio->DescrizioneLayer(), "B: ");
-    ASSERT_TRUE(edificio->saveLayer()); // no view: the shown window is stored as 0
-    EXPECT_EQ(edificio->curLayer->ViewXMax, 0);
+    ASSERT_TRUE(edificio->saveLayer()); // no view: the engine's own window is stored
+    EXPECT_EQ(edificio->curLayer->ViewXMax, engine->viewWindow().maxX);
     EXPECT_EQ(edificio->DescrizioneLayer(), "B: B");
     // Still no view, but a window chosen on the engine (a zoom): that window is stored.
     engine->ZoomWindow(10, 20, 110, 220);

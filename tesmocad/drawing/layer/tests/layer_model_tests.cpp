@@ -193,7 +193,7 @@ TEST(LayerFileNames, SevenDigitsAtLeast)
 TEST_F(LayerModelTest, EditingAUnitWhoseBlockIsGoneDrawsItAgainForTheSameUnit)
 {
     clsIndoorUnit& unit = placeUnit(*layer, 4, 4);
-    const QString id = unit.IDGrafico;
+    QString id = unit.IDGrafico; // Cancella takes it by reference
     // A network drawn from this unit: its id is the unit's id.
     ASSERT_TRUE(layer->addReteC_Bus(id, QStringLiteral("C-Bus")));
     unit.IDCanBus = id;
