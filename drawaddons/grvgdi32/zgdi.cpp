@@ -1,6 +1,8 @@
 // Construction, clipping of segments, lines and pen moves, line types, arcs and outlines.
 #include "grvgdi32/zgdi.h"
 
+#include "grvgdi32/device_units.h"
+
 #include <cmath>
 
 namespace grvgdi
@@ -8,12 +10,6 @@ namespace grvgdi
 
 namespace
 {
-
-// Device coordinates from doubles: add 0.5 and cut toward zero.
-int32_t device(double v)
-{
-    return static_cast<int32_t>(v + 0.5);
-}
 
 DeviceRect widened(DeviceRect r)
 {
@@ -128,16 +124,16 @@ void ZGDI::ZLine(double x1, double y1, double x2, double y2)
 {
     if (!device_ || !ZClip(x1, y1, x2, y2))
         return;
-    device_->moveTo({device(x1), device(y1)});
-    device_->lineTo({device(x2), device(y2)});
+    device_->moveTo({toDeviceUnit(x1), toDeviceUnit(y1)});
+    device_->lineTo({toDeviceUnit(x2), toDeviceUnit(y2)});
 }
 
 void ZGDI::ZLine2(double x1, double y1, double x2, double y2)
 {
     if (!device_ || !ZClip(x1, y1, x2, y2))
         return;
-    dash_.MoveTo(device(x1), device(y1));
-    dash_.LineTo(device(x2), device(y2));
+    dash_.MoveTo(toDeviceUnit(x1), toDeviceUnit(y1));
+    dash_.LineTo(toDeviceUnit(x2), toDeviceUnit(y2));
 }
 
 void ZGDI::ZLineExt(double x1, double y1, double x2, double y2)
@@ -148,23 +144,23 @@ void ZGDI::ZLineExt(double x1, double y1, double x2, double y2)
 void ZGDI::ZMoveTo(double x, double y)
 {
     if (device_)
-        device_->moveTo({device(x), device(y)});
+        device_->moveTo({toDeviceUnit(x), toDeviceUnit(y)});
 }
 
 void ZGDI::ZMoveTo2(double x, double y)
 {
-    dash_.MoveTo(device(x), device(y));
+    dash_.MoveTo(toDeviceUnit(x), toDeviceUnit(y));
 }
 
 void ZGDI::ZLineTo(double x, double y)
 {
     if (device_)
-        device_->lineTo({device(x), device(y)});
+        device_->lineTo({toDeviceUnit(x), toDeviceUnit(y)});
 }
 
 void ZGDI::ZLineTo2(double x, double y)
 {
-    dash_.LineTo(device(x), device(y));
+    dash_.LineTo(toDeviceUnit(x), toDeviceUnit(y));
 }
 
 void ZGDI::ZMoveToExt(double x, double y)

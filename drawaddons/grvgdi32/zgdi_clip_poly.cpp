@@ -3,20 +3,13 @@
 // polygon leaves it.
 #include "grvgdi32/zgdi.h"
 
+#include "grvgdi32/device_units.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace grvgdi
 {
-
-namespace
-{
-
-int32_t device(double v)
-{
-    return static_cast<int32_t>(v + 0.5);
-}
-
-} // namespace
 
 bool ZGDI::ZCalcSplitPoint(int side, const GRVGDI_POINT& p, const GRVGDI_POINT& q, GRVGDI_POINT& point,
                            double& t) const
@@ -117,7 +110,7 @@ DevicePoint* ZGDI::ZClipPoly(const GRVGDI_POINT* points, int32_t& count) const
             GRVGDI_POINT split[6];
             const int k = ZSplitEdge(from, to, split);
             for (int i = 0; i + 1 < k; ++i)
-                out.push_back({device(split[i].x), device(split[i].y)});
+                out.push_back({toDeviceUnit(split[i].x), toDeviceUnit(split[i].y)});
         }
     }
     count = static_cast<int32_t>(out.size());

@@ -2,6 +2,8 @@
 // by alignment and clipped as a whole (a text whose box is out of sight is not drawn).
 #include "grvgdi32/zgdi.h"
 
+#include "grvgdi32/device_units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,11 +20,6 @@ constexpr double kGdiHalfTurn = 3.1415925359;
 constexpr double kGdiQuarterTurn = 1.57079626795;
 constexpr double kTextLimit = 16000;
 constexpr int32_t kMeasuringHeight = 1000;
-
-int32_t device(double v)
-{
-    return static_cast<int32_t>(v + 0.5);
-}
 
 // The text's first length characters, never past its end.
 std::string_view textOf(const char* text, int32_t length)
@@ -141,7 +138,7 @@ void ZGDI::ZTextExt(int16_t alignment, DeviceColor color, double x, double y, do
     const TextAlign previousAlign = device_->setTextAlign(alignment == 1   ? TextAlign::Center
                                                           : alignment == 2 ? TextAlign::Right
                                                                            : TextAlign::Left);
-    const DevicePoint at{device(rx), device(ry)};
+    const DevicePoint at{toDeviceUnit(rx), toDeviceUnit(ry)};
     if (filled) {
         device_->setBackgroundMode(BackgroundMode::Transparent);
         device_->fillText(at, text, color);

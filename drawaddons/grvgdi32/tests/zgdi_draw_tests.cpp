@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,9 @@ TEST(ZGDILines, SolidLinesAreClippedBeforeTheyReachTheDevice)
     z.ZMoveTo(-5000.4, 2);
     z.ZLineTo(3, 4);
     EXPECT_EQ(d.segments.back(), (RecordingDevice::Segment{{-4999, 2}, {3, 4}, {}}));
+    // Beyond the device's integer range they stop at its ends.
+    z.ZMoveTo(1e12, -1e12);
+    EXPECT_EQ(d.moves.back(), (DevicePoint{INT32_MAX, INT32_MIN}));
 }
 
 TEST(ZGDILines, LineTypesSwitchBetweenSolidAndDashedRoutines)

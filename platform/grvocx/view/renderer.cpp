@@ -142,6 +142,13 @@ class Pass
         }
         lines_.append(QLineF(a, b));
     }
+    // The ellipse about c lies wholly inside the primitives' clip box.
+    bool insideClip(QPointF c, double rx, double ry) const
+    {
+        const grvgdi::DeviceRect& box = gdi_->clipBox();
+        rx = std::abs(rx), ry = std::abs(ry);
+        return c.x() - rx >= box.left && c.x() + rx <= box.right && c.y() - ry >= box.top && c.y() + ry <= box.bottom;
+    }
     void identityTransform()
     {
         if (!p_.transform().isIdentity())
@@ -164,8 +171,11 @@ class Pass
     {
         if (r.is(kind::Line)) {
             deviceLine(m.map(QPointF(r.vx1, r.vy1)), m.map(QPointF(r.vx2, r.vy2)));
-        } else if (gdi_ && (r.is(kind::Circle) || r.is(kind::Arc)) && m.m12() == 0 && m.m21() == 0) {
-            // Not turned: an ellipse of the device's axes, in chords.
+        } else if (gdi_ && (r.is(kind::Circle) || r.is(kind::Arc)) && m.m12() == 0 && m.m21() == 0 &&
+                   !insideClip(m.map(QPointF(r.vx1, r.vy1)), r.rad * m.m11(), r.rad * m.m22())) {
+            // Not turned and reaching past the clip box: an ellipse of the device's axes in
+            // clipped chords. One wholly in sight needs no clipping and is drawn as a true
+            // curve below, which keeps a plot with thousands of unit symbols small and fast.
             identityTransform();
             const QPointF c = m.map(QPointF(r.vx1, r.vy1));
             const double rx = r.rad * m.m11(), ry = r.rad * m.m22();

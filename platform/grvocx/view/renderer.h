@@ -11,7 +11,8 @@
 // With device primitives (paper), lines, outlines, arcs and circles go through the clipped
 // primitives of grvgdi32: coordinates are clipped before they reach the device, line styles
 // become its line types (dashes stepped in device pixels, the pattern running on along an
-// outline), arcs and circles are drawn in 10-degree chords. Texts and solids stay Qt's.
+// outline), arcs and circles reaching past the clip box are drawn in clipped 10-degree chords.
+// Arcs and circles wholly in sight, texts and solids stay Qt's.
 #pragma once
 
 #include "grvocx/grvocx.h"

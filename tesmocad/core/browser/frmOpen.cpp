@@ -8,7 +8,6 @@
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
-#include "core/layers/MessaggiCopia.h"
 #include "core/modPrincipale.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
@@ -135,8 +134,7 @@ void frmOpen::buildControls()
     print.SetVisible(false);
 
     button(QStringLiteral("cmdNewLayer"), QStringLiteral("NEW"), "d29", 5520, [this] { nuovoLayer(); });
-    button(QStringLiteral("cmdWizard"), QStringLiteral("WIZARD"), "d30", 6060,
-           [] { MessaggiCopia::nonDisponibile(); });
+    button(QStringLiteral("cmdWizard"), QStringLiteral("WIZARD"), "d30", 6060, [this] { wizard(); });
     button(QStringLiteral("cmdLayerData"), QStringLiteral("Layer data"), "d23", 6600,
            [this] { datiLayer(); });
     button(QStringLiteral("cmdSaveLayer"), QStringLiteral("Save layer as"), "d22", 7140,
@@ -196,6 +194,8 @@ QListWidget& frmOpen::listaLayer() const
 
 void frmOpen::esegui(const std::function<void()>& comando)
 {
+    if (occupato_)
+        return;
     try {
         comando();
     } catch (const std::exception& errore) {

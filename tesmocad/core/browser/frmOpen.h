@@ -41,6 +41,8 @@ class frmOpen : public forms::Form
 
   protected:
     void OnLoad() override;
+    // Refused while a plant is being created.
+    bool OnQueryUnload() override { return !occupato_; }
     void OnUnload() override;
 
   private:
@@ -85,6 +87,11 @@ class frmOpen : public forms::Form
     // frmOpen_apriLayer.cpp: Open layer, the road into the plan window.
     void apriLayer();
 
+    // frmOpen_wizard.cpp: WIZARD, a new layer filled with a plant; a layer whose plant was not
+    // made (cancelled, stopped, faulty, failed) is deleted again with its rows and files.
+    void wizard();
+    void scartaLayerNuovo(const QString& codice);
+
     QTableWidget& griglia() const;
     QListWidget& listaLayer() const;
 
@@ -92,4 +99,5 @@ class frmOpen : public forms::Form
     std::unique_ptr<ElencoProgetti> elenco_;
     QString progettoSelezionato_;
     bool riempiendo_ = false; // the grid or a list is being filled by the window itself
+    bool occupato_ = false;   // a plant is being created: the commands wait
 };

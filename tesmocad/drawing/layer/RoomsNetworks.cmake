@@ -14,6 +14,7 @@ tesmocad_add_test(NAME layer_plant_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/rooms_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/networks_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/check_tests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/impianto_tests.cpp
   LIBS tesmocad_drawing tesmocad_core tesmocad_plan)
 
 # Room division on the real polygon-split control.

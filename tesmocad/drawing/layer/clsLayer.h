@@ -35,6 +35,9 @@ class Database;
 }
 class clsBuffer;
 class clsGRAVIK;
+class MessageLine;
+class PlantDialogs;
+class ProgressBar;
 class clsIndoorUnit;
 class clsLocale;
 class clsReti;
@@ -314,4 +317,27 @@ private:
 
     LimitiReti limiti_;
     std::vector<std::unique_ptr<clsMasterControl>> vMasterControl_;
+
+    // ===== Automatic plant creation (clsLayer_impianto.cpp) =====================================
+public:
+    // Where the creation reports its progress; set by the caller before CreaImpianto, released
+    // by it afterwards. Not owned; either may be none.
+    MessageLine* txtWizard = nullptr;
+    ProgressBar* PB = nullptr;
+
+    // Fills this new, empty layer with a plant from the wizard answers in the buffer: units zone
+    // by zone, their C-Bus/RS485 and t-LAN networks, serial cards and user interfaces, then runs
+    // the network check and shows its report. True when the check found no fault.
+    // A run that cannot go on (a dialog cancelled, answers beyond what a layer holds) stops at
+    // once, tells the user, shows no report and returns false with impiantoInterrotto() true;
+    // the caller discards the layer. Only the layer in memory and its drawing change; the
+    // caller saves.
+    bool CreaImpianto(clsBuffer& buffer, PlantDialogs& dialoghi);
+    bool impiantoInterrotto() const { return impiantoInterrotto_; }
+    // Units of zones 1 to m (entry 0 unused): each zone takes the whole part of n / m, the last
+    // one the rest. Empty but for entry 0 when m < 1.
+    static std::vector<int> dimensioniZone(int n, int m);
+
+private:
+    bool impiantoInterrotto_ = false;
 };

@@ -2,12 +2,10 @@
 
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
-#include "core/layers/MessaggiCopia.h"
 #include "core/modPrincipale.h"
-#include "forms/dialogs.h"
-#include "forms/form.h"
 #include "output/bom/clsPrint_Tesmo.h"
 #include "output/bom/frmPrint.h"
+#include "output/printing/frmStampa.h"
 #include "output/wiring/frmWiring.h"
 #include "plan/dialogs/frmLocale.h"
 #include "plan/dialogs/frmPipeLenght.h"
@@ -15,24 +13,6 @@
 #include "plan/dialogs/frmReti.h"
 #include "plan/dialogs/frmUE.h"
 #include "plan/dialogs/frmUI.h"
-
-namespace
-{
-
-// A window this build does not hold yet. The user is told; a scripted runner plays a stand-in
-// of that name, so that tests drive the plan window's side of the dialog already.
-void nonDisponibile(const QString& nomeFinestra)
-{
-    esitoDialogo = QStringLiteral("Annulla");
-    if (!forms::InstalledModalRunner()) {
-        MessaggiCopia::nonDisponibile();
-        return;
-    }
-    forms::Form standIn(nomeFinestra, 4800, 3600);
-    standIn.ShowModal();
-}
-
-} // namespace
 
 namespace FinestreCollegate
 {
@@ -114,7 +94,7 @@ void mostraReport(const QString& progetto, const QString& layer)
 
 void mostraStampaPianta()
 {
-    nonDisponibile(QStringLiteral("frmStampa"));
+    StampaPianta();
 }
 
 } // namespace FinestreCollegate

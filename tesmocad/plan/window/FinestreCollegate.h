@@ -2,11 +2,8 @@
 // network dialogs, the network check report, the pipe lengths, the wiring window, the printed
 // report and the plan print dialog. Each is shown modally; the dialogs leave their result in the
 // global buffer and esitoDialogo, which the plan window reads afterwards.
-//
-// This is the one place that knows which of them this build holds. A window the build does not
-// hold yet answers "not available" to the user and leaves esitoDialogo "Annulla"; under a
-// scripted modal runner (tests) a stand-in window of the same name is run instead, so that the
-// script plays the dialog by its name.
+// The data dialogs start from "Annulla", so that a dialog that does not open leaves no stale
+// "Conferma" behind.
 #pragma once
 
 #include <QString>
@@ -32,7 +29,7 @@ void mostraPipeLenght();
 void mostraWiring(const QString& progetto, const QString& layer);
 // The printed report of one layer: the bill of materials is built, then shown.
 void mostraReport(const QString& progetto, const QString& layer);
-// The plan print dialog.
+// The plan print dialog (the caller whitens the drawing around it).
 void mostraStampaPianta();
 
 } // namespace FinestreCollegate

@@ -7,6 +7,16 @@
 #include <cstring>
 #include <new>
 
+namespace
+{
+// The allocation failure of the token buffer, with the text callers have always seen.
+class TokenBufferExhausted : public std::bad_alloc
+{
+  public:
+    const char* what() const noexcept override { return "bad allocation"; }
+};
+} // namespace
+
 TokenIterator::~TokenIterator() { std::free(buffer_); }
 
 void TokenIterator::SetText(const OLECHAR* text)
@@ -29,7 +39,7 @@ void TokenIterator::ensureCapacity(size_t needed)
     const size_t grown = std::max(capacity_ + 100, needed);
     void* block = std::realloc(buffer_, grown * sizeof(OLECHAR));
     if (!block)
-        throw std::bad_alloc();
+        throw TokenBufferExhausted();
     buffer_ = static_cast<OLECHAR*>(block);
     capacity_ = grown;
 }

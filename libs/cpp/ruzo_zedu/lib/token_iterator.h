@@ -24,7 +24,7 @@ class TokenIterator
     std::vector<std::u16string>& Separators() { return separators_; }
 
     // False at the end of the text; otherwise the next token, and whether it is a separator.
-    // Throws std::bad_alloc when the token buffer cannot grow.
+    // Throws std::bad_alloc ("bad allocation") when the token buffer cannot grow.
     bool NextToken(std::u16string& token, bool& isSeparator);
     // The whole pattern stands at `position` (never read past the end); an empty pattern
     // matches everywhere.

@@ -528,21 +528,6 @@ TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
     EXPECT_EQ(colonna(b), QStringList({"B2", "A1"}));
 }
 
-TEST_F(BrowserRoadTest, LaterCommandsSayTheyAreNotAvailableInBothLanguages)
-{
-    progetto(QStringLiteral("A1"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
-    frmOpen& b = apri();
-    for (int16_t lingua : {0, 1}) {
-        traduzioni->linguaVideo = lingua;
-        messages.Clear();
-        premi(b, QStringLiteral("cmdWizard"));
-        ASSERT_EQ(messages.Shown().size(), 1u);
-        EXPECT_TRUE(messages.Shown().front().prompt.contains(lingua == 0 ? QStringLiteral("non è disponibile")
-                                                                         : QStringLiteral("not available")));
-    }
-}
-
 } // namespace
 
 // Pictures for looking at them: the browser opened a second time, and the question before a

@@ -552,6 +552,15 @@ TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
         EXPECT_EQ(layerCode, QStringLiteral("L1"));
         EXPECT_EQ(rows(QStringLiteral("UInterne")), 2) << "saved before the wiring";
 
+        // Plan printing on a white drawing, which then takes its own colour again.
+        const grvocx::Rgb background = p.dbGraf().backgroundColor();
+        grvocx::Rgb whilePrinting;
+        modals.On(QStringLiteral("frmStampa"), [&](forms::Form&) { whilePrinting = p.dbGraf().backgroundColor(); });
+        p(QStringLiteral("mnFiles"), 6).action()->trigger();
+        EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmStampa")));
+        EXPECT_EQ(whilePrinting, (grvocx::Rgb{255, 255, 255}));
+        EXPECT_EQ(p.dbGraf().backgroundColor(), background);
+
         // The printed report and the layer visibility dialog.
         p(QStringLiteral("parFiles"), 7).action()->trigger();
         EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmPrint")));

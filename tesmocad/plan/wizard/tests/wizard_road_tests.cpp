@@ -1,0 +1,301 @@
+// The browser's WIZARD road played through the real windows: new layer data, the five wizard
+// steps, the super-master and unit dialogs, the progress window and the check report; then the
+// layer listed, previewed and stored, also after a restart. A cancel at any step, a stopped run
+// and a plant the check finds faulty leave no layer behind.
+#include "plan/wizard/frmPB.h"
+#include "plan/wizard/frmWizard.h"
+#include "plan/wizard/tests/wizard_hands.h"
+
+#include "core/Windows.h"
+#include "core/browser/AnteprimaLayer.h"
+#include "core/browser/frmOpen.h"
+#include "core/clsEdificio.h"
+#include "core/frmStart.h"
+#include "core/modPrincipale.h"
+#include "core/projects/clsDatiProgetto.h"
+#include "core/projects/clsProgetti.h"
+#include "core/tests/fixture.h"
+#include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
+#include "drawing/layer/clsLayer.h"
+#include "grvocx/grvocx.h"
+#include "plan/clsIndoorUnit.h"
+#include "plan/dialogs/frmRepControllo.h"
+#include "plan/window/frmPianta.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+using namespace wizard_test;
+
+namespace
+{
+
+class WizardRoadTest : public ProgramTest
+{
+  public: // the cases of a table play the user through the fixture
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartServices();
+        clsDatiProgetto record;
+        record.Code = QStringLiteral("100");
+        record.customer = QStringLiteral("ACME");
+        clsProgetti(percorsoApp).addProgetto(record);
+    }
+
+    using ProgramTest::messages;
+    using ProgramTest::modals;
+
+    frmOpen& apri()
+    {
+        frmStart& start = Windows::Get<frmStart>();
+        start.Load();
+        start.EseguiComando(1);
+        frmOpen* browser = Windows::Existing<frmOpen>();
+        if (!browser || !browser->IsLoaded())
+            throw std::runtime_error("Open project showed no browser");
+        return *browser;
+    }
+    static QListWidget& layers(frmOpen& b)
+    {
+        return *static_cast<QListWidget*>(b(QStringLiteral("lstLayer")).widget());
+    }
+    static QStringList voci(frmOpen& b)
+    {
+        QStringList out;
+        for (int i = 0; i < layers(b).count(); ++i)
+            out << layers(b).item(i)->text();
+        return out;
+    }
+    std::shared_ptr<dao::Database> db() const
+    {
+        return dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")));
+    }
+    int conta(const QString& table) const
+    {
+        return db()->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE codProgetto = '100'").arg(table))
+            ->Value(0)
+            .toInt();
+    }
+    QStringList fileLayer() const
+    {
+        return QDir(folder->File(QStringLiteral("Progetti"))).entryList({QStringLiteral("L*")}, QDir::Files);
+    }
+
+    // The windows of the road, played as a user who confirms everything.
+    void nuovoLayer(const QString& code, bool wizardRoad = true)
+    {
+        modals.On(QStringLiteral("frmNewLayer"), [=](forms::Form& w) {
+            EXPECT_NE(w(QStringLiteral("cmdFine")).Visible(), wizardRoad) << "no Quit on the wizard road";
+            type(w, QStringLiteral("txtLayerCode"), code);
+            type(w, QStringLiteral("txtLayerDescription"), QStringLiteral("Piano ") + code);
+            choose(w, QStringLiteral("optUM"), 2);
+            press(w, QStringLiteral("cmdSave"));
+        });
+    }
+    void wizard(const Answers& a)
+    {
+        modals.On(QStringLiteral("frmWizard"), [=](forms::Form& w) { answer(w, a); });
+    }
+    void dialoghi(int superMasterType = 0)
+    {
+        modals.On(QStringLiteral("frmUE"), [=](forms::Form& w) {
+            pickEntry(w, QStringLiteral("cmbSuperMaster"), superMasterType);
+            type(w, QStringLiteral("txtcodUE"), QStringLiteral("SM1"));
+            press(w, QStringLiteral("cmdConferma"));
+        });
+        modals.On(QStringLiteral("frmUI"), [this](forms::Form& w) {
+            ++unitDialogs;
+            press(w, QStringLiteral("cmdConferma"));
+        });
+        modals.On(QStringLiteral("frmRepControllo"), [this](forms::Form& w) {
+            report = static_cast<frmRepControllo&>(w).Testo();
+            const frmPB* pb = Windows::Existing<frmPB>();
+            progressShown = pb && pb->isVisible();
+            progressAtReport = pb ? pb->barra().value() : -1;
+            progressMax = pb ? pb->barra().maximum() : -1;
+        });
+    }
+
+    int unitDialogs = 0;
+    QString report;
+    bool progressShown = false;
+    int progressAtReport = -1, progressMax = -1;
+};
+
+TEST_F(WizardRoadTest, WholeRoadLeavesTheLayerListedPreviewedAndStored)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("W1"));
+    wizard({QStringLiteral("10"), QStringLiteral("3"), 1, 1, 0}); // not centralised, same accessories
+    dialoghi();
+    press(b, QStringLiteral("cmdWizard"));
+
+    EXPECT_EQ(modals.Ran(), QStringList({"frmNewLayer", "frmWizard", "frmUI", "frmRepControllo"}));
+    EXPECT_TRUE(report.contains("t-LAN")) << report.toStdString();
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(progressMax, 11);
+    EXPECT_EQ(progressAtReport, 10);
+    EXPECT_FALSE(Windows::Get<frmPB>().IsLoaded()) << "the progress window goes with the run";
+
+    EXPECT_EQ(voci(b), QStringList({"W1: Piano W1"}));
+    EXPECT_EQ(layers(b).currentRow(), 0);
+    EXPECT_TRUE(b(QStringLiteral("dbPreview")).Visible());
+    const grvocx::DrawingLayer* blocks = b.anteprima().motore().layer(clsGRAVIK::oLayerBlocchi);
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_GE(blocks->records().size(), 10u) << "the preview shows the plant";
+    EXPECT_EQ(conta("UInterne"), 10);
+    EXPECT_EQ(conta("RetiTL"), 3);
+    EXPECT_EQ(conta("Layers"), 1);
+    EXPECT_EQ(edificio->CAD->schema, &b.anteprima().motore()) << "the adapter is back on the preview";
+
+    // After a restart it is all there.
+    Windows::ReleaseAll();
+    RilasciaGlobali();
+    StartServices();
+    frmOpen& again = apri();
+    EXPECT_EQ(voci(again), QStringList({"W1: Piano W1"}));
+    layers(again).setCurrentRow(0);
+    EXPECT_TRUE(again(QStringLiteral("dbPreview")).Visible());
+    clsLayer& layer = *edificio->curLayer;
+    EXPECT_EQ(layer.nUI(), 10);
+    EXPECT_EQ(layer.nRetiTL(), 3);
+    EXPECT_EQ(layer.ui(10).X, 15);
+    EXPECT_EQ(layer.ui(10).Y, -15);
+    EXPECT_GE(again.anteprima().motore().layer(clsGRAVIK::oLayerBlocchi)->records().size(), 10u);
+}
+
+TEST_F(WizardRoadTest, CentralisedPlantAsksTheSuperMasterAndEveryUnit)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("W2"));
+    wizard({QStringLiteral("12"), QStringLiteral("1"), 2, 0, 1}); // centralised, accessories per unit
+    dialoghi(0);
+    press(b, QStringLiteral("cmdWizard"));
+    EXPECT_EQ(unitDialogs, 12);
+    EXPECT_EQ(modals.Ran().front(), "frmNewLayer");
+    EXPECT_EQ(modals.Ran().at(2), "frmUE");
+    EXPECT_EQ(modals.Ran().back(), "frmRepControllo");
+    EXPECT_EQ(voci(b), QStringList({"W2: Piano W2"}));
+    EXPECT_EQ(conta("UInterne"), 13);
+    EXPECT_EQ(conta("RetiCB"), 1);
+    auto rs = db()->OpenRecordset(
+        QStringLiteral("SELECT MyAddress, MyFatherAddress FROM UInterne WHERE codLayer = 'W2' ORDER BY ID"));
+    EXPECT_EQ(rs->Value(0).toInt(), 128);
+}
+
+// Whatever the step the user gives up at, the browser ends as it began: no row, no file, no entry.
+TEST_F(WizardRoadTest, CancelAtAnyStepLeavesNoLayer)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WizardRoadTest&)> script;
+        bool told; // a message says the plant was not made
+    } cases[] = {
+        {"new layer window closed", [](WizardRoadTest& t) { t.modals.On(QStringLiteral("frmNewLayer"), [](forms::Form&) {}); }, false},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (int step = 0; step <= 4; ++step)
+        all.push_back({"wizard cancelled", [step](WizardRoadTest& t) {
+                           t.modals.On(QStringLiteral("frmWizard"), [step](forms::Form& w) {
+                               type(w, QStringLiteral("txtNFC"), QStringLiteral("8"));
+                               type(w, QStringLiteral("txtNZone"), QStringLiteral("2"));
+                               choose(w, QStringLiteral("optInterface"), 1);
+                               choose(w, QStringLiteral("optCentral"), 0);
+                               for (int s = 0; s < step; ++s)
+                                   press(w, QStringLiteral("cmdNav"), Next);
+                               press(w, QStringLiteral("cmdNav"), Cancel);
+                           });
+                       },
+                       false});
+    all.push_back({"super master cancelled", [](WizardRoadTest& t) {
+                       t.wizard({QStringLiteral("8"), QStringLiteral("2"), 1, 0, 0});
+                       t.modals.On(QStringLiteral("frmUE"),
+                                   [](forms::Form& w) { press(w, QStringLiteral("cmdAnnulla")); });
+                   },
+                   true});
+    all.push_back({"fourth unit cancelled", [](WizardRoadTest& t) {
+                       t.wizard({QStringLiteral("8"), QStringLiteral("2"), 1, 1, 1});
+                       t.modals.On(QStringLiteral("frmUI"), [&t](forms::Form& w) {
+                           press(w, ++t.unitDialogs == 4 ? QStringLiteral("cmdAnnulla") : QStringLiteral("cmdConferma"));
+                       });
+                   },
+                   true});
+
+    frmOpen& b = apri();
+    int n = 0;
+    for (const Case& c : all) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
+        unitDialogs = 0;
+        nuovoLayer(QStringLiteral("C%1").arg(n++));
+        dialoghi();
+        c.script(*this);
+        messages.Clear();
+        press(b, QStringLiteral("cmdWizard"));
+        EXPECT_TRUE(voci(b).isEmpty());
+        EXPECT_EQ(conta("Layers"), 0);
+        EXPECT_EQ(conta("UInterne"), 0);
+        EXPECT_TRUE(fileLayer().isEmpty()) << fileLayer().join(' ').toStdString();
+        EXPECT_EQ(edificio->nLayer, 0);
+        EXPECT_EQ(!messages.Shown().empty(), c.told);
+        EXPECT_FALSE(Windows::Get<frmPB>().IsLoaded());
+        EXPECT_NE(edificio->CAD->schema, &Windows::Get<frmPianta>().dbGraf()) << "the plan window is let go";
+    }
+}
+
+TEST_F(WizardRoadTest, ExistingLayersAreNeverTouched)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("A1"), false);
+    press(b, QStringLiteral("cmdNewLayer"));
+    ASSERT_EQ(voci(b), QStringList({"A1: Piano A1"}));
+    const QStringList before = fileLayer();
+
+    // A faulty plant goes again; so does one stopped by a cancel. A1 stays as it was.
+    db()->Execute(QStringLiteral("UPDATE LinitiReti SET MaxLReteTL = 1"));
+    nuovoLayer(QStringLiteral("B1"));
+    wizard({QStringLiteral("6"), QStringLiteral("1"), 1, 1, 0});
+    dialoghi();
+    press(b, QStringLiteral("cmdWizard"));
+    EXPECT_FALSE(report.isEmpty()) << "the user saw the report of the faulty plant";
+    EXPECT_EQ(voci(b), QStringList({"A1: Piano A1"}));
+    EXPECT_EQ(conta("Layers"), 1);
+    EXPECT_EQ(conta("UInterne"), 0);
+    EXPECT_EQ(fileLayer(), before);
+}
+
+TEST_F(WizardRoadTest, BrowserWaitsWhileThePlantIsMade)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("W1"));
+    wizard({QStringLiteral("3"), QStringLiteral("1"), 1, 1, 1});
+    dialoghi();
+    bool stillLoaded = false;
+    modals.On(QStringLiteral("frmUI"), [&](forms::Form& w) {
+        if (++unitDialogs == 2) {
+            // The user clicks the browser's commands and its close box meanwhile.
+            press(b, QStringLiteral("cmdNewLayer"));
+            press(b, QStringLiteral("cmdDelLayers"));
+            b.close();
+            stillLoaded = b.IsLoaded();
+            Windows::Get<frmPB>().close();
+            EXPECT_TRUE(Windows::Get<frmPB>().IsLoaded()) << "the progress window stays";
+        }
+        press(w, QStringLiteral("cmdConferma"));
+    });
+    press(b, QStringLiteral("cmdWizard"));
+    EXPECT_TRUE(stillLoaded);
+    EXPECT_EQ(modals.Ran().count("frmNewLayer"), 1);
+    EXPECT_EQ(voci(b), QStringList({"W1: Piano W1"}));
+    EXPECT_EQ(conta("UInterne"), 3);
+    // Afterwards the commands work again.
+    messages.Clear();
+    press(b, QStringLiteral("cmdDelLayers"));
+    EXPECT_EQ(voci(b), QStringList());
+}
+
+} // namespace
