@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -75,6 +76,29 @@ class BusyCursor
 };
 
 constexpr int kZooms[] = {50, 75, 100, 125, 150, 200};
+
+// A printer: the style has no icon for it.
+QIcon printerIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10));                   // the sheet going in
+    p.setBrush(QColor(120, 130, 140));
+    p.drawRoundedRect(QRectF(3, 11, 26, 12), 3, 3);     // the body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 19, 16, 10));                  // the printed sheet
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    for (int y : {22, 25})
+        p.drawLine(QPointF(11, y), QPointF(21, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(80, 200, 80));
+    p.drawEllipse(QRectF(23, 14, 3, 3));
+    return QIcon(pixmap);
+}
 constexpr double kMmPerInch = 25.4;
 
 }  // namespace
@@ -120,24 +144,24 @@ void Viewer::buildToolbar(QWidget* bar)
 {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 4, 6, 4);
-    auto button = [&](const char* name, QStyle::StandardPixmap icon, const QString& tip) {
+    auto button = [&](const char* name, const QIcon& icon, const QString& tip) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QLatin1String(name));
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(icon);
         b->setToolTip(tip);
         b->setAutoRaise(true);
         row->addWidget(b);
         return b;
     };
-    first_ = button("first", QStyle::SP_MediaSkipBackward, QStringLiteral("First page"));
-    previous_ = button("previous", QStyle::SP_MediaSeekBackward, QStringLiteral("Previous page"));
+    first_ = button("first", style()->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("First page"));
+    previous_ = button("previous", style()->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Previous page"));
     pageLabel_ = new QLabel(bar);
     pageLabel_->setObjectName(QStringLiteral("pageNumber"));
     pageLabel_->setMinimumWidth(70);
     pageLabel_->setAlignment(Qt::AlignCenter);
     row->addWidget(pageLabel_);
-    next_ = button("next", QStyle::SP_MediaSeekForward, QStringLiteral("Next page"));
-    last_ = button("last", QStyle::SP_MediaSkipForward, QStringLiteral("Last page"));
+    next_ = button("next", style()->standardIcon(QStyle::SP_MediaSeekForward), QStringLiteral("Next page"));
+    last_ = button("last", style()->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Last page"));
     row->addSpacing(12);
 
     zoomBox_ = new QComboBox(bar);
@@ -149,8 +173,8 @@ void Viewer::buildToolbar(QWidget* bar)
     row->addWidget(zoomBox_);
     row->addSpacing(12);
 
-    print_ = button("print", QStyle::SP_DialogOkButton, QStringLiteral("Print"));
-    pdf_ = button("pdf", QStyle::SP_DialogSaveButton, QStringLiteral("Save as PDF"));
+    print_ = button("print", printerIcon(), QStringLiteral("Print"));
+    pdf_ = button("pdf", style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save as PDF"));
     row->addStretch(1);
 
     connect(first_, &QToolButton::clicked, this, &Viewer::FirstPage);

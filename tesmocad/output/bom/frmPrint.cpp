@@ -66,8 +66,15 @@ void frmPrint::salvaLinguaStampa()
     transaction.Commit();
 }
 
+void frmPrint::fitViewer()
+{
+    viewerControl_->Move(0, 0, Width(), Height());
+}
+
 void frmPrint::OnLoad()
 {
+    // A window loaded again starts from its design layout; it may not be resized this time.
+    fitViewer();
     if (!busy_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy_ = true;
@@ -107,5 +114,5 @@ void frmPrint::OnUnload()
 void frmPrint::resizeEvent(QResizeEvent* event)
 {
     forms::Form::resizeEvent(event);
-    viewerControl_->Move(0, 0, Width(), Height());
+    fitViewer();
 }

@@ -43,6 +43,8 @@ class frmPrint : public forms::Form
 
   private:
     void salvaLinguaStampa();
+    // The viewer fills the window's inner area.
+    void fitViewer();
     void restoreCursor();
 
     report::Viewer* viewer_ = nullptr;
