@@ -10,7 +10,7 @@ function(tesmocad_add_test)
   # Semicolons inside one ENVIRONMENT value must survive the discovery script.
   set(_env
     "QT_QPA_PLATFORM=offscreen"
-    "TESMOCAD_APP_DIR=${TESMOCAD_APP_DIR}"
+    "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -57,6 +57,15 @@ LCID ResolveLocale(LCID locale)
     return locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0 ? UserDefaultLocale() : locale;
 }
 
+std::string LocaleName(LCID locale)
+{
+    locale = ResolveLocale(locale);
+    for (const Locale& l : locales)
+        if (l.id == locale)
+            return l.name;
+    return {};
+}
+
 std::u16string LanguageAbbreviation(LCID locale)
 {
     locale = ResolveLocale(locale);

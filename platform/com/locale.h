@@ -15,6 +15,9 @@ namespace com
 LCID UserDefaultLocale();
 // LOCALE_USER_DEFAULT and LOCALE_SYSTEM_DEFAULT resolve to the user's locale.
 LCID ResolveLocale(LCID locale);
+// The locale's name as language_TERRITORY ("en_US"); "en_GB" for 2057, the user's
+// locale for 0 and the defaults; empty for a locale this table does not know.
+std::string LocaleName(LCID locale);
 // Empty for a locale this table does not know.
 std::u16string LanguageAbbreviation(LCID locale);
 } // namespace com

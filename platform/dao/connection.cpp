@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -22,7 +23,7 @@ QString sqliteMessage(sqlite3* db)
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
-void runPragma(const Connection& conn, const char* sql)
+void runStatement(const Connection& conn, const char* sql)
 {
     Statement st(conn, QString::fromLatin1(sql));
     st.run();
@@ -30,31 +31,55 @@ void runPragma(const Connection& conn, const char* sql)
 
 } // namespace
 
-Connection::Connection(const QString& canonicalPath) : path_(canonicalPath)
+Connection::Connection(const QString& canonicalPath, Access access) : path_(canonicalPath)
 {
-    const QByteArray file = canonicalPath.toUtf8();
-    const int rc =
-        sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    try {
+        open(canonicalPath, access, false);
+    } catch (const Error&) {
+        // A database in write-ahead-log mode cannot be read from a read-only folder without
+        // its shared-memory file; it is read as it stands on disk then, which needs none.
+        if (access != Access::ReadOnly)
+            throw;
+        open(canonicalPath, access, true);
+    }
+}
+
+void Connection::open(const QString& canonicalPath, Access access, bool asOnDisk)
+{
+    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    flags |= access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    // As a URI so that the file can be read as it stands; the path is escaped, never interpreted.
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(canonicalPath, "/");
+    if (asOnDisk)
+        uri += "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteMessage(db_);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        close();
         throw Error(QStringLiteral("Cannot open database %1: %2").arg(canonicalPath, message));
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     try {
-        // The first statements also prove that the file is a database at all.
-        runPragma(*this, "PRAGMA journal_mode=WAL");
-        runPragma(*this, "PRAGMA foreign_keys=OFF");
-        // With the write-ahead log a commit stays atomic and consistent without waiting for
-        // the disk each time; only the last commits before a power cut can be lost.
-        runPragma(*this, "PRAGMA synchronous=NORMAL");
+        // The first statement also proves that the file is a database at all.
+        runStatement(*this, "SELECT count(*) FROM sqlite_master");
+        if (access == Access::ReadWrite) {
+            runStatement(*this, "PRAGMA journal_mode=WAL");
+            // With the write-ahead log a commit stays atomic and consistent without waiting
+            // for the disk each time; only the last commits before a power cut can be lost.
+            runStatement(*this, "PRAGMA synchronous=NORMAL");
+        }
+        runStatement(*this, "PRAGMA foreign_keys=OFF");
     } catch (...) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        close();
         throw;
     }
+}
+
+void Connection::close()
+{
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 Connection::~Connection()
@@ -71,15 +96,16 @@ void Connection::fail(const QString& context, const QString& sql) const
     throw Error(message);
 }
 
-std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath)
+std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath, Access access)
 {
     static QMutex mutex;
     static QHash<QString, std::weak_ptr<Connection>> open;
     QMutexLocker lock(&mutex);
-    if (auto existing = open.value(canonicalPath).lock())
+    const QString key = QString::number(int(access)) + QLatin1Char(':') + canonicalPath;
+    if (auto existing = open.value(key).lock())
         return existing;
-    auto conn = std::make_shared<Connection>(canonicalPath);
-    open.insert(canonicalPath, conn);
+    auto conn = std::make_shared<Connection>(canonicalPath, access);
+    open.insert(key, conn);
     return conn;
 }
 

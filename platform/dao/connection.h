@@ -18,8 +18,8 @@ namespace dao::detail
 class Connection
 {
   public:
-    // Opens the existing file at `canonicalPath` read-write; never creates one.
-    explicit Connection(const QString& canonicalPath);
+    // Opens the existing file at `canonicalPath` with `access`; never creates one.
+    Connection(const QString& canonicalPath, Access access);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -34,12 +34,15 @@ class Connection
     [[noreturn]] void fail(const QString& context, const QString& sql = {}) const;
 
   private:
+    void open(const QString& canonicalPath, Access access, bool asOnDisk);
+    void close();
+
     sqlite3* db_ = nullptr;
     QString path_;
 };
 
 // The shared connection of a file: the one already open in this process, or a new one.
-std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath);
+std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath, Access access);
 
 // A single prepared statement. Text that holds more than one statement is refused, so
 // nothing pasted into it can run a second command.

@@ -65,10 +65,19 @@ struct FieldInfo {
 class Recordset;
 class Database;
 
-// Opens a database file. Every open of the same file in the process shares one
-// connection. A connect string such as ";pwd=secret" is accepted and ignored: the
-// files carry no password. A missing file is an Error naming it; nothing is created.
-std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& connect = {});
+// How a database file is opened.
+//  - ReadWrite: a database of the program; switched to write-ahead logging.
+//  - ReadOnly: a database the program only reads (catalogues, texts, climate, the databases
+//    of another program it imports from). Its bytes and journal mode stay as they were, and
+//    it opens from a read-only folder too (read as it stands on disk, when the folder does
+//    not even allow the lock file of a write-ahead log). Writing through it is an Error.
+enum class Access { ReadWrite, ReadOnly };
+
+// Opens a database file. Every open of the same file with the same access in the process
+// shares one connection. A connect string such as ";pwd=secret" is accepted and ignored:
+// the files carry no password. A missing file is an Error naming it; nothing is created.
+std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& connect = {},
+                                       Access access = Access::ReadWrite);
 
 class Database {
 public:

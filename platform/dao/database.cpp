@@ -175,12 +175,17 @@ class SqliteDatabase final : public Database
 
 } // namespace
 
-std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& /*connect: no passwords*/)
+std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& /*connect: no passwords*/,
+                                       Access access)
 {
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile())
         throw Error(QStringLiteral("Database file not found: %1").arg(path));
-    return std::make_shared<SqliteDatabase>(detail::sharedConnection(file.canonicalFilePath()), path);
+    // An empty file opened for writing becomes an empty database; one only to be read has
+    // nothing to give.
+    if (access == Access::ReadOnly && file.size() == 0)
+        throw Error(QStringLiteral("Database file is empty: %1").arg(path));
+    return std::make_shared<SqliteDatabase>(detail::sharedConnection(file.canonicalFilePath(), access), path);
 }
 
 } // namespace dao

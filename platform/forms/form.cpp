@@ -178,7 +178,13 @@ void Form::Load()
         if (!maximized_ || isHidden())
             resize(toPixels(designWidth_), toPixels(designHeight_));
     }
-    OnLoad();
+    try {
+        OnLoad();
+    } catch (...) {
+        // A load that failed leaves the window unloaded, so that the next Show loads it again.
+        loaded_ = false;
+        throw;
+    }
 }
 
 void Form::Show()

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace grvocx
@@ -76,19 +77,35 @@ class DxfWriter
 
 // ---------------------------------------------------------------------------------------------
 
-template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth)
+namespace detail
 {
+// Each block's box is worked out once per call, so that blocks inserted many times inside
+// each other cost their number, not the number of their placements.
+template <class Find>
+Box blockExtentsOnce(const BlockDef& block, Find& find, int depth, std::unordered_map<const BlockDef*, Box>& known)
+{
+    if (auto it = known.find(&block); it != known.end())
+        return it->second;
+    known.emplace(&block, Box{}); // a block inserting itself adds nothing more
     Box box;
     for (const auto& r : block.records) {
         if (r.is(kind::Insert)) {
             const BlockDef* inner = depth < 16 ? find(r.block) : nullptr;
             if (inner)
-                box.merge(insertExtents(r, blockExtents(*inner, find, depth + 1), inner->base));
+                box.merge(insertExtents(r, blockExtentsOnce(*inner, find, depth + 1, known), inner->base));
         } else if (!r.is(kind::Block)) {
             box.merge(recordExtents(r));
         }
     }
+    known[&block] = box;
     return box;
+}
+} // namespace detail
+
+template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth)
+{
+    std::unordered_map<const BlockDef*, Box> known;
+    return detail::blockExtentsOnce(block, find, depth, known);
 }
 
 } // namespace grvocx

@@ -56,7 +56,8 @@ class Parser
   private:
     [[noreturn]] void fail(size_t line, const std::string& what) const
     {
-        throw GrvocxError(source_ + ", line " + std::to_string(line) + ": " + what);
+        // What the file holds is echoed only as printable text.
+        throw GrvocxError(source_ + ", line " + std::to_string(line) + ": " + printableText(what, 80));
     }
 
     void split(const std::string& text)
@@ -372,8 +373,12 @@ std::string blockKey(const std::string& name)
     return buf;
 }
 
-DxfDrawing readDxfText(const std::string& text, const std::string& sourceName)
+DxfDrawing readDxfText(const std::string& withMark, const std::string& sourceName)
 {
+    // A text editor may have put a UTF-8 byte-order mark before the first group code.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::string text =
+        withMark.rfind(kByteOrderMark, 0) == 0 ? withMark.substr(kByteOrderMark.size()) : withMark;
     if (text.rfind("AC10", 0) == 0 || text.rfind("AC1.", 0) == 0 || text.rfind("MC0.0", 0) == 0)
         throw GrvocxError(sourceName + " is a DWG drawing: DWG files are not supported, save it as DXF");
     if (text.rfind("AutoCAD Binary DXF", 0) == 0)

@@ -12,6 +12,23 @@ namespace
 {
 constexpr size_t kHistoryDepth = 50;
 constexpr double kMargin = 0.05; // the whole drawing keeps a border of this fraction
+
+// The whole drawing with its border. A drawing whose width or height is beyond what a double
+// can hold has no window to show it in: the result is then empty.
+Box withMargin(const Box& all)
+{
+    if (all.empty())
+        return all;
+    const double w = all.maxX - all.minX, h = all.maxY - all.minY;
+    if (!std::isfinite(w) || !std::isfinite(h))
+        return Box{};
+    const double m = std::max(w, h) * kMargin;
+    const Box margined{all.minX - m, all.minY - m, all.maxX + m, all.maxY + m};
+    const bool finite = std::isfinite(margined.minX) && std::isfinite(margined.minY) &&
+                        std::isfinite(margined.maxX) && std::isfinite(margined.maxY) &&
+                        std::isfinite(margined.maxX - margined.minX) && std::isfinite(margined.maxY - margined.minY);
+    return finite ? margined : all;
+}
 } // namespace
 
 // --- the shown window -----------------------------------------------------------------------
@@ -20,12 +37,7 @@ const Box& Grvocx::viewWindow() const
 {
     if (!viewChosen_) {
         // Nobody chose a window yet: the whole drawing, as a freshly opened control shows it.
-        Box all = fullExtents();
-        if (!all.empty()) {
-            const double m = std::max(all.maxX - all.minX, all.maxY - all.minY) * kMargin;
-            all = {all.minX - m, all.minY - m, all.maxX + m, all.maxY + m};
-        }
-        view_ = fitWindow(all, viewportW_, viewportH_);
+        view_ = fitWindow(withMargin(fullExtents()), viewportW_, viewportH_);
     }
     return view_;
 }
@@ -104,10 +116,13 @@ void Grvocx::ZoomMode(int mode)
     const Point centre{(now.minX + now.maxX) / 2, (now.minY + now.maxY) / 2};
     switch (mode) {
     case 0: {
-        Box all = fullExtents();
-        if (!all.empty()) {
-            const double m = std::max(all.maxX - all.minX, all.maxY - all.minY) * kMargin;
-            all = {all.minX - m, all.minY - m, all.maxX + m, all.maxY + m};
+        const Box extents = fullExtents();
+        const Box all = withMargin(extents);
+        if (all.empty()) {
+            // An empty drawing has nothing to fit: the view stays as it is.
+            if (extents.empty())
+                return;
+            throw GrvocxError("the drawing's coordinates are too far apart to be shown");
         }
         showWindow(all, true);
         break;

@@ -77,7 +77,7 @@ QString clsTraduzioni::databasePath() const
 
 void clsTraduzioni::OpenDb()
 {
-    db_ = dao::OpenDatabase(databasePath(), ";pwd=" + AppSettings::TextsPassword());
+    db_ = dao::OpenDatabase(databasePath(), ";pwd=" + AppSettings::TextsPassword(), dao::Access::ReadOnly);
     testiVideo_ = db_->OpenTable(QStringLiteral("TestiVideo"));
     testiVideo_->SetIndex(QStringLiteral("Primarykey"));
     messaggi_ = db_->OpenTable(QStringLiteral("Messaggi"));
@@ -134,7 +134,8 @@ QString clsTraduzioni::Mese(int16_t i)
 
 bool clsTraduzioni::getDescrizioneAccessorio(const QString& code, QString& standard, QString& reduced)
 {
-    auto db = dao::OpenDatabase(databasePath(), ";pwd=" + AppSettings::ProductTextsPassword());
+    auto db = dao::OpenDatabase(databasePath(), ";pwd=" + AppSettings::ProductTextsPassword(),
+                                dao::Access::ReadOnly);
     auto products = db->OpenTable(QStringLiteral("Prodotti"));
     products->SetIndex(QStringLiteral("Primarykey"));
     products->Seek(QStringLiteral("="), {code, linguaVideo});

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/LinguaQt.h"
+#include "core/SegnalaErrore.h"
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsTraduzioni.h"
@@ -165,6 +166,9 @@ void frmStart::OnLoad()
     (*this)(QStringLiteral("PicBanner")).LoadPicture(AppPath(percorsoApp, QStringLiteral("Immagini\\Pravel_Banner_04.bmp")));
     (*this)(QStringLiteral("PicLogo")).LoadPicture(AppPath(percorsoApp, QStringLiteral("Immagini\\Start_02.bmp")));
     aggiornaComandi();
+    // Said once, when the page opens; the commands that need the projects stay grey.
+    if (!erroreProgetti_.isEmpty())
+        SegnalaErrore(codici_errore::progettiIlleggibili, std::runtime_error(erroreProgetti_.toStdString()));
 }
 
 void frmStart::OnActivate()
@@ -189,6 +193,17 @@ void frmStart::evidenziaComando(int index)
 }
 
 void frmStart::EseguiComando(int index)
+{
+    // A command that meets damaged data says so and leaves the start page as it was.
+    try {
+        eseguiComando(index);
+    } catch (const std::exception& errore) {
+        SegnalaErrore(codici_errore::comandoFallito, errore);
+        aggiornaComandi();
+    }
+}
+
+void frmStart::eseguiComando(int index)
 {
     switch (index) {
     case NewProject:
@@ -225,14 +240,20 @@ void frmStart::aggiornaComandi()
         comandoEvidenziato_ = -1;
 }
 
-bool frmStart::esistonoProgetti() const
+bool frmStart::esistonoProgetti()
 {
-    auto db = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("\\Progetti\\Progetti.mdb")));
-    auto projects = db->OpenTable(QStringLiteral("Progetti"));
-    projects->SetIndex(QStringLiteral("PrimaryKey"));
-    const bool any = projects->RecordCount() > 0;
-    projects->Close();
-    return any;
+    try {
+        auto db = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("\\Progetti\\Progetti.mdb")));
+        auto projects = db->OpenTable(QStringLiteral("Progetti"));
+        projects->SetIndex(QStringLiteral("PrimaryKey"));
+        const bool any = projects->RecordCount() > 0;
+        projects->Close();
+        erroreProgetti_.clear();
+        return any;
+    } catch (const std::exception& errore) {
+        erroreProgetti_ = QString::fromUtf8(errore.what());
+        return false;
+    }
 }
 
 void frmStart::nuovoProgetto()

@@ -28,11 +28,14 @@ private:
     void buildControls();
     void evidenziaComando(int index);
     void aggiornaComandi();
-    bool esistonoProgetti() const;
+    void eseguiComando(int index);
+    // False also when the project database cannot be read; erroreProgetti_ says why.
+    bool esistonoProgetti();
     void nuovoProgetto();
     void apriProgetti();
     void importaProgetto();
     void chiudiApplicazione();
 
     int16_t comandoEvidenziato_ = -1;
+    QString erroreProgetti_;
 };

@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/HelpWindow.h"
 #include "core/LinguaQt.h"
+#include "core/SegnalaErrore.h"
 #include "core/Windows.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -67,9 +68,13 @@ bool Main(const QString& programFolder)
 {
     try {
         AvviaServizi(programFolder);
-    } catch (const dao::Error& error) {
-        forms::MsgBox(QStringLiteral("tesmocad cannot start: %1").arg(QString::fromUtf8(error.what())),
-                      forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+    } catch (const std::exception& error) {
+        // With the texts read, the failure was the project database's; before, the texts'.
+        if (traduzioni)
+            SegnalaErrore(codici_errore::progettiIlleggibili, error);
+        else
+            forms::MsgBox(QStringLiteral("tesmocad cannot start: %1").arg(QString::fromUtf8(error.what())),
+                          forms::msg::Critical, clsTraduzioni::ApplicationTitle());
         RilasciaGlobali();
         return false;
     }

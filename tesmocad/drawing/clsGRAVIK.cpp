@@ -7,10 +7,13 @@
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
 #include "grvocx/grvocx.h"
+#include "grvocx/layer_file.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -58,6 +61,17 @@ const std::array<const char*, 11>& clsGRAVIK::fileSuffixes()
     return all;
 }
 
+bool clsGRAVIK::senzaBlocchi(const QString& base)
+{
+    try {
+        const grvocx::LayerFileContent content = grvocx::readLayerFile(base.toStdString());
+        return std::none_of(content.records.begin(), content.records.end(),
+                            [](const grvocx::Record& r) { return !r.deleted && r.section == "B"; });
+    } catch (const std::exception&) {
+        return false; // an unreadable file is left to the attach, which says what is wrong
+    }
+}
+
 QString clsGRAVIK::blockLibraryPath()
 {
     return AppPath(percorsoApp, QStringLiteral("\\Blocchi\\Blocchi.dxf"));
@@ -100,12 +114,31 @@ void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, cons
 {
     schema->SetCurrentLayer(layer);
     const QString base = nome + QLatin1String(suffix);
+    const std::string library = blockLibraryPath().toStdString();
     if (!clsUtilities().EsisteFile(base + QStringLiteral(".dbf"))) {
         schema->CreateLayerFile(base.toStdString(), 50);
-        if (withLibrary)
-            schema->LoadDrawing(blockLibraryPath().toStdString());
+        if (withLibrary) {
+            try {
+                schema->LoadDrawing(library);
+            } catch (...) {
+                // No half-made file: the next opening makes it again, with the library.
+                try {
+                    schema->BindLayerFile("");
+                } catch (...) {
+                }
+                QFile::remove(base + QStringLiteral(".dbf"));
+                QFile::remove(base + QStringLiteral(".ndx"));
+                throw;
+            }
+        }
+        schema->AttachLayerFile(base.toStdString(), name);
+    } else if (withLibrary && senzaBlocchi(base)) {
+        // A blocks file made while the library was missing gets it now that it is back.
+        schema->AttachLayerFile(base.toStdString(), name);
+        schema->LoadDrawing(library);
+    } else {
+        schema->AttachLayerFile(base.toStdString(), name);
     }
-    schema->AttachLayerFile(base.toStdString(), name);
     schema->SetLayerPen("0", color, style);
     schema->SetLayerFlags(3);
     clsLayerSheet& e = entry(n);

@@ -1,4 +1,5 @@
 // DXF in and out: the entity subset a plan needs, clear refusals, and an export that reads back.
+#include "nested_blocks.h"
 #include "test_support.h"
 
 #include "grvocx/layer_file.h"
@@ -335,6 +336,50 @@ TEST(grvocxDxf, BadDrawingsAreRefusedClearly)
     TempDir dir;
     std::ofstream(dir.base("plan.dwg")) << "0\nEOF\n";
     EXPECT_THROW(readDxfFile(dir.base("plan.dwg")), GrvocxError);
+}
+
+TEST(grvocxDxf, AByteOrderMarkIsAcceptedAndErrorsEchoOnlyPrintableText)
+{
+    const DxfDrawing plain = readDxfText(kSample);
+    const DxfDrawing marked = readDxfText("\xEF\xBB\xBF" + std::string(kSample));
+    EXPECT_EQ(marked.entities.size(), plain.entities.size());
+    EXPECT_EQ(marked.blocks.size(), plain.blocks.size());
+
+    const std::string hostile[] = {
+        std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n") + std::string("\x01\x1b[2J\xff\xfe\0z", 8) +
+            "\n0\nENDSEC\n0\nEOF\n",
+        std::string("0\nSECTION\n2\n\x07\x08" "ENTITIES\x7f\n0\nLINE\n"),
+        "0\nLINE\n" + std::string(5000, 'x') + "\n",
+    };
+    for (const std::string& text : hostile) {
+        try {
+            readDxfText(text, "plan.dxf");
+            ADD_FAILURE() << "accepted";
+        } catch (const GrvocxError& e) {
+            const std::string message = e.what();
+            EXPECT_LT(message.size(), 200u);
+            for (unsigned char c : message)
+                EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(c) << " in " << message;
+        }
+    }
+}
+
+TEST(grvocxDxf, NestedInsertsAreMeasuredAndExportedWithoutWalkingEveryPlacement)
+{
+    TempDir dir;
+    {
+        std::ofstream(dir.base("nested.dxf")) << nestedBlocksDxf(9, 10);
+    }
+    Grvocx e;
+    e.SetCurrentLayer(1);
+    e.CreateLayerFile(dir.base("nested"), 250);
+    e.LoadDrawing(dir.base("nested.dxf"));
+    const Box box = e.DrawingExtents();
+    ASSERT_FALSE(box.empty());
+    EXPECT_NEAR(box.minX, 10, 1e-9);
+    EXPECT_NEAR(box.minY, 10, 1e-9);
+    e.ExportDxf(dir.base("out.dxf"));
+    EXPECT_EQ(readDxfFile(dir.base("out.dxf")).blocks.size(), 9u);
 }
 
 TEST(grvocxDxf, LoadDrawingKeepsDefinitionsAndNumbersEntities)

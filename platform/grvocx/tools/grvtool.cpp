@@ -9,6 +9,7 @@
 #include "grvocx/layer_file.h"
 #include "grvocx/sample_sheet.h"
 
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -45,6 +46,17 @@ int dump(const std::string& base)
     return 0;
 }
 
+// A count given on the command line: digits only, 0 to `most`.
+int count(const std::string& text, const char* what, int most)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > most)
+        throw GrvocxError(std::string("the number of ") + what + " must be a whole number from 0 to " +
+                          std::to_string(most) + ", not \"" + printableText(text, 40) + "\"");
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,8 +70,11 @@ int main(int argc, char** argv)
         if (command == "sheet" && argc >= 4) {
             SampleSize size;
             int* fields[] = {&size.units, &size.lines, &size.rooms, &size.texts};
+            const char* names[] = {"units", "lines", "rooms", "texts"};
+            // A layer file holds at most some hundred thousand records; more is surely a typo.
+            constexpr int kMost = 100000;
             for (int i = 4; i < argc && i < 8; ++i)
-                *fields[i - 4] = std::stoi(argv[i]);
+                *fields[i - 4] = count(argv[i], names[i - 4], kMost);
             Grvocx engine;
             buildSampleSheet(engine, argv[2], argv[3], size);
             return 0;
@@ -74,7 +89,7 @@ int main(int argc, char** argv)
             return 0;
         }
     } catch (const std::exception& e) {
-        std::cerr << "grvtool: " << e.what() << '\n';
+        std::cerr << "grvtool: " << printableText(e.what(), 400) << '\n';
         return 1;
     }
     return usage();

@@ -18,6 +18,9 @@ namespace
 
 constexpr double kDegree = std::numbers::pi / 180;
 constexpr int kMaxNesting = 8;       // blocks inside blocks deeper than this are left out
+// Block contents drawn in one pass at most: nested inserts multiply (ten inserts on each of
+// nine levels are a thousand million entities), and a redraw must stay quick whatever the file.
+constexpr long kMaxExpandedEntities = 200000;
 constexpr double kFontUnits = 100;   // texts are laid out in a font of this pixel size
 constexpr double kDashScreenPx = 10; // dash length on screen
 constexpr double kDashPaperMm = 3;   // dash length on paper
@@ -248,6 +251,8 @@ class Pass
         for (const auto& b : def->records) {
             if (b.is(kind::Block) || b.is(kind::Attdef))
                 continue;
+            if (++expanded_ > kMaxExpandedEntities)
+                return;
             int c = b.color != kColorByLayer && b.color != 0 ? b.color : color;
             usePen(c, style);
             record(b, inner, c, style, ref, depth + 1);
@@ -338,6 +343,7 @@ class Pass
     QTransform toDevice_;
     Box visible_;
     int penColor_ = -1, penStyle_ = -1;
+    long expanded_ = 0; // block contents drawn so far in this pass
     QColor textColor_;
     QVector<QLineF> lines_;
     std::optional<grvgdi::PainterDevice> device_;

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/CaptionedControls.h"
+#include "core/SegnalaErrore.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/browser/ClicRigaCorrente.h"
 #include "core/browser/ElencoProgetti.h"
@@ -196,12 +197,7 @@ void frmOpen::esegui(const std::function<void()>& comando)
 {
     if (occupato_)
         return;
-    try {
-        comando();
-    } catch (const std::exception& errore) {
-        forms::MsgBox(QString::fromUtf8(errore.what()), forms::msg::Critical,
-                      clsTraduzioni::ApplicationTitle());
-    }
+    EseguiSegnalando(codici_errore::comandoFallito, comando);
 }
 
 void frmOpen::OnLoad()
@@ -213,7 +209,8 @@ void frmOpen::OnLoad()
     utilities->adeguaControlli(*this, 0, 0);
     impostaGrigliaProgetti();
     caricaCampiFiltro();
-    caricaLayerProgetto(elenco_->nRighe());
+    // A project whose layers cannot be read is said, and the browser still opens on the list.
+    esegui([this] { caricaLayerProgetto(elenco_->nRighe()); });
 }
 
 void frmOpen::OnUnload()

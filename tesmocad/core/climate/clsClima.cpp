@@ -18,7 +18,8 @@ constexpr int kRigaInvernale = 14;
 clsClima::clsClima() : clsClima(percorsoApp) {}
 
 clsClima::clsClima(const QString& applicationFolder)
-    : db_(dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("Localita\\DatiClimatici.mdb"))))
+    : db_(dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("Localita\\DatiClimatici.mdb")), {},
+                            dao::Access::ReadOnly))
 {
     caricaNazioni();
 }

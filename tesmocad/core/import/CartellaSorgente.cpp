@@ -40,7 +40,7 @@ bool eDatabaseJet(const QString& path)
 std::vector<ProgettoSorgente> leggiProgetti(const QString& databasePath, const QString& password,
                                             const QString& ordine)
 {
-    auto db = dao::OpenDatabase(databasePath, QStringLiteral(";pwd=") + password);
+    auto db = dao::OpenDatabase(databasePath, QStringLiteral(";pwd=") + password, dao::Access::ReadOnly);
     const QString table = QStringLiteral("Progetti");
     // The order field goes into the statement's text: only a field the table really has.
     QString orderField;

@@ -4,12 +4,14 @@
 #include "core/AppSettings.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
+#include "core/modPrincipale.h"
 #include "core/import/CampiRecordset.h"
 #include "core/import/CartellaSorgente.h"
 #include "core/import/clsAggiornamentoDatabase.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
 
 #include <QFile>
@@ -28,9 +30,9 @@ QString settecifre(qint64 id)
     return QStringLiteral("L%1").arg(id, 7, 10, QLatin1Char('0'));
 }
 
-std::shared_ptr<dao::Database> apri(const QString& path)
+std::shared_ptr<dao::Database> apri(const QString& path, dao::Access access)
 {
-    return dao::OpenDatabase(path, QStringLiteral(";pwd=") + AppSettings::ProjectsPassword());
+    return dao::OpenDatabase(path, QStringLiteral(";pwd=") + AppSettings::ProjectsPassword(), access);
 }
 
 } // namespace
@@ -65,8 +67,8 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
         return Esito::DatabaseJet;
 
     try {
-        auto source = apri(sourcePath);
-        auto target = apri(AppPath(applicationFolder_, QStringLiteral("Progetti/Progetti.mdb")));
+        auto source = apri(sourcePath, dao::Access::ReadOnly);
+        auto target = apri(AppPath(applicationFolder_, QStringLiteral("Progetti/Progetti.mdb")), dao::Access::ReadWrite);
         dao::Transaction transaction(*target);
         auto existing = target->OpenRecordset(
             QStringLiteral("SELECT codProgetto FROM Progetti WHERE codProgetto = ?"), {code});
@@ -75,6 +77,7 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
         if (exists)
             return Esito::ProgettoEsistente;
 
+        controllaLimiti(*source, code);
         importaRighe(*source, *target, code);
         // The drawing files are written before the rows are committed, so that a file that
         // cannot be written still undoes the rows.
@@ -86,6 +89,32 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
         motivo_ = QString::fromUtf8(error.what());
         eliminaFileCreati();
         return Esito::Fallito;
+    }
+}
+
+void ImportaProgetto::controllaLimiti(dao::Database& source, const QString& code) const
+{
+    // A layer holds a fixed number of units; one with more could be neither opened nor saved,
+    // so such a project is refused before anything is written.
+    const struct {
+        const char* table;
+        int limit;
+    } limits[] = {{"Terminali", clsLayer::kMaxUI}, {"UEsterne", clsLayer::kMaxUE}};
+    auto layers = source.OpenRecordset(QStringLiteral("SELECT CodLayer FROM Layers WHERE CodProgetto = ?"), {code});
+    for (; !layers->EOF_(); layers->MoveNext()) {
+        const QString codLayer = valoreRichiesto(*layers, QStringLiteral("CodLayer")).toString();
+        for (const auto& l : limits) {
+            auto count = source.OpenRecordset(
+                QStringLiteral("SELECT count(*) FROM %1 WHERE CodProgetto = ? AND CodLayer = ?")
+                    .arg(QLatin1String(l.table)),
+                {code, codLayer});
+            const qint64 units = count->Value(0).toLongLong();
+            if (units <= l.limit)
+                continue;
+            const QString text = traduzioni ? traduzioni->GetMessage(QStringLiteral("ROB04"))
+                                            : QStringLiteral("Layer %1 has %2 units; a layer holds at most %3.");
+            throw std::runtime_error(text.arg(codLayer).arg(units).arg(l.limit).toStdString());
+        }
     }
 }
 
@@ -200,6 +229,10 @@ void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
             throw std::runtime_error(QStringLiteral("Cannot replace %1").arg(to).toStdString());
         if (!QFile::copy(from, to))
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(from, to).toStdString());
+        // The copy takes the source's permissions; a layer of ours must stay writable even
+        // when it came from a read-only folder.
+        QFile copied(to);
+        copied.setPermissions(copied.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     }
 }
 

@@ -56,6 +56,7 @@ class ImportaProgetto
     QString baseLayer(qint64 id) const;
 
   private:
+    void controllaLimiti(dao::Database& source, const QString& code) const;
     void importaRighe(dao::Database& source, dao::Database& target, const QString& code);
     void importaLayer(dao::Database& source, dao::Recordset& layer, dao::Recordset& targetLayers,
                       dao::Recordset& targetUnits, const QString& code);

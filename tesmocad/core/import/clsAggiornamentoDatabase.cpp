@@ -51,6 +51,22 @@ bool haCampoInQualsiasiMaiuscola(const std::vector<dao::FieldInfo>& fields, cons
     return false;
 }
 
+// Copies one value into the row being written. A text longer than the target column holds is
+// refused, naming the column: cut short, a key such as the project code would make another row.
+void copiaValore(dao::Recordset& tbTo, const QString& name, const QVariant& value)
+{
+    const int index = tbTo.FieldIndex(name);
+    const dao::FieldInfo& field = tbTo.Field(index);
+    const bool text = field.type == dao::DataType::Text || field.type == dao::DataType::Memo;
+    if (text && field.size > 0 && !value.isNull() && value.toString().size() > field.size)
+        throw dao::Error(QStringLiteral("The value of %1 has %2 characters; the field holds at most %3: \"%4...\"")
+                             .arg(name)
+                             .arg(value.toString().size())
+                             .arg(field.size)
+                             .arg(value.toString().left(40)));
+    tbTo.SetValue(name, value);
+}
+
 } // namespace
 
 clsAggiornamentoDatabase::clsAggiornamentoDatabase() = default;
@@ -84,7 +100,7 @@ qint64 clsAggiornamentoDatabase::copyTable(const dao::Recordset& tbFrom, dao::Re
     for (int i = 0; i < tbFrom.FieldCount(); ++i) {
         const QString& name = tbFrom.Field(i).name;
         if (name != kID && FieldExistRecordset(tbTo, name))
-            tbTo.SetValue(name, tbFrom.Value(i));
+            copiaValore(tbTo, name, tbFrom.Value(i));
     }
     tbTo.Update(); // the new row becomes the current one
     if (!FieldExistRecordset(tbTo, kID))
@@ -109,7 +125,7 @@ QString clsAggiornamentoDatabase::appendUnit(const dao::Recordset& tbFrom, dao::
     for (int i = 0; i < tbFrom.FieldCount(); ++i) {
         const QString& name = tbFrom.Field(i).name;
         if (name != kID && FieldExistRecordset(tbTo, name))
-            tbTo.SetValue(name, tbFrom.Value(i));
+            copiaValore(tbTo, name, tbFrom.Value(i));
     }
     impostaCampo(tbTo, QStringLiteral("IDComponente"), id);
     impostaCampo(tbTo, QStringLiteral("SuperMaster"), superMaster);
@@ -147,7 +163,7 @@ void clsAggiornamentoDatabase::CopiaDatiFanCoil(const dao::Recordset& tbFrom, da
     for (int i = 0; i < tbFrom.FieldCount(); ++i) {
         const QString& name = tbFrom.Field(i).name;
         if (!kept.contains(name) && FieldExistRecordset(tbTo, name))
-            tbTo.SetValue(name, tbFrom.Value(i));
+            copiaValore(tbTo, name, tbFrom.Value(i));
     }
     tbTo.Update();
 }

@@ -151,6 +151,34 @@ void frmNewLayer::cmdSave_Click()
     salvaNuovo(code, unita);
 }
 
+bool frmNewLayer::leggiCampi(QString& descrizione, float& altezza) const
+{
+    constexpr int kMaxDescrizione = 255; // the size of Layers.Descrizione
+    constexpr double kMaxAltezza = 1000;
+    descrizione = (*this)(QStringLiteral("txtLayerDescription")).Text();
+    if (descrizione.size() > kMaxDescrizione) {
+        traduzioni->SendMessage(QStringLiteral("ROB06"), forms::msg::Exclamation);
+        (*this)(QStringLiteral("txtLayerDescription")).widget()->setFocus();
+        return false;
+    }
+    const QString testo = (*this)(QStringLiteral("txtLayerHeight")).Text().trimmed();
+    if (testo.isEmpty()) {
+        altezza = 0;
+        return true;
+    }
+    bool ok = false;
+    double valore = QLocale().toDouble(testo, &ok);
+    if (!ok)
+        valore = QLocale::c().toDouble(testo, &ok);
+    if (!ok || !(valore >= 0 && valore <= kMaxAltezza)) {
+        traduzioni->SendMessage(QStringLiteral("ROB05"), forms::msg::Exclamation);
+        (*this)(QStringLiteral("txtLayerHeight")).widget()->setFocus();
+        return false;
+    }
+    altezza = static_cast<float>(valore);
+    return true;
+}
+
 void frmNewLayer::salvaModifica(int16_t unita)
 {
     clsLayer* layer = edificio->curLayer;
@@ -159,8 +187,12 @@ void frmNewLayer::salvaModifica(int16_t unita)
     const QString descrizione = layer->Descrizione;
     const float altezza = layer->Altezza;
     const int16_t um = layer->UMSelected;
-    layer->Descrizione = (*this)(QStringLiteral("txtLayerDescription")).Text();
-    layer->Altezza = utilities->getValue((*this)(QStringLiteral("txtLayerHeight")));
+    QString nuovaDescrizione;
+    float nuovaAltezza = 0;
+    if (!leggiCampi(nuovaDescrizione, nuovaAltezza))
+        return;
+    layer->Descrizione = nuovaDescrizione;
+    layer->Altezza = nuovaAltezza;
     layer->UMSelected = unita;
     if (!edificio->saveLayer()) {
         // The building has told why; the layer stays as it is stored.
@@ -175,13 +207,17 @@ void frmNewLayer::salvaModifica(int16_t unita)
 
 void frmNewLayer::salvaNuovo(const QString& code, int16_t unita)
 {
+    QString descrizione;
+    float altezza = 0;
+    if (!leggiCampi(descrizione, altezza))
+        return;
     if (!edificio->addLayer(code)) {
         traduzioni->SendMessage(QStringLiteral("011"), forms::msg::Exclamation);
         return;
     }
     clsLayer& layer = *edificio->curLayer;
-    layer.Descrizione = (*this)(QStringLiteral("txtLayerDescription")).Text();
-    layer.Altezza = utilities->getValue((*this)(QStringLiteral("txtLayerHeight")));
+    layer.Descrizione = descrizione;
+    layer.Altezza = altezza;
     layer.UMSelected = unita;
     if (!edificio->saveLayer()) {
         // Not stored: the building goes back to the layers it has rows for.

@@ -43,6 +43,10 @@ class frmNewLayer : public forms::Form
     void selezionaUnita(int16_t unita);
     void salvaNuovo(const QString& code, int16_t unita);
     void salvaModifica(int16_t unita);
+    // The description and height typed. A value the layer cannot keep (a description longer
+    // than its column, a height that is no number in the user's or the C form, or out of
+    // range) is said, and false returned.
+    bool leggiCampi(QString& descrizione, float& altezza) const;
 
     QString voceAggiunta_;
     bool salvato_ = false;

@@ -13,9 +13,16 @@ constexpr int kMaxValoriCampo = 99;
 
 const QString kTabella = QStringLiteral("Progetti");
 
+// A stored date that is not a date reads as none: the project is still listed and opened,
+// and its row is left as it is until the user saves a date of his own.
 QString dataDelRecord(const dao::Recordset& rs)
 {
-    const QVariant value = rs.Value(QStringLiteral("Data"));
+    QVariant value;
+    try {
+        value = rs.Value(QStringLiteral("Data"));
+    } catch (const dao::Error&) {
+        return QString();
+    }
     return value.isNull() ? QString() : FormatoData::Testo(value.toDateTime().date());
 }
 

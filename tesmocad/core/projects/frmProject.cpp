@@ -1,6 +1,7 @@
 #include "core/projects/frmProject.h"
 
 #include "core/CaptionedControls.h"
+#include "core/SegnalaErrore.h"
 #include "core/climate/clsClima.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -105,7 +106,10 @@ void frmProject::OnLoad()
 {
     traduzioni->Traduzioni(*this);
     prj_ = std::make_unique<clsProgetti>();
-    clima_ = std::make_unique<clsClima>();
+    // Without the climate data the project can still be written; the window then offers
+    // only the country and locality the project already has.
+    clima_.reset();
+    EseguiSegnalando(codici_errore::climaIlleggibile, [this] { clima_ = std::make_unique<clsClima>(); });
     riempiNazioni();
 }
 
@@ -136,8 +140,10 @@ void frmProject::riempiNazioni()
     QComboBox& countries = combo((*this)(QStringLiteral("cmbCountry")));
     riempiendoNazioni_ = true;
     countries.clear();
-    for (const clsNazioni& nazione : clima_->vNazioni)
-        countries.addItem(nazione.Nazione);
+    combo((*this)(QStringLiteral("cmbLocalita"))).clear();
+    if (clima_)
+        for (const clsNazioni& nazione : clima_->vNazioni)
+            countries.addItem(nazione.Nazione);
     countries.setCurrentIndex(countries.count() > 0 ? 0 : -1);
     riempiendoNazioni_ = false;
     if (countries.count() > 0)
@@ -150,7 +156,11 @@ void frmProject::cmbCountry_Click()
         return;
     Clessidra clessidra;
     forms::DoEvents();
-    clima_->setNazione((*this)(QStringLiteral("cmbCountry")).Text());
+    const bool letta = EseguiSegnalando(codici_errore::climaIlleggibile, [this] {
+        clima_->setNazione((*this)(QStringLiteral("cmbCountry")).Text());
+    });
+    if (!letta)
+        clima_->vLocalita.clear();
     riempiLocalita();
 }
 
@@ -178,6 +188,14 @@ void frmProject::loadDatiProgetto(const QString& code)
     // Selecting another country reloads its localities, so the locality list always
     // belongs to the country shown; a country or locality missing from the climate data
     // leaves the first entry selected.
+    if (!clima_) {
+        // Nothing to choose from: the stored values stay as they are.
+        for (const auto& [name, value] : {std::pair{"cmbCountry", record.Nazione}, {"cmbLocalita", record.Localita}}) {
+            QComboBox& box = combo((*this)(QString::fromLatin1(name)));
+            box.clear();
+            box.addItem(value);
+        }
+    }
     const clsUtilities lists;
     int16_t index = -1;
     if (lists.cercadato((*this)(QStringLiteral("cmbCountry")), record.Nazione, index))

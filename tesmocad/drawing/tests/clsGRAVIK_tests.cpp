@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace
@@ -99,6 +100,63 @@ TEST_F(SheetTest, GravikReopeningASheetKeepsItsDrawingAndTheVisibilityChoices)
         inserts += r.kind == "INSERT";
     EXPECT_EQ(inserts, 1u); // the library was not loaded a second time over the drawing
     cad.ChiudiFoglioSchema(base());
+    cad.schema = &engine;
+}
+
+TEST_F(SheetTest, GravikALayerMadeWithoutTheBlockLibraryGetsItOnceItIsBack)
+{
+    const QString library = clsGRAVIK::blockLibraryPath();
+    const QString aside = library + QStringLiteral(".aside");
+    auto hasLibrary = [this](grvocx::Grvocx& e) {
+        for (const auto& r : e.layer(20)->records())
+            if (!r.deleted && r.section == "B")
+                return true;
+        return false;
+    };
+    for (const char* damage : {"missing", "damaged"}) {
+        SCOPED_TRACE(damage);
+        ASSERT_TRUE(QFile::rename(library, aside));
+        if (std::string(damage) == "damaged") {
+            QFile bad(library);
+            ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+            bad.write("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n");
+        }
+        grvocx::Grvocx first;
+        cad.schema = &first;
+        EXPECT_ANY_THROW(openSheet(3));
+        // No half-made blocks file is left to be taken for a finished one.
+        EXPECT_FALSE(QFileInfo::exists(base(3) + QStringLiteral("_Blocchi.dbf")));
+        QFile::remove(library);
+        ASSERT_TRUE(QFile::rename(aside, library));
+
+        grvocx::Grvocx repaired;
+        cad.schema = &repaired;
+        openSheet(3);
+        EXPECT_TRUE(hasLibrary(repaired));
+        cad.ChiudiFoglioSchema(base(3));
+        for (const char* suffix : clsGRAVIK::fileSuffixes()) {
+            QFile::remove(base(3) + QLatin1String(suffix) + QStringLiteral(".dbf"));
+            QFile::remove(base(3) + QLatin1String(suffix) + QStringLiteral(".ndx"));
+        }
+    }
+
+    // A blocks file an earlier version left without the library is filled on its next opening,
+    // and what was drawn on it stays.
+    grvocx::Grvocx old;
+    old.SetCurrentLayer(20);
+    old.CreateLayerFile((base(4) + QStringLiteral("_Blocchi")).toStdString(), 50);
+    old.AddLine("", 0, 0, 1, 1);
+    old.BindLayerFile("");
+    grvocx::Grvocx reopened;
+    cad.schema = &reopened;
+    openSheet(4);
+    EXPECT_TRUE(hasLibrary(reopened));
+    EXPECT_EQ(records(20).size(), 0u); // `records` reads the fixture's engine
+    size_t lines = 0;
+    for (const auto& r : reopened.layer(20)->records())
+        lines += !r.deleted && r.section == "E" && r.kind == "LINE";
+    EXPECT_EQ(lines, 1u);
+    cad.ChiudiFoglioSchema(base(4));
     cad.schema = &engine;
 }
 

@@ -17,7 +17,8 @@ float single(const dao::Recordset& rs, const QString& field)
 
 std::vector<ModelloFanCoil> leggiModelliFanCoil(const QString& applicationFolder)
 {
-    auto db = dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("\\Archivi\\FCM.mdb")));
+    auto db = dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("\\Archivi\\FCM.mdb")), {},
+                                dao::Access::ReadOnly);
     auto rs = db->OpenRecordset(QStringLiteral("SELECT FCM, TipFC, PfDef, PsDef, PtDef FROM FCM ORDER BY ID"));
     const clsUtilities utilities;
     std::vector<ModelloFanCoil> models;
@@ -33,7 +34,7 @@ QStringList leggiTipiSuperMaster(const QString& applicationFolder)
 {
     // The terminal catalogue shares the project database's password (a setting).
     auto db = dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("Archivi\\Terminali.mdb")),
-                                ";pwd=" + AppSettings::ProjectsPassword());
+                                ";pwd=" + AppSettings::ProjectsPassword(), dao::Access::ReadOnly);
     auto rs = db->OpenRecordset(QStringLiteral("SELECT Descrizione FROM SuperMaster ORDER BY ID"));
     const clsUtilities utilities;
     QStringList types;
@@ -45,7 +46,8 @@ QStringList leggiTipiSuperMaster(const QString& applicationFolder)
 
 std::vector<VoceSuperMaster> leggiVociSuperMaster(const QString& applicationFolder, const QString& tipo)
 {
-    auto db = dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("\\Archivi\\SuperMaster.mdb")));
+    auto db = dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("\\Archivi\\SuperMaster.mdb")), {},
+                                dao::Access::ReadOnly);
     auto rs = db->OpenRecordset(
         QStringLiteral("SELECT Cod, c1, c2, c3, c4, Prezzo FROM Catalogo WHERE Tipo = ? ORDER BY ID"), {tipo});
     const clsUtilities utilities;

@@ -1,10 +1,8 @@
 #include "plan/window/FinestreCollegate.h"
 
 #include "core/Windows.h"
-#include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
-#include "output/bom/clsPrint_Tesmo.h"
-#include "output/bom/frmPrint.h"
+#include "output/bom/StampaDistinta.h"
 #include "output/printing/frmStampa.h"
 #include "output/wiring/frmWiring.h"
 #include "plan/dialogs/frmLocale.h"
@@ -71,25 +69,7 @@ void mostraWiring(const QString& progetto, const QString& layer)
 
 void mostraReport(const QString& progetto, const QString& layer)
 {
-    {
-        clsPrint_Tesmo distinta;
-        distinta.Traduzioni = traduzioni.get();
-        distinta.path = percorsoApp;
-        distinta.codProgetto = progetto;
-        distinta.codLayer = layer;
-        distinta.OpenDb();
-        try {
-            distinta.CreaStampa();
-        } catch (...) {
-            distinta.CloseDb();
-            throw;
-        }
-        distinta.CloseDb();
-    }
-    frmPrint& report = Windows::Get<frmPrint>();
-    report.Progetto = progetto;
-    report.Layer = layer;
-    report.ShowModal();
+    StampaDistinta(progetto, layer);
 }
 
 void mostraStampaPianta()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProgressBar>
 
 namespace
@@ -46,7 +47,7 @@ frmPB::frmPB() : forms::Form(QStringLiteral("frmPB"), kWidth, kHeight)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     forms::Control& text = Add(forms::ControlKind::TextBox, QStringLiteral("txtPrg"));
     text.Move(240, 180, kWidth - 480, 315);
-    text.SetEnabled(false);
+    static_cast<QLineEdit*>(text.widget())->setReadOnly(true);
     widgetBarra_ = new QProgressBar;
     widgetBarra_->setTextVisible(true);
     forms::Control& bar = Add(forms::ControlKind::Hosted, QStringLiteral("PB"));

@@ -2,6 +2,8 @@
 // 200 x 200 picture (two pixels a unit, y up), so (x, y) in units is pixel (2x, 200 - 2y).
 #include "view_support.h"
 
+#include "../../tests/nested_blocks.h"
+
 #include <fstream>
 #include <functional>
 
@@ -229,6 +231,16 @@ TEST_F(grvviewRender, ReferenceDrawingInItsColourAndTransientColours)
     image = picture();
     EXPECT_TRUE(isWhite(image.pixel(px(50, 80))));
     EXPECT_TRUE(near(image.pixel(px(50, 50)), 255, 0, 0));
+}
+
+TEST_F(grvviewRender, NestedInsertsOfABackgroundDrawingAreDrawnWithinABudget)
+{
+    // Ten million lines in all, every one within the nesting drawn: a redraw draws a bounded
+    // part of them and ends.
+    const std::string back = writeDxf("nested.dxf", grvocx::test::nestedBlocksDxf(8, 10));
+    engine.AttachReferenceDrawing("", back, "BackDwg", 5);
+    const QImage image = picture();
+    EXPECT_FALSE(inkBounds(image).isEmpty());
 }
 
 TEST_F(grvviewRender, TinyTextsBecomeBarsNotNothing)

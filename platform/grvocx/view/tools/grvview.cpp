@@ -81,6 +81,23 @@ int plotPdf(Grvocx& e, const QString& file, double scale)
     }
     return 0;
 }
+// A number of the command line, within [least, most]; anything else is refused by name.
+double number(const QString& option, const QString& text, double least, double most)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value >= least && value <= most))
+        throw GrvocxError(option.toStdString() + " needs a number from " + QString::number(least).toStdString() +
+                          " to " + QString::number(most).toStdString() + ", not \"" +
+                          printableText(text.toStdString(), 40) + "\"");
+    return value;
+}
+
+int fail(const std::exception& e)
+{
+    std::cerr << "grvview: " << printableText(e.what(), 400) << '\n';
+    return 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,35 +107,40 @@ int main(int argc, char** argv)
     int units = 40;
     QString sheet, pdf, grab;
     double scale = 0;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--sample")
-            units = args[i + 1].toInt();
-        else if (args[i] == "--sheet")
-            sheet = args[i + 1];
-        else if (args[i] == "--pdf")
-            pdf = args[i + 1];
-        else if (args[i] == "--scale")
-            scale = args[i + 1].toDouble();
-        else if (args[i] == "--grab")
-            grab = args[i + 1];
-    }
-
     QTemporaryDir dir;
     Grvocx engine;
     try {
+        if (args.size() % 2 == 0)
+            throw GrvocxError("every option needs a value: grvview [--sample N | --sheet BASE] [--pdf FILE "
+                              "[--scale N]] [--grab FILE]");
+        for (int i = 1; i + 1 < args.size(); i += 2) {
+            if (args[i] == "--sample")
+                units = static_cast<int>(number(args[i], args[i + 1], 0, 10000));
+            else if (args[i] == "--sheet")
+                sheet = args[i + 1];
+            else if (args[i] == "--pdf")
+                pdf = args[i + 1];
+            else if (args[i] == "--scale")
+                scale = number(args[i], args[i + 1], 1e-6, 1e9);
+            else if (args[i] == "--grab")
+                grab = args[i + 1];
+            else
+                throw GrvocxError("unknown option \"" + printableText(args[i].toStdString(), 40) + "\"");
+        }
         if (sheet.isEmpty()) {
             SampleSize size{units, units * 2, std::max(1, units / 4), units / 2};
             buildSampleSheet(engine, dir.filePath("sheet").toStdString(), GRVOCX_BLOCK_LIBRARY, size);
         } else {
             bindSampleSheet(engine, sheet.toStdString());
         }
+        setPlanPens(engine);
+        if (!pdf.isEmpty())
+            return plotPdf(engine, pdf, scale);
+        // A sheet too wide to show is said before a window opens.
+        engine.ZoomMode(0);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
+        return fail(e);
     }
-    setPlanPens(engine);
-    if (!pdf.isEmpty())
-        return plotPdf(engine, pdf, scale);
 
     QMainWindow window;
     auto* view = new view::GrvocxView(engine);
@@ -147,8 +169,12 @@ int main(int argc, char** argv)
                      [&](const QString& text) { window.statusBar()->showMessage(text); });
     window.resize(1200, 800);
     window.show();
-    engine.ZoomMode(0);
-    redraw(engine);
+    try {
+        engine.ZoomMode(0);
+        redraw(engine);
+    } catch (const std::exception& e) {
+        return fail(e);
+    }
     // Where a few drawing points are on the screen, to check a click against.
     for (Point p : {Point{0, 0}, Point{2.5, 2.5}}) {
         const QPoint at = view->mapToGlobal(view->toDevice(p).toPoint());

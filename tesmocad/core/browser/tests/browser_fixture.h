@@ -1,6 +1,9 @@
 // Projects in a fresh project store, for the browser's tests.
 #pragma once
 
+#include "core/Windows.h"
+#include "core/browser/frmOpen.h"
+#include "core/frmStart.h"
 #include "core/modPrincipale.h"
 #include "core/projects/clsDatiProgetto.h"
 #include "core/projects/clsProgetti.h"
@@ -13,6 +16,18 @@ class BrowserTest : public ProgramTest
     {
         ProgramTest::SetUp();
         StartServices();
+    }
+
+    // The browser as the start page's Open project shows it.
+    static frmOpen& apri()
+    {
+        frmStart& start = Windows::Get<frmStart>();
+        start.Load();
+        start.EseguiComando(1);
+        frmOpen* browser = Windows::Existing<frmOpen>();
+        if (!browser || !browser->IsLoaded())
+            throw std::runtime_error("Open project showed no browser");
+        return *browser;
     }
 
     static void progetto(const QString& code, const QString& customer, const QString& designer,

@@ -64,16 +64,6 @@ struct Ridisegni : grvocx::GrvocxObserver {
 class BrowserRoadTest : public BrowserTest
 {
   protected:
-    frmOpen& apri()
-    {
-        frmStart& start = Windows::Get<frmStart>();
-        start.Load();
-        start.EseguiComando(1);
-        frmOpen* browser = Windows::Existing<frmOpen>();
-        if (!browser || !browser->IsLoaded())
-            throw std::runtime_error("Open project showed no browser");
-        return *browser;
-    }
     static QTableWidget& griglia(frmOpen& b)
     {
         return *static_cast<QTableWidget*>(b(QStringLiteral("flxProgetti")).widget());
@@ -222,24 +212,46 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
     EXPECT_GE(fileDi(id).size(), 6);
     b.anteprima().motore().removeObserver(&ridisegni);
 
-    // Layer data shows the layer's unit and keeps it; a height that is no number stores 0.
+    // Layer data shows the layer's unit and keeps it. A height that is no number, out of
+    // range or a description longer than its column is refused and said; the height is read
+    // in the user's locale.
     bool centimetri = false;
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    QStringList rifiuti;
     modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
         centimetri = w(QStringLiteral("optUM"), 1).Value() == 1;
         EXPECT_FALSE(w(QStringLiteral("txtLayerCode")).Enabled());
         // Its own caption, and a description of several lines.
         EXPECT_EQ(w.Caption(), traduzioni->GetMessage(QStringLiteral("Avv16")));
         EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(w(QStringLiteral("txtLayerDescription")).widget()));
+        const struct {
+            QString description, height;
+        } refused[] = {{QStringLiteral("First floor"), QStringLiteral("abc")},
+                       {QStringLiteral("First floor"), QStringLiteral("1e40")},
+                       {QStringLiteral("First floor"), QStringLiteral("-2")},
+                       {QString(400, QLatin1Char('d')), QStringLiteral("2,7")}};
+        for (const auto& r : refused) {
+            w(QStringLiteral("txtLayerDescription")).SetText(r.description);
+            digita(w, QStringLiteral("txtLayerHeight"), r.height);
+            premi(w, QStringLiteral("cmdSave"));
+            EXPECT_TRUE(w.IsLoaded()) << r.height.toStdString();
+        }
+        rifiuti = testi();
         digita(w, QStringLiteral("txtLayerDescription"), QStringLiteral("First floor"));
-        digita(w, QStringLiteral("txtLayerHeight"), QStringLiteral("abc"));
+        digita(w, QStringLiteral("txtLayerHeight"), QStringLiteral("2,7"));
         premi(w, QStringLiteral("cmdSave"));
     });
+    messages.Clear();
     premi(b, QStringLiteral("cmdLayerData"));
+    QLocale::setDefault(locale);
     EXPECT_TRUE(centimetri);
+    const QString altezza = traduzioni->GetMessage("ROB05"), descrizione = traduzioni->GetMessage("ROB06");
+    EXPECT_EQ(rifiuti, QStringList({altezza, altezza, altezza, descrizione}));
     EXPECT_EQ(voci(b), QStringList({"A1: First floor"}));
     EXPECT_EQ(conta(QStringLiteral(
-                        "SELECT COUNT(*) FROM Layers WHERE ID = ? AND UMSelected = 1 AND Altezza = 0 AND "
-                        "Descrizione = 'First floor'"),
+                        "SELECT COUNT(*) FROM Layers WHERE ID = ? AND UMSelected = 1 AND abs(Altezza - 2.7) < 1e-6 "
+                        "AND Descrizione = 'First floor'"),
                     {id}),
               1);
 

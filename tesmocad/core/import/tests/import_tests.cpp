@@ -13,15 +13,18 @@
 #include "source_folder.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -326,6 +329,68 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
     for (const auto& r : blocks.engine.layer(20)->records())
         inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
     EXPECT_EQ(inserts, 2);
+}
+
+TEST_F(ImportTest, ListingAndImportingLeaveTheSourceFilesByteForByte)
+{
+    // The other program's folder as it lies on disk, its database closed.
+    QTemporaryDir lying;
+    const QString folderPath = lying.path();
+    source->CopyDatabaseTo(folderPath + QStringLiteral("/Progetti.mdb"));
+    for (const QString& f : QDir(source->Path()).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.ndx")}))
+        QFile::copy(source->Path() + '/' + f, folderPath + '/' + f);
+    auto hashes = [&] {
+        std::map<QString, QByteArray> h;
+        for (const QString& f : QDir(folderPath).entryList(QDir::Files)) {
+            if (f.endsWith(QLatin1String("-shm")) || f.endsWith(QLatin1String("-wal")))
+                continue; // the lock files of a reader, should the source use a write-ahead log
+            QFile file(folderPath + '/' + f);
+            file.open(QIODevice::ReadOnly);
+            h[f] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        }
+        return h;
+    };
+    const auto before = hashes();
+    ASSERT_GE(before.size(), 3u);
+
+    frmInport& w = apriImport();
+    scegliCartella(w, folderPath);
+    ASSERT_EQ(lista(w).count(), 2);
+    EXPECT_EQ(hashes(), before) << "listing the projects";
+    lista(w).setCurrentRow(1);
+    pulsante(w, "cmdOK", 0).click();
+    EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
+    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
+    EXPECT_EQ(hashes(), before) << "importing a project";
+}
+
+TEST_F(ImportTest, WhatALayerOrAColumnCannotHoldIsRefusedBeforeWriting)
+{
+    const QStringList files = projectFiles();
+    // One unit more than a layer holds, on layer PT.
+    source->db().Execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+        "INSERT INTO Terminali (codProgetto, codLayer, IDTerminale, X, Y) SELECT 'VR01', 'PT', 'X' || i, i, 0 FROM n"));
+    importa();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    const QString prompt = messages.Shown()[0].prompt;
+    EXPECT_TRUE(prompt.startsWith(messaggio("Imp03"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("PT"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("2001"))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("2000"))) << prompt.toStdString();
+    EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(projectFiles(), files);
+
+    // A project code longer than the column holds: refused, not cut to another project's code.
+    const QString longCode = QStringLiteral("LONG") + QString(203, QLatin1Char('X'));
+    source->db().Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES (?, 'Lungo')"),
+                         {longCode});
+    messages.Clear();
+    importa(longCode);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("codProgetto"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_EQ(CountRows(target(), QStringLiteral("Progetti"), longCode.left(50)), 0);
+    EXPECT_EQ(projectFiles(), files);
 }
 
 TEST_F(ImportTest, ProjectWithoutLayersBringsItsRowAndRoomsOnly)

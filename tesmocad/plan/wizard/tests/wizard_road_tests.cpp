@@ -12,9 +12,7 @@
 #include "core/clsEdificio.h"
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
-#include "core/projects/clsDatiProgetto.h"
-#include "core/projects/clsProgetti.h"
-#include "core/tests/fixture.h"
+#include "core/browser/tests/browser_fixture.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
@@ -34,32 +32,18 @@ using namespace wizard_test;
 namespace
 {
 
-class WizardRoadTest : public ProgramTest
+class WizardRoadTest : public BrowserTest
 {
   public: // the cases of a table play the user through the fixture
     void SetUp() override
     {
-        ProgramTest::SetUp();
-        StartServices();
-        clsDatiProgetto record;
-        record.Code = QStringLiteral("100");
-        record.customer = QStringLiteral("ACME");
-        clsProgetti(percorsoApp).addProgetto(record);
+        BrowserTest::SetUp();
+        progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
     }
 
     using ProgramTest::messages;
     using ProgramTest::modals;
 
-    frmOpen& apri()
-    {
-        frmStart& start = Windows::Get<frmStart>();
-        start.Load();
-        start.EseguiComando(1);
-        frmOpen* browser = Windows::Existing<frmOpen>();
-        if (!browser || !browser->IsLoaded())
-            throw std::runtime_error("Open project showed no browser");
-        return *browser;
-    }
     static QListWidget& layers(frmOpen& b)
     {
         return *static_cast<QListWidget*>(b(QStringLiteral("lstLayer")).widget());

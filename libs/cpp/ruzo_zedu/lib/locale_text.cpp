@@ -1,0 +1,205 @@
+#include "locale_text.h"
+
+#include "ole_date.h"
+
+#include "com/locale.h"
+
+#include <unicode/udat.h>
+#include <unicode/udatpg.h>
+#include <unicode/unum.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace locale_text
+{
+namespace
+{
+constexpr double unixEpochDay = 25569.0;
+constexpr double millisecondsPerDay = 86400000.0;
+const UChar utc[] = u"UTC";
+
+struct NumberFormatCloser {
+    void operator()(UNumberFormat* f) const { unum_close(f); }
+};
+struct DateFormatCloser {
+    void operator()(UDateFormat* f) const { udat_close(f); }
+};
+using NumberFormat = std::unique_ptr<UNumberFormat, NumberFormatCloser>;
+using DateFormat = std::unique_ptr<UDateFormat, DateFormatCloser>;
+
+HRESULT openNumberFormat(LCID locale, NumberFormat& format)
+{
+    const std::string name = com::LocaleName(locale);
+    if (name.empty())
+        return E_INVALIDARG;
+    UErrorCode status = U_ZERO_ERROR;
+    format.reset(unum_open(UNUM_DECIMAL, nullptr, 0, name.c_str(), nullptr, &status));
+    return U_SUCCESS(status) ? S_OK : E_FAIL;
+}
+
+// Dates are exchanged with ICU as milliseconds since 1970 in UTC, so no time zone moves them.
+bool toUDate(DATE value, UDate& out)
+{
+    SYSTEMTIME t{};
+    if (!VariantTimeToSystemTime(value, &t))
+        return false;
+    DATE dayOnly = 0;
+    SYSTEMTIME midnight = t;
+    midnight.wHour = midnight.wMinute = midnight.wSecond = midnight.wMilliseconds = 0;
+    SystemTimeToVariantTime(&midnight, &dayOnly);
+    const double ms = ((t.wHour * 60.0 + t.wMinute) * 60.0 + t.wSecond) * 1000.0 + t.wMilliseconds;
+    out = (dayOnly - unixEpochDay) * millisecondsPerDay + ms;
+    return true;
+}
+
+DATE fromUDate(UDate value)
+{
+    const double day = std::floor(value / millisecondsPerDay);
+    const double fraction = (value - day * millisecondsPerDay) / millisecondsPerDay;
+    const double oleDay = day + unixEpochDay;
+    return oleDay >= 0 ? oleDay + fraction : oleDay - fraction;
+}
+
+// A format of the locale made of the best patterns for the skeletons ("yMd", "jms"),
+// joined by a blank as the writers join a date and its time.
+HRESULT openDateFormat(LCID locale, std::initializer_list<const UChar*> skeletons, DateFormat& format)
+{
+    const std::string name = com::LocaleName(locale);
+    if (name.empty())
+        return E_INVALIDARG;
+    UErrorCode status = U_ZERO_ERROR;
+    UDateTimePatternGenerator* generator = udatpg_open(name.c_str(), &status);
+    if (U_FAILURE(status))
+        return E_FAIL;
+    std::u16string pattern;
+    for (const UChar* skeleton : skeletons) {
+        UChar part[128];
+        const int32_t length = udatpg_getBestPattern(generator, skeleton, -1, part, 128, &status);
+        if (U_FAILURE(status) || length >= 128)
+            break;
+        pattern += (pattern.empty() ? u"" : u" ") + std::u16string(part, size_t(length));
+    }
+    udatpg_close(generator);
+    if (U_FAILURE(status))
+        return E_FAIL;
+    format.reset(udat_open(UDAT_PATTERN, UDAT_PATTERN, name.c_str(), utc, -1, pattern.data(), int32_t(pattern.size()), &status));
+    return U_SUCCESS(status) ? S_OK : E_FAIL;
+}
+
+HRESULT formatWith(LCID locale, const UChar* skeleton, DATE value, std::u16string& out)
+{
+    UDate date = 0;
+    if (!toUDate(value, date))
+        return DISP_E_TYPEMISMATCH;
+    DateFormat format;
+    if (const HRESULT hr = openDateFormat(locale, {skeleton}, format); FAILED(hr))
+        return hr;
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[128];
+    const int32_t length = udat_format(format.get(), date, buffer, 128, nullptr, &status);
+    if (U_FAILURE(status) || length >= 128)
+        return E_FAIL;
+    out.assign(buffer, size_t(length));
+    return S_OK;
+}
+
+std::u16string trimmed(const std::u16string& text)
+{
+    const size_t first = text.find_first_not_of(u" \t");
+    if (first == std::u16string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+}
+} // namespace
+
+HRESULT FormatNumber(LCID locale, double value, std::u16string& out)
+{
+    NumberFormat format;
+    if (const HRESULT hr = openNumberFormat(locale, format); FAILED(hr))
+        return hr;
+    unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, 2);
+    unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 2);
+    unum_setAttribute(format.get(), UNUM_ROUNDING_MODE, UNUM_ROUND_HALFUP);
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[128];
+    const int32_t length = unum_formatDouble(format.get(), value, buffer, 128, nullptr, &status);
+    if (U_FAILURE(status) || length >= 128)
+        return E_FAIL;
+    out.assign(buffer, size_t(length));
+    return S_OK;
+}
+
+HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u16string& out)
+{
+    NumberFormat format;
+    if (const HRESULT hr = openNumberFormat(locale, format); FAILED(hr))
+        return hr;
+    UErrorCode status = U_ZERO_ERROR;
+    UChar separator[8];
+    const int32_t length = unum_getSymbol(format.get(), UNUM_DECIMAL_SEPARATOR_SYMBOL, separator, 8, &status);
+    if (U_FAILURE(status))
+        return E_FAIL;
+    out.clear();
+    for (char16_t c : neutral)
+        if (c == u'.')
+            out.append(separator, size_t(length));
+        else
+            out += c;
+    return S_OK;
+}
+
+HRESULT FormatDate(LCID locale, DATE value, std::u16string& out) { return formatWith(locale, u"yMd", value, out); }
+
+HRESULT FormatTime(LCID locale, DATE value, std::u16string& out) { return formatWith(locale, u"jms", value, out); }
+
+HRESULT ParseNumber(LCID locale, const std::u16string& text, double& out)
+{
+    NumberFormat format;
+    if (const HRESULT hr = openNumberFormat(locale, format); FAILED(hr))
+        return hr;
+    const std::u16string body = trimmed(text);
+    if (body.empty())
+        return DISP_E_TYPEMISMATCH;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t position = 0;
+    const double value = unum_parseDouble(format.get(), body.data(), int32_t(body.size()), &position, &status);
+    if (U_FAILURE(status) || position != int32_t(body.size()))
+        return DISP_E_TYPEMISMATCH;
+    if (!std::isfinite(value))
+        return DISP_E_OVERFLOW;
+    out = value;
+    return S_OK;
+}
+
+HRESULT ParseDate(LCID locale, const std::u16string& text, DATE& out)
+{
+    const std::u16string body = trimmed(text);
+    if (body.empty())
+        return DISP_E_TYPEMISMATCH;
+    const std::initializer_list<const UChar*> forms[] = {
+        {u"yMd", u"jms"}, {u"yMd", u"jm"}, {u"yMd"}, {u"jms"}, {u"jm"}};
+    for (const auto& skeletons : forms) {
+        DateFormat format;
+        if (const HRESULT hr = openDateFormat(locale, skeletons, format); FAILED(hr))
+            return hr;
+        udat_setLenient(format.get(), false);
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t position = 0;
+        const UDate value = udat_parse(format.get(), body.data(), int32_t(body.size()), &position, &status);
+        if (U_SUCCESS(status) && position == int32_t(body.size())) {
+            // A time alone is a time of day 0.
+            const bool timeOnly = (*skeletons.begin())[0] == u'j';
+            out = timeOnly ? (value - std::floor(value / millisecondsPerDay) * millisecondsPerDay) / millisecondsPerDay
+                           : fromUDate(value);
+            SYSTEMTIME check{};
+            if (!VariantTimeToSystemTime(out, &check))
+                return DISP_E_TYPEMISMATCH;
+            return S_OK;
+        }
+    }
+    return DISP_E_TYPEMISMATCH;
+}
+} // namespace locale_text

@@ -1,0 +1,25 @@
+// Numbers and dates in a locale's own form, through ICU. LCIDs are resolved by the
+// runtime's locale table (0 and the defaults stand for the user's locale); a locale the
+// table does not know fails with E_INVALIDARG.
+#pragma once
+
+#include "com/types.h"
+
+#include <string>
+
+namespace locale_text
+{
+// Grouped digits with the locale's two default decimals (1234 in en-US: "1,234.00").
+HRESULT FormatNumber(LCID locale, double value, std::u16string& out);
+// The neutral text of a number with "." replaced by the locale's decimal separator.
+HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u16string& out);
+// The date as the locale's short numeric date, the time as its medium time (seconds shown).
+HRESULT FormatDate(LCID locale, DATE value, std::u16string& out);
+HRESULT FormatTime(LCID locale, DATE value, std::u16string& out);
+// A whole text as a number of that locale (grouping allowed); DISP_E_TYPEMISMATCH when
+// it is no number.
+HRESULT ParseNumber(LCID locale, const std::u16string& text, double& out);
+// A whole text as a date, a date and time, or a time of that locale; DISP_E_TYPEMISMATCH
+// when it is none of these.
+HRESULT ParseDate(LCID locale, const std::u16string& text, DATE& out);
+} // namespace locale_text

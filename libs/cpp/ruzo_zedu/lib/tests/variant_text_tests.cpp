@@ -1,0 +1,358 @@
+// Values as text and back, in the neutral form and in the en-US and it-IT forms.
+#include "ruzo_zedu/lib/ole_date.h"
+#include "ruzo_zedu/lib/variantutil.h"
+
+#include "com/utf.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr LCID enUS = 0x0409;
+constexpr LCID itIT = 0x0410;
+
+VARIANT integer(LONG v)
+{
+    VARIANT r{};
+    r.vt = VT_I4;
+    r.lVal = v;
+    return r;
+}
+VARIANT real(double v)
+{
+    VARIANT r{};
+    r.vt = VT_R8;
+    r.dblVal = v;
+    return r;
+}
+VARIANT boolean(bool v)
+{
+    VARIANT r{};
+    r.vt = VT_BOOL;
+    r.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+    return r;
+}
+VARIANT currency(LONGLONG scaled)
+{
+    VARIANT r{};
+    r.vt = VT_CY;
+    r.cyVal.int64 = scaled;
+    return r;
+}
+VARIANT date(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0)
+{
+    VARIANT r{};
+    r.vt = VT_DATE;
+    const SYSTEMTIME t{y, mo, 0, d, h, mi, s, 0};
+    EXPECT_TRUE(SystemTimeToVariantTime(&t, &r.date));
+    return r;
+}
+VARIANT decimal(ULONGLONG magnitude, BYTE scale, bool negative)
+{
+    VARIANT r{};
+    DECIMAL& d = reinterpret_cast<DECIMAL&>(r);
+    d.Lo64 = magnitude;
+    d.scale = scale;
+    d.sign = negative ? 0x80 : 0;
+    r.vt = VT_DECIMAL;
+    return r;
+}
+
+// The text of a value, or the failure.
+std::string text(const VARIANT& v, LCID locale, LONG datePart = VARIANT_DATE_AND_TIME)
+{
+    BSTR out = nullptr;
+    const HRESULT hr = VariantToBSTR(&v, &out, locale, datePart);
+    std::string result = FAILED(hr) ? "hr" + std::to_string(hr) : com::ToUtf8(out ? out : u"");
+    SysFreeString(out);
+    return result;
+}
+
+// The text read back as a type.
+struct Parsed {
+    HRESULT hr;
+    VARIANT value;
+};
+Parsed parse(VARTYPE type, const char16_t* text, LCID locale = 0)
+{
+    Parsed p{S_OK, {}};
+    p.hr = XmlTextToVariant(type, text, &p.value, locale);
+    return p;
+}
+} // namespace
+
+TEST(variantText, WritesNeutralAndLocaleForms)
+{
+    const struct {
+        VARIANT value;
+        LCID locale;
+        LONG datePart;
+        std::string expected;
+    } cases[] = {
+        {real(2.5), 0, 0, "2.5"},
+        {real(0.1), 0, 0, "0.1"},
+        {real(-1e20), 0, 0, "-1E+20"},
+        {integer(-7), 0, 0, "-7"},
+        {boolean(true), 0, 0, "1"},
+        {boolean(false), 0, 0, "0"},
+        {VARIANT{VT_NULL, 0, 0, 0, {}}, 0, 0, ""},
+        {date(2003, 5, 7, 9, 3, 0), 0, 0, "2003-5-7T9:3:0.0"},
+        {date(1899, 12, 30), 0, 0, "1899-12-30T0:0:0.0"},
+        {date(1850, 1, 2, 6), 0, 0, "1850-1-2T6:0:0.0"},
+        {currency(125000), 0, 0, "12.5"},
+        {currency(-30001), 0, 0, "-3.0001"},
+        {decimal(123456789, 4, true), 0, 0, "-12345.6789"},
+        {decimal(5, 3, false), 0, 0, "0.005"},
+        {integer(1234), enUS, 0, "1,234.00"},
+        {integer(1234), itIT, 0, "1.234,00"},
+        {real(1234.567), enUS, 0, "1,234.57"},
+        {real(1234.567), itIT, 0, "1.234,57"},
+        {real(-0.5), itIT, 0, "-0,50"},
+        {currency(125000), itIT, 0, "12,5"},
+        {decimal(15, 1, false), enUS, 0, "1.50"},
+        {date(2003, 5, 7, 9, 3, 0), enUS, VARIANT_DATE_ONLY, "5/7/2003"},
+        {date(2003, 5, 7, 9, 3, 0), itIT, VARIANT_DATE_ONLY, "7/5/2003"},
+        {date(2003, 5, 7, 9, 3, 0), itIT, VARIANT_TIME_ONLY, "09:03:00"},
+        {date(2003, 5, 7, 9, 3, 0), itIT, 0, "7/5/2003 09:03:00"},
+        {date(2003, 5, 7), itIT, 0, "7/5/2003"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(c.value, c.locale, c.datePart), c.expected) << c.expected;
+}
+
+TEST(variantText, TimesInTheUSFormHaveTheirDayPeriod)
+{
+    // ICU's en-US time: "9:03:00 AM" with a narrow no-break space before the period.
+    const std::string t = text(date(2003, 5, 7, 9, 3, 0), enUS, VARIANT_TIME_ONLY);
+    EXPECT_EQ(t.substr(0, 7), "9:03:00");
+    EXPECT_EQ(t.substr(t.size() - 2), "AM");
+}
+
+TEST(variantText, ArgumentsAndTypesWithoutText)
+{
+    OLECHAR buffer[8] = u"keep";
+    const VARIANT empty{};
+    const VARIANT value = integer(123456);
+    EXPECT_EQ(VariantToXmlText(&empty, buffer, 8, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(VariantToXmlText(&value, buffer, 0, 0, 0), E_POINTER);
+    EXPECT_EQ(VariantToXmlText(nullptr, buffer, 8, 0, 0), E_POINTER);
+    EXPECT_EQ(VariantToXmlText(&value, buffer, 4, 0, 0), S_OK);
+    EXPECT_EQ(std::u16string(buffer), u"123"); // cut to length - 1
+    VARIANT unknown{};
+    unknown.vt = VT_UNKNOWN;
+    EXPECT_EQ(VariantToXmlText(&unknown, buffer, 8, 0, 0), DISP_E_TYPEMISMATCH);
+    VARIANT badDate{};
+    badDate.vt = VT_DATE;
+    badDate.date = 1e9;
+    EXPECT_EQ(text(badDate, 0), "hr" + std::to_string(DISP_E_TYPEMISMATCH));
+    BSTR out = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(VariantToBSTR(&empty, &out, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(variantText, ReadsTextIntoTypes)
+{
+    const HRESULT ok = S_OK, overflow = DISP_E_OVERFLOW, mismatch = DISP_E_TYPEMISMATCH;
+    const struct {
+        VARTYPE type;
+        const char16_t* text;
+        LCID locale;
+        HRESULT hr;
+        double expected; // the value read back as a double
+    } cases[] = {
+        {VT_I4, u"12", 0, ok, 12},
+        {VT_I4, u" -12 ", 0, ok, -12},
+        {VT_I4, u"2.5", 0, ok, 2},
+        {VT_I4, u"3000000000", 0, overflow, 0},
+        {VT_I2, u"70000", 0, overflow, 0},
+        {VT_UI1, u"300", 0, overflow, 0},
+        {VT_UI1, u"-1", 0, overflow, 0},
+        {VT_UI4, u"4294967295", 0, ok, 4294967295.0},
+        {VT_I4, u"abc", 0, mismatch, 0},
+        {VT_I4, u"", 0, mismatch, 0},
+        {VT_R8, u"1e999", 0, overflow, 0},
+        {VT_R4, u"1e200", 0, overflow, 0},
+        {VT_R8, u"2.5", 0, ok, 2.5},
+        {VT_R8, u"2,5", 0, mismatch, 0},
+        {VT_R8, u"1,234.5", enUS, ok, 1234.5},
+        {VT_R8, u"1.234,5", itIT, ok, 1234.5},
+        {VT_I4, u"1.234", itIT, ok, 1234},
+        {VT_CY, u"12.3456", 0, ok, 12.3456},
+        {VT_CY, u"12,5", itIT, ok, 12.5},
+        {VT_CY, u"1e300", 0, overflow, 0},
+        {VT_DECIMAL, u"-12345.6789", 0, ok, -12345.6789},
+        {VT_DECIMAL, u"0,25", itIT, ok, 0.25},
+        {VT_DECIMAL, u"99999999999999999999999999999", 0, overflow, 0},
+        {VT_DECIMAL, u"1.2.3", 0, mismatch, 0},
+        {VT_BOOL, u"TRUE", 0, ok, -1},
+        {VT_BOOL, u"Yes", 0, ok, -1},
+        {VT_BOOL, u"-1", 0, ok, -1},
+        {VT_BOOL, u"1", 0, ok, -1},
+        {VT_BOOL, u"No", 0, ok, 0},
+        {VT_BOOL, u"FALSE", 0, ok, 0},
+        {VT_BOOL, u"0", 0, ok, 0},
+        {VT_BOOL, u"2.5", 0, ok, -1},
+        {VT_BOOL, u"0.0", 0, ok, 0},
+        {VT_BOOL, u"maybe", 0, mismatch, 0},
+        {VT_BOOL, u"0,0", itIT, ok, 0},
+        {VT_DATE, u"2003-5-7T9:3:0.0", 0, ok, 0},
+        {VT_DATE, u"2003-05-07", 0, ok, 0},
+        {VT_DATE, u"", 0, mismatch, 0},
+        {VT_DATE, u"garbage", 0, mismatch, 0},
+        {VT_DATE, u"2003-2-30", 0, mismatch, 0},
+        {VT_DATE, u"2003-5-7T25:0:0.0", 0, mismatch, 0},
+        {VT_DATE, u"5/7/2003", enUS, ok, 0},
+        {VT_DATE, u"7/5/2003", itIT, ok, 0},
+        {VT_DATE, u"7/5/2003 09:03:00", itIT, ok, 0},
+        {VT_DATE, u"31/31/2003", itIT, mismatch, 0},
+        {VT_DISPATCH, u"1", 0, mismatch, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(com::ToUtf8(c.text) + " as type " + std::to_string(c.type));
+        Parsed p = parse(c.type, c.text, c.locale);
+        ASSERT_EQ(p.hr, c.hr);
+        if (FAILED(c.hr))
+            continue;
+        EXPECT_EQ(p.value.vt, c.type);
+        if (c.type == VT_DATE) {
+            SYSTEMTIME t{};
+            ASSERT_TRUE(VariantTimeToSystemTime(p.value.date, &t));
+            EXPECT_EQ(t.wYear, 2003);
+            EXPECT_EQ(t.wMonth, 5);
+            EXPECT_EQ(t.wDay, 7);
+            const bool withTime = std::u16string_view(c.text).find(u'9') != std::u16string_view::npos;
+            EXPECT_EQ(t.wHour, withTime ? 9 : 0);
+            EXPECT_EQ(t.wMinute, withTime ? 3 : 0);
+            continue;
+        }
+        double back = 0;
+        EXPECT_EQ(VariantToDouble(&p.value, &back), S_OK);
+        EXPECT_DOUBLE_EQ(back, c.expected);
+    }
+}
+
+TEST(variantText, TextsAndNullTexts)
+{
+    Parsed p = parse(VT_BSTR, nullptr);
+    EXPECT_EQ(p.hr, S_OK);
+    EXPECT_EQ(p.value.vt, VT_BSTR);
+    EXPECT_EQ(p.value.bstrVal, nullptr);
+    EXPECT_EQ(parse(VT_I4, nullptr).hr, E_POINTER);
+    EXPECT_EQ(parse(VT_EMPTY, nullptr).hr, S_OK);
+    p = parse(VT_BSTR, u"ab");
+    EXPECT_EQ(text(p.value, 0), "ab");
+    VariantClear(&p.value);
+}
+
+TEST(variantText, RoundTripsTheNeutralForm)
+{
+    for (const VARIANT& v : {real(1.0 / 3.0), real(-123456.789), date(2026, 12, 31, 23, 59, 59), currency(-9999999),
+                             decimal(987654321, 6, false), integer(-2147483647 - 1)}) {
+        const std::string t = text(v, 0);
+        Parsed p = parse(v.vt, com::ToUtf16(t).c_str());
+        ASSERT_EQ(p.hr, S_OK) << t;
+        EXPECT_EQ(text(p.value, 0), t);
+    }
+}
+
+TEST(variantText, ReadsAnyValueAsNumberOrBoolean)
+{
+    const HRESULT ok = S_OK;
+    LONG referenced = 5;
+    VARIANT byRef{};
+    byRef.vt = VT_I4 | VT_BYREF;
+    byRef.plVal = &referenced;
+    VARIANT unsignedBits{};
+    unsignedBits.vt = VT_UI4;
+    unsignedBits.ulVal = 0xFFFFFFFFu;
+    VARIANT shortValue{};
+    shortValue.vt = VT_I2;
+    shortValue.iVal = -3;
+    VARIANT object{};
+    object.vt = VT_UNKNOWN;
+    BSTR twelve = SysAllocString(u"12");
+    BSTR yes = SysAllocString(u"Yes");
+    BSTR no = SysAllocString(u"no");
+    BSTR junk = SysAllocString(u"x1");
+    const auto textValue = [](BSTR s) {
+        VARIANT v{};
+        v.vt = VT_BSTR;
+        v.bstrVal = s;
+        return v;
+    };
+    const struct {
+        VARIANT value;
+        HRESULT hrLong;
+        LONG asLong;
+        double asDouble;
+        VARIANT_BOOL asBool;
+    } cases[] = {
+        {textValue(twelve), ok, 12, 12, VARIANT_TRUE},
+        {textValue(yes), DISP_E_TYPEMISMATCH, 0, 0, VARIANT_TRUE},
+        {textValue(no), DISP_E_TYPEMISMATCH, 0, 0, VARIANT_FALSE},
+        {real(-2.7), ok, -2, -2.7, VARIANT_TRUE},
+        {real(0.5), ok, 0, 0.5, VARIANT_FALSE},
+        {integer(65536), ok, 65536, 65536, VARIANT_TRUE},
+        {boolean(true), ok, -1, -1, VARIANT_TRUE},
+        {shortValue, ok, -3, -3, VARIANT_TRUE},
+        {unsignedBits, ok, -1, 4294967295.0, VARIANT_TRUE},
+        {byRef, ok, 5, 5, VARIANT_TRUE},
+        {currency(25000), ok, 2, 2.5, VARIANT_TRUE},
+        {decimal(75, 1, true), ok, -7, -7.5, VARIANT_TRUE},
+        {date(1900, 1, 1, 12), ok, 2, 2.5, VARIANT_TRUE},
+        {VARIANT{}, ok, 0, 0, VARIANT_FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asDouble);
+        LONG l = 99;
+        EXPECT_EQ(VariantToLong(&c.value, &l), c.hrLong);
+        EXPECT_EQ(l, SUCCEEDED(c.hrLong) ? c.asLong : 99);
+        double d = 99;
+        if (SUCCEEDED(c.hrLong)) {
+            EXPECT_EQ(VariantToDouble(&c.value, &d), S_OK);
+            EXPECT_DOUBLE_EQ(d, c.asDouble);
+        }
+        VARIANT_BOOL b = 7;
+        EXPECT_EQ(VariantToBool(&c.value, &b), S_OK);
+        EXPECT_EQ(b, c.asBool);
+    }
+    LONG l = 99;
+    const VARIANT big = real(3e9);
+    EXPECT_EQ(VariantToLong(&big, &l), DISP_E_OVERFLOW);
+    EXPECT_EQ(VariantToLong(&object, &l), DISP_E_TYPEMISMATCH);
+    const VARIANT junkValue = textValue(junk);
+    EXPECT_EQ(VariantToDouble(&junkValue, nullptr), E_POINTER);
+    double d = 99;
+    EXPECT_EQ(VariantToDouble(&junkValue, &d), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(d, 99);
+    const VARIANT nullText = textValue(nullptr);
+    EXPECT_EQ(VariantToLong(&nullText, &l), E_POINTER);
+    EXPECT_EQ(l, 99);
+    for (BSTR s : {twelve, yes, no, junk})
+        SysFreeString(s);
+}
+
+TEST(variantText, DereferenceBorrowsWhatItPointsAt)
+{
+    BSTR s = SysAllocString(u"x");
+    VARIANT inner{};
+    inner.vt = VT_BSTR;
+    inner.bstrVal = s;
+    VARIANT ref{};
+    ref.vt = VT_VARIANT | VT_BYREF;
+    ref.pvarVal = &inner;
+    VARIANT out{};
+    ASSERT_EQ(VariantDereference(&out, &ref), S_OK);
+    EXPECT_EQ(out.vt, VT_BSTR);
+    EXPECT_EQ(out.bstrVal, s);
+    VARIANT dec = decimal(42, 1, true);
+    ref.vt = VT_DECIMAL | VT_BYREF;
+    ref.byref = &dec;
+    ASSERT_EQ(VariantDereference(&out, &ref), S_OK);
+    EXPECT_EQ(out.vt, VT_DECIMAL);
+    EXPECT_EQ(text(out, 0), "-4.2");
+    ref.vt = VT_HRESULT | VT_BYREF;
+    ASSERT_EQ(VariantDereference(&out, &ref), S_OK);
+    EXPECT_EQ(out.vt, VT_EMPTY);
+    SysFreeString(s);
+}

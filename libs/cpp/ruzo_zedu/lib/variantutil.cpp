@@ -1,0 +1,590 @@
+#include "variantutil.h"
+
+#include "locale_text.h"
+#include "ole_date.h"
+#include "res_module.h"
+
+#include "com/utf.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace
+{
+constexpr LCID neutralNumbers = 2057; // English (United Kingdom): decimal point, no grouping
+constexpr DECIMAL noDecimal{};
+
+using uint128 = unsigned __int128;
+constexpr uint128 decimalLimit = (uint128(1) << 96);
+
+std::u16string ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The shortest text of up to 15 significant digits, as the neutral writer gives it.
+std::u16string realText(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    return ascii(buffer);
+}
+
+std::u16string currencyText(const CY& value)
+{
+    const bool negative = value.int64 < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value.int64) : uint64_t(value.int64);
+    std::string text = std::to_string(magnitude / 10000);
+    if (const uint64_t fraction = magnitude % 10000) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04u", unsigned(fraction));
+        std::string f = digits;
+        f.erase(f.find_last_not_of('0') + 1);
+        text += "." + f;
+    }
+    return ascii(negative ? "-" + text : text);
+}
+
+uint128 decimalMagnitude(const DECIMAL& d) { return (uint128(d.Hi32) << 64) | d.Lo64; }
+
+std::u16string decimalText(const DECIMAL& d)
+{
+    uint128 magnitude = decimalMagnitude(d);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude);
+    if (d.scale) {
+        if (digits.size() <= d.scale)
+            digits.insert(0, d.scale - digits.size() + 1, '0');
+        digits.insert(digits.size() - d.scale, ".");
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.back() == '.')
+            digits.pop_back();
+    }
+    const bool negative = (d.sign & 0x80) && digits != "0";
+    return ascii(negative ? "-" + digits : digits);
+}
+
+double decimalToDouble(const DECIMAL& d)
+{
+    const double value = double(decimalMagnitude(d)) / std::pow(10.0, d.scale);
+    return (d.sign & 0x80) ? -value : value;
+}
+
+std::u16string trimmed(std::u16string_view text)
+{
+    const size_t first = text.find_first_not_of(u" \t");
+    if (first == std::u16string_view::npos)
+        return {};
+    return std::u16string(text.substr(first, text.find_last_not_of(u" \t") - first + 1));
+}
+
+// Neutral number text: sign, digits with one decimal point, optional exponent.
+HRESULT parseNeutralNumber(std::u16string_view text, double& out)
+{
+    const std::u16string body = trimmed(text);
+    if (body.empty())
+        return DISP_E_TYPEMISMATCH;
+    std::string narrow;
+    for (char16_t c : body) {
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return DISP_E_TYPEMISMATCH;
+        narrow += char(c);
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(narrow.c_str(), &end);
+    if (end != narrow.c_str() + narrow.size())
+        return DISP_E_TYPEMISMATCH;
+    if (errno == ERANGE && std::isinf(value))
+        return DISP_E_OVERFLOW;
+    out = value;
+    return S_OK;
+}
+
+HRESULT parseNumber(std::u16string_view text, LCID locale, double& out)
+{
+    return locale == 0 ? parseNeutralNumber(text, out) : locale_text::ParseNumber(locale, std::u16string(text), out);
+}
+
+// A 96-bit decimal from text with the locale's decimal separator (none of grouping or exponent).
+HRESULT parseDecimal(std::u16string_view text, LCID locale, DECIMAL& out)
+{
+    std::u16string separator = u".";
+    if (locale != 0)
+        if (const HRESULT hr = locale_text::LocalizeDecimalPoint(locale, u".", separator); FAILED(hr))
+            return hr;
+    std::u16string body = trimmed(text);
+    bool negative = false;
+    if (!body.empty() && (body[0] == u'-' || body[0] == u'+')) {
+        negative = body[0] == u'-';
+        body.erase(0, 1);
+    }
+    uint128 magnitude = 0;
+    int scale = -1;
+    bool digits = false;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (scale < 0 && body.compare(i, separator.size(), separator) == 0) {
+            scale = 0;
+            i += separator.size() - 1;
+            continue;
+        }
+        const char16_t c = body[i];
+        if (c < u'0' || c > u'9')
+            return DISP_E_TYPEMISMATCH;
+        digits = true;
+        if (scale >= 28)
+            continue; // digits beyond the 28th decimal are dropped
+        magnitude = magnitude * 10 + unsigned(c - u'0');
+        if (magnitude >= decimalLimit)
+            return DISP_E_OVERFLOW;
+        if (scale >= 0)
+            ++scale;
+    }
+    if (!digits)
+        return DISP_E_TYPEMISMATCH;
+    out = DECIMAL{};
+    out.scale = BYTE(scale < 0 ? 0 : scale);
+    out.sign = negative ? 0x80 : 0;
+    out.Hi32 = ULONG(magnitude >> 64);
+    out.Lo64 = ULONGLONG(magnitude);
+    return S_OK;
+}
+
+// The library's word for true or false in that language; false when it cannot be loaded.
+bool booleanWord(LCID locale, bool value, BSTR* out)
+{
+    return LoadStringToBSTR(locale, value ? IDS_VARIANT_TRUE : IDS_VARIANT_FALSE, out);
+}
+
+bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y - u'A' + u'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+void copyInto(const std::u16string& text, OLECHAR* buffer, int length)
+{
+    const size_t count = std::min(text.size(), size_t(length - 1));
+    text.copy(buffer, count);
+    buffer[count] = 0;
+}
+
+std::u16string neutralDate(const SYSTEMTIME& t)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%d-%u-%uT%u:%u:%u.%u", int(t.wYear), unsigned(t.wMonth), unsigned(t.wDay),
+                  unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond), unsigned(t.wMilliseconds));
+    return ascii(buffer);
+}
+
+HRESULT localeDate(DATE date, const SYSTEMTIME& t, LCID locale, LONG datePart, std::u16string& text)
+{
+    if (datePart != VARIANT_TIME_ONLY && !(t.wYear == 0 && t.wMonth == 0 && t.wDay == 0))
+        if (const HRESULT hr = locale_text::FormatDate(locale, date, text); FAILED(hr))
+            return hr;
+    if (datePart != VARIANT_DATE_ONLY && !(t.wHour == 0 && t.wMinute == 0 && t.wSecond == 0)) {
+        std::u16string time;
+        if (const HRESULT hr = locale_text::FormatTime(locale, date, time); FAILED(hr))
+            return hr;
+        text += (text.empty() ? u"" : u" ") + time;
+    }
+    return S_OK;
+}
+
+// The text of a value that is not VT_EMPTY; `written` false leaves the buffer as it is.
+HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& text, bool& written)
+{
+    written = true;
+    auto number = [&](double value, const std::u16string& neutral) -> HRESULT {
+        if (locale == 0) {
+            text = neutral;
+            return S_OK;
+        }
+        return locale_text::FormatNumber(locale, value, text);
+    };
+    switch (v.vt) {
+    case VT_I1: return number(v.cVal, ascii(std::to_string(int(v.cVal))));
+    case VT_I2: return number(v.iVal, ascii(std::to_string(v.iVal)));
+    case VT_I4: return number(v.lVal, ascii(std::to_string(v.lVal)));
+    case VT_INT: return number(v.intVal, ascii(std::to_string(v.intVal)));
+    case VT_I8: return number(double(v.llVal), ascii(std::to_string(v.llVal)));
+    case VT_UI1: return number(v.bVal, ascii(std::to_string(unsigned(v.bVal))));
+    case VT_UI2: return number(v.uiVal, ascii(std::to_string(v.uiVal)));
+    case VT_UI4: return number(v.ulVal, ascii(std::to_string(v.ulVal)));
+    case VT_UINT: return number(v.uintVal, ascii(std::to_string(v.uintVal)));
+    case VT_UI8: return number(double(v.ullVal), ascii(std::to_string(v.ullVal)));
+    case VT_R4: return number(v.fltVal, realText(v.fltVal));
+    case VT_R8: return number(v.dblVal, realText(v.dblVal));
+    case VT_DECIMAL: {
+        const DECIMAL& d = reinterpret_cast<const DECIMAL&>(v);
+        return number(decimalToDouble(d), decimalText(d));
+    }
+    case VT_CY:
+        text = currencyText(v.cyVal);
+        return locale == 0 ? S_OK : locale_text::LocalizeDecimalPoint(locale, currencyText(v.cyVal), text);
+    case VT_DATE: {
+        SYSTEMTIME t{};
+        if (!VariantTimeToSystemTime(v.date, &t))
+            return DISP_E_TYPEMISMATCH;
+        if (locale == 0) {
+            text = neutralDate(t);
+            return S_OK;
+        }
+        return localeDate(v.date, t, locale, datePart, text);
+    }
+    case VT_BSTR: text.assign(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)); return S_OK;
+    case VT_BOOL: {
+        if (locale == 0) {
+            text = v.boolVal ? u"1" : u"0";
+            return S_OK;
+        }
+        BSTR word = nullptr;
+        if (booleanWord(locale, v.boolVal != 0, &word))
+            text.assign(word, SysStringLen(word));
+        SysFreeString(word);
+        return S_OK;
+    }
+    case VT_NULL: written = false; return S_OK;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+
+// Rounds half to even and checks the range of the integer type T.
+template <class T>
+HRESULT storeInteger(double value, T& out)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= double(std::numeric_limits<T>::min()) && rounded <= double(std::numeric_limits<T>::max())))
+        return DISP_E_OVERFLOW;
+    out = T(rounded);
+    return S_OK;
+}
+
+HRESULT textToBool(std::u16string_view text, VARIANT& out, LCID locale)
+{
+    out.vt = VT_BOOL;
+    if (locale == 0) {
+        if (text == u"1" || text == u"-1" || equalsIgnoringCase(text, u"true") || equalsIgnoringCase(text, u"yes")) {
+            out.boolVal = VARIANT_TRUE;
+            return S_OK;
+        }
+        if (text == u"0" || equalsIgnoringCase(text, u"false") || equalsIgnoringCase(text, u"no")) {
+            out.boolVal = VARIANT_FALSE;
+            return S_OK;
+        }
+    } else {
+        for (bool value : {true, false}) {
+            BSTR word = nullptr;
+            const bool loaded = booleanWord(locale, value, &word);
+            const bool match = loaded && equalsIgnoringCase(text, std::u16string_view(word, SysStringLen(word)));
+            SysFreeString(word);
+            if (match) {
+                out.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+                return S_OK;
+            }
+        }
+    }
+    double number = 0;
+    if (const HRESULT hr = parseNumber(text, locale, number); FAILED(hr))
+        return hr;
+    out.boolVal = number != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT textToDate(std::u16string_view text, VARIANT& out, LCID locale)
+{
+    out.vt = VT_DATE;
+    if (locale != 0)
+        return locale_text::ParseDate(locale, std::u16string(text), out.date);
+    const std::string narrow = com::ToUtf8(std::u16string(text));
+    int year = 0;
+    unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    const int fields = std::sscanf(narrow.c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &month, &day, &hour, &minute,
+                                   &second, &ms);
+    if (fields <= 0 || year < 0 || year > 0xFFFF || month > 0xFFFF || day > 0xFFFF || hour > 0xFFFF ||
+        minute > 0xFFFF || second > 0xFFFF || ms > 0xFFFF)
+        return DISP_E_TYPEMISMATCH;
+    const SYSTEMTIME t{WORD(year), WORD(month), 0, WORD(day), WORD(hour), WORD(minute), WORD(second), WORD(ms)};
+    return SystemTimeToVariantTime(&t, &out.date) ? S_OK : DISP_E_TYPEMISMATCH;
+}
+
+// The value read through a pointer, for the conversions to numbers.
+HRESULT numericValue(const VARIANT* value, VARTYPE parsedType, VARIANT& holder, const VARIANT*& v)
+{
+    VariantInit(&holder);
+    VARIANT flat;
+    if (const HRESULT hr = VariantDereference(&flat, value); FAILED(hr))
+        return hr;
+    if (flat.vt != VT_BSTR) {
+        holder = flat;
+        v = &holder;
+        return S_OK;
+    }
+    if (!flat.bstrVal)
+        return E_POINTER;
+    const HRESULT hr = XmlTextToVariant(parsedType, flat.bstrVal, &holder, 0);
+    v = &holder;
+    return hr;
+}
+
+HRESULT asDouble(const VARIANT& v, double& out)
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL: out = 0; return S_OK;
+    case VT_I1: out = v.cVal; return S_OK;
+    case VT_I2: out = v.iVal; return S_OK;
+    case VT_BOOL: out = v.boolVal; return S_OK;
+    case VT_UI1: out = v.bVal; return S_OK;
+    case VT_UI2: out = v.uiVal; return S_OK;
+    case VT_I4: out = v.lVal; return S_OK;
+    case VT_INT: out = v.intVal; return S_OK;
+    case VT_UI4: out = v.ulVal; return S_OK;
+    case VT_UINT: out = v.uintVal; return S_OK;
+    case VT_I8: out = double(v.llVal); return S_OK;
+    case VT_UI8: out = double(v.ullVal); return S_OK;
+    case VT_R4: out = v.fltVal; return S_OK;
+    case VT_R8: out = v.dblVal; return S_OK;
+    case VT_DECIMAL: out = decimalToDouble(reinterpret_cast<const DECIMAL&>(v)); return S_OK;
+    case VT_CY: out = double(v.cyVal.int64) / 10000.0; return S_OK;
+    case VT_DATE: out = v.date; return S_OK;
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+} // namespace
+
+HRESULT VariantDereference(VARIANT* out, const VARIANT* source)
+{
+    if (!out || !source)
+        return E_POINTER;
+    if (source->vt == (VT_VARIANT | VT_BYREF)) {
+        *out = source->pvarVal ? *source->pvarVal : VARIANT{};
+        return S_OK;
+    }
+    if (!(source->vt & VT_BYREF)) {
+        *out = *source;
+        return S_OK;
+    }
+    VARIANT flat{};
+    const VARTYPE base = VARTYPE(source->vt & ~VT_BYREF);
+    if (!source->byref) {
+        *out = flat;
+        return S_OK;
+    }
+    flat.vt = base;
+    switch (base) {
+    case VT_I1:
+    case VT_UI1: flat.bVal = *source->pbVal; break;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: flat.iVal = *source->piVal; break;
+    case VT_I4:
+    case VT_UI4:
+    case VT_R4:
+    case VT_ERROR:
+    case VT_INT:
+    case VT_UINT: flat.lVal = *source->plVal; break;
+    case VT_BSTR: flat.bstrVal = *source->pbstrVal; break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN: flat.punkVal = *source->ppunkVal; break;
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: flat.llVal = *static_cast<const LONGLONG*>(source->byref); break;
+    case VT_DECIMAL: {
+        // The decimal fills the whole VARIANT, its first word overlaid by the type.
+        reinterpret_cast<DECIMAL&>(flat) = *static_cast<const DECIMAL*>(source->byref);
+        flat.vt = VT_DECIMAL;
+        break;
+    }
+    case VT_ARRAY: flat.parray = *static_cast<SAFEARRAY* const*>(source->byref); break;
+    default: flat = VARIANT{}; break;
+    }
+    *out = flat;
+    return S_OK;
+}
+
+HRESULT VariantToXmlText(const VARIANT* value, OLECHAR* buffer, int length, LCID locale, LONG datePart)
+{
+    if (!value || !buffer || length <= 0)
+        return E_POINTER;
+    VARIANT v;
+    if (const HRESULT hr = VariantDereference(&v, value); FAILED(hr))
+        return hr;
+    if (v.vt == VT_EMPTY)
+        return E_INVALIDARG;
+    std::u16string text;
+    bool written = false;
+    if (const HRESULT hr = valueText(v, locale, datePart, text, written); FAILED(hr))
+        return hr;
+    if (written)
+        copyInto(text, buffer, length);
+    return S_OK;
+}
+
+HRESULT VariantToBSTR(const VARIANT* value, BSTR* out, LCID locale, LONG datePart)
+{
+    if (!value || !out)
+        return E_POINTER;
+    *out = nullptr;
+    VARIANT v;
+    if (const HRESULT hr = VariantDereference(&v, value); FAILED(hr))
+        return hr;
+    if (v.vt == VT_BSTR) {
+        if (!v.bstrVal)
+            return S_OK;
+        *out = SysAllocStringLen(v.bstrVal, SysStringLen(v.bstrVal));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    if (v.vt == VT_BOOL) {
+        if (locale == 0)
+            *out = SysAllocString(v.boolVal ? u"1" : u"0");
+        else
+            booleanWord(locale, v.boolVal != 0, out);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    OLECHAR buffer[256] = {};
+    if (const HRESULT hr = VariantToXmlText(&v, buffer, 256, locale, datePart); FAILED(hr))
+        return hr;
+    *out = SysAllocString(buffer);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID locale)
+{
+    if (!out)
+        return E_POINTER;
+    if (wanted == VT_EMPTY) {
+        out->vt = VT_EMPTY;
+        return S_OK;
+    }
+    if (wanted == VT_BSTR) {
+        out->vt = VT_BSTR;
+        out->bstrVal = nullptr;
+        if (!text)
+            return S_OK;
+        out->bstrVal = SysAllocString(text);
+        return out->bstrVal ? S_OK : E_OUTOFMEMORY;
+    }
+    if (!text)
+        return E_POINTER;
+    const std::u16string_view body(text);
+    double number = 0;
+    HRESULT hr = S_OK;
+    VARIANT result{};
+    result.vt = wanted;
+    switch (wanted) {
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+        if (hr = parseNumber(body, locale, number); FAILED(hr))
+            return hr;
+        switch (wanted) {
+        case VT_I1: hr = storeInteger(number, result.cVal); break;
+        case VT_I2: hr = storeInteger(number, result.iVal); break;
+        case VT_I4: hr = storeInteger(number, result.lVal); break;
+        case VT_UI1: hr = storeInteger(number, result.bVal); break;
+        case VT_UI2: hr = storeInteger(number, result.uiVal); break;
+        case VT_UI4: hr = storeInteger(number, result.ulVal); break;
+        case VT_R4:
+            if (std::fabs(number) > std::numeric_limits<float>::max())
+                return DISP_E_OVERFLOW;
+            result.fltVal = float(number);
+            break;
+        case VT_R8: result.dblVal = number; break;
+        case VT_CY: hr = storeInteger(number * 10000.0, result.cyVal.int64); break;
+        }
+        if (FAILED(hr))
+            return hr;
+        *out = result;
+        return S_OK;
+    case VT_DECIMAL: {
+        DECIMAL d{};
+        if (hr = parseDecimal(body, locale, d); FAILED(hr))
+            return hr;
+        reinterpret_cast<DECIMAL&>(*out) = d;
+        out->vt = VT_DECIMAL;
+        return S_OK;
+    }
+    case VT_DATE: return textToDate(body, *out, locale);
+    case VT_BOOL: return textToBool(body, *out, locale);
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+
+HRESULT VariantToLong(const VARIANT* value, LONG* out)
+{
+    if (!value || !out)
+        return E_POINTER;
+    VARIANT holder;
+    const VARIANT* v = nullptr;
+    HRESULT hr = numericValue(value, VT_I4, holder, v);
+    double number = 0;
+    if (SUCCEEDED(hr))
+        hr = asDouble(*v, number);
+    const VARTYPE type = v ? v->vt : VARTYPE(VT_EMPTY);
+    const ULONG bits = v ? v->ulVal : 0;
+    VariantClear(&holder);
+    if (FAILED(hr))
+        return hr;
+    // Unsigned 32-bit values keep their bits; everything else must fit.
+    if (type == VT_UI4 || type == VT_UINT) {
+        *out = LONG(bits);
+        return S_OK;
+    }
+    const double whole = std::trunc(number);
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
+        return DISP_E_OVERFLOW;
+    *out = LONG(whole);
+    return S_OK;
+}
+
+HRESULT VariantToDouble(const VARIANT* value, double* out)
+{
+    if (!value || !out)
+        return E_POINTER;
+    VARIANT holder;
+    const VARIANT* v = nullptr;
+    HRESULT hr = numericValue(value, VT_R8, holder, v);
+    double number = 0;
+    if (SUCCEEDED(hr))
+        hr = asDouble(*v, number);
+    VariantClear(&holder);
+    if (SUCCEEDED(hr))
+        *out = number;
+    return hr;
+}
+
+HRESULT VariantToBool(const VARIANT* value, VARIANT_BOOL* out)
+{
+    if (!value || !out)
+        return E_POINTER;
+    VARIANT holder;
+    const VARIANT* v = nullptr;
+    HRESULT hr = numericValue(value, VT_BOOL, holder, v);
+    double number = 0;
+    if (SUCCEEDED(hr))
+        hr = asDouble(*v, number);
+    VariantClear(&holder);
+    if (SUCCEEDED(hr))
+        *out = std::trunc(number) != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return hr;
+}

@@ -1,0 +1,112 @@
+// The command-line tools given what a user or a script may throw at them: each hostile input
+// ends with a one-line message on stderr and exit status 1, never an abort.
+#include "../../tests/nested_blocks.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+
+struct Outcome {
+    int status = -1;
+    bool crashed = false;
+    QByteArray err;
+};
+
+Outcome run(const char* program, const QStringList& args)
+{
+    QProcess p;
+    p.start(QString::fromUtf8(program), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), p.exitStatus() != QProcess::NormalExit, p.readAllStandardError()};
+}
+
+bool printable(const QByteArray& text)
+{
+    for (unsigned char c : text)
+        if ((c < 0x20 || c >= 0x7F) && c != '\n')
+            return false;
+    return true;
+}
+
+class grvTools : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // An empty plan sheet, as a freshly created layer is.
+        ASSERT_EQ(run(GRVTOOL, {"sheet", base("empty"), GRVOCX_BLOCK_LIBRARY, "0", "0", "0", "0"}).status, 0);
+        // A sheet whose drawing spans more than a double can measure.
+        {
+            std::ofstream(base("huge.dxf").toStdString())
+                << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-1.7e308\n20\n-1.7e308\n11\n1.7e308\n21\n1.7e308\n"
+                   "0\nENDSEC\n0\nEOF\n";
+        }
+        hugeSheet = run(GRVTOOL, {"sheet", base("huge"), base("huge.dxf"), "0", "0", "0", "0"}).status == 0;
+    }
+    QString base(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+    bool hugeSheet = false;
+};
+
+TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
+{
+    {
+        std::ofstream(base("garbage_Blocchi.dbf").toStdString()) << std::string("\x03\x7f\x01\xff\x1b[2J", 8)
+                                                                   << std::string(600, '\xfe');
+    }
+    const struct {
+        const char* what;
+        const char* program;
+        QStringList args;
+    } cases[] = {
+        {"grvtool: a count that is no number", GRVTOOL, {"sheet", base("a"), GRVOCX_BLOCK_LIBRARY, "many"}},
+        {"grvtool: a count past any int", GRVTOOL, {"sheet", base("b"), GRVOCX_BLOCK_LIBRARY, "99999999999"}},
+        {"grvtool: a negative count", GRVTOOL, {"sheet", base("c"), GRVOCX_BLOCK_LIBRARY, "1", "-3"}},
+        {"grvtool: a layer file of garbage", GRVTOOL, {"dump", base("garbage_Blocchi")}},
+        {"grvview: a count that is no number", GRVVIEW, {"--sample", "x1"}},
+        {"grvview: a scale of nothing", GRVVIEW, {"--sheet", base("empty"), "--pdf", base("s.pdf"), "--scale", "0"}},
+        {"grvview: an option without its value", GRVVIEW, {"--sheet"}},
+        {"grvview: an empty sheet plotted", GRVVIEW, {"--sheet", base("empty"), "--pdf", base("e.pdf")}},
+        {"grvview: a sheet that is not there", GRVVIEW, {"--sheet", base("missing")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = run(c.program, c.args);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.status, 1) << r.err.toStdString();
+        EXPECT_FALSE(r.err.trimmed().isEmpty());
+        EXPECT_FALSE(r.err.contains("stoi"));
+        EXPECT_TRUE(printable(r.err)) << r.err.toStdString();
+    }
+    // Coordinates too far apart to show: said before any window opens.
+    if (hugeSheet) {
+        const Outcome r = run(GRVVIEW, {"--sheet", base("huge"), "--grab", base("huge.png")});
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.status, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("too far apart")) << r.err.toStdString();
+    }
+}
+
+TEST_F(grvTools, AnEmptySheetIsShownAndANestedDrawingExported)
+{
+    // The viewer opens an empty layer and closes once it has grabbed its window.
+    const Outcome shown = run(GRVVIEW, {"--sheet", base("empty"), "--grab", base("empty.png")});
+    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
+
+    // Blocks inserted ten times on each of nine levels: the export ends, with every block.
+    {
+        std::ofstream(base("nested.dxf").toStdString()) << grvocx::test::nestedBlocksDxf(9, 10);
+    }
+    ASSERT_EQ(run(GRVTOOL, {"sheet", base("n"), base("nested.dxf"), "0", "0", "0", "0"}).status, 0);
+    const Outcome exported = run(GRVTOOL, {"export", base("n.dxf"), base("n_Blocchi")});
+    EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+}
+
+} // namespace

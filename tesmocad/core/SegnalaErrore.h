@@ -1,0 +1,23 @@
+// Commands that meet missing or damaged data: the failure becomes a message in the user's
+// language, the window stays open and the program goes on with its data as they were.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// Shows the message `codice` of the text database, with the technical detail of `errore`
+// (printable text only) on a line below it.
+void SegnalaErrore(const QString& codice, const std::exception& errore);
+
+// Runs `comando`; an exception it raises is shown by SegnalaErrore and false returned.
+bool EseguiSegnalando(const QString& codice, const std::function<void()>& comando);
+
+// Message codes of the reports above.
+namespace codici_errore
+{
+inline const QString progettiIlleggibili = QStringLiteral("ROB01"); // project database unreadable
+inline const QString climaIlleggibile = QStringLiteral("ROB02");    // climate database unreadable
+inline const QString comandoFallito = QStringLiteral("ROB03");      // any other command
+} // namespace codici_errore
