@@ -246,8 +246,9 @@ case ImportaProgetto::Esito::DatabaseJet:
     forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
     break;
 case ImportaProgetto::Esito::Fallito:
-    // The user's words; the technical cause goes to the log.
-    Avviso(QStringLiteral("Imp03"), elenco_[static_cast<size_t>(row)].codice, import.motivo());
+    // The reason is the import's own sentence (a limit of a layer or a column), shown below.
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp03")) + QLatin1Char('\n') + import.motivo(),
+                  forms::msg::Critical, title);
     break;
 }
 }
