@@ -50,10 +50,6 @@ constexpr InterfaceTable table{IgrvNttGeo::iid, u"IgrvNttGeo", members};
 
 constexpr char16_t kSource[] = u"grvNttGeo.grvNttGeo";
 
-std::string text(BSTR value)
-{
-    return value ? com::ToUtf8(std::u16string_view(value, SysStringLen(value))) : std::string();
-}
 
 class NttGeo : public com::ModuleObjectRoot,
                public com::DispatchImpl<IgrvNttGeo, table>,
@@ -84,20 +80,20 @@ class NttGeo : public com::ModuleObjectRoot,
     HRESULT MoveNTTid(IDispatch* aGrvocx, BSTR NttId, double Dx, double Dy, LONG* result) override
     {
         return byId(aGrvocx, result,
-                    [&](grvnttgeo::EntityRecords* c) { return geo_.MoveNTTid(c, text(NttId), Dx, Dy); });
+                    [&](grvnttgeo::EntityRecords* c) { return geo_.MoveNTTid(c, grvocx::TextOf(NttId), Dx, Dy); });
     }
     HRESULT RotateNTTid(IDispatch* aGrvocx, BSTR NttId, double CenterX, double CenterY, double RadAngle,
                         LONG* result) override
     {
         return byId(aGrvocx, result, [&](grvnttgeo::EntityRecords* c) {
-            return geo_.RotateNTTid(c, text(NttId), CenterX, CenterY, RadAngle);
+            return geo_.RotateNTTid(c, grvocx::TextOf(NttId), CenterX, CenterY, RadAngle);
         });
     }
     HRESULT ScaleNTTid(IDispatch* aGrvocx, BSTR NttId, double BaseX, double BaseY, double Factor,
                        LONG* result) override
     {
         return byId(aGrvocx, result, [&](grvnttgeo::EntityRecords* c) {
-            return geo_.ScaleNTTid(c, text(NttId), BaseX, BaseY, Factor);
+            return geo_.ScaleNTTid(c, grvocx::TextOf(NttId), BaseX, BaseY, Factor);
         });
     }
 

@@ -1,11 +1,21 @@
-// A C++ failure of the engine or of an add-on as a COM result: the thread's error information
+// Glue between the engine's C++ and its COM callers. A C++ failure of the engine or of an add-on as a COM result: the thread's error information
 // carries its message, so that a dispatch caller receives it in EXCEPINFO.
 #pragma once
 
+#include <com/bstr.h>
 #include <com/interfaces.h>
+#include <com/utf.h>
+
+#include <string>
 
 namespace grvocx
 {
+
+// A text argument of a member as UTF-8 (a null text is empty).
+inline std::string TextOf(BSTR value)
+{
+    return value ? com::ToUtf8(std::u16string_view(value, SysStringLen(value))) : std::string();
+}
 
 // Runs `body`; an exception becomes E_FAIL (E_OUTOFMEMORY for an allocation) with the
 // exception's text as error information from `source`.

@@ -33,10 +33,6 @@ constexpr InterfaceTable table{IGrvocxRecords::iid, u"IGrvocxRecords", members};
 
 constexpr char16_t kSource[] = u"Grvocx";
 
-std::string text(BSTR value)
-{
-    return value ? com::ToUtf8(std::u16string_view(value, SysStringLen(value))) : std::string();
-}
 
 class EngineObject : public com::ObjectRoot, public com::DispatchImpl<IGrvocxRecords, table>
 {
@@ -49,7 +45,7 @@ class EngineObject : public com::ObjectRoot, public com::DispatchImpl<IGrvocxRec
 
     HRESULT SeekEntity(BSTR key) override
     {
-        return ComCall(kSource, [&] { return engine_->SeekEntity(text(key)), S_OK; });
+        return ComCall(kSource, [&] { return engine_->SeekEntity(TextOf(key)), S_OK; });
     }
     HRESULT NextRecord(LONG steps) override
     {
@@ -77,11 +73,11 @@ class EngineObject : public com::ObjectRoot, public com::DispatchImpl<IGrvocxRec
     {
         if (!value)
             return E_POINTER;
-        return ComCall(kSource, [&] { return *value = CComBSTR(engine_->GetField(text(name))).Detach(), S_OK; });
+        return ComCall(kSource, [&] { return *value = CComBSTR(engine_->GetField(TextOf(name))).Detach(), S_OK; });
     }
     HRESULT SetField(BSTR name, BSTR value) override
     {
-        return ComCall(kSource, [&] { return engine_->SetField(text(name), text(value)), S_OK; });
+        return ComCall(kSource, [&] { return engine_->SetField(TextOf(name), TextOf(value)), S_OK; });
     }
 
   private:

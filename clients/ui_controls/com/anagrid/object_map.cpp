@@ -2,6 +2,8 @@
 
 #include "anagrid_module.h"
 #include "resource_ids.h"
+#include "help_manager.h"
+#include "sregistrykey.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
@@ -75,6 +77,11 @@ ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject
     {&CLSID_##name, UpdateRegistryWithMap<name##Name, name##Help, CLSID_##name>, com::CachedFactory::Make,             \
      NotAvailable<name##Name, aggregatable>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
 
+// A row of a class built here.
+#define ANAGRID_CLASS_ROW(name, creator)                                                                              \
+    {&CLSID_##name, UpdateRegistryWithMap<name##Name, name##Help, CLSID_##name>, com::CachedFactory::Make, creator,    \
+     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
+
 com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(QuarzelGridControl, true),
     ANAGRID_ROW(FormatDesc, false),
@@ -87,11 +94,13 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(MultiFieldRangeEditor, true),
     ANAGRID_ROW(RecentFiles, true),
     ANAGRID_ROW(ItemEdit, true),
-    ANAGRID_ROW(RegistryKey, true),
+    ANAGRID_CLASS_ROW(RegistryKey, com::Create<CSRegistryKey>),
     ANAGRID_ROW(CIRowsetOnValueGrid, true),
     ANAGRID_ROW(ValueGridOnIRowset, true),
     ANAGRID_ROW(ValueGridControl, true),
-    ANAGRID_ROW(CAHelpManager, false),
+    {&CLSID_CAHelpManager, UpdateRegistryWithMap<CAHelpManagerName, CAHelpManagerHelp, CLSID_CAHelpManager>,
+     com::SingletonFactory<CSAHelpManager>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
     ANAGRID_ROW(VLCollection, true),
     ANAGRID_ROW(DummyValueGrid, true),
     ANAGRID_ROW(DataObject, true),

@@ -1,0 +1,275 @@
+// The settings key created from Anagrid: values and sub-keys saved to the registry as
+// text, loaded back by a fresh key, its location rules and its failures.
+#include "registry_fixture.h"
+
+#include "ruzo_zedu/lib/sregistrykey_interfaces.h"
+
+#include "com/library.h"
+#include "com/ptr.h"
+#include "com/registry.h"
+#include "com/runtime.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
+
+class settingsKey : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        module_ = com::LoadModule(ANAGRID_MODULE);
+        ASSERT_NE(module_, nullptr);
+        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
+        ASSERT_EQ(reg(), S_OK);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        FreshRegistry::TearDown();
+    }
+    CComPtr<ISRegistryKey> newKey()
+    {
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        CComPtr<ISRegistryKey> key;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISRegistryKey::iid, key.out()), S_OK);
+        return key;
+    }
+    // A call by dispatch id, as late-bound clients make it.
+    HRESULT invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> arguments, VARIANT* result = nullptr)
+    {
+        std::reverse(arguments.begin(), arguments.end());
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr, UINT(arguments.size()),
+                          flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+        EXCEPINFO exception{};
+        UINT argumentError = 0;
+        return object->Invoke(id, GUID_NULL, 0, flags, &params, result, &exception, &argumentError);
+    }
+    static VARIANT text(BSTR s)
+    {
+        VARIANT v{};
+        v.vt = VT_BSTR;
+        v.bstrVal = s;
+        return v;
+    }
+
+    HINSTANCE module_ = nullptr;
+};
+
+std::optional<std::u16string> regText(std::u16string_view path, std::u16string_view name)
+{
+    return com::registry::ReadString(HKEY_LOCAL_MACHINE, path, name);
+}
+} // namespace
+
+TEST_F(settingsKey, SavesTypedValuesAndSubKeysAsTextAndAFreshKeyLoadsThemEqual)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->put_KeyName(CComBSTR(u"Settings")), S_OK);
+    ASSERT_EQ(key->put_StringValue(CComBSTR(u"Title"), CComBSTR(u"Plan A")), S_OK);
+    ASSERT_EQ(key->put_LongValue(CComBSTR(u"Width"), 5), S_OK);
+    ASSERT_EQ(key->put_DoubleValue(CComBSTR(u"Scale"), 2.5), S_OK);
+    ASSERT_EQ(key->put_BoolValue(CComBSTR(u"Visible"), VARIANT_TRUE), S_OK);
+    ASSERT_EQ(key->put_LongValue(CComBSTR(u"WIDTH"), 7), S_OK); // one entry whatever the case
+    CComPtr<ISRegistryKey> grid;
+    ASSERT_EQ(key->AddSubKey(CComBSTR(u"Grid"), &grid), S_OK);
+    CComBSTR gridName;
+    grid->get_KeyName(&gridName);
+    EXPECT_EQ(gridName.view(), u"Settings\\Grid");
+    ASSERT_EQ(grid->put_LongValue(CComBSTR(u"Rows"), 12), S_OK);
+    ASSERT_EQ(key->SaveToRegistry(), S_OK);
+
+    const std::u16string path = u"SOFTWARE\\Quarzel Group\\10.0\\Settings";
+    EXPECT_EQ(regText(path, u"Title"), u"Plan A");
+    EXPECT_EQ(regText(path, u"Width"), u"7");
+    EXPECT_EQ(regText(path, u"Scale"), u"2.5");
+    EXPECT_EQ(regText(path, u"Visible"), u"Yes");
+    EXPECT_EQ(regText(path + u"\\Grid", u"Rows"), u"12");
+    const std::string dump = com::registry::Dump(u"HKEY_LOCAL_MACHINE");
+    EXPECT_NE(dump.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid]"), std::string::npos) << dump;
+
+    // A fresh key at the same location, read through IDispatch by dispid.
+    CComPtr<ISRegistryKey> fresh = newKey();
+    CComBSTR name(u"Settings");
+    ASSERT_EQ(invoke(fresh, 12, DISPATCH_PROPERTYPUT, {text(name)}), S_OK);
+    ASSERT_EQ(invoke(fresh, 2, DISPATCH_METHOD, {}), S_OK);
+    CComBSTR rows(u"Grid");
+    ASSERT_EQ(invoke(fresh, 20, DISPATCH_METHOD, {text(rows)}), S_OK);
+    ASSERT_EQ(invoke(fresh, 2, DISPATCH_METHOD, {}), S_OK);
+    VARIANT result{};
+    CComBSTR visible(u"Visible"), width(u"width"), scale(u"Scale"), title(u"Title");
+    ASSERT_EQ(invoke(fresh, 32, DISPATCH_PROPERTYGET, {text(visible)}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(invoke(fresh, 33, DISPATCH_PROPERTYGET, {text(width)}, &result), S_OK);
+    EXPECT_EQ(result.lVal, 7);
+    ASSERT_EQ(invoke(fresh, 34, DISPATCH_PROPERTYGET, {text(scale)}, &result), S_OK);
+    EXPECT_EQ(result.dblVal, 2.5);
+    ASSERT_EQ(invoke(fresh, 31, DISPATCH_PROPERTYGET, {text(title)}, &result), S_OK);
+    EXPECT_EQ(std::u16string(result.bstrVal), u"Plan A");
+    VariantClear(&result);
+    CComPtr<ISRegistryKey> freshGrid;
+    ASSERT_EQ(fresh->get_SubKey(CComBSTR(u"Grid"), &freshGrid), S_OK);
+    LONG value = 0;
+    EXPECT_EQ(freshGrid->get_LongValue(CComBSTR(u"Rows"), &value), S_OK);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(fresh->get_LongValue(CComBSTR(u"Missing"), &value), S_FALSE);
+}
+
+TEST_F(settingsKey, LocationRulesAndRegistryFailures)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    LONG root = 0;
+    key->get_RootKey(&root);
+    EXPECT_EQ(root, -2147483646);
+    ASSERT_EQ(key->put_LongValue(CComBSTR(u"Width"), 1), S_OK);
+    ASSERT_EQ(key->SaveToRegistry(), S_OK);
+    EXPECT_EQ(regText(u"SOFTWARE\\Quarzel Group\\10.0", u"Width"), u"1") << "no key name: the company key itself";
+
+    CComPtr<ISRegistryKey> bare;
+    ASSERT_EQ(key->AddSubKey(CComBSTR(u"Plans"), &bare), S_OK);
+    CComBSTR bareName;
+    bare->get_KeyName(&bareName);
+    EXPECT_EQ(bareName.view(), u"Plans");
+
+    CComPtr<ISRegistryKey> missing = newKey();
+    missing->put_KeyName(CComBSTR(u"Nowhere"));
+    EXPECT_EQ(missing->LoadFromRegistry(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    VARIANT_BOOL exists = VARIANT_TRUE;
+    missing->get_KeyExist(&exists);
+    EXPECT_EQ(exists, VARIANT_FALSE);
+
+    CComPtr<ISRegistryKey> noPath = newKey();
+    noPath->put_CompanyKey(CComBSTR(u""));
+    EXPECT_EQ(noPath->SaveToRegistry(), HRESULT(0x80070057));
+
+    // KeyExist asks the registry each time: after DeleteRegistry the key is gone.
+    key->put_KeyName(CComBSTR(u"Gone"));
+    ASSERT_EQ(key->SaveToRegistry(), S_OK);
+    key->get_KeyExist(&exists);
+    EXPECT_EQ(exists, VARIANT_TRUE);
+    ASSERT_EQ(key->DeleteRegistry(), S_OK);
+    key->get_KeyExist(&exists);
+    EXPECT_EQ(exists, VARIANT_FALSE);
+    CComPtr<IEnumBSTR> names;
+    ASSERT_EQ(key->EnumValueName(&names), S_OK);
+    BSTR first = nullptr;
+    ULONG fetched = 9;
+    EXPECT_EQ(names->Next(1, &first, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+}
+
+TEST_F(settingsKey, ValueTypesCopiesAndSubKeyReferences)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    VARIANT refused{};
+    refused.vt = VT_NULL;
+    EXPECT_EQ(key->put_Value(CComBSTR(u"x"), &refused), E_INVALIDARG);
+    LONG five = 5;
+    VARIANT byRef{};
+    byRef.vt = VT_I4 | VT_BYREF;
+    byRef.plVal = &five;
+    ASSERT_EQ(key->put_Value(CComBSTR(u"x"), &byRef), S_OK);
+    VARIANT stored{};
+    stored.vt = VT_I2;
+    ASSERT_EQ(key->get_Value(CComBSTR(u"x"), &stored), S_OK);
+    EXPECT_EQ(stored.vt, VT_I4);
+    EXPECT_EQ(stored.lVal, 5);
+    VARIANT untouched{};
+    untouched.vt = VT_I2;
+    EXPECT_EQ(key->get_Value(CComBSTR(u"y"), &untouched), S_FALSE);
+    EXPECT_EQ(untouched.vt, VT_I2);
+
+    ASSERT_EQ(key->AddSubKey(CComBSTR(u"Grid"), nullptr), S_OK);
+    ASSERT_EQ(key->AddSubKey(CComBSTR(u"GRID"), nullptr), S_OK);
+    ASSERT_EQ(key->put_SubKey(CComBSTR(u"Empty"), nullptr), S_OK);
+    CComPtr<ISRegistryKey> empty;
+    EXPECT_EQ(key->get_SubKey(CComBSTR(u"Empty"), &empty), S_OK);
+    EXPECT_FALSE(empty);
+
+    CComPtr<ISRegistryKey> copy;
+    ASSERT_EQ(key->Clone(&copy), S_OK);
+    CComPtr<IEnumBSTR> names;
+    ASSERT_EQ(copy->EnumSubKeyName(&names), S_OK);
+    std::vector<std::u16string> subKeys;
+    BSTR name = nullptr;
+    while (names->Next(1, &name, nullptr) == S_OK) {
+        subKeys.emplace_back(name);
+        SysFreeString(name);
+    }
+    EXPECT_EQ(subKeys, (std::vector<std::u16string>{u"GRID", u"Grid"})) << "empty references are not copied";
+    EXPECT_EQ(key->CopyTo(key, -1), S_OK);
+    CComPtr<ISRegistryKey> valuesOnly = newKey();
+    valuesOnly->AddSubKey(CComBSTR(u"Old"), nullptr);
+    ASSERT_EQ(key->CopyTo(valuesOnly, caRegistryKeyCopyValues), S_OK);
+    CComPtr<ISRegistryKey> old;
+    EXPECT_EQ(valuesOnly->get_SubKey(CComBSTR(u"Old"), &old), S_FALSE);
+    LONG x = 0;
+    EXPECT_EQ(valuesOnly->get_LongValue(CComBSTR(u"x"), &x), S_OK);
+    EXPECT_EQ(x, 5);
+}
+
+TEST_F(settingsKey, RegistryDwordsLoadAsNumbersAndSaveAsDefaultKeepsWhatIsThere)
+{
+    const std::u16string path = u"SOFTWARE\\Quarzel Group\\10.0\\Defaults";
+    HKEY handle = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    const DWORD five = 5;
+    RegSetValueExW(handle, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&five), 4);
+    RegSetValueExW(handle, u"Kept", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"old"), 8);
+    RegCloseKey(handle);
+
+    CComPtr<ISRegistryKey> key = newKey();
+    key->put_KeyName(CComBSTR(u"Defaults"));
+    ASSERT_EQ(key->LoadFromRegistry(), S_OK);
+    VARIANT count{};
+    ASSERT_EQ(key->get_Value(CComBSTR(u"Count"), &count), S_OK);
+    EXPECT_EQ(count.vt, VT_UI4);
+    EXPECT_EQ(count.ulVal, 5u);
+    key->put_StringValue(CComBSTR(u"Kept"), CComBSTR(u"new"));
+    key->put_StringValue(CComBSTR(u"Added"), CComBSTR(u"fresh"));
+    ASSERT_EQ(key->SaveToRegistryAsDefault(), S_OK);
+    EXPECT_EQ(regText(path, u"Kept"), u"old");
+    EXPECT_EQ(regText(path, u"Added"), u"fresh");
+    ASSERT_EQ(key->SaveToRegistry(), S_OK);
+    EXPECT_EQ(regText(path, u"Count"), u"5");
+    EXPECT_EQ(regText(path, u"Kept"), u"new");
+}
+
+TEST_F(settingsKey, OneKeySharedBetweenThreads)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    auto work = [&](int thread) {
+        for (int i = 0; i < 300; ++i) {
+            const std::u16string name = u"v" + com::ToUtf16(std::to_string(thread * 1000 + i % 50));
+            key->put_LongValue(CComBSTR(std::u16string_view(name)), i);
+            LONG value = 0;
+            key->get_LongValue(CComBSTR(std::u16string_view(name)), &value);
+            CComPtr<ISRegistryKey> sub;
+            key->AddSubKey(CComBSTR(u"Shared"), &sub);
+            CComPtr<IEnumBSTR> names;
+            key->EnumValueName(&names);
+        }
+    };
+    std::thread a(work, 1), b(work, 2);
+    a.join();
+    b.join();
+    CComPtr<IEnumBSTR> names;
+    ASSERT_EQ(key->EnumValueName(&names), S_OK);
+    std::vector<BSTR> all(200);
+    ULONG fetched = 0;
+    names->Next(200, all.data(), &fetched);
+    EXPECT_EQ(fetched, 100u);
+    for (ULONG i = 0; i < fetched; ++i)
+        SysFreeString(all[i]);
+}

@@ -1,0 +1,728 @@
+#include "sregistrykeyimpl.h"
+
+#include "enum_bstr.h"
+#include "error_layer.h"
+#include "variantutil.h"
+
+#include <vector>
+
+using namespace com::dispatch;
+
+namespace settings_key
+{
+namespace
+{
+constexpr OLECHAR defaultCompanyKey[] = u"SOFTWARE\\Quarzel Group\\10.0";
+
+char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+// Interface arguments come as VT_DISPATCH or VT_UNKNOWN and are asked for the key.
+CComPtr<ISRegistryKey> keyArgument(const VARIANT& v)
+{
+    CComPtr<ISRegistryKey> key;
+    if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal)
+        v.punkVal->QueryInterface(ISRegistryKey::iid, key.out());
+    return key;
+}
+BSTR textArgument(const VARIANT& v) { return v.vt == VT_BSTR ? v.bstrVal : nullptr; }
+
+HRESULT copyToThunk(void* self, VARIANT* a)
+{
+    if (!keyArgument(a[0]) && a[0].punkVal)
+        return DISP_E_TYPEMISMATCH;
+    return static_cast<ISRegistryKey*>(self)->CopyTo(keyArgument(a[0]), a[1].lVal);
+}
+HRESULT putSubKeyThunk(void* self, VARIANT* a)
+{
+    if (!keyArgument(a[1]) && a[1].punkVal)
+        return DISP_E_TYPEMISMATCH;
+    return static_cast<ISRegistryKey*>(self)->put_SubKey(textArgument(a[0]), keyArgument(a[1]));
+}
+HRESULT putValueThunk(void* self, VARIANT* a) { return static_cast<ISRegistryKey*>(self)->put_Value(textArgument(a[0]), &a[1]); }
+HRESULT addSubKeyThunk(void* self, VARIANT* a)
+{
+    // The out argument is optional: a missing one arrives without a reference.
+    auto** out = (a[1].vt & VT_BYREF) ? static_cast<ISRegistryKey**>(a[1].byref) : nullptr;
+    return static_cast<ISRegistryKey*>(self)->AddSubKey(textArgument(a[0]), out);
+}
+
+constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
+constexpr Param copyParams[] = {{u"pSettingsDest", VT_DISPATCH, In}, {u"nOptions", VT_I4, In}};
+constexpr Param cloneParams[] = {{u"ppCopy", VT_DISPATCH, Out | Retval}};
+constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
+constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
+constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
+constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
+constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
+constexpr Param addSubKeyParams[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Optional | Retval}};
+constexpr Param subKeyGet[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Retval}};
+constexpr Param subKeyPut[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"newVal", VT_DISPATCH, In}};
+constexpr Param valueGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_VARIANT, Out | Retval}};
+constexpr Param valuePut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_VARIANT, In}};
+constexpr Param stringGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BSTR, Out | Retval}};
+constexpr Param stringPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BSTR, In}};
+constexpr Param boolGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BOOL, Out | Retval}};
+constexpr Param boolPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BOOL, In}};
+constexpr Param longGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_I4, Out | Retval}};
+constexpr Param longPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_I4, In}};
+constexpr Param doubleGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_R8, Out | Retval}};
+constexpr Param doublePut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_R8, In}};
+constexpr Param enumValues[] = {{u"ppEnumValueName", VT_UNKNOWN, Out | Retval}};
+constexpr Param enumSubKeys[] = {{u"ppEnumSubKeyName", VT_UNKNOWN, Out | Retval}};
+constexpr Param xmlIn[] = {{u"bsXML", VT_BSTR, In}};
+constexpr Param xmlOut[] = {{u"pbsXML", VT_BSTR, Out | Retval}};
+
+constexpr std::span<const Param> noParams(none, 0);
+
+constexpr Member members[] = {
+    {u"DeleteRegistry", 1, Method, noParams, ThunkOf<&ISRegistryKey::DeleteRegistry>},
+    {u"LoadFromRegistry", 2, Method, noParams, ThunkOf<&ISRegistryKey::LoadFromRegistry>},
+    {u"SaveToRegistry", 3, Method, noParams, ThunkOf<&ISRegistryKey::SaveToRegistry>},
+    {u"SaveToRegistryAsDefault", 4, Method, noParams, ThunkOf<&ISRegistryKey::SaveToRegistryAsDefault>},
+    {u"CopyTo", 5, Method, copyParams, copyToThunk},
+    {u"Clone", 6, Method, cloneParams, ThunkOf<&ISRegistryKey::Clone>},
+    {u"RootKey", 10, PropGet, longOut, ThunkOf<&ISRegistryKey::get_RootKey>},
+    {u"RootKey", 10, PropPut, longIn, ThunkOf<&ISRegistryKey::put_RootKey>},
+    {u"CompanyKey", 11, PropGet, textOut, ThunkOf<&ISRegistryKey::get_CompanyKey>},
+    {u"CompanyKey", 11, PropPut, textIn, ThunkOf<&ISRegistryKey::put_CompanyKey>},
+    {u"KeyName", 12, PropGet, textOut, ThunkOf<&ISRegistryKey::get_KeyName>},
+    {u"KeyName", 12, PropPut, textIn, ThunkOf<&ISRegistryKey::put_KeyName>},
+    {u"KeyExist", 13, PropGet, boolOut, ThunkOf<&ISRegistryKey::get_KeyExist>},
+    {u"AddSubKey", 20, Method, addSubKeyParams, addSubKeyThunk},
+    {u"SubKey", 21, PropGet, subKeyGet, ThunkOf<&ISRegistryKey::get_SubKey>},
+    {u"SubKey", 21, PropPut, subKeyPut, putSubKeyThunk},
+    {u"Value", 30, PropGet, valueGet, ThunkOf<&ISRegistryKey::get_Value>},
+    {u"Value", 30, PropPut, valuePut, putValueThunk},
+    {u"StringValue", 31, PropGet, stringGet, ThunkOf<&ISRegistryKey::get_StringValue>},
+    {u"StringValue", 31, PropPut, stringPut, ThunkOf<&ISRegistryKey::put_StringValue>},
+    {u"BoolValue", 32, PropGet, boolGet, ThunkOf<&ISRegistryKey::get_BoolValue>},
+    {u"BoolValue", 32, PropPut, boolPut, ThunkOf<&ISRegistryKey::put_BoolValue>},
+    {u"LongValue", 33, PropGet, longGet, ThunkOf<&ISRegistryKey::get_LongValue>},
+    {u"LongValue", 33, PropPut, longPut, ThunkOf<&ISRegistryKey::put_LongValue>},
+    {u"DoubleValue", 34, PropGet, doubleGet, ThunkOf<&ISRegistryKey::get_DoubleValue>},
+    {u"DoubleValue", 34, PropPut, doublePut, ThunkOf<&ISRegistryKey::put_DoubleValue>},
+    {u"EnumValueName", 40, Method, enumValues, ThunkOf<&ISRegistryKey::EnumValueName>},
+    {u"EnumSubKeyName", 41, Method, enumSubKeys, ThunkOf<&ISRegistryKey::EnumSubKeyName>},
+    {u"LoadFromXML", 51, Method, xmlIn, ThunkOf<&ISRegistryKey::LoadFromXML>},
+    {u"SaveToXML", 52, Method, xmlOut, ThunkOf<&ISRegistryKey::SaveToXML>},
+    {u"RemoveAll", 53, Method, noParams, ThunkOf<&ISRegistryKey::RemoveAll>},
+    {u"LoadSubKeys", 54, Method, noParams, ThunkOf<&ISRegistryKey::LoadSubKeys>},
+};
+} // namespace
+
+const InterfaceTable registryKeyTable{ISRegistryKey::iid, u"ISRegistryKey", members};
+
+bool CaseInsensitiveLess::operator()(const std::u16string& a, const std::u16string& b) const
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return lower(a[i]) < lower(b[i]);
+    return a.size() < b.size();
+}
+} // namespace settings_key
+
+namespace
+{
+std::optional<std::u16string> optionalText(BSTR text)
+{
+    return text ? std::optional<std::u16string>(std::u16string(text, SysStringLen(text))) : std::nullopt;
+}
+
+BSTR copyText(const std::optional<std::u16string>& text)
+{
+    return text ? SysAllocStringLen(text->data(), UINT(text->size())) : nullptr;
+}
+
+// A failed HRESULT of the key's own work leaves as an error of ISRegistryKey.
+#define KEY_CHECK(expression, self) SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
+} // namespace
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+CSRegistryKeyImpl::CSRegistryKeyImpl()
+{
+    companyKey_ = settings_key::defaultCompanyKey;
+    recomputePath();
+}
+
+CSRegistryKeyImpl::~CSRegistryKeyImpl() = default;
+
+void CSRegistryKeyImpl::recomputePath()
+{
+    const bool company = companyKey_ && !companyKey_->empty();
+    const bool name = keyName_ && !keyName_->empty();
+    if (company)
+        SetPath((*companyKey_ + u"\\" + (name ? *keyName_ : u"")).c_str());
+    else if (name)
+        SetPath(keyName_->c_str());
+    else
+        SetPath(nullptr);
+}
+
+std::optional<std::u16string> CSRegistryKeyImpl::textForm(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_EMPTY:
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return std::nullopt;
+    case VT_BSTR: return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
+    case VT_BOOL: return value.boolVal ? u"Yes" : u"No";
+    default: {
+        BSTR text = nullptr;
+        if (FAILED(VariantToBSTR(&value, &text, 0, 0)))
+            return std::nullopt;
+        std::u16string result(text ? text : u"", SysStringLen(text));
+        SysFreeString(text);
+        return result;
+    }
+    }
+}
+
+std::vector<std::pair<CSRegistryKeyImpl::SubKeyName, CComPtr<ISRegistryKey>>> CSRegistryKeyImpl::subKeySnapshot()
+{
+    Lock lock(lock_);
+    return {subKeys_.begin(), subKeys_.end()};
+}
+
+HRESULT CSRegistryKeyImpl::Process(RegProcessMode mode)
+{
+    if (const HRESULT hr = Open(mode); FAILED(hr))
+        return hr;
+    HRESULT hr = S_OK;
+    switch (mode) {
+    case RegLoad: hr = loadValues(); break;
+    case RegSave: hr = saveValues(false); break;
+    case RegSaveAsDefault: hr = saveValues(true); break;
+    case RegDeleteValues: hr = deleteValues(); break;
+    }
+    Close();
+    return hr;
+}
+
+HRESULT CSRegistryKeyImpl::loadValues()
+{
+    for (DWORD index = 0;; ++index) {
+        OLECHAR name[512];
+        DWORD length = 512, type = 0;
+        const LONG result = RegEnumValueW(Handle(), index, name, &length, nullptr, &type, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            return S_OK;
+        if (result != ERROR_SUCCESS)
+            return HRESULT_FROM_WIN32(result);
+        const std::u16string valueName(name, length);
+        if (type == REG_DWORD) {
+            DWORD number = 0, size = sizeof number;
+            if (RegQueryValueExW(Handle(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) ==
+                ERROR_SUCCESS) {
+                VARIANT v{};
+                v.vt = VT_UI4;
+                v.ulVal = number;
+                storeValue(valueName, v);
+            }
+            continue;
+        }
+        std::optional<std::u16string> current;
+        if (auto it = values_.find(valueName); it != values_.end())
+            current = textForm(it->second);
+        if (const auto text = ReadString(name, current)) {
+            CComVariant v{std::u16string_view(*text)};
+            storeValue(valueName, v);
+        }
+    }
+}
+
+HRESULT CSRegistryKeyImpl::saveValues(bool onlyMissing)
+{
+    // Every value that cannot be written is reported (the first failure), after the others.
+    LONG failure = ERROR_SUCCESS;
+    for (const auto& [name, value] : Values(values_)) {
+        const std::u16string text = textForm(value).value_or(u"");
+        const LONG result = onlyMissing ? WriteStringIfEmpty(name.c_str(), text) : WriteString(name.c_str(), text);
+        if (result != ERROR_SUCCESS && failure == ERROR_SUCCESS)
+            failure = result;
+    }
+    return failure == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(failure);
+}
+
+HRESULT CSRegistryKeyImpl::deleteValues()
+{
+    for (;;) {
+        OLECHAR name[512];
+        DWORD length = 512;
+        const LONG result = RegEnumValueW(Handle(), 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            return S_OK;
+        if (result != ERROR_SUCCESS)
+            return HRESULT_FROM_WIN32(result);
+        // A value that cannot be deleted ends the walk with its failure (no retry for ever).
+        if (const LONG deleted = RegDeleteValueW(Handle(), name); deleted != ERROR_SUCCESS)
+            return HRESULT_FROM_WIN32(deleted);
+    }
+}
+
+HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT& given)
+{
+    VARIANT flat{};
+    if (given.vt == (VT_VARIANT | VT_BYREF)) {
+        if (!given.pvarVal)
+            return E_INVALIDARG;
+        flat = *given.pvarVal;
+    } else {
+        flat = given;
+    }
+    VARIANT stored{};
+    const VARTYPE base = VARTYPE(flat.vt & ~VT_BYREF);
+    switch (base) {
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_BSTR:
+    case VT_DECIMAL:
+    case VT_DATE:
+    case VT_BOOL:
+        if (FAILED(VariantDereference(&stored, &flat)))
+            return E_INVALIDARG;
+        break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        if (!(flat.vt & VT_BYREF) || !flat.byref)
+            return E_INVALIDARG;
+        VariantDereference(&stored, &flat);
+        break;
+    default: return E_INVALIDARG;
+    }
+    Lock lock(lock_);
+    auto it = values_.find(name);
+    if (it == values_.end())
+        it = values_.emplace(name, CComVariant()).first;
+    VariantClear(&it->second);
+    if (const HRESULT hr = VariantCopy(&it->second, &stored); FAILED(hr)) {
+        it->second.vt = VT_ERROR;
+        it->second.scode = hr;
+    }
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::DeleteRegistry()
+{
+    SA_GUARD_BEGIN
+        for (auto& [name, key] : subKeySnapshot())
+            if (key)
+                KEY_CHECK(key->DeleteRegistry(), this);
+        Lock lock(lock_);
+        values_.clear();
+        KEY_CHECK(DeleteKey(), this);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::LoadFromRegistry()
+{
+    SA_GUARD_BEGIN
+        {
+            Lock lock(lock_);
+            KEY_CHECK(Process(RegLoad), this);
+        }
+        // A sub-key missing in the registry keeps what it holds in memory.
+        for (auto& [name, key] : subKeySnapshot())
+            if (key)
+                key->LoadFromRegistry();
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::SaveToRegistry()
+{
+    SA_GUARD_BEGIN
+        {
+            Lock lock(lock_);
+            KEY_CHECK(Process(RegSave), this);
+        }
+        for (auto& [name, key] : subKeySnapshot())
+            if (key)
+                KEY_CHECK(key->SaveToRegistry(), this);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
+{
+    SA_GUARD_BEGIN
+        {
+            Lock lock(lock_);
+            KEY_CHECK(Process(RegSaveAsDefault), this);
+        }
+        for (auto& [name, key] : subKeySnapshot())
+            if (key)
+                KEY_CHECK(key->SaveToRegistryAsDefault(), this);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
+{
+    if (!destination)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        CComPtr<IUnknown> mine, theirs;
+        QueryInterface(IUnknown::iid, mine.out());
+        destination->QueryInterface(IUnknown::iid, theirs.out());
+        if (mine.get() == theirs.get())
+            return S_OK;
+        KEY_CHECK(destination->RemoveAll(), this);
+        std::optional<std::u16string> company, keyName;
+        HKEY root = 0;
+        Values values;
+        {
+            Lock lock(lock_);
+            company = companyKey_;
+            keyName = keyName_;
+            root = Root();
+            values = values_;
+        }
+        if (options & caRegistryKeyCopyLocation) {
+            KEY_CHECK(destination->put_RootKey(LONG(root)), this);
+            CComBSTR c(company ? CComBSTR(std::u16string_view(*company)) : CComBSTR());
+            KEY_CHECK(destination->put_CompanyKey(c), this);
+            CComBSTR k(keyName ? CComBSTR(std::u16string_view(*keyName)) : CComBSTR());
+            KEY_CHECK(destination->put_KeyName(k), this);
+        }
+        if (options & caRegistryKeyCopyValues)
+            for (auto& [name, value] : values) {
+                CComBSTR n{std::u16string_view(name)};
+                KEY_CHECK(destination->put_Value(n, &value), this);
+            }
+        if (options & caRegistryKeyCopySubKeys)
+            for (auto& [name, key] : subKeySnapshot()) {
+                if (!key)
+                    continue;
+                CComBSTR n(name ? CComBSTR(std::u16string_view(*name)) : CComBSTR());
+                CComPtr<ISRegistryKey> target;
+                KEY_CHECK(destination->AddSubKey(n, &target), this);
+                KEY_CHECK(key->CopyTo(target, options), this);
+            }
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
+{
+    if (!copy)
+        return E_POINTER;
+    *copy = nullptr;
+    CComPtr<ISRegistryKey> key;
+    if (const HRESULT hr = CreateNewKey(&key); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = CopyTo(key, -1); FAILED(hr))
+        return hr;
+    *copy = key.Detach();
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
+{
+    if (!root)
+        return E_POINTER;
+    Lock lock(lock_);
+    *root = LONG(Root());
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
+{
+    SA_GUARD_BEGIN
+        {
+            Lock lock(lock_);
+            SetRoot(HKEY(root));
+            Close();
+        }
+        for (auto& [name, key] : subKeySnapshot())
+            if (key)
+                KEY_CHECK(key->put_RootKey(root), this);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    Lock lock(lock_);
+    *text = copyText(companyKey_);
+    return companyKey_ && !*text ? E_OUTOFMEMORY : S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
+{
+    SA_GUARD_BEGIN
+        {
+            Lock lock(lock_);
+            companyKey_ = optionalText(text);
+            recomputePath();
+        }
+        for (auto& [name, key] : subKeySnapshot())
+            if (key)
+                KEY_CHECK(key->put_CompanyKey(text), this);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    Lock lock(lock_);
+    *text = copyText(keyName_);
+    return keyName_ && !*text ? E_OUTOFMEMORY : S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
+{
+    SA_GUARD_BEGIN
+        const std::optional<std::u16string> keyName = optionalText(text);
+        {
+            Lock lock(lock_);
+            keyName_ = keyName;
+            recomputePath();
+        }
+        for (auto& [name, key] : subKeySnapshot()) {
+            if (!key)
+                continue;
+            const std::u16string own = name.value_or(u"");
+            CComBSTR child(keyName && !keyName->empty() ? *keyName + u"\\" + own : own);
+            KEY_CHECK(key->put_KeyName(child), this);
+        }
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
+{
+    if (!exists)
+        return E_POINTER;
+    Lock lock(lock_);
+    // Asked of the registry every time: the key may have been deleted since it was opened.
+    const bool found = SUCCEEDED(Open(RegLoad));
+    Close();
+    *exists = found ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
+{
+    if (!name)
+        return E_POINTER;
+    if (result)
+        *result = nullptr;
+    SA_GUARD_BEGIN
+        Lock lock(lock_);
+        const SubKeyName key = optionalText(name);
+        if (auto it = subKeys_.find(key); it != subKeys_.end()) {
+            if (result && it->second) {
+                *result = it->second.get();
+                (*result)->AddRef();
+            }
+            return S_OK;
+        }
+        CComPtr<ISRegistryKey> created;
+        KEY_CHECK(CreateNewKey(&created), this);
+        const std::u16string childName =
+            keyName_ && !keyName_->empty() ? *keyName_ + u"\\" + key.value_or(u"") : key.value_or(u"");
+        KEY_CHECK(created->put_RootKey(LONG(Root())), this);
+        CComBSTR company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
+        KEY_CHECK(created->put_CompanyKey(company), this);
+        KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(childName))), this);
+        subKeys_[key] = created;
+        if (result)
+            *result = created.Detach();
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
+{
+    if (!name || !key)
+        return E_POINTER;
+    Lock lock(lock_);
+    const auto it = subKeys_.find(optionalText(name));
+    if (it == subKeys_.end())
+        return S_FALSE;
+    *key = it->second.get();
+    if (*key)
+        (*key)->AddRef();
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
+{
+    SA_GUARD_BEGIN
+        Lock lock(lock_);
+        subKeys_[optionalText(name)] = CComPtr<ISRegistryKey>(key);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
+{
+    if (!name || !value)
+        return E_POINTER;
+    Lock lock(lock_);
+    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
+    if (it == values_.end())
+        return S_FALSE;
+    VariantClear(value);
+    return VariantCopy(value, &it->second);
+}
+
+HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
+{
+    if (!name || !value)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        return storeValue(std::u16string(name, SysStringLen(name)), *value);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
+{
+    if (!name || !value)
+        return E_POINTER;
+    *value = nullptr;
+    Lock lock(lock_);
+    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
+    if (it == values_.end())
+        return S_FALSE;
+    *value = copyText(textForm(it->second));
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::put_StringValue(BSTR name, BSTR value)
+{
+    CComVariant v(std::u16string_view(value ? value : u"", SysStringLen(value)));
+    return put_Value(name, &v);
+}
+
+namespace
+{
+template <class T, HRESULT (*Convert)(const VARIANT*, T*)>
+HRESULT typedGet(ISRegistryKey* key, BSTR name, T* value)
+{
+    if (!name || !value)
+        return E_POINTER;
+    CComVariant stored;
+    const HRESULT hr = key->get_Value(name, &stored);
+    if (hr != S_OK)
+        return hr;
+    return Convert(&stored, value);
+}
+
+HRESULT boolFromStored(const VARIANT* value, VARIANT_BOOL* out)
+{
+    // The registry round trip gives the texts "Yes" and "No".
+    return VariantToBool(value, out);
+}
+} // namespace
+
+HRESULT CSRegistryKeyImpl::get_BoolValue(BSTR name, VARIANT_BOOL* value)
+{
+    return typedGet<VARIANT_BOOL, boolFromStored>(this, name, value);
+}
+
+HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
+{
+    CComVariant v(value != 0);
+    return put_Value(name, &v);
+}
+
+HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value) { return typedGet<LONG, VariantToLong>(this, name, value); }
+
+HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
+{
+    CComVariant v(value);
+    return put_Value(name, &v);
+}
+
+HRESULT CSRegistryKeyImpl::get_DoubleValue(BSTR name, double* value)
+{
+    return typedGet<double, VariantToDouble>(this, name, value);
+}
+
+HRESULT CSRegistryKeyImpl::put_DoubleValue(BSTR name, double value)
+{
+    CComVariant v(value);
+    return put_Value(name, &v);
+}
+
+HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
+{
+    if (!names)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        CEnumBSTROnCComBSTRVector::Names list;
+        {
+            Lock lock(lock_);
+            for (const auto& [name, value] : values_)
+                list.push_back(name);
+        }
+        return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
+{
+    if (!names)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        CEnumBSTROnCComBSTRVector::Names list;
+        {
+            Lock lock(lock_);
+            for (const auto& [name, key] : subKeys_)
+                list.push_back(name.value_or(u""));
+        }
+        return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR) { return E_NOTIMPL; }
+
+HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
+{
+    if (xml)
+        *xml = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CSRegistryKeyImpl::RemoveAll()
+{
+    SubKeys released;
+    {
+        Lock lock(lock_);
+        values_.clear();
+        released.swap(subKeys_);
+    }
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::LoadSubKeys()
+{
+    SA_GUARD_BEGIN
+        std::vector<std::u16string> names;
+        {
+            Lock lock(lock_);
+            KEY_CHECK(Open(RegLoad), this);
+            LONG result = ERROR_SUCCESS;
+            for (DWORD index = 0;; ++index) {
+                OLECHAR name[512];
+                DWORD length = 512;
+                result = RegEnumKeyExW(Handle(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+                if (result != ERROR_SUCCESS)
+                    break;
+                names.emplace_back(name, length);
+            }
+            Close();
+            if (result != ERROR_NO_MORE_ITEMS)
+                KEY_CHECK(HRESULT_FROM_WIN32(result), this);
+        }
+        for (const std::u16string& name : names) {
+            CComPtr<ISRegistryKey> key;
+            KEY_CHECK(AddSubKey(CComBSTR(std::u16string_view(name)), &key), this);
+        }
+    SA_GUARD_END
+}

@@ -1,0 +1,92 @@
+// The settings key: typed values and named sub-keys in memory, bound to one registry
+// location (root, company key and key name) that they are loaded from, saved to and
+// deleted from. Values are stored in the registry as text (REG_SZ) in the neutral form.
+// Every member locks the key, so one key may be shared between threads.
+#pragma once
+
+#include "reg_options.h"
+#include "sabstr.h"
+#include "sregistrykey_interfaces.h"
+
+#include "com/dispatch.h"
+#include "com/ptr.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace settings_key
+{
+// Value names: one entry per name whatever its case, keeping the first spelling.
+struct CaseInsensitiveLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+extern const com::dispatch::InterfaceTable registryKeyTable;
+} // namespace settings_key
+
+class CSRegistryKeyImpl : public CRegOptions, public com::DispatchImpl<ISRegistryKey, settings_key::registryKeyTable>
+{
+  public:
+    CSRegistryKeyImpl();
+    ~CSRegistryKeyImpl() override;
+
+    // A new, empty key of the concrete class.
+    virtual HRESULT CreateNewKey(ISRegistryKey** key) = 0;
+    HRESULT Process(RegProcessMode mode) override;
+
+    HRESULT DeleteRegistry() override;
+    HRESULT LoadFromRegistry() override;
+    HRESULT SaveToRegistry() override;
+    HRESULT SaveToRegistryAsDefault() override;
+    HRESULT CopyTo(ISRegistryKey* destination, LONG options) override;
+    HRESULT Clone(ISRegistryKey** copy) override;
+    HRESULT get_RootKey(LONG* root) override;
+    HRESULT put_RootKey(LONG root) override;
+    HRESULT get_CompanyKey(BSTR* text) override;
+    HRESULT put_CompanyKey(BSTR text) override;
+    HRESULT get_KeyName(BSTR* text) override;
+    HRESULT put_KeyName(BSTR text) override;
+    HRESULT get_KeyExist(VARIANT_BOOL* exists) override;
+    HRESULT AddSubKey(BSTR name, ISRegistryKey** key) override;
+    HRESULT get_SubKey(BSTR name, ISRegistryKey** key) override;
+    HRESULT put_SubKey(BSTR name, ISRegistryKey* key) override;
+    HRESULT get_Value(BSTR name, VARIANT* value) override;
+    HRESULT put_Value(BSTR name, VARIANT* value) override;
+    HRESULT get_StringValue(BSTR name, BSTR* value) override;
+    HRESULT put_StringValue(BSTR name, BSTR value) override;
+    HRESULT get_BoolValue(BSTR name, VARIANT_BOOL* value) override;
+    HRESULT put_BoolValue(BSTR name, VARIANT_BOOL value) override;
+    HRESULT get_LongValue(BSTR name, LONG* value) override;
+    HRESULT put_LongValue(BSTR name, LONG value) override;
+    HRESULT get_DoubleValue(BSTR name, double* value) override;
+    HRESULT put_DoubleValue(BSTR name, double value) override;
+    HRESULT EnumValueName(IEnumBSTR** names) override;
+    HRESULT EnumSubKeyName(IEnumBSTR** names) override;
+    HRESULT LoadFromXML(BSTR xml) override;
+    HRESULT SaveToXML(BSTR* xml) override;
+    HRESULT RemoveAll() override;
+    HRESULT LoadSubKeys() override;
+
+  private:
+    // A sub-key name: none (a null name) sorts before every text.
+    using SubKeyName = std::optional<std::u16string>;
+    using SubKeys = std::map<SubKeyName, CComPtr<ISRegistryKey>>;
+    using Values = std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess>;
+
+    void recomputePath();
+    // The text form of a stored value; none for objects and empty values.
+    static std::optional<std::u16string> textForm(const VARIANT& value);
+    HRESULT loadValues();
+    HRESULT saveValues(bool onlyMissing);
+    HRESULT deleteValues();
+    HRESULT storeValue(const std::u16string& name, const VARIANT& given);
+    // The sub-keys, as references taken under the lock, for calls made outside it.
+    std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeySnapshot();
+
+    std::recursive_mutex lock_;
+    std::optional<std::u16string> companyKey_;
+    std::optional<std::u16string> keyName_;
+    Values values_;
+    SubKeys subKeys_;
+};
