@@ -52,7 +52,8 @@ DataSet ReadData(const Report& report)
     for (const DatabaseTable& table : report.GetReportDatabase().DatabaseTables()) {
         const ConnectionProperties& connection = table.TableConnectionProperties();
         auto db = dao::OpenDatabase(connection.Item(ConnectionProperties::DatabaseName),
-                                    ";pwd=" + connection.Item(ConnectionProperties::DatabasePassword));
+                                    ";pwd=" + connection.Item(ConnectionProperties::DatabasePassword),
+                                    dao::Access::ReadOnly);
         QVariantList params;
         for (const QString& name : table.Parameters())
             params << report.Parameter(name);

@@ -125,7 +125,7 @@ void clsOfferte_Velbo::Stampa(const QString& Mask)
 
 QChar clsOfferte_Velbo::testiMacchina(const QString& posizione, const QString& codDescr)
 {
-    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")));
+    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")), {}, dao::Access::ReadOnly);
     auto rs = testi->OpenRecordset(
         QStringLiteral("SELECT * FROM testiMacchine WHERE codDescr = ? ORDER BY Paragrafo"), {codDescr});
     if (rs->EOF_())
@@ -192,7 +192,7 @@ QChar clsOfferte_Velbo::schedaPosizione(const QString& posizione, bool prima)
 
 void clsOfferte_Velbo::SaveSpetroSonoro(const QString& cod, const QString& posizione)
 {
-    auto catalogo = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Refrigeratori.mdb")));
+    auto catalogo = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Refrigeratori.mdb")), {}, dao::Access::ReadOnly);
     std::array<float, 3> potenze{};
     std::array<QString, 3> codici;
     {

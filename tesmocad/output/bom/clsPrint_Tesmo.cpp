@@ -45,7 +45,7 @@ QStringList SplitCodici(const QString& codes)
 
 void clsPrint_Tesmo::OpenDb()
 {
-    listino_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Archivi\\Listino.mdb")), connect());
+    listino_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Archivi\\Listino.mdb")), connect(), dao::Access::ReadOnly);
     offerte_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Archivi\\Offerte.mdb")), connect());
     progetti_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Progetti\\Progetti.mdb")), connect());
 }
