@@ -139,6 +139,9 @@ class Control : public QObject
     QAction* action() const { return action_; }
     // A hosted control gets its widget here; the form reparents and places it.
     void SetHostedWidget(QWidget* widget);
+    // Makes a text box multi-line: its text wraps and Enter starts a new line. Text, SetText
+    // and Change work as before. Called while the window is built.
+    void SetMultiLine();
 
     // The control whose widget is `widget` or holds it (an inner part of a combo box, the
     // viewport of a list); nullptr for the form's own widgets.

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -212,6 +213,28 @@ void Control::adoptWidget(QWidget* w)
         w->setToolTip(toolTip_);
     w->show();
     applyGeometry();
+}
+
+void Control::SetMultiLine()
+{
+    if (kind_ != ControlKind::TextBox)
+        fail(*this, "MultiLine");
+    if (qobject_cast<QPlainTextEdit*>(widget_))
+        return;
+    QWidget* old = widget_;
+    QWidget* parent = old->parentWidget();
+    const bool visible = !old->isHidden();
+    const bool enabled = old->isEnabled();
+    const QString text = static_cast<QLineEdit*>(old)->text();
+    widget_ = nullptr;
+    delete old;
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setPlainText(text);
+    edit->setTabChangesFocus(true);
+    connect(edit, &QPlainTextEdit::textChanged, this, &Control::Change);
+    adoptWidget(edit);
+    edit->setVisible(visible);
+    edit->setEnabled(enabled);
 }
 
 void Control::SetHostedWidget(QWidget* widget)

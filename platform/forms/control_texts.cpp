@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -63,6 +64,8 @@ QString Control::Text() const
 {
     switch (kind_) {
     case ControlKind::TextBox:
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(widget_))
+            return lines->toPlainText();
         return static_cast<QLineEdit*>(widget_)->text();
     case ControlKind::ComboBox:
         return static_cast<QComboBox*>(widget_)->currentText();
@@ -83,6 +86,11 @@ void Control::SetText(const QString& text)
 {
     switch (kind_) {
     case ControlKind::TextBox:
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(widget_)) {
+            if (lines->toPlainText() != text)
+                lines->setPlainText(text);
+            return;
+        }
         static_cast<QLineEdit*>(widget_)->setText(text);
         return;
     case ControlKind::ComboBox: {

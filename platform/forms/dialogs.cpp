@@ -37,6 +37,8 @@ class QtMessageBoxes : public MessageBoxes
             box.setStandardButtons(QMessageBox::Ok);
             break;
         }
+        if (style & msg::DefaultButton2)
+            box.setDefaultButton((style & 7) == msg::OkCancel ? QMessageBox::Cancel : QMessageBox::No);
         switch (box.exec()) {
         case QMessageBox::Yes:
             return msg::Yes;

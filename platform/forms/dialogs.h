@@ -23,6 +23,8 @@ constexpr int Critical = 16;
 constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
+// The second button (No of Yes/No) is the default one, so that Enter does not confirm.
+constexpr int DefaultButton2 = 256;
 
 constexpr int Ok = 1;
 constexpr int Cancel = 2;

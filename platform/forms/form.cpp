@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -24,6 +26,30 @@ int toPixels(double twips)
 bool canContain(ControlKind kind)
 {
     return kind == ControlKind::Frame || kind == ControlKind::PictureBox;
+}
+
+// The windows shown, the one shown or run modal last at the end: a modal window's owner is
+// the last one still on the screen.
+std::vector<QPointer<Form>>& shownForms()
+{
+    static std::vector<QPointer<Form>> forms;
+    return forms;
+}
+
+void markShown(Form* form)
+{
+    auto& forms = shownForms();
+    std::erase_if(forms, [form](const QPointer<Form>& f) { return f.isNull() || f == form; });
+    forms.emplace_back(form);
+}
+
+Form* ownerOf(const Form* form)
+{
+    const auto& forms = shownForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if (*it && *it != form && (*it)->isVisible())
+            return *it;
+    return nullptr;
 }
 
 } // namespace
@@ -147,7 +173,9 @@ void Form::Load()
     } else {
         for (Control* control : controls_)
             control->restoreDesign();
-        if (!maximized_)
+        // A maximized window too: its load code rescales from the design size, as at the
+        // first load, and showing it maximizes it again.
+        if (!maximized_ || isHidden())
             resize(toPixels(designWidth_), toPixels(designHeight_));
     }
     try {
@@ -175,6 +203,7 @@ void Form::Show()
     }
     raise();
     activateWindow();
+    markShown(this);
 }
 
 void Form::centreOnFirstShow()
@@ -197,6 +226,12 @@ void Form::ShowModal()
     if (!loaded_)
         return;
     centreOnFirstShow();
+    // In front of the window it was opened from, whatever the desktop does with focus.
+    Form* owner = ownerOf(this);
+    create();
+    if (windowHandle())
+        windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    markShown(this);
     modal_ = true;
     struct ModalEnd {
         bool& flag;
@@ -217,6 +252,15 @@ void Form::Unload()
     hide();
     loaded_ = false;
     emit Unloaded();
+}
+
+Form* Form::Owner() const
+{
+    QWindow* parent = windowHandle() ? windowHandle()->transientParent() : nullptr;
+    for (const auto& f : shownForms())
+        if (f && f->windowHandle() == parent && parent)
+            return f;
+    return nullptr;
 }
 
 void Form::Activate()

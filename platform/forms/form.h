@@ -60,6 +60,9 @@ class Form : public QWidget
     void Show();
     void ShowModal();
     bool IsModal() const { return modal_; }
+    // The window a modal run was opened in front of (the last window shown before it that is
+    // still on the screen); nullptr when none.
+    Form* Owner() const;
     void Unload();
     // Runs OnActivate; Qt's window activation calls it too.
     void Activate();

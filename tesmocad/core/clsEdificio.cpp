@@ -7,6 +7,7 @@
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerMessages.h"
+#include "grvocx/grvocx.h"
 #include "drawing/layer/LayerStore.h"
 #include "drawing/layer/clsLayer.h"
 
@@ -262,10 +263,12 @@ void clsEdificio::writeCurrentLayer()
     rs->SetValue(QStringLiteral("StatoProgetto"), current.StatoProgetto);
     rs->SetValue(QStringLiteral("BackGround"), current.BackGround);
 
-    // The window shown on the plan, when the layer's adapter has a window showing it.
+    // The window shown on the plan: the view's, or the engine's own when no view shows it
+    // (the engine keeps the window chosen by its zoom calls).
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    if (current.CAD && current.CAD->schema && current.CAD->view) {
-        const grvocx::Box shown = current.CAD->view->viewWindow();
+    if (current.CAD && current.CAD->schema) {
+        const grvocx::Box shown =
+            current.CAD->view ? current.CAD->view->viewWindow() : current.CAD->schema->viewWindow();
         if (!shown.empty()) {
             xMin = shown.minX;
             yMin = shown.minY;

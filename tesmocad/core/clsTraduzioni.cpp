@@ -112,8 +112,16 @@ QString clsTraduzioni::GetMessage(const QString& code)
 
 int16_t clsTraduzioni::SendMessage(const QString& code, int16_t style)
 {
+    return SendMessage(code, style, QString());
+}
+
+int16_t clsTraduzioni::SendMessage(const QString& code, int16_t style, const QString& subject)
+{
     const QString title = ApplicationTitle() + QStringLiteral(": Message: ") + code;
-    return static_cast<int16_t>(forms::MsgBox(GetMessage(code), style, title));
+    QString prompt = GetMessage(code);
+    if (!subject.isEmpty())
+        prompt += QStringLiteral("\n\n") + subject;
+    return static_cast<int16_t>(forms::MsgBox(prompt, style, title));
 }
 
 QString clsTraduzioni::Mese(int16_t i)

@@ -49,6 +49,8 @@ public:
     QString GetMessage(const QString& code);
     // Shows a message code in a message box of the given style; the button pressed.
     int16_t SendMessage(const QString& code, int16_t style);
+    // The same with what the message is about (a layer, a project) on a line of its own.
+    int16_t SendMessage(const QString& code, int16_t style, const QString& subject);
 
     // The title heading every message box of the program.
     static QString ApplicationTitle();

@@ -45,6 +45,15 @@ QLocale userLocale()
     return locale;
 }
 
+// The user's short format with the year in four digits: a two-digit year cannot tell 1924
+// from 2024, and the dates typed back are read with four.
+QString fourDigitYears(QString format)
+{
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
 QString dateText(const QVariant& value)
 {
     const QLocale locale = userLocale();
@@ -59,8 +68,8 @@ QString dateText(const QVariant& value)
         return value.toString();
     // A time of day of midnight is a plain date, as the stored dates mostly are.
     if (when.time() == QTime(0, 0))
-        return locale.toString(when.date(), QLocale::ShortFormat);
-    return locale.toString(when, QLocale::ShortFormat);
+        return locale.toString(when.date(), fourDigitYears(locale.dateFormat(QLocale::ShortFormat)));
+    return locale.toString(when, fourDigitYears(locale.dateTimeFormat(QLocale::ShortFormat)));
 }
 
 QString valueText(dao::DataType type, const QVariant& value)

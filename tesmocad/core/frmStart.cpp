@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/LinguaQt.h"
 #include "core/SegnalaErrore.h"
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
@@ -268,6 +269,8 @@ void frmStart::nuovoProgetto()
     dialog.Metodo = QStringLiteral("New");
     dialog.loadDatiProgetto(QString());
     dialog(QStringLiteral("txtData")).SetText(FormatoData::Testo(QDate::currentDate()));
+    // A project saved there makes Open project available at once, not at the next activation.
+    connect(&dialog, &forms::Form::Unloaded, this, &frmStart::aggiornaComandi, Qt::UniqueConnection);
     dialog.Show();
 }
 
@@ -279,7 +282,10 @@ void frmStart::apriProgetti()
 
 void frmStart::importaProgetto()
 {
-    Windows::Get<frmInport>().Show();
+    frmInport& import = Windows::Get<frmInport>();
+    // An imported project makes Open project available at once.
+    connect(&import, &forms::Form::Unloaded, this, &frmStart::aggiornaComandi, Qt::UniqueConnection);
+    import.Show();
 }
 
 void frmStart::chiudiApplicazione()
@@ -296,5 +302,6 @@ void frmStart::cambiaLingua(int16_t lingua)
     (*this)(QStringLiteral("lbLingua"), lingua).SetForeColor(kRed);
     linguaCorrente = lingua;
     traduzioni->linguaVideo = lingua;
+    ApplicaLinguaQt(lingua);
     traduzioni->Traduzioni(*this);
 }

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/HelpWindow.h"
+#include "core/LinguaQt.h"
 #include "core/SegnalaErrore.h"
 #include "core/Windows.h"
 #include "core/clsEdificio.h"
@@ -49,6 +50,7 @@ void AvviaServizi(const QString& programFolder)
     descrizioniUM = {QStringLiteral("UM: millimetri"), QStringLiteral("UM: centimetri"),
                      QStringLiteral("UM: metri")};
     linguaCorrente = 0;
+    ApplicaLinguaQt(linguaCorrente);
     browserGuida = std::make_unique<HelpWindow>();
     percorsoApp = QDir(programFolder).absolutePath() + QLatin1Char('/');
     AppSettings::Load(percorsoApp);

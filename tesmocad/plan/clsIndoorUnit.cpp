@@ -35,11 +35,11 @@ bool clsIndoorUnit::prepareInteractive(double& x, double& y)
     return true;
 }
 
-void clsIndoorUnit::insertUnitBlock(const char* block, double x, double y)
+void clsIndoorUnit::insertUnitBlock(const char* block, double x, double y, const QString& id)
 {
     grvocx::Grvocx& engine = *CAD->schema;
     engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
-    engine.InsertBlock("", block, x, y, CAD->ScX, CAD->ScY, 0, "");
+    engine.InsertBlock(id.trimmed().toStdString(), block, x, y, CAD->ScX, CAD->ScY, 0, "");
     IDGrafico = QString::fromStdString(engine.GetEntityId());
 }
 
@@ -70,6 +70,20 @@ bool clsIndoorUnit::inserisciBloccoSuperMaster(double& x, double& y, const clsBu
     Y = static_cast<float>(y);
     // The block follows the buffer being placed (the one the caller hands over).
     insertUnitBlock(buffer.SuperMaster == 2 ? "PC" : "TE", x, y);
+    aggiornaBuffer(buffer);
+    CAD->schema->RedrawLayer();
+    return true;
+}
+
+bool clsIndoorUnit::reinserisciBlocco(double& x, double& y, const clsBuffer& buffer)
+{
+    if (!prepareInteractive(x, y))
+        return false;
+    X = static_cast<float>(x);
+    Y = static_cast<float>(y);
+    const char* block = buffer.SuperMaster == -1 ? "TI" : buffer.SuperMaster == 2 ? "PC" : "TE";
+    const QString id = IDGrafico == QLatin1String("-") ? QString() : IDGrafico;
+    insertUnitBlock(block, x, y, id);
     aggiornaBuffer(buffer);
     CAD->schema->RedrawLayer();
     return true;

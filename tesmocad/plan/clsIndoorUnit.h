@@ -68,6 +68,10 @@ public:
     // Places a super master ("TE" for types 0, 1, 3; "PC" for type 2, by the buffer's
     // SuperMaster), always interactively.
     bool inserisciBloccoSuperMaster(double& x, double& y, const clsBuffer& buffer);
+    // Draws the unit's block again (interactively, like the two above, by the buffer's
+    // SuperMaster) under the id it already has, so that its networks, whose ids and member
+    // fields name that id, still point at it. A unit without an id gets a new one.
+    bool reinserisciBlocco(double& x, double& y, const clsBuffer& buffer);
     // Blanks the DIP-switch text ("000000" attribute) of the unit's block on the current layer.
     void PutSwitch();
     // Whether the unit may join a network of that kind: exactly "C-Bus" needs serial card 2,
@@ -95,8 +99,9 @@ public:
 private:
     // Snaps the point and refuses a spot the blocks layer already holds ("022").
     bool prepareInteractive(double& x, double& y);
-    // Inserts the unit's own block and takes the id the engine gives it.
-    void insertUnitBlock(const char* block, double x, double y);
+    // Inserts the unit's own block under `id` (empty: the engine numbers it) and takes the id
+    // of the inserted block.
+    void insertUnitBlock(const char* block, double x, double y, const QString& id = {});
     void insertAccessory(const char* block, int16_t flag);
     void setInterfaceKind(const char* block, int16_t kind, int16_t flag);
 };

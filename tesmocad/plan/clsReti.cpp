@@ -31,17 +31,20 @@ void clsReti::setLunghezza(int16_t layer)
     if (!engine.Found())
         return;
     const std::string id = engine.GetEntityId();
+    double drawn = 0; // drawing units
     // The records of one id are consecutive: the walk ends at the first record of another.
     for (; !engine.EndOfRecords() && engine.GetEntityId() == id; engine.NextRecord(1)) {
         if (!entity_fields::startsWith(entity_fields::text(engine, "DESCR"), "LINE"))
             continue;
         const QString segment = GetLunghezza(number(engine, "VX1"), number(engine, "VY1"), number(engine, "VX2"),
                                              number(engine, "VY2"), true);
-        LungRete += segment.toFloat();
+        drawn += segment.toDouble();
     }
-    // Cable limits are in metres; the layer draws in its own unit (ScX units per metre).
+    // Lengths are kept in metres, like the cable and network limits and the cable quantities
+    // of the bill of materials; the layer draws in its own unit (ScX units per metre).
     const double unitsPerMetre = CAD->ScX > 0 ? CAD->ScX : 1.0;
-    KindOfCable = GetKindOfCable(LungRete / unitsPerMetre);
+    LungRete = static_cast<float>(drawn / unitsPerMetre);
+    KindOfCable = GetKindOfCable(LungRete);
 }
 
 QString clsReti::GetKindOfCable(double lengthMetres) const

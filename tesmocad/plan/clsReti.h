@@ -24,7 +24,7 @@ public:
     bool Full_CB = false;
     bool Full_TL = false;
     int16_t NTerminali = 1; // units on the network, the starting unit included
-    float LungRete = 0;     // length in drawing units
+    float LungRete = 0;     // length in metres, whatever the layer's drawing unit
     QString KindOfCable;    // cable code; "-" when none fits
     int16_t nMaster = 0;
     int16_t nSuperMaster = 0;
@@ -33,9 +33,8 @@ public:
     // Shows the text of a message code in the adapter's message line.
     void SetMSG(const QString& code);
     // Recomputes LungRete (orthogonal lengths of the network's lines on drawing layer `layer`,
-    // each to the hundredth) and KindOfCable. Lines not found: LungRete 0, cable unchanged.
-    // The cable is looked up in metres: LungRete divided by the adapter's ScX (drawing units
-    // per metre of the layer's unit).
+    // each to the hundredth, divided by the adapter's ScX, the drawing units per metre of the
+    // layer's unit) and KindOfCable. Lines not found: LungRete 0, cable unchanged.
     void setLunghezza(int16_t layer);
     // Cable code for a length in metres (rounded to a whole metre): the row of this network's
     // Tipo with the smallest Lmax not below it; "-" when none. Throws dao::Error when the

@@ -31,31 +31,21 @@ CREATE VIEW qrCTB AS
     FROM UInterne
     GROUP BY codProgetto, codLayer;
 
--- Drawing units per metre of a layer, by its unit of measure (0 mm, 1 cm, 2 m; a layer
--- whose unit is not chosen yet draws in metres).
-CREATE VIEW qrScalaLayer AS
-    SELECT codProgetto, codLayer,
-           MAX(CASE UMSelected WHEN 0 THEN 1000.0 WHEN 1 THEN 100.0 ELSE 1.0 END) AS UnitaPerMetro
-    FROM Layers
-    GROUP BY codProgetto, codLayer;
-
--- Cable lengths in metres by cable code: the networks store their lengths in drawing units.
+-- Cable lengths in metres by cable code (the networks store their lengths in metres).
 -- The second partial length is the allowance for the connections at the units: one metre
 -- per terminal.
 CREATE VIEW qrCaviCB AS
     SELECT r.codProgetto AS codProgetto, r.codLayer AS codLayer, r.KindOfCable AS KindOfCable,
-           SUM(r.LungRete) / COALESCE(s.UnitaPerMetro, 1.0) AS SommaDiLungRete,
+           SUM(r.LungRete) * 1.0 AS SommaDiLungRete,
            SUM(r.NTerminali) * 1.0 AS SommaDiLungRete1
     FROM RetiCB r
-    LEFT JOIN qrScalaLayer s ON s.codProgetto = r.codProgetto AND s.codLayer = r.codLayer
     WHERE r.KindOfCable <> '-'
     GROUP BY r.codProgetto, r.codLayer, r.KindOfCable;
 
 CREATE VIEW qrCaviTL AS
     SELECT r.codProgetto AS codProgetto, r.codLayer AS codLayer, r.KindOfCable AS KindOfCable,
-           SUM(r.LungRete) / COALESCE(s.UnitaPerMetro, 1.0) AS SommaDiLungRete,
+           SUM(r.LungRete) * 1.0 AS SommaDiLungRete,
            SUM(r.NTerminali) * 1.0 AS SommaDiLungRete1
     FROM RetiTL r
-    LEFT JOIN qrScalaLayer s ON s.codProgetto = r.codProgetto AND s.codLayer = r.codLayer
     WHERE r.KindOfCable <> '-'
     GROUP BY r.codProgetto, r.codLayer, r.KindOfCable;

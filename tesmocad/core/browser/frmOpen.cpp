@@ -4,6 +4,7 @@
 #include "core/CaptionedControls.h"
 #include "core/SegnalaErrore.h"
 #include "core/browser/AnteprimaLayer.h"
+#include "core/browser/ClicRigaCorrente.h"
 #include "core/browser/ElencoProgetti.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -113,6 +114,7 @@ void frmOpen::buildControls()
     forms::Control& progetto = Add(ControlKind::Label, QStringLiteral("lbProgetto"));
     progetto.Move(2880, 5160, 3600, 285);
     progetto.SetFontBold(true);
+    progetto.Tag = QStringLiteral("noRedim"); // keeps its size and its bold on every screen
     forms::Control& layers = Add(ControlKind::ListBox, QStringLiteral("lstLayer"));
     layers.Move(kSinistra, 5520, 3840, 5640);
 
@@ -166,6 +168,18 @@ void frmOpen::buildControls()
             aggiornaPreview();
             selezionaLayer();
         });
+    });
+    // A click on the row already current reads it again, as a click on another row does.
+    new ClicRigaCorrente(table, [this](int row) {
+        if (!riempiendo_)
+            esegui([this, row] { caricaLayerProgetto(row + 1); });
+    });
+    new ClicRigaCorrente(listaLayer(), [this](int) {
+        if (!riempiendo_)
+            esegui([this] {
+                aggiornaPreview();
+                selezionaLayer();
+            });
     });
 }
 
@@ -276,7 +290,7 @@ void frmOpen::caricaCampiFiltro()
     {
         Riempimento riempimento(riempiendo_);
         campi.clear();
-        campi.addItem(QStringLiteral("Nothing"));
+        campi.addItem(traduzioni->GetMessage(QStringLiteral("Avv14"))); // no filter
         for (int i = 0; i < kColonne; ++i)
             campi.addItem((*this)(QStringLiteral("lbTitolo"), i).Caption());
         campi.setCurrentIndex(0);

@@ -1,4 +1,5 @@
 // The browser's commands on projects and layers.
+#include "core/Avvisi.h"
 #include "core/Windows.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/browser/ElencoProgetti.h"
@@ -18,10 +19,19 @@
 #include <QListWidget>
 #include <QTableWidget>
 
+namespace
+{
+
+constexpr int16_t kDomandaEliminazione = forms::msg::YesNo | forms::msg::Question | forms::msg::DefaultButton2;
+
+} // namespace
+
 void frmOpen::eliminaLayer()
 {
-    if (listaLayer().currentRow() >= 0 &&
-        traduzioni->SendMessage(QStringLiteral("008"), forms::msg::YesNo) == forms::msg::Yes) {
+    // The question names the layer, and No is the default: Enter deletes nothing.
+    const QListWidgetItem* voce = listaLayer().currentItem();
+    if (listaLayer().currentRow() >= 0 && voce &&
+        traduzioni->SendMessage(QStringLiteral("008"), kDomandaEliminazione, voce->text()) == forms::msg::Yes) {
         riallineaEdificio();
         const int n = listaLayer().currentRow() + 1;
         // The engine lets go of the layer's files before they are deleted.
@@ -43,7 +53,8 @@ void frmOpen::eliminaProgetto()
 {
     const int riga = rigaCorrente();
     if (riga <= 0 || progettoSelezionato_.isEmpty() ||
-        traduzioni->SendMessage(QStringLiteral("009"), forms::msg::YesNo) != forms::msg::Yes)
+        traduzioni->SendMessage(QStringLiteral("009"), kDomandaEliminazione, progettoSelezionato_) !=
+            forms::msg::Yes)
         return;
     riallineaEdificio();
     anteprima_->chiudiFoglio();
@@ -152,7 +163,13 @@ void frmOpen::datiLayer()
 
 void frmOpen::salvaLayerConNome()
 {
-    if (anteprima_->foglio().isEmpty() || !riallineaEdificio())
+    if (anteprima_->foglio().isEmpty()) {
+        // A layer is selected but its preview did not open: its data were not read.
+        if (const QListWidgetItem* voce = listaLayer().currentItem(); voce && listaLayer().currentRow() >= 0)
+            Avviso(QStringLiteral("Avv13"), voce->text());
+        return;
+    }
+    if (!riallineaEdificio())
         return;
     const int n = listaLayer().currentRow() + 1;
     if (n <= 0 || !edificio->layer(static_cast<int16_t>(n)))

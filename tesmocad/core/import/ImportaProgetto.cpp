@@ -8,6 +8,7 @@
 #include "core/import/CampiRecordset.h"
 #include "core/import/CartellaSorgente.h"
 #include "core/import/clsAggiornamentoDatabase.h"
+#include "core/modPrincipale.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
@@ -152,7 +153,8 @@ void ImportaProgetto::importaLayer(dao::Database& source, dao::Recordset& layer,
     nuoviId_.push_back(newId);
     copiaFileLayer(oldId, newId);
     if (avanzamento)
-        avanzamento(QStringLiteral("Import layer : ") + codLayer);
+        avanzamento((traduzioni ? traduzioni->GetMessage(QStringLiteral("Avv15")) : QStringLiteral("Import layer :")) +
+                    QLatin1Char(' ') + codLayer);
 
     cad_.schema->NewDrawing();
     cad_.ApriFoglioSchema(baseLayer(newId), 240, 240, 240);

@@ -1,8 +1,10 @@
 #include "core/import/frmInport.h"
 
 #include "core/AppSettings.h"
+#include "core/Avvisi.h"
 #include "core/CaptionedControls.h"
 #include "core/clsTraduzioni.h"
+#include "core/browser/SuperficieVista.h"
 #include "core/import/ImportaProgetto.h"
 #include "core/import/SceltaCartella.h"
 #include "core/import/clsAggiornamentoDatabase.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QWidget>
 
 namespace
 {
@@ -49,7 +52,19 @@ frmInport::frmInport() : forms::Form(QStringLiteral("frmInport"), 8790, 8880)
     buildControls();
 }
 
-frmInport::~frmInport() = default;
+frmInport::~frmInport()
+{
+    rilasciaVista();
+}
+
+void frmInport::rilasciaVista()
+{
+    if (!superficie_)
+        return;
+    // The drawing view goes with its engine: the control gets a blank stand-in first.
+    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(new QWidget);
+    superficie_.reset();
+}
 
 void frmInport::buildControls()
 {
@@ -93,8 +108,13 @@ void frmInport::OnLoad()
     (*this)(QStringLiteral("txtPath")).SetText(QDir::toNativeSeparators(QDir(percorsoApp).absolutePath()));
     ordine_ = kOrdineProgetti;
     grvtemp_ = std::make_unique<grvocx::Grvocx>();
+    // The imported layers are drawn on a real view, at the window each layer was saved with.
+    superficie_ = std::make_unique<SuperficieVista>(*grvtemp_);
+    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(superficie_->widget());
     cad_ = std::make_unique<clsGRAVIK>();
     cad_->schema = grvtemp_.get();
+    cad_->view = superficie_->vista();
+    finestraMostrata_ = {};
     copiatore_ = std::make_unique<clsAggiornamentoDatabase>();
     finestra_ = {};
     traduzioni->Traduzioni(*this);
@@ -111,6 +131,7 @@ void frmInport::OnUnload()
     svuotaElenco();
     copiatore_.reset();
     cad_.reset();
+    rilasciaVista();
     grvtemp_.reset();
 }
 
@@ -158,9 +179,7 @@ void frmInport::caricaProgetti(const QString& folder, const QString& database)
     try {
         elenco_ = import_sorgente::leggiProgetti(database, AppSettings::ProjectsPassword(), ordine_);
     } catch (const dao::Error& error) {
-        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp04")) + QLatin1Char('\n') +
-                          QString::fromUtf8(error.what()),
-                      forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+        Avviso(QStringLiteral("Imp04"), QDir::toNativeSeparators(folder), QString::fromUtf8(error.what()));
         return;
     }
     cartellaElenco_ = folder;
@@ -197,6 +216,10 @@ import.eventiInSospeso = [] { forms::DoEvents();
 import.finestraVista = [this](double xMin, double yMin, double xMax, double yMax) { finestra_ = {};
 finestra_.add({xMin, yMin});
 finestra_.add({xMax, yMax});
+if (superficie_) {
+    superficie_->zoomWindow(xMin, yMin, xMax, yMax);
+    finestraMostrata_ = grvtemp_->viewWindow();
+}
 }
 ;
 
@@ -211,6 +234,10 @@ aggiornaComandi();
 const QString title = clsTraduzioni::ApplicationTitle();
 switch (esito) {
 case ImportaProgetto::Esito::Importato:
+    // The import may take long: the user is told when it is over.
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Avv12")) + QStringLiteral("\n\n") +
+                      elenco_[static_cast<size_t>(row)].codice,
+                  forms::msg::Information, title);
     break;
 case ImportaProgetto::Esito::ProgettoEsistente:
     forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp01")), forms::msg::OkOnly, title);
@@ -219,6 +246,7 @@ case ImportaProgetto::Esito::DatabaseJet:
     forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
     break;
 case ImportaProgetto::Esito::Fallito:
+    // The reason is the import's own sentence (a limit of a layer or a column), shown below.
     forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp03")) + QLatin1Char('\n') + import.motivo(),
                   forms::msg::Critical, title);
     break;

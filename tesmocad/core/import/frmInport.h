@@ -24,6 +24,7 @@ class Grvocx;
 }
 class clsAggiornamentoDatabase;
 class clsGRAVIK;
+class SuperficieVista;
 
 class frmInport : public forms::Form
 {
@@ -34,6 +35,9 @@ class frmInport : public forms::Form
 
     // The part of the last imported layer that grvtemp shows: the layer's saved view window.
     const grvocx::Box& finestraGrvtemp() const { return finestra_; }
+    // What the drawing view showed of the last imported layer: that window, at the view's
+    // proportions.
+    const grvocx::Box& finestraMostrata() const { return finestraMostrata_; }
 
   protected:
     void OnLoad() override;
@@ -49,8 +53,10 @@ class frmInport : public forms::Form
     void importaProgetto();
     void svuotaElenco();
     void aggiornaComandi();
+    void rilasciaVista();
 
     std::unique_ptr<grvocx::Grvocx> grvtemp_;
+    std::unique_ptr<SuperficieVista> superficie_; // the drawing view of grvtemp_
     std::unique_ptr<clsGRAVIK> cad_;
     std::unique_ptr<clsAggiornamentoDatabase> copiatore_;
     QString ordine_;
@@ -58,5 +64,6 @@ class frmInport : public forms::Form
     std::vector<import_sorgente::ProgettoSorgente> elenco_;
     QString cartellaElenco_;
     grvocx::Box finestra_;
+    grvocx::Box finestraMostrata_;
     bool importando_ = false;
 };

@@ -89,7 +89,9 @@ void frmCopyLayer::cmdCopy_Click()
         traduzioni->SendMessage(QStringLiteral("011"), forms::msg::Exclamation);
         return;
     case CopiaLayer::Esito::Errore:
-        MessaggiCopia::copiaNonRiuscita(copia.motivo());
+        MessaggiCopia::copiaNonRiuscita(prj + QStringLiteral(": ") + old + QStringLiteral(" → ") +
+                                            (*this)(QStringLiteral("txtLayerCode")).Text().trimmed(),
+                                        copia.motivo());
         return;
     case CopiaLayer::Esito::Copiato:
         copiato_ = true;

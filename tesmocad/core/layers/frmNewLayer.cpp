@@ -51,23 +51,24 @@ void frmNewLayer::buildControls()
 
     label(2, QStringLiteral("Description"), "d1", 240, 1200, 2400);
     forms::Control& description = Add(ControlKind::TextBox, QStringLiteral("txtLayerDescription"));
-    description.Move(2760, 1185, 3960, 315);
+    description.SetMultiLine(); // a description may take a few lines
+    description.Move(2760, 1185, 3960, 840);
 
-    label(3, QStringLiteral("Relative height [m]"), "d2", 240, 1680, 2400);
+    label(3, QStringLiteral("Relative height [m]"), "d2", 240, 2175, 2400);
     forms::Control& height = Add(ControlKind::TextBox, QStringLiteral("txtLayerHeight"));
-    height.Move(2760, 1665, 1200, 315);
+    height.Move(2760, 2160, 1200, 315);
     height.SetText(QStringLiteral("0"));
     height.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     static_cast<QLineEdit*>(height.widget())->setMaxLength(10);
 
-    label(4, QStringLiteral("Select unit for the layer"), "d18", 240, 2280, 6480);
+    label(4, QStringLiteral("Select unit for the layer"), "d18", 240, 2700, 6480);
     const char* unitKeys[] = {"d19", "d20", "d21"};
     const char* unitNames[] = {"millimeter", "centimeter", "meter"};
     for (int i = 0; i < 3; ++i) {
         forms::Control& option = Add(ControlKind::OptionButton, QStringLiteral("optUM"), i);
         option.SetCaption(QString::fromLatin1(unitNames[i]));
         option.Tag = QString::fromLatin1(unitKeys[i]);
-        option.Move(480 + i * 2160, 2640, 1980, 315);
+        option.Move(480 + i * 2160, 3060, 1980, 315);
     }
 
     // Kept from the window's design; they change nothing.
@@ -77,7 +78,7 @@ void frmNewLayer::buildControls()
         forms::Control& option = Add(ControlKind::OptionButton, QStringLiteral("optMethod"), i);
         option.SetCaption(QString::fromLatin1(methodNames[i]));
         option.Tag = QString::fromLatin1(methodKeys[i]);
-        option.Move(480 + i * 2160, 3360, 1980, 315);
+        option.Move(480 + i * 2160, 3600, 1980, 315);
         option.SetVisible(false);
     }
 
@@ -103,6 +104,8 @@ void frmNewLayer::OnLoad()
 
 void frmNewLayer::preparaModifica(const clsLayer& layer)
 {
+    // The same window edits an existing layer: its caption says so.
+    SetCaption(traduzioni->GetMessage(QStringLiteral("Avv16")));
     forms::Control& code = (*this)(QStringLiteral("txtLayerCode"));
     code.SetText(layer.NomeLayer);
     code.SetEnabled(false);

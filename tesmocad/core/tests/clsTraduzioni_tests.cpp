@@ -133,6 +133,34 @@ TEST_F(TranslationTest, AQuestionReturnsTheButtonPressed)
     EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("008")));
 }
 
+// Notices the program shows from its own code: each has a text in both languages, and the
+// two differ (a row copied without translating it would not).
+TEST_F(TranslationTest, NoticesOfTheProgramHaveTextsInBothLanguages)
+{
+    for (int n = 1; n <= 16; ++n) {
+        const QString code = QStringLiteral("Avv%1").arg(n, 2, 10, QLatin1Char('0'));
+        SCOPED_TRACE(code.toStdString());
+        traduzioni->linguaVideo = 0;
+        const QString italian = traduzioni->GetMessage(code);
+        traduzioni->linguaVideo = 1;
+        const QString english = traduzioni->GetMessage(code);
+        EXPECT_FALSE(italian.contains(QStringLiteral("not found")));
+        EXPECT_FALSE(english.contains(QStringLiteral("not found")));
+        EXPECT_NE(italian, english);
+    }
+}
+
+TEST_F(TranslationTest, AMessageAboutSomethingNamesItOnALineOfItsOwn)
+{
+    messages.Answer(forms::msg::No);
+    EXPECT_EQ(traduzioni->SendMessage(QStringLiteral("008"), forms::msg::YesNo | forms::msg::DefaultButton2,
+                                      QStringLiteral("P1: Ground")),
+              forms::msg::No);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("008")) + "\n\nP1: Ground");
+    EXPECT_EQ(messages.Shown()[0].style, forms::msg::YesNo | forms::msg::DefaultButton2);
+}
+
 TEST_F(TranslationTest, MonthNamesFollowTheLanguage)
 {
     EXPECT_EQ(traduzioni->Mese(0), QString());

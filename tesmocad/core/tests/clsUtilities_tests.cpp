@@ -108,7 +108,7 @@ TEST_F(GetField, ValuesInTheUsersRegionalFormat)
         {"fBool", "-1"},     {"fByte", "200"},
         {"fInt", "-1234"},   {"fLong", "1234567"}, // no group separator
         {"fCur", "12,3456"}, {"fSingle", "1,1"},   // the single, not its double expansion
-        {"fDouble", "2,5"},  {"fDate", QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat)},
+        {"fDouble", "2,5"},  {"fDate", "05/03/2024"},
         {"fText", "abc"},    {"fMemo", "long text"},
         {"ID", "2"},
     };
@@ -116,6 +116,23 @@ TEST_F(GetField, ValuesInTheUsersRegionalFormat)
         EXPECT_EQ(u.getField(*rs, k.field), k.expected) << k.field;
 
     EXPECT_EQ(u.getField(*row(3), "fBool"), "0");
+}
+
+TEST_F(GetField, DatesShowTheYearInFourDigitsInEveryLanguage)
+{
+    const struct {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), "05/03/2024"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/5/2024"},
+    };
+    const QLocale saved;
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(u.getField(*row(2), "fDate"), c.expected) << c.locale.name().toStdString();
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(GetField, MissingFieldOrNoCurrentRecordNeverThrows)

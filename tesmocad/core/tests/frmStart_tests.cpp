@@ -4,8 +4,11 @@
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
+#include "core/projects/frmProject.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -47,6 +50,18 @@ TEST_F(StartPageTest, OpenProjectIsAvailableOnlyWithProjects)
     EXPECT_EQ(command(1).ForeColor(), kBlack);
 }
 
+TEST_F(StartPageTest, OpenProjectBecomesAvailableWhenTheProjectDialogCloses)
+{
+    page->EseguiComando(0); // New project: the dialog opens beside the page
+    frmProject* dialog = Windows::Existing<frmProject>();
+    ASSERT_TRUE(dialog && dialog->IsLoaded());
+    EXPECT_FALSE(command(1).Enabled());
+    addProject(); // what the dialog's Save writes
+    dialog->Unload();
+    EXPECT_TRUE(command(1).Enabled()); // without the page being activated again
+    EXPECT_EQ(command(1).ForeColor(), kBlack);
+}
+
 TEST_F(StartPageTest, OnlyTheCommandUnderTheMouseIsRed)
 {
     emit command(0).MouseMove();
@@ -67,6 +82,9 @@ TEST_F(StartPageTest, ChoosingALanguageTranslatesThePageAndTheHelp)
     const QString italian = command(0).Caption();
     page->cambiaLingua(0);  // already chosen: nothing changes
     EXPECT_EQ(language(0).ForeColor(), kRed);
+    // Qt's own buttons and dialogs speak the chosen language too.
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    EXPECT_EQ(yes(), QStringLiteral("&Sì"));
 
     page->cambiaLingua(1);
     EXPECT_EQ(language(0).ForeColor(), kBlack);
@@ -75,6 +93,7 @@ TEST_F(StartPageTest, ChoosingALanguageTranslatesThePageAndTheHelp)
     EXPECT_EQ(traduzioni->linguaVideo, 1);
     EXPECT_EQ(command(0).Caption(), QStringLiteral("New project"));
     EXPECT_NE(command(0).Caption(), italian);
+    EXPECT_EQ(yes(), QStringLiteral("&Yes"));
 
     page->EseguiComando(4);
     ASSERT_TRUE(browserGuida);

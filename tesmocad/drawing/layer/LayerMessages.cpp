@@ -1,76 +1,35 @@
 #include "drawing/layer/LayerMessages.h"
 
-#include "core/clsTraduzioni.h"
-#include "core/modPrincipale.h"
-#include "forms/dialogs.h"
-
-namespace
-{
-
-bool english()
-{
-    return traduzioni && traduzioni->linguaVideo != 0;
-}
-
-void show(const QString& italian, const QString& englishText)
-{
-    forms::MsgBox(english() ? englishText : italian, forms::msg::Exclamation,
-                  clsTraduzioni::ApplicationTitle());
-}
-
-} // namespace
+#include "core/Avvisi.h"
 
 namespace LayerMessages
 {
 
-void slotsFull(Slots kind, int capacity)
+void slotsFull(Slots kind)
 {
-    static const char* const it[] = {"unità", "unità esterne", "reti C-Bus", "reti t-LAN"};
-    static const char* const en[] = {"units", "outdoor units", "C-Bus networks", "t-LAN networks"};
-    const auto k = static_cast<size_t>(kind);
-    show(QStringLiteral("Il layer contiene già %1 %2: non se ne possono aggiungere altre.")
-             .arg(capacity)
-             .arg(QString::fromUtf8(it[k])),
-         QStringLiteral("The layer already holds %1 %2: no more can be added.")
-             .arg(capacity)
-             .arg(QLatin1String(en[k])));
+    // The capacities stand in the texts: 2000 units, 50 outdoor units, 2000 networks of each kind.
+    static const char* const codes[] = {"Avv03", "Avv04", "Avv05", "Avv06"};
+    Avviso(QString::fromLatin1(codes[static_cast<size_t>(kind)]));
 }
 
 void saveFailed(const QString& layerCode, const QString& reason)
 {
-    show(
-        QStringLiteral(
-            "Il layer %1 non è stato salvato: %2\nI dati salvati in precedenza sono rimasti invariati; "
-            "le modifiche sono ancora aperte.")
-            .arg(layerCode, reason),
-        QStringLiteral("The layer %1 was not saved: %2\nThe data saved before are unchanged; the changes are "
-                       "still open.")
-            .arg(layerCode, reason));
+    Avviso(QStringLiteral("Avv07"), layerCode, reason);
 }
 
 void filesNotDeleted(const QStringList& files)
 {
-    const QString list = files.join(QLatin1Char('\n'));
-    show(QStringLiteral("Questi file del disegno non si sono potuti eliminare:\n%1").arg(list),
-         QStringLiteral("These drawing files could not be deleted:\n%1").arg(list));
+    Avviso(QStringLiteral("Avv08"), files.join(QLatin1Char('\n')));
 }
 
 void deleteFailed(bool project, const QString& code, const QString& reason)
 {
-    const QString it = project ? QStringLiteral("Il progetto") : QStringLiteral("Il layer");
-    const QString en = project ? QStringLiteral("The project") : QStringLiteral("The layer");
-    show(QStringLiteral("%1 %2 non è stato eliminato: %3\nNulla è stato cancellato.").arg(it, code, reason),
-         QStringLiteral("%1 %2 was not deleted: %3\nNothing has been deleted.").arg(en, code, reason));
+    Avviso(project ? QStringLiteral("Avv10") : QStringLiteral("Avv09"), code, reason);
 }
 
 void loadFailed(const QStringList& layerCodes, const QString& reason)
 {
-    const QString list = layerCodes.join(QStringLiteral(", "));
-    show(QStringLiteral(
-             "Non si sono potuti leggere i layer %1: %2\nQuesti layer non si possono aprire né salvare.")
-             .arg(list, reason),
-         QStringLiteral("The layers %1 could not be read: %2\nThese layers cannot be opened or saved.")
-             .arg(list, reason));
+    Avviso(QStringLiteral("Avv11"), layerCodes.join(QStringLiteral(", ")), reason);
 }
 
 } // namespace LayerMessages

@@ -1,7 +1,7 @@
-// Notices of the layer and the building that have no code in the texts database: a full slot
-// array, a save that did not go through, drawing files that could not be deleted, a layer that
-// could not be read. Shown in a message box with the warning icon, in the language of the
-// translation service.
+// Notices of the layer and the building: a full slot array, a save that did not go through,
+// drawing files that could not be deleted, a layer that could not be read. Message codes of
+// the texts database shown with the warning icon, naming the layer or project; the technical
+// cause (`reason`) goes to the log.
 #pragma once
 
 #include <QString>
@@ -13,7 +13,7 @@ namespace LayerMessages
 // What the slots hold: "units", "outdoor units", "C-Bus networks", "t-LAN networks".
 enum class Slots { Units, OutdoorUnits, CBusNetworks, TLanNetworks };
 
-void slotsFull(Slots kind, int capacity);
+void slotsFull(Slots kind);
 void saveFailed(const QString& layerCode, const QString& reason);
 void filesNotDeleted(const QStringList& files);
 // A layer (project false) or a project whose rows could not be deleted.

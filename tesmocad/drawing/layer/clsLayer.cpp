@@ -116,7 +116,7 @@ bool clsLayer::addUI(double& x, double& y, const clsBuffer& buffer, const QStrin
     clsIndoorUnit* unit = vUI_.add(newUnit());
     if (!unit) {
         curui = nullptr;
-        LayerMessages::slotsFull(LayerMessages::Slots::Units, kMaxUI);
+        LayerMessages::slotsFull(LayerMessages::Slots::Units);
         return false;
     }
     curui = unit;
@@ -142,15 +142,15 @@ void clsLayer::aggiornaUI(const clsBuffer& buffer)
         if (buffer.SuperMaster == -1)
             curui->PutSwitch();
     } else {
-        // The block is gone from the unit's place: draw it again for this same unit, so that
-        // no second unit object appears beside the one being edited.
+        // The block is gone from the unit's place: draw it again for this same unit and under
+        // its id, so that no second unit object appears beside the one being edited and its
+        // networks still point at it.
         x = curui->X;
         y = curui->Y;
         CAD->Snappa(x, y);
         curui->Y = static_cast<float>(y);
         curui->X = static_cast<float>(x);
-        const bool inserted = buffer.SuperMaster > -1 ? curui->inserisciBloccoSuperMaster(x, y, buffer)
-                                                      : curui->inserisciBlocco(x, y, buffer, 0);
+        const bool inserted = curui->reinserisciBlocco(x, y, buffer);
         (void)inserted; // a refusal ("022") leaves the unit as it was; the user was told
     }
     CAD->schema->RedrawLayer();
@@ -167,7 +167,7 @@ bool clsLayer::addUE(double& x, double& y, const clsBuffer& buffer)
     clsIndoorUnit* unit = vUE_.add(newUnit());
     if (!unit) {
         curUE = nullptr;
-        LayerMessages::slotsFull(LayerMessages::Slots::OutdoorUnits, kMaxUE);
+        LayerMessages::slotsFull(LayerMessages::Slots::OutdoorUnits);
         return false;
     }
     unit->TipoTerminale = 5;
@@ -192,7 +192,7 @@ bool clsLayer::addReteC_Bus(const QString& iden, const QString& KindOfNet)
     clsReti* network = vRetiCB_.add(newNetwork(iden, KindOfNet));
     curReteCB = network;
     if (!network)
-        LayerMessages::slotsFull(LayerMessages::Slots::CBusNetworks, kMaxReti);
+        LayerMessages::slotsFull(LayerMessages::Slots::CBusNetworks);
     return network != nullptr;
 }
 
@@ -201,7 +201,7 @@ bool clsLayer::addReteT_Lan(const QString& iden)
     clsReti* network = vRetiTL_.add(newNetwork(iden, QStringLiteral("t-LAN")));
     curReteTL = network;
     if (!network)
-        LayerMessages::slotsFull(LayerMessages::Slots::TLanNetworks, kMaxReti);
+        LayerMessages::slotsFull(LayerMessages::Slots::TLanNetworks);
     return network != nullptr;
 }
 

@@ -282,7 +282,8 @@ public:
     // Checks every network against the limits, brings the derived unit and network fields up
     // to date, colours networks over their length limit and writes the report into repReti.
     // Each fault clears ControlloWizard. Without a limits row nothing is checked: the report
-    // and a message say the configuration lacks it, and ControlloWizard is cleared.
+    // and the message line say the configuration lacks it, and ControlloWizard is cleared. It
+    // shows no message box: the plant creation, wiring and report roads run it headless.
     void ControlloReti();
     // Reads the first row of LinitiReti; false (limits unchanged) when the table has none.
     bool caricaLimitiReti();
@@ -308,8 +309,8 @@ private:
     // drawing layer) grown by the hop from (x, y) to the unit.
     bool cableReaches(clsReti& network, int16_t drawingLayer, const QString& tipo, double x, double y,
                       const clsIndoorUnit& to);
-    // Cable kind of a network of kind `tipo` of length `drawingUnits` (drawing units).
-    QString cableFor(const QString& tipo, double drawingUnits) const;
+    // Cable kind of a network of kind `tipo` of that length in metres.
+    QString cableFor(const QString& tipo, double lengthMetres) const;
     double metres(double drawingUnits) const;
     void checkTLan(clsReti& network);
     void checkCBus(clsReti& network);

@@ -1,7 +1,7 @@
 // Network check: every network of the layer against the limits of table LinitiReti, the
 // derived fields of the t-LAN members brought up to date, and the report in repReti.
 //
-// Lengths are held in drawing units and compared in metres, like the limits. A network's
+// Lengths are held in metres, like the limits. A network's
 // length limit follows its type (the super master on it), and the same limit decides both the
 // colouring on the plan and the length fault in the report.
 #include "drawing/layer/clsLayer.h"
@@ -11,7 +11,6 @@
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/NetworkCheckTexts.h"
-#include "forms/dialogs.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsReti.h"
 
@@ -104,9 +103,12 @@ void clsLayer::ControlloReti()
     repReti.clear();
     if (!caricaLimitiReti()) {
         // A configuration fault, not a fault of the networks: say so instead of failing them all.
+        // The check also runs headless (plant creation, wiring, report), so it shows no box: the
+        // report carries the text, and the message line of the hosting window shows it.
         repReti = NetworkCheckTexts::noLimits(languageOf(CAD));
         ControlloWizard = false;
-        forms::MsgBox(repReti, forms::msg::Exclamation, clsTraduzioni::ApplicationTitle());
+        if (CAD && CAD->Text)
+            CAD->Text->setText(repReti);
         return;
     }
 
@@ -119,7 +121,7 @@ void clsLayer::ControlloReti()
         repReti += textOf(CAD, QStringLiteral("Inf01")) + QLatin1Char(' ') + network.IDGrafico + kCrLf;
         repReti += textOf(CAD, QStringLiteral("Inf02")) + QLatin1Char(' ') + network.Tipo + kCrLf;
         repReti += textOf(CAD, QStringLiteral("Inf03")) + QLatin1Char(' ') +
-                   QString::number(static_cast<float>(metres(network.LungRete)), 'g', 7) + kCrLf;
+                   QString::number(network.LungRete, 'g', 7) + kCrLf;
         repReti += network.ErrorMessage + kCrLf + kCrLf;
     };
     for (const auto& network : vRetiCB_)
@@ -139,7 +141,7 @@ void clsLayer::ControlloReti()
 void clsLayer::checkTLan(clsReti& network)
 {
     network.ErrorMessage.clear();
-    if (metres(network.LungRete) > limiti_.MaxLReteTL) {
+    if (network.LungRete > limiti_.MaxLReteTL) {
         if (CAD && CAD->schema)
             CAD->ColoraOggetto(clsGRAVIK::oLayerT_Lan, network.IDGrafico, clsGRAVIK::oColSelected);
         network.ErrorMessage += findingLine(textOf(CAD, QStringLiteral("Err01")));
@@ -216,7 +218,7 @@ void clsLayer::checkCBus(clsReti& network)
         lengthLimit = limiti_.MaxLReteCB;
     else if (type == 2 || type == 3)
         lengthLimit = limiti_.MaxLReteRS485;
-    if (lengthLimit && metres(network.LungRete) > *lengthLimit) {
+    if (lengthLimit && network.LungRete > *lengthLimit) {
         if (CAD && CAD->schema)
             CAD->ColoraOggetto(clsGRAVIK::oLayerC_Bas, network.IDGrafico, clsGRAVIK::oColSelected);
         fault(textOf(CAD, QStringLiteral("Err01")));

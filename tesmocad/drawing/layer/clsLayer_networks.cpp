@@ -79,7 +79,7 @@ bool clsLayer::cableReaches(clsReti& network, int16_t drawingLayer, const QStrin
                             const clsIndoorUnit& to)
 {
     network.setLunghezza(drawingLayer);
-    return cableFor(tipo, network.LungRete + hopLength(x, y, to.X, to.Y)) != kNone;
+    return cableFor(tipo, network.LungRete + metres(hopLength(x, y, to.X, to.Y))) != kNone;
 }
 
 double clsLayer::metres(double drawingUnits) const
@@ -89,10 +89,10 @@ double clsLayer::metres(double drawingUnits) const
     return drawingUnits / unitsPerMetre;
 }
 
-QString clsLayer::cableFor(const QString& tipo, double drawingUnits) const
+QString clsLayer::cableFor(const QString& tipo, double lengthMetres) const
 {
     const auto probe = newNetwork(QString(), tipo);
-    return probe->GetKindOfCable(metres(drawingUnits));
+    return probe->GetKindOfCable(lengthMetres);
 }
 
 void clsLayer::CreaReteC_Bus(double& x, double& y, const QString& KindOfNet)
@@ -117,7 +117,7 @@ void clsLayer::CreaReteC_Bus(double& x, double& y, const QString& KindOfNet)
     clsIndoorUnit* unit = pickNextUnit(x, y, px, py);
     if (!unit || unit == start || !unit->Compatibilita(KindOfNet))
         return;
-    if (cableFor(KindOfNet, hopLength(x, y, unit->X, unit->Y)) == kNone) {
+    if (cableFor(KindOfNet, metres(hopLength(x, y, unit->X, unit->Y))) == kNone) {
         SetMSG(QStringLiteral("E05"));
         return;
     }
@@ -194,7 +194,7 @@ void clsLayer::CreaReteT_Lan(double& x, double& y)
         interfaceWarning(unit);
         return;
     }
-    if (cableFor(kTLan, hopLength(x, y, unit->X, unit->Y)) == kNone) {
+    if (cableFor(kTLan, metres(hopLength(x, y, unit->X, unit->Y))) == kNone) {
         SetMSG(QStringLiteral("E02"));
         return;
     }

@@ -104,6 +104,6 @@ TEST_F(NetworkTest, CableIsChosenInMetresWhateverTheLayersUnit)
     net.drawlineCB(x1, y1, x2, y2, 1);
     EXPECT_EQ(records(18).size(), 1u);
     net.setLunghezza(18);
-    EXPECT_FLOAT_EQ(net.LungRete, 15000);
+    EXPECT_FLOAT_EQ(net.LungRete, 150); // stored in metres too
     EXPECT_EQ(net.KindOfCable, "LONG");
 }

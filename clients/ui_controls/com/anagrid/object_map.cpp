@@ -3,6 +3,7 @@
 #include "anagrid_module.h"
 #include "resource_ids.h"
 #include "help_manager.h"
+#include "sadataobject/sadataobject.h"
 #include "sregistrykey.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -103,7 +104,8 @@ com::ObjectMapRow objectMap[] = {
      com::NoObjectMain},
     ANAGRID_ROW(VLCollection, true),
     ANAGRID_ROW(DummyValueGrid, true),
-    ANAGRID_ROW(DataObject, true),
+    {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>, com::CachedFactory::Make,
+     com::Create<CSADataObject>, nullptr, 0, com::NoDescription, com::NoCategories, CSADataObject::ObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 

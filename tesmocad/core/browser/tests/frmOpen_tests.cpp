@@ -11,6 +11,11 @@
 #include "forms/form.h"
 #include "grvocx/grvocx.h"
 
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QPlainTextEdit>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -34,7 +39,7 @@ void premi(forms::Form& form, const QString& button, int index = -1)
 // Keys as the keyboard sends them, one press per character.
 void digita(forms::Form& form, const QString& box, const QString& text)
 {
-    static_cast<QLineEdit*>(form(box).widget())->clear();
+    form(box).SetText(QString()); // a one-line or a multi-line box
     for (const QChar ch : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(form(box).widget(), &press);
@@ -173,7 +178,7 @@ TEST_F(BrowserRoadTest, ListsSortsAndFiltersAsTheUserChooses)
     EXPECT_EQ(colonna(b), QStringList({"C3"}));
     EXPECT_EQ(selezionato(b), QStringLiteral("C3"))
         << "the project filtered out is no longer the selected one";
-    scegli(b, QStringLiteral("cmbCampoFiltro"), QStringLiteral("Nothing"));
+    scegli(b, QStringLiteral("cmbCampoFiltro"), traduzioni->GetMessage(QStringLiteral("Avv14")));
     EXPECT_EQ(colonna(b), QStringList({"A1", "B2", "C3"}));
 }
 
@@ -217,6 +222,9 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
     modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
         centimetri = w(QStringLiteral("optUM"), 1).Value() == 1;
         EXPECT_FALSE(w(QStringLiteral("txtLayerCode")).Enabled());
+        // Its own caption, and a description of several lines.
+        EXPECT_EQ(w.Caption(), traduzioni->GetMessage(QStringLiteral("Avv16")));
+        EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(w(QStringLiteral("txtLayerDescription")).widget()));
         const struct {
             QString description, height;
         } refused[] = {{QStringLiteral("First floor"), QStringLiteral("abc")},
@@ -224,7 +232,7 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
                        {QStringLiteral("First floor"), QStringLiteral("-2")},
                        {QString(400, QLatin1Char('d')), QStringLiteral("2,7")}};
         for (const auto& r : refused) {
-            static_cast<QLineEdit*>(w(QStringLiteral("txtLayerDescription")).widget())->setText(r.description);
+            w(QStringLiteral("txtLayerDescription")).SetText(r.description);
             digita(w, QStringLiteral("txtLayerHeight"), r.height);
             premi(w, QStringLiteral("cmdSave"));
             EXPECT_TRUE(w.IsLoaded()) << r.height.toStdString();
@@ -284,6 +292,99 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
     EXPECT_EQ(voci(again), QStringList({"A1: First floor", "B1: First floor"}));
     layers(again).setCurrentRow(1);
     EXPECT_TRUE(again(QStringLiteral("dbPreview")).Visible());
+}
+
+TEST_F(BrowserRoadTest, ASecondOpeningIsScaledLikeTheFirst)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    struct Look {
+        double left, top, width, height;
+        bool bold;
+        bool operator==(const Look&) const = default;
+    };
+    const auto look = [](frmOpen& b, const QString& name, int index = -1) {
+        const forms::Control& c = b(name, index);
+        return Look{c.Left(), c.Top(), c.Width(), c.Height(), c.widget()->font().bold()};
+    };
+    const QStringList names = {QStringLiteral("lstLayer"), QStringLiteral("dbPreview"),
+                               QStringLiteral("cmdFine"), QStringLiteral("flxProgetti")};
+    frmOpen& first = apri();
+    std::vector<Look> before;
+    for (const QString& name : names)
+        before.push_back(look(first, name));
+    const Look heading = look(first, QStringLiteral("lbDescr"), 1);
+    const Look project = look(first, QStringLiteral("lbProgetto"));
+    first.Unload();
+
+    frmOpen& second = apri();
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(look(second, names[i]) == before[i]) << names[i].toStdString();
+    EXPECT_TRUE(look(second, QStringLiteral("lbDescr"), 1) == heading);
+    EXPECT_TRUE(heading.bold);
+    // The project label is left as designed: its size and its bold.
+    EXPECT_TRUE(look(second, QStringLiteral("lbProgetto")) == project);
+    EXPECT_EQ(project.width, 3600);
+    EXPECT_EQ(project.height, 285);
+    EXPECT_TRUE(project.bold);
+}
+
+TEST_F(BrowserRoadTest, AClickOnTheCurrentRowReadsItAgain)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    b.Show();
+    // A dialog of the browser opens in front of it.
+    const forms::Form* owner = nullptr;
+    modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) { owner = w.Owner(); });
+    premi(b, QStringLiteral("cmdNewLayer"));
+    EXPECT_EQ(owner, &b);
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    layers(b).setCurrentRow(0);
+    ASSERT_FALSE(b.anteprima().foglio().isEmpty());
+    const auto clic = [](QAbstractItemView& view, const QModelIndex& index) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+    };
+
+    // The layer entry already current: its preview comes back.
+    b.anteprima().chiudiFoglio();
+    clic(layers(b), layers(b).model()->index(0, 0));
+    EXPECT_FALSE(b.anteprima().foglio().isEmpty());
+
+    // The project row already current: its layers are listed again.
+    ASSERT_EQ(griglia(b).currentRow(), 0);
+    layers(b).clear();
+    clic(griglia(b), griglia(b).model()->index(0, 0));
+    EXPECT_EQ(voci(b), QStringList({"P1: Ground"}));
+}
+
+TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    layers(b).setCurrentRow(0); // the first preview makes the layer's files
+    b.anteprima().chiudiFoglio();
+    layers(b).setCurrentRow(-1);
+    const QStringList files = fileDi(idLayer(QStringLiteral("100"), QStringLiteral("P1")));
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) { // every drawing file of the layer damaged
+        QFile file(folder->File(QStringLiteral("Progetti/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a drawing file");
+    }
+    layers(b).setCurrentRow(0);
+    ASSERT_FALSE(messages.Shown().empty()); // the preview could not open
+    ASSERT_TRUE(b.anteprima().foglio().isEmpty());
+
+    messages.Clear();
+    premi(b, QStringLiteral("cmdSaveLayer"));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].prompt,
+              traduzioni->GetMessage(QStringLiteral("Avv13")) + QStringLiteral("\n\nP1: Ground"));
+    EXPECT_FALSE(modals.Ran().contains(QStringLiteral("frmCopyLayer"), Qt::CaseInsensitive));
 }
 
 TEST_F(BrowserRoadTest, LayerDataLeavesAnUnchosenUnitUnchosen)
@@ -360,8 +461,14 @@ TEST_F(BrowserRoadTest, DeletesLeaveNoRowAndNoFile)
     layers(b).setCurrentRow(0);
     ASSERT_FALSE(fileDi(p1).isEmpty());
 
+    messages.Clear();
     messages.Answer(forms::msg::No);
     premi(b, QStringLiteral("cmdDelLayers"));
+    // The question names the layer, with No as the default button.
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].prompt.endsWith(QStringLiteral("\n\nP1: Ground")))
+        << messages.Shown()[0].prompt.toStdString();
+    EXPECT_EQ(messages.Shown()[0].style & 0x107, forms::msg::YesNo | forms::msg::DefaultButton2);
     EXPECT_EQ(voci(b).size(), 2);
     EXPECT_FALSE(b(QStringLiteral("dbPreview")).Visible());
 
@@ -373,8 +480,12 @@ TEST_F(BrowserRoadTest, DeletesLeaveNoRowAndNoFile)
     EXPECT_FALSE(comandiLayer(b));
 
     layers(b).setCurrentRow(0);
+    messages.Clear();
     messages.Answer(forms::msg::Yes);
     premi(b, QStringLiteral("cmdDelProject"));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].prompt.endsWith(QStringLiteral("\n\n100")));
+    EXPECT_EQ(messages.Shown()[0].style & 0x107, forms::msg::YesNo | forms::msg::DefaultButton2);
     EXPECT_EQ(colonna(b), QStringList({"200"}));
     EXPECT_EQ(selezionato(b), QStringLiteral("200"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Layers WHERE codProgetto = '100'")), 0);
@@ -430,3 +541,39 @@ TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
 }
 
 } // namespace
+
+// Pictures for looking at them: the browser opened a second time, and the question before a
+// layer is deleted as the Italian user sees it (Qt's own message box, answered with Enter).
+// Runs only when TESMOCAD_SCREENSHOTS names a folder (under xvfb-run with the xcb platform).
+TEST_F(BrowserRoadTest, Screenshots)
+{
+    const QString cartella = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (cartella.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
+    QDir().mkpath(cartella);
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    apri().Unload();
+    frmOpen& b = apri();
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Piano terra"), 2);
+    layers(b).setCurrentRow(0);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    b.grab().save(cartella + QStringLiteral("/browser_seconda_apertura.png"));
+
+    forms::SetMessageBoxes(nullptr); // Qt's own box
+    bool vista = false;
+    QTimer::singleShot(500, [&] {
+        QWidget* domanda = QApplication::activeModalWidget();
+        if (!domanda)
+            return;
+        vista = true;
+        domanda->grab().save(cartella + QStringLiteral("/domanda_elimina_layer.png"));
+        QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(domanda, &invio);
+    });
+    premi(b, QStringLiteral("cmdDelLayers"));
+    forms::SetMessageBoxes(&messages);
+    EXPECT_TRUE(vista);
+    EXPECT_EQ(voci(b), QStringList({"P1: Piano terra"})); // Enter answered No
+}

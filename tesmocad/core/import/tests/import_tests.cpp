@@ -143,6 +143,11 @@ class ImportTest : public ProgramTest
         return counts;
     }
     QString messaggio(const char* code) const { return traduzioni->GetMessage(QString::fromLatin1(code)); }
+    // After an import that went through, the only message says that it is finished.
+    bool soloAvvisoFinale()
+    {
+        return messages.Shown().size() == 1 && messages.Shown()[0].prompt.startsWith(messaggio("Avv12"));
+    }
 
     QTemporaryDir sourceDir;
     std::unique_ptr<SourceFolder> source;
@@ -162,11 +167,20 @@ TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
     EXPECT_TRUE(pulsante(w, "cmdOK", 0).isEnabled());
     pulsante(w, "cmdOK", 0).click();
 
-    EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
+    // A finished import says so, naming the project.
+    ASSERT_EQ(messages.Shown().size(), 1u) << messages.Shown().front().prompt.toStdString();
+    EXPECT_EQ(messages.Shown()[0].prompt, messaggio("Avv12") + QStringLiteral("\n\nVR01"));
+    EXPECT_EQ(messages.Shown()[0].style, forms::msg::Information);
     EXPECT_FALSE(w.IsLoaded()) << "the window closes after the import";
-    EXPECT_EQ(w(QStringLiteral("lbLayer")).Caption(), QStringLiteral("Import layer : P1"));
+    EXPECT_EQ(w(QStringLiteral("lbLayer")).Caption(), messaggio("Avv15") + QStringLiteral(" P1"));
     EXPECT_EQ(w.finestraGrvtemp().minX, -5);
     EXPECT_EQ(w.finestraGrvtemp().maxY, 25);
+    // The drawing view showed that window (widened to the view's proportions).
+    const grvocx::Box shown = w.finestraMostrata();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.minX, -5 + 1e-9);
+    EXPECT_GE(shown.maxY, 25 - 1e-9);
+    EXPECT_LT(shown.maxX - shown.minX, 1000); // the layer's window, not a default one
 
     auto db = targetDb();
     auto project = db->OpenRecordset(QStringLiteral("SELECT * FROM Progetti WHERE codProgetto = 'VR01'"));
@@ -268,7 +282,8 @@ TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
 TEST_F(ImportTest, SecondImportOfTheSameCodeIsRefusedWithNothingWritten)
 {
     importa();
-    ASSERT_TRUE(messages.Shown().empty());
+    ASSERT_TRUE(soloAvvisoFinale());
+    messages.Clear();
     const std::vector<int> rows = importedRows();
     const QStringList files = projectFiles();
     ASSERT_EQ(rows, (std::vector<int>{1, 2, 4, 2}));
@@ -304,7 +319,7 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
                                         "codProgetto TEXT(50), codLayer TEXT(50), X SINGLE, Y SINGLE)"));
     messages.Clear();
     importa();
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(soloAvvisoFinale());
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 3, 2}));
     auto layer = targetDb()->OpenRecordset(
         QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
@@ -344,7 +359,7 @@ TEST_F(ImportTest, ListingAndImportingLeaveTheSourceFilesByteForByte)
     EXPECT_EQ(hashes(), before) << "listing the projects";
     lista(w).setCurrentRow(1);
     pulsante(w, "cmdOK", 0).click();
-    EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
+    EXPECT_TRUE(soloAvvisoFinale()) << messages.Shown().front().prompt.toStdString();
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
     EXPECT_EQ(hashes(), before) << "importing a project";
 }
@@ -382,7 +397,7 @@ TEST_F(ImportTest, ProjectWithoutLayersBringsItsRowAndRoomsOnly)
 {
     const QStringList files = projectFiles();
     importa(QStringLiteral("AB07"));
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(soloAvvisoFinale());
     for (const auto& [table, rows] :
          {std::pair{"Progetti", 1}, {"Layers", 0}, {"UInterne", 0}, {"Locali", 1}})
         EXPECT_EQ(CountRows(target(), QString::fromLatin1(table), QStringLiteral("AB07")), rows) << table;
@@ -413,7 +428,7 @@ TEST_F(ImportTest, WindowStaysWhileTheImportRuns)
     EXPECT_FALSE(okEnabled);
     EXPECT_FALSE(exitEnabled);
     EXPECT_TRUE(stillLoaded);
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(soloAvvisoFinale());
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
     EXPECT_FALSE(w.IsLoaded());
 }

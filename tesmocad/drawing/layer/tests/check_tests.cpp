@@ -132,14 +132,14 @@ TEST_F(LayerCheckTest, ReportListsEveryNetworkInMetresAndTheUnconnectedUnits)
 {
     cad().ScX = cad().ScY = 1000; // a millimetre layer
     clsReti& cBus = network(QStringLiteral("N1"), -1, 1, 0);
-    cBus.LungRete = 12500;
+    cBus.LungRete = 12.5f; // metres, whatever the drawing unit
     clsIndoorUnit& a = unit(0, -20000);
     clsIndoorUnit& b = unit(0, -25000);
     a.Interface = 1;
     ASSERT_TRUE(layer->addReteT_Lan(QStringLiteral("T1")));
     clsReti& tLan = *layer->curReteTL;
     a.IDT_Lan = b.IDT_Lan = QStringLiteral("T1");
-    tLan.LungRete = 10000;
+    tLan.LungRete = 10;
     unit(0, -30000);
     unit(0, -35000);
 
@@ -195,8 +195,9 @@ TEST_F(LayerCheckTest, MissingLimitsRowIsAConfigurationErrorNotANetworkFault)
 
     EXPECT_FALSE(layer->ControlloWizard);
     EXPECT_EQ(layer->repReti, NetworkCheckTexts::noLimits(traduzioni.get()));
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].prompt, layer->repReti);
+    // Headless roads (plant creation, wiring, report) run the check too: no box, the message line.
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(line.text(), layer->repReti);
     EXPECT_EQ(layer->reteCB(1).ErrorMessage, QString()); // no network was judged
 }
 

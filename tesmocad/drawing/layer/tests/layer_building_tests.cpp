@@ -25,9 +25,22 @@ TEST_F(LayerBuildingTest, SlotsStayPackedAndCodesUnique)
     }
     edificio->setLayer("B");
     EXPECT_EQ(edificio->DescrizioneLayer(), "B: ");
-    ASSERT_TRUE(edificio->saveLayer()); // no view: the shown window is stored as 0
-    EXPECT_EQ(edificio->curLayer->ViewXMax, 0);
+    ASSERT_TRUE(edificio->saveLayer()); // no view: the engine's own window is stored
+    EXPECT_EQ(edificio->curLayer->ViewXMax, engine->viewWindow().maxX);
     EXPECT_EQ(edificio->DescrizioneLayer(), "B: B");
+    // Still no view, but a window chosen on the engine (a zoom): that window is stored.
+    engine->ZoomWindow(10, 20, 110, 220);
+    const grvocx::Box shown = engine->viewWindow();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(edificio->saveLayer());
+    auto row = db().OpenRecordset(QStringLiteral("SELECT ViewXMin, ViewYMin, ViewXMax, ViewYMax FROM Layers "
+                                                 "WHERE codProgetto = 'P1' AND codLayer = 'B'"));
+    EXPECT_DOUBLE_EQ(row->Value(0).toDouble(), shown.minX);
+    EXPECT_DOUBLE_EQ(row->Value(1).toDouble(), shown.minY);
+    EXPECT_DOUBLE_EQ(row->Value(2).toDouble(), shown.maxX);
+    EXPECT_DOUBLE_EQ(row->Value(3).toDouble(), shown.maxY);
+    EXPECT_DOUBLE_EQ(edificio->curLayer->ViewXMax, shown.maxX);
+    row.reset();
 
     ASSERT_TRUE(edificio->delLayer());
     EXPECT_EQ(edificio->nLayer, 2);

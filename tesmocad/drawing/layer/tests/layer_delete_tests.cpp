@@ -87,7 +87,7 @@ TEST_F(LayerDeleteTest, ARowDeleteThatFailsDeletesNothing)
 
     EXPECT_FALSE(edificio->delLayer());
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains("locked"));
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage("Avv09") + "\n\nA");
     EXPECT_EQ(edificio->nLayer, 1);
     for (const char* table : kLayerTables)
         EXPECT_EQ(rows(table, "P1", "A"), 1) << table;

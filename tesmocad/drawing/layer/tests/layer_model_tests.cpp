@@ -193,7 +193,10 @@ TEST(LayerFileNames, SevenDigitsAtLeast)
 TEST_F(LayerModelTest, EditingAUnitWhoseBlockIsGoneDrawsItAgainForTheSameUnit)
 {
     clsIndoorUnit& unit = placeUnit(*layer, 4, 4);
-    QString id = unit.IDGrafico;
+    QString id = unit.IDGrafico; // Cancella takes it by reference
+    // A network drawn from this unit: its id is the unit's id.
+    ASSERT_TRUE(layer->addReteC_Bus(id, QStringLiteral("C-Bus")));
+    unit.IDCanBus = id;
     int16_t blocks = clsGRAVIK::oLayerBlocchi;
     cad().Cancella(id, blocks);
     buffer->Modello = "FC-200";
@@ -202,7 +205,10 @@ TEST_F(LayerModelTest, EditingAUnitWhoseBlockIsGoneDrawsItAgainForTheSameUnit)
     EXPECT_EQ(layer->nUI(), 1);
     EXPECT_EQ(layer->curui, &unit);
     EXPECT_EQ(unit.Modello, "FC-200");
+    EXPECT_EQ(unit.IDGrafico, id); // its network still points at it
     double x = 4, y = 4;
     ASSERT_TRUE(cad().RicercaEntity(x, y, 0, -1));
-    EXPECT_EQ(cad().IDSelected, unit.IDGrafico);
+    EXPECT_EQ(cad().IDSelected, id);
+    layer->setUiGr();
+    EXPECT_EQ(layer->curui, &unit);
 }

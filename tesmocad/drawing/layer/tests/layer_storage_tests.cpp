@@ -150,8 +150,9 @@ TEST_F(LayerStorageTest, ASaveThatFailsHalfWayLeavesThePreviousRows)
 
     EXPECT_FALSE(edificio->saveLayer());
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains("disk is full"));
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains("A"));
+    // The user's words and the layer; the database's own words go to the log only.
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage("Avv07") + "\n\nA");
+    EXPECT_FALSE(messages.Shown()[0].prompt.contains("disk is full"));
     EXPECT_EQ(layer.IDLayer, id);
     EXPECT_EQ(layer.ui(1).Modello, "M40"); // the edit is still in memory
 
@@ -196,7 +197,7 @@ TEST_F(LayerStorageTest, ALayerThatFailedToLoadKeepsItsModelAndIsNeverSavedOverI
     edificio->loadLayers(); // the layer stays listed, the user is told
     ASSERT_EQ(edificio->nLayer, 1);
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains("Ordine"));
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage("Avv11") + "\n\nA");
     edificio->setLayerIdx(1);
     EXPECT_FALSE(edificio->saveLayer());
     EXPECT_EQ(rows("UInterne", "P1", "A"), 3);

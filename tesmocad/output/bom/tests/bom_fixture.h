@@ -28,7 +28,7 @@ struct Unit {
 struct Network {
     const char* table;  // "RetiCB" or "RetiTL"
     QString cable;
-    float length;       // drawing units
+    float length;       // metres
     int terminals;
 };
 

@@ -92,14 +92,15 @@ TEST_F(CreaStampaTest, CablesAreInMetresPerKindCBusFirstThenTLan)
         std::vector<Network> networks;
         std::vector<std::pair<QString, double>> expected;
     };
-    // Each network adds one metre per terminal for the connections at the units.
+    // Each network adds one metre per terminal for the connections at the units. Networks
+    // store their lengths in metres whatever the layer's drawing unit.
     const CableCase cases[] = {
         {"millimetres",
          0,
-         {{"RetiTL", "TL3X050", 5000, 2}, {"RetiCB", "CB2X050", 12000, 3}, {"RetiCB", "CB2X050", 8000, 1},
-          {"RetiCB", "CB2X075", 150000, 4}},
+         {{"RetiTL", "TL3X050", 5, 2}, {"RetiCB", "CB2X050", 12, 3}, {"RetiCB", "CB2X050", 8, 1},
+          {"RetiCB", "CB2X075", 150, 4}},
          {{"CB2X050", 24.0}, {"CB2X075", 154.0}, {"TL3X050", 7.0}}},
-        {"centimetres", 1, {{"RetiCB", "CB2X050", 2500, 0}}, {{"CB2X050", 25.0}}},
+        {"centimetres", 1, {{"RetiCB", "CB2X050", 25, 0}}, {{"CB2X050", 25.0}}},
         {"metres", 2, {{"RetiCB", "CB2X050", 40, 2}, {"RetiTL", "CB2X050", 3, 1}}, {{"CB2X050", 42.0}, {"CB2X050", 4.0}}},
         {"a network without cable is left out", 2, {{"RetiCB", "-", 40, 2}}, {}},
     };

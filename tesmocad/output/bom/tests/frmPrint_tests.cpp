@@ -62,7 +62,7 @@ class frmPrintTest : public bom_test::BomTest
         BomTest::SetUp();
         addLayer(QStringLiteral("P1"), QStringLiteral("L1"), 0);
         addUnit({.serialCard = 2, .probes = 1});
-        addNetwork({"RetiCB", "CB2X050", 12000, 2});
+        addNetwork({"RetiCB", "CB2X050", 12, 2}); // 12 m
     }
 
     test_support::ScriptedViewerDialogs viewerDialogs;

@@ -30,8 +30,8 @@ class ReportDistintaTest : public bom_test::BomTest
         addUnit({.serialCard = 2, .probes = 1});
         addUnit({.sv = 1});
         addUnit({.superMaster = 1, .price = 1399.0f, .c1 = "Super master B 12 kW"});
-        addNetwork({"RetiCB", "CB2X050", 23500, 3});
-        addNetwork({"RetiTL", "TL3X050", 4200, 2});
+        addNetwork({"RetiCB", "CB2X050", 23.5f, 3}); // lengths in metres
+        addNetwork({"RetiTL", "TL3X050", 4.2f, 2});
     }
 
     // The report as the report window runs it, written to a PDF file; its text.

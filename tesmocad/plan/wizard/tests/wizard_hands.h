@@ -26,7 +26,7 @@ inline void choose(forms::Form& form, const QString& option, int index)
 // Keys as the keyboard sends them, one press per character, into an emptied box.
 inline void type(forms::Form& form, const QString& box, const QString& text)
 {
-    static_cast<QLineEdit*>(form(box).widget())->clear();
+    form(box).SetText(QString()); // a one-line or a multi-line box
     for (const QChar ch : text) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(form(box).widget(), &key);

@@ -281,6 +281,6 @@ TEST_F(anagridModule, ProbeShowsTheContract)
     out = run("--outer QuarzelReports10.CommonControl.FontDesc.1");
     EXPECT_NE(out.find("CLASS_E_NOAGGREGATION"), std::string::npos) << out;
     out = run("--unload-check QuarzelReports10.CommonControl.DataObject.1");
-    EXPECT_NE(out.find("DllCanUnloadNow with the class factory held: S_FALSE"), std::string::npos) << out;
+    EXPECT_NE(out.find("DllCanUnloadNow while the object lives: S_FALSE"), std::string::npos) << out;
     EXPECT_NE(out.find("DllCanUnloadNow after release: S_OK"), std::string::npos) << out;
 }

@@ -1,0 +1,219 @@
+#include "sadataobject/sadataobject.h"
+
+#include "com/enumerator.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+
+#include <cstring>
+
+namespace
+{
+
+const CLIPFORMAT serializedObjectsFormat = CLIPFORMAT(RegisterClipboardFormatW(u"CF_SASERIALIZEDOBJECTS"));
+
+// One description for each direction; aspect 0 and index -1, global memory.
+FORMATETC getFormat{0, nullptr, 0, -1, TYMED_HGLOBAL};
+FORMATETC setFormat{0, nullptr, 0, -1, TYMED_HGLOBAL};
+
+enum class Mode { read, write };
+
+HRESULT CheckFormatEtc(const FORMATETC& format, Mode mode)
+{
+    if (mode == Mode::write && !(format.tymed & TYMED_HGLOBAL))
+        return DV_E_TYMED;
+    if (format.lindex != -1)
+        return DV_E_LINDEX;
+    if (format.ptd)
+        return DV_E_FORMATETC;
+    if (format.dwAspect != 0)
+        return DV_E_DVASPECT;
+    return S_OK;
+}
+
+struct CopyFormatEtc {
+    static HRESULT copy(FORMATETC* to, const FORMATETC* from)
+    {
+        *to = *from;
+        return S_OK;
+    }
+    static void destroy(FORMATETC*) {}
+};
+
+void Raise(HRESULT hr)
+{
+    if (FAILED(hr))
+        ThrowError(0, hr, nullptr, SA_SOURCE_FILE, __LINE__);
+}
+
+} // namespace
+
+CLIPFORMAT SerializedObjectsFormat() { return serializedObjectsFormat; }
+
+void CSADataObject::ObjectMain(bool starting)
+{
+    if (starting)
+        getFormat.cfFormat = setFormat.cfFormat = serializedObjectsFormat;
+}
+
+HRESULT CSADataObject::FinalConstruct()
+{
+    if (serializedObjectsFormat == 0)
+        return E_FAIL;
+    formats_.emplace(serializedObjectsFormat, Entry{});
+    return S_OK;
+}
+
+void CSADataObject::FinalRelease()
+{
+    for (auto& [format, entry] : formats_)
+        if (entry.owned)
+            ReleaseStgMedium(&entry.medium);
+    formats_.clear();
+    if (objects_)
+        objects_->Release();
+    objects_ = nullptr;
+    if (adviseHolder_)
+        adviseHolder_->Release();
+    adviseHolder_ = nullptr;
+}
+
+HRESULT CSADataObject::get_Objects(IQZXGenObjCollection** objects)
+{
+    if (!objects)
+        return E_POINTER;
+    std::lock_guard lock(mutex_);
+    *objects = objects_;
+    if (objects_)
+        objects_->AddRef();
+    return S_OK;
+}
+
+HRESULT CSADataObject::put_Objects(IQZXGenObjCollection* objects)
+{
+    if (objects)
+        objects->AddRef();
+    IQZXGenObjCollection* old = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        old = objects_;
+        objects_ = objects;
+    }
+    if (old)
+        old->Release();
+    return S_OK;
+}
+
+HRESULT CSADataObject::Fetch(FORMATETC* format, STGMEDIUM* medium, bool intoCallersBlock)
+{
+    if (!format || !medium)
+        return E_INVALIDARG;
+    SA_GUARD_BEGIN
+        Raise(CheckFormatEtc(*format, Mode::read));
+        if (!(medium->tymed & TYMED_HGLOBAL))
+            return DV_E_TYMED;
+        if (!intoCallersBlock)
+            *medium = STGMEDIUM{};
+        std::lock_guard lock(mutex_);
+        const auto found = formats_.find(format->cfFormat);
+        if (found == formats_.end())
+            return DV_E_FORMATETC;
+        const STGMEDIUM& stored = found->second.medium;
+        if (stored.tymed == TYMED_NULL)
+            return S_OK;
+        const size_t size = GlobalSize(stored.hGlobal);
+        if (intoCallersBlock) {
+            if (medium->tymed != stored.tymed)
+                return DV_E_TYMED;
+            if (GlobalSize(medium->hGlobal) < size)
+                return STG_E_MEDIUMFULL;
+            if (size)
+                std::memcpy(GlobalLock(medium->hGlobal), GlobalLock(stored.hGlobal), size);
+            return S_OK;
+        }
+        HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size);
+        if (!copy)
+            return E_OUTOFMEMORY;
+        if (size)
+            std::memcpy(GlobalLock(copy), GlobalLock(stored.hGlobal), size);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = copy;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    SA_GUARD_END
+}
+
+HRESULT CSADataObject::GetData(FORMATETC* format, STGMEDIUM* medium) { return Fetch(format, medium, false); }
+
+HRESULT CSADataObject::GetDataHere(FORMATETC* format, STGMEDIUM* medium) { return Fetch(format, medium, true); }
+
+HRESULT CSADataObject::QueryGetData(FORMATETC* format)
+{
+    if (!format)
+        return E_INVALIDARG;
+    if (format->cfFormat != serializedObjectsFormat)
+        return DV_E_FORMATETC;
+    return CheckFormatEtc(*format, Mode::read);
+}
+
+HRESULT CSADataObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) { return E_NOTIMPL; }
+
+HRESULT CSADataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release)
+{
+    if (!format || !medium)
+        return E_INVALIDARG;
+    SA_GUARD_BEGIN
+        Raise(CheckFormatEtc(*format, Mode::write));
+        if (medium->tymed != TYMED_HGLOBAL)
+            return DV_E_TYMED;
+        // Whatever format the caller names, the block is the serialised objects.
+        Entry replaced;
+        {
+            std::lock_guard lock(mutex_);
+            Entry& entry = formats_[serializedObjectsFormat];
+            replaced = entry;
+            entry = Entry{release != FALSE, *medium};
+        }
+        // An owned medium that is replaced would otherwise never be freed.
+        if (replaced.owned && replaced.medium.hGlobal != medium->hGlobal)
+            ReleaseStgMedium(&replaced.medium);
+        return S_OK;
+    SA_GUARD_END
+}
+
+HRESULT CSADataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats)
+{
+    if (!formats)
+        return E_POINTER;
+    using Enum = com::Enumerator<IEnumFORMATETC, CopyFormatEtc>;
+    auto items = std::make_shared<Enum::Items>();
+    items->items.push_back(direction == DATADIR_GET ? getFormat : setFormat);
+    return Enum::Make(std::move(items), formats);
+}
+
+HRESULT CSADataObject::DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection)
+{
+    IDataAdviseHolder* holder = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (!adviseHolder_)
+            if (const HRESULT hr = CreateDataAdviseHolder(&adviseHolder_); FAILED(hr))
+                return hr;
+        holder = adviseHolder_;
+        holder->AddRef();
+    }
+    const HRESULT hr = holder->Advise(this, format, flags, sink, connection);
+    holder->Release();
+    return hr;
+}
+
+HRESULT CSADataObject::DUnadvise(DWORD connection)
+{
+    std::lock_guard lock(mutex_);
+    return adviseHolder_ ? adviseHolder_->Unadvise(connection) : OLE_E_NOCONNECTION;
+}
+
+HRESULT CSADataObject::EnumDAdvise(IEnumSTATDATA** connections)
+{
+    std::lock_guard lock(mutex_);
+    return adviseHolder_ ? adviseHolder_->EnumAdvise(connections) : E_FAIL;
+}

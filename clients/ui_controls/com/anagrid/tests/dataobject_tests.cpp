@@ -1,0 +1,183 @@
+// DataObject of Anagrid: the format checks, storing and copying a global-memory block,
+// the format enumerator and the advise connections.
+#include "com/data_transfer.h"
+#include "com/library.h"
+#include "com/ptr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+const CLSID dataObjectClsid = com::Guid("{A7498948-4833-49DE-A322-AD3760DABC49}");
+const IID qzxDataObjectIid = com::Guid("{14F85300-87E4-11D3-B28F-00A0C9C8464C}");
+
+class dataObject : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        module_ = com::LoadModule(ANAGRID_MODULE);
+        ASSERT_NE(module_, nullptr);
+        auto getClassObject =
+            reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
+        ASSERT_NE(getClassObject, nullptr);
+        CComPtr<IClassFactory> factory;
+        ASSERT_EQ(getClassObject(dataObjectClsid, IClassFactory::iid, factory.out()), S_OK);
+        ASSERT_EQ(factory->CreateInstance(nullptr, IDataObject::iid, reinterpret_cast<void**>(data.out())), S_OK);
+    }
+
+    static HGLOBAL Block(const std::string& bytes)
+    {
+        HGLOBAL block = GlobalAlloc(GHND, bytes.size());
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        return block;
+    }
+    static std::string Bytes(HGLOBAL block)
+    {
+        return std::string(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+    }
+
+    const CLIPFORMAT format = CLIPFORMAT(RegisterClipboardFormatW(u"CF_SASERIALIZEDOBJECTS"));
+    FORMATETC description{format, nullptr, 0, -1, TYMED_HGLOBAL};
+    HINSTANCE module_ = nullptr;
+    CComPtr<IDataObject> data;
+};
+
+} // namespace
+
+TEST_F(dataObject, QueryGetDataChecksEveryFieldInOrder)
+{
+    ASSERT_NE(format, 0);
+    DVTARGETDEVICE device{};
+    const struct {
+        FORMATETC description;
+        HRESULT expected;
+    } cases[] = {
+        {{format, nullptr, 0, -1, TYMED_HGLOBAL}, S_OK},
+        {{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, DV_E_DVASPECT},
+        {{format, nullptr, 0, 0, TYMED_HGLOBAL}, DV_E_LINDEX},
+        {{format, &device, 0, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
+        {{format, &device, 1, 0, TYMED_HGLOBAL}, DV_E_LINDEX},
+        {{format, nullptr, 0, -1, TYMED_ISTREAM}, S_OK},
+        {{CF_TEXT, nullptr, 0, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
+    };
+    for (const auto& c : cases) {
+        FORMATETC d = c.description;
+        EXPECT_EQ(data->QueryGetData(&d), c.expected);
+    }
+    EXPECT_EQ(data->QueryGetData(nullptr), E_INVALIDARG);
+}
+
+TEST_F(dataObject, GetDataBeforeAnySetDataGivesAnEmptyMedium)
+{
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = reinterpret_cast<HGLOBAL>(1);
+    EXPECT_EQ(data->GetData(&description, &medium), S_OK);
+    EXPECT_EQ(medium.tymed, TYMED_NULL);
+    EXPECT_EQ(medium.hGlobal, nullptr);
+
+    STGMEDIUM none{};
+    EXPECT_EQ(data->GetData(&description, &none), DV_E_TYMED) << "the out medium must name global memory";
+    EXPECT_EQ(data->GetData(nullptr, &none), E_INVALIDARG);
+    EXPECT_EQ(data->GetData(&description, nullptr), E_INVALIDARG);
+}
+
+TEST_F(dataObject, SetDataStoresUnderTheRegisteredFormatAndGetDataCopies)
+{
+    STGMEDIUM stream{};
+    stream.tymed = TYMED_ISTREAM;
+    EXPECT_EQ(data->SetData(&description, &stream, FALSE), DV_E_TYMED);
+    FORMATETC streamOnly{format, nullptr, 0, -1, TYMED_ISTREAM};
+    STGMEDIUM global{};
+    global.tymed = TYMED_HGLOBAL;
+    global.hGlobal = Block("first");
+    EXPECT_EQ(data->SetData(&streamOnly, &global, TRUE), DV_E_TYMED) << "writing needs global memory";
+
+    // Named CF_TEXT, stored as the serialised objects; owned, so the object frees it.
+    FORMATETC asText{CF_TEXT, nullptr, 0, -1, TYMED_HGLOBAL};
+    ASSERT_EQ(data->SetData(&asText, &global, TRUE), S_OK);
+    STGMEDIUM out{};
+    out.tymed = TYMED_HGLOBAL;
+    EXPECT_EQ(data->GetData(&asText, &out), DV_E_FORMATETC);
+    EXPECT_EQ(out.tymed, TYMED_NULL) << "GetData clears the caller's medium first";
+    out.tymed = TYMED_HGLOBAL;
+    ASSERT_EQ(data->GetData(&description, &out), S_OK);
+    EXPECT_EQ(out.tymed, TYMED_HGLOBAL);
+    EXPECT_NE(out.hGlobal, global.hGlobal) << "the caller gets a copy of its own";
+    EXPECT_EQ(out.pUnkForRelease, nullptr);
+    EXPECT_EQ(Bytes(out.hGlobal), "first");
+    ReleaseStgMedium(&out);
+
+    // Replacing an owned block frees it (the leak checker sees the rest).
+    STGMEDIUM second{};
+    second.tymed = TYMED_HGLOBAL;
+    second.hGlobal = Block("second!");
+    ASSERT_EQ(data->SetData(&description, &second, TRUE), S_OK);
+
+    STGMEDIUM here{};
+    here.tymed = TYMED_HGLOBAL;
+    here.hGlobal = GlobalAlloc(GHND, 3);
+    EXPECT_EQ(data->GetDataHere(&description, &here), STG_E_MEDIUMFULL);
+    here.hGlobal = GlobalReAlloc(here.hGlobal, 10, GMEM_ZEROINIT);
+    ASSERT_EQ(data->GetDataHere(&description, &here), S_OK);
+    EXPECT_EQ(Bytes(here.hGlobal), std::string("second!\0\0\0", 10));
+    ReleaseStgMedium(&here);
+}
+
+TEST_F(dataObject, EnumFormatEtcYieldsOneDescriptionEitherWay)
+{
+    for (DWORD direction : {DATADIR_GET, DATADIR_SET}) {
+        CComPtr<IEnumFORMATETC> formats;
+        ASSERT_EQ(data->EnumFormatEtc(direction, &formats), S_OK);
+        FORMATETC items[2]{};
+        ULONG fetched = 0;
+        EXPECT_EQ(formats->Next(2, items, &fetched), S_FALSE);
+        ASSERT_EQ(fetched, 1u);
+        EXPECT_EQ(items[0].cfFormat, format);
+        EXPECT_EQ(items[0].dwAspect, 0u);
+        EXPECT_EQ(items[0].lindex, -1);
+        EXPECT_EQ(items[0].tymed, DWORD(TYMED_HGLOBAL));
+    }
+    EXPECT_EQ(data->EnumFormatEtc(DATADIR_GET, nullptr), E_POINTER);
+    FORMATETC canonical{};
+    EXPECT_EQ(data->GetCanonicalFormatEtc(&description, &canonical), E_NOTIMPL);
+}
+
+TEST_F(dataObject, AdviseConnectionsAndObjectsReference)
+{
+    CComPtr<IEnumSTATDATA> connections;
+    EXPECT_EQ(data->DUnadvise(1), OLE_E_NOCONNECTION);
+    EXPECT_EQ(data->EnumDAdvise(&connections), E_FAIL);
+
+    struct Sink final : IAdviseSink {
+        ULONG refs = 1;
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override { return --refs; }
+        void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+        void OnViewChange(DWORD, LONG) override {}
+        void OnRename(IUnknown*) override {}
+        void OnSave() override {}
+        void OnClose() override {}
+    } sink;
+    DWORD connection = 0;
+    ASSERT_EQ(data->DAdvise(&description, 0, &sink, &connection), S_OK);
+    EXPECT_EQ(sink.refs, 2u);
+    ASSERT_EQ(data->EnumDAdvise(&connections), S_OK);
+    STATDATA item{};
+    ASSERT_EQ(connections->Next(1, &item, nullptr), S_OK);
+    EXPECT_EQ(item.dwConnection, connection);
+    item.pAdvSink->Release();
+    connections.Release();
+    EXPECT_EQ(data->DUnadvise(connection), S_OK);
+    EXPECT_EQ(data->DUnadvise(connection), OLE_E_NOCONNECTION);
+    EXPECT_EQ(sink.refs, 1u);
+
+    CComPtr<IUnknown> qzx;
+    ASSERT_EQ(data->QueryInterface(qzxDataObjectIid, reinterpret_cast<void**>(qzx.out())), S_OK);
+}

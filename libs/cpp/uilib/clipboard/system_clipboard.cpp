@@ -1,0 +1,165 @@
+#include "clipboard/system_clipboard.h"
+
+#include "clipboard/cf_html.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cstdlib>
+
+namespace clipboard
+{
+
+namespace
+{
+
+// How Qt names a Windows clipboard format that has no MIME type of its own.
+const QString htmlMime = QStringLiteral("application/x-qt-windows-mime;value=\"HTML Format\"");
+
+QString MimeOf(std::string_view format)
+{
+    if (format == textFormat)
+        return QStringLiteral("text/plain");
+    if (format == htmlFormat)
+        return htmlMime;
+    return QString::fromUtf8(format.data(), qsizetype(format.size()));
+}
+
+// The HTML document inside a CF_HTML block, for programs that paste text/html.
+QByteArray HtmlOfBlock(const std::string& block)
+{
+    const std::size_t at = block.find("StartHTML:");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = std::strtoul(block.c_str() + at + 10, nullptr, 10);
+    return start <= block.size() ? QByteArray(block.data() + start, qsizetype(block.size() - start)) : QByteArray();
+}
+
+std::string Without0(const std::string& bytes)
+{
+    const std::size_t end = bytes.find('\0');
+    return end == std::string::npos ? bytes : bytes.substr(0, end);
+}
+
+} // namespace
+
+bool MemoryStore::Publish(const FormatSet& formats)
+{
+    std::lock_guard lock(mutex_);
+    formats_ = formats;
+    return true;
+}
+
+FormatSet MemoryStore::Read() const
+{
+    std::lock_guard lock(mutex_);
+    return formats_;
+}
+
+bool QtStore::Publish(const FormatSet& formats)
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    if (!board)
+        return false;
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : formats) {
+        if (format == textFormat) {
+            data->setText(QString::fromUtf8(Without0(bytes)));
+            continue;
+        }
+        data->setData(MimeOf(format), QByteArray(bytes.data(), qsizetype(bytes.size())));
+        if (format == htmlFormat)
+            data->setHtml(QString::fromUtf8(HtmlOfBlock(Without0(bytes))));
+    }
+    board->setMimeData(data);
+    return true;
+}
+
+FormatSet QtStore::Read() const
+{
+    FormatSet formats;
+    const QClipboard* board = QGuiApplication::clipboard();
+    const QMimeData* data = board ? board->mimeData() : nullptr;
+    if (!data)
+        return formats;
+    if (data->hasText()) {
+        const QByteArray text = data->text().toUtf8();
+        formats[std::string(textFormat)] = std::string(text.constData(), std::size_t(text.size())) + '\0';
+    }
+    if (data->hasFormat(htmlMime)) {
+        const QByteArray block = data->data(htmlMime);
+        formats[std::string(htmlFormat)] = std::string(block.constData(), std::size_t(block.size()));
+    }
+    return formats;
+}
+
+SystemClipboard& SystemClipboard::Instance()
+{
+    static SystemClipboard instance;
+    return instance;
+}
+
+void SystemClipboard::SetStore(std::shared_ptr<Store> store)
+{
+    std::lock_guard lock(mutex_);
+    store_ = std::move(store);
+}
+
+std::shared_ptr<Store> SystemClipboard::CurrentStore()
+{
+    std::lock_guard lock(mutex_);
+    if (!store_) {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            store_ = std::make_shared<QtStore>();
+        else
+            store_ = std::make_shared<MemoryStore>();
+    }
+    return store_;
+}
+
+HRESULT SystemClipboard::Open()
+{
+    std::shared_ptr<Store> store = CurrentStore();
+    std::lock_guard lock(mutex_);
+    if (open_)
+        return CLIPBRD_E_CANT_OPEN;
+    open_ = true;
+    changed_ = false;
+    pending_ = store->Read();
+    return S_OK;
+}
+
+HRESULT SystemClipboard::Empty()
+{
+    std::lock_guard lock(mutex_);
+    if (!open_)
+        return CLIPBRD_E_CANT_EMPTY;
+    pending_.clear();
+    changed_ = true;
+    return S_OK;
+}
+
+HRESULT SystemClipboard::SetData(std::string_view format, std::string bytes)
+{
+    std::lock_guard lock(mutex_);
+    if (!open_)
+        return CLIPBRD_E_CANT_SET;
+    pending_.insert_or_assign(std::string(format), std::move(bytes));
+    changed_ = true;
+    return S_OK;
+}
+
+HRESULT SystemClipboard::Close()
+{
+    std::shared_ptr<Store> store = CurrentStore();
+    std::lock_guard lock(mutex_);
+    if (!open_)
+        return CLIPBRD_E_CANT_CLOSE;
+    open_ = false;
+    const bool published = !changed_ || store->Publish(pending_);
+    pending_.clear();
+    return published ? S_OK : CLIPBRD_E_CANT_CLOSE;
+}
+
+} // namespace clipboard

@@ -1,0 +1,10 @@
+// A value grid as the tab-separated text that spreadsheets paste: a header line, then one
+// line per row; every non-empty cell in double quotes, every cell followed by a tab, every
+// line ended by a line feed.
+#pragma once
+
+#include "sa_value_grid.h"
+
+// `text` receives a new BSTR owned by the caller. A failing grid call stops the text and its
+// HRESULT is returned with `text` left null; E_POINTER for a null grid or out pointer.
+HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text);

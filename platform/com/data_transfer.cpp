@@ -1,0 +1,162 @@
+#include "com/data_transfer.h"
+
+#include "com/bstr.h"
+#include "com/enumerator.h"
+#include "com/object.h"
+#include "com/task_memory.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace
+{
+
+struct CopyStatData {
+    static HRESULT copy(STATDATA* to, const STATDATA* from)
+    {
+        *to = *from;
+        to->formatetc.ptd = nullptr;
+        if (to->pAdvSink)
+            to->pAdvSink->AddRef();
+        return S_OK;
+    }
+    static void destroy(STATDATA* item)
+    {
+        if (item->pAdvSink)
+            item->pAdvSink->Release();
+    }
+};
+
+// Connections numbered from 1; the holder tells each sink when asked to.
+class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
+{
+  public:
+    void* FindInterface(REFIID iid) { return com::FindIn<DataAdviseHolder, IDataAdviseHolder>(this, iid); }
+    void FinalRelease()
+    {
+        for (auto& [id, item] : connections_)
+            CopyStatData::destroy(&item);
+        connections_.clear();
+    }
+
+    HRESULT Advise(IDataObject*, FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) override
+    {
+        if (!format || !sink || !connection)
+            return E_INVALIDARG;
+        std::lock_guard lock(mutex_);
+        STATDATA item{*format, flags, sink, next_++};
+        item.formatetc.ptd = nullptr;
+        sink->AddRef();
+        connections_.emplace(item.dwConnection, item);
+        *connection = item.dwConnection;
+        return S_OK;
+    }
+    HRESULT Unadvise(DWORD connection) override
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = connections_.find(connection);
+        if (found == connections_.end())
+            return OLE_E_NOCONNECTION;
+        CopyStatData::destroy(&found->second);
+        connections_.erase(found);
+        return S_OK;
+    }
+    HRESULT EnumAdvise(IEnumSTATDATA** result) override
+    {
+        using Enum = com::Enumerator<IEnumSTATDATA, CopyStatData, com::ObjectRoot>;
+        auto items = std::make_shared<Enum::Items>();
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [id, item] : connections_) {
+                STATDATA copy;
+                CopyStatData::copy(&copy, &item);
+                items->items.push_back(copy);
+            }
+        }
+        return Enum::Make(std::move(items), result);
+    }
+    HRESULT SendOnDataChange(IDataObject* data, DWORD, DWORD) override
+    {
+        std::map<DWORD, STATDATA> snapshot;
+        {
+            std::lock_guard lock(mutex_);
+            snapshot = connections_;
+        }
+        for (auto& [id, item] : snapshot) {
+            STGMEDIUM medium{};
+            if (data && SUCCEEDED(data->GetData(&item.formatetc, &medium))) {
+                item.pAdvSink->OnDataChange(&item.formatetc, &medium);
+                ReleaseStgMedium(&medium);
+            } else {
+                item.pAdvSink->OnDataChange(&item.formatetc, &medium);
+            }
+        }
+        return S_OK;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<DWORD, STATDATA> connections_;
+    DWORD next_ = 1;
+};
+
+std::u16string Folded(LPCOLESTR name)
+{
+    std::u16string folded;
+    for (; *name; ++name)
+        folded.push_back(*name >= u'a' && *name <= u'z' ? char16_t(*name - 32) : *name);
+    return folded;
+}
+
+} // namespace
+
+void ReleaseStgMedium(STGMEDIUM* medium)
+{
+    if (!medium)
+        return;
+    if (medium->pUnkForRelease) {
+        medium->pUnkForRelease->Release();
+    } else {
+        switch (medium->tymed) {
+        case TYMED_HGLOBAL:
+            GlobalFree(medium->hGlobal);
+            break;
+        case TYMED_FILE:
+            CoTaskMemFree(medium->lpszFileName);
+            break;
+        case TYMED_ISTREAM:
+        case TYMED_ISTORAGE:
+            if (medium->pstm)
+                medium->pstm->Release();
+            break;
+        default:
+            break;
+        }
+    }
+    medium->tymed = TYMED_NULL;
+    medium->handle = nullptr;
+    medium->pUnkForRelease = nullptr;
+}
+
+UINT RegisterClipboardFormatW(LPCOLESTR name)
+{
+    if (!name || !*name)
+        return 0;
+    static std::mutex mutex;
+    static std::map<std::u16string, UINT> formats;
+    std::lock_guard lock(mutex);
+    const auto [at, added] = formats.emplace(Folded(name), UINT(0xC000 + formats.size()));
+    return at->first.empty() || at->second > 0xFFFF ? 0 : at->second;
+}
+
+HRESULT CreateDataAdviseHolder(IDataAdviseHolder** holder)
+{
+    if (!holder)
+        return E_POINTER;
+    *holder = nullptr;
+    com::Object<DataAdviseHolder>* made = nullptr;
+    if (const HRESULT hr = com::Object<DataAdviseHolder>::Make(&made); FAILED(hr))
+        return hr;
+    return made->QueryInterface(IDataAdviseHolder::iid, reinterpret_cast<void**>(holder));
+}

@@ -1,0 +1,11 @@
+// Notices of failures, in the user's words: the text of a message code of the texts database
+// with the warning icon, what it is about (a layer, a project, files) on lines of their own.
+// The technical detail (the database's or the file system's own words) goes to the log, not
+// to the user.
+#pragma once
+
+#include <QString>
+
+// Shows the message `code` about `oggetto` (may be empty) and logs `dettaglio` (may be empty)
+// under the same code.
+void Avviso(const QString& code, const QString& oggetto = {}, const QString& dettaglio = {});
