@@ -13,13 +13,20 @@ Q_LOGGING_CATEGORY(lcAvvisi, "tesmocad.notices")
 
 } // namespace
 
-void Avviso(const QString& code, const QString& oggetto, const QString& dettaglio)
+void Avviso(const QString& code, const QString& oggetto, const QString& dettaglio, int stile)
 {
+    if (stile < 0)
+        stile = forms::msg::Exclamation;
     if (!dettaglio.isEmpty())
         qCWarning(lcAvvisi).noquote() << code << oggetto << ":" << dettaglio;
-    if (traduzioni)
-        traduzioni->SendMessage(code, forms::msg::Exclamation, oggetto);
-    else
-        forms::MsgBox(oggetto.isEmpty() ? code : code + QStringLiteral("\n\n") + oggetto, forms::msg::Exclamation,
-                      clsTraduzioni::ApplicationTitle());
+    if (traduzioni) {
+        try {
+            traduzioni->SendMessage(code, int16_t(stile), oggetto);
+            return;
+        } catch (const std::exception& errore) {
+            qCWarning(lcAvvisi).noquote() << code << ": the texts cannot be read:" << errore.what();
+        }
+    }
+    forms::MsgBox(oggetto.isEmpty() ? code : code + QStringLiteral("\n\n") + oggetto, stile,
+                  clsTraduzioni::ApplicationTitle());
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
-// Shows the message `code` about `oggetto` (may be empty) and logs `dettaglio` (may be empty)
-// under the same code.
-void Avviso(const QString& code, const QString& oggetto = {}, const QString& dettaglio = {});
+// Shows the message `code` about `oggetto` (may be empty) with the icon of `stile` (a
+// forms::msg icon; the warning icon by default) and logs `dettaglio` (may be empty) under the
+// same code. When the texts cannot be read (they may be what failed), the code itself is shown.
+void Avviso(const QString& code, const QString& oggetto = {}, const QString& dettaglio = {}, int stile = -1);

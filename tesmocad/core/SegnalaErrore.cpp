@@ -1,7 +1,6 @@
 #include "core/SegnalaErrore.h"
 
-#include "core/clsTraduzioni.h"
-#include "core/modPrincipale.h"
+#include "core/Avvisi.h"
 #include "forms/dialogs.h"
 
 namespace
@@ -22,17 +21,9 @@ QString testoStampabile(const char* raw)
 
 } // namespace
 
-void SegnalaErrore(const QString& codice, const std::exception& errore)
+void SegnalaErrore(const QString& codice, const std::exception& errore, const QString& oggetto)
 {
-    // Without the text database (it may be what failed) the code itself heads the detail.
-    QString testo = codice;
-    try {
-        if (traduzioni)
-            testo = traduzioni->GetMessage(codice);
-    } catch (const std::exception&) {
-    }
-    forms::MsgBox(testo + QStringLiteral("\n\n") + testoStampabile(errore.what()), forms::msg::Critical,
-                  clsTraduzioni::ApplicationTitle());
+    Avviso(codice, oggetto, testoStampabile(errore.what()), forms::msg::Critical);
 }
 
 bool EseguiSegnalando(const QString& codice, const std::function<void()>& comando)

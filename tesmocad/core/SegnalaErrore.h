@@ -7,9 +7,9 @@
 #include <exception>
 #include <functional>
 
-// Shows the message `codice` of the text database, with the technical detail of `errore`
-// (printable text only) on a line below it.
-void SegnalaErrore(const QString& codice, const std::exception& errore);
+// Shows the message `codice` of the text database about `oggetto` (may be empty) as a notice
+// (core/Avvisi.h); the technical detail of `errore` (printable text only) goes to the log.
+void SegnalaErrore(const QString& codice, const std::exception& errore, const QString& oggetto = {});
 
 // Runs `comando`; an exception it raises is shown by SegnalaErrore and false returned.
 bool EseguiSegnalando(const QString& codice, const std::function<void()>& comando);

@@ -71,7 +71,8 @@ bool Main(const QString& programFolder)
     } catch (const std::exception& error) {
         // With the texts read, the failure was the project database's; before, the texts'.
         if (traduzioni)
-            SegnalaErrore(codici_errore::progettiIlleggibili, error);
+            SegnalaErrore(codici_errore::progettiIlleggibili, error,
+                          AppPath(percorsoApp, QStringLiteral("Progetti\\Progetti.mdb")));
         else
             forms::MsgBox(QStringLiteral("tesmocad cannot start: %1").arg(QString::fromUtf8(error.what())),
                           forms::msg::Critical, clsTraduzioni::ApplicationTitle());

@@ -198,8 +198,13 @@ TEST_P(DamagedDataTest, EndsInAMessageAndKeepsTheData)
         EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
     } else {
         ASSERT_FALSE(messages.Shown().empty());
-        for (const auto& shown : messages.Shown())
+        for (const auto& shown : messages.Shown()) {
             EXPECT_FALSE(shown.prompt.contains(QStringLiteral("Error code not found"))) << shown.prompt.toStdString();
+            // The database's own words go to the log, not to the user.
+            for (const char* technical : {"no such", "SQLITE", "malformed", "not a database", "datatype"})
+                EXPECT_FALSE(shown.prompt.contains(QLatin1String(technical), Qt::CaseInsensitive))
+                    << shown.prompt.toStdString();
+        }
     }
     if (caso.azione == Azione::ApriProgetti) {
         frmOpen* browser = Windows::Existing<frmOpen>();
