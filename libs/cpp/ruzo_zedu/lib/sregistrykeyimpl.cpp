@@ -134,6 +134,16 @@ BSTR copyText(const std::optional<std::u16string>& text)
     return text ? SysAllocStringLen(text->data(), UINT(text->size())) : nullptr;
 }
 
+// Hands out a copy of a text member (null when unset), read under the key's lock.
+HRESULT getText(std::recursive_mutex& lock, const std::optional<std::u16string>& member, BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    *text = copyText(member);
+    return member && !*text ? E_OUTOFMEMORY : S_OK;
+}
+
 // A failed HRESULT of the key's own work leaves as an error of ISRegistryKey.
 #define KEY_CHECK(expression, self) SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
 } // namespace
@@ -446,11 +456,7 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 
 HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 {
-    if (!text)
-        return E_POINTER;
-    Lock lock(lock_);
-    *text = copyText(companyKey_);
-    return companyKey_ && !*text ? E_OUTOFMEMORY : S_OK;
+    return getText(lock_, companyKey_, text);
 }
 
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
@@ -469,11 +475,7 @@ HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 
 HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 {
-    if (!text)
-        return E_POINTER;
-    Lock lock(lock_);
-    *text = copyText(keyName_);
-    return keyName_ && !*text ? E_OUTOFMEMORY : S_OK;
+    return getText(lock_, keyName_, text);
 }
 
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
