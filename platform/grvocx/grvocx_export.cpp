@@ -1,24 +1,18 @@
-// DXF export of every bound layer with the block definitions the inserts need.
+// DXF export of every bound layer with the block definitions the inserts need; the segments
+// of a polyline go out as one POLYLINE again.
 #include "grvocx/grvocx.h"
 
 namespace grvocx
 {
 
-namespace
-{
-
-std::string dxfLayerOf(const Record& r, const DrawingLayer& layer)
-{
-    if (!r.layer.empty() && r.layer != "0")
-        return r.layer;
-    return layer.displayName.empty() ? "LAYER" + std::to_string(layer.number()) : layer.displayName;
-}
-
-} // namespace
-
 void Grvocx::ExportDxf(const std::string& path) const
 {
     DxfWriter w;
+    size_t records = 0;
+    for (const auto& [number, layer] : layers_)
+        if (layer->bound())
+            records += layer->size();
+    w.reserve(records);
     for (const auto& [name, b] : blocks_)
         w.addBlock(b);
     std::map<std::string, BlockDef> missing;
@@ -27,11 +21,19 @@ void Grvocx::ExportDxf(const std::string& path) const
             continue;
         const auto& recs = layer->records();
         std::map<std::string, bool> polygonDone;
+        // Records on layer "0" go to a layer named after the drawing layer.
+        const std::string ownLayer =
+            layer->displayName.empty() ? "LAYER" + std::to_string(layer->number()) : layer->displayName;
         for (size_t i = 0; i < recs.size(); ++i) {
             const Record& r = recs[i];
             if (r.deleted || r.section != "E" || r.is(kind::Attrib))
                 continue;
-            const std::string dxfLayer = dxfLayerOf(r, *layer);
+            const std::string& dxfLayer = !r.layer.empty() && r.layer != "0" ? r.layer : ownLayer;
+            if (auto run = polylineAt(recs, i)) {
+                w.addPolyline(run->points, run->closed, dxfLayer, r.color);
+                i = run->end - 1;
+                continue;
+            }
             if (r.is(kind::Insert)) {
                 const BlockDef* def = findBlock(r.block);
                 if (!def) {
