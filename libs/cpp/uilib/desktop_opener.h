@@ -20,6 +20,7 @@ inline constexpr CLSID CLSID_DesktopOpener = com::Guid("{6E0B3C42-7F2A-4D8E-9B61
 
 namespace uilib
 {
-// Through the registered opener, else xdg-open; E_FAIL when the program cannot be started.
+// Through the registered opener when one can be created, else xdg-open; E_FAIL when the
+// program cannot be started.
 HRESULT OpenOnDesktop(std::u16string_view target);
 } // namespace uilib
