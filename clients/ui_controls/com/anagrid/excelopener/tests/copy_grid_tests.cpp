@@ -119,3 +119,13 @@ TEST_F(copyGrid, SpreadsheetServerWritesTheGridIntoAnXlsxAndOpensIt)
                      "Dati width C 18.7109375\n")
         << "column C is fitted to its longest line, 16 characters";
 }
+
+TEST_F(copyGrid, SheetNameTheSpreadsheetRefusesIsAnErrorAndNothingIsOpened)
+{
+    for (const char16_t* name : {u"a/b", u"[x]", u"a name longer than thirty-one characters"}) {
+        EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, CComBSTR(name), nullptr), E_INVALIDARG)
+            << com::ToUtf8(name);
+    }
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, CComBSTR(u"ZZ0")), E_INVALIDARG) << "no such cell";
+}

@@ -6,6 +6,8 @@
 #include "com/library.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPoint>
 #include <QWidget>
@@ -113,4 +115,47 @@ TEST(popupMenu, DescriptionsThatAreNotWellFormedGiveNoMenu)
     EXPECT_EQ((*popups)[0].items.size(), 2u);
     EXPECT_EQ((*popups)[0].items[0].text, QStringLiteral("say \"hi\""));
     EXPECT_EQ((*popups)[0].items[1].id, 0u);
+}
+
+// A picture of the value-grid context menu, for looking at it. Runs only when
+// TESMOCAD_SCREENSHOTS names a folder (on a real display, e.g. under xvfb-run with the xcb
+// platform); otherwise skipped.
+TEST(popupMenu, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
+    QDir().mkpath(folder);
+
+    // Shows the menu without waiting for a choice and keeps its picture.
+    class Photographer final : public uilib::PopupMenuRunner
+    {
+      public:
+        explicit Photographer(QString file) : file_(std::move(file)) { Set(this); }
+        ~Photographer() override { Set(nullptr); }
+        QAction* Exec(QMenu& menu, const QPoint& at) override
+        {
+            menu.popup(at);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            saved = menu.grab().save(file_);
+            menu.close();
+            return nullptr;
+        }
+        bool saved = false;
+
+      private:
+        QString file_;
+    } photographer(folder + QStringLiteral("/valuegrid_context_menu.png"));
+
+    HINSTANCE module = com::LoadModule(ANAGRID_MODULE);
+    ASSERT_NE(module, nullptr);
+    uilib::CPopupMenu menu;
+    menu.SetResourceInstance(module);
+    ASSERT_TRUE(menu.Load(279, 0));
+    OwnerWindow owner;
+    owner.resize(300, 200);
+    owner.show();
+    EXPECT_TRUE(menu.Track(&owner, 100, 100));
+    EXPECT_TRUE(photographer.saved);
 }
