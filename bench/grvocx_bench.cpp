@@ -334,37 +334,25 @@ void LayerFileLoad(benchmark::State& state, size_t n)
     reportMemory(state, "layer-load", f.layerBase, fs::file_size(tablePath(f.layerBase)));
 }
 
-// A save after the user changed values: the keys stay, the index with them.
-void LayerFileSave(benchmark::State& state, size_t n)
+// A save after the user changed values (the keys stay, the index with them) or added an
+// entity (a new key: the index is sorted again).
+void LayerFileSave(benchmark::State& state, size_t n, bool newKey)
 {
     const Fixture& f = fixture(n);
-    const std::string base = (benchDir() / ("save" + std::to_string(n))).string();
+    const std::string base = (benchDir() / ("save" + std::to_string(n) + (newKey ? "key" : ""))).string();
     std::vector<Record> records = f.records;
     writeLayerFile(base, records);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        records[records.size() / 2].vx1 = ++round;
+        if (newKey)
+            records.back().id = "N" + std::to_string(++round);
+        else
+            records[records.size() / 2].vx1 = ++round;
         state.ResumeTiming();
         writeLayerFile(base, records);
     }
     reportMemory(state, "layer-save", base, fs::file_size(tablePath(base)));
-}
-
-// A save after an entity was added: the index is sorted again.
-void LayerFileSaveNewKey(benchmark::State& state, size_t n)
-{
-    const Fixture& f = fixture(n);
-    const std::string base = (benchDir() / ("savekey" + std::to_string(n))).string();
-    std::vector<Record> records = f.records;
-    writeLayerFile(base, records);
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        records.back().id = "N" + std::to_string(++round);
-        state.ResumeTiming();
-        writeLayerFile(base, records);
-    }
 }
 
 void LayerFileReadBytes(benchmark::State& state, size_t n)
@@ -638,47 +626,28 @@ int main(int argc, char** argv)
         return measurePeak(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
+    auto timed = [](const std::string& name, auto fn) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    using State = benchmark::State;
     for (size_t n : benchSizes()) {
         const std::string s = sizeName(n);
         reporter.sizes_.push_back(s);
-        const fs::path dxf = benchDir() / ("drawing" + std::to_string(n) + ".dxf");
-        auto add = [&](const std::string& name, auto fn, auto arg) {
-            benchmark::RegisterBenchmark((name + "/" + s).c_str(), fn, arg)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        };
-        add("LayerFile/Load", LayerFileLoad, n);
-        add("LayerFile/ReadBytes", LayerFileReadBytes, n);
-        add("LayerFile/Save", LayerFileSave, n);
-        add("LayerFile/SaveNewKey", LayerFileSaveNewKey, n);
-        add("LayerFile/WriteBytes", LayerFileWriteBytes, n);
-        benchmark::RegisterBenchmark(("Dxf/Read/" + s).c_str(),
-                                     [n](benchmark::State& st) { DxfRead(st, fixture(n).dxf); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("Dxf/ReadDxflib/" + s).c_str(),
-                                     [n](benchmark::State& st) { DxfReadDxflib(st, fixture(n).dxf); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("Dxf/ReadBytes/" + s).c_str(),
-                                     [n](benchmark::State& st) { DxfReadBytes(st, fixture(n).dxf); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        add("Dxf/Export", DxfExport, n);
-        add("Dxf/ExportDxflib", DxfExportDxflib, n);
-        add("Dxf/WriteBytes", DxfWriteBytes, n);
+        timed("LayerFile/Load/" + s, [n](State& st) { LayerFileLoad(st, n); });
+        timed("LayerFile/ReadBytes/" + s, [n](State& st) { LayerFileReadBytes(st, n); });
+        timed("LayerFile/Save/" + s, [n](State& st) { LayerFileSave(st, n, false); });
+        timed("LayerFile/SaveNewKey/" + s, [n](State& st) { LayerFileSave(st, n, true); });
+        timed("LayerFile/WriteBytes/" + s, [n](State& st) { LayerFileWriteBytes(st, n); });
+        timed("Dxf/Read/" + s, [n](State& st) { DxfRead(st, fixture(n).dxf); });
+        timed("Dxf/ReadDxflib/" + s, [n](State& st) { DxfReadDxflib(st, fixture(n).dxf); });
+        timed("Dxf/ReadBytes/" + s, [n](State& st) { DxfReadBytes(st, fixture(n).dxf); });
+        timed("Dxf/Export/" + s, [n](State& st) { DxfExport(st, n); });
+        timed("Dxf/ExportDxflib/" + s, [n](State& st) { DxfExportDxflib(st, n); });
+        timed("Dxf/WriteBytes/" + s, [n](State& st) { DxfWriteBytes(st, n); });
     }
-    benchmark::RegisterBenchmark("Dxf/Read/30MB", [](benchmark::State& st) { DxfRead(st, foreignDxf()); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("Dxf/ReadDxflib/30MB",
-                                 [](benchmark::State& st) { DxfReadDxflib(st, foreignDxf()); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("Dxf/ReadBytes/30MB",
-                                 [](benchmark::State& st) { DxfReadBytes(st, foreignDxf()); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    timed("Dxf/Read/30MB", [](State& st) { DxfRead(st, foreignDxf()); });
+    timed("Dxf/ReadDxflib/30MB", [](State& st) { DxfReadDxflib(st, foreignDxf()); });
+    timed("Dxf/ReadBytes/30MB", [](State& st) { DxfReadBytes(st, foreignDxf()); });
     benchmark::RegisterBenchmark("Sheet10k/BindAndLoad", SheetBindAndLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sheet10k/Flush", SheetFlush)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sheet10k/ExportDxf", SheetExportDxf)->Unit(benchmark::kMillisecond);

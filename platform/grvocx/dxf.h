@@ -4,11 +4,13 @@
 // one: its segments are marked as such in the records and written back as one POLYLINE.
 #pragma once
 
+#include "grvocx/file_io.h"
 #include "grvocx/geometry.h"
 #include "grvocx/record.h"
 #include "grvocx/text_buffer.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -63,31 +65,36 @@ struct PolylineRun {
 };
 std::optional<PolylineRun> polylineAt(const std::vector<Record>& records, size_t first);
 
-// Builds a DXF R12 drawing: header, LTYPE/LAYER/STYLE tables, blocks, entities. Blocks and
-// entities are formatted once into buffers sized up front (reserve); save() writes the header
-// and tables, which need the extents, before them without joining them first.
+// Writes a DXF R12 drawing: header, LTYPE/LAYER/STYLE tables, blocks, entities. The header and
+// the tables come first but depend on every entity (the extents, the layers), so the entities
+// are given twice: before open() they are measured, after it they are written. Written
+// entities stream to the file through a buffer of about a megabyte, formatted once: the memory
+// does not grow with the drawing.
 class DxfWriter
 {
   public:
-    // Room for about this many entity records.
-    void reserve(size_t records);
+    DxfWriter();
+    ~DxfWriter();
     void addLayer(const std::string& name, int color);
     void addBlock(const BlockDef& block);
-    // Writes one entity record (not INSERT, ATTRIB).
+    // One entity record (not INSERT, ATTRIB).
     void addRecord(const Record& r, const std::string& layer);
-    // Writes an INSERT with its ATTRIB records; extents is its placed box for the header.
+    // An INSERT with its ATTRIB records; extents is its placed box for the header.
     void addInsert(const Record& insert, const std::vector<const Record*>& attributes,
                    const std::string& layer, const Box& extents);
     void addPolygon(const Polygon& polygon, const std::string& layer, int color);
     void addPolyline(const std::vector<Point>& points, bool closed, const std::string& layer, int color);
-    // The whole drawing as text.
-    std::string text() const;
-    // Written to path through a temporary file; throws GrvocxError on failure.
-    void save(const std::filesystem::path& path) const;
+    // Starts the file through a temporary one beside path: header, tables and blocks.
+    void open(const std::filesystem::path& path);
+    // Ends the drawing and puts the file in place; throws GrvocxError on failure (the file
+    // that was there stays as it was).
+    void close();
 
     static std::string layerName(const std::string& name);
 
   private:
+    bool writing() const { return out_ != nullptr; }
+    void entityWritten();
     void entity(TextBuffer& out, const Record& r, const std::string& layer) const;
     void polyline(TextBuffer& out, const std::vector<Point>& points, bool closed, const std::string& layer,
                   int color) const;
@@ -100,6 +107,7 @@ class DxfWriter
     Box extents_;
     bool attributesFollow_ = false;
     mutable std::string lastLayer_, lastDxfLayer_;
+    std::unique_ptr<ReplacingFileWriter> out_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -157,11 +157,8 @@ std::string DxfWriter::layerName(const std::string& name)
     return n.empty() ? "0" : n;
 }
 
-void DxfWriter::reserve(size_t records)
-{
-    // An R12 entity takes about a hundred bytes; pages reserved and never written cost nothing.
-    entities_.reserve(entities_.size() + records * 128);
-}
+DxfWriter::DxfWriter() = default;
+DxfWriter::~DxfWriter() = default; // a file never closed: its temporary file is removed
 
 void DxfWriter::addLayer(const std::string& name, int color)
 {
@@ -304,25 +301,42 @@ void DxfWriter::addBlock(const BlockDef& block)
 
 void DxfWriter::addRecord(const Record& r, const std::string& layer)
 {
-    addLayer(layer, 7);
+    if (!writing()) {
+        addLayer(layer, 7);
+        extents_.merge(recordExtents(r));
+        return;
+    }
     entity(entities_, r, layer);
-    extents_.merge(recordExtents(r));
+    entityWritten();
 }
 
 void DxfWriter::addInsert(const Record& insert, const std::vector<const Record*>& attributes,
                           const std::string& layer, const Box& extents)
 {
-    addLayer(layer, 7);
+    if (!writing()) {
+        addLayer(layer, 7);
+        extents_.merge(extents);
+        return;
+    }
     attributesFollow_ = !attributes.empty();
     entity(entities_, insert, layer);
     attributesFollow_ = false;
-    extents_.merge(extents);
-    if (attributes.empty())
-        return;
-    for (const Record* a : attributes)
-        entity(entities_, *a, layer);
-    group(entities_, 0, "SEQEND");
-    group(entities_, 8, dxfLayer(layer));
+    if (!attributes.empty()) {
+        for (const Record* a : attributes)
+            entity(entities_, *a, layer);
+        group(entities_, 0, "SEQEND");
+        group(entities_, 8, dxfLayer(layer));
+    }
+    entityWritten();
+}
+
+// Written entities leave the buffer for the file once it holds about a megabyte.
+void DxfWriter::entityWritten()
+{
+    if (entities_.size() >= (1u << 20)) {
+        out_->write(entities_.view());
+        entities_.clear();
+    }
 }
 
 void DxfWriter::polyline(TextBuffer& out, const std::vector<Point>& points, bool closed,
@@ -354,10 +368,14 @@ void DxfWriter::addPolygon(const Polygon& polygon, const std::string& layer, int
 void DxfWriter::addPolyline(const std::vector<Point>& points, bool closed, const std::string& layer,
                             int color)
 {
-    addLayer(layer, 7);
+    if (!writing()) {
+        addLayer(layer, 7);
+        for (auto p : points)
+            extents_.add(p);
+        return;
+    }
     polyline(entities_, points, closed, layer, color);
-    for (auto p : points)
-        extents_.add(p);
+    entityWritten();
 }
 
 TextBuffer DxfWriter::header() const
@@ -429,21 +447,21 @@ constexpr std::string_view kBetweenSections = "0\nENDSEC\n0\nSECTION\n2\nENTITIE
 constexpr std::string_view kEnd = "0\nENDSEC\n0\nEOF\n";
 } // namespace
 
-std::string DxfWriter::text() const
+void DxfWriter::open(const fs::path& path)
 {
-    std::string text(header().view());
-    for (std::string_view part : {blocks_.view(), kBetweenSections, entities_.view(), kEnd})
-        text += part;
-    return text;
+    out_ = std::make_unique<ReplacingFileWriter>(path, "DXF file " + path.string());
+    out_->write(header().view());
+    out_->write(blocks_.view());
+    out_->write(kBetweenSections);
 }
 
-void DxfWriter::save(const fs::path& path) const
+void DxfWriter::close()
 {
-    const TextBuffer head = header();
-    ReplacingFileWriter out(path, "DXF file " + path.string());
-    for (std::string_view part : {head.view(), blocks_.view(), kBetweenSections, entities_.view(), kEnd})
-        out.write(part);
-    out.commit();
+    out_->write(entities_.view());
+    entities_.clear();
+    out_->write(kEnd);
+    out_->commit();
+    out_.reset();
 }
 
 } // namespace grvocx

@@ -33,6 +33,7 @@ class TextBuffer
         size_ += text.size();
     }
     std::string_view view() const { return {data_.get(), size_}; }
+    void clear() { size_ = 0; }
     size_t size() const { return size_; }
 
   private:
