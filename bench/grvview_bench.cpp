@@ -9,6 +9,7 @@
 // Sizes: GRVVIEW_SIZES="10000,100000" (default all three). Each benchmark reports the peak
 // resident memory of the process so far (peak_rss_MB); sizes run from small to large.
 #include "painter_floor.h"
+#include "plan_sheet.h"
 
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/paper_output.h"
@@ -72,14 +73,7 @@ class Sheet
         const SampleSize size{static_cast<int>(2 * k), static_cast<int>(4 * k), static_cast<int>(k / 2),
                               static_cast<int>(7 * k / 2)};
         buildSampleSheet(engine, (dir_ / "L0000001").string(), GRVOCX_BLOCK_LIBRARY, size);
-        const struct {
-            int layer, color, style;
-        } pens[] = {{layer::Blocks, 3, 1}, {layer::Labels, 1, 1}, {layer::CBus, 30, 1002}, {layer::Rooms, 31, 2}};
-        for (auto p : pens) {
-            engine.SetCurrentLayer(p.layer);
-            engine.SetLayerPen("0", p.color, p.style);
-        }
-        engine.SetBackgroundColor(255, 255, 255);
+        bench::usePlanPens(engine);
         extents = engine.DrawingExtents();
     }
     long entities_;
@@ -175,17 +169,25 @@ void BM_RepaintLegibleTexts(benchmark::State& state)
     repaint(state, fitWindow({x, y, x + 60, y + 34}, kScreen.width(), kScreen.height()));
 }
 
+// The sheet's engine on the layer, its pick index built as the first click builds it.
+Grvocx& readyToPick(Sheet& sheet, int number)
+{
+    Grvocx& e = sheet.engine;
+    e.SetCurrentLayer(number);
+    double x = 1, y = 1;
+    e.PickEntity(x, y, 0);
+    return e;
+}
+
 // A pick at a random point of the sheet, the pick index built.
 void BM_Pick(benchmark::State& state)
 {
     Sheet& sheet = Sheet::of(state.range(0));
-    Grvocx& e = sheet.engine;
-    e.SetCurrentLayer(static_cast<int>(state.range(1)));
+    Grvocx& e = readyToPick(sheet, static_cast<int>(state.range(1)));
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> fx(sheet.extents.minX, sheet.extents.maxX),
         fy(sheet.extents.minY, sheet.extents.maxY);
     double x = 1, y = 1;
-    e.PickEntity(x, y, 0);
     for (auto _ : state) {
         x = fx(rng), y = fy(rng);
         e.PickEntity(x, y, 0);
@@ -200,21 +202,27 @@ std::string unitId(long units, std::mt19937& rng)
     return std::to_string(1 + static_cast<long>(rng() % static_cast<unsigned long>(units)));
 }
 
+// Where the unit stands (its insertion point).
+Point unitAt(Grvocx& e, const std::string& id)
+{
+    e.SeekEntity("E" + id);
+    Point p;
+    std::istringstream in(e.GetField("VX1") + " " + e.GetField("VY1"));
+    in >> p.x >> p.y;
+    return p;
+}
+
 // A unit moved (its insertion point set), then picked where it went: the pick index follows.
 void BM_FirstPickAfterEdit(benchmark::State& state)
 {
     Sheet& sheet = Sheet::of(state.range(0));
-    Grvocx& e = sheet.engine;
-    e.SetCurrentLayer(layer::Blocks);
+    Grvocx& e = readyToPick(sheet, layer::Blocks);
     double x = 1, y = 1;
-    e.PickEntity(x, y, 0);
     std::mt19937 rng(2);
     for (auto _ : state) {
         const std::string id = unitId(sheet.units(), rng);
-        e.SeekEntity("E" + id);
-        std::istringstream in(e.GetField("VX1") + " " + e.GetField("VY1"));
-        in >> x >> y;
-        x += 0.01;
+        const Point at = unitAt(e, id);
+        x = at.x + 0.01, y = at.y;
         e.SetField("VX1", formatNumber(x));
         e.PickEntity(x, y, 0);
         if (!e.Found())
@@ -228,18 +236,15 @@ void BM_FirstPickAfterEdit(benchmark::State& state)
 void BM_DeleteOneEntity(benchmark::State& state)
 {
     Sheet& sheet = Sheet::of(state.range(0));
-    Grvocx& e = sheet.engine;
-    e.SetCurrentLayer(layer::Blocks);
+    Grvocx& e = readyToPick(sheet, layer::Blocks);
     double x = 1, y = 1;
-    e.PickEntity(x, y, 0);
     std::mt19937 rng(3);
     for (auto _ : state) {
         state.PauseTiming();
         const std::string id = unitId(sheet.units(), rng);
         const int handle = e.GetEntityGeometry(id, 0);
-        e.SeekEntity("E" + id);
-        std::istringstream in(e.GetField("VX1") + " " + e.GetField("VY1"));
-        in >> x >> y;
+        const Point at = unitAt(e, id);
+        x = at.x, y = at.y;
         state.ResumeTiming();
         e.DeleteEntity("E", id);
         e.CommitDeletes();
@@ -257,10 +262,8 @@ void BM_DeleteOneEntity(benchmark::State& state)
 void BM_CloseOneRoom(benchmark::State& state)
 {
     Sheet& sheet = Sheet::of(state.range(0));
-    Grvocx& e = sheet.engine;
-    e.SetCurrentLayer(layer::Rooms);
+    Grvocx& e = readyToPick(sheet, layer::Rooms);
     double x = 1, y = 1;
-    e.PickEntity(x, y, 0);
     std::mt19937 rng(4);
     std::uniform_real_distribution<double> fx(sheet.extents.minX, sheet.extents.maxX),
         fy(sheet.extents.minY, sheet.extents.maxY);
