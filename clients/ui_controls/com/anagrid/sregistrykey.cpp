@@ -1,8 +1,46 @@
 #include "sregistrykey.h"
 
+#include "ruzo_zedu/lib/xml_context.h"
+#include "ruzo_zedu/lib/xml_document.h"
+#include "ruzo_zedu/lib/xml_values.h"
+
+#include "com/runtime.h"
+
+#include <mutex>
+
+namespace
+{
+// While Anagrid is loaded: keys read from XML may create sub-keys, and the key's XML
+// calls find their serialisation context.
+struct XmlRegistration {
+    XmlRegistration()
+    {
+        _xml_util::AllowXmlObjectClass(CLSID_SRegistryKey, com::Create<CSRegistryKey>);
+        if (FAILED(_xml_util::RegisterSerializationContextClass(&cookie)))
+            cookie = 0;
+    }
+    ~XmlRegistration()
+    {
+        if (cookie)
+            CoRevokeClassObject(cookie);
+    }
+    DWORD cookie = 0;
+} xmlRegistration;
+} // namespace
+
 HRESULT CSRegistryKey::CreateNewKey(ISRegistryKey** key)
 {
     if (!key)
         return E_POINTER;
     return com::Create<CSRegistryKey>(nullptr, ISRegistryKey::iid, reinterpret_cast<void**>(key));
+}
+
+std::u16string CSRegistryKey::XmlTypeName()
+{
+    static std::mutex lock;
+    static std::u16string typeName;
+    std::lock_guard guard(lock);
+    if (typeName.empty())
+        _xml_util::GetProgIdPrefix(CLSID_SRegistryKey, typeName);
+    return typeName;
 }
