@@ -393,6 +393,107 @@ TEST_F(ImportTest, WhatALayerOrAColumnCannotHoldIsRefusedBeforeWriting)
     EXPECT_EQ(projectFiles(), files);
 }
 
+// Each reason an import fails for is told below Imp03 in the user's language with its values
+// (a table, a column, a project, a file); the database's own words stay in the log. Every case
+// and language starts from a fresh source folder.
+TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
+{
+    const auto nextLayerFile = [this] {
+        auto db = targetDb();
+        qint64 next = db->OpenRecordset(QStringLiteral("SELECT coalesce(max(ID), 0) + 1 FROM Layers"))->Value(0).toLongLong();
+        try {
+            next = std::max(next, db->OpenRecordset(QStringLiteral(
+                                      "SELECT coalesce(max(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'Layers'"))
+                                      ->Value(0)
+                                      .toLongLong());
+        } catch (const dao::Error&) {
+            // No autonumber used yet.
+        }
+        return layerBase(folder->Path(), next) + QStringLiteral("_Loc.dbf");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> beforeListing; // may be empty
+        std::function<void()> afterListing;  // may be empty
+        std::function<void()> undo;          // may be empty
+        std::function<QStringList(int language)> words;
+    };
+    const auto fixed = [](QStringList italian, QStringList english) {
+        return [=](int language) { return language == 0 ? italian : english; };
+    };
+    const Case cases[] = {
+        {"source table dropped", [this] { source->db().Execute(QStringLiteral("DROP TABLE UEsterne")); }, {}, {},
+         fixed({QStringLiteral("La tabella UEsterne dell'archivio di origine manca")},
+               {QStringLiteral("The table UEsterne of the source database is missing")})},
+        {"source column dropped",
+         [this] { source->db().Execute(QStringLiteral("ALTER TABLE Layers DROP COLUMN ViewXMin")); }, {}, {},
+         fixed({QStringLiteral("Nell'archivio di origine manca il campo ViewXMin")},
+               {QStringLiteral("The source database has no field ViewXMin")})},
+        {"project deleted after listing", {},
+         [this] { source->db().Execute(QStringLiteral("DELETE FROM Progetti WHERE codProgetto = 'VR01'")); }, {},
+         fixed({QStringLiteral("non contiene più il progetto VR01")},
+               {QStringLiteral("no longer holds the project VR01")})},
+        {"database removed after listing", {}, [this] { QFile::remove(source->DatabasePath()); }, {},
+         [this](int language) {
+             return QStringList{language == 0 ? QStringLiteral("non contiene più l'archivio Progetti.mdb")
+                                              : QStringLiteral("no longer holds the Progetti.mdb database"),
+                                QDir::toNativeSeparators(source->Path())};
+         }},
+        {"project database refuses the rows",
+         [this] {
+             targetDb()->Execute(QStringLiteral(
+                 "CREATE TRIGGER refuse BEFORE INSERT ON Locali BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END"));
+         },
+         {}, [this] { targetDb()->Execute(QStringLiteral("DROP TRIGGER refuse")); },
+         fixed({QStringLiteral("Un archivio non si è potuto leggere o scrivere")},
+               {QStringLiteral("A database could not be read or written")})},
+        {"layer file in the way",
+         [&] { ASSERT_TRUE(QDir().mkpath(nextLayerFile() + QStringLiteral("/kept"))); }, {},
+         [&] { QDir(nextLayerFile()).removeRecursively(); },
+         [&](int language) {
+             const QString file = QDir::toNativeSeparators(nextLayerFile());
+             return language == 0 ? QStringList{QStringLiteral("Il file ") + file + QStringLiteral(" esiste già"),
+                                                QStringLiteral("Questi file non si sono potuti eliminare:\n") + file}
+                                  : QStringList{QStringLiteral("The file ") + file + QStringLiteral(" already exists"),
+                                                QStringLiteral("These files could not be deleted:\n") + file};
+         }},
+    };
+    std::vector<std::unique_ptr<QTemporaryDir>> sources;
+    for (const Case& c : cases)
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", language " << language);
+            sources.push_back(std::make_unique<QTemporaryDir>());
+            source = std::make_unique<SourceFolder>(sources.back()->path() + QStringLiteral("/Progetti"));
+            traduzioni->linguaVideo = static_cast<int16_t>(language);
+            const QStringList files = projectFiles();
+            if (c.beforeListing)
+                c.beforeListing();
+            frmInport& w = apriImport();
+            scegliCartella(w, source->Path());
+            const auto found = lista(w).findItems(QStringLiteral("VR01    "), Qt::MatchStartsWith);
+            ASSERT_EQ(found.size(), 1);
+            lista(w).setCurrentItem(found.front());
+            if (c.afterListing)
+                c.afterListing();
+            messages.Clear();
+            pulsante(w, "cmdOK", 0).click();
+
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            const QString prompt = messages.Shown()[0].prompt;
+            EXPECT_TRUE(prompt.startsWith(messaggio("Imp03") + QStringLiteral("\n\n"))) << prompt.toStdString();
+            EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
+            for (const QString& word : c.words(language))
+                EXPECT_TRUE(prompt.contains(word)) << prompt.toStdString() << "\nlacks: " << word.toStdString();
+            for (const char* technical : {"no such", "SQLITE", "SELECT", "FROM ", "trigger", "constraint"})
+                EXPECT_FALSE(prompt.contains(QLatin1String(technical), Qt::CaseInsensitive)) << prompt.toStdString();
+            EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
+            if (c.undo)
+                c.undo();
+            EXPECT_EQ(projectFiles(), files);
+        }
+    traduzioni->linguaVideo = 0;
+}
+
 TEST_F(ImportTest, ProjectWithoutLayersBringsItsRowAndRoomsOnly)
 {
     const QStringList files = projectFiles();
