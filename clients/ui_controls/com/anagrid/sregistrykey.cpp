@@ -1,30 +1,15 @@
 #include "sregistrykey.h"
 
-#include "ruzo_zedu/lib/xml_context.h"
 #include "ruzo_zedu/lib/xml_document.h"
 #include "ruzo_zedu/lib/xml_values.h"
-
-#include "com/runtime.h"
 
 #include <mutex>
 
 namespace
 {
-// While Anagrid is loaded: keys read from XML may create sub-keys, and the key's XML
-// calls find their serialisation context.
+// Keys read from XML may create sub-keys: the one class allowed as an object value.
 struct XmlRegistration {
-    XmlRegistration()
-    {
-        _xml_util::AllowXmlObjectClass(CLSID_SRegistryKey, com::Create<CSRegistryKey>);
-        if (FAILED(_xml_util::RegisterSerializationContextClass(&cookie)))
-            cookie = 0;
-    }
-    ~XmlRegistration()
-    {
-        if (cookie)
-            CoRevokeClassObject(cookie);
-    }
-    DWORD cookie = 0;
+    XmlRegistration() { _xml_util::AllowXmlObjectClass(CLSID_SRegistryKey, com::Create<CSRegistryKey>); }
 } xmlRegistration;
 } // namespace
 

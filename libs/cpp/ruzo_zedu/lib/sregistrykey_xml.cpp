@@ -3,6 +3,7 @@
 #include "sregistrykeyimpl.h"
 
 #include "error_layer.h"
+#include "xml_context.h"
 #include "xml_document.h"
 #include "xml_values.h"
 
@@ -114,6 +115,7 @@ bool isRoot(LONG root)
 CComPtr<IUnknown> createContext()
 {
     CComPtr<IUnknown> context;
+    EnsureSerializationContextClass();
     SA_CHECK(CoCreateInstance(CLSID_SerializationContext, nullptr, CLSCTX_ALL, ISerializationContext::iid,
                               context.out()),
              GUID_NULL, nullptr);

@@ -138,11 +138,26 @@ HRESULT CreateBuiltinSerializationContext(REFIID iid, void** context)
     return com::Create<SerializationContext>(nullptr, iid, context);
 }
 
-HRESULT RegisterSerializationContextClass(DWORD* cookie)
+HRESULT EnsureSerializationContextClass()
 {
-    CComPtr<IClassFactory> factory;
-    if (const HRESULT hr = com::Create<ContextFactory>(nullptr, IClassFactory::iid, factory.out()); FAILED(hr))
-        return hr;
-    return CoRegisterClassObject(CLSID_SerializationContext, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, cookie);
+    struct Registration {
+        HRESULT hr = S_OK;
+        DWORD cookie = 0;
+        Registration()
+        {
+            CComPtr<IClassFactory> factory;
+            hr = com::Create<ContextFactory>(nullptr, IClassFactory::iid, factory.out());
+            if (SUCCEEDED(hr))
+                hr = CoRegisterClassObject(CLSID_SerializationContext, factory, CLSCTX_INPROC_SERVER,
+                                           REGCLS_MULTIPLEUSE, &cookie);
+        }
+        ~Registration()
+        {
+            if (SUCCEEDED(hr))
+                CoRevokeClassObject(cookie);
+        }
+    };
+    static Registration registration;
+    return registration.hr;
 }
 } // namespace _xml_util

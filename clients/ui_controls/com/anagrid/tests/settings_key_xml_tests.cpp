@@ -1,7 +1,7 @@
 // The settings key written as XML and read back: the text of a new key and of a key with
 // typed values and a sub-key, a fresh key loading it equal, and documents that must be
 // refused without touching the key.
-#include "registry_fixture.h"
+#include "anagrid_fixture.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -20,31 +20,10 @@ constexpr char16_t rootOpen[] =
     u"xsi:type=\"QuarzelReports10.CommonControl\" version=\"2\">";
 constexpr char16_t rootClose[] = u"</QuarzelReports10.CommonControl>";
 
-class settingsKeyXml : public FreshRegistry
+class settingsKeyXml : public AnagridFixture
 {
   protected:
-    void SetUp() override
-    {
-        FreshRegistry::SetUp();
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        HINSTANCE module = com::LoadModule(ANAGRID_MODULE);
-        ASSERT_NE(module, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-        ASSERT_EQ(reg(), S_OK);
-    }
-    void TearDown() override
-    {
-        CoUninitialize();
-        FreshRegistry::TearDown();
-    }
-    CComPtr<ISRegistryKey> newKey()
-    {
-        CLSID clsid{};
-        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
-        CComPtr<ISRegistryKey> key;
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISRegistryKey::iid, key.out()), S_OK);
-        return key;
-    }
+    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(progId); }
     static std::u16string xmlOf(ISRegistryKey* key)
     {
         CComBSTR text;
