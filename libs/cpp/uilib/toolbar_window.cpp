@@ -19,6 +19,8 @@ UINT Word(std::span<const unsigned char> data, size_t index)
 }
 
 constexpr DWORD kDefaultStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+// Index of a button's image in the strip.
+constexpr const char* kImageIndex = "uilibImageIndex";
 
 } // namespace
 
@@ -99,6 +101,7 @@ bool CSATLToolbarWnd::SetButtons(const UINT* ids, int count)
         return false;
     window_->clear();
     const int separatorWidth = (style_ & TBSTYLE_FLAT) || CommonControlsVersion() == 0x40047 ? 6 : 8;
+    int image = 0;
     for (int i = 0; i < count; ++i) {
         const UINT id = ids ? ids[i] : 0;
         if (ids && id == 0) {
@@ -109,6 +112,8 @@ bool CSATLToolbarWnd::SetButtons(const UINT* ids, int count)
         }
         QAction* button = window_->addAction(QString());
         SetCommandId(button, int(id));
+        // Without a list every button shows the first image.
+        button->setProperty(kImageIndex, ids ? image++ : 0);
     }
     ApplySizes();
     ApplyImages();
@@ -166,16 +171,13 @@ void CSATLToolbarWnd::ApplyImages()
     const int images = strip.width() / imageWidth_;
     const QColor face(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
                       GetBValue(GetSysColor(COLOR_BTNFACE)));
-    int index = 0;
     for (QAction* action : window_->actions()) {
-        if (action->isSeparator())
+        const int index = action->property(kImageIndex).toInt();
+        if (action->isSeparator() || index >= images)
             continue;
-        if (index < images) {
-            QPixmap image = QPixmap::fromImage(strip.copy(index * imageWidth_, 0, imageWidth_, imageHeight_));
-            image.setMask(image.createMaskFromColor(face, Qt::MaskInColor));
-            action->setIcon(QIcon(image));
-        }
-        ++index;
+        QPixmap image = QPixmap::fromImage(strip.copy(index * imageWidth_, 0, imageWidth_, imageHeight_));
+        image.setMask(image.createMaskFromColor(face, Qt::MaskInColor));
+        action->setIcon(QIcon(image));
     }
 }
 

@@ -15,8 +15,10 @@
 #include "grvocx/grvocx.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace
@@ -109,8 +111,16 @@ void frmInport::OnLoad()
     ordine_ = kOrdineProgetti;
     grvtemp_ = std::make_unique<grvocx::Grvocx>();
     // The imported layers are drawn on a real view, at the window each layer was saved with.
+    // Until a layer is drawn the view shows the colour the layers are drawn on, in a sunken
+    // frame that marks the drawing area on the window.
+    grvtemp_->SetBackgroundColor(240, 240, 240);
     superficie_ = std::make_unique<SuperficieVista>(*grvtemp_);
-    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(superficie_->widget());
+    auto* cornice = new QFrame;
+    cornice->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* layout = new QVBoxLayout(cornice);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(superficie_->widget());
+    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(cornice);
     cad_ = std::make_unique<clsGRAVIK>();
     cad_->schema = grvtemp_.get();
     cad_->view = superficie_->vista();

@@ -115,6 +115,34 @@ TEST(uilibToolbar, SeparatorWidthFollowsTheFlatStyle)
     }
 }
 
+TEST(uilibToolbar, ButtonsTakeImagesInOrderSkippingSeparators)
+{
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 16; x < 32; ++x)
+            strip.setPixelColor(x, y, Qt::blue);
+    auto imageColours = [](QToolBar* bar) {
+        std::vector<QColor> colours;
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator())
+                colours.push_back(action->icon().pixmap(QSize(16, 15)).toImage().pixelColor(5, 5));
+        return colours;
+    };
+    QWidget parent;
+    CSATLToolbarWnd toolbar;
+    toolbar.Create(&parent, QRect(0, 0, 200, 26), QStringLiteral("Tools"), 0, 0, 7);
+    const UINT ids[] = {1, 0, 2};
+    toolbar.SetButtons(ids, 3);
+    ASSERT_TRUE(toolbar.SetBitmap(CreateBitmapFromImage(strip)));
+    EXPECT_EQ(imageColours(toolbar.Window()), (std::vector<QColor>{Qt::red, Qt::blue}));
+    // Without a list: plain buttons with command 0, all on the first image.
+    toolbar.SetButtons(nullptr, 3);
+    EXPECT_EQ(imageColours(toolbar.Window()), (std::vector<QColor>{Qt::red, Qt::red, Qt::red}));
+    for (QAction* action : toolbar.Window()->actions())
+        EXPECT_EQ(CommandId(action), 0);
+}
+
 TEST(uilibToolbar, BitmapIsOwnedAndARefusedOneIsNotKept)
 {
     QWidget parent;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace uilib;
@@ -155,4 +156,46 @@ TEST(uilibUtf8, EncodesCodePointsAndStopsWhenTheOutputIsShort)
     out = rest;
     EXPECT_EQ(ConvertUtf16ToUtf8(&in, input.data() + input.size(), &out, rest + 4), kUtf8Complete);
     EXPECT_EQ(out, rest + 4);
+}
+
+TEST(uilibMessageWidget, PaintAndSizeArriveAsMessages)
+{
+    // Draws a frame through the device context of the paint message.
+    class Framed : public MessageWidget
+    {
+    public:
+        std::vector<UINT> messages;
+        QSize lastSize;
+        intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override
+        {
+            messages.push_back(message);
+            const HDC dc = HDC(wParam);
+            if (message == WM_SIZE)
+                lastSize = QSize(int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF));
+            if (message == WM_ERASEBKGND) {
+                const RECT all{0, 0, width(), height()};
+                FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+            }
+            if (message == WM_PAINT) {
+                const HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+                const HGDIOBJ old = SelectObject(dc, red);
+                SelectObject(dc, GetStockObject(NULL_BRUSH));
+                Rectangle(dc, 2, 2, width() - 2, height() - 2);
+                SelectObject(dc, old);
+                DeleteObject(red);
+            }
+            return 0;
+        }
+    } widget;
+    widget.resize(40, 30);
+    widget.show();
+    EXPECT_EQ(widget.lastSize, QSize(40, 30));
+    const QImage image = widget.grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(37, 27), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    const auto erase = std::find(widget.messages.begin(), widget.messages.end(), WM_ERASEBKGND);
+    ASSERT_NE(erase, widget.messages.end());
+    EXPECT_EQ(*(erase + 1), WM_PAINT);
 }

@@ -9,6 +9,7 @@
 #include "core/modPrincipale.h"
 #include "core/tests/fixture.h"
 #include "dao/dao.h"
+#include "forms/dialogs.h"
 #include "grvocx/grvocx.h"
 #include "source_folder.h"
 
@@ -588,6 +589,54 @@ TEST_F(ImportTest, FolderChoiceReplacesTheList)
     scegliCartella(w, QString());
     EXPECT_EQ(lista(w).count(), 2);
     EXPECT_EQ(w(QStringLiteral("txtPath")).Text(), QDir::toNativeSeparators(source->Path()));
+}
+
+// Pictures for looking at them: the import window's drawing view with the imported layer at
+// its saved window: the first layer while the import runs, the last one (P1) when the import
+// says it is finished.
+// Runs only when TESMOCAD_SCREENSHOTS names a folder (under xvfb-run with the xcb platform).
+TEST_F(ImportTest, Screenshots)
+{
+    const QString cartella = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (cartella.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
+    QDir().mkpath(cartella);
+
+    // The message that ends the import is the moment to look at the window.
+    class GrabOnMessage : public forms::MessageBoxes
+    {
+      public:
+        int Show(const QString& prompt, int, const QString&) override
+        {
+            shown << prompt;
+            if (window)
+                window->grab().save(file);
+            return forms::msg::Ok;
+        }
+        QWidget* window = nullptr;
+        QString file;
+        QStringList shown;
+    } grabber;
+
+    frmInport& w = apriImport();
+    scegliCartella(w, source->Path());
+    const auto found = lista(w).findItems(QStringLiteral("VR01    "), Qt::MatchStartsWith);
+    ASSERT_EQ(found.size(), 1);
+    lista(w).setCurrentItem(found.front());
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    w.grab().save(cartella + QStringLiteral("/import_prima.png"));
+
+    grabber.window = &w;
+    grabber.file = cartella + QStringLiteral("/import_layer_importato.png");
+    forms::SetMessageBoxes(&grabber);
+    // The first layer, PT, as the import lets events through after drawing it.
+    QMetaObject::invokeMethod(
+        qApp, [&] { w.grab().save(cartella + QStringLiteral("/import_layer_PT.png")); }, Qt::QueuedConnection);
+    pulsante(w, "cmdOK", 0).click();
+    forms::SetMessageBoxes(&messages);
+    ASSERT_EQ(grabber.shown.size(), 1);
+    EXPECT_TRUE(grabber.shown.front().startsWith(messaggio("Avv12")));
 }
 
 } // namespace
