@@ -2,6 +2,7 @@
 #include "grvgdi32/zgdi.h"
 
 #include "grvgdi32/device_units.h"
+#include "shared/periodic.h"
 
 #include <cmath>
 
@@ -14,21 +15,6 @@ namespace
 DeviceRect widened(DeviceRect r)
 {
     return {r.left - kClipMargin, r.top - kClipMargin, r.right + kClipMargin, r.bottom + kClipMargin};
-}
-
-// Brings a into [0, period) by adding or taking whole periods; far-off values first by fmod so
-// that the loop ends, not-finite ones stay.
-double wrap(double a, double period)
-{
-    if (!std::isfinite(a))
-        return a;
-    if (std::abs(a) > 64 * period)
-        a = std::fmod(a, period);
-    while (a < 0)
-        a += period;
-    while (a >= period)
-        a -= period;
-    return a;
 }
 
 } // namespace
@@ -74,7 +60,7 @@ bool ZGDI::ZIsDiagCode(int code)
 
 void ZGDI::ZPointOnCircum(double x, double y, double rx, double ry, double angle, double& outX, double& outY)
 {
-    const double a = wrap(angle, kGdiTurn);
+    const double a = drawaddons::wrapPeriod(angle, kGdiTurn);
     outX = x + rx * std::cos(a);
     outY = y + ry * std::sin(a);
 }

@@ -1,31 +1,12 @@
 #include "grvnttgeo/transform_math.h"
 
+#include "shared/periodic.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace grvnttgeo
 {
-
-namespace
-{
-
-// Brings a into [0, period) by whole periods. Far-off values are first brought near by fmod,
-// so that no value can keep the loop turning for ever; near ones keep the engine's exact
-// add-or-subtract results.
-double wrap(double a, double period)
-{
-    if (!std::isfinite(a))
-        return a;
-    if (std::abs(a) > 64 * period)
-        a = std::fmod(a, period);
-    while (a < 0)
-        a += period;
-    while (a >= period)
-        a -= period;
-    return a;
-}
-
-} // namespace
 
 double VectorAngle(double x1, double y1, double x2, double y2)
 {
@@ -45,7 +26,7 @@ double VectorAngle(double x1, double y1, double x2, double y2)
 
 double NormalizeRadians(double angle)
 {
-    return wrap(angle, kTurn);
+    return drawaddons::wrapPeriod(angle, kTurn);
 }
 
 double RadToDeg(double radians)
@@ -55,7 +36,7 @@ double RadToDeg(double radians)
 
 double NormalizeDegrees(double degrees)
 {
-    return wrap(degrees, 360.0);
+    return drawaddons::wrapPeriod(degrees, 360.0);
 }
 
 PlanePoint MovePoint(PlanePoint p, double dx, double dy)

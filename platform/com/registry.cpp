@@ -318,6 +318,24 @@ std::u16string textOf(const std::vector<BYTE>& data)
     return text;
 }
 
+// Hands the `index`-th row of `sql` (bound to the key's id and the row's offset) to `give`;
+// ERROR_NO_MORE_ITEMS past the last row.
+template <class Give>
+LONG enumerate(HKEY key, DWORD index, const char* sql, Give give)
+{
+    std::lock_guard lock(store().mutex);
+    OpenKey open;
+    if (const LONG rc = resolve(key, open); rc != ERROR_SUCCESS)
+        return rc;
+    if (!store().db())
+        return ERROR_NO_MORE_ITEMS;
+    Statement s(store().db(), sql);
+    s.bind(1, open.id).bind(2, int64_t(index));
+    if (!s.row())
+        return ERROR_NO_MORE_ITEMS;
+    return give(s);
+}
+
 } // namespace
 
 extern "C" {
@@ -453,37 +471,21 @@ LONG RegDeleteTreeW(HKEY key, LPCOLESTR subKey) { return deleteKey(key, subKey, 
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWORD*, LPOLESTR, DWORD*, void*)
 {
-    std::lock_guard lock(store().mutex);
-    OpenKey open;
-    if (const LONG rc = resolve(key, open); rc != ERROR_SUCCESS)
-        return rc;
-    if (!store().db())
-        return ERROR_NO_MORE_ITEMS;
-    Statement s(store().db(), "SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?");
-    s.bind(1, open.id).bind(2, int64_t(index));
-    if (!s.row())
-        return ERROR_NO_MORE_ITEMS;
-    return deliverName(s.text(0), name, nameLength);
+    return enumerate(key, index, "SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?",
+                     [&](Statement& s) { return deliverName(s.text(0), name, nameLength); });
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
                    DWORD* size)
 {
-    std::lock_guard lock(store().mutex);
-    OpenKey open;
-    if (const LONG rc = resolve(key, open); rc != ERROR_SUCCESS)
-        return rc;
-    if (!store().db())
-        return ERROR_NO_MORE_ITEMS;
-    Statement s(store().db(), "SELECT name, type, data FROM key_values WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?");
-    s.bind(1, open.id).bind(2, int64_t(index));
-    if (!s.row())
-        return ERROR_NO_MORE_ITEMS;
-    if (const LONG rc = deliverName(s.text(0), name, nameLength); rc != ERROR_SUCCESS)
-        return rc;
-    if (type)
-        *type = DWORD(s.integer(1));
-    return deliver(s.blob(2), data, size);
+    return enumerate(key, index, "SELECT name, type, data FROM key_values WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?",
+                     [&](Statement& s) {
+                         if (const LONG rc = deliverName(s.text(0), name, nameLength); rc != ERROR_SUCCESS)
+                             return rc;
+                         if (type)
+                             *type = DWORD(s.integer(1));
+                         return deliver(s.blob(2), data, size);
+                     });
 }
 
 LONG RegQueryInfoKeyW(HKEY key, DWORD* subKeys, DWORD* values)

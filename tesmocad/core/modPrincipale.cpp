@@ -15,6 +15,7 @@
 #include "plan/clsBuffer.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 
 #include <cmath>
@@ -41,6 +42,18 @@ std::function<void()>& programEnd()
 {
     static std::function<void()> handler = [] { QCoreApplication::exit(0); };
     return handler;
+}
+
+// Without the texts database no message code can be read: the failure is told in both
+// languages, the database's own words go to the log.
+void TestiIlleggibili(const std::exception& error)
+{
+    const QString file = QDir::toNativeSeparators(AppPath(percorsoApp, QStringLiteral("Archivi\\Testi.mdb")));
+    qWarning().noquote() << "The texts database" << file << "cannot be read:" << error.what();
+    forms::MsgBox(QStringLiteral("Il programma non può partire: l'archivio dei testi manca o è danneggiato.\n"
+                                 "The program cannot start: the texts database is missing or damaged.\n\n") +
+                      file,
+                  forms::msg::Critical, clsTraduzioni::ApplicationTitle());
 }
 
 }  // namespace
@@ -74,8 +87,7 @@ bool Main(const QString& programFolder)
             SegnalaErrore(codici_errore::progettiIlleggibili, error,
                           AppPath(percorsoApp, QStringLiteral("Progetti\\Progetti.mdb")));
         else
-            forms::MsgBox(QStringLiteral("tesmocad cannot start: %1").arg(QString::fromUtf8(error.what())),
-                          forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+            TestiIlleggibili(error);
         RilasciaGlobali();
         return false;
     }

@@ -19,12 +19,8 @@ namespace
 {
 
 using testing::EngineFixture;
-
-enum Step { Pt, Cancel, Popup };
-struct Input {
-    Step step;
-    double x = 0, y = 0; // the point, or the popup command in x
-};
+using testing::Input;
+using enum testing::Step;
 
 struct LineCase {
     const char* name;
@@ -37,17 +33,6 @@ struct LineCase {
 class GravikauxCutLine : public EngineFixture
 {
   protected:
-    void script(const std::vector<Input>& inputs)
-    {
-        for (const auto& in : inputs) {
-            if (in.step == Pt)
-                input.point(in.x, in.y);
-            else if (in.step == Cancel)
-                input.cancel();
-            else
-                popups.answer(static_cast<int>(in.x));
-        }
-    }
     std::vector<std::array<double, 4>> segments() const
     {
         std::vector<std::array<double, 4>> out;

@@ -19,11 +19,8 @@ using testing::Ring;
 const std::vector<Ring> kRoom = {rect(0, 0, 10, 6), rect(6, 2, 8, 4, kContourHole)};
 const std::vector<Ring> kTwoIslands = {rect(0, 0, 10, 6), rect(20, 0, 30, 6)};
 
-enum Step { Pt, Cancel, Popup };
-struct Input {
-    Step step;
-    double x = 0, y = 0;
-};
+using testing::Input;
+using enum testing::Step;
 const std::vector<Input> kStraightCutThenEnd = {{Pt, 4, -1}, {Pt, 4, 7}, {Cancel}, {Popup, kCmdEnd}};
 std::vector<Input> notStarted(int command)
 {
@@ -48,17 +45,6 @@ struct SplitCase {
 class GravikauxSplit : public EngineFixture
 {
   protected:
-    void script(const std::vector<Input>& inputs)
-    {
-        for (const auto& in : inputs) {
-            if (in.step == Pt)
-                input.point(in.x, in.y);
-            else if (in.step == Cancel)
-                input.cancel();
-            else
-                popups.answer(static_cast<int>(in.x));
-        }
-    }
     static int holes(const grvocx::Polygon& p)
     {
         int n = 0;

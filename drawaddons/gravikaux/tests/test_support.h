@@ -75,6 +75,14 @@ class ScriptedPopups : public PopupMenus
     std::deque<int> answers_;
 };
 
+// One step of the user at the drawing: a point, a cancel (right click), or the command chosen
+// on the popup that follows (in x).
+enum Step { Pt, Cancel, Popup };
+struct Input {
+    Step step;
+    double x = 0, y = 0;
+};
+
 // An engine with drawing layers 101 and 102 bound to fresh files, a scripted point input and a
 // control attached to it.
 class EngineFixture : public ::testing::Test
@@ -106,6 +114,18 @@ class EngineFixture : public ::testing::Test
         std::filesystem::remove_all(dir_, ec);
     }
 
+    // Queues the user's steps on the point input and the popups.
+    void script(const std::vector<Input>& inputs)
+    {
+        for (const auto& in : inputs) {
+            if (in.step == Pt)
+                input.point(in.x, in.y);
+            else if (in.step == Cancel)
+                input.cancel();
+            else
+                popups.answer(static_cast<int>(in.x));
+        }
+    }
     void addPolygon(int layer, const std::string& id, const std::vector<Ring>& rings)
     {
         engine.SetCurrentLayer(layer);

@@ -3,6 +3,7 @@
 #include "com/resources.h"
 #include "uilib/command_status.h"
 #include "uilib/control_id.h"
+#include "uilib/gdi/sys_color_bitmap.h"
 
 #include <QAction>
 #include <QIcon>
@@ -17,7 +18,17 @@ UINT Word(std::span<const unsigned char> data, size_t index)
     return UINT(data[index * 2]) | (UINT(data[index * 2 + 1]) << 8);
 }
 
+constexpr DWORD kDefaultStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+// Index of a button's image in the strip.
+constexpr const char* kImageIndex = "uilibImageIndex";
+
 } // namespace
+
+DWORD CommonControlsVersion()
+{
+    static const DWORD version = 0x40000;
+    return version;
+}
 
 std::optional<ToolbarResource> ParseToolbarResource(std::span<const unsigned char> data)
 {
@@ -39,36 +50,49 @@ CSATLToolbarWnd::~CSATLToolbarWnd()
     Destroy();
 }
 
-QToolBar* CSATLToolbarWnd::Create(QWidget* parent, const QRect& rect, const QString& name, int controlId)
+QToolBar* CSATLToolbarWnd::Create(QWidget* parent, const QRect& rect, const QString& name, DWORD style, DWORD,
+                                  int controlId)
 {
+    style_ = style ? style : kDefaultStyle;
     window_ = new QToolBar(name, parent);
     window_->setFloatable(false);
     window_->setMovable(false);
     window_->setGeometry(rect);
     SetControlId(window_, controlId);
     ApplySizes();
+    if (style_ & WS_VISIBLE)
+        window_->show();
     return window_;
 }
 
 bool CSATLToolbarWnd::LoadToolBar(UINT resourceId)
 {
-    const auto data = com::FindResource(module_, "TOOLBAR", resourceId);
-    const auto resource = ParseToolbarResource(data);
-    if (!resource)
-        return false;
-    const auto bitmapData = com::FindResource(module_, "BITMAP", resourceId);
-    QPixmap images;
-    if (bitmapData.empty() || !images.loadFromData(bitmapData.data(), uint(bitmapData.size())))
-        images = QPixmap();
-    return LoadToolBar(*resource, images);
+    const auto resource = ParseToolbarResource(com::FindResource(module_, "TOOLBAR", resourceId));
+    return resource && ApplyResource(*resource) && LoadBitmap(resourceId);
+}
+
+bool CSATLToolbarWnd::LoadBitmap(UINT resourceId)
+{
+    const HBITMAP bitmap = buttonFaceBackground_ ? LoadBtnFaceBitmap(module_, resourceId)
+                                                 : LoadSysColorBitmap(module_, resourceId, false);
+    if (SetBitmap(bitmap))
+        return true;
+    DeleteObject(bitmap);
+    return false;
 }
 
 bool CSATLToolbarWnd::LoadToolBar(const ToolbarResource& resource, const QPixmap& images)
 {
+    return ApplyResource(resource) && SetBitmap(images);
+}
+
+// Buttons, then button size = image size + 8 x 7.
+bool CSATLToolbarWnd::ApplyResource(const ToolbarResource& resource)
+{
     if (!SetButtons(resource.commandIds.data(), int(resource.commandIds.size())))
         return false;
     SetSizes(resource.imageWidth + 8, resource.imageHeight + 7, resource.imageWidth, resource.imageHeight);
-    return SetBitmap(images);
+    return true;
 }
 
 bool CSATLToolbarWnd::SetButtons(const UINT* ids, int count)
@@ -76,16 +100,23 @@ bool CSATLToolbarWnd::SetButtons(const UINT* ids, int count)
     if (!window_)
         return false;
     window_->clear();
+    const int separatorWidth = (style_ & TBSTYLE_FLAT) || CommonControlsVersion() == 0x40047 ? 6 : 8;
+    int image = 0;
     for (int i = 0; i < count; ++i) {
         const UINT id = ids ? ids[i] : 0;
         if (ids && id == 0) {
-            window_->addSeparator();
+            QAction* separator = window_->addSeparator();
+            if (QWidget* line = window_->widgetForAction(separator))
+                line->setFixedWidth(separatorWidth);
             continue;
         }
         QAction* button = window_->addAction(QString());
         SetCommandId(button, int(id));
+        // Without a list every button shows the first image.
+        button->setProperty(kImageIndex, ids ? image++ : 0);
     }
     ApplySizes();
+    ApplyImages();
     return true;
 }
 
@@ -109,21 +140,45 @@ void CSATLToolbarWnd::ApplySizes()
     window_->update();
 }
 
+bool CSATLToolbarWnd::SetBitmap(HBITMAP bitmap)
+{
+    const QImage image = BitmapImage(bitmap);
+    if (!window_ || image.isNull() || imageWidth_ <= 0 || image.width() < imageWidth_)
+        return false;
+    if (bitmap_ != bitmap)
+        DeleteObject(bitmap_);
+    bitmap_ = bitmap;
+    ApplyImages();
+    return true;
+}
+
 bool CSATLToolbarWnd::SetBitmap(const QPixmap& bitmap)
 {
-    if (!window_ || bitmap.isNull() || imageWidth_ <= 0)
-        return false;
-    const int images = bitmap.width() / imageWidth_;
-    int index = 0;
+    const HBITMAP handle = CreateBitmapFromImage(bitmap.toImage());
+    if (SetBitmap(handle))
+        return true;
+    DeleteObject(handle);
+    return false;
+}
+
+// The button face around the images shows the toolbar's own background, so that hovered
+// and pressed buttons keep their look.
+void CSATLToolbarWnd::ApplyImages()
+{
+    const QImage strip = BitmapImage(bitmap_);
+    if (!window_ || strip.isNull() || imageWidth_ <= 0)
+        return;
+    const int images = strip.width() / imageWidth_;
+    const QColor face(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
+                      GetBValue(GetSysColor(COLOR_BTNFACE)));
     for (QAction* action : window_->actions()) {
-        if (action->isSeparator())
+        const int index = action->property(kImageIndex).toInt();
+        if (action->isSeparator() || index >= images)
             continue;
-        if (index < images)
-            action->setIcon(QIcon(bitmap.copy(index * imageWidth_, 0, imageWidth_, imageHeight_)));
-        ++index;
+        QPixmap image = QPixmap::fromImage(strip.copy(index * imageWidth_, 0, imageWidth_, imageHeight_));
+        image.setMask(image.createMaskFromColor(face, Qt::MaskInColor));
+        action->setIcon(QIcon(image));
     }
-    bitmap_ = bitmap;
-    return true;
 }
 
 void CSATLToolbarWnd::HideButton(UINT commandId, bool hide)
@@ -139,7 +194,8 @@ void CSATLToolbarWnd::Destroy()
 {
     delete window_.data();
     window_ = nullptr;
-    bitmap_ = QPixmap();
+    DeleteObject(bitmap_);
+    bitmap_ = 0;
 }
 
 } // namespace uilib

@@ -399,6 +399,17 @@ bool frmOpen::riallineaEdificio()
     return true;
 }
 
+bool frmOpen::layerSelezionato()
+{
+    if (!riallineaEdificio())
+        return false;
+    const int n = listaLayer().currentRow() + 1;
+    if (n <= 0 || !edificio->layer(static_cast<int16_t>(n)))
+        return false;
+    edificio->setLayerIdx(static_cast<int16_t>(n));
+    return true;
+}
+
 void frmOpen::abilitaComandiLayer(bool abilita)
 {
     for (const char* name : {"cmdOpenLayer", "cmdSaveLayer", "cmdDelLayers", "cmdLayerData"})

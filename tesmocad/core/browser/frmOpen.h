@@ -69,6 +69,9 @@ class frmOpen : public forms::Form
     // Sets the building back to the selected project when another road changed it; the
     // layer entry selected stays selected. False when no project is selected.
     bool riallineaEdificio();
+    // riallineaEdificio, then the layer selected in the list made the building's current one.
+    // False when no project or no layer is selected.
+    bool layerSelezionato();
     // Runs a command; a failure of the database or the drawing engine is told, and the
     // browser stays usable.
     void esegui(const std::function<void()>& comando);

@@ -147,18 +147,15 @@ void frmOpen::nuovoLayer()
 
 void frmOpen::datiLayer()
 {
-    if (!riallineaEdificio())
+    if (!layerSelezionato())
         return;
-    const int n = listaLayer().currentRow() + 1;
-    if (n <= 0 || !edificio->layer(static_cast<int16_t>(n)))
-        return;
-    edificio->setLayerIdx(static_cast<int16_t>(n));
+    const int riga = listaLayer().currentRow();
     frmNewLayer& finestra = Windows::Get<frmNewLayer>();
     finestra.Load();
     finestra.preparaModifica(*edificio->curLayer);
     finestra.ShowModal();
     if (finestra.salvato())
-        listaLayer().item(n - 1)->setText(edificio->DescrizioneLayer());
+        listaLayer().item(riga)->setText(edificio->DescrizioneLayer());
 }
 
 void frmOpen::salvaLayerConNome()
@@ -169,12 +166,8 @@ void frmOpen::salvaLayerConNome()
             Avviso(QStringLiteral("Avv13"), voce->text());
         return;
     }
-    if (!riallineaEdificio())
+    if (!layerSelezionato())
         return;
-    const int n = listaLayer().currentRow() + 1;
-    if (n <= 0 || !edificio->layer(static_cast<int16_t>(n)))
-        return;
-    edificio->setLayerIdx(static_cast<int16_t>(n));
     // The engine writes and lets go of the layer's files before they are copied.
     anteprima_->chiudiFoglio();
     mostraAnteprima(false);

@@ -1,5 +1,6 @@
 #include "core/import/CampiRecordset.h"
 
+#include "core/import/MotivoImport.h"
 #include "dao/dao.h"
 
 #include <QLocale>
@@ -28,7 +29,7 @@ QVariant valoreRichiesto(const dao::Recordset& rs, const QString& name)
 {
     const int index = indiceCampo(rs, name);
     if (index < 0)
-        throw dao::Error(QStringLiteral("The source rows have no field %1").arg(name));
+        throw ErroreImport(codici_import::campoSorgente, {name});
     return rs.Value(index);
 }
 
@@ -50,7 +51,7 @@ void impostaCampo(dao::Recordset& rs, const QString& name, const QVariant& value
 {
     const int index = indiceCampo(rs, name);
     if (index < 0)
-        throw dao::Error(QStringLiteral("The target rows have no field %1").arg(name));
+        throw ErroreImport(codici_import::campoProgetti, {name});
     rs.SetValue(rs.Field(index).name, value);
 }
 

@@ -4,9 +4,9 @@
 #include "core/AppSettings.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
-#include "core/modPrincipale.h"
 #include "core/import/CampiRecordset.h"
 #include "core/import/CartellaSorgente.h"
+#include "core/import/MotivoImport.h"
 #include "core/import/clsAggiornamentoDatabase.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
@@ -14,6 +14,7 @@
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <stdexcept>
@@ -33,6 +34,18 @@ QString settecifre(qint64 id)
 std::shared_ptr<dao::Database> apri(const QString& path, dao::Access access)
 {
     return dao::OpenDatabase(path, QStringLiteral(";pwd=") + AppSettings::ProjectsPassword(), access);
+}
+
+// The rows of `sql` on the source table `table`; a table the source lacks or cannot read is
+// named in the reason.
+std::unique_ptr<dao::Recordset> leggiSorgente(dao::Database& source, const char* table, const QString& sql,
+                                              const QVariantList& params)
+{
+    try {
+        return source.OpenRecordset(sql.arg(QLatin1String(table)), params);
+    } catch (const dao::Error& error) {
+        throw ErroreImport(codici_import::tabellaSorgente, {QLatin1String(table)}, QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace
@@ -56,11 +69,12 @@ void ImportaProgetto::eventi()
 
 ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
 {
-    motivo_.clear();
+    motivo_ = {};
     nuoviId_.clear();
     const QString sourcePath = import_sorgente::databaseProgetti(sourceFolder_);
     if (sourcePath.isEmpty()) {
-        motivo_ = QStringLiteral("%1 has no Progetti.mdb").arg(sourceFolder_);
+        motivo_.codice = codici_import::senzaDatabase;
+        motivo_.valori = {QDir::toNativeSeparators(sourceFolder_)};
         return Esito::Fallito;
     }
     if (import_sorgente::eDatabaseJet(sourcePath))
@@ -84,12 +98,15 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
         cad_.schema->Flush();
         transaction.Commit();
         return Esito::Importato;
-    } catch (const std::exception& error) {
+    } catch (const ErroreImport& error) {
         // The transaction has been rolled back by now.
-        motivo_ = QString::fromUtf8(error.what());
-        eliminaFileCreati();
-        return Esito::Fallito;
+        motivo_ = error.motivo;
+    } catch (const std::exception& error) {
+        motivo_.codice = codici_import::erroreDatabase;
+        motivo_.dettaglio = QString::fromUtf8(error.what());
     }
+    eliminaFileCreati();
+    return Esito::Fallito;
 }
 
 void ImportaProgetto::controllaLimiti(dao::Database& source, const QString& code) const
@@ -100,41 +117,37 @@ void ImportaProgetto::controllaLimiti(dao::Database& source, const QString& code
         const char* table;
         int limit;
     } limits[] = {{"Terminali", clsLayer::kMaxUI}, {"UEsterne", clsLayer::kMaxUE}};
-    auto layers = source.OpenRecordset(QStringLiteral("SELECT CodLayer FROM Layers WHERE CodProgetto = ?"), {code});
+    auto layers = leggiSorgente(source, "Layers", QStringLiteral("SELECT CodLayer FROM %1 WHERE CodProgetto = ?"), {code});
     for (; !layers->EOF_(); layers->MoveNext()) {
         const QString codLayer = valoreRichiesto(*layers, QStringLiteral("CodLayer")).toString();
         for (const auto& l : limits) {
-            auto count = source.OpenRecordset(
-                QStringLiteral("SELECT count(*) FROM %1 WHERE CodProgetto = ? AND CodLayer = ?")
-                    .arg(QLatin1String(l.table)),
-                {code, codLayer});
+            auto count = leggiSorgente(source, l.table,
+                                       QStringLiteral("SELECT count(*) FROM %1 WHERE CodProgetto = ? AND CodLayer = ?"),
+                                       {code, codLayer});
             const qint64 units = count->Value(0).toLongLong();
             if (units <= l.limit)
                 continue;
-            const QString text = traduzioni ? traduzioni->GetMessage(QStringLiteral("ROB04"))
-                                            : QStringLiteral("Layer %1 has %2 units; a layer holds at most %3.");
-            throw std::runtime_error(text.arg(codLayer).arg(units).arg(l.limit).toStdString());
+            throw ErroreImport(codici_import::troppeUnita,
+                               {codLayer, QString::number(units), QString::number(l.limit)});
         }
     }
 }
 
 void ImportaProgetto::importaRighe(dao::Database& source, dao::Database& target, const QString& code)
 {
-    auto project =
-        source.OpenRecordset(QStringLiteral("SELECT * FROM Progetti WHERE CodProgetto = ?"), {code});
+    auto project = leggiSorgente(source, "Progetti", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
     if (project->EOF_())
-        throw std::runtime_error(
-            QStringLiteral("The source database no longer has the project %1").arg(code).toStdString());
+        throw ErroreImport(codici_import::progettoSparito, {code});
     auto targetProjects = target.OpenTable(QStringLiteral("Progetti"));
     copier_.copyTable(*project, *targetProjects);
 
-    auto layers = source.OpenRecordset(QStringLiteral("SELECT * FROM Layers WHERE CodProgetto = ?"), {code});
+    auto layers = leggiSorgente(source, "Layers", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
     auto targetLayers = target.OpenTable(QStringLiteral("Layers"));
     auto targetUnits = target.OpenTable(QStringLiteral("UInterne"));
     for (; !layers->EOF_(); layers->MoveNext())
         importaLayer(source, *layers, *targetLayers, *targetUnits, code);
 
-    auto rooms = source.OpenRecordset(QStringLiteral("SELECT * FROM Locali WHERE CodProgetto = ?"), {code});
+    auto rooms = leggiSorgente(source, "Locali", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
     if (rooms->EOF_())
         return;
     auto targetRooms = target.OpenTable(QStringLiteral("Locali"));
@@ -149,7 +162,7 @@ void ImportaProgetto::importaLayer(dao::Database& source, dao::Recordset& layer,
     const QString codLayer = valoreRichiesto(layer, QStringLiteral("CodLayer")).toString();
     const qint64 newId = copier_.copyTable(layer, targetLayers);
     if (newId < 0)
-        throw std::runtime_error("The target table Layers has no field ID");
+        throw ErroreImport(codici_import::campoProgetti, {QStringLiteral("ID")});
     nuoviId_.push_back(newId);
     copiaFileLayer(oldId, newId);
     if (avanzamento)
@@ -192,15 +205,16 @@ void ImportaProgetto::impostaScala(const dao::Recordset& layer)
 void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& targetUnits, const QString& code,
                                    const QString& codLayer)
 {
-    auto terminals = source.OpenRecordset(
-        QStringLiteral("SELECT * FROM Terminali WHERE CodProgetto = ? AND CodLayer = ?"), {code, codLayer});
+    auto terminals = leggiSorgente(source, "Terminali",
+                                   QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ?"),
+                                   {code, codLayer});
     for (; !terminals->EOF_(); terminals->MoveNext()) {
         copier_.copyTableTi(*terminals, targetUnits, cad_);
         // The new unit row is the current one of targetUnits: its fan-coil data go there.
         const QString terminal = valoreRichiesto(*terminals, QStringLiteral("IDTerminale")).toString();
-        auto fanCoil = source.OpenRecordset(
-            QStringLiteral(
-                "SELECT * FROM Uinterne WHERE CodProgetto = ? AND CodLayer = ? AND IdComponente = ?"),
+        auto fanCoil = leggiSorgente(
+            source, "Uinterne",
+            QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ? AND IdComponente = ?"),
             {code, codLayer, terminal});
         if (!fanCoil->EOF_())
             copier_.CopiaDatiFanCoil(*fanCoil, targetUnits);
@@ -208,8 +222,9 @@ void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& target
         eventi();
     }
 
-    auto outdoor = source.OpenRecordset(
-        QStringLiteral("SELECT * FROM UEsterne WHERE CodProgetto = ? AND CodLayer = ?"), {code, codLayer});
+    auto outdoor = leggiSorgente(source, "UEsterne",
+                                 QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ?"),
+                                 {code, codLayer});
     for (; !outdoor->EOF_(); outdoor->MoveNext()) {
         copier_.copyTableTe(*outdoor, targetUnits, cad_);
         eventi();
@@ -225,10 +240,14 @@ void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
         if (from.isEmpty())
             continue; // a layer without rooms drawn
         const QString to = targetBase + QLatin1String(extension);
-        if (QFile::exists(to) && !QFile::remove(to))
-            throw std::runtime_error(QStringLiteral("Cannot replace %1").arg(to).toStdString());
-        if (!QFile::copy(from, to))
-            throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(from, to).toStdString());
+        QFile existing(to);
+        if (existing.exists() && !existing.remove())
+            throw ErroreImport(codici_import::fileNonSostituito, {QDir::toNativeSeparators(to)},
+                               existing.errorString());
+        QFile original(from);
+        if (!original.copy(to))
+            throw ErroreImport(codici_import::fileNonCopiato,
+                               {QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)}, original.errorString());
         // The copy takes the source's permissions; a layer of ours must stay writable even
         // when it came from a read-only folder.
         QFile copied(to);
@@ -249,9 +268,8 @@ void ImportaProgetto::eliminaFileCreati()
             for (const char* extension : {".dbf", ".ndx"}) {
                 const QString file = baseLayer(id) + QLatin1String(suffix) + QLatin1String(extension);
                 if (QFile::exists(file) && !QFile::remove(file))
-                    left << file;
+                    left << QDir::toNativeSeparators(file);
             }
-    if (!left.isEmpty())
-        motivo_ += QStringLiteral("\nFiles that could not be deleted: ") + left.join(QStringLiteral(", "));
+    motivo_.fileRimasti = left;
     nuoviId_.clear();
 }

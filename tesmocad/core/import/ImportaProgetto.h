@@ -12,6 +12,8 @@
 // is rolled back and every drawing file of the new layer IDs is deleted.
 #pragma once
 
+#include "core/import/MotivoImport.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -49,8 +51,8 @@ class ImportaProgetto
     std::function<void(double xMin, double yMin, double xMax, double yMax)> finestraVista;
 
     Esito Importa(const QString& code);
-    // Why the last import failed; empty otherwise.
-    const QString& motivo() const { return motivo_; }
+    // Why the last import failed, as a message code with its values; empty otherwise.
+    const MotivoImport& motivo() const { return motivo_; }
 
     // The file base of a layer's drawing files in the target's project folder.
     QString baseLayer(qint64 id) const;
@@ -74,5 +76,5 @@ class ImportaProgetto
     clsGRAVIK& cad_;
     const clsAggiornamentoDatabase& copier_;
     std::vector<qint64> nuoviId_;
-    QString motivo_;
+    MotivoImport motivo_;
 };

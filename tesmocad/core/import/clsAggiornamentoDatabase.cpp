@@ -1,6 +1,7 @@
 #include "core/import/clsAggiornamentoDatabase.h"
 
 #include "core/import/CampiRecordset.h"
+#include "core/import/MotivoImport.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "grvocx/grvocx.h"
@@ -59,11 +60,9 @@ void copiaValore(dao::Recordset& tbTo, const QString& name, const QVariant& valu
     const dao::FieldInfo& field = tbTo.Field(index);
     const bool text = field.type == dao::DataType::Text || field.type == dao::DataType::Memo;
     if (text && field.size > 0 && !value.isNull() && value.toString().size() > field.size)
-        throw dao::Error(QStringLiteral("The value of %1 has %2 characters; the field holds at most %3: \"%4...\"")
-                             .arg(name)
-                             .arg(value.toString().size())
-                             .arg(field.size)
-                             .arg(value.toString().left(40)));
+        throw ErroreImport(codici_import::testoTroppoLungo,
+                           {name, QString::number(value.toString().size()), QString::number(field.size),
+                            value.toString().left(40)});
     tbTo.SetValue(name, value);
 }
 

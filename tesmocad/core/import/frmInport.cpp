@@ -15,8 +15,10 @@
 #include "grvocx/grvocx.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace
@@ -109,8 +111,16 @@ void frmInport::OnLoad()
     ordine_ = kOrdineProgetti;
     grvtemp_ = std::make_unique<grvocx::Grvocx>();
     // The imported layers are drawn on a real view, at the window each layer was saved with.
+    // Until a layer is drawn the view shows the colour the layers are drawn on, in a sunken
+    // frame that marks the drawing area on the window.
+    grvtemp_->SetBackgroundColor(240, 240, 240);
     superficie_ = std::make_unique<SuperficieVista>(*grvtemp_);
-    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(superficie_->widget());
+    auto* cornice = new QFrame;
+    cornice->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* layout = new QVBoxLayout(cornice);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(superficie_->widget());
+    (*this)(QStringLiteral("grvtemp")).SetHostedWidget(cornice);
     cad_ = std::make_unique<clsGRAVIK>();
     cad_->schema = grvtemp_.get();
     cad_->view = superficie_->vista();
@@ -208,47 +218,43 @@ void frmInport::importaProgetto()
         return;
 
     ImportaProgetto import(cartellaElenco_, percorsoApp, *cad_, *copiatore_);
-    import.avanzamento = [this](const QString& text) {(*this)(QStringLiteral("lbLayer")).SetCaption(text);
-};
-import.eventiInSospeso = [] { forms::DoEvents();
-}
-;
-import.finestraVista = [this](double xMin, double yMin, double xMax, double yMax) { finestra_ = {};
-finestra_.add({xMin, yMin});
-finestra_.add({xMax, yMax});
-if (superficie_) {
-    superficie_->zoomWindow(xMin, yMin, xMax, yMax);
-    finestraMostrata_ = grvtemp_->viewWindow();
-}
-}
-;
+    import.avanzamento = [this](const QString& text) { (*this)(QStringLiteral("lbLayer")).SetCaption(text); };
+    import.eventiInSospeso = [] { forms::DoEvents(); };
+    import.finestraVista = [this](double xMin, double yMin, double xMax, double yMax) {
+        finestra_ = {};
+        finestra_.add({xMin, yMin});
+        finestra_.add({xMax, yMax});
+        if (superficie_) {
+            superficie_->zoomWindow(xMin, yMin, xMax, yMax);
+            finestraMostrata_ = grvtemp_->viewWindow();
+        }
+    };
 
-ImportaProgetto::Esito esito;
-{
-    InCorso running(importando_);
+    ImportaProgetto::Esito esito;
+    {
+        InCorso running(importando_);
+        aggiornaComandi();
+        esito = import.Importa(elenco_[static_cast<size_t>(row)].codice);
+    }
     aggiornaComandi();
-    esito = import.Importa(elenco_[static_cast<size_t>(row)].codice);
-}
-aggiornaComandi();
 
-const QString title = clsTraduzioni::ApplicationTitle();
-switch (esito) {
-case ImportaProgetto::Esito::Importato:
-    // The import may take long: the user is told when it is over.
-    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Avv12")) + QStringLiteral("\n\n") +
-                      elenco_[static_cast<size_t>(row)].codice,
-                  forms::msg::Information, title);
-    break;
-case ImportaProgetto::Esito::ProgettoEsistente:
-    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp01")), forms::msg::OkOnly, title);
-    break;
-case ImportaProgetto::Esito::DatabaseJet:
-    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
-    break;
-case ImportaProgetto::Esito::Fallito:
-    // The reason is the import's own sentence (a limit of a layer or a column), shown below.
-    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp03")) + QLatin1Char('\n') + import.motivo(),
-                  forms::msg::Critical, title);
-    break;
-}
+    const QString title = clsTraduzioni::ApplicationTitle();
+    switch (esito) {
+    case ImportaProgetto::Esito::Importato:
+        // The import may take long: the user is told when it is over.
+        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Avv12")) + QStringLiteral("\n\n") +
+                          elenco_[static_cast<size_t>(row)].codice,
+                      forms::msg::Information, title);
+        break;
+    case ImportaProgetto::Esito::ProgettoEsistente:
+        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp01")), forms::msg::OkOnly, title);
+        break;
+    case ImportaProgetto::Esito::DatabaseJet:
+        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
+        break;
+    case ImportaProgetto::Esito::Fallito:
+        // The reason in the user's words below the message; the database's own words to the log.
+        Avviso(QStringLiteral("Imp03"), import.motivo().testo(), import.motivo().dettaglio, forms::msg::Critical);
+        break;
+    }
 }

@@ -257,8 +257,8 @@ void frmProject::cmdSave_Click()
             emit ProgettoModificato(code, record.customer.trimmed(), record.salesRep.trimmed(), record.Data);
         edificio->setProgetto(code);
     } catch (const dao::Error& error) {
-        forms::MsgBox(QString::fromUtf8(error.what()), forms::msg::Critical,
-                      clsTraduzioni::ApplicationTitle());
+        // The row is left as it was; the database's own words go to the log.
+        SegnalaErrore(codici_errore::comandoFallito, error, code);
         return;
     }
     Unload();

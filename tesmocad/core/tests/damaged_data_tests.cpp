@@ -152,6 +152,9 @@ std::vector<Caso> casi()
         {"climate database without its localities",
          [](const AppFolder& f) { sql(f.File(kClima), "DROP TABLE Localita;"); }, Azione::NuovoProgetto,
          Esito::Messaggio, "Localita/DatiClimatici.mdb"},
+        {"Testi.mdb overwritten with garbage",
+         [](const AppFolder& f) { scrivi(f.File(QStringLiteral("Archivi/Testi.mdb")), QByteArray(8192, '\x05'), 0); },
+         Azione::Avvio, Esito::Messaggio, "Archivi/Testi.mdb"},
         {"read-only Archivi and Testi.mdb",
          [](const AppFolder& f) {
              QFile(f.File(QStringLiteral("Archivi/Testi.mdb"))).setPermissions(QFileDevice::ReadOwner);

@@ -9,6 +9,10 @@
 #include "dao/dao.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 
 namespace {
 
@@ -99,6 +103,40 @@ TEST_F(StartPageTest, ChoosingALanguageTranslatesThePageAndTheHelp)
     ASSERT_TRUE(browserGuida);
     EXPECT_TRUE(browserGuida->Visible());
     EXPECT_TRUE(browserGuida->Address().endsWith(QStringLiteral("WebHelp_E/tesmocad.htm")));
+}
+
+// The folder chooser of Import project is Qt's own dialog: where no desktop dialog is at hand
+// Qt draws it, and its texts follow the language chosen on the page.
+TEST_F(StartPageTest, TheFolderDialogSpeaksTheChosenLanguage)
+{
+    struct Case {
+        int16_t lingua;
+        const char* lookIn;
+        const char* name;
+        const char* choose;
+    } const cases[] = {
+        {0, "Cerca in:", "Cartella:", "S&cegli"},
+        {1, "Look in:", "Directory:", "&Choose"},
+        {0, "Cerca in:", "Cartella:", "S&cegli"}, // and back again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lingua);
+        page->cambiaLingua(c.lingua);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        const auto label = [&](const char* name) {
+            auto* widget = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+            return widget ? widget->text() : QStringLiteral("(none)");
+        };
+        EXPECT_EQ(label("lookInLabel"), QString::fromUtf8(c.lookIn));
+        EXPECT_EQ(label("fileNameLabel"), QString::fromUtf8(c.name));
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(buttons);
+        ASSERT_TRUE(buttons->button(QDialogButtonBox::Open));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), QString::fromUtf8(c.choose));
+    }
 }
 
 TEST_F(StartPageTest, TheFlagChoosesTheLanguageToo)

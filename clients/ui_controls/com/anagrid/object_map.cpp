@@ -3,6 +3,7 @@
 #include "anagrid_module.h"
 #include "resource_ids.h"
 #include "help_manager.h"
+#include "excelopener/excel_opener_obj.h"
 #include "sadataobject/sadataobject.h"
 #include "sregistrykey.h"
 
@@ -87,7 +88,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(QuarzelGridControl, true),
     ANAGRID_ROW(FormatDesc, false),
     ANAGRID_ROW(FontDesc, false),
-    ANAGRID_ROW(ExcelOpenerObj, true),
+    ANAGRID_CLASS_ROW(ExcelOpenerObj, com::Create<CExcelOpenerObj>),
     ANAGRID_ROW(FieldRangeEditor, true),
     ANAGRID_ROW(LinkEditor, true),
     ANAGRID_ROW(EditItems, true),

@@ -146,6 +146,15 @@ HRESULT getText(std::recursive_mutex& lock, const std::optional<std::u16string>&
 
 // A failed HRESULT of the key's own work leaves as an error of ISRegistryKey.
 #define KEY_CHECK(expression, self) SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
+
+// Hands each sub-key held to `call`; the first failure is raised as `self`'s error.
+template <class SubKeys, class Call>
+void eachSubKey(const SubKeys& subKeys, ISRegistryKey* self, Call call)
+{
+    for (const auto& [name, key] : subKeys)
+        if (key)
+            KEY_CHECK(call(key), self);
+}
 } // namespace
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -323,9 +332,7 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
 HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
     SA_GUARD_BEGIN
-        for (auto& [name, key] : subKeySnapshot())
-            if (key)
-                KEY_CHECK(key->DeleteRegistry(), this);
+        eachSubKey(subKeySnapshot(), this, [](auto& key) { return key->DeleteRegistry(); });
         Lock lock(lock_);
         values_.clear();
         KEY_CHECK(DeleteKey(), this);
@@ -353,9 +360,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
             Lock lock(lock_);
             KEY_CHECK(Process(RegSave), this);
         }
-        for (auto& [name, key] : subKeySnapshot())
-            if (key)
-                KEY_CHECK(key->SaveToRegistry(), this);
+        eachSubKey(subKeySnapshot(), this, [](auto& key) { return key->SaveToRegistry(); });
     SA_GUARD_END
 }
 
@@ -366,9 +371,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
             Lock lock(lock_);
             KEY_CHECK(Process(RegSaveAsDefault), this);
         }
-        for (auto& [name, key] : subKeySnapshot())
-            if (key)
-                KEY_CHECK(key->SaveToRegistryAsDefault(), this);
+        eachSubKey(subKeySnapshot(), this, [](auto& key) { return key->SaveToRegistryAsDefault(); });
     SA_GUARD_END
 }
 
@@ -448,9 +451,7 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
             SetRoot(HKEY(root));
             Close();
         }
-        for (auto& [name, key] : subKeySnapshot())
-            if (key)
-                KEY_CHECK(key->put_RootKey(root), this);
+        eachSubKey(subKeySnapshot(), this, [root](auto& key) { return key->put_RootKey(root); });
     SA_GUARD_END
 }
 
@@ -467,9 +468,7 @@ HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
             companyKey_ = optionalText(text);
             recomputePath();
         }
-        for (auto& [name, key] : subKeySnapshot())
-            if (key)
-                KEY_CHECK(key->put_CompanyKey(text), this);
+        eachSubKey(subKeySnapshot(), this, [text](auto& key) { return key->put_CompanyKey(text); });
     SA_GUARD_END
 }
 

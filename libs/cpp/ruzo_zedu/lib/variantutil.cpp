@@ -364,6 +364,29 @@ HRESULT asDouble(const VARIANT& v, double& out)
     default: return DISP_E_TYPEMISMATCH;
     }
 }
+// What a conversion to a number reads: the number, and the type and bits of the value it was
+// read from (a text is parsed as `parsedType`).
+struct NumberRead {
+    double number = 0;
+    VARTYPE type = VT_EMPTY;
+    ULONG bits = 0;
+};
+
+HRESULT readNumber(const VARIANT* value, VARTYPE parsedType, NumberRead& out)
+{
+    VARIANT holder;
+    const VARIANT* v = nullptr;
+    HRESULT hr = numericValue(value, parsedType, holder, v);
+    if (SUCCEEDED(hr))
+        hr = asDouble(*v, out.number);
+    if (v) {
+        out.type = v->vt;
+        out.bits = v->ulVal;
+    }
+    VariantClear(&holder);
+    return hr;
+}
+
 } // namespace
 
 HRESULT VariantDereference(VARIANT* out, const VARIANT* source)
@@ -534,23 +557,15 @@ HRESULT VariantToLong(const VARIANT* value, LONG* out)
 {
     if (!value || !out)
         return E_POINTER;
-    VARIANT holder;
-    const VARIANT* v = nullptr;
-    HRESULT hr = numericValue(value, VT_I4, holder, v);
-    double number = 0;
-    if (SUCCEEDED(hr))
-        hr = asDouble(*v, number);
-    const VARTYPE type = v ? v->vt : VARTYPE(VT_EMPTY);
-    const ULONG bits = v ? v->ulVal : 0;
-    VariantClear(&holder);
-    if (FAILED(hr))
+    NumberRead read;
+    if (const HRESULT hr = readNumber(value, VT_I4, read); FAILED(hr))
         return hr;
     // Unsigned 32-bit values keep their bits; everything else must fit.
-    if (type == VT_UI4 || type == VT_UINT) {
-        *out = LONG(bits);
+    if (read.type == VT_UI4 || read.type == VT_UINT) {
+        *out = LONG(read.bits);
         return S_OK;
     }
-    const double whole = std::trunc(number);
+    const double whole = std::trunc(read.number);
     if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
         return DISP_E_OVERFLOW;
     *out = LONG(whole);
@@ -561,15 +576,10 @@ HRESULT VariantToDouble(const VARIANT* value, double* out)
 {
     if (!value || !out)
         return E_POINTER;
-    VARIANT holder;
-    const VARIANT* v = nullptr;
-    HRESULT hr = numericValue(value, VT_R8, holder, v);
-    double number = 0;
+    NumberRead read;
+    const HRESULT hr = readNumber(value, VT_R8, read);
     if (SUCCEEDED(hr))
-        hr = asDouble(*v, number);
-    VariantClear(&holder);
-    if (SUCCEEDED(hr))
-        *out = number;
+        *out = read.number;
     return hr;
 }
 
@@ -577,14 +587,9 @@ HRESULT VariantToBool(const VARIANT* value, VARIANT_BOOL* out)
 {
     if (!value || !out)
         return E_POINTER;
-    VARIANT holder;
-    const VARIANT* v = nullptr;
-    HRESULT hr = numericValue(value, VT_BOOL, holder, v);
-    double number = 0;
+    NumberRead read;
+    const HRESULT hr = readNumber(value, VT_BOOL, read);
     if (SUCCEEDED(hr))
-        hr = asDouble(*v, number);
-    VariantClear(&holder);
-    if (SUCCEEDED(hr))
-        *out = std::trunc(number) != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
+        *out = std::trunc(read.number) != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
     return hr;
 }

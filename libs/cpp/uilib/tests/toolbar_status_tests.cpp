@@ -65,7 +65,7 @@ TEST(uilibToolbar, ShippedResourceGivesButtonsSeparatorAndSizes)
 
     QWidget parent;
     CSATLToolbarWnd toolbar;
-    ASSERT_TRUE(toolbar.Create(&parent, QRect(0, 0, 400, 26), QStringLiteral("Tools"), 100));
+    ASSERT_TRUE(toolbar.Create(&parent, QRect(0, 0, 400, 26), QStringLiteral("Tools"), 0, 0, 100));
     QPixmap images(16 * 9, 15);
     images.fill(Qt::lightGray);
     ASSERT_TRUE(toolbar.LoadToolBar(*resource, images));
@@ -90,9 +90,81 @@ TEST(uilibToolbar, ShippedResourceGivesButtonsSeparatorAndSizes)
 
     // Without images the load fails but the buttons stay.
     CSATLToolbarWnd bare;
-    bare.Create(&parent, QRect(0, 30, 400, 26), QStringLiteral("Bare"), 101);
+    bare.Create(&parent, QRect(0, 30, 400, 26), QStringLiteral("Bare"), 0, 0, 101);
     EXPECT_FALSE(bare.LoadToolBar(*resource, QPixmap()));
     EXPECT_EQ(bare.Window()->actions().size(), 10);
+}
+
+TEST(uilibToolbar, SeparatorWidthFollowsTheFlatStyle)
+{
+    const UINT ids[] = {1, 0, 2};
+    struct Case {
+        DWORD style;
+        int width;
+    } cases[] = {{0, 8}, {WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT, 6}, {WS_CHILD | WS_VISIBLE, 8}};
+    EXPECT_EQ(CommonControlsVersion(), 0x40000u);
+    for (const Case& c : cases) {
+        QWidget parent;
+        CSATLToolbarWnd toolbar;
+        toolbar.Create(&parent, QRect(0, 0, 200, 26), QStringLiteral("Tools"), c.style, 0, 7);
+        ASSERT_TRUE(toolbar.SetButtons(ids, 3));
+        parent.show();
+        QWidget* separator = toolbar.Window()->widgetForAction(toolbar.Window()->actions().at(1));
+        ASSERT_TRUE(separator);
+        EXPECT_EQ(separator->width(), c.width) << c.style;
+    }
+}
+
+TEST(uilibToolbar, ButtonsTakeImagesInOrderSkippingSeparators)
+{
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 16; x < 32; ++x)
+            strip.setPixelColor(x, y, Qt::blue);
+    auto imageColours = [](QToolBar* bar) {
+        std::vector<QColor> colours;
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator())
+                colours.push_back(action->icon().pixmap(QSize(16, 15)).toImage().pixelColor(5, 5));
+        return colours;
+    };
+    QWidget parent;
+    CSATLToolbarWnd toolbar;
+    toolbar.Create(&parent, QRect(0, 0, 200, 26), QStringLiteral("Tools"), 0, 0, 7);
+    const UINT ids[] = {1, 0, 2};
+    toolbar.SetButtons(ids, 3);
+    ASSERT_TRUE(toolbar.SetBitmap(CreateBitmapFromImage(strip)));
+    EXPECT_EQ(imageColours(toolbar.Window()), (std::vector<QColor>{Qt::red, Qt::blue}));
+    // Without a list: plain buttons with command 0, all on the first image.
+    toolbar.SetButtons(nullptr, 3);
+    EXPECT_EQ(imageColours(toolbar.Window()), (std::vector<QColor>{Qt::red, Qt::red, Qt::red}));
+    for (QAction* action : toolbar.Window()->actions())
+        EXPECT_EQ(CommandId(action), 0);
+}
+
+TEST(uilibToolbar, BitmapIsOwnedAndARefusedOneIsNotKept)
+{
+    QWidget parent;
+    CSATLToolbarWnd toolbar;
+    toolbar.Create(&parent, QRect(0, 0, 200, 26), QStringLiteral("Tools"), 0, 0, 7);
+    const UINT ids[] = {1, 2};
+    toolbar.SetButtons(ids, 2);
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    const HBITMAP first = CreateBitmapFromImage(strip);
+    ASSERT_TRUE(toolbar.SetBitmap(first));
+    EXPECT_EQ(toolbar.Bitmap(), first);
+    const HBITMAP narrow = CreateBitmapFromImage(strip.copy(0, 0, 8, 15)); // less than one image
+    EXPECT_FALSE(toolbar.SetBitmap(narrow));
+    EXPECT_EQ(toolbar.Bitmap(), first);
+    const HBITMAP second = CreateBitmapFromImage(strip);
+    ASSERT_TRUE(toolbar.SetBitmap(second));
+    EXPECT_TRUE(BitmapImage(first).isNull()); // the old one is deleted
+    toolbar.Destroy();
+    EXPECT_TRUE(BitmapImage(second).isNull());
+    EXPECT_FALSE(BitmapImage(narrow).isNull()); // still the caller's
+    DeleteObject(narrow);
 }
 
 TEST(uilibCommandStatus, MenuIsWalkedDepthFirstLastItemFirst)
@@ -136,7 +208,7 @@ TEST(uilibCommandStatus, ToolbarButtonsFollowTheirRecords)
     const auto resource = ParseToolbarResource(kShippedToolbar);
     QWidget parent;
     CSATLToolbarWnd toolbar;
-    toolbar.Create(&parent, QRect(0, 0, 400, 26), QStringLiteral("Tools"), 100);
+    toolbar.Create(&parent, QRect(0, 0, 400, 26), QStringLiteral("Tools"), 0, 0, 100);
     toolbar.SetButtons(resource->commandIds.data(), int(resource->commandIds.size()));
 
     StatusWindow window;

@@ -9,6 +9,7 @@
 #include "core/modPrincipale.h"
 #include "core/tests/fixture.h"
 #include "dao/dao.h"
+#include "forms/dialogs.h"
 #include "grvocx/grvocx.h"
 #include "source_folder.h"
 
@@ -393,6 +394,107 @@ TEST_F(ImportTest, WhatALayerOrAColumnCannotHoldIsRefusedBeforeWriting)
     EXPECT_EQ(projectFiles(), files);
 }
 
+// Each reason an import fails for is told below Imp03 in the user's language with its values
+// (a table, a column, a project, a file); the database's own words stay in the log. Every case
+// and language starts from a fresh source folder.
+TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
+{
+    const auto nextLayerFile = [this] {
+        auto db = targetDb();
+        qint64 next = db->OpenRecordset(QStringLiteral("SELECT coalesce(max(ID), 0) + 1 FROM Layers"))->Value(0).toLongLong();
+        try {
+            next = std::max(next, db->OpenRecordset(QStringLiteral(
+                                      "SELECT coalesce(max(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'Layers'"))
+                                      ->Value(0)
+                                      .toLongLong());
+        } catch (const dao::Error&) {
+            // No autonumber used yet.
+        }
+        return layerBase(folder->Path(), next) + QStringLiteral("_Loc.dbf");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> beforeListing; // may be empty
+        std::function<void()> afterListing;  // may be empty
+        std::function<void()> undo;          // may be empty
+        std::function<QStringList(int language)> words;
+    };
+    const auto fixed = [](QStringList italian, QStringList english) {
+        return [=](int language) { return language == 0 ? italian : english; };
+    };
+    const Case cases[] = {
+        {"source table dropped", [this] { source->db().Execute(QStringLiteral("DROP TABLE UEsterne")); }, {}, {},
+         fixed({QStringLiteral("La tabella UEsterne dell'archivio di origine manca")},
+               {QStringLiteral("The table UEsterne of the source database is missing")})},
+        {"source column dropped",
+         [this] { source->db().Execute(QStringLiteral("ALTER TABLE Layers DROP COLUMN ViewXMin")); }, {}, {},
+         fixed({QStringLiteral("Nell'archivio di origine manca il campo ViewXMin")},
+               {QStringLiteral("The source database has no field ViewXMin")})},
+        {"project deleted after listing", {},
+         [this] { source->db().Execute(QStringLiteral("DELETE FROM Progetti WHERE codProgetto = 'VR01'")); }, {},
+         fixed({QStringLiteral("non contiene più il progetto VR01")},
+               {QStringLiteral("no longer holds the project VR01")})},
+        {"database removed after listing", {}, [this] { QFile::remove(source->DatabasePath()); }, {},
+         [this](int language) {
+             return QStringList{language == 0 ? QStringLiteral("non contiene più l'archivio Progetti.mdb")
+                                              : QStringLiteral("no longer holds the Progetti.mdb database"),
+                                QDir::toNativeSeparators(source->Path())};
+         }},
+        {"project database refuses the rows",
+         [this] {
+             targetDb()->Execute(QStringLiteral(
+                 "CREATE TRIGGER refuse BEFORE INSERT ON Locali BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END"));
+         },
+         {}, [this] { targetDb()->Execute(QStringLiteral("DROP TRIGGER refuse")); },
+         fixed({QStringLiteral("Un archivio non si è potuto leggere o scrivere")},
+               {QStringLiteral("A database could not be read or written")})},
+        {"layer file in the way",
+         [&] { ASSERT_TRUE(QDir().mkpath(nextLayerFile() + QStringLiteral("/kept"))); }, {},
+         [&] { QDir(nextLayerFile()).removeRecursively(); },
+         [&](int language) {
+             const QString file = QDir::toNativeSeparators(nextLayerFile());
+             return language == 0 ? QStringList{QStringLiteral("Il file ") + file + QStringLiteral(" esiste già"),
+                                                QStringLiteral("Questi file non si sono potuti eliminare:\n") + file}
+                                  : QStringList{QStringLiteral("The file ") + file + QStringLiteral(" already exists"),
+                                                QStringLiteral("These files could not be deleted:\n") + file};
+         }},
+    };
+    std::vector<std::unique_ptr<QTemporaryDir>> sources;
+    for (const Case& c : cases)
+        for (int language : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", language " << language);
+            sources.push_back(std::make_unique<QTemporaryDir>());
+            source = std::make_unique<SourceFolder>(sources.back()->path() + QStringLiteral("/Progetti"));
+            traduzioni->linguaVideo = static_cast<int16_t>(language);
+            const QStringList files = projectFiles();
+            if (c.beforeListing)
+                c.beforeListing();
+            frmInport& w = apriImport();
+            scegliCartella(w, source->Path());
+            const auto found = lista(w).findItems(QStringLiteral("VR01    "), Qt::MatchStartsWith);
+            ASSERT_EQ(found.size(), 1);
+            lista(w).setCurrentItem(found.front());
+            if (c.afterListing)
+                c.afterListing();
+            messages.Clear();
+            pulsante(w, "cmdOK", 0).click();
+
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            const QString prompt = messages.Shown()[0].prompt;
+            EXPECT_TRUE(prompt.startsWith(messaggio("Imp03") + QStringLiteral("\n\n"))) << prompt.toStdString();
+            EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
+            for (const QString& word : c.words(language))
+                EXPECT_TRUE(prompt.contains(word)) << prompt.toStdString() << "\nlacks: " << word.toStdString();
+            for (const char* technical : {"no such", "SQLITE", "SELECT", "FROM ", "trigger", "constraint"})
+                EXPECT_FALSE(prompt.contains(QLatin1String(technical), Qt::CaseInsensitive)) << prompt.toStdString();
+            EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
+            if (c.undo)
+                c.undo();
+            EXPECT_EQ(projectFiles(), files);
+        }
+    traduzioni->linguaVideo = 0;
+}
+
 TEST_F(ImportTest, ProjectWithoutLayersBringsItsRowAndRoomsOnly)
 {
     const QStringList files = projectFiles();
@@ -487,6 +589,54 @@ TEST_F(ImportTest, FolderChoiceReplacesTheList)
     scegliCartella(w, QString());
     EXPECT_EQ(lista(w).count(), 2);
     EXPECT_EQ(w(QStringLiteral("txtPath")).Text(), QDir::toNativeSeparators(source->Path()));
+}
+
+// Pictures for looking at them: the import window's drawing view with the imported layer at
+// its saved window: the first layer while the import runs, the last one (P1) when the import
+// says it is finished.
+// Runs only when TESMOCAD_SCREENSHOTS names a folder (under xvfb-run with the xcb platform).
+TEST_F(ImportTest, Screenshots)
+{
+    const QString cartella = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (cartella.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
+    QDir().mkpath(cartella);
+
+    // The message that ends the import is the moment to look at the window.
+    class GrabOnMessage : public forms::MessageBoxes
+    {
+      public:
+        int Show(const QString& prompt, int, const QString&) override
+        {
+            shown << prompt;
+            if (window)
+                window->grab().save(file);
+            return forms::msg::Ok;
+        }
+        QWidget* window = nullptr;
+        QString file;
+        QStringList shown;
+    } grabber;
+
+    frmInport& w = apriImport();
+    scegliCartella(w, source->Path());
+    const auto found = lista(w).findItems(QStringLiteral("VR01    "), Qt::MatchStartsWith);
+    ASSERT_EQ(found.size(), 1);
+    lista(w).setCurrentItem(found.front());
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    w.grab().save(cartella + QStringLiteral("/import_prima.png"));
+
+    grabber.window = &w;
+    grabber.file = cartella + QStringLiteral("/import_layer_importato.png");
+    forms::SetMessageBoxes(&grabber);
+    // The first layer, PT, as the import lets events through after drawing it.
+    QMetaObject::invokeMethod(
+        qApp, [&] { w.grab().save(cartella + QStringLiteral("/import_layer_PT.png")); }, Qt::QueuedConnection);
+    pulsante(w, "cmdOK", 0).click();
+    forms::SetMessageBoxes(&messages);
+    ASSERT_EQ(grabber.shown.size(), 1);
+    EXPECT_TRUE(grabber.shown.front().startsWith(messaggio("Avv12")));
 }
 
 } // namespace

@@ -187,6 +187,7 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         int answer;
         QStringList messages; // message codes shown, in order
         bool written;
+        const char* damage = nullptr; // SQL run on the project database before the save
     } cases[] = {
         {"blank code", "New", QStringLiteral("   "), QStringLiteral("01/02/2024"), 0, {"015"}, false},
         {"blank code and bad date", "New", QString(), QStringLiteral("x"), 0, {"015"}, false},
@@ -207,6 +208,14 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
          true},
         {"edit never asks", "Upgrade", QStringLiteral("OLD"), QStringLiteral("01/02/2024"), 0, {}, true},
         {"new code", "New", QStringLiteral("NEW1"), QStringLiteral("01/02/2024"), 0, {}, true},
+        {"database refuses the row",
+         "New",
+         QStringLiteral("NEW1"),
+         QStringLiteral("01/02/2024"),
+         0,
+         {"ROB03"},
+         false,
+         "CREATE TRIGGER refuse BEFORE INSERT ON Progetti BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,6 +224,8 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         folder = std::make_unique<AppFolder>();
         StartServices();
         progettoEsistente(QStringLiteral("OLD"));
+        if (c.damage)
+            dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")))->Execute(QString::fromLatin1(c.damage));
         messages.Clear();
 
         frmProject& dialog = QString::fromLatin1(c.metodo) == "New" ? nuovoProgetto()
@@ -227,6 +238,8 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         premi(dialog, "cmdSave");
 
         EXPECT_EQ(codiciMostrati(), c.messages);
+        for (const auto& shown : messages.Shown())
+            EXPECT_FALSE(shown.prompt.contains(QLatin1String("trigger"))) << "the database's own words are for the log";
         EXPECT_EQ(dialog.IsLoaded(), !c.written) << "a refused save keeps the window open";
         const QString stored = c.code.trimmed().toUpper();
         if (stored.isEmpty())

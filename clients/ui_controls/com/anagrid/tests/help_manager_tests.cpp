@@ -1,5 +1,6 @@
 // The help manager created from Anagrid, driving a recording help engine.
 #include "registry_fixture.h"
+#include "self_factory.h"
 
 #include "help_manager.h"
 
@@ -13,29 +14,16 @@
 namespace
 {
 // Records every call the manager makes.
-class RecordingEngine final : public IHelpEngine, public IClassFactory
+class RecordingEngine final : public SelfFactory<IHelpEngine>
 {
   public:
     std::vector<std::string> calls;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IUnknown::iid || iid == IHelpEngine::iid)
-            *object = static_cast<IHelpEngine*>(this);
-        else if (iid == IClassFactory::iid)
-            *object = static_cast<IClassFactory*>(this);
-        else
-            return *object = nullptr, E_NOINTERFACE;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         ++created;
-        return QueryInterface(iid, object);
+        return SelfFactory::CreateInstance(outer, iid, object);
     }
-    HRESULT LockServer(BOOL) override { return S_OK; }
     HRESULT SetFormat(LONG format) override { return record("SetFormat " + std::to_string(format)); }
     HRESULT SetLanguageFile(BSTR file) override { return record("SetLanguageFile " + com::ToUtf8(file ? file : u"")); }
     HRESULT SetBaseName(BSTR name) override { return record("SetBaseName " + com::ToUtf8(name ? name : u"")); }

@@ -1,4 +1,6 @@
 // A value grid turned into clipboard text, byte for byte.
+#include "fake_value_grid.h"
+
 #include "clipboard/value_grid_text.h"
 
 #include "com/bstr.h"
@@ -6,42 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <vector>
-
 namespace
 {
-
-// A grid held in memory; `failAt` makes one cell's read fail.
-class FakeGrid final : public ISAValueGrid
-{
-  public:
-    std::vector<CComVariant> headers;
-    std::vector<std::vector<CComVariant>> rows;
-    std::optional<std::pair<LONG, LONG>> failAt;
-    HRESULT failCount = S_OK;
-
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT RowCount(LONG* count) override
-    {
-        *count = LONG(rows.size());
-        return failCount;
-    }
-    HRESULT ColumnCount(LONG* count) override
-    {
-        *count = LONG(headers.size());
-        return S_OK;
-    }
-    HRESULT Header(LONG column, VARIANT* header) override { return VariantCopy(header, &headers.at(column)); }
-    HRESULT value(LONG row, LONG column, VARIANT* cell) override
-    {
-        if (failAt == std::pair(row, column))
-            return DISP_E_BADINDEX;
-        return VariantCopy(cell, &rows.at(row).at(column));
-    }
-};
 
 std::u16string TextOf(FakeGrid& grid, HRESULT expected = S_OK)
 {

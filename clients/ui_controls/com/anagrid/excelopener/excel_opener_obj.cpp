@@ -1,0 +1,178 @@
+#include "excel_opener_obj.h"
+
+#include "desktop_target.h"
+#include "start_excel.h"
+
+#include "clipboard/cf_html.h"
+#include "clipboard/system_clipboard.h"
+#include "desktop_opener.h"
+
+#include "ruzo_zedu/lib/res_module.h"
+
+#include "com/bstr.h"
+#include "com/locale.h"
+#include "com/utf.h"
+
+namespace excel_opener
+{
+using namespace com::dispatch;
+namespace
+{
+constexpr Param okOut[] = {{u"pOK", VT_BOOL, Out | Retval}};
+constexpr Param clipboardData[] = {{u"format", VT_I4, In}, {u"data", VT_BSTR, In}};
+constexpr Param startReading[] = {{u"fileName", VT_BSTR, In}, {u"pid", VT_UI4, Out | Retval}};
+constexpr Param readString[] = {{u"id", VT_UI4, In}, {u"propId", VT_I4, In}, {u"pString", VT_BSTR, Out | Retval}};
+constexpr Param readThumbnail[] = {{u"id", VT_UI4, In},
+                                   {u"pWidth", VT_I4, In | Out},
+                                   {u"pHeight", VT_I4, In | Out},
+                                   {u"pBuffer", VT_UI4, In | Out},
+                                   {u"pOK", VT_BOOL, Out | Retval}};
+constexpr Param endReading[] = {{u"id", VT_UI4, In}};
+constexpr Param localeSetting[] = {{u"lLocaleSetting", VT_I4, In}, {u"psDecimalSep", VT_BSTR, Out | Retval}};
+constexpr Param cursor[] = {{u"lCursorStyle", VT_I4, In}, {u"bstrWindowTitlePrefix", VT_BSTR, In}};
+constexpr Param openReportName[] = {{u"lFlags", VT_I4, In},
+                                    {u"bstrInitialPath", VT_BSTR, In},
+                                    {u"bstrFilters", VT_BSTR, In},
+                                    {u"bstrTitle", VT_BSTR, In},
+                                    {u"pbstrFileName", VT_BSTR, Out | Retval}};
+constexpr Param executeCommand[] = {{u"bSetOwnerWindow", VT_BOOL, In}, {u"bstrVerb", VT_BSTR, In},
+                                    {u"bstrFile", VT_BSTR, In},        {u"bstrParameters", VT_BSTR, In},
+                                    {u"bstrDirectory", VT_BSTR, In},   {u"lShowCmd", VT_I4, In},
+                                    {u"pbstrError", VT_BSTR, Out | Retval}};
+constexpr Param openReportNameEx[] = {{u"hwndParent", VT_UI4, In},      {u"lFlags", VT_I4, In},
+                                      {u"bstrInitialPath", VT_BSTR, In}, {u"bstrFilters", VT_BSTR, In},
+                                      {u"bstrTitle", VT_BSTR, In},       {u"reserved", VT_UI4, In},
+                                      {u"pbstrFileName", VT_BSTR, Out | Retval}};
+constexpr Param startExcelEx[] = {{u"pdispWorkbook", VT_DISPATCH, In},
+                                  {u"bstrXLSWorksheet", VT_BSTR, In},
+                                  {u"bstrXLSRange", VT_BSTR, In},
+                                  {u"pvbOK", VT_BOOL, Out | Retval}};
+
+constexpr Member members[] = {
+    {u"StartExcel", 1, Method, okOut, ThunkOf<&IExcelOpenerObj::StartExcel>},
+    {u"StartSystemClipboard", 2, Method, {}, ThunkOf<&IExcelOpenerObj::StartSystemClipboard>},
+    {u"EndSystemClipboard", 3, Method, {}, ThunkOf<&IExcelOpenerObj::EndSystemClipboard>},
+    {u"AddSystemClipboardData", 4, Method, clipboardData, ThunkOf<&IExcelOpenerObj::AddSystemClipboardData>},
+    {u"StartReadingOLEDocumentSummaryInfo", 11, Method, startReading,
+     ThunkOf<&IExcelOpenerObj::StartReadingOLEDocumentSummaryInfo>},
+    {u"ReadOLEDocumentSummaryString", 12, Method, readString, ThunkOf<&IExcelOpenerObj::ReadOLEDocumentSummaryString>},
+    {u"ReadOLEDocumentSummaryThumbNail", 13, Method, readThumbnail,
+     ThunkOf<&IExcelOpenerObj::ReadOLEDocumentSummaryThumbNail>},
+    {u"EndReadingOLEDocumentSummaryInfo", 14, Method, endReading,
+     ThunkOf<&IExcelOpenerObj::EndReadingOLEDocumentSummaryInfo>},
+    {u"getLocaleSetting", 15, Method, localeSetting, ThunkOf<&IExcelOpenerObj::getLocaleSetting>},
+    {u"setCursor", 16, Method, cursor, ThunkOf<&IExcelOpenerObj::setCursor>},
+    {u"GetOpenReportName", 20, Method, openReportName, ThunkOf<&IExcelOpenerObj::GetOpenReportName>},
+    {u"ExecuteCommand", 21, Method, executeCommand, ThunkOf<&IExcelOpenerObj::ExecuteCommand>},
+    {u"GetOpenReportNameEx", 22, Method, openReportNameEx, ThunkOf<&IExcelOpenerObj::GetOpenReportNameEx>},
+    {u"StartExcelEx", 23, Method, startExcelEx, ThunkOf<&IExcelOpenerObj::StartExcelEx>},
+};
+} // namespace
+
+const InterfaceTable table{IExcelOpenerObj::iid, u"IExcelOpenerObj", members};
+} // namespace excel_opener
+
+namespace
+{
+constexpr LONG htmlFormat = 1;
+constexpr UINT IDS_NO_ASSOCIATION = 2301;
+constexpr UINT IDS_OPENER_NOT_STARTED = 2302;
+
+std::u16string_view View(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
+
+// The text placed on the clipboard: the bytes and the terminating zero.
+std::string Terminated(std::string text)
+{
+    text.push_back('\0');
+    return text;
+}
+
+void SetErrorText(BSTR* error, UINT stringId)
+{
+    if (error)
+        LoadStringToBSTR(LOCALE_USER_DEFAULT, stringId, error);
+}
+} // namespace
+
+HRESULT CExcelOpenerObj::StartExcel(VARIANT_BOOL* ok)
+{
+    if (!ok)
+        return E_POINTER;
+    *ok = SUCCEEDED(StartExcelApplication(nullptr, {}, {})) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CExcelOpenerObj::StartExcelEx(IDispatch* workbook, BSTR worksheet, BSTR range, VARIANT_BOOL* ok)
+{
+    if (!ok)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;
+    const HRESULT hr = StartExcelApplication(workbook, View(worksheet), View(range));
+    if (SUCCEEDED(hr))
+        *ok = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT CExcelOpenerObj::StartSystemClipboard()
+{
+    clipboard::SystemClipboard& board = clipboard::SystemClipboard::Instance();
+    if (const HRESULT hr = board.Open(); FAILED(hr))
+        return hr;
+    return board.Empty();
+}
+
+HRESULT CExcelOpenerObj::EndSystemClipboard() { return clipboard::SystemClipboard::Instance().Close(); }
+
+HRESULT CExcelOpenerObj::AddSystemClipboardData(LONG format, BSTR data)
+{
+    // Text on the clipboard is UTF-8 in both formats.
+    std::string text = com::ToUtf8(View(data));
+    if (format == htmlFormat)
+        return clipboard::SystemClipboard::Instance().SetData(clipboard::htmlFormat,
+                                                              Terminated(BuildHtmlClipboardData(text)));
+    return clipboard::SystemClipboard::Instance().SetData(clipboard::textFormat, Terminated(std::move(text)));
+}
+
+HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR, BSTR directory, LONG, BSTR* error)
+{
+    if (error)
+        *error = nullptr;
+    if (!file)
+        return E_INVALIDARG;
+    const std::optional<std::u16string> target = DesktopTarget(View(file), View(directory));
+    if (!target)
+        return E_INVALIDARG;
+    if (!IsOpenVerb(View(verb))) {
+        SetErrorText(error, IDS_NO_ASSOCIATION);
+        return E_FAIL;
+    }
+    if (FAILED(uilib::OpenOnDesktop(*target))) {
+        SetErrorText(error, IDS_OPENER_NOT_STARTED);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CExcelOpenerObj::getLocaleSetting(LONG, BSTR*) { return E_NOTIMPL; }
+
+HRESULT CExcelOpenerObj::setCursor(LONG, BSTR) { return E_NOTIMPL; }
+
+// The document summary reader and the open-report dialog are served by their own
+// components; until they are part of the module these members are not implemented.
+HRESULT CExcelOpenerObj::StartReadingOLEDocumentSummaryInfo(BSTR, ULONG*) { return E_NOTIMPL; }
+
+HRESULT CExcelOpenerObj::ReadOLEDocumentSummaryString(ULONG, LONG, BSTR*) { return E_NOTIMPL; }
+
+HRESULT CExcelOpenerObj::ReadOLEDocumentSummaryThumbNail(ULONG, LONG*, LONG*, ULONG*, VARIANT_BOOL*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT CExcelOpenerObj::EndReadingOLEDocumentSummaryInfo(ULONG) { return E_NOTIMPL; }
+
+HRESULT CExcelOpenerObj::GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title, BSTR* fileName)
+{
+    return GetOpenReportNameEx(0, flags, initialPath, filters, title, 0, fileName);
+}
+
+HRESULT CExcelOpenerObj::GetOpenReportNameEx(ULONG, LONG, BSTR, BSTR, BSTR, ULONG, BSTR*) { return E_NOTIMPL; }

@@ -1,0 +1,193 @@
+#include "sheet_book.h"
+
+#include "xlsx_file.h"
+
+#include "desktop_opener.h"
+
+#include "com/utf.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace sheets
+{
+
+namespace
+{
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A decimal number written the neutral way, and nothing else (no blanks, no hex, no inf).
+std::optional<double> NumberOf(std::string_view text)
+{
+    if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string_view::npos)
+        return std::nullopt;
+    const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
+    double value = 0;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+Book::Book(std::string name) : name_(std::move(name)) { AddSheet(); }
+
+Book::~Book()
+{
+    if (!pasted_)
+        return;
+    // The workbook is handed to the user; a failure has no caller left to be told.
+    const std::optional<std::string> file = WriteToTemporaryXlsx(*this);
+    if (!file) {
+        qWarning("The pasted workbook could not be written.");
+        return;
+    }
+    if (FAILED(uilib::OpenOnDesktop(com::ToUtf16(*file))))
+        qWarning("The pasted workbook %s could not be opened on the desktop.", file->c_str());
+}
+
+int Book::AddSheet()
+{
+    std::string name;
+    do
+        name = "Sheet" + std::to_string(++added_);
+    while (FindSheet(name));
+    sheets_.push_back({std::move(name), {}, {0, 0}, false});
+    active_ = int(sheets_.size()) - 1;
+    return active_;
+}
+
+std::optional<int> Book::FindSheet(std::string_view name) const
+{
+    for (std::size_t i = 0; i < sheets_.size(); ++i)
+        if (SameName(sheets_[i].name, name))
+            return int(i);
+    return std::nullopt;
+}
+
+bool Book::Rename(int sheet, std::string name)
+{
+    if (name.empty() || com::ToUtf16(name).size() > 31 || name.find_first_of("[]:*?/\\") != std::string::npos)
+        return false;
+    const std::optional<int> other = FindSheet(name);
+    if (other && *other != sheet)
+        return false;
+    At(sheet).name = std::move(name);
+    return true;
+}
+
+bool Book::Paste(int sheet, std::string_view text)
+{
+    const std::vector<std::vector<std::string>> rows = ParseTabText(text);
+    if (rows.empty())
+        return false;
+    Sheet& target = At(sheet);
+    const auto [top, left] = target.selection;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const std::pair<int, int> at{top + int(r), left + int(c)};
+            if (rows[r][c].empty()) {
+                target.cells.erase(at);
+                continue;
+            }
+            Cell cell{rows[r][c]};
+            if (const std::optional<double> number = NumberOf(cell.text)) {
+                cell.number = true;
+                cell.value = *number;
+            }
+            target.cells[at] = std::move(cell);
+        }
+    pasted_ = true;
+    return true;
+}
+
+std::vector<std::vector<std::string>> ParseTabText(std::string_view text)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string cell;
+    std::size_t i = 0;
+    bool cellStarted = false;
+    auto endCell = [&] {
+        row.push_back(std::move(cell));
+        cell.clear();
+        cellStarted = false;
+    };
+    auto endRow = [&] {
+        if (cellStarted || !row.empty())
+            endCell();
+        // Every cell is followed by a tab, so a line ends with an empty cell that is no cell.
+        while (!row.empty() && row.back().empty())
+            row.pop_back();
+        rows.push_back(std::move(row));
+        row.clear();
+    };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' && !cellStarted) {
+            cellStarted = true;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != '"') {
+                    cell.push_back(text[i]);
+                } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                    cell.push_back('"');
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == '\t') {
+            endCell();
+        } else if (c == '\n') {
+            endRow();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            // the line feed ends the row
+        } else {
+            cell.push_back(c);
+            cellStarted = true;
+        }
+        ++i;
+    }
+    if (cellStarted || !row.empty())
+        endRow();
+    return rows;
+}
+
+std::optional<std::pair<int, int>> ParseCellReference(std::string_view reference)
+{
+    reference = reference.substr(0, reference.find(':'));
+    std::size_t i = 0;
+    auto skipDollar = [&] {
+        if (i < reference.size() && reference[i] == '$')
+            ++i;
+    };
+    skipDollar();
+    int column = 0;
+    const std::size_t lettersStart = i;
+    while (i < reference.size() && std::isalpha(static_cast<unsigned char>(reference[i])) && i - lettersStart < 3)
+        column = column * 26 + (std::toupper(static_cast<unsigned char>(reference[i++])) - 'A' + 1);
+    if (i == lettersStart || column > 16384)
+        return std::nullopt;
+    skipDollar();
+    int row = 0;
+    const auto [end, error] = std::from_chars(reference.data() + i, reference.data() + reference.size(), row);
+    if (error != std::errc() || end != reference.data() + reference.size() || row < 1 || row > 1048576)
+        return std::nullopt;
+    return std::pair(row - 1, column - 1);
+}
+
+} // namespace sheets

@@ -1,0 +1,66 @@
+// The workbook of the spreadsheet server: named sheets of cells filled by pasting the
+// clipboard's tab-separated text. When the last object referring to a pasted workbook goes,
+// the workbook is written to an .xlsx file and opened on the desktop for the user.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sheets
+{
+
+struct Cell {
+    std::string text;  // UTF-8, as pasted
+    bool number = false; // the whole text is a decimal number
+    double value = 0;
+};
+
+struct Sheet {
+    std::string name;
+    std::map<std::pair<int, int>, Cell> cells; // (row, column) from 0
+    std::pair<int, int> selection{0, 0};       // where the next paste goes
+    bool fitColumns = false;
+};
+
+class Book
+{
+  public:
+    explicit Book(std::string name);
+    ~Book();
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+
+    // Appends a sheet named "Sheet<n>" and makes it active; its index.
+    int AddSheet();
+    // The sheet of that name (any case), or none.
+    std::optional<int> FindSheet(std::string_view name) const;
+    // False when the name is empty, longer than 31 characters, holds one of []:*?/\ or is
+    // taken by another sheet.
+    bool Rename(int sheet, std::string name);
+    void Activate(int sheet) { active_ = sheet; }
+    int Active() const { return active_; }
+    // Pastes the text at the sheet's selection; false when there is nothing to paste.
+    bool Paste(int sheet, std::string_view text);
+
+    Sheet& At(int sheet) { return sheets_.at(std::size_t(sheet)); }
+    const std::vector<Sheet>& Sheets() const { return sheets_; }
+    const std::string& Name() const { return name_; }
+
+  private:
+    std::string name_;
+    std::vector<Sheet> sheets_;
+    int active_ = 0;
+    int added_ = 0;
+    bool pasted_ = false;
+};
+
+// Rows of cells of a tab-separated text: a cell in double quotes keeps its tabs and line
+// breaks ("" stands for one quote); every line ends with a line feed (CR LF is accepted).
+std::vector<std::vector<std::string>> ParseTabText(std::string_view text);
+// "B3" and "$B$3" give (2, 1); a range "B3:D5" gives its first cell; nothing for anything else.
+std::optional<std::pair<int, int>> ParseCellReference(std::string_view reference);
+
+} // namespace sheets

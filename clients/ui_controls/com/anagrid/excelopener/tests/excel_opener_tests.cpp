@@ -1,0 +1,309 @@
+// ExcelOpenerObj of Anagrid: the spreadsheet program driven by its dispids (against a
+// recording one), the clipboard methods, opening addresses and files on the desktop, and
+// its dispatch table.
+#include "recording_opener.h"
+#include "recording_spreadsheet.h"
+#include "registry_fixture.h"
+
+#include "clipboard/excel_opener.h"
+#include "clipboard/system_clipboard.h"
+
+#include "com/library.h"
+#include "com/ptr.h"
+#include "com/registry.h"
+#include "com/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr CLSID recordingSpreadsheet = com::Guid("{1B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D}");
+
+class excelOpener : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        module_ = com::LoadModule(ANAGRID_MODULE);
+        ASSERT_NE(module_, nullptr);
+        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
+        ASSERT_EQ(reg(), S_OK);
+        ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop), CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &openerCookie_),
+                  S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out()), S_OK);
+    }
+    void TearDown() override
+    {
+        opener.Release();
+        if (spreadsheetCookie_)
+            CoRevokeClassObject(spreadsheetCookie_);
+        CoRevokeClassObject(openerCookie_);
+        CoUninitialize();
+        FreshRegistry::TearDown();
+    }
+    // "Excel.Application" names the recording program.
+    void InstallSpreadsheet()
+    {
+        ASSERT_EQ(com::registry::WriteString(HKEY_CLASSES_ROOT, u"Excel.Application\\CLSID", u"",
+                                             com::GuidToString(recordingSpreadsheet)),
+                  ERROR_SUCCESS);
+        CComPtr<IClassFactory> factory;
+        factory.Attach(MakeRecordingFactory(script));
+        ASSERT_EQ(CoRegisterClassObject(recordingSpreadsheet, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &spreadsheetCookie_),
+                  S_OK);
+    }
+    static clipboard::FormatSet Clipboard() { return clipboard::QtStore().Read(); }
+
+    SpreadsheetScript script;
+    RecordingOpener desktop;
+    CComPtr<IExcelOpenerObj> opener;
+    HINSTANCE module_ = nullptr;
+    DWORD openerCookie_ = 0;
+    DWORD spreadsheetCookie_ = 0;
+};
+
+using Calls = std::vector<std::string>;
+
+// What every paste ends with on the chosen sheet.
+Calls PasteOn(const std::string& sheet)
+{
+    return {sheet + ".call 211(-,-)", sheet + ".get 241()", "Columns.call 237()"};
+}
+
+Calls Join(std::initializer_list<Calls> parts)
+{
+    Calls all;
+    for (const Calls& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+} // namespace
+
+TEST_F(excelOpener, StartExcelExDrivesTheSpreadsheetByItsDispids)
+{
+    InstallSpreadsheet();
+    script.sheets = {"Existing"};
+    const Calls newWorkbook = {"Application.put 558(True)", "Application.get 572()", "Workbooks.call 181(-)"};
+    struct Case {
+        const char* name;
+        bool givenWorkbook;
+        const char16_t* sheet;
+        const char16_t* range;
+        Calls expected;
+    } cases[] = {
+        {"new workbook, new named sheet, a range",
+         false,
+         u"Data",
+         u"B2",
+         Join({newWorkbook,
+               {"Workbook.get 485()", "Sheets.get 170(\"Data\")", "Sheets.call 181(-,-,-,-)", "NewSheet.put 110(\"Data\")",
+                "NewSheet.call 304()", "NewSheet.get 197(\"B2\",-)", "Range.call 235()"},
+               PasteOn("NewSheet")})},
+        {"given workbook, its active sheet: never made visible",
+         true,
+         nullptr,
+         nullptr,
+         Join({{"Given.get 307()", "ActiveSheet.call 304()"}, PasteOn("ActiveSheet")})},
+        {"given workbook, a sheet it has",
+         true,
+         u"Existing",
+         nullptr,
+         Join({{"Given.get 485()", "Sheets.get 170(\"Existing\")", "Sheet[Existing].call 304()"},
+               PasteOn("Sheet[Existing]")})},
+        {"new workbook, active sheet", false, u"", u"", Join({newWorkbook, {"Workbook.get 307()", "ActiveSheet.call 304()"},
+                                                                PasteOn("ActiveSheet")})},
+    };
+    for (const Case& c : cases) {
+        script.calls.clear();
+        const CComPtr<IDispatch> given = c.givenWorkbook ? MakeRecordingObject(script, "Given") : nullptr;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(opener->StartExcelEx(given, CComBSTR(c.sheet), CComBSTR(c.range), &ok), S_OK) << c.name;
+        EXPECT_EQ(ok, VARIANT_TRUE) << c.name;
+        EXPECT_EQ(script.calls, c.expected) << c.name;
+    }
+}
+
+TEST_F(excelOpener, SpreadsheetFailuresAreReturnedExceptASelection)
+{
+    InstallSpreadsheet();
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    EXPECT_EQ(opener->StartExcelEx(nullptr, nullptr, nullptr, nullptr), E_POINTER);
+
+    // A selection that fails still pastes.
+    script.failures = {{"Range.call 235()", E_ACCESSDENIED}};
+    EXPECT_EQ(opener->StartExcelEx(nullptr, nullptr, CComBSTR(u"A1"), &ok), S_OK);
+    EXPECT_EQ(script.calls.at(script.calls.size() - 3), "ActiveSheet.call 211(-,-)");
+
+    // A failing paste: the server's own code comes back and nothing more is called.
+    script.calls.clear();
+    script.failures = {{"ActiveSheet.call 211(-,-)", HRESULT(0x800A03EC)}};
+    EXPECT_EQ(opener->StartExcelEx(nullptr, nullptr, nullptr, &ok), HRESULT(0x800A03EC));
+    EXPECT_EQ(ok, VARIANT_FALSE);
+    EXPECT_EQ(script.calls.back(), "ActiveSheet.call 211(-,-)");
+
+    // A program without workbooks: started, nothing more, success.
+    script.calls.clear();
+    script.failures.clear();
+    script.nothing = {"Application.get 572()"};
+    EXPECT_EQ(opener->StartExcelEx(nullptr, nullptr, nullptr, &ok), S_OK);
+    EXPECT_EQ(script.calls, (Calls{"Application.put 558(True)", "Application.get 572()"}));
+}
+
+TEST_F(excelOpener, StartExcelReportsWhetherTheProgramStarted)
+{
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    EXPECT_EQ(opener->StartExcel(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_FALSE) << "no spreadsheet program installed";
+    CLSID none{};
+    const HRESULT notInstalled = CLSIDFromProgID(u"Excel.Application", &none);
+    ASSERT_TRUE(FAILED(notInstalled));
+    VARIANT_BOOL okEx = VARIANT_TRUE;
+    EXPECT_EQ(opener->StartExcelEx(nullptr, nullptr, nullptr, &okEx), notInstalled);
+    EXPECT_EQ(okEx, VARIANT_FALSE);
+
+    InstallSpreadsheet();
+    EXPECT_EQ(opener->StartExcel(&ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(script.calls.front(), "Application.put 558(True)");
+    EXPECT_EQ(opener->StartExcel(nullptr), E_POINTER);
+}
+
+TEST_F(excelOpener, ClipboardTakesTextAndHtmlAndReportsCallsOutOfOrder)
+{
+    const std::u16string html = u"<html><body><!--StartFragment--><b>caf\u00e9</b><!--EndFragment--></body></html>";
+    ASSERT_EQ(opener->StartSystemClipboard(), S_OK);
+    EXPECT_EQ(opener->StartSystemClipboard(), CLIPBRD_E_CANT_OPEN);
+    EXPECT_EQ(opener->AddSystemClipboardData(1, CComBSTR(html)), S_OK);
+    EXPECT_EQ(opener->AddSystemClipboardData(2, CComBSTR(u"a\tb\u00e9")), S_OK);
+    ASSERT_EQ(opener->EndSystemClipboard(), S_OK);
+
+    const clipboard::FormatSet board = Clipboard();
+    EXPECT_EQ(board.at("CF_TEXT"), std::string("a\tb\xC3\xA9\0", 6));
+    const std::string block = board.at("HTML FORMAT");
+    EXPECT_EQ(block.substr(0, 100), "Version:0.9\n"
+                                    "StartHTML:0000000100\n"
+                                    "EndHTML:0000000176\n"
+                                    "StartFragment:0000000132\n"
+                                    "EndFragment:0000000144\n");
+    EXPECT_EQ(block.substr(132, 12), "<b>caf\xC3\xA9</b>");
+
+    // Any format other than 1 is plain text; outside Start and End nothing is placed.
+    for (LONG format : {0, 2, -1}) {
+        ASSERT_EQ(opener->StartSystemClipboard(), S_OK);
+        EXPECT_EQ(opener->AddSystemClipboardData(format, CComBSTR(u"t")), S_OK);
+        ASSERT_EQ(opener->EndSystemClipboard(), S_OK);
+        EXPECT_EQ(Clipboard(), (clipboard::FormatSet{{"CF_TEXT", std::string("t\0", 2)}})) << format;
+    }
+    EXPECT_EQ(opener->AddSystemClipboardData(0, CComBSTR(u"late")), CLIPBRD_E_CANT_SET);
+    EXPECT_EQ(opener->EndSystemClipboard(), CLIPBRD_E_CANT_CLOSE);
+}
+
+TEST_F(excelOpener, ExecuteCommandOpensOnlyAddressesAndExistingFiles)
+{
+    const fs::path folder = fs::path(folder_) / "docs";
+    fs::create_directories(folder);
+    std::ofstream(folder / "plan.pdf") << "x";
+    const std::string planPath = (folder / "plan.pdf").string();
+
+    struct Case {
+        const char* name;
+        const char16_t* verb;
+        std::u16string file;
+        std::u16string directory;
+        HRESULT expected;
+        std::string opened; // empty: nothing opened
+    } cases[] = {
+        {"web address", nullptr, u"https://example.org/a b?x=1", u"", S_OK, "https://example.org/a b?x=1"},
+        {"plain http, verb open in any case", u"OPEN", u"http://example.org", u"", S_OK, "http://example.org"},
+        {"mail address", u"open", u"mailto:someone@example.org", u"", S_OK, "mailto:someone@example.org"},
+        {"existing file by absolute path", nullptr, com::ToUtf16(planPath), u"", S_OK, planPath},
+        {"existing file relative to the directory", u"", u"plan.pdf", com::ToUtf16(folder.string()), S_OK, planPath},
+        {"file that does not exist", nullptr, u"missing.pdf", com::ToUtf16(folder.string()), E_INVALIDARG, ""},
+        {"a folder", nullptr, com::ToUtf16(folder.string()), u"", E_INVALIDARG, ""},
+        {"other scheme", nullptr, u"ftp://example.org/x", u"", E_INVALIDARG, ""},
+        {"command-like text", nullptr, u"-e calc; rm -rf ~", u"", E_INVALIDARG, ""},
+        {"scheme alone", nullptr, u"https://", u"", E_INVALIDARG, ""},
+    };
+    for (const Case& c : cases) {
+        desktop.opened.clear();
+        CComBSTR error(u"stale");
+        EXPECT_EQ(opener->ExecuteCommand(VARIANT_TRUE, CComBSTR(c.verb), CComBSTR(c.file), CComBSTR(u"/p"),
+                                         CComBSTR(c.directory), 1, &error),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(desktop.opened, c.opened.empty() ? std::vector<std::string>{} : std::vector{c.opened}) << c.name;
+        EXPECT_EQ(error.get(), nullptr) << c.name;
+    }
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, nullptr, nullptr, nullptr, 1, nullptr), E_INVALIDARG);
+}
+
+TEST_F(excelOpener, ExecuteCommandFailuresComeWithTheirReason)
+{
+    CComBSTR error;
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, CComBSTR(u"print"), CComBSTR(u"http://example.org"), nullptr,
+                                     nullptr, 1, &error),
+              E_FAIL);
+    EXPECT_EQ(error.view(), u"No application is associated with the specified file for this operation.");
+    EXPECT_TRUE(desktop.opened.empty());
+
+    desktop.result = E_FAIL;
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, CComBSTR(u"http://example.org"), nullptr, nullptr, 1, &error),
+              E_FAIL);
+    EXPECT_EQ(error.view(), u"The program that opens files and addresses on the desktop could not be started.");
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, CComBSTR(u"http://example.org"), nullptr, nullptr, 1, nullptr),
+              E_FAIL);
+}
+
+TEST_F(excelOpener, DispatchTableAndUnimplementedSettings)
+{
+    const struct {
+        const char16_t* name;
+        DISPID id;
+    } members[] = {{u"StartExcel", 1},
+                   {u"StartSystemClipboard", 2},
+                   {u"EndSystemClipboard", 3},
+                   {u"AddSystemClipboardData", 4},
+                   {u"StartReadingOLEDocumentSummaryInfo", 11},
+                   {u"ReadOLEDocumentSummaryString", 12},
+                   {u"ReadOLEDocumentSummaryThumbNail", 13},
+                   {u"EndReadingOLEDocumentSummaryInfo", 14},
+                   {u"getLocaleSetting", 15},
+                   {u"setCursor", 16},
+                   {u"GetOpenReportName", 20},
+                   {u"ExecuteCommand", 21},
+                   {u"GetOpenReportNameEx", 22},
+                   {u"StartExcelEx", 23}};
+    for (const auto& m : members) {
+        LPOLESTR name = const_cast<LPOLESTR>(m.name);
+        DISPID id = 0;
+        EXPECT_EQ(opener->GetIDsOfNames(GUID_NULL, &name, 1, 0, &id), S_OK);
+        EXPECT_EQ(id, m.id) << com::ToUtf8(m.name);
+    }
+
+    // StartExcelEx by dispid, as a late-bound client calls it: the flag comes back True.
+    InstallSpreadsheet();
+    VARIANT arguments[3] = {};
+    arguments[2].vt = VT_DISPATCH; // workbook: none
+    arguments[1].vt = VT_BSTR;     // worksheet
+    arguments[0].vt = VT_BSTR;     // range
+    DISPPARAMS params{arguments, nullptr, 3, 0};
+    CComVariant result;
+    EXPECT_EQ(opener->Invoke(23, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+
+    BSTR separator = nullptr;
+    EXPECT_EQ(opener->getLocaleSetting(0, &separator), E_NOTIMPL);
+    EXPECT_EQ(separator, nullptr);
+    EXPECT_EQ(opener->setCursor(1, CComBSTR(u"x")), E_NOTIMPL);
+}

@@ -1,0 +1,25 @@
+// A desktop opener that records what it was asked to open instead of opening it.
+#pragma once
+
+#include "self_factory.h"
+
+#include "desktop_opener.h"
+
+#include "com/ptr.h"
+#include "com/utf.h"
+
+#include <string>
+#include <vector>
+
+class RecordingOpener final : public SelfFactory<IDesktopOpener>
+{
+  public:
+    std::vector<std::string> opened;
+    HRESULT result = S_OK;
+
+    HRESULT Open(BSTR target) override
+    {
+        opened.push_back(com::ToUtf8({target, SysStringLen(target)}));
+        return result;
+    }
+};

@@ -1,0 +1,79 @@
+#include "clipboard/clipboard_data_helper.h"
+
+#include "clipboard/excel_opener.h"
+#include "clipboard/value_grid_text.h"
+
+#include "com/ptr.h"
+#include "com/runtime.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace
+{
+
+// The wait cursor for the length of a copy, when there is a screen to show it on.
+class WaitCursor
+{
+  public:
+    WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (shown_)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (shown_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+  private:
+    bool shown_;
+};
+
+// The clipboard is closed only when this call opened it: closing it after a failed open
+// would end another caller's turn.
+HRESULT PlaceText(IExcelOpenerObj* opener, BSTR text)
+{
+    if (const HRESULT hr = opener->StartSystemClipboard(); FAILED(hr))
+        return hr;
+    const HRESULT added = opener->AddSystemClipboardData(0, text);
+    const HRESULT closed = opener->EndSystemClipboard();
+    return FAILED(added) ? added : closed;
+}
+
+} // namespace
+
+HRESULT CopyValueGridToExcel(ISAValueGrid* grid, bool startExcel, IDispatch* workbook, BSTR worksheet, BSTR range)
+{
+    if (!grid)
+        return E_POINTER;
+    const WaitCursor waitCursor;
+
+    CComBSTR text;
+    if (const HRESULT hr = ValueGridToText(grid, &text); FAILED(hr))
+        return hr;
+
+    CComPtr<IExcelOpenerObj> opener;
+    if (const HRESULT hr = CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out());
+        FAILED(hr))
+        return hr;
+    if (const HRESULT hr = PlaceText(opener, text); FAILED(hr))
+        return hr;
+    if (!startExcel)
+        return S_OK;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    return opener->StartExcelEx(workbook, worksheet, range, &ok);
+}
+
+HRESULT CopyValueGridAndStartExcel(ISAValueGrid* grid, IDispatch* workbook, BSTR worksheet, BSTR range)
+{
+    return CopyValueGridToExcel(grid, true, workbook, worksheet, range);
+}
+
+HRESULT CopyValueGridToClipboard(ISAValueGrid* grid)
+{
+    return CopyValueGridToExcel(grid, false, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,42 @@
+// A value grid held in memory for tests; `failAt` makes one cell's read fail and
+// `failCount` the row count's.
+#pragma once
+
+#include "sa_value_grid.h"
+
+#include "com/ptr.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class FakeGrid final : public ISAValueGrid
+{
+  public:
+    std::vector<CComVariant> headers;
+    std::vector<std::vector<CComVariant>> rows;
+    std::optional<std::pair<LONG, LONG>> failAt;
+    HRESULT failCount = S_OK;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT RowCount(LONG* count) override
+    {
+        *count = LONG(rows.size());
+        return failCount;
+    }
+    HRESULT ColumnCount(LONG* count) override
+    {
+        *count = LONG(headers.size());
+        return S_OK;
+    }
+    HRESULT Header(LONG column, VARIANT* header) override { return VariantCopy(header, &headers.at(column)); }
+    HRESULT value(LONG row, LONG column, VARIANT* cell) override
+    {
+        if (failAt == std::pair(row, column))
+            return DISP_E_BADINDEX;
+        return VariantCopy(cell, &rows.at(row).at(column));
+    }
+};
+

@@ -1,0 +1,185 @@
+#pragma once
+// A GDI-like device layer over Qt: fonts, brushes, pens and bitmaps are 32-bit handles of
+// one table, a device context draws through QPainter onto the bitmap selected into it (a
+// memory context) or onto the painter of a paint event, and the system colours come from
+// the application's palette. Window and toolbar code written against device contexts
+// draws through it; the bridges at the end hand the results to Qt widgets.
+#include "com/font.h"
+
+#include <QFont>
+#include <QImage>
+
+class QPainter;
+class QWidget;
+
+namespace uilib {
+
+using HGDIOBJ = uint32_t;
+using HBITMAP = uint32_t;
+using HBRUSH = uint32_t;
+using HPEN = uint32_t;
+using COLORREF = DWORD; // 0x00BBGGRR
+
+constexpr COLORREF RGB(int r, int g, int b)
+{
+    return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
+}
+constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
+constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
+constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
+
+// a * b / c rounded half away from zero; -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+constexpr int LF_FACESIZE = 32;
+
+struct LOGFONTW {
+    LONG lfHeight; // below 0: character height in pixels
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    OLECHAR lfFaceName[LF_FACESIZE];
+};
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    void* bmBits;
+};
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; // above 0: rows bottom up
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1]; // as many as the header says
+};
+
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Stock objects.
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int BLACK_PEN = 7;
+constexpr int DEFAULT_GUI_FONT = 17;
+
+// Device capabilities.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+
+// System colours.
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+constexpr int PS_SOLID = 0;
+constexpr int PS_DASH = 1;
+constexpr int PS_DOT = 2;
+constexpr int PS_NULL = 5;
+
+COLORREF GetSysColor(int index);
+
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+HBRUSH CreateSolidBrush(COLORREF color);
+HPEN CreatePen(int style, int width, COLORREF color);
+// A bitmap of the screen's colour depth, black.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HGDIOBJ GetStockObject(int index);
+// LOGFONTW of a font, BITMAP of a bitmap; the bytes written, 0 for an unknown handle.
+int GetObjectW(HGDIOBJ object, int size, void* buffer);
+// Stock objects stay; false for an unknown handle.
+BOOL DeleteObject(HGDIOBJ object);
+
+// The screen's context (window null) or a window's, for measuring; drawing on it does
+// nothing, as Qt paints windows only in their paint events.
+HDC GetDC(QWidget* window);
+int ReleaseDC(QWidget* window, HDC dc);
+// A memory context; it draws once a bitmap is selected into it.
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+// The object of the same kind that was selected, or 0 for an unknown handle.
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+int GetDeviceCaps(HDC dc, int index);
+
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+int SetBkMode(HDC dc, int mode);
+BOOL TextOutW(HDC dc, int x, int y, LPCOLESTR text, int count);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL LineTo(HDC dc, int x, int y);
+// Outlined with the pen, filled with the brush; right and bottom are outside.
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+COLORREF GetPixel(HDC dc, int x, int y); // 0xFFFFFFFF outside
+// Draws device-independent pixels (1, 4, 8, 24 or 32 bits, uncompressed) one to one or
+// stretched; the lines drawn, 0 on failure.
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+
+// Bridges to Qt.
+// A context that draws through the painter of a paint event until DeleteDC.
+HDC CreatePainterDC(QPainter& painter);
+QFont FontFromHandle(HFONT font); // the application font for an unknown handle
+QImage BitmapImage(HBITMAP bitmap); // null for an unknown handle
+HBITMAP CreateBitmapFromImage(const QImage& image);
+
+} // namespace uilib

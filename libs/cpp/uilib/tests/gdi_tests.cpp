@@ -1,0 +1,201 @@
+#include "dib_fixture.h"
+#include "uilib/gdi/device.h"
+#include "uilib/gdi/sys_color_bitmap.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace uilib;
+using uilib::testing::MakeDib;
+
+namespace {
+
+// A memory context with a fresh bitmap selected; both go at the end of the test.
+struct MemoryDevice {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+    MemoryDevice(int width, int height)
+        : bitmap(CreateCompatibleBitmap(dc, width, height)), previous(SelectObject(dc, bitmap))
+    {
+    }
+    ~MemoryDevice()
+    {
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+};
+
+} // namespace
+
+TEST(uilibGdi, MulDivRoundsHalfAwayFromZero)
+{
+    struct Case {
+        int a, b, c, expected;
+    } cases[] = {{-11, 72, 96, -8}, {8, 96, 72, 11}, {-13, 72, 96, -10}, {5, 1, 2, 3}, {-5, 1, 2, -3}, {1, 1, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
+}
+
+TEST(uilibGdi, MemoryDeviceDrawsOnTheSelectedBitmap)
+{
+    MemoryDevice device(20, 10);
+    // Nothing is drawn before a bitmap is selected.
+    const HDC empty = CreateCompatibleDC(0);
+    const RECT all{0, 0, 20, 10};
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    EXPECT_EQ(FillRect(empty, &all, red), 0);
+    DeleteDC(empty);
+
+    EXPECT_NE(FillRect(device.dc, &all, red), 0);
+    const HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    const HGDIOBJ oldPen = SelectObject(device.dc, blue);
+    EXPECT_EQ(oldPen, GetStockObject(BLACK_PEN));
+    MoveToEx(device.dc, 0, 5, nullptr);
+    LineTo(device.dc, 10, 5); // the end point is not drawn
+    EXPECT_EQ(GetPixel(device.dc, 15, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(device.dc, 9, 5), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(device.dc, 10, 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(device.dc, 20, 5), 0xFFFFFFFFu);
+    SelectObject(device.dc, oldPen);
+
+    // Bitmaps are copied between memory contexts one to one.
+    MemoryDevice copy(20, 10);
+    EXPECT_TRUE(BitBlt(copy.dc, 0, 0, 20, 10, device.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(copy.dc, 9, 5), RGB(0, 0, 255));
+    EXPECT_TRUE(DeleteObject(red));
+    EXPECT_TRUE(DeleteObject(blue));
+    EXPECT_FALSE(DeleteObject(blue));
+}
+
+TEST(uilibGdi, FontsKeepTheirDescriptionAndStockObjectsStay)
+{
+    LOGFONTW log{};
+    log.lfHeight = -13;
+    log.lfWeight = FW_BOLD;
+    log.lfItalic = 1;
+    std::u16string(u"DejaVu Sans").copy(log.lfFaceName, LF_FACESIZE - 1);
+    const HFONT font = CreateFontIndirectW(&log);
+    LOGFONTW back{};
+    ASSERT_EQ(GetObjectW(font, sizeof back, &back), int(sizeof back));
+    EXPECT_EQ(back.lfHeight, -13);
+    EXPECT_EQ(std::u16string(back.lfFaceName), u"DejaVu Sans");
+    const QFont qfont = FontFromHandle(font);
+    EXPECT_EQ(qfont.pixelSize(), 13);
+    EXPECT_EQ(qfont.weight(), QFont::Bold);
+    EXPECT_TRUE(qfont.italic());
+    EXPECT_EQ(GetObjectW(font, sizeof back - 1, &back), 0);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_EQ(GetObjectW(font, sizeof back, &back), 0);
+
+    // The stock GUI font is the application's, in pixels of the screen.
+    const HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+    ASSERT_EQ(GetObjectW(stock, sizeof back, &back), int(sizeof back));
+    EXPECT_EQ(QString::fromUtf16(back.lfFaceName), QApplication::font().family());
+    EXPECT_LT(back.lfHeight, 0);
+    EXPECT_TRUE(DeleteObject(stock));
+    EXPECT_EQ(GetObjectW(stock, sizeof back, &back), int(sizeof back));
+    EXPECT_EQ(GetStockObject(3), 0u);
+}
+
+TEST(uilibGdi, PaintEventContextDrawsThroughItsPainter)
+{
+    QImage surface(30, 20, QImage::Format_RGB32);
+    surface.fill(Qt::white);
+    {
+        QPainter painter(&surface);
+        const HDC dc = CreatePainterDC(painter);
+        EXPECT_GT(GetDeviceCaps(dc, LOGPIXELSY), 0);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 30);
+        const HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
+        SelectObject(dc, green);
+        EXPECT_TRUE(Rectangle(dc, 2, 2, 12, 12)); // black outline, green inside
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 0, 0));
+        EXPECT_TRUE(TextOutW(dc, 14, 2, u"W", 1));
+        DeleteDC(dc);
+        DeleteObject(green);
+    }
+    EXPECT_EQ(surface.pixelColor(2, 2), QColor(Qt::black));
+    EXPECT_EQ(surface.pixelColor(11, 11), QColor(Qt::black));
+    EXPECT_EQ(surface.pixelColor(6, 6), QColor(0, 128, 0));
+    EXPECT_EQ(surface.pixelColor(12, 12), QColor(Qt::white));
+    bool red = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 14; x < 30; ++x)
+            red = red || (surface.pixelColor(x, y).red() > 128 && surface.pixelColor(x, y).green() < 100);
+    EXPECT_TRUE(red);
+}
+
+TEST(uilibGdi, DibPixelsAreDrawnOneToOneBottomUp)
+{
+    const auto dib = MakeDib({RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255)}, {"0120", "2100"});
+    MemoryDevice device(4, 2);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    EXPECT_EQ(StretchDIBits(device.dc, 0, 0, 4, 2, 0, 0, 4, 2, dib.data() + 40 + 3 * 4, info, DIB_RGB_COLORS, SRCCOPY),
+              2);
+    EXPECT_EQ(GetPixel(device.dc, 1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(device.dc, 2, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(device.dc, 0, 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(device.dc, 3, 1), RGB(0, 0, 0));
+}
+
+TEST(uilibSysColorBitmap, GreysFollowTheButtonColours)
+{
+    // Entries: black, dark grey, light grey, white, and a colour of the picture's own.
+    const std::vector<COLORREF> colours{RGB(0, 0, 0), RGB(0x80, 0x80, 0x80), RGB(0xC0, 0xC0, 0xC0),
+                                        RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0, 0)};
+    const auto dib = MakeDib(colours, {"22222", "20134"});
+    struct Case {
+        bool monochrome;
+        COLORREF expected[5];
+    } cases[] = {
+        {false,
+         {GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE),
+          GetSysColor(COLOR_BTNHIGHLIGHT), RGB(0xFF, 0, 0)}},
+        {true, {GetSysColor(COLOR_BTNTEXT), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0xFF, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        const HBITMAP bitmap = SysColorBitmapFromDib(dib, c.monochrome);
+        const QImage image = BitmapImage(bitmap);
+        ASSERT_EQ(image.size(), QSize(5, 2));
+        // Row 1 holds entries 2 0 1 3 4.
+        const int entryAt[] = {2, 0, 1, 3, 4};
+        for (int x = 0; x < 5; ++x) {
+            const QColor pixel = image.pixelColor(x, 1);
+            EXPECT_EQ(RGB(pixel.red(), pixel.green(), pixel.blue()), c.expected[entryAt[x]])
+                << "mono " << c.monochrome << " entry " << entryAt[x];
+        }
+        DeleteObject(bitmap);
+    }
+}
+
+TEST(uilibSysColorBitmap, ButtonFaceReplacesOnlyTheBackground)
+{
+    // The first stored pixel (bottom left) is entry 3, the background of this picture.
+    const auto dib = MakeDib({RGB(0, 0, 0), RGB(0xC0, 0xC0, 0xC0), RGB(0, 0, 0xFF), RGB(0x10, 0x20, 0x30)},
+                             {"0123", "3310"});
+    const HBITMAP bitmap = BtnFaceBitmapFromDib(dib);
+    const QImage image = BitmapImage(bitmap);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const QColor faceColour(GetRValue(face), GetGValue(face), GetBValue(face));
+    EXPECT_EQ(image.pixelColor(0, 1), faceColour);
+    EXPECT_EQ(image.pixelColor(3, 0), faceColour);
+    EXPECT_EQ(image.pixelColor(1, 0), QColor(0xC0, 0xC0, 0xC0)); // other greys stay
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
+    DeleteObject(bitmap);
+}
+
+TEST(uilibSysColorBitmap, DamagedResourcesGiveNoBitmap)
+{
+    auto dib = MakeDib({RGB(0, 0, 0), RGB(0xC0, 0xC0, 0xC0)}, {"0101", "1010"});
+    EXPECT_EQ(SysColorBitmapFromDib(std::span(dib.data(), dib.size() - 1), false), 0u); // pixels cut short
+    EXPECT_EQ(SysColorBitmapFromDib(std::span(dib.data(), 30), false), 0u);             // header cut short
+    EXPECT_EQ(BtnFaceBitmapFromDib({}), 0u);
+    auto huge = dib;
+    reinterpret_cast<BITMAPINFOHEADER*>(huge.data())->biClrUsed = 100000; // table past the end
+    EXPECT_EQ(SysColorBitmapFromDib(huge, false), 0u);
+    EXPECT_EQ(LoadSysColorBitmap(nullptr, 508, false), 0u); // no such resource
+}
