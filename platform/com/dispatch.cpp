@@ -157,6 +157,11 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
         if (isMissing(source)) {
             if (!(p.flags & Optional))
                 return mismatch(DISP_E_PARAMNOTOPTIONAL);
+            if (p.flags & Out) {
+                // A missing out-parameter arrives without a reference: nothing to write to.
+                target.vt = VT_EMPTY;
+                continue;
+            }
             if (p.type == VT_VARIANT) {
                 target.vt = VT_ERROR;
                 target.scode = DISP_E_PARAMNOTFOUND;

@@ -46,7 +46,7 @@ Connection::Connection(const QString& canonicalPath, Access access) : path_(cano
 
 void Connection::open(const QString& canonicalPath, Access access, bool asOnDisk)
 {
-    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     flags |= access == Access::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     // As a URI so that the file can be read as it stands; the path is escaped, never interpreted.
     QByteArray uri = "file:" + QUrl::toPercentEncoding(canonicalPath, "/");
@@ -78,12 +78,14 @@ void Connection::open(const QString& canonicalPath, Access access, bool asOnDisk
 
 void Connection::close()
 {
+    cache_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
 Connection::~Connection()
 {
+    cache_.clear(); // statements are finalized before their connection goes
     if (db_)
         sqlite3_close_v2(db_); // an open transaction is rolled back by the close
 }
@@ -94,6 +96,32 @@ void Connection::fail(const QString& context, const QString& sql) const
     if (!sql.isEmpty())
         message += QStringLiteral(" in statement: %1").arg(sql);
     throw Error(message);
+}
+
+Statement* Connection::takeCached(const QString& sql)
+{
+    Cached& entry = cache_[sql];
+    if (entry.inUse)
+        return nullptr;
+    if (!entry.statement) {
+        try {
+            entry.statement = std::make_unique<Statement>(*this, sql);
+        } catch (...) {
+            cache_.erase(sql);
+            throw;
+        }
+    }
+    entry.inUse = true;
+    return entry.statement.get();
+}
+
+void Connection::release(Statement* statement)
+{
+    sqlite3_reset(statement->handle());
+    sqlite3_clear_bindings(statement->handle());
+    const auto entry = cache_.find(statement->sql());
+    if (entry != cache_.end() && entry->second.statement.get() == statement)
+        entry->second.inUse = false;
 }
 
 std::shared_ptr<Connection> sharedConnection(const QString& canonicalPath, Access access)

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -15,6 +16,10 @@ struct sqlite3_stmt;
 namespace dao::detail
 {
 
+class Statement;
+
+// A connection serves one thread at a time: the program does all its database work on one
+// thread, so SQLite takes no lock of its own on each call.
 class Connection
 {
   public:
@@ -33,9 +38,20 @@ class Connection
     // Raises an Error carrying SQLite's last message, the context and the statement.
     [[noreturn]] void fail(const QString& context, const QString& sql = {}) const;
 
+    // The kept statement of `sql`, prepared on first use, marked in use; nullptr while it is
+    // in use already. release() resets it, clears its values and marks it free again.
+    Statement* takeCached(const QString& sql);
+    void release(Statement* statement);
+
   private:
     void open(const QString& canonicalPath, Access access, bool asOnDisk);
     void close();
+
+    struct Cached {
+        std::unique_ptr<Statement> statement;
+        bool inUse = false;
+    };
+    std::unordered_map<QString, Cached> cache_;
 
     sqlite3* db_ = nullptr;
     QString path_;

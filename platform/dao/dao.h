@@ -64,6 +64,7 @@ struct FieldInfo {
 
 class Recordset;
 class Database;
+class Query; // query.h
 
 // How a database file is opened.
 //  - ReadWrite: a database of the program; switched to write-ahead logging.
@@ -95,6 +96,9 @@ public:
     // Runs a statement that returns no rows; the number of rows it changed. Text holding
     // more than one statement, or a statement that returns rows, is an Error.
     virtual int Execute(const QString& sql, const QVariantList& params = {}) = 0;
+    // The statement of `sql`, kept prepared by the database for the next call with the same
+    // text (see query.h): for SQL run many times, read without copying the rows.
+    virtual Query Prepare(const QString& sql) = 0;
 
     // Table definitions: the names of tables and views (system tables of the store
     // included), their fields, and creation of tables and fields.

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "dao.h"
 #include "dynaset.h"
+#include "query.h"
 #include "schema.h"
 #include "table_recordset.h"
 
@@ -79,6 +80,13 @@ class SqliteDatabase final : public Database
         if (sqlite3_total_changes64(conn_->handle()) == before)
             return 0;
         return sqlite3_changes(conn_->handle());
+    }
+
+    Query Prepare(const QString& sql) override
+    {
+        if (Statement* cached = conn_->takeCached(sql))
+            return Query(conn_, cached, nullptr);
+        return Query(conn_, nullptr, std::make_unique<Statement>(*conn_, sql));
     }
 
     QStringList TableNames() const override

@@ -5,6 +5,7 @@
 #include "grvocx/layer_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -56,19 +57,40 @@ std::optional<double> hitDistance(const Record& r, Point p, double aperture, con
 
 } // namespace
 
+namespace
+{
+// Epochs are unique over all layers of the process: an index that outlives its layer (or
+// meets a new layer at the same address) never takes the new rows for the old.
+uint64_t nextEpoch()
+{
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
+// Edits kept for the indexes beside a layer before they are told to build again.
+constexpr size_t kJournalBase = 4096;
+} // namespace
+
+DrawingLayer::DrawingLayer(int number) : number_(number), epoch_(nextEpoch()) {}
+
 void DrawingLayer::bind(const std::filesystem::path& base)
 {
     LayerFileContent content = readLayerFile(base); // throws before anything changes
     base_ = base;
-    records_ = std::move(content.records);
+    rows_ = std::move(content.records);
     indexRebuilt_ = content.indexWasRebuilt;
     dirty_ = false;
     cursor_.reset();
+    lastAdded_.reset();
     entityColors.clear();
     nextId_ = 1;
-    for (const auto& r : records_)
-        if (r.section == "E")
-            noteId(r.id);
+    marked_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].section == "E")
+            noteId(rows_[i].id);
+        if (rows_[i].deleted)
+            marked_.push_back(i);
+    }
     rebuildKeys();
 }
 
@@ -76,7 +98,8 @@ void DrawingLayer::flush()
 {
     if (!bound() || !dirty_)
         return;
-    writeLayerFile(base_, records_);
+    pack();
+    writeLayerFile(base_, rows_);
     dirty_ = false;
 }
 
@@ -84,40 +107,104 @@ void DrawingLayer::unbind()
 {
     flush();
     base_.clear();
-    records_.clear();
-    keys_.clear();
-    cursor_.reset();
-    entityColors.clear();
-    nextId_ = 1;
-    changed();
+    createFile({});
 }
 
 void DrawingLayer::createFile(const std::filesystem::path& base)
 {
-    if (bound() && base != base_)
-        flush();
-    writeLayerFile(base, {});
+    if (!base.empty()) {
+        if (bound() && base != base_)
+            flush();
+        writeLayerFile(base, {});
+    }
     base_ = base;
-    records_.clear();
+    rows_.clear();
     keys_.clear();
+    marked_.clear();
     cursor_.reset();
+    lastAdded_.reset();
     entityColors.clear();
     nextId_ = 1;
     dirty_ = false;
-    changed();
+    rebuildKeys();
 }
 
-void DrawingLayer::changed()
+const std::vector<Record>& DrawingLayer::records() const
 {
-    pickValid_ = false;
+    pack();
+    return rows_;
+}
+
+void DrawingLayer::restart() const
+{
+    epoch_ = nextEpoch();
+    journal_.clear();
+}
+
+void DrawingLayer::touched(const std::string& id)
+{
+    if (journal_.size() > kJournalBase + rows_.size() / 4) {
+        restart(); // rebuilding is cheaper than going through so many edits
+        return;
+    }
+    journal_.push_back(id);
+}
+
+bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids) const
+{
+    if (stamp.epoch != epoch_ || stamp.seen > journal_.size()) {
+        stamp = {epoch_, journal_.size()};
+        return false;
+    }
+    ids.insert(ids.end(), journal_.begin() + static_cast<std::ptrdiff_t>(stamp.seen), journal_.end());
+    stamp.seen = journal_.size();
+    return true;
 }
 
 void DrawingLayer::rebuildKeys()
 {
     keys_.clear();
-    for (size_t i = 0; i < records_.size(); ++i)
-        keys_[{records_[i].section, records_[i].id}].push_back(i);
-    changed();
+    dropped_ = 0;
+    dropFlags_.assign(rows_.size(), 0);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        keys_[{rows_[i].section, rows_[i].id}].push_back(i);
+    restart();
+}
+
+void DrawingLayer::pack() const
+{
+    if (dropped_ == 0)
+        return;
+    constexpr size_t kGone = SIZE_MAX;
+    std::vector<size_t> to(rows_.size(), kGone);
+    size_t out = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (dropFlags_[i])
+            continue;
+        to[i] = out;
+        if (out != i)
+            rows_[out] = std::move(rows_[i]);
+        ++out;
+    }
+    // The last added row, if dropped, keeps the number of the row that took its place.
+    if (lastAdded_) {
+        size_t n = *lastAdded_;
+        while (n < to.size() && to[n] == kGone)
+            ++n;
+        lastAdded_ = n < to.size() ? to[n] : out;
+    }
+    rows_.resize(out);
+    dropFlags_.assign(out, 0);
+    if (cursor_)
+        cursor_ = to[*cursor_] == kGone ? std::nullopt : std::optional(to[*cursor_]);
+    std::erase_if(marked_, [&](size_t& n) { return to[n] == kGone || ((n = to[n]), false); });
+    for (auto it = keys_.begin(); it != keys_.end();) {
+        auto& group = it->second;
+        std::erase_if(group, [&](size_t& n) { return to[n] == kGone || ((n = to[n]), false); });
+        it = group.empty() ? keys_.erase(it) : std::next(it);
+    }
+    dropped_ = 0;
+    restart();
 }
 
 size_t DrawingLayer::append(Record r)
@@ -130,17 +217,20 @@ size_t DrawingLayer::append(Record r)
             throw GrvocxError("entity \"" + r.id + "\": coordinates must be finite numbers");
     if (r.section == "E")
         noteId(r.id);
-    records_.push_back(std::move(r));
-    const size_t n = records_.size() - 1;
-    keys_[{records_[n].section, records_[n].id}].push_back(n);
+    if (r.deleted)
+        marked_.push_back(rows_.size());
+    rows_.push_back(std::move(r));
+    dropFlags_.push_back(0);
+    const size_t n = rows_.size() - 1;
+    keys_[{rows_[n].section, rows_[n].id}].push_back(n);
     dirty_ = true;
-    changed();
+    touched(rows_[n].id);
     return n;
 }
 
 void DrawingLayer::setField(size_t recno, Field f, std::string_view value)
 {
-    Record& r = records_.at(recno);
+    Record& r = rows_.at(recno);
     const Key before{r.section, r.id};
     Record updated = r;
     updated.set(f, value); // throws before anything changes
@@ -155,9 +245,15 @@ void DrawingLayer::setField(size_t recno, Field f, std::string_view value)
         group.insert(std::upper_bound(group.begin(), group.end(), recno), recno);
         if (r.section == "E")
             noteId(r.id);
+        // The pick index finds an entity's rows through their key: the row leaves it here.
+        if (recno < pickSlots_.size() && pickSlots_[recno] != SpatialGrid::kNoSlot) {
+            grid_.remove(pickSlots_[recno]);
+            pickSlots_[recno] = SpatialGrid::kNoSlot;
+        }
+        touched(before.second);
     }
     dirty_ = true;
-    changed();
+    touched(r.id);
 }
 
 size_t DrawingLayer::markDeleted(const std::string& section, const std::string& id)
@@ -167,55 +263,56 @@ size_t DrawingLayer::markDeleted(const std::string& section, const std::string& 
         return 0;
     size_t n = 0;
     for (size_t recno : it->second)
-        if (!records_[recno].deleted) {
-            records_[recno].deleted = true;
+        if (!rows_[recno].deleted) {
+            rows_[recno].deleted = true;
+            marked_.push_back(recno);
             ++n;
         }
     if (n) {
         dirty_ = true;
-        changed();
+        touched(id);
     }
     return n;
 }
 
 void DrawingLayer::markDeleted(size_t recno)
 {
-    records_.at(recno).deleted = true;
+    Record& r = rows_.at(recno);
+    if (!r.deleted) {
+        r.deleted = true;
+        marked_.push_back(recno);
+    }
     dirty_ = true;
-    changed();
+    touched(r.id);
+}
+
+void DrawingLayer::drop(size_t row)
+{
+    if (row >= rows_.size() || dropFlags_[row])
+        return;
+    rows_[row].deleted = true;
+    dropFlags_[row] = 1;
+    ++dropped_;
+    if (cursor_ == row)
+        cursor_.reset();
+    dirty_ = true;
+    touched(rows_[row].id);
 }
 
 void DrawingLayer::commitDeletes()
 {
-    std::vector<size_t> gone;
-    for (size_t i = 0; i < records_.size(); ++i)
-        if (records_[i].deleted)
-            gone.push_back(i);
-    if (!gone.empty())
-        removeRecords(gone);
+    std::vector<size_t> marked;
+    marked.swap(marked_);
+    removeRecords(marked);
 }
 
 void DrawingLayer::removeRecords(const std::vector<size_t>& recnos)
 {
-    std::vector<char> remove(records_.size(), 0);
     for (size_t n : recnos)
-        if (n < remove.size())
-            remove[n] = 1;
-    std::optional<size_t> cursorAfter;
-    size_t out = 0;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        if (remove[i])
-            continue;
-        if (cursor_ && *cursor_ == i)
-            cursorAfter = out;
-        if (out != i)
-            records_[out] = std::move(records_[i]);
-        ++out;
-    }
-    records_.resize(out);
-    cursor_ = cursorAfter;
-    dirty_ = true;
-    rebuildKeys();
+        drop(n);
+    // Dropped rows cost memory and walks: once they are half the table, pack it.
+    if (dropped_ > kJournalBase && dropped_ > rows_.size() / 2)
+        pack();
 }
 
 std::string DrawingLayer::newId()
@@ -231,12 +328,18 @@ void DrawingLayer::noteId(const std::string& id)
         nextId_ = *v + 1;
 }
 
+std::span<const size_t> DrawingLayer::keyRows(const std::string& section, const std::string& id) const
+{
+    auto it = keys_.find({section, id});
+    return it == keys_.end() ? std::span<const size_t>() : std::span<const size_t>(it->second);
+}
+
 std::vector<size_t> DrawingLayer::recordsOf(const std::string& section, const std::string& id) const
 {
     std::vector<size_t> out;
     if (auto it = keys_.find({section, id}); it != keys_.end())
         for (size_t n : it->second)
-            if (!records_[n].deleted)
+            if (!rows_[n].deleted)
                 out.push_back(n);
     return out;
 }
@@ -245,7 +348,7 @@ Polygon DrawingLayer::polygonOf(const std::string& id) const
 {
     std::vector<const Record*> vertices;
     for (size_t n : recordsOf("P", id))
-        vertices.push_back(&records_[n]);
+        vertices.push_back(&rows_[n]);
     return polygonFromVertices(vertices);
 }
 
@@ -253,7 +356,7 @@ int DrawingLayer::lastContour(const std::string& id) const
 {
     int last = 0;
     for (size_t n : recordsOf("P", id))
-        last = std::max(last, static_cast<int>(std::clamp(records_[n].vx2, 0.0, 1e9)));
+        last = std::max(last, static_cast<int>(std::clamp(rows_[n].vx2, 0.0, 1e9)));
     return last;
 }
 
@@ -262,7 +365,7 @@ std::optional<size_t> DrawingLayer::firstLiveFrom(std::map<Key, std::vector<size
 {
     for (; it != keys_.end(); ++it, pos = 0)
         for (; pos < it->second.size(); ++pos)
-            if (!records_[it->second[pos]].deleted)
+            if (!rows_[it->second[pos]].deleted)
                 return it->second[pos];
     return std::nullopt;
 }
@@ -278,7 +381,7 @@ bool DrawingLayer::seek(const std::string& key)
     if (id.empty()) {
         auto it = keys_.lower_bound({section, ""});
         auto found = firstLiveFrom(it, 0);
-        if (found && records_[*found].section == section)
+        if (found && rows_[*found].section == section)
             cursor_ = found;
         return cursor_.has_value();
     }
@@ -286,7 +389,7 @@ bool DrawingLayer::seek(const std::string& key)
     if (it == keys_.end())
         return false;
     for (size_t n : it->second)
-        if (!records_[n].deleted) {
+        if (!rows_[n].deleted) {
             cursor_ = n;
             return true;
         }
@@ -296,14 +399,14 @@ bool DrawingLayer::seek(const std::string& key)
 void DrawingLayer::goTo(size_t recno)
 {
     cursor_.reset();
-    if (recno < records_.size())
+    if (recno < rows_.size())
         cursor_ = recno;
 }
 
 void DrawingLayer::next(long steps)
 {
     for (; steps > 0 && cursor_; --steps) {
-        const Record& r = records_[*cursor_];
+        const Record& r = rows_[*cursor_];
         auto it = keys_.find({r.section, r.id});
         if (it == keys_.end()) {
             cursor_.reset();
@@ -317,7 +420,7 @@ void DrawingLayer::next(long steps)
 
 Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const
 {
-    const Record& r = records_[recno];
+    const Record& r = rows_[recno];
     if (r.is(kind::Insert)) {
         const BlockDef* b = lookup(r.block);
         return b ? insertExtents(r, blockBox(*b), b->base) : recordExtents(r);
@@ -330,48 +433,90 @@ Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const Block
 Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) const
 {
     Box box;
-    for (size_t i = 0; i < records_.size(); ++i)
-        if (!records_[i].deleted && records_[i].section == "E" && !records_[i].is(kind::Attrib))
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (!rows_[i].deleted && rows_[i].section == "E" && !rows_[i].is(kind::Attrib))
             box.merge(recordBox(i, lookup, blockBox));
-    for (const auto& r : records_)
+    for (const auto& r : rows_)
         if (!r.deleted && r.section == "P")
             box.add(Point{r.vx1, r.vy1});
     return box;
 }
 
+void DrawingLayer::pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox)
+{
+    if (pickSlots_.size() < rows_.size())
+        pickSlots_.resize(rows_.size(), SpatialGrid::kNoSlot);
+    pickPolygons_.erase(id);
+    const auto group = keyRows("E", id);
+    for (size_t row : group)
+        if (pickSlots_[row] != SpatialGrid::kNoSlot) {
+            grid_.remove(pickSlots_[row]);
+            pickSlots_[row] = SpatialGrid::kNoSlot;
+        }
+    bool polygonSeen = false;
+    for (size_t row : group) {
+        const Record& r = rows_[row];
+        if (r.deleted || r.is(kind::Attrib))
+            continue;
+        if (r.is(kind::Polygon)) {
+            if (polygonSeen)
+                continue; // one pick item per polygon id: its first record
+            polygonSeen = true;
+            Polygon poly = polygonOf(id);
+            pickSlots_[row] = grid_.insert(poly.bounds(), static_cast<unsigned>(row));
+            pickPolygons_[id] = std::move(poly);
+            continue;
+        }
+        pickSlots_[row] = grid_.insert(recordBox(row, lookup, blockBox), static_cast<unsigned>(row));
+    }
+}
+
+void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockBox)
+{
+    std::vector<std::string> ids;
+    if (changesSince(pickStamp_, ids)) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (const auto& id : ids)
+            pickEntity(id, lookup, blockBox);
+        return;
+    }
+    std::vector<std::pair<Box, unsigned>> items;
+    std::vector<size_t> itemRows;
+    pickPolygons_.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Record& r = rows_[i];
+        if (r.deleted || r.section != "E" || r.is(kind::Attrib))
+            continue;
+        if (r.is(kind::Polygon)) {
+            auto [it, fresh] = pickPolygons_.try_emplace(r.id);
+            if (!fresh)
+                continue; // one pick item per polygon id: its first record
+            it->second = polygonOf(r.id);
+            items.push_back({it->second.bounds(), static_cast<unsigned>(i)});
+        } else {
+            items.push_back({recordBox(i, lookup, blockBox), static_cast<unsigned>(i)});
+        }
+        itemRows.push_back(i);
+    }
+    const std::vector<SpatialGrid::Slot> slots = grid_.build(items);
+    pickSlots_.assign(rows_.size(), SpatialGrid::kNoSlot);
+    for (size_t k = 0; k < slots.size(); ++k)
+        pickSlots_[itemRows[k]] = slots[k];
+}
+
 std::optional<size_t> DrawingLayer::pick(Point p, double aperture, const BlockLookup& lookup,
                                          const BlockBox& blockBox)
 {
-    if (!pickValid_) {
-        std::vector<std::pair<Box, unsigned>> items;
-        pickPolygons_.clear();
-        std::map<std::string, bool> polygonSeen;
-        for (size_t i = 0; i < records_.size(); ++i) {
-            const Record& r = records_[i];
-            if (r.deleted || r.section != "E" || r.is(kind::Attrib))
-                continue;
-            if (r.is(kind::Polygon)) {
-                if (polygonSeen[r.id])
-                    continue; // one pick item per polygon id: its first record
-                polygonSeen[r.id] = true;
-                Polygon poly = polygonOf(r.id);
-                items.push_back({poly.bounds(), static_cast<unsigned>(i)});
-                pickPolygons_[r.id] = std::move(poly);
-                continue;
-            }
-            items.push_back({recordBox(i, lookup, blockBox), static_cast<unsigned>(i)});
-        }
-        grid_.build(items);
-        pickValid_ = true;
-    }
+    syncPicking(lookup, blockBox);
     std::optional<size_t> best;
     double bestDistance = 0, bestArea = 0;
     grid_.query(p, aperture, [&](unsigned recno) {
-        const Record& r = records_[recno];
+        const Record& r = rows_[recno];
         std::optional<double> d;
         Box box;
         if (r.is(kind::Polygon)) {
-            const Polygon& poly = pickPolygons_[r.id];
+            const Polygon& poly = pickPolygons_.at(r.id);
             box = poly.bounds();
             if (polygonContains(poly, p)) {
                 d = 0.0;

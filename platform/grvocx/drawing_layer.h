@@ -5,16 +5,25 @@
 // The cursor walks in key order: section, then id, then record number, so the records of one
 // entity are consecutive and an INSERT is followed by its attributes. Rows marked deleted are
 // skipped by every walk.
+//
+// Edits cost what they touch, whatever the size of the layer: CommitDeletes and removeRecords
+// leave the rows in place as dropped rows, so no index has to be renumbered; the table is
+// packed when the program looks at it whole (records(), record numbers, writing the file).
+// Inside the engine rows are addressed by their place in rows(), dropped rows included
+// (recordsOf, cursor, pick). Indexes kept beside the layer (the pick index here, the view's
+// prepared drawing) follow the edits through changesSince: the ids whose rows changed.
 #pragma once
 
 #include "grvocx/dxf.h"
 #include "grvocx/geometry.h"
 #include "grvocx/record.h"
+#include "grvocx/spatial_grid.h"
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +41,7 @@ class DrawingLayer
     using BlockLookup = std::function<const BlockDef*(const std::string&)>;
     using BlockBox = std::function<Box(const BlockDef&)>;
 
-    explicit DrawingLayer(int number) : number_(number) {}
+    explicit DrawingLayer(int number);
 
     int number() const { return number_; }
 
@@ -56,25 +65,37 @@ class DrawingLayer
     std::map<std::string, int> entityColors; // ColorEntity overrides by id (display only)
 
     // --- records ------------------------------------------------------------------------
-    const std::vector<Record>& records() const { return records_; }
-    size_t size() const { return records_.size(); }
-    // Appends a record; returns its record number (from 0). An empty id is not numbered here.
+    // The table as the file holds it: packs dropped rows away first (see above).
+    const std::vector<Record>& records() const;
+    // The records not dropped (marked ones included).
+    size_t size() const { return rows_.size() - dropped_; }
+    // Every row, dropped ones included (they are marked deleted); row numbers stay until the
+    // table is packed.
+    const std::vector<Record>& rows() const { return rows_; }
+    const Record& row(size_t n) const { return rows_[n]; }
+    // Packs dropped rows away; rows are numbered again (indexes kept beside follow).
+    void pack() const;
+    // Appends a record; returns its row. An empty id is not numbered here.
     size_t append(Record r);
+    // The row of the entity the engine added last (LastRecordNumber); it follows packing.
+    void noteAdded(size_t row) { lastAdded_ = row; }
+    std::optional<size_t> lastAdded() const { return lastAdded_; }
     // Changes one field; keeps the key index in step when SECTION or ID change.
     void setField(size_t recno, Field f, std::string_view value);
     // Marks every record with the key for deletion; returns how many.
     size_t markDeleted(const std::string& section, const std::string& id);
     void markDeleted(size_t recno);
-    // Removes marked records and renumbers the rest; the cursor stays on its record if it
-    // survives, else ends.
+    // Drops the marked records; the cursor stays on its record if it survives, else ends.
     void commitDeletes();
-    // Removes the given records at once (used when lines become a polygon).
+    // Drops the given rows at once (used when lines become a polygon).
     void removeRecords(const std::vector<size_t>& recnos);
     // The next id the engine gives an entity of this layer.
     std::string newId();
     void noteId(const std::string& id);
 
-    // Record numbers (not deleted) of a key, in record order.
+    // Every row of a key, deleted and dropped ones included, in row order.
+    std::span<const size_t> keyRows(const std::string& section, const std::string& id) const;
+    // Rows (not deleted) of a key, in row order.
     std::vector<size_t> recordsOf(const std::string& section, const std::string& id) const;
     // The polygon kept under an id ("P" rows); empty when there is none.
     Polygon polygonOf(const std::string& id) const;
@@ -85,6 +106,7 @@ class DrawingLayer
     // Cursor on the first record of the key ("E" alone: the first record of section E).
     bool seek(const std::string& key);
     void goTo(size_t recno);
+    void endCursor() { cursor_.reset(); }
     void next(long steps = 1);
     bool atEnd() const { return !cursor_; }
     std::optional<size_t> cursor() const { return cursor_; }
@@ -93,29 +115,56 @@ class DrawingLayer
     // The record number of the entity at p: polygons on their inside, blocks on their extents,
     // lines, arcs and circles within the aperture, texts on their box.
     std::optional<size_t> pick(Point p, double aperture, const BlockLookup& lookup, const BlockBox& blockBox);
-    void invalidatePicking() { pickValid_ = false; }
+    // Everything derived from the rows is to be built again (block definitions changed).
+    void invalidateIndexes() { restart(); }
     // Extents of all entity records (blocks through their definition).
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
+    // --- following the edits ------------------------------------------------------------
+    // Where an index kept beside the layer stands. A fresh stamp stands nowhere.
+    struct Stamp {
+        uint64_t epoch = 0;
+        size_t seen = 0;
+    };
+    // The ids whose rows were added, changed or dropped since the stamp (an id may come more
+    // than once), and moves the stamp on. False when the index must be built again from all
+    // rows: the first time, after the rows were read or packed, or when the edits were too many
+    // to keep.
+    bool changesSince(Stamp& stamp, std::vector<std::string>& ids) const;
+
   private:
     using Key = std::pair<std::string, std::string>;
     void rebuildKeys();
-    void changed();
+    void restart() const;
+    void touched(const std::string& id);
+    void drop(size_t row);
+    void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
+    void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
     std::optional<size_t> firstLiveFrom(std::map<Key, std::vector<size_t>>::const_iterator it,
                                         size_t pos) const;
 
     int number_;
     std::filesystem::path base_;
-    std::vector<Record> records_;
-    std::map<Key, std::vector<size_t>> keys_;
-    std::optional<size_t> cursor_;
+    // Packing renumbers rows, which the const records() may do: the rows and what points at
+    // them are mutable.
+    mutable std::vector<Record> rows_;
+    mutable std::map<Key, std::vector<size_t>> keys_; // dropped rows stay until packed
+    mutable std::optional<size_t> cursor_;
+    mutable std::optional<size_t> lastAdded_;
+    mutable std::vector<char> dropFlags_; // by row
+    mutable size_t dropped_ = 0;
+    mutable std::vector<size_t> marked_; // rows marked deleted, dropped at commitDeletes
     long nextId_ = 1;
     bool dirty_ = false;
     bool indexRebuilt_ = false;
 
+    mutable uint64_t epoch_;
+    mutable std::vector<std::string> journal_; // ids changed in this epoch, in order
+
     SpatialGrid grid_;
-    bool pickValid_ = false;
+    Stamp pickStamp_;
+    std::vector<SpatialGrid::Slot> pickSlots_; // by row
     std::map<std::string, Polygon> pickPolygons_;
 };
 

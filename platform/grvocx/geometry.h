@@ -74,28 +74,4 @@ struct Piece {
 // merged.
 std::vector<Piece> combinePolygons(double tolerance, const Polygon& cutter, const Polygon& base);
 
-// --- spatial index ------------------------------------------------------------------------
-
-// A uniform grid over item boxes, for picking among thousands of entities in microseconds.
-class SpatialGrid
-{
-  public:
-    void build(const std::vector<std::pair<Box, unsigned>>& items);
-    void clear();
-    // Calls visit(item) for every item whose box may hold p within margin (each item once).
-    void query(Point p, double margin, const std::function<void(unsigned)>& visit) const;
-
-  private:
-    Box extent_;
-    double cell_ = 1;
-    int cols_ = 0, rows_ = 0;
-    std::vector<std::vector<unsigned>> cells_;
-    std::vector<unsigned> large_; // items spanning many cells, always tested
-    std::vector<Box> boxes_;      // by item
-    std::vector<unsigned> ids_;
-
-    int cellX(double x) const;
-    int cellY(double y) const;
-};
-
 } // namespace grvocx

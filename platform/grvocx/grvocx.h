@@ -275,7 +275,7 @@ class Grvocx
     std::map<int, std::unique_ptr<DrawingLayer>> layers_;
     int current_ = 0;
     bool found_ = false;
-    long lastAdded_ = -1;
+    int lastAdded_ = -1; // the drawing layer of the entity added last
 
     std::map<std::string, BlockDef> blocks_; // by upper-cased name
     mutable std::map<std::string, Box> blockBoxes_;

@@ -10,7 +10,7 @@ void Grvocx::addBlocks(const std::vector<BlockDef>& blocks)
         blocks_[upper(b.name)] = b;
     blockBoxes_.clear();
     for (auto& [n, l] : layers_)
-        l->invalidatePicking();
+        l->invalidateIndexes();
 }
 
 const BlockDef* Grvocx::findBlock(const std::string& name) const

@@ -22,7 +22,8 @@ size_t Grvocx::add(Record r)
         throw GrvocxError("entity id \"" + r.id + "\" is longer than 20 characters");
     const size_t n = layer.append(std::move(r));
     layer.goTo(n);
-    lastAdded_ = static_cast<long>(n);
+    layer.noteAdded(n);
+    lastAdded_ = current_;
     return n;
 }
 
@@ -104,9 +105,9 @@ void Grvocx::ClosePolygon(std::string& id)
     std::vector<size_t> lines;
     EntityGeometry chain;
     for (size_t n : layer.recordsOf("E", key))
-        if (layer.records()[n].is(kind::Line)) {
+        if (layer.row(n).is(kind::Line)) {
             lines.push_back(n);
-            chain.records.push_back(layer.records()[n]);
+            chain.records.push_back(layer.row(n));
         }
     if (lines.empty())
         throw GrvocxError("no lines with id \"" + key + "\" to close into a polygon");
@@ -136,7 +137,7 @@ void Grvocx::AddPolygonVertex(const std::string& id, int mode, double x, double 
     const std::string key = trim(id);
     std::optional<size_t> head;
     for (size_t n : layer.recordsOf("E", key))
-        if (layer.records()[n].is(kind::Polygon)) {
+        if (layer.row(n).is(kind::Polygon)) {
             head = n;
             break;
         }
@@ -150,7 +151,7 @@ void Grvocx::AddPolygonVertex(const std::string& id, int mode, double x, double 
         v.vx1 = x, v.vy1 = y;
         v.vx2 = std::max(1, layer.lastContour(key));
         v.vy2 = static_cast<int>(ContourKind::Outer);
-        v.layer = layer.records()[*head].layer;
+        v.layer = layer.row(*head).layer;
         layer.append(std::move(v));
     } else if (mode == 2) {
         layer.setField(*head, Field::Vy2, formatNumber(polygonArea(layer.polygonOf(key))));

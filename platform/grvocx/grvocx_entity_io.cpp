@@ -14,7 +14,7 @@ std::optional<EntityGeometry> Grvocx::LoadEntity(const std::string& id) const
     EntityGeometry g;
     for (const char* section : {"E", "P"})
         for (size_t n : layer.recordsOf(section, key))
-            g.records.push_back(layer.records()[n]);
+            g.records.push_back(layer.row(n));
     if (g.empty())
         return std::nullopt;
     return g;
@@ -43,7 +43,7 @@ void Grvocx::writeEntity(const std::string& id, const EntityGeometry& geometry, 
     // A polygon written under an id that already has one adds its rings to it.
     std::optional<size_t> polygonHead;
     for (size_t n : layer.recordsOf("E", key))
-        if (layer.records()[n].is(kind::Polygon)) {
+        if (layer.row(n).is(kind::Polygon)) {
             polygonHead = n;
             break;
         }
@@ -63,7 +63,7 @@ void Grvocx::writeEntity(const std::string& id, const EntityGeometry& geometry, 
             continue;
         }
         const size_t n = add(std::move(r));
-        if (!first && layer.records()[n].section == "E")
+        if (!first && layer.row(n).section == "E")
             first = n;
     }
     if (first)

@@ -12,7 +12,7 @@ void Grvocx::SetCurrentLayer(int layer)
         slot = std::make_unique<DrawingLayer>(layer);
     // The engine has one record cursor: it does not wait on a layer that is left.
     if (layer != current_)
-        slot->goTo(slot->size());
+        slot->endCursor();
     current_ = layer;
 }
 

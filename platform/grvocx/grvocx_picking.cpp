@@ -12,7 +12,10 @@ void Grvocx::PickEntity(double& x, double& y, int)
     auto hit = layer.pick(
         {x, y}, aperture_, [this](const std::string& n) { return findBlock(n); },
         [this](const BlockDef& b) { return blockBox(b); });
-    layer.goTo(hit ? *hit : layer.size());
+    if (hit)
+        layer.goTo(*hit);
+    else
+        layer.endCursor();
     found_ = hit.has_value();
 }
 

@@ -25,13 +25,13 @@ const Record& Grvocx::cursorRecord() const
     if (!layer.cursor())
         throw GrvocxError("no current record on drawing layer " + std::to_string(current_) +
                           " (the last seek found nothing or the records have ended)");
-    return layer.records()[*layer.cursor()];
+    return layer.row(*layer.cursor());
 }
 
 std::string Grvocx::GetEntityId() const
 {
     const DrawingLayer& layer = current();
-    return layer.cursor() ? layer.records()[*layer.cursor()].id : std::string();
+    return layer.cursor() ? layer.row(*layer.cursor()).id : std::string();
 }
 
 std::string Grvocx::GetField(const std::string& name) const
@@ -92,13 +92,21 @@ void Grvocx::CommitDeletes()
 
 long Grvocx::LastRecordNumber() const
 {
-    return lastAdded_ + 1;
+    auto it = layers_.find(lastAdded_);
+    if (it == layers_.end() || !it->second->lastAdded())
+        return 0;
+    it->second->pack(); // record numbers count the packed table
+    return static_cast<long>(*it->second->lastAdded()) + 1;
 }
 
 void Grvocx::GoToRecord(long recordNumber)
 {
     DrawingLayer& layer = current();
-    layer.goTo(recordNumber >= 1 ? static_cast<size_t>(recordNumber - 1) : layer.size());
+    layer.pack(); // record numbers count the packed table
+    if (recordNumber >= 1)
+        layer.goTo(static_cast<size_t>(recordNumber - 1));
+    else
+        layer.endCursor();
     found_ = layer.cursor().has_value();
 }
 

@@ -1,6 +1,8 @@
 // comprobe: creates a registered class and calls it by dispatch id.
-//   comprobe [--outer] [--unload-check] CLASS [call|get|put MEMBER [ARG...]]
-// CLASS is a ProgID or a braced class id; MEMBER a dispid or a member name. Arguments
+//   comprobe [--outer] [--unload-check] CLASS [call|get|put MEMBER [ARG...] [+ call|get|put MEMBER [ARG...]]...]
+// CLASS is a ProgID or a braced class id; MEMBER a dispid or a member name. Calls joined
+// by a lone "+" go to the same object in turn, each printing its result; the first
+// failing one ends the run. Arguments
 // that read as whole numbers go as 32-bit integers, everything else as text; prefix an
 // argument with "s:" to send it as text anyway. --outer creates the object inside an outer
 // object (aggregation); --unload-check asks the server's DllCanUnloadNow while the object
@@ -11,6 +13,7 @@
 #include "com/registry.h"
 #include "com/runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,6 +96,59 @@ HRESULT unloadCheck(REFCLSID clsid)
     return check();
 }
 
+// One call: verb, member and arguments.
+int callMember(IDispatch* dispatch, const std::vector<std::string>& args)
+{
+    HRESULT hr = S_OK;
+    int status = 0;
+    DISPID id = 0;
+    if (isInteger(args[1])) {
+        id = DISPID(std::atoi(args[1].c_str()));
+    } else {
+        CComBSTR member{std::string_view(args[1])};
+        LPOLESTR names[] = {member};
+        if (FAILED(hr = dispatch->GetIDsOfNames(IID{}, names, 1, 0, &id)))
+            return fail("member", hr);
+    }
+    std::vector<CComVariant> values;
+    for (size_t i = args.size(); i > 2; --i) {
+        const std::string& a = args[i - 1];
+        if (a.rfind("s:", 0) == 0)
+            values.emplace_back(std::u16string_view(com::ToUtf16(a.substr(2))));
+        else if (isInteger(a))
+            values.emplace_back(LONG(std::atol(a.c_str())));
+        else
+            values.emplace_back(std::u16string_view(com::ToUtf16(a)));
+    }
+    std::vector<VARIANT> raw(values.begin(), values.end());
+    DISPID putId = DISPID_PROPERTYPUT;
+    const WORD flags = args[0] == "get" ? DISPATCH_PROPERTYGET : args[0] == "put" ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD;
+    DISPPARAMS params{raw.data(), flags == DISPATCH_PROPERTYPUT ? &putId : nullptr, UINT(raw.size()),
+                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    CComVariant result;
+    EXCEPINFO exception{};
+    UINT argumentError = 0;
+    hr = dispatch->Invoke(id, IID{}, 0, flags, &params, &result, &exception, &argumentError);
+    if (hr == DISP_E_EXCEPTION) {
+        std::printf("invoke: %s\nerror: %s\nsource: %s\ndescription: %s\n", describeHResult(hr).c_str(),
+                    describeHResult(exception.scode).c_str(), CComBSTR(exception.bstrSource).utf8().c_str(),
+                    CComBSTR(exception.bstrDescription).utf8().c_str());
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        status = 1;
+    } else if (FAILED(hr)) {
+        status = fail("invoke", hr);
+    } else {
+        CComVariant text;
+        if (result.vt != VT_EMPTY && SUCCEEDED(VariantChangeType(&text, &result, VARIANT_ALPHABOOL, VT_BSTR)))
+            std::printf("result: %s\n", CComBSTR(text.bstrVal).utf8().c_str());
+        else
+            std::printf("result: (none)\n");
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,8 +164,18 @@ int main(int argc, char** argv)
             break;
         args.erase(args.begin());
     }
-    if (args.empty() || args.size() == 2) {
-        std::fprintf(stderr, "usage: comprobe [--outer] [--unload-check] CLASS [call|get|put MEMBER [ARG...]]\n");
+    // The calls after the class, split at each lone "+".
+    std::vector<std::vector<std::string>> calls;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (calls.empty() || args[i] == "+")
+            calls.emplace_back();
+        if (args[i] != "+")
+            calls.back().push_back(args[i]);
+    }
+    const bool incomplete = std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.size() < 2; });
+    if (args.empty() || incomplete) {
+        std::fprintf(stderr, "usage: comprobe [--outer] [--unload-check] CLASS "
+                             "[call|get|put MEMBER [ARG...] [+ call|get|put MEMBER [ARG...]]...]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -136,55 +202,13 @@ int main(int argc, char** argv)
     }
     std::printf("create: S_OK\n");
     int status = 0;
-    if (args.size() >= 3) {
+    if (!calls.empty()) {
         CComPtr<IDispatch> dispatch;
         if (FAILED(hr = object.QueryInterface(dispatch)))
             return fail("IDispatch", hr);
-        DISPID id = 0;
-        if (isInteger(args[2])) {
-            id = DISPID(std::atoi(args[2].c_str()));
-        } else {
-            CComBSTR member{std::string_view(args[2])};
-            LPOLESTR names[] = {member};
-            if (FAILED(hr = dispatch->GetIDsOfNames(IID{}, names, 1, 0, &id)))
-                return fail("member", hr);
-        }
-        std::vector<CComVariant> values;
-        for (size_t i = args.size(); i > 3; --i) {
-            const std::string& a = args[i - 1];
-            if (a.rfind("s:", 0) == 0)
-                values.emplace_back(std::u16string_view(com::ToUtf16(a.substr(2))));
-            else if (isInteger(a))
-                values.emplace_back(LONG(std::atol(a.c_str())));
-            else
-                values.emplace_back(std::u16string_view(com::ToUtf16(a)));
-        }
-        std::vector<VARIANT> raw(values.begin(), values.end());
-        DISPID putId = DISPID_PROPERTYPUT;
-        const WORD flags = args[1] == "get" ? DISPATCH_PROPERTYGET : args[1] == "put" ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD;
-        DISPPARAMS params{raw.data(), flags == DISPATCH_PROPERTYPUT ? &putId : nullptr, UINT(raw.size()),
-                          flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
-        CComVariant result;
-        EXCEPINFO exception{};
-        UINT argumentError = 0;
-        hr = dispatch->Invoke(id, IID{}, 0, flags, &params, &result, &exception, &argumentError);
-        if (hr == DISP_E_EXCEPTION) {
-            std::printf("invoke: %s\nerror: %s\nsource: %s\ndescription: %s\n", describeHResult(hr).c_str(),
-                        describeHResult(exception.scode).c_str(), CComBSTR(exception.bstrSource).utf8().c_str(),
-                        CComBSTR(exception.bstrDescription).utf8().c_str());
-            SysFreeString(exception.bstrSource);
-            SysFreeString(exception.bstrDescription);
-            SysFreeString(exception.bstrHelpFile);
-            status = 1;
-        } else if (FAILED(hr)) {
-            status = fail("invoke", hr);
-        } else {
-            CComVariant text;
-            if (result.vt != VT_EMPTY && SUCCEEDED(VariantChangeType(&text, &result, VARIANT_ALPHABOOL, VT_BSTR)))
-                std::printf("result: %s\n", CComBSTR(text.bstrVal).utf8().c_str());
-            else
-                std::printf("result: (none)\n");
-        }
+        for (const auto& call : calls)
+            if ((status = callMember(dispatch, call)) != 0)
+                break;
     }
     if (unload) {
         std::printf("DllCanUnloadNow while the object lives: %s\n", describeHResult(unloadCheck(clsid)).c_str());

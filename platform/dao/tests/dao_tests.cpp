@@ -1,5 +1,6 @@
 // Tests of the database layer against fresh SQLite files in a temporary folder.
 #include "dao/dao.h"
+#include "dao/query.h"
 
 #include <QDir>
 #include <QFile>
@@ -418,6 +419,94 @@ TEST_F(daoTest, ExecuteRunsOneStatementAndCountsChanges)
     EXPECT_THROW(db->Execute("   "), dao::Error);
     EXPECT_THROW(db->Execute("DELETE FROM NoSuchTable"), dao::Error);
     EXPECT_EQ(db->OpenRecordset("Units")->RecordCount(), 3); // the refused text ran no part
+}
+
+// --- Kept statements -------------------------------------------------------------------------
+
+TEST_F(daoTest, KeptStatementIsReusedWithItsValuesClearedAndSecondUserGetsItsOwn)
+{
+    auto db = open(unitsSchema);
+    const QString byPower = "SELECT Name FROM Units WHERE Power > ? ORDER BY ID";
+    auto names = [&](dao::Query& q) {
+        QStringList out;
+        while (q.next())
+            out << q.text(0);
+        return out;
+    };
+    {
+        dao::Query q = db->Prepare(byPower);
+        q.bind(1, 2.0);
+        EXPECT_EQ(names(q), QStringList({"beta", "gamma"}));
+        q.bind(1, 3.0); // run again on the same statement
+        EXPECT_EQ(names(q), QStringList({"gamma"}));
+    }
+    {
+        // The kept statement comes back with nothing bound (Power > NULL holds for no row),
+        // and a second Prepare while the first is still stepping has a statement of its own.
+        dao::Query outer = db->Prepare(byPower);
+        EXPECT_TRUE(names(outer).isEmpty());
+        outer.bind(1, 0.0);
+        ASSERT_TRUE(outer.next());
+        dao::Query inner = db->Prepare(byPower);
+        inner.bind(1, 2.0);
+        EXPECT_EQ(names(inner), QStringList({"beta", "gamma"}));
+        EXPECT_EQ(outer.text(0), "alpha");
+        EXPECT_EQ(names(outer), QStringList({"beta", "gamma"}));
+    }
+
+    // Writes count their rows; a statement prepared before a schema change still runs after it.
+    dao::Query insert = db->Prepare("INSERT INTO Units (Name, Power) VALUES (?, ?)");
+    insert.bind(1, QString("delta"));
+    insert.bind(2, qint64(4));
+    EXPECT_EQ(insert.run(), 1);
+    db->Execute("ALTER TABLE Units ADD COLUMN Extra LONG");
+    insert.bind(1, QString("epsilon"));
+    insert.bindNull(2);
+    EXPECT_EQ(insert.run(), 1);
+    dao::Query all = db->Prepare("SELECT * FROM Units ORDER BY ID");
+    EXPECT_EQ(all.columnIndex("Extra"), 4);
+    EXPECT_EQ(all.columnIndex("extra"), -1);
+
+    EXPECT_THROW(db->Prepare("DELETE FROM Units; DELETE FROM Units"), dao::Error);
+    EXPECT_THROW(db->Prepare("SELECT * FROM NoSuchTable"), dao::Error);
+    EXPECT_THROW(db->Prepare("SELECT * FROM NoSuchTable"), dao::Error); // a failed text is not kept
+    EXPECT_EQ(db->OpenRecordset("Units")->RecordCount(), 5);
+}
+
+TEST_F(daoTest, KeptStatementReadsStoredValuesAndTypedValues)
+{
+    auto db = open(R"(
+        CREATE TABLE T (ID INTEGER PRIMARY KEY, N LONG, B BOOLEAN, S SINGLE, Txt TEXT(10), Empty LONG);
+        INSERT INTO T VALUES (1, 42, -1, 2.5, 'è testo', NULL);
+        INSERT INTO T VALUES (2, 'not a number', 0, 1e300, 7, NULL);
+    )");
+    dao::Query q = db->Prepare("SELECT N, B, S, Txt, Empty, N + 1 AS Computed FROM T ORDER BY ID");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.storage(0), dao::Storage::Integer);
+    EXPECT_EQ(q.integer(0), 42);
+    EXPECT_EQ(q.storage(2), dao::Storage::Real);
+    EXPECT_EQ(q.real(2), 2.5);
+    EXPECT_EQ(q.text(3), "è testo");
+    EXPECT_EQ(q.storage(4), dao::Storage::Null);
+    EXPECT_EQ(q.columnType(1), DataType::Boolean);
+    EXPECT_EQ(q.columnType(5), DataType::Text); // an expression has no declared type
+    EXPECT_EQ(q.value(1), QVariant(true));
+    EXPECT_EQ(q.value(2), QVariant(2.5f));
+    EXPECT_TRUE(q.value(4).isNull());
+    EXPECT_THROW(q.value(6), dao::Error);
+
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.storage(0), dao::Storage::Text);
+    EXPECT_EQ(q.storage(3), dao::Storage::Text); // text affinity keeps the number as text
+    for (int column : {0, 2}) {
+        try {
+            q.value(column);
+            ADD_FAILURE() << "no error for column " << column;
+        } catch (const dao::Error& e) {
+            EXPECT_TRUE(QString(e.what()).contains(q.columnName(column))) << e.what();
+        }
+    }
+    EXPECT_FALSE(q.next());
 }
 
 // --- Opening and sharing --------------------------------------------------------------------

@@ -122,10 +122,9 @@ void GrvocxView::screenCleared()
     update();
 }
 
-void GrvocxView::recordsChanged(int layer)
+void GrvocxView::recordsChanged(int)
 {
-    // Shown at the next redraw, as the caller asks for it; only the prepared data goes.
-    renderer_.invalidate(layer);
+    // Shown at the next redraw, as the caller asks for it; the renderer follows the edits.
 }
 
 void GrvocxView::displayChanged()

@@ -6,7 +6,9 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <sstream>
 
@@ -394,40 +396,130 @@ void Renderer::invalidate(int layer)
         layers_.erase(layer);
 }
 
+namespace
+{
+std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
+{
+    std::vector<QPolygonF> rings;
+    for (const auto& c : layer.polygonOf(id).contours) {
+        QPolygonF ring;
+        ring.reserve(static_cast<qsizetype>(c.points.size()));
+        for (auto v : c.points)
+            ring << QPointF(v.x, v.y);
+        rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+constexpr uint32_t kNoItem = UINT32_MAX;
+// Share of the layer's cells in sight above which a walk over all items beats the index.
+constexpr double kWalkAbove = 0.3;
+} // namespace
+
+// The item a row is painted as; nothing for rows not painted (deleted, not entities, hidden
+// named layers, the second and later records of a polygon).
+std::optional<Renderer::Item> Renderer::itemOf(const Grvocx& engine, const DrawingLayer& layer, size_t row) const
+{
+    const Record& r = layer.row(row);
+    if (r.deleted || r.section != "E" || !engine.IsNamedLayerVisible(r.layer))
+        return std::nullopt;
+    if (r.is(kind::Polygon))
+        for (size_t n : layer.keyRows("E", r.id))
+            if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
+                return std::nullopt; // one item per polygon: its first record
+    auto lookup = [&](const std::string& n) { return engine.findBlock(n); };
+    auto bbox = [&](const BlockDef& b) { return engine.blockBox(b); };
+    Item item{layer.recordBox(row, lookup, bbox), row, 7, 1};
+    item.style = styleOf(layer, r, item.color);
+    return item;
+}
+
+void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
+{
+    const DrawingLayer& layer = *p.layer;
+    p.items.clear();
+    p.rings.clear();
+    p.gone = 0;
+    p.itemOf.assign(layer.rows().size(), kNoItem);
+    for (size_t i = 0; i < layer.rows().size(); ++i) {
+        auto item = itemOf(engine, layer, i);
+        if (!item)
+            continue;
+        if (layer.row(i).is(kind::Polygon))
+            p.rings[layer.row(i).id] = ringsOf(layer, layer.row(i).id);
+        p.itemOf[i] = static_cast<uint32_t>(p.items.size());
+        p.items.push_back(*item);
+    }
+    std::vector<std::pair<Box, unsigned>> boxes;
+    boxes.reserve(p.items.size());
+    for (size_t k = 0; k < p.items.size(); ++k)
+        boxes.push_back({p.items[k].box, static_cast<unsigned>(k)});
+    const auto placed = p.grid.build(boxes);
+    for (size_t k = 0; k < p.items.size(); ++k)
+        p.items[k].slot = placed[k];
+}
+
+bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id)
+{
+    const DrawingLayer& layer = *p.layer;
+    if (p.itemOf.size() < layer.rows().size())
+        p.itemOf.resize(layer.rows().size(), kNoItem);
+    p.rings.erase(id);
+    for (size_t row : layer.keyRows("E", id)) {
+        uint32_t& at = p.itemOf[row];
+        auto item = itemOf(engine, layer, row);
+        if (item && layer.row(row).is(kind::Polygon))
+            p.rings[id] = ringsOf(layer, id);
+        if (at != kNoItem) {
+            Item& old = p.items[at];
+            p.grid.remove(old.slot);
+            if (!item) {
+                old.record = kGone;
+                at = kNoItem;
+                ++p.gone;
+                continue;
+            }
+            old = *item; // changed in place: it keeps its turn
+            old.slot = p.grid.insert(old.box, at);
+            continue;
+        }
+        if (!item)
+            continue;
+        // A new item is painted last: its row must come after every other item's.
+        for (auto it = p.items.rbegin(); it != p.items.rend(); ++it)
+            if (it->record != kGone) {
+                if (it->record > row)
+                    return false;
+                break;
+            }
+        at = static_cast<uint32_t>(p.items.size());
+        item->slot = p.grid.insert(item->box, at);
+        p.items.push_back(*item);
+    }
+    return true;
+}
+
 const Renderer::Prepared& Renderer::prepared(const Grvocx& engine, int number)
 {
     const DrawingLayer* layer = engine.layer(number);
     Prepared& p = layers_[number];
-    if (p.layer == layer && layer)
-        return p;
-    p = Prepared{};
+    if (p.layer != layer)
+        p = Prepared{};
     p.layer = layer;
     if (!layer)
         return p;
-    auto lookup = [&](const std::string& n) { return engine.findBlock(n); };
-    auto bbox = [&](const BlockDef& b) { return engine.blockBox(b); };
-    const auto& records = layer->records();
-    for (size_t i = 0; i < records.size(); ++i) {
-        const Record& r = records[i];
-        if (r.deleted || r.section != "E")
-            continue;
-        if (!engine.IsNamedLayerVisible(r.layer))
-            continue;
-        Item item{layer->recordBox(i, lookup, bbox), i, 7, 1};
-        item.style = styleOf(*layer, r, item.color);
-        if (r.is(kind::Polygon)) {
-            auto [it, fresh] = p.rings.try_emplace(r.id);
-            if (!fresh)
-                continue; // one item per polygon
-            for (const auto& c : layer->polygonOf(r.id).contours) {
-                QPolygonF ring;
-                for (auto v : c.points)
-                    ring << QPointF(v.x, v.y);
-                it->second.push_back(ring);
-            }
-        }
-        p.items.push_back(item);
+    std::vector<std::string> ids;
+    bool followed = layer->changesSince(p.stamp, ids);
+    if (followed) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (const auto& id : ids)
+            if (!(followed = prepareEntity(engine, p, id)))
+                break;
+        // Items of gone entities cost a walk: once they are half, prepare again.
+        followed = followed && p.gone <= p.items.size() / 2 + 1024;
     }
+    if (!followed)
+        prepareAll(engine, p);
     return p;
 }
 
@@ -464,11 +556,11 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
     if (!prep.layer || !layerShown(engine, *prep.layer))
         return;
     Pass pass(p, engine, t, o);
-    const auto& records = prep.layer->records();
-    for (const Item& item : prep.items) {
-        if (!intersects(item.box, pass.visible()))
-            continue;
-        const Record& r = records[item.record];
+    const DrawingLayer& layer = *prep.layer;
+    auto paint = [&](const Item& item) {
+        const Record& r = layer.row(item.record);
+        if (r.deleted || r.section != "E")
+            return; // its key changed away from the entities; prepared again with them
         const int color = transientColor(o, number, r.id).value_or(item.color);
         pass.usePen(color, item.style);
         if (r.is(kind::Polygon)) {
@@ -477,6 +569,18 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
         } else {
             pass.record(r, pass.toDevice(), color, item.style, nullptr, 0);
         }
+    };
+    if (prep.grid.coverage(pass.visible()) > kWalkAbove) {
+        for (const Item& item : prep.items)
+            if (item.record != kGone && intersects(item.box, pass.visible()))
+                paint(item);
+    } else {
+        // What is in sight, in the order of painting.
+        std::vector<unsigned> inSight;
+        prep.grid.query(pass.visible(), [&](unsigned k) { inSight.push_back(k); });
+        std::sort(inSight.begin(), inSight.end());
+        for (unsigned k : inSight)
+            paint(prep.items[k]);
     }
     pass.finish();
 }
@@ -490,7 +594,7 @@ void Renderer::paintEntity(QPainter& p, const Grvocx& engine, int number, const 
     Pass pass(p, engine, t, o);
     for (const char* section : {"E"}) {
         for (size_t n : layer->recordsOf(section, id)) {
-            const Record& r = layer->records()[n];
+            const Record& r = layer->row(n);
             if (!engine.IsNamedLayerVisible(r.layer))
                 continue;
             int own = 7;
@@ -498,12 +602,8 @@ void Renderer::paintEntity(QPainter& p, const Grvocx& engine, int number, const 
             const int c = color.value_or(transientColor(o, number, id).value_or(own));
             pass.usePen(c, style);
             if (r.is(kind::Polygon)) {
-                for (const auto& contour : layer->polygonOf(id).contours) {
-                    QPolygonF ring;
-                    for (auto v : contour.points)
-                        ring << QPointF(v.x, v.y);
+                for (const auto& ring : ringsOf(*layer, id))
                     pass.ring(ring);
-                }
             } else {
                 pass.record(r, pass.toDevice(), c, style, nullptr, 0);
             }

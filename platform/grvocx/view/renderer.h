@@ -1,7 +1,8 @@
 // Paints what an engine holds with a QPainter: the drawing layers with their pens, the
 // reference drawings, single entities (colouring, XOR). One renderer serves the screen, the
 // preview picture and paper; it keeps per layer the prepared entities (boxes, resolved pens,
-// polygon rings) so that a repaint only culls and draws.
+// polygon rings) in a spatial index, so that a repaint costs what is in sight. The prepared
+// entities follow the layer's edits: an edit prepares again only the entities it touched.
 //
 // Colours: an entity record's own colour wins, else the pen of its named layer on the drawing
 // layer ("0" when its own has none). Line styles of a pen: 0 dotted, 1 solid, 2 dash-dot,
@@ -16,6 +17,7 @@
 #pragma once
 
 #include "grvocx/grvocx.h"
+#include "grvocx/spatial_grid.h"
 
 #include <QColor>
 #include <QFont>
@@ -43,7 +45,8 @@ struct RenderOptions {
 class Renderer
 {
   public:
-    // Forgets what was prepared of a layer (-1: of all layers), after its records changed.
+    // Forgets what was prepared of a layer (-1: of all layers): after pens or the shown
+    // named layers changed. Edits of records need no call; they are followed.
     void invalidate(int layer = -1);
 
     void paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const;
@@ -55,18 +58,28 @@ class Renderer
                      std::optional<int> color, const ViewTransform& t, const RenderOptions& o);
 
   private:
+    static constexpr size_t kGone = SIZE_MAX;
     struct Item {
         Box box;
-        size_t record;
+        size_t record; // kGone: the entity went
         int color;
         int style;
+        SpatialGrid::Slot slot = SpatialGrid::kNoSlot;
     };
     struct Prepared {
         const DrawingLayer* layer = nullptr;
-        std::vector<Item> items;
+        DrawingLayer::Stamp stamp;
+        std::vector<Item> items;      // in record order: the order of painting
+        std::vector<uint32_t> itemOf; // by row: its item, or UINT32_MAX
+        size_t gone = 0;              // items whose entity went
+        SpatialGrid grid;             // over the items, by their place
         std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
     };
     const Prepared& prepared(const Grvocx& engine, int layer);
+    void prepareAll(const Grvocx& engine, Prepared& p);
+    // Prepares the entity again; false when the order of painting cannot be kept in place.
+    bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
+    std::optional<Item> itemOf(const Grvocx& engine, const DrawingLayer& layer, size_t row) const;
 
     std::map<int, Prepared> layers_;
 };

@@ -1,10 +1,12 @@
 #include "drawing/layer/LayerColumns.h"
 
 #include "dao/dao.h"
+#include "dao/query.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -135,59 +137,81 @@ std::span<const LayerColumn<clsLocale>> roomColumns()
 }
 
 template <class Item>
-void appendValues(QVariantList& values, std::span<const LayerColumn<Item>> columns, const Item& item)
+int bindValues(dao::Query& query, int first, std::span<const LayerColumn<Item>> columns, const Item& item)
 {
+    int index = first;
     for (const auto& column : columns) {
         std::visit(
             [&](auto member) {
                 using Value = std::remove_cvref_t<decltype(item.*member)>;
-                if constexpr (std::is_same_v<Value, QString> || std::is_same_v<Value, bool>)
-                    values.append(QVariant(item.*member));
+                if constexpr (std::is_same_v<Value, QString>)
+                    query.bind(index, item.*member);
                 else if constexpr (std::is_same_v<Value, float>)
-                    values.append(QVariant(static_cast<double>(item.*member)));
+                    query.bind(index, static_cast<double>(item.*member));
                 else
-                    values.append(QVariant(static_cast<int>(item.*member)));
+                    query.bind(index, static_cast<qint64>(item.*member));
             },
             column.member);
+        ++index;
     }
+    return index;
 }
 
 template <class Item>
-ColumnReader<Item>::ColumnReader(const dao::Recordset& rs, std::span<const LayerColumn<Item>> columns)
-    : rs_(rs), columns_(columns)
+ColumnReader<Item>::ColumnReader(const dao::Query& query, std::span<const LayerColumn<Item>> columns)
+    : query_(query), columns_(columns)
 {
     indexes_.reserve(columns.size());
     for (const auto& column : columns) {
-        const int index = rs.FieldIndex(QLatin1String(column.name));
+        const int index = query.columnIndex(QLatin1String(column.name));
         if (index < 0)
             throw dao::Error(QStringLiteral("The table has no column %1").arg(QLatin1String(column.name)));
         indexes_.push_back(index);
     }
 }
 
+// Values stored as the program writes them are read directly; anything else (a number kept
+// as text, say) goes through the typed value, which converts it or names what does not fit.
 template <class Item> void ColumnReader<Item>::read(Item& item) const
 {
     for (size_t i = 0; i < columns_.size(); ++i) {
         const char* name = columns_[i].name;
-        const QVariant value = rs_.Value(indexes_[i]);
+        const int c = indexes_[i];
+        const dao::Storage storage = query_.storage(c);
         std::visit(
             [&](auto member) {
                 using Value = std::remove_cvref_t<decltype(item.*member)>;
-                if constexpr (std::is_same_v<Value, QString>)
-                    item.*member = value.isNull() ? QString() : value.toString();
-                else if constexpr (std::is_same_v<Value, bool>)
-                    item.*member = !value.isNull() && value.toBool();
-                else if constexpr (std::is_same_v<Value, float>)
-                    item.*member = toSingle(name, value);
-                else
-                    item.*member = toInteger<Value>(name, value);
+                if (storage == dao::Storage::Null) {
+                    item.*member = Value{};
+                } else if constexpr (std::is_same_v<Value, QString>) {
+                    item.*member = storage == dao::Storage::Text ? query_.text(c) : query_.value(c).toString();
+                } else if constexpr (std::is_same_v<Value, bool>) {
+                    item.*member =
+                        storage == dao::Storage::Integer ? query_.integer(c) != 0 : query_.value(c).toBool();
+                } else if constexpr (std::is_same_v<Value, float>) {
+                    if (storage == dao::Storage::Real || storage == dao::Storage::Integer) {
+                        const double d = storage == dao::Storage::Real ? query_.real(c) : double(query_.integer(c));
+                        if (std::fabs(d) > std::numeric_limits<float>::max())
+                            badValue(name, QVariant(d));
+                        item.*member = static_cast<float>(d);
+                    } else {
+                        item.*member = toSingle(name, query_.value(c));
+                    }
+                } else if (storage == dao::Storage::Integer) {
+                    const qint64 n = query_.integer(c);
+                    if (n < std::numeric_limits<Value>::min() || n > std::numeric_limits<Value>::max())
+                        badValue(name, QVariant(n));
+                    item.*member = static_cast<Value>(n);
+                } else {
+                    item.*member = toInteger<Value>(name, query_.value(c));
+                }
             },
             columns_[i].member);
     }
 }
 
-template void appendValues(QVariantList&, std::span<const LayerColumn<clsIndoorUnit>>, const clsIndoorUnit&);
-template void appendValues(QVariantList&, std::span<const LayerColumn<clsReti>>, const clsReti&);
+template int bindValues(dao::Query&, int, std::span<const LayerColumn<clsIndoorUnit>>, const clsIndoorUnit&);
+template int bindValues(dao::Query&, int, std::span<const LayerColumn<clsReti>>, const clsReti&);
 template class ColumnReader<clsIndoorUnit>;
 template class ColumnReader<clsReti>;
 template class ColumnReader<clsLocale>;

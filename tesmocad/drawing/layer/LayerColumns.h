@@ -16,7 +16,7 @@
 
 namespace dao
 {
-class Recordset;
+class Query;
 }
 class clsIndoorUnit;
 class clsLocale;
@@ -36,23 +36,24 @@ std::span<const LayerColumn<clsReti>> networkColumns();
 // Locali, as the layer reads it (the room writes its own row); ID is the row's key.
 std::span<const LayerColumn<clsLocale>> roomColumns();
 
-// The listed members of item, in list order, as values to bind to the columns: texts as
-// text, integers and Booleans as integers, singles as the double of the float.
+// Binds the listed members of item, in list order, to the parameters of a statement from
+// number `first` on: texts as text, integers and Booleans as integers, singles as the double
+// of the float. Returns the number of the next parameter.
 template <class Item>
-void appendValues(QVariantList& values, std::span<const LayerColumn<Item>> columns, const Item& item);
+int bindValues(dao::Query& query, int first, std::span<const LayerColumn<Item>> columns, const Item& item);
 
-// Reads the listed columns of a recordset's current record into an item. The columns are
-// looked up once, when the reader is made: a column the recordset lacks is a dao::Error
+// Reads the listed columns of a statement's current row straight into an item. The columns
+// are looked up once, when the reader is made: a column the statement lacks is a dao::Error
 // naming it (the table does not have the layout the program stores). Null reads as 0, false
 // or the empty text; a value that does not fit the member is a dao::Error naming the column.
 template <class Item> class ColumnReader
 {
   public:
-    ColumnReader(const dao::Recordset& rs, std::span<const LayerColumn<Item>> columns);
+    ColumnReader(const dao::Query& query, std::span<const LayerColumn<Item>> columns);
     void read(Item& item) const;
 
   private:
-    const dao::Recordset& rs_;
+    const dao::Query& query_;
     std::span<const LayerColumn<Item>> columns_;
     std::vector<int> indexes_;
 };

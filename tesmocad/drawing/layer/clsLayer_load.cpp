@@ -3,6 +3,7 @@
 #include "drawing/layer/clsLayer.h"
 
 #include "dao/dao.h"
+#include "dao/query.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerColumns.h"
 #include "plan/clsIndoorUnit.h"
@@ -16,12 +17,15 @@ namespace
 
 // The layer's rows of a table in the order they were written (the autonumber grows with
 // every row added), so that each object returns to the slot it was saved from.
-std::unique_ptr<dao::Recordset> openLayerRows(dao::Database& db, const QString& table,
-                                              const QString& codProgetto, const QString& codLayer)
+// One statement per table, kept prepared by the database.
+dao::Query openLayerRows(dao::Database& db, const QString& table, const QString& codProgetto,
+                         const QString& codLayer)
 {
-    return db.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID").arg(table),
-        {codProgetto, codLayer});
+    dao::Query query =
+        db.Prepare(QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID").arg(table));
+    query.bind(1, codProgetto);
+    query.bind(2, codLayer);
+    return query;
 }
 
 [[noreturn]] void tooManyRows(const QString& table, int capacity)
@@ -34,9 +38,9 @@ std::unique_ptr<dao::Recordset> openLayerRows(dao::Database& db, const QString& 
 
 void clsLayer::readUnits(UnitSlots& into) const
 {
-    auto rs = openLayerRows(*db_, QStringLiteral("UInterne"), codProgetto, NomeLayer);
-    const ColumnReader<clsIndoorUnit> reader(*rs, unitColumns());
-    for (; !rs->EOF_(); rs->MoveNext()) {
+    dao::Query rows = openLayerRows(*db_, QStringLiteral("UInterne"), codProgetto, NomeLayer);
+    const ColumnReader<clsIndoorUnit> reader(rows, unitColumns());
+    while (rows.next()) {
         auto unit = newUnit();
         reader.read(*unit);
         if (!into.add(std::move(unit)))
@@ -46,9 +50,9 @@ void clsLayer::readUnits(UnitSlots& into) const
 
 void clsLayer::readOutdoorUnits(OutdoorSlots& into) const
 {
-    auto rs = openLayerRows(*db_, QStringLiteral("UEsterne"), codProgetto, NomeLayer);
-    const ColumnReader<clsIndoorUnit> reader(*rs, outdoorUnitColumns());
-    for (; !rs->EOF_(); rs->MoveNext()) {
+    dao::Query rows = openLayerRows(*db_, QStringLiteral("UEsterne"), codProgetto, NomeLayer);
+    const ColumnReader<clsIndoorUnit> reader(rows, outdoorUnitColumns());
+    while (rows.next()) {
         auto unit = newUnit();
         reader.read(*unit);
         if (!into.add(std::move(unit)))
@@ -58,9 +62,9 @@ void clsLayer::readOutdoorUnits(OutdoorSlots& into) const
 
 void clsLayer::readNetworks(const QString& table, NetworkSlots& into) const
 {
-    auto rs = openLayerRows(*db_, table, codProgetto, NomeLayer);
-    const ColumnReader<clsReti> reader(*rs, networkColumns());
-    for (; !rs->EOF_(); rs->MoveNext()) {
+    dao::Query rows = openLayerRows(*db_, table, codProgetto, NomeLayer);
+    const ColumnReader<clsReti> reader(rows, networkColumns());
+    while (rows.next()) {
         auto network = newNetwork(QString(), QString());
         reader.read(*network);
         if (!into.add(std::move(network)))
@@ -70,12 +74,12 @@ void clsLayer::readNetworks(const QString& table, NetworkSlots& into) const
 
 void clsLayer::readRooms(Rooms& into) const
 {
-    auto rs = openLayerRows(*db_, QStringLiteral("Locali"), codProgetto, NomeLayer);
-    const ColumnReader<clsLocale> reader(*rs, roomColumns());
+    dao::Query rows = openLayerRows(*db_, QStringLiteral("Locali"), codProgetto, NomeLayer);
+    const ColumnReader<clsLocale> reader(rows, roomColumns());
     // Rooms are keyed by their polygon's id: a second row with the same id is the same room
     // written twice, and the first row (the older one) stands.
     QSet<QString> keys;
-    for (; !rs->EOF_(); rs->MoveNext()) {
+    while (rows.next()) {
         auto room = newRoom();
         reader.read(*room);
         if (keys.contains(room->IDGrafico))

@@ -3,6 +3,7 @@
 #include "drawing/layer/clsLayer.h"
 
 #include "dao/dao.h"
+#include "dao/query.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerColumns.h"
 #include "grvocx/grvocx.h"
@@ -12,47 +13,31 @@
 namespace
 {
 
-void deleteLayerRows(dao::Database& db, const QString& table, const QString& codProgetto,
-                     const QString& codLayer)
-{
-    db.Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ? AND codLayer = ?").arg(table),
-               {codProgetto, codLayer});
-}
-
-// Rows go in as INSERT statements of a few rows each, in slot order: far fewer statements to
-// prepare than one per row, and the autonumbers still grow in slot order.
-constexpr int kRowsPerStatement = 25;
-
+// One INSERT of a single row per table, kept prepared by the database and run once per item
+// in slot order, so that the autonumbers grow in slot order.
 template <class Item, class Slots>
 void writeRows(dao::Database& db, const QString& table, const QString& codProgetto, const QString& codLayer,
                const Slots& items, std::span<const LayerColumn<Item>> columns)
 {
-    deleteLayerRows(db, table, codProgetto, codLayer);
+    {
+        dao::Query remove =
+            db.Prepare(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ? AND codLayer = ?").arg(table));
+        remove.bind(1, codProgetto);
+        remove.bind(2, codLayer);
+        remove.run();
+    }
     QStringList names{QStringLiteral("codProgetto"), QStringLiteral("codLayer")};
     for (const auto& column : columns)
         names << QLatin1String(column.name);
-    const QString head =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names.join(QStringLiteral(", ")));
-    const QString tuple = QLatin1Char('(') +
-                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                          QLatin1Char(')');
-
-    QVariantList values;
-    int pending = 0;
-    auto flush = [&] {
-        if (pending == 0)
-            return;
-        db.Execute(head + QStringList(pending, tuple).join(QLatin1Char(',')), values);
-        values.clear();
-        pending = 0;
-    };
+    dao::Query insert = db.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table, names.join(QStringLiteral(", ")),
+                                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
     for (const auto& item : items) {
-        values << codProgetto << codLayer;
-        appendValues(values, columns, *item);
-        if (++pending == kRowsPerStatement)
-            flush();
+        insert.bind(1, codProgetto);
+        insert.bind(2, codLayer);
+        bindValues(insert, 3, columns, *item);
+        insert.run();
     }
-    flush();
 }
 
 } // namespace

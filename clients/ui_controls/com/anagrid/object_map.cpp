@@ -6,6 +6,7 @@
 #include "excelopener/excel_opener_obj.h"
 #include "sadataobject/sadataobject.h"
 #include "sregistrykey.h"
+#include "recent_files.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
@@ -94,7 +95,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(EditItems, true),
     ANAGRID_ROW(MultiSelectTreeNodes, true),
     ANAGRID_ROW(MultiFieldRangeEditor, true),
-    ANAGRID_ROW(RecentFiles, true),
+    ANAGRID_CLASS_ROW(RecentFiles, com::Create<CRecentFiles>),
     ANAGRID_ROW(ItemEdit, true),
     ANAGRID_CLASS_ROW(RegistryKey, com::Create<CSRegistryKey>),
     ANAGRID_ROW(CIRowsetOnValueGrid, true),

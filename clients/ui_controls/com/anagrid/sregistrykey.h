@@ -5,14 +5,21 @@
 
 #include "com/object.h"
 
+inline constexpr CLSID CLSID_SRegistryKey = com::Guid("{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}");
+
 class CSRegistryKey : public com::ModuleObjectRoot, public CSRegistryKeyImpl, public ISupportErrorInfo
 {
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CSRegistryKey, ISRegistryKey, com::Via<IDispatch, ISRegistryKey>, ISupportErrorInfo>(this,
-                                                                                                               iid);
+        return com::FindIn<CSRegistryKey, ISRegistryKey, com::Via<IDispatch, ISRegistryKey>, ISPersistXml,
+                           ISupportErrorInfo>(this, iid);
     }
     HRESULT CreateNewKey(ISRegistryKey** key) override;
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISRegistryKey::iid ? S_OK : S_FALSE; }
+    // The ProgID's first two parts, read from the registry once it is registered.
+    std::u16string XmlTypeName() override;
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISRegistryKey::iid || iid == ISPersistXml::iid ? S_OK : S_FALSE;
+    }
 };

@@ -114,6 +114,13 @@ CResourceDLLManager::~CResourceDLLManager()
 bool CResourceDLLManager::Init(HINSTANCE module, HINSTANCE defaultResource)
 {
     std::lock_guard lock(lock_);
+    // The satellites found so far belong to the module they were found for.
+    if (module != module_) {
+        for (const auto& [locale, library] : locales_)
+            if (library)
+                FreeLibrary(library);
+        locales_.clear();
+    }
     module_ = module;
     defaultResource_ = defaultResource;
     return true;

@@ -381,7 +381,7 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
         return E_POINTER;
     SA_GUARD_BEGIN
         CComPtr<IUnknown> mine, theirs;
-        QueryInterface(IUnknown::iid, mine.out());
+        static_cast<ISRegistryKey*>(this)->QueryInterface(IUnknown::iid, mine.out());
         destination->QueryInterface(IUnknown::iid, theirs.out());
         if (mine.get() == theirs.get())
             return S_OK;
@@ -679,15 +679,6 @@ HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
         }
         return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
     SA_GUARD_END
-}
-
-HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR) { return E_NOTIMPL; }
-
-HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
-{
-    if (xml)
-        *xml = nullptr;
-    return E_NOTIMPL;
 }
 
 HRESULT CSRegistryKeyImpl::RemoveAll()

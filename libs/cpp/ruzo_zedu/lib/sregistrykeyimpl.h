@@ -1,12 +1,14 @@
 // The settings key: typed values and named sub-keys in memory, bound to one registry
 // location (root, company key and key name) that they are loaded from, saved to and
 // deleted from. Values are stored in the registry as text (REG_SZ) in the neutral form.
-// Every member locks the key, so one key may be shared between threads.
+// Every member locks the key, so one key may be shared between threads. The key also
+// writes itself, its values and its sub-key tree as XML and reads itself back.
 #pragma once
 
 #include "reg_options.h"
 #include "sabstr.h"
 #include "sregistrykey_interfaces.h"
+#include "xml_interfaces.h"
 
 #include "com/dispatch.h"
 #include "com/ptr.h"
@@ -25,7 +27,9 @@ struct CaseInsensitiveLess {
 extern const com::dispatch::InterfaceTable registryKeyTable;
 } // namespace settings_key
 
-class CSRegistryKeyImpl : public CRegOptions, public com::DispatchImpl<ISRegistryKey, settings_key::registryKeyTable>
+class CSRegistryKeyImpl : public CRegOptions,
+                          public com::DispatchImpl<ISRegistryKey, settings_key::registryKeyTable>,
+                          public ISPersistXml
 {
   public:
     CSRegistryKeyImpl();
@@ -33,6 +37,8 @@ class CSRegistryKeyImpl : public CRegOptions, public com::DispatchImpl<ISRegistr
 
     // A new, empty key of the concrete class.
     virtual HRESULT CreateNewKey(ISRegistryKey** key) = 0;
+    // The XML type name of the concrete class (empty while the class is not registered).
+    virtual std::u16string XmlTypeName() = 0;
     HRESULT Process(RegProcessMode mode) override;
 
     HRESULT DeleteRegistry() override;
@@ -68,6 +74,12 @@ class CSRegistryKeyImpl : public CRegOptions, public com::DispatchImpl<ISRegistr
     HRESULT RemoveAll() override;
     HRESULT LoadSubKeys() override;
 
+    HRESULT GetInterfaces(ULONG* count, IID** ids) override;
+    HRESULT GetXmlTypeName(BSTR* name) override;
+    HRESULT SaveXml(IUnknown* element, LONG flags, IUnknown* context) override;
+    HRESULT LoadXml(IUnknown* element, IUnknown* context) override;
+    HRESULT GetXmlVersion(LONG* version) override;
+
   private:
     // A sub-key name: none (a null name) sorts before every text.
     using SubKeyName = std::optional<std::u16string>;
@@ -83,6 +95,10 @@ class CSRegistryKeyImpl : public CRegOptions, public com::DispatchImpl<ISRegistr
     HRESULT storeValue(const std::u16string& name, const VARIANT& given);
     // The sub-keys, as references taken under the lock, for calls made outside it.
     std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeySnapshot();
+    // Writes the content into the key's element, or reads it from there: on reading,
+    // the whole content is replaced only when the element reads without failure.
+    void saveXmlContent(xmlNode* element, IUnknown* context);
+    void loadXmlContent(xmlNode* element, IUnknown* context);
 
     std::recursive_mutex lock_;
     std::optional<std::u16string> companyKey_;

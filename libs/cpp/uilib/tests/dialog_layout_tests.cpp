@@ -77,6 +77,7 @@ TEST(uilibDialogLayout, GrowingMovesAndStretchesByAnchors)
         EXPECT_EQ(c.control->geometry(), c.expected) << ControlId(c.control);
     const QRect grip = f.dialog->SizeGrip()->geometry();
     EXPECT_EQ(grip.bottomRight(), QPoint(439, 329));
+    EXPECT_EQ(f.dialog->SizeGrip()->cursor().shape(), Qt::SizeFDiagCursor); // north-west to south-east
 }
 
 TEST(uilibDialogLayout, ShrinkingStopsAtTheMinimumSize)

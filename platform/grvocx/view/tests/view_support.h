@@ -10,6 +10,7 @@
 namespace grvocx::view::test
 {
 
+using grvocx::test::blockLibrary;
 using grvocx::test::EngineTest;
 
 // The window painted into a white picture of the size, through the same renderer as the view.

@@ -22,11 +22,7 @@ class LayerTest : public ProgramTest
     {
         ProgramTest::SetUp();
         StartServices();
-        engine = std::make_unique<grvocx::Grvocx>();
-        engine->setPointInput(&points);
-        edificio->CAD->schema = engine.get();
-        edificio->CAD->Text = &line;
-        edificio->setProgetto(QStringLiteral("P1"));
+        bindEngine();
     }
     void TearDown() override
     {
@@ -34,6 +30,39 @@ class LayerTest : public ProgramTest
         RilasciaGlobali();
         engine.reset();
         ProgramTest::TearDown();
+    }
+
+    // A fresh engine with the scripted point input on the building's adapter, project P1 open.
+    void bindEngine()
+    {
+        engine = std::make_unique<grvocx::Grvocx>();
+        engine->setPointInput(&points);
+        edificio->CAD->schema = engine.get();
+        edificio->CAD->Text = &line;
+        edificio->setProgetto(QStringLiteral("P1"));
+    }
+    // Everything thrown away once the layer is saved: its sheet closed, then a fresh engine
+    // and building read project P1, which holds this one layer, again. The layer as read
+    // back, its sheet open; null (the test failed) when it is not read back.
+    clsLayer* readAgain(const clsLayer& layer)
+    {
+        const QString base = sheetBase(layer);
+        if (!cad().ChiudiFoglioSchema(base)) {
+            ADD_FAILURE() << "the sheet does not close";
+            return nullptr;
+        }
+        edificio.reset();
+        engine.reset();
+        edificio = std::make_unique<clsEdificio>(percorsoApp);
+        bindEngine();
+        edificio->loadLayers();
+        if (edificio->nLayer != 1) {
+            ADD_FAILURE() << "the project holds " << edificio->nLayer << " layers";
+            return nullptr;
+        }
+        edificio->setLayerIdx(1);
+        cad().ApriFoglioSchema(base, 255, 255, 255);
+        return edificio->curLayer;
     }
 
     dao::Database& db() const { return edificio->dbProgetti(); }

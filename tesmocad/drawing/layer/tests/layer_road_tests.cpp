@@ -94,19 +94,8 @@ TEST_F(LayerRoadTest, NewLayerToDeletedLayer)
         units.push_back(layer->ui(k));
     const clsReti cBus = layer->reteCB(1);
     const clsReti tLan = layer->reteTL(1);
-    ASSERT_TRUE(cad().ChiudiFoglioSchema(base));
-    edificio.reset();
-    engine = std::make_unique<grvocx::Grvocx>();
-    engine->setPointInput(&points);
-    edificio = std::make_unique<clsEdificio>(percorsoApp);
-    edificio->CAD->schema = engine.get();
-    edificio->CAD->Text = &line;
-    edificio->setProgetto("P1");
-    edificio->loadLayers();
-    ASSERT_EQ(edificio->nLayer, 1);
-    edificio->setLayerIdx(1);
-    layer = edificio->curLayer;
-    cad().ApriFoglioSchema(sheetBase(*layer), 255, 255, 255);
+    layer = readAgain(*layer);
+    ASSERT_TRUE(layer);
     ASSERT_EQ(layer->nUI(), 3);
     for (int k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);

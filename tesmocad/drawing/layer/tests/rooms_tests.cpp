@@ -145,20 +145,8 @@ TEST_F(LayerRoomTest, DividedRoomAndItsUnitsComeBackInAFreshBuilding)
     EXPECT_EQ(layer->getIDGraficoLocale(right), layer->locale(2).IDGrafico);
 
     ASSERT_TRUE(edificio->saveLayer());
-    const QString base = sheetBase(*layer);
-    ASSERT_TRUE(cad().ChiudiFoglioSchema(base));
-    edificio.reset();
-    engine = std::make_unique<grvocx::Grvocx>();
-    engine->setPointInput(&points);
-    edificio = std::make_unique<clsEdificio>(percorsoApp);
-    edificio->CAD->schema = engine.get();
-    edificio->CAD->Text = &line;
-    edificio->setProgetto(QStringLiteral("P1"));
-    edificio->loadLayers();
-    ASSERT_EQ(edificio->nLayer, 1);
-    edificio->setLayerIdx(1);
-    layer = edificio->curLayer;
-    cad().ApriFoglioSchema(base, 255, 255, 255);
+    layer = readAgain(*layer);
+    ASSERT_TRUE(layer);
 
     ASSERT_EQ(layer->nLocali(), 2);
     EXPECT_EQ(layer->locale(1).codLocale, left);

@@ -8,6 +8,10 @@
 #include "com/library.h"
 #include "com/runtime.h"
 
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
+
 #include <string>
 #include <vector>
 
@@ -131,3 +135,39 @@ TEST_F(helpManager, InitAddComponentAndShowHelpReachTheEngine)
     EXPECT_EQ(manager->ShowHelp(0, &component, 100), E_FAIL);
     EXPECT_EQ(manager->Free(), S_OK);
 }
+
+namespace
+{
+// Stands in for the desktop: records the pages it is asked to open.
+class OpenedPages : public QObject
+{
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+constexpr GUID browsed = com::Guid("{0A1B2C3D-0000-4000-8000-000000000002}");
+} // namespace
+
+TEST_F(helpManager, WithoutARegisteredEngineTheDesktopOpensThePage)
+{
+    CoRevokeClassObject(cookie_);
+    OpenedPages pages;
+    QDesktopServices::setUrlHandler("file", &pages, "open");
+    CComPtr<ISAHelpManager> manager = create<ISAHelpManager>(u"CAHelpManager");
+    CComPtr<ISRegistryKey> settings = create<ISRegistryKey>(u"RegistryKey");
+    settings->put_StringValue(CComBSTR(u"BaseName"), CComBSTR(u"/usr/share/help/tesmocad"));
+    settings->put_StringValue(CComBSTR(u"En"), CComBSTR(u"english.html"));
+    ASSERT_EQ(manager->Init(settings), S_OK);
+    const HelpEntry entries[] = {{200, 4002}};
+    ASSERT_EQ(manager->AddComponent(&browsed, 1, entries), S_OK);
+    EXPECT_EQ(manager->ShowHelp(0, &browsed, 200), S_OK);
+    EXPECT_EQ(manager->ShowHelp(0, &GUID_NULL, 3), S_OK);
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(manager->Free(), S_OK);
+    EXPECT_EQ(pages.urls, (QList<QUrl>{QUrl(u"file:///usr/share/help/tesmocad/english.html#4002"_qs),
+                                       QUrl(u"file:///usr/share/help/tesmocad/english.html"_qs)}));
+}
+
+#include "help_manager_tests.moc"

@@ -1,6 +1,6 @@
 // The settings key created from Anagrid: values and sub-keys saved to the registry as
 // text, loaded back by a fresh key, its location rules and its failures.
-#include "registry_fixture.h"
+#include "anagrid_fixture.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -11,57 +11,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace
 {
 constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
 
-class settingsKey : public FreshRegistry
+class settingsKey : public AnagridFixture
 {
   protected:
-    void SetUp() override
-    {
-        FreshRegistry::SetUp();
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        module_ = com::LoadModule(ANAGRID_MODULE);
-        ASSERT_NE(module_, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
-        ASSERT_EQ(reg(), S_OK);
-    }
-    void TearDown() override
-    {
-        CoUninitialize();
-        FreshRegistry::TearDown();
-    }
-    CComPtr<ISRegistryKey> newKey()
-    {
-        CLSID clsid{};
-        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
-        CComPtr<ISRegistryKey> key;
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISRegistryKey::iid, key.out()), S_OK);
-        return key;
-    }
-    // A call by dispatch id, as late-bound clients make it.
-    HRESULT invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> arguments, VARIANT* result = nullptr)
-    {
-        std::reverse(arguments.begin(), arguments.end());
-        DISPID named = DISPID_PROPERTYPUT;
-        DISPPARAMS params{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr, UINT(arguments.size()),
-                          flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
-        EXCEPINFO exception{};
-        UINT argumentError = 0;
-        return object->Invoke(id, GUID_NULL, 0, flags, &params, result, &exception, &argumentError);
-    }
-    static VARIANT text(BSTR s)
-    {
-        VARIANT v{};
-        v.vt = VT_BSTR;
-        v.bstrVal = s;
-        return v;
-    }
-
-    HINSTANCE module_ = nullptr;
+    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(progId); }
 };
 
 std::optional<std::u16string> regText(std::u16string_view path, std::u16string_view name)
@@ -272,4 +232,52 @@ TEST_F(settingsKey, OneKeySharedBetweenThreads)
     EXPECT_EQ(fetched, 100u);
     for (ULONG i = 0; i < fetched; ++i)
         SysFreeString(all[i]);
+}
+
+TEST_F(settingsKey, AReadOnlyRegistryReportsWhatCannotBeWritten)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    key->put_KeyName(CComBSTR(u"Locked"));
+    key->put_LongValue(CComBSTR(u"Width"), 5);
+    // A registry folder that cannot be made (its parent is a file) refuses every write.
+    { std::ofstream(folder_ + "/file") << "x"; }
+    setenv("TESMOCAD_REGISTRY_DIR", (folder_ + "/file/registry").c_str(), 1);
+    const HRESULT denied = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(key->SaveToRegistry(), denied);
+    EXPECT_EQ(key->SaveToRegistryAsDefault(), denied);
+    VARIANT_BOOL exists = VARIANT_TRUE;
+    key->get_KeyExist(&exists);
+    EXPECT_EQ(exists, VARIANT_FALSE);
+    setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);
+}
+
+TEST_F(settingsKey, ProbeAndRegistryToolShowASavedKeyAndAFreshKeyLoadsItEqual)
+{
+    auto run = [](const std::string& command) {
+        std::string output;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        if (pipe)
+            pclose(pipe);
+        return output;
+    };
+    const std::string probe = std::string(COMPROBE) + " QuarzelReports10.CommonControl.RegistryKey.1 ";
+    std::string out = run(probe + "put KeyName Settings + put StringValue Title 'Plan A' + put LongValue Width 5"
+                                  " + put DoubleValue Scale s:2.5 + put BoolValue Visible -1 + call AddSubKey Grid"
+                                  " + call SaveToRegistry");
+    EXPECT_EQ(out.find("invoke:"), std::string::npos) << out;
+
+    out = run(std::string(COMREG) + " dump HKLM");
+    for (const char* line : {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings]", "\"Title\"=\"Plan A\"",
+                             "\"Width\"=\"5\"", "\"Scale\"=\"2.5\"", "\"Visible\"=\"Yes\"",
+                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid]"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+
+    out = run(probe + "put KeyName Settings + call LoadFromRegistry + call LoadSubKeys + get StringValue Title"
+                      " + get LongValue Width + get DoubleValue Scale + get BoolValue Visible + call SaveToXML");
+    const size_t title = out.find("result: Plan A\nresult: 5\nresult: 2.5\nresult: True\n");
+    EXPECT_NE(title, std::string::npos) << out;
+    EXPECT_NE(out.find("<KeyName>Settings\\Grid</KeyName>"), std::string::npos) << out;
 }

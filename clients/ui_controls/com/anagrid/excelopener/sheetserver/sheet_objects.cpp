@@ -10,6 +10,7 @@
 #include "com/ptr.h"
 #include "com/utf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <memory>
@@ -24,6 +25,14 @@ namespace
 {
 
 using namespace spreadsheet;
+
+// Names of members are compared without regard to case, as late-bound clients expect.
+bool SameName(std::u16string_view a, std::u16string_view b)
+{
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
 
 struct MemberName {
     const char16_t* name;
@@ -86,8 +95,9 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
             return E_INVALIDARG;
         for (UINT i = 0; i < count; ++i)
             ids[i] = DISPID_UNKNOWN;
+        const std::u16string_view wanted = names[0] ? names[0] : u"";
         for (const MemberName& member : Names())
-            if (com::ToUtf8(member.name) == com::ToUtf8(names[0] ? names[0] : u"")) {
+            if (SameName(member.name, wanted)) {
                 ids[0] = member.id;
                 return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
             }

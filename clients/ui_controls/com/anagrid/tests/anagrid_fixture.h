@@ -1,0 +1,77 @@
+// Tests of Anagrid's classes: a fresh registry with Anagrid registered in it, objects
+// created by ProgID, and calls by dispatch id as late-bound clients make them.
+#pragma once
+
+#include "registry_fixture.h"
+
+#include "com/library.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+
+#include <algorithm>
+#include <vector>
+
+class AnagridFixture : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        module_ = com::LoadModule(ANAGRID_MODULE);
+        ASSERT_NE(module_, nullptr);
+        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
+        ASSERT_EQ(reg(), S_OK);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        FreshRegistry::TearDown();
+    }
+    template <class I>
+    CComPtr<I> create(const char16_t* progId)
+    {
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        CComPtr<I> object;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.out()), S_OK);
+        return object;
+    }
+    // Arguments in declared order. A failure of the member itself comes back as its own
+    // HRESULT (the scode of DISP_E_EXCEPTION).
+    static HRESULT invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> arguments,
+                          VARIANT* result = nullptr)
+    {
+        std::reverse(arguments.begin(), arguments.end());
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr, UINT(arguments.size()),
+                          flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+        EXCEPINFO exception{};
+        UINT argumentError = 0;
+        const HRESULT hr = object->Invoke(id, GUID_NULL, 0, flags, &params, result, &exception, &argumentError);
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        return hr == DISP_E_EXCEPTION ? exception.scode : hr;
+    }
+    // A borrowed text argument.
+    static VARIANT text(BSTR s)
+    {
+        VARIANT v{};
+        v.vt = VT_BSTR;
+        v.bstrVal = s;
+        return v;
+    }
+    static VARIANT number(LONG n, VARTYPE type = VT_I4)
+    {
+        VARIANT v{};
+        v.vt = type;
+        if (type == VT_I2)
+            v.iVal = SHORT(n);
+        else
+            v.lVal = n;
+        return v;
+    }
+
+    HINSTANCE module_ = nullptr;
+};

@@ -1,0 +1,189 @@
+// The settings key written as XML and read back: the text of a new key and of a key with
+// typed values and a sub-key, a fresh key loading it equal, and documents that must be
+// refused without touching the key.
+#include "anagrid_fixture.h"
+
+#include "ruzo_zedu/lib/sregistrykey_interfaces.h"
+
+#include "com/error_info.h"
+#include "com/library.h"
+#include "com/ptr.h"
+#include "com/registry.h"
+#include "com/runtime.h"
+
+namespace
+{
+constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
+constexpr char16_t rootOpen[] =
+    u"<QuarzelReports10.CommonControl xmlns=\"urn:quarzel:reports:10\" "
+    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    u"xsi:type=\"QuarzelReports10.CommonControl\" version=\"2\">";
+constexpr char16_t rootClose[] = u"</QuarzelReports10.CommonControl>";
+
+class settingsKeyXml : public AnagridFixture
+{
+  protected:
+    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(progId); }
+    static std::u16string xmlOf(ISRegistryKey* key)
+    {
+        CComBSTR text;
+        EXPECT_EQ(key->SaveToXML(&text), S_OK);
+        return std::u16string(text.view());
+    }
+    static std::u16string document(std::u16string_view content)
+    {
+        return rootOpen + std::u16string(content) + rootClose;
+    }
+};
+
+std::u16string errorDescription()
+{
+    CComPtr<IErrorInfo> info;
+    CComBSTR description, source;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        info->GetDescription(&description);
+        info->GetSource(&source);
+    }
+    return std::u16string(source.view()) + u"|" + std::u16string(description.view());
+}
+} // namespace
+
+TEST_F(settingsKeyXml, ANewKeyWritesItsLocationAndEmptyContainers)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    EXPECT_EQ(xmlOf(key), document(u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE\\Quarzel Group\\10.0</CompanyKey>"
+                                   u"<RegValues/><Subkeys/>"));
+    EXPECT_EQ(key->SaveToXML(nullptr), E_POINTER);
+}
+
+TEST_F(settingsKeyXml, TypedValuesAndSubKeysRoundTripIntoAFreshKey)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    key->put_KeyName(CComBSTR(u"Settings"));
+    key->put_StringValue(CComBSTR(u"Title"), CComBSTR(u"Plan & A"));
+    key->put_LongValue(CComBSTR(u"Width"), 5);
+    key->put_DoubleValue(CComBSTR(u"Scale"), 2.5);
+    key->put_BoolValue(CComBSTR(u"Visible"), VARIANT_TRUE);
+    CComPtr<ISRegistryKey> grid;
+    ASSERT_EQ(key->AddSubKey(CComBSTR(u"Grid"), &grid), S_OK);
+    grid->put_LongValue(CComBSTR(u"Rows"), 12);
+
+    const std::u16string saved = xmlOf(key);
+    const std::u16string company = u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE\\Quarzel Group\\10.0</CompanyKey>";
+    EXPECT_EQ(saved,
+              document(company + u"<KeyName>Settings</KeyName><RegValues>"
+                                 u"<RegValue><Name>Scale</Name><Value VariantType=\"Double\">2.5</Value></RegValue>"
+                                 u"<RegValue><Name>Title</Name><Value VariantType=\"String\">Plan &amp; A</Value></RegValue>"
+                                 u"<RegValue><Name>Visible</Name><Value VariantType=\"Boolean\">-1</Value></RegValue>"
+                                 u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">5</Value></RegValue>"
+                                 u"</RegValues><Subkeys><Item><SubKey>Grid</SubKey>"
+                                 u"<Value xsi:type=\"QuarzelReports10.CommonControl\" version=\"2\">" +
+                       company +
+                       u"<KeyName>Settings\\Grid</KeyName><RegValues><RegValue><Name>Rows</Name>"
+                       u"<Value VariantType=\"Integer\">12</Value></RegValue></RegValues><Subkeys/></Value>"
+                       u"</Item></Subkeys>"));
+
+    // A fresh key, called by dispatch id as late-bound clients do.
+    CComPtr<ISRegistryKey> fresh = newKey();
+    CComBSTR text{std::u16string_view(saved)};
+    VARIANT argument{};
+    argument.vt = VT_BSTR;
+    argument.bstrVal = text;
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    ASSERT_EQ(fresh->Invoke(51, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(xmlOf(fresh), saved);
+    struct Expected {
+        const char16_t* name;
+        VARTYPE type;
+    } expected[] = {{u"Title", VT_BSTR}, {u"Width", VT_I4}, {u"Scale", VT_R8}, {u"Visible", VT_BOOL}};
+    for (const Expected& e : expected) {
+        CComVariant value;
+        ASSERT_EQ(fresh->get_Value(CComBSTR(e.name), &value), S_OK);
+        EXPECT_EQ(value.vt, e.type) << com::ToUtf8(e.name);
+    }
+    CComPtr<ISRegistryKey> freshGrid;
+    ASSERT_EQ(fresh->get_SubKey(CComBSTR(u"Grid"), &freshGrid), S_OK);
+    ASSERT_TRUE(freshGrid);
+    LONG rows = 0;
+    EXPECT_EQ(freshGrid->get_LongValue(CComBSTR(u"Rows"), &rows), S_OK);
+    EXPECT_EQ(rows, 12);
+    CComBSTR gridName;
+    freshGrid->get_KeyName(&gridName);
+    EXPECT_EQ(gridName.view(), u"Settings\\Grid");
+
+    // What the loaded key saves to the registry lands where the document says.
+    ASSERT_EQ(fresh->SaveToRegistry(), S_OK);
+    EXPECT_EQ(com::registry::ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid", u"Rows"),
+              u"12");
+}
+
+TEST_F(settingsKeyXml, LoadingReplacesTheWholeContentAndKeepsTheFirstOfEqualNames)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    key->put_LongValue(CComBSTR(u"Old"), 1);
+    key->AddSubKey(CComBSTR(u"OldKey"), nullptr);
+    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(
+                  u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>"
+                  u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">1</Value></RegValue>"
+                  u"<RegValue><Name>WIDTH</Name><Value VariantType=\"Integer\">2</Value></RegValue>"
+                  u"</RegValues>")))),
+              S_OK);
+    LONG width = 0, root = 0;
+    EXPECT_EQ(key->get_LongValue(CComBSTR(u"width"), &width), S_OK);
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(key->get_LongValue(CComBSTR(u"Old"), &width), S_FALSE);
+    CComPtr<ISRegistryKey> old;
+    EXPECT_EQ(key->get_SubKey(CComBSTR(u"OldKey"), &old), S_FALSE);
+    key->get_RootKey(&root);
+    EXPECT_EQ(root, -2147483647);
+    CComBSTR company;
+    key->get_CompanyKey(&company);
+    EXPECT_EQ(company.view(), u"") << "a missing element reads as an empty text";
+
+    // A document without a root element changes nothing; one without RegValues empties the values.
+    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(u"<RootKey>-2147483647</RootKey>")))), S_OK);
+    EXPECT_EQ(key->get_LongValue(CComBSTR(u"Width"), &width), S_FALSE);
+}
+
+TEST_F(settingsKeyXml, RefusedDocumentsLeaveTheKeyAsItWas)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    key->put_KeyName(CComBSTR(u"Kept"));
+    key->put_LongValue(CComBSTR(u"Width"), 5);
+    key->AddSubKey(CComBSTR(u"Grid"), nullptr);
+    const std::u16string before = xmlOf(key);
+    const std::u16string root = u"<RootKey>-2147483646</RootKey>";
+    struct Case {
+        std::u16string xml;
+        HRESULT hr;
+        const char16_t* error; // the start of "source|description"
+    } cases[] = {
+        {u"<Key>\n<RootKey>1</Key>", HRESULT(0xC00CE000 | 76), u"msxmldom| (2, 17): "},
+        {document(root + u"<RegValues><RegValue><Name>Width</Name></RegValue></RegValues>"), E_UNEXPECTED, u""},
+        {document(root + u"<Subkeys><Item><Value/></Item></Subkeys>"), E_UNEXPECTED, u""},
+        {document(u"<RootKey>5</RootKey>"), E_INVALIDARG, u"Anagrid.so|The root key 5 is not a registry root."},
+        {document(u"<RootKey>lots</RootKey>"), DISP_E_TYPEMISMATCH, u""},
+        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Integer\">x</Value></RegValue>"
+                         u"</RegValues>"),
+         DISP_E_TYPEMISMATCH, u""},
+        {document(root + u"<Subkeys><Item><SubKey>Run</SubKey><Value xsi:type=\"Shell.Application\"/></Item></Subkeys>"),
+         CLASS_E_CLASSNOTAVAILABLE, u"Anagrid.so|The XML type \"Shell.Application\" cannot be created here."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(c.xml))), c.hr) << com::ToUtf8(c.xml);
+        EXPECT_EQ(errorDescription().rfind(c.error, 0), 0u) << com::ToUtf8(errorDescription());
+        EXPECT_EQ(xmlOf(key), before) << com::ToUtf8(c.xml);
+    }
+}
+
+TEST_F(settingsKeyXml, AKeyWithoutLocationDeletesNothing)
+{
+    CComPtr<ISRegistryKey> placed = newKey();
+    placed->put_LongValue(CComBSTR(u"Width"), 1);
+    ASSERT_EQ(placed->SaveToRegistry(), S_OK);
+
+    CComPtr<ISRegistryKey> key = newKey();
+    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(u"<RootKey>-2147483646</RootKey>")))), S_OK);
+    EXPECT_TRUE(FAILED(key->DeleteRegistry()));
+    EXPECT_EQ(com::registry::ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quarzel Group\\10.0", u"Width"), u"1");
+}

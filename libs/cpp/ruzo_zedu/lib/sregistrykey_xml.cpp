@@ -1,0 +1,240 @@
+// The settings key as XML: its root, location texts, values (typed) and sub-keys (objects
+// writing their own content) in a fixed element order.
+#include "sregistrykeyimpl.h"
+
+#include "error_layer.h"
+#include "xml_context.h"
+#include "xml_document.h"
+#include "xml_values.h"
+
+#include "com/runtime.h"
+
+#include <libxml/tree.h>
+
+using namespace _xml_util;
+
+namespace
+{
+constexpr char16_t keyVersion[] = u"2";
+
+using ValueList = std::vector<std::pair<std::u16string, CComVariant>>;
+using SubKeyName = std::optional<std::u16string>;
+using SubKeyList = std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>>;
+
+[[noreturn]] void raise(HRESULT hr) { throw _com_error(hr); }
+
+xmlNode* requiredChild(xmlNode* item, std::u16string_view name)
+{
+    xmlNode* child = FindChildElement(item, name);
+    if (!child)
+        raise(E_UNEXPECTED);
+    return child;
+}
+
+std::u16string elementText(xmlNode* element)
+{
+    CComVariant value = ReadElementText(element);
+    if (value.vt != VT_BSTR)
+        SA_CHECK(VariantChangeType(&value, &value, 0, VT_BSTR), IUnknown::iid, nullptr);
+    return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
+}
+
+xmlNode* appendChild(xmlNode* parent, std::u16string_view name)
+{
+    xmlNode* child = CreateElement(parent->doc, name);
+    xmlAddChild(parent, child);
+    return child;
+}
+
+// RegValue items: a Name and a typed Value. On reading, a name already read in another
+// case is dropped.
+class ValueItems : public CXmlSerializableContainer
+{
+  public:
+    ValueItems(ValueList saved = {}) : saved_(std::move(saved)) {}
+    LONG Count() override { return LONG(saved_.size()); }
+    void Clear() override { read_.clear(); }
+    void SaveItem(xmlNode* item, IUnknown* context, LONG index) override
+    {
+        const auto& [name, value] = saved_[size_t(index)];
+        WriteElementText(appendChild(item, u"Name"), CComVariant(std::u16string_view(name)));
+        WriteTypedValue(appendChild(item, u"Value"), value, context);
+    }
+    void LoadItem(xmlNode* item, IUnknown* context) override
+    {
+        xmlNode* nameElement = requiredChild(item, u"Name");
+        xmlNode* valueElement = requiredChild(item, u"Value");
+        CComVariant value;
+        ReadTypedValue(valueElement, &value, nullptr, context);
+        read_.emplace(elementText(nameElement), value);
+    }
+    std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess> read_;
+
+  private:
+    ValueList saved_;
+};
+
+// Item entries: a SubKey name and the sub-key as an object value.
+class SubKeyItems : public CXmlSerializableContainer
+{
+  public:
+    SubKeyItems(SubKeyList saved = {}) : saved_(std::move(saved)) {}
+    LONG Count() override { return LONG(saved_.size()); }
+    void Clear() override { read_.clear(); }
+    void SaveItem(xmlNode* item, IUnknown* context, LONG index) override
+    {
+        const auto& [name, key] = saved_[size_t(index)];
+        WriteElementText(appendChild(item, u"SubKey"), CComVariant(std::u16string_view(name.value_or(u""))));
+        xmlNode* value = appendChild(item, u"Value");
+        CComPtr<ISPersistXml> persist;
+        if (key && SUCCEEDED(key->QueryInterface(ISPersistXml::iid, persist.out())))
+            WriteObjectValue(value, persist, context);
+    }
+    void LoadItem(xmlNode* item, IUnknown* context) override
+    {
+        xmlNode* nameElement = requiredChild(item, u"SubKey");
+        xmlNode* valueElement = requiredChild(item, u"Value");
+        CComPtr<ISRegistryKey> key;
+        if (CComPtr<ISPersistXml> object = ReadObjectValue(valueElement, nullptr, context))
+            object->QueryInterface(ISRegistryKey::iid, key.out());
+        read_.emplace(elementText(nameElement), key);
+    }
+    std::map<SubKeyName, CComPtr<ISRegistryKey>> read_;
+
+  private:
+    SubKeyList saved_;
+};
+
+bool isRoot(LONG root)
+{
+    const HKEY key = HKEY(root);
+    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
+}
+
+// A new serialisation context for one call, through the class registered for it.
+CComPtr<IUnknown> createContext()
+{
+    CComPtr<IUnknown> context;
+    EnsureSerializationContextClass();
+    SA_CHECK(CoCreateInstance(CLSID_SerializationContext, nullptr, CLSCTX_ALL, ISerializationContext::iid,
+                              context.out()),
+             GUID_NULL, nullptr);
+    return context;
+}
+} // namespace
+
+void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
+{
+    LONG root = 0;
+    CComBSTR company, keyName;
+    ValueList values;
+    {
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        root = LONG(Root());
+        if (companyKey_)
+            company = CComBSTR(std::u16string_view(*companyKey_));
+        if (keyName_)
+            keyName = CComBSTR(std::u16string_view(*keyName_));
+        values.assign(values_.begin(), values_.end());
+    }
+    WriteVersionAttribute(element, context, keyVersion);
+    WriteChildLong(element, u"RootKey", root);
+    WriteChildText(element, u"CompanyKey", company, context);
+    WriteChildText(element, u"KeyName", keyName, context);
+    ValueItems valueItems(std::move(values));
+    WriteContainer(element, u"RegValues", u"RegValue", valueItems, context);
+    SubKeyItems subKeyItems(subKeySnapshot());
+    WriteContainer(element, u"Subkeys", u"Item", subKeyItems, context);
+}
+
+void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
+{
+    const LONG root = ReadChildLong(element, u"RootKey");
+    if (!isRoot(root)) {
+        const std::u16string text = u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
+        ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+    }
+    CComBSTR company, keyName;
+    ReadChildText(element, u"CompanyKey", company);
+    ReadChildText(element, u"KeyName", keyName);
+    ValueItems valueItems;
+    ReadContainer(element, u"RegValues", u"RegValue", valueItems, context);
+    SubKeyItems subKeyItems;
+    ReadContainer(element, u"Subkeys", u"Item", subKeyItems, context);
+
+    SubKeys released;
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    SetRoot(HKEY(root));
+    companyKey_ = std::u16string(company.view());
+    keyName_ = std::u16string(keyName.view());
+    values_.swap(valueItems.read_);
+    released.swap(subKeys_);
+    subKeys_.swap(subKeyItems.read_);
+    recomputePath();
+}
+
+HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
+{
+    static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid, ISupportErrorInfo::iid,
+                                  IID_IMarshal};
+    return GetInterfaceMapIds(map, count, ids);
+}
+
+HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
+{
+    if (!name)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        *name = CComBSTR(std::u16string_view(XmlTypeName())).Detach();
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
+{
+    SA_GUARD_BEGIN
+        xmlNode* node = ElementOf(element);
+        if (!node)
+            raise(E_INVALIDARG);
+        saveXmlContent(node, context);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
+{
+    SA_GUARD_BEGIN
+        xmlNode* node = ElementOf(element);
+        if (!node)
+            raise(E_INVALIDARG);
+        loadXmlContent(node, context);
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
+{
+    if (!version)
+        return E_POINTER;
+    *version = 1;
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
+{
+    if (!xml)
+        return E_POINTER;
+    *xml = nullptr;
+    SA_GUARD_BEGIN
+        CComPtr<IUnknown> context = createContext();
+        const std::u16string text = SaveObjectToXmlText(this, context);
+        *xml = SysAllocStringLen(text.data(), UINT(text.size()));
+        if (!*xml)
+            return E_OUTOFMEMORY;
+    SA_GUARD_END
+}
+
+HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR xml)
+{
+    SA_GUARD_BEGIN
+        CComPtr<IUnknown> context = createContext();
+        LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));
+    SA_GUARD_END
+}

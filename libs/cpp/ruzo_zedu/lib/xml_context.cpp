@@ -1,0 +1,163 @@
+#include "xml_context.h"
+
+#include "com/object.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+
+#include <map>
+#include <mutex>
+
+namespace _xml_util
+{
+namespace
+{
+class SerializationContext : public com::ObjectRoot, public ISerializationContext, public ISerializationContextEx
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<SerializationContext, ISerializationContext, ISerializationContextEx>(this, iid);
+    }
+
+    HRESULT Reserved1() override { return E_NOTIMPL; }
+    HRESULT Reserved2() override { return E_NOTIMPL; }
+    HRESULT FindObject(LONG id, IUnknown** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        std::lock_guard lock(lock_);
+        const auto it = objects_.find(id);
+        *object = it == objects_.end() ? nullptr : it->second.get();
+        if (*object)
+            (*object)->AddRef();
+        return S_OK;
+    }
+    HRESULT RegisterObject(LONG id, IUnknown* object) override
+    {
+        // Id 0 is "no id": nothing to remember.
+        if (id == 0)
+            return S_OK;
+        std::lock_guard lock(lock_);
+        objects_[id] = object;
+        return S_OK;
+    }
+
+    HRESULT GetObjectId(IUnknown*, LONG* id) override
+    {
+        if (!id)
+            return E_POINTER;
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Reserved10() override { return E_NOTIMPL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT Reserved14() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT GetFlags(LONG* flags) override
+    {
+        if (!flags)
+            return E_POINTER;
+        *flags = XmlContextOmitEmptyText;
+        return S_OK;
+    }
+    HRESULT Reserved18() override { return E_NOTIMPL; }
+    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT GetDefaultFactory(IXmlObjectFactory** factory) override
+    {
+        if (!factory)
+            return E_POINTER;
+        *factory = nullptr;
+        return S_OK;
+    }
+    HRESULT GetContentId(IUnknown*, LONG* id) override
+    {
+        if (!id)
+            return E_POINTER;
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT FindObjectByContentId(LONG, IUnknown** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        return S_OK;
+    }
+    HRESULT GetVersion(BSTR* version) override
+    {
+        if (!version)
+            return E_POINTER;
+        std::lock_guard lock(lock_);
+        *version = version_.Copy();
+        return S_OK;
+    }
+    HRESULT SetVersion(BSTR version) override
+    {
+        std::lock_guard lock(lock_);
+        version_ = CComBSTR(std::u16string_view(version ? version : u"", SysStringLen(version)));
+        return S_OK;
+    }
+
+  private:
+    std::mutex lock_;
+    std::map<LONG, CComPtr<IUnknown>> objects_;
+    CComBSTR version_;
+};
+
+// The class factory registered in process. It holds no lock on any module: the class
+// lives in every module that links this library.
+class ContextFactory : public com::ObjectRoot, public IClassFactory
+{
+  public:
+    void* FindInterface(REFIID iid) { return com::FindIn<ContextFactory, IClassFactory>(this, iid); }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        return CreateBuiltinSerializationContext(iid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+} // namespace
+
+HRESULT CreateBuiltinSerializationContext(REFIID iid, void** context)
+{
+    return com::Create<SerializationContext>(nullptr, iid, context);
+}
+
+HRESULT EnsureSerializationContextClass()
+{
+    struct Registration {
+        HRESULT hr = S_OK;
+        DWORD cookie = 0;
+        Registration()
+        {
+            CComPtr<IClassFactory> factory;
+            hr = com::Create<ContextFactory>(nullptr, IClassFactory::iid, factory.out());
+            if (SUCCEEDED(hr))
+                hr = CoRegisterClassObject(CLSID_SerializationContext, factory, CLSCTX_INPROC_SERVER,
+                                           REGCLS_MULTIPLEUSE, &cookie);
+        }
+        ~Registration()
+        {
+            if (SUCCEEDED(hr))
+                CoRevokeClassObject(cookie);
+        }
+    };
+    static Registration registration;
+    return registration.hr;
+}
+} // namespace _xml_util

@@ -1,0 +1,364 @@
+#include "xml_values.h"
+
+#include "error_layer.h"
+#include "ole_date.h"
+#include "xml_document.h"
+
+#include "com/utf.h"
+
+#include <libxml/tree.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace _xml_util
+{
+namespace
+{
+constexpr char16_t typeAttribute[] = u"xsi:type";
+constexpr char16_t valueTypeAttribute[] = u"VariantType";
+constexpr char16_t dateType[] = u"dateTime";
+constexpr char16_t idAttribute[] = u"id";
+constexpr char16_t contentIdAttribute[] = u"content-id";
+constexpr char16_t versionAttribute[] = u"version";
+constexpr char16_t defaultVersion[] = u"1";
+
+struct TypeName {
+    const char16_t* name;
+    VARTYPE readAs;
+};
+// In the order names are looked up.
+constexpr TypeName typeNames[] = {
+    {u"String", VT_BSTR},   {u"Integer", VT_I4},     {u"Boolean", VT_BOOL},   {u"Double", VT_R8},
+    {u"Currency", VT_CY},   {u"Decimal", VT_DECIMAL}, {u"DateTime", VT_DATE}, {u"Object", VT_UNKNOWN},
+    {u"Nothing", VT_EMPTY}, {u"Null", VT_NULL},
+};
+
+char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+[[noreturn]] void raise(HRESULT hr) { throw _com_error(hr); }
+
+std::u16string numberText(long long n) { return com::ToUtf16(std::to_string(n)); }
+
+LONG toLong(const std::u16string& text)
+{
+    CComVariant value{std::u16string_view(text)};
+    SA_CHECK(VariantChangeType(&value, &value, 0, VT_I4), IUnknown::iid, nullptr);
+    return value.lVal;
+}
+
+CComPtr<ISerializationContextEx> extendedContext(IUnknown* context)
+{
+    CComPtr<ISerializationContextEx> extended;
+    if (!context)
+        return extended;
+    const HRESULT hr = context->QueryInterface(ISerializationContextEx::iid, extended.out());
+    if (FAILED(hr) && hr != E_NOINTERFACE)
+        raise(hr);
+    return extended;
+}
+
+std::u16string dateText(DATE date)
+{
+    SYSTEMTIME t{};
+    VariantTimeToSystemTime(date, &t);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d-%u-%uT%u:%u:%u.%u", int(t.wYear), unsigned(t.wMonth), unsigned(t.wDay),
+                  unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond), unsigned(t.wMilliseconds));
+    return com::ToUtf16(text);
+}
+
+// Fields missing at the end stay 0.
+DATE dateFromText(const std::u16string& text)
+{
+    int year = 0;
+    unsigned field[6] = {};
+    std::sscanf(com::ToUtf8(text).c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &field[0], &field[1], &field[2], &field[3],
+                &field[4], &field[5]);
+    SYSTEMTIME t{WORD(year), WORD(field[0]), 0, WORD(field[1]), WORD(field[2]), WORD(field[3]), WORD(field[4]),
+                 WORD(field[5])};
+    DATE date = 0;
+    SystemTimeToVariantTime(&t, &date);
+    return date;
+}
+
+struct AllowedClass {
+    CLSID clsid;
+    XmlObjectCreator create;
+};
+std::mutex allowedLock;
+std::vector<AllowedClass>& allowedClasses()
+{
+    static std::vector<AllowedClass> classes;
+    return classes;
+}
+} // namespace
+
+std::u16string VariantTypeName(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_BSTR: return u"String";
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4: return u"Integer";
+    case VT_BOOL: return u"Boolean";
+    case VT_R4:
+    case VT_R8: return u"Double";
+    case VT_CY: return u"Currency";
+    case VT_DECIMAL: return u"Decimal";
+    case VT_DATE: return u"DateTime";
+    case VT_DISPATCH:
+    case VT_UNKNOWN: return u"Object";
+    case VT_EMPTY: return u"Nothing";
+    case VT_NULL: return u"Null";
+    default: raise(E_UNEXPECTED);
+    }
+}
+
+VARTYPE VariantTypeFromName(std::u16string_view name)
+{
+    for (const TypeName& entry : typeNames)
+        if (equalIgnoringCase(name, entry.name))
+            return entry.readAs;
+    raise(E_UNEXPECTED);
+}
+
+void WriteTypedValue(xmlNode* element, const VARIANT& value, IUnknown* context)
+{
+    switch (value.vt) {
+    case VT_DATE:
+        SetAttribute(element, typeAttribute, dateType);
+        AppendText(element, dateText(value.date));
+        return;
+    case VT_DISPATCH:
+    case VT_UNKNOWN: {
+        SetAttribute(element, valueTypeAttribute, u"Object");
+        CComPtr<ISPersistXml> object;
+        if (value.punkVal) {
+            const HRESULT hr = value.punkVal->QueryInterface(ISPersistXml::iid, object.out());
+            if (FAILED(hr) && hr != E_NOINTERFACE)
+                raise(hr);
+        }
+        if (object)
+            WriteObjectValue(element, object, context);
+        return;
+    }
+    default: break;
+    }
+    // Both the text and the name are made before the element is touched.
+    CComVariant text;
+    if (value.vt != VT_EMPTY && value.vt != VT_NULL)
+        SA_CHECK(VariantChangeType(&text, &value, 0, VT_BSTR), IUnknown::iid, nullptr);
+    const std::u16string name = VariantTypeName(value);
+    SetAttribute(element, valueTypeAttribute, name);
+    if (text.vt == VT_BSTR && SysStringLen(text.bstrVal) > 0)
+        AppendText(element, std::u16string_view(text.bstrVal, SysStringLen(text.bstrVal)));
+}
+
+void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory, IUnknown* context)
+{
+    VariantClear(value);
+    VARTYPE wanted = VT_NULL;
+    if (const auto name = GetAttribute(element, valueTypeAttribute))
+        wanted = VariantTypeFromName(*name);
+    else if (const auto type = GetAttribute(element, typeAttribute); type && equalIgnoringCase(*type, dateType))
+        wanted = VT_DATE;
+
+    const std::optional<std::u16string> text = FirstChildText(element);
+    switch (wanted) {
+    case VT_DATE:
+        if (text) {
+            value->vt = VT_DATE;
+            value->date = dateFromText(*text);
+        }
+        return;
+    case VT_UNKNOWN:
+        if (CComPtr<ISPersistXml> object = ReadObjectValue(element, factory, context)) {
+            value->vt = VT_UNKNOWN;
+            object->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&value->punkVal));
+        }
+        return;
+    case VT_EMPTY:
+    case VT_NULL: value->vt = wanted; return;
+    default: break;
+    }
+    CComVariant read;
+    if (text)
+        read = CComVariant(std::u16string_view(*text));
+    else if (wanted == VT_BSTR)
+        read = CComVariant(u"");
+    if (read.vt != wanted)
+        SA_CHECK(VariantChangeType(&read, &read, 0, wanted), IUnknown::iid, nullptr);
+    *value = read;
+    read.vt = VT_EMPTY; // handed over
+}
+
+void WriteObjectValue(xmlNode* element, ISPersistXml* object, IUnknown* context)
+{
+    if (!element || !object)
+        return;
+    CComBSTR typeName;
+    object->GetXmlTypeName(&typeName);
+    SetAttribute(element, typeAttribute, typeName.view());
+    if (CComPtr<ISerializationContextEx> extended = extendedContext(context)) {
+        LONG id = 0;
+        extended->GetObjectId(object, &id);
+        if (id != 0) {
+            SetAttribute(element, idAttribute, numberText(id));
+            LONG flags = 0;
+            SA_CHECK(extended->GetFlags(&flags), ISerializationContextEx::iid, extended);
+            if (flags & XmlContextSharedByContentId) {
+                LONG contentId = 0;
+                if (SUCCEEDED(extended->GetContentId(object, &contentId)) && contentId > 0) {
+                    SetAttribute(element, contentIdAttribute, numberText(contentId));
+                    return;
+                }
+                extended->RegisterObject(id, object);
+            }
+        }
+    }
+    CComPtr<IUnknown> handle = ElementInterface(element);
+    SA_CHECK(object->SaveXml(handle, 1, context), ISPersistXml::iid, object);
+}
+
+CComPtr<ISPersistXml> ReadObjectValue(xmlNode* element, IXmlObjectFactory* factory, IUnknown* context)
+{
+    CComPtr<ISPersistXml> result;
+    if (!element)
+        return result;
+    CComPtr<ISerializationContextEx> extended = extendedContext(context);
+    LONG id = 0;
+    if (context) {
+        CComPtr<IUnknown> found;
+        if (const auto idText = GetAttribute(element, idAttribute)) {
+            id = toLong(*idText);
+            CComPtr<ISerializationContext> base;
+            if (SUCCEEDED(context->QueryInterface(ISerializationContext::iid, base.out())) && base)
+                base->FindObject(id, &found);
+        }
+        if (!found && extended)
+            if (const auto contentText = GetAttribute(element, contentIdAttribute))
+                extended->FindObjectByContentId(toLong(*contentText), &found);
+        if (found) {
+            found->QueryInterface(ISPersistXml::iid, result.out());
+            return result;
+        }
+    }
+    const auto typeName = GetAttribute(element, typeAttribute);
+    if (!typeName)
+        return result;
+    const std::optional<std::u16string> version = ReadVersionAttribute(element, context);
+    CComPtr<IXmlObjectFactory> chosen(factory);
+    if (!chosen && extended)
+        extended->GetDefaultFactory(&chosen);
+    result = CreateObjectFromTypeName(chosen, *typeName, version);
+    if (context) {
+        CComPtr<ISerializationContext> base;
+        if (SUCCEEDED(context->QueryInterface(ISerializationContext::iid, base.out())) && base)
+            base->RegisterObject(id, result);
+        if (extended)
+            extended->RegisterObject(id, result);
+    }
+    if (!result)
+        raise(E_POINTER);
+    CComPtr<IUnknown> handle = ElementInterface(element);
+    SA_CHECK(result->LoadXml(handle, context), ISPersistXml::iid, result);
+    return result;
+}
+
+CComPtr<ISPersistXml> CreateObjectFromTypeName(IXmlObjectFactory* factory, std::u16string_view typeName,
+                                              const std::optional<std::u16string>& version)
+{
+    CComPtr<ISPersistXml> object;
+    if (factory) {
+        CComBSTR name(typeName);
+        CComBSTR versionText = version ? CComBSTR(std::u16string_view(*version)) : CComBSTR();
+        const HRESULT hr = factory->CreateObject(name, versionText, ISPersistXml::iid, object.out());
+        if (FAILED(hr) && hr != CLASS_E_CLASSNOTAVAILABLE)
+            SA_CHECK(hr, IXmlObjectFactory::iid, factory);
+        if (object)
+            return object;
+    }
+    std::vector<AllowedClass> classes;
+    {
+        std::lock_guard lock(allowedLock);
+        classes = allowedClasses();
+    }
+    for (const AllowedClass& allowed : classes) {
+        std::u16string prefix;
+        if (FAILED(GetProgIdPrefix(allowed.clsid, prefix)) || prefix.empty() || !equalIgnoringCase(prefix, typeName))
+            continue;
+        SA_CHECK(allowed.create(nullptr, ISPersistXml::iid, object.out()), ISPersistXml::iid, nullptr);
+        return object;
+    }
+    const std::u16string text = u"The XML type \"" + std::u16string(typeName) + u"\" cannot be created here.";
+    ThrowError(0, CLASS_E_CLASSNOTAVAILABLE, text.c_str(), SA_SOURCE_FILE, __LINE__);
+}
+
+void AllowXmlObjectClass(REFCLSID clsid, XmlObjectCreator create)
+{
+    std::lock_guard lock(allowedLock);
+    for (const AllowedClass& allowed : allowedClasses())
+        if (allowed.clsid == clsid)
+            return;
+    allowedClasses().push_back({clsid, create});
+}
+
+void WriteVersionAttribute(xmlNode* element, IUnknown* context, std::u16string_view version)
+{
+    if (!element)
+        raise(E_INVALIDARG);
+    if (version.empty())
+        return;
+    bool updateContext = false;
+    CComPtr<ISerializationContextEx> extended = extendedContext(context);
+    if (extended) {
+        LONG flags = 0;
+        SA_CHECK(extended->GetFlags(&flags), ISerializationContextEx::iid, extended);
+        CComBSTR kept;
+        if ((flags & XmlContextKeepsVersion) && SUCCEEDED(extended->GetVersion(&kept)) && kept.Length() > 0) {
+            if (equalIgnoringCase(kept.view(), version))
+                return;
+        } else {
+            updateContext = true;
+        }
+    }
+    SetAttribute(element, versionAttribute, version);
+    if (updateContext)
+        extended->SetVersion(CComBSTR(version));
+}
+
+std::optional<std::u16string> ReadVersionAttribute(xmlNode* element, IUnknown* context)
+{
+    std::optional<std::u16string> version = GetAttribute(element, versionAttribute);
+    if (version && version->empty())
+        version.reset();
+    if (CComPtr<ISerializationContextEx> extended = extendedContext(context)) {
+        CComBSTR kept;
+        extended->GetVersion(&kept);
+        if (kept.Length() == 0) {
+            if (!version)
+                version = defaultVersion;
+            extended->SetVersion(CComBSTR(std::u16string_view(*version)));
+        } else if (!version) {
+            version = std::u16string(kept.view());
+        }
+    }
+    return version;
+}
+
+} // namespace _xml_util

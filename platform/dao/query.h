@@ -1,0 +1,82 @@
+// A statement the database keeps prepared: the road for code that runs the same SQL over and
+// over (saving and loading the rows of a layer), without the recordset's copies of every row.
+//
+// Database::Prepare hands out the connection's cached statement for a given text, reset and
+// with no values bound; it goes back to the cache when the Query is destroyed. While one Query
+// holds the cached statement, a second Prepare of the same text gets a statement of its own.
+// Values travel as bound parameters only; text holding more than one statement is refused.
+#pragma once
+
+#include "dao.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace dao
+{
+
+namespace detail
+{
+class Connection;
+class Statement;
+} // namespace detail
+
+// How SQLite holds a column's value in the current row.
+enum class Storage { Null, Integer, Real, Text, Blob };
+
+class Query
+{
+  public:
+    Query(std::shared_ptr<detail::Connection> conn, detail::Statement* cached,
+          std::unique_ptr<detail::Statement> own);
+    ~Query();
+    Query(Query&& other) noexcept;
+    Query& operator=(Query&&) = delete;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Parameters, numbered from 1, bound as SQLite stores them. A QVariant is bound as
+    // Database::Execute binds it (booleans as 0/1, dates as stored text).
+    void bindNull(int index);
+    void bind(int index, qint64 value);
+    void bind(int index, double value);
+    void bind(int index, const QString& value);
+    void bind(int index, const QVariant& value);
+    int parameterCount() const;
+
+    // Steps once: true while a row is available. Binding a value, or the end of the rows,
+    // rewinds the statement, so that it can be run again.
+    bool next();
+    // Runs a statement that returns no rows; the number of rows it changed.
+    int run();
+
+    // Columns of the rows, by position from 0.
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Exact, case-sensitive match of a column name; -1 when none.
+    int columnIndex(const QString& name) const;
+    // The field type of the column, from its declared type (Text for an expression).
+    DataType columnType(int column) const;
+
+    // The current row's value as SQLite holds it, read without conversion.
+    Storage storage(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // The value typed by the column's field type, as Recordset::Value reads it: null for
+    // Null, an Error naming the column for stored data the type cannot hold.
+    QVariant value(int column) const;
+
+  private:
+    void checkColumn(int column) const;
+    void rewind();
+
+    std::shared_ptr<detail::Connection> conn_;
+    detail::Statement* statement_ = nullptr; // the cached one, or own_
+    std::unique_ptr<detail::Statement> own_;
+    bool stepped_ = false; // stepped since the last reset
+};
+
+} // namespace dao

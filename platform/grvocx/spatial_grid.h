@@ -1,0 +1,64 @@
+// A uniform grid over item boxes: finds the items near a point or inside a window among a
+// million in microseconds, and takes items in and out one at a time, so that an index kept
+// beside a drawing layer follows its edits instead of being built again.
+#pragma once
+
+#include "grvocx/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace grvocx
+{
+
+class SpatialGrid
+{
+  public:
+    using Slot = uint32_t;
+    static constexpr Slot kNoSlot = UINT32_MAX;
+
+    // Sizes the grid for the items and puts them in; gives each item's slot (kNoSlot for a
+    // box that is empty or not finite, which is kept out).
+    std::vector<Slot> build(const std::vector<std::pair<Box, unsigned>>& items);
+    void clear();
+    // Adds one item; boxes that are empty or not finite are kept out (kNoSlot). Items outside
+    // the extent the grid was sized for go to its border cells (cells are clamped to the
+    // grid); when too many came after the build the grid sizes itself again (slots stay).
+    Slot insert(const Box& box, unsigned id);
+    void remove(Slot slot);
+    size_t size() const { return live_; }
+
+    // Calls visit(id) for every item whose box may hold p within margin (each item once).
+    void query(Point p, double margin, const std::function<void(unsigned)>& visit) const;
+    // Calls visit(id) for every item whose box meets the window (each item once).
+    void query(const Box& window, const std::function<void(unsigned)>& visit) const;
+    // Share of the grid's cells that the window covers (0 to 1): above a few tenths a walk
+    // over all items is cheaper than a query.
+    double coverage(const Box& window) const;
+
+  private:
+    struct Cells {
+        int x0, x1, y0, y1;
+    };
+    Cells cellsOf(const Box& b) const;
+    void place(Slot slot);
+    void unplace(Slot slot);
+    void layout();
+    int cellX(double x) const;
+    int cellY(double y) const;
+    template <class Test> void visitCells(const Cells& c, Test&& test) const;
+
+    Box extent_;
+    double cell_ = 1;
+    int cols_ = 0, rows_ = 0;
+    std::vector<std::vector<Slot>> cells_;
+    std::vector<Slot> large_;  // items spanning many cells, always tested
+    std::vector<Box> boxes_;   // by slot; an empty box is a free slot
+    std::vector<unsigned> ids_;
+    std::vector<Slot> free_;
+    size_t live_ = 0;
+    size_t sinceLayout_ = 0; // items placed since the cells were sized
+};
+
+} // namespace grvocx

@@ -1,0 +1,80 @@
+// The spatial grid against a plain scan over the same boxes, while items come and go and land
+// outside the extent the grid was sized for.
+#include "grvocx/spatial_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+namespace grvocx::test
+{
+namespace
+{
+
+bool meets(const Box& a, const Box& b)
+{
+    return a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
+}
+
+TEST(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> inside(0, 100), size(0, 3), beyond(-300, 400);
+    auto box = [&](bool far) {
+        const double x = far ? beyond(rng) : inside(rng), y = far ? beyond(rng) : inside(rng);
+        const double big = rng() % 50 == 0 ? 80 : 0; // some span most of the grid
+        return Box{x, y, x + size(rng) + big, y + size(rng)};
+    };
+    std::map<unsigned, std::pair<Box, SpatialGrid::Slot>> live; // id -> box, slot
+    std::vector<std::pair<Box, unsigned>> first;
+    for (unsigned id = 0; id < 500; ++id)
+        first.push_back({box(false), id});
+    first.push_back({Box{}, 500});                 // empty: kept out
+    first.push_back({Box{0, 0, NAN, 1}, 501});     // not finite: kept out
+    SpatialGrid grid;
+    const auto slots = grid.build(first);
+    ASSERT_EQ(slots.size(), first.size());
+    EXPECT_EQ(slots[500], SpatialGrid::kNoSlot);
+    EXPECT_EQ(slots[501], SpatialGrid::kNoSlot);
+    for (unsigned id = 0; id < 500; ++id)
+        live[id] = {first[id].first, slots[id]};
+
+    unsigned next = 1000;
+    for (int round = 0; round < 3000; ++round) {
+        // Mostly inserts beyond the extent and removals: the grid has to size itself again.
+        if (rng() % 3 != 0 || live.empty()) {
+            const Box b = box(rng() % 2 == 0);
+            live[next] = {b, grid.insert(b, next)};
+            ++next;
+        } else {
+            auto it = std::next(live.begin(), static_cast<long>(rng() % live.size()));
+            grid.remove(it->second.second);
+            live.erase(it);
+        }
+        if (round % 100 != 0)
+            continue;
+        ASSERT_EQ(grid.size(), live.size());
+        for (int q = 0; q < 20; ++q) {
+            const Box window = box(rng() % 2 == 0);
+            const Point p{window.minX, window.minY};
+            std::vector<unsigned> byGrid, byScan, pointByGrid, pointByScan;
+            grid.query(window, [&](unsigned id) { byGrid.push_back(id); });
+            grid.query(p, 0.5, [&](unsigned id) { pointByGrid.push_back(id); });
+            for (const auto& [id, item] : live) {
+                if (meets(item.first, window))
+                    byScan.push_back(id);
+                if (item.first.contains(p, 0.5))
+                    pointByScan.push_back(id);
+            }
+            std::sort(byGrid.begin(), byGrid.end());
+            std::sort(pointByGrid.begin(), pointByGrid.end());
+            ASSERT_EQ(byGrid, byScan) << "round " << round; // each item once
+            ASSERT_EQ(pointByGrid, pointByScan) << "round " << round;
+        }
+    }
+}
+
+} // namespace
+} // namespace grvocx::test
