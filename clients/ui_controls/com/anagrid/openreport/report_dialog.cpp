@@ -28,6 +28,8 @@ namespace {
 
 bool Failed(HRESULT hr) { return hr < 0; }
 
+constexpr int kMinimumListHeight = 215;
+
 } // namespace
 
 CRptDlg::CRptDlg(QWidget* owner, LONG flags, const QString& initialPath, const QString& filters, const QString& title,
@@ -132,6 +134,9 @@ bool CRptDlg::SetUpPane()
                                 kPreviewCommand, kOfferPreview);
     QObject::connect(listButton_, &QToolButton::clicked, dialog_, [this] { command(kListViewCommand); });
     QObject::connect(detailButton_, &QToolButton::clicked, dialog_, [this] { command(kDetailViewCommand); });
+
+    // The file list is never lower than 215 pixels; the dialog grows to hold it.
+    splitter_->setMinimumHeight(std::max(splitter_->minimumHeight(), kMinimumListHeight));
 
     info_ = new InfoWindow;
     info_->setObjectName(QStringLiteral("reportInfoPane"));

@@ -88,7 +88,9 @@ TEST_F(ReportDialog, SummaryPaneShowsTheTextsOrTheMessage)
 {
     CRptDlg report(nullptr, kOfferSummary | kOfferPreview | kFirstPaneSummary, folder.path() + u'/', {}, {});
     QFileDialog* dialog = report.dialog();
+    dialog->resize(700, 100);
     dialog->show();
+    EXPECT_GE(dialog->findChild<QSplitter*>(QStringLiteral("splitter"))->height(), 215); // the list's least height
     ASSERT_EQ(report.paneCommand(), kSummaryCommand);
     EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("reportSummaryButton"))->isChecked());
     auto* info = dialog->findChild<InfoWindow*>(QStringLiteral("reportInfoPane"));
