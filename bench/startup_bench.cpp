@@ -1,31 +1,210 @@
-// Start-up to the start page shown, and translating a window of 30 controls, on the
-// offscreen platform against the built application folder.
-#include "core/Windows.h"
+// Start-up as the user waits for it: the program started as a whole process until its start
+// page has been painted, beside a minimal Qt program with one window (the floor), in the same
+// run, on the offscreen platform and on an X server (Xvfb; skipped when there is none). Each
+// prints median_ms, floor_ms and ratio. Also: translating a window of 30 controls.
+#include "paired_timing.h"
+
 #include "core/clsTraduzioni.h"
-#include "core/frmStart.h"
 #include "core/modPrincipale.h"
 #include "forms/form.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-namespace {
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
 
 const QString kAppFolder = QStringLiteral(TESMOCAD_APP_DIR);
+constexpr int kIterations = 15;
 
-void StartupToStartPage(benchmark::State& state)
+std::string besideMe(const char* name)
 {
-    for (auto _ : state) {
-        Main(kAppFolder);
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        Windows::ReleaseAll();
-        RilasciaGlobali();
-        state.ResumeTiming();
-    }
+    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name)).toStdString();
 }
-BENCHMARK(StartupToStartPage)->Unit(benchmark::kMillisecond);
+
+// This process's environment with `set` (NAME=value) taking the place of those names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& set)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& s : set)
+            replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> p;
+    for (std::string& s : strings)
+        p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+// Starts `program` with `args`, its file descriptor `childFd` writing into the returned pipe;
+// `quiet` sends its standard error to /dev/null.
+std::optional<std::pair<pid_t, int>> spawn(const std::string& program, std::vector<std::string> args,
+                                           std::vector<std::string> env, int childFd, bool quiet = false)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin(), program);
+    auto argv = pointers(args);
+    auto envp = pointers(env);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+    return std::make_pair(pid, fds[0]);
+}
+
+// Reads from fd until `text` has arrived, the pipe closes or `timeoutMs` passes.
+std::string readUntil(int fd, const char* text, int timeoutMs)
+{
+    std::string got;
+    char buffer[256];
+    pollfd p{fd, POLLIN, 0};
+    while (got.find(text) == std::string::npos && poll(&p, 1, timeoutMs) > 0) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        got.append(buffer, size_t(n));
+    }
+    return got;
+}
+
+// Seconds from starting the child to its "shown" line; nullopt when it never came.
+std::optional<double> timeToShown(const std::string& program, const std::vector<std::string>& env)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto child = spawn(program, {}, env, STDOUT_FILENO);
+    if (!child)
+        return std::nullopt;
+    const bool shown = readUntil(child->second, "shown\n", 60000).find("shown\n") != std::string::npos;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(child->second);
+    if (!shown)
+        kill(child->first, SIGKILL);
+    waitpid(child->first, nullptr, 0);
+    if (!shown)
+        return std::nullopt;
+    return elapsed;
+}
+
+// An X server of our own for the benchmark, on a free display; ended with the benchmark.
+class XServer
+{
+  public:
+    XServer()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        const auto child = spawn(xvfb.toStdString(),
+                                 {"-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                                 environmentWith({}), 3, true);
+        if (!child)
+            return;
+        pid_ = child->first;
+        const std::string number = readUntil(child->second, "\n", 10000);
+        close(child->second);
+        if (number.empty() || number.back() != '\n')
+            return;
+        display_ = ":" + number.substr(0, number.size() - 1);
+    }
+    ~XServer()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    // ":n", empty when no server could be started.
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+void runStartup(benchmark::State& state, const std::vector<std::string>& env)
+{
+    const std::string program = besideMe("startup_program"), floor = besideMe("startup_floor");
+    // One start of each first, so that both find the files they read in the disk cache.
+    if (!timeToShown(program, env) || !timeToShown(floor, env)) {
+        state.SkipWithError("the program or the floor did not show its window");
+        return;
+    }
+    bench::Paired paired;
+    bool programFirst = true;
+    for (auto _ : state) {
+        std::optional<double> p, f;
+        if (programFirst) {
+            p = timeToShown(program, env);
+            f = timeToShown(floor, env);
+        } else {
+            f = timeToShown(floor, env);
+            p = timeToShown(program, env);
+        }
+        programFirst = !programFirst;
+        if (!p || !f) {
+            state.SkipWithError("a start did not show its window");
+            return;
+        }
+        paired.add(state, *p, *f);
+    }
+    paired.report(state);
+}
+
+void StartupOffscreen(benchmark::State& state)
+{
+    runStartup(state, environmentWith({"QT_QPA_PLATFORM=offscreen"}));
+}
+BENCHMARK(StartupOffscreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
+
+void StartupXvfb(benchmark::State& state)
+{
+    const XServer server;
+    if (server.display().empty()) {
+        state.SkipWithError("no Xvfb on this machine");
+        return;
+    }
+    runStartup(state, environmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()}));
+}
+BENCHMARK(StartupXvfb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
 
 void TranslateWindowOf30Controls(benchmark::State& state)
 {
@@ -48,7 +227,7 @@ void TranslateWindowOf30Controls(benchmark::State& state)
 }
 BENCHMARK(TranslateWindowOf30Controls)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -10,7 +10,8 @@ namespace dao
 
 Query::Query(std::shared_ptr<detail::Connection> conn, detail::Statement* cached,
              std::unique_ptr<detail::Statement> own)
-    : conn_(std::move(conn)), statement_(cached ? cached : own.get()), own_(std::move(own))
+    : conn_(std::move(conn)), statement_(cached ? cached : own.get()), handle_(statement_->handle()),
+      own_(std::move(own))
 {
 }
 
@@ -21,7 +22,8 @@ Query::~Query()
 }
 
 Query::Query(Query&& other) noexcept
-    : conn_(std::move(other.conn_)), statement_(other.statement_), own_(std::move(other.own_)),
+    : conn_(std::move(other.conn_)), statement_(other.statement_), handle_(other.handle_),
+      own_(std::move(other.own_)),
       stepped_(other.stepped_)
 {
     other.statement_ = nullptr;
@@ -118,8 +120,9 @@ QString Query::columnName(int column) const
 
 int Query::columnIndex(const QString& name) const
 {
+    const QByteArray wanted = name.toUtf8();
     for (int i = 0; i < columnCount(); ++i)
-        if (columnName(i) == name)
+        if (wanted == sqlite3_column_name(handle_, i))
             return i;
     return -1;
 }
@@ -129,40 +132,6 @@ DataType Query::columnType(int column) const
     checkColumn(column);
     const char* declared = sqlite3_column_decltype(statement_->handle(), column);
     return dataTypeFromDeclared(declared ? QString::fromUtf8(declared) : QString());
-}
-
-Storage Query::storage(int column) const
-{
-    switch (sqlite3_column_type(statement_->handle(), column)) {
-    case SQLITE_INTEGER:
-        return Storage::Integer;
-    case SQLITE_FLOAT:
-        return Storage::Real;
-    case SQLITE_TEXT:
-        return Storage::Text;
-    case SQLITE_BLOB:
-        return Storage::Blob;
-    default:
-        return Storage::Null;
-    }
-}
-
-qint64 Query::integer(int column) const
-{
-    return sqlite3_column_int64(statement_->handle(), column);
-}
-
-double Query::real(int column) const
-{
-    return sqlite3_column_double(statement_->handle(), column);
-}
-
-QString Query::text(int column) const
-{
-    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement_->handle(), column));
-    if (!utf8)
-        return QString();
-    return QString::fromUtf8(utf8, sqlite3_column_bytes(statement_->handle(), column));
 }
 
 QVariant Query::value(int column) const

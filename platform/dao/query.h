@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace dao
@@ -60,11 +62,30 @@ class Query
     // The field type of the column, from its declared type (Text for an expression).
     DataType columnType(int column) const;
 
-    // The current row's value as SQLite holds it, read without conversion.
-    Storage storage(int column) const;
-    qint64 integer(int column) const;
-    double real(int column) const;
-    QString text(int column) const;
+    // The current row's value as SQLite holds it, read without conversion (inline: these run
+    // once per column of every row).
+    Storage storage(int column) const
+    {
+        switch (sqlite3_column_type(handle_, column)) {
+        case SQLITE_INTEGER:
+            return Storage::Integer;
+        case SQLITE_FLOAT:
+            return Storage::Real;
+        case SQLITE_TEXT:
+            return Storage::Text;
+        case SQLITE_BLOB:
+            return Storage::Blob;
+        default:
+            return Storage::Null;
+        }
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(handle_, column); }
+    double real(int column) const { return sqlite3_column_double(handle_, column); }
+    QString text(int column) const
+    {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
+        return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(handle_, column)) : QString();
+    }
     // The value typed by the column's field type, as Recordset::Value reads it: null for
     // Null, an Error naming the column for stored data the type cannot hold.
     QVariant value(int column) const;
@@ -75,6 +96,7 @@ class Query
 
     std::shared_ptr<detail::Connection> conn_;
     detail::Statement* statement_ = nullptr; // the cached one, or own_
+    sqlite3_stmt* handle_ = nullptr;          // statement_'s
     std::unique_ptr<detail::Statement> own_;
     bool stepped_ = false; // stepped since the last reset
 };

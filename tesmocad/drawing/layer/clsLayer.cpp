@@ -47,7 +47,7 @@ template <class Slots> int16_t indexOfSelected(const Slots& array, const clsGRAV
 
 clsLayer::clsLayer(const QString& applicationFolder)
     : appFolder_(applicationFolder.isEmpty() ? percorsoApp : applicationFolder),
-      db_(dao::OpenDatabase(dbPath()))
+      dbPath_(AppPath(appFolder_, QStringLiteral("Progetti\\Progetti.mdb"))), db_(dao::OpenDatabase(dbPath_))
 {
 }
 
@@ -55,7 +55,7 @@ clsLayer::~clsLayer() = default;
 
 QString clsLayer::dbPath() const
 {
-    return AppPath(appFolder_, QStringLiteral("Progetti\\Progetti.mdb"));
+    return dbPath_;
 }
 
 clsLocale& clsLayer::locale(int k) const

@@ -226,6 +226,7 @@ private:
     void clearCurrentItems();
 
     QString appFolder_;
+    QString dbPath_; // made once: every network loaded carries it
     std::shared_ptr<dao::Database> db_;
     UnitSlots vUI_;
     OutdoorSlots vUE_;

@@ -1,0 +1,72 @@
+// Timing of the program beside its floor in the same run: each iteration runs both, one after
+// the other, so that the noise of a shared machine falls on both alike. The benchmark's time
+// is the program's; the counters give the medians of both and the ratio of the medians.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace bench
+{
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Wall time of a call, in seconds.
+template <class F> double seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class Paired
+{
+  public:
+    // Runs both, the program first in one iteration and the floor first in the next, so that
+    // neither always finds the heap or the caches as the other left them. Seconds of each.
+    template <class Program, class Floor> void run(benchmark::State& state, Program&& program, Floor&& floor)
+    {
+        double p = 0, f = 0;
+        if (program_.size() % 2 == 0) {
+            p = seconds(program);
+            f = seconds(floor);
+        } else {
+            f = seconds(floor);
+            p = seconds(program);
+        }
+        add(state, p, f);
+    }
+
+    // Records one iteration (seconds) and hands the program's time to the benchmark.
+    void add(benchmark::State& state, double program, double floor)
+    {
+        program_.push_back(program);
+        floor_.push_back(floor);
+        state.SetIterationTime(program);
+    }
+
+    // Counters in milliseconds: the program's median, the floor's and their ratio.
+    void report(benchmark::State& state) const
+    {
+        const double p = median(program_), f = median(floor_);
+        state.counters["median_ms"] = p * 1e3;
+        state.counters["floor_ms"] = f * 1e3;
+        state.counters["ratio"] = f > 0 ? p / f : 0;
+    }
+
+  private:
+    std::vector<double> program_;
+    std::vector<double> floor_;
+};
+
+} // namespace bench
