@@ -1,7 +1,17 @@
-// The drawing view on the plan sheet of 10,000 entities: a full repaint of the fitted sheet
-// into a picture of a screen's size, a pan or zoom step as the user makes it (the view paints
-// everything again), and the sheet plotted to a PDF page.
+// The drawing engine in memory on plan sheets of 10,000, 100,000 and 1,000,000 entities
+// (units with their accessory, network lines, rooms and labels in the proportions of a plan):
+// picking, the first pick after an edit, deleting one unit, closing one room, drawing a layer
+// of rooms, and repaints of the fitted sheet, of 2% of it and of a part where the labels are
+// legible, and a plot to a PDF page, the repaints beside a floor (the same primitives drawn by a plain QPainter loop, see
+// painter_floor.h) measured in the same iterations. Every figure includes what the user waits
+// for: the edit with the index updates it causes, the whole repaint of the picture.
+//
+// Sizes: GRVVIEW_SIZES="10000,100000" (default all three). Each benchmark reports the peak
+// resident memory of the process so far (peak_rss_MB); sizes run from small to large.
+#include "painter_floor.h"
 #include "plan_sheet.h"
+
+#include "grvocx/sample_sheet.h"
 #include "grvocx/view/paper_output.h"
 #include "grvocx/view/renderer.h"
 
@@ -10,77 +20,310 @@
 #include <QPrinter>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace grvocx;
-using bench::kLayers;
-using bench::Sheet;
+namespace layer = grvocx::plan_layer;
 
 namespace
 {
 
-void paintAll(view::Renderer& r, QImage& image, const ViewTransform& t, bool devicePrimitives = false)
-{
-    QPainter p(&image);
-    r.paintBackground(p, Sheet::get().engine, image.rect());
-    view::RenderOptions o;
-    o.devicePrimitives = devicePrimitives;
-    for (int layer : kLayers)
-        r.paintLayer(p, Sheet::get().engine, layer, t, o);
-}
+const int kLayers[] = {layer::Labels, layer::Blocks, layer::Rooms, layer::CBus};
+const QSize kScreen{1920, 1080};
 
-// Arguments: picture width and height; 1 to draw lines, outlines and arcs through the clipped
-// device primitives (as paper does) instead of the painter's own batches.
-void BM_RepaintFittedSheet(benchmark::State& state)
+// A plan sheet of n entities, built in a temporary folder with the plan's pens. One sheet at a
+// time lives, so that the memory figures are those of its size.
+class Sheet
 {
-    Grvocx& e = Sheet::get().engine;
-    QImage image(state.range(0), state.range(1), QImage::Format_RGB32);
-    view::Renderer r;
-    const ViewTransform t = placeWindow(e.DrawingExtents(), 0, 0, image.width(), image.height());
-    const bool primitives = state.range(2) != 0;
-    paintAll(r, image, t, primitives); // prepared once, as the view keeps it
-    for (auto _ : state)
-        paintAll(r, image, t, primitives);
-}
-BENCHMARK(BM_RepaintFittedSheet)
-    ->Args({1600, 1000, 0})
-    ->Args({1920, 1080, 0})
-    ->Args({1920, 1080, 1})
-    ->Unit(benchmark::kMillisecond);
-
-// One wheel notch in, then out again, about a point off the centre; and a pan by 40 pixels.
-void BM_ZoomOrPanStep(benchmark::State& state)
-{
-    Grvocx& e = Sheet::get().engine;
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    view::Renderer r;
-    const Box all = fitWindow(e.DrawingExtents(), image.width(), image.height());
-    const Point at{all.minX + (all.maxX - all.minX) * 0.3, all.minY + (all.maxY - all.minY) * 0.6};
-    Box window = all;
-    int step = 0;
-    paintAll(r, image, placeWindow(window, 0, 0, image.width(), image.height()));
-    for (auto _ : state) {
-        const double unit = (window.maxX - window.minX) / image.width();
-        switch (step++ % 3) {
-        case 0:
-            window = zoomAbout(window, at, 1.25);
-            break;
-        case 1:
-            window = panWindow(window, 40 * unit, 0);
-            break;
-        default:
-            window = zoomAbout(panWindow(window, -40 * unit, 0), at, 0.8);
-            break;
+  public:
+    static Sheet& of(long entities)
+    {
+        static std::unique_ptr<Sheet> sheet;
+        if (!sheet || sheet->entities_ != entities) {
+            sheet.reset();
+            sheet.reset(new Sheet(entities));
         }
-        paintAll(r, image, placeWindow(window, 0, 0, image.width(), image.height()));
+        return *sheet;
     }
-}
-BENCHMARK(BM_ZoomOrPanStep)->Unit(benchmark::kMillisecond);
+    ~Sheet()
+    {
+        engine.NewDrawing();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    Grvocx engine;
+    Box extents;
+    long units() const { return entities_ / 5; }
 
+  private:
+    explicit Sheet(long entities)
+        : entities_(entities),
+          dir_(fs::temp_directory_path() / ("grvview-bench-" + std::to_string(std::random_device{}())))
+    {
+        fs::create_directories(dir_);
+        const long k = entities / 10;
+        const SampleSize size{static_cast<int>(2 * k), static_cast<int>(4 * k), static_cast<int>(k / 2),
+                              static_cast<int>(7 * k / 2)};
+        buildSampleSheet(engine, (dir_ / "L0000001").string(), GRVOCX_BLOCK_LIBRARY, size);
+        bench::usePlanPens(engine);
+        extents = engine.DrawingExtents();
+    }
+    long entities_;
+    fs::path dir_;
+};
+
+void reportMemory(benchmark::State& state)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_MB"] = static_cast<double>(u.ru_maxrss) / 1024;
+}
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The window of the given share of the sheet's area, about a point a third of the way in.
+Box windowOf(const Box& all, double areaShare)
+{
+    const double side = std::sqrt(areaShare);
+    const double w = (all.maxX - all.minX) * side, h = (all.maxY - all.minY) * side;
+    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
+    return {x, y, x + w, y + h};
+}
+
+void paintSheet(view::Renderer& r, QPainter& p, Grvocx& e, const ViewTransform& t)
+{
+    r.paintBackground(p, e, QRectF(0, 0, kScreen.width(), kScreen.height()));
+    for (int l : kLayers)
+        r.paintLayer(p, e, l, t, {});
+}
+
+// A repaint of the window into a screen-sized picture beside the floor; each iteration times
+// both, the benchmark's time is the repaint's.
+void repaint(benchmark::State& state, const Box& window)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    const ViewTransform t = placeWindow(window, 0, 0, kScreen.width(), kScreen.height());
+    view::Renderer renderer;
+    QImage image(kScreen, QImage::Format_RGB32);
+    {
+        QPainter p(&image); // what the view has prepared before the user zooms or pans
+        paintSheet(renderer, p, sheet.engine, t);
+    }
+    const bench::PainterFloor floor(kScreen, [&](QPainter& p) { paintSheet(renderer, p, sheet.engine, t); });
+    std::vector<double> ours, floors;
+    for (auto _ : state) {
+        auto a = std::chrono::steady_clock::now();
+        {
+            QPainter p(&image);
+            paintSheet(renderer, p, sheet.engine, t);
+        }
+        auto b = std::chrono::steady_clock::now();
+        floor.replay(image);
+        auto c = std::chrono::steady_clock::now();
+        ours.push_back(seconds(b - a));
+        floors.push_back(seconds(c - b));
+        state.SetIterationTime(seconds(b - a));
+    }
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["ratio"] = median(ours) / std::max(median(floors), 1e-9);
+    state.counters["primitives"] = static_cast<double>(floor.primitives());
+    reportMemory(state);
+}
+
+void BM_RepaintFitted(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    repaint(state, fitWindow(sheet.extents, kScreen.width(), kScreen.height()));
+}
+
+void BM_RepaintZoomed2Percent(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    repaint(state, fitWindow(windowOf(sheet.extents, 0.02), kScreen.width(), kScreen.height()));
+}
+
+// 60 x 34 drawing units on the screen: the 0.15-unit labels are 5 pixels high and drawn as
+// text, not as bars.
+void BM_RepaintLegibleTexts(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    const Box& all = sheet.extents;
+    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
+    repaint(state, fitWindow({x, y, x + 60, y + 34}, kScreen.width(), kScreen.height()));
+}
+
+// The sheet's engine on the layer, its pick index built as the first click builds it.
+Grvocx& readyToPick(Sheet& sheet, int number)
+{
+    Grvocx& e = sheet.engine;
+    e.SetCurrentLayer(number);
+    double x = 1, y = 1;
+    e.PickEntity(x, y, 0);
+    return e;
+}
+
+// A pick at a random point of the sheet, the pick index built.
+void BM_Pick(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    Grvocx& e = readyToPick(sheet, static_cast<int>(state.range(1)));
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> fx(sheet.extents.minX, sheet.extents.maxX),
+        fy(sheet.extents.minY, sheet.extents.maxY);
+    double x = 1, y = 1;
+    for (auto _ : state) {
+        x = fx(rng), y = fy(rng);
+        e.PickEntity(x, y, 0);
+        benchmark::DoNotOptimize(e.Found());
+    }
+    reportMemory(state);
+}
+
+std::string unitId(long units, std::mt19937& rng)
+{
+    // Units are numbered from 1 on the blocks layer, two inserts (unit and accessory) each.
+    return std::to_string(1 + static_cast<long>(rng() % static_cast<unsigned long>(units)));
+}
+
+// Where the unit stands (its insertion point).
+Point unitAt(Grvocx& e, const std::string& id)
+{
+    e.SeekEntity("E" + id);
+    Point p;
+    std::istringstream in(e.GetField("VX1") + " " + e.GetField("VY1"));
+    in >> p.x >> p.y;
+    return p;
+}
+
+// A unit moved (its insertion point set), then picked where it went: the pick index follows.
+void BM_FirstPickAfterEdit(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    Grvocx& e = readyToPick(sheet, layer::Blocks);
+    double x = 1, y = 1;
+    std::mt19937 rng(2);
+    for (auto _ : state) {
+        const std::string id = unitId(sheet.units(), rng);
+        const Point at = unitAt(e, id);
+        x = at.x + 0.01, y = at.y;
+        e.SetField("VX1", formatNumber(x));
+        e.PickEntity(x, y, 0);
+        if (!e.Found())
+            state.SkipWithError("the moved unit was not found");
+    }
+    reportMemory(state);
+}
+
+// A unit deleted as the program deletes one (its records marked, the deletion committed),
+// then a pick where it stood. Putting it back is not timed.
+void BM_DeleteOneEntity(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    Grvocx& e = readyToPick(sheet, layer::Blocks);
+    double x = 1, y = 1;
+    std::mt19937 rng(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string id = unitId(sheet.units(), rng);
+        const int handle = e.GetEntityGeometry(id, 0);
+        const Point at = unitAt(e, id);
+        x = at.x, y = at.y;
+        state.ResumeTiming();
+        e.DeleteEntity("E", id);
+        e.CommitDeletes();
+        e.PickEntity(x, y, 0);
+        state.PauseTiming();
+        e.PutEntityGeometry(id, handle, 0);
+        e.FreeGeometry(handle);
+        state.ResumeTiming();
+    }
+    reportMemory(state);
+}
+
+// A room drawn as the user draws one: four lines, closed into a polygon, its area measured,
+// then picked inside. Removing it again is not timed.
+void BM_CloseOneRoom(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    Grvocx& e = readyToPick(sheet, layer::Rooms);
+    double x = 1, y = 1;
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> fx(sheet.extents.minX, sheet.extents.maxX),
+        fy(sheet.extents.minY, sheet.extents.maxY);
+    for (auto _ : state) {
+        const double x0 = fx(rng), y0 = fy(rng);
+        const double c[][2] = {{x0, y0}, {x0 + 1, y0}, {x0 + 1, y0 + 1}, {x0, y0 + 1}};
+        std::string id = "NEWROOM";
+        for (int k = 0; k < 4; ++k)
+            e.AddLine(id, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]);
+        e.ClosePolygon(id);
+        e.AddPolygonVertex(id, 2, 0, 0);
+        x = x0 + 0.5, y = y0 + 0.5;
+        e.PickEntity(x, y, 0);
+        state.PauseTiming();
+        e.DeleteEntity("E", id);
+        e.CommitDeletes();
+        state.ResumeTiming();
+    }
+    reportMemory(state);
+}
+
+// A layer of rooms drawn one after the other (lines, closed, measured): n/10 rooms.
+void BM_DrawRoomsLayer(benchmark::State& state)
+{
+    const long rooms = state.range(0) / 10;
+    const fs::path dir = fs::temp_directory_path() / ("grvview-rooms-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Grvocx e;
+        e.SetCurrentLayer(layer::Rooms);
+        e.CreateLayerFile((dir / "rooms").string(), 50);
+        const long columns = std::max(1L, static_cast<long>(std::sqrt(rooms)));
+        for (long i = 0; i < rooms; ++i) {
+            const double x = static_cast<double>(i % columns) * 5, y = static_cast<double>(i / columns) * 5;
+            const double c[][2] = {{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}};
+            std::string id;
+            for (int k = 0; k < 4; ++k) {
+                e.AddLine(id, c[k][0], c[k][1], c[(k + 1) % 4][0], c[(k + 1) % 4][1]);
+                id = e.GetEntityId();
+            }
+            e.ClosePolygon(id);
+            e.AddPolygonVertex(id, 2, 0, 0);
+        }
+        total += seconds(std::chrono::steady_clock::now() - start);
+        state.PauseTiming(); // writing the file is the layer-file benchmarks' business
+        e.NewDrawing();
+        state.ResumeTiming();
+    }
+    state.counters["us_per_room"] = total * 1e6 / static_cast<double>(rooms * state.iterations());
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    reportMemory(state);
+}
+
+// The sheet plotted on a landscape PDF page, lines through the clipped device primitives.
 void BM_PlotSheetToPdfPage(benchmark::State& state)
 {
-    Grvocx& e = Sheet::get().engine;
+    Grvocx& e = Sheet::of(state.range(0)).engine;
     const std::string file = (fs::temp_directory_path() / "grvview-bench.pdf").string();
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
@@ -95,11 +338,22 @@ void BM_PlotSheetToPdfPage(benchmark::State& state)
         if (!out.end())
             state.SkipWithError("the PDF was not written");
         e.SetOutputDC(0);
+        e.UsePenWidths(0);
     }
     std::error_code ec;
     fs::remove(file, ec);
+    reportMemory(state);
 }
-BENCHMARK(BM_PlotSheetToPdfPage)->Unit(benchmark::kMillisecond);
+
+std::vector<long> sizes()
+{
+    std::vector<long> out;
+    std::istringstream in(qEnvironmentVariable("GRVVIEW_SIZES", "10000,100000,1000000").toStdString());
+    for (std::string part; std::getline(in, part, ',');)
+        if (long n = std::atol(part.c_str()); n >= 1000)
+            out.push_back(n);
+    return out;
+}
 
 } // namespace
 
@@ -108,6 +362,42 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    for (long n : sizes()) {
+        benchmark::RegisterBenchmark("BM_Pick/blocks", BM_Pick)
+            ->Args({n, layer::Blocks})
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_Pick/rooms", BM_Pick)
+            ->Args({n, layer::Rooms})
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_FirstPickAfterEdit", BM_FirstPickAfterEdit)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_DeleteOneEntity", BM_DeleteOneEntity)
+            ->Arg(n)
+            ->Iterations(2000)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_CloseOneRoom", BM_CloseOneRoom)
+            ->Arg(n)
+            ->Iterations(2000)
+            ->Unit(benchmark::kMicrosecond);
+        using Bench = void (*)(benchmark::State&);
+        const std::pair<std::string, Bench> repaints[] = {{"BM_RepaintFitted", BM_RepaintFitted},
+                                                          {"BM_RepaintZoomed2Percent", BM_RepaintZoomed2Percent},
+                                                          {"BM_RepaintLegibleTexts", BM_RepaintLegibleTexts}};
+        for (const auto& [name, fn] : repaints)
+            benchmark::RegisterBenchmark(name.c_str(), fn)
+                ->Arg(n)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        if (n <= 100000) // a PDF of a million entities says nothing more
+            benchmark::RegisterBenchmark("BM_PlotSheetToPdfPage", BM_PlotSheetToPdfPage)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_DrawRoomsLayer", BM_DrawRoomsLayer)
+            ->Arg(n)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

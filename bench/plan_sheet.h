@@ -15,6 +15,20 @@ inline const grvocx::SampleSize kSheet{2000, 4000, 500, 3500};
 inline const int kLayers[] = {grvocx::plan_layer::Labels, grvocx::plan_layer::Blocks, grvocx::plan_layer::Rooms,
                               grvocx::plan_layer::CBus};
 
+// The pens and the white paper the plan opens its sheet with.
+inline void usePlanPens(grvocx::Grvocx& engine)
+{
+    namespace layer = grvocx::plan_layer;
+    const struct {
+        int layer, color, style;
+    } pens[] = {{layer::Blocks, 3, 1}, {layer::Labels, 1, 1}, {layer::CBus, 30, 1002}, {layer::Rooms, 31, 2}};
+    for (auto p : pens) {
+        engine.SetCurrentLayer(p.layer);
+        engine.SetLayerPen("0", p.color, p.style);
+    }
+    engine.SetBackgroundColor(255, 255, 255);
+}
+
 class Sheet
 {
   public:
@@ -30,17 +44,9 @@ class Sheet
         : dir_(std::filesystem::temp_directory_path() /
                ("grvview-bench-" + std::to_string(std::random_device{}())))
     {
-        namespace layer = grvocx::plan_layer;
         std::filesystem::create_directories(dir_);
         buildSampleSheet(engine, (dir_ / "L0000001").string(), GRVOCX_BLOCK_LIBRARY, kSheet);
-        const struct {
-            int layer, color, style;
-        } pens[] = {{layer::Blocks, 3, 1}, {layer::Labels, 1, 1}, {layer::CBus, 30, 1002}, {layer::Rooms, 31, 2}};
-        for (auto p : pens) {
-            engine.SetCurrentLayer(p.layer);
-            engine.SetLayerPen("0", p.color, p.style);
-        }
-        engine.SetBackgroundColor(255, 255, 255);
+        usePlanPens(engine);
     }
     ~Sheet()
     {

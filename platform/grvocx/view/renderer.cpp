@@ -61,10 +61,38 @@ int styleOf(const DrawingLayer& layer, const Record& r, int& color)
     return pen.style;
 }
 
+// What a record draws, told from its kind in one comparison (a repaint asks it of every
+// record in sight).
+enum class Shape { Other, Line, Arc, Circle, Text, Attrib, Point, Solid, Insert };
+Shape shapeOf(std::string_view k)
+{
+    if (k.empty())
+        return Shape::Other;
+    auto is = [&](std::string_view name, Shape shape) { return k == name ? shape : Shape::Other; };
+    switch (k[0]) {
+    case 'L':
+        return is(kind::Line, Shape::Line);
+    case 'I':
+        return is(kind::Insert, Shape::Insert);
+    case 'T':
+        return is(kind::Text, Shape::Text);
+    case 'C':
+        return is(kind::Circle, Shape::Circle);
+    case 'P':
+        return is(kind::Point, Shape::Point);
+    case 'S':
+        return is(kind::Solid, Shape::Solid);
+    case 'A':
+        return k.size() > 2 && k[2] == 'C' ? is(kind::Arc, Shape::Arc) : is(kind::Attrib, Shape::Attrib);
+    default:
+        return Shape::Other;
+    }
+}
+
 // The text font, its metrics measured once.
 struct TextFont {
     QFont font;
-    double capHeight, advancePerChar;
+    double capHeight, advancePerChar, ascent;
     TextFont()
     {
         font.setFamily("Sans Serif");
@@ -72,6 +100,7 @@ struct TextFont {
         QFontMetricsF m(font);
         capHeight = m.capHeight() > 0 ? m.capHeight() : kFontUnits * 0.7;
         advancePerChar = m.averageCharWidth();
+        ascent = m.ascent();
     }
 };
 const TextFont& textFont()
@@ -84,8 +113,8 @@ const TextFont& textFont()
 class Pass
 {
   public:
-    Pass(QPainter& p, const Grvocx& e, const ViewTransform& t, const RenderOptions& o)
-        : p_(p), e_(e), o_(o), toDevice_(worldToDevice(t))
+    Pass(QPainter& p, const Grvocx& e, const ViewTransform& t, const RenderOptions& o, TextLayouts& texts)
+        : p_(p), e_(e), o_(o), texts_(texts), toDevice_(worldToDevice(t))
     {
         const double m = kCullMarginPx / t.scale;
         visible_ = {t.window.minX - m, t.window.minY - m, t.window.maxX + m, t.window.maxY + m};
@@ -171,12 +200,14 @@ class Pass
     }
 
     // A record drawn through m (its own coordinates to device).
+    // block: the definition of an INSERT when the caller has looked it up already.
     void record(const Record& r, const QTransform& m, int color, int style, const Grvocx::Reference* ref,
-                int depth)
+                int depth, const BlockDef* block = nullptr)
     {
-        if (r.is(kind::Line)) {
+        const Shape sh = shapeOf(r.kind);
+        if (sh == Shape::Line) {
             deviceLine(m.map(QPointF(r.vx1, r.vy1)), m.map(QPointF(r.vx2, r.vy2)));
-        } else if (gdi_ && (r.is(kind::Circle) || r.is(kind::Arc)) && m.m12() == 0 && m.m21() == 0 &&
+        } else if (gdi_ && (sh == Shape::Circle || sh == Shape::Arc) && m.m12() == 0 && m.m21() == 0 &&
                    !insideClip(m.map(QPointF(r.vx1, r.vy1)), r.rad * m.m11(), r.rad * m.m22())) {
             // Not turned and reaching past the clip box: an ellipse of the device's axes in
             // clipped chords. One wholly in sight needs no clipping and is drawn as a true
@@ -184,22 +215,22 @@ class Pass
             identityTransform();
             const QPointF c = m.map(QPointF(r.vx1, r.vy1));
             const double rx = r.rad * m.m11(), ry = r.rad * m.m22();
-            if (r.is(kind::Circle))
+            if (sh == Shape::Circle)
                 gdi_->ZEllipse(c.x(), c.y(), rx, ry);
             else
                 gdi_->ZArc(c.x(), c.y(), rx, ry, r.vx2 * kDegree, r.vy2 * kDegree);
-        } else if (r.is(kind::Circle) && m.m12() == 0 && m.m21() == 0 &&
+        } else if (sh == Shape::Circle && m.m12() == 0 && m.m21() == 0 &&
                    std::abs(m.m11()) == std::abs(m.m22())) {
             // A circle not turned or stretched: drawn in device units, the cheapest way.
             flushLines();
             p_.setTransform(QTransform());
             const double radius = std::abs(r.rad * m.m11());
             p_.drawEllipse(m.map(QPointF(r.vx1, r.vy1)), radius, radius);
-        } else if (r.is(kind::Circle) || r.is(kind::Arc)) {
+        } else if (sh == Shape::Circle || sh == Shape::Arc) {
             flushLines();
             p_.setTransform(m);
             const QRectF box(r.vx1 - r.rad, r.vy1 - r.rad, 2 * r.rad, 2 * r.rad);
-            if (r.is(kind::Circle)) {
+            if (sh == Shape::Circle) {
                 p_.drawEllipse(box);
             } else {
                 double span = std::fmod(r.vy2 - r.vx2, 360.0);
@@ -209,15 +240,15 @@ class Pass
                 p_.drawArc(box, static_cast<int>(std::lround(-r.vx2 * 16)),
                            static_cast<int>(std::lround(-span * 16)));
             }
-        } else if (r.is(kind::Text) || r.is(kind::Attrib)) {
+        } else if (sh == Shape::Text || sh == Shape::Attrib) {
             text(r, m);
-        } else if (r.is(kind::Point)) {
+        } else if (sh == Shape::Point) {
             flushLines();
             p_.setTransform(QTransform());
             const QPointF c = m.map(QPointF(r.vx1, r.vy1));
             p_.drawLine(c + QPointF(-2, 0), c + QPointF(2, 0));
             p_.drawLine(c + QPointF(0, -2), c + QPointF(0, 2));
-        } else if (r.is(kind::Solid)) {
+        } else if (sh == Shape::Solid) {
             flushLines();
             double c[4] = {r.vx2, r.vy2, r.vx2, r.vy2};
             std::istringstream in(r.text);
@@ -230,17 +261,17 @@ class Pass
             p_.setBrush(p_.pen().color());
             p_.drawPolygon(pts, 4);
             p_.setBrush(Qt::NoBrush);
-        } else if (r.is(kind::Insert)) {
-            insert(r, m, color, style, ref, depth);
+        } else if (sh == Shape::Insert) {
+            insert(r, m, color, style, ref, depth, block);
         }
     }
 
     void insert(const Record& r, const QTransform& m, int color, int style, const Grvocx::Reference* ref,
-                int depth)
+                int depth, const BlockDef* block)
     {
-        if (depth >= kMaxNesting)
+        if (depth >= kMaxNesting || expanded_ >= kMaxExpandedEntities)
             return;
-        const BlockDef* def = ref ? findIn(*ref, r.block) : e_.findBlock(r.block);
+        const BlockDef* def = block ? block : ref ? findIn(*ref, r.block) : e_.findBlock(r.block);
         if (!def)
             return;
         // own coordinates -> drawing: scale about the base point, turn, move to the insertion point
@@ -266,10 +297,15 @@ class Pass
     {
         const double h = r.vx2 != 0 ? std::abs(r.vx2) : 1;
         const double wf = r.is(kind::Text) && r.vy2 > 0 ? r.vy2 : 1;
-        const double c = std::cos(r.rad * kDegree), s = std::sin(r.rad * kDegree);
+        const double c = r.rad == 0 ? 1 : std::cos(r.rad * kDegree), s = r.rad == 0 ? 0 : std::sin(r.rad * kDegree);
         const QPointF a = m.map(QPointF(r.vx1, r.vy1));
-        const QPointF ux = m.map(QPointF(r.vx1 + c * h * wf, r.vy1 + s * h * wf)) - a; // one height along
-        const QPointF uy = m.map(QPointF(r.vx1 - s * h, r.vy1 + c * h)) - a;           // one height up
+        // The same for every text of its size and turn wherever it stands, so that the layout
+        // made for one zoom serves all of them.
+        auto linear = [&m](double x, double y) {
+            return QPointF(m.m11() * x + m.m21() * y, m.m12() * x + m.m22() * y);
+        };
+        const QPointF ux = linear(c * h * wf, s * h * wf); // one height along
+        const QPointF uy = linear(-s * h, c * h);           // one height up
         const double heightPx = std::hypot(uy.x(), uy.y());
         if (heightPx < 0.5 || r.text.empty())
             return;
@@ -287,18 +323,17 @@ class Pass
             return;
         }
         flushLines();
-        const QString value = QString::fromStdString(r.text);
         // font units: x right, y down, the baseline at 0, the cap height = the text height
-        const double advance = QFontMetricsF(f.font).horizontalAdvance(value);
-        const double dx = hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0;
-        const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         const double k = 1 / f.capHeight;
-        const QTransform frame(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, a.x(), a.y());
-        p_.setTransform(frame);
+        const QTransform shape(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, 0, 0);
+        const TextLayouts::Layout& layout = texts_.get(r.text, shape);
+        const double dx = hj == 'C' ? -layout.advance / 2 : hj == 'R' ? -layout.advance : 0;
+        const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
+        p_.setTransform(shape * QTransform::fromTranslate(a.x(), a.y()));
         const QPen pen = p_.pen();
         p_.setPen(textColor_);
         p_.setFont(f.font);
-        p_.drawText(QPointF(dx, dy), value);
+        p_.drawStaticText(QPointF(dx, dy - f.ascent), layout.text); // placed by its top
         p_.setPen(pen);
     }
 
@@ -342,6 +377,7 @@ class Pass
     QPainter& p_;
     const Grvocx& e_;
     const RenderOptions& o_;
+    TextLayouts& texts_;
     QTransform toDevice_;
     Box visible_;
     int penColor_ = -1, penStyle_ = -1;
@@ -369,6 +405,32 @@ bool layerShown(const Grvocx& engine, const DrawingLayer& layer)
 }
 
 } // namespace
+
+size_t TextLayouts::Hash::operator()(const Key& k) const
+{
+    size_t h = std::hash<std::string>()(k.text);
+    for (double v : {k.m11, k.m12, k.m21, k.m22})
+        h = h * 1000003u ^ std::hash<double>()(v);
+    return h;
+}
+
+const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear)
+{
+    Key key{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
+    if (auto it = layouts_.find(key); it != layouts_.end())
+        return it->second;
+    // Zooming leaves layouts of other sizes behind: past a bound they all go.
+    constexpr size_t kMaxLayouts = 200000;
+    if (layouts_.size() >= kMaxLayouts)
+        layouts_.clear();
+    const TextFont& f = textFont();
+    const QString value = QString::fromStdString(text);
+    Layout layout{QStaticText(value), QFontMetricsF(f.font).horizontalAdvance(value)};
+    layout.text.setTextFormat(Qt::PlainText);
+    layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    layout.text.prepare(linear, f.font);
+    return layouts_.emplace(std::move(key), std::move(layout)).first->second;
+}
 
 QColor paintColor(const Grvocx& engine, int index, bool paper)
 {
@@ -430,6 +492,8 @@ std::optional<Renderer::Item> Renderer::itemOf(const Grvocx& engine, const Drawi
     auto bbox = [&](const BlockDef& b) { return engine.blockBox(b); };
     Item item{layer.recordBox(row, lookup, bbox), row, 7, 1};
     item.style = styleOf(layer, r, item.color);
+    if (r.is(kind::Insert))
+        item.block = engine.findBlock(r.block);
     return item;
 }
 
@@ -534,7 +598,7 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
 {
     if (!o.references)
         return;
-    Pass pass(p, engine, t, o);
+    Pass pass(p, engine, t, o, texts_);
     // Every reference drawing that is shown, in the colour it was attached with.
     for (const Grvocx::Reference* ref : engine.references()) {
         if (!engine.IsNamedLayerVisible(ref->name))
@@ -555,19 +619,19 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
     const Prepared& prep = prepared(engine, number);
     if (!prep.layer || !layerShown(engine, *prep.layer))
         return;
-    Pass pass(p, engine, t, o);
+    Pass pass(p, engine, t, o, texts_);
     const DrawingLayer& layer = *prep.layer;
     auto paint = [&](const Item& item) {
         const Record& r = layer.row(item.record);
-        if (r.deleted || r.section != "E")
+        if (r.deleted || r.section.size() != 1 || r.section[0] != 'E')
             return; // its key changed away from the entities; prepared again with them
-        const int color = transientColor(o, number, r.id).value_or(item.color);
+        const int color = o.transient ? transientColor(o, number, r.id).value_or(item.color) : item.color;
         pass.usePen(color, item.style);
         if (r.is(kind::Polygon)) {
             for (const auto& ring : prep.rings.at(r.id))
                 pass.ring(ring);
         } else {
-            pass.record(r, pass.toDevice(), color, item.style, nullptr, 0);
+            pass.record(r, pass.toDevice(), color, item.style, nullptr, 0, item.block);
         }
     };
     if (prep.grid.coverage(pass.visible()) > kWalkAbove) {
@@ -591,7 +655,7 @@ void Renderer::paintEntity(QPainter& p, const Grvocx& engine, int number, const 
     const DrawingLayer* layer = engine.layer(number);
     if (!layer || !layerShown(engine, *layer))
         return;
-    Pass pass(p, engine, t, o);
+    Pass pass(p, engine, t, o, texts_);
     for (const char* section : {"E"}) {
         for (size_t n : layer->recordsOf(section, id)) {
             const Record& r = layer->row(n);

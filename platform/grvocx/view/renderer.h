@@ -22,10 +22,12 @@
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QStaticText>
 
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace grvocx::view
@@ -40,6 +42,30 @@ struct RenderOptions {
     double greekBelowPx = 4.0; // texts lower than this are drawn as a bar
     bool devicePrimitives = false; // lines, outlines and arcs through grvgdi32 (see above)
     const TransientColors* transient = nullptr;
+};
+
+// Texts laid out once for the way they are shown (their text, size, turn and stretch on the
+// device): repaints at one zoom reuse the layout; a new zoom lays them out again.
+class TextLayouts
+{
+  public:
+    struct Layout {
+        QStaticText text;
+        double advance; // in font units
+    };
+    // The layout of text for the linear part (no move) of the device transform.
+    const Layout& get(const std::string& text, const QTransform& linear);
+
+  private:
+    struct Key {
+        std::string text;
+        double m11, m12, m21, m22;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const;
+    };
+    std::unordered_map<Key, Layout, Hash> layouts_;
 };
 
 class Renderer
@@ -65,6 +91,7 @@ class Renderer
         int color;
         int style;
         SpatialGrid::Slot slot = SpatialGrid::kNoSlot;
+        const BlockDef* block = nullptr; // of an INSERT (block definitions change: all is prepared again)
     };
     struct Prepared {
         const DrawingLayer* layer = nullptr;
@@ -82,6 +109,7 @@ class Renderer
     std::optional<Item> itemOf(const Grvocx& engine, const DrawingLayer& layer, size_t row) const;
 
     std::map<int, Prepared> layers_;
+    TextLayouts texts_;
 };
 
 // The QColor of a palette entry as it is painted (paper turns near-white into black).
