@@ -302,26 +302,26 @@ TEST_F(ImportTest, SecondImportOfTheSameCodeIsRefusedWithNothingWritten)
 TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
 {
     const QStringList files = projectFiles();
-    // The first layer's rows and files are written before the missing table is read.
-    source->db().Execute(QStringLiteral("DROP TABLE UEsterne"));
+    // The rooms are read last: every layer's rows and files are written before the missing
+    // table is met.
+    source->db().Execute(QStringLiteral("ALTER TABLE Locali RENAME TO LocaliAltrove"));
     importa();
 
     ASSERT_EQ(messages.Shown().size(), 1u);
     const forms::testing::ShownMessage& shown = messages.Shown()[0];
     EXPECT_TRUE(shown.prompt.startsWith(messaggio("Imp03"))) << shown.prompt.toStdString();
-    EXPECT_TRUE(shown.prompt.contains(QStringLiteral("UEsterne"))) << shown.prompt.toStdString();
+    EXPECT_TRUE(shown.prompt.contains(QStringLiteral("Locali"))) << shown.prompt.toStdString();
     EXPECT_EQ(shown.style, forms::msg::Critical);
     EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(projectFiles(), files);
 
     // Nothing left half-way: once the source is whole, the same import goes through and
     // finds no stale drawing under the reused IDs.
-    source->db().Execute(QStringLiteral("CREATE TABLE UEsterne (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                        "codProgetto TEXT(50), codLayer TEXT(50), X SINGLE, Y SINGLE)"));
+    source->db().Execute(QStringLiteral("ALTER TABLE LocaliAltrove RENAME TO Locali"));
     messages.Clear();
     importa();
     EXPECT_TRUE(soloAvvisoFinale());
-    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 3, 2}));
+    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
     auto layer = targetDb()->OpenRecordset(
         QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
     LayerFile blocks(20,
@@ -329,7 +329,7 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
     int inserts = 0;
     for (const auto& r : blocks.engine.layer(20)->records())
         inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
-    EXPECT_EQ(inserts, 2);
+    EXPECT_EQ(inserts, 3); // T1, T2 and UE1, each once
 }
 
 TEST_F(ImportTest, ListingAndImportingLeaveTheSourceFilesByteForByte)

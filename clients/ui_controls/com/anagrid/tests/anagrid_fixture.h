@@ -9,7 +9,22 @@
 #include "com/runtime.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
+
+// Runs a command line as a user would (the probe, the registry tool); its whole output.
+inline std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    if (pipe)
+        pclose(pipe);
+    return output;
+}
 
 class AnagridFixture : public FreshRegistry
 {

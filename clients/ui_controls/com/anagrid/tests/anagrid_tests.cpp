@@ -1,6 +1,6 @@
 // Anagrid's module shell: registration of its nineteen classes, creation through the
 // object map, the unload check and the satellite resource libraries by locale.
-#include "registry_fixture.h"
+#include "anagrid_fixture.h"
 
 #include "com/error_info.h"
 #include "com/library.h"
@@ -264,16 +264,7 @@ TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
 TEST_F(anagridModule, ProbeShowsTheContract)
 {
     install("plain", {});
-    auto run = [](const std::string& arguments) {
-        std::string output;
-        FILE* pipe = popen((std::string(COMPROBE) + " " + arguments + " 2>&1").c_str(), "r");
-        char buffer[512];
-        while (pipe && fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        if (pipe)
-            pclose(pipe);
-        return output;
-    };
+    auto run = [](const std::string& arguments) { return RunCommand(std::string(COMPROBE) + " " + arguments); };
     std::string out = run("QuarzelReports10.CommonControl.FormatDesc.1");
     EXPECT_NE(out.find("class: {0D122AB4-566D-4A71-AC3E-D0EE7993720E}"), std::string::npos) << out;
     EXPECT_NE(out.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << out;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -268,4 +269,26 @@ TEST_F(recentFiles, AReadOnlyRegistryLeavesTheListWithoutKey)
     add(list, {u"A"});
     EXPECT_EQ(invoke(list, flush, DISPATCH_METHOD, {}), S_OK);
     setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);
+}
+
+TEST_F(recentFiles, TwoListsCopyingIntoEachOtherDoNotBlock)
+{
+    CComPtr<IRecentFiles> a = newList(nullptr), b = newList(nullptr);
+    add(a, {u"A1", u"A2"});
+    add(b, {u"B1"});
+    auto copy = [](IRecentFiles* from, IRecentFiles* to) {
+        for (int i = 0; i < 200; ++i)
+            from->CopyTo(to);
+    };
+    std::thread one(copy, a.get(), b.get()), two(copy, b.get(), a.get());
+    one.join();
+    two.join();
+    // Whatever the interleaving, each list ends with known names, each at most once.
+    for (IRecentFiles* list : {a.get(), b.get()}) {
+        Names all = names(list);
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+        for (const std::u16string& name : all)
+            EXPECT_TRUE(name == u"A1" || name == u"A2" || name == u"B1") << com::ToUtf8(name);
+    }
 }

@@ -253,29 +253,19 @@ TEST_F(settingsKey, AReadOnlyRegistryReportsWhatCannotBeWritten)
 
 TEST_F(settingsKey, ProbeAndRegistryToolShowASavedKeyAndAFreshKeyLoadsItEqual)
 {
-    auto run = [](const std::string& command) {
-        std::string output;
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        char buffer[512];
-        while (pipe && fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        if (pipe)
-            pclose(pipe);
-        return output;
-    };
     const std::string probe = std::string(COMPROBE) + " QuarzelReports10.CommonControl.RegistryKey.1 ";
-    std::string out = run(probe + "put KeyName Settings + put StringValue Title 'Plan A' + put LongValue Width 5"
+    std::string out = RunCommand(probe + "put KeyName Settings + put StringValue Title 'Plan A' + put LongValue Width 5"
                                   " + put DoubleValue Scale s:2.5 + put BoolValue Visible -1 + call AddSubKey Grid"
                                   " + call SaveToRegistry");
     EXPECT_EQ(out.find("invoke:"), std::string::npos) << out;
 
-    out = run(std::string(COMREG) + " dump HKLM");
+    out = RunCommand(std::string(COMREG) + " dump HKLM");
     for (const char* line : {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings]", "\"Title\"=\"Plan A\"",
                              "\"Width\"=\"5\"", "\"Scale\"=\"2.5\"", "\"Visible\"=\"Yes\"",
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid]"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
-    out = run(probe + "put KeyName Settings + call LoadFromRegistry + call LoadSubKeys + get StringValue Title"
+    out = RunCommand(probe + "put KeyName Settings + call LoadFromRegistry + call LoadSubKeys + get StringValue Title"
                       " + get LongValue Width + get DoubleValue Scale + get BoolValue Visible + call SaveToXML");
     const size_t title = out.find("result: Plan A\nresult: 5\nresult: 2.5\nresult: True\n");
     EXPECT_NE(title, std::string::npos) << out;
