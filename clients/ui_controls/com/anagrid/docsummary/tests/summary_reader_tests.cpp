@@ -2,6 +2,7 @@
 // code page, thumbnails as bitmaps and metafiles at the sizes worked out for them, and the
 // failures of files, handles and values.
 #include "docsummary/hresults.h"
+#include "docsummary/property_set.h"
 #include "docsummary/summary_reader.h"
 #include "docsummary/testing/fixture_writer.h"
 #include "docsummary/wmf.h"
@@ -274,6 +275,52 @@ TEST_F(SummaryDocuments, MissingOrForeignThumbnailLeavesTheBufferOrDrawsNothing)
         EXPECT_EQ(drawn, c.drawn);
         EXPECT_EQ(pixels[0], c.firstPixel);
         EXPECT_EQ(pixels[15], c.firstPixel);
+    }
+}
+
+// Writes a 32-bit value over the stream at `at`.
+Bytes Patched(Bytes bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+TEST_F(SummaryDocuments, HostileSummariesGiveErrorsAndDrawNothing)
+{
+    // Section at 48: size, count, then the table (id, offset) from 56; the title's value at
+    // 48 + 16 (type, byte count, text); the thumbnail's after it.
+    const Bytes title = PropertySetWriter().text(2, "Titolo").bytes();
+    QImage small(2, 2, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    const Bytes bitmap = PropertySetWriter().thumbnail(8, Dib24(small)).bytes();
+    const size_t dibAt = 48 + 16 + 16; // after type, byte count, tag and format
+    struct Case {
+        const char* what;
+        Bytes stream;
+        HRESULT text;
+        bool blackPixel;
+    } cases[] = {
+        {"property count past the section", Patched(title, 52, 0x7FFFFFFF), E_FAIL, false},
+        {"section offset past the stream", Patched(title, 44, 0xFFFFFFF0u), E_FAIL, false},
+        {"value offset past the stream", Patched(title, 60, 0x80000000u), STG_E_READFAULT, false},
+        {"text byte count past the stream", Patched(title, 68, 0xFFFFFFFFu), STG_E_READFAULT, false},
+        {"bitmap colour count past the stream", Patched(bitmap, dibAt + 32, 0x40000000), E_FAIL, false},
+        {"bitmap too wide for its bits", Patched(bitmap, dibAt + 4, 4000), E_FAIL, false},
+        {"bitmap well formed", bitmap, E_FAIL, true},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        const std::string name = "hostile" + std::to_string(++file) + ".rpt";
+        const uint32_t hostile = open(write(name.c_str(), {{kSummaryStream, c.stream}}));
+        std::u16string text;
+        EXPECT_EQ(ReadSummaryString(hostile, 2, text), c.text) << c.what;
+        std::vector<uint32_t> pixels(4, 0);
+        int32_t width = 2, height = 2;
+        bool ok = false;
+        EXPECT_EQ(ReadSummaryThumbnail(hostile, width, height, pixels.data(), pixels.size(), ok), S_OK) << c.what;
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(pixels[0] == 0xFF000000u, c.blackPixel) << c.what;
     }
 }
 
