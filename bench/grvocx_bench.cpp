@@ -205,7 +205,7 @@ const fs::path& foreignDxf()
         dw->sectionEntities();
         std::mt19937 rng(30);
         std::uniform_real_distribution<double> at(0, 2000), step(-3, 3);
-        for (int i = 0; i < 170000; ++i) {
+        for (int i = 0; i < 125000; ++i) {
             const DL_Attributes attributes("Layer" + std::to_string(i % 6), 256, 0, "BYLAYER", 1.0);
             const double x = at(rng), y = at(rng);
             switch (i % 5) {
