@@ -1,12 +1,36 @@
-// The drawing engine on a plan sheet of 10,000 entities: 2,000 unit blocks with attributes
-// (and an accessory each), 4,000 network lines, 500 room polygons and 3,500 texts.
+// The drawing engine's files at 10k, 100k and 1M records: layer-file load and save, DXF read
+// and export, each beside the floor of reading or writing the same bytes and beside dxflib
+// reading and writing the same drawing; a 30 MB DXF written by dxflib read by both. Peak memory
+// (the rise of the peak resident set during the operation) is reported with every operation.
+// Then the plan sheet of 10,000 entities as the program uses it: bind, flush, export.
+//
+//   grvocx_bench [--benchmark_repetitions=3 ...]      sizes from GRVOCX_BENCH_SIZES
+//   GRVOCX_BENCH_SIZES=10000,100000 grvocx_bench      (default 10000,100000,1000000)
+//
+// After the table it prints each operation's time as a ratio to its floor and to dxflib,
+// from the medians when repetitions are asked for.
+#include "grvocx/dxf.h"
 #include "grvocx/grvocx.h"
+#include "grvocx/layer_file.h"
 #include "grvocx/sample_sheet.h"
 
 #include <benchmark/benchmark.h>
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
 #include <random>
+#include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace grvocx;
@@ -14,97 +38,431 @@ using namespace grvocx;
 namespace
 {
 
-const SampleSize kSheet{2000, 4000, 500, 3500};
+// --- the folder of the run --------------------------------------------------------------------
 
-// The sheet is built once per run in a temporary folder.
-class Sheet
+const fs::path& benchDir()
+{
+    static const struct Dir {
+        fs::path path =
+            fs::temp_directory_path() / ("grvocx-bench-" + std::to_string(std::random_device{}()));
+        Dir() { fs::create_directories(path); }
+        ~Dir()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } dir;
+    return dir.path;
+}
+
+// --- peak memory ------------------------------------------------------------------------------
+
+long statusKb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+// The rise of the peak resident set over what the process held when it began: the kernel's
+// peak is reset first.
+class PeakMemory
 {
   public:
-    static Sheet& get()
+    PeakMemory()
     {
-        static Sheet sheet;
-        return sheet;
+        std::ofstream("/proc/self/clear_refs") << "5";
+        base_ = statusKb("VmRSS");
     }
-    std::string base() const { return (dir_ / "L0000001").string(); }
-    const fs::path& dir() const { return dir_; }
+    double megabytes() const { return std::max(0L, statusKb("VmHWM") - base_) / 1024.0; }
 
   private:
-    Sheet() : dir_(fs::temp_directory_path() / ("grvocx-bench-" + std::to_string(std::random_device{}())))
-    {
-        fs::create_directories(dir_);
-        Grvocx engine;
-        buildSampleSheet(engine, base(), GRVOCX_BLOCK_LIBRARY, kSheet);
-    }
-    ~Sheet()
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    long base_ = 0;
 };
 
-void BM_BindAndLoadSheet(benchmark::State& state)
+// Peak memory is measured in a fresh process (this program started again with --peak), so
+// that no memory a benchmark before it left in the heap hides what the operation needs.
+double peakInFreshProcess(const std::string& operation, const std::string& path)
 {
-    const std::string base = Sheet::get().base();
+    const std::string command =
+        "/proc/" + std::to_string(::getpid()) + "/exe --peak " + operation + " '" + path + "'";
+    std::FILE* child = ::popen(command.c_str(), "r");
+    double mb = -1;
+    if (child) {
+        if (std::fscanf(child, "%lf", &mb) != 1)
+            mb = -1;
+        ::pclose(child);
+    }
+    return mb;
+}
+
+void reportMemory(benchmark::State& state, const std::string& operation, const std::string& path,
+                  uintmax_t fileBytes)
+{
+    const double mb = peakInFreshProcess(operation, path);
+    state.counters["peak_MB"] = mb;
+    if (fileBytes > 0) {
+        state.counters["file_MB"] = fileBytes / 1048576.0;
+        state.counters["peak/file"] = mb * 1048576.0 / fileBytes;
+    }
+}
+
+// --- fixtures ---------------------------------------------------------------------------------
+
+// A background drawing of n records as an imported plan holds it: lines, polylines (segments
+// of four), texts, circles and arcs spread over a square, on a handful of layers.
+std::vector<Record> drawingRecords(size_t n)
+{
+    std::vector<Record> records;
+    records.reserve(n);
+    std::mt19937 rng(static_cast<unsigned>(n));
+    const double side = std::sqrt(static_cast<double>(n)) * 4;
+    std::uniform_real_distribution<double> at(0, side), step(-3, 3);
+    size_t id = 0;
+    while (records.size() < n) {
+        const int what = static_cast<int>(rng() % 20);
+        Record r;
+        r.id = std::to_string(++id);
+        r.layer = "Layer" + std::to_string(rng() % 6);
+        r.vx1 = at(rng), r.vy1 = at(rng);
+        if (what < 8) {
+            r.kind = r.descr = kind::Line;
+            r.vx2 = r.vx1 + step(rng), r.vy2 = r.vy1 + step(rng);
+            records.push_back(r);
+        } else if (what < 12) {
+            r.kind = kind::Line;
+            r.descr = kPolylineDescr;
+            for (int s = 0; s < 4 && records.size() < n; ++s) {
+                r.vx2 = r.vx1 + step(rng), r.vy2 = r.vy1 + step(rng);
+                records.push_back(r);
+                r.vx1 = r.vx2, r.vy1 = r.vy2;
+            }
+        } else if (what < 16) {
+            r.kind = r.descr = kind::Text;
+            r.vx2 = 0.25, r.vy2 = 1, r.just = "L";
+            r.text = "Text " + r.id;
+            records.push_back(r);
+        } else if (what < 19) {
+            r.kind = r.descr = kind::Circle;
+            r.rad = 0.5 + step(rng) / 10;
+            records.push_back(r);
+        } else {
+            r.kind = r.descr = kind::Arc;
+            r.rad = 1.5, r.vx2 = 30, r.vy2 = 210;
+            records.push_back(r);
+        }
+    }
+    return records;
+}
+
+struct Fixture {
+    std::vector<Record> records;
+    std::string layerBase; // its layer file set
+    fs::path dxf;          // its DXF export
+};
+
+const Fixture& fixture(size_t n)
+{
+    static std::map<size_t, std::unique_ptr<Fixture>> made;
+    auto& f = made[n];
+    if (!f) {
+        f = std::make_unique<Fixture>();
+        f->records = drawingRecords(n);
+        f->layerBase = (benchDir() / ("layer" + std::to_string(n))).string();
+        writeLayerFile(f->layerBase, f->records);
+        f->dxf = benchDir() / ("drawing" + std::to_string(n) + ".dxf");
+        Grvocx engine;
+        engine.SetCurrentLayer(1);
+        engine.BindLayerFile(f->layerBase);
+        engine.ExportDxf(f->dxf.string());
+    }
+    return *f;
+}
+
+// A DXF of about 30 MB as another program writes it: dxflib, R2000, with lines, lightweight
+// polylines, circles and texts.
+const fs::path& foreignDxf()
+{
+    static const fs::path path = [] {
+        const fs::path p = benchDir() / "foreign30MB.dxf";
+        DL_Dxf dxf;
+        std::unique_ptr<DL_WriterA> dw(dxf.out(p.c_str(), DL_Codes::AC1015));
+        dxf.writeHeader(*dw);
+        dw->sectionEnd();
+        dw->sectionTables();
+        dxf.writeVPort(*dw);
+        dw->tableLinetypes(1);
+        dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+        dw->tableEnd();
+        dw->tableLayers(1);
+        dxf.writeLayer(*dw, DL_LayerData("0", 0), DL_Attributes("", 7, 0, "CONTINUOUS", 1.0));
+        dw->tableEnd();
+        dw->sectionEnd();
+        dw->sectionEntities();
+        std::mt19937 rng(30);
+        std::uniform_real_distribution<double> at(0, 2000), step(-3, 3);
+        for (int i = 0; i < 170000; ++i) {
+            const DL_Attributes attributes("Layer" + std::to_string(i % 6), 256, 0, "BYLAYER", 1.0);
+            const double x = at(rng), y = at(rng);
+            switch (i % 5) {
+            case 0:
+            case 1:
+                dxf.writeLine(*dw, DL_LineData(x, y, 0, x + step(rng), y + step(rng), 0), attributes);
+                break;
+            case 2:
+                dxf.writePolyline(*dw, DL_PolylineData(5, 0, 0, i % 2), attributes);
+                for (int v = 0; v < 5; ++v)
+                    dxf.writeVertex(*dw, DL_VertexData(x + step(rng), y + step(rng), 0, 0));
+                dxf.writePolylineEnd(*dw);
+                break;
+            case 3:
+                dxf.writeCircle(*dw, DL_CircleData(x, y, 0, 0.5 + step(rng) / 10), attributes);
+                break;
+            default:
+                dxf.writeText(*dw,
+                              DL_TextData(x, y, 0, x, y, 0, 0.25, 1, 0, 0, 0, "Room " + std::to_string(i),
+                                          "STANDARD", 0),
+                              attributes);
+            }
+        }
+        dw->sectionEnd();
+        dw->dxfEOF();
+        dw->close();
+        return p;
+    }();
+    return path;
+}
+
+// --- floors and peers -------------------------------------------------------------------------
+
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reading the file's bytes into one buffer, as fast as the system gives them.
+size_t readBytes(const fs::path& path, std::unique_ptr<char[]>& buffer, size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const size_t n = std::fread(buffer.get(), 1, size, f);
+    std::fclose(f);
+    return n;
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// What a dxflib user gets: every entity handed over once, nothing kept.
+class DxflibCounter : public DL_CreationAdapter
+{
+  public:
+    size_t entities = 0;
+    void addLine(const DL_LineData&) override { ++entities; }
+    void addArc(const DL_ArcData&) override { ++entities; }
+    void addCircle(const DL_CircleData&) override { ++entities; }
+    void addPolyline(const DL_PolylineData&) override { ++entities; }
+    void addVertex(const DL_VertexData&) override { ++entities; }
+    void addText(const DL_TextData&) override { ++entities; }
+    void addInsert(const DL_InsertData&) override { ++entities; }
+    void addPoint(const DL_PointData&) override { ++entities; }
+};
+
+size_t readWithDxflib(const fs::path& path)
+{
+    DxflibCounter counter;
+    DL_Dxf dxf;
+    dxf.in(path.string(), &counter);
+    return counter.entities;
+}
+
+// The same drawing written through dxflib (R12), polylines as POLYLINE and VERTEX.
+void writeWithDxflib(const fs::path& path, const std::vector<Record>& records)
+{
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(path.c_str(), DL_Codes::AC1009));
+    dxf.writeHeader(*dw);
+    dw->sectionEnd();
+    dw->sectionEntities();
+    for (size_t i = 0; i < records.size();) {
+        const Record& r = records[i];
+        const DL_Attributes attributes(r.layer, 256, 0, "BYLAYER", 1.0);
+        if (auto run = polylineAt(records, i)) {
+            dxf.writePolyline(*dw, DL_PolylineData(static_cast<int>(run->points.size()), 0, 0, run->closed),
+                              attributes);
+            for (auto p : run->points)
+                dxf.writeVertex(*dw, DL_VertexData(p.x, p.y, 0, 0));
+            dxf.writePolylineEnd(*dw);
+            i = run->end;
+            continue;
+        }
+        if (r.is(kind::Line))
+            dxf.writeLine(*dw, DL_LineData(r.vx1, r.vy1, 0, r.vx2, r.vy2, 0), attributes);
+        else if (r.is(kind::Circle))
+            dxf.writeCircle(*dw, DL_CircleData(r.vx1, r.vy1, 0, r.rad), attributes);
+        else if (r.is(kind::Arc))
+            dxf.writeArc(*dw, DL_ArcData(r.vx1, r.vy1, 0, r.rad, r.vx2, r.vy2), attributes);
+        else if (r.is(kind::Text))
+            dxf.writeText(
+                *dw,
+                DL_TextData(r.vx1, r.vy1, 0, r.vx1, r.vy1, 0, r.vx2, r.vy2, 0, 0, 0, r.text, "STANDARD", 0),
+                attributes);
+        ++i;
+    }
+    dw->sectionEnd();
+    dw->dxfEOF();
+    dw->close();
+}
+
+// --- layer files ------------------------------------------------------------------------------
+
+void LayerFileLoad(benchmark::State& state, size_t n)
+{
+    const Fixture& f = fixture(n);
+    for (auto _ : state) {
+        LayerFileContent content = readLayerFile(f.layerBase);
+        benchmark::DoNotOptimize(content.records.data());
+    }
+    reportMemory(state, "layer-load", f.layerBase, fs::file_size(tablePath(f.layerBase)));
+}
+
+// A save after the user changed values (the keys stay, the index with them) or added an
+// entity (a new key: the index is sorted again).
+void LayerFileSave(benchmark::State& state, size_t n, bool newKey)
+{
+    const Fixture& f = fixture(n);
+    const std::string base = (benchDir() / ("save" + std::to_string(n) + (newKey ? "key" : ""))).string();
+    std::vector<Record> records = f.records;
+    writeLayerFile(base, records);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (newKey)
+            records.back().id = "N" + std::to_string(++round);
+        else
+            records[records.size() / 2].vx1 = ++round;
+        state.ResumeTiming();
+        writeLayerFile(base, records);
+    }
+    reportMemory(state, "layer-save", base, fs::file_size(tablePath(base)));
+}
+
+void LayerFileReadBytes(benchmark::State& state, size_t n)
+{
+    const fs::path path = tablePath(fixture(n).layerBase);
+    const size_t size = fs::file_size(path);
+    for (auto _ : state) {
+        auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        benchmark::DoNotOptimize(readBytes(path, buffer, size));
+    }
+}
+
+void LayerFileWriteBytes(benchmark::State& state, size_t n)
+{
+    const std::string bytes = fileBytes(tablePath(fixture(n).layerBase));
+    const fs::path out = benchDir() / "bytes.dbf";
+    for (auto _ : state)
+        writeBytes(out, bytes);
+}
+
+// --- DXF --------------------------------------------------------------------------------------
+
+void DxfRead(benchmark::State& state, const fs::path& path)
+{
+    for (auto _ : state) {
+        DxfDrawing d = readDxfFile(path);
+        benchmark::DoNotOptimize(d.entities.data());
+    }
+    reportMemory(state, "dxf-read", path, fs::file_size(path));
+}
+
+void DxfReadDxflib(benchmark::State& state, const fs::path& path)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWithDxflib(path));
+    reportMemory(state, "dxflib-read", path, fs::file_size(path));
+}
+
+void DxfReadBytes(benchmark::State& state, const fs::path& path)
+{
+    const size_t size = fs::file_size(path);
+    for (auto _ : state) {
+        auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        benchmark::DoNotOptimize(readBytes(path, buffer, size));
+    }
+}
+
+void DxfExport(benchmark::State& state, size_t n)
+{
+    const Fixture& f = fixture(n);
+    Grvocx engine;
+    engine.SetCurrentLayer(1);
+    engine.BindLayerFile(f.layerBase);
+    const fs::path out = benchDir() / "export.dxf";
+    for (auto _ : state)
+        engine.ExportDxf(out.string());
+    reportMemory(state, "dxf-export", f.layerBase, fs::file_size(out));
+}
+
+void DxfExportDxflib(benchmark::State& state, size_t n)
+{
+    const Fixture& f = fixture(n);
+    const fs::path out = benchDir() / "dxflib.dxf";
+    for (auto _ : state)
+        writeWithDxflib(out, f.records);
+    state.counters["file_MB"] = fs::file_size(out) / 1048576.0;
+}
+
+void DxfWriteBytes(benchmark::State& state, size_t n)
+{
+    const std::string bytes = fileBytes(fixture(n).dxf);
+    const fs::path out = benchDir() / "bytes.dxf";
+    for (auto _ : state)
+        writeBytes(out, bytes);
+}
+
+// --- the plan sheet as the program uses it ----------------------------------------------------
+
+const SampleSize kSheet{2000, 4000, 500, 3500};
+
+const std::string& sheetBase()
+{
+    static const std::string base = [] {
+        const std::string b = (benchDir() / "L0000001").string();
+        Grvocx engine;
+        buildSampleSheet(engine, b, GRVOCX_BLOCK_LIBRARY, kSheet);
+        return b;
+    }();
+    return base;
+}
+
+void SheetBindAndLoad(benchmark::State& state)
+{
     for (auto _ : state) {
         Grvocx engine;
-        bindSampleSheet(engine, base);
+        bindSampleSheet(engine, sheetBase());
         benchmark::DoNotOptimize(engine.layer(plan_layer::Blocks)->size());
         state.PauseTiming(); // unbinding is not part of loading
         engine.NewDrawing();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BindAndLoadSheet)->Unit(benchmark::kMillisecond);
 
-void BM_PickAtAPoint(benchmark::State& state)
-{
-    Grvocx engine;
-    bindSampleSheet(engine, Sheet::get().base());
-    const int layer = static_cast<int>(state.range(0));
-    engine.SetCurrentLayer(layer);
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> coord(0, 45 * 2.5);
-    double x = 1, y = 1;
-    engine.PickEntity(x, y, 0); // builds the pick index once
-    for (auto _ : state) {
-        x = coord(rng), y = coord(rng);
-        engine.PickEntity(x, y, 0);
-        benchmark::DoNotOptimize(engine.Found());
-    }
-}
-BENCHMARK(BM_PickAtAPoint)
-    ->Arg(plan_layer::Blocks)
-    ->Arg(plan_layer::CBus)
-    ->Arg(plan_layer::Rooms)
-    ->Unit(benchmark::kMicrosecond);
-
-void BM_Add2000Blocks(benchmark::State& state)
-{
-    Grvocx engine;
-    engine.SetCurrentLayer(1);
-    const std::string base = (Sheet::get().dir() / "adds").string();
-    engine.CreateLayerFile(base, 50);
-    engine.LoadDrawing(GRVOCX_BLOCK_LIBRARY);
-    for (auto _ : state) {
-        state.PauseTiming();
-        engine.CreateLayerFile(base, 50); // the definitions stay known to the engine
-        state.ResumeTiming();
-        for (int i = 0; i < 2000; ++i) {
-            engine.InsertBlock("", "TI", (i % 45) * 2.5, (i / 45) * 2.5, 1, 1, 0, "");
-            engine.InsertBlock(engine.GetEntityId(), "Interfaccia", (i % 45) * 2.5, (i / 45) * 2.5, 1, 1, 0,
-                               "");
-        }
-    }
-}
-BENCHMARK(BM_Add2000Blocks)->Unit(benchmark::kMillisecond);
-
-void BM_FlushSheet(benchmark::State& state)
+void SheetFlush(benchmark::State& state)
 {
     // a copy, so that the writes do not disturb the other benchmarks' files
-    const fs::path copy = Sheet::get().dir() / "flush";
+    const fs::path copy = benchDir() / "flush";
     fs::create_directories(copy);
-    for (const auto& e : fs::directory_iterator(Sheet::get().dir()))
+    sheetBase();
+    for (const auto& e : fs::directory_iterator(benchDir()))
         if (e.is_regular_file() && e.path().filename().string().rfind("L0000001", 0) == 0)
             fs::copy_file(e.path(), copy / e.path().filename(), fs::copy_options::overwrite_existing);
     Grvocx engine;
@@ -121,18 +479,179 @@ void BM_FlushSheet(benchmark::State& state)
         engine.Flush();
     }
 }
-BENCHMARK(BM_FlushSheet)->Unit(benchmark::kMillisecond);
 
-void BM_ExportDxf(benchmark::State& state)
+void SheetExportDxf(benchmark::State& state)
 {
     Grvocx engine;
-    bindSampleSheet(engine, Sheet::get().base());
-    const std::string out = (Sheet::get().dir() / "sheet.dxf").string();
+    bindSampleSheet(engine, sheetBase());
+    const std::string out = (benchDir() / "sheet.dxf").string();
     for (auto _ : state)
         engine.ExportDxf(out);
 }
-BENCHMARK(BM_ExportDxf)->Unit(benchmark::kMillisecond);
+
+// --- ratios -----------------------------------------------------------------------------------
+
+// Keeps each benchmark's time (the median when there are repetitions) and prints the ratios
+// the targets are stated in.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string name = run.run_name.function_name;
+            if (median || (run.run_type == Run::RT_Iteration && !medians_.contains(name))) {
+                times_[name] = run.GetAdjustedRealTime() * timeFactor(run.time_unit);
+                cpu_[name] = run.GetAdjustedCPUTime() * timeFactor(run.time_unit);
+            }
+            if (median)
+                medians_.insert(name);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        out << "\nRatios of wall-clock times, same run" << (medians_.empty() ? "" : ", medians")
+            << " (CPU-time ratio beside: it tells a busy machine apart):\n";
+        auto ratio = [&](const std::string& what, const std::string& a, const std::string& b) {
+            if (times_.contains(a) && times_.contains(b) && times_[b] > 0 && cpu_[b] > 0) {
+                char line[240];
+                std::snprintf(line, sizeof line, "  %-52s %7.2f  (%.1f ms / %.1f ms)  cpu %.2f\n",
+                              what.c_str(), times_[a] / times_[b], times_[a], times_[b], cpu_[a] / cpu_[b]);
+                out << line;
+            }
+        };
+        for (const auto& size : sizes_) {
+            ratio("layer file load " + size + " / reading its bytes", "LayerFile/Load/" + size,
+                  "LayerFile/ReadBytes/" + size);
+            ratio("layer file save " + size + " / writing its bytes", "LayerFile/Save/" + size,
+                  "LayerFile/WriteBytes/" + size);
+            ratio("layer file save, new key " + size + " / writing its bytes", "LayerFile/SaveNewKey/" + size,
+                  "LayerFile/WriteBytes/" + size);
+            ratio("DXF read " + size + " / dxflib", "Dxf/Read/" + size, "Dxf/ReadDxflib/" + size);
+            ratio("DXF read " + size + " / reading its bytes", "Dxf/Read/" + size, "Dxf/ReadBytes/" + size);
+            ratio("DXF export " + size + " / writing its bytes", "Dxf/Export/" + size,
+                  "Dxf/WriteBytes/" + size);
+            ratio("DXF export " + size + " / dxflib", "Dxf/Export/" + size, "Dxf/ExportDxflib/" + size);
+        }
+        ratio("DXF read 30MB / dxflib", "Dxf/Read/30MB", "Dxf/ReadDxflib/30MB");
+        ratio("DXF read 30MB / reading its bytes", "Dxf/Read/30MB", "Dxf/ReadBytes/30MB");
+    }
+
+    std::vector<std::string> sizes_;
+
+  private:
+    static double timeFactor(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return 1e-6;
+        case benchmark::kMicrosecond:
+            return 1e-3;
+        case benchmark::kSecond:
+            return 1e3;
+        default:
+            return 1;
+        }
+    }
+    std::map<std::string, double> times_, cpu_; // milliseconds
+    std::set<std::string> medians_;
+};
+
+std::vector<size_t> benchSizes()
+{
+    const char* env = std::getenv("GRVOCX_BENCH_SIZES");
+    std::vector<size_t> sizes;
+    std::stringstream in(env && *env ? env : "10000,100000,1000000");
+    for (std::string item; std::getline(in, item, ',');)
+        if (const long n = std::atol(item.c_str()); n > 0)
+            sizes.push_back(static_cast<size_t>(n));
+    return sizes;
+}
+
+std::string sizeName(size_t n)
+{
+    return n % 1000000 == 0 ? std::to_string(n / 1000000) + "M"
+           : n % 1000 == 0  ? std::to_string(n / 1000) + "k"
+                            : std::to_string(n);
+}
+
+// One operation, once, in this fresh process: prints the rise of its peak memory in MB.
+int measurePeak(const std::string& operation, const std::string& path)
+{
+    double mb = -1;
+    if (operation == "layer-load") {
+        const PeakMemory peak;
+        LayerFileContent content = readLayerFile(path);
+        mb = peak.megabytes();
+    } else if (operation == "layer-save") { // into a new file set: the index is sorted too
+        LayerFileContent content = readLayerFile(path);
+        const std::string copy = path + "_peak";
+        const PeakMemory peak;
+        writeLayerFile(copy, content.records);
+        mb = peak.megabytes();
+        fs::remove(tablePath(copy));
+        fs::remove(indexPath(copy));
+    } else if (operation == "dxf-read") {
+        const PeakMemory peak;
+        DxfDrawing d = readDxfFile(path);
+        mb = peak.megabytes();
+    } else if (operation == "dxflib-read") {
+        const PeakMemory peak;
+        readWithDxflib(path);
+        mb = peak.megabytes();
+    } else if (operation == "dxf-export") {
+        Grvocx engine;
+        engine.SetCurrentLayer(1);
+        engine.BindLayerFile(path);
+        const std::string out = path + "_peak.dxf";
+        const PeakMemory peak;
+        engine.ExportDxf(out);
+        mb = peak.megabytes();
+        fs::remove(out);
+    }
+    std::printf("%.3f\n", mb);
+    return mb < 0 ? 1 : 0;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--peak")
+        return measurePeak(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    auto timed = [](const std::string& name, auto fn) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    using State = benchmark::State;
+    for (size_t n : benchSizes()) {
+        const std::string s = sizeName(n);
+        reporter.sizes_.push_back(s);
+        timed("LayerFile/Load/" + s, [n](State& st) { LayerFileLoad(st, n); });
+        timed("LayerFile/ReadBytes/" + s, [n](State& st) { LayerFileReadBytes(st, n); });
+        timed("LayerFile/Save/" + s, [n](State& st) { LayerFileSave(st, n, false); });
+        timed("LayerFile/SaveNewKey/" + s, [n](State& st) { LayerFileSave(st, n, true); });
+        timed("LayerFile/WriteBytes/" + s, [n](State& st) { LayerFileWriteBytes(st, n); });
+        timed("Dxf/Read/" + s, [n](State& st) { DxfRead(st, fixture(n).dxf); });
+        timed("Dxf/ReadDxflib/" + s, [n](State& st) { DxfReadDxflib(st, fixture(n).dxf); });
+        timed("Dxf/ReadBytes/" + s, [n](State& st) { DxfReadBytes(st, fixture(n).dxf); });
+        timed("Dxf/Export/" + s, [n](State& st) { DxfExport(st, n); });
+        timed("Dxf/ExportDxflib/" + s, [n](State& st) { DxfExportDxflib(st, n); });
+        timed("Dxf/WriteBytes/" + s, [n](State& st) { DxfWriteBytes(st, n); });
+    }
+    timed("Dxf/Read/30MB", [](State& st) { DxfRead(st, foreignDxf()); });
+    timed("Dxf/ReadDxflib/30MB", [](State& st) { DxfReadDxflib(st, foreignDxf()); });
+    timed("Dxf/ReadBytes/30MB", [](State& st) { DxfReadBytes(st, foreignDxf()); });
+    benchmark::RegisterBenchmark("Sheet10k/BindAndLoad", SheetBindAndLoad)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sheet10k/Flush", SheetFlush)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Sheet10k/ExportDxf", SheetExportDxf)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -137,11 +137,13 @@ class XServer
         if (!child)
             return;
         pid_ = child->first;
-        const std::string number = readUntil(child->second, "\n", 10000);
+        std::string number = readUntil(child->second, "\n", 10000);
         close(child->second);
         if (number.empty() || number.back() != '\n')
             return;
-        display_ = ":" + number.substr(0, number.size() - 1);
+        number.pop_back();
+        display_ = ':';
+        display_ += number;
     }
     ~XServer()
     {

@@ -64,21 +64,38 @@ class Query
 
     // The current row's value as SQLite holds it, read without conversion (inline: these run
     // once per column of every row).
-    Storage storage(int column) const
+    class Cell
     {
-        switch (sqlite3_column_type(handle_, column)) {
-        case SQLITE_INTEGER:
-            return Storage::Integer;
-        case SQLITE_FLOAT:
-            return Storage::Real;
-        case SQLITE_TEXT:
-            return Storage::Text;
-        case SQLITE_BLOB:
-            return Storage::Blob;
-        default:
-            return Storage::Null;
+      public:
+        explicit Cell(sqlite3_value* value) : value_(value) {}
+        Storage storage() const
+        {
+            switch (sqlite3_value_type(value_)) {
+            case SQLITE_INTEGER:
+                return Storage::Integer;
+            case SQLITE_FLOAT:
+                return Storage::Real;
+            case SQLITE_TEXT:
+                return Storage::Text;
+            case SQLITE_BLOB:
+                return Storage::Blob;
+            default:
+                return Storage::Null;
+            }
         }
-    }
+        qint64 integer() const { return sqlite3_value_int64(value_); }
+        double real() const { return sqlite3_value_double(value_); }
+        QString text() const
+        {
+            const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(value_));
+            return utf8 ? QString::fromUtf8(utf8, sqlite3_value_bytes(value_)) : QString();
+        }
+
+      private:
+        sqlite3_value* value_; // valid while the row is current, on this thread
+    };
+    Cell cell(int column) const { return Cell(sqlite3_column_value(handle_, column)); }
+    Storage storage(int column) const { return cell(column).storage(); }
     qint64 integer(int column) const { return sqlite3_column_int64(handle_, column); }
     double real(int column) const { return sqlite3_column_double(handle_, column); }
     QString text(int column) const

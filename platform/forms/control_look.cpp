@@ -3,6 +3,7 @@
 
 #include "control_widgets.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -168,10 +169,20 @@ bool Control::LoadPicture(const QString& path)
 {
     if (!hasPicture(kind_))
         fail(*this, "Picture");
-    QPixmap picture;
-    if (!picture.load(path))
+    // A bitmap is read by Qt itself: with its format named and no guessing from the content,
+    // the reader does not load every image plugin to ask it about the file first (the start
+    // page would wait for that).
+    QImageReader reader(path);
+    if (path.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) {
+        reader.setFormat("bmp");
+        reader.setAutoDetectImageFormat(false);
+    }
+    QImage image = reader.read();
+    if (image.isNull() && !reader.autoDetectImageFormat())
+        image = QImageReader(path).read(); // named .bmp but something else: read it as it is
+    if (image.isNull())
         return false;
-    SetPicture(picture);
+    SetPicture(QPixmap::fromImage(image));
     return true;
 }
 

@@ -139,6 +139,7 @@ void DrawingLayer::restart() const
 {
     epoch_ = nextEpoch();
     journal_.clear();
+    droppedRows_.clear();
 }
 
 void DrawingLayer::touched(const std::string& id)
@@ -150,14 +151,17 @@ void DrawingLayer::touched(const std::string& id)
     journal_.push_back(id);
 }
 
-bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids) const
+bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids, std::vector<size_t>& dropped) const
 {
-    if (stamp.epoch != epoch_ || stamp.seen > journal_.size()) {
-        stamp = {epoch_, journal_.size()};
+    if (stamp.epoch != epoch_ || stamp.seen > journal_.size() || stamp.dropsSeen > droppedRows_.size()) {
+        stamp = {epoch_, journal_.size(), droppedRows_.size()};
         return false;
     }
     ids.insert(ids.end(), journal_.begin() + static_cast<std::ptrdiff_t>(stamp.seen), journal_.end());
+    dropped.insert(dropped.end(), droppedRows_.begin() + static_cast<std::ptrdiff_t>(stamp.dropsSeen),
+                   droppedRows_.end());
     stamp.seen = journal_.size();
+    stamp.dropsSeen = droppedRows_.size();
     return true;
 }
 
@@ -290,9 +294,20 @@ void DrawingLayer::drop(size_t row)
 {
     if (row >= rows_.size() || dropFlags_[row])
         return;
-    rows_[row].deleted = true;
+    Record& r = rows_[row];
+    r.deleted = true;
     dropFlags_[row] = 1;
     ++dropped_;
+    // The row leaves its key at once: an id used again and again (a line drawn and taken
+    // back) keeps a short group.
+    if (auto it = keys_.find({r.section, r.id}); it != keys_.end()) {
+        auto& group = it->second;
+        if (auto at = std::lower_bound(group.begin(), group.end(), row); at != group.end() && *at == row)
+            group.erase(at);
+        if (group.empty())
+            keys_.erase(it);
+    }
+    droppedRows_.push_back(row);
     if (cursor_ == row)
         cursor_.reset();
     dirty_ = true;
@@ -474,7 +489,13 @@ void DrawingLayer::pickEntity(const std::string& id, const BlockLookup& lookup, 
 void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockBox)
 {
     std::vector<std::string> ids;
-    if (changesSince(pickStamp_, ids)) {
+    std::vector<size_t> dropped;
+    if (changesSince(pickStamp_, ids, dropped)) {
+        for (size_t row : dropped)
+            if (row < pickSlots_.size() && pickSlots_[row] != SpatialGrid::kNoSlot) {
+                grid_.remove(pickSlots_[row]);
+                pickSlots_[row] = SpatialGrid::kNoSlot;
+            }
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         for (const auto& id : ids)

@@ -93,7 +93,7 @@ class DrawingLayer
     std::string newId();
     void noteId(const std::string& id);
 
-    // Every row of a key, deleted and dropped ones included, in row order.
+    // Every row of a key, deleted ones included (dropped ones not), in row order.
     std::span<const size_t> keyRows(const std::string& section, const std::string& id) const;
     // Rows (not deleted) of a key, in row order.
     std::vector<size_t> recordsOf(const std::string& section, const std::string& id) const;
@@ -125,13 +125,13 @@ class DrawingLayer
     // Where an index kept beside the layer stands. A fresh stamp stands nowhere.
     struct Stamp {
         uint64_t epoch = 0;
-        size_t seen = 0;
+        size_t seen = 0, dropsSeen = 0;
     };
     // The ids whose rows were added, changed or dropped since the stamp (an id may come more
-    // than once), and moves the stamp on. False when the index must be built again from all
-    // rows: the first time, after the rows were read or packed, or when the edits were too many
-    // to keep.
-    bool changesSince(Stamp& stamp, std::vector<std::string>& ids) const;
+    // than once) and the rows dropped since (they have left their key), and moves the stamp
+    // on. False when the index must be built again from all rows: the first time, after the
+    // rows were read or packed, or when the edits were too many to keep.
+    bool changesSince(Stamp& stamp, std::vector<std::string>& ids, std::vector<size_t>& dropped) const;
 
   private:
     using Key = std::pair<std::string, std::string>;
@@ -149,7 +149,8 @@ class DrawingLayer
     // Packing renumbers rows, which the const records() may do: the rows and what points at
     // them are mutable.
     mutable std::vector<Record> rows_;
-    mutable std::map<Key, std::vector<size_t>> keys_; // dropped rows stay until packed
+    mutable std::map<Key, std::vector<size_t>> keys_;
+    mutable std::vector<size_t> droppedRows_; // since the last packing, in order
     mutable std::optional<size_t> cursor_;
     mutable std::optional<size_t> lastAdded_;
     mutable std::vector<char> dropFlags_; // by row

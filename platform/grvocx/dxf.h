@@ -1,14 +1,20 @@
 // DXF in and out. The reader takes the subset a plan needs (LINE, ARC, CIRCLE,
 // LWPOLYLINE/POLYLINE, TEXT/MTEXT, INSERT with ATTRIB, POINT, SOLID; the BLOCKS section and the
-// LAYER table) and turns it into layer-file records; the writer emits DXF R12.
+// LAYER table) and turns it into layer-file records; the writer emits DXF R12. A polyline stays
+// one: its segments are marked as such in the records and written back as one POLYLINE.
 #pragma once
 
+#include "grvocx/file_io.h"
 #include "grvocx/geometry.h"
 #include "grvocx/record.h"
+#include "grvocx/text_buffer.h"
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace grvocx
@@ -38,6 +44,7 @@ struct DxfDrawing {
 std::string blockKey(const std::string& name);
 
 // Throws GrvocxError naming the file and line for a DWG, a binary DXF or malformed content.
+// A file is read through a window of about a megabyte, not whole.
 DxfDrawing readDxfFile(const std::filesystem::path& path);
 DxfDrawing readDxfText(const std::string& text, const std::string& sourceName = "DXF text");
 
@@ -48,31 +55,59 @@ Box recordExtents(const Record& r);
 // Corners of a block's box placed by an INSERT record (scale VX2/VY2, rotation RAD).
 Box insertExtents(const Record& insert, const Box& blockBox, Point base);
 
-// Builds a DXF R12 file in memory: header, LTYPE/LAYER/STYLE tables, blocks, entities.
+// The segments of one polyline starting at records[first] (LINE records with DESCR
+// kPolylineDescr, one id, each beginning where the one before ended): its vertices, whether it
+// is closed, and the index past its last segment. Nothing when records[first] is no such segment.
+struct PolylineRun {
+    std::vector<Point> points;
+    bool closed = false;
+    size_t end = 0;
+};
+std::optional<PolylineRun> polylineAt(const std::vector<Record>& records, size_t first);
+
+// Writes a DXF R12 drawing: header, LTYPE/LAYER/STYLE tables, blocks, entities. The header and
+// the tables come first but depend on every entity (the extents, the layers), so the entities
+// are given twice: before open() they are measured, after it they are written. Written
+// entities stream to the file through a buffer of about a megabyte, formatted once: the memory
+// does not grow with the drawing.
 class DxfWriter
 {
   public:
+    DxfWriter();
+    ~DxfWriter();
     void addLayer(const std::string& name, int color);
     void addBlock(const BlockDef& block);
-    // Writes one entity record (not INSERT, ATTRIB).
+    // One entity record (not INSERT, ATTRIB).
     void addRecord(const Record& r, const std::string& layer);
-    // Writes an INSERT with its ATTRIB records; extents is its placed box for the header.
+    // An INSERT with its ATTRIB records; extents is its placed box for the header.
     void addInsert(const Record& insert, const std::vector<const Record*>& attributes,
                    const std::string& layer, const Box& extents);
     void addPolygon(const Polygon& polygon, const std::string& layer, int color);
-    std::string finish() const;
-    // finish() written to path through a temporary file; throws GrvocxError on failure.
-    void save(const std::filesystem::path& path) const;
+    void addPolyline(const std::vector<Point>& points, bool closed, const std::string& layer, int color);
+    // Starts the file through a temporary one beside path: header, tables and blocks.
+    void open(const std::filesystem::path& path);
+    // Ends the drawing and puts the file in place; throws GrvocxError on failure (the file
+    // that was there stays as it was).
+    void close();
 
     static std::string layerName(const std::string& name);
 
   private:
-    void entity(std::string& out, const Record& r, const std::string& layer) const;
+    bool writing() const { return out_ != nullptr; }
+    void entityWritten();
+    void entity(TextBuffer& out, const Record& r, const std::string& layer) const;
+    void polyline(TextBuffer& out, const std::vector<Point>& points, bool closed, const std::string& layer,
+                  int color) const;
+    const std::string& dxfLayer(const std::string& layer) const;
+    TextBuffer header() const; // up to the blocks of the BLOCKS section
     std::vector<DxfLayer> layers_;
-    std::string blocks_;
-    std::string entities_;
+    std::unordered_set<std::string> added_; // names given to addLayer
+    TextBuffer blocks_;
+    TextBuffer entities_;
     Box extents_;
     bool attributesFollow_ = false;
+    mutable std::string lastLayer_, lastDxfLayer_;
+    std::unique_ptr<ReplacingFileWriter> out_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -82,7 +117,8 @@ namespace detail
 // Each block's box is worked out once per call, so that blocks inserted many times inside
 // each other cost their number, not the number of their placements.
 template <class Find>
-Box blockExtentsOnce(const BlockDef& block, Find& find, int depth, std::unordered_map<const BlockDef*, Box>& known)
+Box blockExtentsOnce(const BlockDef& block, Find& find, int depth,
+                     std::unordered_map<const BlockDef*, Box>& known)
 {
     if (auto it = known.find(&block); it != known.end())
         return it->second;

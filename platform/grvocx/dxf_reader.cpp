@@ -1,11 +1,11 @@
 #include "grvocx/dxf.h"
 
+#include "grvocx/dxf_groups.h"
 #include "grvocx/error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 namespace grvocx
@@ -14,110 +14,121 @@ namespace grvocx
 namespace
 {
 
-struct Group {
-    int code;
-    std::string value;
-    size_t line; // line of the code, for messages
-};
+using Entity = std::vector<DxfGroup>;
 
-using Entity = std::vector<Group>;
+// Records as they are made, in blocks that never move; they go into one vector of the exact
+// size at the end, so that reading never holds a half-empty vector beside a full one.
+class RecordBlocks
+{
+  public:
+    Record& add()
+    {
+        if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+            // Small at first (a block definition holds a few records), then blocks of kBlock.
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::clamp<size_t>(count_, 16, kBlock));
+        }
+        ++count_;
+        return blocks_.back().emplace_back();
+    }
+    void append(Record r) { add() = std::move(r); }
+    Record& last() { return blocks_.back().back(); }
+    std::vector<Record> take()
+    {
+        std::vector<Record> all;
+        all.reserve(count_);
+        for (auto& b : blocks_) {
+            std::move(b.begin(), b.end(), std::back_inserter(all));
+            std::vector<Record>().swap(b);
+        }
+        blocks_.clear();
+        count_ = 0;
+        return all;
+    }
+
+  private:
+    static constexpr size_t kBlock = 4096;
+    std::vector<std::vector<Record>> blocks_;
+    size_t count_ = 0;
+};
 
 class Parser
 {
   public:
-    Parser(const std::string& text, std::string source) : source_(std::move(source)) { split(text); }
+    explicit Parser(DxfGroupStream& in) : in_(in) { advance(); }
 
     DxfDrawing parse()
     {
-        while (pos_ < groups_.size()) {
-            const Group& g = groups_[pos_];
-            if (g.code != 0)
-                fail(g.line, "group code 0 expected");
-            if (g.value == "EOF")
+        while (have_) {
+            if (cur_.code != 0)
+                fail(cur_.line, "group code 0 expected");
+            if (is("EOF"))
                 break;
-            if (g.value != "SECTION")
-                fail(g.line, "SECTION expected, found \"" + g.value + "\"");
-            ++pos_;
-            if (pos_ >= groups_.size() || groups_[pos_].code != 2)
-                fail(g.line, "section without a name");
-            const std::string name = groups_[pos_++].value;
+            if (!is("SECTION"))
+                fail(cur_.line, "SECTION expected, found \"" + std::string(value(cur_)) + "\"");
+            const size_t line = cur_.line;
+            advance();
+            if (!have_ || cur_.code != 2)
+                fail(line, "section without a name");
+            const std::string name(value(cur_));
+            advance();
             if (name == "TABLES")
                 tables();
             else if (name == "BLOCKS")
                 blocks();
             else if (name == "ENTITIES")
-                entities(drawing_.entities, "E", true);
+                entities(entities_, "E", true);
             else
                 skipSection();
         }
+        // What follows EOF must still be well-formed groups.
+        while (have_)
+            advance();
+        drawing_.entities = entities_.take();
         return std::move(drawing_);
     }
 
   private:
-    [[noreturn]] void fail(size_t line, const std::string& what) const
-    {
-        // What the file holds is echoed only as printable text.
-        throw GrvocxError(source_ + ", line " + std::to_string(line) + ": " + printableText(what, 80));
-    }
+    [[noreturn]] void fail(size_t line, const std::string& what) const { in_.fail(line, what); }
 
-    void split(const std::string& text)
+    std::string_view value(const DxfGroup& g) const { return in_.value(g); }
+    bool is(std::string_view v) const { return value(cur_) == v; }
+
+    // The next group into cur_. Outside an entity the bytes read so far are released.
+    void advance(bool inEntity = false)
     {
-        size_t at = 0, line = 1;
-        auto next = [&](std::string_view& out) {
-            if (at >= text.size())
-                return false;
-            size_t e = text.find('\n', at);
-            if (e == std::string::npos)
-                e = text.size();
-            out = std::string_view(text).substr(at, e - at);
-            if (!out.empty() && out.back() == '\r')
-                out.remove_suffix(1);
-            at = e + 1;
-            return true;
-        };
-        std::string_view codeText, value;
-        while (next(codeText)) {
-            const size_t codeLine = line++;
-            const std::string c = trim(codeText);
-            if (c.empty() && at >= text.size())
-                break;
-            if (!next(value))
-                fail(codeLine, "group code without a value");
-            ++line;
-            int code = 0;
-            auto n = parseNumber(c);
-            if (c.empty() || !n || *n != std::floor(*n) || *n < 0 || *n > 1071)
-                fail(codeLine, "\"" + c + "\" is not a group code");
-            code = static_cast<int>(*n);
-            if (code == 999)
-                continue; // comment
-            std::string v(value);
-            // Values of names and keywords carry no meaningful blanks; texts keep theirs.
-            if (code == 0 || code == 2 || code == 8)
-                v = trim(v);
-            groups_.push_back({code, std::move(v), codeLine});
+        have_ = in_.next(cur_);
+        if (have_) {
+            lastLine_ = cur_.line;
+            if (!inEntity)
+                in_.keepFrom(cur_.at);
         }
     }
 
     void skipSection()
     {
-        while (pos_ < groups_.size() && !(groups_[pos_].code == 0 && groups_[pos_].value == "ENDSEC"))
-            ++pos_;
-        if (pos_ >= groups_.size())
-            fail(groups_.empty() ? 1 : groups_.back().line, "section without ENDSEC");
-        ++pos_;
+        while (have_ && !(cur_.code == 0 && is("ENDSEC")))
+            advance();
+        if (!have_)
+            fail(lastLine_ ? lastLine_ : 1, "section without ENDSEC");
+        advance();
     }
 
-    // The groups of the entity at pos_ (its 0 group first), pos_ moved past them.
-    Entity takeEntity()
+    // The groups of the entity at cur_ (its 0 group first), cur_ moved past them. They stay
+    // readable until the next entity is taken.
+    void take(Entity& e)
     {
-        Entity e{groups_[pos_++]};
-        while (pos_ < groups_.size() && groups_[pos_].code != 0)
-            e.push_back(groups_[pos_++]);
-        return e;
+        e.clear();
+        in_.keepFrom(cur_.at);
+        e.push_back(cur_);
+        advance(true);
+        while (have_ && cur_.code != 0) {
+            e.push_back(cur_);
+            advance(true);
+        }
     }
 
-    static const Group* find(const Entity& e, int code)
+    static const DxfGroup* find(const Entity& e, int code)
     {
         for (const auto& g : e)
             if (g.code == code)
@@ -125,56 +136,60 @@ class Parser
         return nullptr;
     }
 
+    double number(const DxfGroup& g) const
+    {
+        auto v = parseNumber(value(g));
+        if (!v)
+            fail(g.line, "\"" + std::string(value(g)) + "\" is not a number");
+        return *v;
+    }
+
     double num(const Entity& e, int code, double fallback = 0) const
     {
-        const Group* g = find(e, code);
-        if (!g)
-            return fallback;
-        auto v = parseNumber(g->value);
-        if (!v)
-            fail(g->line, "\"" + g->value + "\" is not a number");
-        return *v;
+        const DxfGroup* g = find(e, code);
+        return g ? number(*g) : fallback;
     }
 
     std::string str(const Entity& e, int code) const
     {
-        const Group* g = find(e, code);
-        return g ? g->value : std::string();
+        const DxfGroup* g = find(e, code);
+        return g ? std::string(value(*g)) : std::string();
     }
+
+    std::string_view type(const Entity& e) const { return value(e[0]); }
 
     void tables()
     {
-        while (pos_ < groups_.size()) {
-            if (groups_[pos_].code == 0 && groups_[pos_].value == "ENDSEC") {
-                ++pos_;
+        while (have_) {
+            if (cur_.code == 0 && is("ENDSEC")) {
+                advance();
                 return;
             }
-            Entity e = takeEntity();
-            if (e[0].value == "LAYER") {
-                const std::string name = str(e, 2);
+            take(entity_);
+            if (type(entity_) == "LAYER") {
+                const std::string name = str(entity_, 2);
                 if (!name.empty())
-                    drawing_.layers.push_back({name, static_cast<int>(std::abs(num(e, 62, 7)))});
+                    drawing_.layers.push_back({name, static_cast<int>(std::abs(num(entity_, 62, 7)))});
             }
         }
-        fail(groups_.back().line, "TABLES section without ENDSEC");
+        fail(lastLine_, "TABLES section without ENDSEC");
     }
 
     void blocks()
     {
-        while (pos_ < groups_.size()) {
-            const Group& g = groups_[pos_];
-            if (g.code == 0 && g.value == "ENDSEC") {
-                ++pos_;
+        while (have_) {
+            if (cur_.code == 0 && is("ENDSEC")) {
+                advance();
                 return;
             }
-            Entity head = takeEntity();
-            if (head[0].value != "BLOCK")
+            take(entity_);
+            if (type(entity_) != "BLOCK")
                 continue;
             BlockDef b;
-            b.name = clip(trim(str(head, 2)), 32);
+            b.name = clip(trim(str(entity_, 2)), 32);
             if (b.name.empty())
-                fail(head[0].line, "block without a name");
-            b.base = {num(head, 10), num(head, 20)};
+                fail(entity_[0].line, "block without a name");
+            b.base = {num(entity_, 10), num(entity_, 20)};
             Record r;
             r.section = "B";
             r.id = blockKey(b.name);
@@ -183,42 +198,41 @@ class Parser
             r.vx1 = b.base.x;
             r.vy1 = b.base.y;
             r.block = b.name;
-            b.records.push_back(r);
-            entities(b.records, "B", false, r.id);
+            RecordBlocks records;
+            records.append(std::move(r));
+            entities(records, "B", false, blockKey(b.name));
+            b.records = records.take();
             drawing_.blocks.push_back(std::move(b));
         }
-        fail(groups_.back().line, "BLOCKS section without ENDSEC");
+        fail(lastLine_, "BLOCKS section without ENDSEC");
     }
 
     // Reads entities up to ENDSEC (entity section) or ENDBLK (inside a block).
-    void entities(std::vector<Record>& out, const std::string& section, bool untilEndsec,
-                  const std::string& blockName = {})
+    void entities(RecordBlocks& out, const char* section, bool untilEndsec, const std::string& blockName = {})
     {
-        const std::string end = untilEndsec ? "ENDSEC" : "ENDBLK";
-        while (pos_ < groups_.size()) {
-            const Group& g = groups_[pos_];
-            if (g.code == 0 && g.value == end) {
-                takeEntity();
+        const std::string_view end = untilEndsec ? "ENDSEC" : "ENDBLK";
+        while (have_) {
+            if (cur_.code == 0 && is(end)) {
+                take(entity_);
                 return;
             }
-            if (g.code == 0 && (g.value == "ENDSEC" || g.value == "EOF"))
-                fail(g.line, "unexpected " + g.value);
-            Entity e = takeEntity();
-            const std::string id = section == "B" ? blockName : std::to_string(++counter_);
-            entity(e, out, section, id);
+            if (cur_.code == 0 && (is("ENDSEC") || is("EOF")))
+                fail(cur_.line, "unexpected " + std::string(value(cur_)));
+            take(entity_);
+            entity(entity_, out, section, untilEndsec ? std::to_string(++counter_) : blockName);
         }
-        fail(groups_.empty() ? 1 : groups_.back().line, "missing " + end);
+        fail(lastLine_ ? lastLine_ : 1, "missing " + std::string(end));
     }
 
-    Record base(const Entity& e, const std::string& section, const std::string& id, const char* k) const
+    Record base(const Entity& e, const char* section, const std::string& id, const char* k) const
     {
         Record r;
         r.section = section;
         r.id = id;
         r.kind = k;
         r.descr = k;
-        const std::string layer = str(e, 8);
-        r.layer = layer.empty() ? "0" : layer.substr(0, 32);
+        const DxfGroup* layer = find(e, 8);
+        r.layer = layer && layer->length > 0 ? std::string(value(*layer).substr(0, 32)) : "0";
         r.color = static_cast<int>(std::clamp(num(e, 62, kColorByLayer), -32768.0, 32767.0));
         return r;
     }
@@ -230,35 +244,38 @@ class Parser
         return s;
     }
 
-    void line(std::vector<Record>& out, const Record& proto, Point a, Point b)
+    static void line(RecordBlocks& out, const Record& proto, Point a, Point b)
     {
-        Record r = proto;
-        r.kind = r.descr = kind::Line;
+        Record& r = out.add();
+        r = proto;
         r.vx1 = a.x, r.vy1 = a.y, r.vx2 = b.x, r.vy2 = b.y;
-        out.push_back(std::move(r));
     }
 
-    void polyline(std::vector<Record>& out, const Record& proto, const std::vector<Point>& pts, bool closed)
+    // A polyline is kept as its segments, LINE records that share the entity's id; the
+    // description POLYLINE tells the writer to join them again.
+    static void polyline(RecordBlocks& out, Record proto, const std::vector<Point>& pts, bool closed)
     {
+        proto.kind = kind::Line;
+        proto.descr = kPolylineDescr;
         for (size_t i = 1; i < pts.size(); ++i)
             line(out, proto, pts[i - 1], pts[i]);
         if (closed && pts.size() > 2)
             line(out, proto, pts.back(), pts.front());
     }
 
-    void text(std::vector<Record>& out, const Entity& e, Record r, std::string value)
+    void text(RecordBlocks& out, const Entity& e, Record r, std::string value)
     {
         r.vx1 = num(e, 10), r.vy1 = num(e, 20);
         r.vx2 = num(e, 40, 1);
         r.vy2 = num(e, 41, 1);
         r.rad = num(e, 50);
         r.text = clip(std::move(value), 120);
-        out.push_back(std::move(r));
+        out.append(std::move(r));
     }
 
-    void entity(const Entity& e, std::vector<Record>& out, const std::string& section, const std::string& id)
+    void entity(const Entity& e, RecordBlocks& out, const char* section, const std::string& id)
     {
-        const std::string& type = e[0].value;
+        const std::string_view type = this->type(e);
         if (type == "LINE") {
             line(out, base(e, section, id, kind::Line), {num(e, 10), num(e, 20)}, {num(e, 11), num(e, 21)});
         } else if (type == "CIRCLE" || type == "ARC") {
@@ -266,43 +283,38 @@ class Parser
             r.vx1 = num(e, 10), r.vy1 = num(e, 20), r.rad = num(e, 40);
             if (type == "ARC")
                 r.vx2 = num(e, 50), r.vy2 = num(e, 51);
-            out.push_back(std::move(r));
+            out.append(std::move(r));
         } else if (type == "POINT") {
             Record r = base(e, section, id, kind::Point);
             r.vx1 = num(e, 10), r.vy1 = num(e, 20);
-            out.push_back(std::move(r));
+            out.append(std::move(r));
         } else if (type == "SOLID") {
             Record r = base(e, section, id, kind::Solid);
             r.vx1 = num(e, 10), r.vy1 = num(e, 20), r.vx2 = num(e, 11), r.vy2 = num(e, 21);
             r.text = formatNumber(num(e, 12)) + " " + formatNumber(num(e, 22)) + " " +
                      formatNumber(num(e, 13)) + " " + formatNumber(num(e, 23));
-            out.push_back(std::move(r));
+            out.append(std::move(r));
         } else if (type == "LWPOLYLINE") {
-            std::vector<Point> pts;
+            points_.clear();
             for (const auto& g : e) {
-                auto v = [&] {
-                    auto n = parseNumber(g.value);
-                    if (!n)
-                        fail(g.line, "\"" + g.value + "\" is not a number");
-                    return *n;
-                };
                 if (g.code == 10)
-                    pts.push_back({v(), 0});
-                else if (g.code == 20 && !pts.empty())
-                    pts.back().y = v();
+                    points_.push_back({number(g), 0});
+                else if (g.code == 20 && !points_.empty())
+                    points_.back().y = number(g);
             }
-            polyline(out, base(e, section, id, kind::Line), pts, (static_cast<int>(num(e, 70)) & 1) != 0);
+            polyline(out, base(e, section, id, kind::Line), points_, (static_cast<int>(num(e, 70)) & 1) != 0);
         } else if (type == "POLYLINE") {
+            // Everything of the header is read before its vertices replace it in the window.
             const Record proto = base(e, section, id, kind::Line);
             const bool closed = (static_cast<int>(num(e, 70)) & 1) != 0;
-            std::vector<Point> pts;
-            while (pos_ < groups_.size() && groups_[pos_].code == 0 && groups_[pos_].value == "VERTEX") {
-                Entity v = takeEntity();
-                pts.push_back({num(v, 10), num(v, 20)});
+            points_.clear();
+            while (have_ && cur_.code == 0 && is("VERTEX")) {
+                take(part_);
+                points_.push_back({num(part_, 10), num(part_, 20)});
             }
-            if (pos_ < groups_.size() && groups_[pos_].value == "SEQEND")
-                takeEntity();
-            polyline(out, proto, pts, closed);
+            if (have_ && is("SEQEND"))
+                take(part_);
+            polyline(out, proto, points_, closed);
         } else if (type == "TEXT") {
             Record r = base(e, section, id, kind::Text);
             static const char* h[] = {"L", "C", "R", "L", "C", "L"};
@@ -312,14 +324,15 @@ class Parser
             r.just = std::string(h[hj]) + v[vj];
             text(out, e, r, str(e, 1));
             if (hj != 0 || vj != 0) { // aligned texts sit on their second point
-                out.back().vx1 = num(e, 11, out.back().vx1);
-                out.back().vy1 = num(e, 21, out.back().vy1);
+                Record& placed = out.last();
+                placed.vx1 = num(e, 11, placed.vx1);
+                placed.vy1 = num(e, 21, placed.vy1);
             }
         } else if (type == "MTEXT") {
             std::string value;
             for (const auto& g : e)
                 if (g.code == 3)
-                    value += g.value;
+                    value += this->value(g);
             value += str(e, 1);
             Record r = base(e, section, id, kind::Text);
             r.just = "LU";
@@ -336,28 +349,49 @@ class Parser
             r.vx1 = num(e, 10), r.vy1 = num(e, 20);
             r.vx2 = num(e, 41, 1), r.vy2 = num(e, 42, 1);
             r.rad = num(e, 50);
-            out.push_back(std::move(r));
-            if (static_cast<int>(num(e, 66)) == 1) {
-                while (pos_ < groups_.size() && groups_[pos_].code == 0 && groups_[pos_].value == "ATTRIB") {
-                    Entity a = takeEntity();
-                    Record ar = base(a, section, id, kind::Attrib);
-                    ar.descr = clip(trim(str(a, 2)), 20);
-                    text(out, a, ar, str(a, 1));
+            const bool attributesFollow = static_cast<int>(num(e, 66)) == 1;
+            out.append(std::move(r));
+            if (attributesFollow) {
+                while (have_ && cur_.code == 0 && is("ATTRIB")) {
+                    take(part_);
+                    Record ar = base(part_, section, id, kind::Attrib);
+                    ar.descr = clip(trim(str(part_, 2)), 20);
+                    text(out, part_, ar, str(part_, 1));
                 }
-                if (pos_ < groups_.size() && groups_[pos_].value == "SEQEND")
-                    takeEntity();
+                if (have_ && is("SEQEND"))
+                    take(part_);
             }
-        } else if (section == "E") {
+        } else if (section[0] == 'E') {
             --counter_; // an entity of a kind the engine does not keep takes no id
         }
     }
 
-    std::string source_;
-    std::vector<Group> groups_;
-    size_t pos_ = 0;
+    DxfGroupStream& in_;
+    DxfGroup cur_;
+    bool have_ = false;
+    size_t lastLine_ = 0;
+    Entity entity_, part_;
+    std::vector<Point> points_;
     long counter_ = 0;
+    RecordBlocks entities_;
     DxfDrawing drawing_;
 };
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A DWG or binary DXF is told apart by its first bytes; a byte-order mark is passed over.
+DxfDrawing parseStream(DxfGroupStream& in)
+{
+    const std::string& source = in.source();
+    if (in.head(kByteOrderMark.size()) == kByteOrderMark)
+        in.skip(kByteOrderMark.size());
+    const std::string_view head = in.head(32);
+    if (head.starts_with("AC10") || head.starts_with("AC1.") || head.starts_with("MC0.0"))
+        throw GrvocxError(source + " is a DWG drawing: DWG files are not supported, save it as DXF");
+    if (head.starts_with("AutoCAD Binary DXF"))
+        throw GrvocxError(source + " is a binary DXF: only text DXF files are supported");
+    return Parser(in).parse();
+}
 
 } // namespace
 
@@ -373,29 +407,21 @@ std::string blockKey(const std::string& name)
     return buf;
 }
 
-DxfDrawing readDxfText(const std::string& withMark, const std::string& sourceName)
+DxfDrawing readDxfText(const std::string& text, const std::string& sourceName)
 {
-    // A text editor may have put a UTF-8 byte-order mark before the first group code.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    const std::string text =
-        withMark.rfind(kByteOrderMark, 0) == 0 ? withMark.substr(kByteOrderMark.size()) : withMark;
-    if (text.rfind("AC10", 0) == 0 || text.rfind("AC1.", 0) == 0 || text.rfind("MC0.0", 0) == 0)
-        throw GrvocxError(sourceName + " is a DWG drawing: DWG files are not supported, save it as DXF");
-    if (text.rfind("AutoCAD Binary DXF", 0) == 0)
-        throw GrvocxError(sourceName + " is a binary DXF: only text DXF files are supported");
-    return Parser(text, sourceName).parse();
+    DxfGroupStream in(text, sourceName);
+    return parseStream(in);
 }
 
 DxfDrawing readDxfFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FileReader file(path);
+    if (!file.isOpen())
         throw GrvocxError("drawing " + path.string() + " cannot be opened");
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    auto ext = upper(path.extension().string());
-    if (ext == ".DWG")
+    if (upper(path.extension().string()) == ".DWG")
         throw GrvocxError(path.string() + " is a DWG drawing: DWG files are not supported, save it as DXF");
-    return readDxfText(text, path.string());
+    DxfGroupStream in(file, path.string());
+    return parseStream(in);
 }
 
 } // namespace grvocx

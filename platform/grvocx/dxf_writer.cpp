@@ -2,8 +2,10 @@
 
 #include "grvocx/error.h"
 
+#include "grvocx/file_io.h"
+
+#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -17,24 +19,61 @@ namespace
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-void group(std::string& out, int code, const std::string& value)
+// Writes "code\n" at `at`; returns the place after it.
+char* code(char* at, int c)
 {
-    out += std::to_string(code);
-    out += '\n';
-    out += value;
-    out += '\n';
+    at = std::to_chars(at, at + 8, c).ptr;
+    *at++ = '\n';
+    return at;
 }
 
-void group(std::string& out, int code, double value)
+void group(TextBuffer& out, int c, std::string_view value)
 {
-    group(out, code, formatNumber(value));
+    char* at = code(out.room(value.size() + 10), c);
+    std::memcpy(at, value.data(), value.size());
+    at += value.size();
+    *at++ = '\n';
+    out.commit(at);
 }
 
-void point(std::string& out, int code, double x, double y)
+// Numbers in their shortest exact form; whole numbers (most coordinates of a plan) take the
+// integer path.
+char* number(char* at, double value)
 {
-    group(out, code, x);
-    group(out, code + 10, y);
-    group(out, code + 20, 0.0);
+    if (value == 0) {
+        *at++ = '0'; // also for -0
+        return at;
+    }
+    if (std::abs(value) < 1e15 && value == static_cast<double>(static_cast<long long>(value)))
+        return std::to_chars(at, at + 32, static_cast<long long>(value)).ptr;
+    return std::to_chars(at, at + 32, value).ptr;
+}
+
+void group(TextBuffer& out, int c, double value)
+{
+    char* at = number(code(out.room(48), c), value);
+    *at++ = '\n';
+    out.commit(at);
+}
+
+void groupInt(TextBuffer& out, int c, long long value)
+{
+    char* at = code(out.room(40), c);
+    at = std::to_chars(at, at + 24, value).ptr;
+    *at++ = '\n';
+    out.commit(at);
+}
+
+void point(TextBuffer& out, int c, double x, double y)
+{
+    char* at = number(code(out.room(3 * 48), c), x);
+    *at++ = '\n';
+    at = number(code(at, c + 10), y);
+    *at++ = '\n';
+    at = code(at, c + 20);
+    *at++ = '0';
+    *at++ = '\n';
+    out.commit(at);
 }
 
 std::vector<double> solidCorners(const Record& r)
@@ -118,22 +157,63 @@ std::string DxfWriter::layerName(const std::string& name)
     return n.empty() ? "0" : n;
 }
 
+DxfWriter::DxfWriter() = default;
+DxfWriter::~DxfWriter() = default; // a file never closed: its temporary file is removed
+
 void DxfWriter::addLayer(const std::string& name, int color)
 {
-    const std::string n = layerName(name);
+    if (!added_.insert(name).second)
+        return;
+    const std::string& n = dxfLayer(name);
     for (const auto& l : layers_)
         if (equalsNoCase(l.name, n))
             return;
     layers_.push_back({n, color < 1 || color > 255 ? 7 : color});
 }
 
-void DxfWriter::entity(std::string& out, const Record& r, const std::string& layer) const
+const std::string& DxfWriter::dxfLayer(const std::string& layer) const
+{
+    if (layer != lastLayer_ || lastDxfLayer_.empty()) {
+        lastLayer_ = layer;
+        lastDxfLayer_ = layerName(layer);
+    }
+    return lastDxfLayer_;
+}
+
+std::optional<PolylineRun> polylineAt(const std::vector<Record>& records, size_t first)
+{
+    auto segment = [](const Record& r) {
+        return !r.deleted && r.is(kind::Line) && r.descr == kPolylineDescr;
+    };
+    if (first >= records.size() || !segment(records[first]))
+        return std::nullopt;
+    const Record& head = records[first];
+    PolylineRun run;
+    run.points = {{head.vx1, head.vy1}, {head.vx2, head.vy2}};
+    size_t i = first + 1;
+    for (; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (!segment(r) || r.id != head.id || r.section != head.section || r.layer != head.layer ||
+            r.color != head.color || !(Point{r.vx1, r.vy1} == run.points.back()))
+            break;
+        run.points.push_back({r.vx2, r.vy2});
+    }
+    run.end = i;
+    // A closed polyline came in with a segment back to its first vertex.
+    if (run.points.size() > 3 && run.points.back() == run.points.front()) {
+        run.points.pop_back();
+        run.closed = true;
+    }
+    return run;
+}
+
+void DxfWriter::entity(TextBuffer& out, const Record& r, const std::string& layer) const
 {
     auto head = [&](const char* type) {
         group(out, 0, type);
-        group(out, 8, layerName(layer));
+        group(out, 8, dxfLayer(layer));
         if (r.color >= 0 && r.color <= 256 && r.color != kColorByLayer)
-            group(out, 62, std::to_string(r.color));
+            groupInt(out, 62, r.color);
     };
     if (r.is(kind::Line)) {
         head("LINE");
@@ -171,9 +251,9 @@ void DxfWriter::entity(std::string& out, const Record& r, const std::string& lay
                 group(out, 41, r.vy2);
             const auto [h, v] = alignment(r.just);
             if (h != 0 || v != 0) {
-                group(out, 72, std::to_string(h));
+                groupInt(out, 72, h);
                 point(out, 11, r.vx1, r.vy1);
-                group(out, 73, std::to_string(v));
+                groupInt(out, 73, v);
             }
         } else {
             if (r.is(kind::Attdef))
@@ -204,10 +284,16 @@ void DxfWriter::addBlock(const BlockDef& block)
     group(blocks_, 70, hasAttributes ? "2" : "0");
     point(blocks_, 10, block.base.x, block.base.y);
     group(blocks_, 3, block.name);
-    for (const auto& r : block.records) {
-        if (r.is(kind::Block))
+    for (size_t i = 0; i < block.records.size();) {
+        const Record& r = block.records[i];
+        if (auto run = polylineAt(block.records, i)) {
+            polyline(blocks_, run->points, run->closed, r.layer, r.color);
+            i = run->end;
             continue;
-        entity(blocks_, r, r.layer);
+        }
+        if (!r.is(kind::Block))
+            entity(blocks_, r, r.layer);
+        ++i;
     }
     group(blocks_, 0, "ENDBLK");
     group(blocks_, 8, "0");
@@ -215,53 +301,87 @@ void DxfWriter::addBlock(const BlockDef& block)
 
 void DxfWriter::addRecord(const Record& r, const std::string& layer)
 {
-    addLayer(layer, 7);
+    if (!writing()) {
+        addLayer(layer, 7);
+        extents_.merge(recordExtents(r));
+        return;
+    }
     entity(entities_, r, layer);
-    extents_.merge(recordExtents(r));
+    entityWritten();
 }
 
 void DxfWriter::addInsert(const Record& insert, const std::vector<const Record*>& attributes,
                           const std::string& layer, const Box& extents)
 {
-    addLayer(layer, 7);
+    if (!writing()) {
+        addLayer(layer, 7);
+        extents_.merge(extents);
+        return;
+    }
     attributesFollow_ = !attributes.empty();
     entity(entities_, insert, layer);
     attributesFollow_ = false;
-    extents_.merge(extents);
-    if (attributes.empty())
-        return;
-    for (const Record* a : attributes)
-        entity(entities_, *a, layer);
-    group(entities_, 0, "SEQEND");
-    group(entities_, 8, layerName(layer));
+    if (!attributes.empty()) {
+        for (const Record* a : attributes)
+            entity(entities_, *a, layer);
+        group(entities_, 0, "SEQEND");
+        group(entities_, 8, dxfLayer(layer));
+    }
+    entityWritten();
+}
+
+// Written entities leave the buffer for the file once it holds about a megabyte.
+void DxfWriter::entityWritten()
+{
+    if (entities_.size() >= (1u << 20)) {
+        out_->write(entities_.view());
+        entities_.clear();
+    }
+}
+
+void DxfWriter::polyline(TextBuffer& out, const std::vector<Point>& points, bool closed,
+                         const std::string& layer, int color) const
+{
+    const std::string& name = dxfLayer(layer);
+    group(out, 0, "POLYLINE");
+    group(out, 8, name);
+    if (color >= 0 && color < kColorByLayer)
+        groupInt(out, 62, color);
+    group(out, 66, "1");
+    point(out, 10, 0, 0);
+    group(out, 70, closed ? "1" : "0");
+    for (auto p : points) {
+        group(out, 0, "VERTEX");
+        group(out, 8, name);
+        point(out, 10, p.x, p.y);
+    }
+    group(out, 0, "SEQEND");
+    group(out, 8, name);
 }
 
 void DxfWriter::addPolygon(const Polygon& polygon, const std::string& layer, int color)
 {
-    addLayer(layer, 7);
-    for (const auto& c : polygon.contours) {
-        group(entities_, 0, "POLYLINE");
-        group(entities_, 8, layerName(layer));
-        if (color >= 0 && color < kColorByLayer)
-            group(entities_, 62, std::to_string(color));
-        group(entities_, 66, "1");
-        point(entities_, 10, 0, 0);
-        group(entities_, 70, "1");
-        for (auto p : c.points) {
-            group(entities_, 0, "VERTEX");
-            group(entities_, 8, layerName(layer));
-            point(entities_, 10, p.x, p.y);
-            extents_.add(p);
-        }
-        group(entities_, 0, "SEQEND");
-        group(entities_, 8, layerName(layer));
-    }
+    for (const auto& c : polygon.contours)
+        addPolyline(c.points, true, layer, color);
 }
 
-std::string DxfWriter::finish() const
+void DxfWriter::addPolyline(const std::vector<Point>& points, bool closed, const std::string& layer,
+                            int color)
 {
-    std::string out;
-    out.reserve(entities_.size() + blocks_.size() + 4096);
+    if (!writing()) {
+        addLayer(layer, 7);
+        for (auto p : points)
+            extents_.add(p);
+        return;
+    }
+    polyline(entities_, points, closed, layer, color);
+    entityWritten();
+}
+
+TextBuffer DxfWriter::header() const
+{
+    TextBuffer out;
+    out.reserve(4096);
     group(out, 0, "SECTION");
     group(out, 2, "HEADER");
     group(out, 9, "$ACADVER");
@@ -291,12 +411,12 @@ std::string DxfWriter::finish() const
         layers.insert(layers.begin(), {"0", 7});
     group(out, 0, "TABLE");
     group(out, 2, "LAYER");
-    group(out, 70, std::to_string(layers.size()));
+    groupInt(out, 70, layers.size());
     for (const auto& l : layers) {
         group(out, 0, "LAYER");
         group(out, 2, l.name);
         group(out, 70, "0");
-        group(out, 62, std::to_string(l.color));
+        groupInt(out, 62, l.color);
         group(out, 6, "CONTINUOUS");
     }
     group(out, 0, "ENDTAB");
@@ -318,37 +438,30 @@ std::string DxfWriter::finish() const
 
     group(out, 0, "SECTION");
     group(out, 2, "BLOCKS");
-    out += blocks_;
-    group(out, 0, "ENDSEC");
-    group(out, 0, "SECTION");
-    group(out, 2, "ENTITIES");
-    out += entities_;
-    group(out, 0, "ENDSEC");
-    group(out, 0, "EOF");
     return out;
 }
 
-void DxfWriter::save(const fs::path& path) const
+namespace
 {
-    const std::string text = finish();
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw GrvocxError("cannot write DXF file " + path.string());
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw GrvocxError("cannot write DXF file " + path.string() + ": " + ec.message());
-    }
+constexpr std::string_view kBetweenSections = "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+constexpr std::string_view kEnd = "0\nENDSEC\n0\nEOF\n";
+} // namespace
+
+void DxfWriter::open(const fs::path& path)
+{
+    out_ = std::make_unique<ReplacingFileWriter>(path, "DXF file " + path.string());
+    out_->write(header().view());
+    out_->write(blocks_.view());
+    out_->write(kBetweenSections);
+}
+
+void DxfWriter::close()
+{
+    out_->write(entities_.view());
+    entities_.clear();
+    out_->write(kEnd);
+    out_->commit();
+    out_.reset();
 }
 
 } // namespace grvocx

@@ -1,66 +1,71 @@
-// DXF export of every bound layer with the block definitions the inserts need.
+// DXF export of every bound layer with the block definitions the inserts need; the segments
+// of a polyline go out as one POLYLINE again.
 #include "grvocx/grvocx.h"
 
 namespace grvocx
 {
 
-namespace
-{
-
-std::string dxfLayerOf(const Record& r, const DrawingLayer& layer)
-{
-    if (!r.layer.empty() && r.layer != "0")
-        return r.layer;
-    return layer.displayName.empty() ? "LAYER" + std::to_string(layer.number()) : layer.displayName;
-}
-
-} // namespace
-
 void Grvocx::ExportDxf(const std::string& path) const
 {
     DxfWriter w;
-    for (const auto& [name, b] : blocks_)
-        w.addBlock(b);
     std::map<std::string, BlockDef> missing;
-    for (const auto& [number, layer] : layers_) {
-        if (!layer->bound())
-            continue;
-        const auto& recs = layer->records();
-        std::map<std::string, bool> polygonDone;
-        for (size_t i = 0; i < recs.size(); ++i) {
-            const Record& r = recs[i];
-            if (r.deleted || r.section != "E" || r.is(kind::Attrib))
+    // The header and the tables need every layer and the extents before the first entity: the
+    // records are walked twice, measured, then written.
+    auto walk = [&] {
+        for (const auto& [number, layer] : layers_) {
+            if (!layer->bound())
                 continue;
-            const std::string dxfLayer = dxfLayerOf(r, *layer);
-            if (r.is(kind::Insert)) {
-                const BlockDef* def = findBlock(r.block);
-                if (!def) {
-                    // The definition was never loaded: an empty one keeps the INSERT (and the
-                    // file valid) instead of dropping the entity from the export.
-                    const std::string key = upper(trim(r.block));
-                    auto [it, added] = missing.try_emplace(key);
-                    if (added)
-                        it->second.name = trim(r.block).empty() ? "UNNAMED" : trim(r.block);
-                    def = &it->second;
-                }
-                std::vector<const Record*> attributes;
-                for (size_t j = i + 1; j < recs.size() && recs[j].is(kind::Attrib) && recs[j].id == r.id; ++j)
-                    if (!recs[j].deleted)
-                        attributes.push_back(&recs[j]);
-                w.addInsert(r, attributes, dxfLayer, insertExtents(r, blockBox(*def), def->base));
-            } else if (r.is(kind::Polygon)) {
-                if (polygonDone[r.id])
+            const auto& recs = layer->records();
+            std::map<std::string, bool> polygonDone;
+            // Records on layer "0" go to a layer named after the drawing layer.
+            const std::string ownLayer =
+                layer->displayName.empty() ? "LAYER" + std::to_string(layer->number()) : layer->displayName;
+            for (size_t i = 0; i < recs.size(); ++i) {
+                const Record& r = recs[i];
+                if (r.deleted || r.section != "E" || r.is(kind::Attrib))
                     continue;
-                polygonDone[r.id] = true;
-                w.addPolygon(layer->polygonOf(r.id), dxfLayer, r.color);
-            } else {
-                w.addRecord(r, dxfLayer);
+                const std::string& dxfLayer = !r.layer.empty() && r.layer != "0" ? r.layer : ownLayer;
+                if (auto run = polylineAt(recs, i)) {
+                    w.addPolyline(run->points, run->closed, dxfLayer, r.color);
+                    i = run->end - 1;
+                    continue;
+                }
+                if (r.is(kind::Insert)) {
+                    const BlockDef* def = findBlock(r.block);
+                    if (!def) {
+                        // The definition was never loaded: an empty one keeps the INSERT (and the
+                        // file valid) instead of dropping the entity from the export.
+                        const std::string key = upper(trim(r.block));
+                        auto [it, added] = missing.try_emplace(key);
+                        if (added)
+                            it->second.name = trim(r.block).empty() ? "UNNAMED" : trim(r.block);
+                        def = &it->second;
+                    }
+                    std::vector<const Record*> attributes;
+                    for (size_t j = i + 1; j < recs.size() && recs[j].is(kind::Attrib) && recs[j].id == r.id;
+                         ++j)
+                        if (!recs[j].deleted)
+                            attributes.push_back(&recs[j]);
+                    w.addInsert(r, attributes, dxfLayer, insertExtents(r, blockBox(*def), def->base));
+                } else if (r.is(kind::Polygon)) {
+                    if (polygonDone[r.id])
+                        continue;
+                    polygonDone[r.id] = true;
+                    w.addPolygon(layer->polygonOf(r.id), dxfLayer, r.color);
+                } else {
+                    w.addRecord(r, dxfLayer);
+                }
             }
         }
-    }
+    };
+    walk();
+    for (const auto& [name, b] : blocks_)
+        w.addBlock(b);
     for (const auto& [name, b] : missing)
         w.addBlock(b);
-    w.save(path);
+    w.open(path);
+    walk();
+    w.close();
 }
 
 } // namespace grvocx

@@ -1,17 +1,14 @@
 #include "grvocx/layer_file.h"
 
 #include "grvocx/error.h"
-
-#include <shapefil.h>
+#include "grvocx/file_io.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <numeric>
-#include <system_error>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -24,11 +21,6 @@ namespace
 constexpr char kIndexMagic[8] = {'G', 'R', 'V', 'N', 'D', 'X', '0', '1'};
 constexpr size_t kIndexHeader = 8 + 4 + 8; // magic, count, key hash
 
-struct DbfCloser {
-    void operator()(DBFInfo* h) const { DBFClose(h); }
-};
-using DbfPtr = std::unique_ptr<DBFInfo, DbfCloser>;
-
 uint32_t le32(const unsigned char* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -38,131 +30,8 @@ uint16_t le16(const unsigned char* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-std::string readAll(const fs::path& p, bool& ok, size_t limit = SIZE_MAX)
-{
-    std::ifstream in(p, std::ios::binary | std::ios::ate);
-    ok = static_cast<bool>(in);
-    if (!ok)
-        return {};
-    const auto size = static_cast<size_t>(std::max<std::streamoff>(0, in.tellg()));
-    std::string bytes(std::min(size, limit), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ok = static_cast<bool>(in);
-    return bytes;
-}
-
-// shapelib reaches the disk through these hooks. Each open file lives in memory and goes to
-// or from the disk in one piece: shapelib seeks before every record, which would otherwise be
-// two system calls per record.
-struct MemFile {
-    std::string path;
-    std::string data;
-    size_t pos = 0;
-    bool writable = false;
-};
-
-MemFile* mem(SAFile f)
-{
-    return reinterpret_cast<MemFile*>(f);
-}
-
-SAFile memOpen(const char* name, const char* access)
-{
-    auto file = std::make_unique<MemFile>();
-    file->path = name;
-    const std::string a = access;
-    file->writable = a.find('w') != std::string::npos || a.find('+') != std::string::npos;
-    if (a.find('w') == std::string::npos) {
-        bool ok = false;
-        file->data = readAll(name, ok);
-        if (!ok)
-            return nullptr;
-    }
-    return reinterpret_cast<SAFile>(file.release());
-}
-
-SAOffset memRead(void* p, SAOffset size, SAOffset n, SAFile f)
-{
-    MemFile* m = mem(f);
-    if (size == 0 || m->pos >= m->data.size())
-        return 0;
-    const SAOffset items = std::min<SAOffset>(n, (m->data.size() - m->pos) / size);
-    std::memcpy(p, m->data.data() + m->pos, items * size);
-    m->pos += items * size;
-    return items;
-}
-
-SAOffset memWrite(void* p, SAOffset size, SAOffset n, SAFile f)
-{
-    MemFile* m = mem(f);
-    if (!m->writable)
-        return 0;
-    const size_t bytes = size * n;
-    if (m->pos + bytes > m->data.size())
-        m->data.resize(m->pos + bytes);
-    std::memcpy(m->data.data() + m->pos, p, bytes);
-    m->pos += bytes;
-    return n;
-}
-
-SAOffset memSeek(SAFile f, SAOffset offset, int whence)
-{
-    MemFile* m = mem(f);
-    const size_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->data.size() : 0;
-    m->pos = base + offset;
-    return 0;
-}
-
-SAOffset memTell(SAFile f)
-{
-    return mem(f)->pos;
-}
-int memFlush(SAFile)
-{
-    return 0;
-}
-
-int memClose(SAFile f)
-{
-    std::unique_ptr<MemFile> m(mem(f));
-    if (!m->writable)
-        return 0;
-    std::ofstream out(m->path, std::ios::binary | std::ios::trunc);
-    out.write(m->data.data(), static_cast<std::streamsize>(m->data.size()));
-    out.flush();
-    return out ? 0 : EOF; // shapelib ignores this: writeLayerFile checks the file it finds
-}
-
-int memRemove(const char* name)
-{
-    return std::remove(name);
-}
-void quietError(const char*) {} // failures surface as GrvocxError, not on stderr
-double cAtof(const char* text)
-{
-    return parseNumber(text).value_or(0.0);
-}
-
-SAHooks memoryHooks()
-{
-    SAHooks h;
-    SASetupDefaultHooks(&h);
-    h.FOpen = memOpen;
-    h.FRead = memRead;
-    h.FWrite = memWrite;
-    h.FSeek = memSeek;
-    h.FTell = memTell;
-    h.FFlush = memFlush;
-    h.FClose = memClose;
-    h.Remove = memRemove;
-    h.Error = quietError;
-    h.Atof = cAtof;
-    return h;
-}
-
-// Checks the dBASE header before shapelib sees the file, so that a truncated or damaged table
-// is refused with a message instead of being read past its end.
+// Checks the dBASE header before any record is read, so that a truncated or damaged table is
+// refused with a message instead of being read past its end.
 void checkTableHeader(const fs::path& path, const std::string& bytes, uint64_t fileSize)
 {
     auto fail = [&](const std::string& why) {
@@ -230,15 +99,15 @@ bool keyLess(const Record& a, uint32_t ia, const Record& b, uint32_t ib)
 // True when the index file on disk describes exactly these records.
 bool indexIsCurrent(const fs::path& path, const std::vector<Record>& records)
 {
-    bool ok = false;
-    const std::string bytes = readAll(path, ok);
-    if (!ok || bytes.size() < kIndexHeader || std::memcmp(bytes.data(), kIndexMagic, 8) != 0)
+    FileBytes bytes;
+    if (!readFileBytes(path, bytes) || bytes.size < kIndexHeader ||
+        std::memcmp(bytes.data.get(), kIndexMagic, 8) != 0)
         return false;
-    auto u = reinterpret_cast<const unsigned char*>(bytes.data());
+    auto u = reinterpret_cast<const unsigned char*>(bytes.data.get());
     const uint32_t count = le32(u + 8);
     uint64_t hash = 0;
     std::memcpy(&hash, u + 12, 8);
-    if (count != records.size() || bytes.size() != kIndexHeader + 4ull * count || hash != keyHash(records))
+    if (count != records.size() || bytes.size != kIndexHeader + 4ull * count || hash != keyHash(records))
         return false;
     std::vector<char> seen(count, 0);
     uint32_t prev = 0;
@@ -254,17 +123,22 @@ bool indexIsCurrent(const fs::path& path, const std::vector<Record>& records)
     return true;
 }
 
-void replaceFile(const fs::path& from, const fs::path& to)
+// Count and key hash from the index file's header; nothing when the file is missing or foreign.
+std::optional<std::pair<uint32_t, uint64_t>> indexHeader(const fs::path& path)
 {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) {
-        fs::remove(from, ec);
-        throw GrvocxError("cannot replace " + to.string() + ": " + ec.message());
-    }
+    FileReader in(path);
+    char head[kIndexHeader];
+    if (!in.isOpen() || !in.read(head, sizeof head) || std::memcmp(head, kIndexMagic, 8) != 0)
+        return std::nullopt;
+    uint64_t hash = 0;
+    std::memcpy(&hash, head + 12, 8);
+    const uint32_t count = le32(reinterpret_cast<const unsigned char*>(head) + 8);
+    if (in.size() != kIndexHeader + 4ull * count)
+        return std::nullopt;
+    return std::pair{count, hash};
 }
 
-void writeIndex(const fs::path& path, const std::vector<Record>& records)
+void writeIndex(const fs::path& path, const std::vector<Record>& records, uint64_t hash)
 {
     const auto order = indexOrder(records);
     std::string bytes(kIndexHeader + 4 * order.size(), '\0');
@@ -274,20 +148,12 @@ void writeIndex(const fs::path& path, const std::vector<Record>& records)
             bytes[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
     };
     put32(8, static_cast<uint32_t>(order.size()));
-    const uint64_t hash = keyHash(records);
     std::memcpy(bytes.data() + 12, &hash, 8);
     for (size_t i = 0; i < order.size(); ++i)
         put32(kIndexHeader + 4 * i, order[i]);
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            throw GrvocxError("cannot write index file " + path.string());
-    }
-    replaceFile(tmp, path);
+    ReplacingFileWriter out(path, "index file " + path.string());
+    out.write(bytes);
+    out.commit(static_cast<long long>(bytes.size()));
 }
 
 // Tables written by another engine may lack the KIND column: the description tells the kind.
@@ -296,6 +162,8 @@ std::string inferKind(const std::string& descr, const std::string& section)
     if (section == "P")
         return kind::Vertex;
     const std::string d = upper(trim(descr));
+    if (d.rfind("POLYLINE", 0) == 0)
+        return kind::Line; // a segment of a polyline
     for (const char* k : {kind::Insert, kind::Line, kind::Arc, kind::Circle, kind::Text, kind::Point,
                           kind::Solid, kind::Polygon, kind::Block})
         if (d.rfind(k, 0) == 0)
@@ -321,28 +189,72 @@ fs::path indexPath(const fs::path& base)
 
 std::vector<uint32_t> indexOrder(const std::vector<Record>& records)
 {
+    // The keys are copied side by side first: sorting through the records themselves would
+    // touch a record (and miss the cache) at every comparison.
+    struct Key {
+        char bytes[23]; // section, then id
+        uint8_t idLength;
+        uint32_t index;
+    };
+    constexpr size_t kIdRoom = sizeof(Key::bytes) - 1;
+    const bool packable = std::all_of(records.begin(), records.end(), [&](const Record& r) {
+        return r.section.size() == 1 && r.id.size() <= kIdRoom;
+    });
     std::vector<uint32_t> order(records.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return keyLess(records[a], a, records[b], b); });
+    if (!packable) {
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return keyLess(records[a], a, records[b], b); });
+        return order;
+    }
+    std::vector<Key> keys(records.size());
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        Key& k = keys[i];
+        const Record& r = records[i];
+        k.bytes[0] = r.section[0];
+        std::memcpy(k.bytes + 1, r.id.data(), r.id.size());
+        std::memset(k.bytes + 1 + r.id.size(), 0, kIdRoom - r.id.size());
+        k.idLength = static_cast<uint8_t>(r.id.size());
+        k.index = i;
+    }
+    // The order of keyLess: section, id (bytes, then length), record number.
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.bytes[0] != b.bytes[0])
+            return static_cast<unsigned char>(a.bytes[0]) < static_cast<unsigned char>(b.bytes[0]);
+        if (int c = std::memcmp(a.bytes + 1, b.bytes + 1, std::min(a.idLength, b.idLength)))
+            return c < 0;
+        if (a.idLength != b.idLength)
+            return a.idLength < b.idLength;
+        return a.index < b.index;
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
     return order;
 }
 
 LayerFileContent readLayerFile(const fs::path& base)
 {
     const fs::path path = tablePath(base);
-    bool ok = false;
-    const std::string header = readAll(path, ok, 1 << 16);
-    std::error_code ec;
-    const uint64_t fileSize = fs::file_size(path, ec);
-    if (!ok || ec)
+    FileReader in(path);
+    if (!in.isOpen())
         throw GrvocxError("layer file " + path.string() + " cannot be opened");
-    checkTableHeader(path, header, fileSize);
+    const uint64_t fileSize = in.size();
 
-    SAHooks hooks = memoryHooks();
-    DbfPtr dbf(DBFOpenLL(path.string().c_str(), "rb", &hooks));
-    if (!dbf)
-        throw GrvocxError("layer file " + path.string() + " cannot be read as a dBASE table");
+    // The header: its first 32 bytes give its length.
+    std::string header(static_cast<size_t>(std::min<uint64_t>(fileSize, 32)), '\0');
+    bool complete = in.read(header.data(), header.size());
+    if (complete && header.size() == 32) {
+        const uint16_t headerLen = le16(reinterpret_cast<const unsigned char*>(header.data()) + 8);
+        header.resize(static_cast<size_t>(std::min<uint64_t>(std::max<uint16_t>(headerLen, 32), fileSize)));
+        complete = in.read(header.data() + 32, header.size() - 32);
+    }
+    if (!complete)
+        throw GrvocxError("layer file " + path.string() + " cannot be read");
+    checkTableHeader(path, header, fileSize);
+    auto u = reinterpret_cast<const unsigned char*>(header.data());
+    const uint32_t count = le32(u + 4);
+    const uint16_t headerLen = le16(u + 8);
+    const uint16_t recordLen = le16(u + 10);
 
     // Column of each of our fields in this table (-1: absent) and its place in a raw record.
     struct Column {
@@ -350,13 +262,11 @@ LayerFileContent readLayerFile(const fs::path& base)
         int width = 0;
     };
     std::array<Column, kFieldCount> columns;
-    const int fieldCount = DBFGetFieldCount(dbf.get());
     int offset = 1; // byte 0 of a record is the deletion flag
-    for (int i = 0; i < fieldCount; ++i) {
-        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        int width = 0, decimals = 0;
-        DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
-        if (auto f = fieldByName(name)) {
+    for (size_t pos = 32; pos + 32 <= headerLen && u[pos] != 0x0D; pos += 32) {
+        const char* name = header.data() + pos;
+        const int width = u[pos + 16];
+        if (auto f = fieldByName(std::string_view(name, strnlen(name, 11)))) {
             auto& c = columns[static_cast<int>(*f)];
             if (c.offset < 0)
                 c = {offset, width};
@@ -369,53 +279,57 @@ LayerFileContent readLayerFile(const fs::path& base)
             throw GrvocxError("file " + path.string() + " is not a drawing layer file: it has no field " +
                               fieldSpecs()[static_cast<int>(required)].name);
 
+    // The records stream through one block of about a megabyte.
     LayerFileContent content;
-    const int count = DBFGetRecordCount(dbf.get());
     content.records.reserve(count);
+    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recordLen);
+    auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perBlock) * recordLen);
     const auto& specs = fieldSpecs();
-    (void)specs;
-    for (int n = 0; n < count; ++n) {
-        const char* raw = DBFReadTuple(dbf.get(), n);
-        if (!raw)
-            throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(n + 1) +
+    for (uint32_t first = 0; first < count; first += perBlock) {
+        const uint32_t n = std::min(perBlock, count - first);
+        if (!in.read(block.get(), static_cast<size_t>(n) * recordLen))
+            throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(first + 1) +
                               " cannot be read");
-        Record r;
-        r.deleted = raw[0] == '*';
-        for (int f = 0; f < kFieldCount; ++f) {
-            const auto& c = columns[f];
-            if (c.offset < 0)
-                continue;
-            std::string_view value(raw + c.offset, c.width);
-            // Text is padded with blanks on the right; a NUL ends it early in some writers.
-            if (auto nul = value.find('\0'); nul != std::string_view::npos)
-                value = value.substr(0, nul);
-            const auto field = static_cast<Field>(f);
-            if (fieldSpecs()[f].type == 'N') {
-                auto v = parseNumber(value);
-                if (!v)
-                    throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(n + 1) +
-                                      " holds no number in field " + fieldSpecs()[f].name);
-                r.setNumber(field, *v);
-            } else {
-                // Text is padded with blanks on the right; keys and names are trimmed on both sides.
-                size_t b = 0, e = value.size();
-                while (e > 0 && value[e - 1] == ' ')
-                    --e;
-                if (field != Field::Text && field != Field::Descr)
-                    while (b < e && value[b] == ' ')
-                        ++b;
-                r.setText(field, value.substr(b, e - b));
+        for (uint32_t k = 0; k < n; ++k) {
+            const char* raw = block.get() + static_cast<size_t>(k) * recordLen;
+            Record& r = content.records.emplace_back();
+            r.deleted = raw[0] == '*';
+            for (int f = 0; f < kFieldCount; ++f) {
+                const auto& c = columns[f];
+                if (c.offset < 0)
+                    continue;
+                std::string_view value(raw + c.offset, c.width);
+                // A NUL ends a value early in some writers.
+                if (auto nul = value.find('\0'); nul != std::string_view::npos)
+                    value = value.substr(0, nul);
+                const auto field = static_cast<Field>(f);
+                if (specs[f].type == 'N') {
+                    auto v = parseNumber(value);
+                    if (!v)
+                        throw GrvocxError("layer file " + path.string() + ": record " +
+                                          std::to_string(first + k + 1) + " holds no number in field " +
+                                          specs[f].name);
+                    r.setNumber(field, *v);
+                } else {
+                    // Text is padded with blanks on the right; keys and names are trimmed on both sides.
+                    size_t b = 0, e = value.size();
+                    while (e > 0 && value[e - 1] == ' ')
+                        --e;
+                    if (field != Field::Text && field != Field::Descr)
+                        while (b < e && value[b] == ' ')
+                            ++b;
+                    r.setText(field, value.substr(b, e - b));
+                }
             }
+            if (columns[static_cast<int>(Field::Kind)].offset < 0 || r.kind.empty())
+                r.kind = inferKind(r.descr, r.section);
         }
-        if (columns[static_cast<int>(Field::Kind)].offset < 0 || r.kind.empty())
-            r.kind = inferKind(r.descr, r.section);
-        content.records.push_back(std::move(r));
     }
 
     if (!indexIsCurrent(indexPath(base), content.records)) {
         content.indexWasRebuilt = true;
         try {
-            writeIndex(indexPath(base), content.records);
+            writeIndex(indexPath(base), content.records, keyHash(content.records));
         } catch (const GrvocxError&) {
             // A read-only folder: the index lives in memory and is written on the next flush.
         }
@@ -426,24 +340,47 @@ LayerFileContent readLayerFile(const fs::path& base)
 void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
 {
     const fs::path path = tablePath(base);
-    fs::path tmp = base;
-    tmp += ".grvtmp.dbf";
     const auto& specs = fieldSpecs();
-    int recordLen = 1;
+    uint16_t recordLen = 1;
     for (const auto& s : specs)
-        recordLen += s.width;
-    {
-        SAHooks hooks = memoryHooks();
-        DbfPtr dbf(DBFCreateLL(tmp.string().c_str(), "LDID/87", &hooks));
-        if (!dbf)
-            throw GrvocxError("cannot create layer file " + path.string());
-        for (const auto& s : specs)
-            if (DBFAddField(dbf.get(), s.name, s.type == 'N' ? FTDouble : FTString, s.width, s.decimals) < 0)
-                throw GrvocxError("cannot create layer file " + path.string());
-        std::string raw(recordLen, ' ');
-        for (size_t n = 0; n < records.size(); ++n) {
-            const Record& r = records[n];
-            std::fill(raw.begin(), raw.end(), ' ');
+        recordLen = static_cast<uint16_t>(recordLen + s.width);
+    const uint16_t headerLen = static_cast<uint16_t>(32 + 32 * specs.size() + 1);
+
+    // dBASE III header as other dBASE writers make it: a fixed date, code page 87.
+    std::string header(headerLen, '\0');
+    auto put16 = [&](size_t at, uint16_t v) {
+        header[at] = static_cast<char>(v & 0xFF);
+        header[at + 1] = static_cast<char>(v >> 8);
+    };
+    header[0] = 0x03;
+    header[1] = 95, header[2] = 7, header[3] = 26;
+    const auto count = static_cast<uint32_t>(records.size());
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
+    put16(8, headerLen);
+    put16(10, recordLen);
+    header[29] = 0x57;
+    for (size_t f = 0; f < specs.size(); ++f) {
+        char* d = header.data() + 32 + 32 * f;
+        std::memcpy(d, specs[f].name, std::strlen(specs[f].name));
+        d[11] = specs[f].type;
+        d[16] = static_cast<char>(specs[f].width);
+        d[17] = static_cast<char>(specs[f].decimals);
+    }
+    header[headerLen - 1] = 0x0D;
+
+    ReplacingFileWriter out(path, "layer file " + path.string());
+    out.write(header);
+    // The records go out through one block of about four megabytes, each written in place.
+    const size_t perBlock = std::max<size_t>(1, (4u << 20) / recordLen);
+    const size_t blockRecords = std::min(perBlock, std::max<size_t>(records.size(), 1));
+    auto block = std::make_unique_for_overwrite<char[]>(blockRecords * recordLen + 1);
+    for (size_t first = 0; first < records.size(); first += blockRecords) {
+        const size_t n = std::min(blockRecords, records.size() - first);
+        std::memset(block.get(), ' ', n * recordLen);
+        for (size_t k = 0; k < n; ++k) {
+            const Record& r = records[first + k];
+            char* raw = block.get() + k * recordLen;
             raw[0] = r.deleted ? '*' : ' ';
             int at = 1;
             for (int f = 0; f < kFieldCount; ++f) {
@@ -451,32 +388,25 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
                 if (specs[f].type == 'N') {
                     // Numbers right-aligned as dBASE writes them.
                     char buf[32];
-                    const int len = r.formatNumberField(static_cast<Field>(f), buf, sizeof buf);
-                    std::memcpy(raw.data() + at + w - std::min(w, len), buf, std::min(w, len));
+                    const int len = std::min(w, r.formatNumberField(static_cast<Field>(f), buf, sizeof buf));
+                    std::memcpy(raw + at + w - len, buf, len);
                 } else {
                     const std::string& v = r.textField(static_cast<Field>(f));
-                    std::memcpy(raw.data() + at, v.data(), std::min<size_t>(w, v.size()));
+                    std::memcpy(raw + at, v.data(), std::min<size_t>(w, v.size()));
                 }
                 at += w;
             }
-            if (!DBFWriteTuple(dbf.get(), static_cast<int>(n), raw.data())) {
-                dbf.reset();
-                fs::remove(tmp);
-                throw GrvocxError("cannot write record " + std::to_string(n + 1) + " of layer file " +
-                                  path.string());
-            }
         }
+        out.write(block.get(), n * recordLen);
     }
-    std::error_code ec;
-    const auto size = fs::file_size(tmp, ec);
-    const uint64_t headerLen = 32 + 32 * specs.size() + 1;
-    const uint64_t expected = headerLen + static_cast<uint64_t>(records.size()) * recordLen;
-    if (ec || (size != expected && size != expected + 1)) {
-        fs::remove(tmp, ec);
-        throw GrvocxError("layer file " + path.string() + " was not written completely");
-    }
-    replaceFile(tmp, path);
-    writeIndex(indexPath(base), records);
+    out.write("\x1A", 1);
+    out.commit(static_cast<long long>(headerLen) + static_cast<long long>(records.size()) * recordLen + 1);
+
+    // The index changes only with the keys: when its header tells the same keys, it stays.
+    const uint64_t hash = keyHash(records);
+    const auto current = indexHeader(indexPath(base));
+    if (!current || current->first != count || current->second != hash)
+        writeIndex(indexPath(base), records, hash);
 }
 
 } // namespace grvocx

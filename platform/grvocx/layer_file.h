@@ -1,10 +1,11 @@
-// Reading and writing the file set of one drawing layer: base + ".dbf" (dBASE III, through
-// shapelib) and base + ".ndx", the engine's own index (record numbers in key order).
+// Reading and writing the file set of one drawing layer: base + ".dbf" (dBASE III) and
+// base + ".ndx", the engine's own index (record numbers in key order).
 //
 // The index is a cache: it is checked against the table on every read and rebuilt when it is
 // missing, foreign or stale (copies of a layer carry only the .dbf). Writes go to a temporary
 // file that replaces the old one only when it is complete, so a failed write leaves the old
-// file set as it was and raises a GrvocxError.
+// file set as it was and raises a GrvocxError. Both go through fixed-size blocks in one pass:
+// no buffer grows with the file, and the index is rewritten only when the keys changed.
 #pragma once
 
 #include "grvocx/record.h"

@@ -9,7 +9,9 @@
 //           tag for ATTRIB/ATTDEF ("000000"), "VERTEX" for polygon vertices.
 //   INSERT  VX1/VY1 insertion point, VX2/VY2 scale, RAD rotation, BLOCK the block name.
 //   ATTRIB  VX1/VY1 position, VX2 height, RAD rotation, TEXT the value.
-//   LINE    VX1/VY1 to VX2/VY2.   CIRCLE  VX1/VY1 centre, RAD radius.
+//   LINE    VX1/VY1 to VX2/VY2; DESCR "POLYLINE" on the segments of one polyline (they share
+//           its ID, in vertex order; a closed one ends where it began).
+//   CIRCLE  VX1/VY1 centre, RAD radius.
 //   ARC     VX1/VY1 centre, RAD radius, VX2/VY2 start and end angle.
 //   TEXT    VX1/VY1 position, VX2 height, VY2 width factor, RAD rotation, JUST justification.
 //   SOLID   VX1/VY1, VX2/VY2 the first two corners; TEXT "x3 y3 x4 y4".
@@ -59,6 +61,8 @@ inline constexpr const char* Vertex = "VERTEX";
 } // namespace kind
 
 constexpr int kColorByLayer = 256;
+// DESCR of the LINE records that are the segments of one polyline.
+inline constexpr const char* kPolylineDescr = "POLYLINE";
 
 struct Record {
     std::string section = "E";

@@ -12,13 +12,19 @@
 #include <QVBoxLayout>
 
 HelpWindow::HelpWindow()
-    : menuBar_(new QMenuBar(this)),
-      toolBar_(new QToolBar(this)),
-      addressBar_(new QLineEdit(this)),
-      page_(new QTextBrowser(this)),
-      statusBar_(new QStatusBar(this))
 {
     setWindowFlag(Qt::Window);
+}
+
+HelpWindow& HelpWindow::built()
+{
+    if (page_)
+        return *this;
+    menuBar_ = new QMenuBar(this);
+    toolBar_ = new QToolBar(this);
+    addressBar_ = new QLineEdit(this);
+    page_ = new QTextBrowser(this);
+    statusBar_ = new QStatusBar(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -49,20 +55,23 @@ HelpWindow::HelpWindow()
     toolBar_->addAction(tr("Forward"), page_, &QTextBrowser::forward);
     toolBar_->addAction(tr("Home"), page_, &QTextBrowser::home);
     addressBar_->setReadOnly(true);
+    return *this;
 }
 
 void HelpWindow::Navigate(const QString& address)
 {
-    page_->setSource(QUrl::fromLocalFile(address));
+    built().page_->setSource(QUrl::fromLocalFile(address));
 }
 
 QString HelpWindow::Address() const
 {
-    return page_->source().toLocalFile();
+    return page_ ? page_->source().toLocalFile() : QString();
 }
 
 void HelpWindow::SetVisible(bool visible)
 {
+    if (visible)
+        built();
     setVisible(visible);
     if (visible) {
         raise();
@@ -75,10 +84,10 @@ void HelpWindow::Place(int left, int top, int width, int height)
     setGeometry(left, top, width, height);
 }
 
-void HelpWindow::SetAddressBar(bool on) { addressBar_->setVisible(on); }
-void HelpWindow::SetMenuBar(bool on) { menuBar_->setVisible(on); }
-void HelpWindow::SetStatusBar(bool on) { statusBar_->setVisible(on); }
-void HelpWindow::SetToolBar(bool on) { toolBar_->setVisible(on); }
+void HelpWindow::SetAddressBar(bool on) { built().addressBar_->setVisible(on); }
+void HelpWindow::SetMenuBar(bool on) { built().menuBar_->setVisible(on); }
+void HelpWindow::SetStatusBar(bool on) { built().statusBar_->setVisible(on); }
+void HelpWindow::SetToolBar(bool on) { built().toolBar_->setVisible(on); }
 
 void HelpWindow::closeEvent(QCloseEvent* event)
 {

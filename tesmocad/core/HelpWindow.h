@@ -34,10 +34,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QMenuBar* menuBar_;
-    QToolBar* toolBar_;
-    QLineEdit* addressBar_;
-    QTextBrowser* page_;
-    QStatusBar* statusBar_;
+    // The window is made at start-up but used later, if ever: its parts are built on first use,
+    // so that starting the program does not wait for them. Returns the window, built.
+    HelpWindow& built();
+
+    QMenuBar* menuBar_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLineEdit* addressBar_ = nullptr;
+    QTextBrowser* page_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
     bool closed_ = false;
 };

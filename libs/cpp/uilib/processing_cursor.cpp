@@ -5,15 +5,15 @@
 
 namespace uilib {
 
-CProcessingCursor::CProcessingCursor()
+OverrideCursor::OverrideCursor(Qt::CursorShape shape)
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        QGuiApplication::setOverrideCursor(QCursor(shape));
         shown_ = true;
     }
 }
 
-CProcessingCursor::~CProcessingCursor()
+OverrideCursor::~OverrideCursor()
 {
     if (shown_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::restoreOverrideCursor();

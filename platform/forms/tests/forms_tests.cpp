@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -187,6 +189,37 @@ TEST(forms_Geometry, ControlsInsideAContainerArePlacedRelativeToIt)
 
     Control& text = form.Add(ControlKind::TextBox, "txt");
     EXPECT_THROW(form.Add(ControlKind::Label, "inText", -1, &text), std::invalid_argument);
+}
+
+TEST(forms_Picture, LoadsBitmapsAndOtherFormatsAndRefusesWhatIsNoPicture)
+{
+    QTemporaryDir dir;
+    QImage red(7, 5, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath("flag.bmp"), "BMP"));
+    ASSERT_TRUE(red.save(dir.filePath("flag.png"), "PNG"));
+    ASSERT_TRUE(red.save(dir.filePath("png inside.BMP"), "PNG"));
+    QFile junk(dir.filePath("junk.bmp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    const struct {
+        const char* file;
+        bool loads;
+    } cases[] = {
+        {"flag.bmp", true}, {"flag.png", true}, {"png inside.BMP", true}, {"junk.bmp", false}, {"missing.bmp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Form form("frmPictures", 6000, 4000);
+        Control& picture = form.Add(ControlKind::PictureBox, "pic");
+        EXPECT_EQ(picture.LoadPicture(dir.filePath(c.file)), c.loads);
+        if (c.loads)
+            EXPECT_EQ(picture.Picture().size(), QSize(7, 5));
+        else
+            EXPECT_TRUE(picture.Picture().isNull());
+    }
 }
 
 TEST(forms_Geometry, HostedWidgetTakesThePlaceOfItsControl)

@@ -68,7 +68,49 @@ def main():
         for name in ("TI", "TE", "PC", "Interfaccia", "InterfacciaT", "InterfacciaM", "SchedaValvole",
                      "SchedaSerialeCB", "SchedaSerialeRS485"):
             assert name in doc.blocks, f"block {name} missing"
+
+        round_trip(tool, tmp)
     print("independent readers agree")
+
+
+def round_trip(tool, tmp):
+    """A drawing made by another writer goes through grvtool import and export: its polylines
+    come back as polylines with the same vertices, its lines, circles and texts as they were."""
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    open_pts = [(0, 0), (4, 0), (4, 3), (7.5, 3)]
+    closed_pts = [(10, 0), (14, 0), (14, 3)]
+    msp.add_lwpolyline(open_pts, dxfattribs={"layer": "Open"})
+    msp.add_lwpolyline(closed_pts, close=True, dxfattribs={"layer": "Closed"})
+    msp.add_line((0, 10), (5, 10), dxfattribs={"layer": "Lines"})
+    msp.add_circle((3, 3), 1.5, dxfattribs={"layer": "Lines"})
+    msp.add_text("hello", dxfattribs={"layer": "Texts", "height": 0.5, "insert": (1, 2)})
+    src = os.path.join(tmp, "other.dxf")
+    doc.saveas(src)
+
+    base = os.path.join(tmp, "imported")
+    subprocess.run([tool, "import", src, base], check=True)
+    table = dbf.Table(base + ".dbf")
+    table.open()
+    segments = [r for r in table if r.descr.strip() == "POLYLINE"]
+    assert len(segments) == (len(open_pts) - 1) + len(closed_pts), len(segments)
+    table.close()
+
+    out = os.path.join(tmp, "round.dxf")
+    subprocess.run([tool, "export", out, base], check=True)
+    back, auditor = recover.readfile(out)
+    assert not back.audit().has_errors
+    found = {}
+    for e in back.modelspace():
+        found.setdefault(e.dxftype(), []).append(e)
+    assert sorted(found) == ["CIRCLE", "LINE", "POLYLINE", "TEXT"], sorted(found)
+    polylines = {p.dxf.layer: p for p in found["POLYLINE"]}
+    for layer, pts, closed in (("Open", open_pts, False), ("Closed", closed_pts, True)):
+        p = polylines[layer]
+        assert p.is_closed == closed, layer
+        assert [tuple(v.dxf.location)[:2] for v in p.vertices] == pts, layer
+    assert found["TEXT"][0].dxf.text == "hello"
+    assert tuple(found["LINE"][0].dxf.end)[:2] == (5, 10)
 
 
 if __name__ == "__main__":

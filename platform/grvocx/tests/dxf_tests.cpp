@@ -348,7 +348,8 @@ TEST(grvocxDxf, AByteOrderMarkIsAcceptedAndErrorsEchoOnlyPrintableText)
     const std::string hostile[] = {
         std::string("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n") + std::string("\x01\x1b[2J\xff\xfe\0z", 8) +
             "\n0\nENDSEC\n0\nEOF\n",
-        std::string("0\nSECTION\n2\n\x07\x08" "ENTITIES\x7f\n0\nLINE\n"),
+        std::string("0\nSECTION\n2\n\x07\x08"
+                    "ENTITIES\x7f\n0\nLINE\n"),
         "0\nLINE\n" + std::string(5000, 'x') + "\n",
     };
     for (const std::string& text : hostile) {
@@ -508,6 +509,179 @@ TEST(grvocxDxf, LongBlockNamesSurviveTheLayerFile)
     EXPECT_EQ(e.blockBox(*e.findBlock(name + "_2")).maxX, 3);
     e.InsertBlock("", name, 0, 0, 1, 1, 0, "");
     EXPECT_EQ(e.GetField("BLOCK"), name);
+}
+
+} // namespace
+} // namespace grvocx::test
+
+namespace grvocx::test
+{
+namespace
+{
+
+std::string lwpolyline(const std::string& layer, const std::vector<Point>& pts, bool closed)
+{
+    std::string s = "0\nLWPOLYLINE\n8\n" + layer + "\n90\n" + std::to_string(pts.size()) + "\n70\n" +
+                    (closed ? "1" : "0") + "\n";
+    for (auto p : pts)
+        s += "10\n" + formatNumber(p.x) + "\n20\n" + formatNumber(p.y) + "\n";
+    return s;
+}
+
+std::string oldPolyline(const std::string& layer, const std::vector<Point>& pts, bool closed)
+{
+    std::string s = "0\nPOLYLINE\n8\n" + layer + "\n66\n1\n70\n" + (closed ? "1" : "0") + "\n";
+    for (auto p : pts)
+        s += "0\nVERTEX\n8\n" + layer + "\n10\n" + formatNumber(p.x) + "\n20\n" + formatNumber(p.y) + "\n";
+    return s + "0\nSEQEND\n";
+}
+
+// The polylines of a drawing by layer: what a writer made of them, read back.
+std::map<std::string, PolylineRun> polylinesByLayer(const std::vector<Record>& records)
+{
+    std::map<std::string, PolylineRun> found;
+    for (size_t i = 0; i < records.size();) {
+        if (auto run = polylineAt(records, i)) {
+            EXPECT_FALSE(found.contains(records[i].layer)) << "one polyline came back in pieces";
+            found[records[i].layer] = *run;
+            i = run->end;
+        } else {
+            ++i;
+        }
+    }
+    return found;
+}
+
+TEST(grvocxDxf, PolylinesStayPolylinesThroughTheLayerFileAndTheExport)
+{
+    const struct {
+        const char* layer;
+        std::vector<Point> points;
+        bool closed;
+        bool lightweight;
+    } cases[] = {
+        {"OpenLight", {{0, 0}, {4, 0}, {4, 3}, {7.25, 3}}, false, true},
+        {"ClosedLight", {{10, 0}, {14, 0}, {14, 3}}, true, true},
+        {"OpenOld", {{20, 0}, {21, 1}, {22, 0}}, false, false},
+        {"ClosedOld", {{30, 0}, {34, 0}, {34, 4}, {30, 4}}, true, false},
+        {"TwoVertices", {{40, 0}, {41.5, -2}}, false, true},
+        {"RepeatedVertex", {{50, 0}, {51, 0}, {51, 0}, {52, 1}}, false, true},
+    };
+    std::string entities;
+    for (const auto& c : cases)
+        entities += c.lightweight ? lwpolyline(c.layer, c.points, c.closed)
+                                  : oldPolyline(c.layer, c.points, c.closed);
+    // One more inside a block, between two plain lines that must stay lines.
+    const std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nFrame\n10\n0\n20\n0\n" +
+                             lwpolyline("InBlock", {{0, 0}, {1, 0}, {1, 1}}, true) +
+                             "0\nENDBLK\n0\nENDSEC\n" +
+                             "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nPlain\n10\n0\n20\n0\n11\n4\n21\n0\n" +
+                             entities + "0\nLINE\n8\nPlain\n10\n4\n20\n0\n11\n4\n21\n3\n" +
+                             "0\nINSERT\n8\nPlain\n2\nFrame\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n";
+    TempDir dir;
+    std::ofstream(dir.base("in.dxf")) << text;
+    {
+        Grvocx e;
+        e.SetCurrentLayer(1);
+        e.CreateLayerFile(dir.base("drawing"), 50);
+        e.LoadDrawing(dir.base("in.dxf"));
+    }
+    // Stored: one id per polyline, its segments in order.
+    const LayerFileContent stored = readLayerFile(dir.base("drawing"));
+    const auto storedRuns = polylinesByLayer(stored.records);
+    // A fresh engine exports what the files hold.
+    Grvocx e;
+    e.SetCurrentLayer(1);
+    e.BindLayerFile(dir.base("drawing"));
+    e.ExportDxf(dir.base("out.dxf"));
+    std::ifstream in(dir.base("out.dxf"));
+    const std::string exported(std::istreambuf_iterator<char>(in), {});
+    const DxfDrawing back = readDxfText(exported);
+    const auto exportedRuns = polylinesByLayer(back.entities);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        for (const auto* runs : {&storedRuns, &exportedRuns}) {
+            ASSERT_TRUE(runs->contains(c.layer));
+            EXPECT_EQ(runs->at(c.layer).points, c.points);
+            EXPECT_EQ(runs->at(c.layer).closed, c.closed);
+        }
+    }
+    size_t polylines = 0, lines = 0;
+    for (size_t at = exported.find("\nPOLYLINE\n"); at != std::string::npos;
+         at = exported.find("\nPOLYLINE\n", at + 1))
+        ++polylines;
+    for (size_t at = exported.find("\nLINE\n"); at != std::string::npos;
+         at = exported.find("\nLINE\n", at + 1))
+        ++lines;
+    EXPECT_EQ(polylines, std::size(cases) + 1);
+    EXPECT_EQ(lines, 2u);
+    ASSERT_EQ(back.blocks.size(), 1u);
+    const auto inBlock = polylinesByLayer(back.blocks[0].records);
+    ASSERT_TRUE(inBlock.contains("InBlock"));
+    EXPECT_TRUE(inBlock.at("InBlock").closed);
+    EXPECT_EQ(inBlock.at("InBlock").points, (std::vector<Point>{{0, 0}, {1, 0}, {1, 1}}));
+}
+
+// A file streams through a window of about a megabyte; whatever falls across its edges, the
+// records, and the line of an error, are those of the same text read whole.
+TEST(grvocxDxf, AFileReadInPiecesGivesWhatItsTextGivesWhole)
+{
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+        many += "0\nLINE\n8\nL" + std::to_string(i % 7) + "\n10\n" + std::to_string(i) + ".125\n20\n" +
+                std::to_string(i * 3) + "\n11\n0\n21\n-1.5\n0\nTEXT\n10\n1\n20\n2\n40\n0.5\n1\ntext number " +
+                std::to_string(i) + "\n";
+    std::vector<Point> huge; // one entity larger than the window
+    for (int i = 0; i < 80000; ++i)
+        huge.push_back({i * 0.5, (i % 11) * 1.0});
+    auto drawing = [](const std::string& entities) {
+        return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+               entities + "0\nENDSEC\n0\nEOF\n";
+    };
+    auto crlf = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* error; // nullptr: the drawing reads
+    } cases[] = {
+        {"many small entities", drawing(many), nullptr},
+        {"one entity larger than the window",
+         drawing(many.substr(0, many.find("\n0\nLINE\n", 50000) + 1) + lwpolyline("Big", huge, false)),
+         nullptr},
+        {"CR LF line ends", crlf(drawing(many)), nullptr},
+        {"a bad number far down", drawing(many + "0\nLINE\n10\n1x\n"), "line 440017"},
+        {"cut short", drawing(many).substr(0, 1500001), "line "},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir.base("big.dxf"), std::ios::binary) << c.text;
+        if (c.error) {
+            std::string fromText, fromFile;
+            try {
+                readDxfText(c.text, dir.base("big.dxf"));
+            } catch (const GrvocxError& e) {
+                fromText = e.what();
+            }
+            try {
+                readDxfFile(dir.base("big.dxf"));
+            } catch (const GrvocxError& e) {
+                fromFile = e.what();
+            }
+            EXPECT_NE(fromText.find(c.error), std::string::npos) << fromText;
+            EXPECT_EQ(fromFile, fromText);
+            continue;
+        }
+        const DxfDrawing whole = readDxfText(c.text);
+        const DxfDrawing pieces = readDxfFile(dir.base("big.dxf"));
+        EXPECT_EQ(pieces.entities, whole.entities);
+        EXPECT_GE(whole.entities.size(), 40000u);
+    }
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 
 #include <shapefil.h>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <numeric>
+#include <tuple>
 
 namespace grvocx::test
 {
@@ -280,6 +284,96 @@ TEST(grvocxLayerFile, PendingDeletesSurviveAFlush)
     EXPECT_EQ(e.layer(1)->size(), 2u);
     e.CommitDeletes();
     EXPECT_EQ(e.layer(1)->size(), 1u);
+}
+
+} // namespace
+} // namespace grvocx::test
+
+namespace grvocx::test
+{
+namespace
+{
+
+// The index is rewritten when, and only when, the keys in record order changed: a save that
+// only changes values leaves the index file as it is.
+TEST(grvocxIndexFile, RewrittenOnlyWhenTheKeysChange)
+{
+    TempDir dir;
+    const std::string base = dir.base("keys");
+    const std::vector<Record> first = {line("1", 0, 0, 1, 1), line("2", 1, 1, 2, 2), line("3", 2, 2, 3, 3)};
+    auto indexFile = [&] {
+        struct stat s {
+        };
+        EXPECT_EQ(::stat((base + ".ndx").c_str(), &s), 0);
+        return s.st_ino;
+    };
+    const struct {
+        const char* what;
+        std::function<void(std::vector<Record>&)> change;
+        bool rewritten;
+    } cases[] = {
+        {"a value",
+         [](auto& r) {
+             r[1].vx1 = 42;
+             r[2].text = "moved";
+         },
+         false},
+        {"a record marked deleted", [](auto& r) { r[0].deleted = true; }, false},
+        {"an id", [](auto& r) { r[1].id = "9"; }, true},
+        {"a section", [](auto& r) { r[2].section = "P"; }, true},
+        {"two records swapped", [](auto& r) { std::swap(r[0], r[2]); }, true},
+        {"a record added", [](auto& r) { r.push_back(line("4", 0, 0, 0, 0)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLayerFile(base, first);
+        const auto before = indexFile();
+        std::vector<Record> records = first;
+        c.change(records);
+        writeLayerFile(base, records);
+        EXPECT_EQ(indexFile() != before, c.rewritten);
+        // whatever happened, the files read back as written and the index is current
+        const LayerFileContent back = readLayerFile(base);
+        EXPECT_EQ(back.records, records);
+        EXPECT_FALSE(back.indexWasRebuilt);
+        fs::remove(base + ".ndx");
+    }
+}
+
+} // namespace
+} // namespace grvocx::test
+
+namespace grvocx::test
+{
+namespace
+{
+
+// The index order is section, then id (byte by byte, a prefix first), then record number,
+// whether the keys fit the packed sort or not (an id longer than the file's field).
+TEST(grvocxIndexFile, OrderIsSectionIdThenRecordNumber)
+{
+    std::vector<Record> records;
+    for (const char* id : {"10", "1", "2", "B", "b", "\xC3\xA9", "1", "", "10a", "9", "A\x01"}) {
+        for (const char* section : {"E", "P", "B"}) {
+            Record r;
+            r.section = section;
+            r.id = id;
+            records.push_back(r);
+        }
+    }
+    for (bool withLongId : {false, true}) {
+        SCOPED_TRACE(withLongId ? "with a long id" : "short ids");
+        if (withLongId) {
+            records[4].id = std::string(40, 'z');
+            records[5].section = "EX";
+        }
+        std::vector<uint32_t> expected(records.size());
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+            return std::tie(records[a].section, records[a].id) < std::tie(records[b].section, records[b].id);
+        });
+        EXPECT_EQ(indexOrder(records), expected);
+    }
 }
 
 } // namespace

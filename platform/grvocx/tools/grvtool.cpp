@@ -3,14 +3,19 @@
 //   grvtool dump <layer file base>             every record in key order, tab-separated
 //   grvtool sheet <base> <Blocchi.dxf> [units lines rooms texts]
 //                                              a plan sheet as the program builds it
+//   grvtool import <in.dxf> <base>             a DXF drawing into a new layer file set
+//                                              (its blocks kept in the same files)
 //   grvtool export <out.dxf> <base>...         the layer files as one DXF R12 drawing
 //                                              (blocks come from the files themselves)
+//
+// import then export is a round trip: entities, blocks and polylines come back as they were.
 #include "grvocx/grvocx.h"
 #include "grvocx/layer_file.h"
 #include "grvocx/sample_sheet.h"
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -23,6 +28,7 @@ int usage()
 {
     std::cerr << "usage: grvtool dump <base>\n"
                  "       grvtool sheet <base> <Blocchi.dxf> [units lines rooms texts]\n"
+                 "       grvtool import <in.dxf> <base>\n"
                  "       grvtool export <out.dxf> <base>...\n";
     return 2;
 }
@@ -57,6 +63,26 @@ int count(const std::string& text, const char* what, int most)
     return value;
 }
 
+int import(const std::string& dxf, const std::string& base)
+{
+    // A layer file set is never overwritten by an import: it may hold a plan.
+    if (std::filesystem::exists(tablePath(base)))
+        throw GrvocxError("layer file " + tablePath(base).string() + " exists already; choose another name");
+    Grvocx engine;
+    engine.SetCurrentLayer(1);
+    engine.CreateLayerFile(base, 50);
+    try { // a drawing that cannot be read leaves no layer file behind
+        engine.LoadDrawing(dxf);
+        engine.Flush();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(tablePath(base), ec);
+        std::filesystem::remove(indexPath(base), ec);
+        throw;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +105,8 @@ int main(int argc, char** argv)
             buildSampleSheet(engine, argv[2], argv[3], size);
             return 0;
         }
+        if (command == "import" && argc == 4)
+            return import(argv[2], argv[3]);
         if (command == "export" && argc >= 4) {
             Grvocx engine;
             for (int i = 3; i < argc; ++i) {

@@ -522,6 +522,17 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
         p.items[k].slot = placed[k];
 }
 
+void Renderer::dropItem(Prepared& p, size_t row)
+{
+    if (row >= p.itemOf.size() || p.itemOf[row] == kNoItem)
+        return;
+    Item& item = p.items[p.itemOf[row]];
+    p.grid.remove(item.slot);
+    item.record = kGone;
+    p.itemOf[row] = kNoItem;
+    ++p.gone;
+}
+
 bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id)
 {
     const DrawingLayer& layer = *p.layer;
@@ -534,14 +545,12 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
         if (item && layer.row(row).is(kind::Polygon))
             p.rings[id] = ringsOf(layer, id);
         if (at != kNoItem) {
-            Item& old = p.items[at];
-            p.grid.remove(old.slot);
             if (!item) {
-                old.record = kGone;
-                at = kNoItem;
-                ++p.gone;
+                dropItem(p, row);
                 continue;
             }
+            Item& old = p.items[at];
+            p.grid.remove(old.slot);
             old = *item; // changed in place: it keeps its turn
             old.slot = p.grid.insert(old.box, at);
             continue;
@@ -572,8 +581,11 @@ const Renderer::Prepared& Renderer::prepared(const Grvocx& engine, int number)
     if (!layer)
         return p;
     std::vector<std::string> ids;
-    bool followed = layer->changesSince(p.stamp, ids);
+    std::vector<size_t> dropped;
+    bool followed = layer->changesSince(p.stamp, ids, dropped);
     if (followed) {
+        for (size_t row : dropped)
+            dropItem(p, row);
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         for (const auto& id : ids)

@@ -106,6 +106,7 @@ class Renderer
     void prepareAll(const Grvocx& engine, Prepared& p);
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
+    static void dropItem(Prepared& p, size_t row);
     std::optional<Item> itemOf(const Grvocx& engine, const DrawingLayer& layer, size_t row) const;
 
     std::map<int, Prepared> layers_;

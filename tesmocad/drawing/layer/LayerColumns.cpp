@@ -177,20 +177,20 @@ template <class Item> void ColumnReader<Item>::read(Item& item) const
     for (size_t i = 0; i < columns_.size(); ++i) {
         const char* name = columns_[i].name;
         const int c = indexes_[i];
-        const dao::Storage storage = query_.storage(c);
+        const dao::Query::Cell cell = query_.cell(c);
+        const dao::Storage storage = cell.storage();
         std::visit(
             [&](auto member) {
                 using Value = std::remove_cvref_t<decltype(item.*member)>;
                 if (storage == dao::Storage::Null) {
                     item.*member = Value{};
                 } else if constexpr (std::is_same_v<Value, QString>) {
-                    item.*member = storage == dao::Storage::Text ? query_.text(c) : query_.value(c).toString();
+                    item.*member = storage == dao::Storage::Text ? cell.text() : query_.value(c).toString();
                 } else if constexpr (std::is_same_v<Value, bool>) {
-                    item.*member =
-                        storage == dao::Storage::Integer ? query_.integer(c) != 0 : query_.value(c).toBool();
+                    item.*member = storage == dao::Storage::Integer ? cell.integer() != 0 : query_.value(c).toBool();
                 } else if constexpr (std::is_same_v<Value, float>) {
                     if (storage == dao::Storage::Real || storage == dao::Storage::Integer) {
-                        const double d = storage == dao::Storage::Real ? query_.real(c) : double(query_.integer(c));
+                        const double d = storage == dao::Storage::Real ? cell.real() : double(cell.integer());
                         if (std::fabs(d) > std::numeric_limits<float>::max())
                             badValue(name, QVariant(d));
                         item.*member = static_cast<float>(d);
@@ -198,7 +198,7 @@ template <class Item> void ColumnReader<Item>::read(Item& item) const
                         item.*member = toSingle(name, query_.value(c));
                     }
                 } else if (storage == dao::Storage::Integer) {
-                    const qint64 n = query_.integer(c);
+                    const qint64 n = cell.integer();
                     if (n < std::numeric_limits<Value>::min() || n > std::numeric_limits<Value>::max())
                         badValue(name, QVariant(n));
                     item.*member = static_cast<Value>(n);

@@ -2,36 +2,13 @@
 
 #include "clipboard/excel_opener.h"
 #include "clipboard/value_grid_text.h"
+#include "uilib/processing_cursor.h"
 
 #include "com/ptr.h"
 #include "com/runtime.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
 namespace
 {
-
-// The wait cursor for the length of a copy, when there is a screen to show it on.
-class WaitCursor
-{
-  public:
-    WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (shown_)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (shown_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    bool shown_;
-};
 
 // The clipboard is closed only when this call opened it: closing it after a failed open
 // would end another caller's turn.
@@ -50,7 +27,7 @@ HRESULT CopyValueGridToExcel(ISAValueGrid* grid, bool startExcel, IDispatch* wor
 {
     if (!grid)
         return E_POINTER;
-    const WaitCursor waitCursor;
+    const uilib::CSAWaitCursor waitCursor;
 
     CComBSTR text;
     if (const HRESULT hr = ValueGridToText(grid, &text); FAILED(hr))

@@ -168,6 +168,16 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
               e.CommitDeletes();
               e.AddLine("TEMP", 4, 4, 6, 7);
           }}},
+        {"a line drawn and taken back again and again under one id",
+         {[](Grvocx& e) {
+              e.SetCurrentLayer(plan::CBus);
+              for (int i = 0; i < 30; ++i) {
+                  e.AddLine("TEMP", i, 0, i + 1, 2);
+                  e.DeleteEntity("E", "TEMP");
+                  e.CommitDeletes();
+              }
+              e.AddLine("TEMP", 3, 3, 7, 1);
+          }}},
         {"deletions, the table packed between them, then an insert",
          {[this](Grvocx& e) {
               seek(plan::Labels, "E1");

@@ -157,22 +157,4 @@ HRESULT CExcelOpenerObj::getLocaleSetting(LONG, BSTR*) { return E_NOTIMPL; }
 
 HRESULT CExcelOpenerObj::setCursor(LONG, BSTR) { return E_NOTIMPL; }
 
-// The document summary reader and the open-report dialog are served by their own
-// components; until they are part of the module these members are not implemented.
-HRESULT CExcelOpenerObj::StartReadingOLEDocumentSummaryInfo(BSTR, ULONG*) { return E_NOTIMPL; }
-
-HRESULT CExcelOpenerObj::ReadOLEDocumentSummaryString(ULONG, LONG, BSTR*) { return E_NOTIMPL; }
-
-HRESULT CExcelOpenerObj::ReadOLEDocumentSummaryThumbNail(ULONG, LONG*, LONG*, ULONG*, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CExcelOpenerObj::EndReadingOLEDocumentSummaryInfo(ULONG) { return E_NOTIMPL; }
-
-HRESULT CExcelOpenerObj::GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title, BSTR* fileName)
-{
-    return GetOpenReportNameEx(0, flags, initialPath, filters, title, 0, fileName);
-}
-
-HRESULT CExcelOpenerObj::GetOpenReportNameEx(ULONG, LONG, BSTR, BSTR, BSTR, ULONG, BSTR*) { return E_NOTIMPL; }
+// The document summary members and the open-report dialog: openreport/excel_opener_documents.cpp.

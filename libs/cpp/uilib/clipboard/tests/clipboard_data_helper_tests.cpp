@@ -11,6 +11,9 @@
 #include "com/runtime.h"
 #include "com/utf.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,13 +29,19 @@ class RecordingHelper final : public SelfFactory<IExcelOpenerObj>
   public:
     std::vector<std::string> calls;
     std::map<std::string, HRESULT> failures;
+    std::vector<Qt::CursorShape> cursorShapes; // the cursor shown while the clipboard opens
 
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
-    HRESULT StartSystemClipboard() override { return Record("Start"); }
+    HRESULT StartSystemClipboard() override
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorShapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        return Record("Start");
+    }
     HRESULT EndSystemClipboard() override { return Record("End"); }
     HRESULT AddSystemClipboardData(LONG format, BSTR data) override
     {
@@ -100,8 +109,12 @@ const std::string gridText = "Add 0 \"A\"\t\n\"1\"\t\n";
 TEST_F(copyValueGrid, TextGoesToTheClipboardThenToTheSpreadsheet)
 {
     Register();
+    QGuiApplication::setOverrideCursor(Qt::IBeamCursor); // the cursor before
     EXPECT_EQ(CopyValueGridToClipboard(&grid), S_OK);
     EXPECT_EQ(opener.calls, (std::vector<std::string>{"Start", gridText, "End"}));
+    EXPECT_EQ(opener.cursorShapes, std::vector{Qt::WaitCursor});
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
+    QGuiApplication::restoreOverrideCursor();
 
     opener.calls.clear();
     EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, CComBSTR(u"Data"), CComBSTR(u"B2")), S_OK);

@@ -1,0 +1,72 @@
+// Whole-file reads into a buffer that is not cleared first, and writes that replace a file only
+// when they are complete. The layer files and the DXF reader and writer share them.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace grvocx
+{
+
+// The bytes of a file. The buffer is allocated for overwriting: no page is touched before the
+// file's bytes arrive.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+// Reads the file whole; nothing when it cannot be opened or read completely.
+bool readFileBytes(const std::filesystem::path& path, FileBytes& out);
+
+// Reads a file piece by piece (the layer-file reader streams its records through one block).
+class FileReader
+{
+  public:
+    explicit FileReader(const std::filesystem::path& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    // Reads exactly n bytes; false at a short read.
+    bool read(char* to, size_t n);
+    // Reads at most n bytes; how many arrived (0 at the end of the file or on an error).
+    size_t readUpTo(char* to, size_t n);
+    // Size of the file as it was opened.
+    unsigned long long size() const { return size_; }
+
+  private:
+    std::FILE* file_ = nullptr;
+    unsigned long long size_ = 0;
+};
+
+// Writes a file through a temporary one beside it that takes its place at commit(); a writer
+// destroyed without commit() removes the temporary file. Failures throw GrvocxError with
+// `what` (e.g. "layer file /x/L1.dbf") in the message.
+class ReplacingFileWriter
+{
+  public:
+    ReplacingFileWriter(std::filesystem::path path, std::string what);
+    ~ReplacingFileWriter();
+    ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+    ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+
+    void write(const char* bytes, size_t n);
+    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    // Closes the temporary file, checks that `expectedSize` bytes arrived (when given) and
+    // moves it over the target.
+    void commit(long long expectedSize = -1);
+
+  private:
+    [[noreturn]] void fail(const std::string& why);
+    std::filesystem::path path_, tmp_;
+    std::string what_;
+    std::FILE* file_ = nullptr;
+    unsigned long long written_ = 0;
+};
+
+} // namespace grvocx
