@@ -1,6 +1,8 @@
 #include "quotation/frmGestOfferta.h"
 
 #include "core/AppPaths.h"
+#include "core/Avvisi.h"
+#include "core/SegnalaErrore.h"
 #include "core/CaptionedControls.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -31,12 +33,19 @@ constexpr int kColonne = 5;
 constexpr double kTitoli[kColonne][2] = {{120, 1575}, {1680, 3705}, {5370, 495}, {5850, 495}, {6330, 1755}};
 const QColor kColoreGruppo(192, 255, 255); // &HFFFFC0, the colour of lbColor
 
-// The current layer's current outdoor unit; a std::runtime_error with the message when none.
+// A command refused for a reason the user can mend, told by its message code.
+class Rifiuto : public std::runtime_error
+{
+  public:
+    explicit Rifiuto(const QString& codice) : std::runtime_error(codice.toStdString()), codice(codice) {}
+    QString codice;
+};
+
+// The current layer's current outdoor unit; a Rifiuto with message OFF01 when none.
 const clsIndoorUnit& unitaEsterna()
 {
     if (!edificio || !edificio->curLayer || !edificio->curLayer->curUE)
-        throw std::runtime_error(traduzioni ? traduzioni->GetMessage(QStringLiteral("OFF01")).toStdString()
-                                            : "No current outdoor unit");
+        throw Rifiuto(QStringLiteral("OFF01"));
     return *edificio->curLayer->curUE;
 }
 
@@ -147,8 +156,10 @@ void frmGestOfferta::esegui(const std::function<void()>& comando)
 {
     try {
         comando();
+    } catch (const Rifiuto& rifiuto) {
+        Avviso(rifiuto.codice, {}, {}, forms::msg::Critical);
     } catch (const std::exception& errore) {
-        forms::MsgBox(QString::fromUtf8(errore.what()), forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+        SegnalaErrore(QStringLiteral("Fin04"), errore);
     }
 }
 

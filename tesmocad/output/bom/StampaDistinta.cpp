@@ -1,5 +1,6 @@
 #include "output/bom/StampaDistinta.h"
 
+#include "core/Avvisi.h"
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
@@ -12,11 +13,10 @@
 namespace
 {
 
-// The message of a code followed by the reason of the failure.
+// The message of a code; the reason of the failure goes to the log.
 void tell(const QString& code, const std::exception& failure)
 {
-    const QString text = traduzioni->GetMessage(code) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what());
-    forms::MsgBox(text, forms::msg::Exclamation, clsTraduzioni::ApplicationTitle() + QStringLiteral(": Message: ") + code);
+    Avviso(code, {}, QString::fromUtf8(failure.what()), forms::msg::Exclamation);
 }
 
 } // namespace

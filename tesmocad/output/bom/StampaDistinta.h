@@ -7,7 +7,7 @@
 
 // Builds the bill of materials of layer `codLayer` of project `codProgetto` in the screen
 // language and shows the report window. When the bill of materials cannot be built the user
-// is told why (message "BOM01" and the reason), the report tables keep the previous report
+// is told (message "BOM01"; the reason goes to the log), the report tables keep the previous report
 // and no window opens; when the report window cannot load, message "BOM02". True when the
 // report window was shown.
 bool StampaDistinta(const QString& codProgetto, const QString& codLayer);

@@ -1,6 +1,7 @@
 #include "output/wiring/frmWiring.h"
 
 #include "core/AppPaths.h"
+#include "core/SegnalaErrore.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
@@ -110,8 +111,8 @@ void frmWiring::OnLoad()
         cad_->redrawWiring();
         clsWiring::ZoomTutto(*engine_);
     } catch (const std::exception& error) {
-        // The window opens on what was drawn; the user reads why the rest is missing.
-        forms::MsgBox(QString::fromUtf8(error.what()), forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+        // The window opens on what was drawn; the user reads that the rest is missing.
+        SegnalaErrore(QStringLiteral("Fin02"), error, Layer.isEmpty() ? Progetto : Progetto + QStringLiteral(" - ") + Layer);
     }
     utilities->adeguaControlli(*this, 0, 0);
     fitView();
@@ -171,7 +172,7 @@ void frmWiring::esegui(void (frmWiring::*comando)())
     try {
         (this->*comando)();
     } catch (const std::exception& error) {
-        forms::MsgBox(QString::fromUtf8(error.what()), forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+        SegnalaErrore(QStringLiteral("Fin03"), error);
     }
 }
 

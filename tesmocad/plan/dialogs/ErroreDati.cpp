@@ -1,9 +1,8 @@
 #include "plan/dialogs/ErroreDati.h"
 
-#include "core/clsTraduzioni.h"
-#include "forms/dialogs.h"
+#include "core/Avvisi.h"
 
-void mostraErroreDati(const std::exception& error, int style)
+void mostraErroreDati(const QString& code, const std::exception& error, int style, const QString& oggetto)
 {
-    forms::MsgBox(QString::fromUtf8(error.what()), style, clsTraduzioni::ApplicationTitle());
+    Avviso(code, oggetto, QString::fromUtf8(error.what()), style);
 }

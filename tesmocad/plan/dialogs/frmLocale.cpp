@@ -85,7 +85,7 @@ void frmLocale::cmdConferma_Click()
             return;
         }
     } catch (const dao::Error& e) {
-        mostraErroreDati(e, forms::msg::Critical);
+        mostraErroreDati(codici_dati::localeNonSalvato, e, forms::msg::Critical, (*this)(QStringLiteral("txtCodLocale")).Text());
         return;
     }
     esitoDialogo = QStringLiteral("Conferma");

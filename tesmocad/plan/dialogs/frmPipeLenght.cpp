@@ -66,7 +66,7 @@ void frmPipeLenght::OnLoad()
             tratti_ = std::make_unique<TrattiTubo>(edificio->dbProgetti(), edificio->codProgetto,
                                                    edificio->NomeLayer());
         } catch (const dao::Error& e) {
-            mostraErroreDati(e, forms::msg::Exclamation);
+            mostraErroreDati(codici_dati::trattiIlleggibili, e, forms::msg::Exclamation, edificio->NomeLayer());
         }
     }
     // Without segments there is nothing to step through.
@@ -122,7 +122,7 @@ void frmPipeLenght::txtLenght_Enter()
     try {
         tratti_->salvaLEff(posizione_, utilities.getValue((*this)(QStringLiteral("txtLenght"))));
     } catch (const dao::Error& e) {
-        mostraErroreDati(e, forms::msg::Exclamation);
+        mostraErroreDati(codici_dati::lunghezzaNonSalvata, e, forms::msg::Exclamation, tratti_->at(posizione_).Tratto);
         return;
     }
     QScrollBar& bar = scrollOf((*this)(QStringLiteral("ScroolPipe")));

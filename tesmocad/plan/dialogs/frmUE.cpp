@@ -90,7 +90,7 @@ void frmUE::OnLoad()
     try {
         tipi_ = leggiTipiSuperMaster(percorsoApp);
     } catch (const dao::Error& e) {
-        mostraErroreDati(e, forms::msg::Exclamation);
+        mostraErroreDati(codici_dati::tipiIlleggibili, e, forms::msg::Exclamation);
     }
     types.addItems(tipi_);
 
@@ -124,7 +124,7 @@ void frmUE::caricaVoci(int index, bool scegliPrima)
     try {
         voci_ = leggiVociSuperMaster(percorsoApp, tipi_.at(index));
     } catch (const dao::Error& e) {
-        mostraErroreDati(e, forms::msg::Exclamation);
+        mostraErroreDati(codici_dati::vociIlleggibili, e, forms::msg::Exclamation, tipi_.at(index));
     }
     list.SetVisible(!voci_.empty());
     if (voci_.empty())

@@ -172,7 +172,7 @@ void frmUI::caricaModelli()
         modelli_ = leggiModelliFanCoil(percorsoApp);
     } catch (const dao::Error& e) {
         // Without its catalogue the dialog still edits the unit, as with an empty one.
-        mostraErroreDati(e, forms::msg::Exclamation);
+        mostraErroreDati(codici_dati::modelliIlleggibili, e, forms::msg::Exclamation);
     }
     (*this)(QStringLiteral("cmbTerminali")).SetVisible(!modelli_.empty());
     if (modelli_.empty())

@@ -2,6 +2,7 @@
 #include "plan/window/frmPianta.h"
 
 #include "core/AppPaths.h"
+#include "core/SegnalaErrore.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -614,6 +615,6 @@ void frmPianta::esegui(const std::function<void()>& comando)
     try {
         comando();
     } catch (const std::exception& errore) {
-        forms::MsgBox(QString::fromUtf8(errore.what()), forms::msg::Critical, clsTraduzioni::ApplicationTitle());
+        SegnalaErrore(QStringLiteral("Fin01"), errore);
     }
 }

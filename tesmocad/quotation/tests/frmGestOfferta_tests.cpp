@@ -4,6 +4,7 @@
 
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
+#include "core/tests/NoticeLog.h"
 #include "drawing/layer/clsLayer.h"
 #include "plan/clsIndoorUnit.h"
 #include "quotation_fixture.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTableWidget>
+
+#include <functional>
 
 namespace
 {
@@ -181,17 +184,43 @@ TEST_F(GestOffertaTest, ReloadWithoutOutdoorUnitOrQueryIsToldAndChangesNothing)
     click("cmdReloadOfferta");
     const int righe = conta(*offerte, "SELECT COUNT(*) FROM RiepEconomico");
 
-    layer->curUE = nullptr;
-    click("cmdReloadOfferta");
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains("outdoor unit") || messages.Shown()[0].prompt.contains("unità"));
-
-    layer->curUE = &ue;
-    offerte->Execute("DROP VIEW QR_riep_UI");
-    click("cmdReloadOfferta");
-    EXPECT_EQ(messages.Shown().size(), 2u);
-    EXPECT_EQ(conta(*offerte, "SELECT COUNT(*) FROM RiepEconomico"), righe);
-    EXPECT_EQ(grid().rowCount(), 10);
+    // Each failure is told in the user's words; the database's own words go to the log only.
+    struct Case {
+        const char* what;
+        std::function<void()> guasta;
+        const char* codice;
+        const char* parolaDelDatabase; // nullptr: none
+    };
+    const Case cases[] = {
+        {"no outdoor unit", [&] { layer->curUE = nullptr; }, "OFF01", nullptr},
+        {"summary query missing",
+         [&] {
+             layer->curUE = &ue;
+             offerte->Execute("DROP VIEW QR_riep_UI");
+         },
+         "Fin04", "QR_riep_UI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.guasta();
+        for (const int16_t lingua : {0, 1}) {
+            SCOPED_TRACE(lingua);
+            traduzioni->linguaVideo = lingua;
+            messages.Clear();
+            const NoticeLog log;
+            click("cmdReloadOfferta");
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            const auto& shown = messages.Shown()[0];
+            EXPECT_EQ(shown.prompt, traduzioni->GetMessage(c.codice));
+            EXPECT_TRUE(shown.title.endsWith(c.codice)) << shown.title.toStdString();
+            if (c.parolaDelDatabase) {
+                EXPECT_FALSE(shown.prompt.contains(c.parolaDelDatabase));
+                EXPECT_TRUE(log.Text().contains(c.parolaDelDatabase)) << log.Text().toStdString();
+            }
+            EXPECT_EQ(conta(*offerte, "SELECT COUNT(*) FROM RiepEconomico"), righe);
+            EXPECT_EQ(grid().rowCount(), 10);
+        }
+    }
 }
 
 } // namespace

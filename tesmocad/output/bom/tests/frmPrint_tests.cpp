@@ -6,6 +6,9 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/Windows.h"
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
+#include "core/tests/NoticeLog.h"
 #include "output/bom/PuntaDatabase.h"
 #include "output/bom/ReportDistinta.h"
 #include "output/bom/StampaDistinta.h"
@@ -153,10 +156,12 @@ TEST_F(frmPrintTest, ABillOfMaterialsThatFailsIsToldAndOpensNoWindow)
     ASSERT_FALSE(before.isEmpty());
 
     database("Progetti/Progetti.mdb")->Execute(QStringLiteral("DROP VIEW qrCTB"));
+    const NoticeLog log;
     EXPECT_FALSE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("BOM01")));
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QLatin1String("qrCTB"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("BOM01")));
+    EXPECT_TRUE(log.Text().contains(QLatin1String("qrCTB"))) << "the database's words go to the log";
     EXPECT_EQ(modals.Ran().size(), 1) << "the window of the first print only";
     EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT CodProdotto FROM List ORDER BY ID")), before);
 }

@@ -8,6 +8,7 @@
 #include "core/frmStart.h"
 #include "core/projects/clsDatiProgetto.h"
 #include "core/projects/clsProgetti.h"
+#include "core/tests/NoticeLog.h"
 #include "output/wiring/DxfFileChooser.h"
 #include "output/wiring/frmWiring.h"
 #include "output/wiring/tests/wiring_fixture.h"
@@ -314,28 +315,53 @@ TEST_F(WiringWindowTest, ShowsTheDiagramPainted)
         picture.save(file);
 }
 
-// A diagram that cannot be read, or an export that cannot be written, is told; the window stays
-// usable and its sheet still goes when it closes.
+// A diagram that cannot be read, or an export that cannot be written, is told in the user's
+// language, the database's words going to the log only; the window stays usable and its sheet
+// still goes when it closes.
 TEST_F(WiringWindowTest, FailuresAreToldAndTheSheetStillGoes)
 {
     twoLayerProject();
     db->Execute(QStringLiteral("DROP VIEW qrTL"));
     ScriptedDxfFile unwritable(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf"));
-    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
-        EXPECT_EQ(messages.Shown().size(), 1u); // the load
-        menu(w, "mnuExportDxf");
-        EXPECT_EQ(messages.Shown().size(), 2u);
-        menu(w, "mnuRedraw");
-    });
-    frmWiring& wiring = Windows::Get<frmWiring>();
-    wiring.Progetto = QStringLiteral("P1");
-    wiring.ShowModal();
+    QString texts[2];
+    for (const int16_t lingua : {0, 1}) {
+        SCOPED_TRACE(lingua);
+        traduzioni->linguaVideo = lingua;
+        texts[lingua] = traduzioni->GetMessage(QStringLiteral("Fin02"));
+        messages.Clear();
+        const NoticeLog log;
+        modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
+            EXPECT_EQ(messages.Shown().size(), 1u); // the load
+            menu(w, "mnuExportDxf");
+            EXPECT_EQ(messages.Shown().size(), 2u);
+            menu(w, "mnuRedraw");
+        });
+        frmWiring& wiring = Windows::Get<frmWiring>();
+        wiring.Progetto = QStringLiteral("P1");
+        wiring.ShowModal();
 
-    ASSERT_EQ(messages.Shown().size(), 2u);
-    EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QLatin1String("qrTL"))) << messages.Shown()[0].prompt.toStdString();
-    EXPECT_FALSE(QFile::exists(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf")));
-    EXPECT_EQ(sheetFiles(), QStringList{});
+        struct Told {
+            const char* code;
+            const char* about; // what the message names; nullptr: nothing
+        };
+        const Told told[] = {{"Fin02", "P1"}, {"Fin03", nullptr}};
+        ASSERT_EQ(messages.Shown().size(), std::size(told));
+        for (size_t i = 0; i < std::size(told); ++i) {
+            const auto& shown = messages.Shown()[i];
+            SCOPED_TRACE(told[i].code);
+            EXPECT_EQ(shown.style, forms::msg::Critical);
+            EXPECT_TRUE(shown.title.endsWith(QLatin1String(told[i].code))) << shown.title.toStdString();
+            EXPECT_TRUE(shown.prompt.startsWith(traduzioni->GetMessage(QLatin1String(told[i].code))))
+                << shown.prompt.toStdString();
+            if (told[i].about)
+                EXPECT_TRUE(shown.prompt.endsWith(QLatin1String(told[i].about))) << shown.prompt.toStdString();
+            EXPECT_FALSE(shown.prompt.contains(QLatin1String("qrTL"))) << "the database's own words";
+        }
+        EXPECT_TRUE(log.Text().contains(QLatin1String("qrTL"))) << log.Text().toStdString();
+        EXPECT_FALSE(QFile::exists(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf")));
+        EXPECT_EQ(sheetFiles(), QStringList{});
+    }
+    EXPECT_NE(texts[0], texts[1]) << "a text of each language";
 }
 
 // The help menu opens the help page of the current language.

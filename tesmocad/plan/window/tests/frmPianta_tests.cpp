@@ -3,6 +3,7 @@
 #include "plan/window/tests/plan_fixture.h"
 
 #include "core/browser/AnteprimaLayer.h"
+#include "core/tests/NoticeLog.h"
 #include "drawing/MessageLine.h"
 #include "grvocx/view/grvocx_view.h"
 #include "plan/clsLocale.h"
@@ -453,6 +454,16 @@ TEST_F(PlanWindowRoadTest, AFailedSaveIsToldAndKeepsTheWindow)
         press(p, QStringLiteral("cmdIcon"), 2);
         p.MouseClick(1, 0, 0);
         edificio->dbProgetti().Execute(QStringLiteral("ALTER TABLE UInterne RENAME TO UInterneX"));
+
+        // A command that saves is told in the user's words; the database's go to the log.
+        messages.Clear();
+        const NoticeLog log;
+        trigger(p, QStringLiteral("mnCalcolo"), 2); // the check saves the layer
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("Fin01")));
+        EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
+        EXPECT_TRUE(log.Text().contains(QLatin1String("UInterne"))) << log.Text().toStdString();
+
         messages.Clear();
         p.Unload();
         EXPECT_TRUE(p.IsLoaded()) << "the window stays";

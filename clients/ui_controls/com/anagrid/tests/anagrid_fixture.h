@@ -3,6 +3,7 @@
 #pragma once
 
 #include "registry_fixture.h"
+#include "registered_module.h"
 
 #include "com/library.h"
 #include "com/ptr.h"
@@ -33,10 +34,8 @@ class AnagridFixture : public FreshRegistry
     {
         FreshRegistry::SetUp();
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        module_ = com::LoadModule(ANAGRID_MODULE);
+        module_ = LoadRegisteredModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
-        ASSERT_EQ(reg(), S_OK);
     }
     void TearDown() override
     {

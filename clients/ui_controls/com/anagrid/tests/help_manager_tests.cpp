@@ -1,5 +1,6 @@
 // The help manager created from Anagrid, driving a recording help engine.
 #include "registry_fixture.h"
+#include "registered_module.h"
 #include "self_factory.h"
 
 #include "help_manager.h"
@@ -56,10 +57,8 @@ class helpManager : public FreshRegistry
         unsetenv("LC_MESSAGES");
         setenv("LC_ALL", "it_IT.UTF-8", 1);
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        module_ = com::LoadModule(ANAGRID_MODULE);
+        module_ = LoadRegisteredModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
-        ASSERT_EQ(reg(), S_OK);
         ASSERT_EQ(CoRegisterClassObject(CLSID_HelpEngine, static_cast<IClassFactory*>(&engine_), CLSCTX_INPROC_SERVER, 0,
                                         &cookie_),
                   S_OK);

@@ -2,6 +2,7 @@
 // spreadsheet server's .xlsx file read back by a reader of its own.
 #include "fake_value_grid.h"
 #include "recording_opener.h"
+#include "registered_module.h"
 #include "registry_fixture.h"
 
 #include "clipboard/clipboard_data_helper.h"
@@ -29,10 +30,7 @@ class copyGrid : public FreshRegistry
         FreshRegistry::SetUp();
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
         for (const char* path : {ANAGRID_MODULE, SHEET_SERVER}) {
-            HINSTANCE module = com::LoadModule(path);
-            ASSERT_NE(module, nullptr) << path;
-            auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-            ASSERT_EQ(reg(), S_OK) << path;
+            ASSERT_NE(LoadRegisteredModule(path), nullptr);
         }
         ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop), CLSCTX_INPROC_SERVER,
                                         REGCLS_MULTIPLEUSE, &cookie_),

@@ -3,6 +3,7 @@
 // its dispatch table.
 #include "recording_opener.h"
 #include "recording_spreadsheet.h"
+#include "registered_module.h"
 #include "registry_fixture.h"
 
 #include "clipboard/excel_opener.h"
@@ -31,10 +32,8 @@ class excelOpener : public FreshRegistry
     {
         FreshRegistry::SetUp();
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        module_ = com::LoadModule(ANAGRID_MODULE);
+        module_ = LoadRegisteredModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
-        ASSERT_EQ(reg(), S_OK);
         ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop), CLSCTX_INPROC_SERVER,
                                         REGCLS_MULTIPLEUSE, &openerCookie_),
                   S_OK);

@@ -1,6 +1,7 @@
 // ExcelOpenerObj's summary and open-report members through the module: documents written
 // by the test read by handle, the thumbnail buffer bound by the sizes passed in, and Cancel.
 #include "registry_fixture.h"
+#include "registered_module.h"
 
 #include "clipboard/excel_opener.h"
 #include "docsummary/testing/fixture_writer.h"
@@ -33,10 +34,8 @@ protected:
     {
         FreshRegistry::SetUp();
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        module_ = com::LoadModule(ANAGRID_MODULE);
+        module_ = LoadRegisteredModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, "DllRegisterServer"));
-        ASSERT_EQ(reg(), S_OK);
         ASSERT_EQ(CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out()), S_OK);
 
         QImage pixels(3, 2, QImage::Format_RGB32);
