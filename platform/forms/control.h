@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPalette>
 #include <QPixmap>
@@ -128,6 +129,9 @@ class Control : public QObject
     // Picture boxes and images.
     void SetPicture(const QPixmap& picture);
     bool LoadPicture(const QString& path); // false when the file cannot be read
+    // The picture file as LoadPicture reads it; null when it cannot be read. Safe on any
+    // thread, so a window can have its pictures read while it is still being built.
+    static QImage ReadPicture(const QString& path);
     QPixmap Picture() const;
 
     // A pointing-hand cursor over a clickable control.

@@ -169,6 +169,15 @@ bool Control::LoadPicture(const QString& path)
 {
     if (!hasPicture(kind_))
         fail(*this, "Picture");
+    QImage image = ReadPicture(path);
+    if (image.isNull())
+        return false;
+    SetPicture(QPixmap::fromImage(std::move(image)));
+    return true;
+}
+
+QImage Control::ReadPicture(const QString& path)
+{
     // A bitmap is read by Qt itself: with its format named and no guessing from the content,
     // the reader does not load every image plugin to ask it about the file first (the start
     // page would wait for that).
@@ -180,10 +189,7 @@ bool Control::LoadPicture(const QString& path)
     QImage image = reader.read();
     if (image.isNull() && !reader.autoDetectImageFormat())
         image = QImageReader(path).read(); // named .bmp but something else: read it as it is
-    if (image.isNull())
-        return false;
-    SetPicture(QPixmap::fromImage(image));
-    return true;
+    return image;
 }
 
 QPixmap Control::Picture() const

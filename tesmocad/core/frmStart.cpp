@@ -14,6 +14,10 @@
 #include "dao/dao.h"
 #include "forms/dialogs.h"
 
+#include <QHash>
+
+#include <future>
+
 namespace {
 
 using forms::ControlKind;
@@ -23,6 +27,17 @@ const QColor kRed(Qt::red);
 const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kPoweredBy(0x43, 0x91, 0xAD);
 const QString kArial = QStringLiteral("Arial");
+
+// The pictures OnLoad puts into the page, by control; read ahead by PrefetchPictures.
+const QString kBanner = QStringLiteral("Immagini\\Pravel_Banner_04.bmp");
+const QString kLogo = QStringLiteral("Immagini\\Start_02.bmp");
+
+// Pictures being read ahead, by full path; each is taken once.
+QHash<QString, std::shared_future<QImage>>& prefetched()
+{
+    static QHash<QString, std::shared_future<QImage>> pictures;
+    return pictures;
+}
 
 enum Command { NewProject = 0, OpenProject = 1, End = 2, ImportProject = 3, Help = 4 };
 
@@ -163,12 +178,33 @@ void frmStart::OnLoad()
     comandoEvidenziato_ = -1;
     traduzioni->Traduzioni(*this);
     utilities->adeguaControlli(*this, 0, 0);
-    (*this)(QStringLiteral("PicBanner")).LoadPicture(AppPath(percorsoApp, QStringLiteral("Immagini\\Pravel_Banner_04.bmp")));
-    (*this)(QStringLiteral("PicLogo")).LoadPicture(AppPath(percorsoApp, QStringLiteral("Immagini\\Start_02.bmp")));
+    loadPicture(QStringLiteral("PicBanner"), kBanner);
+    loadPicture(QStringLiteral("PicLogo"), kLogo);
     aggiornaComandi();
     // Said once, when the page opens; the commands that need the projects stay grey.
     if (!erroreProgetti_.isEmpty())
         SegnalaErrore(codici_errore::progettiIlleggibili, std::runtime_error(erroreProgetti_.toStdString()));
+}
+
+void frmStart::PrefetchPictures(const QString& appFolder)
+{
+    prefetched().clear(); // what an earlier start that failed read ahead
+    for (const QString& file : {kBanner, kLogo}) {
+        const QString path = AppPath(appFolder, file);
+        prefetched().insert(path, std::async(std::launch::async, &forms::Control::ReadPicture, path).share());
+    }
+}
+
+void frmStart::loadPicture(const QString& control, const QString& file)
+{
+    const QString path = AppPath(percorsoApp, file);
+    const std::shared_future<QImage> ahead = prefetched().take(path);
+    if (!ahead.valid()) {
+        (*this)(control).LoadPicture(path);
+        return;
+    }
+    if (const QImage& image = ahead.get(); !image.isNull())
+        (*this)(control).SetPicture(QPixmap::fromImage(image));
 }
 
 void frmStart::OnActivate()

@@ -11,6 +11,12 @@ class frmStart : public forms::Form {
 public:
     frmStart();
 
+    // Starts reading the page's two large pictures from the application folder `appFolder`
+    // (with its closing slash) on worker threads, so that they are ready when the page
+    // loads instead of being read in front of its first paint. Optional: a page without it
+    // reads them itself.
+    static void PrefetchPictures(const QString& appFolder);
+
     // Index of the command label shown in red under the mouse; -1 for none.
     int16_t comandoEvidenziato() const { return comandoEvidenziato_; }
 
@@ -26,6 +32,7 @@ protected:
 
 private:
     void buildControls();
+    void loadPicture(const QString& control, const QString& file);
     void evidenziaComando(int index);
     void aggiornaComandi();
     void eseguiComando(int index);

@@ -79,6 +79,8 @@ void AvviaServizi(const QString& programFolder)
 
 bool Main(const QString& programFolder)
 {
+    // The start page's pictures are read while the databases open.
+    frmStart::PrefetchPictures(QDir(programFolder).absolutePath() + QLatin1Char('/'));
     try {
         AvviaServizi(programFolder);
     } catch (const std::exception& error) {

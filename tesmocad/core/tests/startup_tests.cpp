@@ -8,6 +8,9 @@
 #include "core/modPrincipale.h"
 
 #include <QFile>
+#include <QImage>
+
+#include <utility>
 
 namespace {
 
@@ -23,6 +26,22 @@ TEST_F(StartupTest, StartsWithItalianAndShowsTheStartPage)
     ASSERT_NE(Windows::Existing<frmStart>(), nullptr);
     EXPECT_TRUE(Windows::Existing<frmStart>()->isVisible());
     EXPECT_FALSE(browserGuida->Visible());
+}
+
+// The pictures are read ahead of the page on worker threads: the page still shows the files
+// of its own folder, whole.
+TEST_F(StartupTest, TheStartPageShowsThePicturesOfItsFolder)
+{
+    ASSERT_TRUE(Main(folder->Path()));
+    frmStart* page = Windows::Existing<frmStart>();
+    ASSERT_NE(page, nullptr);
+    for (const auto& [control, file] : {std::pair{"PicBanner", "Immagini/Pravel_Banner_04.bmp"},
+                                         std::pair{"PicLogo", "Immagini/Start_02.bmp"}}) {
+        SCOPED_TRACE(control);
+        const QImage expected(folder->File(QString::fromLatin1(file)));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ((*page)(QString::fromLatin1(control)).Picture().toImage(), expected);
+    }
 }
 
 TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)
