@@ -19,10 +19,17 @@ namespace
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-// Writes "code\n" at `at`; returns the place after it.
+// Writes "code\n" at `at`; returns the place after it. Most codes have one or two digits.
 char* code(char* at, int c)
 {
-    at = std::to_chars(at, at + 8, c).ptr;
+    if (c >= 0 && c < 10) {
+        *at++ = static_cast<char>('0' + c);
+    } else if (c >= 10 && c < 100) {
+        *at++ = static_cast<char>('0' + c / 10);
+        *at++ = static_cast<char>('0' + c % 10);
+    } else {
+        at = std::to_chars(at, at + 8, c).ptr;
+    }
     *at++ = '\n';
     return at;
 }
