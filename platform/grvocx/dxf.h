@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +43,17 @@ struct DxfDrawing {
 // The ID of a block definition's "B" records: the name itself, or for a name longer than the
 // ID field a fixed-length alias (the header record's BLOCK field keeps the full name).
 std::string blockKey(const std::string& name);
+
+// Tests of the export's record loop: the lengths are compared first, so a mismatch (most
+// tests) costs no call.
+inline bool isKind(const Record& r, std::string_view k)
+{
+    return std::string_view(r.kind) == k;
+}
+inline bool sameText(const std::string& a, std::string_view b)
+{
+    return std::string_view(a) == b;
+}
 
 // Throws GrvocxError naming the file and line for a DWG, a binary DXF or malformed content.
 // A file is read through a window of about a megabyte, not whole.
@@ -102,11 +114,14 @@ class DxfWriter
     TextBuffer header() const; // up to the blocks of the BLOCKS section
     std::vector<DxfLayer> layers_;
     std::unordered_set<std::string> added_; // names given to addLayer
+    std::string lastAdded_;
     TextBuffer blocks_;
     TextBuffer entities_;
     Box extents_;
     bool attributesFollow_ = false;
-    mutable std::string lastLayer_, lastDxfLayer_;
+    // DXF names of the layers met, and the last one asked for.
+    mutable std::unordered_map<std::string, std::string> dxfLayers_;
+    mutable const std::pair<const std::string, std::string>* last_ = nullptr;
     std::unique_ptr<ReplacingFileWriter> out_;
 };
 

@@ -19,10 +19,17 @@ namespace
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-// Writes "code\n" at `at`; returns the place after it.
+// Writes "code\n" at `at`; returns the place after it. Most codes have one or two digits.
 char* code(char* at, int c)
 {
-    at = std::to_chars(at, at + 8, c).ptr;
+    if (c >= 0 && c < 10) {
+        *at++ = static_cast<char>('0' + c);
+    } else if (c >= 10 && c < 100) {
+        *at++ = static_cast<char>('0' + c / 10);
+        *at++ = static_cast<char>('0' + c % 10);
+    } else {
+        at = std::to_chars(at, at + 8, c).ptr;
+    }
     *at++ = '\n';
     return at;
 }
@@ -88,6 +95,14 @@ std::vector<double> solidCorners(const Record& r)
     return v;
 }
 
+// Cosine and sine of a rotation in degrees; most records are not rotated.
+std::pair<double, double> turn(double degrees)
+{
+    if (degrees == 0)
+        return {1.0, 0.0};
+    return {std::cos(degrees * kDegree), std::sin(degrees * kDegree)};
+}
+
 // DXF text alignment codes from the engine's justification ("L", "LU", "CM", ...).
 std::pair<int, int> alignment(const std::string& just)
 {
@@ -105,28 +120,28 @@ std::pair<int, int> alignment(const std::string& just)
 Box recordExtents(const Record& r)
 {
     Box b;
-    if (r.is(kind::Line)) {
+    if (isKind(r, kind::Line)) {
         b.add({r.vx1, r.vy1});
         b.add({r.vx2, r.vy2});
-    } else if (r.is(kind::Circle) || r.is(kind::Arc)) {
+    } else if (isKind(r, kind::Circle) || isKind(r, kind::Arc)) {
         const double rad = std::abs(r.rad);
         b.add({r.vx1 - rad, r.vy1 - rad});
         b.add({r.vx1 + rad, r.vy1 + rad});
-    } else if (r.is(kind::Text) || r.is(kind::Attrib) || r.is(kind::Attdef)) {
+    } else if (isKind(r, kind::Text) || isKind(r, kind::Attrib) || isKind(r, kind::Attdef)) {
         // No font metrics in the model: a character is taken as wide as the height times the
         // width factor, which is enough to pick a text and to size the drawing.
         const double h = std::abs(r.vx2 == 0 ? 1 : r.vx2);
-        const double w = h * std::abs(r.is(kind::Text) && r.vy2 != 0 ? r.vy2 : 1) * r.text.size();
-        const double c = std::cos(r.rad * kDegree), s = std::sin(r.rad * kDegree);
+        const double w = h * std::abs(isKind(r, kind::Text) && r.vy2 != 0 ? r.vy2 : 1) * r.text.size();
+        const auto [c, s] = turn(r.rad);
         for (auto [dx, dy] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}})
             b.add({r.vx1 + dx * c - dy * s, r.vy1 + dx * s + dy * c});
-    } else if (r.is(kind::Solid)) {
+    } else if (isKind(r, kind::Solid)) {
         const auto c = solidCorners(r);
         b.add({r.vx1, r.vy1});
         b.add({r.vx2, r.vy2});
         b.add({c[0], c[1]});
         b.add({c[2], c[3]});
-    } else if (r.is(kind::Point) || r.is(kind::Vertex) || r.is(kind::Insert)) {
+    } else if (isKind(r, kind::Point) || isKind(r, kind::Vertex) || isKind(r, kind::Insert)) {
         b.add({r.vx1, r.vy1});
     }
     return b;
@@ -139,7 +154,7 @@ Box insertExtents(const Record& insert, const Box& blockBox, Point base)
         b.add({insert.vx1, insert.vy1});
         return b;
     }
-    const double c = std::cos(insert.rad * kDegree), s = std::sin(insert.rad * kDegree);
+    const auto [c, s] = turn(insert.rad);
     for (Point p : {Point{blockBox.minX, blockBox.minY}, Point{blockBox.maxX, blockBox.minY},
                     Point{blockBox.minX, blockBox.maxY}, Point{blockBox.maxX, blockBox.maxY}}) {
         const double x = (p.x - base.x) * insert.vx2, y = (p.y - base.y) * insert.vy2;
@@ -162,6 +177,10 @@ DxfWriter::~DxfWriter() = default; // a file never closed: its temporary file is
 
 void DxfWriter::addLayer(const std::string& name, int color)
 {
+    // The records of a layer mostly come in runs on one DXF layer.
+    if (!lastAdded_.empty() && sameText(name, lastAdded_))
+        return;
+    lastAdded_ = name;
     if (!added_.insert(name).second)
         return;
     const std::string& n = dxfLayer(name);
@@ -173,17 +192,19 @@ void DxfWriter::addLayer(const std::string& name, int color)
 
 const std::string& DxfWriter::dxfLayer(const std::string& layer) const
 {
-    if (layer != lastLayer_ || lastDxfLayer_.empty()) {
-        lastLayer_ = layer;
-        lastDxfLayer_ = layerName(layer);
-    }
-    return lastDxfLayer_;
+    if (last_ && sameText(layer, last_->first))
+        return last_->second;
+    auto it = dxfLayers_.find(layer);
+    if (it == dxfLayers_.end())
+        it = dxfLayers_.emplace(layer, layerName(layer)).first;
+    last_ = &*it;
+    return it->second;
 }
 
 std::optional<PolylineRun> polylineAt(const std::vector<Record>& records, size_t first)
 {
     auto segment = [](const Record& r) {
-        return !r.deleted && r.is(kind::Line) && r.descr == kPolylineDescr;
+        return !r.deleted && isKind(r, kind::Line) && sameText(r.descr, kPolylineDescr);
     };
     if (first >= records.size() || !segment(records[first]))
         return std::nullopt;
@@ -193,8 +214,9 @@ std::optional<PolylineRun> polylineAt(const std::vector<Record>& records, size_t
     size_t i = first + 1;
     for (; i < records.size(); ++i) {
         const Record& r = records[i];
-        if (!segment(r) || r.id != head.id || r.section != head.section || r.layer != head.layer ||
-            r.color != head.color || !(Point{r.vx1, r.vy1} == run.points.back()))
+        if (!segment(r) || !sameText(r.id, head.id) || !sameText(r.section, head.section) ||
+            !sameText(r.layer, head.layer) || r.color != head.color ||
+            !(Point{r.vx1, r.vy1} == run.points.back()))
             break;
         run.points.push_back({r.vx2, r.vy2});
     }
@@ -215,38 +237,38 @@ void DxfWriter::entity(TextBuffer& out, const Record& r, const std::string& laye
         if (r.color >= 0 && r.color <= 256 && r.color != kColorByLayer)
             groupInt(out, 62, r.color);
     };
-    if (r.is(kind::Line)) {
+    if (isKind(r, kind::Line)) {
         head("LINE");
         point(out, 10, r.vx1, r.vy1);
         point(out, 11, r.vx2, r.vy2);
-    } else if (r.is(kind::Circle)) {
+    } else if (isKind(r, kind::Circle)) {
         head("CIRCLE");
         point(out, 10, r.vx1, r.vy1);
         group(out, 40, std::abs(r.rad));
-    } else if (r.is(kind::Arc)) {
+    } else if (isKind(r, kind::Arc)) {
         head("ARC");
         point(out, 10, r.vx1, r.vy1);
         group(out, 40, std::abs(r.rad));
         group(out, 50, r.vx2);
         group(out, 51, r.vy2);
-    } else if (r.is(kind::Point)) {
+    } else if (isKind(r, kind::Point)) {
         head("POINT");
         point(out, 10, r.vx1, r.vy1);
-    } else if (r.is(kind::Solid)) {
+    } else if (isKind(r, kind::Solid)) {
         head("SOLID");
         const auto c = solidCorners(r);
         point(out, 10, r.vx1, r.vy1);
         point(out, 11, r.vx2, r.vy2);
         point(out, 12, c[0], c[1]);
         point(out, 13, c[2], c[3]);
-    } else if (r.is(kind::Text) || r.is(kind::Attrib) || r.is(kind::Attdef)) {
-        head(r.is(kind::Text) ? "TEXT" : r.is(kind::Attrib) ? "ATTRIB" : "ATTDEF");
+    } else if (isKind(r, kind::Text) || isKind(r, kind::Attrib) || isKind(r, kind::Attdef)) {
+        head(isKind(r, kind::Text) ? "TEXT" : isKind(r, kind::Attrib) ? "ATTRIB" : "ATTDEF");
         point(out, 10, r.vx1, r.vy1);
         group(out, 40, r.vx2 > 0 ? r.vx2 : 1.0);
         group(out, 1, r.text);
         if (r.rad != 0)
             group(out, 50, r.rad);
-        if (r.is(kind::Text)) {
+        if (isKind(r, kind::Text)) {
             if (r.vy2 > 0 && r.vy2 != 1)
                 group(out, 41, r.vy2);
             const auto [h, v] = alignment(r.just);
@@ -256,12 +278,12 @@ void DxfWriter::entity(TextBuffer& out, const Record& r, const std::string& laye
                 groupInt(out, 73, v);
             }
         } else {
-            if (r.is(kind::Attdef))
+            if (isKind(r, kind::Attdef))
                 group(out, 3, trim(r.descr));
             group(out, 2, layerName(trim(r.descr)));
             group(out, 70, "0");
         }
-    } else if (r.is(kind::Insert)) {
+    } else if (isKind(r, kind::Insert)) {
         head("INSERT");
         if (attributesFollow_)
             group(out, 66, "1");
@@ -277,7 +299,7 @@ void DxfWriter::addBlock(const BlockDef& block)
 {
     bool hasAttributes = false;
     for (const auto& r : block.records)
-        hasAttributes = hasAttributes || r.is(kind::Attdef);
+        hasAttributes = hasAttributes || isKind(r, kind::Attdef);
     group(blocks_, 0, "BLOCK");
     group(blocks_, 8, "0");
     group(blocks_, 2, block.name);
@@ -291,7 +313,7 @@ void DxfWriter::addBlock(const BlockDef& block)
             i = run->end;
             continue;
         }
-        if (!r.is(kind::Block))
+        if (!isKind(r, kind::Block))
             entity(blocks_, r, r.layer);
         ++i;
     }

@@ -10,8 +10,9 @@ void Grvocx::ExportDxf(const std::string& path) const
     DxfWriter w;
     std::map<std::string, BlockDef> missing;
     // The header and the tables need every layer and the extents before the first entity: the
-    // records are walked twice, measured, then written.
-    auto walk = [&] {
+    // records are walked twice, measured, then written. Measuring takes the segments of a
+    // polyline one by one: their ends are the polyline's vertices, on its layer.
+    auto walk = [&](bool measuring) {
         for (const auto& [number, layer] : layers_) {
             if (!layer->bound())
                 continue;
@@ -22,15 +23,18 @@ void Grvocx::ExportDxf(const std::string& path) const
                 layer->displayName.empty() ? "LAYER" + std::to_string(layer->number()) : layer->displayName;
             for (size_t i = 0; i < recs.size(); ++i) {
                 const Record& r = recs[i];
-                if (r.deleted || r.section != "E" || r.is(kind::Attrib))
+                if (r.deleted || !sameText(r.section, "E") || isKind(r, kind::Attrib))
                     continue;
-                const std::string& dxfLayer = !r.layer.empty() && r.layer != "0" ? r.layer : ownLayer;
-                if (auto run = polylineAt(recs, i)) {
-                    w.addPolyline(run->points, run->closed, dxfLayer, r.color);
-                    i = run->end - 1;
-                    continue;
+                const std::string& dxfLayer =
+                    !r.layer.empty() && !sameText(r.layer, "0") ? r.layer : ownLayer;
+                if (!measuring) {
+                    if (auto run = polylineAt(recs, i)) {
+                        w.addPolyline(run->points, run->closed, dxfLayer, r.color);
+                        i = run->end - 1;
+                        continue;
+                    }
                 }
-                if (r.is(kind::Insert)) {
+                if (isKind(r, kind::Insert)) {
                     const BlockDef* def = findBlock(r.block);
                     if (!def) {
                         // The definition was never loaded: an empty one keeps the INSERT (and the
@@ -42,12 +46,13 @@ void Grvocx::ExportDxf(const std::string& path) const
                         def = &it->second;
                     }
                     std::vector<const Record*> attributes;
-                    for (size_t j = i + 1; j < recs.size() && recs[j].is(kind::Attrib) && recs[j].id == r.id;
+                    for (size_t j = i + 1;
+                         !measuring && j < recs.size() && isKind(recs[j], kind::Attrib) && recs[j].id == r.id;
                          ++j)
                         if (!recs[j].deleted)
                             attributes.push_back(&recs[j]);
                     w.addInsert(r, attributes, dxfLayer, insertExtents(r, blockBox(*def), def->base));
-                } else if (r.is(kind::Polygon)) {
+                } else if (isKind(r, kind::Polygon)) {
                     if (polygonDone[r.id])
                         continue;
                     polygonDone[r.id] = true;
@@ -58,13 +63,13 @@ void Grvocx::ExportDxf(const std::string& path) const
             }
         }
     };
-    walk();
+    walk(true);
     for (const auto& [name, b] : blocks_)
         w.addBlock(b);
     for (const auto& [name, b] : missing)
         w.addBlock(b);
     w.open(path);
-    walk();
+    walk(false);
     w.close();
 }
 
