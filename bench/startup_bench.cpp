@@ -30,7 +30,8 @@ namespace
 {
 
 const QString kAppFolder = QStringLiteral(TESMOCAD_APP_DIR);
-constexpr int kIterations = 15;
+// Starts on a shared machine scatter by several milliseconds: enough of them for a steady median.
+constexpr int kIterations = 41;
 
 std::string besideMe(const char* name)
 {
