@@ -11,7 +11,6 @@
 #include "report/output.h"
 #include "report/report.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -67,11 +66,5 @@ BENCHMARK(BillOfMaterialsToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    bench::benchFolder.reset(); // the services go while the application object still exists
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnFolder(argc, argv);
 }

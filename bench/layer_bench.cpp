@@ -9,7 +9,6 @@
 #include "drawing/layer/LayerColumns.h"
 #include "plan/clsLocale.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -107,11 +106,5 @@ BENCHMARK(DeleteLayer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAgg
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    bench::benchFolder.reset(); // the services go while the application object still exists
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnFolder(argc, argv);
 }

@@ -14,10 +14,13 @@
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsReti.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 namespace bench
 {
@@ -132,6 +135,19 @@ inline BenchFolder& folder()
     if (!benchFolder)
         benchFolder = std::make_unique<BenchFolder>();
     return *benchFolder;
+}
+
+// The whole run of a benchmark program on the folder: an offscreen application around the
+// benchmarks, the folder's services gone while the application object still exists.
+inline int RunOnFolder(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchFolder.reset();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

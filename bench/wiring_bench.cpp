@@ -6,7 +6,6 @@
 #include "output/wiring/clsWiring.h"
 #include "output/wiring/frmWiring.h"
 
-#include <QApplication>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -41,11 +40,5 @@ BENCHMARK(WiringToFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    bench::benchFolder.reset(); // the services go while the application object still exists
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunOnFolder(argc, argv);
 }
