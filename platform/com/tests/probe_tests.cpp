@@ -1,5 +1,6 @@
 // The probe program and the registry tool, run as a user runs them.
 #include "registry_fixture.h"
+#include "run_command.h"
 
 #include <cstdio>
 #include <string>
@@ -11,18 +12,7 @@ class comTools : public FreshRegistry
 {
   protected:
     // Runs a command line; returns its output, sets the exit status.
-    std::string run(const std::string& command, int& status)
-    {
-        std::string output;
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        if (!pipe)
-            return output;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        status = WEXITSTATUS(pclose(pipe));
-        return output;
-    }
+    static std::string run(const std::string& command, int& status) { return RunCommand(command, &status); }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <com/ptr.h>
 #include <com/registry.h>
 #include <com/runtime.h>
+#include <com/tests/run_command.h>
 #include <com/utf.h>
 
 #include <gtest/gtest.h>
@@ -119,15 +120,7 @@ inline DISPID idOf(IDispatch* object, const char16_t* name)
 // Runs a command line; its output, and its exit status in `status`.
 inline std::string run(const std::string& command, int& status)
 {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    status = WEXITSTATUS(pclose(pipe));
-    return output;
+    return RunCommand(command, &status);
 }
 
 } // namespace grvocx::comtest

@@ -4,6 +4,7 @@
 
 #include "registry_fixture.h"
 #include "registered_module.h"
+#include "run_command.h"
 
 #include "com/library.h"
 #include "com/ptr.h"
@@ -13,19 +14,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-// Runs a command line as a user would (the probe, the registry tool); its whole output.
-inline std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    if (pipe)
-        pclose(pipe);
-    return output;
-}
 
 class AnagridFixture : public FreshRegistry
 {
