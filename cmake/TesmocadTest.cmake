@@ -1,23 +1,25 @@
 # tesmocad_add_test(NAME name SOURCES ... LIBS ...)
-# One GoogleTest program per folder; it links the shared test main, which owns the
-# QApplication on the offscreen platform so that no test needs a display.
+# One GoogleTest program per folder, run by CTest as one test; it links the shared test main,
+# which owns the QApplication on the offscreen platform so that no test needs a display.
 function(tesmocad_add_test)
   if(NOT TESMOCAD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  # Semicolons inside one ENVIRONMENT value must survive the discovery script.
   set(_env
     "QT_QPA_PLATFORM=offscreen"
     "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  string(REPLACE ";" "\\;" _env "${_env}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tesmocad_test_main GTest::gtest GTest::gmock)
-  gtest_discover_tests(${T_NAME}
+  # One CTest entry per program: every test program runs its cases in one process. Starting a
+  # sanitized Qt program per case cost more than the cases themselves; the program's own output
+  # names the case that failed.
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${_env}"
-    DISCOVERY_TIMEOUT 60)
+    ENVIRONMENT "${_env}"
+    TIMEOUT 1500)
 endfunction()
