@@ -222,8 +222,8 @@ void clsIndoorUnit::aggiornaBuffer(const clsBuffer& buffer)
     Prezzo = buffer.Prezzo;
     codUE = buffer.CodComponente;
     NumeroSonde = buffer.NumeroSonde;
-    // The wiring fields the indoor-unit dialog edits: what the user typed and confirmed is kept.
-    NomeBloccoW = buffer.NomeBloccoW;
+    // The wiring group and item the indoor-unit dialog edits: what the user typed and confirmed
+    // is kept.
     Gruppo = buffer.Gruppo;
     Ordine = buffer.Ordine;
 }

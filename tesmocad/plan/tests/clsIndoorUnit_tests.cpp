@@ -123,12 +123,12 @@ TEST_F(IndoorUnitTest, BufferCopyTakesTheDialogFieldsOnly)
     EXPECT_EQ(u.Prezzo, 9);
     EXPECT_EQ(u.codUE, "SM1");
     EXPECT_EQ(u.NumeroSonde, 2);
-    // The wiring fields the indoor-unit dialog edits.
+    // The wiring group and item the indoor-unit dialog edits.
     EXPECT_EQ(u.Gruppo, "other");
     EXPECT_EQ(u.Ordine, 4);
-    EXPECT_EQ(u.NomeBloccoW, "W");
-    // Kept: product code, interface, network, position, id.
+    // Kept: product code, wiring block, interface, network, position, id.
     EXPECT_EQ(u.CodProdotto, "P1");
+    EXPECT_TRUE(u.NomeBloccoW.isEmpty());
     EXPECT_EQ(u.Interface, 2);
     EXPECT_EQ(u.IDCanBus, "net");
     EXPECT_EQ(u.IDGrafico, id);

@@ -659,7 +659,6 @@ TEST_F(PlanWindowRoadTest, UnitsAreEditedInTheirOwnDialogAndKeepWhatWasConfirmed
         p.MouseClick(1, 0, 0);
         EXPECT_EQ(unit.Gruppo, QStringLiteral("G7"));
         EXPECT_EQ(unit.Ordine, 3);
-        EXPECT_EQ(unit.NomeBloccoW, QStringLiteral("TI"));
 
         // Define on each unit, picked by a Delete that is answered No.
         auto pickAndDefine = [&](double x) {
