@@ -62,6 +62,9 @@ class DrawingLayer
     std::string displayName;
     std::map<std::string, Pen> pens; // by upper-cased named layer
     int flags = 0;
+    // A guide (a grid drawn over the window shown) is drawn but is no part of the drawing's
+    // extents: fitting the view to the drawing must not fit it to the guide.
+    bool guide = false;
     std::map<std::string, int> entityColors; // ColorEntity overrides by id (display only)
 
     // --- records ------------------------------------------------------------------------

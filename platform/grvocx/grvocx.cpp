@@ -115,7 +115,8 @@ Box Grvocx::DrawingExtents() const
     auto lookup = [this](const std::string& n) { return findBlock(n); };
     auto bbox = [this](const BlockDef& b) { return blockBox(b); };
     for (const auto& [n, l] : layers_)
-        box.merge(l->extents(lookup, bbox));
+        if (!l->guide)
+            box.merge(l->extents(lookup, bbox));
     return box;
 }
 

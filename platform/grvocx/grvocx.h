@@ -83,6 +83,8 @@ class Grvocx
     // --- settings ------------------------------------------------------------------------
     void SetLayerPen(const std::string& namedLayer, int color, int style);
     void SetLayerFlags(int flags);
+    // Makes the current layer a guide (or not): drawn, but left out of DrawingExtents.
+    void SetLayerGuide(bool guide);
     void SetSheetStyle(int style) { sheetStyle_ = style; }
     void SetSheetFlag(int flag) { sheetFlag_ = flag; }
     void SetBackgroundColor(int r, int g, int b);
@@ -102,7 +104,7 @@ class Grvocx
     // Shows the DXF at path under the named layer, drawn in the colour index (option property 1).
     void AttachReferenceDrawing(const std::string& unused, const std::string& path, const std::string& name,
                                 int colorIndex);
-    // Reads the reference drawing of that name again from its file.
+    // Reads the reference drawing of that name again from its file and shows it (a full redraw).
     void UpdateNamedLayer(const std::string& name);
     int OpenDrawingHandle(const std::string& path);
     void GetDrawingMaxPoint(int handle, double& x, double& y) const;
@@ -238,6 +240,7 @@ class Grvocx
     std::vector<int> layerNumbers() const;
     const BlockDef* findBlock(const std::string& name) const;
     Box blockBox(const BlockDef& block) const;
+    // The extents of every layer but the guides.
     Box DrawingExtents() const;
     Rgb paletteColor(int index) const;
     Rgb backgroundColor() const { return background_; }

@@ -64,6 +64,9 @@ void Grvocx::UpdateNamedLayer(const std::string& name)
         return;
     it->second.drawing = readDxfFile(it->second.path);
     notify([](GrvocxObserver& o) { o.displayChanged(); });
+    // Updating a named layer shows it as it now is: the reference lies under every layer, so
+    // the whole picture is drawn again.
+    notify([](GrvocxObserver& o) { o.redrawRequested(-1); });
 }
 
 const Grvocx::Reference* Grvocx::reference(const std::string& name) const

@@ -17,6 +17,11 @@ void Grvocx::SetLayerFlags(int flags)
     current().flags = flags;
 }
 
+void Grvocx::SetLayerGuide(bool guide)
+{
+    current().guide = guide;
+}
+
 void Grvocx::SetBackgroundColor(int r, int g, int b)
 {
     background_ = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};

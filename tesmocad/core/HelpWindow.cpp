@@ -1,6 +1,7 @@
 #include "core/HelpWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 HelpWindow::HelpWindow()
 {
@@ -70,13 +72,28 @@ QString HelpWindow::Address() const
 
 void HelpWindow::SetVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         built();
+        appartieneAllaFinestraModale();
+    }
     setVisible(visible);
     if (visible) {
         raise();
         activateWindow();
     }
+}
+
+void HelpWindow::appartieneAllaFinestraModale()
+{
+    // A modal window blocks every window but its own: help opened from it belongs to it, so
+    // that it stays in front of it and answers the user while it is open.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this)
+        return;
+    create();
+    QWindow* owner = modal ? modal->window()->windowHandle() : nullptr;
+    if (windowHandle()->transientParent() != owner)
+        windowHandle()->setTransientParent(owner);
 }
 
 void HelpWindow::Place(int left, int top, int width, int height)
@@ -88,6 +105,17 @@ void HelpWindow::SetAddressBar(bool on) { built().addressBar_->setVisible(on); }
 void HelpWindow::SetMenuBar(bool on) { built().menuBar_->setVisible(on); }
 void HelpWindow::SetStatusBar(bool on) { built().statusBar_->setVisible(on); }
 void HelpWindow::SetToolBar(bool on) { built().toolBar_->setVisible(on); }
+
+bool HelpWindow::event(QEvent* event)
+{
+    // The modal window it belonged to closed and another one now blocks it: it belongs to that.
+    if (event->type() == QEvent::WindowBlocked && isVisible()) {
+        const bool handled = QWidget::event(event);
+        appartieneAllaFinestraModale();
+        return handled;
+    }
+    return QWidget::event(event);
+}
 
 void HelpWindow::closeEvent(QCloseEvent* event)
 {

@@ -31,12 +31,15 @@ public:
     void SetToolBar(bool on);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     // The window is made at start-up but used later, if ever: its parts are built on first use,
     // so that starting the program does not wait for them. Returns the window, built.
     HelpWindow& built();
+    // Makes the window belong to the modal window open now (none: to no window).
+    void appartieneAllaFinestraModale();
 
     QMenuBar* menuBar_ = nullptr;
     QToolBar* toolBar_ = nullptr;

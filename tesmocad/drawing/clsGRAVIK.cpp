@@ -157,6 +157,7 @@ void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, 
     openPlanFile(1, nome, oLayerBlocchi, kSuffixBlocchi, "Blocks", 3, 1, true, true);
     openPlanFile(2, nome, oLayerEtichette, kSuffixEtichette, "Label", 1, 1, false, false);
     openPlanFile(3, nome, oLayerUt, kSuffixUt, "UT", 20, 0, false, false);
+    schema->SetLayerGuide(true); // the grid spans the window shown: fitting the view ignores it
     openPlanFile(4, nome, oLayerC_Bas, kSuffixCBas, "Can-Bas", 30, 1002, true, false);
     openPlanFile(5, nome, oLayerT_Lan, kSuffixTLan, "T-Lan", 6, 1002, true, false);
     openPlanFile(6, nome, oLayerLoc, kSuffixLoc, "Rooms", 31, 2, true, false);

@@ -41,6 +41,8 @@ void clsIndoorUnit::insertUnitBlock(const char* block, double x, double y, const
     engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
     engine.InsertBlock(id.trimmed().toStdString(), block, x, y, CAD->ScX, CAD->ScY, 0, "");
     IDGrafico = QString::fromStdString(engine.GetEntityId());
+    // The block library's "000000" is no switch setting of this unit: the plan shows none.
+    nascondiSegnapostoSwitch();
 }
 
 bool clsIndoorUnit::inserisciBlocco(double& x, double& y, const clsBuffer& buffer, int16_t flag)
@@ -91,6 +93,12 @@ bool clsIndoorUnit::reinserisciBlocco(double& x, double& y, const clsBuffer& buf
 
 void clsIndoorUnit::PutSwitch()
 {
+    nascondiSegnapostoSwitch();
+    CAD->schema->RedrawLayer();
+}
+
+void clsIndoorUnit::nascondiSegnapostoSwitch()
+{
     grvocx::Grvocx& engine = *CAD->schema;
     engine.SeekEntity(entity_fields::key("E", IDGrafico));
     if (engine.Found()) {
@@ -100,7 +108,6 @@ void clsIndoorUnit::PutSwitch()
             QString::fromStdString(entity_fields::text(engine, "DESCR")).toUpper() == QLatin1String("000000"))
             engine.SetField("TEXT", "");
     }
-    engine.RedrawLayer();
 }
 
 bool clsIndoorUnit::Compatibilita(const QString& KindOfNet)
@@ -215,4 +222,8 @@ void clsIndoorUnit::aggiornaBuffer(const clsBuffer& buffer)
     Prezzo = buffer.Prezzo;
     codUE = buffer.CodComponente;
     NumeroSonde = buffer.NumeroSonde;
+    // The wiring group and item the indoor-unit dialog edits: what the user typed and confirmed
+    // is kept.
+    Gruppo = buffer.Gruppo;
+    Ordine = buffer.Ordine;
 }

@@ -72,7 +72,8 @@ public:
     // SuperMaster) under the id it already has, so that its networks, whose ids and member
     // fields name that id, still point at it. A unit without an id gets a new one.
     bool reinserisciBlocco(double& x, double& y, const clsBuffer& buffer);
-    // Blanks the DIP-switch text ("000000" attribute) of the unit's block on the current layer.
+    // Blanks the DIP-switch text ("000000" attribute) of the unit's block on the current layer,
+    // then redraws it. A block is placed with the text blank already.
     void PutSwitch();
     // Whether the unit may join a network of that kind: exactly "C-Bus" needs serial card 2,
     // anything else (RS485) card 3; a super master needs none; a unit on a network never.
@@ -102,6 +103,8 @@ private:
     // Inserts the unit's own block under `id` (empty: the engine numbers it) and takes the id
     // of the inserted block.
     void insertUnitBlock(const char* block, double x, double y, const QString& id = {});
+    // Blanks the DIP-switch placeholder of the unit's block, without a redraw.
+    void nascondiSegnapostoSwitch();
     void insertAccessory(const char* block, int16_t flag);
     void setInterfaceKind(const char* block, int16_t kind, int16_t flag);
 };

@@ -2,3 +2,9 @@
 INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('DWG01', 0, 'Come sfondo si possono usare solo disegni DXF: salvare il disegno in formato DXF e importarlo di nuovo.'),
     ('DWG01', 1, 'Only DXF drawings can be used as a background: save the drawing as DXF and import it again.');
+-- Prompts of the network drawing.
+INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
+    ('NET01', 0, 'Selezionare l''unità DI PARTENZA'),
+    ('NET01', 1, 'Select the STARTING unit'),
+    ('NET02', 0, 'Selezionare l''unità successiva'),
+    ('NET02', 1, 'Select the next unit');

@@ -27,8 +27,9 @@ namespace
 using forms::ControlKind;
 
 constexpr int kColonne = 4;
-// Design widths of the four column titles, which are the widths of the grid's columns.
-constexpr double kLarghezzeTitoli[kColonne] = {2400, 4800, 3600, 2100};
+// Design widths of the four column titles, which are the widths of the grid's columns. With the
+// row-end sort button and the scroll bar the grid ends short of the command column.
+constexpr double kLarghezzeTitoli[kColonne] = {2400, 4500, 3600, 2100};
 constexpr double kSinistra = 240;
 constexpr double kColonnaComandi = 13200;
 
@@ -207,6 +208,11 @@ void frmOpen::OnLoad()
     progettoSelezionato_.clear();
     traduzioni->Traduzioni(*this);
     utilities->adeguaControlli(*this, 0, 0);
+    // The project code keeps its size and bold, and its place beside its title wherever the
+    // screen put the title.
+    const forms::Control& titolo = (*this)(QStringLiteral("lbDescr"), 1);
+    (*this)(QStringLiteral("lbProgetto")).SetLeft(titolo.Left() + titolo.Width());
+    (*this)(QStringLiteral("lbProgetto")).SetTop(titolo.Top());
     impostaGrigliaProgetti();
     caricaCampiFiltro();
     // A project whose layers cannot be read is said, and the browser still opens on the list.

@@ -10,9 +10,11 @@
 #include "core/browser/AnteprimaLayer.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
 #include "core/layers/frmNewLayer.h"
 #include "core/modPrincipale.h"
 #include "drawing/layer/clsLayer.h"
+#include "forms/dialogs.h"
 #include "plan/clsBuffer.h"
 #include "plan/wizard/CreazioneImpianto.h"
 #include "plan/wizard/frmWizard.h"
@@ -60,6 +62,9 @@ void frmOpen::wizard()
         }
     }
     if (esito != EsitoImpianto::Creato) {
+        // The user saw the check's report; the layer going with the plant is told too.
+        if (esito == EsitoImpianto::Guasti)
+            traduzioni->SendMessage(QStringLiteral("WIZ03"), forms::msg::Exclamation);
         scartaLayerNuovo(codice);
         return;
     }

@@ -7,6 +7,7 @@
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 
@@ -77,6 +78,43 @@ TEST_F(StartupTest, HelpOpensInTheBottomRightCornerAndComesBackToTheFront)
     ApriGuida();
     EXPECT_TRUE(browserGuida->Visible());
     EXPECT_TRUE(browserGuida->Address().endsWith(QStringLiteral("WebHelp_E/tesmocad.htm")));
+}
+
+// Whether a modal window blocks the watched window, as Qt tells the window.
+class BlockWatch : public QObject
+{
+  public:
+    bool blocked = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return false;
+    }
+};
+
+// Help asked for in a modal window (the plan window, a dialog over it) answers the user at once.
+TEST_F(StartupTest, HelpOpenedFromAModalWindowCanBeUsed)
+{
+    StartServices();
+    BlockWatch watch;
+    browserGuida->installEventFilter(&watch);
+    QWidget plan;
+    plan.setWindowModality(Qt::ApplicationModal);
+    plan.show();
+    QWidget dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    ApriGuida();
+    ASSERT_TRUE(browserGuida->Visible());
+    EXPECT_FALSE(watch.blocked) << "opened from the dialog";
+    dialog.close();
+    EXPECT_FALSE(watch.blocked) << "still usable over the plan";
+    plan.close();
+    browserGuida->removeEventFilter(&watch);
 }
 
 TEST_F(StartupTest, TheErrorReportIgnoresNoErrorAndACancelledDialog)

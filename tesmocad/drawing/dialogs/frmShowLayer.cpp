@@ -1,6 +1,7 @@
 #include "drawing/dialogs/frmShowLayer.h"
 
 #include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
@@ -13,10 +14,20 @@ frmShowLayer::frmShowLayer() : forms::Form(QStringLiteral("frmShowLayer"), 3600,
     SetCaption(QStringLiteral("Layers"));
     forms::Control& nameHeader = Add(ControlKind::Label, QStringLiteral("Label1"));
     nameHeader.SetCaption(QStringLiteral("Layer name:"));
+    nameHeader.DataField = QStringLiteral("d0");
     nameHeader.Move(240, 120, 1800, 285);
     forms::Control& onOffHeader = Add(ControlKind::Label, QStringLiteral("Label2"));
     onOffHeader.SetCaption(QStringLiteral("ON/OFF"));
+    onOffHeader.DataField = QStringLiteral("d1");
     onOffHeader.Move(2280, 120, 960, 285);
+    // The names the user reads for the adapter's sheets, kept as hidden labels so that they are
+    // translated with the window.
+    for (size_t i = 0; i < kSheetNames.size(); ++i) {
+        forms::Control& label = Add(ControlKind::Label, QStringLiteral("lbSheet"), static_cast<int>(i));
+        label.SetCaption(QString::fromLatin1(kSheetNames[i].shown));
+        label.DataField = QStringLiteral("d%1").arg(i + 2);
+        label.SetVisible(false);
+    }
     for (int row = 0; row < kRows; ++row) {
         const double top = 480 + row * 390;
         forms::Control& name = Add(ControlKind::Label, QStringLiteral("lbNameLayer"), row);
@@ -24,7 +35,7 @@ frmShowLayer::frmShowLayer() : forms::Form(QStringLiteral("frmShowLayer"), 3600,
         forms::Control& box = Add(ControlKind::CheckBox, QStringLiteral("chkLayer"), row);
         box.Move(2520, top, 315, 285);
         // Row 0, the background drawing, is always there; the others appear when filled.
-        name.SetCaption(row == 0 ? QStringLiteral("Background") : QString());
+        name.SetCaption(row == 0 ? (*this)(QStringLiteral("lbSheet"), 0).Caption() : QString());
         name.SetVisible(row == 0);
         box.SetVisible(row == 0);
         connect(&box, &forms::Control::Click, this, [this, row] { chkLayer_Click(row); });
@@ -38,7 +49,18 @@ frmShowLayer::frmShowLayer() : forms::Form(QStringLiteral("frmShowLayer"), 3600,
 void frmShowLayer::OnLoad()
 {
     move(0, 0);
+    if (traduzioni)
+        traduzioni->Traduzioni(*this);
+    (*this)(QStringLiteral("lbNameLayer"), 0).SetCaption((*this)(QStringLiteral("lbSheet"), 0).Caption());
     caricaLayer();
+}
+
+QString frmShowLayer::nomeMostrato(const QString& sheet) const
+{
+    for (size_t i = 1; i < kSheetNames.size(); ++i)
+        if (sheet == QLatin1String(kSheetNames[i].sheet))
+            return (*this)(QStringLiteral("lbSheet"), static_cast<int>(i)).Caption();
+    return sheet;
 }
 
 void frmShowLayer::caricaLayer()
@@ -55,7 +77,7 @@ void frmShowLayer::caricaLayer()
             continue;
         forms::Control& name = (*this)(QStringLiteral("lbNameLayer"), row);
         forms::Control& box = (*this)(QStringLiteral("chkLayer"), row);
-        name.SetCaption(cad->oLayerName(n));
+        name.SetCaption(nomeMostrato(cad->oLayerName(n)));
         box.SetValue(cad->oLayerVisible(n) == 1 ? 1 : 0);
         name.SetVisible(true);
         box.SetVisible(true);

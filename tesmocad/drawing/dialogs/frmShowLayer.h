@@ -1,7 +1,8 @@
 // The layers dialog: switches the background drawing of the plan and the sheets of the
 // building's drawing adapter on and off. Row 0 is the background drawing, rows 1 to 6 the
 // sheets in use, in the order of the adapter's sheet table. The choices live in the sheet table
-// and in the current layer's BackGroundVisible, not in the dialog. Its texts are not translated.
+// and in the current layer's BackGroundVisible, not in the dialog. Its texts, the sheets' names
+// included, are in the interface language.
 #pragma once
 
 #include "forms/form.h"
@@ -24,6 +25,20 @@ class frmShowLayer : public forms::Form
     void OnLoad() override;
 
   private:
+    // The background drawing, then each sheet of the adapter by its name, with the name shown.
+    struct NomeFoglio {
+        const char* sheet;
+        const char* shown;
+    };
+    static constexpr std::array<NomeFoglio, 7> kSheetNames{{{"", "Background"},
+                                                            {"Blocks", "Blocks"},
+                                                            {"Label", "Labels"},
+                                                            {"UT", "Grid"},
+                                                            {"Can-Bas", "C-Bus"},
+                                                            {"T-Lan", "t-LAN"},
+                                                            {"Rooms", "Rooms"}}};
+    // The name the user reads for a sheet of the adapter.
+    QString nomeMostrato(const QString& sheet) const;
     void chkLayer_Click(int row);
 
     bool filled_ = false; // clicks are ignored while the rows are being filled

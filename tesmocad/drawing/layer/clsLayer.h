@@ -298,8 +298,12 @@ public:
 private:
     // Rooms for the pieces of a division (layers l1 then l2) copied onto the rooms layer, their
     // rows written; on a failure the copies are taken off the rooms layer again.
-    std::vector<std::unique_ptr<clsLocale>> roomsFromPieces(const QString& id, int16_t l1, int16_t l2);
-    std::unique_ptr<clsLocale> roomFromPolygon(const QString& id);
+    // The rooms of a division's pieces; the first one carries on `divided` (its code,
+    // description and design data), the others are new rooms.
+    std::vector<std::unique_ptr<clsLocale>> roomsFromPieces(const QString& id, int16_t l1, int16_t l2,
+                                                            const clsLocale& divided);
+    // A room over the polygon `id`: a new one, or one that carries on `former`'s data.
+    std::unique_ptr<clsLocale> roomFromPolygon(const QString& id, const clsLocale* former = nullptr);
     // The indoor unit under the point (made curui), or nullptr.
     clsIndoorUnit* pickUnit(double x, double y);
     // The unit the user points at next, with a rubber band from (fromX, fromY); px and py come

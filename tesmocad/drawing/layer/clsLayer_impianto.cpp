@@ -96,7 +96,12 @@ class PlantBuilder
     bool independent(const std::vector<int>& zones);
 
   private:
-    bool askUnit() { return dialogs_.unit(buffer_); }
+    // The unit dialog opens on a new unit, not on the unit (or super master) placed last.
+    bool askUnit()
+    {
+        layer_.curui = nullptr;
+        return dialogs_.unit(buffer_);
+    }
     // Inserts a unit at the point from the buffer; nullptr when the layer refused it.
     clsIndoorUnit* insert(Point p)
     {

@@ -105,7 +105,7 @@ void clsLayer::CreaReteC_Bus(double& x, double& y, const QString& KindOfNet)
     clsIndoorUnit* start = pickUnit(x, y);
     if (!start || !start->Compatibilita(KindOfNet))
         return;
-    showText(CAD, QStringLiteral("Selezionare l'unità successiva"));
+    SetMSG(QStringLiteral("NET02"));
     const QString id = start->IDGrafico;
     const bool fromSuperMaster = KindOfNet == kCBus && start->TipoTerminale == kOutdoorTerminal;
     if (fromSuperMaster)

@@ -60,11 +60,20 @@ void clsLayer::DrawLocale(double& x, double& y, const QString& /*attributi*/)
     vLocali_.push_back(std::move(room));
 }
 
-std::unique_ptr<clsLocale> clsLayer::roomFromPolygon(const QString& id)
+std::unique_ptr<clsLocale> clsLayer::roomFromPolygon(const QString& id, const clsLocale* former)
 {
     auto room = newRoom();
-    room->codLocale.clear();
-    room->Descrizione.clear();
+    if (former) {
+        // The room's data stay; its polygon, area and row are the piece's own.
+        *room = *former;
+        room->IDLocale = 0;
+        room->IDGrafico.clear();
+        room->sup = 0;
+        room->Vertici.clear();
+    } else {
+        room->codLocale.clear();
+        room->Descrizione.clear();
+    }
     room->addLocale(id);
     return room;
 }
@@ -77,7 +86,8 @@ void clsLayer::addLocaleDiviso(const QString& id)
     curLocale->aggiornaLocale();
 }
 
-std::vector<std::unique_ptr<clsLocale>> clsLayer::roomsFromPieces(const QString& id, int16_t l1, int16_t l2)
+std::vector<std::unique_ptr<clsLocale>> clsLayer::roomsFromPieces(const QString& id, int16_t l1, int16_t l2,
+                                                                  const clsLocale& divided)
 {
     grvocx::Grvocx& engine = *CAD->schema;
     const std::string key = id.trimmed().toStdString();
@@ -99,7 +109,7 @@ std::vector<std::unique_ptr<clsLocale>> clsLayer::roomsFromPieces(const QString&
         engine.FreeGeometry(handle);
         const std::string pieceId = engine.GetEntityId();
         copies.add(pieceId);
-        rooms.push_back(roomFromPolygon(QString::fromStdString(pieceId)));
+        rooms.push_back(roomFromPolygon(QString::fromStdString(pieceId), rooms.empty() ? &divided : nullptr));
     }
     copies.keep();
     return rooms;
@@ -140,17 +150,31 @@ void clsLayer::DividiLocale(double& x, double& y)
             dao::Transaction transaction(*db_);
             if (curLocale->IDLocale > 0)
                 db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {curLocale->IDLocale});
-            pieces = roomsFromPieces(id, clsGRAVIK::oLayerTemp1, clsGRAVIK::oLayerTemp2);
+            pieces = roomsFromPieces(id, clsGRAVIK::oLayerTemp1, clsGRAVIK::oLayerTemp2, *curLocale);
             transaction.Commit();
         }
+        const QString formerCode = curLocale->codLocale;
         delLocale(id); // its row is already gone
         QString polygon = id;
         int16_t roomsLayer = clsGRAVIK::oLayerLoc;
         CAD->Cancella(polygon, roomsLayer);
+        std::vector<clsLocale*> rooms;
         for (auto& piece : pieces) {
             curLocale = piece.get();
+            rooms.push_back(curLocale);
             vLocali_.push_back(std::move(piece));
             curLocale->aggiornaLocale();
+        }
+        // The first piece kept the room's code; the units standing in another piece go to it.
+        for (const auto& unit : vUI_) {
+            if (unit->IDLocale != formerCode)
+                continue;
+            double x = unit->X, y = unit->Y;
+            for (size_t n = 1; n < rooms.size(); ++n)
+                if (rooms[n]->isInternalPoint(x, y)) {
+                    unit->IDLocale = rooms[n]->codLocale;
+                    break;
+                }
         }
         CAD->redraw();
     }

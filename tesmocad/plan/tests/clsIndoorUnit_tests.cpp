@@ -108,6 +108,7 @@ TEST_F(IndoorUnitTest, BufferCopyTakesTheDialogFieldsOnly)
     buf.NumeroSonde = 2;
     buf.CodProdotto = "other";
     buf.Gruppo = "other";
+    buf.Ordine = 4;
     buf.NomeBloccoW = "W";
     u.aggiornaBuffer(buf);
     EXPECT_EQ(u.TipoTerminale, 0);
@@ -122,9 +123,11 @@ TEST_F(IndoorUnitTest, BufferCopyTakesTheDialogFieldsOnly)
     EXPECT_EQ(u.Prezzo, 9);
     EXPECT_EQ(u.codUE, "SM1");
     EXPECT_EQ(u.NumeroSonde, 2);
-    // Kept: product code, wiring fields, interface, network, position, id.
+    // The wiring group and item the indoor-unit dialog edits.
+    EXPECT_EQ(u.Gruppo, "other");
+    EXPECT_EQ(u.Ordine, 4);
+    // Kept: product code, wiring block, interface, network, position, id.
     EXPECT_EQ(u.CodProdotto, "P1");
-    EXPECT_EQ(u.Gruppo, "G");
     EXPECT_TRUE(u.NomeBloccoW.isEmpty());
     EXPECT_EQ(u.Interface, 2);
     EXPECT_EQ(u.IDCanBus, "net");
@@ -227,17 +230,28 @@ TEST_F(IndoorUnitTest, AccessoriesGoUnderTheUnitsIdAndOnlyOnce)
     }
 }
 
+// The block's DIP-switch text is a placeholder: the plan never shows it, from the placing on;
+// the switches themselves are the unit's Bit, which the wiring diagram shows.
 TEST_F(IndoorUnitTest, PutSwitchBlanksTheDipSwitchText)
 {
-    clsIndoorUnit u = placed(0, 0);
-    const auto dip = [&] {
+    const auto dip = [&](const clsIndoorUnit& u) {
         for (const auto* r : records(20, "ATTRIB"))
-            if (r->descr == "000000")
+            if (r->id == u.IDGrafico.toStdString() && r->descr == "000000")
                 return r->text;
         return std::string("no DIP-switch attribute");
     };
-    ASSERT_FALSE(dip().empty());
+    clsIndoorUnit u = placed(0, 0);
+    double x = 10, y = 0;
+    ASSERT_TRUE(unit.inserisciBlocco(x, y, buf, 0));
+    EXPECT_EQ(dip(u), "") << "placed in batch";
+    EXPECT_EQ(dip(unit), "") << "placed by the user";
+
+    // A placeholder that shows (a block drawn by an older version) is blanked.
     engine.SetCurrentLayer(20);
+    engine.SeekEntity("E" + u.IDGrafico.toStdString());
+    engine.NextRecord(1);
+    engine.SetField("TEXT", "000000");
+    ASSERT_EQ(dip(u), "000000");
     u.PutSwitch();
-    EXPECT_EQ(dip(), "");
+    EXPECT_EQ(dip(u), "");
 }

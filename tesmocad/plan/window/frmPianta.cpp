@@ -111,9 +111,17 @@ frmPianta::frmPianta()
     gridTimer->setInterval(60);
     connect(gridTimer, &QTimer::timeout, this, [this] { ViewChanged(); });
     connect(view_, &grvocx::view::GrvocxView::ViewChanged, gridTimer, qOverload<>(&QTimer::start));
+    // The point prompts show while a point is asked for; the line is emptied once the input
+    // ends, unless something else was written there meanwhile.
     connect(view_, &grvocx::view::GrvocxView::Prompt, this, [this](const QString& text) {
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             txtMSG().setText(text);
+            promptMostrato_ = text;
+        } else {
+            if (!promptMostrato_.isEmpty() && txtMSG().text() == promptMostrato_)
+                txtMSG().setText({});
+            promptMostrato_.clear();
+        }
     });
 }
 

@@ -125,6 +125,9 @@ class frmPianta : public forms::Form
     void clickSinistro(double x, double y);
     void clickAltroTasto(double x, double y);
     void clickPronto(double x, double y);
+    // The dialog of the layer's current unit (the super-master dialog for a super master),
+    // then the buffer it leaves applied to the unit.
+    void modificaUnitaCorrente();
     void clickDividi(double x, double y);
     void clickElimina(double x, double y);
     void clickSposta(double x, double y);
@@ -147,6 +150,8 @@ class frmPianta : public forms::Form
     void stampaPianta();
     void ridisegna();
     void definisci();
+    // The super-master dialog on a new super master; confirmed, the next click places it.
+    void nuovoSuperMaster();
     void ortho();
     void griglia();
     void associazioneOn();
@@ -170,4 +175,5 @@ class frmPianta : public forms::Form
     bool inClick_ = false; // a click is being handled: a second one waits for no one
     bool ortho_ = true;
     bool grid_ = true;
+    QString promptMostrato_; // the point prompt the message line shows, while a point is asked
 };

@@ -105,7 +105,7 @@ void frmPianta::clickSinistro(double x, double y)
     else if (mode == QLatin1String("SerialCardCB") || mode == QLatin1String("SerialCardRS485"))
         clickSchedaSeriale(x, y);
     else if (mode == QLatin1String("C-Bus")) {
-        txtMSG().setText(QStringLiteral("Selezionare l'unità DI PARTENZA"));
+        cad()->SetMSG(QStringLiteral("NET01"));
         l.CreaReteC_Bus(x, y, QStringLiteral("C-Bus"));
     } else if (mode == QLatin1String("RS485"))
         l.CreaReteC_Bus(x, y, QStringLiteral("RS485"));
@@ -128,17 +128,7 @@ void frmPianta::clickPronto(double x, double y)
     const QString tipo = tipoSelezionato();
     if (tipo == kUnita) {
         l.setUiGr();
-        if (!l.curui)
-            return;
-        if (l.curui->SuperMaster < 0)
-            FinestreCollegate::mostraUI();
-        else
-            FinestreCollegate::mostraUE(QStringLiteral("update"));
-        dopoDialogo();
-        // The dialog loaded the buffer from the unit; what it holds now is applied whatever the
-        // dialog's result (a cancelled dialog applies the unit's own data).
-        if (l.curui)
-            l.aggiornaUI(*buffer);
+        modificaUnitaCorrente();
     } else if (tipo == QLatin1String("ReteC_Bas")) {
         l.setReteCBGr();
         if (l.curReteCB) {
@@ -152,6 +142,22 @@ void frmPianta::clickPronto(double x, double y)
             dopoDialogo();
         }
     }
+}
+
+void frmPianta::modificaUnitaCorrente()
+{
+    clsLayer& l = *layer();
+    if (!l.curui)
+        return;
+    if (l.curui->SuperMaster < 0)
+        FinestreCollegate::mostraUI();
+    else
+        FinestreCollegate::mostraUE(QStringLiteral("update"));
+    dopoDialogo();
+    // The dialog loaded the buffer from the unit; what it holds now is applied whatever the
+    // dialog's result (a cancelled dialog applies the unit's own data).
+    if (l.curui)
+        l.aggiornaUI(*buffer);
 }
 
 void frmPianta::clickDividi(double x, double y)
@@ -170,8 +176,12 @@ void frmPianta::clickElimina(double x, double y)
 {
     if (!pick(x, y, true))
         return;
-    if (traduzioni->SendMessage(QStringLiteral("002"), forms::msg::YesNo) == forms::msg::Yes)
+    if (traduzioni->SendMessage(QStringLiteral("002"), forms::msg::YesNo) == forms::msg::Yes) {
         layer()->eliminaEntity();
+        // The entity was painted over in a pale colour: the plan is drawn again from what it
+        // now holds, so that nothing of it stays on screen.
+        ridisegna();
+    }
 }
 
 void frmPianta::clickSposta(double x, double y)

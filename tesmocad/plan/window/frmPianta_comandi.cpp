@@ -58,12 +58,7 @@ void frmPianta::cmdIcon_Click(int index)
                 l->assegnaUI_a_Locali_Area();
             break;
         case 8:
-            if (l)
-                l->curui = nullptr;
-            FinestreCollegate::mostraUE(QStringLiteral("add"));
-            dopoDialogo();
-            if (esitoDialogo == QLatin1String("Conferma"))
-                setMode(QStringLiteral("SuperMaster"));
+            nuovoSuperMaster();
             break;
         case 9:
             setMode(QStringLiteral("SelMaster"));
@@ -204,12 +199,7 @@ void frmPianta::mnUI_Click()
 void frmPianta::mnUE_Click()
 {
     setMode(QStringLiteral("Ready"));
-    esegui([this] {
-        FinestreCollegate::mostraUE(QStringLiteral("add"));
-        dopoDialogo();
-        if (esitoDialogo == QLatin1String("Conferma"))
-            setMode(QStringLiteral("insertUE"));
-    });
+    esegui([this] { nuovoSuperMaster(); });
     showMode();
 }
 
@@ -243,6 +233,17 @@ void frmPianta::mnHelp_Click(int index)
 }
 
 // --- commands that run at once ------------------------------------------------------------------
+
+void frmPianta::nuovoSuperMaster()
+{
+    // The dialog opens on a new super master, not on the unit picked last.
+    if (clsLayer* l = layer())
+        l->curui = nullptr;
+    FinestreCollegate::mostraUE(QStringLiteral("add"));
+    dopoDialogo();
+    if (esitoDialogo == QLatin1String("Conferma"))
+        setMode(QStringLiteral("SuperMaster"));
+}
 
 void frmPianta::dopoDialogo()
 {
@@ -335,13 +336,9 @@ void frmPianta::definisci()
     if (tipo == QLatin1String("Tubazione") || tipo == QLatin1String("Nothing") || tipo == QLatin1String("Giunto")) {
         setMode(QStringLiteral("Ready"));
     } else if (tipo == QLatin1String("UnitaInterna")) {
+        // A super master is edited in its own dialog, as a click on it does.
         l->setUiGr();
-        if (!l->curui)
-            return;
-        FinestreCollegate::mostraUI();
-        dopoDialogo();
-        if (l->curui)
-            l->aggiornaUI(*buffer);
+        modificaUnitaCorrente();
     } else if (tipo == QLatin1String("UnitaEsterna")) {
         l->setUeGr();
         if (!l->curUE)
@@ -394,6 +391,9 @@ void frmPianta::associazioneOn()
     (*this)(QStringLiteral("PicIcon"), 1).SetVisible(true);
     (*this)(QStringLiteral("PicIcon"), 1).widget()->raise();
     associazione_ = true;
+    // The network view hid every sheet's grid; the window's grid stays while its item is checked.
+    if (grid_)
+        ridisegnaGriglia();
     txtMSG().setText(traduzioni->GetMessage(QStringLiteral("Inf06")));
     setMode(QStringLiteral("SelReteCB"));
 }
@@ -412,6 +412,8 @@ void frmPianta::verifica()
     c->xReDefLayer();
     c->redraw();
     associazione_ = false;
+    if (grid_)
+        ridisegnaGriglia();
     dopoDialogo();
 }
 

@@ -60,7 +60,10 @@ EsitoImpianto creaImpianto(clsEdificio& edificio, clsLayer& layer, const QString
 
     layer.txtWizard = &progresso.txtPrg();
     layer.PB = &progresso.PB();
+    // The plan window's own view of its control: the window stored with the layer is the one
+    // of this drawing, not of the drawing another view shows.
     cad.schema = &pianta.dbGraf();
+    cad.view = &pianta.vista();
     cad.Text = &pianta.txtMSG();
     cad.schema->NewDrawing();
     cad.SetColor();
@@ -77,7 +80,11 @@ EsitoImpianto creaImpianto(clsEdificio& edificio, clsLayer& layer, const QString
         return EsitoImpianto::Interrotto;
     if (!ok)
         return EsitoImpianto::Guasti;
-    layer.saveLayer();
+    // A new plant is stored fitted to its own extents, whatever window the control showed last:
+    // the layer's row takes the window with the plant's rows, in one go.
+    cad.schema->ZoomMode(0);
+    if (edificio.curLayer != &layer || !edificio.saveLayer())
+        return EsitoImpianto::Interrotto; // a failed save has been told
     umLayer = edificio.UMSelectedLayer();
     return EsitoImpianto::Creato;
 }

@@ -1,8 +1,10 @@
 #include "plan/wizard/frmWizard.h"
 
 #include "core/CaptionedControls.h"
+#include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
+#include "forms/dialogs.h"
 #include "plan/clsBuffer.h"
 
 #include <QLocale>
@@ -194,8 +196,25 @@ void frmWizard::avanti()
     if (passo_ > 3)
         return;
     switch (passo_) {
-    case 0: nFanCoil_ = intero(utilities->getValue((*this)(QStringLiteral("txtNFC")))); break;
-    case 1: nZone_ = intero(utilities->getValue((*this)(QStringLiteral("txtNZone")))); break;
+    case 0: {
+        const int16_t n = intero(utilities->getValue((*this)(QStringLiteral("txtNFC"))));
+        if (n < 1) {
+            traduzioni->SendMessage(QStringLiteral("WIZ01"), forms::msg::Exclamation);
+            return;
+        }
+        nFanCoil_ = n;
+        break;
+    }
+    case 1: {
+        // Every zone gets at least one fan coil.
+        const int16_t m = intero(utilities->getValue((*this)(QStringLiteral("txtNZone"))));
+        if (m < 1 || m > nFanCoil_) {
+            traduzioni->SendMessage(QStringLiteral("WIZ02"), forms::msg::Exclamation);
+            return;
+        }
+        nZone_ = m;
+        break;
+    }
     case 2:
         if (const int chosen = scelta(QStringLiteral("optInterface"), 1, 3))
             interfaccia_ = static_cast<int16_t>(chosen);

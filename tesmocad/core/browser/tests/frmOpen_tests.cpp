@@ -542,6 +542,27 @@ TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
 
 } // namespace
 
+// Laid out for the screen it runs on, nothing lies over anything else: the project grid ends
+// before the project commands, and the code of the chosen project stays beside its title,
+// out of the grid.
+TEST_F(BrowserRoadTest, TheProjectGridLeavesRoomForItsCommandsAndTheProjectCode)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    griglia(b).setCurrentCell(0, 0);
+    const QRect grid = griglia(b).geometry();
+    for (const char* command : {"cmdProjectData", "cmdSaveProject", "cmdDelProject"}) {
+        const QRect button = b(QString::fromLatin1(command)).widget()->geometry();
+        EXPECT_FALSE(grid.intersects(button)) << command;
+        EXPECT_LT(grid.right(), button.left()) << command;
+    }
+    const QWidget& code = *b(QStringLiteral("lbProgetto")).widget();
+    EXPECT_EQ(b(QStringLiteral("lbProgetto")).Caption(), QStringLiteral("100"));
+    EXPECT_FALSE(grid.intersects(code.geometry()));
+    EXPECT_EQ(code.y(), b(QStringLiteral("lbDescr"), 1).widget()->y());
+    EXPECT_EQ(colonna(b, 1), QStringList({"ACME"})) << "the customers' column";
+}
+
 // Pictures for looking at them: the browser opened a second time, and the question before a
 // layer is deleted as the Italian user sees it (Qt's own message box, answered with Enter).
 // Runs only when TESMOCAD_SCREENSHOTS names a folder (under xvfb-run with the xcb platform).

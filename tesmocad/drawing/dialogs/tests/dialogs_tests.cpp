@@ -11,6 +11,7 @@
 #include "plan/clsReti.h"
 
 #include <QApplication>
+#include <array>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -182,14 +183,32 @@ TEST_F(LayerDialogMoveTest, StepThatIsNoNumberIsRefusedWithAMessage)
 TEST_F(LayerDialogTest, LayerDialogShowsTheSheetsAndSwitchesThem)
 {
     frmShowLayer& dialog = Windows::Get<frmShowLayer>();
-    dialog.Load();
-    const char* const names[] = {"Background", "Blocks", "Label", "UT", "Can-Bas", "T-Lan", "Rooms"};
-    for (int row = 0; row < frmShowLayer::kRows; ++row) {
-        EXPECT_EQ(dialog(QStringLiteral("lbNameLayer"), row).Caption(), QString::fromLatin1(names[row]))
-            << row;
-        EXPECT_EQ(dialog(QStringLiteral("chkLayer"), row).Value(), row == 0 ? 0 : cad().oLayerVisible(row))
-            << row;
+    // The dialog speaks the interface language.
+    const struct {
+        int16_t language;
+        const char* caption;
+        const char* header;
+        std::array<const char*, frmShowLayer::kRows> names;
+    } languages[] = {
+        {0, "Layer", "Nome layer:", {"Sfondo", "Blocchi", "Etichette", "Griglia", "C-Bus", "t-LAN", "Locali"}},
+        {1, "Layers", "Layer name:", {"Background", "Blocks", "Labels", "Grid", "C-Bus", "t-LAN", "Rooms"}},
+    };
+    for (const auto& l : languages) {
+        traduzioni->linguaVideo = l.language;
+        dialog.Load();
+        EXPECT_EQ(dialog.Caption(), QString::fromLatin1(l.caption));
+        EXPECT_EQ(dialog(QStringLiteral("Label1")).Caption(), QString::fromLatin1(l.header));
+        for (int row = 0; row < frmShowLayer::kRows; ++row) {
+            EXPECT_EQ(dialog(QStringLiteral("lbNameLayer"), row).Caption(),
+                      QString::fromLatin1(l.names[static_cast<size_t>(row)]))
+                << row;
+            EXPECT_EQ(dialog(QStringLiteral("chkLayer"), row).Value(), row == 0 ? 0 : cad().oLayerVisible(row))
+                << row;
+        }
+        dialog.Unload();
     }
+    traduzioni->linguaVideo = 0;
+    dialog.Load();
 
     auto click = [&](int row) {
         static_cast<QCheckBox*>(dialog(QStringLiteral("chkLayer"), row).widget())->click();

@@ -97,6 +97,37 @@ TEST_F(LayerRoomTest, DividedRoomIsReplacedByItsPiecesWithTheirRows)
     EXPECT_DOUBLE_EQ(splitter.tolerance, 0.001);
 }
 
+// The divided room lives on in its first piece, so that no unit is left in a room that is gone;
+// the units standing in the other piece move to it.
+TEST_F(LayerRoomTest, DividedRoomKeepsItsCodeAndItsUnitsFindTheirPiece)
+{
+    clsLocale& room = drawRoom();
+    room.codLocale = QStringLiteral("R1");
+    room.Descrizione = QStringLiteral("Kitchen");
+    room.AltezzaMedia = 3.1f;
+    room.saveLocale();
+    clsIndoorUnit& inLeft = unit(5, 5, {.room = QStringLiteral("R1")});
+    clsIndoorUnit& inRight = unit(15, 5, {.room = QStringLiteral("R1")});
+    clsIndoorUnit& elsewhere = unit(40, 40, {.room = QStringLiteral("R9")});
+    divide();
+
+    ASSERT_EQ(layer->nLocali(), 2);
+    const clsLocale& left = layer->locale(1);
+    const clsLocale& right = layer->locale(2);
+    EXPECT_EQ(left.codLocale, QStringLiteral("R1"));
+    EXPECT_EQ(left.Descrizione, QStringLiteral("Kitchen"));
+    EXPECT_FLOAT_EQ(left.AltezzaMedia, 3.1f);
+    EXPECT_FLOAT_EQ(left.sup, 100);
+    EXPECT_NE(right.codLocale, QStringLiteral("R1"));
+    EXPECT_EQ(inLeft.IDLocale, QStringLiteral("R1"));
+    EXPECT_EQ(inRight.IDLocale, right.codLocale);
+    EXPECT_EQ(elsewhere.IDLocale, QStringLiteral("R9")) << "a unit of another room is left alone";
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT Descrizione FROM Locali WHERE codLayer = 'L1' AND codLocale = 'R1'"));
+    ASSERT_FALSE(rs->EOF_());
+    EXPECT_EQ(rs->Value(0).toString(), QStringLiteral("Kitchen"));
+}
+
 TEST_F(LayerRoomTest, CutLeavingOnePieceGivesOneRoom)
 {
     drawRoom();

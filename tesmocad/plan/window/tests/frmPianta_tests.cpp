@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -611,6 +612,210 @@ TEST_F(PlanWindowRoadTest, TranslatedInBothLanguagesWithoutAKeyLeft)
             }
         });
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Each kind of unit is edited in its own dialog, whether reached by a click or by Define, and
+// what the user confirms there is what the unit keeps.
+TEST_F(PlanWindowRoadTest, UnitsAreEditedInTheirOwnDialogAndKeepWhatWasConfirmed)
+{
+    auto superMasterDialog = [](const QString& code, const QString& price) {
+        return [=](forms::Form& w) {
+            auto* types = static_cast<QComboBox*>(w(QStringLiteral("cmbSuperMaster")).widget());
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            w(QStringLiteral("txtcodUE")).SetText(code);
+            w(QStringLiteral("txtPrezzo")).SetText(price);
+            press(w, QStringLiteral("cmdConferma"));
+        };
+    };
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 0);
+        // Terminals > Outdoor units places a super master as the toolbar's button does.
+        modals.On(QStringLiteral("frmUE"), superMasterDialog(QStringLiteral("SM1"), QStringLiteral("480")));
+        trigger(p, QStringLiteral("mnUE"), 0);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("SuperMaster"));
+        p.MouseClick(1, 10, 0);
+        ASSERT_EQ(layer().nUI(), 2);
+        clsIndoorUnit& unit = layer().ui(1);
+        clsIndoorUnit& superMaster = layer().ui(2);
+        EXPECT_EQ(superMaster.SuperMaster, 1);
+        EXPECT_EQ(superMaster.codUE, QStringLiteral("SM1"));
+        EXPECT_FLOAT_EQ(superMaster.Prezzo, 480);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+
+        // Group and item typed for the wiring are kept, and shown again.
+        modals.On(QStringLiteral("frmUI"), [](forms::Form& w) {
+            w(QStringLiteral("txtGruppo")).SetText(QStringLiteral("G7"));
+            w(QStringLiteral("txtOrdine")).SetText(QStringLiteral("3"));
+            press(w, QStringLiteral("cmdConferma"));
+        });
+        p.MouseClick(1, 0, 0);
+        EXPECT_EQ(unit.Gruppo, QStringLiteral("G7"));
+        EXPECT_EQ(unit.Ordine, 3);
+
+        // Define on each unit, picked by a Delete that is answered No.
+        auto pickAndDefine = [&](double x) {
+            press(p, QStringLiteral("cmdIcon"), 1);
+            messages.Answer(forms::msg::No);
+            p.MouseClick(1, x, 0);
+            trigger(p, QStringLiteral("mnModifica"), 0);
+        };
+        QString group, item;
+        modals.On(QStringLiteral("frmUI"), [&](forms::Form& w) {
+            group = w(QStringLiteral("txtGruppo")).Text();
+            item = w(QStringLiteral("txtOrdine")).Text();
+            press(w, QStringLiteral("cmdConferma"));
+        });
+        const int unitDialogs = modals.Ran().count(QStringLiteral("frmUI"));
+        pickAndDefine(0);
+        EXPECT_EQ(modals.Ran().count(QStringLiteral("frmUI")), unitDialogs + 1);
+        EXPECT_EQ(group, QStringLiteral("G7"));
+        EXPECT_EQ(item, QStringLiteral("3"));
+
+        const int superMasterDialogs = modals.Ran().count(QStringLiteral("frmUE"));
+        modals.On(QStringLiteral("frmUE"), superMasterDialog(QStringLiteral("SM2"), QStringLiteral("650")));
+        pickAndDefine(10);
+        EXPECT_EQ(modals.Ran().count(QStringLiteral("frmUI")), unitDialogs + 1) << "no indoor-unit dialog";
+        EXPECT_EQ(modals.Ran().count(QStringLiteral("frmUE")), superMasterDialogs + 1);
+        EXPECT_EQ(superMaster.SuperMaster, 1);
+        EXPECT_EQ(superMaster.codUE, QStringLiteral("SM2"));
+        EXPECT_FLOAT_EQ(superMaster.Prezzo, 650);
+        EXPECT_EQ(layer().nUI(), 2);
+    });
+    auto rs = edificio->dbProgetti().OpenRecordset(
+        QStringLiteral("SELECT Gruppo, Ordine FROM UInterne WHERE codLayer = 'L1' AND IDComponente = ?"),
+        {layer().ui(1).IDGrafico});
+    EXPECT_EQ(rs->Value(0).toString(), QStringLiteral("G7")) << "stored with the layer";
+    EXPECT_EQ(rs->Value(1).toInt(), 3);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlanWindowRoadTest, FittingTheViewShowsTheDrawingNotTheGrid)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 0);
+        p.MouseClick(1, 10, 0);
+        p(QStringLiteral("txtGridVal")).SetText(QStringLiteral("100"));
+        p.dbGraf().ZoomWindow(-500, -500, 500, 500);
+        p.ViewChanged(); // the grid follows the window shown
+        ASSERT_GT(p.dbGraf().layer(clsGRAVIK::oLayerUt)->records().size(), 4u);
+
+        // The middle button's double click fits the view.
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        const QPointF at(view.width() / 2.0, view.height() / 2.0);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, view.mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&view, &twice);
+        const grvocx::Box shown = p.dbGraf().viewWindow();
+        EXPECT_LE(shown.minX, 0);
+        EXPECT_GE(shown.maxX, 10);
+        EXPECT_LT(shown.maxX - shown.minX, 100) << "fitted to the units, not to the grid";
+    });
+}
+
+} // namespace
+
+namespace
+{
+
+// What the plan holds is what it shows, without a Redraw: an imported background, a deleted
+// unit, the grid after the network view; prompts go once answered; texts in the user's language.
+TEST_F(PlanWindowRoadTest, ThePlanShowsWhatItHoldsAtOnce)
+{
+    const QString dxf = folder->File(QStringLiteral("walls.dxf"));
+    {
+        QFile file(dxf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-20\n20\n-20\n11\n40\n21\n40\n0\nENDSEC\n0\nEOF\n");
+    }
+    traduzioni->linguaVideo = 1;
+    openLayer([&](frmPianta& p) {
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        auto picture = [&] {
+            QApplication::processEvents();
+            return view.grab().toImage();
+        };
+        // The grid's own moves are not what is looked at here.
+        trigger(p, QStringLiteral("mnModifica"), 9);
+        p.dbGraf().ZoomWindow(-10, -10, 30, 30);
+        trigger(p, QStringLiteral("mnFiles"), 9);
+        const QImage empty = picture();
+
+        files.answer(dxf);
+        trigger(p, QStringLiteral("mnFiles"), 4);
+        const QImage withBackground = picture();
+        EXPECT_NE(withBackground, empty) << "the background shows as soon as it is imported";
+
+        confirmUnitDialog(2);
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 5);
+        p.MouseClick(1, 10, 5);
+        const QImage withUnits = picture();
+        ASSERT_NE(withUnits, withBackground);
+        press(p, QStringLiteral("cmdIcon"), 1);
+        p.MouseClick(1, 10, 5); // answered Yes
+        p.MouseClick(1, 0, 5);
+        ASSERT_EQ(layer().nUI(), 0);
+        EXPECT_EQ(picture(), withBackground) << "deleted units leave nothing on screen";
+
+        // The grid, switched on, stays through the network view and its check.
+        trigger(p, QStringLiteral("mnModifica"), 9);
+        ASSERT_EQ(edificio->CAD->oLayerVisible(3), 1);
+        trigger(p, QStringLiteral("mnCalcolo"), 0);
+        EXPECT_EQ(edificio->CAD->oLayerVisible(3), 1) << "association";
+        trigger(p, QStringLiteral("mnCalcolo"), 2);
+        EXPECT_EQ(edificio->CAD->oLayerVisible(3), 1) << "verify";
+
+        // The network prompts are in the interface language.
+        press(p, QStringLiteral("cmdIcon"), 2);
+        p.MouseClick(1, 0, 5);
+        p.MouseClick(1, 10, 5);
+        press(p, QStringLiteral("cmdIcon"), 5);
+        p.MouseClick(1, 20, 20); // no unit there
+        EXPECT_EQ(p.txtMSG().text(), traduzioni->GetMessage(QStringLiteral("NET01")));
+        QStringList asked;
+        WatchedPointInput watching(points, [&] { asked << p.txtMSG().text(); });
+        p.dbGraf().setPointInput(&watching);
+        points.point(10, 5);
+        p.MouseClick(1, 0, 5);
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.front(), traduzioni->GetMessage(QStringLiteral("NET02")));
+        EXPECT_EQ(asked.front(), QStringLiteral("Select the next unit"));
+
+        // A point prompt goes once the point is given.
+        QStringList prompts;
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (view.pointInput().pending()) {
+                prompts << p.txtMSG().text();
+                view.pointInput().accept({0, -5});
+            }
+        });
+        p.dbGraf().setPointInput(&view.pointInput());
+        answer.start();
+        press(p, QStringLiteral("cmdIcon"), 6);
+        p.MouseClick(1, 0, 5);
+        answer.stop();
+        p.dbGraf().setPointInput(&points);
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_FALSE(prompts.front().isEmpty()) << "the prompt showed while the point was asked";
+        EXPECT_EQ(p.txtMSG().text(), QString());
+        EXPECT_DOUBLE_EQ(layer().ui(1).Y, -5);
+    });
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(WizardTest, FinishLeavesEveryAnswerInTheBuffer)
         {"all chosen", {"10", "3", 2, 0, 0}, 10, 3, 2, true, true},
         {"no, no", {"20", "1", 3, 1, 1}, 20, 1, 3, false, false},
         {"no interface chosen", {"7", "2", 0, 1, 0}, 7, 2, 0, false, true},
-        {"halves to even", {QLocale().toString(2.5), QLocale().toString(3.5), 1, 1, 0}, 2, 4, 1, false, true},
+        {"halves to even", {QLocale().toString(4.5), QLocale().toString(2.5), 1, 1, 0}, 4, 2, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +104,43 @@ TEST_F(WizardTest, NextWaitsForAnAnswer)
         EXPECT_FALSE(enabled(w, Next)) << "an accessories answer enables only Fine";
         press(w, QStringLiteral("cmdNav"), Cancel);
     });
+}
+
+// A plant needs a fan coil, and every zone one of them: other counts are refused in the step
+// where they are typed, with the reason, and the step stays for another answer.
+TEST_F(WizardTest, CountsThatMakeNoPlantAreRefusedWhereTheyAreTyped)
+{
+    const struct {
+        const char* fanCoils;
+        const char* zones; // nullptr: refused before
+        const char* code;
+    } cases[] = {
+        {"0", nullptr, "WIZ01"},   {"-5", nullptr, "WIZ01"}, {"0,4", nullptr, "WIZ01"},
+        {"6", "0", "WIZ02"},       {"6", "-1", "WIZ02"},     {"6", "7", "WIZ02"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fanCoils) + " / " + (c.zones ? c.zones : "-"));
+        messages.Clear();
+        play([&](frmWizard& w) {
+            type(w, QStringLiteral("txtNFC"), QString::fromLatin1(c.fanCoils).replace(',', QLocale().decimalPoint()));
+            press(w, QStringLiteral("cmdNav"), Next);
+            if (c.zones) {
+                ASSERT_TRUE(messages.Shown().empty());
+                type(w, QStringLiteral("txtNZone"), QString::fromLatin1(c.zones));
+                press(w, QStringLiteral("cmdNav"), Next);
+            }
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QString::fromLatin1(c.code)));
+            EXPECT_EQ(step(w), c.zones ? "1" : "0") << "the step stays";
+            EXPECT_TRUE(enabled(w, Next));
+            // A count that makes a plant goes on.
+            type(w, QStringLiteral("txtNFC"), QStringLiteral("6"));
+            type(w, QStringLiteral("txtNZone"), QStringLiteral("6"));
+            press(w, QStringLiteral("cmdNav"), Next);
+            EXPECT_EQ(step(w), c.zones ? "2" : "1");
+            press(w, QStringLiteral("cmdNav"), Cancel);
+        });
+    }
 }
 
 TEST_F(WizardTest, BackClearsTheAnswerOfTheStepShown)

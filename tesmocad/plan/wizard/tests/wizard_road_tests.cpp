@@ -10,6 +10,7 @@
 #include "core/browser/AnteprimaLayer.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsEdificio.h"
+#include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
 #include "core/browser/tests/browser_fixture.h"
@@ -172,6 +173,61 @@ TEST_F(WizardRoadTest, CentralisedPlantAsksTheSuperMasterAndEveryUnit)
     EXPECT_EQ(rs->Value(0).toInt(), 128);
 }
 
+TEST_F(WizardRoadTest, TheUnitDialogOpensOnANewUnitAfterTheSuperMaster)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("W3"));
+    wizard({QStringLiteral("4"), QStringLiteral("1"), 1, 0, 0}); // centralised, same accessories
+    dialoghi(0);
+    QString roomShown = QStringLiteral("not shown");
+    modals.On(QStringLiteral("frmUI"), [&](forms::Form& w) {
+        roomShown = w(QStringLiteral("txtIDLocale")).Text();
+        // The user clicks into the room box and types, keeping what it shows.
+        for (const QChar ch : QStringLiteral("z1")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(w(QStringLiteral("txtIDLocale")).widget(), &key);
+        }
+        press(w, QStringLiteral("cmdConferma"));
+    });
+    press(b, QStringLiteral("cmdWizard"));
+    EXPECT_EQ(roomShown, QString()) << "a new unit has no room yet";
+    auto rs = db()->OpenRecordset(QStringLiteral(
+        "SELECT IDLocale, COUNT(*) FROM UInterne WHERE codLayer = 'W3' AND SuperMaster = -1 GROUP BY IDLocale"));
+    ASSERT_FALSE(rs->EOF_());
+    EXPECT_EQ(rs->Value(0).toString().toUpper(), QStringLiteral("Z1")) << "not \"-Z1\"";
+    EXPECT_EQ(rs->Value(1).toInt(), 4);
+}
+
+// The view window stored with a new plant is its own, even after another layer was shown on
+// the plan in the same run; the preview and the plan then open on the plant.
+TEST_F(WizardRoadTest, ANewPlantIsStoredFittedToItself)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("A1"), false);
+    press(b, QStringLiteral("cmdNewLayer"));
+    layers(b).setCurrentRow(0);
+    modals.On(QStringLiteral("frmPianta"), [](forms::Form& f) {
+        static_cast<frmPianta&>(f).dbGraf().ZoomWindow(1000, 1000, 1010, 1010);
+    });
+    press(b, QStringLiteral("cmdOpenLayer"));
+    ASSERT_TRUE(modals.Ran().contains(QStringLiteral("frmPianta")));
+
+    nuovoLayer(QStringLiteral("W1"));
+    wizard({QStringLiteral("10"), QStringLiteral("3"), 1, 1, 0}); // units at x 5 to 15, y 0 to -15
+    dialoghi();
+    press(b, QStringLiteral("cmdWizard"));
+    auto rs = db()->OpenRecordset(
+        QStringLiteral("SELECT ViewXMin, ViewYMin, ViewXMax, ViewYMax FROM Layers WHERE codLayer = 'W1'"));
+    ASSERT_FALSE(rs->EOF_());
+    const double xMin = rs->Value(0).toDouble(), yMin = rs->Value(1).toDouble();
+    const double xMax = rs->Value(2).toDouble(), yMax = rs->Value(3).toDouble();
+    EXPECT_LE(xMin, 5);
+    EXPECT_GE(xMax, 15);
+    EXPECT_LE(yMin, -15);
+    EXPECT_GE(yMax, 0);
+    EXPECT_LT(xMax - xMin, 100) << "fitted to the plant, not to another window";
+}
+
 // Whatever the step the user gives up at, the browser ends as it began: no row, no file, no entry.
 TEST_F(WizardRoadTest, CancelAtAnyStepLeavesNoLayer)
 {
@@ -244,8 +300,11 @@ TEST_F(WizardRoadTest, ExistingLayersAreNeverTouched)
     nuovoLayer(QStringLiteral("B1"));
     wizard({QStringLiteral("6"), QStringLiteral("1"), 1, 1, 0});
     dialoghi();
+    messages.Clear();
     press(b, QStringLiteral("cmdWizard"));
     EXPECT_FALSE(report.isEmpty()) << "the user saw the report of the faulty plant";
+    ASSERT_EQ(messages.Shown().size(), 1u) << "and is told that the layer goes with it";
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("WIZ03")));
     EXPECT_EQ(voci(b), QStringList({"A1: Piano A1"}));
     EXPECT_EQ(conta("Layers"), 1);
     EXPECT_EQ(conta("UInterne"), 0);
