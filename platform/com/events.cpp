@@ -61,11 +61,11 @@ class SinkObject : public ObjectRoot, public IDispatch
 
 } // namespace
 
-HRESULT FireEvent(const ConnectionPoint& point, DISPID id, std::span<VARIANT> arguments)
+HRESULT FireEvent(const std::vector<CComPtr<IUnknown>>& sinks, DISPID id, std::span<VARIANT> arguments)
 {
     std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
     HRESULT first = S_OK;
-    for (const CComPtr<IUnknown>& sink : point.Sinks()) {
+    for (const CComPtr<IUnknown>& sink : sinks) {
         CComPtr<IDispatch> dispatch;
         if (FAILED(sink.QueryInterface(dispatch)))
             continue;

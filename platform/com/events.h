@@ -16,11 +16,16 @@
 namespace com
 {
 
-// Calls `id` on every sink of `point` through IDispatch::Invoke with the arguments in
-// declared order (by-reference arguments let sinks answer). Sinks that are no IDispatch
-// are skipped. Sinks are taken before the first call, so a sink may unadvise meanwhile.
-// The first failing sink's result, else S_OK.
-HRESULT FireEvent(const ConnectionPoint& point, DISPID id, std::span<VARIANT> arguments = {});
+// Calls `id` on every sink of a connection point through IDispatch::Invoke with the
+// arguments in declared order (by-reference arguments let sinks answer). Sinks that are
+// no IDispatch are skipped. Sinks are taken before the first call, so a sink may unadvise
+// meanwhile. The first failing sink's result, else S_OK.
+HRESULT FireEvent(const std::vector<CComPtr<IUnknown>>& sinks, DISPID id, std::span<VARIANT> arguments = {});
+template <class Root>
+HRESULT FireEvent(const BasicConnectionPoint<Root>& point, DISPID id, std::span<VARIANT> arguments = {})
+{
+    return FireEvent(point.Sinks(), id, arguments);
+}
 
 // Argument `index` (in declared order) of an event's parameters; by-reference arguments
 // as they came. An empty VARIANT for an index past the end.

@@ -85,7 +85,7 @@ class ControlBase : public IOleObject,
                     public IPersistStorage,
                     public IQuickActivate,
                     public IProvideClassInfo2,
-                    public com::ConnectionPointContainerImpl
+                    public com::BasicConnectionPointContainerImpl<com::ObjectRoot>
 {
 public:
     explicit ControlBase(const ControlClass& description);
@@ -223,7 +223,8 @@ protected:
     virtual void OnWindowDestroying() {}
 
     IUnknown* Identity() { return static_cast<IOleObject*>(this); }
-    com::ConnectionPoint* EventPoint() const { return events_; }
+    using ConnectionPoint = com::BasicConnectionPoint<com::ObjectRoot>;
+    ConnectionPoint* EventPoint() const { return events_; }
 
 private:
     HRESULT InPlaceActivate(LONG verb, const RECTL* position);
@@ -245,8 +246,8 @@ private:
     bool dirty_ = false;
     bool uiActive_ = false;
     int freezeCount_ = 0;
-    com::ConnectionPoint* events_ = nullptr;
-    com::ConnectionPoint* propertyNotify_ = nullptr;
+    ConnectionPoint* events_ = nullptr;
+    ConnectionPoint* propertyNotify_ = nullptr;
 };
 
 } // namespace uilib
