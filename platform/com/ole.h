@@ -429,6 +429,17 @@ struct IProvideClassInfo2 : IProvideClassInfo {
     virtual HRESULT GetGUID(DWORD kind, GUID* guid) = 0;
 };
 
+// Property pages a control names for its properties.
+struct CAUUID {
+    ULONG cElems;
+    GUID* pElems; // task memory the caller frees
+};
+
+struct ISpecifyPropertyPages : IUnknown {
+    static constexpr IID iid = com::Guid("B196B28B-BAB4-101A-B69C-00AA00341D07");
+    virtual HRESULT GetPages(CAUUID* pages) = 0;
+};
+
 // Quick activation: the container hands over its site and sinks in one call.
 struct QACONTAINER {
     ULONG cbSize;

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace uilib {
@@ -75,7 +76,8 @@ void* ControlBase::FindControlInterface(REFIID iid)
                        IOleInPlaceActiveObject, IOleControl, IViewObjectEx, com::Via<IViewObject2, IViewObjectEx>,
                        com::Via<IViewObject, IViewObjectEx>, IPersistStreamInit,
                        com::Via<IPersist, IPersistStreamInit>, IPersistStorage, IQuickActivate, IProvideClassInfo2,
-                       com::Via<IProvideClassInfo, IProvideClassInfo2>, IConnectionPointContainer>(this, iid);
+                       com::Via<IProvideClassInfo, IProvideClassInfo2>, ISpecifyPropertyPages,
+                       IConnectionPointContainer>(this, iid);
 }
 
 HRESULT ControlBase::GetAmbientProperty(DISPID id, VARIANT* value) const
@@ -634,6 +636,26 @@ HRESULT ControlBase::QuickActivate(QACONTAINER* container, QACONTROL* control)
         propertyNotify_->Advise(container->pPropertyNotifySink, &control->dwPropNotifyCookie);
     if (container->pUnkEventSink && events_)
         events_->Advise(container->pUnkEventSink, &control->dwEventCookie);
+    return S_OK;
+}
+
+HRESULT ControlBase::GetPages(CAUUID* pages)
+{
+    if (!pages)
+        return E_POINTER;
+    std::vector<GUID> found;
+    for (const PersistedProperty& property : class_.properties)
+        if (property.page && std::find(found.begin(), found.end(), *property.page) == found.end())
+            found.push_back(*property.page);
+    pages->cElems = 0;
+    pages->pElems = nullptr;
+    if (found.empty())
+        return S_OK;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(found.size() * sizeof(GUID)));
+    if (!pages->pElems)
+        return E_OUTOFMEMORY;
+    std::copy(found.begin(), found.end(), pages->pElems);
+    pages->cElems = ULONG(found.size());
     return S_OK;
 }
 

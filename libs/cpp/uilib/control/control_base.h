@@ -35,6 +35,9 @@
 // back what it had applied when a put fails, so a damaged stream leaves the control as it
 // was.
 //
+// ISpecifyPropertyPages offers the pages the property map names. Not offered: windowless
+// activation (controls here always have a window), IDataObject and property bags.
+//
 // Without type information at run time, IProvideClassInfo::GetClassInfo answers
 // E_NOTIMPL; IProvideClassInfo2::GetGUID answers the default event interface.
 #include "com/connection_point.h"
@@ -55,7 +58,8 @@ namespace uilib {
 struct PersistedProperty {
     const char16_t* name;
     DISPID id;
-    VARTYPE type; // the type saved and expected back
+    VARTYPE type;                 // the type saved and expected back
+    const CLSID* page = nullptr;  // the property page that edits it, offered by ISpecifyPropertyPages
 };
 
 struct ControlClass {
@@ -85,6 +89,7 @@ class ControlBase : public IOleObject,
                     public IPersistStorage,
                     public IQuickActivate,
                     public IProvideClassInfo2,
+                    public ISpecifyPropertyPages,
                     public com::BasicConnectionPointContainerImpl<com::ObjectRoot>
 {
 public:
@@ -203,7 +208,10 @@ public:
     HRESULT GetClassInfo(ITypeInfo** info) override;
     HRESULT GetGUID(DWORD kind, GUID* guid) override;
 
-    // For the control's window (see control_window.h).
+    // ISpecifyPropertyPages: the pages the property map names, each once.
+    HRESULT GetPages(CAUUID* pages) override;
+
+    // For the control's default window.
     void PaintWindow(QWidget& window);
     bool WindowEvent(QEvent* event) { return OnWindowEvent(event); }
 

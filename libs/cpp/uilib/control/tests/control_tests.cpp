@@ -5,6 +5,7 @@
 #include "com/module.h"
 #include "com/storage/storage.h"
 #include "com/stream.h"
+#include "com/task_memory.h"
 #include "uilib/control/control_base.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/gdi/device.h"
@@ -120,6 +121,13 @@ TEST_F(Hosting, ServicesAndClassInformationAreAnswered)
     EXPECT_EQ(events, DIID_SwatchEvents);
     ITypeInfo* type = nullptr;
     EXPECT_EQ(info->GetClassInfo(&type), E_NOTIMPL);
+
+    // The one page the saved properties name (the font's).
+    CAUUID pages{};
+    ASSERT_EQ(host.Control<ISpecifyPropertyPages>()->GetPages(&pages), S_OK);
+    ASSERT_EQ(pages.cElems, 1u);
+    EXPECT_EQ(pages.pElems[0], com::Guid("7EBDAAE0-8120-11CF-899F-00AA00688B10"));
+    CoTaskMemFree(pages.pElems);
 }
 
 TEST_F(Hosting, WindowEventsReachSinksByDispidWithTheirArguments)

@@ -36,8 +36,9 @@ constexpr Member swatchMembers[] = {
 };
 constexpr InterfaceTable swatchTable{ISwatch::iid, u"ISwatch", swatchMembers};
 
+constexpr CLSID fontPage = com::Guid("7EBDAAE0-8120-11CF-899F-00AA00688B10");
 constexpr uilib::PersistedProperty swatchProperties[] = {
-    {u"Color", 1, VT_I4}, {u"Caption", 2, VT_BSTR}, {u"Font", DISPID_FONT, VT_DISPATCH}};
+    {u"Color", 1, VT_I4}, {u"Caption", 2, VT_BSTR}, {u"Font", DISPID_FONT, VT_DISPATCH, &fontPage}};
 const uilib::ControlClass swatchClass{CLSID_Swatch, DIID_SwatchEvents, swatchProperties, SIZEL{2540, 1270}};
 
 class Swatch : public com::ObjectRoot, public com::DispatchImpl<ISwatch, swatchTable>, public uilib::ControlBase
