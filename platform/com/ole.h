@@ -3,6 +3,7 @@
 // property notifications, services). Abstract classes in slot order, like interfaces.h.
 #pragma once
 
+#include "com/data_transfer.h"
 #include "com/font.h"
 #include "com/interfaces.h"
 
@@ -74,7 +75,6 @@ constexpr HRESULT STG_E_INVALIDHEADER = MakeHResult(0x800300FBu);
 constexpr HRESULT STG_E_INVALIDNAME = MakeHResult(0x800300FCu);
 constexpr HRESULT STG_E_DOCFILECORRUPT = MakeHResult(0x80030109u);
 constexpr HRESULT STG_E_SEEKERROR = MakeHResult(0x80030019u);
-constexpr HRESULT STG_E_MEDIUMFULL = MakeHResult(0x80030070u);
 constexpr HRESULT STG_E_REVERTED = MakeHResult(0x80030102u);
 
 struct STATSTG {
@@ -175,18 +175,14 @@ struct IPersistStorage : IPersist {
 
 // Results of persistence and views.
 constexpr HRESULT OLE_E_BLANK = MakeHResult(0x80040007u);
-constexpr HRESULT OLE_E_NOCONNECTION = MakeHResult(0x80040004u);
 constexpr HRESULT OLE_E_NOT_INPLACEACTIVE = MakeHResult(0x80040010u);
 constexpr HRESULT OLE_E_INVALIDRECT = MakeHResult(0x8004000Du);
 constexpr HRESULT OLEOBJ_E_NOVERBS = MakeHResult(0x80040180u);
 constexpr HRESULT OLEOBJ_S_INVALIDVERB = MakeHResult(0x00040180u);
-constexpr HRESULT DV_E_DVASPECT = MakeHResult(0x8004006Bu);
-constexpr HRESULT DV_E_LINDEX = MakeHResult(0x80040068u);
 constexpr HRESULT VIEW_E_DRAW = MakeHResult(0x80040140u);
 constexpr HRESULT CTL_E_SETNOTSUPPORTED = MakeHResult(0x800A017Fu);
 
 // Draw aspects and object status.
-constexpr DWORD DVASPECT_CONTENT = 1;
 constexpr DWORD DVASPECT_THUMBNAIL = 2;
 constexpr DWORD DVASPECT_ICON = 4;
 constexpr DWORD DVASPECT_DOCPRINT = 8;
@@ -223,32 +219,12 @@ struct OLEVERB {
     DWORD grfAttribs;
 };
 
-struct DVTARGETDEVICE {
-    DWORD tdSize;
-    WORD tdDriverNameOffset;
-    WORD tdDeviceNameOffset;
-    WORD tdPortNameOffset;
-    WORD tdExtDevmodeOffset;
-    BYTE tdData[1];
-};
-
 struct LOGPALETTE;
 struct IMoniker;
-struct IDataObject;
 struct IEnumOLEVERB;
-struct IEnumSTATDATA;
 struct IOleContainer;
 struct IOleInPlaceUIWindow;
 struct IOleInPlaceFrame;
-
-struct IAdviseSink : IUnknown {
-    static constexpr IID iid = com::Guid("0000010F-0000-0000-C000-000000000046");
-    virtual void OnDataChange(void* format, void* medium) = 0;
-    virtual void OnViewChange(DWORD aspect, LONG index) = 0;
-    virtual void OnRename(IMoniker* moniker) = 0;
-    virtual void OnSave() = 0;
-    virtual void OnClose() = 0;
-};
 
 struct IOleClientSite : IUnknown {
     static constexpr IID iid = com::Guid("00000118-0000-0000-C000-000000000046");

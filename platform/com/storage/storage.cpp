@@ -191,19 +191,11 @@ class Storage : public ObjectRoot, public IStorage
         if (!stream || !name)
             return STG_E_INVALIDPOINTER;
         *stream = nullptr;
-        if (!ValidName(name))
-            return STG_E_INVALIDNAME;
-        if (!Writable())
-            return STG_E_ACCESSDENIED;
-        const std::u16string key(name);
-        auto found = node_->children.find(key);
-        if (found != node_->children.end() && !(mode & STGM_CREATE))
-            return STG_E_FILEALREADYEXISTS;
+        if (const HRESULT hr = MakeRoom(name, mode); FAILED(hr))
+            return hr;
         auto bytes = std::make_shared<std::vector<BYTE>>();
-        if (found != node_->children.end())
-            node_->children.erase(found);
-        node_->children.emplace(key, bytes);
-        return CreateStreamOnBytes(bytes, key, true, stream);
+        node_->children.emplace(name, bytes);
+        return CreateStreamOnBytes(bytes, name, true, stream);
     }
     HRESULT OpenStream(LPCOLESTR name, void*, DWORD mode, DWORD, IStream** stream) override
     {
@@ -223,19 +215,11 @@ class Storage : public ObjectRoot, public IStorage
         if (!storage || !name)
             return STG_E_INVALIDPOINTER;
         *storage = nullptr;
-        if (!ValidName(name))
-            return STG_E_INVALIDNAME;
-        if (!Writable())
-            return STG_E_ACCESSDENIED;
-        const std::u16string key(name);
-        auto found = node_->children.find(key);
-        if (found != node_->children.end() && !(mode & STGM_CREATE))
-            return STG_E_FILEALREADYEXISTS;
-        if (found != node_->children.end())
-            node_->children.erase(found);
+        if (const HRESULT hr = MakeRoom(name, mode); FAILED(hr))
+            return hr;
         auto sub = std::make_shared<Node>();
-        node_->children.emplace(key, sub);
-        return Make(sub, backing_, key, false, storage);
+        node_->children.emplace(name, sub);
+        return Make(sub, backing_, name, false, storage);
     }
     HRESULT OpenStorage(LPCOLESTR name, IStorage*, DWORD mode, void*, DWORD, IStorage** storage) override
     {
@@ -360,6 +344,22 @@ class Storage : public ObjectRoot, public IStorage
 
   private:
     bool Writable() const { return !backing_ || backing_->writable; }
+    // Checks a new element's name and makes room for it: an element of that name goes
+    // with STGM_CREATE and is kept (the call fails) without.
+    HRESULT MakeRoom(LPCOLESTR name, DWORD mode)
+    {
+        if (!ValidName(name))
+            return STG_E_INVALIDNAME;
+        if (!Writable())
+            return STG_E_ACCESSDENIED;
+        const auto found = node_->children.find(name);
+        if (found == node_->children.end())
+            return S_OK;
+        if (!(mode & STGM_CREATE))
+            return STG_E_FILEALREADYEXISTS;
+        node_->children.erase(found);
+        return S_OK;
+    }
     std::shared_ptr<Node> RootOf() const { return rootNode_ ? rootNode_ : backing_->root.lock(); }
 
     std::shared_ptr<Node> node_;

@@ -22,27 +22,53 @@ namespace {
 constexpr LONG kHimetricPerInch = 2540;
 
 // The default window of a control: paints through the control and offers it each event.
+// A control that lets its window go while the window is inside one of its events (a sink
+// that releases the control from a click) detaches it; the window then goes once back in
+// the event loop, as Qt wants.
 class ControlWindow final : public QWidget
 {
 public:
-    ControlWindow(ControlBase& control, QWidget* parent) : QWidget(parent), control_(control)
+    ControlWindow(ControlBase& control, QWidget* parent) : QWidget(parent), control_(&control)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
     }
+    bool InEvent() const { return depth_ > 0; }
+    void Detach() { control_ = nullptr; }
 
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() != QEvent::Paint && control_.WindowEvent(event))
-            return true;
-        return QWidget::event(event);
+        ++depth_;
+        const bool taken = control_ && event->type() != QEvent::Paint && control_->WindowEvent(event);
+        --depth_;
+        return taken || QWidget::event(event);
     }
-    void paintEvent(QPaintEvent*) override { control_.PaintWindow(*this); }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (control_)
+            control_->PaintWindow(*this);
+    }
 
 private:
-    ControlBase& control_;
+    ControlBase* control_;
+    int depth_ = 0;
 };
+
+// Ends a control's window now, or, while it is inside one of its own events, once the
+// event is over.
+void DestroyControlWindow(QWidget* window)
+{
+    auto* own = dynamic_cast<ControlWindow*>(window);
+    if (own)
+        own->Detach();
+    if (own && own->InEvent()) {
+        own->hide();
+        own->deleteLater();
+    } else {
+        delete window;
+    }
+}
 
 bool DrawableAspect(DWORD aspect) { return aspect == DVASPECT_CONTENT || aspect == DVASPECT_DOCPRINT; }
 
@@ -68,7 +94,7 @@ ControlBase::ControlBase(const ControlClass& description) : class_(description),
     propertyNotify_ = &AddConnectionPoint(IPropertyNotifySink::iid);
 }
 
-ControlBase::~ControlBase() { delete window_.data(); }
+ControlBase::~ControlBase() { DestroyControlWindow(window_.data()); }
 
 void* ControlBase::FindControlInterface(REFIID iid)
 {
@@ -342,7 +368,7 @@ HRESULT ControlBase::InPlaceDeactivate()
     CComPtr<IUnknown> keepAlive(Identity());
     UIDeactivate();
     OnWindowDestroying();
-    delete window_.data();
+    DestroyControlWindow(window_.data());
     window_.clear();
     if (inPlaceSite_)
         inPlaceSite_->OnInPlaceDeactivate();

@@ -138,13 +138,13 @@ public:
     }
 
     // IAdviseSink: a view change without a window repaints the host.
-    void OnDataChange(void*, void*) override {}
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
     void OnViewChange(DWORD, LONG) override
     {
         if (host)
             host->update();
     }
-    void OnRename(IMoniker*) override {}
+    void OnRename(IUnknown*) override {}
     void OnSave() override {}
     void OnClose() override {}
 };

@@ -1,6 +1,5 @@
 #include "uilib/control/window_handle.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -19,23 +18,11 @@ struct WindowTable {
     HWND next = 0x10000;
 };
 
-// One table per process, also while several libraries carry their own copy of this code:
-// the first copy to ask parks its table on the application object and the others use it.
+// One table per process: this library is shared by every module.
 WindowTable& Table()
 {
-    static WindowTable* table = [] {
-        constexpr const char* kTableProperty = "uilib.windowTable";
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app) {
-            if (const QVariant parked = app->property(kTableProperty); parked.isValid())
-                return reinterpret_cast<WindowTable*>(parked.value<quintptr>());
-        }
-        static WindowTable own;
-        if (app)
-            app->setProperty(kTableProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&own)));
-        return &own;
-    }();
-    return *table;
+    static WindowTable table;
+    return table;
 }
 
 } // namespace

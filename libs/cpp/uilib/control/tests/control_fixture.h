@@ -31,7 +31,7 @@ protected:
                                              com::GuidToString(CLSID_Swatch)),
                   ERROR_SUCCESS);
         CComPtr<IUnknown> factory;
-        ASSERT_EQ(com::CachedFactory::Make(CreateSwatch, IUnknown::iid, factory.out()), S_OK);
+        ASSERT_EQ(com::CachedFactory::Make(com::ThisModule(), CreateSwatch, IUnknown::iid, factory.out()), S_OK);
         ASSERT_EQ(CoRegisterClassObject(CLSID_Swatch, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
                   S_OK);
     }

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QPointer>
 #include <QProcess>
 
 #include <cstring>
@@ -167,30 +168,47 @@ TEST_F(Hosting, WindowEventsReachSinksByDispidWithTheirArguments)
     sink.Unadvise();
 }
 
-// A sink that lets the control go while it is being told an event must not bring it down.
-TEST_F(Hosting, ASinkThatReleasesTheControlInsideAnEventIsSafe)
+// A sink that lets the control go while it is being told an event must not bring it down,
+// whether the event came from a call or from the control's own window.
+TEST_F(Hosting, ASinkThatLetsTheControlGoInsideAnEventIsSafe)
 {
-    auto host = std::make_unique<uilib::ControlHost>();
-    ASSERT_EQ(host->CreateControl(kSwatchProgId), S_OK);
-    CComPtr<IDispatch> control = host->Control<IDispatch>();
-    com::EventSink sink(DIID_SwatchEvents);
-    int heard = 0;
-    sink.On(DISPID_SWATCH_CLICKED, [&](DISPPARAMS&) {
-        ++heard;
-        sink.Unadvise();
-        host.reset();
-        control.Release();
-        return S_OK;
-    });
-    ASSERT_EQ(sink.Advise(control), S_OK);
-    CComVariant y(LONG(2)), x(LONG(1));
-    VARIANT args[] = {y, x}; // last first
-    DISPPARAMS params{args, nullptr, 2, 0};
-    IDispatch* raw = control.get();
-    raw->AddRef();
-    EXPECT_EQ(raw->Invoke(4, IID{}, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
-    raw->Release();
-    EXPECT_EQ(heard, 1);
+    for (const bool fromWindow : {false, true}) {
+        SCOPED_TRACE(fromWindow ? "from the window" : "from a call");
+        auto host = std::make_unique<uilib::ControlHost>();
+        host->resize(100, 50);
+        ASSERT_EQ(host->CreateControl(kSwatchProgId), S_OK);
+        CComPtr<IDispatch> control = host->Control<IDispatch>();
+        QPointer<QWidget> window = host->ControlWindow();
+        com::EventSink sink(DIID_SwatchEvents);
+        int heard = 0;
+        sink.On(DISPID_SWATCH_CLICKED, [&](DISPPARAMS&) {
+            ++heard;
+            sink.Unadvise();
+            if (fromWindow)
+                host->ReleaseControl();
+            else
+                host.reset();
+            control.Release();
+            return S_OK;
+        });
+        ASSERT_EQ(sink.Advise(control), S_OK);
+        if (fromWindow) {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &release);
+        } else {
+            CComVariant y(LONG(2)), x(LONG(1));
+            VARIANT args[] = {y, x}; // last first
+            DISPPARAMS params{args, nullptr, 2, 0};
+            IDispatch* raw = control.get();
+            raw->AddRef();
+            EXPECT_EQ(raw->Invoke(4, IID{}, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+            raw->Release();
+        }
+        EXPECT_EQ(heard, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+    }
 }
 
 TEST_F(Hosting, PropertyChangesAreNotifiedAndMarkTheControlChanged)
