@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -64,6 +63,17 @@ QImage DrawIntoImage(IUnknown* control, QSize size)
     QImage image = uilib::BitmapImage(bitmap);
     uilib::DeleteObject(bitmap);
     return image;
+}
+
+// Draws the control through IViewObject on a painter's device; the kind of device
+// (TECHNOLOGY) the control was shown.
+int DrawOnPainter(IViewObject* view, QPainter& painter, DWORD aspect, const RECTL& bounds)
+{
+    const HDC dc = uilib::CreatePainterDC(painter);
+    const int technology = uilib::GetDeviceCaps(dc, uilib::TECHNOLOGY);
+    EXPECT_EQ(view->Draw(aspect, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0), S_OK);
+    uilib::DeleteDC(dc);
+    return technology;
 }
 
 } // namespace
@@ -386,27 +396,18 @@ TEST_F(Drawing, AControlDrawsOnImagesPdfAndMetafilesWithoutAWindow)
     {
         QPdfWriter pdf(QString::fromStdString(Path("swatch.pdf")));
         QPainter painter(&pdf);
-        const HDC dc = uilib::CreatePainterDC(painter);
-        EXPECT_EQ(uilib::GetDeviceCaps(dc, uilib::TECHNOLOGY), uilib::DT_RASPRINTER);
-        const RECTL bounds{100, 100, 3000, 1500};
-        EXPECT_EQ(view->Draw(DVASPECT_DOCPRINT, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0), S_OK);
-        uilib::DeleteDC(dc);
+        EXPECT_EQ(DrawOnPainter(view, painter, DVASPECT_DOCPRINT, RECTL{100, 100, 3000, 1500}), uilib::DT_RASPRINTER);
     }
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(Path("swatch.pdf")), "-"});
-    if (text.waitForFinished(20000) && text.exitStatus() == QProcess::NormalExit && text.exitCode() == 0)
-        EXPECT_TRUE(text.readAllStandardOutput().contains("Printed swatch"));
-    else
-        EXPECT_GT(QFile(QString::fromStdString(Path("swatch.pdf"))).size(), 0);
+    ASSERT_TRUE(text.waitForFinished(20000));
+    EXPECT_EQ(text.exitCode(), 0);
+    EXPECT_TRUE(text.readAllStandardOutput().contains("Printed swatch"));
 
     QPicture picture;
     {
         QPainter painter(&picture);
-        const HDC dc = uilib::CreatePainterDC(painter);
-        EXPECT_EQ(uilib::GetDeviceCaps(dc, uilib::TECHNOLOGY), uilib::DT_METAFILE);
-        const RECTL bounds{0, 0, 160, 80};
-        EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0), S_OK);
-        uilib::DeleteDC(dc);
+        EXPECT_EQ(DrawOnPainter(view, painter, DVASPECT_CONTENT, RECTL{0, 0, 160, 80}), uilib::DT_METAFILE);
     }
     QImage played(160, 80, QImage::Format_RGB32);
     played.fill(Qt::white);
