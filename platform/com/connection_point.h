@@ -1,5 +1,7 @@
 // Connection points: an object that fires events keeps one ConnectionPoint per outgoing
 // interface; the container part answers FindConnectionPoint and EnumConnectionPoints.
+// The enumerators they hand out lock the server's module (ModuleObjectRoot); code shared
+// by several modules uses the Basic forms with ObjectRoot, which lock none.
 #pragma once
 
 #include "com/enumerator.h"
@@ -12,10 +14,11 @@ namespace com
 {
 
 // Lives inside its owner and shares its reference count.
-class ConnectionPoint final : public IConnectionPoint
+template <class Root = ModuleObjectRoot>
+class BasicConnectionPoint final : public IConnectionPoint
 {
   public:
-    ConnectionPoint(IConnectionPointContainer& owner, REFIID iid) : owner_(owner), iid_(iid) {}
+    BasicConnectionPoint(IConnectionPointContainer& owner, REFIID iid) : owner_(owner), iid_(iid) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -67,7 +70,7 @@ class ConnectionPoint final : public IConnectionPoint
             s.sink->AddRef();
             items->items.push_back({s.sink.get(), s.cookie});
         }
-        return Enumerator<IEnumConnections, CopyConnectData>::Make(items, result);
+        return Enumerator<IEnumConnections, CopyConnectData, Root>::Make(items, result);
     }
 
     // The connected sinks, for firing (a copy: a sink may unadvise while it is called).
@@ -90,8 +93,11 @@ class ConnectionPoint final : public IConnectionPoint
     DWORD nextCookie_ = 1;
 };
 
+using ConnectionPoint = BasicConnectionPoint<>;
+
 // The container part of an object; the object adds its points in its constructor.
-class ConnectionPointContainerImpl : public IConnectionPointContainer
+template <class Root = ModuleObjectRoot>
+class BasicConnectionPointContainerImpl : public IConnectionPointContainer
 {
   public:
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** result) override
@@ -101,7 +107,7 @@ class ConnectionPointContainerImpl : public IConnectionPointContainer
             point->AddRef();
             items->items.push_back(point.get());
         }
-        return Enumerator<IEnumConnectionPoints, CopyInterface<IConnectionPoint>>::Make(items, result);
+        return Enumerator<IEnumConnectionPoints, CopyInterface<IConnectionPoint>, Root>::Make(items, result);
     }
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override
     {
@@ -118,14 +124,16 @@ class ConnectionPointContainerImpl : public IConnectionPointContainer
     }
 
   protected:
-    ConnectionPoint& AddConnectionPoint(REFIID iid)
+    BasicConnectionPoint<Root>& AddConnectionPoint(REFIID iid)
     {
-        points_.push_back(std::make_unique<ConnectionPoint>(*this, iid));
+        points_.push_back(std::make_unique<BasicConnectionPoint<Root>>(*this, iid));
         return *points_.back();
     }
 
   private:
-    std::vector<std::unique_ptr<ConnectionPoint>> points_;
+    std::vector<std::unique_ptr<BasicConnectionPoint<Root>>> points_;
 };
+
+using ConnectionPointContainerImpl = BasicConnectionPointContainerImpl<>;
 
 } // namespace com

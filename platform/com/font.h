@@ -73,6 +73,9 @@ struct IFont : IUnknown {
     virtual HRESULT SetHdc(HDC dc) = 0;
 };
 
+// The class of the font object, as saved objects name it.
+inline constexpr CLSID CLSID_StdFont = com::Guid("0BE35203-8F91-11CE-9DE3-00AA004BB851");
+
 struct IFontDisp : IDispatch {
     static constexpr IID iid = com::Guid("BEF6E003-A874-101A-8BBA-00AA00300CAB");
 };

@@ -3,6 +3,7 @@
 #include "com/dispatch.h"
 #include "com/object.h"
 #include "com/ptr.h"
+#include "uilib/control/variant_stream.h"
 #include "uilib/gdi/device.h"
 
 #include <QFontMetrics>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -41,12 +44,89 @@ constexpr LONGLONG kCurrencyScale = 10000;
 class OleFont;
 extern const com::dispatch::InterfaceTable fontDispTable;
 
-class OleFont : public com::ObjectRoot, public IFont, public com::DispatchImpl<IFontDisp, fontDispTable>
+class OleFont : public com::ObjectRoot,
+                public IFont,
+                public com::DispatchImpl<IFontDisp, fontDispTable>,
+                public IPersistStream
 {
 public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<OleFont, IFont, IFontDisp, com::Via<IDispatch, IFontDisp>>(this, iid);
+        return com::FindIn<OleFont, IFont, IFontDisp, com::Via<IDispatch, IFontDisp>, IPersistStream,
+                           com::Via<IPersist, IPersistStream>>(this, iid);
+    }
+
+    // Saved form: version 1, character set, style bits (italic 2, underline 4, strike-through
+    // 8), weight, size in ten-thousandths of a point, then the face name as a counted UTF-8
+    // text of at most 255 bytes.
+    HRESULT GetClassID(CLSID* clsid) override { return clsid ? (*clsid = CLSID_StdFont, S_OK) : E_POINTER; }
+    HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
+    HRESULT Load(IStream* stream) override
+    {
+        if (!stream)
+            return E_POINTER;
+        struct {
+            BYTE version;
+            BYTE charsetLow, charsetHigh;
+            BYTE styles;
+            BYTE weightLow, weightHigh;
+            BYTE size[4];
+            BYTE nameLength;
+        } head{};
+        static_assert(sizeof head == 11);
+        if (const HRESULT hr = uilib::ReadExact(stream, &head, sizeof head); FAILED(hr))
+            return hr;
+        if (head.version != 1)
+            return E_FAIL;
+        std::string face(head.nameLength, '\0');
+        if (const HRESULT hr = uilib::ReadExact(stream, face.data(), head.nameLength); FAILED(hr))
+            return hr;
+        const SHORT weight = SHORT(head.weightLow | head.weightHigh << 8);
+        if (weight < 0 || weight > 1000)
+            return E_FAIL;
+        name_ = QString::fromStdString(face);
+        charset_ = SHORT(head.charsetLow | head.charsetHigh << 8);
+        italic_ = head.styles & 2;
+        underline_ = head.styles & 4;
+        strikethrough_ = head.styles & 8;
+        weight_ = weight;
+        size_ = LONGLONG(uint32_t(head.size[0]) | uint32_t(head.size[1]) << 8 | uint32_t(head.size[2]) << 16 |
+                         uint32_t(head.size[3]) << 24);
+        Changed();
+        dirty_ = false;
+        return S_OK;
+    }
+    HRESULT Save(IStream* stream, BOOL clearDirty) override
+    {
+        if (!stream)
+            return E_POINTER;
+        QByteArray face = name_.toUtf8().left(255);
+        // A face cut inside a character would not read back: drop the partial one.
+        while (!face.isEmpty() && QString::fromUtf8(face).toUtf8() != face)
+            face.chop(1);
+        const uint32_t size = uint32_t(std::clamp<LONGLONG>(size_, 0, 0xFFFFFFFFLL));
+        const BYTE styles = BYTE((italic_ ? 2 : 0) | (underline_ ? 4 : 0) | (strikethrough_ ? 8 : 0));
+        std::vector<BYTE> bytes{1,
+                                BYTE(charset_ & 0xFF),
+                                BYTE((charset_ >> 8) & 0xFF),
+                                styles,
+                                BYTE(weight_ & 0xFF),
+                                BYTE((weight_ >> 8) & 0xFF),
+                                BYTE(size),
+                                BYTE(size >> 8),
+                                BYTE(size >> 16),
+                                BYTE(size >> 24),
+                                BYTE(face.size())};
+        bytes.insert(bytes.end(), face.begin(), face.end());
+        if (const HRESULT hr = uilib::WriteExact(stream, bytes.data(), ULONG(bytes.size())); FAILED(hr))
+            return hr;
+        if (clearDirty)
+            dirty_ = false;
+        return S_OK;
+    }
+    HRESULT GetSizeMax(ULARGE_INTEGER* size) override
+    {
+        return size ? (size->QuadPart = 11 + 255, S_OK) : E_POINTER;
     }
 
     void Init(const FONTDESC& d)
@@ -215,6 +295,7 @@ private:
     // The handle of the old properties goes unless a borrower still holds it.
     void Changed()
     {
+        dirty_ = true;
         if (!handle_)
             return;
         Handles()[handle_].current = false;
@@ -260,6 +341,7 @@ private:
     LONG ratioHimetric_ = 0;
     HDC dc_ = 0;
     HFONT handle_ = 0;
+    bool dirty_ = false;
 };
 
 HRESULT Make(const FONTDESC& description, REFIID iid, void** object)

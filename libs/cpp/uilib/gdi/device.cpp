@@ -3,6 +3,7 @@
 #include "com/utf.h"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
@@ -359,6 +360,14 @@ int GetDeviceCaps(HDC dc, int index)
     case LOGPIXELSX: return device->dpiX;
     case LOGPIXELSY: return device->dpiY;
     case BITSPIXEL: return 32;
+    case TECHNOLOGY: {
+        const QPaintEngine* engine = device->painter ? device->painter->paintEngine() : nullptr;
+        if (engine && engine->type() == QPaintEngine::Picture)
+            return DT_METAFILE;
+        if (engine && engine->type() == QPaintEngine::Pdf)
+            return DT_RASPRINTER;
+        return DT_RASDISPLAY;
+    }
     case HORZRES:
     case VERTRES: {
         QSize size;

@@ -111,11 +111,18 @@ constexpr int BLACK_PEN = 7;
 constexpr int DEFAULT_GUI_FONT = 17;
 
 // Device capabilities.
+constexpr int TECHNOLOGY = 2;
 constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
 constexpr int BITSPIXEL = 12;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+
+// Kinds of device (TECHNOLOGY): a painter on a picture recording is a metafile, one on a
+// PDF or printer a printer, everything else the display.
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
+constexpr int DT_METAFILE = 5;
 
 // System colours.
 constexpr int COLOR_WINDOW = 5;

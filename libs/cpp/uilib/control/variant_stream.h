@@ -1,0 +1,21 @@
+#pragma once
+// VARIANTs written to and read from streams, as controls save their properties: the 16-bit
+// type, then the value (numbers little-endian at their size; text as its byte count with
+// the terminator, then UTF-16; an object as its class id and what it saves of itself
+// through IPersistStream or IPersistStreamInit; a null object as the zero class id).
+#include "com/ole.h"
+
+namespace uilib {
+
+HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value);
+// Reads one value into `value` (cleared first). Objects are made by class id (the font
+// object here, other classes through the runtime) and load themselves. Text longer than
+// what is left in the stream, an unknown type or a short stream fail, leaving `value`
+// empty.
+HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value);
+
+// Exact reads and writes of fixed-size values.
+HRESULT ReadExact(IStream* stream, void* buffer, ULONG count);
+HRESULT WriteExact(IStream* stream, const void* buffer, ULONG count);
+
+} // namespace uilib

@@ -1,0 +1,151 @@
+#include "com/events.h"
+
+#include "com/object.h"
+
+#include <vector>
+
+namespace com
+{
+
+struct EventSink::State {
+    IID events;
+    std::map<DISPID, Handler> handlers;
+    AnyHandler any;
+    bool live = true;
+};
+
+namespace
+{
+
+// The COM face of an EventSink; it may outlive the EventSink while a source still holds
+// it, and then answers every call without calling anything.
+class SinkObject : public ObjectRoot, public IDispatch
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        if (iid == state->events)
+            return static_cast<IDispatch*>(this);
+        return FindIn<SinkObject, IDispatch>(this, iid);
+    }
+    HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        if (info)
+            *info = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        DISPPARAMS& p = params ? *params : none;
+        // Held by value: a handler may replace the handlers or end the sink.
+        std::shared_ptr<EventSink::State> keep = state;
+        if (!keep->live)
+            return S_OK;
+        auto found = keep->handlers.find(id);
+        if (found != keep->handlers.end()) {
+            const EventSink::Handler handler = found->second;
+            return handler(p);
+        }
+        if (keep->any) {
+            const EventSink::AnyHandler handler = keep->any;
+            return handler(id, p);
+        }
+        return S_OK;
+    }
+
+    std::shared_ptr<EventSink::State> state;
+};
+
+} // namespace
+
+HRESULT FireEvent(const std::vector<CComPtr<IUnknown>>& sinks, DISPID id, std::span<VARIANT> arguments)
+{
+    std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+    HRESULT first = S_OK;
+    for (const CComPtr<IUnknown>& sink : sinks) {
+        CComPtr<IDispatch> dispatch;
+        if (FAILED(sink.QueryInterface(dispatch)))
+            continue;
+        // Each sink gets the same argument values; by-reference ones point at the caller's.
+        std::vector<VARIANT> copy = reversed;
+        DISPPARAMS params{copy.data(), nullptr, UINT(copy.size()), 0};
+        VARIANT result;
+        VariantInit(&result);
+        const HRESULT hr = dispatch->Invoke(id, IID{}, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+        VariantClear(&result);
+        if (FAILED(hr) && SUCCEEDED(first))
+            first = hr;
+    }
+    return first;
+}
+
+VARIANT& EventArgument(DISPPARAMS& params, UINT index)
+{
+    static thread_local VARIANT empty;
+    if (index >= params.cArgs) {
+        VariantInit(&empty);
+        return empty;
+    }
+    return params.rgvarg[params.cArgs - 1 - index];
+}
+
+EventSink::EventSink(REFIID events) : state_(std::make_shared<State>())
+{
+    state_->events = events;
+    Object<SinkObject>* made = nullptr;
+    if (SUCCEEDED(Object<SinkObject>::Make(&made))) {
+        made->state = state_;
+        made->AddRef();
+        object_ = made;
+    }
+}
+
+EventSink::~EventSink()
+{
+    Unadvise();
+    state_->live = false;
+    if (object_)
+        object_->Release();
+}
+
+void EventSink::On(DISPID id, Handler handler) { state_->handlers[id] = std::move(handler); }
+void EventSink::OnAny(AnyHandler handler) { state_->any = std::move(handler); }
+
+HRESULT EventSink::Advise(IUnknown* source)
+{
+    if (!source)
+        return E_POINTER;
+    if (!object_)
+        return E_OUTOFMEMORY;
+    Unadvise();
+    CComPtr<IConnectionPointContainer> container;
+    HRESULT hr = source->QueryInterface(IConnectionPointContainer::iid, container.out());
+    if (FAILED(hr))
+        return hr;
+    CComPtr<IConnectionPoint> point;
+    if (FAILED(hr = container->FindConnectionPoint(state_->events, &point)))
+        return hr;
+    DWORD cookie = 0;
+    if (FAILED(hr = point->Advise(object_, &cookie)))
+        return hr;
+    point_ = point;
+    cookie_ = cookie;
+    return S_OK;
+}
+
+HRESULT EventSink::Unadvise()
+{
+    if (!cookie_)
+        return S_FALSE;
+    const HRESULT hr = point_->Unadvise(cookie_);
+    cookie_ = 0;
+    point_.Release();
+    return hr;
+}
+
+IDispatch* EventSink::Dispatch() const { return object_; }
+
+} // namespace com

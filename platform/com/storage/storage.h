@@ -1,0 +1,21 @@
+// Structured storage (IStorage): a tree of named streams and sub-storages held in memory,
+// read from and written to compound files through libgsf. A storage opened on a file for
+// writing writes the whole tree back on Commit and when its last reference goes.
+#pragma once
+
+#include "com/ole.h"
+
+#include <string>
+
+namespace com
+{
+// A storage that lives in memory only (containers saving objects into a buffer).
+HRESULT CreateMemoryStorage(IStorage** storage);
+// A new compound file: STGM_CREATE replaces an existing one, else an existing file is
+// STG_E_FILEALREADYEXISTS.
+HRESULT CreateStorageFile(const std::string& path, DWORD mode, IStorage** storage);
+// Reads a compound file. With STGM_WRITE or STGM_READWRITE the changes go back to it.
+// A file that is no compound file is STG_E_INVALIDHEADER; stream sizes are bounded by
+// the file's own size, so a damaged directory cannot make it allocate more.
+HRESULT OpenStorageFile(const std::string& path, DWORD mode, IStorage** storage);
+} // namespace com
