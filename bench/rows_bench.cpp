@@ -79,6 +79,7 @@ class Floor
     Floor(const QString& path, const Table& t)
     {
         sqlite3_open(path.toUtf8().constData(), &db_);
+        exec(db_, "PRAGMA synchronous=NORMAL"); // as the program's connection commits
         const std::string read = std::string("SELECT * FROM ") + t.name + " WHERE ID = ?";
         const std::string write =
             std::string("UPDATE ") + t.name + " SET " + t.text + " = ?, " + t.number + " = ? WHERE ID = ?";
