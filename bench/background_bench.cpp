@@ -11,6 +11,7 @@
 // attributes inserted many times, lines, lightweight polylines, arcs and texts.
 #include "paired_timing.h"
 #include "plan_sheet.h"
+#include "qt_bench_main.h"
 
 #include "grvocx/dxf.h"
 #include "grvocx/view/grvocx_view.h"
@@ -76,7 +77,8 @@ class Fixture
     }
 
   private:
-    Fixture() : dir_(fs::temp_directory_path() / ("background-bench-" + std::to_string(std::random_device{}())))
+    Fixture()
+        : dir_(fs::temp_directory_path() / ("background-bench-" + std::to_string(std::random_device{}())))
     {
         fs::create_directories(dir_);
         base_ = (dir_ / "L0000001").string();
@@ -97,7 +99,8 @@ class Fixture
             s << "0\nBLOCK\n8\n0\n2\nSYM" << b << "\n70\n2\n10\n0\n20\n0\n"
               << "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n0.9\n21\n0\n"
               << "0\nLINE\n8\n0\n10\n0.9\n20\n0\n11\n0.9\n21\n0.1\n"
-              << "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n0.1\n20\n0\n10\n0.1\n20\n0.9\n10\n0\n20\n0.9\n"
+              << "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n0.1\n20\n0\n10\n0.1\n20\n0."
+                 "9\n10\n0\n20\n0.9\n"
               << "0\nARC\n8\n0\n10\n0\n20\n0\n40\n0.9\n50\n0\n51\n90\n"
               << "0\nATTDEF\n8\n0\n10\n0.2\n20\n0.2\n40\n0.15\n1\nD" << b << "\n3\nTag\n2\nTAG\n70\n0\n"
               << "0\nENDBLK\n8\n0\n";
@@ -119,8 +122,12 @@ class Fixture
             case 1:
             case 2:
             case 3:
-                s << "0\nLINE\n8\n" << layer << "\n10\n" << x << "\n20\n" << y << "\n11\n" << x + step(rng)
-                  << "\n21\n" << y + step(rng) << "\n";
+                s << "0\nLINE\n8\n"
+                  << layer << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n11\n"
+                  << x + step(rng) << "\n21\n"
+                  << y + step(rng) << "\n";
                 break;
             case 4:
             case 5:
@@ -129,17 +136,28 @@ class Fixture
                     s << "10\n" << x + step(rng) << "\n20\n" << y + step(rng) << "\n";
                 break;
             case 6:
-                s << "0\nARC\n8\n" << layer << "\n10\n" << x << "\n20\n" << y << "\n40\n0.8\n50\n30\n51\n210\n";
+                s << "0\nARC\n8\n"
+                  << layer << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n40\n0.8\n50\n30\n51\n210\n";
                 break;
             case 7:
-                s << "0\nTEXT\n8\n" << layer << "\n10\n" << x << "\n20\n" << y << "\n40\n0.2\n1\nRoom " << i
-                  << "\n";
+                s << "0\nTEXT\n8\n"
+                  << layer << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n40\n0.2\n1\nRoom " << i << "\n";
                 break;
             default:
-                s << "0\nINSERT\n8\n" << layer << "\n66\n1\n2\nSYM" << i % kBlocks << "\n10\n" << x << "\n20\n" << y
-                  << "\n41\n1\n42\n1\n50\n" << (i % 4) * 90 << "\n"
-                  << "0\nATTRIB\n8\n" << layer << "\n10\n" << x + 0.2 << "\n20\n" << y + 0.2
-                  << "\n40\n0.15\n1\nD" << i << "\n2\nTAG\n70\n0\n0\nSEQEND\n8\n" << layer << "\n";
+                s << "0\nINSERT\n8\n"
+                  << layer << "\n66\n1\n2\nSYM" << i % kBlocks << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n41\n1\n42\n1\n50\n"
+                  << (i % 4) * 90 << "\n"
+                  << "0\nATTRIB\n8\n"
+                  << layer << "\n10\n"
+                  << x + 0.2 << "\n20\n"
+                  << y + 0.2 << "\n40\n0.15\n1\nD" << i << "\n2\nTAG\n70\n0\n0\nSEQEND\n8\n"
+                  << layer << "\n";
             }
             out << s.str();
             written += s.str().size();
@@ -250,38 +268,24 @@ void BM_RedrawOverBackground(benchmark::State& state)
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
 
-std::vector<int> sizes()
-{
-    std::vector<int> out;
-    std::istringstream in(qEnvironmentVariable("BACKGROUND_MB", "30").toStdString());
-    for (std::string part; std::getline(in, part, ',');)
-        if (int n = std::atoi(part.c_str()); n > 0)
-            out.push_back(n);
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    for (int mb : sizes()) {
-        benchmark::RegisterBenchmark("BM_OpenPlanOverBackground", BM_OpenPlanOverBackground)
-            ->Arg(mb)
-            ->UseManualTime()
-            ->Iterations(mb >= 100 ? 2 : 5)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_RepaintZoomed2PercentOverBackground", BM_RepaintZoomed2PercentOverBackground)
-            ->Arg(mb)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_RedrawOverBackground", BM_RedrawOverBackground)
-            ->Arg(mb)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QApplication>(argc, argv, [] {
+        for (long mb : bench::sizesFrom("BACKGROUND_MB", "30", 1)) {
+            benchmark::RegisterBenchmark("BM_OpenPlanOverBackground", BM_OpenPlanOverBackground)
+                ->Arg(mb)
+                ->UseManualTime()
+                ->Iterations(mb >= 100 ? 2 : 5)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_RepaintZoomed2PercentOverBackground",
+                                         BM_RepaintZoomed2PercentOverBackground)
+                ->Arg(mb)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_RedrawOverBackground", BM_RedrawOverBackground)
+                ->Arg(mb)
+                ->Unit(benchmark::kMillisecond);
+        }
+    });
 }

@@ -5,6 +5,8 @@
 // transaction, the drawing files flushed. The imported project is taken away again between
 // iterations, untimed. Reports the time per unit (us_per_unit), so that a growth worse than
 // linear shows across the sizes, and the rows the database returned (rows_read).
+#include "qt_bench_main.h"
+
 #include "core/clsEdificio.h"
 #include "core/import/ImportaProgetto.h"
 #include "core/import/clsAggiornamentoDatabase.h"
@@ -78,8 +80,9 @@ class Fixture
         for (int p = 0; p < othersWanted(); ++p) {
             const QString code = QStringLiteral("OTHER%1").arg(p);
             target_->Execute(QStringLiteral("INSERT INTO Progetti (codProgetto) VALUES (?)"), {code});
-            target_->Execute(QStringLiteral("INSERT INTO Layers (codProgetto, codLayer) VALUES (?, 'PT'), (?, 'P1')"),
-                             {code, code});
+            target_->Execute(
+                QStringLiteral("INSERT INTO Layers (codProgetto, codLayer) VALUES (?, 'PT'), (?, 'P1')"),
+                {code, code});
             target_->Execute(
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                "INSERT INTO UInterne (codProgetto, codLayer, IDComponente, X, Y) "
@@ -106,16 +109,20 @@ class Fixture
     void undo()
     {
         engine_.NewDrawing();
-        auto layers = target_->OpenRecordset(QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ?"), {kCode});
+        auto layers =
+            target_->OpenRecordset(QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ?"), {kCode});
         for (; !layers->EOF_(); layers->MoveNext()) {
-            const QString base = QStringLiteral("L%1").arg(layers->Value(0).toLongLong(), 7, 10, QLatin1Char('0'));
-            for (const QString& f : QDir(app_.filePath(QStringLiteral("Progetti"))).entryList({base + QLatin1Char('*')}))
+            const QString base =
+                QStringLiteral("L%1").arg(layers->Value(0).toLongLong(), 7, 10, QLatin1Char('0'));
+            for (const QString& f :
+                 QDir(app_.filePath(QStringLiteral("Progetti"))).entryList({base + QLatin1Char('*')}))
                 QFile::remove(app_.filePath(QStringLiteral("Progetti/") + f));
         }
         layers->Close();
         dao::Transaction undo(*target_);
         for (const char* table : {"Progetti", "Layers", "UInterne", "Locali"})
-            target_->Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(table)), {kCode});
+            target_->Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(table)),
+                             {kCode});
         undo.Commit();
     }
     dao::Database& target() { return *target_; }
@@ -144,7 +151,8 @@ void BM_ImportProject(benchmark::State& state)
             state.SkipWithError("the import failed");
             break;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         rows += fixture.target().Counts().rowsReturned - before;
         state.SetIterationTime(seconds);
         total += seconds;
@@ -160,15 +168,15 @@ void BM_ImportProject(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ImportProject)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProject)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt<QApplication>(argc, argv);
 }

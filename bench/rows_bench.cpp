@@ -23,7 +23,8 @@ struct Table {
     const char* text;   // a text column the save writes
     const char* number; // a number column the save writes
 };
-const Table kTables[] = {{"Locali", "Descrizione", "sup"}, {"UInterne", "IDLocale", "X"}, {"RetiCB", "Name", "LungRete"}};
+const Table kTables[] = {
+    {"Locali", "Descrizione", "sup"}, {"UInterne", "IDLocale", "X"}, {"RetiCB", "Name", "LungRete"}};
 
 long rowsWanted()
 {
