@@ -7,8 +7,10 @@
 #include "grvocx/dxf.h"
 #include "grvocx/spatial_grid.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
