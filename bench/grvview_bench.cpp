@@ -2,14 +2,15 @@
 // (units with their accessory, network lines, rooms and labels in the proportions of a plan):
 // picking, the first pick after an edit, deleting one unit, closing one room, drawing a layer
 // of rooms, and repaints of the fitted sheet, of 2% of it and of a part where the labels are
-// legible, and a plot to a PDF page, the repaints beside a floor (the same primitives drawn by a plain QPainter loop, see
-// painter_floor.h) measured in the same iterations. Every figure includes what the user waits
-// for: the edit with the index updates it causes, the whole repaint of the picture.
+// legible, and a plot to a PDF page, the repaints beside a floor (the same primitives drawn by a plain
+// QPainter loop, see painter_floor.h) measured in the same iterations. Every figure includes what the user
+// waits for: the edit with the index updates it causes, the whole repaint of the picture.
 //
 // Sizes: GRVVIEW_SIZES="10000,100000" (default all three). Each benchmark reports the peak
 // resident memory of the process so far (peak_rss_MB); sizes run from small to large.
 #include "painter_floor.h"
 #include "plan_sheet.h"
+#include "qt_bench_main.h"
 
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/paper_output.h"
@@ -289,7 +290,8 @@ void BM_CloseOneRoom(benchmark::State& state)
 void BM_DrawRoomsLayer(benchmark::State& state)
 {
     const long rooms = state.range(0) / 10;
-    const fs::path dir = fs::temp_directory_path() / ("grvview-rooms-" + std::to_string(std::random_device{}()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("grvview-rooms-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     double total = 0;
     for (auto _ : state) {
@@ -345,61 +347,47 @@ void BM_PlotSheetToPdfPage(benchmark::State& state)
     reportMemory(state);
 }
 
-std::vector<long> sizes()
-{
-    std::vector<long> out;
-    std::istringstream in(qEnvironmentVariable("GRVVIEW_SIZES", "10000,100000,1000000").toStdString());
-    for (std::string part; std::getline(in, part, ',');)
-        if (long n = std::atol(part.c_str()); n >= 1000)
-            out.push_back(n);
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    for (long n : sizes()) {
-        benchmark::RegisterBenchmark("BM_Pick/blocks", BM_Pick)
-            ->Args({n, layer::Blocks})
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_Pick/rooms", BM_Pick)
-            ->Args({n, layer::Rooms})
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_FirstPickAfterEdit", BM_FirstPickAfterEdit)
-            ->Arg(n)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_DeleteOneEntity", BM_DeleteOneEntity)
-            ->Arg(n)
-            ->Iterations(2000)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BM_CloseOneRoom", BM_CloseOneRoom)
-            ->Arg(n)
-            ->Iterations(2000)
-            ->Unit(benchmark::kMicrosecond);
-        using Bench = void (*)(benchmark::State&);
-        const std::pair<std::string, Bench> repaints[] = {{"BM_RepaintFitted", BM_RepaintFitted},
-                                                          {"BM_RepaintZoomed2Percent", BM_RepaintZoomed2Percent},
-                                                          {"BM_RepaintLegibleTexts", BM_RepaintLegibleTexts}};
-        for (const auto& [name, fn] : repaints)
-            benchmark::RegisterBenchmark(name.c_str(), fn)
+    return bench::runWithQt<QGuiApplication>(argc, argv, [] {
+        for (long n : bench::sizesFrom("GRVVIEW_SIZES", "10000,100000,1000000", 1000)) {
+            benchmark::RegisterBenchmark("BM_Pick/blocks", BM_Pick)
+                ->Args({n, layer::Blocks})
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_Pick/rooms", BM_Pick)
+                ->Args({n, layer::Rooms})
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_FirstPickAfterEdit", BM_FirstPickAfterEdit)
                 ->Arg(n)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        if (n <= 100000) // a PDF of a million entities says nothing more
-            benchmark::RegisterBenchmark("BM_PlotSheetToPdfPage", BM_PlotSheetToPdfPage)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_DeleteOneEntity", BM_DeleteOneEntity)
                 ->Arg(n)
+                ->Iterations(2000)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_CloseOneRoom", BM_CloseOneRoom)
+                ->Arg(n)
+                ->Iterations(2000)
+                ->Unit(benchmark::kMicrosecond);
+            using Bench = void (*)(benchmark::State&);
+            const std::pair<std::string, Bench> repaints[] = {
+                {"BM_RepaintFitted", BM_RepaintFitted},
+                {"BM_RepaintZoomed2Percent", BM_RepaintZoomed2Percent},
+                {"BM_RepaintLegibleTexts", BM_RepaintLegibleTexts}};
+            for (const auto& [name, fn] : repaints)
+                benchmark::RegisterBenchmark(name.c_str(), fn)
+                    ->Arg(n)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            if (n <= 100000) // a PDF of a million entities says nothing more
+                benchmark::RegisterBenchmark("BM_PlotSheetToPdfPage", BM_PlotSheetToPdfPage)
+                    ->Arg(n)
+                    ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_DrawRoomsLayer", BM_DrawRoomsLayer)
+                ->Arg(n)
+                ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_DrawRoomsLayer", BM_DrawRoomsLayer)
-            ->Arg(n)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        }
+    });
 }

@@ -212,8 +212,11 @@ void Statement::bind(int index, const QVariant& value)
 bool Statement::step()
 {
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
+    conn_.counts.fullScanSteps += sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+    if (rc == SQLITE_ROW) {
+        ++conn_.counts.rowsReturned;
         return true;
+    }
     if (rc == SQLITE_DONE)
         return false;
     conn_.fail(QStringLiteral("Statement failed"), sql_);

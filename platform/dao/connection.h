@@ -34,6 +34,8 @@ class Connection
 
     // Nesting depth of BeginTrans on this connection, whichever Database began it.
     int transactionDepth = 0;
+    // Added to by every statement on this connection as it steps.
+    mutable StatementCounts counts;
 
     // Raises an Error carrying SQLite's last message, the context and the statement.
     [[noreturn]] void fail(const QString& context, const QString& sql = {}) const;

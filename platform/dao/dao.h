@@ -62,6 +62,14 @@ struct FieldInfo {
     bool required = false;
 };
 
+// What the statements run on one database file did since it was opened in this process: the
+// rows they returned, and the rows SQLite stepped through in scans of whole tables. Tests and
+// benchmarks read it to see that a write costs what it writes, not what the table holds.
+struct StatementCounts {
+    qint64 rowsReturned = 0;
+    qint64 fullScanSteps = 0;
+};
+
 class Recordset;
 class Database;
 class Query; // query.h
@@ -107,6 +115,9 @@ public:
     virtual std::vector<FieldInfo> Fields(const QString& table) const = 0;
     virtual void CreateTable(const QString& table, const std::vector<FieldInfo>& fields) = 0;
     virtual void CreateField(const QString& table, const FieldInfo& field) = 0;
+
+    // Counted on the connection, so every Database open on the same file shares them.
+    virtual StatementCounts Counts() const = 0;
 
     // Transactions nest: only the outermost commit writes.
     virtual void BeginTrans() = 0;

@@ -99,6 +99,8 @@ class SqliteDatabase final : public Database
         return names;
     }
 
+    StatementCounts Counts() const override { return conn_->counts; }
+
     bool HasTable(const QString& name) const override { return detail::findTable(*conn_, name).has_value(); }
 
     std::vector<FieldInfo> Fields(const QString& table) const override

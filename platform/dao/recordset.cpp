@@ -111,11 +111,16 @@ int RecordsetBase::RecordCount() const
     return rowCount();
 }
 
-void RecordsetBase::moveTo(int position)
+void RecordsetBase::dropEdit()
 {
     mode_ = EditMode::None;
     pending_.clear();
     afterDelete_ = false;
+}
+
+void RecordsetBase::moveTo(int position)
+{
+    dropEdit();
     position_ = std::clamp(position, -1, rowCount());
     positionChanged();
 }

@@ -65,6 +65,12 @@ class RecordsetBase : public Recordset
     // Makes row `position` current (-1 is before the first, rowCount() after the last),
     // dropping any pending edit.
     void moveTo(int position);
+    // Gives the current row its position among the rows, once a subclass that found it by its
+    // key has listed the rows; the row, its pending edit and the state after Delete stay.
+    void placeAt(int position) { position_ = position; }
+    // Drops a pending edit and the state after Delete, as a move does.
+    void dropEdit();
+    bool isClosed() const { return closed_; }
     void setNoMatch(bool noMatch) { noMatch_ = noMatch; }
     int position() const { return position_; }
     void checkOpen() const;

@@ -30,8 +30,7 @@ TableRecordset::TableRecordset(std::shared_ptr<Connection> conn, const QString& 
     : RecordsetBase(conn), schema_(tableOnly(*conn, table)), writer_(conn, schema_.name)
 {
     fields_ = schema_.fields;
-    requery();
-    moveTo(0);
+    locate(firstRowid());
 }
 
 QString TableRecordset::keyTerm(int keyIndex) const
@@ -69,21 +68,128 @@ void TableRecordset::requery()
         positionOfRowid_.insert(rowid, int(rowids_.size()));
         rowids_.push_back(rowid);
     }
+    listed_ = true;
 }
 
-void TableRecordset::positionChanged()
+void TableRecordset::listRows()
 {
-    current_.clear();
-    if (!HasCurrent())
+    if (!listed_)
+        requery();
+    if (located_) {
+        located_ = false;
+        placeAt(locatedRowid_ ? positionOfRowid_.value(*locatedRowid_, rowCount()) : rowCount());
+    }
+}
+
+std::optional<qint64> TableRecordset::firstRowid() const
+{
+    Statement st(*conn_, QStringLiteral("SELECT rowid FROM %1 ORDER BY %2 LIMIT 1")
+                             .arg(quoteIdentifier(schema_.name), orderBy(false)));
+    if (!st.step())
+        return std::nullopt;
+    return st.column(0).toLongLong();
+}
+
+void TableRecordset::locate(std::optional<qint64> rowid)
+{
+    // With the rows listed and the row among them, it simply takes its position.
+    if (listed_ && (!rowid || positionOfRowid_.contains(*rowid))) {
+        moveTo(rowid ? positionOfRowid_.value(*rowid) : rowCount());
         return;
+    }
+    listed_ = false; // a row the list lacks: the list is out of date
+    dropEdit();
+    located_ = true;
+    locatedRowid_ = rowid;
+    current_.clear();
+    if (rowid)
+        readCurrent(*rowid);
+}
+
+void TableRecordset::readCurrent(qint64 rowid)
+{
     Statement st(
         *conn_,
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(), quoteIdentifier(schema_.name)));
-    st.bind(1, QVariant(rowids_[size_t(position())]));
+    st.bind(1, QVariant(rowid));
     if (!st.step())
         return; // removed meanwhile through another recordset
     for (int i = 0; i < st.columnCount(); ++i)
         current_.push_back(st.column(i));
+}
+
+qint64 TableRecordset::currentRowid() const
+{
+    return located_ ? *locatedRowid_ : rowids_[size_t(position())];
+}
+
+void TableRecordset::positionChanged()
+{
+    located_ = false;
+    current_.clear();
+    if (HasCurrent())
+        readCurrent(rowids_[size_t(position())]);
+}
+
+bool TableRecordset::EOF_() const
+{
+    checkOpen();
+    return located_ ? !locatedRowid_ : RecordsetBase::EOF_();
+}
+
+bool TableRecordset::BOF_() const
+{
+    checkOpen();
+    if (!located_)
+        return RecordsetBase::BOF_();
+    if (locatedRowid_)
+        return false;
+    // After the last row: before the first as well only when there are no rows.
+    Statement st(*conn_, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteIdentifier(schema_.name)));
+    return !st.step();
+}
+
+bool TableRecordset::HasCurrent() const
+{
+    return located_ ? !isClosed() && locatedRowid_.has_value() : RecordsetBase::HasCurrent();
+}
+
+int TableRecordset::RecordCount() const
+{
+    checkOpen();
+    if (listed_)
+        return rowCount();
+    Statement st(*conn_, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(schema_.name)));
+    st.step();
+    return int(st.column(0).toLongLong());
+}
+
+void TableRecordset::MoveFirst()
+{
+    checkOpen();
+    listRows();
+    RecordsetBase::MoveFirst();
+}
+
+void TableRecordset::MoveLast()
+{
+    checkOpen();
+    listRows();
+    RecordsetBase::MoveLast();
+}
+
+void TableRecordset::MoveNext()
+{
+    checkOpen();
+    listRows();
+    RecordsetBase::MoveNext();
+}
+
+void TableRecordset::MovePrevious()
+{
+    checkOpen();
+    listRows();
+    RecordsetBase::MovePrevious();
 }
 
 QVariant TableRecordset::storedValue(int field) const
@@ -97,8 +203,8 @@ void TableRecordset::SetIndex(const QString& indexName)
 {
     checkOpen();
     key_ = indexKey(*conn_, schema_, indexName);
-    requery();
-    moveTo(0);
+    listed_ = false; // in another order now
+    locate(firstRowid());
 }
 
 void TableRecordset::Seek(const QString& comparison, const QVariantList& keys)
@@ -139,19 +245,12 @@ void TableRecordset::Seek(const QString& comparison, const QVariantList& keys)
         st.bind(i + 1, toStored(keys[i], field.type, field.name));
     }
     if (st.step()) {
-        moveToRowid(st.column(0).toLongLong());
+        locate(st.column(0).toLongLong());
         setNoMatch(!HasCurrent());
     } else {
-        moveTo(rowCount());
+        locate(std::nullopt);
         setNoMatch(true);
     }
-}
-
-void TableRecordset::moveToRowid(qint64 rowid)
-{
-    if (!positionOfRowid_.contains(rowid))
-        requery();
-    moveTo(positionOfRowid_.value(rowid, rowCount()));
 }
 
 void TableRecordset::writeRow(EditMode mode, const PendingValues& values)
@@ -163,7 +262,7 @@ void TableRecordset::writeRow(EditMode mode, const PendingValues& values)
     if (mode == EditMode::Adding) {
         rowid = writer_.insert(columns);
     } else {
-        rowid = rowids_[size_t(position())];
+        rowid = currentRowid();
         writer_.update(rowid, columns);
         // A new value of the INTEGER PRIMARY KEY is a new rowid.
         if (schema_.rowidAlias >= 0) {
@@ -172,12 +271,17 @@ void TableRecordset::writeRow(EditMode mode, const PendingValues& values)
                 rowid = alias->second.toLongLong();
         }
     }
-    requery(); // the row may have a new place in the key order
-    moveToRowid(rowid);
+    // The row may have a new place in the key order: the rows are listed again when a move
+    // by position needs them, not on every write.
+    listed_ = false;
+    locate(rowid);
 }
 
 void TableRecordset::removeCurrentRow()
 {
+    listRows(); // the state after Delete goes on from the row's position
+    if (!RecordsetBase::HasCurrent())
+        throw Error(QStringLiteral("The current record of table %1 was deleted").arg(schema_.name));
     writer_.remove(rowids_[size_t(position())]);
     requery();
     current_.clear();

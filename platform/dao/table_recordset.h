@@ -1,6 +1,8 @@
 // Table-type recordset: every row of one table, in rowid order or in the order of the
-// current index, with Seek on that index. Rowids are read at open and after each
-// change made through it; the row values are read when a row becomes current.
+// current index, with Seek on that index. A row found by its key (at open, by SetIndex, Seek
+// or Update) is read by its rowid alone: the rowids of the whole table are read only when a
+// move by position (MoveNext, MoveLast, ...) or Delete needs them, so that opening a table,
+// seeking a key and saving that row cost the same in a table of ten rows or of a million.
 #pragma once
 
 #include "recordset_base.h"
@@ -9,6 +11,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace dao::detail
 {
 
@@ -16,6 +20,15 @@ class TableRecordset final : public RecordsetBase
 {
   public:
     TableRecordset(std::shared_ptr<Connection> conn, const QString& table);
+
+    bool EOF_() const override;
+    bool BOF_() const override;
+    bool HasCurrent() const override;
+    int RecordCount() const override;
+    void MoveFirst() override;
+    void MoveLast() override;
+    void MoveNext() override;
+    void MovePrevious() override;
 
     void SetIndex(const QString& indexName) override;
     void Seek(const QString& comparison, const QVariantList& keys) override;
@@ -33,16 +46,27 @@ class TableRecordset final : public RecordsetBase
     QString keyTerm(int keyIndex) const;
     QString orderBy(bool descending) const;
     QString columnList() const;
+    // Reads the rowids of every row in the order of the current index.
     void requery();
-    // Makes the row with this rowid current, reading the rowids again if it is new.
-    void moveToRowid(qint64 rowid);
+    // Makes sure the rowids are read and the current row has its position among them.
+    void listRows();
+    // Makes the row with this rowid current (none: after the last row), by its rowid only.
+    void locate(std::optional<qint64> rowid);
+    // The first row in the order of the current index, if any.
+    std::optional<qint64> firstRowid() const;
+    void readCurrent(qint64 rowid);
+    qint64 currentRowid() const;
 
     TableSchema schema_;
     RowWriter writer_;
     std::vector<int> key_; // field indexes of the current index; empty: rowid order
+    bool listed_ = false;  // rowids_ holds the rows in the current order
     std::vector<qint64> rowids_;
     QHash<qint64, int> positionOfRowid_;
-    std::vector<QVariant> current_; // stored values of the current row; empty when gone
+    // The current row was found by its rowid and has no position yet (rowids_ not read).
+    bool located_ = false;
+    std::optional<qint64> locatedRowid_; // empty: no current row, after the last
+    std::vector<QVariant> current_;      // stored values of the current row; empty when gone
 };
 
 } // namespace dao::detail

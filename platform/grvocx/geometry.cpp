@@ -24,6 +24,11 @@ void Box::merge(const Box& b)
     add(Point{b.maxX, b.maxY});
 }
 
+bool intersects(const Box& a, const Box& b)
+{
+    return !a.empty() && a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
+}
+
 bool Box::contains(Point p, double margin) const
 {
     return p.x >= minX - margin && p.x <= maxX + margin && p.y >= minY - margin && p.y <= maxY + margin;

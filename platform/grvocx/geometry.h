@@ -29,6 +29,9 @@ struct Box {
     bool contains(Point p, double margin = 0) const;
 };
 
+// The boxes share a point; an empty first box meets nothing.
+bool intersects(const Box& a, const Box& b);
+
 enum class ContourKind { Outer = 1, Hole = 2 };
 
 struct Contour {

@@ -37,7 +37,7 @@ std::array<Rgb, 256> defaultPalette()
     return p;
 }
 
-Grvocx::Grvocx() : palette_(defaultPalette())
+Grvocx::Grvocx() : readDrawing_([](const std::filesystem::path& p) { return readDxfFile(p); }), palette_(defaultPalette())
 {
     penWidths_.fill(1.0);
 }
@@ -64,6 +64,7 @@ void Grvocx::NewDrawing()
     blocks_.clear();
     blockBoxes_.clear();
     references_.clear();
+    lastRead_ = {};
     namedVisible_.clear();
     geometries_.clear();
     drawingHandles_.clear();

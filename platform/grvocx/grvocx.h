@@ -16,10 +16,12 @@
 #include "grvocx/error.h"
 #include "grvocx/plot_output.h"
 #include "grvocx/point_input.h"
+#include "grvocx/reference_drawing.h"
 #include "grvocx/view_window.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,8 +106,11 @@ class Grvocx
     // Shows the DXF at path under the named layer, drawn in the colour index (option property 1).
     void AttachReferenceDrawing(const std::string& unused, const std::string& path, const std::string& name,
                                 int colorIndex);
-    // Reads the reference drawing of that name again from its file and shows it (a full redraw).
+    // Reads the reference drawing of that name again from its file when the file changed, and
+    // shows it (a full redraw).
     void UpdateNamedLayer(const std::string& name);
+    // Learns the extents of the DXF at path. The drawing read is kept for the next attach of
+    // the same unchanged file, so that showing a background reads its file once.
     int OpenDrawingHandle(const std::string& path);
     void GetDrawingMaxPoint(int handle, double& x, double& y) const;
     void GetDrawingMinPoint(int handle, double& x, double& y) const;
@@ -255,8 +260,13 @@ class Grvocx
         std::string name;
         std::string path;
         int colorIndex = 7;
-        DxfDrawing drawing;
+        std::shared_ptr<const ReferenceDrawing> drawing;
+        std::optional<FileStamp> stamp; // of the file when it was read
     };
+    // How reference drawings are read from their files (readDxfFile unless set): tests count
+    // the reads through it.
+    using DrawingReader = std::function<DxfDrawing(const std::filesystem::path&)>;
+    void setDrawingReader(DrawingReader reader);
     const Reference* reference(const std::string& name) const;
     std::vector<const Reference*> references() const;
 
@@ -283,6 +293,11 @@ class Grvocx
     std::map<std::string, BlockDef> blocks_; // by upper-cased name
     mutable std::map<std::string, Box> blockBoxes_;
     std::map<std::string, Reference> references_;
+    // The drawing read last by OpenDrawingHandle, for the attach that follows it.
+    Reference lastRead_;
+    DrawingReader readDrawing_;
+    // The drawing at path: the one read last when its file is unchanged, else read now.
+    Reference readReference(const std::string& path);
     std::map<std::string, bool> namedVisible_;
     std::map<int, EntityGeometry> geometries_;
     int nextGeometry_ = 1;

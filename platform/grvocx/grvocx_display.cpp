@@ -87,12 +87,7 @@ Box Grvocx::fullExtents() const
     for (const auto& [key, ref] : references_) {
         if (!IsNamedLayerVisible(ref.name))
             continue;
-        for (const auto& r : ref.drawing.entities) {
-            if (r.is(kind::Insert))
-                box.add({r.vx1, r.vy1});
-            else if (!r.is(kind::Attrib))
-                box.merge(recordExtents(r));
-        }
+        box.merge(ref.drawing->extents());
     }
     return box;
 }

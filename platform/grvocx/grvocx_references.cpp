@@ -5,32 +5,6 @@
 namespace grvocx
 {
 
-namespace
-{
-
-Box drawingExtents(const DxfDrawing& d)
-{
-    std::map<std::string, const BlockDef*> blocks;
-    for (const auto& b : d.blocks)
-        blocks[upper(b.name)] = &b;
-    auto find = [&](const std::string& name) -> const BlockDef* {
-        auto it = blocks.find(upper(name));
-        return it == blocks.end() ? nullptr : it->second;
-    };
-    Box box;
-    for (const auto& r : d.entities) {
-        if (r.is(kind::Insert)) {
-            const BlockDef* b = find(r.block);
-            box.merge(b ? insertExtents(r, blockExtents(*b, find), b->base) : recordExtents(r));
-        } else {
-            box.merge(recordExtents(r));
-        }
-    }
-    return box;
-}
-
-} // namespace
-
 void Grvocx::ShowNamedLayer(const std::string& name, int visible)
 {
     namedVisible_[upper(trim(name))] = visible != 0;
@@ -43,16 +17,42 @@ bool Grvocx::IsNamedLayerVisible(const std::string& name) const
     return it == namedVisible_.end() || it->second;
 }
 
+void Grvocx::setDrawingReader(DrawingReader reader)
+{
+    readDrawing_ = std::move(reader);
+}
+
+Grvocx::Reference Grvocx::readReference(const std::string& path)
+{
+    const auto stamp = fileStamp(path);
+    if (lastRead_.drawing && lastRead_.path == path && stamp && lastRead_.stamp == stamp)
+        return lastRead_;
+    // What was kept goes before the next file is read, so the two are never held at once.
+    lastRead_ = {};
+    Reference read;
+    read.path = path;
+    read.stamp = stamp;
+    read.drawing = std::make_shared<const ReferenceDrawing>(readDrawing_(path));
+    return read;
+}
+
 void Grvocx::ClearNamedLayer(const std::string& name)
 {
-    references_.erase(upper(trim(name)));
+    const auto gone = references_.find(upper(trim(name)));
+    if (gone != references_.end()) {
+        if (gone->second.drawing == lastRead_.drawing)
+            lastRead_ = {}; // the memory of a background goes with it
+        references_.erase(gone);
+    }
     notify([](GrvocxObserver& o) { o.displayChanged(); });
 }
 
 void Grvocx::AttachReferenceDrawing(const std::string&, const std::string& path, const std::string& name,
                                     int colorIndex)
 {
-    Reference ref{trim(name), path, colorIndex, readDxfFile(path)};
+    Reference ref = readReference(path);
+    ref.name = trim(name);
+    ref.colorIndex = colorIndex;
     references_[upper(ref.name)] = std::move(ref);
     notify([](GrvocxObserver& o) { o.displayChanged(); });
 }
@@ -62,7 +62,13 @@ void Grvocx::UpdateNamedLayer(const std::string& name)
     auto it = references_.find(upper(trim(name)));
     if (it == references_.end())
         return;
-    it->second.drawing = readDxfFile(it->second.path);
+    Reference& ref = it->second;
+    const auto stamp = fileStamp(ref.path);
+    if (!stamp || stamp != ref.stamp) {
+        Reference read = readReference(ref.path);
+        ref.drawing = std::move(read.drawing);
+        ref.stamp = read.stamp;
+    }
     notify([](GrvocxObserver& o) { o.displayChanged(); });
     // Updating a named layer shows it as it now is: the reference lies under every layer, so
     // the whole picture is drawn again.
@@ -77,7 +83,8 @@ const Grvocx::Reference* Grvocx::reference(const std::string& name) const
 
 int Grvocx::OpenDrawingHandle(const std::string& path)
 {
-    const Box box = drawingExtents(readDxfFile(path));
+    lastRead_ = readReference(path);
+    const Box box = lastRead_.drawing->extents();
     drawingHandles_[nextDrawingHandle_] = box.empty() ? Box{0, 0, 0, 0} : box;
     return nextDrawingHandle_++;
 }

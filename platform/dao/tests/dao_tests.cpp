@@ -314,6 +314,79 @@ TEST_F(daoTest, EditingOutOfOrderIsRefused)
     EXPECT_EQ(rs->RecordCount(), 3);
 }
 
+// A row saved by its key reads that row only, however many rows the table holds: a table of
+// many projects must not be read whole on each save.
+TEST_F(daoTest, SavingARowByKeyReadsNoOtherRows)
+{
+    auto db = open(R"(
+        CREATE TABLE Rooms (ID INTEGER PRIMARY KEY AUTOINCREMENT, Project TEXT(10) COLLATE NOCASE,
+                            Code TEXT(10) COLLATE NOCASE, Area DOUBLE);
+        CREATE INDEX ByCode ON Rooms (Project, Code);
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+        INSERT INTO Rooms (Project, Code, Area) SELECT 'P' || (i % 7), 'R' || i, i FROM n;
+    )");
+    const struct {
+        const char* index;
+        QVariantList key;
+    } cases[] = {{"PrimaryKey", {1500}}, {"ByCode", {"p3", "r1501"}}, {"PrimaryKey", {99999}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const dao::StatementCounts before = db->Counts();
+        auto rs = db->OpenTable("Rooms");
+        rs->SetIndex(c.index);
+        rs->Seek("=", c.key);
+        if (rs->NoMatch())
+            rs->AddNew();
+        else
+            rs->Edit();
+        rs->SetValue("Area", 1.25);
+        rs->Update();
+        EXPECT_EQ(rs->Value("Area"), QVariant(1.25));
+        rs->Close();
+        const dao::StatementCounts after = db->Counts();
+        EXPECT_LT(after.rowsReturned - before.rowsReturned, 20);
+        EXPECT_LT(after.fullScanSteps - before.fullScanSteps, 20); // the schema's, not the rows'
+
+    }
+    EXPECT_EQ(db->OpenRecordset("SELECT count(*) AS N FROM Rooms WHERE Area = 1.25")->Value("N"), QVariant(3));
+}
+
+// A row found by its key, then walked from: the walk goes on from that row's place in the
+// order of the index, also after the row was written with a new key.
+TEST_F(daoTest, MovesGoOnFromARowFoundByKey)
+{
+    auto db = open(messagesSchema);
+    auto codes = db->OpenTable("Codes");
+    codes->SetIndex("PrimaryKey");
+    EXPECT_TRUE(codes->HasCurrent());
+    EXPECT_FALSE(codes->BOF_());
+    EXPECT_EQ(codes->Value("Code").toString(), "A");
+    codes->Seek("=", {"b"});
+    EXPECT_EQ(codes->RecordCount(), 3);
+    codes->MoveNext();
+    EXPECT_EQ(codes->Value("Code").toString(), "c");
+
+    codes->Seek("=", {"A"});
+    codes->Edit();
+    codes->SetValue("Code", QString("d"));
+    codes->Update();
+    EXPECT_EQ(codes->Value("N"), QVariant(1));
+    codes->MovePrevious();
+    EXPECT_EQ(codes->Value("Code").toString(), "c");
+
+    codes->Seek("=", {"zz"});
+    EXPECT_TRUE(codes->EOF_());
+    EXPECT_FALSE(codes->BOF_());
+    codes->MovePrevious();
+    EXPECT_EQ(codes->Value("Code").toString(), "d");
+
+    db->Execute("DELETE FROM Codes");
+    auto empty = db->OpenTable("Codes");
+    EXPECT_TRUE(empty->EOF_());
+    EXPECT_TRUE(empty->BOF_());
+    EXPECT_EQ(empty->RecordCount(), 0);
+}
+
 // --- Dynasets ---------------------------------------------------------------------------
 
 TEST_F(daoTest, DynasetBindsParametersAsData)

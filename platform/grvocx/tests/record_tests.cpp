@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 namespace grvocx::test
@@ -323,6 +324,47 @@ TEST_F(grvocxRecords, NamedLayersIgnoreCaseAndObserversHearChanges)
     EXPECT_EQ(engine.reference("BACKDWG")->colorIndex, 10);
     engine.ClearNamedLayer("BACKDWG");
     EXPECT_EQ(engine.reference("BackDwg"), nullptr);
+}
+
+// A background: a block whose line reaches 100 units right of its insertion point, inserted
+// at (500, 0), and one line; "Zoom all" must take in the whole of the block's line.
+std::string backgroundDxf(double lineEnd)
+{
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nWIDE\n10\n0\n20\n0\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n0\nENDBLK\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nWIDE\n10\n500\n20\n0\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" + std::to_string(lineEnd) + "\n21\n50\n0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(grvocxRecords, ABackgroundIsReadOncePerOpenAndAgainOnlyWhenItsFileChanged)
+{
+    const std::string path = dir.base("back.dxf");
+    std::ofstream(path) << backgroundDxf(10);
+    int reads = 0;
+    engine.setDrawingReader([&](const std::filesystem::path& p) {
+        ++reads;
+        return readDxfFile(p);
+    });
+    // As a plan shows its background: the extents first, then the drawing, then a refresh.
+    const int handle = engine.OpenDrawingHandle(path);
+    engine.AttachReferenceDrawing("", path, "BackDwg", 10);
+    engine.UpdateNamedLayer("BackDwg");
+    EXPECT_EQ(reads, 1);
+    double x = 0, y = 0;
+    engine.GetDrawingMaxPoint(handle, x, y);
+    EXPECT_EQ(x, 600) << "the block's line placed by its insert";
+
+    engine.setViewport(200, 200);
+    engine.ZoomMode(0);
+    double x1, y1, x2, y2, w, h;
+    engine.GetViewWindow(x1, y1, x2, y2, w, h);
+    EXPECT_LE(x1, 0);
+    EXPECT_GE(x2, 600) << "Zoom all takes in the background";
+
+    std::ofstream(path) << backgroundDxf(12345);
+    engine.UpdateNamedLayer("BackDwg");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(engine.reference("BackDwg")->drawing->extents().maxX, 12345);
 }
 
 TEST(grvocxEngines, InstancesShareNothing)

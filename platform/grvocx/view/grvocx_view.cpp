@@ -71,11 +71,35 @@ void GrvocxView::zoomAll()
 
 // --- the picture -------------------------------------------------------------------------------
 
+GrvocxView::BaseKey GrvocxView::baseKey() const
+{
+    BaseKey key{engine_.viewWindow(), picture_.size(), {}};
+    for (const Grvocx::Reference* ref : engine_.references())
+        if (engine_.IsNamedLayerVisible(ref->name))
+            key.drawings.emplace_back(ref->drawing.get(), ref->colorIndex);
+    return key;
+}
+
 void GrvocxView::clearPicture()
 {
-    QPainter p(&picture_);
-    renderer_.paintBackground(p, engine_, picture_.rect());
-    renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
+    BaseKey key = baseKey();
+    if (key.drawings.empty()) {
+        QPainter p(&picture_);
+        renderer_.paintBackground(p, engine_, picture_.rect());
+        return;
+    }
+    // The references under the same window are the same picture: a redraw copies it.
+    if (!base_ || base_->key != key) {
+        base_.reset();
+        QImage image(picture_.size(), QImage::Format_RGB32);
+        QPainter p(&image);
+        renderer_.paintBackground(p, engine_, image.rect());
+        renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
+        p.end();
+        base_ = Base{std::move(key), std::move(image)};
+    }
+    picture_ = base_->image;
+    picture_.detach();
 }
 
 void GrvocxView::paintLayerOnPicture(int layer)
@@ -130,6 +154,7 @@ void GrvocxView::recordsChanged(int)
 void GrvocxView::displayChanged()
 {
     renderer_.invalidate(-1);
+    base_.reset(); // colours or the references shown changed
 }
 
 void GrvocxView::entityColored(int layer, const std::string& id, int color)

@@ -81,6 +81,7 @@ class GrvocxView : public QWidget, private GrvocxObserver
     void xorDrawRequested(int layer, const std::string& id, int color) override;
 
     void regenerate();
+    // The background colour and the reference drawings shown, painted for the window shown.
     void clearPicture();
     void paintLayerOnPicture(int layer);
     RenderOptions options() const;
@@ -89,6 +90,23 @@ class GrvocxView : public QWidget, private GrvocxObserver
     Renderer renderer_;
     QtPointInput input_;
     QImage picture_;
+    // The background with the reference drawings as last painted, and what it was painted for.
+    struct BaseKey {
+        Box window;
+        QSize size;
+        std::vector<std::pair<const ReferenceDrawing*, int>> drawings; // with their colours
+        bool operator==(const BaseKey& o) const
+        {
+            return window.minX == o.window.minX && window.minY == o.window.minY && window.maxX == o.window.maxX &&
+                   window.maxY == o.window.maxY && size == o.size && drawings == o.drawings;
+        }
+    };
+    struct Base {
+        BaseKey key;
+        QImage image;
+    };
+    BaseKey baseKey() const;
+    std::optional<Base> base_;
     std::vector<int> shown_;
     TransientColors transient_;
     std::optional<QPoint> panFrom_;

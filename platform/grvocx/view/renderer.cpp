@@ -46,11 +46,6 @@ QTransform worldToDevice(const ViewTransform& t)
                       t.top + t.window.maxY * t.scale);
 }
 
-bool intersects(const Box& a, const Box& b)
-{
-    return !a.empty() && a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
-}
-
 int styleOf(const DrawingLayer& layer, const Record& r, int& color)
 {
     auto it = layer.pens.find(upper(r.layer));
@@ -368,10 +363,7 @@ class Pass
   private:
     static const BlockDef* findIn(const Grvocx::Reference& ref, const std::string& name)
     {
-        for (const auto& b : ref.drawing.blocks)
-            if (equalsNoCase(b.name, name))
-                return &b;
-        return nullptr;
+        return ref.drawing->findBlock(name);
     }
 
     QPainter& p_;
@@ -611,16 +603,18 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
     if (!o.references)
         return;
     Pass pass(p, engine, t, o, texts_);
-    // Every reference drawing that is shown, in the colour it was attached with.
+    referenceRecordsPainted_ = 0;
+    // Every reference drawing that is shown, in the colour it was attached with: the records
+    // its index finds in sight.
     for (const Grvocx::Reference* ref : engine.references()) {
         if (!engine.IsNamedLayerVisible(ref->name))
             continue;
         pass.usePen(ref->colorIndex, 1);
-        for (const auto& r : ref->drawing.entities) {
-            if (!r.is(kind::Insert) && !intersects(recordExtents(r), pass.visible()))
-                continue;
-            pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0);
-        }
+        const auto& entities = ref->drawing->drawing().entities;
+        ref->drawing->forEachIn(pass.visible(), [&](size_t n) {
+            ++referenceRecordsPainted_;
+            pass.record(entities[n], pass.toDevice(), ref->colorIndex, 1, ref, 0);
+        });
     }
     pass.finish();
 }

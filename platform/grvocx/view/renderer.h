@@ -77,6 +77,8 @@ class Renderer
 
     void paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const;
     void paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o);
+    // How many records of reference drawings the last paintReferences drew: those in sight.
+    size_t referenceRecordsPainted() const { return referenceRecordsPainted_; }
     void paintLayer(QPainter& p, const Grvocx& engine, int layer, const ViewTransform& t,
                     const RenderOptions& o);
     // The entity's records as they are now; color overrides the pens when given.
@@ -111,6 +113,7 @@ class Renderer
 
     std::map<int, Prepared> layers_;
     TextLayouts texts_;
+    size_t referenceRecordsPainted_ = 0;
 };
 
 // The QColor of a palette entry as it is painted (paper turns near-white into black).

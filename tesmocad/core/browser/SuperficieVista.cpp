@@ -22,7 +22,7 @@ void SuperficieVista::zoomWindow(double xMin, double yMin, double xMax, double y
     // A layer never shown on the plan keeps an empty window: its whole drawing is shown, and
     // an empty drawing leaves the view as it is.
     if (xMax <= xMin || yMax <= yMin) {
-        if (!motore_.DrawingExtents().empty())
+        if (!motore_.fullExtents().empty()) // its background too
             motore_.ZoomMode(0);
     } else
         motore_.ZoomWindow(xMin, yMin, xMax, yMax);

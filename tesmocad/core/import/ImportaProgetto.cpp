@@ -15,6 +15,7 @@
 #include "grvocx/grvocx.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <stdexcept>
@@ -205,6 +206,21 @@ void ImportaProgetto::impostaScala(const dao::Recordset& layer)
 void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& targetUnits, const QString& code,
                                    const QString& codLayer)
 {
+    // The units are shown as they come, but the blocks layer is repainted at most every
+    // 100 ms and once at the end: a repaint per unit made a large import quadratic.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    bool unshown = false;
+    auto added = [&] {
+        unshown = true;
+        if (sinceShown.elapsed() >= 100) {
+            cad_.schema->RedrawLayer();
+            sinceShown.restart();
+            unshown = false;
+        }
+        eventi();
+    };
+
     auto terminals = leggiSorgente(source, "Terminali",
                                    QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ?"),
                                    {code, codLayer});
@@ -219,7 +235,7 @@ void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& target
         if (!fanCoil->EOF_())
             copier_.CopiaDatiFanCoil(*fanCoil, targetUnits);
         fanCoil->Close();
-        eventi();
+        added();
     }
 
     auto outdoor = leggiSorgente(source, "UEsterne",
@@ -227,8 +243,10 @@ void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& target
                                  {code, codLayer});
     for (; !outdoor->EOF_(); outdoor->MoveNext()) {
         copier_.copyTableTe(*outdoor, targetUnits, cad_);
-        eventi();
+        added();
     }
+    if (unshown)
+        cad_.schema->RedrawLayer(); // the blocks layer is still the current one
 }
 
 void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)

@@ -117,7 +117,6 @@ QString clsAggiornamentoDatabase::appendUnit(const dao::Recordset& tbFrom, dao::
     engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
     engine.InsertBlock("", block, x, y, GRV.ScX, GRV.ScY, 0, "");
     const QString id = QString::fromStdString(engine.GetEntityId());
-    engine.RedrawLayer();
 
     const QString noNetwork = QStringLiteral("-");
     tbTo.AddNew();

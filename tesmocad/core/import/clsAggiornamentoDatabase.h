@@ -43,7 +43,8 @@ class clsAggiornamentoDatabase
     // Turns the current terminal row of tbFrom (with X and Y) into a new indoor-unit row of tbTo
     // (UInterne): inserts block "TI" at (X, Y) on the blocks layer of GRV's open sheet, at the
     // adapter's scale, then appends the row by the field rule with the indoor-unit values set
-    // over it. The id of the new block, which is also the row's IDComponente.
+    // over it. The id of the new block, which is also the row's IDComponente. The blocks layer
+    // stays current and is not repainted: a caller adding many units shows them when it will.
     QString copyTableTi(const dao::Recordset& tbFrom, dao::Recordset& tbTo, clsGRAVIK& GRV) const;
     // The same for an outdoor-unit row, which becomes a super master with block "TE".
     void copyTableTe(const dao::Recordset& tbFrom, dao::Recordset& tbTo, clsGRAVIK& GRV) const;

@@ -218,6 +218,20 @@ TEST_F(SheetTest, GravikPaletteAndBackground)
     }
 }
 
+// Opening a plan over a background and refreshing it read the drawing's file once.
+TEST_F(SheetTest, GravikReadsABackgroundOncePerOpen)
+{
+    openSheet();
+    int reads = 0;
+    engine.setDrawingReader([&](const std::filesystem::path& p) {
+        ++reads;
+        return grvocx::readDxfFile(p);
+    });
+    cad.setBackGround(dir.path() + "/Blocchi/Blocchi.dxf");
+    engine.UpdateNamedLayer("BackDwg");
+    EXPECT_EQ(reads, 1);
+}
+
 TEST_F(SheetTest, GravikNetworkViewGreysThePlanAndRestoresItsPens)
 {
     openSheet();

@@ -439,7 +439,7 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     // The window shown when the layer was last saved; a layer never shown shows all of it.
     if (l.ViewXMax > l.ViewXMin && l.ViewYMax > l.ViewYMin)
         engine_->ZoomWindow(l.ViewXMin, l.ViewYMin, l.ViewXMax, l.ViewYMax);
-    else if (!engine_->DrawingExtents().empty())
+    else if (!engine_->fullExtents().empty()) // a plan over its background: all of both
         engine_->ZoomMode(0);
     umLayer = edificio->UMSelectedLayer();
     l.loadLayer();

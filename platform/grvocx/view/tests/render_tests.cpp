@@ -243,6 +243,33 @@ TEST_F(grvviewRender, NestedInsertsOfABackgroundDrawingAreDrawnWithinABudget)
     EXPECT_FALSE(inkBounds(image).isEmpty());
 }
 
+TEST_F(grvviewRender, ARepaintDrawsOnlyTheBackgroundInSight)
+{
+    // 10,000 short lines over 1000 x 1000 units, one in each 10 x 10 cell, and a block whose
+    // line reaches into the window from an insertion point outside it.
+    std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nLONG\n10\n0\n20\n0\n"
+                      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n0\nENDBLK\n0\nENDSEC\n"
+                      "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nLONG\n10\n-60\n20\n33\n";
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j)
+            dxf += "0\nLINE\n8\n0\n10\n" + std::to_string(10 * i + 2) + "\n20\n" + std::to_string(10 * j + 5) +
+                   "\n11\n" + std::to_string(10 * i + 8) + "\n21\n" + std::to_string(10 * j + 5) + "\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    engine.AttachReferenceDrawing("", writeDxf("grid.dxf", dxf), "BackDwg", 5);
+
+    QImage image(200, 200, QImage::Format_RGB32);
+    engine.SetBackgroundColor(255, 255, 255);
+    Renderer renderer;
+    QPainter p(&image);
+    renderer.paintBackground(p, engine, image.rect());
+    renderer.paintReferences(p, engine, placeWindow(kWindow, 0, 0, 200, 200), {});
+    p.end();
+    EXPECT_GE(renderer.referenceRecordsPainted(), 101u);
+    EXPECT_LT(renderer.referenceRecordsPainted(), 400u) << "of 10,001";
+    EXPECT_TRUE(near(image.pixel(px(5, 55)), 0, 0, 255)) << "a line in sight";
+    EXPECT_TRUE(near(image.pixel(px(20, 33)), 0, 0, 255)) << "the block reaching in";
+}
+
 TEST_F(grvviewRender, TinyTextsBecomeBarsNotNothing)
 {
     engine.AddText("", 10, 50, "L", 0.8, 1, 0, "HHHHHH"); // 1.6 pixels high

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <fstream>
+
 namespace grvocx::view::test
 {
 namespace
@@ -180,6 +182,52 @@ TEST_F(grvviewWidget, ThePictureIsWhatTheCallsPainted)
     engine.RedrawLayer();
     EXPECT_EQ(qRed(view->picture().pixel(at(50, 20))), 255);
     EXPECT_EQ(qBlue(view->picture().pixel(at(50, 20))), 0);
+}
+
+// The background under the plan is kept as a picture between redraws: what the user changes
+// about it (hiding it, another window, another drawing, colours) shows at the next redraw.
+TEST_F(grvviewWidget, ARedrawShowsTheBackgroundAsItIsNow)
+{
+    auto writeDxf = [&](const std::string& name, double y) {
+        const std::string path = dir.base(name);
+        std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n"
+                            << y << "\n11\n100\n21\n"
+                            << y << "\n0\nENDSEC\n0\nEOF\n";
+        return path;
+    };
+    engine.AttachReferenceDrawing("", writeDxf("a.dxf", 80), "BackDwg", 5);
+    auto redraw = [&] {
+        engine.ClearScreen(0);
+        engine.SetCurrentLayer(1);
+        engine.RedrawLayer();
+    };
+    auto blue = [&](double x, double y) {
+        return qBlue(view->picture().pixel(at(x, y))) == 255 && qRed(view->picture().pixel(at(x, y))) < 100;
+    };
+    redraw();
+    EXPECT_TRUE(blue(50, 80));
+    redraw(); // from the kept picture
+    EXPECT_TRUE(blue(50, 80));
+    EXPECT_FALSE(isWhite(view->picture().pixel(at(50, 50)))) << "the plan over it";
+
+    engine.ShowNamedLayer("BackDwg", 0);
+    redraw();
+    EXPECT_TRUE(isWhite(view->picture().pixel(at(50, 80))));
+    engine.ShowNamedLayer("BackDwg", 1);
+    engine.SetPaletteColor(5, 255, 0, 0);
+    redraw();
+    EXPECT_EQ(qRed(view->picture().pixel(at(50, 80))), 255);
+
+    engine.ZoomWindow(0, 40, 100, 140);
+    redraw();
+    EXPECT_TRUE(isWhite(view->picture().pixel(at(50, 60))));
+    EXPECT_FALSE(isWhite(view->picture().pixel(at(50, 80))));
+
+    engine.ClearNamedLayer("BackDwg");
+    engine.AttachReferenceDrawing("", writeDxf("b.dxf", 100), "BackDwg", 5);
+    redraw();
+    EXPECT_TRUE(isWhite(view->picture().pixel(at(50, 80))));
+    EXPECT_FALSE(isWhite(view->picture().pixel(at(50, 100))));
 }
 
 TEST_F(grvviewWidget, XorDrawingTwiceShowsTheEntityMoved)

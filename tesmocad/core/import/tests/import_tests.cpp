@@ -280,6 +280,24 @@ TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
     EXPECT_EQ(CountRows(target(), QStringLiteral("Locali"), QStringLiteral("AB07")), 0);
 }
 
+// The rows of other projects are never read again while the imported rows are written: the
+// work grows with the project imported, not with the database.
+TEST_F(ImportTest, RowsAreWrittenWithoutRereadingTheTables)
+{
+    auto db = targetDb(); // the import shares this connection, and so its counts
+    for (const char* table : {"UInterne", "Locali", "Layers"})
+        db->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                   "INSERT INTO %1 (codProgetto, codLayer) SELECT 'ALTRO', 'L' || i FROM n")
+                        .arg(QLatin1String(table)));
+    const dao::StatementCounts before = db->Counts();
+    importa();
+    ASSERT_TRUE(soloAvvisoFinale());
+    const dao::StatementCounts after = db->Counts();
+    EXPECT_LT(after.rowsReturned - before.rowsReturned, 1000);
+    EXPECT_LT(after.fullScanSteps - before.fullScanSteps, 1000);
+    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
+}
+
 TEST_F(ImportTest, SecondImportOfTheSameCodeIsRefusedWithNothingWritten)
 {
     importa();

@@ -1,0 +1,291 @@
+// A plan of 2,000 units over a background drawing of 30 MB (BACKGROUND_MB="30,300" for larger
+// ones), as a designer works on it:
+//  - the plan opened with its background shown, as the plan window opens it (the layer files
+//    bound, the background's extents asked for, the drawing attached, the whole fitted and
+//    painted once), beside its floor: one parse of the background's file (readDxfFile);
+//  - a repaint zoomed into 2% of the plan, background included;
+//  - a redraw in the plan's view as Redraw, a move, a rotation and Check networks ask for one:
+//    the screen cleared, then every layer of the plan painted again over the background.
+// Each reports the peak resident memory of the process so far (peak_rss_MB) and the size of
+// the background file (file_MB). The background holds what real drawings hold: blocks with
+// attributes inserted many times, lines, lightweight polylines, arcs and texts.
+#include "paired_timing.h"
+#include "plan_sheet.h"
+#include "qt_bench_main.h"
+
+#include "grvocx/dxf.h"
+#include "grvocx/view/grvocx_view.h"
+#include "grvocx/view/renderer.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace grvocx;
+
+namespace
+{
+
+const QSize kScreen{1920, 1080};
+
+void reportMemory(benchmark::State& state, const fs::path& background)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_MB"] = static_cast<double>(u.ru_maxrss) / 1024;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(background)) / 1e6;
+}
+
+// The plan sheet of 2,000 units in a temporary folder, and background files made for it.
+class Fixture
+{
+  public:
+    static Fixture& get()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+    ~Fixture()
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const std::string& sheet() const { return base_; }
+    const Box& extents() const { return extents_; }
+
+    // A background of about megabytes MB spread over the plan, written once per run.
+    const fs::path& background(int megabytes)
+    {
+        auto& path = backgrounds_[megabytes];
+        if (path.empty()) {
+            path = dir_ / ("background" + std::to_string(megabytes) + ".dxf");
+            writeBackground(path, static_cast<size_t>(megabytes) * 1000000);
+        }
+        return path;
+    }
+
+  private:
+    Fixture()
+        : dir_(fs::temp_directory_path() / ("background-bench-" + std::to_string(std::random_device{}())))
+    {
+        fs::create_directories(dir_);
+        base_ = (dir_ / "L0000001").string();
+        Grvocx engine;
+        buildSampleSheet(engine, base_, GRVOCX_BLOCK_LIBRARY, bench::kSheet);
+        extents_ = engine.DrawingExtents();
+    }
+
+    void writeBackground(const fs::path& path, size_t bytes) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::ostringstream s;
+        s.precision(10);
+        constexpr int kBlocks = 12;
+        s << "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+        for (int b = 0; b < kBlocks; ++b) {
+            // A door or window symbol: its outline, a swing arc and a tag.
+            s << "0\nBLOCK\n8\n0\n2\nSYM" << b << "\n70\n2\n10\n0\n20\n0\n"
+              << "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n0.9\n21\n0\n"
+              << "0\nLINE\n8\n0\n10\n0.9\n20\n0\n11\n0.9\n21\n0.1\n"
+              << "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n0.1\n20\n0\n10\n0.1\n20\n0."
+                 "9\n10\n0\n20\n0.9\n"
+              << "0\nARC\n8\n0\n10\n0\n20\n0\n40\n0.9\n50\n0\n51\n90\n"
+              << "0\nATTDEF\n8\n0\n10\n0.2\n20\n0.2\n40\n0.15\n1\nD" << b << "\n3\nTag\n2\nTAG\n70\n0\n"
+              << "0\nENDBLK\n8\n0\n";
+        }
+        s << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        out << s.str();
+        size_t written = s.str().size();
+
+        const Box& e = extents_;
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<double> fx(e.minX, e.maxX), fy(e.minY, e.maxY), step(-1.5, 1.5);
+        const char* layers[] = {"WALLS", "DOORS", "FURNITURE", "TEXT", "HATCH", "AXES"};
+        for (long i = 0; written < bytes; ++i) {
+            s.str({});
+            const double x = fx(rng), y = fy(rng);
+            const char* layer = layers[i % 6];
+            switch (i % 10) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                s << "0\nLINE\n8\n"
+                  << layer << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n11\n"
+                  << x + step(rng) << "\n21\n"
+                  << y + step(rng) << "\n";
+                break;
+            case 4:
+            case 5:
+                s << "0\nLWPOLYLINE\n8\n" << layer << "\n90\n5\n70\n0\n";
+                for (int v = 0; v < 5; ++v)
+                    s << "10\n" << x + step(rng) << "\n20\n" << y + step(rng) << "\n";
+                break;
+            case 6:
+                s << "0\nARC\n8\n"
+                  << layer << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n40\n0.8\n50\n30\n51\n210\n";
+                break;
+            case 7:
+                s << "0\nTEXT\n8\n"
+                  << layer << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n40\n0.2\n1\nRoom " << i << "\n";
+                break;
+            default:
+                s << "0\nINSERT\n8\n"
+                  << layer << "\n66\n1\n2\nSYM" << i % kBlocks << "\n10\n"
+                  << x << "\n20\n"
+                  << y << "\n41\n1\n42\n1\n50\n"
+                  << (i % 4) * 90 << "\n"
+                  << "0\nATTRIB\n8\n"
+                  << layer << "\n10\n"
+                  << x + 0.2 << "\n20\n"
+                  << y + 0.2 << "\n40\n0.15\n1\nD" << i << "\n2\nTAG\n70\n0\n0\nSEQEND\n8\n"
+                  << layer << "\n";
+            }
+            out << s.str();
+            written += s.str().size();
+        }
+        out << "0\nENDSEC\n0\nEOF\n";
+    }
+
+    fs::path dir_;
+    std::string base_;
+    Box extents_;
+    std::map<int, fs::path> backgrounds_;
+};
+
+// The plan opened as the plan window opens it, its background shown.
+void openPlan(Grvocx& engine, const fs::path& background)
+{
+    bindSampleSheet(engine, Fixture::get().sheet());
+    bench::usePlanPens(engine);
+    const std::string file = background.string();
+    engine.OpenDrawingHandle(file);
+    engine.SetPaletteColor(10, 0, 0, 0);
+    engine.AttachReferenceDrawing("", file, "BackDwg", 10);
+    engine.setViewport(kScreen.width(), kScreen.height());
+    engine.ZoomMode(0);
+}
+
+void paintAll(view::Renderer& r, QImage& image, const Grvocx& engine, const ViewTransform& t)
+{
+    QPainter p(&image);
+    r.paintBackground(p, engine, image.rect());
+    r.paintReferences(p, engine, t, {});
+    for (int l : bench::kLayers)
+        r.paintLayer(p, engine, l, t, {});
+}
+
+void BM_OpenPlanOverBackground(benchmark::State& state)
+{
+    const fs::path& background = Fixture::get().background(static_cast<int>(state.range(0)));
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.run(
+            state,
+            [&] {
+                Grvocx engine;
+                openPlan(engine, background);
+                view::Renderer renderer;
+                QImage image(kScreen, QImage::Format_RGB32);
+                paintAll(renderer, image, engine, engine.viewTransform());
+                benchmark::DoNotOptimize(image.bits());
+            },
+            [&] { benchmark::DoNotOptimize(readDxfFile(background).entities.size()); });
+    }
+    paired.report(state);
+    reportMemory(state, background);
+}
+
+// One engine with the plan open over the background, kept between benchmarks of one size.
+Grvocx& openEngine(int megabytes)
+{
+    static std::unique_ptr<Grvocx> engine;
+    static int open = 0;
+    if (!engine || open != megabytes) {
+        engine.reset();
+        engine = std::make_unique<Grvocx>();
+        openPlan(*engine, Fixture::get().background(megabytes));
+        open = megabytes;
+    }
+    return *engine;
+}
+
+void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
+{
+    Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
+    const Box& all = Fixture::get().extents();
+    const double side = std::sqrt(0.02);
+    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
+    const Box window{x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+    const ViewTransform t = placeWindow(fitWindow(window, kScreen.width(), kScreen.height()), 0, 0,
+                                        kScreen.width(), kScreen.height());
+    view::Renderer renderer;
+    QImage image(kScreen, QImage::Format_RGB32);
+    paintAll(renderer, image, engine, t); // the layers prepared as the view has them
+    for (auto _ : state)
+        paintAll(renderer, image, engine, t);
+    state.counters["background_records_painted"] = static_cast<double>(renderer.referenceRecordsPainted());
+    reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
+}
+
+// The plan's view, fitted to the whole: the screen cleared and every layer painted again, as
+// the plan's Redraw does after a move, a rotation or Check networks.
+void BM_RedrawOverBackground(benchmark::State& state)
+{
+    Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
+    view::GrvocxView view(engine);
+    view.resize(kScreen);
+    engine.setViewport(kScreen.width(), kScreen.height());
+    engine.ZoomMode(0);
+    auto redraw = [&] {
+        engine.ClearScreen(0);
+        for (int l : bench::kLayers) {
+            engine.SetCurrentLayer(l);
+            engine.RedrawLayer();
+        }
+    };
+    redraw();
+    for (auto _ : state)
+        redraw();
+    reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv, [] {
+        for (long mb : bench::sizesFrom("BACKGROUND_MB", "30", 1)) {
+            benchmark::RegisterBenchmark("BM_OpenPlanOverBackground", BM_OpenPlanOverBackground)
+                ->Arg(mb)
+                ->UseManualTime()
+                ->Iterations(mb >= 100 ? 2 : 5)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_RepaintZoomed2PercentOverBackground",
+                                         BM_RepaintZoomed2PercentOverBackground)
+                ->Arg(mb)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_RedrawOverBackground", BM_RedrawOverBackground)
+                ->Arg(mb)
+                ->Unit(benchmark::kMillisecond);
+        }
+    });
+}
