@@ -198,8 +198,12 @@ void CSLog::appendEntry(const std::u16string& line)
     const AppendResult result = AppendToFile(filePath, line);
     if (result.ok)
         return;
+    std::string entry = com::ToUtf8(line);
+    if (!entry.empty() && entry.back() == '\n')
+        entry.pop_back();
+    // One line per failure, so that several failures stay readable.
     const std::string report = "Unexpected failure in file operation [" + result.operation + "], errno is [" +
-                               std::to_string(result.error) + "], log entry string is [" + com::ToUtf8(line) + "]";
+                               std::to_string(result.error) + "], log entry string is [" + entry + "]\n";
     AppendToFile(filePath + u".FAILED", com::ToUtf16(report));
 }
 

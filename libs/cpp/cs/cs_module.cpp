@@ -77,7 +77,12 @@ LCID CS_THREAD_STATE::SetLocale(LCID value)
     return locale;
 }
 
-CSModule::CSModule(std::u16string languageKey) : languageKey(std::move(languageKey)) { currentModule = this; }
+CSModule::CSModule(std::u16string languageKey) : languageKey(std::move(languageKey))
+{
+    // The first module made is the library's; a later one never takes its place.
+    CSModule* none = nullptr;
+    currentModule.compare_exchange_strong(none, this);
+}
 
 CSModule::~CSModule()
 {

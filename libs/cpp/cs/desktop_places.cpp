@@ -107,10 +107,12 @@ std::vector<Entry> history()
         std::u16string title;
         for (const xmlNode* child = node->children; child; child = child->next)
             if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST "title") == 0) {
-                xmlChar* content = xmlNodeGetContent(child);
-                if (content)
-                    title = com::ToUtf16(reinterpret_cast<const char*>(content));
-                xmlFree(content);
+                // The title's own text only: entity references are left out, never expanded.
+                std::string text;
+                for (const xmlNode* part = child->children; part; part = part->next)
+                    if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) && part->content)
+                        text += reinterpret_cast<const char*>(part->content);
+                title = com::ToUtf16(text);
             }
         const QUrl url(QString::fromStdString(address));
         entries.push_back({title.empty() ? titleOf(url) : title, com::ToUtf16(address)});
