@@ -198,12 +198,14 @@ namespace
 {
 // Matches by the rules of WildcardMatch. A star tries the rest of the pattern at every
 // later text position; a (pattern, text) position that failed once is never tried again,
-// so many stars cost pattern x text steps instead of growing exponentially.
+// and a star never tries the same text positions twice, so many stars cost about
+// pattern x text steps instead of growing exponentially.
 class WildcardMatcher
 {
   public:
     WildcardMatcher(std::u16string_view text, std::u16string_view pattern)
-        : t_(text), p_(pattern), failed_((pattern.size() + 1) * (text.size() + 1), false)
+        : t_(text), p_(pattern), failed_((pattern.size() + 1) * (text.size() + 1), false),
+          starFailedFrom_(pattern.size() + 1, SIZE_MAX)
     {
     }
     bool Match() { return match(0, 0, false); }
@@ -229,15 +231,21 @@ class WildcardMatcher
             if (!escaped && pc == u'*') {
                 if (pi + 1 == p_.size())
                     return true;
+                // A star that failed from some position fails from every later one, and the
+                // positions after it were all tried: only the ones before need trying.
+                const size_t triedFrom = starFailedFrom_[pi];
+                if (ti >= triedFrom)
+                    return false;
                 // An empty run at the end of the text is tried too.
-                for (size_t k = ti; k <= t_.size(); ++k) {
-                    std::vector<bool>::reference failed = failed_[(pi + 1) * (t_.size() + 1) + k];
-                    if (failed)
+                for (size_t k = ti; k <= t_.size() && k < triedFrom; ++k) {
+                    const size_t state = (pi + 1) * (t_.size() + 1) + k;
+                    if (failed_[state])
                         continue;
                     if (match(pi + 1, k, false))
                         return true;
-                    failed_[(pi + 1) * (t_.size() + 1) + k] = true;
+                    failed_[state] = true;
                 }
+                starFailedFrom_[pi] = ti;
                 return false;
             }
             if (ti == t_.size())
@@ -253,6 +261,7 @@ class WildcardMatcher
     std::u16string_view t_;
     std::u16string_view p_;
     std::vector<bool> failed_;
+    std::vector<size_t> starFailedFrom_;
 };
 
 std::u16string upper(const OLECHAR* text)
