@@ -239,3 +239,13 @@ TEST_F(csLog, EntriesOfConcurrentThreadsNeverInterleave)
     for (size_t i = 1; i < lines.size(); ++i)
         ASSERT_EQ(lines[i], "0x7,Event,Data,\"" + std::string(300, 'v') + "\"") << "line " << i;
 }
+
+TEST_F(csLog, TheSilentCodesWriteNothing)
+{
+    log().destinations = 1;
+    for (cs::Code code : cs::SilentCodes)
+        cs::NewError(code, {}, {});
+    EXPECT_FALSE(fs::exists(file_));
+    cs::SetNewError(cs::EndOfFile, cs::AccessDenied, {});
+    EXPECT_EQ(linesOf(file_).size(), 4u) << "only the inner 14534 was logged";
+}

@@ -7,6 +7,7 @@
 #include "cs_object.h"
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -183,4 +184,49 @@ TEST_F(csArrays, AnArrayGoesThroughAnArchiveAndADamagedCountIsRefusedBeforeAlloc
     EXPECT_EQ(array.SerializeToArchive(archive), cs::ArchiveCauseBase + CArchiveException::endOfFile);
     EXPECT_EQ(array.Capacity(), 0);
     EXPECT_EQ(cs::GetThreadError().Code(), cs::ArchiveCauseBase + CArchiveException::endOfFile);
+}
+
+TEST_F(csArrays, SerializeRaisesAFailedExchangeAsTheThreadsError)
+{
+    const std::u16string path = (folder_ / "empty.bin").u16string();
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    CArchive archive(&file, CArchive::load);
+    CSObArray array;
+    try {
+        array.Serialize(archive);
+        FAIL() << "nothing raised";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.cause, CArchiveException::endOfFile);
+    }
+}
+
+namespace
+{
+class Library : public CSLoadedLibrary
+{
+  public:
+    Library(std::vector<int>& events, int id) : events_(events), id_(id) {}
+    void Unload() override { events_.push_back(id_); }
+    ~Library() override { events_.push_back(-id_); }
+
+  private:
+    std::vector<int>& events_;
+    int id_;
+};
+} // namespace
+
+TEST_F(csArrays, ExitUnloadsAndDeletesTheLoadedLibrariesLastFirst)
+{
+    std::vector<int> events;
+    // On a thread of its own: the exit also gives back the calling thread's state.
+    std::thread([&] {
+        TestApplication other;
+        other.libraries.Append(new Library(events, 1));
+        other.libraries.Append(new Library(events, 2));
+        other.ExitInstance();
+        EXPECT_EQ(other.libraries.GetSize(), 0);
+        EXPECT_EQ(other.tlsIndex, -1);
+    }).join();
+    EXPECT_EQ(events, (std::vector<int>{2, -2, 1, -1}));
 }

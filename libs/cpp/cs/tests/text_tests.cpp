@@ -153,3 +153,65 @@ TEST_F(csText, SystemQueries)
     cs::GetLanguageAbbreviation(abbreviation, 0x0410);
     EXPECT_EQ(abbreviation, u"ITA");
 }
+
+namespace
+{
+// Answers IUnknown only, and counts its references.
+class Plain final : public IUnknown
+{
+  public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IUnknown::iid) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = this;
+        ++references;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    ULONG references = 1;
+};
+} // namespace
+
+TEST_F(csText, AnInterfaceOutOfAVariant)
+{
+    Plain plain;
+    IUnknown* pointer = &plain;
+    IUnknown* none = nullptr;
+    VARIANT direct{}, byReference{}, empty{}, nullObject{}, text{}, nested{};
+    direct.vt = VT_UNKNOWN;
+    direct.punkVal = &plain;
+    byReference.vt = VT_UNKNOWN | VT_BYREF;
+    byReference.ppunkVal = &pointer;
+    nullObject.vt = VT_UNKNOWN | VT_BYREF;
+    nullObject.ppunkVal = &none;
+    text.vt = VT_BSTR;
+    nested.vt = VT_VARIANT | VT_BYREF;
+    nested.pvarVal = &direct;
+    const struct {
+        const VARIANT* value;
+        bool answer;
+        bool found;
+        const char* why;
+    } cases[] = {
+        {&direct, true, true, "an object"},
+        {&byReference, true, true, "an object by reference"},
+        {&nested, true, true, "a variant by reference"},
+        {&nullObject, true, false, "a null object leaves the out value"},
+        {&empty, false, false, "empty"},
+        {&text, false, false, "a text"},
+    };
+    for (const auto& c : cases) {
+        void* out = reinterpret_cast<void*>(1);
+        EXPECT_EQ(cs::InterfaceFromVariant(*c.value, IUnknown::iid, &out), c.answer) << c.why;
+        EXPECT_EQ(out, c.found ? static_cast<void*>(&plain) : reinterpret_cast<void*>(1)) << c.why;
+        if (c.found)
+            plain.Release();
+    }
+    void* out = nullptr;
+    EXPECT_FALSE(cs::InterfaceFromVariant(direct, IDispatch::iid, &out)) << "an interface it does not answer";
+    EXPECT_EQ(plain.references, 1u);
+}
