@@ -74,28 +74,29 @@ cs::Code CSFileImpl::SeekToBegin() { return Seek(0, CFile::begin, nullptr); }
 
 cs::Code CSFileImpl::SeekToEnd(LONGLONG* length) { return Seek(0, CFile::end, length); }
 
-int32_t CSFileImpl::GetPosition()
+namespace
 {
-    if (!IsOpen())
-        return -1;
+// A position or length as the 32-bit answer, -1 when the call fails or it does not fit.
+template <class Call>
+int32_t offsetOrFailure(Call call)
+{
     try {
-        const ULONGLONG position = GetFile()->GetPosition();
-        return position > ULONGLONG(INT32_MAX) ? -1 : int32_t(position);
+        const ULONGLONG value = call();
+        return value > ULONGLONG(INT32_MAX) ? -1 : int32_t(value);
     } catch (const CException&) {
         return -1;
     }
 }
+} // namespace
+
+int32_t CSFileImpl::GetPosition()
+{
+    return IsOpen() ? offsetOrFailure([this] { return GetFile()->GetPosition(); }) : -1;
+}
 
 int32_t CSFileImpl::GetLength()
 {
-    if (!IsOpen())
-        return -1;
-    try {
-        const ULONGLONG length = GetFile()->GetLength();
-        return length > ULONGLONG(INT32_MAX) ? -1 : int32_t(length);
-    } catch (const CException&) {
-        return -1;
-    }
+    return IsOpen() ? offsetOrFailure([this] { return GetFile()->GetLength(); }) : -1;
 }
 
 cs::Code CSFileImpl::SetLength(LONGLONG length)

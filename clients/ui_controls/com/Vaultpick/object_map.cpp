@@ -2,28 +2,11 @@
 
 #include "vaultpick_module.h"
 
-#include "ruzo_zedu/lib/error_layer.h"
-#include "ruzo_zedu/lib/sabstr.h"
+#include "ruzo_zedu/lib/class_not_available.h"
 
 namespace
 {
 constexpr UINT IDS_CLASS_NOT_AVAILABLE = 2001;
-
-// A class of the map whose implementation is not part of this build: its creator answers
-// CLASS_E_CLASSNOTAVAILABLE with error information naming the class.
-template <const char16_t* Name>
-HRESULT NotAvailable(IUnknown* outer, REFIID, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    SA_GUARD_BEGIN
-        const SABStrShared text = SABStrFormat(SABStr::LoadString(1024, IDS_CLASS_NOT_AVAILABLE).get())
-                                      .AddArgument(Name)
-                                      .Format();
-        return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
-    SA_GUARD_END
-}
 
 // How a class registers: its script, ProgIDs, description and, for controls, the toolbox
 // bitmap and the misc-status of aspect 1.
@@ -76,7 +59,7 @@ VAULTPICK_CLASS(WebDavDownloadUtil, "{A6D46348-33C8-409F-A1C5-18FCCB93713E}", 10
 
 // A row of a class still to come.
 #define VAULTPICK_ROW(name)                                                                                           \
-    {&CLSID_##name, UpdateRegistry<name##Registration, CLSID_##name>, com::CachedFactory::Make, NotAvailable<name##Name>, \
+    {&CLSID_##name, UpdateRegistry<name##Registration, CLSID_##name>, com::CachedFactory::Make, ClassNotAvailable<name##Name, IDS_CLASS_NOT_AVAILABLE, true>, \
      nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
 
 com::ObjectMapRow objectMap[] = {

@@ -1,6 +1,6 @@
 // Vaultpick's module shell: registration of its seven classes and its type library,
 // creation through the object map, the unload check and the Italian satellite.
-#include "registry_fixture.h"
+#include "module_copy.h"
 #include "run_command.h"
 
 #include "com/error_info.h"
@@ -45,39 +45,13 @@ std::u16string independentProgId(const ClassRow& row) { return u"QuarzelReports.
 
 // A copy of the module in a folder of its own (a fresh load, so a fresh start-up), with
 // the Italian satellite beside it when asked.
-class vaultpickModule : public FreshRegistry
+class vaultpickModule : public ModuleCopyTest
 {
   protected:
-    void SetUp() override
-    {
-        FreshRegistry::SetUp();
-        unsetenv("LANG");
-        unsetenv("LC_MESSAGES");
-        setenv("LC_ALL", "C", 1);
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-    }
-    void TearDown() override
-    {
-        CoUninitialize();
-        unsetenv("LC_ALL");
-        FreshRegistry::TearDown();
-    }
     void install(bool withSatellite)
     {
-        const fs::path where = fs::path(folder_) / "module";
-        fs::create_directories(where);
-        modulePath_ = (where / "Vaultpick.so").string();
-        fs::copy_file(VAULTPICK_MODULE, modulePath_);
-        if (withSatellite)
-            fs::copy_file(VAULTPICK_SATELLITE, where / "Vaultpick_RES_ITA.so");
-        module_ = com::LoadModule(modulePath_);
-        ASSERT_NE(module_, nullptr);
-        ASSERT_EQ(entry("DllRegisterServer"), S_OK);
-    }
-    HRESULT entry(const char* name)
-    {
-        auto function = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, name));
-        return function ? function() : E_FAIL;
+        installCopy(VAULTPICK_MODULE, "module", withSatellite ? std::vector<std::string>{VAULTPICK_SATELLITE}
+                                                              : std::vector<std::string>{});
     }
     HRESULT create(const ClassRow& row, std::u16string* description)
     {
@@ -95,9 +69,6 @@ class vaultpickModule : public FreshRegistry
         }
         return hr;
     }
-
-    std::string modulePath_;
-    HINSTANCE module_ = nullptr;
 };
 } // namespace
 
