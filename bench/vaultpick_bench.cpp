@@ -4,8 +4,6 @@
 #include "cs_module.h"
 #include "cs_text.h"
 
-#include "com/module.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,17 +17,6 @@ class BenchApplication : public CSModule
     std::u16string GetResourcePrefix() const override { return u"vaultpick_res_"; }
 };
 BenchApplication application;
-} // namespace
-
-// The runtime asks every program for its module; this one serves no classes.
-com::ModuleBase& com::ThisModule()
-{
-    static com::ModuleBase module;
-    return module;
-}
-
-namespace
-{
 
 void NewError(benchmark::State& state)
 {
