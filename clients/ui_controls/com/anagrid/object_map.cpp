@@ -8,30 +8,10 @@
 #include "sregistrykey.h"
 #include "recent_files.h"
 
-#include "ruzo_zedu/lib/error_layer.h"
-#include "ruzo_zedu/lib/sabstr.h"
+#include "ruzo_zedu/lib/class_not_available.h"
 
 namespace
 {
-
-// A class of the map whose implementation is not part of this build: its creator
-// answers CLASS_E_CLASSNOTAVAILABLE with error information naming the class, after the
-// aggregation check of the class's own creator.
-template <const char16_t* Name, bool Aggregatable>
-HRESULT NotAvailable(IUnknown* outer, REFIID, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (outer && !Aggregatable)
-        return CLASS_E_NOAGGREGATION;
-    SA_GUARD_BEGIN
-        const SABStrShared text = SABStrFormat(SABStr::LoadString(1024, IDS_CLASS_NOT_AVAILABLE).get())
-                                      .AddArgument(Name)
-                                      .Format();
-        return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
-    SA_GUARD_END
-}
 
 template <const char16_t* Name, const char16_t* HelpString, const CLSID& Clsid>
 HRESULT UpdateRegistryWithMap(BOOL registering)
@@ -78,7 +58,7 @@ ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject
 // A row of a class still to come; `Aggregatable` is what its own creator will accept.
 #define ANAGRID_ROW(name, aggregatable)                                                                               \
     {&CLSID_##name, UpdateRegistryWithMap<name##Name, name##Help, CLSID_##name>, com::CachedFactory::Make,             \
-     NotAvailable<name##Name, aggregatable>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
+     ClassNotAvailable<name##Name, IDS_CLASS_NOT_AVAILABLE, aggregatable>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
 
 // A row of a class built here.
 #define ANAGRID_CLASS_ROW(name, creator)                                                                              \

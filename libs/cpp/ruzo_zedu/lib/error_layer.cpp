@@ -165,10 +165,18 @@ HRESULT ReturnError(LCID language, HRESULT hr, const OLECHAR* description, const
     return ReturnComError(_com_error(hr, level, false));
 }
 
+namespace
+{
+// The string resource's text, or the system's text for `hr` when the id is 0.
+std::u16string resourceDescription(LCID language, HRESULT hr, UINT stringId)
+{
+    return adopt(stringId ? LoadResourceMessage(language, stringId) : GetSystemErrorMessage(language, hr));
+}
+} // namespace
+
 HRESULT ReturnErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile, int line)
 {
-    const std::u16string description =
-        adopt(stringId ? LoadResourceMessage(language, stringId) : GetSystemErrorMessage(language, hr));
+    const std::u16string description = resourceDescription(language, hr, stringId);
     return ReturnError(language, hr, description.c_str(), sourceFile, line, nullptr);
 }
 
@@ -179,6 +187,12 @@ void ThrowError(LCID language, HRESULT hr, const OLECHAR* description, const OLE
     if (!level)
         throw _com_error(hr);
     throw _com_error(hr, level, false);
+}
+
+void ThrowErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile, int line)
+{
+    const std::u16string description = resourceDescription(language, hr, stringId);
+    ThrowError(language, hr, description.c_str(), sourceFile, line);
 }
 
 void ThrowIfFailed(const OLECHAR* sourceFile, int line, HRESULT hr, const OLECHAR* context)

@@ -73,6 +73,9 @@ HRESULT ReturnError(LCID language, HRESULT hr, const OLECHAR* description, const
                     const _com_error* caught);
 HRESULT ReturnErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile, int line);
 [[noreturn]] void ThrowError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile, int line);
+// As ThrowError with the string resource `stringId` (satellite first) as description:
+// "Unknown Error" when it cannot be loaded, the system's text for `hr` with id 0.
+[[noreturn]] void ThrowErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile, int line);
 void ThrowIfFailed(const OLECHAR* sourceFile, int line, HRESULT hr, const OLECHAR* context);
 BSTR GetSystemErrorMessage(LCID language, HRESULT hr);
 BSTR LoadResourceMessage(LCID language, UINT stringId);

@@ -94,3 +94,20 @@ bool TokenIterator::NextToken(std::u16string& token, bool& isSeparator)
     token.assign(buffer_, com::WideLength(buffer_));
     return true;
 }
+
+std::optional<std::u16string> TokenIterator::Quote(const OLECHAR* text) const
+{
+    if (!text)
+        return std::nullopt;
+    std::u16string quoted = quote_;
+    const std::u16string_view view(text);
+    for (size_t i = 0; i < view.size();) {
+        if (!quote_.empty() && view.substr(i).starts_with(quote_)) {
+            quoted += escapedQuote_;
+            i += quote_.size();
+        } else {
+            quoted += view[i++];
+        }
+    }
+    return quoted + quote_;
+}

@@ -4,6 +4,7 @@
 
 #include "com/types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class TokenIterator
     // The whole pattern stands at `position` (never read past the end); an empty pattern
     // matches everywhere.
     bool MatchAt(size_t position, const std::u16string& pattern) const;
+    // The text between quotes with every quote inside it escaped ("it's" with the quote
+    // "'" and its escaped form "''" gives "'it''s'"); none for no text.
+    std::optional<std::u16string> Quote(const OLECHAR* text) const;
 
   private:
     void ensureCapacity(size_t needed);

@@ -1,6 +1,7 @@
 // Anagrid's module shell: registration of its nineteen classes, creation through the
 // object map, the unload check and the satellite resource libraries by locale.
 #include "anagrid_fixture.h"
+#include "module_copy.h"
 
 #include "com/error_info.h"
 #include "com/library.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -60,42 +62,17 @@ CLSID clsidOf(const char16_t* name)
 }
 
 // A copy of the module in a folder of its own, with the satellites a test puts beside it.
-class anagridModule : public FreshRegistry
+class anagridModule : public ModuleCopyTest
 {
   protected:
-    void SetUp() override
-    {
-        FreshRegistry::SetUp();
-        unsetenv("LANG");
-        unsetenv("LC_MESSAGES");
-        setenv("LC_ALL", "C", 1);
-        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-    }
-    void TearDown() override
-    {
-        CoUninitialize();
-        unsetenv("LC_ALL");
-        FreshRegistry::TearDown();
-    }
-
     // Places a module copy (and satellites "ita/Anagrid_RES_ITA.so", ...) in `folder`,
     // loads and registers it.
     void install(const std::string& folder, std::initializer_list<const char*> satellites)
     {
-        const fs::path where = fs::path(folder_) / folder;
-        fs::create_directories(where);
-        modulePath_ = (where / "Anagrid.so").string();
-        fs::copy_file(ANAGRID_MODULE, modulePath_);
+        std::vector<std::string> besides;
         for (const char* satellite : satellites)
-            fs::copy_file(fs::path(SATELLITES) / satellite, where / fs::path(satellite).filename());
-        module_ = com::LoadModule(modulePath_);
-        ASSERT_NE(module_, nullptr);
-        ASSERT_EQ(entry("DllRegisterServer"), S_OK);
-    }
-    HRESULT entry(const char* name)
-    {
-        auto function = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module_, name));
-        return function ? function() : E_FAIL;
+            besides.push_back((fs::path(SATELLITES) / satellite).string());
+        installCopy(ANAGRID_MODULE, folder, besides);
     }
     // Creates a class by ProgID; answers the HRESULT and the error description.
     HRESULT create(const char16_t* name, IUnknown* outer, std::u16string* description = nullptr, std::u16string* source = nullptr)
@@ -126,9 +103,6 @@ class anagridModule : public FreshRegistry
         text << maps.rdbuf();
         return text.str().find(path) != std::string::npos;
     }
-
-    std::string modulePath_;
-    HINSTANCE module_ = nullptr;
 };
 
 class Outer final : public IUnknown
@@ -245,16 +219,10 @@ TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
     for (const auto& c : cases) {
         setenv("LC_ALL", c.locale, 1);
         // Each case its own module copy: the satellite is chosen once per first lock.
-        modulePath_.clear();
-        const fs::path where = fs::path(folder_) / ("case" + std::to_string(folder++));
-        fs::create_directories(where);
-        modulePath_ = (where / "Anagrid.so").string();
-        fs::copy_file(ANAGRID_MODULE, modulePath_);
+        std::vector<std::string> besides;
         for (const char* satellite : c.satellites)
-            fs::copy_file(fs::path(SATELLITES) / satellite, where / fs::path(satellite).filename());
-        module_ = com::LoadModule(modulePath_);
-        ASSERT_NE(module_, nullptr);
-        ASSERT_EQ(entry("DllRegisterServer"), S_OK);
+            besides.push_back((fs::path(SATELLITES) / satellite).string());
+        installCopy(ANAGRID_MODULE, "case" + std::to_string(folder++), besides);
         std::u16string description;
         EXPECT_EQ(create(u"ItemEdit", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE) << c.why;
         EXPECT_EQ(description, c.description) << c.why;

@@ -126,6 +126,14 @@ TEST(ruzoErrorLayer, MissingResourceStringGivesUnknownError)
     EXPECT_EQ(ReturnErrorFromResource(1024, E_POINTER, 0, SA_SOURCE_FILE, __LINE__), E_POINTER);
     ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
     EXPECT_EQ(description(info), u"Invalid pointer");
+    for (const auto& [id, text] : {std::pair{4711u, u"Unknown Error"}, std::pair{0u, u"Invalid pointer"}}) {
+        try {
+            ThrowErrorFromResource(1024, E_POINTER, id, SA_SOURCE_FILE, __LINE__);
+        } catch (const _com_error& error) {
+            EXPECT_EQ(error.Error(), E_POINTER);
+            EXPECT_EQ(error.Description(), text);
+        }
+    }
 }
 
 TEST(ruzoErrorLayer, DisplayTextAndMessageBox)

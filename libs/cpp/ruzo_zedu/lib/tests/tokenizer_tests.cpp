@@ -76,3 +76,18 @@ TEST(ruzoTokenizer, MatchAtNeverReadsPastTheEnd)
     EXPECT_TRUE(it.MatchAt(3, u""));
     EXPECT_FALSE(it.MatchAt(7, u"a"));
 }
+
+TEST(ruzoTokenizer, QuoteEscapesEveryQuoteInside)
+{
+    TokenIterator it;
+    it.SetQuote(u"'");
+    it.SetEscapedQuote(u"''");
+    const struct {
+        const char16_t* text;
+        std::optional<std::u16string> quoted;
+    } cases[] = {
+        {u"plain", u"'plain'"}, {u"it's", u"'it''s'"}, {u"''", u"''''''"}, {u"", u"''"}, {nullptr, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(it.Quote(c.text), c.quoted);
+}

@@ -1,0 +1,78 @@
+#include "object_map.h"
+
+#include "vaultpick_module.h"
+
+#include "ruzo_zedu/lib/class_not_available.h"
+
+namespace
+{
+constexpr UINT IDS_CLASS_NOT_AVAILABLE = 2001;
+
+// How a class registers: its script, ProgIDs, description and, for controls, the toolbox
+// bitmap and the misc-status of aspect 1.
+struct Registration {
+    UINT script;
+    const char16_t* name;
+    const char16_t* helpString;
+    const char16_t* toolboxBitmap;
+    const char16_t* miscStatus;
+};
+
+template <const Registration& R, const CLSID& Clsid>
+HRESULT UpdateRegistry(BOOL registering)
+{
+    const std::u16string classId = com::GuidToString(Clsid);
+    const std::u16string libraryId = com::GuidToString(LIBID_Vaultpick);
+    if (classId.empty() || libraryId.empty())
+        return E_OUTOFMEMORY;
+    com::Replacements replacements = {{u"ClassUUID", classId},
+                                      {u"HelpString", R.helpString},
+                                      {u"TypeLibVersion", u"10.0"},
+                                      {u"TypeLibUUID", libraryId},
+                                      {u"ProgID", u"QuarzelReports10." + std::u16string(R.name) + u".1"},
+                                      {u"viProgID", u"QuarzelReports." + std::u16string(R.name)}};
+    if (R.toolboxBitmap) {
+        replacements.push_back({u"ToolboxBitmap", R.toolboxBitmap});
+        replacements.push_back({u"MiscStatus", R.miscStatus});
+    }
+    return _Module.UpdateRegistryFromResource(R.script, registering != FALSE, replacements);
+}
+
+#define VAULTPICK_CLASS(name, clsid, script, helpString, bitmap, misc)                                                \
+    constexpr char16_t name##Name[] = u## #name;                                                                      \
+    constexpr CLSID CLSID_##name = com::Guid(clsid);                                                                  \
+    constexpr Registration name##Registration = {script, name##Name, helpString, bitmap, misc};
+
+VAULTPICK_CLASS(Vaultpick, "{013237A9-FC69-43B5-80DA-8DEC69D867B0}", 104, u"Vaultpick Class 10.0", u"212", u"132497")
+VAULTPICK_CLASS(VaultpickChildControl, "{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}", 105,
+                u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr)
+VAULTPICK_CLASS(EnterpriseDownloadUtil, "{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", 107,
+                u"EnterpriseDownloadUtil Class 10.0", nullptr, nullptr)
+VAULTPICK_CLASS(EnterpriseLogonControl, "{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", 110,
+                u"EnterpriseLogonControl Class 10.0", u"109", u"131473")
+VAULTPICK_CLASS(EnterpriseLogonDialog, "{3FF9D427-2052-419D-A4B9-237EFDB8D57F}", 113,
+                u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr)
+VAULTPICK_CLASS(EnterprisePageInfo, "{30A9FB85-BD2F-4F14-A968-282A2420722F}", 108, u"EnterprisePageInfo Class 10.0",
+                nullptr, nullptr)
+VAULTPICK_CLASS(WebDavDownloadUtil, "{A6D46348-33C8-409F-A1C5-18FCCB93713E}", 106, u"WebDavDownloadUtil Class 10.0",
+                nullptr, nullptr)
+
+// A row of a class still to come.
+#define VAULTPICK_ROW(name)                                                                                           \
+    {&CLSID_##name, UpdateRegistry<name##Registration, CLSID_##name>, com::CachedFactory::Make, ClassNotAvailable<name##Name, IDS_CLASS_NOT_AVAILABLE, true>, \
+     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
+
+com::ObjectMapRow objectMap[] = {
+    VAULTPICK_ROW(Vaultpick),
+    VAULTPICK_ROW(VaultpickChildControl),
+    VAULTPICK_ROW(EnterpriseDownloadUtil),
+    VAULTPICK_ROW(EnterpriseLogonControl),
+    VAULTPICK_ROW(EnterpriseLogonDialog),
+    VAULTPICK_ROW(EnterprisePageInfo),
+    VAULTPICK_ROW(WebDavDownloadUtil),
+    {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+com::ObjectMapRow* VaultpickObjectMap() { return objectMap; }

@@ -1,0 +1,40 @@
+// The support library as a test sees it: an application object like Vaultpick's (the
+// company key "Quarzel Group", the profile "Vaultpick"), strings read from the built
+// Vaultpick module, a registry of the test run's own and a temporary folder per test.
+#pragma once
+
+#include "cs_module.h"
+
+#include "com/library.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+class TestApplication : public CSModule
+{
+  public:
+    std::u16string GetResourcePrefix() const override { return u"vaultpick_res_"; }
+};
+
+// The module the strings come from (loaded once per process).
+HINSTANCE VaultpickModule();
+TestApplication& Application();
+
+// A fresh temporary folder (removed afterwards) and a clean current error per test.
+class CsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path folder_;
+};
+
+inline std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
