@@ -49,6 +49,8 @@ HRESULT RowsetProvider::RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows)
 
 HRESULT RowsetProvider::LoadRow(DBROWCOUNT, Row&) { return S_OK; }
 
+HRESULT RowsetProvider::ReadCell(const Row&, DBORDINAL, VARIANT*) { return E_UNEXPECTED; }
+
 HRESULT RowsetProvider::TextOf(const VARIANT& value, BSTR* text)
 {
     VARIANT converted;
@@ -225,17 +227,22 @@ HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* dat
 
 HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data)
 {
-    CComVariant value;
-    if (column.type != DBTYPE_ERROR)
-        if (const HRESULT hr = ReadCell(row, binding.iOrdinal - 1, &value); FAILED(hr))
+    // A row that carries its values is read in place, without a copy.
+    const size_t index = size_t(binding.iOrdinal - 1);
+    CComVariant read;
+    const VARIANT* value = &read;
+    if (column.type == DBTYPE_ERROR)
+        ;
+    else if (index < row.values.size())
+        value = &row.values[index];
+    else if (const HRESULT hr = ReadCell(row, index, &read); FAILED(hr))
+        return hr;
+    CComVariant text;
+    if (value->vt != VT_EMPTY && value->vt != VT_NULL && value->vt != VT_BSTR && isTextType(binding.wType)) {
+        if (const HRESULT hr = TextOf(*value, &text.bstrVal); FAILED(hr))
             return hr;
-    if (value.vt != VT_EMPTY && value.vt != VT_NULL && value.vt != VT_BSTR && isTextType(binding.wType)) {
-        BSTR text = nullptr;
-        if (const HRESULT hr = TextOf(value, &text); FAILED(hr))
-            return hr;
-        value.Clear();
-        value.vt = VT_BSTR;
-        value.bstrVal = text;
+        text.vt = VT_BSTR;
+        value = &text;
     }
     // Without a value part the value is still converted, for its length and status.
     std::vector<BYTE> scratch;
@@ -245,7 +252,7 @@ HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const
         target = scratch.data();
     }
     DBLENGTH length = 0;
-    const DBSTATUS status = WriteValue(value, binding.wType, target, binding.cbMaxLen, &length);
+    const DBSTATUS status = WriteValue(*value, binding.wType, target, binding.cbMaxLen, &length);
     if (!(binding.dwPart & DBPART_VALUE) && status == DBSTATUS_S_OK && binding.wType == DBTYPE_BSTR) {
         BSTR made;
         std::memcpy(&made, target, sizeof made);

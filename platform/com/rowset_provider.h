@@ -76,8 +76,8 @@ class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, pub
     // skipped): S_OK, S_FALSE when there is no such row, or a failure.
     virtual HRESULT LoadRow(DBROWCOUNT index, Row& row);
     // The value of a cell (column from 0) into `value`, which the caller clears; VT_EMPTY
-    // for a null.
-    virtual HRESULT ReadCell(const Row& row, DBORDINAL column, VARIANT* value) = 0;
+    // for a null. Asked only for rows that do not carry their values.
+    virtual HRESULT ReadCell(const Row& row, DBORDINAL column, VARIANT* value);
     // The text form of a value that is no string, for text bindings.
     virtual HRESULT TextOf(const VARIANT& value, BSTR* text);
     // After the position went back to the start.
