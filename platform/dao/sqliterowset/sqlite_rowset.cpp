@@ -177,7 +177,7 @@ HRESULT CSQLiteRowset::BuildColumns(std::vector<Column>& columns)
         column.type = type;
         column.size = size;
         column.flags = DBCOLUMNFLAGS_MAYBENULL | DBCOLUMNFLAGS_ISNULLABLE |
-                       (size == DB_UNBOUNDED_LENGTH ? DBCOLUMNFLAGS_ISLONG : DBCOLUMNFLAGS_ISFIXEDLENGTH * 0);
+                       (size == DB_UNBOUNDED_LENGTH ? DBCOLUMNFLAGS_ISLONG : 0);
         if (type != DBTYPE_WSTR)
             column.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
         columns.push_back(column);

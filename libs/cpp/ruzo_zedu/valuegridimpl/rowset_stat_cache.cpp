@@ -52,6 +52,8 @@ bool CRowsetStatCache::Lookup(LONG index, IQZXRecordBatch** batch, IQZXCursor** 
         cursor_ = made;
     }
     *batch = cachedBatch_;
+    (*batch)->AddRef();
     *cursor = cursor_;
+    (*cursor)->AddRef();
     return true;
 }

@@ -18,7 +18,7 @@ class CRowsetStatCache
     LONG BatchSize() const { return batchSize_; }
     IQZXRecordBatches* Batches() const { return batches_; }
     IQZXRowsetMetaData* MetaData() const { return metaData_; }
-    // The batch of this index with a cursor on it, or false when there is none; a new
+    // The batch of this index with a cursor on it (new references), or false when there is none; a new
     // index is looked up (raising failures) and cached.
     bool Lookup(LONG index, IQZXRecordBatch** batch, IQZXCursor** cursor);
     // Forgets the cached batch, for batches that were replaced.
