@@ -99,3 +99,65 @@ TEST_F(ValueGrids, PlaceholderConstructNeedsTheDataDefinitionLibrary)
     LONG columns = 0;
     EXPECT_EQ(grid->ColumnCount(&columns), E_UNEXPECTED);
 }
+
+TEST_F(ValueGrids, TheThreeClassesAreServedByProgIdWithTheirInterfaces)
+{
+    struct Outer final : IUnknown {
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+    } outer;
+    struct Case {
+        const char16_t* progId;
+        std::vector<IID> interfaces;
+    } cases[] = {
+        {u"QuarzelReports10.CommonControl.ValueGridOnIRowset.1",
+         {ISAValueGridOnIRowset::iid, IDispatch::iid, ISAValueGrid::iid, ISupportErrorInfo::iid}},
+        {u"QuarzelReports10.CommonControl.CIRowsetOnValueGrid.1",
+         {IRowsetOnValueGrid::iid, IDispatch::iid, IRowset::iid, IAccessor::iid, IRowsetInfo::iid, IColumnsInfo::iid,
+          IConvertType::iid, ISupportErrorInfo::iid}},
+        {u"QuarzelReports10.CommonControl.DummyValueGrid.1", {ISAValueGrid::iid, IDummyValueGridOptions::iid}},
+    };
+    for (const Case& c : cases) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(c.progId, &clsid), S_OK) << com::ToUtf8(c.progId);
+        CComPtr<IUnknown> object, inner;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.out()), S_OK);
+        for (const IID& iid : c.interfaces) {
+            CComPtr<IUnknown> face;
+            EXPECT_EQ(object->QueryInterface(iid, face.out()), S_OK) << com::ToUtf8(c.progId);
+        }
+        EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()), S_OK);
+    }
+}
+
+TEST_F(ValueGrids, DualInterfacesAnswerByDispatchId)
+{
+    struct Case {
+        const com::dispatch::InterfaceTable* table;
+        const char16_t* name;
+        DISPID id;
+    } cases[] = {{&valuegrid::valueGridOnIRowsetTable, u"Rowset", 1},
+                 {&valuegrid::rowsetOnValueGridTable, u"ValueGrid", 1}};
+    for (const Case& c : cases) {
+        std::u16string name = c.name;
+        LPOLESTR names[] = {name.data()};
+        DISPID id = -9;
+        EXPECT_EQ(com::dispatch::GetIDsOfNames(*c.table, names, 1, &id), S_OK);
+        EXPECT_EQ(id, c.id);
+    }
+    // A late-bound client hands a rowset to the value grid and reads it back.
+    auto owner = make<ISAValueGridOnIRowset>(CLSID_ValueGridOnIRowset);
+    auto rowset = rowsetOver(placeholder(2, 2));
+    VARIANT argument;
+    argument.vt = VT_UNKNOWN;
+    argument.punkVal = rowset;
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&argument, &put, 1, 1};
+    ASSERT_EQ(owner->Invoke(1, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
+    CComPtr<ISAValueGrid> grid;
+    owner.QueryInterface(grid);
+    LONG columns = 0;
+    grid->ColumnCount(&columns);
+    EXPECT_EQ(columns, 2);
+}
