@@ -82,6 +82,13 @@ const std::vector<RowsetProvider::Column>* RowsetProvider::Columns()
     return &columns_;
 }
 
+void RowsetProvider::ForgetColumns()
+{
+    std::lock_guard guard(lock_);
+    columns_.clear();
+    columnsBuilt_ = false;
+}
+
 HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT count, DBCOUNTITEM* obtained,
                                     HROW** rows)
 {

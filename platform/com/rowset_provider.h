@@ -87,6 +87,8 @@ class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, pub
     const std::vector<Column>* Columns();
     // Column offsets and sizes laid out one after the other.
     static void LayOut(std::vector<Column>& columns);
+    // The column descriptions are built again on the next need.
+    void ForgetColumns();
 
     bool canScrollBackwards_ = false;
     bool canFetchBackwards_ = false;

@@ -57,6 +57,9 @@ HRESULT CIRowsetOnValueGrid::get_ValueGrid(ISAValueGrid** grid)
 HRESULT CIRowsetOnValueGrid::put_ValueGrid(ISAValueGrid* grid)
 {
     grid_ = grid;
+    // The columns are those of the grid now held, not of the one before.
+    ForgetColumns();
+    gridColumns_.clear();
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 // Any value grid as a read-only, forward-reading OLE DB rowset (coclass
 // CIRowsetOnValueGrid): columns from the grid's column descriptions, built on first need
-// and kept; rows from `value`, the row count found out while fetching.
+// and again after the grid is replaced; rows from `value`, the row count found out while
+// fetching.
 #pragma once
 
 #include "uilib/sa_value_grid.h"
@@ -12,7 +13,7 @@
 struct IRowsetOnValueGrid : IDispatch {
     static constexpr IID iid = com::Guid("B996BC79-2E0E-11D4-9E07-00902741EE80");
     virtual HRESULT get_ValueGrid(ISAValueGrid** grid) = 0;
-    // Replaces the grid (null clears it); columns already described stay in use.
+    // Replaces the grid (null clears it) and with it the column descriptions.
     virtual HRESULT put_ValueGrid(ISAValueGrid* grid) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "memory_rowset.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
+#include "ruzo_zedu/valuegridimpl/value_grid_tables.h"
 
 #include "datadef/qzx_interfaces.h"
 
@@ -264,4 +265,30 @@ TEST(ValueGridOnIRowset, ListenersAreKeptOnce)
     EXPECT_EQ(grid.grid->Unadvise(&listener), S_OK);
     EXPECT_EQ(grid.grid->Unadvise(&listener), S_FALSE);
     EXPECT_EQ(grid.grid->Unadvise(nullptr), S_FALSE);
+}
+
+TEST(ValueGridTypeTables, MembersHaveTheirDispatchIds)
+{
+    struct Case {
+        const com::dispatch::InterfaceTable* table;
+        const char16_t* name;
+        DISPID id;
+    } cases[] = {
+        {&valuegrid::valueGridTable, u"RowCount", 1},        {&valuegrid::valueGridTable, u"ColumnCount", 2},
+        {&valuegrid::valueGridTable, u"Header", 3},          {&valuegrid::valueGridTable, u"value", 4},
+        {&valuegrid::valueGridTable, u"LastRecordFetched", 6}, {&valuegrid::valueGridTable, u"ColumnInfo", 7},
+        {&valuegrid::valueGridTable, u"Refresh", 8},         {&valuegrid::valueGridTable, u"Advise", 20},
+        {&valuegrid::valueGridTable, u"Unadvise", 21},       {&valuegrid::valueGridListenerTable, u"OnValueReading", 1},
+        {&valuegrid::valueGridListenerTable, u"OnValueRead", 2},
+        {&valuegrid::valueGridListenerTable, u"OnValueRefreshing", 3},
+        {&valuegrid::valueGridListenerTable, u"OnValueRefreshed", 4},
+        {&valuegrid::valueGridOnIRowsetTable, u"Rowset", 1},
+    };
+    for (const Case& c : cases) {
+        std::u16string name = c.name;
+        LPOLESTR names[] = {name.data()};
+        DISPID id = -9;
+        EXPECT_EQ(com::dispatch::GetIDsOfNames(*c.table, names, 1, &id), S_OK);
+        EXPECT_EQ(id, c.id);
+    }
 }

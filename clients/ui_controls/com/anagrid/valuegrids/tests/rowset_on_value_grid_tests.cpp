@@ -212,7 +212,7 @@ TEST_F(ValueGrids, AColumnWithoutASupportedTypeReadsAsNull)
     ReleaseAll(rowset, rows);
 }
 
-TEST_F(ValueGrids, ColumnsFirstDescribedStayAfterTheGridChanges)
+TEST_F(ValueGrids, ReplacingTheGridDescribesItsColumns)
 {
     auto owner = make<IRowsetOnValueGrid>(CLSID_CIRowsetOnValueGrid);
     owner->put_ValueGrid(placeholder(2, 3));
@@ -229,7 +229,9 @@ TEST_F(ValueGrids, ColumnsFirstDescribedStayAfterTheGridChanges)
     };
     EXPECT_EQ(countColumns(), 3u);
     owner->put_ValueGrid(placeholder(2, 6));
-    EXPECT_EQ(countColumns(), 3u);
+    EXPECT_EQ(countColumns(), 6u);
+    owner->put_ValueGrid(nullptr);
+    EXPECT_EQ(countColumns(), 0u);
     CComPtr<ISAValueGrid> held;
     owner->get_ValueGrid(&held);
     EXPECT_NE(held.get(), nullptr);
