@@ -230,11 +230,13 @@ TEST_F(ValueGrids, ReplacingTheGridDescribesItsColumns)
     EXPECT_EQ(countColumns(), 3u);
     owner->put_ValueGrid(placeholder(2, 6));
     EXPECT_EQ(countColumns(), 6u);
-    owner->put_ValueGrid(nullptr);
-    EXPECT_EQ(countColumns(), 0u);
     CComPtr<ISAValueGrid> held;
     owner->get_ValueGrid(&held);
     EXPECT_NE(held.get(), nullptr);
+    owner->put_ValueGrid(nullptr);
+    EXPECT_EQ(countColumns(), 0u);
+    owner->get_ValueGrid(&held);
+    EXPECT_EQ(held.get(), nullptr);
 }
 
 TEST_F(ValueGrids, GetDataRefusesWhatItCannotRead)
