@@ -7,6 +7,10 @@
 #include "sadataobject/sadataobject.h"
 #include "sregistrykey.h"
 #include "recent_files.h"
+#include "valuegrids/dummy_value_grid.h"
+#include "valuegrids/rowset_on_value_grid.h"
+
+#include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
 #include "ruzo_zedu/lib/class_not_available.h"
 
@@ -35,6 +39,11 @@ HRESULT UpdateRegistryWithMap(BOOL registering)
     constexpr char16_t name##Help[] = helpString;                                                                     \
     constexpr CLSID CLSID_##name = com::Guid(clsid);
 
+// A class whose class identifier its own header declares.
+#define ANAGRID_BUILT_CLASS(name, helpString)                                                                         \
+    constexpr char16_t name##Name[] = u## #name;                                                                      \
+    constexpr char16_t name##Help[] = helpString;
+
 ANAGRID_CLASS(QuarzelGridControl, "{37FDF8E3-D506-4149-AA69-6820F4239DF3}", u"QuarzelGridControl Class")
 ANAGRID_CLASS(FormatDesc, "{0D122AB4-566D-4A71-AC3E-D0EE7993720E}", u"FormatDesc Class")
 ANAGRID_CLASS(FontDesc, "{92F867FA-B2A7-4BDC-B0EB-65B406EB87F5}", u"FontDesc Class")
@@ -47,12 +56,12 @@ ANAGRID_CLASS(MultiFieldRangeEditor, "{98C8CFA3-305A-423D-8D25-D1B7AB1C8BB5}", u
 ANAGRID_CLASS(RecentFiles, "{7876C77D-3CE0-4393-BFA6-8179A00CD228}", u"RecentFiles Class")
 ANAGRID_CLASS(ItemEdit, "{7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}", u"ItemEdit Class")
 ANAGRID_CLASS(RegistryKey, "{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}", u"SRegistryKey Class")
-ANAGRID_CLASS(CIRowsetOnValueGrid, "{640A42FD-4759-4A44-8CDD-4652D4F609EB}", u"CIRowsetOnValueGrid Class")
-ANAGRID_CLASS(ValueGridOnIRowset, "{007F0754-F818-4562-B5B6-5AE473381EC7}", u"ValueGridOnIRowset Class")
+ANAGRID_BUILT_CLASS(CIRowsetOnValueGrid, u"CIRowsetOnValueGrid Class")
+ANAGRID_BUILT_CLASS(ValueGridOnIRowset, u"ValueGridOnIRowset Class")
 ANAGRID_CLASS(ValueGridControl, "{2891A05C-F85C-4A24-87F5-E64E055F4D06}", u"ValueGridControl Class")
 ANAGRID_CLASS(CAHelpManager, "{E844A617-714E-43F0-96A3-AC202F7EBFF8}", u"CAHelpManager Class")
 ANAGRID_CLASS(VLCollection, "{8EB3F8E5-A094-47AF-BCA8-934A4317DB45}", u"VLCollection Class")
-ANAGRID_CLASS(DummyValueGrid, "{658B6311-D981-4E66-8751-3A8994D2EBE0}", u"DummyValueGrid Class")
+ANAGRID_BUILT_CLASS(DummyValueGrid, u"DummyValueGrid Class")
 ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class")
 
 // A row of a class still to come; `Aggregatable` is what its own creator will accept.
@@ -78,14 +87,14 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(RecentFiles, com::Create<CRecentFiles>),
     ANAGRID_ROW(ItemEdit, true),
     ANAGRID_CLASS_ROW(RegistryKey, com::Create<CSRegistryKey>),
-    ANAGRID_ROW(CIRowsetOnValueGrid, true),
-    ANAGRID_ROW(ValueGridOnIRowset, true),
+    ANAGRID_CLASS_ROW(CIRowsetOnValueGrid, com::Create<CIRowsetOnValueGrid>),
+    ANAGRID_CLASS_ROW(ValueGridOnIRowset, CreateValueGridOnIRowset),
     ANAGRID_ROW(ValueGridControl, true),
     {&CLSID_CAHelpManager, UpdateRegistryWithMap<CAHelpManagerName, CAHelpManagerHelp, CLSID_CAHelpManager>,
      com::SingletonFactory<CSAHelpManager>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
      com::NoObjectMain},
     ANAGRID_ROW(VLCollection, true),
-    ANAGRID_ROW(DummyValueGrid, true),
+    ANAGRID_CLASS_ROW(DummyValueGrid, com::Create<CDummyValueGrid>),
     {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>, com::CachedFactory::Make,
      com::Create<CSADataObject>, nullptr, 0, com::NoDescription, com::NoCategories, CSADataObject::ObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},

@@ -38,5 +38,18 @@ class FakeGrid final : public ISAValueGrid
             return DISP_E_BADINDEX;
         return VariantCopy(cell, &rows.at(row).at(column));
     }
+    HRESULT LastRecordFetched(VARIANT_BOOL* last) override
+    {
+        *last = VARIANT_TRUE;
+        return S_OK;
+    }
+    HRESULT ColumnInfo(IQZXRowsetMetaData** metaData) override
+    {
+        *metaData = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Refresh() override { return S_FALSE; }
+    HRESULT Advise(ISAValueGridListener*) override { return S_FALSE; }
+    HRESULT Unadvise(ISAValueGridListener*) override { return S_FALSE; }
 };
 

@@ -1,0 +1,204 @@
+// Value grids over SQLite: a table of 250,000 rows and 20 columns (numbers, dates, money,
+// short texts) read through the SQLite rowset and the value grid over it.
+//  - FirstValue: opening the rowset, handing it to a new grid and reading value(0, 0);
+//  - ReadAll: value(2147483647, 0), which reads every row into the grid, beside a loop of the
+//    SQLite C API stepping the same SELECT and turning every column into a VARIANT
+//    (floor_ms, ratio), with the process's peak memory (peak_rss_MB);
+//  - RowReadBefore: one value of a row the grid holds already.
+#include "paired_timing.h"
+
+#include "sqlite_rowset.h"
+
+#include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
+
+#include "com/library.h"
+#include "com/module.h"
+#include "com/runtime.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+com::ModuleBase benchModule;
+
+constexpr int rowCount = 250000;
+constexpr int columnCount = 20;
+const char16_t* const selectAll = u"SELECT * FROM Rows";
+
+// The table, made once in a temporary folder that also holds the registry.
+struct Fixture {
+    std::filesystem::path folder;
+    std::string database;
+    Fixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "valuegrid-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
+        database = (folder / "rows.db").string();
+        sqlite3* db = nullptr;
+        sqlite3_open(database.c_str(), &db);
+        std::string create = "CREATE TABLE Rows (";
+        const char* types[] = {"LONG", "DOUBLE", "TEXT(20)", "DATETIME", "CURRENCY"};
+        for (int c = 0; c < columnCount; ++c)
+            create += (c ? ", c" : "c") + std::to_string(c) + " " + types[c % 5];
+        sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        std::string insert = "INSERT INTO Rows VALUES (?";
+        for (int c = 1; c < columnCount; ++c)
+            insert += ", ?";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
+        for (int r = 0; r < rowCount; ++r) {
+            for (int c = 0; c < columnCount; ++c) {
+                switch (c % 5) {
+                case 0: sqlite3_bind_int(st, c + 1, r); break;
+                case 1: sqlite3_bind_double(st, c + 1, r * 0.5); break;
+                case 2: sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT); break;
+                case 3: sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC); break;
+                default: sqlite3_bind_double(st, c + 1, r * 1.25); break;
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        HINSTANCE module = com::LoadModule(SQLITE_ROWSET_MODULE);
+        auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+        if (!registerServer || registerServer() != S_OK)
+            std::abort();
+    }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture made;
+    return made;
+}
+
+CComPtr<ISAValueGrid> openGrid()
+{
+    CComPtr<ISQLiteRowset> rowset;
+    CoCreateInstance(CLSID_SQLiteRowset, nullptr, CLSCTX_INPROC_SERVER, ISQLiteRowset::iid, rowset.out());
+    if (!rowset || rowset->Open(CComBSTR(fixture().database), CComBSTR(selectAll)) != S_OK)
+        std::abort();
+    CComPtr<ISAValueGridOnIRowset> owner;
+    CreateValueGridOnIRowset(nullptr, ISAValueGridOnIRowset::iid, owner.out());
+    owner->put_Rowset(rowset);
+    CComPtr<ISAValueGrid> grid;
+    owner.QueryInterface(grid);
+    return grid;
+}
+
+// The floor: the same rows stepped with the C API, every column made a VARIANT.
+void readWithCApi()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fixture().database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Rows", -1, &st, nullptr);
+    std::vector<std::vector<VARIANT>> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<VARIANT>& row = rows.emplace_back(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            VARIANT& v = row[size_t(c)];
+            VariantInit(&v);
+            if (c % 5 == 2 || c % 5 == 3) {
+                v.vt = VT_BSTR;
+                v.bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(sqlite3_column_text16(st, c)),
+                                              UINT(sqlite3_column_bytes16(st, c) / 2));
+            } else {
+                v.vt = VT_R8;
+                v.dblVal = sqlite3_column_double(st, c);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(rows.data());
+    for (auto& row : rows)
+        for (VARIANT& v : row)
+            VariantClear(&v);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+void peakMemory(benchmark::State& state)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024;
+}
+
+void FirstValue(benchmark::State& state)
+{
+    fixture();
+    for (auto _ : state) {
+        auto grid = openGrid();
+        CComVariant value;
+        if (grid->value(0, 0, &value) != S_OK)
+            state.SkipWithError("no first value");
+    }
+}
+BENCHMARK(FirstValue)->Unit(benchmark::kMillisecond);
+
+void ReadAll(benchmark::State& state)
+{
+    fixture();
+    bench::Paired timing;
+    for (auto _ : state) {
+        timing.run(
+            state,
+            [&] {
+                auto grid = openGrid();
+                CComVariant value;
+                grid->value(2147483647, 0, &value);
+                LONG rows = 0;
+                grid->RowCount(&rows);
+                if (rows != rowCount)
+                    state.SkipWithError("rows missing");
+            },
+            readWithCApi);
+    }
+    timing.report(state);
+    peakMemory(state);
+}
+BENCHMARK(ReadAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void RowReadBefore(benchmark::State& state)
+{
+    fixture();
+    auto grid = openGrid();
+    CComVariant all;
+    grid->value(2147483647, 0, &all);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<LONG> row(0, rowCount - 1), column(0, columnCount - 1);
+    for (auto _ : state) {
+        CComVariant value;
+        grid->value(row(random), column(random), &value);
+        benchmark::DoNotOptimize(value.llVal);
+    }
+    peakMemory(state);
+}
+BENCHMARK(RowReadBefore)->Unit(benchmark::kNanosecond);
+
+} // namespace
+
+com::ModuleBase& com::ThisModule() { return benchModule; }
+
+BENCHMARK_MAIN();

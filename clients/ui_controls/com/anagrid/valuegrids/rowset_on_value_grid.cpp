@@ -1,0 +1,137 @@
+#include "rowset_on_value_grid.h"
+
+#include "datadef/field_value_types.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/variantutil.h"
+
+#include "com/oledb_convert.h"
+
+namespace valuegrid
+{
+namespace
+{
+using namespace com::dispatch;
+constexpr Param gridOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
+constexpr Param gridIn[] = {{u"newVal", VT_UNKNOWN, In}};
+
+HRESULT putGrid(void* self, VARIANT* a)
+{
+    CComPtr<ISAValueGrid> grid;
+    if (a[0].punkVal && FAILED(a[0].punkVal->QueryInterface(ISAValueGrid::iid, grid.out())))
+        return DISP_E_TYPEMISMATCH;
+    return static_cast<IRowsetOnValueGrid*>(self)->put_ValueGrid(grid);
+}
+
+constexpr Member members[] = {
+    {u"ValueGrid", 1, PropGet, gridOut, ThunkOf<&IRowsetOnValueGrid::get_ValueGrid>},
+    {u"ValueGrid", 1, PropPut, gridIn, putGrid},
+};
+
+// The byte size of a column of this type; 0 for a type measured by the field's length.
+DBLENGTH sizeOf(VARTYPE type)
+{
+    switch (type) {
+    case VT_I2: case VT_BOOL: case VT_UI2: return 2;
+    case VT_I4: case VT_R4: case VT_UI4: return 4;
+    case VT_R8: case VT_DATE: return 8;
+    case VT_I1: case VT_UI1: return 1;
+    case VT_BSTR: return sizeof(BSTR);
+    default: return 0;
+    }
+}
+} // namespace
+const InterfaceTable rowsetOnValueGridTable{IRowsetOnValueGrid::iid, u"IRowsetOnValueGrid", members};
+} // namespace valuegrid
+
+HRESULT CIRowsetOnValueGrid::get_ValueGrid(ISAValueGrid** grid)
+{
+    if (!grid)
+        return E_POINTER;
+    *grid = grid_;
+    if (*grid)
+        (*grid)->AddRef();
+    return S_OK;
+}
+
+HRESULT CIRowsetOnValueGrid::put_ValueGrid(ISAValueGrid* grid)
+{
+    grid_ = grid;
+    // The columns are those of the grid now held, not of the one before.
+    ForgetColumns();
+    gridColumns_.clear();
+    return S_OK;
+}
+
+HRESULT CIRowsetOnValueGrid::BuildColumns(std::vector<Column>& columns)
+{
+    if (!grid_)
+        return S_FALSE;
+    SA_GUARD_BEGIN
+        CComPtr<IQZXRowsetMetaData> metaData;
+        SA_CHECK(grid_->ColumnInfo(&metaData), ISAValueGrid::iid, grid_);
+        if (!metaData)
+            ThrowIfFailed(SA_SOURCE_FILE, __LINE__, E_UNEXPECTED, u"ColumnInfo");
+        CComPtr<IQZXFields> fields;
+        SA_CHECK(metaData->get_DataFields(&fields), ISAValueGrid::iid, grid_);
+        LONG count = 0;
+        SA_CHECK(fields->get_Count(&count), ISAValueGrid::iid, grid_);
+        std::vector<LONG> gridColumns;
+        for (LONG i = 0; i < count; ++i) {
+            CComPtr<IQZXField> field;
+            CComBSTR name;
+            LONG length = 0, type = 0;
+            if (FAILED(fields->get_Item(i, &field)) || !field ||
+                FAILED(field->get_DisplayName(displayNameType_, 1024, &name)) || FAILED(field->get_Length(&length)) ||
+                FAILED(field->get_type(&type)))
+                continue;
+            Column column;
+            column.name = std::u16string(name.view());
+            const VARTYPE variantType = FieldTypeToVariantType(type);
+            const DBLENGTH size = valuegrid::sizeOf(variantType);
+            column.type = size ? DBTYPE(variantType) : DBTYPE(DBTYPE_ERROR);
+            column.size = size ? size : DBLENGTH(length < 0 ? 0 : length);
+            columns.push_back(column);
+            gridColumns.push_back(i);
+        }
+        LayOut(columns);
+        gridColumns_ = std::move(gridColumns);
+    SA_GUARD_END
+}
+
+HRESULT CIRowsetOnValueGrid::RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows)
+{
+    *rows = 0;
+    if (!grid_)
+        return S_OK;
+    // The grid's rows are counted with 32 bits.
+    const LONG last = LONG(std::min<DBROWCOUNT>(end, 2147483647) - 1);
+    CComVariant probe;
+    const HRESULT hr = grid_->value(last, 0, &probe);
+    if (FAILED(hr))
+        return hr;
+    if (hr == S_FALSE) {
+        LONG count = 0;
+        if (const HRESULT counted = grid_->RowCount(&count); FAILED(counted))
+            return counted;
+        *rows = count;
+        return S_OK;
+    }
+    *rows = end;
+    return S_OK;
+}
+
+HRESULT CIRowsetOnValueGrid::ReadCell(const Row& row, DBORDINAL column, VARIANT* value)
+{
+    if (!grid_)
+        return E_UNEXPECTED;
+    if (column >= gridColumns_.size())
+        return DB_E_BADORDINAL;
+    const HRESULT hr = grid_->value(LONG(row.index), gridColumns_[column], value);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CIRowsetOnValueGrid::TextOf(const VARIANT& value, BSTR* text)
+{
+    return VariantToBSTR(&value, text, 1024, VARIANT_DATE_AND_TIME);
+}

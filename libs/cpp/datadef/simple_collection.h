@@ -1,0 +1,204 @@
+// The two object collections of the model (fields, record batches): an ordered vector of
+// items held with one reference each, 0-based. Items go in as any pointer, null included;
+// they come out as the collection's item interface.
+#pragma once
+
+#include "cloneable.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+
+#include "com/enumerator.h"
+
+#include <vector>
+
+namespace datadef
+{
+
+template <class Derived, class ICollection, class IItem, const com::dispatch::InterfaceTable& Table>
+class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived, ICollection, Table>
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<Derived, ICollection, com::Via<IDispatch, ICollection>>(static_cast<Derived*>(this), iid);
+    }
+
+    HRESULT CopyOrCompare(IDispatch* other, bool deep, VARIANT_BOOL* equal, Step step)
+    {
+        if (!other)
+            return E_POINTER;
+        CComPtr<ICollection> that;
+        if (FAILED(other->QueryInterface(ICollection::iid, that.out())))
+            return E_INVALIDARG;
+        if (step == Step::Compare)
+            return compare(that, equal);
+        return copy(that, deep);
+    }
+
+    HRESULT get__NewEnum(IUnknown** enumerator) override
+    {
+        if (!enumerator)
+            return E_POINTER;
+        *enumerator = nullptr;
+        using Enum = com::Enumerator<IEnumVARIANT, com::CopyVariant>;
+        auto snapshot = std::make_shared<typename Enum::Items>();
+        snapshot->items.reserve(items_.size());
+        for (const CComPtr<IDispatch>& item : items_) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_DISPATCH;
+            v.pdispVal = item;
+            if (item)
+                item->AddRef();
+            snapshot->items.push_back(v);
+        }
+        IEnumVARIANT* made = nullptr;
+        const HRESULT hr = Enum::Make(std::move(snapshot), &made);
+        *enumerator = made;
+        return hr;
+    }
+    HRESULT get_Item(LONG index, IItem** item) override
+    {
+        if (!item)
+            return E_POINTER;
+        *item = nullptr;
+        if (!valid(index))
+            return DISP_E_BADINDEX;
+        if (items_[size_t(index)])
+            items_[size_t(index)]->QueryInterface(IItem::iid, reinterpret_cast<void**>(item));
+        return S_OK;
+    }
+    HRESULT put_Item(LONG index, IDispatch* item) override
+    {
+        if (!valid(index))
+            return DISP_E_BADINDEX;
+        items_[size_t(index)] = item;
+        return S_OK;
+    }
+    HRESULT get_Count(LONG* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = LONG(items_.size());
+        return S_OK;
+    }
+    HRESULT Add(IDispatch* item) override
+    {
+        items_.emplace_back(item);
+        return S_OK;
+    }
+    HRESULT Remove(LONG index) override
+    {
+        if (!valid(index))
+            return E_INVALIDARG;
+        items_.erase(items_.begin() + index);
+        return S_OK;
+    }
+    HRESULT Insert(LONG index, IDispatch* item) override
+    {
+        if (index < 0 || size_t(index) > items_.size())
+            return E_INVALIDARG;
+        items_.emplace(items_.begin() + index, item);
+        return S_OK;
+    }
+    HRESULT RemoveAll() override
+    {
+        items_.clear();
+        return S_OK;
+    }
+    HRESULT EnsureCapacity(LONG count) override
+    {
+        if (count > 0)
+            items_.reserve(size_t(count));
+        return S_OK;
+    }
+    HRESULT FindIndexOf(IDispatch* item, LONG* index) override
+    {
+        if (!index)
+            return E_POINTER;
+        *index = -1;
+        SA_GUARD_BEGIN
+            for (size_t i = 0; i < items_.size(); ++i) {
+                if (matches(item, items_[i])) {
+                    *index = LONG(i);
+                    return S_OK;
+                }
+            }
+            return S_FALSE;
+        SA_GUARD_END
+    }
+
+  protected:
+    // The searched object is the very item, or says it equals it.
+    bool matches(IDispatch* searched, IDispatch* item)
+    {
+        if (searched == item || (searched && item && SameObject(searched, item)))
+            return true;
+        if (!searched || !item)
+            return false;
+        CComPtr<IItem> object;
+        SA_CHECK(searched->QueryInterface(IItem::iid, object.out()), IItem::iid, searched);
+        VARIANT_BOOL equal = VARIANT_FALSE;
+        SA_CHECK(object->Equals(item, &equal), IItem::iid, object);
+        return equal != VARIANT_FALSE;
+    }
+
+    std::vector<CComPtr<IDispatch>> items_;
+
+  private:
+    bool valid(LONG index) const { return index >= 0 && size_t(index) < items_.size(); }
+
+    HRESULT compare(ICollection* that, VARIANT_BOOL* equal)
+    {
+        if (!equal)
+            return E_POINTER;
+        *equal = VARIANT_FALSE;
+        LONG count = 0;
+        if (const HRESULT hr = that->get_Count(&count); FAILED(hr))
+            return hr;
+        if (size_t(count) != items_.size())
+            return S_OK;
+        for (LONG i = 0; i < count; ++i) {
+            CComPtr<IItem> theirs;
+            if (const HRESULT hr = that->get_Item(i, &theirs); FAILED(hr))
+                return hr;
+            IDispatch* mine = items_[size_t(i)];
+            if (mine == theirs.get() || (mine && theirs && SameObject(mine, theirs)))
+                continue;
+            CComPtr<IItem> object;
+            VARIANT_BOOL same = VARIANT_FALSE;
+            if (!mine || FAILED(mine->QueryInterface(IItem::iid, object.out())) || FAILED(object->Equals(theirs, &same)) ||
+                !same)
+                return S_OK;
+        }
+        *equal = VARIANT_TRUE;
+        return S_OK;
+    }
+
+    HRESULT copy(ICollection* that, bool deep)
+    {
+        if (HRESULT hr = that->RemoveAll(); FAILED(hr))
+            return hr;
+        if (items_.empty())
+            return S_OK;
+        if (HRESULT hr = that->EnsureCapacity(LONG(items_.size())); FAILED(hr))
+            return hr;
+        // A copy of the list, so that copying into an item of its own list stays sound.
+        const std::vector<CComPtr<IDispatch>> items = items_;
+        for (const CComPtr<IDispatch>& item : items) {
+            CComPtr<IDispatch> added = item;
+            if (deep && item) {
+                CComPtr<IItem> object;
+                if (HRESULT hr = item->QueryInterface(IItem::iid, object.out()); FAILED(hr))
+                    return hr;
+                if (HRESULT hr = object->Clone(VARIANT_TRUE, &added); FAILED(hr))
+                    return hr;
+            }
+            if (HRESULT hr = that->Add(added); FAILED(hr))
+                return hr;
+        }
+        return S_OK;
+    }
+};
+
+} // namespace datadef

@@ -1,0 +1,171 @@
+#include "simple_rowset.h"
+
+#include "simple_collections.h"
+#include "simple_model.h"
+
+namespace datadef
+{
+
+namespace
+{
+constexpr LONG unknownTotal = 2147483647;
+
+template <class T, class I>
+HRESULT makeCollection(CComPtr<I>& collection)
+{
+    if (collection)
+        return S_OK;
+    I* made = nullptr;
+    if (const HRESULT hr = MakeObject<T>(&made); FAILED(hr))
+        return hr;
+    collection.Attach(made);
+    return S_OK;
+}
+
+template <class I>
+HRESULT handOut(const CComPtr<I>& collection, I** out)
+{
+    *out = collection;
+    if (*out)
+        (*out)->AddRef();
+    return S_OK;
+}
+
+// The collection itself, or its deep clone.
+template <class I>
+HRESULT copied(I* collection, bool deep, CComPtr<I>& result)
+{
+    result = collection;
+    if (!deep || !collection)
+        return S_OK;
+    CComPtr<IDispatch> clone;
+    if (const HRESULT hr = collection->Clone(VARIANT_TRUE, &clone); FAILED(hr))
+        return hr;
+    return clone->QueryInterface(I::iid, result.out());
+}
+} // namespace
+
+HRESULT CreateSimpleRowset(IDispatch** object) { return MakeObject<CSimpleRowset>(object); }
+
+HRESULT CSimpleRowset::CopyOrCompare(IDispatch* other, bool deep, VARIANT_BOOL* equal, Step step)
+{
+    if (const HRESULT hr = LeafStep(other, equal, step); FAILED(hr) || step == Step::Compare)
+        return hr;
+    CComPtr<IQZXRowset> target;
+    if (FAILED(other->QueryInterface(IQZXRowset::iid, target.out())))
+        return E_INVALIDARG;
+    CComPtr<IQZXRowsetMetaData> targetMeta;
+    if (const HRESULT hr = target->get_MetaData(&targetMeta); FAILED(hr))
+        return hr;
+    CComPtr<IQZXFields> fields;
+    CComPtr<IQZXRecordBatches> batches;
+    HRESULT hr = copied<IQZXFields>(dataFields_, deep, fields);
+    if (SUCCEEDED(hr))
+        hr = copied<IQZXRecordBatches>(recordBatches_, deep, batches);
+    if (SUCCEEDED(hr))
+        hr = targetMeta->put_DataFields(fields);
+    if (SUCCEEDED(hr))
+        hr = target->put_RecordBatches(batches);
+    if (SUCCEEDED(hr))
+        hr = target->put_TotalCount(totalCount_);
+    if (SUCCEEDED(hr))
+        hr = target->put_BatchSize(batchSize_);
+    if (SUCCEEDED(hr))
+        hr = target->put_BooleanSetting(booleanSetting_ ? VARIANT_TRUE : VARIANT_FALSE);
+    if (SUCCEEDED(hr))
+        hr = target->put_IntegerSetting(integerSetting_);
+    return hr;
+}
+
+HRESULT CSimpleRowset::get_MetaData(IQZXRowsetMetaData** metaData)
+{
+    if (!metaData)
+        return E_POINTER;
+    *metaData = &metaData_;
+    AddRef();
+    return S_OK;
+}
+
+#define SIMPLE_GET(member, type, field)                                                                               \
+    HRESULT CSimpleRowset::get_##member(type* value)                                                                  \
+    {                                                                                                                 \
+        if (!value)                                                                                                   \
+            return E_POINTER;                                                                                         \
+        *value = field;                                                                                               \
+        return S_OK;                                                                                                  \
+    }
+SIMPLE_GET(TotalCount, LONG, totalCount_)
+SIMPLE_GET(BatchSize, LONG, batchSize_)
+SIMPLE_GET(IntegerSetting, LONG, integerSetting_)
+SIMPLE_GET(IsTotalCountKnown, VARIANT_BOOL, totalCount_ != unknownTotal ? VARIANT_TRUE : VARIANT_FALSE)
+SIMPLE_GET(BooleanSetting, VARIANT_BOOL, booleanSetting_ ? VARIANT_TRUE : VARIANT_FALSE)
+#undef SIMPLE_GET
+
+HRESULT CSimpleRowset::put_TotalCount(LONG count)
+{
+    totalCount_ = count;
+    return S_OK;
+}
+HRESULT CSimpleRowset::put_BatchSize(LONG size)
+{
+    batchSize_ = size;
+    return S_OK;
+}
+HRESULT CSimpleRowset::put_IntegerSetting(LONG value)
+{
+    integerSetting_ = value;
+    return S_OK;
+}
+HRESULT CSimpleRowset::put_BooleanSetting(VARIANT_BOOL value)
+{
+    booleanSetting_ = value != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CSimpleRowset::get_RecordBatches(IQZXRecordBatches** batches)
+{
+    if (!batches)
+        return E_POINTER;
+    *batches = nullptr;
+    if (const HRESULT hr = makeCollection<CSimpleRecordBatches>(recordBatches_); FAILED(hr))
+        return hr;
+    return handOut(recordBatches_, batches);
+}
+
+HRESULT CSimpleRowset::put_RecordBatches(IQZXRecordBatches* batches)
+{
+    recordBatches_ = batches;
+    return S_OK;
+}
+
+HRESULT CSimpleRowset::MetaData::Clone(VARIANT_BOOL, IDispatch** copy)
+{
+    if (copy)
+        *copy = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CSimpleRowset::MetaData::get_ClassName(BSTR* name)
+{
+    if (name)
+        *name = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CSimpleRowset::MetaData::get_DataFields(IQZXFields** fields)
+{
+    if (!fields)
+        return E_POINTER;
+    *fields = nullptr;
+    if (const HRESULT hr = makeCollection<CSimpleFields>(owner_->dataFields_); FAILED(hr))
+        return hr;
+    return handOut(owner_->dataFields_, fields);
+}
+
+HRESULT CSimpleRowset::MetaData::put_DataFields(IQZXFields* fields)
+{
+    owner_->dataFields_ = fields;
+    return S_OK;
+}
+
+} // namespace datadef

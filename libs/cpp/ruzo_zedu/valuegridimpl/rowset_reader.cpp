@@ -1,0 +1,165 @@
+#include "rowset_reader.h"
+
+#include "datadef/field_value_types.h"
+
+#include "com/oledb_convert.h"
+#include "com/task_memory.h"
+
+#include <cstring>
+
+LONG FieldTypeOfDbType(DBTYPE type)
+{
+    switch (type) {
+    case DBTYPE_I2: case DBTYPE_I4: case DBTYPE_R4: case DBTYPE_R8: case DBTYPE_DATE: case DBTYPE_BSTR:
+    case DBTYPE_BOOL: case DBTYPE_I1: case DBTYPE_UI1: case DBTYPE_UI2: case DBTYPE_UI4:
+        return VariantTypeToFieldType(VARTYPE(type));
+    case DBTYPE_CY: case DBTYPE_DECIMAL: case DBTYPE_I8: case DBTYPE_UI8: case DBTYPE_NUMERIC: case DBTYPE_VARNUMERIC:
+        return qzFieldValueTypeNumberField;
+    case DBTYPE_FILETIME: case DBTYPE_DBTIMESTAMP: return qzFieldValueTypeDateTimeField;
+    case DBTYPE_DBDATE: return qzFieldValueTypeDateField;
+    case DBTYPE_DBTIME: return qzFieldValueTypeTimeField;
+    default: return qzFieldValueTypeStringField;
+    }
+}
+
+CRowsetReader::~CRowsetReader()
+{
+    freeBufferValues();
+    releaseRows();
+    if (accessor_ && handle_ != DB_NULL_HACCESSOR)
+        accessor_->ReleaseAccessor(handle_, nullptr);
+    CoTaskMemFree(info_);
+    CoTaskMemFree(names_);
+}
+
+HRESULT CRowsetReader::Bind()
+{
+    if (const HRESULT hr = rowset_.QueryInterface(accessor_); FAILED(hr))
+        return hr;
+    CComPtr<IColumnsInfo> columnsInfo;
+    if (const HRESULT hr = rowset_.QueryInterface(columnsInfo); FAILED(hr))
+        return hr;
+    DBORDINAL count = 0;
+    if (const HRESULT hr = columnsInfo->GetColumnInfo(&count, &info_, &names_); FAILED(hr))
+        return hr;
+
+    std::vector<DBBINDING> bindings(count);
+    columns_.resize(count);
+    DBBYTEOFFSET offset = 0;
+    for (DBORDINAL i = 0; i < count; ++i) {
+        BoundColumn& column = columns_[i];
+        column.fieldType = FieldTypeOfDbType(info_[i].wType);
+        column.type = FieldTypeToVariantType(column.fieldType);
+        // Each value takes this platform's size (a string pointer has 8 bytes), then its
+        // length and status, every part aligned for what follows.
+        const size_t size = com::oledb::FixedSize(DBTYPE(column.type));
+        column.value = offset;
+        column.length = column.value + ((size + 7) & ~size_t(7));
+        column.status = column.length + sizeof(DBLENGTH);
+        offset = column.status + 8;
+        DBBINDING& binding = bindings[i];
+        binding = DBBINDING{};
+        binding.iOrdinal = info_[i].iOrdinal;
+        binding.obValue = column.value;
+        binding.obLength = column.length;
+        binding.obStatus = column.status;
+        binding.dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
+        binding.dwMemOwner = DBMEMOWNER_CLIENTOWNED;
+        binding.eParamIO = DBPARAMIO_NOTPARAM;
+        binding.cbMaxLen = size;
+        binding.wType = DBTYPE(column.type);
+        binding.bPrecision = info_[i].bPrecision;
+        binding.bScale = info_[i].bScale;
+    }
+    if (count) {
+        std::vector<DBBINDSTATUS> statuses(count);
+        if (const HRESULT hr = accessor_->CreateAccessor(DBACCESSOR_ROWDATA, count, bindings.data(), offset, &handle_,
+                                                         statuses.data());
+            FAILED(hr))
+            return hr;
+    }
+    try {
+        buffer_.assign(offset, 0);
+        rows_.reserve(rowsPerFetch);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+void CRowsetReader::freeBufferValues()
+{
+    if (!bufferFilled_)
+        return;
+    for (const BoundColumn& column : columns_) {
+        DBSTATUS status;
+        std::memcpy(&status, &buffer_[column.status], sizeof status);
+        if (status == DBSTATUS_S_ISNULL || column.type != VT_BSTR)
+            continue;
+        BSTR text;
+        std::memcpy(&text, &buffer_[column.value], sizeof text);
+        SysFreeString(text);
+    }
+    std::fill(buffer_.begin(), buffer_.end(), BYTE(0));
+    bufferFilled_ = false;
+}
+
+void CRowsetReader::releaseRows()
+{
+    if (!rows_.empty())
+        rowset_->ReleaseRows(rows_.size(), rows_.data(), nullptr, nullptr, nullptr);
+    rows_.clear();
+    nextRow_ = 0;
+}
+
+HRESULT CRowsetReader::Restart()
+{
+    freeBufferValues();
+    releaseRows();
+    lastFetch_ = S_OK;
+    failure_ = S_OK;
+    return rowset_->RestartPosition(DB_NULL_HCHAPTER);
+}
+
+HRESULT CRowsetReader::ReadNextRow()
+{
+    if (FAILED(failure_))
+        return failure_;
+    if (nextRow_ >= rows_.size()) {
+        if (lastFetch_ != S_OK)
+            return lastFetch_;
+        releaseRows();
+        DBCOUNTITEM obtained = 0;
+        HROW handles[rowsPerFetch];
+        HROW* into = handles;
+        lastFetch_ = rowset_->GetNextRows(DB_NULL_HCHAPTER, 0, rowsPerFetch, &obtained, &into);
+        if (FAILED(lastFetch_))
+            return failure_ = lastFetch_;
+        rows_.assign(handles, handles + obtained);
+        if (obtained == 0)
+            return lastFetch_ = DB_S_ENDOFROWSET;
+    }
+    freeBufferValues();
+    if (columns_.empty()) {
+        ++nextRow_;
+        return S_OK;
+    }
+    const HRESULT hr = rowset_->GetData(rows_[nextRow_++], handle_, buffer_.data());
+    if (FAILED(hr))
+        return failure_ = hr;
+    bufferFilled_ = true;
+    return S_OK;
+}
+
+void CRowsetReader::TakeValue(size_t index, VARIANT* value)
+{
+    VariantInit(value);
+    const BoundColumn& column = columns_[index];
+    DBSTATUS status;
+    std::memcpy(&status, &buffer_[column.status], sizeof status);
+    if (!bufferFilled_ || status == DBSTATUS_S_ISNULL || status > DBSTATUS_S_TRUNCATED)
+        return;
+    com::oledb::ReadValue(&buffer_[column.value], DBTYPE(column.type), value);
+    if (column.type == VT_BSTR)
+        std::memset(&buffer_[column.value], 0, sizeof(BSTR)); // handed over: not freed with the buffer
+}

@@ -1,0 +1,44 @@
+// The reading and caching logic of a value grid kept in a data-definition rowset: rows
+// live in record batches of the rowset's batch size, row r in batch r / size; a request
+// for a row not read yet runs FetchRows until the row is there or the data ends.
+// Listeners hear OnValueReading and OnValueRead around every fetch, also a failing one.
+#pragma once
+
+#include "rowset_stat_cache.h"
+
+#include "uilib/sa_value_grid.h"
+
+#include <vector>
+
+class SARowset_ValueGrid : public ISAValueGrid
+{
+  public:
+    HRESULT RowCount(LONG* rows) override;
+    HRESULT ColumnCount(LONG* columns) override;
+    HRESULT Header(LONG column, VARIANT* header) override;
+    HRESULT value(LONG row, LONG column, VARIANT* cell) override;
+    HRESULT LastRecordFetched(VARIANT_BOOL* last) override;
+    HRESULT ColumnInfo(IQZXRowsetMetaData** metaData) override;
+    HRESULT Refresh() override;
+    HRESULT Advise(ISAValueGridListener* listener) override;
+    HRESULT Unadvise(ISAValueGridListener* listener) override;
+
+  protected:
+    virtual ~SARowset_ValueGrid() = default;
+    // Binds the cache to `rowset` again and allows fetching.
+    virtual void ResetCache();
+    // Reads one batch and appends it; returns whether more rows may follow. Raises failures.
+    virtual bool FetchRows() = 0;
+
+    // Rows counted over the batches read so far; raises failures.
+    LONG countRows();
+    void notify(HRESULT (ISAValueGridListener::*event)());
+
+    CComPtr<IQZXRowset> rowset_;
+    CComPtr<IQZXRowsetMetaData> metaData_;
+    CComPtr<IQZXFields> dataFields_;
+    CRowsetStatCache cache_;
+    LONG displayNameType_ = 1; // qzFieldDisplayNameShort
+    bool moreToFetch_ = true;
+    std::vector<CComPtr<ISAValueGridListener>> listeners_;
+};

@@ -1,0 +1,294 @@
+// The value grid over an OLE DB rowset: columns as fields, rows read lazily a batch of
+// 100 at a time, the listener's brackets, and what a failing provider leaves behind.
+#include "memory_rowset.h"
+
+#include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
+#include "ruzo_zedu/valuegridimpl/value_grid_tables.h"
+
+#include "datadef/qzx_interfaces.h"
+
+#include "com/oledb_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+struct Grid {
+    CComPtr<ISAValueGrid> grid;
+    CComPtr<ISAValueGridOnIRowset> owner;
+    Grid()
+    {
+        EXPECT_EQ(CreateValueGridOnIRowset(nullptr, ISAValueGrid::iid, grid.out()), S_OK);
+        grid.QueryInterface(owner);
+    }
+    HRESULT put(IUnknown* rowset) { return owner->put_Rowset(rowset); }
+    // Out values are not cleared by the callee: each read clears the caller's first.
+    HRESULT value(LONG row, LONG column, CComVariant* cell)
+    {
+        cell->Clear();
+        return grid->value(row, column, cell);
+    }
+    HRESULT header(LONG column, CComVariant* text)
+    {
+        text->Clear();
+        return grid->Header(column, text);
+    }
+    LONG rows()
+    {
+        LONG count = -1;
+        grid->RowCount(&count);
+        return count;
+    }
+    bool last()
+    {
+        VARIANT_BOOL done = 5;
+        grid->LastRecordFetched(&done);
+        return done == VARIANT_TRUE;
+    }
+    CComPtr<IQZXField> field(LONG index)
+    {
+        CComPtr<IQZXRowsetMetaData> metaData;
+        grid->ColumnInfo(&metaData);
+        CComPtr<IQZXFields> fields;
+        metaData->get_DataFields(&fields);
+        CComPtr<IQZXField> found;
+        fields->get_Item(index, &found);
+        return found;
+    }
+};
+
+// Counts the listener's calls and checks that they come in pairs.
+class Listener : public ISAValueGridListener
+{
+  public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT OnValueReading() override
+    {
+        EXPECT_FALSE(reading);
+        reading = true;
+        ++pairs;
+        return S_OK;
+    }
+    HRESULT OnValueRead() override
+    {
+        EXPECT_TRUE(reading);
+        reading = false;
+        return S_OK;
+    }
+    HRESULT OnValueRefreshing() override { return S_OK; }
+    HRESULT OnValueRefreshed() override { return S_OK; }
+    bool reading = false;
+    int pairs = 0;
+};
+
+std::vector<std::vector<CComVariant>> numbered(int count)
+{
+    std::vector<std::vector<CComVariant>> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({CComVariant(LONG(i))});
+    return rows;
+}
+
+CComPtr<IRowset> numbers(int count, std::optional<DBROWCOUNT> failing = {})
+{
+    return MemoryRowset::Make({column(u"N", DBTYPE_I4, 4)}, numbered(count), failing);
+}
+
+} // namespace
+
+TEST(ValueGridOnIRowset, ReadsBatchesAsRowsAreAsked)
+{
+    struct Case {
+        int rows;
+        LONG asked;
+        HRESULT result;
+        LONG count;
+        bool last;
+        int fetches;
+    } cases[] = {
+        {250, 0, S_OK, 100, false, 1},
+        {250, 2147483647, S_FALSE, 250, true, 3},
+        {100, 99, S_OK, 100, false, 1},
+        {100, 100, S_FALSE, 100, true, 2},
+        {0, 0, S_FALSE, 0, true, 1},
+        {5, -1, S_FALSE, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        Grid grid;
+        Listener listener;
+        ASSERT_EQ(grid.put(numbers(c.rows)), S_OK);
+        EXPECT_EQ(grid.grid->Advise(&listener), S_OK);
+        CComVariant value;
+        EXPECT_EQ(grid.value(c.asked, 0, &value), c.result) << c.rows << " " << c.asked;
+        EXPECT_EQ(grid.rows(), c.count) << c.rows << " " << c.asked;
+        EXPECT_EQ(grid.last(), c.last) << c.rows << " " << c.asked;
+        EXPECT_EQ(listener.pairs, c.fetches) << c.rows << " " << c.asked;
+        EXPECT_FALSE(listener.reading);
+        if (c.result == S_OK)
+            EXPECT_EQ(value.lVal, c.asked);
+        grid.grid->Unadvise(&listener);
+    }
+}
+
+TEST(ValueGridOnIRowset, AFailingProviderEndsTheRequestAndKeepsWhatWasRead)
+{
+    Grid grid;
+    Listener listener;
+    ASSERT_EQ(grid.put(numbers(250, 130)), S_OK);
+    grid.grid->Advise(&listener);
+    CComVariant value;
+    EXPECT_EQ(grid.value(99, 0, &value), S_OK);
+    EXPECT_EQ(grid.value(150, 0, &value), E_FAIL);
+    EXPECT_EQ(value.vt, VT_EMPTY);
+    EXPECT_EQ(listener.pairs, 2);
+    EXPECT_FALSE(listener.reading);
+    // The rows after the failure are not skipped: the grid keeps failing there.
+    EXPECT_EQ(grid.value(150, 0, &value), E_FAIL);
+    EXPECT_EQ(grid.rows(), 100);
+    EXPECT_FALSE(grid.last());
+    EXPECT_EQ(grid.value(42, 0, &value), S_OK);
+    EXPECT_EQ(value.lVal, 42);
+}
+
+TEST(ValueGridOnIRowset, ColumnsBecomeFields)
+{
+    DBTIMESTAMP stamp{2024, 2, 29, 13, 30, 15, 0};
+    DATE when = 0;
+    ASSERT_TRUE(com::oledb::DateFromTimestamp(stamp, &when));
+    CComVariant date;
+    date.vt = VT_DATE;
+    date.date = when;
+    CComVariant money;
+    money.vt = VT_CY;
+    money.cyVal.int64 = 123456; // 12.3456
+    auto rowset = MemoryRowset::Make({column(u"Name", DBTYPE_WSTR, 50), column(u"Memo", DBTYPE_WSTR, DB_UNBOUNDED_LENGTH),
+                                      column(u"Code", DBTYPE_STR, 10), column(u"When", DBTYPE_DBTIMESTAMP, 16),
+                                      column(u"Price", DBTYPE_CY, 8), column(u"Count", DBTYPE_I2, 2)},
+                                     {{CComVariant(u"x"), CComVariant(), CComVariant(u"c"), date, money, CComVariant()}});
+    Grid grid;
+    ASSERT_EQ(grid.put(rowset), S_OK);
+    struct Case {
+        LONG type, length;
+        VARTYPE valueType;
+    } cases[] = {
+        {qzFieldValueTypeStringField, 100, VT_BSTR},
+        {qzFieldValueTypePersistentMemoField, 2147483647, VT_EMPTY},
+        {qzFieldValueTypeStringField, 40, VT_BSTR},
+        {qzFieldValueTypeDateTimeField, 16, VT_DATE},
+        {qzFieldValueTypeNumberField, 8, VT_R8},
+        {qzFieldValueTypeInt16sField, 2, VT_EMPTY},
+    };
+    LONG columns = 0;
+    grid.grid->ColumnCount(&columns);
+    ASSERT_EQ(columns, LONG(std::size(cases)));
+    for (LONG i = 0; i < columns; ++i) {
+        LONG type = -1, length = -1;
+        grid.field(i)->get_type(&type);
+        grid.field(i)->get_Length(&length);
+        EXPECT_EQ(type, cases[i].type) << i;
+        EXPECT_EQ(length, cases[i].length) << i;
+        CComVariant value;
+        EXPECT_EQ(grid.value(0, i, &value), S_OK);
+        EXPECT_EQ(value.vt, cases[i].valueType) << i;
+    }
+    CComVariant value;
+    grid.value(0, 3, &value);
+    EXPECT_DOUBLE_EQ(value.date, when);
+    grid.value(0, 4, &value);
+    EXPECT_DOUBLE_EQ(value.dblVal, 12.3456);
+    EXPECT_EQ(grid.value(0, 6, &value), E_INVALIDARG);
+    EXPECT_EQ(grid.value(0, -1, &value), E_INVALIDARG);
+    EXPECT_EQ(value.vt, VT_EMPTY);
+
+    CComVariant header;
+    EXPECT_EQ(grid.header(3, &header), S_OK);
+    EXPECT_EQ(std::u16string(header.bstrVal), u"When");
+    grid.field(3)->put_HeadingText(CComBSTR(u"Date"));
+    EXPECT_EQ(grid.header(3, &header), S_OK);
+    EXPECT_EQ(std::u16string(header.bstrVal), u"Date");
+    EXPECT_EQ(grid.header(9, &header), S_OK);
+    EXPECT_EQ(header.vt, VT_EMPTY);
+}
+
+TEST(ValueGridOnIRowset, ReplacingTheRowsetReplacesRowsAndColumns)
+{
+    Grid grid;
+    CComVariant value;
+    EXPECT_EQ(grid.value(0, 0, &value), S_FALSE);
+    ASSERT_EQ(grid.put(numbers(5)), S_OK);
+    EXPECT_EQ(grid.value(4, 0, &value), S_OK);
+    CComPtr<IUnknown> held;
+    grid.owner->get_Rowset(&held);
+    EXPECT_NE(held.get(), nullptr);
+
+    ASSERT_EQ(grid.put(MemoryRowset::Make({column(u"A", DBTYPE_WSTR, 5), column(u"B", DBTYPE_I4, 4)},
+                                          {{CComVariant(u"new"), CComVariant(LONG(1))}})),
+              S_OK);
+    EXPECT_EQ(grid.value(0, 0, &value), S_OK);
+    EXPECT_EQ(std::u16string(value.bstrVal), u"new");
+    EXPECT_EQ(grid.value(4, 0, &value), S_FALSE);
+
+    EXPECT_EQ(grid.put(nullptr), S_OK);
+    LONG columns = -1;
+    grid.grid->ColumnCount(&columns);
+    EXPECT_EQ(columns, 0);
+    EXPECT_EQ(grid.rows(), 0);
+    grid.owner->get_Rowset(&held);
+    EXPECT_EQ(held.get(), nullptr);
+
+    // An object that is no rowset is refused and leaves the grid empty.
+    ASSERT_EQ(grid.put(numbers(5)), S_OK);
+    CComPtr<IUnknown> notARowset;
+    CreateValueGridOnIRowset(nullptr, IUnknown::iid, notARowset.out());
+    EXPECT_EQ(grid.put(notARowset), E_NOINTERFACE);
+    EXPECT_EQ(grid.value(0, 0, &value), S_FALSE);
+    EXPECT_EQ(grid.rows(), 0);
+    EXPECT_EQ(grid.grid->Refresh(), S_FALSE);
+}
+
+TEST(ValueGridOnIRowset, ListenersAreKeptOnce)
+{
+    Grid grid;
+    Listener listener;
+    EXPECT_EQ(grid.grid->Advise(nullptr), S_FALSE);
+    EXPECT_EQ(grid.grid->Advise(&listener), S_OK);
+    EXPECT_EQ(grid.grid->Advise(&listener), S_FALSE);
+    ASSERT_EQ(grid.put(numbers(3)), S_OK);
+    CComVariant value;
+    grid.value(0, 0, &value);
+    EXPECT_EQ(listener.pairs, 1);
+    EXPECT_EQ(grid.grid->Unadvise(&listener), S_OK);
+    EXPECT_EQ(grid.grid->Unadvise(&listener), S_FALSE);
+    EXPECT_EQ(grid.grid->Unadvise(nullptr), S_FALSE);
+}
+
+TEST(ValueGridTypeTables, MembersHaveTheirDispatchIds)
+{
+    struct Case {
+        const com::dispatch::InterfaceTable* table;
+        const char16_t* name;
+        DISPID id;
+    } cases[] = {
+        {&valuegrid::valueGridTable, u"RowCount", 1},        {&valuegrid::valueGridTable, u"ColumnCount", 2},
+        {&valuegrid::valueGridTable, u"Header", 3},          {&valuegrid::valueGridTable, u"value", 4},
+        {&valuegrid::valueGridTable, u"LastRecordFetched", 6}, {&valuegrid::valueGridTable, u"ColumnInfo", 7},
+        {&valuegrid::valueGridTable, u"Refresh", 8},         {&valuegrid::valueGridTable, u"Advise", 20},
+        {&valuegrid::valueGridTable, u"Unadvise", 21},       {&valuegrid::valueGridListenerTable, u"OnValueReading", 1},
+        {&valuegrid::valueGridListenerTable, u"OnValueRead", 2},
+        {&valuegrid::valueGridListenerTable, u"OnValueRefreshing", 3},
+        {&valuegrid::valueGridListenerTable, u"OnValueRefreshed", 4},
+        {&valuegrid::valueGridOnIRowsetTable, u"Rowset", 1},
+    };
+    for (const Case& c : cases) {
+        std::u16string name = c.name;
+        LPOLESTR names[] = {name.data()};
+        DISPID id = -9;
+        EXPECT_EQ(com::dispatch::GetIDsOfNames(*c.table, names, 1, &id), S_OK);
+        EXPECT_EQ(id, c.id);
+    }
+}

@@ -1,0 +1,162 @@
+#include "value_grid_on_irowset.h"
+
+#include "datadef/simple_model.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+
+#include <algorithm>
+
+namespace valuegrid
+{
+namespace
+{
+using namespace com::dispatch;
+constexpr Param rowsetOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
+constexpr Param rowsetIn[] = {{u"newVal", VT_UNKNOWN, In}};
+constexpr Member members[] = {
+    {u"Rowset", 1, PropGet, rowsetOut, ThunkOf<&ISAValueGridOnIRowset::get_Rowset>},
+    {u"Rowset", 1, PropPut, rowsetIn, ThunkOf<&ISAValueGridOnIRowset::put_Rowset>},
+};
+} // namespace
+const InterfaceTable valueGridOnIRowsetTable{ISAValueGridOnIRowset::iid, u"ISAValueGridOnIRowset", members};
+} // namespace valuegrid
+
+HRESULT CreateValueGridOnIRowset(IUnknown* outer, REFIID iid, void** object)
+{
+    return com::Create<CSAValueGridOnIRowset>(outer, iid, object);
+}
+
+HRESULT CSAValueGridOnIRowset::FinalConstruct()
+{
+    SA_GUARD_BEGIN
+        CComPtr<IDispatch> made;
+        ThrowIfFailed(SA_SOURCE_FILE, __LINE__, datadef::CreateSimpleRowset(&made), u"Rowset");
+        SA_CHECK(made.QueryInterface(rowset_), IQZXRowset::iid, made);
+        SA_CHECK(rowset_->put_BatchSize(100), IQZXRowset::iid, rowset_);
+        SA_CHECK(rowset_->put_BooleanSetting(VARIANT_TRUE), IQZXRowset::iid, rowset_);
+        SA_CHECK(rowset_->get_MetaData(&metaData_), IQZXRowset::iid, rowset_);
+        SA_CHECK(metaData_->get_DataFields(&dataFields_), IQZXRowsetMetaData::iid, metaData_);
+        cache_.Bind(rowset_);
+        // Nothing to read until a rowset is handed over.
+        moreToFetch_ = false;
+    SA_GUARD_END
+}
+
+HRESULT CSAValueGridOnIRowset::get_Rowset(IUnknown** rowset)
+{
+    if (!rowset)
+        return E_POINTER;
+    *rowset = nullptr;
+    if (reader_)
+        return reader_->Rowset()->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(rowset));
+    return S_OK;
+}
+
+void CSAValueGridOnIRowset::empty()
+{
+    reader_.reset();
+    moreToFetch_ = false;
+    CComPtr<IQZXRecordBatches> batches;
+    SA_CHECK(rowset_->get_RecordBatches(&batches), IQZXRowset::iid, rowset_);
+    SA_CHECK(batches->RemoveAll(), IQZXRecordBatches::iid, batches);
+    SA_CHECK(dataFields_->RemoveAll(), IQZXFields::iid, dataFields_);
+    ResetCache();
+    moreToFetch_ = false;
+}
+
+HRESULT CSAValueGridOnIRowset::put_Rowset(IUnknown* object)
+{
+    SA_GUARD_BEGIN
+        empty();
+        if (!object)
+            return S_OK;
+        CComPtr<IRowset> rowset;
+        if (const HRESULT hr = object->QueryInterface(IRowset::iid, rowset.out()); FAILED(hr))
+            return hr;
+        auto reader = std::make_unique<CRowsetReader>(rowset);
+        if (const HRESULT hr = reader->Bind(); FAILED(hr))
+            return hr;
+        reader_ = std::move(reader);
+        try {
+            fillDataFields();
+        } catch (...) {
+            empty();
+            throw;
+        }
+        moreToFetch_ = true;
+        if (const HRESULT hr = reader_->Restart(); FAILED(hr)) {
+            empty();
+            return hr;
+        }
+    SA_GUARD_END
+}
+
+void CSAValueGridOnIRowset::fillDataFields()
+{
+    for (size_t i = 0; i < reader_->ColumnCount(); ++i) {
+        const DBCOLUMNINFO& info = reader_->Column(i);
+        CComPtr<IDispatch> made;
+        ThrowIfFailed(SA_SOURCE_FILE, __LINE__, datadef::CreateSimpleField(&made), u"Field");
+        CComPtr<IQZXField> field;
+        SA_CHECK(made.QueryInterface(field), IQZXField::iid, made);
+        LONG type = reader_->FieldType(i);
+        LONG length = 0;
+        if (info.ulColumnSize == DB_UNBOUNDED_LENGTH || info.ulColumnSize > 2147483647u) {
+            length = 2147483647;
+            if (type == qzFieldValueTypeStringField)
+                type = qzFieldValueTypePersistentMemoField;
+        } else if (info.wType == DBTYPE_STR) {
+            length = LONG(std::min<DBLENGTH>(info.ulColumnSize * 4, 2147483647u));
+        } else if (info.wType == DBTYPE_WSTR) {
+            length = LONG(std::min<DBLENGTH>(info.ulColumnSize * 2, 2147483647u));
+        } else {
+            length = LONG(info.ulColumnSize);
+        }
+        SA_CHECK(field->put_Name(info.pwszName ? CComBSTR(info.pwszName).get() : nullptr), IQZXField::iid, field);
+        SA_CHECK(field->put_type(type), IQZXField::iid, field);
+        SA_CHECK(field->put_Length(length), IQZXField::iid, field);
+        SA_CHECK(dataFields_->Add(field), IQZXFields::iid, dataFields_);
+    }
+}
+
+bool CSAValueGridOnIRowset::FetchRows()
+{
+    // Every OnValueReading gets its OnValueRead, also when the fetch fails.
+    struct Bracket {
+        CSAValueGridOnIRowset* grid;
+        explicit Bracket(CSAValueGridOnIRowset* g) : grid(g) { grid->notify(&ISAValueGridListener::OnValueReading); }
+        ~Bracket() { grid->notify(&ISAValueGridListener::OnValueRead); }
+    } bracket(this);
+    if (!reader_)
+        return false;
+
+    const LONG size = cache_.BatchSize();
+    CComPtr<IDispatch> made;
+    ThrowIfFailed(SA_SOURCE_FILE, __LINE__, datadef::CreateSimpleRecordBatch(&made), u"RecordBatch");
+    CComPtr<IQZXRecordBatch> batch;
+    SA_CHECK(made.QueryInterface(batch), IQZXRecordBatch::iid, made);
+    SA_CHECK(batch->put_FirstRecordIndex(countRows()), IQZXRecordBatch::iid, batch);
+    SA_CHECK(batch->EnsureCapacity(size), IQZXRecordBatch::iid, batch);
+    CComPtr<IQZXCursor> cursor;
+    SA_CHECK(batch->CreateCursor(0, 0, &cursor), IQZXRecordBatch::iid, batch);
+    CComPtr<IQZXRecord> record;
+    SA_CHECK(cursor->get_Record(&record), IQZXCursor::iid, cursor);
+
+    HRESULT last = S_OK;
+    const size_t columns = reader_->ColumnCount();
+    for (LONG i = 0; i < size; ++i) {
+        last = reader_->ReadNextRow();
+        SA_CHECK(last, IRowset::iid, reader_->Rowset());
+        if (last != S_OK)
+            break;
+        SA_CHECK(cursor->AddNew(), IQZXCursor::iid, cursor);
+        SA_CHECK(record->EnsureCapacity(LONG(columns)), IQZXRecord::iid, record);
+        for (size_t c = 0; c < columns; ++c) {
+            CComVariant value;
+            reader_->TakeValue(c, &value);
+            SA_CHECK(record->Add(value), IQZXRecord::iid, record);
+        }
+    }
+    SA_CHECK(cache_.Batches()->Add(batch), IQZXRecordBatches::iid, cache_.Batches());
+    return last == S_OK;
+}

@@ -1,0 +1,489 @@
+#include "com/rowset_provider.h"
+
+#include "com/oledb_convert.h"
+#include "com/task_memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace com::oledb
+{
+
+namespace
+{
+
+bool sameNameNoCase(std::u16string_view a, const OLECHAR* b)
+{
+    if (!b)
+        return false;
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+// S_OK when every item succeeded, else one of the "errors occurred" results.
+HRESULT summary(DBCOUNTITEM count, DBCOUNTITEM failed)
+{
+    if (failed == 0)
+        return S_OK;
+    return failed == count ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
+}
+
+bool isTextType(DBTYPE type) { return type == DBTYPE_STR || type == DBTYPE_WSTR || type == DBTYPE_BSTR; }
+
+} // namespace
+
+HRESULT RowsetProvider::RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows)
+{
+    *rows = end;
+    return S_OK;
+}
+
+HRESULT RowsetProvider::LoadRow(DBROWCOUNT, Row&) { return S_OK; }
+
+HRESULT RowsetProvider::ReadCell(const Row&, DBORDINAL, VARIANT*) { return E_UNEXPECTED; }
+
+HRESULT RowsetProvider::TextOf(const VARIANT& value, BSTR* text)
+{
+    VARIANT converted;
+    VariantInit(&converted);
+    const HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
+    *text = SUCCEEDED(hr) ? converted.bstrVal : nullptr;
+    return hr;
+}
+
+void RowsetProvider::LayOut(std::vector<Column>& columns)
+{
+    DBBYTEOFFSET offset = 0;
+    for (Column& column : columns) {
+        column.offset = offset;
+        offset += column.size == DB_UNBOUNDED_LENGTH ? 0 : column.size;
+    }
+}
+
+const std::vector<RowsetProvider::Column>* RowsetProvider::Columns()
+{
+    if (!columnsBuilt_) {
+        std::vector<Column> built;
+        const HRESULT hr = BuildColumns(built);
+        if (hr != S_OK)
+            return nullptr;
+        columns_ = std::move(built);
+        columnsBuilt_ = true;
+    }
+    return &columns_;
+}
+
+void RowsetProvider::ForgetColumns()
+{
+    std::lock_guard guard(lock_);
+    columns_.clear();
+    columnsBuilt_ = false;
+}
+
+HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT count, DBCOUNTITEM* obtained,
+                                    HROW** rows)
+{
+    if (obtained)
+        *obtained = 0;
+    if (!obtained || !rows)
+        return E_INVALIDARG;
+    if (count == 0)
+        return S_OK;
+    std::lock_guard guard(lock_);
+    if (offset < 0 && !canScrollBackwards_)
+        return DB_E_CANTSCROLLBACKWARDS;
+    if (count < 0 && !canFetchBackwards_)
+        return DB_E_CANTFETCHBACKWARDS;
+    const DBROWCOUNT start = position_ + offset;
+    if (start < 0 || count < 0)
+        return DB_S_ENDOFROWSET;
+    DBROWCOUNT total = 0;
+    if (const HRESULT hr = RowCountFor(start + count, &total); FAILED(hr))
+        return hr;
+    const DBROWCOUNT available = std::clamp<DBROWCOUNT>(total - start, 0, count);
+
+    const bool allocated = *rows == nullptr;
+    if (allocated && available > 0) {
+        *rows = static_cast<HROW*>(CoTaskMemAlloc(size_t(available) * sizeof(HROW)));
+        if (!*rows)
+            return E_OUTOFMEMORY;
+    }
+    DBROWCOUNT made = 0;
+    HRESULT failure = S_OK;
+    for (; made < available; ++made) {
+        const DBROWCOUNT index = start + made;
+        auto found = rows_.find(index);
+        if (found == rows_.end()) {
+            Row row;
+            row.index = index;
+            const HRESULT hr = LoadRow(index, row);
+            if (FAILED(hr)) {
+                failure = hr;
+                break;
+            }
+            if (hr == S_FALSE)
+                break;
+            found = rows_.emplace(index, std::move(row)).first;
+        }
+        ++found->second.refs;
+        (*rows)[made] = HROW(index + 1);
+    }
+    if (FAILED(failure)) {
+        ReleaseRows(DBCOUNTITEM(made), *rows, nullptr, nullptr, nullptr);
+        if (allocated) {
+            CoTaskMemFree(*rows);
+            *rows = nullptr;
+        }
+        return failure;
+    }
+    if (made == 0 && allocated && *rows) {
+        CoTaskMemFree(*rows);
+        *rows = nullptr;
+    }
+    position_ = start + made;
+    *obtained = DBCOUNTITEM(made);
+    return made < count ? DB_S_ENDOFROWSET : S_OK;
+}
+
+HRESULT RowsetProvider::AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCOUNT refCounts[],
+                                   DBROWSTATUS statuses[])
+{
+    if (count && !rows)
+        return E_INVALIDARG;
+    std::lock_guard guard(lock_);
+    DBCOUNTITEM failed = 0;
+    for (DBCOUNTITEM i = 0; i < count; ++i) {
+        auto found = rows_.find(DBROWCOUNT(rows[i]) - 1);
+        const bool ok = found != rows_.end();
+        failed += ok ? 0 : 1;
+        if (ok)
+            ++found->second.refs;
+        if (refCounts)
+            refCounts[i] = ok ? found->second.refs : 0;
+        if (statuses)
+            statuses[i] = ok ? DBROWSTATUS_S_OK : DBROWSTATUS_E_INVALID;
+    }
+    return summary(count, failed);
+}
+
+HRESULT RowsetProvider::ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWOPTIONS*, DBREFCOUNT refCounts[],
+                                    DBROWSTATUS statuses[])
+{
+    if (count && !rows)
+        return E_INVALIDARG;
+    std::lock_guard guard(lock_);
+    DBCOUNTITEM failed = 0;
+    for (DBCOUNTITEM i = 0; i < count; ++i) {
+        auto found = rows_.find(DBROWCOUNT(rows[i]) - 1);
+        const bool ok = found != rows_.end();
+        DBREFCOUNT left = 0;
+        if (ok) {
+            left = --found->second.refs;
+            if (left == 0)
+                rows_.erase(found);
+        } else {
+            ++failed;
+        }
+        if (refCounts)
+            refCounts[i] = left;
+        if (statuses)
+            statuses[i] = ok ? DBROWSTATUS_S_OK : DBROWSTATUS_E_INVALID;
+    }
+    return summary(count, failed);
+}
+
+HRESULT RowsetProvider::RestartPosition(HCHAPTER)
+{
+    std::lock_guard guard(lock_);
+    position_ = 0;
+    OnRestart();
+    return S_OK;
+}
+
+HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* data)
+{
+    if (!data)
+        return E_INVALIDARG;
+    const auto row = rows_.find(DBROWCOUNT(handle) - 1);
+    if (handle == DB_NULL_HROW || row == rows_.end())
+        return DB_E_BADROWHANDLE;
+    const auto accessor = accessors_.find(accessorHandle);
+    if (accessor == accessors_.end())
+        return DB_E_BADACCESSORHANDLE;
+    const std::vector<Column>* columns = Columns();
+    const size_t columnCount = columns ? columns->size() : 0;
+    for (const DBBINDING& binding : accessor->second.bindings)
+        if (binding.iOrdinal == 0 || binding.iOrdinal > columnCount)
+            return DB_E_BADORDINAL;
+    for (const DBBINDING& binding : accessor->second.bindings)
+        if (const HRESULT hr = writeBinding(row->second, (*columns)[binding.iOrdinal - 1], binding,
+                                            static_cast<BYTE*>(data));
+            FAILED(hr))
+            return hr;
+    return S_OK;
+}
+
+HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data)
+{
+    // A row that carries its values is read in place, without a copy.
+    const size_t index = size_t(binding.iOrdinal - 1);
+    CComVariant read;
+    const VARIANT* value = &read;
+    if (column.type == DBTYPE_ERROR)
+        ;
+    else if (index < row.values.size())
+        value = &row.values[index];
+    else if (const HRESULT hr = ReadCell(row, index, &read); FAILED(hr))
+        return hr;
+    CComVariant text;
+    if (value->vt != VT_EMPTY && value->vt != VT_NULL && value->vt != VT_BSTR && isTextType(binding.wType)) {
+        if (const HRESULT hr = TextOf(*value, &text.bstrVal); FAILED(hr))
+            return hr;
+        text.vt = VT_BSTR;
+        value = &text;
+    }
+    // Without a value part the value is still converted, for its length and status.
+    std::vector<BYTE> scratch;
+    BYTE* target = data + binding.obValue;
+    if (!(binding.dwPart & DBPART_VALUE)) {
+        scratch.resize(std::max<size_t>(FixedSize(binding.wType), size_t(std::min<DBLENGTH>(binding.cbMaxLen, 1 << 20))) + 2);
+        target = scratch.data();
+    }
+    DBLENGTH length = 0;
+    const DBSTATUS status = WriteValue(*value, binding.wType, target, binding.cbMaxLen, &length);
+    if (!(binding.dwPart & DBPART_VALUE) && status == DBSTATUS_S_OK && binding.wType == DBTYPE_BSTR) {
+        BSTR made;
+        std::memcpy(&made, target, sizeof made);
+        SysFreeString(made);
+    }
+    if (binding.dwPart & DBPART_LENGTH)
+        std::memcpy(data + binding.obLength, &length, sizeof length);
+    if (binding.dwPart & DBPART_STATUS)
+        std::memcpy(data + binding.obStatus, &status, sizeof status);
+    if (status != DBSTATUS_S_OK && status != DBSTATUS_S_ISNULL && status != DBSTATUS_S_TRUNCATED)
+        return DB_E_ERRORSOCCURRED;
+    return S_OK;
+}
+
+HRESULT RowsetProvider::AddRefAccessor(HACCESSOR handle, DBREFCOUNT* refCount)
+{
+    const auto accessor = accessors_.find(handle);
+    if (accessor == accessors_.end())
+        return DB_E_BADACCESSORHANDLE;
+    ++accessor->second.refs;
+    if (refCount)
+        *refCount = accessor->second.refs;
+    return S_OK;
+}
+
+HRESULT RowsetProvider::CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING bindings[],
+                                       DBLENGTH, HACCESSOR* handle, DBBINDSTATUS statuses[])
+{
+    if (!handle)
+        return E_INVALIDARG;
+    *handle = DB_NULL_HACCESSOR;
+    if (count && !bindings)
+        return E_INVALIDARG;
+    if (!(flags & DBACCESSOR_ROWDATA) || (flags & (DBACCESSOR_PARAMETERDATA | DBACCESSOR_PASSBYREF)))
+        return DB_E_BADACCESSORFLAGS;
+    if (count == 0)
+        return DB_E_NULLACCESSORNOTSUPPORTED;
+    DBCOUNTITEM failed = 0;
+    for (DBCOUNTITEM i = 0; i < count; ++i) {
+        // By-reference, array and vector values are not offered.
+        const bool supported = (bindings[i].wType & (DBTYPE_BYREF | DBTYPE_ARRAY | DBTYPE_VECTOR)) == 0 &&
+                               (FixedSize(bindings[i].wType) || isTextType(bindings[i].wType));
+        failed += supported ? 0 : 1;
+        if (statuses)
+            statuses[i] = supported ? DBBINDSTATUS_OK : DBBINDSTATUS_UNSUPPORTEDCONVERSION;
+    }
+    if (failed)
+        return DB_E_ERRORSOCCURRED;
+    Accessor made;
+    made.flags = flags;
+    made.bindings.assign(bindings, bindings + count);
+    *handle = nextAccessor_++;
+    accessors_.emplace(*handle, std::move(made));
+    return S_OK;
+}
+
+HRESULT RowsetProvider::GetBindings(HACCESSOR handle, DBACCESSORFLAGS* flags, DBCOUNTITEM* count,
+                                    DBBINDING** bindings)
+{
+    if (!flags || !count || !bindings)
+        return E_INVALIDARG;
+    *count = 0;
+    *bindings = nullptr;
+    const auto accessor = accessors_.find(handle);
+    if (accessor == accessors_.end())
+        return DB_E_BADACCESSORHANDLE;
+    *flags = accessor->second.flags;
+    const auto& list = accessor->second.bindings;
+    *bindings = static_cast<DBBINDING*>(CoTaskMemAlloc(list.size() * sizeof(DBBINDING)));
+    if (!*bindings)
+        return E_OUTOFMEMORY;
+    std::copy(list.begin(), list.end(), *bindings);
+    *count = list.size();
+    return S_OK;
+}
+
+HRESULT RowsetProvider::ReleaseAccessor(HACCESSOR handle, DBREFCOUNT* refCount)
+{
+    const auto accessor = accessors_.find(handle);
+    if (accessor == accessors_.end())
+        return DB_E_BADACCESSORHANDLE;
+    const DBREFCOUNT left = --accessor->second.refs;
+    if (left == 0)
+        accessors_.erase(accessor);
+    if (refCount)
+        *refCount = left;
+    return S_OK;
+}
+
+HRESULT RowsetProvider::GetProperties(ULONG idSetCount, const DBPROPIDSET idSets[], ULONG* setCount,
+                                      DBPROPSET** sets)
+{
+    if (!setCount || !sets || (idSetCount && !idSets))
+        return E_INVALIDARG;
+    *setCount = 0;
+    *sets = nullptr;
+    const std::pair<DBPROPID, bool> known[] = {{DBPROP_CANFETCHBACKWARDS, canFetchBackwards_},
+                                               {DBPROP_CANSCROLLBACKWARDS, canScrollBackwards_}};
+    // One set per requested set, or the rowset set alone when none is named.
+    const ULONG count = idSetCount ? idSetCount : 1;
+    auto* made = static_cast<DBPROPSET*>(CoTaskMemAlloc(count * sizeof(DBPROPSET)));
+    if (!made)
+        return E_OUTOFMEMORY;
+    ULONG failed = 0, total = 0;
+    for (ULONG s = 0; s < count; ++s) {
+        DBPROPSET& set = made[s];
+        set.guidPropertySet = idSetCount ? idSets[s].guidPropertySet : DBPROPSET_ROWSET;
+        const bool rowsetSet = set.guidPropertySet == DBPROPSET_ROWSET;
+        const ULONG asked = idSetCount && idSets[s].cPropertyIDs ? idSets[s].cPropertyIDs
+                                                                  : (rowsetSet ? ULONG(std::size(known)) : 0);
+        set.cProperties = asked;
+        set.rgProperties = asked ? static_cast<DBPROP*>(CoTaskMemAlloc(asked * sizeof(DBPROP))) : nullptr;
+        if (asked && !set.rgProperties) {
+            for (ULONG k = 0; k < s; ++k)
+                CoTaskMemFree(made[k].rgProperties);
+            CoTaskMemFree(made);
+            return E_OUTOFMEMORY;
+        }
+        for (ULONG p = 0; p < asked; ++p) {
+            DBPROP& prop = set.rgProperties[p];
+            prop = DBPROP{};
+            VariantInit(&prop.vValue);
+            prop.dwPropertyID = idSetCount && idSets[s].cPropertyIDs ? idSets[s].rgPropertyIDs[p] : known[p].first;
+            prop.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+            ++total;
+            for (const auto& [id, on] : known)
+                if (rowsetSet && id == prop.dwPropertyID) {
+                    prop.dwStatus = DBPROPSTATUS_OK;
+                    prop.vValue.vt = VT_BOOL;
+                    prop.vValue.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
+                }
+            failed += prop.dwStatus == DBPROPSTATUS_OK ? 0 : 1;
+        }
+    }
+    *setCount = count;
+    *sets = made;
+    return total == 0 ? S_OK : summary(total, failed);
+}
+
+HRESULT RowsetProvider::GetReferencedRowset(DBORDINAL ordinal, REFIID, IUnknown** rowset)
+{
+    if (!rowset)
+        return E_INVALIDARG;
+    *rowset = nullptr;
+    const std::vector<Column>* columns = Columns();
+    if (ordinal == 0 || !columns || ordinal > columns->size())
+        return DB_E_BADORDINAL;
+    return DB_E_NOTAREFERENCECOLUMN;
+}
+
+HRESULT RowsetProvider::GetSpecification(REFIID, IUnknown** specification)
+{
+    if (!specification)
+        return E_INVALIDARG;
+    *specification = nullptr;
+    return S_FALSE;
+}
+
+HRESULT RowsetProvider::GetColumnInfo(DBORDINAL* count, DBCOLUMNINFO** info, OLECHAR** strings)
+{
+    if (!count || !info || !strings)
+        return E_INVALIDARG;
+    *count = 0;
+    *info = nullptr;
+    *strings = nullptr;
+    const std::vector<Column>* columns = Columns();
+    if (!columns || columns->empty())
+        return S_OK;
+    size_t characters = 0;
+    for (const Column& column : *columns)
+        characters += column.name.size() + 1;
+    auto* made = static_cast<DBCOLUMNINFO*>(CoTaskMemAlloc(columns->size() * sizeof(DBCOLUMNINFO)));
+    auto* text = static_cast<OLECHAR*>(CoTaskMemAlloc(characters * sizeof(OLECHAR)));
+    if (!made || !text) {
+        CoTaskMemFree(made);
+        CoTaskMemFree(text);
+        return E_OUTOFMEMORY;
+    }
+    OLECHAR* next = text;
+    for (size_t i = 0; i < columns->size(); ++i) {
+        const Column& column = (*columns)[i];
+        std::copy(column.name.begin(), column.name.end(), next);
+        next[column.name.size()] = 0;
+        DBCOLUMNINFO& entry = made[i];
+        entry = DBCOLUMNINFO{};
+        entry.pwszName = next;
+        entry.iOrdinal = i + 1;
+        entry.dwFlags = column.flags;
+        entry.ulColumnSize = column.size;
+        entry.wType = column.type;
+        entry.bPrecision = column.precision;
+        entry.bScale = column.scale;
+        entry.columnid.eKind = DBKIND_NAME;
+        entry.columnid.uName.pwszName = next;
+        next += column.name.size() + 1;
+    }
+    *count = columns->size();
+    *info = made;
+    *strings = text;
+    return S_OK;
+}
+
+HRESULT RowsetProvider::MapColumnIDs(DBORDINAL count, const DBID ids[], DBORDINAL ordinals[])
+{
+    if (count && (!ids || !ordinals))
+        return E_INVALIDARG;
+    const std::vector<Column>* columns = Columns();
+    DBCOUNTITEM failed = 0;
+    for (DBORDINAL i = 0; i < count; ++i) {
+        ordinals[i] = ~DBORDINAL(0);
+        if (columns && ids[i].eKind == DBKIND_NAME)
+            for (size_t c = 0; c < columns->size(); ++c)
+                if (sameNameNoCase((*columns)[c].name, ids[i].uName.pwszName)) {
+                    ordinals[i] = c + 1;
+                    break;
+                }
+        failed += ordinals[i] == ~DBORDINAL(0) ? 1 : 0;
+    }
+    return summary(count, failed);
+}
+
+HRESULT RowsetProvider::CanConvert(DBTYPE from, DBTYPE to, DBCONVERTFLAGS)
+{
+    return oledb::CanConvert(from, to) ? S_OK : S_FALSE;
+}
+
+} // namespace com::oledb

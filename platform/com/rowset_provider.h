@@ -1,0 +1,113 @@
+// The provider side of a read-only, forward-reading rowset: counted row objects (a row
+// handle is the row's index plus 1, a row handed out again gains a reference), the read
+// position, accessors over bindings, column information, the two rowset properties on
+// backward movement, and GetData through the conversions of oledb_convert.h.
+//
+// A provider class derives from it beside its object root and answers the five
+// interfaces in FindInterface; it supplies its columns and reads its cells through the
+// hooks below.
+#pragma once
+
+#include "com/oledb.h"
+#include "com/ptr.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace com::oledb
+{
+
+class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, public IColumnsInfo, public IConvertType
+{
+  public:
+    struct Column {
+        std::u16string name;
+        DBCOLUMNFLAGS flags = 0;
+        DBLENGTH size = 0;
+        DBTYPE type = DBTYPE_EMPTY;
+        BYTE precision = 0;
+        BYTE scale = 0;
+        DBBYTEOFFSET offset = 0; // of the column in a row of all columns
+    };
+    // One fetched row; providers that read ahead keep the row's values in it.
+    struct Row {
+        DBREFCOUNT refs = 0;
+        DBROWCOUNT index = 0;
+        std::vector<CComVariant> values;
+    };
+
+    // IRowset
+    HRESULT AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCOUNT refCounts[], DBROWSTATUS statuses[]) override;
+    HRESULT GetData(HROW row, HACCESSOR accessor, void* data) override;
+    HRESULT GetNextRows(HCHAPTER chapter, DBROWOFFSET offset, DBROWCOUNT count, DBCOUNTITEM* obtained,
+                        HROW** rows) override;
+    HRESULT ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWOPTIONS options[], DBREFCOUNT refCounts[],
+                        DBROWSTATUS statuses[]) override;
+    HRESULT RestartPosition(HCHAPTER chapter) override;
+    // IAccessor
+    HRESULT AddRefAccessor(HACCESSOR accessor, DBREFCOUNT* refCount) override;
+    HRESULT CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING bindings[], DBLENGTH rowSize,
+                           HACCESSOR* accessor, DBBINDSTATUS statuses[]) override;
+    HRESULT GetBindings(HACCESSOR accessor, DBACCESSORFLAGS* flags, DBCOUNTITEM* count, DBBINDING** bindings) override;
+    HRESULT ReleaseAccessor(HACCESSOR accessor, DBREFCOUNT* refCount) override;
+    // IRowsetInfo: the rowset properties DBPROP_CANSCROLLBACKWARDS and DBPROP_CANFETCHBACKWARDS.
+    HRESULT GetProperties(ULONG idSetCount, const DBPROPIDSET idSets[], ULONG* setCount, DBPROPSET** sets) override;
+    HRESULT GetReferencedRowset(DBORDINAL ordinal, REFIID iid, IUnknown** rowset) override;
+    HRESULT GetSpecification(REFIID iid, IUnknown** specification) override;
+    // IColumnsInfo
+    HRESULT GetColumnInfo(DBORDINAL* count, DBCOLUMNINFO** info, OLECHAR** strings) override;
+    HRESULT MapColumnIDs(DBORDINAL count, const DBID ids[], DBORDINAL ordinals[]) override;
+    // IConvertType
+    HRESULT CanConvert(DBTYPE from, DBTYPE to, DBCONVERTFLAGS flags) override;
+
+  protected:
+    RowsetProvider() = default;
+    virtual ~RowsetProvider() = default;
+
+    // Fills the column descriptions; S_FALSE when there is nothing to describe yet (asked
+    // again on the next need), a failure leaves them empty and is returned.
+    virtual HRESULT BuildColumns(std::vector<Column>& columns) = 0;
+    // How many rows there are, as far as a fetch that ends before row `end` needs to know;
+    // `end` when the provider finds its end while loading rows.
+    virtual HRESULT RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows);
+    // Makes row `index` (rows come in ascending order after a restart, gaps are rows
+    // skipped): S_OK, S_FALSE when there is no such row, or a failure.
+    virtual HRESULT LoadRow(DBROWCOUNT index, Row& row);
+    // The value of a cell (column from 0) into `value`, which the caller clears; VT_EMPTY
+    // for a null. Asked only for rows that do not carry their values.
+    virtual HRESULT ReadCell(const Row& row, DBORDINAL column, VARIANT* value);
+    // The text form of a value that is no string, for text bindings.
+    virtual HRESULT TextOf(const VARIANT& value, BSTR* text);
+    // After the position went back to the start.
+    virtual void OnRestart() {}
+
+    // The column descriptions, built on first need; null when there are none yet.
+    const std::vector<Column>* Columns();
+    // Column offsets and sizes laid out one after the other.
+    static void LayOut(std::vector<Column>& columns);
+    // The column descriptions are built again on the next need.
+    void ForgetColumns();
+
+    bool canScrollBackwards_ = false;
+    bool canFetchBackwards_ = false;
+
+  private:
+    struct Accessor {
+        DBREFCOUNT refs = 1;
+        DBACCESSORFLAGS flags = 0;
+        std::vector<DBBINDING> bindings;
+    };
+    HRESULT writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data);
+
+    std::recursive_mutex lock_;
+    std::vector<Column> columns_;
+    bool columnsBuilt_ = false;
+    std::map<DBROWCOUNT, Row> rows_;
+    DBROWCOUNT position_ = 0;
+    std::map<HACCESSOR, Accessor> accessors_;
+    HACCESSOR nextAccessor_ = 1;
+};
+
+} // namespace com::oledb

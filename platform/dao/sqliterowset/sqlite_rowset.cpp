@@ -1,0 +1,251 @@
+#include "sqlite_rowset.h"
+
+#include "dao/dao.h"
+#include "dao/values.h"
+
+#include "com/error_info.h"
+#include "com/oledb_convert.h"
+#include "com/utf.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace sqliterowset
+{
+namespace
+{
+using namespace com::dispatch;
+constexpr Param openParams[] = {{u"Database", VT_BSTR, In}, {u"Select", VT_BSTR, In}};
+constexpr Param bindParams[] = {{u"Index", VT_I4, In}, {u"Value", VT_VARIANT, In}};
+constexpr Member members[] = {
+    {u"Open", 1, Method, openParams, ThunkOf<&ISQLiteRowset::Open>},
+    {u"BindParameter", 2, Method, bindParams, ThunkOf<&ISQLiteRowset::BindParameter>},
+};
+} // namespace
+const InterfaceTable sqliteRowsetTable{ISQLiteRowset::iid, u"ISQLiteRowset", members};
+} // namespace sqliterowset
+
+namespace
+{
+
+std::string utf8(BSTR text) { return com::ToUtf8(std::u16string_view(text ? text : u"", SysStringLen(text))); }
+
+// The OLE DB type and size of a declared column type, as the database layer reads it.
+std::pair<DBTYPE, DBLENGTH> columnTypeOf(const char* declared)
+{
+    const QString text = declared ? QString::fromUtf8(declared) : QString();
+    switch (dao::dataTypeFromDeclared(text)) {
+    case dao::DataType::Boolean: return {DBTYPE_BOOL, 2};
+    case dao::DataType::Byte: return {DBTYPE_UI1, 1};
+    case dao::DataType::Integer: return {DBTYPE_I2, 2};
+    case dao::DataType::Long: return {DBTYPE_I4, 4};
+    case dao::DataType::Currency: return {DBTYPE_CY, 8};
+    case dao::DataType::Single: return {DBTYPE_R4, 4};
+    case dao::DataType::Double: return {DBTYPE_R8, 8};
+    case dao::DataType::Date: return {DBTYPE_DBTIMESTAMP, sizeof(DBTIMESTAMP)};
+    case dao::DataType::Memo: return {DBTYPE_WSTR, DB_UNBOUNDED_LENGTH};
+    case dao::DataType::Text: {
+        const int size = declared ? dao::detail::declaredSize(text) : 0;
+        return {DBTYPE_WSTR, size > 0 ? DBLENGTH(size) : DB_UNBOUNDED_LENGTH};
+    }
+    }
+    return {DBTYPE_WSTR, DB_UNBOUNDED_LENGTH};
+}
+
+// Dates are stored as local-time text "yyyy-MM-ddTHH:mm:ss"; a date alone is midnight.
+bool parseStoredDate(const unsigned char* text, DATE* date)
+{
+    if (!text)
+        return false;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char separator = 0;
+    const int read = std::sscanf(reinterpret_cast<const char*>(text), "%4d-%2d-%2d%c%2d:%2d:%2d", &y, &mo, &d,
+                                 &separator, &h, &mi, &s);
+    if (read != 3 && read != 7)
+        return false;
+    const DBTIMESTAMP stamp{SHORT(y), USHORT(mo), USHORT(d), USHORT(h), USHORT(mi), USHORT(s), 0};
+    return com::oledb::DateFromTimestamp(stamp, date);
+}
+
+} // namespace
+
+CSQLiteRowset::~CSQLiteRowset() { close(); }
+
+void CSQLiteRowset::close()
+{
+    sqlite3_finalize(statement_);
+    sqlite3_close(database_);
+    statement_ = nullptr;
+    database_ = nullptr;
+}
+
+HRESULT CSQLiteRowset::fail(HRESULT hr, const std::string& message)
+{
+    CComPtr<ICreateErrorInfo> info;
+    if (SUCCEEDED(CreateErrorInfo(&info))) {
+        std::u16string description = com::ToUtf16(message), source = u"Tesmocad.SQLiteRowset.1";
+        info->SetGUID(ISQLiteRowset::iid);
+        info->SetSource(source.data());
+        info->SetDescription(description.data());
+        CComPtr<IErrorInfo> error;
+        if (SUCCEEDED(info.QueryInterface(error)))
+            SetErrorInfo(0, error);
+    }
+    return hr;
+}
+
+HRESULT CSQLiteRowset::Open(BSTR database, BSTR select)
+{
+    if (database_)
+        return fail(E_UNEXPECTED, "The rowset is open already.");
+    const std::string path = utf8(database), sql = utf8(select);
+    if (sqlite3_open_v2(path.c_str(), &database_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const std::string message = "Cannot open " + path + ": " + sqlite3_errmsg(database_);
+        close();
+        return fail(E_FAIL, message);
+    }
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(database_, sql.c_str(), int(sql.size()), &statement_, &tail) != SQLITE_OK || !statement_) {
+        const std::string message = std::string("The statement cannot be prepared: ") + sqlite3_errmsg(database_);
+        close();
+        return fail(DB_E_ERRORSINCOMMAND, message);
+    }
+    const std::string rest = tail ? std::string(tail) : std::string();
+    if (!sqlite3_stmt_readonly(statement_) || sqlite3_column_count(statement_) == 0 ||
+        rest.find_first_not_of(" \t\r\n;") != std::string::npos) {
+        close();
+        return fail(DB_E_ERRORSINCOMMAND, "Only one statement that reads rows is accepted.");
+    }
+    return S_OK;
+}
+
+HRESULT CSQLiteRowset::BindParameter(LONG index, VARIANT value)
+{
+    if (!statement_)
+        return fail(E_UNEXPECTED, "The rowset is not open.");
+    RestartPosition(DB_NULL_HCHAPTER);
+    sqlite3_reset(statement_);
+    int rc = SQLITE_OK;
+    switch (value.vt) {
+    case VT_EMPTY: case VT_NULL: rc = sqlite3_bind_null(statement_, index); break;
+    case VT_BOOL: rc = sqlite3_bind_int(statement_, index, value.boolVal ? 1 : 0); break;
+    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_I8: case VT_INT: {
+        VARIANT wide;
+        VariantInit(&wide);
+        if (FAILED(VariantChangeType(&wide, &value, 0, VT_I8)))
+            return E_INVALIDARG;
+        rc = sqlite3_bind_int64(statement_, index, wide.llVal);
+        break;
+    }
+    case VT_R4: rc = sqlite3_bind_double(statement_, index, value.fltVal); break;
+    case VT_R8: rc = sqlite3_bind_double(statement_, index, value.dblVal); break;
+    case VT_CY: rc = sqlite3_bind_double(statement_, index, double(value.cyVal.int64) / 10000.0); break;
+    case VT_DATE: {
+        DBTIMESTAMP stamp{};
+        if (!com::oledb::TimestampFromDate(value.date, &stamp))
+            return E_INVALIDARG;
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u", stamp.year, stamp.month, stamp.day,
+                      stamp.hour, stamp.minute, stamp.second);
+        rc = sqlite3_bind_text(statement_, index, text, -1, SQLITE_TRANSIENT);
+        break;
+    }
+    case VT_BSTR:
+        rc = sqlite3_bind_text16(statement_, index, value.bstrVal ? value.bstrVal : u"",
+                                 int(SysStringByteLen(value.bstrVal)), SQLITE_TRANSIENT);
+        break;
+    default: return E_INVALIDARG;
+    }
+    if (rc == SQLITE_RANGE)
+        return E_INVALIDARG;
+    return rc == SQLITE_OK ? S_OK : fail(E_FAIL, sqlite3_errmsg(database_));
+}
+
+HRESULT CSQLiteRowset::BuildColumns(std::vector<Column>& columns)
+{
+    if (!statement_)
+        return S_FALSE;
+    const int count = sqlite3_column_count(statement_);
+    types_.clear();
+    for (int i = 0; i < count; ++i) {
+        Column column;
+        const char* name = sqlite3_column_name(statement_, i);
+        column.name = com::ToUtf16(name ? name : "");
+        const auto [type, size] = columnTypeOf(sqlite3_column_decltype(statement_, i));
+        column.type = type;
+        column.size = size;
+        column.flags = DBCOLUMNFLAGS_MAYBENULL | DBCOLUMNFLAGS_ISNULLABLE |
+                       (size == DB_UNBOUNDED_LENGTH ? DBCOLUMNFLAGS_ISLONG : 0);
+        if (type != DBTYPE_WSTR)
+            column.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
+        columns.push_back(column);
+        types_.push_back(type);
+    }
+    LayOut(columns);
+    return S_OK;
+}
+
+void CSQLiteRowset::OnRestart()
+{
+    if (statement_)
+        sqlite3_reset(statement_);
+    stepped_ = 0;
+    done_ = false;
+}
+
+HRESULT CSQLiteRowset::LoadRow(DBROWCOUNT index, Row& row)
+{
+    if (!statement_ || done_)
+        return S_FALSE;
+    if (!Columns())
+        return E_UNEXPECTED;
+    if (index < stepped_ - 1)
+        return DB_E_CANTSCROLLBACKWARDS;
+    while (stepped_ <= index) {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_DONE) {
+            done_ = true;
+            return S_FALSE;
+        }
+        if (rc != SQLITE_ROW)
+            return fail(E_FAIL, sqlite3_errmsg(database_));
+        ++stepped_;
+    }
+    row.values.resize(types_.size());
+    for (size_t c = 0; c < types_.size(); ++c) {
+        VARIANT& v = row.values[c];
+        const int i = int(c);
+        if (sqlite3_column_type(statement_, i) == SQLITE_NULL)
+            continue;
+        switch (types_[c]) {
+        case DBTYPE_BOOL: v.vt = VT_BOOL; v.boolVal = sqlite3_column_int64(statement_, i) ? VARIANT_TRUE : VARIANT_FALSE; break;
+        case DBTYPE_UI1: v.vt = VT_UI1; v.bVal = BYTE(sqlite3_column_int(statement_, i)); break;
+        case DBTYPE_I2: v.vt = VT_I2; v.iVal = SHORT(sqlite3_column_int(statement_, i)); break;
+        case DBTYPE_I4: v.vt = VT_I4; v.lVal = LONG(sqlite3_column_int64(statement_, i)); break;
+        case DBTYPE_CY: v.vt = VT_CY; v.cyVal.int64 = std::llround(sqlite3_column_double(statement_, i) * 10000.0); break;
+        case DBTYPE_R4: v.vt = VT_R4; v.fltVal = float(sqlite3_column_double(statement_, i)); break;
+        case DBTYPE_R8: v.vt = VT_R8; v.dblVal = sqlite3_column_double(statement_, i); break;
+        case DBTYPE_DBTIMESTAMP: {
+            DATE date = 0;
+            if (sqlite3_column_type(statement_, i) == SQLITE_TEXT
+                    ? parseStoredDate(sqlite3_column_text(statement_, i), &date)
+                    : (date = sqlite3_column_double(statement_, i), true)) {
+                v.vt = VT_DATE;
+                v.date = date;
+            }
+            break;
+        }
+        default: {
+            const void* text = sqlite3_column_text16(statement_, i);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(text),
+                                          UINT(sqlite3_column_bytes16(statement_, i) / 2));
+            if (!v.bstrVal)
+                return E_OUTOFMEMORY;
+        }
+        }
+    }
+    return S_OK;
+}
