@@ -23,6 +23,21 @@ QString sqliteMessage(sqlite3* db)
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+Error::Cause causeOf(sqlite3* db)
+{
+    switch (db ? sqlite3_extended_errcode(db) & 0xff : SQLITE_NOMEM) {
+    case SQLITE_FULL:
+        return Error::Cause::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+        return Error::Cause::NotWritable;
+    default:
+        return Error::Cause::Other;
+    }
+}
+
 void runStatement(const Connection& conn, const char* sql)
 {
     Statement st(conn, QString::fromLatin1(sql));
@@ -55,8 +70,9 @@ void Connection::open(const QString& canonicalPath, Access access, bool asOnDisk
     const int rc = sqlite3_open_v2(uri.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteMessage(db_);
+        const Error::Cause cause = causeOf(db_);
         close();
-        throw Error(QStringLiteral("Cannot open database %1: %2").arg(canonicalPath, message));
+        throw Error(QStringLiteral("Cannot open database %1: %2").arg(canonicalPath, message), cause);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyTimeoutMs);
@@ -95,7 +111,7 @@ void Connection::fail(const QString& context, const QString& sql) const
     QString message = QStringLiteral("%1: %2 (database %3)").arg(context, sqliteMessage(db_), path_);
     if (!sql.isEmpty())
         message += QStringLiteral(" in statement: %1").arg(sql);
-    throw Error(message);
+    throw Error(message, causeOf(db_));
 }
 
 Statement* Connection::takeCached(const QString& sql)

@@ -51,7 +51,15 @@ QString declaredTypeFor(DataType type, int size = 0);
 // Raised by every failing call; the message names the database or the statement.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
+    // Why the database could not be written, where the database engine told so; a caller
+    // tells a full disk apart from a damaged file.
+    enum class Cause { Other, DiskFull, NotWritable };
+    explicit Error(const QString& message, Cause cause = Cause::Other)
+        : std::runtime_error(message.toStdString()), cause_(cause) {}
+    Cause cause() const { return cause_; }
+
+private:
+    Cause cause_;
 };
 
 struct FieldInfo {

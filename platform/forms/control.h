@@ -10,9 +10,12 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -171,7 +174,16 @@ class Control : public QObject
         bool hasFont, enabled, visible;
         QPalette palette;
         bool autoFill;
+        // What the user changes: checks, options, positions, chosen entries and lists.
+        int value = 0;
+        bool checked = false;
+        QList<std::pair<QString, QVariant>> entries;
+        int current = -1;
+        int rows = 0, columns = 0;
+        QStringList cells; // row by row
     };
+    void rememberContent(Design& d) const;
+    void restoreContent(const Design& d);
     void rememberDesign();
     void restoreDesign();
 

@@ -48,7 +48,11 @@ void Control::SetCaption(const QString& text)
         fail(*this, "Caption");
     caption_ = text;
     if (action_) {
-        action_->setText(text);
+        // A menu item captioned "-" is a separator line; styles draw a separator's text, so
+        // it has none.
+        const bool separator = text == QLatin1String("-");
+        action_->setSeparator(separator);
+        action_->setText(separator ? QString() : text);
         if (submenu_)
             submenu_->setTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(widget_)) {

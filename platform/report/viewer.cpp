@@ -192,6 +192,14 @@ void Viewer::SetViewerReport(Report* report)
     report_ = report;
 }
 
+void Viewer::fail(Failure failure, const QString& detail)
+{
+    if (failureHandler_)
+        failureHandler_(failure, detail);
+    else
+        CurrentViewerDialogs().Tell(this, detail);
+}
+
 bool Viewer::ShowReport()
 {
     document_.reset();
@@ -209,7 +217,7 @@ bool Viewer::ShowReport()
     }
     render();
     if (!failure.isEmpty())
-        CurrentViewerDialogs().Tell(this, failure);
+        fail(Failure::ReadData, failure);
     return document_ != nullptr;
 }
 
@@ -313,7 +321,7 @@ bool Viewer::PrintReport()
         done = Print(*document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
     }
     if (!done)
-        CurrentViewerDialogs().Tell(this, QStringLiteral("The printer could not be started."));
+        fail(Failure::Print, QStringLiteral("The printer could not be started."));
     return done;
 }
 
@@ -334,7 +342,7 @@ bool Viewer::SaveAsPdf()
         written = WritePdf(*document_, file, &error);
     }
     if (!written) {
-        CurrentViewerDialogs().Tell(this, file + QStringLiteral(": ") + error);
+        fail(Failure::SavePdf, file + QStringLiteral(": ") + error);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -51,6 +52,15 @@ class Viewer : public QWidget
     explicit Viewer(QWidget* parent = nullptr);
     ~Viewer() override;
 
+    // What failed, for the owner that tells the user in its own words.
+    enum class Failure { ReadData, Print, SavePdf };
+    // The owner tells the user of a failure (the detail is the library's own words, with the
+    // file names); without one, ViewerDialogs::Tell shows the detail.
+    void SetFailureHandler(std::function<void(Failure, const QString& detail)> handler)
+    {
+        failureHandler_ = std::move(handler);
+    }
+
     // The report shown next time ShowReport runs; the caller keeps it alive meanwhile.
     void SetViewerReport(Report* report);
     Report* ViewerReport() const { return report_; }
@@ -86,8 +96,10 @@ class Viewer : public QWidget
     void render();
     void updateControls();
     double pixelsPerMm() const;
+    void fail(Failure failure, const QString& detail);
 
     Report* report_ = nullptr;
+    std::function<void(Failure, const QString&)> failureHandler_;
     std::unique_ptr<Document> document_;
     int page_ = 0;
     int zoom_ = FitWidth;

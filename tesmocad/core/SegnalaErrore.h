@@ -20,4 +20,6 @@ namespace codici_errore
 inline const QString progettiIlleggibili = QStringLiteral("ROB01"); // project database unreadable
 inline const QString climaIlleggibile = QStringLiteral("ROB02");    // climate database unreadable
 inline const QString comandoFallito = QStringLiteral("ROB03");      // any other command
+inline const QString cartellaInUso = QStringLiteral("ROB07");       // data folder used by another program
+inline const QString progettiNonScrivibili = QStringLiteral("ROB08"); // project database cannot be written
 } // namespace codici_errore

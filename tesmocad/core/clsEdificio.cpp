@@ -106,7 +106,20 @@ void clsEdificio::loadLayers()
     for (; !rs->EOF_() && nLayer < kMaxLayers; rs->MoveNext()) {
         auto held = std::make_unique<clsLayer>(appFolder_);
         held->setCAD(CAD.get());
-        readLayerRow(*rs, *held);
+        try {
+            readLayerRow(*rs, *held);
+        } catch (const std::exception& error) {
+            // A row that cannot be read is named and left out; the project's other layers
+            // are listed all the same.
+            QString code;
+            try {
+                code = text(*rs, "codLayer");
+            } catch (const std::exception&) {
+            }
+            unreadable.append(code.isEmpty() ? QStringLiteral("?") : code);
+            reason = QString::fromUtf8(error.what());
+            continue;
+        }
         try {
             held->loadLayer();
         } catch (const std::exception& error) {
@@ -247,7 +260,8 @@ void clsEdificio::writeCurrentLayer()
     auto rs = db_->OpenTable(QStringLiteral("Layers"));
     rs->SetIndex(QStringLiteral("PrimaryKey"));
     rs->Seek(QStringLiteral("="), {current.IDLayer});
-    if (rs->NoMatch())
+    const bool nuovo = rs->NoMatch();
+    if (nuovo)
         rs->AddNew();
     else
         rs->Edit();
@@ -287,6 +301,15 @@ void clsEdificio::writeCurrentLayer()
     rs->Update();
     current.IDLayer = rs->Value(QStringLiteral("ID")).toInt();
     rs->Close();
+    if (nuovo) {
+        // A new id names no drawing yet: files of that name belong to no layer (left by a
+        // copy or an import that was cut short, or copied by hand) and are not adopted.
+        const QStringList left = LayerStore::deleteFileSet(
+            AppPath(appFolder_, QStringLiteral("Progetti\\") + clsLayer::nomeFileLayer(current.IDLayer)),
+            CAD ? CAD->schema : nullptr);
+        if (!left.isEmpty())
+            throw dao::Error(QStringLiteral("%1 belongs to no layer and cannot be removed").arg(left.front()));
+    }
 
     current.saveLayer();
     transaction.Commit();

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/BloccoCartella.h"
 #include "core/HelpWindow.h"
 #include "core/LinguaQt.h"
 #include "core/SegnalaErrore.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -72,6 +74,13 @@ void AvviaServizi(const QString& programFolder)
     translations->path = percorsoApp;
     translations->OpenDb();
     traduzioni = std::move(translations);
+    if (!BloccaCartella(percorsoApp))
+        throw CartellaInUso(QStringLiteral("another program holds the lock of %1").arg(percorsoApp));
+    // A project database that is an empty file is damaged and left as it is: opened for
+    // writing it would become an empty database.
+    const QString progetti = AppPath(percorsoApp, QStringLiteral("Progetti\\Progetti.mdb"));
+    if (QFileInfo(progetti).isFile() && QFileInfo(progetti).size() == 0)
+        throw dao::Error(QStringLiteral("Database file is empty: %1").arg(progetti));
     utilities = std::make_unique<clsUtilities>();
     buffer = std::make_unique<clsBuffer>();
     edificio = std::make_unique<clsEdificio>(percorsoApp);
@@ -83,11 +92,19 @@ bool Main(const QString& programFolder)
     frmStart::PrefetchPictures(QDir(programFolder).absolutePath() + QLatin1Char('/'));
     try {
         AvviaServizi(programFolder);
+    } catch (const CartellaInUso& error) {
+        SegnalaErrore(codici_errore::cartellaInUso, error, QDir::toNativeSeparators(percorsoApp));
+        RilasciaGlobali();
+        return false;
     } catch (const std::exception& error) {
         // With the texts read, the failure was the project database's; before, the texts'.
+        // A database that could not be written (a full disk, a read-only folder) is not
+        // called missing or damaged.
+        const auto* daoError = dynamic_cast<const dao::Error*>(&error);
+        const bool nonScritto = daoError && daoError->cause() != dao::Error::Cause::Other;
         if (traduzioni)
-            SegnalaErrore(codici_errore::progettiIlleggibili, error,
-                          AppPath(percorsoApp, QStringLiteral("Progetti\\Progetti.mdb")));
+            SegnalaErrore(nonScritto ? codici_errore::progettiNonScrivibili : codici_errore::progettiIlleggibili,
+                          error, AppPath(percorsoApp, QStringLiteral("Progetti\\Progetti.mdb")));
         else
             TestiIlleggibili(error);
         RilasciaGlobali();
@@ -133,6 +150,7 @@ void RilasciaGlobali()
     utilities.reset();
     buffer.reset();
     browserGuida.reset();
+    SbloccaCartella();
 }
 
 void notificaStatoProgetto(int16_t)

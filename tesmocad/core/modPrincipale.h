@@ -2,6 +2,8 @@
 // window, the application folder and the values the windows share.
 #pragma once
 
+#include <stdexcept>
+
 #include <QString>
 
 #include <array>
@@ -35,8 +37,14 @@ extern std::array<QString, 3> descrizioniUM;
 // that is missing or cannot be read is named).
 bool Main(const QString& programFolder);
 
-// Sets up everything Main sets up except showing the start page. Throws dao::Error.
+// Sets up everything Main sets up except showing the start page. Throws dao::Error, and
+// CartellaInUso when another running program has the data folder.
 void AvviaServizi(const QString& programFolder);
+class CartellaInUso : public std::runtime_error
+{
+  public:
+    explicit CartellaInUso(const QString& detail) : std::runtime_error(detail.toStdString()) {}
+};
 
 // Shows a page in the help window, creating the window when there is none.
 void MostraGuida(const QString& address);

@@ -34,7 +34,7 @@ void clsOfferte_Velbo::initOfferte()
     posizioniAcc_ = offerte_->OpenTable(QStringLiteral("PosizioniAcc"));
     indiceStampa_ = offerte_->OpenTable(QStringLiteral("indiceStampa"));
     indiceStampa_->SetIndex(QStringLiteral("PrimaryKey"));
-    listino_ = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Listino.mdb")));
+    listino_ = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Listino.mdb")), {}, dao::Access::ReadOnly);
     associazioneAccessori_ = listino_->OpenTable(QStringLiteral("AssociazioneAccessori"));
     associazioneAccessori_->SetIndex(QStringLiteral("PrimaryKey"));
 }

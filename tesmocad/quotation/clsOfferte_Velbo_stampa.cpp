@@ -140,10 +140,9 @@ QChar clsOfferte_Velbo::testiMacchina(const QString& posizione, const QString& c
 
 void clsOfferte_Velbo::descrizioniAccessori(const QString& posizione)
 {
-    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")));
-    // The accessories' heading paragraph prints without a text of its own.
-    testi->Execute(QStringLiteral("UPDATE Paragrafi SET Descrizione = NULL WHERE CodParagrafo = ? AND lingua = ?"),
-                   {QStringLiteral("GF_ACC_1"), Lingua});
+    // The texts are shipped and only read: the accessories' descriptions of this print go to
+    // the work database, under the heading paragraph's code.
+    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")), {}, dao::Access::ReadOnly);
 
     QString testo;
     auto aggiungi = [&](const QString& codice, int16_t lingua) {

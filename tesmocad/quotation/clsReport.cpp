@@ -10,12 +10,13 @@
 namespace
 {
 
+// The shipped catalogue and texts are opened to be read only; the work databases to be written.
 std::shared_ptr<dao::Database> apri(const std::shared_ptr<dao::Database>& aperto, const QString& cartella,
-                                    const char* file)
+                                    const char* file, dao::Access access = dao::Access::ReadWrite)
 {
     if (aperto)
         return aperto;
-    return dao::OpenDatabase(AppPath(cartella, QString::fromLatin1(file)));
+    return dao::OpenDatabase(AppPath(cartella, QString::fromLatin1(file)), {}, access);
 }
 
 dao::Database& aperto(const std::shared_ptr<dao::Database>& db, const char* nome)
@@ -41,8 +42,8 @@ clsReport::~clsReport()
 void clsReport::OpenDb()
 {
     dbReport_ = apri(dbReport_, cartella_, "Archivi\\Report.mdb");
-    dbCatalogo_ = apri(dbCatalogo_, cartella_, "Archivi\\Refrigeratori.mdb");
-    dbTesti_ = apri(dbTesti_, cartella_, "Archivi\\Testi.mdb");
+    dbCatalogo_ = apri(dbCatalogo_, cartella_, "Archivi\\Refrigeratori.mdb", dao::Access::ReadOnly);
+    dbTesti_ = apri(dbTesti_, cartella_, "Archivi\\Testi.mdb", dao::Access::ReadOnly);
     dbOfferte_ = apri(dbOfferte_, cartella_, "Archivi\\Offerte.mdb");
 }
 

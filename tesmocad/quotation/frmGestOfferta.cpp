@@ -1,5 +1,7 @@
 #include "quotation/frmGestOfferta.h"
 
+#include "core/NumeroDigitato.h"
+
 #include "core/AppPaths.h"
 #include "core/Avvisi.h"
 #include "core/SegnalaErrore.h"
@@ -59,16 +61,10 @@ QString formato(double valore, const char* f)
     return formattaValore(accessoDati::Valore::doppio(valore), QString::fromLatin1(f));
 }
 
-// A number typed by the user, in the user's format or with a point; nothing when it is none.
+// A number typed by the user; nothing when it is none.
 std::optional<double> numero(const QString& testo)
 {
-    bool ok = false;
-    double v = QLocale().toDouble(testo.trimmed(), &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(testo.trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return parseUserNumber(testo);
 }
 
 } // namespace

@@ -23,3 +23,9 @@ CREATE TABLE Cavi (
 CREATE TABLE Lingua (
     Lingua SHORT
 );
+
+-- Exactly one row: the language of the last report shown, as the report window records it
+-- (here and not in the shipped texts database, which the program never writes).
+CREATE TABLE LinguaDiStampa (
+    LinguaDiStampa SHORT
+);

@@ -3,13 +3,15 @@
 -- out where the kind is an optional accessory; every unit has a controller (SuperMaster -1
 -- is the controller of an ordinary indoor unit, 0 to 3 a super-master type).
 
+-- Super masters of one type are products of their own catalogue with their own prices and
+-- descriptions: one line per price and description, so that each line is billed at its own.
 CREATE VIEW qrControllore AS
     SELECT codProgetto, codLayer, SuperMaster,
-           MAX(Prezzo) AS Prezzo,
+           Prezzo,
            MAX(C1) AS MaxDiC1,
            COUNT(IDComponente) AS ConteggioDiIDComponente
     FROM UInterne
-    GROUP BY codProgetto, codLayer, SuperMaster;
+    GROUP BY codProgetto, codLayer, SuperMaster, Prezzo, C1;
 
 CREATE VIEW qrComunicazione AS
     SELECT codProgetto, codLayer, SerialCard, COUNT(*) AS SommaDiQta

@@ -1,6 +1,6 @@
 -- Texts database Archivi/Testi.mdb: window texts, messages and product descriptions in
--- every interface language (Lingua 0 Italian, 1 English). The program only reads it,
--- except LinguaDiStampa, which the print window rewrites.
+-- every interface language (Lingua 0 Italian, 1 English). The program only reads it; the
+-- report window records its print language in the work database Archivi/Offerte.mdb.
 
 -- One row per window (Form = the window's name) and language. Field dN holds the text of
 -- the controls whose key is "dN"; d120 is the window's caption. The row "tabMesi" holds

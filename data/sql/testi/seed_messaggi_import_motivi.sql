@@ -22,4 +22,6 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Imp14', 0, 'Questi file non si sono potuti eliminare:
 %1'),
     ('Imp14', 1, 'These files could not be deleted:
-%1');
+%1'),
+    ('Imp15', 0, 'Il codice del progetto "%1" è più lungo di %2 caratteri: il programma non potrebbe modificarlo.'),
+    ('Imp15', 1, 'The project code "%1" is longer than %2 characters: the program could not edit it.');

@@ -17,3 +17,9 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('ROB05', 1, 'The layer height must be a number from 0 to 1000, for example 2.7. The layer has not been saved.'),
     ('ROB06', 0, 'La descrizione del layer può avere al massimo 255 caratteri. Il layer non è stato salvato.'),
     ('ROB06', 1, 'The layer description can have at most 255 characters. The layer has not been saved.');
+
+INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
+    ('ROB07', 0, 'Il programma è già aperto su questa cartella dei dati: si può aprire una volta sola per cartella. Nessun dato è stato modificato.'),
+    ('ROB07', 1, 'The program is already running on this data folder: it can run only once per folder. No data have been changed.'),
+    ('ROB08', 0, 'L''archivio dei progetti non si è potuto scrivere: il disco può essere pieno o la cartella di sola lettura. Nessun dato è stato modificato.'),
+    ('ROB08', 1, 'The project database could not be written: the disk may be full or the folder read-only. No data have been changed.');

@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QComboBox>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
@@ -321,6 +325,13 @@ TEST(forms_Menus, ItemsNestUnderTheirParentItemAndClickWhenEnabled)
     EXPECT_EQ(file.action()->menu()->title(), "&File");
     EXPECT_EQ(open.widget(), nullptr);
 
+    // "-" is a separator line, drawn without a text.
+    Control& line = form.Add(ControlKind::MenuItem, "mnuSep1", -1, &file);
+    line.SetCaption("-");
+    EXPECT_TRUE(line.action()->isSeparator());
+    EXPECT_TRUE(line.action()->text().isEmpty());
+    EXPECT_EQ(line.Caption(), "-");
+
     QSignalSpy clicks(&open, &Control::Click);
     open.action()->trigger();
     open.SetEnabled(false);
@@ -381,6 +392,57 @@ TEST(forms_LifeCycle, ReloadStartsFromTheDesignValues)
     form.Load();
     EXPECT_DOUBLE_EQ(label.Left(), 450);
     EXPECT_FLOAT_EQ(label.FontSize(), 12.0f);
+}
+
+TEST(forms_LifeCycle, WhatTheUserChoseDoesNotSurviveAnUnload)
+{
+    CountingForm form("frmStampa", 6000, 4000);
+    Control& optionA = form.Add(ControlKind::OptionButton, "Option3", 0);
+    Control& optionB = form.Add(ControlKind::OptionButton, "Option3", 1);
+    Control& check = form.Add(ControlKind::CheckBox, "Check1");
+    Control& combo = form.Add(ControlKind::ComboBox, "Combo1");
+    Control& list = form.Add(ControlKind::ListBox, "List1");
+    Control& bar = form.Add(ControlKind::HScrollBar, "HScroll1");
+    Control& grid = form.Add(ControlKind::Grid, "Grid1");
+    Control& menu = form.Add(ControlKind::MenuItem, "mnuGriglia");
+    optionB.SetValue(1);
+    auto* box = static_cast<QComboBox*>(combo.widget());
+    box->setEditable(true);
+    box->addItems({"50", "100"});
+    box->setEditText("2000");
+    static_cast<QListWidget*>(list.widget())->addItem("A");
+    static_cast<QScrollBar*>(bar.widget())->setRange(0, 10);
+    static_cast<QTableWidget*>(grid.widget())->setColumnCount(2);
+    menu.action()->setCheckable(true);
+    // The load code fills lists, as the program's windows do on every load.
+    form.onLoad = [&] {
+        static_cast<QListWidget*>(list.widget())->addItem("B");
+        auto* table = static_cast<QTableWidget*>(grid.widget());
+        table->setRowCount(table->rowCount() + 1);
+        table->setItem(table->rowCount() - 1, 0, new QTableWidgetItem("riga"));
+    };
+    form.Load();
+    // The user changes everything, then the window is unloaded.
+    optionA.SetValue(1);
+    check.SetValue(1);
+    box->addItem("500");
+    combo.SetText("100");
+    list.SetText("B");
+    bar.SetValue(7);
+    menu.action()->setChecked(true);
+    form.Unload();
+    form.Load();
+
+    EXPECT_EQ(optionA.Value(), 0);
+    EXPECT_EQ(optionB.Value(), 1);
+    EXPECT_EQ(check.Value(), 0);
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(combo.Text(), QStringLiteral("2000"));
+    EXPECT_EQ(static_cast<QListWidget*>(list.widget())->count(), 2); // "A" and the one load's "B"
+    EXPECT_EQ(list.Text(), QString());
+    EXPECT_EQ(bar.Value(), 0);
+    EXPECT_EQ(static_cast<QTableWidget*>(grid.widget())->rowCount(), 1);
+    EXPECT_FALSE(menu.action()->isChecked());
 }
 
 TEST(forms_LifeCycle, MaximizedWindowRefusesResize)

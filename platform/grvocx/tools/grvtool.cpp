@@ -83,6 +83,33 @@ int import(const std::string& dxf, const std::string& base)
     return 0;
 }
 
+// The same file, whether both exist (links too) or only by their names.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) && !ec;
+}
+
+int exportDxf(const std::string& dxf, char** bases, int count)
+{
+    // The drawing is written over nothing it is read from: a layer's table or index would
+    // be lost to DXF text.
+    for (int i = 0; i < count; ++i)
+        for (const std::filesystem::path& input : {tablePath(bases[i]), indexPath(bases[i])})
+            if (sameFile(dxf, input))
+                throw GrvocxError("the output " + printableText(dxf, 200) + " is a file of the layer " +
+                                  printableText(bases[i], 200) + "; choose another name");
+    Grvocx engine;
+    for (int i = 0; i < count; ++i) {
+        engine.SetCurrentLayer(i + 1);
+        engine.AttachLayerFile(bases[i], "L" + std::to_string(i + 1));
+    }
+    engine.ExportDxf(dxf);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,15 +134,8 @@ int main(int argc, char** argv)
         }
         if (command == "import" && argc == 4)
             return import(argv[2], argv[3]);
-        if (command == "export" && argc >= 4) {
-            Grvocx engine;
-            for (int i = 3; i < argc; ++i) {
-                engine.SetCurrentLayer(i - 2);
-                engine.AttachLayerFile(argv[i], "L" + std::to_string(i - 2));
-            }
-            engine.ExportDxf(argv[2]);
-            return 0;
-        }
+        if (command == "export" && argc >= 4)
+            return exportDxf(argv[2], argv + 3, argc - 3);
     } catch (const std::exception& e) {
         std::cerr << "grvtool: " << printableText(e.what(), 400) << '\n';
         return 1;

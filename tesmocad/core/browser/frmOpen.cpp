@@ -360,6 +360,13 @@ void frmOpen::caricaLayerProgetto(int riga)
     (*this)(QStringLiteral("lbProgetto")).SetCaption(code);
     evidenziaRiga(riga);
     edificio->setProgetto(code);
+    {
+        // Should the layers not be read, no layer of the project shown before stays listed.
+        Riempimento riempimento(riempiendo_);
+        listaLayer().clear();
+        mostraAnteprima(false);
+        abilitaComandiLayer(false);
+    }
     edificio->loadLayers();
     riempiLayer();
     mostraAnteprima(false);

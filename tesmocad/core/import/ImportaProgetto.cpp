@@ -9,6 +9,7 @@
 #include "core/import/MotivoImport.h"
 #include "core/import/clsAggiornamentoDatabase.h"
 #include "core/modPrincipale.h"
+#include "core/projects/clsProgetti.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
@@ -94,6 +95,11 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
 
         controllaLimiti(*source, code);
         importaRighe(*source, *target, code);
+        // A code that fits the database's field (a longer one was refused while copying)
+        // may still be longer than the program's windows take: editing the project would
+        // save it under a cut code, as a second project.
+        if (code.size() > kLunghezzaCodiceProgetto)
+            throw ErroreImport(codici_import::codiceTroppoLungo, {code, QString::number(kLunghezzaCodiceProgetto)});
         // The drawing files are written before the rows are committed, so that a file that
         // cannot be written still undoes the rows.
         cad_.schema->Flush();

@@ -42,4 +42,5 @@ inline const QString fileNonCopiato = QStringLiteral("Imp11");   // source file,
 inline const QString fileNonSostituito = QStringLiteral("Imp12"); // target file
 inline const QString erroreDatabase = QStringLiteral("Imp13");   // any other database failure
 inline const QString fileRimasti = QStringLiteral("Imp14");      // files left
+inline const QString codiceTroppoLungo = QStringLiteral("Imp15"); // project code, longest length
 } // namespace codici_import

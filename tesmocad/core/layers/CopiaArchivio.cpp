@@ -17,6 +17,9 @@ namespace
 constexpr const char* kTabelleLayer[] = {"Layers", "RetiCB", "RetiTL", "UInterne", "UEsterne",
                                          "Locali", "Pipe",   "Climb",  "Giunti"};
 
+// The ending of a copied file until the copy is confirmed.
+constexpr const char* kProvvisorio = ".copia";
+
 std::runtime_error erroreFile(const QString& testo, const QString& file)
 {
     return std::runtime_error(testo.arg(QDir::toNativeSeparators(file)).toStdString());
@@ -86,7 +89,22 @@ CopiaFile::CopiaFile(QString cartella) : cartella_(std::move(cartella)) {}
 CopiaFile::~CopiaFile()
 {
     for (const QString& file : fatti_)
+        QFile::remove(file + QLatin1String(kProvvisorio));
+}
+
+void CopiaFile::conferma()
+{
+    // The rows are committed: the copies take their layer names. A copy cut short before
+    // (the program killed) left only files that no layer is named by.
+    QStringList nonRinominati;
+    for (const QString& file : fatti_) {
         QFile::remove(file);
+        if (!QFile::rename(file + QLatin1String(kProvvisorio), file))
+            nonRinominati.append(file);
+    }
+    fatti_.clear();
+    if (!nonRinominati.isEmpty())
+        throw erroreFile(QStringLiteral("%1 could not be given its name"), nonRinominati.front());
 }
 
 void CopiaFile::copiaInsieme(int daId, int aId)
@@ -114,7 +132,10 @@ void CopiaFile::copiaInsieme(int daId, int aId)
             const QString origine = cartella.filePath(*trovato);
             const QString destinazione =
                 cartella.filePath(a + QLatin1String(suffisso) + QLatin1String(estensione));
-            if (!QFile::copy(origine, destinazione))
+            // Under a name no layer has until the copy is confirmed.
+            const QString provvisorio = destinazione + QLatin1String(kProvvisorio);
+            QFile::remove(provvisorio);
+            if (!QFile::copy(origine, provvisorio))
                 throw erroreFile(QStringLiteral("%1 could not be copied"), origine);
             fatti_.append(destinazione);
         }

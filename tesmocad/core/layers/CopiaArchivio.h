@@ -52,8 +52,10 @@ class CopiaFile
     // first, so the copy holds what the source holds and nothing else. A file that cannot be
     // read, written or removed is a std::runtime_error naming it.
     void copiaInsieme(int daId, int aId);
-    // The files stay: the copy went through.
-    void conferma() { fatti_.clear(); }
+    // The copy went through (its rows are committed): the files, copied under temporary
+    // names, get their layer names. A file that cannot be renamed is a std::runtime_error
+    // naming it.
+    void conferma();
 
   private:
     QString cartella_;

@@ -1,5 +1,7 @@
 #include "core/layers/frmNewLayer.h"
 
+#include "core/NumeroDigitato.h"
+
 #include "core/CaptionedControls.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -166,11 +168,9 @@ bool frmNewLayer::leggiCampi(QString& descrizione, float& altezza) const
         altezza = 0;
         return true;
     }
-    bool ok = false;
-    double valore = QLocale().toDouble(testo, &ok);
-    if (!ok)
-        valore = QLocale::c().toDouble(testo, &ok);
-    if (!ok || !(valore >= 0 && valore <= kMaxAltezza)) {
+    const std::optional<double> numero = parseUserNumber(testo);
+    const double valore = numero.value_or(-1);
+    if (!numero || !(valore >= 0 && valore <= kMaxAltezza)) {
         traduzioni->SendMessage(QStringLiteral("ROB05"), forms::msg::Exclamation);
         (*this)(QStringLiteral("txtLayerHeight")).widget()->setFocus();
         return false;

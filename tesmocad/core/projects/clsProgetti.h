@@ -23,6 +23,9 @@ namespace dao
 class Database;
 }
 
+// The longest project code the program's windows take and edit.
+constexpr int kLunghezzaCodiceProgetto = 10;
+
 class clsProgetti
 {
   public:

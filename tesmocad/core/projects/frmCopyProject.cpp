@@ -7,6 +7,7 @@
 #include "core/layers/MessaggiCopia.h"
 #include "core/modPrincipale.h"
 #include "core/projects/CopiaProgetto.h"
+#include "core/projects/clsProgetti.h"
 #include "dao/dao.h"
 #include "forms/dialogs.h"
 
@@ -44,7 +45,7 @@ void frmCopyProject::buildControls()
     row(1, QStringLiteral("New project number"), "d1", 735);
     forms::Control& code = Add(ControlKind::TextBox, QStringLiteral("txtProjectCode"));
     code.Move(3360, 720, 1800, 315);
-    static_cast<QLineEdit*>(code.widget())->setMaxLength(10);
+    static_cast<QLineEdit*>(code.widget())->setMaxLength(kLunghezzaCodiceProgetto);
     codiceMaiuscolo(code);
 
     forms::Control* copy = button(QStringLiteral("cmdCopy"), QStringLiteral("Copy"), "d2", 3240);

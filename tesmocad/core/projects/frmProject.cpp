@@ -69,7 +69,7 @@ void frmProject::buildControls()
     heading.SetFontBold(true);
 
     label(3, QStringLiteral("Project Number (codice)"), "d3", 240, 780, 2520);
-    forms::Control& code = textBox(QStringLiteral("txtProjectCode"), 765, 1800, 10);
+    forms::Control& code = textBox(QStringLiteral("txtProjectCode"), 765, 1800, kLunghezzaCodiceProgetto);
     code.widget()->installEventFilter(this);
     label(4, QStringLiteral("Project Name"), "d2", 240, 1260, 2520);
     textBox(QStringLiteral("txtProjectName"), 1245, 4320, 100);

@@ -74,6 +74,7 @@ struct Caso {
     Esito esito;
     const char* invariato; // file that must keep its bytes, below the application folder
     std::function<void()> verifica = {};
+    const char* codice = nullptr; // the message expected first, by its code
 };
 
 void PrintTo(const Caso& caso, std::ostream* os)
@@ -132,7 +133,14 @@ std::vector<Caso> casi()
          Esito::Messaggio, "Progetti/Progetti.mdb"},
         {"empty Progetti.mdb",
          [](const AppFolder& f) { QFile(f.File(kProgetti)).resize(0); }, Azione::Avvio, Esito::Messaggio,
-         nullptr},
+         "Progetti/Progetti.mdb", {}, "ROB01"},
+        {"full disk under Progetti.mdb",
+         [](const AppFolder& f) {
+             // Every write of the database's journal ends as on a full disk.
+             sql(f.File(kProgetti), "PRAGMA journal_mode=DELETE;");
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), f.File(kProgetti) + QStringLiteral("-journal")));
+         },
+         Azione::Avvio, Esito::Messaggio, "Progetti/Progetti.mdb", {}, "ROB08"},
         {"empty climate database on New project",
          [](const AppFolder& f) { QFile(f.File(kClima)).resize(0); }, Azione::NuovoProgetto, Esito::Messaggio,
          "Localita/DatiClimatici.mdb"},
@@ -201,6 +209,10 @@ TEST_P(DamagedDataTest, EndsInAMessageAndKeepsTheData)
         EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
     } else {
         ASSERT_FALSE(messages.Shown().empty());
+        if (caso.codice) {
+            EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String(caso.codice)))
+                << messages.Shown()[0].title.toStdString() << ": " << messages.Shown()[0].prompt.toStdString();
+        }
         for (const auto& shown : messages.Shown()) {
             EXPECT_FALSE(shown.prompt.contains(QStringLiteral("Error code not found"))) << shown.prompt.toStdString();
             // The database's own words go to the log, not to the user.

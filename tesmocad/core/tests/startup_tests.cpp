@@ -8,8 +8,13 @@
 #include "core/modPrincipale.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
 
 #include <utility>
 
@@ -43,6 +48,46 @@ TEST_F(StartupTest, TheStartPageShowsThePicturesOfItsFolder)
         ASSERT_FALSE(expected.isNull());
         EXPECT_EQ((*page)(QString::fromLatin1(control)).Picture().toImage(), expected);
     }
+}
+
+// The other program of the test below: a second process of this test program, started on
+// the folder that TESMOCAD_OTHER_PROGRAM names, running until it is killed.
+TEST_F(StartupTest, OtherProgram)
+{
+    const QString other = qEnvironmentVariable("TESMOCAD_OTHER_PROGRAM");
+    if (other.isEmpty())
+        GTEST_SKIP() << "the other program of OneProgramPerDataFolder";
+    ASSERT_TRUE(Main(other));
+    std::fputs("started\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
+{
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
+    QByteArray said;
+    while (!said.contains("started\n") && other.waitForReadyRead(60000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+
+    EXPECT_FALSE(Main(folder->Path()));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07"))) << messages.Shown()[0].title.toStdString();
+    EXPECT_EQ(traduzioni, nullptr);
+
+    // kill -9: the lock of a program that is gone does not keep the folder.
+    other.kill();
+    other.waitForFinished();
+    messages.Clear();
+    EXPECT_TRUE(Main(folder->Path()));
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)

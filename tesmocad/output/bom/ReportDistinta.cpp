@@ -190,10 +190,9 @@ std::shared_ptr<Report> cableSubreport()
     db.AddTable(QStringLiteral("Cavi"), QStringLiteral("SELECT CodProdotto, L FROM Cavi ORDER BY ID"),
                 QStringLiteral("Offerte.mdb"));
     db.AddTable(QStringLiteral("LinguaDiStampa"), QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa"),
-                QStringLiteral("Testi.mdb"));
-    db.AddTable(QStringLiteral("Prodotti"),
-                QStringLiteral("SELECT CodDescr, DescrizioneSTD FROM Prodotti "
-                               "WHERE Lingua = (SELECT LinguaDiStampa FROM LinguaDiStampa LIMIT 1)"),
+                QStringLiteral("Offerte.mdb"));
+    // Both languages: the print language is in another database than the texts.
+    db.AddTable(QStringLiteral("Prodotti"), QStringLiteral("SELECT CodDescr, DescrizioneSTD, Lingua FROM Prodotti"),
                 QStringLiteral("Testi.mdb"));
 
     auto inEnglish = [](const Context& c) {
@@ -216,11 +215,15 @@ std::shared_ptr<Report> cableSubreport()
     Section& detail = sub->AddSection(SectionKind::Detail, 6);
     detail.alternateFill = kAlternate;
     detail.objects.push_back(field(cell(kCode, 6), [](const Context& c) { return c.Field("CodProdotto").toString(); }));
-    detail.objects.push_back(field(cell(kDescription, 6), [](const Context& c) {
+    detail.objects.push_back(field(cell(kDescription, 6), [inEnglish](const Context& c) {
         const TableRows& products = c.data.Table(QStringLiteral("Prodotti"));
         const QString code = c.Field("CodProdotto").toString();
-        const int found = products.Find(QStringLiteral("CodDescr"), code);
-        return found < 0 ? code : products.Value(found, QStringLiteral("DescrizioneSTD")).toString();
+        const int language = inEnglish(c) ? 1 : 0;
+        for (int r = 0; r < products.RowCount(); ++r)
+            if (products.Value(r, QStringLiteral("Lingua")).toInt() == language &&
+                products.Value(r, QStringLiteral("CodDescr")).toString().compare(code, Qt::CaseInsensitive) == 0)
+                return products.Value(r, QStringLiteral("DescrizioneSTD")).toString();
+        return code;
     }));
     detail.objects.push_back(field(QRectF(kQuantity.left, 0, kAmount.left + kAmount.width - kQuantity.left, 6),
                                    [inEnglish](const Context& c) {

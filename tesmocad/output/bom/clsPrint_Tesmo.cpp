@@ -113,14 +113,20 @@ void clsPrint_Tesmo::scriviList()
     offerte_->Execute(QStringLiteral("DELETE FROM List"));
     auto list = offerte_->OpenTable(QStringLiteral("List"));
 
-    // Controllers: the query's price and description win over the price list's.
+    // Controllers: a super master's own price and description (from its catalogue) win over
+    // the price list's for the controller itself, the first code of its kind; the further
+    // codes of the kind (its kits) are other products, at their list price and description.
     auto rows = apriTotali(QStringLiteral("qrControllore"));
     for (; !rows->EOF_(); rows->MoveNext()) {
         const int16_t kind = wholeNumber(*rows, QStringLiteral("SuperMaster"), QStringLiteral("qrControllore"));
         const QVariant price(float(number(*rows, QStringLiteral("Prezzo"))));
-        aggiungiCodici(*list, codiciProdotto(kind, QStringLiteral("Controllori")), price,
-                       utilities_.getField(*rows, QStringLiteral("MaxDiC1")),
-                       rows->Value(QStringLiteral("ConteggioDiIDComponente")));
+        const QVariant quantity = rows->Value(QStringLiteral("ConteggioDiIDComponente"));
+        const QStringList codes = SplitCodici(codiciProdotto(kind, QStringLiteral("Controllori")));
+        if (codes.isEmpty())
+            continue;
+        aggiungiCodici(*list, codes.front() + QLatin1Char(';'), price,
+                       utilities_.getField(*rows, QStringLiteral("MaxDiC1")), quantity);
+        aggiungiCodici(*list, codes.mid(1).join(QLatin1Char(';')), {}, {}, quantity);
     }
 
     struct Kind {

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/Avvisi.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
@@ -25,6 +26,15 @@ frmPrint::frmPrint() : forms::Form(QStringLiteral("frmPrint"), kWidth, kHeight)
     SetCaption(QStringLiteral("PreView"));
     SetMaximized(true);
     viewer_ = new report::Viewer;
+    // Failures are told in the user's language; the detail (files, the database's words)
+    // goes to the log.
+    viewer_->SetFailureHandler([](report::Viewer::Failure failure, const QString& detail) {
+        using F = report::Viewer::Failure;
+        Avviso(failure == F::ReadData ? QStringLiteral("BOM03")
+               : failure == F::Print  ? QStringLiteral("BOM04")
+                                      : QStringLiteral("BOM05"),
+               {}, detail);
+    });
     viewerControl_ = &Add(forms::ControlKind::Hosted, QStringLiteral("QZViewer1"));
     viewerControl_->SetHostedWidget(viewer_);
     viewerControl_->Move(0, 0, kWidth, kHeight);
@@ -55,7 +65,8 @@ void frmPrint::restoreCursor()
 
 void frmPrint::salvaLinguaStampa()
 {
-    auto db = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("Archivi\\Testi.mdb")));
+    // The work database the user owns; the shipped texts database is only read.
+    auto db = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("Archivi\\Offerte.mdb")));
     dao::Transaction transaction(*db);
     db->Execute(QStringLiteral("delete from LinguaDiStampa"));
     auto rows = db->OpenTable(QStringLiteral("LinguaDiStampa"));

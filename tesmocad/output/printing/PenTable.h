@@ -4,6 +4,8 @@
 // pen) or with a width in millimetres of paper.
 #pragma once
 
+#include "core/NumeroDigitato.h"
+
 #include <QString>
 
 #include <array>
@@ -39,6 +41,3 @@ class PenTable
 // The program's pen table.
 PenTable& penTable();
 
-// A number as the user typed it: in the user's locale ("0,5" where the comma is the decimal
-// sign) or with a decimal point ("0.5"); blanks around it are ignored. None when it is not one.
-std::optional<double> parseUserNumber(const QString& text);

@@ -15,6 +15,8 @@ struct PlanPrintSettings {
     // Set once both corners of a print window were picked: later jobs print that window.
     bool finestraScelta = false;
     double stampaX1 = 0, stampaY1 = 0, stampaX2 = 0, stampaY2 = 0;
+    // The layer (its id) the window was picked on: on another layer it means nothing.
+    int32_t layerFinestra = 0;
     // The choices of the last print or preview, as the preview renders them.
     PlanPrintChoices scelte;
     // The chosen printer's page (printable area) in millimetres, and height / width.

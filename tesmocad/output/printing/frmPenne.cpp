@@ -6,6 +6,7 @@
 #include "forms/dialogs.h"
 #include "grvocx/grvocx.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -91,6 +92,7 @@ frmPenne::frmPenne() : forms::Form(QStringLiteral("frmPenne"), 6840, 5700)
     connect(&disegno, &forms::Control::Click, this, [this] { OptDisegno_Click(); });
     connect(&custom, &forms::Control::Click, this, [this] { OptCustom_Click(); });
     connect(&box, &forms::Control::Change, this, [this] { TxtNumPenna_Change(); });
+    connect(static_cast<QLineEdit*>(box.widget()), &QLineEdit::returnPressed, this, [this] { spessoreConfermato(); });
     connect(&ok, &forms::Control::Click, this, [this] { CmdOK_Click(); });
 }
 
@@ -220,22 +222,30 @@ void frmPenne::OptCustom_Click()
 
 void frmPenne::TxtNumPenna_Change()
 {
+    // Every key changes the text: a width is applied as soon as it reads as one, and checked
+    // only when it is confirmed, so that "0" on the way to "0,5" is no mistake.
     const QString text = (*this)(QStringLiteral("TxtNumPenna")).Text();
-    // An emptied box is a width still being typed.
-    if (guardia_ || text == kDisegno || text.trimmed().isEmpty())
+    if (guardia_ || text == kDisegno)
         return;
+    if (const std::optional<double> mm = parseUserNumber(text); mm && *mm > 0)
+        impostaSpessoreSelezionati(text);
+}
+
+bool frmPenne::spessoreConfermato()
+{
+    forms::Control& box = (*this)(QStringLiteral("TxtNumPenna"));
+    const QString text = box.Text();
+    if (!box.Enabled() || text == kDisegno || lista().selectedItems().isEmpty())
+        return true;
     const std::optional<double> mm = parseUserNumber(text);
-    if (!mm) {
-        forms::MsgBox(QStringLiteral("Attenzione! Inserire solo valori numerici"),
-                      forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
-        return;
-    }
-    if (!(*mm > 0)) {
-        forms::MsgBox(QStringLiteral("Attenzione! Inserire un valore maggiore di zero"),
-                      forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
-        return;
-    }
-    impostaSpessoreSelezionati(text);
+    const char* avviso = !mm ? "Attenzione! Inserire solo valori numerici"
+                         : !(*mm > 0) ? "Attenzione! Inserire un valore maggiore di zero"
+                                      : nullptr;
+    if (!avviso)
+        return true;
+    forms::MsgBox(QString::fromUtf8(avviso), forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
+    box.widget()->setFocus();
+    return false;
 }
 
 void frmPenne::impostaSpessoreSelezionati(const QString& text)
@@ -250,6 +260,8 @@ void frmPenne::impostaSpessoreSelezionati(const QString& text)
 
 void frmPenne::CmdOK_Click()
 {
+    if (!spessoreConfermato())
+        return;
     // Read every line first: a width that cannot be read changes nothing and is shown.
     std::array<std::optional<double>, PenTable::kPens + 1> widths{};
     for (int n = 1; n <= PenTable::kPens && n <= lista().count(); ++n) {

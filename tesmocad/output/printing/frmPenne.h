@@ -33,6 +33,9 @@ class frmPenne : public forms::Form
     void OptDisegno_Click();
     void OptCustom_Click();
     void TxtNumPenna_Change();
+    // The width in the box checked as the user confirms it (Enter, "&Ok"): false, with the
+    // user told and the box given the focus, when it is no width.
+    bool spessoreConfermato();
     void CmdOK_Click();
     void impostaSpessoreSelezionati(const QString& text);
     QColor colorePenna(int pen) const;

@@ -185,10 +185,24 @@ QString frmStampa::testoUnita(int16_t unitaMisura)
 void frmStampa::OnLoad()
 {
     planPrintSettings().reset();
-    // The drawing unit is the layer's unit of measure (metres while none is chosen).
+    unitaDelLayer();
+}
+
+void frmStampa::unitaDelLayer()
+{
+    // The drawing unit is the unit of measure of the layer on the plan now (metres while none
+    // is chosen): the dialog outlives a plan, and another layer may be in another unit.
     const int16_t um = edificio && edificio->curLayer ? edificio->UMSelectedLayer() : int16_t(-1);
     combo((*this)(QStringLiteral("Combo1"), 1))->setEditText(testoUnita(um));
 }
+
+namespace
+{
+int32_t layerSullaPianta()
+{
+    return edificio && edificio->curLayer ? edificio->IDLayer() : 0;
+}
+} // namespace
 
 void frmStampa::OnUnload()
 {
@@ -368,12 +382,18 @@ std::optional<grvocx::Box> frmStampa::finestraDaStampare(grvocx::Grvocx& engine,
         double t = 0;
         engine.GetViewWindow(window.minX, window.minY, window.maxX, window.maxY, t, t);
     } else if ((*this)(QStringLiteral("Option1"), 2).Value() == 1) {
-        if (scegliDiNuovo || !s.finestraScelta) {
+        // A window picked on another layer is picked anew on this one.
+        const bool stessoLayer = s.finestraScelta && s.layerFinestra == layerSullaPianta();
+        if (scegliDiNuovo || !stessoLayer) {
+            if (!stessoLayer)
+                s.finestraScelta = false;
             const std::optional<grvocx::Box> picked = pickPrintWindow(engine, s);
             if (!picked) {
                 forms::Beep();
                 return std::nullopt;
             }
+            if (s.finestraScelta)
+                s.layerFinestra = layerSullaPianta();
             window = *picked;
         } else {
             window = {s.stampaX1, s.stampaY1, s.stampaX2, s.stampaY2};
@@ -391,6 +411,7 @@ std::optional<grvocx::Box> frmStampa::finestraDaStampare(grvocx::Grvocx& engine,
 void frmStampa::eseguiStampa()
 {
     grvocx::Grvocx* engine = motorePianta();
+    unitaDelLayer();
     const std::optional<PlanPrintChoices> scelte = leggiScelte();
     if (!engine || !scelte)
         return;
@@ -408,6 +429,7 @@ void frmStampa::eseguiStampa()
 void frmStampa::anteprima()
 {
     grvocx::Grvocx* engine = motorePianta();
+    unitaDelLayer();
     const std::optional<PlanPrintChoices> scelte = leggiScelte();
     PlanPrintSettings& s = planPrintSettings();
     if (!engine || !scelte || !ensurePrinter(s, this))

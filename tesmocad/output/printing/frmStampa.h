@@ -44,6 +44,8 @@ class frmStampa : public forms::Form
 
   private:
     void build();
+    // Puts the unit of the layer on the plan into the (hidden) unit box: read at every print.
+    void unitaDelLayer();
     void Option3_Click(int index);
     void Check1_Click(int index);
     void Command1_Click(int index);

@@ -62,7 +62,6 @@ void frmWiring::buildControls()
     auto separator = [this](const QString& name, forms::Control* menu) {
         forms::Control& c = Add(ControlKind::MenuItem, name, -1, menu);
         c.SetCaption(QStringLiteral("-"));
-        c.action()->setSeparator(true);
     };
     forms::Control& files = item(QStringLiteral("mnuFiles"), QStringLiteral("Files"), "d0", nullptr);
     connect(&item(QStringLiteral("mnuExportDxf"), QStringLiteral("Export DXF"), "d2", &files), &forms::Control::Click,

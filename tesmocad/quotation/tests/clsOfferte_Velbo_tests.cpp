@@ -174,6 +174,20 @@ TEST_F(OfferteTest, PrintTablesOfAQuotation)
     EXPECT_EQ(conta(*offerte, "SELECT COUNT(*) FROM indiceStampa"), 4);
 }
 
+TEST_F(OfferteTest, APrintLeavesTheShippedParagraphsAsTheyAre)
+{
+    motore->curOfferta = kOfferta;
+    motore->gl_Testi = traduzioni.get();
+    for (int16_t lingua : {int16_t(0), int16_t(1)}) {
+        motore->Lingua = lingua;
+        motore->CreaStampa();
+    }
+    auto testi = dao::OpenDatabase(folder->File("Archivi/Testi.mdb"), {}, dao::Access::ReadOnly);
+    EXPECT_EQ(colonna(*testi, "SELECT Descrizione FROM Paragrafi WHERE CodParagrafo = 'GF_ACC_1' ORDER BY lingua"),
+              QStringList({"Accessori", "Accessories"}));
+    EXPECT_EQ(conta(*offerte, "SELECT COUNT(*) FROM DescrizioneAccessoriStampa WHERE Par = 'GF_ACC_1'"), 4);
+}
+
 TEST_F(OfferteTest, QuotationWithoutPositionsWritesOnlyItsOwnRows)
 {
     offerte->Execute("INSERT INTO indiceStampa (Offerta, Posizione) VALUES ('OLD', '1')");

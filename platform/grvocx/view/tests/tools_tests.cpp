@@ -70,6 +70,10 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
         {"grvtool: a count past any int", GRVTOOL, {"sheet", base("b"), GRVOCX_BLOCK_LIBRARY, "99999999999"}},
         {"grvtool: a negative count", GRVTOOL, {"sheet", base("c"), GRVOCX_BLOCK_LIBRARY, "1", "-3"}},
         {"grvtool: a layer file of garbage", GRVTOOL, {"dump", base("garbage_Blocchi")}},
+        {"grvtool: an export over its own layer table", GRVTOOL,
+         {"export", base("empty_Blocchi.dbf"), base("empty_Blocchi")}},
+        {"grvtool: an export over another input's index", GRVTOOL,
+         {"export", dir.filePath("./empty_Blocchi.ndx"), base("empty_Blocchi")}},
         {"grvview: a count that is no number", GRVVIEW, {"--sample", "x1"}},
         {"grvview: a scale of nothing", GRVVIEW, {"--sheet", base("empty"), "--pdf", base("s.pdf"), "--scale", "0"}},
         {"grvview: an option without its value", GRVVIEW, {"--sheet"}},
@@ -85,6 +89,8 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
         EXPECT_FALSE(r.err.contains("stoi"));
         EXPECT_TRUE(printable(r.err)) << r.err.toStdString();
     }
+    // The layer an export refused to write over is still a layer file.
+    EXPECT_EQ(run(GRVTOOL, {"dump", base("empty_Blocchi")}).status, 0);
     // Coordinates too far apart to show: said before any window opens.
     if (hugeSheet) {
         const Outcome r = run(GRVVIEW, {"--sheet", base("huge"), "--grab", base("huge.png")});

@@ -255,6 +255,26 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
                     {id}),
               1);
 
+    // The numbers its message gives as examples are taken in any locale, the C locale too.
+    for (const QLocale& other : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        for (const char* height : {"3,5", "3.5"}) {
+            SCOPED_TRACE(other.name().toStdString() + " " + height);
+            QLocale::setDefault(other);
+            modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
+                digita(w, QStringLiteral("txtLayerHeight"), QString::fromLatin1(height));
+                premi(w, QStringLiteral("cmdSave"));
+                EXPECT_FALSE(w.IsLoaded());
+            });
+            messages.Clear();
+            premi(b, QStringLiteral("cmdLayerData"));
+            QLocale::setDefault(locale);
+            EXPECT_TRUE(messages.Shown().empty()) << testi().join(' ').toStdString();
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Layers WHERE ID = ? AND abs(Altezza - 3.5) < 1e-6"), {id}),
+                      1);
+            layers(b).setCurrentRow(0);
+        }
+    }
+
     // Save layer as: a taken code is refused, a new one copied with its rows and files.
     modals.On(QStringLiteral("frmCopyLayer"), [&](forms::Form& w) {
         EXPECT_EQ(w(QStringLiteral("lbCurrentLayer")).Caption(), QStringLiteral("A1"));
@@ -357,6 +377,36 @@ TEST_F(BrowserRoadTest, AClickOnTheCurrentRowReadsItAgain)
     layers(b).clear();
     clic(griglia(b), griglia(b).model()->index(0, 0));
     EXPECT_EQ(voci(b), QStringList({"P1: Ground"}));
+}
+
+TEST_F(BrowserRoadTest, ADamagedLayerRowIsNamedAndTheOthersAreListed)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("200"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("06/03/2024"));
+    frmOpen& b = apri();
+    griglia(b).setCurrentCell(0, 0);
+    ASSERT_EQ(selezionato(b), QStringLiteral("100"));
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    nuovoLayer(b, QStringLiteral("P2"), QStringLiteral("First"), 2);
+    db()->Execute(QStringLiteral("UPDATE Layers SET Altezza = 'alto' WHERE codLayer = 'P1'"));
+
+    const auto clic = [](QAbstractItemView& view, const QModelIndex& index) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+    };
+    messages.Clear();
+    clic(griglia(b), griglia(b).model()->index(0, 0));
+    EXPECT_EQ(voci(b), QStringList({"P2: First"}));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("Avv11")) + QStringLiteral("\n\nP1"));
+
+    // Layers that cannot be read at all: the other project's layers are not left listed.
+    db()->Execute(QStringLiteral("ALTER TABLE Layers RENAME TO LayersAltrove"));
+    messages.Clear();
+    clic(griglia(b), griglia(b).model()->index(1, 0));
+    EXPECT_EQ(selezionato(b), QStringLiteral("200"));
+    EXPECT_FALSE(messages.Shown().empty());
+    EXPECT_EQ(voci(b), QStringList());
+    db()->Execute(QStringLiteral("ALTER TABLE LayersAltrove RENAME TO Layers"));
 }
 
 TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)

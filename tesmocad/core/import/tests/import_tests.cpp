@@ -410,6 +410,20 @@ TEST_F(ImportTest, WhatALayerOrAColumnCannotHoldIsRefusedBeforeWriting)
     EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("codProgetto"))) << messages.Shown()[0].prompt.toStdString();
     EXPECT_EQ(CountRows(target(), QStringLiteral("Progetti"), longCode.left(50)), 0);
     EXPECT_EQ(projectFiles(), files);
+
+    // One that the column holds but the project window does not: refused too.
+    for (const QString& code : {QStringLiteral("VR01ABCDEFG"), QString(50, QLatin1Char('V'))}) {
+        SCOPED_TRACE(code.toStdString());
+        source->db().Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES (?, 'Medio')"),
+                             {code});
+        messages.Clear();
+        importa(code);
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_TRUE(messages.Shown()[0].prompt.contains(messaggio("Imp15").arg(code, QStringLiteral("10"))))
+            << messages.Shown()[0].prompt.toStdString();
+        EXPECT_EQ(CountRows(target(), QStringLiteral("Progetti"), code), 0);
+        EXPECT_EQ(projectFiles(), files);
+    }
 }
 
 // Each reason an import fails for is told below Imp03 in the user's language with its values

@@ -128,4 +128,31 @@ TEST_F(LayerCopyTest, StaleFilesUnderTheNewIdDoNotJoinTheCopy)
     EXPECT_FALSE(QFile::exists(file(next, QStringLiteral("_Loc"), QStringLiteral(".dbf"))));
 }
 
+TEST_F(LayerCopyTest, CopiedFilesCarryTheNewLayersNameOnlyOnceConfirmed)
+{
+    progetto(kP);
+    const int p1 = layer(kP, QStringLiteral("P1"));
+    const int next = prossimoIdLayer();
+    {
+        // A copy cut short (the program killed before its rows were committed) leaves no file
+        // that the layer getting this id next would take for its own.
+        CopiaArchivio::CopiaFile copie(folder->File(QStringLiteral("Progetti")));
+        copie.copiaInsieme(p1, next);
+        for (const QString& suffix : suffissi())
+            for (const char* ext : {".dbf", ".ndx"})
+                EXPECT_FALSE(QFile::exists(file(next, suffix, QString::fromLatin1(ext)))) << suffix.toStdString() << ext;
+        copie.conferma();
+    }
+    ASSERT_EQ(fileDi(next).size(), 2 * suffissi().size());
+    EXPECT_EQ(leggi(file(next, QStringLiteral("_Loc"), QStringLiteral(".dbf"))),
+              leggi(file(p1, QStringLiteral("_Loc"), QStringLiteral(".dbf"))));
+    {
+        CopiaArchivio::CopiaFile copie(folder->File(QStringLiteral("Progetti")));
+        copie.copiaInsieme(p1, next + 1);
+    } // not confirmed: nothing stays, under any name
+    EXPECT_EQ(QDir(folder->File(QStringLiteral("Progetti")))
+                  .entryList({QStringLiteral("L%1*").arg(next + 1, 7, 10, QLatin1Char('0'))}, QDir::Files),
+              QStringList());
+}
+
 } // namespace

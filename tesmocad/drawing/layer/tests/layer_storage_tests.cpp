@@ -4,6 +4,8 @@
 #include "layer_fixture.h"
 
 #include "forms/dialogs.h"
+
+#include <QFile>
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
@@ -169,6 +171,35 @@ TEST_F(LayerStorageTest, ASaveThatFailsHalfWayLeavesThePreviousRows)
     EXPECT_TRUE(edificio->saveLayer());
     stored.loadLayer();
     EXPECT_EQ(stored.ui(1).Modello, "M40");
+}
+
+TEST_F(LayerStorageTest, ANewLayerNeverAdoptsFilesThatCarryItsId)
+{
+    clsLayer& first = openNewLayer(QStringLiteral("L1"));
+    engine->SetCurrentLayer(clsGRAVIK::oLayerLoc);
+    engine->AddLine("", 0, 0, 10, 0);
+    const QString firstBase = sheetBase(first);
+    ASSERT_TRUE(cad().ChiudiFoglioSchema(firstBase));
+    // L1's drawing copied by hand under the name the next new layer gets.
+    const int32_t next = first.IDLayer + 1;
+    const QString nextName = clsLayer::nomeFileLayer(next);
+    QStringList copied;
+    for (const QString& name : drawingFiles(first)) {
+        const QString to = QString(name).replace(first.NomeFileLayer(), nextName);
+        ASSERT_TRUE(QFile::copy(folder->File("Progetti/" + name), folder->File("Progetti/" + to)));
+        copied << to;
+    }
+    ASSERT_FALSE(copied.isEmpty());
+
+    clsLayer& second = openNewLayer(QStringLiteral("L2"));
+    ASSERT_EQ(second.IDLayer, next);
+    ASSERT_TRUE(cad().ChiudiFoglioSchema(sheetBase(second)));
+    // The rooms drawing, where L1's line is: L2's own, without it.
+    const QString rooms = QStringLiteral("Progetti/") + QLatin1String(clsGRAVIK::kSuffixLoc) + QStringLiteral(".dbf");
+    QFile mine(folder->File(QString(rooms).replace("Progetti/", "Progetti/" + nextName)));
+    QFile theirs(folder->File(QString(rooms).replace("Progetti/", "Progetti/" + first.NomeFileLayer())));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly));
+    EXPECT_NE(mine.readAll(), theirs.readAll()) << "L2 shows L1's drawing";
 }
 
 TEST_F(LayerStorageTest, ANewLayerWhoseFirstSaveFailsStaysUnsaved)

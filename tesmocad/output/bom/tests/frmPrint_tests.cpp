@@ -19,6 +19,8 @@
 #include "report/viewer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -108,7 +110,7 @@ TEST_F(frmPrintTest, PrintShowsTheReportOnceTheTimerTicksAndTheUserSavesItAsPdf)
         EXPECT_EQ(window.Timer1().interval(), 1500);
         EXPECT_TRUE(window.Timer1().isSingleShot());
         EXPECT_EQ(window.QZViewer1().PageCount(), 0);
-        EXPECT_EQ(column("Archivi/Testi.mdb", QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa")),
+        EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa")),
                   QStringList{"1"});
 
         window.Timer1_Timer();
@@ -139,7 +141,7 @@ TEST_F(frmPrintTest, EachPrintRecordsThePrintLanguageAfresh)
     for (int16_t language : {int16_t(1), int16_t(0)}) {
         traduzioni->linguaVideo = language;
         ASSERT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
-        EXPECT_EQ(column("Archivi/Testi.mdb", QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa")),
+        EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa")),
                   QStringList{QString::number(language)});
         EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT Lingua FROM Lingua")),
                   QStringList{QString::number(language)});
@@ -168,12 +170,61 @@ TEST_F(frmPrintTest, ABillOfMaterialsThatFailsIsToldAndOpensNoWindow)
 
 TEST_F(frmPrintTest, AReportWindowThatCannotLoadIsToldAndLeavesNoBusyPointer)
 {
-    database("Archivi/Testi.mdb")->Execute(QStringLiteral("DROP TABLE LinguaDiStampa"));
+    database("Archivi/Offerte.mdb")->Execute(QStringLiteral("DROP TABLE LinguaDiStampa"));
     EXPECT_FALSE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("BOM02")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(Windows::Get<frmPrint>().IsLoaded());
+}
+
+TEST_F(frmPrintTest, AReportThatCannotReadItsDataIsToldInTheUsersLanguage)
+{
+    traduzioni->linguaVideo = 1;
+    ASSERT_TRUE(QFile::remove(folder->File(QStringLiteral("Archivi/ReportFooter.mdb"))));
+    const NoticeLog log;
+    modals.On(QStringLiteral("frmPrint"), [](forms::Form& form) {
+        static_cast<frmPrint&>(form).Timer1_Timer();
+        form.Unload();
+    });
+    EXPECT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("BOM03")));
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("BOM03")));
+    EXPECT_FALSE(messages.Shown()[0].prompt.contains(QLatin1String("ReportFooter")));
+    EXPECT_TRUE(viewerDialogs.told.isEmpty());
+    EXPECT_TRUE(log.Text().contains(QLatin1String("ReportFooter.mdb"))) << "the detail goes to the log";
+}
+
+TEST_F(frmPrintTest, PrintingLeavesTheShippedTextsDatabaseAsItWas)
+{
+    const QString testi = folder->File(QStringLiteral("Archivi/Testi.mdb"));
+    auto bytes = [&] {
+        QFile f(testi);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+    for (int16_t language : {int16_t(1), int16_t(0)}) {
+        traduzioni->linguaVideo = language;
+        QString cables;
+        modals.On(QStringLiteral("frmPrint"), [&](forms::Form& form) {
+            auto& window = static_cast<frmPrint&>(form);
+            window.Timer1_Timer();
+            ASSERT_EQ(window.QZViewer1().PageCount(), 1);
+            viewerDialogs.pdfAnswer = folder->File(QStringLiteral("bom.pdf"));
+            ASSERT_TRUE(window.QZViewer1().SaveAsPdf());
+            cables = test_support::pdfText(viewerDialogs.pdfAnswer);
+            form.Unload();
+        });
+        ASSERT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+        // The cable subreport still speaks the print language.
+        EXPECT_TRUE(cables.contains(QLatin1String(language == 1 ? "Cables" : "Cavi"))) << cables.toStdString();
+    }
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(bytes(), before) << "not written, nor switched to a write-ahead log";
+    EXPECT_FALSE(QFile::exists(testi + QStringLiteral("-wal")));
 }
 
 } // namespace

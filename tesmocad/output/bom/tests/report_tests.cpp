@@ -93,7 +93,7 @@ TEST_F(ReportDistintaTest, TheEnglishReportSpeaksEnglishThroughout)
     traduzioni->linguaVideo = 1;
     runBom();
     // The report window records the print language for the cable subreport.
-    database("Archivi/Testi.mdb")->Execute(QStringLiteral("UPDATE LinguaDiStampa SET LinguaDiStampa = 1"));
+    database("Archivi/Offerte.mdb")->Execute(QStringLiteral("UPDATE LinguaDiStampa SET LinguaDiStampa = 1"));
     const QString text = reportPdf(QStringLiteral("en.pdf"));
     expectAll(text, {"Controls bill of materials", "Project", "Customer", "Designer", "Code", "Description", "Qty",
                      "Price", "Amount", "Cables", "Length (m)", "Page 1 / 1", "Sample data: prices and codes"});

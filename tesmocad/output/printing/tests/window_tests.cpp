@@ -15,7 +15,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 using namespace printing_test;
 
@@ -108,6 +110,37 @@ INSTANTIATE_TEST_SUITE_P(, PrintWindowUnitTest,
                                            UnitCase{"Metres", 2, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PrintWindowTest, TheUnitAndAPickedWindowAreThoseOfTheLayerPrintedNow)
+{
+    // A metre layer printed first, the dialog kept loaded, then a millimetre layer: its
+    // 10,000 mm line prints 100 mm at 1:100, not 100 m.
+    edificio->setUMSelectedLayer(2);
+    line(0, 0, 10, 0);
+    frmStampa& d = dialog();
+    click(d, "Option1", 2); // a picked window
+    click(d, "Option3", 0);
+    d(QStringLiteral("Combo1"), 0).SetText(QStringLiteral("100"));
+    printers.pdf(pdf("metres.pdf"));
+    points.point(-1, -1);
+    points.point(11, 1);
+    click(d, "Command1", 1);
+    ASSERT_TRUE(QFile::exists(pdf("metres.pdf")));
+
+    openNewLayer(QStringLiteral("L2"));
+    edificio->setUMSelectedLayer(0);
+    line(0, 0, 10000, 0);
+    const size_t asked = points.requests().size();
+    points.point(-100, -100);
+    points.point(10100, 100);
+    click(d, "Command1", 1);
+    EXPECT_EQ(points.requests().size(), asked + 2); // the window is picked on this layer
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(d(QStringLiteral("Combo1"), 1).Text(), frmStampa::testoUnita(0));
+    const QImage page = renderPdf(pdf("metres.pdf")); // the printer chosen before, its file
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(inkBounds(page).width() / (kPdfDpi / 25.4), 100, 0.5);
+}
+
 TEST_F(PrintWindowTest, TheDialogOpensAsDesignedAndItsOptionsEnableTheirBoxes)
 {
     frmStampa& d = dialog();
@@ -136,6 +169,30 @@ TEST_F(PrintWindowTest, TheDialogOpensAsDesignedAndItsOptionsEnableTheirBoxes)
     click(d, "Check1", 2);
     EXPECT_FALSE(d(QStringLiteral("Text1")).Visible());
     EXPECT_FALSE(d(QStringLiteral("Check1"), 3).Enabled());
+}
+
+TEST_F(PrintWindowTest, AfterAnnullaTheDialogOpensAsDesigned)
+{
+    frmStampa& d = dialog();
+    click(d, "Option1", 1);
+    click(d, "Option3", 0); // "Stampa in scala"
+    d(QStringLiteral("Combo1"), 0).SetText(QStringLiteral("100"));
+    click(d, "Check1", 2); // "Intestazione"
+    click(d, "Command1", 5); // "&Annulla"
+    ASSERT_FALSE(d.IsLoaded());
+
+    dialog();
+    EXPECT_EQ(d(QStringLiteral("Option1"), 0).Value(), 1);
+    EXPECT_EQ(d(QStringLiteral("Option1"), 1).Value(), 0);
+    EXPECT_EQ(d(QStringLiteral("Option3"), 0).Value(), 0);
+    EXPECT_EQ(d(QStringLiteral("Option3"), 1).Value(), 1);
+    EXPECT_FALSE(d(QStringLiteral("Combo1"), 0).Enabled());
+    EXPECT_EQ(d(QStringLiteral("Combo1"), 0).Text(), QStringLiteral("2000"));
+    EXPECT_EQ(d(QStringLiteral("Check1"), 2).Value(), 0);
+    EXPECT_FALSE(d(QStringLiteral("Text1")).Visible());
+    const auto choices = d.leggiScelte();
+    ASSERT_TRUE(choices.has_value());
+    EXPECT_EQ(choices->fit, PageFit::WholeSheet);
 }
 
 TEST_F(PrintWindowTest, TheChoicesAsTheJobReadsThem)
@@ -377,16 +434,23 @@ TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
     box().SetText(QStringLiteral("0,5"));
     EXPECT_EQ(width(3), QStringLiteral("0,5"));
     select({7});
+    click(*pens, "OptCustom"); // another pen: "Personalizza" again, as a user does
     box().SetText(QStringLiteral("1.4"));
     EXPECT_EQ(width(7), QStringLiteral("1.4"));
 
-    // Wrong widths are refused and change nothing.
+    // Wrong widths are refused when confirmed and change nothing.
     box().SetText(QStringLiteral("abc"));
+    QTest::keyClick(box().widget(), Qt::Key_Return);
     box().SetText(QStringLiteral("0"));
+    QTest::keyClick(box().widget(), Qt::Key_Return);
     ASSERT_EQ(messages.Shown().size(), 2u);
     EXPECT_EQ(messages.Shown()[0].prompt, QStringLiteral("Attenzione! Inserire solo valori numerici"));
     EXPECT_EQ(messages.Shown()[1].prompt, QStringLiteral("Attenzione! Inserire un valore maggiore di zero"));
     EXPECT_EQ(width(7), QStringLiteral("1.4"));
+    click(*pens, "CmdOK"); // nor is a wrong width in the box confirmed by "&Ok"
+    EXPECT_EQ(messages.Shown().size(), 3u);
+    EXPECT_TRUE(pens->IsLoaded());
+    box().SetText(QStringLiteral("1.4"));
 
     click(*pens, "CmdOK");
     italian.reset();
@@ -399,6 +463,29 @@ TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
     pens->Load();
     EXPECT_EQ(width(3), QStringLiteral("0.5"));
     EXPECT_EQ(width(4), QStringLiteral("Disegno"));
+}
+
+TEST_F(PenTableWindowTest, WidthsBelowOneMillimetreAreTypedKeyByKey)
+{
+    const struct {
+        const char* keys;
+        double mm;
+    } cases[] = {{"0.5", 0.5}, {"0.05", 0.05}, {".3", 0.3}, {"2", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        messages.Clear();
+        pens->Load();
+        select({3});
+        click(*pens, "OptCustom");
+        static_cast<QLineEdit*>(box().widget())->clear();
+        QTest::keyClicks(box().widget(), QString::fromLatin1(c.keys));
+        QTest::keyClick(box().widget(), Qt::Key_Return);
+        EXPECT_TRUE(messages.Shown().empty());
+        EXPECT_EQ(width(3), QString::fromLatin1(c.keys));
+        click(*pens, "CmdOK");
+        EXPECT_FALSE(pens->IsLoaded());
+        EXPECT_EQ(penTable().widthMm(3), c.mm);
+    }
 }
 
 TEST_F(PenTableWindowTest, AllPensBackToDrawnAndClosingWithoutOkChangesNothing)

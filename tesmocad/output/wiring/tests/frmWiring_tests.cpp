@@ -131,6 +131,12 @@ TEST_F(WiringWindowTest, FromTheBrowserEveryLayerOfTheSelectedProject)
         rows = layerRows(w);
         filesWhileOpen = sheetFiles();
         EXPECT_EQ(w.Caption(), QStringLiteral("SCHEMA ELETTRICO")); // translated (Italian)
+        // The Files menu's separators are lines without a stray "-".
+        for (const char* name : {"mnuSep1", "mnuSep2"}) {
+            QAction* separator = w(QString::fromLatin1(name)).action();
+            EXPECT_TRUE(separator->isSeparator()) << name;
+            EXPECT_TRUE(separator->text().isEmpty()) << name;
+        }
         menu(w, "mnuQuit");
     });
     static_cast<QPushButton*>((*browser)(QStringLiteral("cmdWiring")).widget())->click();
