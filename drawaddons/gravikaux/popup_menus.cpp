@@ -1,6 +1,7 @@
 #include "gravikaux/popup_menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
@@ -28,6 +29,9 @@ PopupMenu LoadMenuPopup(const std::string& name)
 
 int QtPopupMenus::TrackPopup(const PopupMenu& menu, int32_t ownerWindow)
 {
+    // Without the process's widget application no menu can be shown: nothing is chosen.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return 0;
     QWidget* owner =
         ownerWindow != 0 ? QWidget::find(static_cast<WId>(static_cast<uint32_t>(ownerWindow))) : nullptr;
     QPointer<QMenu> popup = new QMenu(owner);

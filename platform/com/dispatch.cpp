@@ -65,6 +65,29 @@ void fillException(EXCEPINFO* exception, HRESULT hr)
 
 bool isMissing(const VARIANT* v) { return !v || (v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND); }
 
+// What a failed call left in an out-only argument is freed and cleared: the caller of a
+// failed call owns nothing it was handed.
+void freeOutArgument(VARIANT& argument)
+{
+    if (!(argument.vt & VT_BYREF) || !argument.byref)
+        return;
+    switch (argument.vt & ~VT_BYREF) {
+    case VT_BSTR:
+        SysFreeString(*argument.pbstrVal);
+        *argument.pbstrVal = nullptr;
+        break;
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        if (IUnknown*& object = *argument.ppunkVal) {
+            object->Release();
+            object = nullptr;
+        }
+        break;
+    case VT_VARIANT: VariantClear(argument.pvarVal); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, DISPID* ids)
@@ -142,7 +165,7 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
             if (owned[k])
                 VariantClear(&arguments[k]);
     };
-    VARIANT value;
+    VARIANT value{};
     VariantInit(&value);
     for (size_t k = 0; k < visible; ++k) {
         const Param& p = member->params[k];
@@ -209,8 +232,11 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
     }
     release();
     if (FAILED(hr)) {
+        for (size_t k = 0; k < visible; ++k)
+            if ((member->params[k].flags & Out) && !(member->params[k].flags & In))
+                freeOutArgument(arguments[k]);
         if (hasRetval && resultType != VT_VARIANT)
-            VariantInit(&value);
+            value.vt = resultType;
         VariantClear(&value);
         if (!exception)
             return hr;

@@ -144,6 +144,19 @@ HRESULT toInteger(const Scalar& s, T& out)
         out = T(s.u);
         return S_OK;
     }
+    if (s.kind == Scalar::Currency) {
+        // Whole units rounded half to even, without passing through a real number.
+        int64_t whole = s.i / 10000;
+        const int64_t rest = s.i % 10000;
+        if (rest > 5000 || (rest == 5000 && whole % 2 != 0))
+            ++whole;
+        else if (rest < -5000 || (rest == -5000 && whole % 2 != 0))
+            --whole;
+        Scalar exact;
+        exact.kind = Scalar::Signed;
+        exact.i = whole;
+        return toInteger<T>(exact, out);
+    }
     double d = 0;
     if (const HRESULT hr = toReal(s, d); FAILED(hr))
         return hr;
@@ -157,11 +170,76 @@ HRESULT toInteger(const Scalar& s, T& out)
     return S_OK;
 }
 
-std::u16string realText(double d, int digits)
+std::u16string realText(double d, bool roundTrip)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*G", digits, d);
-    return com::ToUtf16(buffer);
+    for (int digits = 15; digits <= 17; ++digits) {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, digits).ptr;
+        double back = 0;
+        const auto [stop, error] = std::from_chars(buffer, end, back);
+        if (!roundTrip || digits == 17 || (error == std::errc() && back == d)) {
+            std::string text(buffer, end);
+            for (char& c : text)
+                c = c == 'e' ? 'E' : c == 'n' ? 'N' : c == 'a' ? 'A' : c == 'i' ? 'I' : c == 'f' ? 'F' : c;
+            return com::ToUtf16(text);
+        }
+    }
+    return {};
+}
+
+std::u16string currencyText(int64_t value)
+{
+    const bool negative = value < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    std::string text = std::to_string(magnitude / 10000);
+    if (const uint64_t fraction = magnitude % 10000) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04u", unsigned(fraction));
+        std::string part(digits);
+        part.erase(part.find_last_not_of('0') + 1);
+        text += '.' + part;
+    }
+    return com::ToUtf16(negative ? '-' + text : text);
+}
+
+// Plain decimal text (sign, digits, at most four decimals) as currency, exactly; false when
+// the text has another form and must go through a real number.
+bool parseCurrency(const std::u16string& text, int64_t& out)
+{
+    std::string narrow;
+    for (char16_t c : text) {
+        if (c > 0x7F)
+            return false;
+        narrow += char(c);
+    }
+    const size_t first = narrow.find_first_not_of(" \t");
+    const size_t last = narrow.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    std::string_view body(narrow.data() + first, last - first + 1);
+    bool negative = false;
+    if (body.front() == '+' || body.front() == '-') {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    const size_t point = body.find('.');
+    const std::string_view whole = body.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
+    if ((whole.empty() && fraction.empty()) || fraction.size() > 4)
+        return false;
+    auto digitsOnly = [](std::string_view part) { return part.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (!digitsOnly(whole) || !digitsOnly(fraction) || whole.size() > 15)
+        return false;
+    uint64_t magnitude = 0;
+    for (char c : whole)
+        magnitude = magnitude * 10 + uint64_t(c - '0');
+    for (size_t i = 0; i < 4; ++i)
+        magnitude = magnitude * 10 + (i < fraction.size() ? uint64_t(fraction[i] - '0') : 0);
+    const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
+    if (magnitude > limit)
+        return false;
+    out = negative ? int64_t(uint64_t(0) - magnitude) : int64_t(magnitude);
+    return true;
 }
 
 HRESULT toText(const Scalar& s, USHORT flags, std::u16string& out)
@@ -177,8 +255,8 @@ HRESULT toText(const Scalar& s, USHORT flags, std::u16string& out)
         out = com::ToUtf16(std::to_string(s.i));
         return S_OK;
     case Scalar::Unsigned: out = com::ToUtf16(std::to_string(s.u)); return S_OK;
-    case Scalar::Real: out = realText(s.d, 15); return S_OK;
-    case Scalar::Currency: out = realText(double(s.i) / 10000.0, 19); return S_OK;
+    case Scalar::Real: out = realText(s.d, false); return S_OK;
+    case Scalar::Currency: out = currencyText(s.i); return S_OK;
     default: return DISP_E_TYPEMISMATCH;
     }
 }
@@ -218,6 +296,8 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             out.cyVal.int64 = s.i;
             break;
         }
+        if (s.kind == Scalar::Text && parseCurrency(s.text, out.cyVal.int64))
+            break;
         hr = toReal(s, d);
         d = std::nearbyint(d * 10000.0);
         if (SUCCEEDED(hr) && !(d >= -0x1p63 && d < 0x1p63))
@@ -392,3 +472,9 @@ HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, 
     return S_OK;
 }
 }
+
+namespace com
+{
+std::u16string RealText(double value, bool roundTrip) { return realText(value, roundTrip); }
+std::u16string CurrencyText(int64_t value) { return currencyText(value); }
+} // namespace com

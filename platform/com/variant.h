@@ -2,6 +2,9 @@
 // conversions between the scalar types, text and Boolean.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "com/guid.h"
 #include "com/types.h"
 
@@ -114,3 +117,12 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source);
 // when the value does not fit. `target` may be `source`.
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type);
 }
+
+namespace com
+{
+// Neutral text of a real number: 15 significant digits, or with `roundTrip` the fewest from
+// 15 to 17 that read back as the same number ("E" exponent, "NAN" and "INF" as they are).
+std::u16string RealText(double value, bool roundTrip);
+// Currency (ten-thousandths in 64 bits) as exact decimal text, trailing zeros dropped.
+std::u16string CurrencyText(int64_t value);
+} // namespace com

@@ -11,6 +11,8 @@
 #include <grvocx/com/com_errors.h>
 #include <grvocx/com/record_handles.h>
 
+#include <QApplication>
+
 #include <vector>
 
 namespace
@@ -187,6 +189,9 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     }
     HRESULT AboutBox() override
     {
+        // A window needs the process's widget application; a client without one is told so.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return E_UNEXPECTED;
         return grvocx::ComCall(kSource, [&] { return ctrl_.AboutBox(), S_OK; });
     }
 

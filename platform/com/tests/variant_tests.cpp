@@ -63,6 +63,45 @@ TEST(comVariant, CopyIndFollowsOneReference)
     EXPECT_EQ(direct.lVal, 42);
 }
 
+// Currency is a 64-bit count of ten-thousandths: to text, from text and to whole numbers
+// without passing through a real number, which holds only about 16 digits.
+TEST(comVariant, CurrencyConvertsExactly)
+{
+    auto currency = [](int64_t tenThousandths) {
+        CComVariant v;
+        v.vt = VT_CY;
+        v.cyVal.int64 = tenThousandths;
+        return v;
+    };
+    struct Case {
+        CComVariant from;
+        VARTYPE to;
+        const char16_t* text;
+    } cases[] = {
+        {currency(12345678), VT_BSTR, u"1234.5678"},
+        {currency(INT64_MAX), VT_BSTR, u"922337203685477.5807"},
+        {currency(INT64_MIN), VT_BSTR, u"-922337203685477.5808"},
+        {currency(-5), VT_BSTR, u"-0.0005"},
+        {currency(20000), VT_BSTR, u"2"},
+        {CComVariant(u"922337203685477.5807"), VT_CY, u"922337203685477.5807"},
+        {CComVariant(u" -922337203685477.5808"), VT_CY, u"-922337203685477.5808"},
+        {CComVariant(u"1234.5678"), VT_CY, u"1234.5678"},
+        {currency(25000), VT_I4, u"2"}, // half to even
+        {currency(35000), VT_I4, u"4"},
+        {currency(-25001), VT_I4, u"-3"},
+        {currency(INT64_MAX), VT_I8, u"922337203685478"},
+    };
+    for (const Case& c : cases) {
+        CComVariant result;
+        ASSERT_EQ(VariantChangeType(&result, &c.from, 0, c.to), S_OK) << com::ToUtf8(c.text);
+        CComVariant text;
+        ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(std::u16string(text.bstrVal), c.text);
+    }
+    CComVariant tooLarge(u"922337203685477.5808"), result;
+    EXPECT_EQ(VariantChangeType(&result, &tooLarge, 0, VT_CY), DISP_E_OVERFLOW);
+}
+
 TEST(comVariant, ChangeTypeTable)
 {
     struct Case {

@@ -291,6 +291,10 @@ TEST(GravikauxTools, RegisteredByTheToolAndCreatedByProgIdThroughTheProbe)
     // The probe is another process: a record number it passes names no record there.
     out = grvocx::comtest::run(std::string(COMPROBE) + " MOLVEX32.MolvexCtrl.1 call PCFree 1234", status);
     EXPECT_EQ(status, 0) << out;
+    // The probe has no widget application: a member that would show a window says so.
+    out = grvocx::comtest::run(std::string(COMPROBE) + " MOLVEX32.MolvexCtrl.1 call AboutBox", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("E_UNEXPECTED"), std::string::npos) << out;
     fresh.stop();
 }
 

@@ -66,7 +66,9 @@ class ValueItems : public CXmlSerializableContainer
         xmlNode* valueElement = requiredChild(item, u"Value");
         CComVariant value;
         ReadTypedValue(valueElement, &value, nullptr, context);
-        read_.emplace(elementText(nameElement), value);
+        std::u16string name = elementText(nameElement);
+        settings_key::CheckValueName(name);
+        read_.emplace(std::move(name), value);
     }
     std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess> read_;
 
@@ -104,12 +106,6 @@ class SubKeyItems : public CXmlSerializableContainer
   private:
     SubKeyList saved_;
 };
-
-bool isRoot(LONG root)
-{
-    const HKEY key = HKEY(root);
-    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
-}
 
 // A new serialisation context for one call, through the class registered for it.
 CComPtr<IUnknown> createContext()
@@ -150,7 +146,7 @@ void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
 void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 {
     const LONG root = ReadChildLong(element, u"RootKey");
-    if (!isRoot(root)) {
+    if (!settings_key::IsRegistryRoot(root)) {
         const std::u16string text = u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
         ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
     }
@@ -161,6 +157,9 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
     ReadContainer(element, u"RegValues", u"RegValue", valueItems, context);
     SubKeyItems subKeyItems;
     ReadContainer(element, u"Subkeys", u"Item", subKeyItems, context);
+    for (const auto& [name, key] : subKeyItems.read_)
+        if (key && isInTreeOf(key))
+            ThrowError(0, E_INVALIDARG, u"A key cannot be its own sub-key.", SA_SOURCE_FILE, __LINE__);
 
     SubKeys released;
     std::lock_guard<std::recursive_mutex> lock(lock_);
@@ -175,8 +174,7 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 {
-    static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid, ISupportErrorInfo::iid,
-                                  IID_IMarshal};
+    static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid, ISupportErrorInfo::iid};
     return GetInterfaceMapIds(map, count, ids);
 }
 

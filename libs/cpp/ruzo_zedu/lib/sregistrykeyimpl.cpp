@@ -4,6 +4,8 @@
 #include "error_layer.h"
 #include "variantutil.h"
 
+#include <cmath>
+#include <set>
 #include <vector>
 
 using namespace com::dispatch;
@@ -15,6 +17,25 @@ namespace
 constexpr OLECHAR defaultCompanyKey[] = u"SOFTWARE\\Quarzel Group\\10.0";
 
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+} // namespace
+
+bool IsRegistryRoot(LONG root)
+{
+    const HKEY key = HKEY(root);
+    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
+}
+
+void CheckValueName(std::u16string_view name)
+{
+    if (name.size() > maxValueName) {
+        const std::u16string text = u"A value name has at most " + com::ToUtf16(std::to_string(maxValueName)) +
+                                    u" characters; this one has " + com::ToUtf16(std::to_string(name.size())) + u".";
+        ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+    }
+}
+
+namespace
+{
 
 // Interface arguments come as VT_DISPATCH or VT_UNKNOWN and are asked for the key.
 CComPtr<ISRegistryKey> keyArgument(const VARIANT& v)
@@ -222,8 +243,8 @@ HRESULT CSRegistryKeyImpl::Process(RegProcessMode mode)
 HRESULT CSRegistryKeyImpl::loadValues()
 {
     for (DWORD index = 0;; ++index) {
-        OLECHAR name[512];
-        DWORD length = 512, type = 0;
+        OLECHAR name[settings_key::maxValueName + 1];
+        DWORD length = settings_key::maxValueName + 1, type = 0;
         const LONG result = RegEnumValueW(Handle(), index, name, &length, nullptr, &type, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
             return S_OK;
@@ -267,8 +288,8 @@ HRESULT CSRegistryKeyImpl::saveValues(bool onlyMissing)
 HRESULT CSRegistryKeyImpl::deleteValues()
 {
     for (;;) {
-        OLECHAR name[512];
-        DWORD length = 512;
+        OLECHAR name[settings_key::maxValueName + 1];
+        DWORD length = settings_key::maxValueName + 1;
         const LONG result = RegEnumValueW(Handle(), 0, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS)
             return S_OK;
@@ -280,16 +301,40 @@ HRESULT CSRegistryKeyImpl::deleteValues()
     }
 }
 
+bool CSRegistryKeyImpl::isInTreeOf(ISRegistryKey* root)
+{
+    // A key of another implementation shows no sub-keys here; ours are walked once each.
+    std::set<const CSRegistryKeyImpl*> seen;
+    std::vector<CComPtr<ISRegistryKey>> pending{CComPtr<ISRegistryKey>(root)};
+    while (!pending.empty()) {
+        const CComPtr<ISRegistryKey> key = pending.back();
+        pending.pop_back();
+        auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
+        if (!own)
+            continue;
+        if (own == this)
+            return true;
+        if (!seen.insert(own).second)
+            continue;
+        for (auto& [name, sub] : own->subKeySnapshot())
+            if (sub)
+                pending.push_back(sub);
+    }
+    return false;
+}
+
 HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT& given)
 {
     VARIANT flat{};
     if (given.vt == (VT_VARIANT | VT_BYREF)) {
         if (!given.pvarVal)
-            return E_INVALIDARG;
+            return E_POINTER;
         flat = *given.pvarVal;
     } else {
         flat = given;
     }
+    if ((flat.vt & VT_BYREF) && !flat.byref)
+        return E_POINTER;
     VARIANT stored{};
     const VARTYPE base = VARTYPE(flat.vt & ~VT_BYREF);
     switch (base) {
@@ -317,6 +362,15 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
         break;
     default: return E_INVALIDARG;
     }
+    // What is stored must save as text that loads back: no NaN or infinity, no decimal
+    // scale beyond 28 digits.
+    if ((stored.vt == VT_R8 && !std::isfinite(stored.dblVal)) || (stored.vt == VT_R4 && !std::isfinite(stored.fltVal)) ||
+        (stored.vt == VT_DATE && !std::isfinite(stored.date))) {
+        VariantClear(&stored);
+        ThrowError(0, E_INVALIDARG, u"A number that is not finite cannot be stored.", SA_SOURCE_FILE, __LINE__);
+    }
+    if (stored.vt == VT_DECIMAL && reinterpret_cast<const DECIMAL&>(stored).scale > 28)
+        ThrowError(0, E_INVALIDARG, u"A decimal has at most 28 digits after the point.", SA_SOURCE_FILE, __LINE__);
     Lock lock(lock_);
     auto it = values_.find(name);
     if (it == values_.end())
@@ -446,6 +500,11 @@ HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 {
     SA_GUARD_BEGIN
+        if (!settings_key::IsRegistryRoot(root)) {
+            const std::u16string text =
+                u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
+            ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+        }
         {
             Lock lock(lock_);
             SetRoot(HKEY(root));
@@ -555,6 +614,8 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 {
     SA_GUARD_BEGIN
+        if (key && isInTreeOf(key))
+            ThrowError(0, E_INVALIDARG, u"A key cannot be its own sub-key.", SA_SOURCE_FILE, __LINE__);
         Lock lock(lock_);
         subKeys_[optionalText(name)] = CComPtr<ISRegistryKey>(key);
     SA_GUARD_END
@@ -577,7 +638,9 @@ HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
     if (!name || !value)
         return E_POINTER;
     SA_GUARD_BEGIN
-        return storeValue(std::u16string(name, SysStringLen(name)), *value);
+        const std::u16string valueName(name, SysStringLen(name));
+        settings_key::CheckValueName(valueName);
+        return storeValue(valueName, *value);
     SA_GUARD_END
 }
 

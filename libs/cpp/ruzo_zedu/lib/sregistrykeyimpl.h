@@ -25,6 +25,11 @@ struct CaseInsensitiveLess {
     bool operator()(const std::u16string& a, const std::u16string& b) const;
 };
 extern const com::dispatch::InterfaceTable registryKeyTable;
+// The longest value name the registry hands back when it lists a key's values.
+inline constexpr std::size_t maxValueName = 511;
+// Raises E_INVALIDARG, with a text, for a name that could be saved but not loaded back.
+void CheckValueName(std::u16string_view name);
+bool IsRegistryRoot(LONG root);
 } // namespace settings_key
 
 class CSRegistryKeyImpl : public CRegOptions,
@@ -93,6 +98,9 @@ class CSRegistryKeyImpl : public CRegOptions,
     HRESULT saveValues(bool onlyMissing);
     HRESULT deleteValues();
     HRESULT storeValue(const std::u16string& name, const VARIANT& given);
+    // True when `root` is this key or holds it anywhere below: under this key it would make
+    // the key its own ancestor, and every walk of the tree would never end.
+    bool isInTreeOf(ISRegistryKey* root);
     // The sub-keys, as references taken under the lock, for calls made outside it.
     std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeySnapshot();
     // Writes the content into the key's element, or reads it from there: on reading,

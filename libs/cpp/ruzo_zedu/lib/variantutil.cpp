@@ -22,28 +22,10 @@ constexpr uint128 decimalLimit = (uint128(1) << 96);
 
 std::u16string ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-// The shortest text of up to 15 significant digits, as the neutral writer gives it.
-std::u16string realText(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    return ascii(buffer);
-}
+// Stored settings must load back equal: the fewest digits that read back as the number.
+std::u16string realText(double value) { return com::RealText(value, true); }
 
-std::u16string currencyText(const CY& value)
-{
-    const bool negative = value.int64 < 0;
-    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value.int64) : uint64_t(value.int64);
-    std::string text = std::to_string(magnitude / 10000);
-    if (const uint64_t fraction = magnitude % 10000) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04u", unsigned(fraction));
-        std::string f = digits;
-        f.erase(f.find_last_not_of('0') + 1);
-        text += "." + f;
-    }
-    return ascii(negative ? "-" + text : text);
-}
+std::u16string currencyText(const CY& value) { return com::CurrencyText(value.int64); }
 
 uint128 decimalMagnitude(const DECIMAL& d) { return (uint128(d.Hi32) << 64) | d.Lo64; }
 

@@ -2,12 +2,14 @@
 
 #include "error_layer.h"
 #include "ole_date.h"
+#include "variantutil.h"
 #include "xml_document.h"
 
 #include "com/utf.h"
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -93,6 +95,24 @@ DATE dateFromText(const std::u16string& text)
     return date;
 }
 
+// The objects this thread is loading from XML, innermost last. A reference by id to one
+// of them would make an object part of itself.
+thread_local std::vector<IUnknown*> objectsBeingLoaded;
+
+IUnknown* identity(IUnknown* object)
+{
+    CComPtr<IUnknown> unknown;
+    if (object)
+        object->QueryInterface(IUnknown::iid, unknown.out());
+    return unknown.get();
+}
+
+bool isBeingLoaded(IUnknown* object)
+{
+    IUnknown* const own = identity(object);
+    return own && std::find(objectsBeingLoaded.begin(), objectsBeingLoaded.end(), own) != objectsBeingLoaded.end();
+}
+
 struct AllowedClass {
     CLSID clsid;
     XmlObjectCreator create;
@@ -159,10 +179,18 @@ void WriteTypedValue(xmlNode* element, const VARIANT& value, IUnknown* context)
     }
     default: break;
     }
-    // Both the text and the name are made before the element is touched.
+    // Both the text and the name are made before the element is touched. Numbers are
+    // written in the neutral form that reads back as the same number.
     CComVariant text;
-    if (value.vt != VT_EMPTY && value.vt != VT_NULL)
+    const bool number = value.vt == VT_R4 || value.vt == VT_R8 || value.vt == VT_CY || value.vt == VT_DECIMAL;
+    if (number) {
+        BSTR written = nullptr;
+        SA_CHECK(VariantToBSTR(&value, &written, 0, 0), IUnknown::iid, nullptr);
+        text.vt = VT_BSTR;
+        text.bstrVal = written;
+    } else if (value.vt != VT_EMPTY && value.vt != VT_NULL) {
         SA_CHECK(VariantChangeType(&text, &value, 0, VT_BSTR), IUnknown::iid, nullptr);
+    }
     const std::u16string name = VariantTypeName(value);
     SetAttribute(element, valueTypeAttribute, name);
     if (text.vt == VT_BSTR && SysStringLen(text.bstrVal) > 0)
@@ -201,8 +229,13 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
         read = CComVariant(std::u16string_view(*text));
     else if (wanted == VT_BSTR)
         read = CComVariant(u"");
-    if (read.vt != wanted)
+    if (wanted == VT_DECIMAL && text) {
+        CComVariant parsed;
+        SA_CHECK(XmlTextToVariant(VT_DECIMAL, read.bstrVal, &parsed, 0), IUnknown::iid, nullptr);
+        read = parsed;
+    } else if (read.vt != wanted) {
         SA_CHECK(VariantChangeType(&read, &read, 0, wanted), IUnknown::iid, nullptr);
+    }
     *value = read;
     read.vt = VT_EMPTY; // handed over
 }
@@ -254,6 +287,10 @@ CComPtr<ISPersistXml> ReadObjectValue(xmlNode* element, IXmlObjectFactory* facto
             if (const auto contentText = GetAttribute(element, contentIdAttribute))
                 extended->FindObjectByContentId(toLong(*contentText), &found);
         if (found) {
+            if (isBeingLoaded(found)) {
+                const std::u16string text = u"The object " + numberText(id) + u" refers to itself while it is read.";
+                ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+            }
             found->QueryInterface(ISPersistXml::iid, result.out());
             return result;
         }
@@ -276,7 +313,10 @@ CComPtr<ISPersistXml> ReadObjectValue(xmlNode* element, IXmlObjectFactory* facto
     if (!result)
         raise(E_POINTER);
     CComPtr<IUnknown> handle = ElementInterface(element);
-    SA_CHECK(result->LoadXml(handle, context), ISPersistXml::iid, result);
+    objectsBeingLoaded.push_back(identity(result));
+    const HRESULT loaded = result->LoadXml(handle, context);
+    objectsBeingLoaded.pop_back();
+    SA_CHECK(loaded, ISPersistXml::iid, result);
     return result;
 }
 

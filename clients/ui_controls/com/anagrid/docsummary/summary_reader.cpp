@@ -13,6 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -118,9 +124,29 @@ HRESULT StartReadingSummary(const QString& fileName, uint32_t& handle)
         return STG_E_FILENOTFOUND;
     if (!info.isReadable())
         return STG_E_ACCESSDENIED;
-    GsfRef<GsfInput> file(gsf_input_stdio_new(QFile::encodeName(fileName).constData(), nullptr));
-    if (!file)
+    // Only a regular file is read: a named pipe would block the caller for ever and a device
+    // never ends. It is opened without waiting and checked as opened, so nothing can be put
+    // in its place between a check and the open.
+    const QByteArray path = QFile::encodeName(fileName);
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return STG_E_FILENOTFOUND;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FILE* opened = ::fdopen(descriptor, "rb");
+    if (!opened) {
+        ::close(descriptor);
         return STG_E_ACCESSDENIED;
+    }
+    GsfRef<GsfInput> file(gsf_input_stdio_new_FILE(path.constData(), opened, FALSE));
+    if (!file) {
+        std::fclose(opened);
+        return STG_E_ACCESSDENIED;
+    }
     GsfRef<GsfInfile> storage(gsf_infile_msole_new(file.get(), nullptr));
     if (!storage)
         return STG_E_FILEALREADYEXISTS;

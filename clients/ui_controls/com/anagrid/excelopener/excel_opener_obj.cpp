@@ -3,6 +3,8 @@
 #include "desktop_target.h"
 #include "start_excel.h"
 
+#include "docsummary/summary_reader.h"
+
 #include "clipboard/cf_html.h"
 #include "clipboard/system_clipboard.h"
 #include "desktop_opener.h"
@@ -10,6 +12,8 @@
 #include "ruzo_zedu/lib/res_module.h"
 
 #include "com/bstr.h"
+#include "com/error_info.h"
+#include "com/ptr.h"
 #include "com/locale.h"
 #include "com/utf.h"
 
@@ -48,6 +52,18 @@ constexpr Param startExcelEx[] = {{u"pdispWorkbook", VT_DISPATCH, In},
                                   {u"bstrXLSRange", VT_BSTR, In},
                                   {u"pvbOK", VT_BOOL, Out | Retval}};
 
+// Through IDispatch the pixel buffer arrives as one VT_UI4 by reference: it holds a single
+// pixel, so a picture of more pixels is refused instead of written past it.
+HRESULT readThumbnailThunk(void* self, VARIANT* a)
+{
+    const LONG* width = a[1].plVal;
+    const LONG* height = a[2].plVal;
+    if (width && height && docsummary::ThumbnailCapacity(*width, *height) > 1)
+        return E_INVALIDARG;
+    return static_cast<IExcelOpenerObj*>(self)->ReadOLEDocumentSummaryThumbNail(a[0].ulVal, a[1].plVal, a[2].plVal,
+                                                                                 static_cast<ULONG*>(a[3].byref), a[4].pboolVal);
+}
+
 constexpr Member members[] = {
     {u"StartExcel", 1, Method, okOut, ThunkOf<&IExcelOpenerObj::StartExcel>},
     {u"StartSystemClipboard", 2, Method, {}, ThunkOf<&IExcelOpenerObj::StartSystemClipboard>},
@@ -56,8 +72,7 @@ constexpr Member members[] = {
     {u"StartReadingOLEDocumentSummaryInfo", 11, Method, startReading,
      ThunkOf<&IExcelOpenerObj::StartReadingOLEDocumentSummaryInfo>},
     {u"ReadOLEDocumentSummaryString", 12, Method, readString, ThunkOf<&IExcelOpenerObj::ReadOLEDocumentSummaryString>},
-    {u"ReadOLEDocumentSummaryThumbNail", 13, Method, readThumbnail,
-     ThunkOf<&IExcelOpenerObj::ReadOLEDocumentSummaryThumbNail>},
+    {u"ReadOLEDocumentSummaryThumbNail", 13, Method, readThumbnail, readThumbnailThunk},
     {u"EndReadingOLEDocumentSummaryInfo", 14, Method, endReading,
      ThunkOf<&IExcelOpenerObj::EndReadingOLEDocumentSummaryInfo>},
     {u"getLocaleSetting", 15, Method, localeSetting, ThunkOf<&IExcelOpenerObj::getLocaleSetting>},
@@ -87,10 +102,23 @@ std::string Terminated(std::string text)
     return text;
 }
 
-void SetErrorText(BSTR* error, UINT stringId)
+// A failure of ExecuteCommand: its reason in `error` (may be null) and, for late-bound
+// clients, which receive no out-argument of a failed call, in the error information.
+HRESULT FailWithText(BSTR* error, UINT stringId)
 {
+    CComBSTR text;
+    LoadStringToBSTR(LOCALE_USER_DEFAULT, stringId, &text);
+    CComPtr<ICreateErrorInfo> created;
+    if (SUCCEEDED(CreateErrorInfo(&created)) && created) {
+        created->SetGUID(IExcelOpenerObj::iid);
+        created->SetDescription(text);
+        CComPtr<IErrorInfo> info;
+        if (SUCCEEDED(created->QueryInterface(IErrorInfo::iid, info.out())))
+            SetErrorInfo(0, info);
+    }
     if (error)
-        LoadStringToBSTR(LOCALE_USER_DEFAULT, stringId, error);
+        *error = text.Detach();
+    return E_FAIL;
 }
 } // namespace
 
@@ -142,14 +170,10 @@ HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR
     const std::optional<std::u16string> target = DesktopTarget(View(file), View(directory));
     if (!target)
         return E_INVALIDARG;
-    if (!IsOpenVerb(View(verb))) {
-        SetErrorText(error, IDS_NO_ASSOCIATION);
-        return E_FAIL;
-    }
-    if (FAILED(uilib::OpenOnDesktop(*target))) {
-        SetErrorText(error, IDS_OPENER_NOT_STARTED);
-        return E_FAIL;
-    }
+    if (!IsOpenVerb(View(verb)))
+        return FailWithText(error, IDS_NO_ASSOCIATION);
+    if (FAILED(uilib::OpenOnDesktop(*target)))
+        return FailWithText(error, IDS_OPENER_NOT_STARTED);
     return S_OK;
 }
 

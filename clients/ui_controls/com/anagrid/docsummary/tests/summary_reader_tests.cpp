@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 using namespace docsummary;
@@ -126,6 +128,9 @@ TEST_F(SummaryDocuments, FilesThatCannotBeReadGiveTheStorageErrorAndNoHandle)
     text.write("not a compound document, only some text that is long enough to be looked at");
     text.close();
     const QString noSummary = write("nosummary.rpt", {{"Contents", {1, 2, 3}}});
+    // Neither may hold the caller: a pipe nobody writes to, a device that never ends.
+    const QString pipe = folder.filePath("pipe.rpt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
     struct Case {
         QString path;
@@ -133,6 +138,8 @@ TEST_F(SummaryDocuments, FilesThatCannotBeReadGiveTheStorageErrorAndNoHandle)
     } cases[] = {
         {folder.filePath("missing.rpt"), STG_E_FILENOTFOUND},
         {folder.path(), STG_E_FILENOTFOUND},
+        {pipe, STG_E_FILENOTFOUND},
+        {QStringLiteral("/dev/zero"), STG_E_FILENOTFOUND},
         {text.fileName(), STG_E_FILEALREADYEXISTS},
         {noSummary, S_FALSE},
     };

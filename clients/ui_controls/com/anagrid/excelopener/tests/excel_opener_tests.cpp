@@ -296,6 +296,59 @@ TEST_F(excelOpener, ExecuteCommandFailuresComeWithTheirReason)
               E_FAIL);
 }
 
+// A late-bound client gets no out-argument of a failed call: the reason comes as error
+// information, and nothing is left for it to free.
+TEST_F(excelOpener, LateBoundFailuresBringTheirReasonAndWriteOnlyWhatFits)
+{
+    CComBSTR print(u"print"), address(u"http://example.org");
+    VARIANT arguments[6] = {};
+    // Reversed order, as IDispatch takes them: show, directory, parameters, file, verb, owner.
+    arguments[0].vt = VT_I4;
+    arguments[0].lVal = 1;
+    arguments[1].vt = VT_BSTR;
+    arguments[2].vt = VT_BSTR;
+    arguments[3].vt = VT_BSTR;
+    arguments[3].bstrVal = address;
+    arguments[4].vt = VT_BSTR;
+    arguments[4].bstrVal = print;
+    arguments[5].vt = VT_BOOL;
+    DISPPARAMS params{arguments, nullptr, 6, 0};
+    VARIANT result{};
+    EXCEPINFO exception{};
+    ASSERT_EQ(opener->Invoke(21, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, E_FAIL);
+    EXPECT_EQ(std::u16string(exception.bstrDescription ? exception.bstrDescription : u""),
+              u"No application is associated with the specified file for this operation.");
+    EXPECT_EQ(result.vt, VT_EMPTY);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+
+    // The thumbnail's pixels: one VT_UI4 by reference holds one pixel, never 100 x 100.
+    struct Case {
+        LONG width, height;
+        HRESULT expected;
+    } cases[] = {{100, 100, E_INVALIDARG}, {2, 1, E_INVALIDARG}};
+    for (const Case& c : cases) {
+        LONG width = c.width, height = c.height;
+        ULONG pixel = 0xABCDEF;
+        VARIANT thumbnail[4] = {};
+        thumbnail[0].vt = VT_BYREF | VT_UI4;
+        thumbnail[0].byref = &pixel;
+        thumbnail[1].vt = VT_BYREF | VT_I4;
+        thumbnail[1].plVal = &height;
+        thumbnail[2].vt = VT_BYREF | VT_I4;
+        thumbnail[2].plVal = &width;
+        thumbnail[3].vt = VT_UI4;
+        thumbnail[3].ulVal = 1;
+        DISPPARAMS call{thumbnail, nullptr, 4, 0};
+        EXPECT_EQ(opener->Invoke(13, GUID_NULL, 0, DISPATCH_METHOD, &call, nullptr, nullptr, nullptr), c.expected)
+            << c.width << " x " << c.height;
+        EXPECT_EQ(pixel, 0xABCDEFu);
+    }
+}
+
 TEST_F(excelOpener, DispatchTableAndUnimplementedSettings)
 {
     const struct {
