@@ -81,8 +81,10 @@ void FontChanged(DeviceContext& device)
 
 Tables& tables()
 {
-    static Tables t;
-    return t;
+    // Never destroyed: objects owned by other static objects are deleted at exit after
+    // any static table would be gone.
+    static Tables* t = new Tables;
+    return *t;
 }
 
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }

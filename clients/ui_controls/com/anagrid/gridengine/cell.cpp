@@ -281,7 +281,8 @@ const OLECHAR* CCellData::GetDisplayText(char* kind, OLECHAR* buffer, size_t siz
     case kCellString: {
         std::u16string text(GetStringValue() ? GetStringValue() : u"");
         if (text.size() > kMaxDisplayText) {
-            text.resize(kMaxDisplayText - 2);
+            // The cut text and its dots fit the display buffer with its terminating zero.
+            text.resize(kMaxDisplayText - 3);
             text += u"...";
         }
         std::replace(text.begin(), text.end(), u'\r', u' ');

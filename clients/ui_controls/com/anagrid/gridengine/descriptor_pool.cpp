@@ -1,5 +1,6 @@
 #include "descriptor_pool.h"
 
+#include <algorithm>
 #include <new>
 
 namespace gridengine {
@@ -8,7 +9,8 @@ namespace {
 constexpr size_t kMaxHandles = 65535;
 }
 
-CArrayIndexMapper::CArrayIndexMapper(size_t capacity, size_t step) : step_(step ? step : 1)
+CArrayIndexMapper::CArrayIndexMapper(size_t capacity, size_t step, size_t maxHandles)
+    : step_(step ? step : 1), maxHandles_(std::min(maxHandles, kMaxHandles))
 {
     slots_.reserve(capacity);
 }
@@ -27,11 +29,11 @@ DescriptorHandle CArrayIndexMapper::AllocHandle(size_t index)
         ++slot;
     if (slot == slots_.size()) {
         // A handle past 65,535 would wrap onto a live one.
-        if (slots_.size() >= kMaxHandles)
+        if (slots_.size() >= maxHandles_)
             return 0;
         try {
             if (slots_.size() == slots_.capacity())
-                slots_.reserve(std::min(slots_.size() + step_, kMaxHandles));
+                slots_.reserve(std::min(slots_.size() + step_, maxHandles_));
             slots_.push_back(0);
         } catch (const std::bad_alloc&) {
             return 0;

@@ -13,7 +13,8 @@ namespace gridengine {
 class CArrayIndexMapper
 {
   public:
-    CArrayIndexMapper(size_t capacity, size_t step);
+    // Handles are 16-bit: at most 65,535 of them (fewer when a smaller limit is given).
+    CArrayIndexMapper(size_t capacity, size_t step, size_t maxHandles = 65535);
     // -1 for a handle that names no entry.
     int IndexOf(DescriptorHandle handle) const;
     // Makes room for an entry inserted at `index` and gives it the lowest free handle; 0
@@ -27,6 +28,7 @@ class CArrayIndexMapper
   private:
     std::vector<uint32_t> slots_;
     size_t step_;
+    size_t maxHandles_;
 };
 
 class CDescriptorManager
