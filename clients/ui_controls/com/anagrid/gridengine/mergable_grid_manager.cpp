@@ -224,7 +224,8 @@ bool CMergableGridManager::PaintBlock(HDC dc, int firstRow, int firstColumn, int
                 DrawGridLines(dc, outer, r == firstRow, c == firstColumn, lineColour);
             }
             paintedRight_ = std::max(paintedRight_, int(outer.right));
-            paintedBottom_ = std::max(paintedBottom_, int(outer.bottom));
+            // A frame reaches one pixel lower than the cell's outer rectangle.
+            paintedBottom_ = std::max(paintedBottom_, int(outer.bottom + (frame ? p.cy : 0)));
         }
     }
     return true;
