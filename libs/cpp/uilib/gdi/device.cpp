@@ -74,7 +74,6 @@ int RoundDiv(int64_t a, int64_t b)
 void FontChanged(DeviceContext& device)
 {
     device.fontReady = false;
-    device.fontSet = false;
 }
 
 } // namespace
@@ -266,12 +265,36 @@ const QFontMetrics& Metrics(DeviceContext& device)
         if (pixels != 0 && device.mapping.mode != MM_TEXT)
             pixels = RoundDiv(int64_t(std::abs(pixels)) * std::abs(device.mapping.viewportExt.cy),
                               std::abs(device.mapping.windowExt.cy));
-        device.qfont = QFontOf(device.fontLog, pixels);
-        device.metrics.emplace(device.qfont);
+        const DeviceContext::FontEntry* found = nullptr;
+        for (const auto& entry : device.fonts)
+            if (entry->pixels == pixels && std::memcmp(&entry->log, &device.fontLog, sizeof(LOGFONTW)) == 0)
+                found = entry.get();
+        if (!found) {
+            if (device.fonts.size() >= 16)
+                device.fonts.erase(device.fonts.begin());
+            const QFont font = QFontOf(device.fontLog, pixels);
+            device.fonts.push_back(std::make_unique<DeviceContext::FontEntry>(
+                DeviceContext::FontEntry{device.fontLog, pixels, font, QFontMetrics(font)}));
+            found = device.fonts.back().get();
+        }
+        if (found != device.current) {
+            device.current = found;
+            device.fontSet = false;
+            device.measuredWidth = -1;
+        }
         device.fontReady = true;
-        device.fontSet = false;
     }
-    return *device.metrics;
+    return device.current->metrics;
+}
+
+int TextWidth(DeviceContext& device, const QString& text)
+{
+    const QFontMetrics& metrics = Metrics(device);
+    if (device.measuredWidth < 0 || device.measuredText != text) {
+        device.measuredText = text;
+        device.measuredWidth = metrics.horizontalAdvance(text);
+    }
+    return device.measuredWidth;
 }
 
 void ApplyFont(DeviceContext& device)
@@ -279,7 +302,7 @@ void ApplyFont(DeviceContext& device)
     Metrics(device);
     if (device.fontSet)
         return;
-    device.painter->setFont(device.qfont);
+    device.painter->setFont(device.current->qfont);
     device.fontSet = true;
 }
 

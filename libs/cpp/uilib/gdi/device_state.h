@@ -84,10 +84,20 @@ struct DeviceContext {
     std::optional<QRect> clip; // in device pixels
     std::vector<SavedState> saved;
 
-    // Derived from the selected font and the mapping; rebuilt when either changes.
+    // Derived from the selected font and the mapping; looked up again when either changes.
+    // Fonts made once are kept, as cells switch between a few fonts all the time.
+    struct FontEntry {
+        LOGFONTW log;
+        int pixels;
+        QFont qfont;
+        QFontMetrics metrics;
+    };
+    std::vector<std::unique_ptr<FontEntry>> fonts;
     bool fontReady = false;
-    QFont qfont;
-    std::optional<QFontMetrics> metrics;
+    const FontEntry* current = nullptr;
+    // The last text measured in that font: a cell is measured and then drawn.
+    QString measuredText;
+    int measuredWidth = -1;
 
     // What the open painter was last given.
     bool penSet = false;
@@ -139,5 +149,7 @@ void ApplyBrush(DeviceContext& device, bool hollow, const QColor& color);
 void ApplyFont(DeviceContext& device);
 void ApplyClip(DeviceContext& device, const std::optional<QRect>& clip);
 const QFontMetrics& Metrics(DeviceContext& device);
+// The advance of the text in the selected font, in device pixels.
+int TextWidth(DeviceContext& device, const QString& text);
 
 } // namespace uilib::detail

@@ -63,7 +63,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCOLESTR
 
     const QString line = QString::fromUtf16(text, qsizetype(count));
     const QFontMetrics& metrics = Metrics(*device);
-    const int width = metrics.horizontalAdvance(line);
+    const int width = TextWidth(*device, line);
     QPoint at = MapPoint(*device, x, y);
     const UINT horizontal = device->textAlign & TA_CENTER;
     if (horizontal == TA_CENTER)
@@ -97,7 +97,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCOLESTR text, int count, SIZE* size)
     if (!device || !size || count < 0 || (count > 0 && !text))
         return FALSE;
     const QFontMetrics& metrics = Metrics(*device);
-    const int width = count ? metrics.horizontalAdvance(QString::fromUtf16(text, count)) : 0;
+    const int width = count ? TextWidth(*device, QString::fromUtf16(text, count)) : 0;
     *size = SIZE{UnmapWidth(device->mapping, width), UnmapHeight(device->mapping, metrics.height())};
     return TRUE;
 }

@@ -86,12 +86,15 @@ TEST(GridPaint, ProbesOfHeadersSelectionHiddenRowsAndMerges)
         EXPECT_EQ(At(image, 60, 10), window);
     }
     {
-        // A hidden fixed row leaves face colour in the corner below the painted cell.
+        // A hidden fixed row takes no space: the corner holds one raised cell, its lower
+        // shadow one pixel into the separator, and face colour right of it.
         TestGrid grid(4, 3, 2, 1);
         grid.SetRowVisible(1, false);
         const QImage image = Paint(grid, 200, 100);
-        EXPECT_EQ(At(image, 20, 22), face);
         EXPECT_EQ(grid.PaneOffsetY(0), 23);
+        EXPECT_EQ(At(image, 20, 22), shadow);
+        EXPECT_EQ(At(image, 52, 10), face);
+        EXPECT_EQ(At(image, 20, 23), window); // the first scrolling row's top edge
     }
     {
         // A merged range is painted once, without its inner grid lines.
