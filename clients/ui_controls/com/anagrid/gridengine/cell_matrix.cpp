@@ -36,6 +36,21 @@ bool CopyFormatFunction(CCellData& cell, void* data)
 
 } // namespace
 
+CRowData::CRowData(CRowData&& other) noexcept
+    : attri(other.attri), cells_(std::exchange(other.cells_, nullptr)),
+      count_(std::exchange(other.count_, 0))
+{
+}
+
+CRowData& CRowData::operator=(CRowData&& other) noexcept
+{
+    if (this != &other) {
+        this->~CRowData();
+        new (this) CRowData(std::move(other));
+    }
+    return *this;
+}
+
 CRowData::~CRowData()
 {
     for (int i = 0; i < count_; ++i)
@@ -161,6 +176,38 @@ bool CCellDataManager::ResizeCells(int rows, int columns, const SIZE* defaultSiz
     return true;
 }
 
+namespace {
+
+// The objects at the sorted physical indexes go; the others close up in order. Nothing is
+// allocated, so nothing can fail half-way.
+template <class T>
+void RemovePhysical(std::vector<T>& objects, const std::vector<int>& removed)
+{
+    size_t write = 0;
+    for (size_t read = 0, next = 0; read < objects.size(); ++read) {
+        if (next < removed.size() && removed[next] == int(read)) {
+            ++next;
+            continue;
+        }
+        if (write != read)
+            objects[write] = std::move(objects[read]);
+        ++write;
+    }
+    objects.erase(objects.begin() + std::ptrdiff_t(write), objects.end());
+}
+
+// Every remaining map entry renumbered past the removed physical indexes.
+void Renumber(std::vector<int>& map, int count, const std::vector<int>& removed)
+{
+    for (int i = 0; i < count; ++i) {
+        int& physical = map[size_t(i)];
+        physical -= int(std::lower_bound(removed.begin(), removed.end(), physical) - removed.begin());
+    }
+    map.resize(size_t(count));
+}
+
+} // namespace
+
 bool CCellDataManager::ResizeRows(int rows, int height)
 {
     rows = std::max(rows, 0);
@@ -168,43 +215,29 @@ bool CCellDataManager::ResizeRows(int rows, int height)
     if (rows == n)
         return true;
     if (rows > n) {
-        std::vector<std::unique_ptr<CRowData>> made;
-        made.reserve(size_t(rows - n));
-        for (int i = n; i < rows; ++i)
-            made.push_back(std::make_unique<CRowData>(this, height));
         if (rowObjects_.capacity() < size_t(rows)) {
-            rowObjects_.reserve(size_t(rows) + 50);
-            rows_.map.reserve(size_t(rows) + 50);
+            // Rows are moved when the array grows, so it grows by half at least: inserting a
+            // few rows into a large grid again and again must not move them all each time.
+            const size_t capacity = std::max(size_t(rows) + 50, rowObjects_.capacity() * 3 / 2);
+            rowObjects_.reserve(capacity);
+            rows_.map.reserve(capacity);
         }
         for (int i = n; i < rows; ++i) {
-            rowObjects_.push_back(std::move(made[size_t(i - n)]));
+            rowObjects_.emplace_back(height);
             rows_.map.push_back(i);
         }
         rows_.count = rows;
         return true;
     }
     if (rows == 0) {
-        std::vector<std::unique_ptr<CRowData>>().swap(rowObjects_);
+        std::vector<CRowData>().swap(rowObjects_);
         rows_ = Axis{};
         return true;
     }
     std::vector<int> removed(rows_.map.begin() + rows, rows_.map.end());
     std::sort(removed.begin(), removed.end());
-    std::vector<std::unique_ptr<CRowData>> kept;
-    kept.reserve(rowObjects_.capacity() - removed.size());
-    for (size_t physical = 0, next = 0; physical < rowObjects_.size(); ++physical) {
-        if (next < removed.size() && removed[next] == int(physical)) {
-            ++next;
-            continue;
-        }
-        kept.push_back(std::move(rowObjects_[physical]));
-    }
-    for (int i = 0; i < rows; ++i) {
-        int& physical = rows_.map[size_t(i)];
-        physical -= int(std::lower_bound(removed.begin(), removed.end(), physical) - removed.begin());
-    }
-    rows_.map.resize(size_t(rows));
-    rowObjects_ = std::move(kept); // the removed rows go with the old array
+    RemovePhysical(rowObjects_, removed);
+    Renumber(rows_.map, rows, removed);
     rows_.count = rows;
     return true;
 }
@@ -216,16 +249,12 @@ bool CCellDataManager::ResizeCols(int columns, int width)
     if (columns == n)
         return true;
     if (columns > n) {
-        std::vector<std::unique_ptr<CColData>> made;
-        made.reserve(size_t(columns - n));
-        for (int i = n; i < columns; ++i)
-            made.push_back(std::make_unique<CColData>(width));
         if (colObjects_.capacity() < size_t(columns)) {
             colObjects_.reserve(size_t(columns) + 50);
             cols_.map.reserve(size_t(columns) + 50);
         }
         for (int i = n; i < columns; ++i) {
-            colObjects_.push_back(std::move(made[size_t(i - n)]));
+            colObjects_.emplace_back(width);
             cols_.map.push_back(i);
         }
         cols_.count = columns;
@@ -233,24 +262,10 @@ bool CCellDataManager::ResizeCols(int columns, int width)
     }
     std::vector<int> removed(cols_.map.begin() + columns, cols_.map.end());
     std::sort(removed.begin(), removed.end());
-    std::vector<std::unique_ptr<CColData>> kept;
-    kept.reserve(colObjects_.size() - removed.size());
-    for (size_t physical = 0, next = 0; physical < colObjects_.size(); ++physical) {
-        if (next < removed.size() && removed[next] == int(physical)) {
-            ++next;
-            continue;
-        }
-        kept.push_back(std::move(colObjects_[physical]));
-    }
-    // From here on nothing allocates.
-    for (auto& row : rowObjects_)
-        row->DropCells(removed);
-    for (int i = 0; i < columns; ++i) {
-        int& physical = cols_.map[size_t(i)];
-        physical -= int(std::lower_bound(removed.begin(), removed.end(), physical) - removed.begin());
-    }
-    cols_.map.resize(size_t(columns));
-    colObjects_ = std::move(kept);
+    for (CRowData& row : rowObjects_)
+        row.DropCells(removed);
+    RemovePhysical(colObjects_, removed);
+    Renumber(cols_.map, columns, removed);
     cols_.count = columns;
     return true;
 }
@@ -267,7 +282,7 @@ const CCellData* CCellDataManager::GetCell(int row, int column, bool resolve)
     MapToPhysical(pr, pc);
     if (pr < 0 || pc < 0)
         return &defaultCell_;
-    CRowData& data = *rowObjects_[size_t(pr)];
+    CRowData& data = rowObjects_[size_t(pr)];
     if (!resolve) {
         const CCellData* cell = data.CellAt(pc);
         return cell ? cell : &defaultCell_;
@@ -287,7 +302,7 @@ CCellData* CCellDataManager::GetCellForWrite(int row, int column, bool resolve)
     MapToPhysical(pr, pc);
     if (pr < 0 || pc < 0)
         return nullptr;
-    CRowData& data = *rowObjects_[size_t(pr)];
+    CRowData& data = rowObjects_[size_t(pr)];
     if (!data.EnsureCells(cols_.count, defaultCell_))
         return nullptr;
     CCellData* cell = data.CellAt(pc);
@@ -296,27 +311,37 @@ CCellData* CCellDataManager::GetCellForWrite(int row, int column, bool resolve)
     return cell;
 }
 
-CRowAttri* CCellDataManager::GetRowAttri(int physicalRow) const
+CRowAttri* CCellDataManager::GetRowAttri(int physicalRow)
 {
-    return physicalRow >= 0 && size_t(physicalRow) < rowObjects_.size() ? &rowObjects_[size_t(physicalRow)]->attri
+    return physicalRow >= 0 && size_t(physicalRow) < rowObjects_.size() ? &rowObjects_[size_t(physicalRow)].attri
                                                                           : nullptr;
 }
 
-CColAttri* CCellDataManager::GetColAttri(int physicalColumn) const
+CColAttri* CCellDataManager::GetColAttri(int physicalColumn)
 {
     return physicalColumn >= 0 && size_t(physicalColumn) < colObjects_.size()
-               ? &colObjects_[size_t(physicalColumn)]->attri
+               ? &colObjects_[size_t(physicalColumn)].attri
                : nullptr;
 }
 
-CRowData* CCellDataManager::GetRowByLogical(int row) const
+CRowData* CCellDataManager::GetRowByLogical(int row)
 {
-    return row >= 0 && row < rows_.count ? rowObjects_[size_t(rows_.map[size_t(row)])].get() : nullptr;
+    return row >= 0 && row < rows_.count ? &rowObjects_[size_t(rows_.map[size_t(row)])] : nullptr;
 }
 
-CColData* CCellDataManager::GetColByLogical(int column) const
+CColData* CCellDataManager::GetColByLogical(int column)
 {
-    return column >= 0 && column < cols_.count ? colObjects_[size_t(cols_.map[size_t(column)])].get() : nullptr;
+    return column >= 0 && column < cols_.count ? &colObjects_[size_t(cols_.map[size_t(column)])] : nullptr;
+}
+
+const CRowData* CCellDataManager::GetRowByLogical(int row) const
+{
+    return const_cast<CCellDataManager*>(this)->GetRowByLogical(row);
+}
+
+const CColData* CCellDataManager::GetColByLogical(int column) const
+{
+    return const_cast<CCellDataManager*>(this)->GetColByLogical(column);
 }
 
 bool CCellDataManager::ClipBlock(int& row, int& column, int& rows, int& columns) const
@@ -337,7 +362,7 @@ bool CCellDataManager::ClipBlock(int& row, int& column, int& rows, int& columns)
 bool CCellDataManager::PrepareBlock(int row, int, int rows, int)
 {
     for (int r = row; r < row + rows; ++r)
-        if (!rowObjects_[size_t(rows_.map[size_t(r)])]->EnsureCells(cols_.count, defaultCell_))
+        if (!rowObjects_[size_t(rows_.map[size_t(r)])].EnsureCells(cols_.count, defaultCell_))
             return false;
     return true;
 }
@@ -350,7 +375,7 @@ bool CCellDataManager::IterateBlock(CCellOnePassIterator& iterator, int row, int
         if (!PrepareBlock(row, column, rows, columns))
             return false;
         for (int r = row + rows - 1; r >= row; --r) {
-            CRowData& data = *rowObjects_[size_t(rows_.map[size_t(r)])];
+            CRowData& data = rowObjects_[size_t(rows_.map[size_t(r)])];
             for (int c = column + columns - 1; c >= column; --c)
                 if (!iterator.Visit(*data.CellAt(cols_.map[size_t(c)])))
                     return false;

@@ -14,10 +14,10 @@ namespace gridengine {
 
 class CCellDataManager;
 
+// Plain data: a million rows should cost little more than their sizes.
 class CRowColAttri
 {
   public:
-    virtual ~CRowColAttri() = default;
     int32_t visible = 1; // 0: takes no space and is skipped
     int32_t size = 0;    // height or width in twips without grid line and margins
 };
@@ -27,10 +27,13 @@ class CColAttri : public CRowColAttri {};
 class CRowData
 {
   public:
-    CRowData(CCellDataManager* owner, int height) : owner_(owner) { attri.size = height; }
+    explicit CRowData(int height) { attri.size = height; }
     ~CRowData();
     CRowData(const CRowData&) = delete;
     CRowData& operator=(const CRowData&) = delete;
+    // Rows live by value in the manager's array, which moves them as it grows and shrinks.
+    CRowData(CRowData&& other) noexcept;
+    CRowData& operator=(CRowData&& other) noexcept;
 
     // The cell at a physical column, or none before the row has cells there.
     CCellData* CellAt(int physicalColumn) const
@@ -46,7 +49,6 @@ class CRowData
     CRowAttri attri;
 
   private:
-    CCellDataManager* owner_;
     CCellData* cells_ = nullptr; // count_ constructed cells in raw storage
     int count_ = 0;
 };
@@ -151,10 +153,13 @@ class CCellDataManager
     CCellData* GetCellForWrite(int row, int column, bool resolve);
     CCellData& DefaultCell() { return defaultCell_; }
 
-    CRowAttri* GetRowAttri(int physicalRow) const;
-    CColAttri* GetColAttri(int physicalColumn) const;
-    CRowData* GetRowByLogical(int row) const;
-    CColData* GetColByLogical(int column) const;
+    // Valid until the shape of the grid changes.
+    CRowAttri* GetRowAttri(int physicalRow);
+    CColAttri* GetColAttri(int physicalColumn);
+    CRowData* GetRowByLogical(int row);
+    CColData* GetColByLogical(int column);
+    const CRowData* GetRowByLogical(int row) const;
+    const CColData* GetColByLogical(int column) const;
 
     // Blocks are clipped to the grid.
     bool SetBlockFormat(int row, int column, int rows, int columns, const CFormatDescriptor& source, uint32_t mask);
@@ -182,8 +187,9 @@ class CCellDataManager
     CCellData defaultCell_;
     Axis rows_;
     Axis cols_;
-    std::vector<std::unique_ptr<CRowData>> rowObjects_; // by physical index
-    std::vector<std::unique_ptr<CColData>> colObjects_;
+    // By physical index, held by value: a million rows are one allocation, not a million.
+    std::vector<CRowData> rowObjects_;
+    std::vector<CColData> colObjects_;
 };
 
 } // namespace gridengine

@@ -26,13 +26,13 @@ struct CGridManager::AxisView {
 
     int Count() const { return rows ? grid->RowCount() : grid->ColCount(); }
     int Fixed() const { return rows ? grid->fixedRows_ : grid->fixedCols_; }
-    CRowColAttri* Attri(int i) const
+    const CRowColAttri* Attri(int i) const
     {
         if (rows) {
-            CRowData* r = grid->GetRowByLogical(i);
+            const CRowData* r = grid->GetRowByLogical(i);
             return r ? &r->attri : nullptr;
         }
-        CColData* c = grid->GetColByLogical(i);
+        const CColData* c = grid->GetColByLogical(i);
         return c ? &c->attri : nullptr;
     }
     bool Visible(int i) const
