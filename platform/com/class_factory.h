@@ -1,5 +1,6 @@
-// Class factories of the object map, compiled into each server so that they lock the
-// server's own module.
+// Class factories of the object map. Each factory locks the module that made it, handed
+// over by the module's GetClassObject, so the runtime never needs to know which library
+// it is linked into.
 #pragma once
 
 #include "com/object.h"
@@ -16,6 +17,8 @@ namespace com
 class FactoryBase : public IClassFactory
 {
   public:
+    explicit FactoryBase(ModuleBase& module) : module_(module) {}
+
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
         if (!object)
@@ -30,14 +33,14 @@ class FactoryBase : public IClassFactory
     {
         const ULONG count = ++refs_;
         if (count == 2)
-            LockThisModule();
+            LockModule(module_);
         return count;
     }
     ULONG Release() override
     {
         const ULONG count = --refs_;
         if (count == 1)
-            UnlockThisModule();
+            UnlockModule(module_);
         if (count == 0)
             delete this;
         return count;
@@ -45,14 +48,15 @@ class FactoryBase : public IClassFactory
     HRESULT LockServer(BOOL lock) override
     {
         if (lock)
-            LockThisModule();
+            LockModule(module_);
         else
-            UnlockThisModule();
+            UnlockModule(module_);
         return S_OK;
     }
 
   protected:
     virtual ~FactoryBase() = default;
+    ModuleBase& module() const { return module_; }
 
     // Hands a new factory to the map: its first reference, then the asked interface.
     static HRESULT Publish(FactoryBase* factory, REFIID iid, void** object)
@@ -71,6 +75,7 @@ class FactoryBase : public IClassFactory
     }
 
   private:
+    ModuleBase& module_;
     std::atomic<ULONG> refs_{0};
 };
 
@@ -78,7 +83,7 @@ class FactoryBase : public IClassFactory
 class CachedFactory final : public FactoryBase
 {
   public:
-    explicit CachedFactory(CreatorFunction create) : create_(create) {}
+    CachedFactory(ModuleBase& module, CreatorFunction create) : FactoryBase(module), create_(create) {}
 
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
@@ -95,9 +100,9 @@ class CachedFactory final : public FactoryBase
     }
 
     // The object map's factory creator.
-    static HRESULT Make(CreatorFunction create, REFIID iid, void** object)
+    static HRESULT Make(ModuleBase& module, CreatorFunction create, REFIID iid, void** object)
     {
-        return Publish(new (std::nothrow) CachedFactory(create), iid, object);
+        return Publish(new (std::nothrow) CachedFactory(module, create), iid, object);
     }
 
   private:
@@ -113,6 +118,8 @@ class SingletonFactory final : public FactoryBase
     class Global final : public T
     {
       public:
+        explicit Global(ModuleBase& module) : module_(module) {}
+
         HRESULT QueryInterface(REFIID iid, void** object) override
         {
             if (!object)
@@ -123,11 +130,15 @@ class SingletonFactory final : public FactoryBase
             AddRef();
             return S_OK;
         }
-        ULONG AddRef() override { return ULONG(LockThisModule()); }
-        ULONG Release() override { return ULONG(UnlockThisModule()); }
+        ULONG AddRef() override { return ULONG(LockModule(module_)); }
+        ULONG Release() override { return ULONG(UnlockModule(module_)); }
+
+      private:
+        ModuleBase& module_;
     };
 
   public:
+    explicit SingletonFactory(ModuleBase& module) : FactoryBase(module) {}
     ~SingletonFactory() override
     {
         if (instance_) {
@@ -144,7 +155,7 @@ class SingletonFactory final : public FactoryBase
             return CLASS_E_NOAGGREGATION;
         std::lock_guard lock(mutex_);
         if (!instance_) {
-            auto* made = new (std::nothrow) Global();
+            auto* made = new (std::nothrow) Global(module());
             if (!made)
                 return E_OUTOFMEMORY;
             if (const HRESULT hr = made->FinalConstruct(); FAILED(hr)) {
@@ -156,9 +167,9 @@ class SingletonFactory final : public FactoryBase
         return instance_->QueryInterface(iid, object);
     }
 
-    static HRESULT Make(CreatorFunction, REFIID iid, void** object)
+    static HRESULT Make(ModuleBase& module, CreatorFunction, REFIID iid, void** object)
     {
-        return Publish(new (std::nothrow) SingletonFactory(), iid, object);
+        return Publish(new (std::nothrow) SingletonFactory(module), iid, object);
     }
 
   private:

@@ -64,7 +64,7 @@ HRESULT ModuleBase::GetClassObject(REFCLSID clsid, REFIID iid, void** object)
         std::lock_guard lock(mapLock_);
         if (!row->cachedFactory) {
             void* factory = nullptr;
-            if (const HRESULT hr = row->createFactory(row->createInstance, IUnknown::iid, &factory); FAILED(hr))
+            if (const HRESULT hr = row->createFactory(*this, row->createInstance, IUnknown::iid, &factory); FAILED(hr))
                 return hr;
             row->cachedFactory = static_cast<IUnknown*>(factory);
         }

@@ -19,8 +19,8 @@ namespace com
 struct ObjectMapRow {
     const CLSID* clsid;
     HRESULT (*updateRegistry)(BOOL registering);
-    // Makes the class factory for the row's instance creator.
-    HRESULT (*createFactory)(CreatorFunction createInstance, REFIID iid, void** object);
+    // Makes the class factory for the row's instance creator; the factory locks `module`.
+    HRESULT (*createFactory)(ModuleBase& module, CreatorFunction createInstance, REFIID iid, void** object);
     CreatorFunction createInstance;
     IUnknown* cachedFactory;
     DWORD registrationCookie;

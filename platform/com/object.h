@@ -23,9 +23,10 @@ namespace com
 {
 
 class ModuleBase;
-// The module object of the library being built. Each server library defines it once
-// (with hidden visibility, so every library reaches its own).
-ModuleBase& ThisModule();
+// The module object of the server library being built, defined once by each server library
+// and never by the runtime: hidden, so every library reaches its own, and a use of it
+// inside the runtime fails to link instead of borrowing some module's.
+__attribute__((visibility("hidden"))) ModuleBase& ThisModule();
 LONG LockModule(ModuleBase& module);
 LONG UnlockModule(ModuleBase& module);
 // Inline, so that each library locks its own module.

@@ -73,6 +73,13 @@ bool QtStore::Publish(const FormatSet& formats)
             data->setHtml(QString::fromUtf8(HtmlOfBlock(Without0(bytes))));
     }
     board->setMimeData(data);
+    // A platform without a clipboard drops the data: the caller must hear of it.
+    const QMimeData* held = board->mimeData();
+    if (!held)
+        return false;
+    for (const auto& [format, bytes] : formats)
+        if (!(format == textFormat ? held->hasText() : held->hasFormat(MimeOf(format))))
+            return false;
     return true;
 }
 
@@ -113,7 +120,7 @@ std::shared_ptr<Store> SystemClipboard::CurrentStore()
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             store_ = std::make_shared<QtStore>();
         else
-            store_ = std::make_shared<MemoryStore>();
+            store_ = std::make_shared<MemoryStore>(true);
     }
     return store_;
 }
@@ -159,7 +166,9 @@ HRESULT SystemClipboard::Close()
     open_ = false;
     const bool published = !changed_ || store->Publish(pending_);
     pending_.clear();
-    return published ? S_OK : CLIPBRD_E_CANT_CLOSE;
+    if (!published)
+        return CLIPBRD_E_CANT_CLOSE;
+    return changed_ && store->ProcessOnly() ? S_FALSE : S_OK;
 }
 
 } // namespace clipboard

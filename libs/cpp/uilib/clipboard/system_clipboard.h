@@ -29,21 +29,29 @@ class Store
     // Replaces the whole content; false when the clipboard refused it.
     virtual bool Publish(const FormatSet& formats) = 0;
     virtual FormatSet Read() const = 0;
+    // True when what is published stays inside this process: no other program sees it.
+    virtual bool ProcessOnly() const { return false; }
 };
 
+// Formats kept in memory: the clipboard of a process without a display (`processOnly`), or
+// a stand-in for the desktop's clipboard.
 class MemoryStore final : public Store
 {
   public:
+    explicit MemoryStore(bool processOnly = false) : processOnly_(processOnly) {}
+    bool ProcessOnly() const override { return processOnly_; }
     bool Publish(const FormatSet& formats) override;
     FormatSet Read() const override;
 
   private:
+    const bool processOnly_;
     mutable std::mutex mutex_;
     FormatSet formats_;
 };
 
 // QClipboard of the running application: CF_TEXT as text/plain, the CF_HTML block under the
 // Windows-format MIME name and its HTML document as text/html, anything else under its name.
+// Publishing fails when the clipboard does not hold the formats afterwards.
 class QtStore final : public Store
 {
   public:
@@ -51,14 +59,15 @@ class QtStore final : public Store
     FormatSet Read() const override;
 };
 
-// The process's clipboard: one owner at a time between Open and Close.
+// The process's clipboard: one owner at a time between Open and Close. One per process for
+// every module that uses it (this library is shared).
 class SystemClipboard
 {
   public:
     static SystemClipboard& Instance();
 
     // The store to publish to; without one set, the Qt clipboard when a QGuiApplication
-    // runs, else a process-wide in-memory store.
+    // runs, else a process-only in-memory store.
     void SetStore(std::shared_ptr<Store> store);
     std::shared_ptr<Store> CurrentStore();
 
@@ -69,7 +78,8 @@ class SystemClipboard
     // CLIPBRD_E_CANT_SET when not open.
     HRESULT SetData(std::string_view format, std::string bytes);
     // Publishes what was set since Open (nothing when nothing was set and it was not
-    // emptied); CLIPBRD_E_CANT_CLOSE when not open or when the store refused.
+    // emptied); CLIPBRD_E_CANT_CLOSE when not open or when the store refused, S_FALSE when
+    // it was published to a store no other program sees.
     HRESULT Close();
 
   private:

@@ -207,6 +207,39 @@ TEST_F(excelOpener, ClipboardTakesTextAndHtmlAndReportsCallsOutOfOrder)
     EXPECT_EQ(opener->EndSystemClipboard(), CLIPBRD_E_CANT_CLOSE);
 }
 
+// The clipboard is one per process: what the module publishes is what this program's clipboard
+// holds, whichever store it has, and a store that refuses or keeps it in-process says so.
+TEST_F(excelOpener, ModuleAndProgramShareOneClipboardThatTellsWhereTextWent)
+{
+    class RefusingStore final : public clipboard::Store
+    {
+      public:
+        bool Publish(const clipboard::FormatSet&) override { return false; }
+        clipboard::FormatSet Read() const override { return {}; }
+    };
+    const auto desktopStandIn = std::make_shared<clipboard::MemoryStore>();
+    const auto processOnly = std::make_shared<clipboard::MemoryStore>(true);
+    struct Case {
+        const char* name;
+        std::shared_ptr<clipboard::Store> store;
+        HRESULT expected;
+    } cases[] = {
+        {"a clipboard other programs see", desktopStandIn, S_OK},
+        {"the in-process clipboard of a run without a display", processOnly, S_FALSE},
+        {"a clipboard that refuses the data", std::make_shared<RefusingStore>(), CLIPBRD_E_CANT_CLOSE},
+    };
+    clipboard::SystemClipboard& board = clipboard::SystemClipboard::Instance();
+    for (const Case& c : cases) {
+        board.SetStore(c.store);
+        ASSERT_EQ(opener->StartSystemClipboard(), S_OK) << c.name;
+        EXPECT_EQ(opener->AddSystemClipboardData(0, CComBSTR(u"shared")), S_OK) << c.name;
+        EXPECT_EQ(opener->EndSystemClipboard(), c.expected) << c.name;
+    }
+    board.SetStore(nullptr);
+    for (const auto& store : {desktopStandIn, processOnly})
+        EXPECT_EQ(store->Read(), (clipboard::FormatSet{{"CF_TEXT", std::string("shared\0", 7)}}));
+}
+
 TEST_F(excelOpener, ExecuteCommandOpensOnlyAddressesAndExistingFiles)
 {
     const fs::path folder = fs::path(folder_) / "docs";
