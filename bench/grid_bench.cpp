@@ -7,8 +7,6 @@
 #include "painter_floor.h"
 
 #include <QAbstractTableModel>
-#include "com/module.h"
-
 #include <QApplication>
 #include <QDate>
 #include <QLocale>
@@ -21,13 +19,6 @@
 #include <memory>
 
 using namespace gridengine;
-
-// The component runtime the engine links asks each program for its module object.
-com::ModuleBase& com::ThisModule()
-{
-    static com::ModuleBase module;
-    return module;
-}
 
 namespace {
 

@@ -2,8 +2,6 @@
 // pictures and PDF pages at 96 DPI.
 #include "tsv_grid.h"
 
-#include "com/module.h"
-
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,13 +9,6 @@
 #include <cstdio>
 
 using namespace gridengine;
-
-// The component runtime the engine links asks each program for its module object.
-com::ModuleBase& com::ThisModule()
-{
-    static com::ModuleBase module;
-    return module;
-}
 
 namespace {
 
