@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,17 +90,31 @@ HRESULT openDateFormat(LCID locale, std::initializer_list<const UChar*> skeleton
     return U_SUCCESS(status) ? S_OK : E_FAIL;
 }
 
+// Opening a format costs far more than using it (a grid formats a screenful of cells per
+// paint), so each thread keeps the formats it opened, by locale and skeleton; ICU formats
+// must not be shared between threads.
+UDateFormat* cachedDateFormat(LCID locale, const UChar* skeleton, HRESULT& hr)
+{
+    thread_local std::map<std::pair<LCID, std::u16string>, DateFormat> formats;
+    auto& format = formats[{com::ResolveLocale(locale), skeleton}];
+    hr = S_OK;
+    if (!format)
+        hr = openDateFormat(locale, {skeleton}, format);
+    return format.get();
+}
+
 HRESULT formatWith(LCID locale, const UChar* skeleton, DATE value, std::u16string& out)
 {
     UDate date = 0;
     if (!toUDate(value, date))
         return DISP_E_TYPEMISMATCH;
-    DateFormat format;
-    if (const HRESULT hr = openDateFormat(locale, {skeleton}, format); FAILED(hr))
+    HRESULT hr;
+    UDateFormat* format = cachedDateFormat(locale, skeleton, hr);
+    if (FAILED(hr))
         return hr;
     UErrorCode status = U_ZERO_ERROR;
     UChar buffer[128];
-    const int32_t length = udat_format(format.get(), date, buffer, 128, nullptr, &status);
+    const int32_t length = udat_format(format, date, buffer, 128, nullptr, &status);
     if (U_FAILURE(status) || length >= 128)
         return E_FAIL;
     out.assign(buffer, size_t(length));
@@ -113,19 +128,34 @@ std::u16string trimmed(const std::u16string& text)
         return {};
     return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
 }
+
+// The locale's number format with two decimals rounded half up, kept per thread and locale
+// as the date formats are.
+UNumberFormat* cachedNumberFormat(LCID locale, HRESULT& hr)
+{
+    thread_local std::map<LCID, NumberFormat> formats;
+    NumberFormat& format = formats[com::ResolveLocale(locale)];
+    hr = S_OK;
+    if (!format) {
+        if (hr = openNumberFormat(locale, format); FAILED(hr))
+            return nullptr;
+        unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, 2);
+        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 2);
+        unum_setAttribute(format.get(), UNUM_ROUNDING_MODE, UNUM_ROUND_HALFUP);
+    }
+    return format.get();
+}
 } // namespace
 
 HRESULT FormatNumber(LCID locale, double value, std::u16string& out)
 {
-    NumberFormat format;
-    if (const HRESULT hr = openNumberFormat(locale, format); FAILED(hr))
+    HRESULT hr;
+    UNumberFormat* format = cachedNumberFormat(locale, hr);
+    if (FAILED(hr))
         return hr;
-    unum_setAttribute(format.get(), UNUM_MIN_FRACTION_DIGITS, 2);
-    unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 2);
-    unum_setAttribute(format.get(), UNUM_ROUNDING_MODE, UNUM_ROUND_HALFUP);
     UErrorCode status = U_ZERO_ERROR;
     UChar buffer[128];
-    const int32_t length = unum_formatDouble(format.get(), value, buffer, 128, nullptr, &status);
+    const int32_t length = unum_formatDouble(format, value, buffer, 128, nullptr, &status);
     if (U_FAILURE(status) || length >= 128)
         return E_FAIL;
     out.assign(buffer, size_t(length));
@@ -134,12 +164,13 @@ HRESULT FormatNumber(LCID locale, double value, std::u16string& out)
 
 HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u16string& out)
 {
-    NumberFormat format;
-    if (const HRESULT hr = openNumberFormat(locale, format); FAILED(hr))
+    HRESULT hr;
+    UNumberFormat* format = cachedNumberFormat(locale, hr);
+    if (FAILED(hr))
         return hr;
     UErrorCode status = U_ZERO_ERROR;
     UChar separator[8];
-    const int32_t length = unum_getSymbol(format.get(), UNUM_DECIMAL_SEPARATOR_SYMBOL, separator, 8, &status);
+    const int32_t length = unum_getSymbol(format, UNUM_DECIMAL_SEPARATOR_SYMBOL, separator, 8, &status);
     if (U_FAILURE(status))
         return E_FAIL;
     out.clear();

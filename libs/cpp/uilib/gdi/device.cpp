@@ -1,84 +1,31 @@
 #include "uilib/gdi/device.h"
 
 #include "com/utf.h"
+#include "uilib/gdi/device_state.h"
 
 #include <QApplication>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QPdfWriter>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <optional>
-#include <variant>
 
 namespace uilib {
 
+using namespace detail;
+
+namespace detail {
+
 namespace {
-
-struct FontObject {
-    LOGFONTW log;
-};
-struct BrushObject {
-    COLORREF color;
-    bool hollow = false;
-};
-struct PenObject {
-    int style;
-    int width;
-    COLORREF color;
-};
-struct BitmapObject {
-    QImage image;
-};
-using GdiObject = std::variant<FontObject, BrushObject, PenObject, BitmapObject>;
-
-struct DeviceContext {
-    QPainter* painter = nullptr;      // a paint event's
-    bool memory = false;              // draws on the selected bitmap
-    HBITMAP bitmap = 0;
-    HFONT font = 0;
-    HBRUSH brush = 0;
-    HPEN pen = 0;
-    COLORREF textColor = 0;
-    COLORREF backColor = 0xFFFFFF;
-    int backMode = OPAQUE;
-    QPoint position;
-    int dpiX = 96;
-    int dpiY = 96;
-};
 
 // Stock objects have fixed handles and are never deleted.
 constexpr HGDIOBJ kStockBase = 0x80000000u;
 constexpr HBITMAP kDefaultBitmap = kStockBase | 0x100; // what a new memory context holds
-
-struct Tables {
-    std::map<HGDIOBJ, GdiObject> objects;
-    std::map<HDC, DeviceContext> devices;
-    uint32_t next = 1;
-};
-
-Tables& tables()
-{
-    static Tables t;
-    return t;
-}
-
-COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-int ScreenDpi(bool vertical)
-{
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (QScreen* screen = app->primaryScreen())
-            return int(std::lround(vertical ? screen->logicalDotsPerInchY() : screen->logicalDotsPerInchX()));
-    return 96;
-}
 
 LOGFONTW LogFontOf(const QFont& font, int dpi)
 {
@@ -94,18 +41,6 @@ LOGFONTW LogFontOf(const QFont& font, int dpi)
     const size_t n = std::min(face.size(), size_t(LF_FACESIZE - 1));
     std::copy_n(face.data(), n, log.lfFaceName);
     return log;
-}
-
-QFont QFontOf(const LOGFONTW& log)
-{
-    QFont font(QString::fromUtf16(log.lfFaceName));
-    if (log.lfHeight != 0)
-        font.setPixelSize(std::max(1, int(std::abs(log.lfHeight))));
-    font.setWeight(QFont::Weight(std::clamp(int(log.lfWeight ? log.lfWeight : FW_NORMAL), 1, 1000)));
-    font.setItalic(log.lfItalic);
-    font.setUnderline(log.lfUnderline);
-    font.setStrikeOut(log.lfStrikeOut);
-    return font;
 }
 
 std::optional<GdiObject> StockObject(HGDIOBJ handle)
@@ -125,7 +60,55 @@ std::optional<GdiObject> StockObject(HGDIOBJ handle)
     }
 }
 
-// The object behind a handle (stock objects made afresh), or none.
+// floor(a / b + 1/2) for b > 0: rounding that does not depend on where the origin lies.
+int RoundDiv(int64_t a, int64_t b)
+{
+    if (b < 0) {
+        a = -a;
+        b = -b;
+    }
+    const int64_t n = 2 * a + b;
+    const int64_t d = 2 * b;
+    return int(n >= 0 ? n / d : -((-n + d - 1) / d));
+}
+
+void FontChanged(DeviceContext& device)
+{
+    device.fontReady = false;
+}
+
+} // namespace
+
+Tables& tables()
+{
+    // Never destroyed: objects owned by other static objects are deleted at exit after
+    // any static table would be gone.
+    static Tables* t = new Tables;
+    return *t;
+}
+
+COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+int ScreenDpi(bool vertical)
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* screen = app->primaryScreen())
+            return int(std::lround(vertical ? screen->logicalDotsPerInchY() : screen->logicalDotsPerInchX()));
+    return 96;
+}
+
+QFont QFontOf(const LOGFONTW& log, int pixelHeight)
+{
+    QFont font(QString::fromUtf16(log.lfFaceName));
+    if (pixelHeight != 0)
+        font.setPixelSize(std::max(1, std::abs(pixelHeight)));
+    font.setWeight(QFont::Weight(std::clamp(int(log.lfWeight ? log.lfWeight : FW_NORMAL), 1, 1000)));
+    font.setItalic(log.lfItalic);
+    font.setUnderline(log.lfUnderline);
+    font.setStrikeOut(log.lfStrikeOut);
+    return font;
+}
+
 std::optional<GdiObject> Lookup(HGDIOBJ handle)
 {
     if (handle & kStockBase)
@@ -155,56 +138,188 @@ HDC AddDevice(DeviceContext context)
     Tables& t = tables();
     const HDC handle = t.next++;
     context.font = kStockBase | DEFAULT_GUI_FONT;
+    context.fontLog = std::get<FontObject>(*StockObject(context.font)).log;
     context.brush = kStockBase | WHITE_BRUSH;
     context.pen = kStockBase | BLACK_PEN;
-    t.devices.emplace(handle, context);
+    t.devices.emplace(handle, std::move(context));
     return handle;
 }
 
-// Runs `draw` with a painter on the context's surface, set up with its pen, brush and
-// font; false when the context has nothing to draw on.
-template <class Draw>
-bool Paint(HDC dc, Draw&& draw)
+int MapX(const Mapping& m, int x)
 {
-    DeviceContext* device = Device(dc);
-    if (!device)
-        return false;
-    std::optional<QPainter> own;
-    QPainter* painter = device->painter;
-    if (!painter) {
-        if (!device->memory || device->bitmap == kDefaultBitmap)
-            return false;
-        auto found = tables().objects.find(device->bitmap);
-        if (found == tables().objects.end())
-            return false;
-        own.emplace(&std::get<BitmapObject>(found->second).image);
-        painter = &*own;
-    }
-    painter->save();
-    const auto pen = Lookup(device->pen);
-    if (pen && std::holds_alternative<PenObject>(*pen)) {
-        const auto& p = std::get<PenObject>(*pen);
-        if (p.style == PS_NULL) {
-            painter->setPen(Qt::NoPen);
-        } else {
-            QPen qpen(ToQColor(p.color), std::max(1, p.width));
-            qpen.setStyle(p.style == PS_DASH ? Qt::DashLine : p.style == PS_DOT ? Qt::DotLine : Qt::SolidLine);
-            qpen.setCosmetic(true);
-            painter->setPen(qpen);
-        }
-    }
-    const auto brush = Lookup(device->brush);
-    if (brush && std::holds_alternative<BrushObject>(*brush)) {
-        const auto& b = std::get<BrushObject>(*brush);
-        painter->setBrush(b.hollow ? QBrush(Qt::NoBrush) : QBrush(ToQColor(b.color)));
-    }
-    painter->setFont(FontFromHandle(device->font));
-    draw(*painter, *device);
-    painter->restore();
-    return true;
+    if (m.mode == MM_TEXT)
+        return x - m.windowOrg.x + m.viewportOrg.x;
+    return RoundDiv(int64_t(x - m.windowOrg.x) * m.viewportExt.cx, m.windowExt.cx) + m.viewportOrg.x;
 }
 
-} // namespace
+int MapY(const Mapping& m, int y)
+{
+    if (m.mode == MM_TEXT)
+        return y - m.windowOrg.y + m.viewportOrg.y;
+    return RoundDiv(int64_t(y - m.windowOrg.y) * m.viewportExt.cy, m.windowExt.cy) + m.viewportOrg.y;
+}
+
+int UnmapWidth(const Mapping& m, int width)
+{
+    return m.mode == MM_TEXT ? width : RoundDiv(int64_t(width) * m.windowExt.cx, m.viewportExt.cx);
+}
+
+int UnmapHeight(const Mapping& m, int height)
+{
+    return m.mode == MM_TEXT ? height : RoundDiv(int64_t(height) * m.windowExt.cy, m.viewportExt.cy);
+}
+
+QRect MapRect(const Mapping& m, const RECT& r)
+{
+    int left = MapX(m, r.left), right = MapX(m, r.right);
+    int top = MapY(m, r.top), bottom = MapY(m, r.bottom);
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QPainter* OpenPainter(DeviceContext& device)
+{
+    if (device.painter)
+        return device.painter;
+    if (!device.memory || device.bitmap == kDefaultBitmap)
+        return nullptr;
+    auto found = tables().objects.find(device.bitmap);
+    if (found == tables().objects.end())
+        return nullptr;
+    auto* bitmap = std::get_if<BitmapObject>(&found->second);
+    if (!bitmap)
+        return nullptr;
+    device.ownPainter = std::make_unique<QPainter>(&bitmap->image);
+    device.painter = device.ownPainter.get();
+    device.penSet = device.brushSet = device.fontSet = device.clipSet = false;
+    return device.painter;
+}
+
+void ClosePainter(DeviceContext& device)
+{
+    if (!device.ownPainter || device.pdf)
+        return;
+    device.ownPainter->end();
+    device.ownPainter.reset();
+    device.painter = nullptr;
+}
+
+void ClosePaintersOn(HBITMAP bitmap)
+{
+    for (auto& [handle, device] : tables().devices)
+        if (device.memory && device.bitmap == bitmap)
+            ClosePainter(device);
+}
+
+void ApplyPen(DeviceContext& device, const QColor& color, int width, Qt::PenStyle style)
+{
+    if (device.penSet && device.penColor == color && device.penWidth == width && device.penStyle == style)
+        return;
+    if (style == Qt::NoPen) {
+        device.painter->setPen(Qt::NoPen);
+    } else {
+        QPen pen(color, width);
+        pen.setStyle(style);
+        pen.setCosmetic(true);
+        device.painter->setPen(pen);
+    }
+    device.penSet = true;
+    device.penColor = color;
+    device.penWidth = width;
+    device.penStyle = style;
+}
+
+void ApplySelectedPen(DeviceContext& device)
+{
+    const PenObject& p = device.penValue;
+    const Qt::PenStyle style = p.style == PS_NULL ? Qt::NoPen
+                               : p.style == PS_DASH ? Qt::DashLine
+                               : p.style == PS_DOT  ? Qt::DotLine
+                                                    : Qt::SolidLine;
+    // Width 0 is one device pixel whatever the mapping; wider pens scale with it.
+    int width = 1;
+    if (p.width > 0 && device.mapping.mode != MM_TEXT)
+        width = std::max(1, RoundDiv(int64_t(p.width) * std::abs(device.mapping.viewportExt.cx),
+                                     std::abs(device.mapping.windowExt.cx)));
+    else if (p.width > 0)
+        width = p.width;
+    ApplyPen(device, ToQColor(p.color), width, style);
+}
+
+void ApplyBrush(DeviceContext& device, bool hollow, const QColor& color)
+{
+    if (device.brushSet && device.brushHollow == hollow && (hollow || device.brushColor == color))
+        return;
+    device.painter->setBrush(hollow ? QBrush(Qt::NoBrush) : QBrush(color));
+    device.brushSet = true;
+    device.brushHollow = hollow;
+    device.brushColor = color;
+}
+
+const QFontMetrics& Metrics(DeviceContext& device)
+{
+    if (!device.fontReady) {
+        int pixels = device.fontLog.lfHeight;
+        if (pixels != 0 && device.mapping.mode != MM_TEXT)
+            pixels = RoundDiv(int64_t(std::abs(pixels)) * std::abs(device.mapping.viewportExt.cy),
+                              std::abs(device.mapping.windowExt.cy));
+        const DeviceContext::FontEntry* found = nullptr;
+        for (const auto& entry : device.fonts)
+            if (entry->pixels == pixels && std::memcmp(&entry->log, &device.fontLog, sizeof(LOGFONTW)) == 0)
+                found = entry.get();
+        if (!found) {
+            if (device.fonts.size() >= 16)
+                device.fonts.erase(device.fonts.begin());
+            const QFont font = QFontOf(device.fontLog, pixels);
+            device.fonts.push_back(std::make_unique<DeviceContext::FontEntry>(
+                DeviceContext::FontEntry{device.fontLog, pixels, font, QFontMetrics(font)}));
+            found = device.fonts.back().get();
+        }
+        if (found != device.current) {
+            device.current = found;
+            device.fontSet = false;
+            device.measuredWidth = -1;
+        }
+        device.fontReady = true;
+    }
+    return device.current->metrics;
+}
+
+int TextWidth(DeviceContext& device, const QString& text)
+{
+    const QFontMetrics& metrics = Metrics(device);
+    if (device.measuredWidth < 0 || device.measuredText != text) {
+        device.measuredText = text;
+        device.measuredWidth = metrics.horizontalAdvance(text);
+    }
+    return device.measuredWidth;
+}
+
+void ApplyFont(DeviceContext& device)
+{
+    Metrics(device);
+    if (device.fontSet)
+        return;
+    device.painter->setFont(device.current->qfont);
+    device.fontSet = true;
+}
+
+void ApplyClip(DeviceContext& device, const std::optional<QRect>& clip)
+{
+    if (device.clipSet && device.painterClip == clip)
+        return;
+    if (clip)
+        device.painter->setClipRect(*clip);
+    else
+        device.painter->setClipping(false);
+    device.clipSet = true;
+    device.painterClip = clip;
+}
+
+} // namespace detail
 
 int MulDiv(int a, int b, int c)
 {
@@ -295,6 +410,7 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     if (object & kStockBase)
         return StockObject(object) ? TRUE : FALSE;
+    ClosePaintersOn(object);
     return tables().objects.erase(object) ? TRUE : FALSE;
 }
 
@@ -303,12 +419,12 @@ HDC GetDC(QWidget* window)
     DeviceContext context;
     context.dpiX = window ? window->logicalDpiX() : ScreenDpi(false);
     context.dpiY = window ? window->logicalDpiY() : ScreenDpi(true);
-    return AddDevice(context);
+    return AddDevice(std::move(context));
 }
 
 int ReleaseDC(QWidget*, HDC dc)
 {
-    return tables().devices.erase(dc) ? 1 : 0;
+    return DeleteDC(dc) ? 1 : 0;
 }
 
 HDC CreateCompatibleDC(HDC dc)
@@ -323,12 +439,20 @@ HDC CreateCompatibleDC(HDC dc)
     }
     context.memory = true;
     context.bitmap = kDefaultBitmap;
-    return AddDevice(context);
+    return AddDevice(std::move(context));
 }
 
 BOOL DeleteDC(HDC dc)
 {
-    return tables().devices.erase(dc) ? TRUE : FALSE;
+    DeviceContext* device = Device(dc);
+    if (!device)
+        return FALSE;
+    if (device->external)
+        device->painter->restore(); // the paint event's painter gets its state back
+    else if (device->ownPainter)
+        device->ownPainter->end();
+    tables().devices.erase(dc);
+    return TRUE;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
@@ -337,18 +461,23 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     const auto found = Lookup(object);
     if (!device || !found)
         return 0;
-    HGDIOBJ* slot = nullptr;
-    if (std::holds_alternative<FontObject>(*found))
-        slot = &device->font;
-    else if (std::holds_alternative<BrushObject>(*found))
-        slot = &device->brush;
-    else if (std::holds_alternative<PenObject>(*found))
-        slot = &device->pen;
-    else if (device->memory)
-        slot = &device->bitmap;
-    if (!slot)
+    if (const auto* font = std::get_if<FontObject>(&*found)) {
+        device->fontLog = font->log;
+        FontChanged(*device);
+        return std::exchange(device->font, object);
+    }
+    if (const auto* brush = std::get_if<BrushObject>(&*found)) {
+        device->brushValue = *brush;
+        return std::exchange(device->brush, object);
+    }
+    if (const auto* pen = std::get_if<PenObject>(&*found)) {
+        device->penValue = *pen;
+        return std::exchange(device->pen, object);
+    }
+    if (!device->memory)
         return 0;
-    return std::exchange(*slot, object);
+    ClosePainter(*device);
+    return std::exchange(device->bitmap, object);
 }
 
 int GetDeviceCaps(HDC dc, int index)
@@ -401,148 +530,188 @@ int SetBkMode(HDC dc, int mode)
     return device ? std::exchange(device->backMode, mode) : 0;
 }
 
-BOOL TextOutW(HDC dc, int x, int y, LPCOLESTR text, int count)
+UINT SetTextAlign(HDC dc, UINT align)
 {
-    if (!text || count < 0)
-        return FALSE;
-    const QString line = QString::fromUtf16(text, count);
-    return Paint(dc, [&](QPainter& painter, const DeviceContext& device) {
-        const QFontMetrics metrics(painter.font());
-        const QRect box(x, y, metrics.horizontalAdvance(line), metrics.height());
-        if (device.backMode == OPAQUE)
-            painter.fillRect(box, ToQColor(device.backColor));
-        painter.setPen(ToQColor(device.textColor));
-        painter.drawText(QPoint(x, y + metrics.ascent()), line);
-    });
+    DeviceContext* device = Device(dc);
+    return device ? std::exchange(device->textAlign, align) : 0;
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+int SetMapMode(HDC dc, int mode)
 {
-    const auto found = Lookup(brush);
-    if (!rect || !found || !std::holds_alternative<BrushObject>(*found))
+    DeviceContext* device = Device(dc);
+    if (!device || (mode != MM_TEXT && mode != MM_ANISOTROPIC))
         return 0;
-    const auto& b = std::get<BrushObject>(*found);
-    return Paint(dc, [&](QPainter& painter, const DeviceContext&) {
-        if (!b.hollow)
-            painter.fillRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)),
-                             ToQColor(b.color));
-    });
+    FontChanged(*device);
+    return std::exchange(device->mapping.mode, mode);
 }
 
-BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
+namespace {
+
+BOOL SetExtent(HDC dc, int x, int y, SIZE* previous, SIZE Mapping::*which)
+{
+    DeviceContext* device = Device(dc);
+    if (!device || x == 0 || y == 0)
+        return FALSE;
+    if (previous)
+        *previous = device->mapping.*which;
+    if (device->mapping.mode == MM_TEXT)
+        return TRUE; // extents take effect only in MM_ANISOTROPIC
+    device->mapping.*which = SIZE{x, y};
+    FontChanged(*device);
+    return TRUE;
+}
+
+BOOL SetOrigin(HDC dc, int x, int y, POINT* previous, POINT Mapping::*which)
 {
     DeviceContext* device = Device(dc);
     if (!device)
         return FALSE;
     if (previous)
-        *previous = POINT{device->position.x(), device->position.y()};
-    device->position = QPoint(x, y);
+        *previous = device->mapping.*which;
+    device->mapping.*which = POINT{x, y};
     return TRUE;
 }
 
-BOOL LineTo(HDC dc, int x, int y)
+} // namespace
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous) { return SetExtent(dc, x, y, previous, &Mapping::windowExt); }
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous)
+{
+    return SetExtent(dc, x, y, previous, &Mapping::viewportExt);
+}
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) { return SetOrigin(dc, x, y, previous, &Mapping::windowOrg); }
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous)
+{
+    return SetOrigin(dc, x, y, previous, &Mapping::viewportOrg);
+}
+
+BOOL LPtoDP(HDC dc, POINT* points, int count)
+{
+    const DeviceContext* device = Device(dc);
+    if (!device || !points || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        points[i] = POINT{MapX(device->mapping, points[i].x), MapY(device->mapping, points[i].y)};
+    return TRUE;
+}
+
+BOOL DPtoLP(HDC dc, POINT* points, int count)
+{
+    const DeviceContext* device = Device(dc);
+    if (!device || !points || count < 0)
+        return FALSE;
+    const Mapping& m = device->mapping;
+    for (int i = 0; i < count; ++i)
+        points[i] = POINT{UnmapWidth(m, points[i].x - m.viewportOrg.x) + m.windowOrg.x,
+                          UnmapHeight(m, points[i].y - m.viewportOrg.y) + m.windowOrg.y};
+    return TRUE;
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
+{
+    DeviceContext* device = Device(dc);
+    if (!device)
+        return 0;
+    const QRect box = MapRect(device->mapping, RECT{left, top, right, bottom});
+    device->clip = device->clip ? device->clip->intersected(box) : box;
+    if (device->clip->isEmpty())
+        device->clip = QRect(); // clips everything
+    return device->clip->isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+int SelectClipRgn(HDC dc, HRGN region)
+{
+    DeviceContext* device = Device(dc);
+    if (!device || region != 0)
+        return 0;
+    device->clip.reset();
+    return SIMPLEREGION;
+}
+
+int GetClipBox(HDC dc, RECT* rect)
+{
+    DeviceContext* device = Device(dc);
+    if (!device || !rect)
+        return 0;
+    QRect box;
+    if (device->clip) {
+        box = *device->clip;
+    } else {
+        const int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+        box = QRect(0, 0, width, height);
+    }
+    POINT corners[2] = {{box.left(), box.top()}, {box.left() + box.width(), box.top() + box.height()}};
+    DPtoLP(dc, corners, 2);
+    *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    return box.isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+int SaveDC(HDC dc)
+{
+    DeviceContext* device = Device(dc);
+    if (!device)
+        return 0;
+    device->saved.push_back(SavedState{device->font, device->brush, device->pen, device->textColor, device->backColor,
+                                       device->backMode, device->textAlign, device->position, device->mapping,
+                                       device->clip});
+    return int(device->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int level)
 {
     DeviceContext* device = Device(dc);
     if (!device)
         return FALSE;
-    const QPoint from = device->position;
-    device->position = QPoint(x, y);
-    // The end point itself is not drawn.
-    return Paint(dc, [&](QPainter& painter, const DeviceContext&) {
-        const QPoint to(x, y);
-        if (from == to)
-            return;
-        const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
-        if (from.x() == to.x() || from.y() == to.y())
-            painter.drawLine(from, to - step);
-        else
-            painter.drawLine(from, to);
-    });
-}
-
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
-{
-    return Paint(dc, [&](QPainter& painter, const DeviceContext&) {
-        const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
-        if (painter.brush().style() != Qt::NoBrush)
-            painter.fillRect(box, painter.brush());
-        if (painter.pen().style() != Qt::NoPen) {
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(box.adjusted(0, 0, -1, -1));
-        }
-    });
-}
-
-COLORREF GetPixel(HDC dc, int x, int y)
-{
-    const DeviceContext* device = Device(dc);
-    if (!device || !device->memory)
-        return 0xFFFFFFFF;
-    const QImage image = BitmapImage(device->bitmap);
-    if (!image.valid(x, y))
-        return 0xFFFFFFFF;
-    return FromQColor(image.pixelColor(x, y));
-}
-
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD)
-{
-    if (!bits || !info || usage != DIB_RGB_COLORS)
-        return 0;
-    const BITMAPINFOHEADER& header = info->bmiHeader;
-    const int width = header.biWidth;
-    const int height = std::abs(header.biHeight);
-    const int depth = header.biBitCount;
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biCompression != BI_RGB || width <= 0 || height <= 0 ||
-        width > 1 << 15 || height > 1 << 15 || (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32))
-        return 0;
-    const size_t colours = depth <= 8 ? (header.biClrUsed ? std::min<size_t>(header.biClrUsed, 1u << depth) : 1u << depth) : 0;
-    const RGBQUAD* table = info->bmiColors;
-    const size_t stride = ((size_t(width) * depth + 31) / 32) * 4;
-    const auto* rows = static_cast<const unsigned char*>(bits);
-
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = rows + stride * size_t(header.biHeight > 0 ? height - 1 - y : y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (depth > 8) {
-                const unsigned char* p = row + size_t(x) * (depth / 8);
-                out[x] = qRgb(p[2], p[1], p[0]);
-                continue;
-            }
-            const size_t bit = size_t(x) * depth;
-            const unsigned index = (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
-            const RGBQUAD c = index < colours ? table[index] : RGBQUAD{0, 0, 0, 0};
-            out[x] = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
-        }
-    }
-    const bool drawn = Paint(dc, [&](QPainter& painter, const DeviceContext&) {
-        painter.drawImage(QRect(xDest, yDest, destWidth, destHeight), image, QRect(xSrc, ySrc, srcWidth, srcHeight));
-    });
-    return drawn ? srcHeight : 0;
-}
-
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD)
-{
-    const DeviceContext* from = Device(source);
-    if (!from || !from->memory)
+    const int depth = int(device->saved.size());
+    const int target = level < 0 ? depth + level + 1 : level;
+    if (target < 1 || target > depth)
         return FALSE;
-    const QImage image = BitmapImage(from->bitmap);
-    return Paint(dest, [&](QPainter& painter, const DeviceContext&) {
-        painter.drawImage(QPoint(x, y), image, QRect(xSrc, ySrc, width, height));
-    });
+    const SavedState state = device->saved[size_t(target - 1)];
+    device->saved.resize(size_t(target - 1));
+    // Objects deleted since the save are not brought back.
+    for (HGDIOBJ object : {state.font, state.brush, state.pen})
+        SelectObject(dc, object);
+    device->textColor = state.textColor;
+    device->backColor = state.backColor;
+    device->backMode = state.backMode;
+    device->textAlign = state.textAlign;
+    device->position = state.position;
+    device->mapping = state.mapping;
+    device->clip = state.clip;
+    FontChanged(*device);
+    return TRUE;
 }
 
 HDC CreatePainterDC(QPainter& painter)
 {
     DeviceContext context;
     context.painter = &painter;
+    context.external = true;
+    painter.save();
     if (painter.device()) {
         context.dpiX = painter.device()->logicalDpiX();
         context.dpiY = painter.device()->logicalDpiY();
     }
-    return AddDevice(context);
+    return AddDevice(std::move(context));
+}
+
+HDC CreatePdfDC(const QString& path, int width, int height, int dpi)
+{
+    if (width <= 0 || height <= 0 || dpi <= 0)
+        return 0;
+    auto writer = std::make_unique<QPdfWriter>(path);
+    writer->setResolution(dpi);
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer->setPageSize(QPageSize(QSizeF(width * 72.0 / dpi, height * 72.0 / dpi), QPageSize::Point));
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(writer.get()))
+        return 0;
+    DeviceContext context;
+    context.dpiX = context.dpiY = dpi;
+    context.painter = painter.get();
+    context.ownPainter = std::move(painter);
+    context.pdf = std::move(writer);
+    return AddDevice(std::move(context));
 }
 
 QFont FontFromHandle(HFONT font)
@@ -550,11 +719,13 @@ QFont FontFromHandle(HFONT font)
     const auto found = Lookup(font);
     if (!found || !std::holds_alternative<FontObject>(*found))
         return QApplication::font();
-    return QFontOf(std::get<FontObject>(*found).log);
+    const LOGFONTW& log = std::get<FontObject>(*found).log;
+    return QFontOf(log, log.lfHeight);
 }
 
 QImage BitmapImage(HBITMAP bitmap)
 {
+    ClosePaintersOn(bitmap); // a copy must not change with later drawing
     const auto found = Lookup(bitmap);
     if (!found || !std::holds_alternative<BitmapObject>(*found))
         return QImage();

@@ -43,6 +43,11 @@ struct RECT {
     LONG bottom;
 };
 
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
 constexpr int LF_FACESIZE = 32;
 
 struct LOGFONTW {
@@ -135,6 +140,27 @@ constexpr int COLOR_GRAYTEXT = 17;
 constexpr int COLOR_BTNTEXT = 18;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
 
+// Mapping modes: MM_TEXT draws in device pixels; MM_ANISOTROPIC maps logical units through
+// the window and viewport extents and origins (1440 x 1440 onto LOGPIXELSX x LOGPIXELSY
+// makes one logical unit a twip).
+constexpr int MM_TEXT = 1;
+constexpr int MM_ANISOTROPIC = 8;
+
+// Where the reference point of a text lies.
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+
+constexpr UINT ETO_OPAQUE = 2;  // the rectangle is filled with the background colour
+constexpr UINT ETO_CLIPPED = 4; // the text is clipped to the rectangle
+
+// Clip results.
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 constexpr int PS_SOLID = 0;
@@ -181,6 +207,42 @@ COLORREF GetPixel(HDC dc, int x, int y); // 0xFFFFFFFF outside
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+
+// Mapping. Sizes and origins: the previous ones go to the optional out arguments.
+int SetMapMode(HDC dc, int mode); // the previous mode, 0 for an unknown context
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL LPtoDP(HDC dc, POINT* points, int count);
+BOOL DPtoLP(HDC dc, POINT* points, int count);
+
+// Clipping, in logical units; results NULLREGION, SIMPLEREGION or 0 for an unknown context.
+// Only the null region can be selected: it removes the clip.
+using HRGN = uint32_t;
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int SelectClipRgn(HDC dc, HRGN region);
+int GetClipBox(HDC dc, RECT* rect); // the whole surface when nothing clips
+
+// Selected objects, colours, modes, mapping, clip and position; the level saved, 0 on
+// failure. RestoreDC takes a level or, below 0, how many levels back.
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int level);
+
+UINT SetTextAlign(HDC dc, UINT align); // the previous alignment
+// Text at a reference point placed by the text alignment; with ETO_OPAQUE the rectangle is
+// filled with the background colour first, with ETO_CLIPPED the text is clipped to it.
+// Character spacing comes from the font (`dx` is not used).
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCOLESTR text, UINT count, const int* dx);
+// The size of the text in the selected font, in logical units.
+BOOL GetTextExtentPoint32W(HDC dc, LPCOLESTR text, int count, SIZE* size);
+// Connected lines with the selected pen; a pen of width 0 is one device pixel wide at
+// any mapping. The last point is not drawn.
+BOOL Polyline(HDC dc, const POINT* points, int count);
+
+// A context that draws on a one-page PDF file of the given size in device pixels at the
+// resolution; the file is complete once DeleteDC has run. 0 when the file cannot be made.
+HDC CreatePdfDC(const QString& path, int width, int height, int dpi);
 
 // Bridges to Qt.
 // A context that draws through the painter of a paint event until DeleteDC.

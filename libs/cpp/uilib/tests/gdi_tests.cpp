@@ -3,6 +3,8 @@
 #include "uilib/gdi/sys_color_bitmap.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -198,4 +200,93 @@ TEST(uilibSysColorBitmap, DamagedResourcesGiveNoBitmap)
     reinterpret_cast<BITMAPINFOHEADER*>(huge.data())->biClrUsed = 100000; // table past the end
     EXPECT_EQ(SysColorBitmapFromDib(huge, false), 0u);
     EXPECT_EQ(LoadSysColorBitmap(nullptr, 508, false), 0u); // no such resource
+}
+
+TEST(uilibGdi, TwipsMappingClipAndSavedStates)
+{
+    MemoryDevice device(40, 30);
+    const RECT all{0, 0, 40, 30};
+    const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(device.dc, &all, white);
+    // 1440 logical units to 96 pixels: one pixel is 15 twips.
+    SetMapMode(device.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(device.dc, 1440, 1440, nullptr);
+    SetViewportExtEx(device.dc, 96, 96, nullptr);
+    POINT p{150, 300};
+    LPtoDP(device.dc, &p, 1);
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+
+    const int saved = SaveDC(device.dc);
+    SetViewportOrgEx(device.dc, 5, 0, nullptr);
+    EXPECT_EQ(IntersectClipRect(device.dc, 0, 0, 150, 450), SIMPLEREGION); // pixels 5..14, 0..29
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT wide{0, 0, 600, 300};
+    FillRect(device.dc, &wide, red);
+    EXPECT_EQ(GetPixel(device.dc, 0, 0), RGB(255, 0, 0));  // logical 0 is pixel 5
+    EXPECT_TRUE(RestoreDC(device.dc, saved));
+    EXPECT_EQ(GetPixel(device.dc, 90, 30), RGB(255, 0, 0)); // pixel 6
+    EXPECT_EQ(GetPixel(device.dc, 225, 30), RGB(255, 255, 255)); // pixel 15: clipped away
+    EXPECT_EQ(GetPixel(device.dc, 15, 30), RGB(255, 255, 255)); // pixel 1: left of the origin moved
+    EXPECT_FALSE(RestoreDC(device.dc, saved));
+
+    // A width-0 pen is one device pixel; the last point is not drawn.
+    const HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 255));
+    SelectObject(device.dc, pen);
+    const POINT line[] = {{0, 375}, {300, 375}, {300, 0}};
+    EXPECT_TRUE(Polyline(device.dc, line, 3));
+    EXPECT_EQ(GetPixel(device.dc, 0, 375), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(device.dc, 0, 390), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(device.dc, 300, 15), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(device.dc, 300, 0), RGB(255, 255, 255));
+    SelectObject(device.dc, GetStockObject(BLACK_PEN));
+    for (HGDIOBJ object : {HGDIOBJ(white), HGDIOBJ(red), HGDIOBJ(pen)})
+        DeleteObject(object);
+}
+
+TEST(uilibGdi, ExtTextOutFillsAlignsAndClips)
+{
+    MemoryDevice device(60, 20);
+    SetBkColor(device.dc, RGB(0, 255, 0));
+    const RECT left{0, 0, 30, 20};
+    EXPECT_TRUE(ExtTextOutW(device.dc, 0, 0, ETO_OPAQUE, &left, nullptr, 0, nullptr));
+    EXPECT_EQ(GetPixel(device.dc, 29, 19), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(device.dc, 30, 0), RGB(0, 0, 0));
+
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(device.dc, u"WWWWWW", 6, &extent));
+    EXPECT_GT(extent.cx, 20);
+    // Right-aligned at x 30 and clipped to [10, 30): nothing lands outside.
+    SetBkMode(device.dc, TRANSPARENT);
+    SetTextColor(device.dc, RGB(255, 255, 255));
+    EXPECT_EQ(SetTextAlign(device.dc, TA_RIGHT | TA_TOP), TA_LEFT | TA_TOP);
+    const RECT clip{10, 0, 30, 20};
+    EXPECT_TRUE(ExtTextOutW(device.dc, 30, 0, ETO_CLIPPED, &clip, u"WWWWWW", 6, nullptr));
+    bool inside = false;
+    for (int y = 0; y < 20; ++y) {
+        EXPECT_NE(GetPixel(device.dc, 9, y), RGB(255, 255, 255));
+        EXPECT_NE(GetPixel(device.dc, 30, y), RGB(255, 255, 255));
+        for (int x = 10; x < 30; ++x)
+            inside = inside || GetPixel(device.dc, x, y) == RGB(255, 255, 255);
+    }
+    EXPECT_TRUE(inside);
+}
+
+TEST(uilibGdi, PdfContextWritesAFile)
+{
+    const QString path = QDir::temp().filePath(QString("gdi_pdf_%1.pdf").arg(QCoreApplication::applicationPid()));
+    const HDC dc = CreatePdfDC(path, 200, 100, 96);
+    ASSERT_NE(dc, 0u);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    const RECT box{10, 10, 50, 50};
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    EXPECT_NE(FillRect(dc, &box, red), 0);
+    EXPECT_TRUE(TextOutW(dc, 60, 10, u"Grid", 4));
+    EXPECT_TRUE(DeleteDC(dc));
+    DeleteObject(red);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    file.remove();
+    EXPECT_EQ(CreatePdfDC(QDir::temp().filePath("no/such/folder/x.pdf"), 10, 10, 96), 0u);
 }

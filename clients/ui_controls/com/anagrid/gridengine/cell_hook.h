@@ -1,0 +1,45 @@
+// What a cell hook may change of its cell: the text, the format string, the overflow mode,
+// a decoration drawn before the text and the preferred size. Hooks are shared by reference
+// count; cells copied from one another share their hook.
+#pragma once
+
+#include "twips.h"
+
+#include <atomic>
+
+namespace gridengine {
+
+class CCellData;
+
+class CCellHook
+{
+  public:
+    virtual ~CCellHook() = default;
+    void AddRef() { ++refs_; }
+    void Release()
+    {
+        if (--refs_ == 0)
+            delete this;
+    }
+
+    // A string shown and copied instead of the cell's own, or none.
+    virtual const OLECHAR* GetSubstituteString(const CCellData&) const { return nullptr; }
+    // The whole display text (and its kind, 'n' or 's'); false to leave it to the cell.
+    virtual bool GetDisplayText(const CCellData&, char& /*kind*/, OLECHAR* /*buffer*/, size_t /*size*/) const
+    {
+        return false;
+    }
+    // A format string used instead of the cell's, or none.
+    virtual const OLECHAR* GetFormatString(const CCellData&) const { return nullptr; }
+    // Bit 0: strings that do not fit become stars; bit 1: numbers do.
+    virtual int GetOverflowMode() const { return 2; }
+    // Draws into the rectangle (which it may shrink); false when no text may follow.
+    virtual bool DrawDecoration(const CCellData&, HDC, RECT&, int /*drawOptions*/) { return true; }
+    // May enlarge the preferred size (twips).
+    virtual void AdjustPreferredSize(const CCellData&, HDC, SIZE&) const {}
+
+  private:
+    std::atomic<int> refs_{1};
+};
+
+} // namespace gridengine
