@@ -14,6 +14,7 @@
 #include "core/modPrincipale.h"
 #include "core/tests/copy_tree.h"
 #include "dao/dao.h"
+#include "dao/query.h"
 #include "drawing/clsGRAVIK.h"
 #include "grvocx/grvocx.h"
 
