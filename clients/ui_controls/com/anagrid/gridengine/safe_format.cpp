@@ -102,27 +102,27 @@ std::optional<std::u16string> FormatInteger(const OLECHAR* pattern, uint32_t bit
     const auto c = Parse(pattern);
     if (!c || c->type == 's')
         return std::nullopt;
-    // The spec handed to snprintf is rebuilt from the checked pieces only.
-    std::string spec = "%" + c->flags;
+    // The conversion handed to snprintf is rebuilt from the checked pieces only.
+    std::string conversion = "%" + c->flags;
     if (c->width >= 0)
-        spec += std::to_string(c->width);
+        conversion += std::to_string(c->width);
     if (c->precision >= 0)
-        spec += "." + std::to_string(c->precision);
+        conversion += "." + std::to_string(c->precision);
     if (c->length)
-        spec += c->length;
-    spec += c->type;
+        conversion += c->length;
+    conversion += c->type;
     char buffer[2 * kMaxField + 64];
     const bool asSigned = c->type == 'd' || c->type == 'i';
     int n;
     if (c->length == 'l')
-        n = asSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(), long(int32_t(bits)))
-                     : std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long>(bits));
+        n = asSigned ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), long(int32_t(bits)))
+                     : std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned long>(bits));
     else if (c->length == 'h')
-        n = asSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(), int(short(bits)))
-                     : std::snprintf(buffer, sizeof buffer, spec.c_str(), unsigned(static_cast<unsigned short>(bits)));
+        n = asSigned ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), int(short(bits)))
+                     : std::snprintf(buffer, sizeof buffer, conversion.c_str(), unsigned(static_cast<unsigned short>(bits)));
     else
-        n = asSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(), int32_t(bits))
-                     : std::snprintf(buffer, sizeof buffer, spec.c_str(), bits);
+        n = asSigned ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), int32_t(bits))
+                     : std::snprintf(buffer, sizeof buffer, conversion.c_str(), bits);
     if (n < 0)
         return std::nullopt;
     const std::string_view digits(buffer, std::min(size_t(n), sizeof buffer - 1));
