@@ -12,17 +12,6 @@ namespace
 std::u16string textOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
 } // namespace
 
-HRESULT OutText(std::u16string_view text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (text.empty())
-        return S_OK;
-    *out = SysAllocStringLen(text.data(), UINT(text.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 HRESULT CreateSimpleField(IDispatch** object) { return MakeObject<CSimpleField>(object); }
 
 HRESULT CSimpleField::CopyOrCompare(IDispatch* other, bool, VARIANT_BOOL* equal, Step step)
@@ -51,25 +40,13 @@ HRESULT CSimpleField::put_Name(BSTR name)
     name_ = textOf(name);
     return S_OK;
 }
-HRESULT CSimpleField::get_type(LONG* type)
-{
-    if (!type)
-        return E_POINTER;
-    *type = type_;
-    return S_OK;
-}
+HRESULT CSimpleField::get_type(LONG* type) { return OutValue(type_, type); }
 HRESULT CSimpleField::put_type(LONG type)
 {
     type_ = type;
     return S_OK;
 }
-HRESULT CSimpleField::get_Length(LONG* length)
-{
-    if (!length)
-        return E_POINTER;
-    *length = length_;
-    return S_OK;
-}
+HRESULT CSimpleField::get_Length(LONG* length) { return OutValue(length_, length); }
 HRESULT CSimpleField::put_Length(LONG length)
 {
     length_ = length;
@@ -81,13 +58,7 @@ HRESULT CSimpleField::put_Description(BSTR text)
     description_ = textOf(text);
     return S_OK;
 }
-HRESULT CSimpleField::get_IsRecurring(VARIANT_BOOL* recurring)
-{
-    if (!recurring)
-        return E_POINTER;
-    *recurring = VARIANT_FALSE;
-    return S_OK;
-}
+HRESULT CSimpleField::get_IsRecurring(VARIANT_BOOL* recurring) { return OutValue(VARIANT_FALSE, recurring); }
 
 std::u16string CSimpleField::longName() const { return qualifier_ + separator_ + name_; }
 
@@ -112,13 +83,7 @@ HRESULT CSimpleField::get_DisplayName(LONG type, LONG, BSTR* name)
     }
 }
 
-HRESULT CSimpleField::get_Kind(LONG* kind)
-{
-    if (!kind)
-        return E_POINTER;
-    *kind = qzFieldKindUnknownField;
-    return S_OK;
-}
+HRESULT CSimpleField::get_Kind(LONG* kind) { return OutValue(qzFieldKindUnknownField, kind); }
 HRESULT CSimpleField::get_HeadingText(BSTR* text) { return OutText(headingText_, text); }
 HRESULT CSimpleField::put_HeadingText(BSTR text)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cloneable.h"
+#include "out_values.h"
 #include "qzx_dispatch.h"
 
 #include <string>
@@ -61,8 +62,5 @@ class CSimpleField : public com::ModuleObjectRoot, public Cloneable<CSimpleField
     std::u16string headingText_;
     CComPtr<IQZXPropertyBag> attributes_;
 };
-
-// A new string for `text`; an empty text is handed out as null.
-HRESULT OutText(std::u16string_view text, BSTR* out);
 
 } // namespace datadef

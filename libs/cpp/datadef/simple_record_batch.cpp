@@ -1,5 +1,6 @@
 #include "simple_record_batch.h"
 
+#include "out_values.h"
 #include "simple_model.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -147,25 +148,13 @@ HRESULT CSimpleRecordBatch::CopyOrCompare(IDispatch* other, bool, VARIANT_BOOL* 
     SA_GUARD_END
 }
 
-HRESULT CSimpleRecordBatch::get_FirstRecordIndex(LONG* index)
-{
-    if (!index)
-        return E_POINTER;
-    *index = firstRecordIndex_;
-    return S_OK;
-}
+HRESULT CSimpleRecordBatch::get_FirstRecordIndex(LONG* index) { return OutValue(firstRecordIndex_, index); }
 HRESULT CSimpleRecordBatch::put_FirstRecordIndex(LONG index)
 {
     firstRecordIndex_ = index;
     return S_OK;
 }
-HRESULT CSimpleRecordBatch::get_Count(LONG* count)
-{
-    if (!count)
-        return E_POINTER;
-    *count = RecordCount();
-    return S_OK;
-}
+HRESULT CSimpleRecordBatch::get_Count(LONG* count) { return OutValue(RecordCount(), count); }
 
 HRESULT CSimpleRecordBatch::CreateCursor(LONG, LONG, IQZXCursor** cursor)
 {
@@ -504,27 +493,12 @@ HRESULT CSimpleRecordBatchCursor::Delete()
 
 HRESULT CSimpleRecordBatchCursor::get_Count(LONG* records)
 {
-    if (!records)
-        return E_POINTER;
-    *records = batch_ ? batch_->RecordCount() : 0;
-    return S_OK;
+    return OutValue(batch_ ? batch_->RecordCount() : 0, records);
 }
 
-HRESULT CSimpleRecordBatchCursor::get_IsTrueFlag(VARIANT_BOOL* flag)
-{
-    if (!flag)
-        return E_POINTER;
-    *flag = VARIANT_TRUE;
-    return S_OK;
-}
+HRESULT CSimpleRecordBatchCursor::get_IsTrueFlag(VARIANT_BOOL* flag) { return OutValue(VARIANT_TRUE, flag); }
 
-HRESULT CSimpleRecordBatchCursor::get_Position(LONG* position)
-{
-    if (!position)
-        return E_POINTER;
-    *position = position_;
-    return S_OK;
-}
+HRESULT CSimpleRecordBatchCursor::get_Position(LONG* position) { return OutValue(position_, position); }
 
 HRESULT CSimpleRecordBatchCursor::get_IsOutOfRange(VARIANT_BOOL* outside)
 {

@@ -1,5 +1,6 @@
 #include "simple_rowset.h"
 
+#include "out_values.h"
 #include "simple_collections.h"
 #include "simple_model.h"
 
@@ -86,20 +87,17 @@ HRESULT CSimpleRowset::get_MetaData(IQZXRowsetMetaData** metaData)
     return S_OK;
 }
 
-#define SIMPLE_GET(member, type, field)                                                                               \
-    HRESULT CSimpleRowset::get_##member(type* value)                                                                  \
-    {                                                                                                                 \
-        if (!value)                                                                                                   \
-            return E_POINTER;                                                                                         \
-        *value = field;                                                                                               \
-        return S_OK;                                                                                                  \
-    }
-SIMPLE_GET(TotalCount, LONG, totalCount_)
-SIMPLE_GET(BatchSize, LONG, batchSize_)
-SIMPLE_GET(IntegerSetting, LONG, integerSetting_)
-SIMPLE_GET(IsTotalCountKnown, VARIANT_BOOL, totalCount_ != unknownTotal ? VARIANT_TRUE : VARIANT_FALSE)
-SIMPLE_GET(BooleanSetting, VARIANT_BOOL, booleanSetting_ ? VARIANT_TRUE : VARIANT_FALSE)
-#undef SIMPLE_GET
+HRESULT CSimpleRowset::get_TotalCount(LONG* count) { return OutValue(totalCount_, count); }
+HRESULT CSimpleRowset::get_BatchSize(LONG* size) { return OutValue(batchSize_, size); }
+HRESULT CSimpleRowset::get_IntegerSetting(LONG* value) { return OutValue(integerSetting_, value); }
+HRESULT CSimpleRowset::get_IsTotalCountKnown(VARIANT_BOOL* known)
+{
+    return OutValue(totalCount_ != unknownTotal ? VARIANT_TRUE : VARIANT_FALSE, known);
+}
+HRESULT CSimpleRowset::get_BooleanSetting(VARIANT_BOOL* value)
+{
+    return OutValue(booleanSetting_ ? VARIANT_TRUE : VARIANT_FALSE, value);
+}
 
 HRESULT CSimpleRowset::put_TotalCount(LONG count)
 {
