@@ -7,9 +7,22 @@
 
 #include <atomic>
 
+class QCursor;
+
 namespace gridengine {
 
 class CCellData;
+struct CHookHit;
+
+// Hook kinds; a hook is of its own kind and of every kind it derives from.
+enum : int {
+    kUserValueHookKind = 0,
+    kAltStringHookKind = 1,
+    kPictureHookKind = 2,
+    kGridWindowHookKind = 15, // takes part in the window's cursor and mouse handling
+    kButtonStyleHookKind = 16,
+    kButtonHookKind = 18,
+};
 
 class CCellHook
 {
@@ -37,6 +50,14 @@ class CCellHook
     virtual bool DrawDecoration(const CCellData&, HDC, RECT&, int /*drawOptions*/) { return true; }
     // May enlarge the preferred size (twips).
     virtual void AdjustPreferredSize(const CCellData&, HDC, SIZE&) const {}
+
+    virtual int GetHookKind() const { return kUserValueHookKind; }
+    virtual bool IsKindOf(int kind) const { return kind == kUserValueHookKind; }
+    // Asked by the window for hooks of kGridWindowHookKind only: a cursor for the point, or none.
+    virtual const QCursor* GetCursor(const CHookHit&) { return nullptr; }
+    // Likewise: a mouse message over the hook's cell (kinds and key flags as in
+    // grid_window_hook_site.h); true when the hook handled it.
+    virtual bool OnMouse(int /*kind*/, int /*keyFlags*/, const CHookHit&) { return false; }
 
   private:
     std::atomic<int> refs_{1};
