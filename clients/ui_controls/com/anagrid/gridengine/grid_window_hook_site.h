@@ -57,7 +57,8 @@ class CMouseCaptureClient
     // A mouse message (kind as above, key flags, client point in pixels) while captured.
     virtual void OnCapturedMouse(int kind, int keyFlags, POINT point) = 0;
     // The capture ended without a release: WM_CANCELMODE, capture taken by another window,
-    // the window deactivated or destroyed. The window has already forgotten the client.
+    // the window deactivated or destroyed. The window has already forgotten the client; when
+    // it is being destroyed its LifeToken has expired first, so the client leaves it alone.
     virtual void OnCaptureLost() = 0;
 
   protected:
