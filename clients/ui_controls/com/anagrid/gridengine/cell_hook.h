@@ -3,9 +3,8 @@
 // count; cells copied from one another share their hook.
 #pragma once
 
+#include "reference_object.h"
 #include "twips.h"
-
-#include <atomic>
 
 class QCursor;
 
@@ -24,17 +23,9 @@ enum : int {
     kButtonHookKind = 18,
 };
 
-class CCellHook
+class CCellHook : public CReferenceObject
 {
   public:
-    virtual ~CCellHook() = default;
-    void AddRef() { ++refs_; }
-    void Release()
-    {
-        if (--refs_ == 0)
-            delete this;
-    }
-
     // A string shown and copied instead of the cell's own, or none.
     virtual const OLECHAR* GetSubstituteString(const CCellData&) const { return nullptr; }
     // The whole display text (and its kind, 'n' or 's'); false to leave it to the cell.
@@ -58,9 +49,6 @@ class CCellHook
     // Likewise: a mouse message over the hook's cell (kinds and key flags as in
     // grid_window_hook_site.h); true when the hook handled it.
     virtual bool OnMouse(int /*kind*/, int /*keyFlags*/, const CHookHit&) { return false; }
-
-  private:
-    std::atomic<int> refs_{1};
 };
 
 } // namespace gridengine
