@@ -200,6 +200,8 @@ void MessageWidget::AskCursor(QPoint widgetPoint)
     if (captured_)
         return;
     const bool inClient = clientArea_.contains(widgetPoint);
+    const QPoint at = widgetPoint - clientArea_.topLeft();
+    mousePoint_ = POINT{at.x(), at.y()};
     const bool answered = inClient && HandleMessage(WM_SETCURSOR, reinterpret_cast<uintptr_t>(this),
                                                     MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE))) != 0;
     if (!answered)
@@ -245,14 +247,16 @@ bool MessageWidget::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void MessageWidget::paintEvent(QPaintEvent*)
+void MessageWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.save();
     painter.translate(clientArea_.topLeft());
     const HDC client = CreatePainterDC(painter);
+    const QRect asked = event->rect().translated(-clientArea_.topLeft()).intersected(QRect(QPoint(0, 0), clientArea_.size()));
+    const RECT area{asked.left(), asked.top(), asked.left() + asked.width(), asked.top() + asked.height()};
     HandleMessage(WM_ERASEBKGND, client, 0);
-    HandleMessage(WM_PAINT, client, 0);
+    HandleMessage(WM_PAINT, client, reinterpret_cast<intptr_t>(&area));
     DeleteDC(client);
     painter.restore();
     if (clientArea_ != rect()) {
@@ -284,6 +288,7 @@ void MessageWidget::SendMouse(QMouseEvent* event, UINT left, UINT right, UINT mi
     default: return;
     }
     const QPoint at = event->position().toPoint() - clientArea_.topLeft();
+    mousePoint_ = POINT{at.x(), at.y()};
     HandleMessage(message, KeyFlags(event->buttons(), event->modifiers()), MAKELPARAM(at.x(), at.y()));
 }
 
@@ -312,6 +317,7 @@ void MessageWidget::mouseMoveEvent(QMouseEvent* event)
     if (!alive)
         return;
     const QPoint at = point - clientArea_.topLeft();
+    mousePoint_ = POINT{at.x(), at.y()};
     HandleMessage(WM_MOUSEMOVE, KeyFlags(event->buttons(), event->modifiers()), MAKELPARAM(at.x(), at.y()));
 }
 

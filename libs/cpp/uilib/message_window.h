@@ -37,6 +37,7 @@ bool PostWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intptr_t
 // A widget whose events arrive as messages:
 // - painting: WM_ERASEBKGND then WM_PAINT, each with a device context over the event's
 //   painter as wParam (valid during the call only) whose origin is the client's top-left,
+//   WM_PAINT with a const RECT* of the client area to paint as lParam,
 //   then WM_NCPAINT with a context over the whole widget when a non-client frame exists
 //   (after the client, so that a frame may draw over the client's edges too), then the
 //   overlay bars;
@@ -83,6 +84,8 @@ public:
     // live as long as it is shown.
     void ShowCursorShape(const QCursor* cursor);
     const QCursor* CursorShape() const { return cursor_; }
+    // The mouse point of the last mouse message or WM_SETCURSOR, in client coordinates.
+    POINT MousePoint() const { return mousePoint_; }
 
     // Overlay: 50 % grey bars inverted over the painted window, in client coordinates.
     // Inverting a bar that is shown removes it, so drawing twice restores the window.
@@ -114,6 +117,7 @@ private:
     QRect clientArea_;
     std::map<uintptr_t, int> timers_; // id -> Qt's timer id
     const QCursor* cursor_ = nullptr;
+    POINT mousePoint_{0, 0};
     std::vector<RECT> overlay_;
     static MessageWidget* captured_;
 };
