@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -265,12 +266,21 @@ void MessageWidget::paintEvent(QPaintEvent* event)
         DeleteDC(whole);
     }
     if (!overlay_.empty()) {
-        // Every other pixel inverted: drawn twice, the window is as it was.
+        // Every other pixel inverted: drawn twice, the window is as it was. Points with a
+        // solid pen: the raster engine applies the XOR to them exactly.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        const QBrush grey(Qt::white, Qt::Dense4Pattern);
-        for (const RECT& r : overlay_)
-            painter.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(clientArea_.topLeft()),
-                             grey);
+        painter.setPen(QPen(Qt::white, 0));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QPolygon points;
+        for (const RECT& r : overlay_) {
+            const QRect bar = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)
+                                  .translated(clientArea_.topLeft())
+                                  .intersected(rect());
+            for (int y = bar.top(); y <= bar.bottom(); ++y)
+                for (int x = bar.left() + ((bar.left() + y + 1) & 1); x <= bar.right(); x += 2)
+                    points << QPoint(x, y);
+        }
+        painter.drawPoints(points);
     }
 }
 

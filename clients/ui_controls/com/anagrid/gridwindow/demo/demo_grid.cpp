@@ -31,11 +31,12 @@ QImage Picture()
     return image;
 }
 
-// A small "..." button face; its top-left colour becomes the button face when drawn.
+// A small "..." button on the button face.
 QImage ButtonFace()
 {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
     QImage image(13, 11, QImage::Format_RGB32);
-    image.fill(QColor(255, 0, 255));
+    image.fill(QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
     for (int dot = 0; dot < 3; ++dot)
         for (int y = 7; y < 9; ++y)
             for (int x = 2 + 4 * dot; x < 4 + 4 * dot; ++x)

@@ -29,8 +29,12 @@ class GridWindowTest : public ::testing::Test
         window = std::make_unique<DemoGridWindow>();
         window->resize(500, 400);
         window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Offscreen the window becomes active; on a display without a window manager
+        // (pictures under Xvfb) it may not, and nothing there needs it.
         QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         window->setFocus();
     }
     void TearDown() override { window.reset(); }
