@@ -125,7 +125,8 @@ constexpr POINT kOnButton{104, 24};    // the button fills pixels 100..110 x 20.
 constexpr POINT kOffButton{150, 30};   // the same cell, beside the button
 constexpr POINT kOtherCell{250, 30};   // (1, 2)
 constexpr POINT kOnRightButton{195, 24};
-constexpr int L = kKeyFlagLeftButton;
+constexpr int L = uilib::MK_LBUTTON;
+constexpr int R = uilib::MK_RBUTTON;
 
 struct Step {
     int kind;
@@ -180,11 +181,11 @@ TEST(ButtonClick, PressesBecomeNotificationsByWhereTheButtonIsReleased)
          {{kMouseLeftDoubleClick, kOnButton, L, true, false}, {kMouseLeftUp, kOnButton, 0, true, true}}, {5, 7}},
         {"the other button while held", 0, true,
          {{kMouseLeftDown, kOnButton, L, true, false},
-          {kMouseRightDown, kOnButton, L | kKeyFlagRightButton, true, false},
+          {kMouseRightDown, kOnButton, L | R, true, false},
           {kMouseLeftUp, kOnButton, 0, true, true}},
          {5, 7}},
         {"the right button does nothing", 0, true,
-         {{kMouseRightDown, kOnButton, kKeyFlagRightButton, true, true}, {kMouseRightUp, kOnButton, 0, false, true}},
+         {{kMouseRightDown, kOnButton, R, true, true}, {kMouseRightUp, kOnButton, 0, false, true}},
          {}},
         {"a press beside the button is the window's", 0, true,
          {{kMouseLeftDown, kOffButton, L, false, true}, {kMouseMove, kOnButton, L, false, true}}, {}},
