@@ -332,3 +332,50 @@ TEST(CellHooks, KindsAndSubstituteText)
     picture->Release();
     button->Release();
 }
+
+TEST(ButtonHook, APaintedCellShowsItsButtonWithTheTextBeside)
+{
+    // One row of 120 x 24 pixels: the text "Wide" and a red 10 x 8 button at the right.
+    CMergableGridManager grid;
+    grid.SetGridSize(1, 1, 0, 0, false);
+    grid.SetRowHeightPixels(0, 24, true);
+    grid.SetColWidthPixels(0, 120, true);
+    QImage red(10, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    auto* bitmap = new CBitmapReference;
+    LoadBitmapHolder(bitmap->Holder(), uilib::CreateBitmapFromImage(red), false);
+    auto* hook = new CButtonCellHook;
+    hook->SetButtonBitmap(bitmap, true);
+    hook->SetButtonAtLeft(false);
+    bitmap->Release();
+    CCellData* cell = grid.GetCellForWrite(0, 0, false);
+    cell->SetString(u"Wide");
+    cell->SetHook(hook);
+    hook->Release();
+
+    grid.UpdateLayout(false, 130, 30, true);
+    const HDC dc = uilib::CreateCompatibleDC(0);
+    const uilib::HBITMAP canvas = uilib::CreateCompatibleBitmap(dc, 130, 30);
+    const uilib::HGDIOBJ previous = uilib::SelectObject(dc, canvas);
+    grid.PaintGrid(dc, RECT{0, 0, 130, 30}, nullptr);
+    uilib::SelectObject(dc, previous);
+    uilib::DeleteDC(dc);
+    const QImage image = uilib::BitmapImage(canvas);
+    uilib::DeleteObject(canvas);
+    if (const QString folder = qEnvironmentVariable("TESMOCAD_SCREENSHOTS"); !folder.isEmpty())
+        image.save(folder + "/cell_button.png");
+
+    int redLeft = 130, textRight = -1;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == Qt::red)
+                redLeft = std::min(redLeft, x);
+            else if (c.red() < 100 && c.green() < 100 && c.blue() < 100 && x < 100) // dark: text
+                textRight = std::max(textRight, x);
+        }
+    EXPECT_GT(redLeft, 100); // the button sits at the cell's right edge
+    EXPECT_LT(redLeft, 120);
+    EXPECT_GE(textRight, 0); // the text is drawn, left of the button
+    EXPECT_LT(textRight, redLeft);
+}
