@@ -136,8 +136,8 @@ bool DrawBitmap(const CBitmapHolder* holder, int flags, HDC dc, RECT& rect, int 
         return true;
     const int gapX = PixelsToTwipsX(1), gapY = PixelsToTwipsY(1);
     // A bitmap larger than the rectangle is scaled down to it.
-    const int width = std::min<int>(PixelsToTwipsX(holder->width), rect.right - rect.left);
-    const int height = std::min<int>(PixelsToTwipsY(holder->height), rect.bottom - rect.top);
+    const int width = std::clamp<int>(rect.right - rect.left, 0, PixelsToTwipsX(holder->width));
+    const int height = std::clamp<int>(rect.bottom - rect.top, 0, PixelsToTwipsY(holder->height));
     const int x = Place(rect.left, rect.right, width, gapX, flags & qgpf_AlignRight, flags & qgpf_AlignHCenter);
     const int y = Place(rect.top, rect.bottom, height, gapY, flags & qgpf_AlignBottom, flags & qgpf_AlignVCenter);
 

@@ -21,7 +21,7 @@ void CButtonClickTracker::OnCapturedMouse(int kind, int keyFlags, POINT point)
         Finish(over, keyFlags, true);
         return;
     }
-    const bool held = keyFlags & (left_ ? kKeyFlagLeftButton : kKeyFlagRightButton);
+    const bool held = keyFlags & (left_ ? uilib::MK_LBUTTON : uilib::MK_RBUTTON);
     SetPressedLook(!(over && held));
 }
 

@@ -5,6 +5,7 @@
 
 #include "cell_hook.h"
 #include "mergable_grid_manager.h"
+#include "uilib/window_messages.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ namespace gridengine {
 
 class CGridWindowHookSite;
 
-// Mouse message kinds as the window passes them on.
+// Mouse message kinds as the window passes them on; key flags are the MK_* bits.
 enum : int {
     kMouseLeftDown = 0,
     kMouseLeftUp = 1,
@@ -22,9 +23,6 @@ enum : int {
     kMouseRightDoubleClick = 5,
     kMouseMove = 6,
 };
-
-// Key flags of a mouse message: the usual MK_* bits; these two are the ones hooks read.
-enum : int { kKeyFlagLeftButton = 0x0001, kKeyFlagRightButton = 0x0002 };
 
 // Cell notifications given to the window's OnCellClick.
 enum : int {
