@@ -94,6 +94,8 @@ public:
     const std::vector<RECT>& OverlayBars() const { return overlay_; }
 
 protected:
+    // A window handed mouse messages directly (not through Qt's events) notes their point.
+    void NoteMousePoint(POINT point) { mousePoint_ = point; }
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -53,6 +53,7 @@ bool CGridWindow::SetSelection(int row, int column, int rows, int columns, bool 
     if (!(selectMode_ & qgsm_MultiMask))
         rows = columns = 1;
     GridSelection& s = selection_;
+    const GridSelection before = s;
     if (row == -1 || column == -1) {
         if (s.row < 0 || s.column < 0)
             return false;
@@ -70,8 +71,20 @@ bool CGridWindow::SetSelection(int row, int column, int rows, int columns, bool 
         if (manager_.RowCount() > 0 && manager_.ColCount() > 0 && !interactive)
             SetFocusCell(row, column, focusPane_ / 10, focusPane_ % 10, redraw, false);
     }
-    if (redraw)
-        Invalidate(false);
+    if (redraw) {
+        // What was selected and what is: whole rows or columns in those modes.
+        const int mode = selectMode_ & qgsm_SingleClkMask;
+        for (const GridSelection& b : {before, s}) {
+            if (b.row < 0 || b.column < 0)
+                continue;
+            if (mode == qgsm_Row)
+                InvalidateBlock(b.row, 0, b.rows, manager_.ColCount(), false);
+            else if (mode == qgsm_Column)
+                InvalidateBlock(0, b.column, manager_.RowCount(), b.columns, false);
+            else
+                InvalidateBlock(b.row, b.column, b.rows, b.columns, false);
+        }
+    }
     return true;
 }
 

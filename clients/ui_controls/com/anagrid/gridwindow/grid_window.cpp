@@ -111,6 +111,7 @@ intptr_t CGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam
 {
     const auto mouse = [&](int kind) -> intptr_t {
         const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        NoteMousePoint(POINT{x, y});
         if (captureClient_) {
             // The client runs last: it may end in the owner destroying the window.
             captureClient_->OnCapturedMouse(kind, int(wParam), POINT{x, y});
