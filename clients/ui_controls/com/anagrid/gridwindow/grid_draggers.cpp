@@ -120,51 +120,43 @@ void CGridWindow::CDividerDragger::End(bool withEffect)
 
 // --- Column and row edges.
 
-bool CGridWindow::CCellSizeDragger::ArmColumn(POINT point)
-{
-    CGridWindowManager& grid = window_.Grid();
-    int row = -1, column = -1, pane = 0, rowPane = 0;
-    if (grid.MergeSwitch) {
-        if (!grid.CellFromPoint(point, row, column, 2, 0, &pane, &rowPane, nullptr, nullptr))
-            return false;
-    } else {
-        column = grid.HitTestCol(point.x, 2, &pane);
-    }
-    if (column < 0)
-        return false;
-    column_ = true;
-    index_ = column;
-    startSize_ = grid.GetColWidthPixels(column, true);
-    const int left = grid.GetCellOrigin(0, column, false, pane, 0).x;
-    const POINT anchor{left + startSize_, point.y};
-    const RECT paneRect = grid.GetPaneRect(pane, 0);
-    const RECT limit{left + kMinimumCellPixels, point.y, std::max<int>(paneRect.right, left + kMinimumCellPixels),
-                     point.y};
-    Arm(point, &limit, &anchor);
-    return true;
-}
+bool CGridWindow::CCellSizeDragger::ArmColumn(POINT point) { return ArmEdge(point, true); }
+bool CGridWindow::CCellSizeDragger::ArmRow(POINT point) { return ArmEdge(point, false); }
 
-bool CGridWindow::CCellSizeDragger::ArmRow(POINT point)
+bool CGridWindow::CCellSizeDragger::ArmEdge(POINT point, bool column)
 {
+    // The column whose right edge (the row whose bottom edge) is under the point.
     CGridWindowManager& grid = window_.Grid();
-    int row = -1, column = -1, pane = 0, columnPane = 0;
+    int row = -1, col = -1, columnPane = 0, rowPane = 0;
     if (grid.MergeSwitch) {
-        if (!grid.CellFromPoint(point, row, column, 0, 2, &columnPane, &pane, nullptr, nullptr))
+        if (!grid.CellFromPoint(point, row, col, column ? 2 : 0, column ? 0 : 2, &columnPane, &rowPane, nullptr,
+                                nullptr))
             return false;
+    } else if (column) {
+        col = grid.HitTestCol(point.x, 2, &columnPane);
     } else {
-        row = grid.HitTestRow(point.y, 2, &pane);
+        row = grid.HitTestRow(point.y, 2, &rowPane);
     }
-    if (row < 0)
+    const int index = column ? col : row;
+    if (index < 0)
         return false;
-    column_ = false;
-    index_ = row;
-    startSize_ = grid.GetRowHeightPixels(row, true);
-    const int top = grid.GetCellOrigin(row, 0, false, 0, pane).y;
-    const POINT anchor{point.x, top + startSize_};
-    const RECT paneRect = grid.GetPaneRect(0, pane);
-    const RECT limit{point.x, top + kMinimumCellPixels, point.x,
-                     std::max<int>(paneRect.bottom, top + kMinimumCellPixels)};
-    Arm(point, &limit, &anchor);
+    column_ = column;
+    index_ = index;
+    startSize_ = column ? grid.GetColWidthPixels(index, true) : grid.GetRowHeightPixels(index, true);
+    const POINT origin = grid.GetCellOrigin(column ? 0 : index, column ? index : 0, false, columnPane, rowPane);
+    const RECT pane = grid.GetPaneRect(columnPane, rowPane);
+    // From 4 pixels past the cell's start to the pane's end; the other axis stays put.
+    if (column) {
+        const POINT anchor{origin.x + startSize_, point.y};
+        const RECT limit{origin.x + kMinimumCellPixels, point.y,
+                         std::max<int>(pane.right, origin.x + kMinimumCellPixels), point.y};
+        Arm(point, &limit, &anchor);
+    } else {
+        const POINT anchor{point.x, origin.y + startSize_};
+        const RECT limit{point.x, origin.y + kMinimumCellPixels, point.x,
+                         std::max<int>(pane.bottom, origin.y + kMinimumCellPixels)};
+        Arm(point, &limit, &anchor);
+    }
     return true;
 }
 

@@ -76,6 +76,7 @@ class CGridWindow::CCellSizeDragger : public CDragger
     void DrawFeedback(bool show) override;
 
   private:
+    bool ArmEdge(POINT point, bool column);
     bool column_ = true;
     int startSize_ = 0;
     int index_ = -1;

@@ -210,8 +210,8 @@ bool CGridWindow::OnNavigationKey(int key)
         }
         manager_.SetRowScrollPos(rowPosition, 0);
         manager_.SetColScrollPos(columnPosition, 0);
-        UpdateVScrollBar(0);
-        UpdateHScrollBar(0);
+        UpdateScrollBar(true, 0);
+        UpdateScrollBar(false, 0);
         Invalidate(false);
         return true;
     }

@@ -204,10 +204,8 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
         int vertical = 0;
     };
 
-    void PlaceHScrollBar(int pane);
-    void PlaceVScrollBar(int pane);
-    void UpdateHScrollBar(int pane);
-    void UpdateVScrollBar(int pane);
+    void PlaceScrollBar(bool vertical, int pane);
+    void UpdateScrollBar(bool vertical, int pane);
     int PaneOfBar(intptr_t bar, bool vertical) const;
     int PageRows() const;
     void InvalidateClient(const RECT& rect, bool deferred);

@@ -44,84 +44,56 @@ int CGridWindow::PaneOfBar(intptr_t bar, bool vertical) const
 
 void CGridWindow::UpdateScrollBars()
 {
-    for (int pane = 0; pane < 2; ++pane) {
-        PlaceHScrollBar(pane);
-        PlaceVScrollBar(pane);
-    }
+    for (const bool vertical : {false, true})
+        for (int pane = 0; pane < 2; ++pane)
+            PlaceScrollBar(vertical, pane);
     for (int pane = 0; pane < manager_.ColPanes().Count(); ++pane)
-        UpdateHScrollBar(pane);
+        UpdateScrollBar(false, pane);
     for (int pane = 0; pane < manager_.RowPanes().Count(); ++pane)
-        UpdateVScrollBar(pane);
+        UpdateScrollBar(true, pane);
 }
 
-void CGridWindow::PlaceHScrollBar(int pane)
+void CGridWindow::PlaceScrollBar(bool vertical, int pane)
 {
-    const PaneSet& panes = manager_.ColPanes();
-    if (!HBarShown() || pane >= panes.Count()) {
-        if (hBars_[pane])
-            hBars_[pane]->hide();
+    // Along the client's bottom (horizontal) or right edge (vertical), spanning the pane; the
+    // last pane's bar leaves the corner to the other bar, a lone pane's the split handle.
+    const PaneSet& panes = vertical ? manager_.RowPanes() : manager_.ColPanes();
+    QPointer<MessageScrollBar>& bar = vertical ? vBars_[pane] : hBars_[pane];
+    if (!(vertical ? VBarShown() : HBarShown()) || pane >= panes.Count()) {
+        if (bar)
+            bar->hide();
         return;
     }
-    if (!hBars_[pane])
-        hBars_[pane] = new MessageScrollBar(Qt::Horizontal, this);
+    if (!bar)
+        bar = new MessageScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, this);
     const RECT client = ClientRect();
-    int left = manager_.PaneOffsetX(pane), right = left + panes[pane].size;
-    if (pane == panes.Count() - 1 && VBarShown())
-        right = std::min<int>(right, client.right - vBarWidth_);
-    if (panes.Count() == 1 && !(flags_ & qgwf_NoHoriSplitHandle))
-        left += kSplitHandleSize;
-    PlaceChild(hBars_[pane], RECT{left, client.bottom - hBarHeight_, std::max(left, right), client.bottom});
-    hBars_[pane]->show();
+    const int clientEnd = vertical ? client.bottom : client.right;
+    int from = vertical ? manager_.PaneOffsetY(pane) : manager_.PaneOffsetX(pane);
+    int to = from + panes[pane].size;
+    if (pane == panes.Count() - 1 && (vertical ? HBarShown() : VBarShown()))
+        to = std::min(to, clientEnd - (vertical ? hBarHeight_ : vBarWidth_));
+    if (panes.Count() == 1 && !(flags_ & (vertical ? qgwf_NoVertSplitHandle : qgwf_NoHoriSplitHandle)))
+        from += kSplitHandleSize;
+    to = std::max(from, to);
+    PlaceChild(bar, vertical ? RECT{client.right - vBarWidth_, from, client.right, to}
+                             : RECT{from, client.bottom - hBarHeight_, to, client.bottom});
+    bar->show();
 }
 
-void CGridWindow::PlaceVScrollBar(int pane)
+void CGridWindow::UpdateScrollBar(bool vertical, int pane)
 {
-    const PaneSet& panes = manager_.RowPanes();
-    if (!VBarShown() || pane >= panes.Count()) {
-        if (vBars_[pane])
-            vBars_[pane]->hide();
+    MessageScrollBar* bar = ScrollBar(vertical, pane);
+    if (!bar || !(vertical ? VBarShown() : HBarShown()))
         return;
-    }
-    if (!vBars_[pane])
-        vBars_[pane] = new MessageScrollBar(Qt::Vertical, this);
-    const RECT client = ClientRect();
-    int top = manager_.PaneOffsetY(pane), bottom = top + panes[pane].size;
-    if (pane == panes.Count() - 1 && HBarShown())
-        bottom = std::min<int>(bottom, client.bottom - hBarHeight_);
-    if (panes.Count() == 1 && !(flags_ & qgwf_NoVertSplitHandle))
-        top += kSplitHandleSize;
-    PlaceChild(vBars_[pane], RECT{client.right - vBarWidth_, top, client.right, std::max(top, bottom)});
-    vBars_[pane]->show();
-}
-
-void CGridWindow::UpdateHScrollBar(int pane)
-{
-    MessageScrollBar* bar = ScrollBar(false, pane);
-    if (!bar || !HBarShown())
-        return;
-    const int total = manager_.VisibleColsFrom(0);
-    const int position = total - manager_.VisibleColsFrom(manager_.ColPanes()[pane].position);
+    const int total = vertical ? manager_.VisibleRowsFrom(0) : manager_.VisibleColsFrom(0);
+    const int at = vertical ? manager_.RowPanes()[pane].position : manager_.ColPanes()[pane].position;
+    const int position = total - (vertical ? manager_.VisibleRowsFrom(at) : manager_.VisibleColsFrom(at));
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_POS;
     info.nMax = std::max(total - 1, 0);
     info.nPos = position;
     SetScrollInfo(bar, info);
-    OnScrollRangeChanged(0, total - 1, position);
-}
-
-void CGridWindow::UpdateVScrollBar(int pane)
-{
-    MessageScrollBar* bar = ScrollBar(true, pane);
-    if (!bar || !VBarShown())
-        return;
-    const int total = manager_.VisibleRowsFrom(0);
-    const int position = total - manager_.VisibleRowsFrom(manager_.RowPanes()[pane].position);
-    SCROLLINFO info;
-    info.fMask = SIF_RANGE | SIF_POS;
-    info.nMax = std::max(total - 1, 0);
-    info.nPos = position;
-    SetScrollInfo(bar, info);
-    OnScrollRangeChanged(1, total - 1, position);
+    OnScrollRangeChanged(vertical ? 1 : 0, total - 1, position);
 }
 
 RECT CGridWindow::SizeBoxRect() const
@@ -323,7 +295,7 @@ void CGridWindow::ScrollRowsTo(int position, int pane, bool redraw)
         const int top = manager_.PaneOffsetY(pane);
         InvalidateClient(RECT{0, top, ClientRect().right, top + manager_.RowPanes()[pane].size}, false);
     }
-    UpdateVScrollBar(pane);
+    UpdateScrollBar(true, pane);
     RefreshCursor();
 }
 
@@ -336,7 +308,7 @@ void CGridWindow::ScrollColsTo(int position, int pane, bool redraw)
         const int left = manager_.PaneOffsetX(pane);
         InvalidateClient(RECT{left, 0, left + manager_.ColPanes()[pane].size, ClientRect().bottom}, false);
     }
-    UpdateHScrollBar(pane);
+    UpdateScrollBar(false, pane);
     RefreshCursor();
 }
 
@@ -346,7 +318,7 @@ bool CGridWindow::EnsureRowVisible(int row, int pane, bool centre, bool redraw)
         return false;
     if (redraw)
         Invalidate(false);
-    UpdateVScrollBar(pane);
+    UpdateScrollBar(true, pane);
     RefreshCursor();
     return true;
 }
@@ -357,7 +329,7 @@ bool CGridWindow::EnsureColVisible(int column, int pane, bool centre, bool redra
         return false;
     if (redraw)
         Invalidate(false);
-    UpdateHScrollBar(pane);
+    UpdateScrollBar(false, pane);
     RefreshCursor();
     return true;
 }
