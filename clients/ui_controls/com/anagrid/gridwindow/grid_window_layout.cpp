@@ -86,8 +86,13 @@ void CGridWindow::UpdateScrollBar(bool vertical, int pane)
     if (!bar || !(vertical ? VBarShown() : HBarShown()))
         return;
     const int total = vertical ? manager_.VisibleRowsFrom(0) : manager_.VisibleColsFrom(0);
-    const int at = vertical ? manager_.RowPanes()[pane].position : manager_.ColPanes()[pane].position;
-    const int position = total - (vertical ? manager_.VisibleRowsFrom(at) : manager_.VisibleColsFrom(at));
+    // total less the visible ones from the pane's first: the visible ones before it, counted
+    // without walking the rest of a long grid a second time.
+    const int first = vertical ? manager_.FirstRowOfPane(pane) : manager_.FirstColOfPane(pane);
+    const int from = vertical ? manager_.ScrollPosToRow(0) : manager_.ScrollPosToCol(0);
+    int position = 0;
+    for (int i = std::max(from, 0); i < first; ++i)
+        position += (vertical ? manager_.IsRowVisible(i) : manager_.IsColVisible(i)) ? 1 : 0;
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_POS;
     info.nMax = std::max(total - 1, 0);
