@@ -173,6 +173,18 @@ TEST_F(GridWindowTest, CellButtonNotifiesThePressAndAClickOnlyWhenReleasedOnIt)
     Release(offButton);
     EXPECT_EQ(window->notifications, (std::vector<int>{qgcn_BtnLButtonDown}));
     EXPECT_FALSE(window->HasCapture());
+
+    // The mouse taken away while pressed: the button comes up, no click.
+    window->notifications.clear();
+    Press(onButton);
+    window->HandleMessage(uilib::WM_CANCELMODE, 0, 0);
+    Release(onButton);
+    EXPECT_TRUE(button->IsButtonUp());
+    EXPECT_EQ(window->notifications, (std::vector<int>{qgcn_BtnLButtonDown}));
+
+    // The window closed while the button is held: nothing is left behind.
+    Press(onButton);
+    window.reset();
 }
 
 TEST_F(GridWindowTest, ShiftArrowsGrowAndShrinkFromTheFocusAndCtrlMovesAPage)
