@@ -1,25 +1,24 @@
 #include "grid_engine.h"
 
-#include "com/resources.h"
-
-#include <span>
+#include "sizer_cursors.h"
 
 namespace
 {
 HINSTANCE gridModule = nullptr;
-const char* const sizerCursorNames[] = {"SplitXSizer", "SplitYSizer", "SplitXYSizer", "CellWidthSizer", "CellHeightSizer"};
-std::span<const unsigned char> sizerCursors[5];
 } // namespace
 
 bool InitGridEngine(HINSTANCE module)
 {
     gridModule = module;
-    // A missing cursor stays empty: the engine then keeps the arrow.
-    for (size_t i = 0; i < 5; ++i)
-        sizerCursors[i] = com::FindResource(module, "CURSOR", sizerCursorNames[i]);
+    // A missing cursor stays none: the grid window then keeps the arrow.
+    gridengine::SetSizerCursorModule(module);
     return true;
 }
 
-void TermGridEngine() { gridModule = nullptr; }
+void TermGridEngine()
+{
+    gridModule = nullptr;
+    gridengine::SetSizerCursorModule(nullptr);
+}
 
 HINSTANCE GridEngineModule() { return gridModule; }

@@ -3,7 +3,7 @@
 
 #include "com/library.h"
 
-// Keeps the module instance and loads the sizer cursors by resource name; true always.
+// Keeps the module instance whose "CURSOR" resources give the sizer cursors; true always.
 bool InitGridEngine(HINSTANCE module);
 // Forgets the module instance.
 void TermGridEngine();

@@ -202,11 +202,17 @@ BOOL LineTo(HDC dc, int x, int y);
 // Outlined with the pen, filled with the brush; right and bottom are outside.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 COLORREF GetPixel(HDC dc, int x, int y); // 0xFFFFFFFF outside
+// On a memory context only: the colour set, 0xFFFFFFFF outside or without a bitmap.
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 // Draws device-independent pixels (1, 4, 8, 24 or 32 bits, uncompressed) one to one or
 // stretched; the lines drawn, 0 on failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+// The source rectangle of a memory context scaled into the destination rectangle (each in
+// its context's logical units); copies only.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop);
 
 // Mapping. Sizes and origins: the previous ones go to the optional out arguments.
 int SetMapMode(HDC dc, int mode); // the previous mode, 0 for an unknown context

@@ -185,20 +185,43 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-COLORREF GetPixel(HDC dc, int x, int y)
+namespace {
+
+// The bitmap selected into a memory context when the logical point lies on it, else none.
+BitmapObject* PixelOf(HDC dc, int x, int y, QPoint& at)
 {
     const DeviceContext* device = Device(dc);
     if (!device || !device->memory)
-        return 0xFFFFFFFF;
+        return nullptr;
     const auto found = tables().objects.find(device->bitmap);
     if (found == tables().objects.end())
-        return 0xFFFFFFFF;
-    const auto* bitmap = std::get_if<BitmapObject>(&found->second);
-    const QPoint at = MapPoint(*device, x, y);
-    if (!bitmap || !bitmap->image.valid(at))
-        return 0xFFFFFFFF;
+        return nullptr;
+    auto* bitmap = std::get_if<BitmapObject>(&found->second);
+    at = MapPoint(*device, x, y);
+    return bitmap && bitmap->image.valid(at) ? bitmap : nullptr;
+}
+
+} // namespace
+
+COLORREF GetPixel(HDC dc, int x, int y)
+{
+    QPoint at;
+    const BitmapObject* bitmap = PixelOf(dc, x, y, at);
     // Read in place: the open painter draws into the same pixels.
-    return FromQColor(QColor(bitmap->image.pixel(at)));
+    return bitmap ? FromQColor(QColor(bitmap->image.pixel(at))) : 0xFFFFFFFF;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
+{
+    QPoint at;
+    BitmapObject* bitmap = PixelOf(dc, x, y, at);
+    if (!bitmap)
+        return 0xFFFFFFFF;
+    // A write may detach the image from copies handed out; no painter may keep drawing on
+    // the old pixels then.
+    ClosePaintersOn(Device(dc)->bitmap);
+    bitmap->image.setPixel(at, ToQColor(color).rgb());
+    return color;
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
@@ -256,6 +279,25 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc,
         return FALSE;
     const QRect target = MapRect(device->mapping, RECT{x, y, x + width, y + height});
     painter->drawImage(target.topLeft(), image, QRect(sourceAt, target.size()));
+    return TRUE;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD)
+{
+    const DeviceContext* from = Device(source);
+    if (!from || !from->memory)
+        return FALSE;
+    const QRect sourceBox = MapRect(from->mapping, RECT{xSrc, ySrc, xSrc + srcWidth, ySrc + srcHeight});
+    const QImage image = BitmapImage(from->bitmap);
+    DeviceContext* device = nullptr;
+    QPainter* painter = Begin(dest, device);
+    if (!painter)
+        return FALSE;
+    const QRect target = MapRect(device->mapping, RECT{x, y, x + width, y + height});
+    if (target.isEmpty() || sourceBox.isEmpty())
+        return TRUE;
+    painter->drawImage(target, image, sourceBox);
     return TRUE;
 }
 

@@ -72,6 +72,43 @@ TEST(uilibGdi, MemoryDeviceDrawsOnTheSelectedBitmap)
     EXPECT_FALSE(DeleteObject(blue));
 }
 
+TEST(uilibGdi, PixelsAreSetInPlaceAndStretchedBetweenContexts)
+{
+    MemoryDevice source(2, 2);
+    const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    const RECT all{0, 0, 2, 2};
+    FillRect(source.dc, &all, white); // a painter is open on the bitmap now
+    const QImage before = BitmapImage(source.bitmap);
+    EXPECT_EQ(SetPixel(source.dc, 1, 0, RGB(255, 0, 0)), RGB(255, 0, 0));
+    EXPECT_EQ(SetPixel(source.dc, 0, 1, RGB(0, 0, 255)), RGB(0, 0, 255));
+    EXPECT_EQ(SetPixel(source.dc, 2, 0, RGB(0, 0, 255)), 0xFFFFFFFFu);
+    EXPECT_EQ(GetPixel(source.dc, 1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(before.pixelColor(1, 0), QColor(255, 255, 255)); // a copy taken earlier stays
+    // Drawing after a pixel was set keeps it.
+    const RECT corner{0, 0, 1, 1};
+    const HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(source.dc, &corner, green);
+    EXPECT_EQ(GetPixel(source.dc, 1, 0), RGB(255, 0, 0));
+
+    // Each source pixel becomes a 2 x 2 block; a part of the source scales alike.
+    MemoryDevice target(4, 4);
+    EXPECT_TRUE(StretchBlt(target.dc, 0, 0, 4, 4, source.dc, 0, 0, 2, 2, SRCCOPY));
+    const struct {
+        int x, y;
+        COLORREF expected;
+    } cases[] = {{0, 0, RGB(0, 255, 0)}, {1, 1, RGB(0, 255, 0)}, {3, 0, RGB(255, 0, 0)},
+                 {2, 1, RGB(255, 0, 0)}, {0, 3, RGB(0, 0, 255)}, {3, 3, RGB(255, 255, 255)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPixel(target.dc, c.x, c.y), c.expected) << c.x << "," << c.y;
+    EXPECT_TRUE(StretchBlt(target.dc, 0, 0, 4, 4, source.dc, 1, 0, 1, 1, SRCCOPY));
+    EXPECT_EQ(GetPixel(target.dc, 3, 3), RGB(255, 0, 0));
+    const HDC empty = CreateCompatibleDC(0);
+    EXPECT_FALSE(StretchBlt(empty, 0, 0, 4, 4, source.dc, 0, 0, 2, 2, SRCCOPY));
+    DeleteDC(empty);
+    DeleteObject(white);
+    DeleteObject(green);
+}
+
 TEST(uilibGdi, FontsKeepTheirDescriptionAndStockObjectsStay)
 {
     LOGFONTW log{};

@@ -3,25 +3,29 @@
 // count; cells copied from one another share their hook.
 #pragma once
 
+#include "reference_object.h"
 #include "twips.h"
 
-#include <atomic>
+class QCursor;
 
 namespace gridengine {
 
 class CCellData;
+struct CHookHit;
 
-class CCellHook
+// Hook kinds; a hook is of its own kind and of every kind it derives from.
+enum : int {
+    kUserValueHookKind = 0,
+    kAltStringHookKind = 1,
+    kPictureHookKind = 2,
+    kGridWindowHookKind = 15, // takes part in the window's cursor and mouse handling
+    kButtonStyleHookKind = 16,
+    kButtonHookKind = 18,
+};
+
+class CCellHook : public CReferenceObject
 {
   public:
-    virtual ~CCellHook() = default;
-    void AddRef() { ++refs_; }
-    void Release()
-    {
-        if (--refs_ == 0)
-            delete this;
-    }
-
     // A string shown and copied instead of the cell's own, or none.
     virtual const OLECHAR* GetSubstituteString(const CCellData&) const { return nullptr; }
     // The whole display text (and its kind, 'n' or 's'); false to leave it to the cell.
@@ -38,8 +42,13 @@ class CCellHook
     // May enlarge the preferred size (twips).
     virtual void AdjustPreferredSize(const CCellData&, HDC, SIZE&) const {}
 
-  private:
-    std::atomic<int> refs_{1};
+    virtual int GetHookKind() const { return kUserValueHookKind; }
+    virtual bool IsKindOf(int kind) const { return kind == kUserValueHookKind; }
+    // Asked by the window for hooks of kGridWindowHookKind only: a cursor for the point, or none.
+    virtual const QCursor* GetCursor(const CHookHit&) { return nullptr; }
+    // Likewise: a mouse message over the hook's cell (kinds and key flags as in
+    // grid_window_hook_site.h); true when the hook handled it.
+    virtual bool OnMouse(int /*kind*/, int /*keyFlags*/, const CHookHit&) { return false; }
 };
 
 } // namespace gridengine

@@ -1,6 +1,7 @@
 #include "draw_primitives.h"
 
-#include <QGuiApplication>
+#include "uilib/key_state.h"
+#include "uilib/window_messages.h"
 
 namespace gridengine {
 
@@ -107,6 +108,6 @@ void DrawButtonEdge(HDC dc, const RECT& rect, bool pressed, const SIZE* border)
     DrawEdge3D(false, dc, rect, pressed, border, true);
 }
 
-bool IsShiftDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+bool IsShiftDown() { return uilib::GetKeyState(uilib::VK_SHIFT) < 0; }
 
 } // namespace gridengine

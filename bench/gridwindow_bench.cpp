@@ -1,0 +1,102 @@
+// Grid window timings on a full-HD window over 1,000,000 rows of 20 columns whose cells are
+// given their text when first shown, offscreen: what a mouse move costs (hit tests, the
+// cursor), one step of the auto-scroll of a selection drag, one step of a column resize.
+#include "grid_window.h"
+#include "qt_bench_main.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <memory>
+
+using namespace gridengine;
+using namespace uilib;
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kColumns = 20;
+
+class BenchWindow : public CGridWindow
+{
+  public:
+    BenchWindow()
+    {
+        Grid().DefaultCell().SetDeferred();
+        Grid().SetGridSize(kRows + 1, kColumns + 1, 1, 1, true);
+        for (int c = 0; c <= kColumns; ++c)
+            Grid().SetColWidthPixels(c, 100, true);
+        SetSelectMode(qgsm_MultiCell);
+        SetFocusMode(qgfm_SingleClick);
+        resize(1920, 1080);
+        show();
+        QApplication::processEvents();
+    }
+    bool ResolveDeferredValue(int row, int column, CCellData& cell) override
+    {
+        const QString text = QStringLiteral("R%1C%2").arg(row).arg(column);
+        return cell.SetString(reinterpret_cast<const OLECHAR*>(text.utf16()));
+    }
+    void Mouse(UINT message, POINT p, uintptr_t flags = 0)
+    {
+        if (message == WM_MOUSEMOVE)
+            HandleMessage(WM_SETCURSOR, reinterpret_cast<uintptr_t>(this), MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)));
+        HandleMessage(message, flags, MAKELPARAM(p.x, p.y));
+    }
+    POINT CellCentre(int row, int column)
+    {
+        const RECT r = Grid().GetCellRect(row, column, false, 0, 0);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+};
+
+// The mouse over the grid's middle, alternately inside a cell and on a column edge.
+void BM_MouseMove(benchmark::State& state)
+{
+    BenchWindow window;
+    window.ScrollRowsTo(kRows / 2, 0, true);
+    const POINT inside = window.CellCentre(kRows / 2 + 10, 5);
+    const int edge = window.Grid().GetCellOrigin(0, 5, false, 0, 0).x + window.Grid().GetColWidthPixels(5, true);
+    const POINT onEdge{edge, inside.y};
+    bool flip = false;
+    for (auto _ : state) {
+        window.Mouse(WM_MOUSEMOVE, (flip = !flip) ? inside : onEdge);
+        benchmark::DoNotOptimize(window.CursorShape());
+    }
+}
+BENCHMARK(BM_MouseMove);
+
+// A selection dragged below the pane: each timer tick scrolls one row, extends the block and
+// repaints.
+void BM_AutoScrollStep(benchmark::State& state)
+{
+    BenchWindow window;
+    const POINT start = window.CellCentre(3, 3);
+    window.Mouse(WM_LBUTTONDOWN, start, MK_LBUTTON);
+    window.Mouse(WM_MOUSEMOVE, POINT{start.x, window.ClientRect().bottom - 2}, MK_LBUTTON);
+    for (auto _ : state)
+        window.HandleMessage(WM_TIMER, kAutoScrollTimer, 0);
+    state.counters["first_row"] = window.Grid().FirstRowOfPane(0);
+    window.Mouse(WM_LBUTTONUP, start);
+}
+BENCHMARK(BM_AutoScrollStep)->Unit(benchmark::kMillisecond);
+
+// A column edge dragged one pixel at a time: the bar moves and its strips are repainted.
+void BM_ColumnResizeStep(benchmark::State& state)
+{
+    BenchWindow window;
+    const int edge = window.Grid().GetCellOrigin(0, 4, false, 0, 0).x + window.Grid().GetColWidthPixels(4, true);
+    window.Mouse(WM_MOUSEMOVE, POINT{edge, 10});
+    window.Mouse(WM_LBUTTONDOWN, POINT{edge, 10}, MK_LBUTTON);
+    int step = 0;
+    for (auto _ : state) {
+        window.Mouse(WM_MOUSEMOVE, POINT{edge + 1 + (step++ % 40), 10}, MK_LBUTTON);
+        QApplication::processEvents(); // the bar's strips painted
+    }
+    window.Mouse(WM_LBUTTONUP, POINT{edge, 10});
+}
+BENCHMARK(BM_ColumnResizeStep)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
