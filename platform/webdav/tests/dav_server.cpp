@@ -102,6 +102,8 @@ bool DavServer::start(const std::string& folder)
                       "server.bind = \"127.0.0.1\"\n"
                       "server.port = " + std::to_string(port_) + "\n"
                       "server.errorlog = \"" + (base / "error.log").string() + "\"\n"
+                      // Tests change files behind the server's back and at once after a PUT.
+                      "server.stat-cache-engine = \"disable\"\n"
                       "server.modules = (\"mod_webdav\", \"mod_auth\", \"mod_authn_file\")\n"
                       "webdav.activate = \"enable\"\n"
                       "webdav.is-readonly = \"disable\"\n"
