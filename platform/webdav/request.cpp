@@ -18,7 +18,9 @@ bool IsSupportedAddress(std::string_view address)
 
 std::string EncodeSegment(std::string_view name)
 {
-    if (name.empty() || name == "." || name == "..")
+    // Servers decode %2F (and some %5C) before they resolve a path: a name with a
+    // separator could reach another folder however it is encoded.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
         return {};
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string encoded;

@@ -36,7 +36,8 @@ namespace webdav
 bool IsSupportedAddress(std::string_view address);
 
 // `name` as one path segment: every byte but the unreserved ones percent-encoded, so
-// "/", "?", "#" and "%" stay inside it. Empty for "", "." and "..", which are no names.
+// "?", "#" and "%" stay inside it. Empty for "", "." and ".." and for a name holding "/"
+// or "\", which servers may take for a separator even when encoded.
 std::string EncodeSegment(std::string_view name);
 
 // Receives the body of a download in order; false stops the transfer (E_ABORT).

@@ -199,8 +199,10 @@ TEST(webdavNames, ANameIsOneEncodedSegment)
         const char* encoded;
     } cases[] = {
         {"report.rpt", "report.rpt"},
-        {"a b/c?d#e%f", "a%20b%2Fc%3Fd%23e%25f"},
-        {"../up", "..%2Fup"},
+        {"a b?c#d%e", "a%20b%3Fc%23d%25e"},
+        {"..x", "..x"},
+        {"../up", ""},
+        {"a\\b", ""},
         {"caff\xC3\xA8", "caff%C3%A8"},
         {"..", ""},
         {".", ""},
