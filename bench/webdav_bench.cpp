@@ -134,3 +134,4 @@ void EnumerateTenThousand(benchmark::State& state)
 }
 BENCHMARK(EnumerateTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 } // namespace
+BENCHMARK_MAIN();
