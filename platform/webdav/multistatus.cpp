@@ -89,9 +89,6 @@ struct Multistatus::Events {
         if (self.text_ && self.text_->size() + size_t(length) <= maxText)
             self.text_->append(reinterpret_cast<const char*>(text), size_t(length));
     }
-
-    // Errors end the parse; nothing is printed.
-    static void error(void*, const xmlError*) {}
 };
 
 Multistatus::Multistatus()
@@ -103,7 +100,8 @@ Multistatus::Multistatus()
     events.endElementNs = &Events::end;
     events.characters = &Events::characters;
     events.cdataBlock = &Events::characters;
-    events.serror = reinterpret_cast<xmlStructuredErrorFunc>(&Events::error);
+    // Errors end the parse; nothing is printed.
+    events.serror = [](void*, auto*) {};
     parser_ = xmlCreatePushParserCtxt(&events, this, nullptr, 0, nullptr);
     if (!parser_) {
         failed_ = true;

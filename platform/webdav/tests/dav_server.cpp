@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -61,12 +62,6 @@ std::string lighttpdProgram()
             return candidate;
     return "lighttpd";
 }
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 } // namespace
 
 DavServer::DavServer(const std::string& folder)
@@ -96,9 +91,9 @@ bool DavServer::start(const std::string& folder)
         failure_ = "no free port";
         return false;
     }
-    writeFile(base / "users", std::string(User) + ":" + Password + "\n");
+    WriteFile(base / "users", std::string(User) + ":" + Password + "\n");
     const fs::path config = base / "lighttpd.conf";
-    writeFile(config, "server.document-root = \"" + root_ + "\"\n"
+    WriteFile(config, "server.document-root = \"" + root_ + "\"\n"
                       "server.bind = \"127.0.0.1\"\n"
                       "server.port = " + std::to_string(port_) + "\n"
                       "server.errorlog = \"" + (base / "error.log").string() + "\"\n"
@@ -161,6 +156,34 @@ std::string DavServer::File(const std::string& path) const { return root_ + path
 std::string DavServer::Netrc() const
 {
     return std::string("machine 127.0.0.1 login ") + User + " password " + Password + "\n";
+}
+
+void SuiteServer::Start(const std::string& name)
+{
+    folder_ = (fs::temp_directory_path() / (name + "." + std::to_string(getpid()))).string();
+    fs::create_directories(folder_);
+    server_ = std::make_unique<DavServer>(folder_);
+}
+
+void SuiteServer::Stop()
+{
+    server_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
 }
 
 ScopedHome::ScopedHome(const std::string& folder)

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 namespace webdav_test
@@ -43,6 +44,23 @@ class DavServer
     pid_t pid_ = -1;
     std::string failure_;
 };
+
+// One server for a whole test suite, in a folder of its own below the temporary folder:
+// Start in SetUpTestSuite, Stop in TearDownTestSuite.
+class SuiteServer
+{
+  public:
+    void Start(const std::string& name);
+    void Stop();
+    DavServer* operator->() const { return server_.get(); }
+
+  private:
+    std::string folder_;
+    std::unique_ptr<DavServer> server_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
 
 // Points HOME at `folder` (where libcurl looks for .netrc) while it lives.
 class ScopedHome

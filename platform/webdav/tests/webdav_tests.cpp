@@ -12,10 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <memory>
 
 #include <unistd.h>
 
@@ -24,19 +23,8 @@ namespace
 namespace fs = std::filesystem;
 using webdav_test::DavServer;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using webdav_test::ReadFile;
+using webdav_test::WriteFile;
 
 // An upload body from memory that counts how often it was started again.
 class TextSource : public webdav::Source
@@ -64,20 +52,18 @@ class TextSource : public webdav::Source
 class webdavClient : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { server_.Start("webdav_tests"); }
+    static void TearDownTestSuite() { server_.Stop(); }
+    void SetUp() override
     {
-        folder_ = new std::string(fs::temp_directory_path() / ("webdav_tests." + std::to_string(getpid())));
-        fs::create_directories(*folder_);
-        server_ = new DavServer(*folder_);
+        ASSERT_TRUE(server_->Running()) << server_->Failure();
+        // A home of the test's own: no netrc of the user's logs in.
+        home_ = fs::path(server_->File("")).parent_path() / "home";
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        scopedHome_ = std::make_unique<webdav_test::ScopedHome>(home_);
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        std::error_code ignored;
-        fs::remove_all(*folder_, ignored);
-        delete folder_;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->Running()) << server_->Failure(); }
+    void TearDown() override { scopedHome_.reset(); }
 
     static HRESULT get(const std::string& path, std::string* body)
     {
@@ -93,11 +79,11 @@ class webdavClient : public ::testing::Test
         return webdav::Put(server_->Url(path), source, text.size(), createOnly);
     }
 
-    static std::string* folder_;
-    static DavServer* server_;
+    static webdav_test::SuiteServer server_;
+    fs::path home_;
+    std::unique_ptr<webdav_test::ScopedHome> scopedHome_;
 };
-std::string* webdavClient::folder_ = nullptr;
-DavServer* webdavClient::server_ = nullptr;
+webdav_test::SuiteServer webdavClient::server_;
 
 TEST_F(webdavClient, DocumentsGoUpAndComeBackByteForByte)
 {
@@ -107,7 +93,7 @@ TEST_F(webdavClient, DocumentsGoUpAndComeBackByteForByte)
     for (const std::string& text : {std::string(), std::string("one line\n"), big}) {
         SCOPED_TRACE(text.size());
         ASSERT_EQ(put("/rw/doc.bin", text), S_OK);
-        EXPECT_EQ(readFile(server_->File("/rw/doc.bin")), text);
+        EXPECT_EQ(ReadFile(server_->File("/rw/doc.bin")), text);
         std::string body;
         ASSERT_EQ(get("/rw/doc.bin", &body), S_OK);
         EXPECT_EQ(body, text);
@@ -116,8 +102,8 @@ TEST_F(webdavClient, DocumentsGoUpAndComeBackByteForByte)
 
 TEST_F(webdavClient, RefusalsAnswerTheirStorageCodes)
 {
-    writeFile(server_->File("/rw/kept.txt"), "kept");
-    writeFile(server_->File("/basic/private.txt"), "private");
+    WriteFile(server_->File("/rw/kept.txt"), "kept");
+    WriteFile(server_->File("/basic/private.txt"), "private");
     struct Case {
         const char* what;
         std::function<HRESULT()> call;
@@ -136,7 +122,7 @@ TEST_F(webdavClient, RefusalsAnswerTheirStorageCodes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;
-    EXPECT_EQ(readFile(server_->File("/rw/kept.txt")), "kept");
+    EXPECT_EQ(ReadFile(server_->File("/rw/kept.txt")), "kept");
     EXPECT_FALSE(fs::exists(server_->File("/ro/new.txt")));
     EXPECT_TRUE(body.empty()) << "a refusal's page is no document";
 }
@@ -144,27 +130,24 @@ TEST_F(webdavClient, RefusalsAnswerTheirStorageCodes)
 TEST_F(webdavClient, CreateOnlyMakesANewDocument)
 {
     ASSERT_EQ(put("/rw/fresh.txt", "fresh", true), S_OK);
-    EXPECT_EQ(readFile(server_->File("/rw/fresh.txt")), "fresh");
+    EXPECT_EQ(ReadFile(server_->File("/rw/fresh.txt")), "fresh");
 }
 
 TEST_F(webdavClient, ASinkThatStopsEndsTheDownload)
 {
-    writeFile(server_->File("/rw/stop.txt"), std::string(100000, 'x'));
+    WriteFile(server_->File("/rw/stop.txt"), std::string(100000, 'x'));
     EXPECT_EQ(webdav::Get(server_->Url("/rw/stop.txt"), [](const char*, size_t) { return false; }), E_ABORT);
 }
 
 TEST_F(webdavClient, TheNetrcLogsInAndBasicUploadsRepeatTheBody)
 {
-    const std::string home = *folder_ + "/home";
-    fs::create_directories(home);
-    writeFile(home + "/.netrc", server_->Netrc());
-    webdav_test::ScopedHome scoped(home);
-    writeFile(server_->File("/basic/private.txt"), "private");
+    WriteFile(home_ / ".netrc", server_->Netrc());
+    WriteFile(server_->File("/basic/private.txt"), "private");
     std::string body;
     EXPECT_EQ(get("/basic/private.txt", &body), S_OK);
     EXPECT_EQ(body, "private");
     EXPECT_EQ(put("/basic/up.txt", "uploaded with a login"), S_OK);
-    EXPECT_EQ(readFile(server_->File("/basic/up.txt")), "uploaded with a login");
+    EXPECT_EQ(ReadFile(server_->File("/basic/up.txt")), "uploaded with a login");
 }
 
 TEST_F(webdavClient, AddressesTheClientDoesNotSpeakToAreRefusedUnsent)
@@ -215,9 +198,9 @@ TEST(webdavNames, ANameIsOneEncodedSegment)
 TEST_F(webdavClient, AFolderListsWhatIsDirectlyInsideIt)
 {
     fs::create_directories(server_->File("/rw/list/sub folder"));
-    writeFile(server_->File("/rw/list/sub folder/deeper.txt"), "not listed");
-    writeFile(server_->File("/rw/list/Plan \xC3\xA8.rpt"), "12345");
-    writeFile(server_->File("/rw/list/empty.txt"), "");
+    WriteFile(server_->File("/rw/list/sub folder/deeper.txt"), "not listed");
+    WriteFile(server_->File("/rw/list/Plan \xC3\xA8.rpt"), "12345");
+    WriteFile(server_->File("/rw/list/empty.txt"), "");
     for (const char* folder : {"/rw/list", "/rw/list/"}) {
         std::vector<webdav::Entry> entries;
         ASSERT_EQ(webdav::List(server_->Url(folder), entries), S_OK) << folder;

@@ -38,9 +38,9 @@ bool addressOf(const VARIANT& object, std::u16string& address)
 }
 
 std::u16string text(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : std::u16string(); }
-} // namespace
 
-HRESULT TransferCodeToHResult(uint32_t code)
+// The storage HRESULT of a transfer's CS code.
+HRESULT TransferCodeToHResult(cs::Code code)
 {
     switch (code) {
     case 0:
@@ -73,6 +73,7 @@ HRESULT TransferCodeToHResult(uint32_t code)
         return E_FAIL;
     }
 }
+} // namespace
 
 HRESULT CSDAVUtil::DownloadFile(VARIANT vObjFile, BSTR localFilename)
 {

@@ -29,6 +29,3 @@ class CSDAVUtil : public com::ModuleObjectRoot,
     HRESULT CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName, BSTR extension,
                                 VARIANT_BOOL vbOverwriteIfExists, VARIANT* pvObjFile) override;
 };
-
-// The storage HRESULT of a CS code of a transfer.
-HRESULT TransferCodeToHResult(uint32_t code);

@@ -9,64 +9,53 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <memory>
 #include <thread>
 
 namespace
 {
 namespace fs = std::filesystem;
-using webdav_test::DavServer;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using webdav_test::ReadFile;
+using webdav_test::WriteFile;
 
 std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 class csUrlTransfer : public CsTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        serverFolder_ = new std::string(fs::temp_directory_path() / ("cs-url-transfer." + std::to_string(getpid())));
-        server_ = new DavServer(*serverFolder_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        std::error_code ignored;
-        fs::remove_all(*serverFolder_, ignored);
-        delete serverFolder_;
-    }
+    static void SetUpTestSuite() { server_.Start("cs-url-transfer"); }
+    static void TearDownTestSuite() { server_.Stop(); }
     void SetUp() override
     {
         CsTest::SetUp();
         ASSERT_TRUE(server_->Running()) << server_->Failure();
+        // No netrc of the user's logs in.
+        fs::create_directories(folder_ / "home");
+        home_ = std::make_unique<webdav_test::ScopedHome>(folder_ / "home");
+    }
+    void TearDown() override
+    {
+        home_.reset();
+        CsTest::TearDown();
     }
     static std::u16string url(const std::string& path) { return u16(server_->Url(path)); }
-    // The names in the test's folder, to show a failure left nothing behind.
+    // The files in the test's folder, to show a failure left nothing behind.
     std::vector<std::string> localNames() const
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "home")
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    static std::string* serverFolder_;
-    static DavServer* server_;
+    static webdav_test::SuiteServer server_;
+    std::unique_ptr<webdav_test::ScopedHome> home_;
 };
-std::string* csUrlTransfer::serverFolder_ = nullptr;
-DavServer* csUrlTransfer::server_ = nullptr;
+webdav_test::SuiteServer csUrlTransfer::server_;
 
 TEST_F(csUrlTransfer, AFileGoesUpAndComesBackByteForByte)
 {
@@ -75,20 +64,20 @@ TEST_F(csUrlTransfer, AFileGoesUpAndComesBackByteForByte)
         fiveK.push_back(char(i % 251));
     for (const std::string& bytes : {fiveK, std::string()}) {
         SCOPED_TRACE(bytes.size());
-        writeFile(folder_ / "up.bin", bytes);
+        WriteFile(folder_ / "up.bin", bytes);
         const std::string path = "/rw/round" + std::to_string(bytes.size()) + ".bin";
         ASSERT_EQ(cs::UploadFileToUrl((folder_ / "up.bin").u16string(), url(path)), cs::Success);
-        EXPECT_EQ(readFile(server_->File(path)), bytes);
-        writeFile(folder_ / "down.bin", "an older copy, longer than the new one");
+        EXPECT_EQ(ReadFile(server_->File(path)), bytes);
+        WriteFile(folder_ / "down.bin", "an older copy, longer than the new one");
         ASSERT_EQ(cs::DownloadUrlToFile(url(path), (folder_ / "down.bin").u16string()), cs::Success);
-        EXPECT_EQ(readFile(folder_ / "down.bin"), bytes);
+        EXPECT_EQ(ReadFile(folder_ / "down.bin"), bytes);
     }
     EXPECT_EQ(localNames(), (std::vector<std::string>{"down.bin", "up.bin"}));
 }
 
 TEST_F(csUrlTransfer, AFailedDownloadLeavesTheLocalFileAsItWas)
 {
-    writeFile(server_->File("/basic/private.txt"), "private");
+    WriteFile(server_->File("/basic/private.txt"), "private");
     const struct {
         const char* path;
         cs::Code code;
@@ -96,12 +85,12 @@ TEST_F(csUrlTransfer, AFailedDownloadLeavesTheLocalFileAsItWas)
         {"/rw/missing.txt", cs::FileNotFound},
         {"/basic/private.txt", cs::WebRetrieveFailed}, // a login is wanted and none is known
     };
-    writeFile(folder_ / "kept.txt", "the user's work");
+    WriteFile(folder_ / "kept.txt", "the user's work");
     for (const auto& c : cases) {
         cs::ClearThreadError();
         EXPECT_EQ(cs::DownloadUrlToFile(url(c.path), (folder_ / "kept.txt").u16string()), c.code) << c.path;
         EXPECT_EQ(cs::GetThreadError().Code(), c.code);
-        EXPECT_EQ(readFile(folder_ / "kept.txt"), "the user's work");
+        EXPECT_EQ(ReadFile(folder_ / "kept.txt"), "the user's work");
         EXPECT_EQ(localNames(), std::vector<std::string>{"kept.txt"});
     }
 }
@@ -158,16 +147,16 @@ class ShortBodyServer
 TEST_F(csUrlTransfer, ABodyShorterThanAnnouncedIsAFailureThatLeavesNothing)
 {
     ShortBodyServer server;
-    writeFile(folder_ / "target.bin", "before");
+    WriteFile(folder_ / "target.bin", "before");
     EXPECT_EQ(cs::DownloadUrlToFile(server.url(), (folder_ / "target.bin").u16string()), cs::WebRetrieveFailed);
-    EXPECT_EQ(readFile(folder_ / "target.bin"), "before");
+    EXPECT_EQ(ReadFile(folder_ / "target.bin"), "before");
     EXPECT_EQ(localNames(), std::vector<std::string>{"target.bin"});
 }
 
 TEST_F(csUrlTransfer, UploadFailuresAnswerTheirCodes)
 {
-    writeFile(folder_ / "local.txt", "new text");
-    writeFile(server_->File("/rw/existing.txt"), "server text");
+    WriteFile(folder_ / "local.txt", "new text");
+    WriteFile(server_->File("/rw/existing.txt"), "server text");
     const std::u16string local = (folder_ / "local.txt").u16string();
     const struct {
         const char* what;
@@ -186,9 +175,9 @@ TEST_F(csUrlTransfer, UploadFailuresAnswerTheirCodes)
         EXPECT_EQ(c.call(), c.code) << c.what;
         EXPECT_EQ(cs::GetThreadError().Code(), c.code) << c.what;
     }
-    EXPECT_EQ(readFile(server_->File("/rw/existing.txt")), "server text");
+    EXPECT_EQ(ReadFile(server_->File("/rw/existing.txt")), "server text");
     EXPECT_FALSE(fs::exists(server_->File("/ro/new.txt")));
     EXPECT_EQ(cs::UploadFileToUrl(local, url("/rw/existing.txt")), cs::Success);
-    EXPECT_EQ(readFile(server_->File("/rw/existing.txt")), "new text");
+    EXPECT_EQ(ReadFile(server_->File("/rw/existing.txt")), "new text");
 }
 } // namespace

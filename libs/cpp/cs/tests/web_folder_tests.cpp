@@ -12,25 +12,14 @@
 namespace
 {
 namespace fs = std::filesystem;
-using webdav_test::DavServer;
 
 std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 class csWebFolders : public CsTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        serverFolder_ = new std::string(fs::temp_directory_path() / ("cs-web-folders." + std::to_string(getpid())));
-        server_ = new DavServer(*serverFolder_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        std::error_code ignored;
-        fs::remove_all(*serverFolder_, ignored);
-        delete serverFolder_;
-    }
+    static void SetUpTestSuite() { server_.Start("cs-web-folders"); }
+    static void TearDownTestSuite() { server_.Stop(); }
     void SetUp() override
     {
         CsTest::SetUp();
@@ -66,13 +55,11 @@ class csWebFolders : public CsTest
         return result;
     }
 
-    static std::string* serverFolder_;
-    static DavServer* server_;
+    static webdav_test::SuiteServer server_;
     std::unique_ptr<webdav_test::ScopedHome> home_;
     std::string savedXdg_;
 };
-std::string* csWebFolders::serverFolder_ = nullptr;
-DavServer* csWebFolders::server_ = nullptr;
+webdav_test::SuiteServer csWebFolders::server_;
 
 TEST_F(csWebFolders, TheRootListsTheWebBookmarksAndTheyListTheServersFolders)
 {

@@ -13,25 +13,16 @@
 #include "com/variant.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include <unistd.h>
 
 namespace
 {
 namespace fs = std::filesystem;
-using webdav_test::DavServer;
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using webdav_test::ReadFile;
+using webdav_test::WriteFile;
 
 CComVariant textVariant(const std::string& text) { return CComVariant(com::ToUtf16(text).c_str()); }
 
@@ -40,18 +31,8 @@ constexpr HRESULT notAUrl = HRESULT(0x80040204);
 class webdavDownloadUtil : public ModuleCopyTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        serverFolder_ = new std::string(fs::temp_directory_path() / ("vaultpick-webdav." + std::to_string(getpid())));
-        server_ = new DavServer(*serverFolder_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        std::error_code ignored;
-        fs::remove_all(*serverFolder_, ignored);
-        delete serverFolder_;
-    }
+    static void SetUpTestSuite() { server_.Start("vaultpick-webdav"); }
+    static void TearDownTestSuite() { server_.Stop(); }
     void SetUp() override
     {
         ModuleCopyTest::SetUp();
@@ -62,9 +43,13 @@ class webdavDownloadUtil : public ModuleCopyTest
         ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISDownloadUtil::iid, util_.out()), S_OK);
         local_ = fs::path(folder_) / "local";
         fs::create_directories(local_);
+        // No netrc of the user's logs in.
+        fs::create_directories(fs::path(folder_) / "home");
+        home_ = std::make_unique<webdav_test::ScopedHome>(folder_ + "/home");
     }
     void TearDown() override
     {
+        home_.reset();
         util_.Release();
         ModuleCopyTest::TearDown();
     }
@@ -95,13 +80,12 @@ class webdavDownloadUtil : public ModuleCopyTest
         return std::make_pair(std::u16string(description.view()), std::u16string(source.view()));
     }
 
-    static std::string* serverFolder_;
-    static DavServer* server_;
+    static webdav_test::SuiteServer server_;
     CComPtr<ISDownloadUtil> util_;
     fs::path local_;
+    std::unique_ptr<webdav_test::ScopedHome> home_;
 };
-std::string* webdavDownloadUtil::serverFolder_ = nullptr;
-DavServer* webdavDownloadUtil::server_ = nullptr;
+webdav_test::SuiteServer webdavDownloadUtil::server_;
 
 TEST_F(webdavDownloadUtil, DocumentsRoundTripByteForByte)
 {
@@ -111,18 +95,18 @@ TEST_F(webdavDownloadUtil, DocumentsRoundTripByteForByte)
     for (const std::string& bytes : {fiveK, std::string()}) {
         SCOPED_TRACE(bytes.size());
         const std::string path = "/rw/trip" + std::to_string(bytes.size()) + ".bin";
-        writeFile(local_ / "out.bin", bytes);
+        WriteFile(local_ / "out.bin", bytes);
         ASSERT_EQ(upload(local_ / "out.bin", url(path)), S_OK);
-        EXPECT_EQ(readFile(server_->File(path)), bytes);
+        EXPECT_EQ(ReadFile(server_->File(path)), bytes);
         ASSERT_EQ(download(url(path), local_ / "in.bin"), S_OK);
-        EXPECT_EQ(readFile(local_ / "in.bin"), bytes);
+        EXPECT_EQ(ReadFile(local_ / "in.bin"), bytes);
     }
 }
 
 TEST_F(webdavDownloadUtil, FailuresAnswerStorageCodesWithoutErrorInformation)
 {
-    writeFile(local_ / "work.txt", "the user's work");
-    writeFile(server_->File("/basic/private.txt"), "private");
+    WriteFile(local_ / "work.txt", "the user's work");
+    WriteFile(server_->File("/basic/private.txt"), "private");
     const struct {
         const char* what;
         std::function<HRESULT()> call;
@@ -143,13 +127,13 @@ TEST_F(webdavDownloadUtil, FailuresAnswerStorageCodesWithoutErrorInformation)
         EXPECT_FALSE(errorInfo().has_value()) << c.what;
     }
     EXPECT_FALSE(fs::exists(server_->File("/ro/work.txt")));
-    EXPECT_EQ(readFile(local_ / "work.txt"), "the user's work") << "a failed download leaves the local file";
+    EXPECT_EQ(ReadFile(local_ / "work.txt"), "the user's work") << "a failed download leaves the local file";
     EXPECT_EQ(std::distance(fs::directory_iterator(local_), fs::directory_iterator()), 1);
 }
 
 TEST_F(webdavDownloadUtil, ObjectsThatAreNoAddressesAreRefusedWithString516)
 {
-    writeFile(local_ / "a.txt", "a");
+    WriteFile(local_ / "a.txt", "a");
     CComVariant number(LONG(42));
     CComVariant made;
     const struct {
@@ -173,7 +157,7 @@ TEST_F(webdavDownloadUtil, ObjectsThatAreNoAddressesAreRefusedWithString516)
 
 TEST_F(webdavDownloadUtil, CreateAndUploadBuildsTheTargetAsOneNameInTheFolder)
 {
-    writeFile(local_ / "doc.rpt", "report");
+    WriteFile(local_ / "doc.rpt", "report");
     fs::create_directories(server_->File("/rw/made"));
     const struct {
         std::string folder;
@@ -198,8 +182,8 @@ TEST_F(webdavDownloadUtil, CreateAndUploadBuildsTheTargetAsOneNameInTheFolder)
         ASSERT_EQ(made.vt, VT_BSTR);
         EXPECT_EQ(com::ToUtf8(made.bstrVal), c.target);
     }
-    EXPECT_EQ(readFile(server_->File("/rw/made/plain.rpt")), "report");
-    EXPECT_EQ(readFile(server_->File("/rw/made/a b?c#d.rpt")), "report");
+    EXPECT_EQ(ReadFile(server_->File("/rw/made/plain.rpt")), "report");
+    EXPECT_EQ(ReadFile(server_->File("/rw/made/a b?c#d.rpt")), "report");
     EXPECT_FALSE(fs::exists(server_->File("/rw/escape.rpt")));
     CComVariant made;
     EXPECT_EQ(create(local_ / "doc.rpt", textVariant(url("/rw/made/")), u"..", u"", true, &made), E_INVALIDARG);
@@ -207,15 +191,15 @@ TEST_F(webdavDownloadUtil, CreateAndUploadBuildsTheTargetAsOneNameInTheFolder)
 
 TEST_F(webdavDownloadUtil, OverwriteFalseKeepsTheServersCopy)
 {
-    writeFile(local_ / "new.rpt", "new");
-    writeFile(server_->File("/rw/kept.rpt"), "server's");
+    WriteFile(local_ / "new.rpt", "new");
+    WriteFile(server_->File("/rw/kept.rpt"), "server's");
     CComVariant made(LONG(7));
     EXPECT_EQ(create(local_ / "new.rpt", textVariant(url("/rw")), u"kept", u".rpt", false, &made),
               STG_E_FILEALREADYEXISTS);
-    EXPECT_EQ(readFile(server_->File("/rw/kept.rpt")), "server's");
+    EXPECT_EQ(ReadFile(server_->File("/rw/kept.rpt")), "server's");
     EXPECT_EQ(made.vt, VT_I4) << "the out value is untouched on failure";
     EXPECT_EQ(create(local_ / "new.rpt", textVariant(url("/rw")), u"kept", u".rpt", true, &made), S_OK);
-    EXPECT_EQ(readFile(server_->File("/rw/kept.rpt")), "new");
+    EXPECT_EQ(ReadFile(server_->File("/rw/kept.rpt")), "new");
 }
 
 TEST_F(webdavDownloadUtil, LateBoundCallsFindTheMembersByTheirIds)
@@ -230,12 +214,12 @@ TEST_F(webdavDownloadUtil, LateBoundCallsFindTheMembersByTheirIds)
         EXPECT_EQ(util_->GetIDsOfNames(IID{}, &name, 1, 0, &id), S_OK);
         EXPECT_EQ(id, m.id) << com::ToUtf8(m.name);
     }
-    writeFile(server_->File("/rw/late.txt"), "late bound");
+    WriteFile(server_->File("/rw/late.txt"), "late bound");
     // Arguments go last to first.
     CComVariant arguments[2] = {CComVariant((local_ / "late.txt").u16string().c_str()),
                                 textVariant(url("/rw/late.txt"))};
     DISPPARAMS params{arguments, nullptr, 2, 0};
     EXPECT_EQ(util_->Invoke(1, IID{}, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
-    EXPECT_EQ(readFile(local_ / "late.txt"), "late bound");
+    EXPECT_EQ(ReadFile(local_ / "late.txt"), "late bound");
 }
 } // namespace
