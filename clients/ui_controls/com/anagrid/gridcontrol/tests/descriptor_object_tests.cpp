@@ -1,6 +1,7 @@
 // FontDesc and FormatDesc as clients use them by dispatch id: owned objects change, views
 // of pooled descriptors refuse every put and stay valid while they live, fonts move between
 // the two through the in-process handshake.
+#include "cell_format_members.h"
 #include "descriptor_objects.h"
 #include "dispatch_calls.h"
 
@@ -250,6 +251,49 @@ TEST(DescriptorHandshake, AnswersOnlyThisProcessAndNeverGivesAnAddress)
     EXPECT_EQ(FindHandshakeObject(other, typeid(CFontDesc)), nullptr) << "a format is no font";
     font.Release();
     EXPECT_EQ(FindHandshakeObject(byDispatch, typeid(CFontDesc)), nullptr) << "an ended object's number finds nothing";
+}
+
+// The grid control's format members on a grid of the engine.
+TEST(CellFormats, ABlockTakesTheFormatAndCellsHandItOutAsViewsOrCopies)
+{
+    gridengine::CMergableGridManager grid;
+    ASSERT_TRUE(grid.SetGridSize(3, 3, 0, 0, false));
+    const CFormatDescriptor before(grid.GetCell(1, 1, false)->Format());
+    auto format = Make<IFormatDesc>(CreateFormatDesc);
+    auto font = Make<IFontDesc>(CreateFontDesc);
+    ASSERT_EQ(font->put_Bold(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(format->SetFont(font), S_OK);
+    ASSERT_EQ(format->put_BackgroundColor(0x000000FF), S_OK);
+    ASSERT_EQ(format->put_SelectedBackColor(0x0000FF00), S_OK);
+    ASSERT_EQ(format->put_FormatCode(qgfc_HRightAlign | qgfc_3DRaisedFrame), S_OK);
+
+    EXPECT_EQ(SetGridCellBlockFormat(grid, 1, 1, 5, 5, nullptr), E_INVALIDARG);
+    ASSERT_EQ(SetGridCellBlockFormat(grid, 1, 1, 5, 5, format), S_OK) << "clipped to the grid";
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const CFormatDescriptor& look = grid.GetCell(row, col, false)->Format();
+            const bool inside = row >= 1 && col >= 1;
+            EXPECT_EQ(look.BackgroundColor, inside ? 0x000000FFu : before.BackgroundColor) << row << "," << col;
+            EXPECT_EQ(look.FormatCode, inside ? qgfc_HRightAlign | qgfc_3DRaisedFrame : before.FormatCode);
+            EXPECT_EQ(FontPool().GetFont(look.Font()).LogFont.lfWeight, inside ? 700 : 400);
+            EXPECT_EQ(look.SelectedBackColor, before.SelectedBackColor) << "selected colours stay";
+        }
+
+    CComPtr<IFormatDesc> view, copy;
+    VARIANT yes = Bool(true);
+    EXPECT_EQ(GetGridCellFormat(grid, 2, 2, Long(1), &view), E_INVALIDARG);
+    ASSERT_EQ(GetGridCellFormat(grid, 2, 2, VARIANT{}, &view), S_OK);
+    ASSERT_EQ(GetGridCellFormat(grid, 2, 2, yes, &copy), S_OK);
+    EXPECT_EQ(view->put_BackgroundColor(0), E_ACCESSDENIED);
+    EXPECT_EQ(copy->put_BackgroundColor(0), S_OK);
+    // The cells take another look; the view keeps showing the one it was given.
+    ASSERT_EQ(SetGridCellBlockFormat(grid, 0, 0, 3, 3, copy), S_OK);
+    OLE_COLOR shown = 1;
+    ASSERT_EQ(view->get_BackgroundColor(&shown), S_OK);
+    EXPECT_EQ(shown, 0x000000FFu);
+    EXPECT_EQ(grid.GetCell(2, 2, false)->Format().BackgroundColor, 0u);
+    CComPtr<IFormatDesc> outside;
+    ASSERT_EQ(GetGridCellFormat(grid, 50, 50, VARIANT{}, &outside), S_OK) << "the default cell's format";
 }
 
 } // namespace
