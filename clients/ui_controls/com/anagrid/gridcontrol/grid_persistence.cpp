@@ -32,26 +32,4 @@ HRESULT GridShapeFromProperties(std::span<const CComVariant> values, GridShape* 
     return S_OK;
 }
 
-HRESULT PutRows(gridengine::CMergableGridManager& grid, LONG rows)
-{
-    return grid.SetGridSize(rows, grid.ColCount(), grid.FixedRows(), grid.FixedCols(), true) ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT PutCols(gridengine::CMergableGridManager& grid, LONG cols)
-{
-    return grid.SetGridSize(grid.RowCount(), cols, grid.FixedRows(), grid.FixedCols(), true) ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT PutFixedRows(gridengine::CMergableGridManager& grid, LONG fixedRows)
-{
-    grid.SetFixed(fixedRows, grid.FixedCols(), true);
-    return S_OK;
-}
-
-HRESULT PutFixedCols(gridengine::CMergableGridManager& grid, LONG fixedCols)
-{
-    grid.SetFixed(grid.FixedRows(), fixedCols, true);
-    return S_OK;
-}
-
 } // namespace gridcontrol

@@ -3,6 +3,7 @@
 // and loaded; damaged streams fail and leave the grid as it was.
 #include "cell_value_conversion.h"
 #include "grid_persistence.h"
+#include "grid_shape_members.h"
 
 #include "com/object.h"
 #include "com/stream.h"
