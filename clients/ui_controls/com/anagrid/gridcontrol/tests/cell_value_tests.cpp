@@ -128,13 +128,12 @@ TEST_F(CellValues, RefusedValuesAndCellsOutsideTheGridChangeNothing)
 class ResolvingGrid : public CMergableGridManager
 {
   public:
-    bool ResolveDeferredValue(int row, int column, CCellData& cell) override
+    bool ResolveDeferredValue(int, int column, CCellData& cell) override
     {
         ++asked;
         if (supply.vt == VT_EMPTY)
             return false;
         VariantToCellValue(supply, column == 1 ? qgcfo_TimeOnly : qgcfo_Default, cell);
-        (void)row;
         return true;
     }
     VARIANT supply{};
