@@ -17,7 +17,8 @@ HRESULT GetGridCellFormat(CMergableGridManager& grid, LONG row, LONG col, const 
     if (const HRESULT hr = OptionalBool(duplicate, false, &copy); FAILED(hr))
         return hr;
     const CCellData& cell = *grid.GetCell(row, col, false);
-    return copy ? CFormatDesc::NewOwning(cell.Format(), result) : CFormatDesc::NewView(cell.FormatHandle(), result);
+    return copy ? CFormatDesc::NewOwning(cell.Format(), result)
+                : CFormatDesc::NewView(cell.FormatHandle(), result);
 }
 
 HRESULT SetGridCellBlockFormat(CMergableGridManager& grid, LONG row, LONG col, LONG rows, LONG cols,
@@ -28,9 +29,10 @@ HRESULT SetGridCellBlockFormat(CMergableGridManager& grid, LONG row, LONG col, L
     CFormatDesc* implementation = nullptr;
     if (const HRESULT hr = ImplementationOf(format, &implementation); FAILED(hr))
         return hr;
-    constexpr uint32_t kCellLook =
-        qgfm_Font | qgfm_FormatString | qgfm_ForegroundColor | qgfm_BackgroundColor | qgfm_Alignment | qgfm_Frame;
-    return grid.SetBlockFormat(row, col, rows, cols, implementation->Descriptor(), kCellLook) ? S_OK : E_OUTOFMEMORY;
+    constexpr uint32_t kCellLook = qgfm_Font | qgfm_FormatString | qgfm_ForegroundColor |
+                                   qgfm_BackgroundColor | qgfm_Alignment | qgfm_Frame;
+    return grid.SetBlockFormat(row, col, rows, cols, implementation->Descriptor(), kCellLook) ? S_OK
+                                                                                              : E_OUTOFMEMORY;
 }
 
 } // namespace gridcontrol

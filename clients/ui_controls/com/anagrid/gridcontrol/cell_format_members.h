@@ -12,13 +12,13 @@ namespace gridcontrol
 
 // Duplicate: optional boolean, default false (another type: E_INVALIDARG). A cell outside
 // the grid gives the default cell's format.
-HRESULT GetGridCellFormat(gridengine::CMergableGridManager& grid, LONG row, LONG col, const VARIANT& duplicate,
-                          IFormatDesc** result);
+HRESULT GetGridCellFormat(gridengine::CMergableGridManager& grid, LONG row, LONG col,
+                          const VARIANT& duplicate, IFormatDesc** result);
 // Applies the font, format string, fore- and background colours, alignment and frame of a
 // FormatDesc of this process to the block (clipped to the grid), keeping the cells'
 // selected colours. A null format: E_INVALIDARG; an object of another implementation or
 // process: the handshake's failure; no memory: E_OUTOFMEMORY with every cell as it was.
-HRESULT SetGridCellBlockFormat(gridengine::CMergableGridManager& grid, LONG row, LONG col, LONG rows, LONG cols,
-                               IFormatDesc* format);
+HRESULT SetGridCellBlockFormat(gridengine::CMergableGridManager& grid, LONG row, LONG col, LONG rows,
+                               LONG cols, IFormatDesc* format);
 
 } // namespace gridcontrol

@@ -13,7 +13,7 @@ namespace gridcontrol
 // True when a value arrived, also one of a type no cell holds (the cell then stays
 // deferred); false when the answer stayed VT_EMPTY, so the cell is asked again next time.
 // The model's HRESULT is not looked at: its VARIANT is the answer.
-bool ResolveDeferredCell(IGridValueModel* model, QuarzelGridEvents& events, int row, int col, LONG columnFormat,
-                         gridengine::CCellData& cell);
+bool ResolveDeferredCell(IGridValueModel* model, QuarzelGridEvents& events, int row, int col,
+                         LONG columnFormat, gridengine::CCellData& cell);
 
 } // namespace gridcontrol

@@ -26,7 +26,10 @@ Table& TheTable()
 }
 } // namespace
 
-LONG CurrentProcessId() { return LONG(getpid()); }
+LONG CurrentProcessId()
+{
+    return LONG(getpid());
+}
 
 HandshakeEntry::HandshakeEntry(void* object, const std::type_info& type)
 {

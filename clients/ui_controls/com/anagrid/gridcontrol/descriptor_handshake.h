@@ -34,8 +34,7 @@ void* FindHandshakeObject(LONG number, const std::type_info& type);
 
 // The implementation behind an interface that answers ZZZ: the handshake's own failure
 // (E_FAIL from another process), E_FAIL for a number this table does not know, or S_OK.
-template <class T, class I>
-HRESULT ImplementationOf(I* object, T** implementation)
+template <class T, class I> HRESULT ImplementationOf(I* object, T** implementation)
 {
     *implementation = nullptr;
     LONG number = 0;

@@ -18,8 +18,7 @@ using gridengine::FormatPool;
 
 // A new object without a descriptor, handed to `attach`; the half-made object is released
 // when attaching fails.
-template <class T, class I, class Attach>
-HRESULT MakeAttached(I** result, Attach attach)
+template <class T, class I, class Attach> HRESULT MakeAttached(I** result, Attach attach)
 {
     if (!result)
         return E_POINTER;
@@ -80,7 +79,10 @@ HRESULT CFontDesc::NewView(gridengine::DescriptorHandle font, IFontDesc** result
     });
 }
 
-HRESULT CFontDesc::get_Name(BSTR* pVal) { return Text(holder_.View().LogFont.lfFaceName, pVal); }
+HRESULT CFontDesc::get_Name(BSTR* pVal)
+{
+    return Text(holder_.View().LogFont.lfFaceName, pVal);
+}
 
 HRESULT CFontDesc::put_Name(BSTR newVal)
 {
@@ -145,9 +147,15 @@ HRESULT CFontDesc::put_Bold(VARIANT_BOOL newVal)
     return S_OK;
 }
 
-HRESULT CFontDesc::Duplicate(IFontDesc** ppFontDesc) { return NewOwning(holder_.View(), ppFontDesc); }
+HRESULT CFontDesc::Duplicate(IFontDesc** ppFontDesc)
+{
+    return NewOwning(holder_.View(), ppFontDesc);
+}
 
-HRESULT CFontDesc::ZZZ(LONG* pop, LONG pid) { return Handshake(pid, handshake_.Number(), pop); }
+HRESULT CFontDesc::ZZZ(LONG* pop, LONG pid)
+{
+    return Handshake(pid, handshake_.Number(), pop);
+}
 
 // ---- FormatDesc
 
@@ -158,7 +166,8 @@ HRESULT CFormatDesc::FinalConstruct()
 
 HRESULT CFormatDesc::NewOwning(const CFormatDescriptor& source, IFormatDesc** result)
 {
-    return MakeAttached<CFormatDesc>(result, [&](CFormatDesc& object) { return object.holder_.OwnCopy(source); });
+    return MakeAttached<CFormatDesc>(result,
+                                     [&](CFormatDesc& object) { return object.holder_.OwnCopy(source); });
 }
 
 HRESULT CFormatDesc::NewView(gridengine::DescriptorHandle format, IFormatDesc** result)
@@ -186,10 +195,22 @@ HRESULT CFormatDesc::putColor(OLE_COLOR value, gridengine::COLORREF CFormatDescr
     return S_OK;
 }
 
-HRESULT CFormatDesc::get_BackgroundColor(OLE_COLOR* pVal) { return getColor(pVal, &CFormatDescriptor::BackgroundColor); }
-HRESULT CFormatDesc::put_BackgroundColor(OLE_COLOR newVal) { return putColor(newVal, &CFormatDescriptor::BackgroundColor); }
-HRESULT CFormatDesc::get_ForegroundColor(OLE_COLOR* pVal) { return getColor(pVal, &CFormatDescriptor::ForegroundColor); }
-HRESULT CFormatDesc::put_ForegroundColor(OLE_COLOR newVal) { return putColor(newVal, &CFormatDescriptor::ForegroundColor); }
+HRESULT CFormatDesc::get_BackgroundColor(OLE_COLOR* pVal)
+{
+    return getColor(pVal, &CFormatDescriptor::BackgroundColor);
+}
+HRESULT CFormatDesc::put_BackgroundColor(OLE_COLOR newVal)
+{
+    return putColor(newVal, &CFormatDescriptor::BackgroundColor);
+}
+HRESULT CFormatDesc::get_ForegroundColor(OLE_COLOR* pVal)
+{
+    return getColor(pVal, &CFormatDescriptor::ForegroundColor);
+}
+HRESULT CFormatDesc::put_ForegroundColor(OLE_COLOR newVal)
+{
+    return putColor(newVal, &CFormatDescriptor::ForegroundColor);
+}
 HRESULT CFormatDesc::get_SelectedBackColor(OLE_COLOR* pVal)
 {
     return getColor(pVal, &CFormatDescriptor::SelectedBackColor);
@@ -225,7 +246,10 @@ HRESULT CFormatDesc::put_FormatCode(LONG newVal)
     return S_OK;
 }
 
-HRESULT CFormatDesc::get_FormatString(BSTR* pVal) { return Text(holder_.View().FormatString(), pVal); }
+HRESULT CFormatDesc::get_FormatString(BSTR* pVal)
+{
+    return Text(holder_.View().FormatString(), pVal);
+}
 
 HRESULT CFormatDesc::put_FormatString(BSTR newVal)
 {
@@ -266,9 +290,15 @@ HRESULT CFormatDesc::SetFont(IFontDesc* pFont)
     return S_OK;
 }
 
-HRESULT CFormatDesc::Duplicate(IFormatDesc** ppFormatDesc) { return NewOwning(holder_.View(), ppFormatDesc); }
+HRESULT CFormatDesc::Duplicate(IFormatDesc** ppFormatDesc)
+{
+    return NewOwning(holder_.View(), ppFormatDesc);
+}
 
-HRESULT CFormatDesc::ZZZ(LONG* pop, LONG pid) { return Handshake(pid, handshake_.Number(), pop); }
+HRESULT CFormatDesc::ZZZ(LONG* pop, LONG pid)
+{
+    return Handshake(pid, handshake_.Number(), pop);
+}
 
 HRESULT CreateFontDesc(IUnknown* outer, REFIID iid, void** object)
 {

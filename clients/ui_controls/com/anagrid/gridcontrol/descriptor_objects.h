@@ -18,8 +18,7 @@ namespace gridcontrol
 {
 
 // The view and, when owned, the descriptor itself.
-template <class Descriptor>
-class DescriptorHolder
+template <class Descriptor> class DescriptorHolder
 {
   public:
     DescriptorHolder() = default;
@@ -72,7 +71,10 @@ class CFontDesc : public com::ModuleObjectRoot, public com::DispatchImpl<IFontDe
   public:
     explicit CFontDesc(DescriptorStart start = DescriptorStart::OwnDefault) : start_(start) {}
     HRESULT FinalConstruct();
-    void* FindInterface(REFIID iid) { return com::FindIn<CFontDesc, IFontDesc, com::Via<IDispatch, IFontDesc>>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<CFontDesc, IFontDesc, com::Via<IDispatch, IFontDesc>>(this, iid);
+    }
 
     // A new object owning a copy of `source`.
     static HRESULT NewOwning(const gridengine::CFontDescriptor& source, IFontDesc** result);

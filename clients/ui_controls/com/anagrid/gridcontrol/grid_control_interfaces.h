@@ -264,8 +264,8 @@ struct IQuarzelGridControl : IDispatch {
     virtual HRESULT get_CellNotifyEnable(VARIANT_BOOL* pVal) = 0;
     virtual HRESULT put_CellNotifyEnable(VARIANT_BOOL newVal) = 0;
     // -1 keeps a count as it is.
-    virtual HRESULT ResizeGrid(LONG nRows, LONG nCols, LONG nFixedRows, LONG nFixedCols, VARIANT_BOOL setFaceStyle,
-                               QGResizeSideEffect sizeEffect) = 0;
+    virtual HRESULT ResizeGrid(LONG nRows, LONG nCols, LONG nFixedRows, LONG nFixedCols,
+                               VARIANT_BOOL setFaceStyle, QGResizeSideEffect sizeEffect) = 0;
     virtual HRESULT InsertRows(LONG row, LONG nRows, VARIANT setDeferred) = 0;
     virtual HRESULT InsertCols(LONG col, LONG nCols, VARIANT setDeferred) = 0;
     virtual HRESULT DeleteRows(LONG row, LONG nRows) = 0;
@@ -273,7 +273,8 @@ struct IQuarzelGridControl : IDispatch {
     virtual HRESULT SetCellValue(LONG row, LONG col, VARIANT value) = 0;
     virtual HRESULT GetCellValue(LONG row, LONG col, VARIANT* pValue) = 0;
     virtual HRESULT SetCellPicture(LONG row, LONG col, BSTR bitmapKey, VARIANT pictureFlags) = 0;
-    virtual HRESULT SetCellButton(LONG row, LONG col, BSTR bitmapKey, BSTR downBitmapKey, VARIANT buttonFlags) = 0;
+    virtual HRESULT SetCellButton(LONG row, LONG col, BSTR bitmapKey, BSTR downBitmapKey,
+                                  VARIANT buttonFlags) = 0;
     virtual HRESULT RecalcHeights(LONG row, LONG nRows, VARIANT ensureValues) = 0;
     virtual HRESULT RecalcWidths(LONG col, LONG nCols, VARIANT minWidthTwips, VARIANT maxWidthTwips) = 0;
     virtual HRESULT Invalidate(QGInvalidateAction invalidateAction) = 0;
@@ -289,7 +290,8 @@ struct IQuarzelGridControl : IDispatch {
     virtual HRESULT FindRow(LONG y, LONG* row) = 0;
     virtual HRESULT FindCol(LONG x, LONG* col) = 0;
     virtual HRESULT GetCellFormat(LONG row, LONG col, VARIANT Duplicate, IFormatDesc** ppCellFormat) = 0;
-    virtual HRESULT SetCellBlockFormat(LONG row, LONG col, LONG nRows, LONG nCols, IFormatDesc* pCellFormat) = 0;
+    virtual HRESULT SetCellBlockFormat(LONG row, LONG col, LONG nRows, LONG nCols,
+                                       IFormatDesc* pCellFormat) = 0;
     // bitmapHandle: an HBITMAP of the device layer.
     virtual HRESULT RegisterBitmap(LONG bitmapHandle, BSTR bitmapKey) = 0;
     virtual HRESULT DeregisterBitmap(BSTR bitmapKey) = 0;

@@ -10,8 +10,7 @@ using namespace com::dispatch;
 
 // An interface argument as the interface the member takes: null stays null, an object
 // without the interface is a type mismatch.
-template <class I>
-HRESULT asInterface(VARIANT& v, CComPtr<I>& out)
+template <class I> HRESULT asInterface(VARIANT& v, CComPtr<I>& out)
 {
     if (v.punkVal && FAILED(v.punkVal->QueryInterface(I::iid, out.out())))
         return DISP_E_TYPEMISMATCH;
@@ -30,8 +29,8 @@ HRESULT setCellBlockFormatThunk(void* self, VARIANT* a)
     CComPtr<IFormatDesc> format;
     if (const HRESULT hr = asInterface(a[4], format); FAILED(hr))
         return hr;
-    return static_cast<IQuarzelGridControl*>(self)->SetCellBlockFormat(a[0].lVal, a[1].lVal, a[2].lVal, a[3].lVal,
-                                                                        format);
+    return static_cast<IQuarzelGridControl*>(self)->SetCellBlockFormat(a[0].lVal, a[1].lVal, a[2].lVal,
+                                                                       a[3].lVal, format);
 }
 HRESULT setFontThunk(void* self, VARIANT* a)
 {
@@ -55,32 +54,42 @@ constexpr Param colorIn[] = {{u"newVal", VT_I4, In}};
 constexpr Param handshake[] = {{u"pop", VT_I4, Out}, {u"pid", VT_I4, In}};
 
 // ---- IQuarzelGridControl
-constexpr Param resizeGrid[] = {{u"nRows", VT_I4, In},      {u"nCols", VT_I4, In},
-                                {u"nFixedRows", VT_I4, In}, {u"nFixedCols", VT_I4, In},
+constexpr Param resizeGrid[] = {{u"nRows", VT_I4, In},          {u"nCols", VT_I4, In},
+                                {u"nFixedRows", VT_I4, In},     {u"nFixedCols", VT_I4, In},
                                 {u"setFaceStyle", VT_BOOL, In}, {u"sizeEffect", VT_I4, In}};
-constexpr Param insertRows[] = {{u"row", VT_I4, In}, {u"nRows", VT_I4, In}, {u"setDeferred", VT_VARIANT, In | Optional}};
-constexpr Param insertCols[] = {{u"col", VT_I4, In}, {u"nCols", VT_I4, In}, {u"setDeferred", VT_VARIANT, In | Optional}};
+constexpr Param insertRows[] = {
+    {u"row", VT_I4, In}, {u"nRows", VT_I4, In}, {u"setDeferred", VT_VARIANT, In | Optional}};
+constexpr Param insertCols[] = {
+    {u"col", VT_I4, In}, {u"nCols", VT_I4, In}, {u"setDeferred", VT_VARIANT, In | Optional}};
 constexpr Param deleteRows[] = {{u"row", VT_I4, In}, {u"nRows", VT_I4, In}};
 constexpr Param deleteCols[] = {{u"col", VT_I4, In}, {u"nCols", VT_I4, In}};
 constexpr Param setCellValue[] = {{u"row", VT_I4, In}, {u"col", VT_I4, In}, {u"value", VT_VARIANT, In}};
-constexpr Param getCellValue[] = {{u"row", VT_I4, In}, {u"col", VT_I4, In}, {u"pValue", VT_VARIANT, Out | Retval}};
+constexpr Param getCellValue[] = {
+    {u"row", VT_I4, In}, {u"col", VT_I4, In}, {u"pValue", VT_VARIANT, Out | Retval}};
 constexpr Param setCellPicture[] = {{u"row", VT_I4, In},
                                     {u"col", VT_I4, In},
                                     {u"bitmapKey", VT_BSTR, In},
                                     {u"pictureFlags", VT_VARIANT, In | Optional}};
-constexpr Param setCellButton[] = {{u"row", VT_I4, In},           {u"col", VT_I4, In},
-                                   {u"bitmapKey", VT_BSTR, In},     {u"downBitmapKey", VT_BSTR, In},
+constexpr Param setCellButton[] = {{u"row", VT_I4, In},
+                                   {u"col", VT_I4, In},
+                                   {u"bitmapKey", VT_BSTR, In},
+                                   {u"downBitmapKey", VT_BSTR, In},
                                    {u"buttonFlags", VT_VARIANT, In | Optional}};
-constexpr Param recalcHeights[] = {{u"row", VT_I4, In}, {u"nRows", VT_I4, In}, {u"ensureValues", VT_VARIANT, In | Optional}};
+constexpr Param recalcHeights[] = {
+    {u"row", VT_I4, In}, {u"nRows", VT_I4, In}, {u"ensureValues", VT_VARIANT, In | Optional}};
 constexpr Param recalcWidths[] = {{u"col", VT_I4, In},
                                   {u"nCols", VT_I4, In},
                                   {u"minWidthTwips", VT_VARIANT, In | Optional},
                                   {u"maxWidthTwips", VT_VARIANT, In | Optional}};
 constexpr Param invalidate[] = {{u"invalidateAction", VT_I4, In}};
-constexpr Param invalidateBlock[] = {{u"row", VT_I4, In},   {u"col", VT_I4, In}, {u"nRows", VT_I4, In},
-                                     {u"nCols", VT_I4, In}, {u"invalidateAction", VT_I4, In}};
+constexpr Param invalidateBlock[] = {{u"row", VT_I4, In},
+                                     {u"col", VT_I4, In},
+                                     {u"nRows", VT_I4, In},
+                                     {u"nCols", VT_I4, In},
+                                     {u"invalidateAction", VT_I4, In}};
 constexpr Param cell[] = {{u"row", VT_I4, In}, {u"col", VT_I4, In}};
-constexpr Param block[] = {{u"row", VT_I4, In}, {u"col", VT_I4, In}, {u"nRows", VT_I4, In}, {u"nCols", VT_I4, In}};
+constexpr Param block[] = {
+    {u"row", VT_I4, In}, {u"col", VT_I4, In}, {u"nRows", VT_I4, In}, {u"nCols", VT_I4, In}};
 constexpr Param focusedCell[] = {{u"row", VT_I4, Out}, {u"col", VT_I4, Out}};
 constexpr Param scrolledRows[] = {{u"scrolledRows", VT_I4, In}};
 constexpr Param scrolledCols[] = {{u"scrolledCols", VT_I4, In}};
@@ -90,8 +99,11 @@ constexpr Param getCellFormat[] = {{u"row", VT_I4, In},
                                    {u"col", VT_I4, In},
                                    {u"Duplicate", VT_VARIANT, In | Optional},
                                    {u"ppCellFormat", VT_DISPATCH, Out | Retval}};
-constexpr Param setCellBlockFormat[] = {{u"row", VT_I4, In},   {u"col", VT_I4, In}, {u"nRows", VT_I4, In},
-                                        {u"nCols", VT_I4, In}, {u"pCellFormat", VT_DISPATCH, In}};
+constexpr Param setCellBlockFormat[] = {{u"row", VT_I4, In},
+                                        {u"col", VT_I4, In},
+                                        {u"nRows", VT_I4, In},
+                                        {u"nCols", VT_I4, In},
+                                        {u"pCellFormat", VT_DISPATCH, In}};
 constexpr Param registerBitmap[] = {{u"bitmapHandle", VT_I4, In}, {u"bitmapKey", VT_BSTR, In}};
 constexpr Param bitmapKey[] = {{u"bitmapKey", VT_BSTR, In}};
 constexpr Param remapBitmapColor[] = {
@@ -155,10 +167,12 @@ constexpr Member controlMembers[] = {
     {u"FindRow", DISPID_QG_FIND_ROW, Method, findRow, ThunkOf<&I::FindRow>},
     {u"FindCol", DISPID_QG_FIND_COL, Method, findCol, ThunkOf<&I::FindCol>},
     {u"GetCellFormat", DISPID_QG_GET_CELL_FORMAT, Method, getCellFormat, ThunkOf<&I::GetCellFormat>},
-    {u"SetCellBlockFormat", DISPID_QG_SET_CELL_BLOCK_FORMAT, Method, setCellBlockFormat, setCellBlockFormatThunk},
+    {u"SetCellBlockFormat", DISPID_QG_SET_CELL_BLOCK_FORMAT, Method, setCellBlockFormat,
+     setCellBlockFormatThunk},
     {u"RegisterBitmap", DISPID_QG_REGISTER_BITMAP, Method, registerBitmap, ThunkOf<&I::RegisterBitmap>},
     {u"DeregisterBitmap", DISPID_QG_DEREGISTER_BITMAP, Method, bitmapKey, ThunkOf<&I::DeregisterBitmap>},
-    {u"RemapBitmapColor", DISPID_QG_REMAP_BITMAP_COLOR, Method, remapBitmapColor, ThunkOf<&I::RemapBitmapColor>},
+    {u"RemapBitmapColor", DISPID_QG_REMAP_BITMAP_COLOR, Method, remapBitmapColor,
+     ThunkOf<&I::RemapBitmapColor>},
     {u"GridValueModel", DISPID_QG_GRID_VALUE_MODEL, PropGet, modelOut, ThunkOf<&I::get_GridValueModel>},
     {u"GridValueModel", DISPID_QG_GRID_VALUE_MODEL, PropPut, modelIn, putGridValueModelThunk},
     {u"ColWidth", DISPID_QG_COLUMN_WIDTH, PropGet, columnOut, ThunkOf<&I::get_ColWidth>},
@@ -172,7 +186,8 @@ constexpr Member controlMembers[] = {
 // ---- IFontDesc, IFormatDesc
 constexpr Param fontOut[] = {{u"ppFontDesc", VT_DISPATCH, Out | Retval}};
 constexpr Param formatOut[] = {{u"ppFormatDesc", VT_DISPATCH, Out | Retval}};
-constexpr Param getFont[] = {{u"Duplicate", VT_VARIANT, In | Optional}, {u"ppFont", VT_DISPATCH, Out | Retval}};
+constexpr Param getFont[] = {{u"Duplicate", VT_VARIANT, In | Optional},
+                             {u"ppFont", VT_DISPATCH, Out | Retval}};
 constexpr Param setFontIn[] = {{u"pFont", VT_DISPATCH, In}};
 
 using F = IFontDesc;
@@ -195,10 +210,14 @@ constexpr Member formatMembers[] = {
     {u"BackgroundColor", DISPID_QGFMD_BACKGROUND_COLOR, PropPut, colorIn, ThunkOf<&M::put_BackgroundColor>},
     {u"ForegroundColor", DISPID_QGFMD_FOREGROUND_COLOR, PropGet, colorOut, ThunkOf<&M::get_ForegroundColor>},
     {u"ForegroundColor", DISPID_QGFMD_FOREGROUND_COLOR, PropPut, colorIn, ThunkOf<&M::put_ForegroundColor>},
-    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropGet, colorOut, ThunkOf<&M::get_SelectedBackColor>},
-    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropPut, colorIn, ThunkOf<&M::put_SelectedBackColor>},
-    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropGet, colorOut, ThunkOf<&M::get_SelectedForeColor>},
-    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropPut, colorIn, ThunkOf<&M::put_SelectedForeColor>},
+    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropGet, colorOut,
+     ThunkOf<&M::get_SelectedBackColor>},
+    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropPut, colorIn,
+     ThunkOf<&M::put_SelectedBackColor>},
+    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropGet, colorOut,
+     ThunkOf<&M::get_SelectedForeColor>},
+    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropPut, colorIn,
+     ThunkOf<&M::put_SelectedForeColor>},
     {u"FormatCode", DISPID_QGFMD_FORMAT_CODE, PropGet, longOut, ThunkOf<&M::get_FormatCode>},
     {u"FormatCode", DISPID_QGFMD_FORMAT_CODE, PropPut, longIn, ThunkOf<&M::put_FormatCode>},
     {u"FormatString", DISPID_QGFMD_FORMAT_STRING, PropGet, textOut, ThunkOf<&M::get_FormatString>},
@@ -217,24 +236,34 @@ constexpr Member modelMembers[] = {
 
 // ---- _QuarzelGridEvents, with the types the control raises
 constexpr unsigned ByRef = In | Out;
-constexpr Param requestDeferredValue[] = {{u"row", VT_INT, In}, {u"col", VT_INT, In}, {u"value", VT_VARIANT, ByRef}};
+constexpr Param requestDeferredValue[] = {
+    {u"row", VT_INT, In}, {u"col", VT_INT, In}, {u"value", VT_VARIANT, ByRef}};
 constexpr Param paintingNotify[] = {{u"finishedPainting", VT_BOOL, In}};
-constexpr Param drawCell[] = {{u"row", VT_INT, In},   {u"col", VT_INT, In},    {u"hDC", VT_INT, In},
-                              {u"left", VT_INT, In},  {u"top", VT_INT, In},    {u"right", VT_INT, In},
-                              {u"bottom", VT_INT, In}, {u"drawValueOptions", VT_BOOL, In},
+constexpr Param drawCell[] = {{u"row", VT_INT, In},      {u"col", VT_INT, In},
+                              {u"hDC", VT_INT, In},      {u"left", VT_INT, In},
+                              {u"top", VT_INT, In},      {u"right", VT_INT, In},
+                              {u"bottom", VT_INT, In},   {u"drawValueOptions", VT_BOOL, In},
                               {u"drawn", VT_BOOL, ByRef}};
-constexpr Param cellNotify[] = {
-    {u"row", VT_INT, In}, {u"col", VT_INT, In}, {u"notification", VT_INT, In}, {u"processed", VT_BOOL, ByRef}};
-constexpr Param selectNotify[] = {{u"row", VT_INT, In},   {u"col", VT_INT, In}, {u"nRows", VT_INT, In},
-                                  {u"nCols", VT_INT, In}, {u"interactive", VT_BOOL, In}};
+constexpr Param cellNotify[] = {{u"row", VT_INT, In},
+                                {u"col", VT_INT, In},
+                                {u"notification", VT_INT, In},
+                                {u"processed", VT_BOOL, ByRef}};
+constexpr Param selectNotify[] = {{u"row", VT_INT, In},
+                                  {u"col", VT_INT, In},
+                                  {u"nRows", VT_INT, In},
+                                  {u"nCols", VT_INT, In},
+                                  {u"interactive", VT_BOOL, In}};
 constexpr Param focusNotify[] = {{u"row", VT_INT, In}, {u"col", VT_INT, In}, {u"interactive", VT_BOOL, In}};
 constexpr Param scrollNotify[] = {
     {u"eScrollBar", VT_INT, In}, {u"lScrollRange", VT_INT, In}, {u"lScrollPos", VT_INT, In}};
-constexpr Param cellDimensionChanged[] = {{u"lRow", VT_INT, In}, {u"lCol", VT_INT, In}, {u"lNewLenght", VT_INT, In}};
-constexpr Param mouse[] = {{u"Button", VT_I2, In}, {u"Shift", VT_I2, In}, {u"x", VT_I4, In}, {u"y", VT_I4, In}};
+constexpr Param cellDimensionChanged[] = {
+    {u"lRow", VT_INT, In}, {u"lCol", VT_INT, In}, {u"lNewLenght", VT_INT, In}};
+constexpr Param mouse[] = {
+    {u"Button", VT_I2, In}, {u"Shift", VT_I2, In}, {u"x", VT_I4, In}, {u"y", VT_I4, In}};
 constexpr Param keyPress[] = {{u"KeyAscii", VT_I2, ByRef}};
 constexpr Param keyUp[] = {{u"KeyCode", VT_I2, ByRef}, {u"Shift", VT_I2, In}};
-constexpr Param keyDown[] = {{u"KeyCode", VT_I2, In}, {u"Shift", VT_I2, In}, {u"pvbOverridden", VT_BOOL, ByRef}};
+constexpr Param keyDown[] = {
+    {u"KeyCode", VT_I2, In}, {u"Shift", VT_I2, In}, {u"pvbOverridden", VT_BOOL, ByRef}};
 constexpr Member eventMembers[] = {
     {u"RequestDeferredValue", EVENTID_QG_REQUESTDEFERREDVALUE, Method, requestDeferredValue, nullptr},
     {u"PaintingNotify", EVENTID_QG_PAINTING_NOTIFY, Method, paintingNotify, nullptr},
@@ -253,79 +282,126 @@ constexpr Member eventMembers[] = {
 };
 
 // ---- the enumerations
-#define CONSTANT(name) {u## #name, name}
-constexpr EnumConstant windowFlags[] = {
-    CONSTANT(qgwf_3DFrame),          CONSTANT(qgwf_RaisedFrame),       CONSTANT(qgwf_TrackScroll),
-    CONSTANT(qgwf_DragChangeRowHeight), CONSTANT(qgwf_DragChangeColWidth), CONSTANT(qgwf_NoHoriScrollBars),
-    CONSTANT(qgwf_NoVertScrollBars), CONSTANT(qgwf_NoHoriSplitHandle), CONSTANT(qgwf_NoVertSplitHandle),
-    CONSTANT(qgwf_HandleArrowKeys),  CONSTANT(qgwf_Default)};
-constexpr EnumConstant eventMask[] = {CONSTANT(qgwem_None), CONSTANT(qgwem_MouseEvents), CONSTANT(qgwem_KeyEvents)};
+#define CONSTANT(name)                                                                                       \
+    {                                                                                                        \
+        u## #name, name                                                                                      \
+    }
+constexpr EnumConstant windowFlags[] = {CONSTANT(qgwf_3DFrame),
+                                        CONSTANT(qgwf_RaisedFrame),
+                                        CONSTANT(qgwf_TrackScroll),
+                                        CONSTANT(qgwf_DragChangeRowHeight),
+                                        CONSTANT(qgwf_DragChangeColWidth),
+                                        CONSTANT(qgwf_NoHoriScrollBars),
+                                        CONSTANT(qgwf_NoVertScrollBars),
+                                        CONSTANT(qgwf_NoHoriSplitHandle),
+                                        CONSTANT(qgwf_NoVertSplitHandle),
+                                        CONSTANT(qgwf_HandleArrowKeys),
+                                        CONSTANT(qgwf_Default)};
+constexpr EnumConstant eventMask[] = {CONSTANT(qgwem_None), CONSTANT(qgwem_MouseEvents),
+                                      CONSTANT(qgwem_KeyEvents)};
 constexpr EnumConstant options[] = {CONSTANT(qgo_DefaultDeferred)};
 constexpr EnumConstant resizeSideEffect[] = {CONSTANT(qgse_SetNone), CONSTANT(qgse_SetNewNull),
                                              CONSTANT(qgse_SetNewDeferred), CONSTANT(qgse_SetAllNull),
                                              CONSTANT(qgse_SetAllDeferred)};
 constexpr EnumConstant selectMode[] = {
-    CONSTANT(qgsm_None),         CONSTANT(qgsm_Cell),          CONSTANT(qgsm_Row),           CONSTANT(qgsm_Column),
-    CONSTANT(qgsm_DblClkCell),   CONSTANT(qgsm_DblClkRow),     CONSTANT(qgsm_DblClkColumn),  CONSTANT(qgsm_MultiCell),
-    CONSTANT(qgsm_MultiRow),     CONSTANT(qgsm_MultiColumn),   CONSTANT(qgsm_SingleClkMask), CONSTANT(qgsm_DblClkMask),
+    CONSTANT(qgsm_None),         CONSTANT(qgsm_Cell),          CONSTANT(qgsm_Row),
+    CONSTANT(qgsm_Column),       CONSTANT(qgsm_DblClkCell),    CONSTANT(qgsm_DblClkRow),
+    CONSTANT(qgsm_DblClkColumn), CONSTANT(qgsm_MultiCell),     CONSTANT(qgsm_MultiRow),
+    CONSTANT(qgsm_MultiColumn),  CONSTANT(qgsm_SingleClkMask), CONSTANT(qgsm_DblClkMask),
     CONSTANT(qgsm_MultiMask)};
-constexpr EnumConstant focusMode[] = {CONSTANT(qgfm_None), CONSTANT(qgfm_SingleClick), CONSTANT(qgfm_DoubleClick)};
+constexpr EnumConstant focusMode[] = {CONSTANT(qgfm_None), CONSTANT(qgfm_SingleClick),
+                                      CONSTANT(qgfm_DoubleClick)};
 constexpr EnumConstant invalidateAction[] = {CONSTANT(qgia_RedrawOnly), CONSTANT(qgia_SetNull),
                                              CONSTANT(qgia_SetDeferred), CONSTANT(qgia_SetDeferredNoRedraw)};
 constexpr EnumConstant cellNotification[] = {
-    CONSTANT(qgcn_None),           CONSTANT(qgcn_LButtonDown),    CONSTANT(qgcn_RButtonDown),
-    CONSTANT(qgcn_LButtonDblClk),  CONSTANT(qgcn_RButtonDblClk),  CONSTANT(qgcn_BtnLButtonDown),
-    CONSTANT(qgcn_BtnRButtonDown), CONSTANT(qgcn_BtnLClick),      CONSTANT(qgcn_BtnRClick)};
+    CONSTANT(qgcn_None),           CONSTANT(qgcn_LButtonDown),   CONSTANT(qgcn_RButtonDown),
+    CONSTANT(qgcn_LButtonDblClk),  CONSTANT(qgcn_RButtonDblClk), CONSTANT(qgcn_BtnLButtonDown),
+    CONSTANT(qgcn_BtnRButtonDown), CONSTANT(qgcn_BtnLClick),     CONSTANT(qgcn_BtnRClick)};
 constexpr EnumConstant formatCode[] = {
-    CONSTANT(qgfc_DefaultAlign),  CONSTANT(qgfc_HLeftAlign),     CONSTANT(qgfc_HCenterAlign),
-    CONSTANT(qgfc_HRightAlign),   CONSTANT(qgfc_VTopAlign),      CONSTANT(qgfc_VCenterAlign),
-    CONSTANT(qgfc_VBottomAlign),  CONSTANT(qgfc_3DSunkenFrame),  CONSTANT(qgfc_3DRaisedFrame),
-    CONSTANT(qgfc_mask_Align),    CONSTANT(qgfc_mask_HAlign),    CONSTANT(qgfc_mask_VAlign),
+    CONSTANT(qgfc_DefaultAlign), CONSTANT(qgfc_HLeftAlign),    CONSTANT(qgfc_HCenterAlign),
+    CONSTANT(qgfc_HRightAlign),  CONSTANT(qgfc_VTopAlign),     CONSTANT(qgfc_VCenterAlign),
+    CONSTANT(qgfc_VBottomAlign), CONSTANT(qgfc_3DSunkenFrame), CONSTANT(qgfc_3DRaisedFrame),
+    CONSTANT(qgfc_mask_Align),   CONSTANT(qgfc_mask_HAlign),   CONSTANT(qgfc_mask_VAlign),
     CONSTANT(qgfc_mask_3DFrame)};
-constexpr EnumConstant pictureFlags[] = {
-    CONSTANT(qgpf_AdjustWidth), CONSTANT(qgpf_AdjustHeight), CONSTANT(qgpf_AlignTop),     CONSTANT(qgpf_AlignVCenter),
-    CONSTANT(qgpf_AlignBottom), CONSTANT(qgpf_AlignLeft),    CONSTANT(qgpf_AlignHCenter), CONSTANT(qgpf_AlignRight)};
+constexpr EnumConstant pictureFlags[] = {CONSTANT(qgpf_AdjustWidth),  CONSTANT(qgpf_AdjustHeight),
+                                         CONSTANT(qgpf_AlignTop),     CONSTANT(qgpf_AlignVCenter),
+                                         CONSTANT(qgpf_AlignBottom),  CONSTANT(qgpf_AlignLeft),
+                                         CONSTANT(qgpf_AlignHCenter), CONSTANT(qgpf_AlignRight)};
 constexpr EnumConstant buttonFlags[] = {CONSTANT(qgbf_AlignLeft), CONSTANT(qgbf_AlignRight)};
-constexpr EnumConstant drawValueOptions[] = {CONSTANT(qgdvo_Normal), CONSTANT(qgdvo_Selected), CONSTANT(qgdvo_Focused)};
+constexpr EnumConstant drawValueOptions[] = {CONSTANT(qgdvo_Normal), CONSTANT(qgdvo_Selected),
+                                             CONSTANT(qgdvo_Focused)};
 constexpr EnumConstant columnFormatOptions[] = {
-    CONSTANT(qgcfo_Default),  CONSTANT(qgcfo_DateTime), CONSTANT(qgcfo_DateOnly),   CONSTANT(qgcfo_TimeOnly),
-    CONSTANT(qgcfo_Boolean),  CONSTANT(qgcfo_Currency), CONSTANT(qgcfo_Percentage)};
-constexpr EnumConstant dispids[] = {
-    CONSTANT(DISPID_QG_OPTIONS),             CONSTANT(DISPID_QG_GRID_WINDOW_FLAGS),
-    CONSTANT(DISPID_QG_WINDOWS_EVENT_MASK),  CONSTANT(DISPID_QG_ROWS),
-    CONSTANT(DISPID_QG_COLS),                CONSTANT(DISPID_QG_FIXED_ROWS),
-    CONSTANT(DISPID_QG_FIXED_COLS),          CONSTANT(DISPID_QG_SELECT_MODE),
-    CONSTANT(DISPID_QG_FOCUS_MODE),          CONSTANT(DISPID_QG_SELECTED_ROW),
-    CONSTANT(DISPID_QG_SELECTED_COL),        CONSTANT(DISPID_QG_NUM_SELECTED_ROWS),
-    CONSTANT(DISPID_QG_NUM_SELECTED_COLS),   CONSTANT(DISPID_QG_CUSTOM_DRAW_ENABLE),
-    CONSTANT(DISPID_QG_CELL_NOTIFY_ENABLE),  CONSTANT(DISPID_QG_RESIZE_GRID),
-    CONSTANT(DISPID_QG_INSERT_ROWS),         CONSTANT(DISPID_QG_INSERT_COLS),
-    CONSTANT(DISPID_QG_DELETE_ROWS),         CONSTANT(DISPID_QG_DELETE_COLS),
-    CONSTANT(DISPID_QG_SET_CELL_VALUE),      CONSTANT(DISPID_QG_GET_CELL_VALUE),
-    CONSTANT(DISPID_QG_SET_CELL_PICTURE),    CONSTANT(DISPID_QG_SET_CELL_BUTTON),
-    CONSTANT(DISPID_QG_RECALC_HEIGHTS),      CONSTANT(DISPID_QG_RECALC_WIDTHS),
-    CONSTANT(DISPID_QG_INVALIDATE),          CONSTANT(DISPID_QG_INVALIDATE_BLOCK),
-    CONSTANT(DISPID_QG_SET_SELECTED),        CONSTANT(DISPID_QG_SET_SELECTEDEX),
-    CONSTANT(DISPID_QG_GET_FOCUSED_CELL),    CONSTANT(DISPID_QG_SET_FOCUSED_CELL),
-    CONSTANT(DISPID_QG_ENSURE_VISIBILITY),   CONSTANT(DISPID_QG_SET_SCROLLED_ROWS),
-    CONSTANT(DISPID_QG_SET_SCROLLED_COLS),   CONSTANT(DISPID_QG_FIND_ROW),
-    CONSTANT(DISPID_QG_FIND_COL),            CONSTANT(DISPID_QG_GET_CELL_FORMAT),
-    CONSTANT(DISPID_QG_SET_CELL_BLOCK_FORMAT), CONSTANT(DISPID_QG_REGISTER_BITMAP),
-    CONSTANT(DISPID_QG_DEREGISTER_BITMAP),   CONSTANT(DISPID_QG_REMAP_BITMAP_COLOR),
-    CONSTANT(DISPID_QG_GRID_VALUE_MODEL),    CONSTANT(DISPID_QG_COLUMN_WIDTH),
-    CONSTANT(DISPID_QG_VISIBLE_ROW_COUNT),   CONSTANT(DISPID_QG_COLUMN_FORMAT),
-    CONSTANT(DISPID_QGFMD_BACKGROUND_COLOR), CONSTANT(DISPID_QGFMD_FOREGROUND_COLOR),
-    CONSTANT(DISPID_QGFMD_SELECTED_BACK_COLOR), CONSTANT(DISPID_QGFMD_SELECTED_FORE_COLOR),
-    CONSTANT(DISPID_QGFMD_FORMAT_CODE),      CONSTANT(DISPID_QGFMD_FORMAT_STRING),
-    CONSTANT(DISPID_QGFMD_DUPLICATE),        CONSTANT(DISPID_QGFMD_GET_FONT),
-    CONSTANT(DISPID_QGFMD_SET_FONT),         CONSTANT(DISPID_QGFTD_NAME),
-    CONSTANT(DISPID_QGFTD_SIZE),             CONSTANT(DISPID_QGFTD_ITALIC),
-    CONSTANT(DIPSID_QGFTD_BOLD),             CONSTANT(DISPID_QGFTD_DUPLICATE),
-    CONSTANT(EVENTID_QG_REQUESTDEFERREDVALUE), CONSTANT(EVENTID_QG_PAINTING_NOTIFY),
-    CONSTANT(EVENTID_QG_DRAWCELL),           CONSTANT(EVENTID_QG_CELL_NOTIFY),
-    CONSTANT(EVENTID_QG_SELECT_NOTIFY),      CONSTANT(EVENTID_QG_FOCUS_NOTIFY),
-    CONSTANT(EVENTID_QG_SCROLL_NOTIFY),      CONSTANT(EVENTID_QG_CELL_DIMENSION_CHANGE),
-    CONSTANT(EVENTID_QG_KEYDOWN)};
+    CONSTANT(qgcfo_Default), CONSTANT(qgcfo_DateTime), CONSTANT(qgcfo_DateOnly),  CONSTANT(qgcfo_TimeOnly),
+    CONSTANT(qgcfo_Boolean), CONSTANT(qgcfo_Currency), CONSTANT(qgcfo_Percentage)};
+constexpr EnumConstant dispids[] = {CONSTANT(DISPID_QG_OPTIONS),
+                                    CONSTANT(DISPID_QG_GRID_WINDOW_FLAGS),
+                                    CONSTANT(DISPID_QG_WINDOWS_EVENT_MASK),
+                                    CONSTANT(DISPID_QG_ROWS),
+                                    CONSTANT(DISPID_QG_COLS),
+                                    CONSTANT(DISPID_QG_FIXED_ROWS),
+                                    CONSTANT(DISPID_QG_FIXED_COLS),
+                                    CONSTANT(DISPID_QG_SELECT_MODE),
+                                    CONSTANT(DISPID_QG_FOCUS_MODE),
+                                    CONSTANT(DISPID_QG_SELECTED_ROW),
+                                    CONSTANT(DISPID_QG_SELECTED_COL),
+                                    CONSTANT(DISPID_QG_NUM_SELECTED_ROWS),
+                                    CONSTANT(DISPID_QG_NUM_SELECTED_COLS),
+                                    CONSTANT(DISPID_QG_CUSTOM_DRAW_ENABLE),
+                                    CONSTANT(DISPID_QG_CELL_NOTIFY_ENABLE),
+                                    CONSTANT(DISPID_QG_RESIZE_GRID),
+                                    CONSTANT(DISPID_QG_INSERT_ROWS),
+                                    CONSTANT(DISPID_QG_INSERT_COLS),
+                                    CONSTANT(DISPID_QG_DELETE_ROWS),
+                                    CONSTANT(DISPID_QG_DELETE_COLS),
+                                    CONSTANT(DISPID_QG_SET_CELL_VALUE),
+                                    CONSTANT(DISPID_QG_GET_CELL_VALUE),
+                                    CONSTANT(DISPID_QG_SET_CELL_PICTURE),
+                                    CONSTANT(DISPID_QG_SET_CELL_BUTTON),
+                                    CONSTANT(DISPID_QG_RECALC_HEIGHTS),
+                                    CONSTANT(DISPID_QG_RECALC_WIDTHS),
+                                    CONSTANT(DISPID_QG_INVALIDATE),
+                                    CONSTANT(DISPID_QG_INVALIDATE_BLOCK),
+                                    CONSTANT(DISPID_QG_SET_SELECTED),
+                                    CONSTANT(DISPID_QG_SET_SELECTEDEX),
+                                    CONSTANT(DISPID_QG_GET_FOCUSED_CELL),
+                                    CONSTANT(DISPID_QG_SET_FOCUSED_CELL),
+                                    CONSTANT(DISPID_QG_ENSURE_VISIBILITY),
+                                    CONSTANT(DISPID_QG_SET_SCROLLED_ROWS),
+                                    CONSTANT(DISPID_QG_SET_SCROLLED_COLS),
+                                    CONSTANT(DISPID_QG_FIND_ROW),
+                                    CONSTANT(DISPID_QG_FIND_COL),
+                                    CONSTANT(DISPID_QG_GET_CELL_FORMAT),
+                                    CONSTANT(DISPID_QG_SET_CELL_BLOCK_FORMAT),
+                                    CONSTANT(DISPID_QG_REGISTER_BITMAP),
+                                    CONSTANT(DISPID_QG_DEREGISTER_BITMAP),
+                                    CONSTANT(DISPID_QG_REMAP_BITMAP_COLOR),
+                                    CONSTANT(DISPID_QG_GRID_VALUE_MODEL),
+                                    CONSTANT(DISPID_QG_COLUMN_WIDTH),
+                                    CONSTANT(DISPID_QG_VISIBLE_ROW_COUNT),
+                                    CONSTANT(DISPID_QG_COLUMN_FORMAT),
+                                    CONSTANT(DISPID_QGFMD_BACKGROUND_COLOR),
+                                    CONSTANT(DISPID_QGFMD_FOREGROUND_COLOR),
+                                    CONSTANT(DISPID_QGFMD_SELECTED_BACK_COLOR),
+                                    CONSTANT(DISPID_QGFMD_SELECTED_FORE_COLOR),
+                                    CONSTANT(DISPID_QGFMD_FORMAT_CODE),
+                                    CONSTANT(DISPID_QGFMD_FORMAT_STRING),
+                                    CONSTANT(DISPID_QGFMD_DUPLICATE),
+                                    CONSTANT(DISPID_QGFMD_GET_FONT),
+                                    CONSTANT(DISPID_QGFMD_SET_FONT),
+                                    CONSTANT(DISPID_QGFTD_NAME),
+                                    CONSTANT(DISPID_QGFTD_SIZE),
+                                    CONSTANT(DISPID_QGFTD_ITALIC),
+                                    CONSTANT(DIPSID_QGFTD_BOLD),
+                                    CONSTANT(DISPID_QGFTD_DUPLICATE),
+                                    CONSTANT(EVENTID_QG_REQUESTDEFERREDVALUE),
+                                    CONSTANT(EVENTID_QG_PAINTING_NOTIFY),
+                                    CONSTANT(EVENTID_QG_DRAWCELL),
+                                    CONSTANT(EVENTID_QG_CELL_NOTIFY),
+                                    CONSTANT(EVENTID_QG_SELECT_NOTIFY),
+                                    CONSTANT(EVENTID_QG_FOCUS_NOTIFY),
+                                    CONSTANT(EVENTID_QG_SCROLL_NOTIFY),
+                                    CONSTANT(EVENTID_QG_CELL_DIMENSION_CHANGE),
+                                    CONSTANT(EVENTID_QG_KEYDOWN)};
 #undef CONSTANT
 
 constexpr EnumTable enumerations[] = {
@@ -346,12 +422,16 @@ constexpr EnumTable enumerations[] = {
 };
 } // namespace
 
-const InterfaceTable quarzelGridControlTable{IQuarzelGridControl::iid, u"IQuarzelGridControl", controlMembers};
+const InterfaceTable quarzelGridControlTable{IQuarzelGridControl::iid, u"IQuarzelGridControl",
+                                             controlMembers};
 const InterfaceTable fontDescTable{IFontDesc::iid, u"IFontDesc", fontMembers};
 const InterfaceTable formatDescTable{IFormatDesc::iid, u"IFormatDesc", formatMembers};
 const InterfaceTable gridValueModelTable{IGridValueModel::iid, u"IGridValueModel", modelMembers};
 const InterfaceTable quarzelGridEventsTable{DIID__QuarzelGridEvents, u"_QuarzelGridEvents", eventMembers};
 
-std::span<const EnumTable> GridEnumerations() { return enumerations; }
+std::span<const EnumTable> GridEnumerations()
+{
+    return enumerations;
+}
 
 } // namespace gridcontrol

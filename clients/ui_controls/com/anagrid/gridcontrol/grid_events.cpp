@@ -1,66 +1,45 @@
 #include "grid_events.h"
 
+#include <cstring>
+
 namespace gridcontrol
 {
 namespace
 {
-VARIANT Int(int value)
+// An argument of the event's declared type: a value, or a reference to the caller's variable.
+template <class T> VARIANT Argument(VARTYPE type, T value)
 {
     VARIANT v;
     VariantInit(&v);
-    v.vt = VT_INT;
-    v.intVal = value;
+    v.vt = type;
+    std::memcpy(&v.llVal, &value, sizeof value);
     return v;
+}
+VARIANT Int(int value)
+{
+    return Argument(VT_INT, value);
 }
 VARIANT Bool(bool value)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
+    return Argument(VT_BOOL, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 VARIANT Short(short value)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I2;
-    v.iVal = value;
-    return v;
+    return Argument(VT_I2, value);
 }
 VARIANT Long(int value)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
+    return Argument(VT_I4, LONG(value));
 }
-VARIANT BoolRef(VARIANT_BOOL& value)
+template <class T> VARIANT Reference(VARTYPE type, T& variable)
 {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_BOOL;
-    v.pboolVal = &value;
-    return v;
-}
-VARIANT ShortRef(SHORT& value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BYREF | VT_I2;
-    v.piVal = &value;
-    return v;
+    return Argument(VARTYPE(VT_BYREF | type), static_cast<void*>(&variable));
 }
 } // namespace
 
 void QuarzelGridEvents::RequestDeferredValue(int row, int col, VARIANT& value)
 {
-    VARIANT reference;
-    VariantInit(&reference);
-    reference.vt = VT_BYREF | VT_VARIANT;
-    reference.pvarVal = &value;
-    VARIANT arguments[] = {Int(row), Int(col), reference};
+    VARIANT arguments[] = {Int(row), Int(col), Reference(VT_VARIANT, value)};
     control_.FireEvent(EVENTID_QG_REQUESTDEFERREDVALUE, arguments);
 }
 
@@ -75,10 +54,15 @@ bool QuarzelGridEvents::DrawCell(int row, int col, HDC dc, int left, int top, in
 {
     VARIANT_BOOL drawn = VARIANT_FALSE;
     // The options travel in the 16 bits of a Boolean, as the contract has them.
-    VARIANT options = Bool(false);
-    options.boolVal = VARIANT_BOOL(drawValueOptions);
-    VARIANT arguments[] = {Int(row),    Int(col), Int(int(dc)), Int(left), Int(top), Int(right),
-                           Int(bottom), options,  BoolRef(drawn)};
+    VARIANT arguments[] = {Int(row),
+                           Int(col),
+                           Int(int(dc)),
+                           Int(left),
+                           Int(top),
+                           Int(right),
+                           Int(bottom),
+                           Argument(VT_BOOL, VARIANT_BOOL(drawValueOptions)),
+                           Reference(VT_BOOL, drawn)};
     control_.FireEvent(EVENTID_QG_DRAWCELL, arguments);
     return drawn != VARIANT_FALSE;
 }
@@ -86,7 +70,7 @@ bool QuarzelGridEvents::DrawCell(int row, int col, HDC dc, int left, int top, in
 bool QuarzelGridEvents::CellNotify(int row, int col, int notification)
 {
     VARIANT_BOOL processed = VARIANT_FALSE;
-    VARIANT arguments[] = {Int(row), Int(col), Int(notification), BoolRef(processed)};
+    VARIANT arguments[] = {Int(row), Int(col), Int(notification), Reference(VT_BOOL, processed)};
     control_.FireEvent(EVENTID_QG_CELL_NOTIFY, arguments);
     return processed != VARIANT_FALSE;
 }
@@ -121,28 +105,37 @@ void QuarzelGridEvents::mouse(DISPID id, short button, short shift, int x, int y
     control_.FireEvent(id, arguments);
 }
 
-void QuarzelGridEvents::MouseDown(short button, short shift, int x, int y) { mouse(kEventMouseDown, button, shift, x, y); }
-void QuarzelGridEvents::MouseMove(short button, short shift, int x, int y) { mouse(kEventMouseMove, button, shift, x, y); }
-void QuarzelGridEvents::MouseUp(short button, short shift, int x, int y) { mouse(kEventMouseUp, button, shift, x, y); }
+void QuarzelGridEvents::MouseDown(short button, short shift, int x, int y)
+{
+    mouse(kEventMouseDown, button, shift, x, y);
+}
+void QuarzelGridEvents::MouseMove(short button, short shift, int x, int y)
+{
+    mouse(kEventMouseMove, button, shift, x, y);
+}
+void QuarzelGridEvents::MouseUp(short button, short shift, int x, int y)
+{
+    mouse(kEventMouseUp, button, shift, x, y);
+}
 
 void QuarzelGridEvents::KeyPress(short keyAscii)
 {
     SHORT copy = keyAscii;
-    VARIANT arguments[] = {ShortRef(copy)};
+    VARIANT arguments[] = {Reference(VT_I2, copy)};
     control_.FireEvent(kEventKeyPress, arguments);
 }
 
 void QuarzelGridEvents::KeyUp(short keyCode, short shift)
 {
     SHORT copy = keyCode;
-    VARIANT arguments[] = {ShortRef(copy), Short(shift)};
+    VARIANT arguments[] = {Reference(VT_I2, copy), Short(shift)};
     control_.FireEvent(kEventKeyUp, arguments);
 }
 
 void QuarzelGridEvents::KeyDown(short keyCode, short shift, bool& overridden)
 {
     VARIANT_BOOL answer = overridden ? VARIANT_TRUE : VARIANT_FALSE;
-    VARIANT arguments[] = {Short(keyCode), Short(shift), BoolRef(answer)};
+    VARIANT arguments[] = {Short(keyCode), Short(shift), Reference(VT_BOOL, answer)};
     control_.FireEvent(EVENTID_QG_KEYDOWN, arguments);
     overridden = answer != VARIANT_FALSE;
 }

@@ -18,12 +18,14 @@ void SetGridOptions(CMergableGridManager& grid, LONG options)
 
 HRESULT PutRows(CMergableGridManager& grid, LONG rows)
 {
-    return grid.SetGridSize(rows, grid.ColCount(), grid.FixedRows(), grid.FixedCols(), true) ? S_OK : E_OUTOFMEMORY;
+    return grid.SetGridSize(rows, grid.ColCount(), grid.FixedRows(), grid.FixedCols(), true) ? S_OK
+                                                                                             : E_OUTOFMEMORY;
 }
 
 HRESULT PutCols(CMergableGridManager& grid, LONG cols)
 {
-    return grid.SetGridSize(grid.RowCount(), cols, grid.FixedRows(), grid.FixedCols(), true) ? S_OK : E_OUTOFMEMORY;
+    return grid.SetGridSize(grid.RowCount(), cols, grid.FixedRows(), grid.FixedCols(), true) ? S_OK
+                                                                                             : E_OUTOFMEMORY;
 }
 
 HRESULT PutFixedRows(CMergableGridManager& grid, LONG fixedRows)
@@ -43,17 +45,27 @@ HRESULT ResizeGridShape(CMergableGridManager& grid, LONG rows, LONG cols, LONG f
 {
     const LONG oldRows = grid.RowCount(), oldCols = grid.ColCount();
     if (!grid.SetGridSize(rows == -1 ? oldRows : rows, cols == -1 ? oldCols : cols,
-                          fixedRows == -1 ? grid.FixedRows() : fixedRows, fixedCols == -1 ? grid.FixedCols() : fixedCols,
-                          faceStyle))
+                          fixedRows == -1 ? grid.FixedRows() : fixedRows,
+                          fixedCols == -1 ? grid.FixedCols() : fixedCols, faceStyle))
         return E_OUTOFMEMORY;
-    const LONG newRows = std::max(grid.RowCount() - oldRows, 0), newCols = std::max(grid.ColCount() - oldCols, 0);
+    const LONG newRows = std::max(grid.RowCount() - oldRows, 0),
+               newCols = std::max(grid.ColCount() - oldCols, 0);
     bool done = true;
     switch (sizeEffect) {
-    case qgse_SetNewNull: done = grid.SetBlockNull(oldRows, oldCols, newRows, newCols); break;
-    case qgse_SetNewDeferred: done = grid.SetBlockDeferred(oldRows, oldCols, newRows, newCols); break;
-    case qgse_SetAllNull: done = grid.SetBlockNull(0, 0, grid.RowCount(), grid.ColCount()); break;
-    case qgse_SetAllDeferred: done = grid.SetBlockDeferred(0, 0, grid.RowCount(), grid.ColCount()); break;
-    default: break;
+    case qgse_SetNewNull:
+        done = grid.SetBlockNull(oldRows, oldCols, newRows, newCols);
+        break;
+    case qgse_SetNewDeferred:
+        done = grid.SetBlockDeferred(oldRows, oldCols, newRows, newCols);
+        break;
+    case qgse_SetAllNull:
+        done = grid.SetBlockNull(0, 0, grid.RowCount(), grid.ColCount());
+        break;
+    case qgse_SetAllDeferred:
+        done = grid.SetBlockDeferred(0, 0, grid.RowCount(), grid.ColCount());
+        break;
+    default:
+        break;
     }
     return done ? S_OK : E_OUTOFMEMORY;
 }
@@ -61,7 +73,10 @@ HRESULT ResizeGridShape(CMergableGridManager& grid, LONG rows, LONG cols, LONG f
 namespace
 {
 // Where inserted rows (columns) land: before `at`, or after the last one.
-LONG InsertionPoint(LONG at, LONG count) { return std::clamp(at, 0, count); }
+LONG InsertionPoint(LONG at, LONG count)
+{
+    return std::clamp(at, 0, count);
+}
 } // namespace
 
 HRESULT InsertGridRows(CMergableGridManager& grid, LONG row, LONG rows, const VARIANT& setDeferred)
@@ -100,8 +115,8 @@ HRESULT DeleteGridCols(CMergableGridManager& grid, LONG col, LONG cols)
     return grid.DeleteCols(col, cols) ? S_OK : E_FAIL;
 }
 
-HRESULT ApplyInvalidateAction(CMergableGridManager& grid, LONG row, LONG col, LONG rows, LONG cols, LONG action,
-                              bool* redraw)
+HRESULT ApplyInvalidateAction(CMergableGridManager& grid, LONG row, LONG col, LONG rows, LONG cols,
+                              LONG action, bool* redraw)
 {
     *redraw = action != qgia_SetDeferredNoRedraw;
     bool done = true;

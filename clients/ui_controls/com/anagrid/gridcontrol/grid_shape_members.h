@@ -25,13 +25,15 @@ HRESULT PutFixedCols(gridengine::CMergableGridManager& grid, LONG fixedCols);
 // the block of new rows by new columns (empty unless both grew), qgse_SetAllNull /
 // qgse_SetAllDeferred on every cell. A size the engine refuses: E_OUTOFMEMORY, the grid as
 // it was.
-HRESULT ResizeGridShape(gridengine::CMergableGridManager& grid, LONG rows, LONG cols, LONG fixedRows, LONG fixedCols,
-                        bool faceStyle, LONG sizeEffect);
+HRESULT ResizeGridShape(gridengine::CMergableGridManager& grid, LONG rows, LONG cols, LONG fixedRows,
+                        LONG fixedCols, bool faceStyle, LONG sizeEffect);
 
 // setDeferred: optional boolean (another type: E_INVALIDARG, nothing inserted). A refused
 // insertion or deletion: E_FAIL.
-HRESULT InsertGridRows(gridengine::CMergableGridManager& grid, LONG row, LONG rows, const VARIANT& setDeferred);
-HRESULT InsertGridCols(gridengine::CMergableGridManager& grid, LONG col, LONG cols, const VARIANT& setDeferred);
+HRESULT InsertGridRows(gridengine::CMergableGridManager& grid, LONG row, LONG rows,
+                       const VARIANT& setDeferred);
+HRESULT InsertGridCols(gridengine::CMergableGridManager& grid, LONG col, LONG cols,
+                       const VARIANT& setDeferred);
 HRESULT DeleteGridRows(gridengine::CMergableGridManager& grid, LONG row, LONG rows);
 HRESULT DeleteGridCols(gridengine::CMergableGridManager& grid, LONG col, LONG cols);
 
@@ -39,7 +41,7 @@ HRESULT DeleteGridCols(gridengine::CMergableGridManager& grid, LONG col, LONG co
 // qgia_SetDeferredNoRedraw; the others change none); `redraw` tells whether the control
 // repaints afterwards (every action but qgia_SetDeferredNoRedraw). No memory for the
 // block's cells: E_OUTOFMEMORY, the values as they were.
-HRESULT ApplyInvalidateAction(gridengine::CMergableGridManager& grid, LONG row, LONG col, LONG rows, LONG cols,
-                              LONG action, bool* redraw);
+HRESULT ApplyInvalidateAction(gridengine::CMergableGridManager& grid, LONG row, LONG col, LONG rows,
+                              LONG cols, LONG action, bool* redraw);
 
 } // namespace gridcontrol

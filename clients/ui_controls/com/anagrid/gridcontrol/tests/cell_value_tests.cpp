@@ -59,7 +59,8 @@ TEST_F(CellValues, ValuesGoInByTypeAndComeBackAsTheirVariant)
         {"unsigned short", Of(VT_UI2, 65535), qgcfo_Default, kCellInt, VT_I4, 65535},
         {"unsigned long", Of(VT_UI4, 0xFFFFFFFFu), qgcfo_Default, kCellUInt, VT_UI4, 0xFFFFFFFFu},
         {"currency", Of(VT_CY, 123456789012LL), qgcfo_Default, kCellCurrency, VT_CY, 123456789012LL},
-        {"true", Of(VT_BOOL, uint16_t(VARIANT_TRUE)), qgcfo_Default, kCellBool, VT_BOOL, uint16_t(VARIANT_TRUE)},
+        {"true", Of(VT_BOOL, uint16_t(VARIANT_TRUE)), qgcfo_Default, kCellBool, VT_BOOL,
+         uint16_t(VARIANT_TRUE)},
         {"any nonzero is true", Of(VT_BOOL, 1), qgcfo_Default, kCellBool, VT_BOOL, uint16_t(VARIANT_TRUE)},
         {"false", Of(VT_BOOL, 0), qgcfo_Default, kCellBool, VT_BOOL, 0},
         {"null", Of(VT_NULL, 0), qgcfo_Default, kCellNull, VT_NULL, 0},
@@ -79,13 +80,25 @@ TEST_F(CellValues, ValuesGoInByTypeAndComeBackAsTheirVariant)
         ASSERT_EQ(GetGridCellValue(grid, 4, 2, &out), S_OK) << c.what;
         ASSERT_EQ(out.vt, c.out) << c.what;
         switch (c.out) {
-        case VT_R8: EXPECT_EQ(out.dblVal, 1.5) << c.what; break;
-        case VT_DATE: EXPECT_EQ(out.date, afternoon) << c.what; break;
-        case VT_BSTR: EXPECT_EQ(std::u16string_view(out.bstrVal), std::u16string_view(c.in.bstrVal)) << c.what; break;
-        case VT_BOOL: EXPECT_EQ(uint16_t(out.boolVal), c.bits) << c.what; break;
+        case VT_R8:
+            EXPECT_EQ(out.dblVal, 1.5) << c.what;
+            break;
+        case VT_DATE:
+            EXPECT_EQ(out.date, afternoon) << c.what;
+            break;
+        case VT_BSTR:
+            EXPECT_EQ(std::u16string_view(out.bstrVal), std::u16string_view(c.in.bstrVal)) << c.what;
+            break;
+        case VT_BOOL:
+            EXPECT_EQ(uint16_t(out.boolVal), c.bits) << c.what;
+            break;
         case VT_I4:
-        case VT_UI4: EXPECT_EQ(out.ulVal, uint32_t(c.bits)) << c.what; break;
-        case VT_CY: EXPECT_EQ(out.cyVal.int64, c.bits) << c.what; break;
+        case VT_UI4:
+            EXPECT_EQ(out.ulVal, uint32_t(c.bits)) << c.what;
+            break;
+        case VT_CY:
+            EXPECT_EQ(out.cyVal.int64, c.bits) << c.what;
+            break;
         }
     }
 }
@@ -184,11 +197,13 @@ TEST(OptionalArguments, BooleansTakeOnlyBooleansAndIntegersOnlyIntegers)
         bool b = false;
         LONG n = 0;
         EXPECT_EQ(OptionalBool(c.value, true, &b), c.asBool) << c.what;
-        if (SUCCEEDED(c.asBool))
+        if (SUCCEEDED(c.asBool)) {
             EXPECT_EQ(b, c.boolValue) << c.what;
+        }
         EXPECT_EQ(OptionalLong(c.value, 1440, &n), c.asLong) << c.what;
-        if (SUCCEEDED(c.asLong))
+        if (SUCCEEDED(c.asLong)) {
             EXPECT_EQ(n, c.longValue) << c.what;
+        }
     }
 }
 

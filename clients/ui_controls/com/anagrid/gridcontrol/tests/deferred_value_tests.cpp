@@ -41,19 +41,20 @@ TEST(DeferredValues, TheModelAnswersElseTheSinks)
         bool resolved;
         char stored;
     } cases[] = {
-        {"a number", [](LONG r, LONG c, VARIANT* v) { return v->vt = VT_I4, v->lVal = r * 10 + c, S_OK; }, 0, true,
-         gridengine::kCellInt},
+        {"a number", [](LONG r, LONG c, VARIANT* v) { return v->vt = VT_I4, v->lVal = r * 10 + c, S_OK; }, 0,
+         true, gridengine::kCellInt},
         {"no value yet", [](LONG, LONG, VARIANT*) { return S_OK; }, 0, false, gridengine::kCellDeferred},
-        {"a date in a time column", [](LONG, LONG, VARIANT* v) { return v->vt = VT_DATE, v->date = 0.25, S_OK; },
-         qgcfo_TimeOnly, true, gridengine::kCellTime},
+        {"a date in a time column",
+         [](LONG, LONG, VARIANT* v) { return v->vt = VT_DATE, v->date = 0.25, S_OK; }, qgcfo_TimeOnly, true,
+         gridengine::kCellTime},
         {"text, freed after storing",
-         [](LONG, LONG, VARIANT* v) { return v->vt = VT_BSTR, v->bstrVal = SysAllocString(u"north"), S_OK; }, 0, true,
-         gridengine::kCellString},
+         [](LONG, LONG, VARIANT* v) { return v->vt = VT_BSTR, v->bstrVal = SysAllocString(u"north"), S_OK; },
+         0, true, gridengine::kCellString},
         {"a failure with a value: the value counts",
          [](LONG, LONG, VARIANT* v) { return v->vt = VT_BOOL, v->boolVal = VARIANT_TRUE, E_FAIL; }, 0, true,
          gridengine::kCellBool},
-        {"a type no cell holds", [](LONG, LONG, VARIANT* v) { return v->vt = VT_I8, v->llVal = 1, S_OK; }, 0, true,
-         gridengine::kCellDeferred},
+        {"a type no cell holds", [](LONG, LONG, VARIANT* v) { return v->vt = VT_I8, v->llVal = 1, S_OK; }, 0,
+         true, gridengine::kCellDeferred},
     };
     for (const Case& c : cases) {
         Model model;
@@ -81,7 +82,8 @@ TEST(DeferredValues, TheModelAnswersElseTheSinks)
     Model silent;
     silent.answer = [](LONG, LONG, VARIANT*) { return S_OK; };
     cell.SetDeferred();
-    EXPECT_FALSE(ResolveDeferredCell(&silent, events, 0, 0, 0, cell)) << "a model is asked instead of the sinks";
+    EXPECT_FALSE(ResolveDeferredCell(&silent, events, 0, 0, 0, cell))
+        << "a model is asked instead of the sinks";
     sink.Unadvise();
 }
 

@@ -19,8 +19,7 @@ using gridengine::CFormatDescriptor;
 using gridengine::FontPool;
 using gridengine::FormatPool;
 
-template <class I>
-CComPtr<I> Make(HRESULT (*creator)(IUnknown*, REFIID, void**))
+template <class I> CComPtr<I> Make(HRESULT (*creator)(IUnknown*, REFIID, void**))
 {
     CComPtr<I> object;
     EXPECT_EQ(creator(nullptr, I::iid, object.out()), S_OK);
@@ -30,11 +29,14 @@ CComPtr<I> Make(HRESULT (*creator)(IUnknown*, REFIID, void**))
 CComVariant Get(IDispatch* object, DISPID id, std::vector<VARIANT> arguments = {})
 {
     CComVariant value;
-    EXPECT_EQ(Invoke(object, id, DISPATCH_PROPERTYGET, arguments, &value), S_OK) << id;
+    EXPECT_EQ(InvokeByDispid(object, id, DISPATCH_PROPERTYGET, arguments, &value), S_OK) << id;
     return value;
 }
 
-HRESULT Put(IDispatch* object, DISPID id, VARIANT value) { return Invoke(object, id, DISPATCH_PROPERTYPUT, {value}); }
+HRESULT Put(IDispatch* object, DISPID id, VARIANT value)
+{
+    return InvokeByDispid(object, id, DISPATCH_PROPERTYPUT, {value});
+}
 
 // A font object of another implementation: its handshake answers what it is told to.
 class ForeignFont final : public IFontDesc
@@ -53,7 +55,10 @@ class ForeignFont final : public IFontDesc
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
     HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
     HRESULT get_Size(LONG*) override { return E_NOTIMPL; }
@@ -133,7 +138,7 @@ TEST(FormatDesc, PropertiesByDispatchIdAndDuplicatesStandApart)
     EXPECT_EQ(std::u16string_view(Get(format, DISPID_QGFMD_FORMAT_STRING).bstrVal), u"#,##0.00");
 
     CComVariant duplicate;
-    ASSERT_EQ(Invoke(format, DISPID_QGFMD_DUPLICATE, DISPATCH_METHOD, {}, &duplicate), S_OK);
+    ASSERT_EQ(InvokeByDispid(format, DISPID_QGFMD_DUPLICATE, DISPATCH_METHOD, {}, &duplicate), S_OK);
     ASSERT_EQ(duplicate.vt, VT_DISPATCH);
     ASSERT_EQ(Put(duplicate.pdispVal, DISPID_QGFMD_BACKGROUND_COLOR, Long(0x0000FF)), S_OK);
     CComBSTR empty(u"");
@@ -176,11 +181,11 @@ TEST(FormatDesc, AViewOfAPooledFormatRefusesEveryPutAndOutlivesItsCells)
         {DISPID_QGFMD_SET_FONT, DISPATCH_METHOD, Object(font)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Invoke(view, c.id, c.kind, {c.argument}), E_ACCESSDENIED) << c.id;
+        EXPECT_EQ(InvokeByDispid(view, c.id, c.kind, {c.argument}), E_ACCESSDENIED) << c.id;
     EXPECT_EQ(Get(view, DISPID_QGFMD_BACKGROUND_COLOR).lVal, 0x00ABCDEF) << "nothing changed";
 
     CComVariant duplicate;
-    ASSERT_EQ(Invoke(view, DISPID_QGFMD_DUPLICATE, DISPATCH_METHOD, {}, &duplicate), S_OK);
+    ASSERT_EQ(InvokeByDispid(view, DISPID_QGFMD_DUPLICATE, DISPATCH_METHOD, {}, &duplicate), S_OK);
     EXPECT_EQ(Put(duplicate.pdispVal, DISPID_QGFMD_BACKGROUND_COLOR, Long(1)), S_OK);
     EXPECT_EQ(Get(view, DISPID_QGFMD_BACKGROUND_COLOR).lVal, 0x00ABCDEF);
 }
@@ -193,7 +198,7 @@ TEST(FormatDesc, FontsComeOutAsViewsOrCopiesAndGoInThroughTheHandshake)
     ASSERT_EQ(Put(font, DISPID_QGFTD_NAME, Text(face)), S_OK);
     ASSERT_EQ(Put(font, DISPID_QGFTD_SIZE, Long(14)), S_OK);
     ASSERT_EQ(Put(font, DIPSID_QGFTD_BOLD, Bool(true)), S_OK);
-    ASSERT_EQ(Invoke(format, DISPID_QGFMD_SET_FONT, DISPATCH_METHOD, {Object(font)}), S_OK);
+    ASSERT_EQ(InvokeByDispid(format, DISPID_QGFMD_SET_FONT, DISPATCH_METHOD, {Object(font)}), S_OK);
     // Changing the font object afterwards leaves the format's font alone.
     ASSERT_EQ(Put(font, DISPID_QGFTD_SIZE, Long(30)), S_OK);
 
@@ -213,11 +218,13 @@ TEST(FormatDesc, FontsComeOutAsViewsOrCopiesAndGoInThroughTheHandshake)
         std::vector<VARIANT> arguments;
         if (c.duplicate.vt != VT_EMPTY)
             arguments.push_back(c.duplicate);
-        ASSERT_EQ(Invoke(format, DISPID_QGFMD_GET_FONT, DISPATCH_METHOD, arguments, &out), c.result) << c.what;
+        ASSERT_EQ(InvokeByDispid(format, DISPID_QGFMD_GET_FONT, DISPATCH_METHOD, arguments, &out), c.result)
+            << c.what;
         if (FAILED(c.result))
             continue;
         ASSERT_EQ(out.vt, VT_DISPATCH) << c.what;
-        EXPECT_EQ(std::u16string_view(Get(out.pdispVal, DISPID_QGFTD_NAME).bstrVal), u"DejaVu Serif") << c.what;
+        EXPECT_EQ(std::u16string_view(Get(out.pdispVal, DISPID_QGFTD_NAME).bstrVal), u"DejaVu Serif")
+            << c.what;
         EXPECT_EQ(Get(out.pdispVal, DISPID_QGFTD_SIZE).lVal, 14) << c.what;
         EXPECT_EQ(Get(out.pdispVal, DIPSID_QGFTD_BOLD).boolVal, VARIANT_TRUE) << c.what;
         EXPECT_EQ(Put(out.pdispVal, DISPID_QGFTD_SIZE, Long(9)), c.put) << c.what;
@@ -244,13 +251,15 @@ TEST(DescriptorHandshake, AnswersOnlyThisProcessAndNeverGivesAnAddress)
     VARIANT out{};
     out.vt = VT_BYREF | VT_I4;
     out.plVal = &byDispatch;
-    ASSERT_EQ(Invoke(font, kDispidHandshake, DISPATCH_METHOD, {out, Long(CurrentProcessId())}), S_OK);
+    ASSERT_EQ(InvokeByDispid(font, kDispidHandshake, DISPATCH_METHOD, {out, Long(CurrentProcessId())}), S_OK);
     ASSERT_EQ(format->ZZZ(&other, CurrentProcessId()), S_OK);
     EXPECT_NE(byDispatch, other);
-    EXPECT_EQ(FindHandshakeObject(byDispatch, typeid(CFontDesc)), static_cast<void*>(static_cast<CFontDesc*>(font.get())));
+    EXPECT_EQ(FindHandshakeObject(byDispatch, typeid(CFontDesc)),
+              static_cast<void*>(static_cast<CFontDesc*>(font.get())));
     EXPECT_EQ(FindHandshakeObject(other, typeid(CFontDesc)), nullptr) << "a format is no font";
     font.Release();
-    EXPECT_EQ(FindHandshakeObject(byDispatch, typeid(CFontDesc)), nullptr) << "an ended object's number finds nothing";
+    EXPECT_EQ(FindHandshakeObject(byDispatch, typeid(CFontDesc)), nullptr)
+        << "an ended object's number finds nothing";
 }
 
 // The grid control's format members on a grid of the engine.
@@ -273,7 +282,8 @@ TEST(CellFormats, ABlockTakesTheFormatAndCellsHandItOutAsViewsOrCopies)
         for (int col = 0; col < 3; ++col) {
             const CFormatDescriptor& look = grid.GetCell(row, col, false)->Format();
             const bool inside = row >= 1 && col >= 1;
-            EXPECT_EQ(look.BackgroundColor, inside ? 0x000000FFu : before.BackgroundColor) << row << "," << col;
+            EXPECT_EQ(look.BackgroundColor, inside ? 0x000000FFu : before.BackgroundColor)
+                << row << "," << col;
             EXPECT_EQ(look.FormatCode, inside ? qgfc_HRightAlign | qgfc_3DRaisedFrame : before.FormatCode);
             EXPECT_EQ(FontPool().GetFont(look.Font()).LogFont.lfWeight, inside ? 700 : 400);
             EXPECT_EQ(look.SelectedBackColor, before.SelectedBackColor) << "selected colours stay";

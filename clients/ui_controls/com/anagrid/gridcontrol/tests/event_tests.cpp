@@ -43,7 +43,11 @@ TEST(GridEvents, EveryEventArrivesWithItsDeclaredTypes)
     ASSERT_EQ(sink.Advise(control), S_OK);
 
     const std::vector<std::pair<DISPID, std::function<void()>>> raised = {
-        {EVENTID_QG_REQUESTDEFERREDVALUE, [&] { VARIANT v{}; events.RequestDeferredValue(1, 2, v); }},
+        {EVENTID_QG_REQUESTDEFERREDVALUE,
+         [&] {
+             VARIANT v{};
+             events.RequestDeferredValue(1, 2, v);
+         }},
         {EVENTID_QG_PAINTING_NOTIFY, [&] { events.PaintingNotify(true); }},
         {EVENTID_QG_DRAWCELL, [&] { events.DrawCell(1, 2, 7, 0, 0, 10, 10, qgdvo_Selected); }},
         {EVENTID_QG_CELL_NOTIFY, [&] { events.CellNotify(1, 2, qgcn_LButtonDblClk); }},
@@ -56,7 +60,11 @@ TEST(GridEvents, EveryEventArrivesWithItsDeclaredTypes)
         {kEventMouseUp, [&] { events.MouseUp(2, 2, 10, 20); }},
         {kEventKeyPress, [&] { events.KeyPress('a'); }},
         {kEventKeyUp, [&] { events.KeyUp(37, 4); }},
-        {EVENTID_QG_KEYDOWN, [&] { bool overridden = false; events.KeyDown(37, 0, overridden); }},
+        {EVENTID_QG_KEYDOWN,
+         [&] {
+             bool overridden = false;
+             events.KeyDown(37, 0, overridden);
+         }},
     };
     EXPECT_EQ(raised.size(), quarzelGridEventsTable.members.size()) << "every event of the interface";
     for (const auto& [id, raise] : raised) {
@@ -77,9 +85,12 @@ TEST(GridEvents, AnswersByReferenceGoFromSinkToSinkAndBack)
     VARIANT_BOOL secondSaw = 0;
     SHORT keySeen = 0;
     com::EventSink first(DIID__QuarzelGridEvents), second(DIID__QuarzelGridEvents);
-    first.On(EVENTID_QG_DRAWCELL, [](DISPPARAMS& p) { return *com::EventArgument(p, 8).pboolVal = VARIANT_TRUE, S_OK; });
-    first.On(EVENTID_QG_CELL_NOTIFY, [](DISPPARAMS& p) { return *com::EventArgument(p, 3).pboolVal = VARIANT_TRUE, S_OK; });
-    first.On(EVENTID_QG_KEYDOWN, [](DISPPARAMS& p) { return *com::EventArgument(p, 2).pboolVal = VARIANT_TRUE, S_OK; });
+    first.On(EVENTID_QG_DRAWCELL,
+             [](DISPPARAMS& p) { return *com::EventArgument(p, 8).pboolVal = VARIANT_TRUE, S_OK; });
+    first.On(EVENTID_QG_CELL_NOTIFY,
+             [](DISPPARAMS& p) { return *com::EventArgument(p, 3).pboolVal = VARIANT_TRUE, S_OK; });
+    first.On(EVENTID_QG_KEYDOWN,
+             [](DISPPARAMS& p) { return *com::EventArgument(p, 2).pboolVal = VARIANT_TRUE, S_OK; });
     first.On(kEventKeyUp, [](DISPPARAMS& p) { return *com::EventArgument(p, 0).piVal = 0, S_OK; });
     first.On(EVENTID_QG_REQUESTDEFERREDVALUE, [](DISPPARAMS& p) {
         VARIANT& value = *com::EventArgument(p, 2).pvarVal;
@@ -87,7 +98,8 @@ TEST(GridEvents, AnswersByReferenceGoFromSinkToSinkAndBack)
         value.lVal = com::EventArgument(p, 0).intVal * 100 + com::EventArgument(p, 1).intVal;
         return S_OK;
     });
-    second.On(EVENTID_QG_KEYDOWN, [&](DISPPARAMS& p) { return secondSaw = *com::EventArgument(p, 2).pboolVal, S_OK; });
+    second.On(EVENTID_QG_KEYDOWN,
+              [&](DISPPARAMS& p) { return secondSaw = *com::EventArgument(p, 2).pboolVal, S_OK; });
     second.On(kEventKeyUp, [&](DISPPARAMS& p) { return keySeen = *com::EventArgument(p, 0).piVal, S_OK; });
     ASSERT_EQ(first.Advise(control), S_OK);
     ASSERT_EQ(second.Advise(control), S_OK);

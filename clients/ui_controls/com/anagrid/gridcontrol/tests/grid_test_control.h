@@ -28,9 +28,9 @@ struct IGridCounts : IDispatch {
     virtual HRESULT get_FixedCols(LONG* value) = 0;
     virtual HRESULT put_FixedCols(LONG value) = 0;
 };
-constexpr Param countOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param countIn[] = {{u"newVal", VT_I4, In}};
-constexpr Member countMembers[] = {
+inline constexpr Param countOut[] = {{u"pVal", VT_I4, Out | Retval}};
+inline constexpr Param countIn[] = {{u"newVal", VT_I4, In}};
+inline constexpr Member countMembers[] = {
     {u"Rows", DISPID_QG_ROWS, PropGet, countOut, ThunkOf<&IGridCounts::get_Rows>},
     {u"Rows", DISPID_QG_ROWS, PropPut, countIn, ThunkOf<&IGridCounts::put_Rows>},
     {u"Cols", DISPID_QG_COLS, PropGet, countOut, ThunkOf<&IGridCounts::get_Cols>},
@@ -40,11 +40,14 @@ constexpr Member countMembers[] = {
     {u"FixedCols", DISPID_QG_FIXED_COLS, PropGet, countOut, ThunkOf<&IGridCounts::get_FixedCols>},
     {u"FixedCols", DISPID_QG_FIXED_COLS, PropPut, countIn, ThunkOf<&IGridCounts::put_FixedCols>},
 };
-constexpr InterfaceTable countsTable{IGridCounts::iid, u"IGridCounts", countMembers};
+inline constexpr InterfaceTable countsTable{IGridCounts::iid, u"IGridCounts", countMembers};
 inline const uilib::ControlClass countsClass{com::Guid("{5B0E33A2-0B7C-4C55-9E0F-6A1D2C3B4E51}"),
-                                             DIID__QuarzelGridEvents, kGridPersistedProperties, SIZEL{5080, 2540}};
+                                             DIID__QuarzelGridEvents, kGridPersistedProperties,
+                                             SIZEL{5080, 2540}};
 
-class GridCounts : public com::ObjectRoot, public com::DispatchImpl<IGridCounts, countsTable>, public uilib::ControlBase
+class GridCounts : public com::ObjectRoot,
+                   public com::DispatchImpl<IGridCounts, countsTable>,
+                   public uilib::ControlBase
 {
   public:
     GridCounts() : ControlBase(countsClass) {}
@@ -81,6 +84,9 @@ inline CComPtr<IGridCounts> NewControl()
     EXPECT_EQ(com::Create<GridCounts>(nullptr, IGridCounts::iid, control.out()), S_OK);
     return control;
 }
-inline GridCounts& Of(IGridCounts* control) { return *static_cast<GridCounts*>(control); }
+inline GridCounts& Of(IGridCounts* control)
+{
+    return *static_cast<GridCounts*>(control);
+}
 
 } // namespace gridtest

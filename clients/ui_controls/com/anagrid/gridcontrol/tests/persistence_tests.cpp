@@ -75,7 +75,8 @@ TEST(GridPersistence, TenByThreeWithAFixedRowComesBackWithDefaultCells)
     ExpectShape(loaded, 10, 3, 1, 0, "loaded");
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 3; ++col)
-            EXPECT_EQ(Of(loaded).grid.GetCell(row, col, false)->Type(), gridengine::kCellNull) << row << "," << col;
+            EXPECT_EQ(Of(loaded).grid.GetCell(row, col, false)->Type(), gridengine::kCellNull)
+                << row << "," << col;
     EXPECT_EQ(Saved(loaded), bytes);
 }
 

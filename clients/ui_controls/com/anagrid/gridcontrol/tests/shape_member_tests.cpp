@@ -34,7 +34,7 @@ std::string Kinds(CMergableGridManager& grid)
     std::string kinds;
     for (int row = 0; row < grid.RowCount(); ++row) {
         if (row)
-            kinds += '/';
+            kinds += ' ';
         for (int col = 0; col < grid.ColCount(); ++col)
             kinds += grid.GetCell(row, col, false)->Type();
     }
@@ -60,19 +60,20 @@ TEST(GridShape, ResizeGridSizesAndItsSideEffects)
         GridShape shape;
         const char* kinds;
     } cases[] = {
-        {"counts kept, one fixed row", false, -1, -1, 1, 0, qgse_SetNone, {2, 2, 1, 0}, "II/II"},
-        {"new block set Null", true, 3, 3, -1, -1, qgse_SetNewNull, {3, 3, 0, 0}, "II?/II?/??0"},
-        {"only rows grew: no block", true, 3, -1, -1, -1, qgse_SetNewNull, {3, 2, 0, 0}, "II/II/??"},
-        {"new block deferred", false, 3, 3, -1, -1, qgse_SetNewDeferred, {3, 3, 0, 0}, "II0/II0/00?"},
-        {"all Null", false, 3, -1, -1, -1, qgse_SetAllNull, {3, 2, 0, 0}, "00/00/00"},
+        {"counts kept, one fixed row", false, -1, -1, 1, 0, qgse_SetNone, {2, 2, 1, 0}, "II II"},
+        {"new block set Null", true, 3, 3, -1, -1, qgse_SetNewNull, {3, 3, 0, 0}, "II? II? ??0"},
+        {"only rows grew: no block", true, 3, -1, -1, -1, qgse_SetNewNull, {3, 2, 0, 0}, "II II ??"},
+        {"new block deferred", false, 3, 3, -1, -1, qgse_SetNewDeferred, {3, 3, 0, 0}, "II0 II0 00?"},
+        {"all Null", false, 3, -1, -1, -1, qgse_SetAllNull, {3, 2, 0, 0}, "00 00 00"},
         {"all deferred after shrinking", false, 1, -1, -1, -1, qgse_SetAllDeferred, {1, 2, 0, 0}, "??"},
-        {"an effect no grid knows", false, 3, -1, -1, -1, 99, {3, 2, 0, 0}, "II/II/00"},
+        {"an effect no grid knows", false, 3, -1, -1, -1, 99, {3, 2, 0, 0}, "II II 00"},
     };
     for (const Case& c : cases) {
         CMergableGridManager grid;
         Fill(grid);
         SetGridOptions(grid, c.defaultDeferred ? qgo_DefaultDeferred : 0);
-        ASSERT_EQ(ResizeGridShape(grid, c.rows, c.cols, c.fixedRows, c.fixedCols, true, c.effect), S_OK) << c.what;
+        ASSERT_EQ(ResizeGridShape(grid, c.rows, c.cols, c.fixedRows, c.fixedCols, true, c.effect), S_OK)
+            << c.what;
         const GridShape shape = ShapeOfGrid(grid);
         EXPECT_EQ(shape.rows, c.shape.rows) << c.what;
         EXPECT_EQ(shape.cols, c.shape.cols) << c.what;
@@ -90,22 +91,23 @@ TEST(GridShape, InsertingDeletingAndResettingCells)
         HRESULT result;
         const char* kinds;
     } cases[] = {
-        {"rows inserted deferred", [](CMergableGridManager& g) { return InsertGridRows(g, 1, 1, Bool(true)); }, S_OK,
-         "II/??/II"},
-        {"rows inserted with the default", [](CMergableGridManager& g) { return InsertGridRows(g, 0, 1, VARIANT{}); },
-         S_OK, "00/II/II"},
-        {"rows appended past the end", [](CMergableGridManager& g) { return InsertGridRows(g, 9, 1, Bool(true)); },
-         S_OK, "II/II/??"},
+        {"rows inserted deferred",
+         [](CMergableGridManager& g) { return InsertGridRows(g, 1, 1, Bool(true)); }, S_OK, "II ?? II"},
+        {"rows inserted with the default",
+         [](CMergableGridManager& g) { return InsertGridRows(g, 0, 1, VARIANT{}); }, S_OK, "00 II II"},
+        {"rows appended past the end",
+         [](CMergableGridManager& g) { return InsertGridRows(g, 9, 1, Bool(true)); }, S_OK, "II II ??"},
         {"an integer where a boolean belongs",
-         [](CMergableGridManager& g) { return InsertGridRows(g, 1, 1, Long(1)); }, E_INVALIDARG, "II/II"},
-        {"columns inserted deferred", [](CMergableGridManager& g) { return InsertGridCols(g, 0, 1, Bool(true)); },
-         S_OK, "?II/?II"},
+         [](CMergableGridManager& g) { return InsertGridRows(g, 1, 1, Long(1)); }, E_INVALIDARG, "II II"},
+        {"columns inserted deferred",
+         [](CMergableGridManager& g) { return InsertGridCols(g, 0, 1, Bool(true)); }, S_OK, "?II ?II"},
         {"columns: an integer", [](CMergableGridManager& g) { return InsertGridCols(g, 0, 1, Long(0)); },
-         E_INVALIDARG, "II/II"},
+         E_INVALIDARG, "II II"},
         {"a row deleted", [](CMergableGridManager& g) { return DeleteGridRows(g, 0, 1); }, S_OK, "II"},
-        {"a row that is not there", [](CMergableGridManager& g) { return DeleteGridRows(g, 5, 1); }, E_FAIL, "II/II"},
-        {"a column that is not there", [](CMergableGridManager& g) { return DeleteGridCols(g, -1, 1); }, E_FAIL,
-         "II/II"},
+        {"a row that is not there", [](CMergableGridManager& g) { return DeleteGridRows(g, 5, 1); }, E_FAIL,
+         "II II"},
+        {"a column that is not there", [](CMergableGridManager& g) { return DeleteGridCols(g, -1, 1); },
+         E_FAIL, "II II"},
     };
     for (const Case& c : cases) {
         CMergableGridManager grid;
@@ -119,11 +121,11 @@ TEST(GridShape, InsertingDeletingAndResettingCells)
         bool redraw;
         const char* kinds;
     } actions[] = {
-        {qgia_RedrawOnly, true, "II/II"},
-        {qgia_SetNull, true, "II/I0"},
-        {qgia_SetDeferred, true, "II/I?"},
-        {qgia_SetDeferredNoRedraw, false, "II/I?"},
-        {42, true, "II/II"},
+        {qgia_RedrawOnly, true, "II II"},
+        {qgia_SetNull, true, "II I0"},
+        {qgia_SetDeferred, true, "II I?"},
+        {qgia_SetDeferredNoRedraw, false, "II I?"},
+        {42, true, "II II"},
     };
     for (const Action& a : actions) {
         CMergableGridManager grid;

@@ -50,7 +50,9 @@ unsigned KindsOf(const InterfaceTable& table, DISPID id)
     unsigned kinds = 0;
     for (const auto& member : table.members)
         if (member.id == id)
-            kinds |= member.kind == com::dispatch::PropGet ? Get : member.kind == com::dispatch::Method ? Call : Put;
+            kinds |= member.kind == com::dispatch::PropGet  ? Get
+                     : member.kind == com::dispatch::Method ? Call
+                                                            : Put;
     return kinds;
 }
 
@@ -135,16 +137,17 @@ TEST(GridTypeTables, DescriptorAndModelMembersHaveTheContractsIds)
                                   {u"Duplicate", 200, Call, u"DISPID_QGFTD_DUPLICATE"},
                                   {u"ZZZ", 9999, Call, nullptr}});
     EXPECT_EQ(formatDescTable.iid, com::Guid("{E9FF3959-72C6-11D2-A0E5-00A0C9E71419}"));
-    ExpectMembers(formatDescTable, {{u"BackgroundColor", 100, Get | Put, u"DISPID_QGFMD_BACKGROUND_COLOR"},
-                                    {u"ForegroundColor", 101, Get | Put, u"DISPID_QGFMD_FOREGROUND_COLOR"},
-                                    {u"SelectedBackColor", 102, Get | Put, u"DISPID_QGFMD_SELECTED_BACK_COLOR"},
-                                    {u"SelectedForeColor", 103, Get | Put, u"DISPID_QGFMD_SELECTED_FORE_COLOR"},
-                                    {u"FormatCode", 104, Get | Put, u"DISPID_QGFMD_FORMAT_CODE"},
-                                    {u"FormatString", 105, Get | Put, u"DISPID_QGFMD_FORMAT_STRING"},
-                                    {u"Duplicate", 200, Call, u"DISPID_QGFMD_DUPLICATE"},
-                                    {u"GetFont", 201, Call, u"DISPID_QGFMD_GET_FONT"},
-                                    {u"SetFont", 202, Call, u"DISPID_QGFMD_SET_FONT"},
-                                    {u"ZZZ", 9999, Call, nullptr}});
+    ExpectMembers(formatDescTable,
+                  {{u"BackgroundColor", 100, Get | Put, u"DISPID_QGFMD_BACKGROUND_COLOR"},
+                   {u"ForegroundColor", 101, Get | Put, u"DISPID_QGFMD_FOREGROUND_COLOR"},
+                   {u"SelectedBackColor", 102, Get | Put, u"DISPID_QGFMD_SELECTED_BACK_COLOR"},
+                   {u"SelectedForeColor", 103, Get | Put, u"DISPID_QGFMD_SELECTED_FORE_COLOR"},
+                   {u"FormatCode", 104, Get | Put, u"DISPID_QGFMD_FORMAT_CODE"},
+                   {u"FormatString", 105, Get | Put, u"DISPID_QGFMD_FORMAT_STRING"},
+                   {u"Duplicate", 200, Call, u"DISPID_QGFMD_DUPLICATE"},
+                   {u"GetFont", 201, Call, u"DISPID_QGFMD_GET_FONT"},
+                   {u"SetFont", 202, Call, u"DISPID_QGFMD_SET_FONT"},
+                   {u"ZZZ", 9999, Call, nullptr}});
     EXPECT_EQ(gridValueModelTable.iid, com::Guid("{EFD9574D-11B9-444C-A100-BBBA3C05EF5E}"));
     ExpectMembers(gridValueModelTable, {{u"GetGridValue", 1, Call, nullptr}});
 }
@@ -159,9 +162,14 @@ TEST(GridTypeTables, EventsCarryTheArgumentTypesTheyAreRaisedWith)
         std::vector<VARTYPE> arguments; // VT_BYREF added for a by-reference argument
     };
     const EventRow rows[] = {
-        {u"RequestDeferredValue", 2000, u"EVENTID_QG_REQUESTDEFERREDVALUE", {VT_INT, VT_INT, ByRef | VT_VARIANT}},
+        {u"RequestDeferredValue",
+         2000,
+         u"EVENTID_QG_REQUESTDEFERREDVALUE",
+         {VT_INT, VT_INT, ByRef | VT_VARIANT}},
         {u"PaintingNotify", 2001, u"EVENTID_QG_PAINTING_NOTIFY", {VT_BOOL}},
-        {u"DrawCell", 2002, u"EVENTID_QG_DRAWCELL",
+        {u"DrawCell",
+         2002,
+         u"EVENTID_QG_DRAWCELL",
          {VT_INT, VT_INT, VT_INT, VT_INT, VT_INT, VT_INT, VT_INT, VT_BOOL, ByRef | VT_BOOL}},
         {u"CellNotify", 2003, u"EVENTID_QG_CELL_NOTIFY", {VT_INT, VT_INT, VT_INT, ByRef | VT_BOOL}},
         {u"SelectNotify", 2004, u"EVENTID_QG_SELECT_NOTIFY", {VT_INT, VT_INT, VT_INT, VT_INT, VT_BOOL}},
@@ -183,8 +191,9 @@ TEST(GridTypeTables, EventsCarryTheArgumentTypesTheyAreRaisedWith)
         ASSERT_EQ(IdOfName(quarzelGridEventsTable, row.name), row.id);
         if (row.constant)
             EXPECT_EQ(constants.at(row.constant), row.id);
-        const auto& member = *std::find_if(quarzelGridEventsTable.members.begin(), quarzelGridEventsTable.members.end(),
-                                           [&](const auto& m) { return m.id == row.id; });
+        const auto& member =
+            *std::find_if(quarzelGridEventsTable.members.begin(), quarzelGridEventsTable.members.end(),
+                          [&](const auto& m) { return m.id == row.id; });
         std::vector<VARTYPE> raised;
         for (const auto& p : member.params)
             raised.push_back(VARTYPE(p.type | ((p.flags & com::dispatch::Out) ? VT_BYREF : 0)));
@@ -197,40 +206,88 @@ TEST(GridTypeTables, EnumerationsAreThoseOfTheTypeLibrary)
     using Constants = std::map<std::u16string, LONG>;
     const std::vector<std::pair<std::u16string, Constants>> expected = {
         {u"QGGridWindowFlags",
-         {{u"qgwf_3DFrame", 1}, {u"qgwf_RaisedFrame", 2}, {u"qgwf_TrackScroll", 4}, {u"qgwf_DragChangeRowHeight", 16},
-          {u"qgwf_DragChangeColWidth", 32}, {u"qgwf_NoHoriScrollBars", 256}, {u"qgwf_NoVertScrollBars", 512},
-          {u"qgwf_NoHoriSplitHandle", 1024}, {u"qgwf_NoVertSplitHandle", 2048}, {u"qgwf_HandleArrowKeys", 4096},
+         {{u"qgwf_3DFrame", 1},
+          {u"qgwf_RaisedFrame", 2},
+          {u"qgwf_TrackScroll", 4},
+          {u"qgwf_DragChangeRowHeight", 16},
+          {u"qgwf_DragChangeColWidth", 32},
+          {u"qgwf_NoHoriScrollBars", 256},
+          {u"qgwf_NoVertScrollBars", 512},
+          {u"qgwf_NoHoriSplitHandle", 1024},
+          {u"qgwf_NoVertSplitHandle", 2048},
+          {u"qgwf_HandleArrowKeys", 4096},
           {u"qgwf_Default", 49}}},
         {u"QGWindowsEventMask", {{u"qgwem_None", 0}, {u"qgwem_MouseEvents", 1}, {u"qgwem_KeyEvents", 2}}},
         {u"QGOptions", {{u"qgo_DefaultDeferred", 1}}},
         {u"QGResizeSideEffect",
-         {{u"qgse_SetNone", 0}, {u"qgse_SetNewNull", 1}, {u"qgse_SetNewDeferred", 2}, {u"qgse_SetAllNull", 3},
+         {{u"qgse_SetNone", 0},
+          {u"qgse_SetNewNull", 1},
+          {u"qgse_SetNewDeferred", 2},
+          {u"qgse_SetAllNull", 3},
           {u"qgse_SetAllDeferred", 4}}},
         {u"QGSelectMode",
-         {{u"qgsm_None", 0}, {u"qgsm_Cell", 1}, {u"qgsm_Row", 2}, {u"qgsm_Column", 3}, {u"qgsm_DblClkCell", 17},
-          {u"qgsm_DblClkRow", 18}, {u"qgsm_DblClkColumn", 19}, {u"qgsm_MultiCell", 257}, {u"qgsm_MultiRow", 258},
-          {u"qgsm_MultiColumn", 259}, {u"qgsm_SingleClkMask", 15}, {u"qgsm_DblClkMask", 240},
+         {{u"qgsm_None", 0},
+          {u"qgsm_Cell", 1},
+          {u"qgsm_Row", 2},
+          {u"qgsm_Column", 3},
+          {u"qgsm_DblClkCell", 17},
+          {u"qgsm_DblClkRow", 18},
+          {u"qgsm_DblClkColumn", 19},
+          {u"qgsm_MultiCell", 257},
+          {u"qgsm_MultiRow", 258},
+          {u"qgsm_MultiColumn", 259},
+          {u"qgsm_SingleClkMask", 15},
+          {u"qgsm_DblClkMask", 240},
           {u"qgsm_MultiMask", 3840}}},
         {u"QGFocusMode", {{u"qgfm_None", 0}, {u"qgfm_SingleClick", 1}, {u"qgfm_DoubleClick", 2}}},
         {u"QGInvalidateAction",
-         {{u"qgia_RedrawOnly", 0}, {u"qgia_SetNull", 1}, {u"qgia_SetDeferred", 2}, {u"qgia_SetDeferredNoRedraw", 3}}},
+         {{u"qgia_RedrawOnly", 0},
+          {u"qgia_SetNull", 1},
+          {u"qgia_SetDeferred", 2},
+          {u"qgia_SetDeferredNoRedraw", 3}}},
         {u"QGCellNotification",
-         {{u"qgcn_None", 0}, {u"qgcn_LButtonDown", 1}, {u"qgcn_RButtonDown", 2}, {u"qgcn_LButtonDblClk", 3},
-          {u"qgcn_RButtonDblClk", 4}, {u"qgcn_BtnLButtonDown", 5}, {u"qgcn_BtnRButtonDown", 6}, {u"qgcn_BtnLClick", 7},
+         {{u"qgcn_None", 0},
+          {u"qgcn_LButtonDown", 1},
+          {u"qgcn_RButtonDown", 2},
+          {u"qgcn_LButtonDblClk", 3},
+          {u"qgcn_RButtonDblClk", 4},
+          {u"qgcn_BtnLButtonDown", 5},
+          {u"qgcn_BtnRButtonDown", 6},
+          {u"qgcn_BtnLClick", 7},
           {u"qgcn_BtnRClick", 8}}},
         {u"QGFormatCode",
-         {{u"qgfc_DefaultAlign", 0}, {u"qgfc_HLeftAlign", 1}, {u"qgfc_HCenterAlign", 2}, {u"qgfc_HRightAlign", 3},
-          {u"qgfc_VTopAlign", 0}, {u"qgfc_VCenterAlign", 16}, {u"qgfc_VBottomAlign", 32},
-          {u"qgfc_3DSunkenFrame", 512}, {u"qgfc_3DRaisedFrame", 768}, {u"qgfc_mask_Align", 255},
-          {u"qgfc_mask_HAlign", 15}, {u"qgfc_mask_VAlign", 240}, {u"qgfc_mask_3DFrame", 768}}},
+         {{u"qgfc_DefaultAlign", 0},
+          {u"qgfc_HLeftAlign", 1},
+          {u"qgfc_HCenterAlign", 2},
+          {u"qgfc_HRightAlign", 3},
+          {u"qgfc_VTopAlign", 0},
+          {u"qgfc_VCenterAlign", 16},
+          {u"qgfc_VBottomAlign", 32},
+          {u"qgfc_3DSunkenFrame", 512},
+          {u"qgfc_3DRaisedFrame", 768},
+          {u"qgfc_mask_Align", 255},
+          {u"qgfc_mask_HAlign", 15},
+          {u"qgfc_mask_VAlign", 240},
+          {u"qgfc_mask_3DFrame", 768}}},
         {u"QGPictureFlags",
-         {{u"qgpf_AdjustWidth", 256}, {u"qgpf_AdjustHeight", 512}, {u"qgpf_AlignTop", 0}, {u"qgpf_AlignVCenter", 16},
-          {u"qgpf_AlignBottom", 32}, {u"qgpf_AlignLeft", 0}, {u"qgpf_AlignHCenter", 1}, {u"qgpf_AlignRight", 2}}},
+         {{u"qgpf_AdjustWidth", 256},
+          {u"qgpf_AdjustHeight", 512},
+          {u"qgpf_AlignTop", 0},
+          {u"qgpf_AlignVCenter", 16},
+          {u"qgpf_AlignBottom", 32},
+          {u"qgpf_AlignLeft", 0},
+          {u"qgpf_AlignHCenter", 1},
+          {u"qgpf_AlignRight", 2}}},
         {u"QGButtonFlags", {{u"qgbf_AlignLeft", 0}, {u"qgbf_AlignRight", 1}}},
         {u"QGDrawValueOptions", {{u"qgdvo_Normal", 0}, {u"qgdvo_Selected", 1}, {u"qgdvo_Focused", 2}}},
         {u"QGColumnFormatOptions",
-         {{u"qgcfo_Default", 0}, {u"qgcfo_DateTime", 1}, {u"qgcfo_DateOnly", 2}, {u"qgcfo_TimeOnly", 3},
-          {u"qgcfo_Boolean", 4}, {u"qgcfo_Currency", 5}, {u"qgcfo_Percentage", 6}}},
+         {{u"qgcfo_Default", 0},
+          {u"qgcfo_DateTime", 1},
+          {u"qgcfo_DateOnly", 2},
+          {u"qgcfo_TimeOnly", 3},
+          {u"qgcfo_Boolean", 4},
+          {u"qgcfo_Currency", 5},
+          {u"qgcfo_Percentage", 6}}},
     };
     const auto exported = GridEnumerations();
     ASSERT_EQ(exported.size(), expected.size() + 1) << "the enumerations and DISPIDQGGrid";
