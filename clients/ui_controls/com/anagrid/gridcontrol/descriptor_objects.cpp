@@ -47,6 +47,14 @@ HRESULT Text(const OLECHAR* text, BSTR* result)
     return *result ? S_OK : E_OUTOFMEMORY;
 }
 
+template <class T> HRESULT Out(T* out, T value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 // ZZZ: the object's number for a caller of this process, E_FAIL for any other.
 HRESULT Handshake(LONG pid, LONG own, LONG* pop)
 {
@@ -79,6 +87,15 @@ HRESULT CFontDesc::NewView(gridengine::DescriptorHandle font, IFontDesc** result
     });
 }
 
+template <class Change> HRESULT CFontDesc::changeLogFont(Change change)
+{
+    return holder_.Change([&](CFontDescriptor& font) {
+        change(font.LogFont);
+        font.LogFontChanged();
+        return S_OK;
+    });
+}
+
 HRESULT CFontDesc::get_Name(BSTR* pVal)
 {
     return Text(holder_.View().LogFont.lfFaceName, pVal);
@@ -86,65 +103,37 @@ HRESULT CFontDesc::get_Name(BSTR* pVal)
 
 HRESULT CFontDesc::put_Name(BSTR newVal)
 {
-    CFontDescriptor* font = holder_.Owned();
-    if (!font)
-        return E_ACCESSDENIED;
-    font->SetFaceName(newVal);
-    return S_OK;
+    return holder_.Change([&](CFontDescriptor& font) { return font.SetFaceName(newVal), S_OK; });
 }
 
 HRESULT CFontDesc::get_Size(LONG* pVal)
 {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = std::abs(holder_.View().LogFont.lfHeight) / 20;
-    return S_OK;
+    return Out(pVal, LONG(std::abs(holder_.View().LogFont.lfHeight) / 20));
 }
 
 HRESULT CFontDesc::put_Size(LONG newVal)
 {
-    CFontDescriptor* font = holder_.Owned();
-    if (!font)
-        return E_ACCESSDENIED;
-    font->LogFont.lfHeight = -20 * newVal;
-    font->LogFontChanged();
-    return S_OK;
+    return changeLogFont([&](uilib::LOGFONTW& font) { font.lfHeight = -20 * newVal; });
 }
 
 HRESULT CFontDesc::get_Italic(VARIANT_BOOL* pVal)
 {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = holder_.View().LogFont.lfItalic ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return Out(pVal, holder_.View().LogFont.lfItalic ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT CFontDesc::put_Italic(VARIANT_BOOL newVal)
 {
-    CFontDescriptor* font = holder_.Owned();
-    if (!font)
-        return E_ACCESSDENIED;
-    font->LogFont.lfItalic = newVal ? 1 : 0;
-    font->LogFontChanged();
-    return S_OK;
+    return changeLogFont([&](uilib::LOGFONTW& font) { font.lfItalic = newVal ? 1 : 0; });
 }
 
 HRESULT CFontDesc::get_Bold(VARIANT_BOOL* pVal)
 {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = holder_.View().LogFont.lfWeight >= 700 ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return Out(pVal, holder_.View().LogFont.lfWeight >= 700 ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT CFontDesc::put_Bold(VARIANT_BOOL newVal)
 {
-    CFontDescriptor* font = holder_.Owned();
-    if (!font)
-        return E_ACCESSDENIED;
-    font->LogFont.lfWeight = newVal ? 700 : 400;
-    font->LogFontChanged();
-    return S_OK;
+    return changeLogFont([&](uilib::LOGFONTW& font) { font.lfWeight = newVal ? 700 : 400; });
 }
 
 HRESULT CFontDesc::Duplicate(IFontDesc** ppFontDesc)
@@ -180,19 +169,12 @@ HRESULT CFormatDesc::NewView(gridengine::DescriptorHandle format, IFormatDesc** 
 
 HRESULT CFormatDesc::getColor(OLE_COLOR* value, gridengine::COLORREF CFormatDescriptor::*field)
 {
-    if (!value)
-        return E_POINTER;
-    *value = holder_.View().*field;
-    return S_OK;
+    return Out(value, OLE_COLOR(holder_.View().*field));
 }
 
 HRESULT CFormatDesc::putColor(OLE_COLOR value, gridengine::COLORREF CFormatDescriptor::*field)
 {
-    CFormatDescriptor* format = holder_.Owned();
-    if (!format)
-        return E_ACCESSDENIED;
-    format->*field = value;
-    return S_OK;
+    return holder_.Change([&](CFormatDescriptor& format) { return format.*field = value, S_OK; });
 }
 
 HRESULT CFormatDesc::get_BackgroundColor(OLE_COLOR* pVal)
@@ -230,20 +212,14 @@ HRESULT CFormatDesc::put_SelectedForeColor(OLE_COLOR newVal)
 
 HRESULT CFormatDesc::get_FormatCode(LONG* pVal)
 {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = holder_.View().FormatCode;
-    return S_OK;
+    return Out(pVal, LONG(holder_.View().FormatCode));
 }
 
 HRESULT CFormatDesc::put_FormatCode(LONG newVal)
 {
-    CFormatDescriptor* format = holder_.Owned();
-    if (!format)
-        return E_ACCESSDENIED;
     // The engine keeps the 16 bits the format code's fields use.
-    format->FormatCode = uint16_t(newVal);
-    return S_OK;
+    return holder_.Change(
+        [&](CFormatDescriptor& format) { return format.FormatCode = uint16_t(newVal), S_OK; });
 }
 
 HRESULT CFormatDesc::get_FormatString(BSTR* pVal)
@@ -253,10 +229,8 @@ HRESULT CFormatDesc::get_FormatString(BSTR* pVal)
 
 HRESULT CFormatDesc::put_FormatString(BSTR newVal)
 {
-    CFormatDescriptor* format = holder_.Owned();
-    if (!format)
-        return E_ACCESSDENIED;
-    return format->SetFormatString(newVal) ? S_OK : E_OUTOFMEMORY;
+    return holder_.Change(
+        [&](CFormatDescriptor& format) { return format.SetFormatString(newVal) ? S_OK : E_OUTOFMEMORY; });
 }
 
 HRESULT CFormatDesc::GetFont(VARIANT duplicate, IFontDesc** ppFont)
@@ -273,21 +247,20 @@ HRESULT CFormatDesc::GetFont(VARIANT duplicate, IFontDesc** ppFont)
 
 HRESULT CFormatDesc::SetFont(IFontDesc* pFont)
 {
-    CFormatDescriptor* format = holder_.Owned();
-    if (!format)
-        return E_ACCESSDENIED;
-    if (!pFont)
-        return E_INVALIDARG;
-    CFontDesc* font = nullptr;
-    if (const HRESULT hr = ImplementationOf(pFont, &font); FAILED(hr))
-        return hr;
-    // The pooled font of that value, held by the format from now on.
-    const gridengine::DescriptorHandle handle = FontPool().Acquire(font->Descriptor());
-    if (!handle)
-        return E_OUTOFMEMORY;
-    format->SetFont(handle);
-    FontPool().Release(handle);
-    return S_OK;
+    return holder_.Change([&](CFormatDescriptor& format) {
+        if (!pFont)
+            return E_INVALIDARG;
+        CFontDesc* font = nullptr;
+        if (const HRESULT hr = ImplementationOf(pFont, &font); FAILED(hr))
+            return hr;
+        // The pooled font of that value, held by the format from now on.
+        const gridengine::DescriptorHandle handle = FontPool().Acquire(font->Descriptor());
+        if (!handle)
+            return E_OUTOFMEMORY;
+        format.SetFont(handle);
+        FontPool().Release(handle);
+        return S_OK;
+    });
 }
 
 HRESULT CFormatDesc::Duplicate(IFormatDesc** ppFormatDesc)

@@ -52,8 +52,9 @@ template <class Descriptor> class DescriptorHolder
     }
 
     const Descriptor& View() const { return *view_; }
-    // Null for a view.
-    Descriptor* Owned() { return owned_.get(); }
+    // Runs `change` (returning an HRESULT) on the owned descriptor; a view refuses every
+    // change with E_ACCESSDENIED.
+    template <class F> HRESULT Change(F change) { return owned_ ? change(*owned_) : E_ACCESSDENIED; }
 
   private:
     const Descriptor* view_ = nullptr;
@@ -95,6 +96,9 @@ class CFontDesc : public com::ModuleObjectRoot, public com::DispatchImpl<IFontDe
     HRESULT ZZZ(LONG* pop, LONG pid) override;
 
   private:
+    // Changes the owned font's description (its handle is made again when next asked for).
+    template <class Change> HRESULT changeLogFont(Change change);
+
     DescriptorStart start_;
     DescriptorHolder<gridengine::CFontDescriptor> holder_;
     HandshakeEntry handshake_{this, typeid(CFontDesc)};

@@ -4,6 +4,8 @@
 #include "grid_persistence.h"
 #include "grid_shape_members.h"
 
+#include "dispatch_calls.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,21 +14,6 @@ namespace
 {
 using namespace gridcontrol;
 using namespace gridengine;
-
-VARIANT Long(LONG n)
-{
-    VARIANT v{};
-    v.vt = VT_I4;
-    v.lVal = n;
-    return v;
-}
-VARIANT Bool(bool b)
-{
-    VARIANT v{};
-    v.vt = VT_BOOL;
-    v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
 
 // The value kinds of the grid's cells, row by row ("I" a value, "0" Null, "?" deferred).
 std::string Kinds(CMergableGridManager& grid)
