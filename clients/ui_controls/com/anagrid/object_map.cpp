@@ -9,6 +9,7 @@
 #include "recent_files.h"
 #include "valuegrids/dummy_value_grid.h"
 #include "valuegrids/rowset_on_value_grid.h"
+#include "gridcontrol/descriptor_objects.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -44,9 +45,9 @@ HRESULT UpdateRegistryWithMap(BOOL registering)
     constexpr char16_t name##Name[] = u## #name;                                                                      \
     constexpr char16_t name##Help[] = helpString;
 
-ANAGRID_CLASS(QuarzelGridControl, "{37FDF8E3-D506-4149-AA69-6820F4239DF3}", u"QuarzelGridControl Class")
-ANAGRID_CLASS(FormatDesc, "{0D122AB4-566D-4A71-AC3E-D0EE7993720E}", u"FormatDesc Class")
-ANAGRID_CLASS(FontDesc, "{92F867FA-B2A7-4BDC-B0EB-65B406EB87F5}", u"FontDesc Class")
+ANAGRID_BUILT_CLASS(QuarzelGridControl, u"QuarzelGridControl Class")
+ANAGRID_BUILT_CLASS(FormatDesc, u"FormatDesc Class")
+ANAGRID_BUILT_CLASS(FontDesc, u"FontDesc Class")
 ANAGRID_CLASS(ExcelOpenerObj, "{C9951739-53B5-4C5D-A3B2-3181BED8BB48}", u"ExcelOpenerObj Class")
 ANAGRID_CLASS(FieldRangeEditor, "{377FAA33-843C-4560-B670-D798BCB503B1}", u"FieldRangeEditor Class")
 ANAGRID_CLASS(LinkEditor, "{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class")
@@ -76,8 +77,8 @@ ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject
 
 com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(QuarzelGridControl, true),
-    ANAGRID_ROW(FormatDesc, false),
-    ANAGRID_ROW(FontDesc, false),
+    ANAGRID_CLASS_ROW(FormatDesc, gridcontrol::CreateFormatDesc),
+    ANAGRID_CLASS_ROW(FontDesc, gridcontrol::CreateFontDesc),
     ANAGRID_CLASS_ROW(ExcelOpenerObj, com::Create<CExcelOpenerObj>),
     ANAGRID_ROW(FieldRangeEditor, true),
     ANAGRID_ROW(LinkEditor, true),

@@ -586,6 +586,8 @@ HRESULT ControlBase::Load(IStream* stream)
         if (SUCCEEDED(hr) && values[i].vt != class_.properties[i].type)
             hr = DISP_E_TYPEMISMATCH;
     }
+    if (SUCCEEDED(hr))
+        hr = CheckLoadedProperties(values);
     if (FAILED(hr))
         return hr;
 

@@ -229,6 +229,10 @@ protected:
     // After the window is made, and before it goes.
     virtual void OnWindowCreated() {}
     virtual void OnWindowDestroying() {}
+    // A load has read and type-checked every property value (in property-map order) and
+    // applies nothing while this fails: values that no control of the class can hold as a
+    // whole make the load fail with the control as it was.
+    virtual HRESULT CheckLoadedProperties(std::span<const CComVariant>) { return S_OK; }
 
     IUnknown* Identity() { return static_cast<IOleObject*>(this); }
     using ConnectionPoint = com::BasicConnectionPoint<com::ObjectRoot>;

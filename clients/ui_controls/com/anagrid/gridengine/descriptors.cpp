@@ -112,6 +112,12 @@ void CFontDescriptor::SetFaceName(const OLECHAR* name)
         uilib::DeleteObject(std::exchange(font_, 0));
 }
 
+void CFontDescriptor::LogFontChanged()
+{
+    if (font_)
+        uilib::DeleteObject(std::exchange(font_, 0));
+}
+
 HFONT CFontDescriptor::GetFontHandle() const
 {
     if (!font_)

@@ -69,6 +69,8 @@ class CFontDescriptor : public CDescriptor
     void SetFaceName(const OLECHAR* name); // at most 31 characters
     // Created on the first call and kept until the description changes.
     HFONT GetFontHandle() const;
+    // After LogFont was changed in place: the handle is made again when next asked for.
+    void LogFontChanged();
 
     uilib::LOGFONTW LogFont{};
 

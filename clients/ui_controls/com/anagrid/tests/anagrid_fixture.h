@@ -2,6 +2,7 @@
 // created by ProgID, and calls by dispatch id as late-bound clients make them.
 #pragma once
 
+#include "dispatch_call.h"
 #include "registry_fixture.h"
 #include "registered_module.h"
 #include "run_command.h"
@@ -39,22 +40,10 @@ class AnagridFixture : public FreshRegistry
         EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.out()), S_OK);
         return object;
     }
-    // Arguments in declared order. A failure of the member itself comes back as its own
-    // HRESULT (the scode of DISP_E_EXCEPTION).
     static HRESULT invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> arguments,
                           VARIANT* result = nullptr)
     {
-        std::reverse(arguments.begin(), arguments.end());
-        DISPID named = DISPID_PROPERTYPUT;
-        DISPPARAMS params{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr, UINT(arguments.size()),
-                          flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
-        EXCEPINFO exception{};
-        UINT argumentError = 0;
-        const HRESULT hr = object->Invoke(id, GUID_NULL, 0, flags, &params, result, &exception, &argumentError);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-        return hr == DISP_E_EXCEPTION ? exception.scode : hr;
+        return InvokeByDispid(object, id, flags, std::move(arguments), result);
     }
     // A borrowed text argument.
     static VARIANT text(BSTR s)

@@ -161,7 +161,13 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
     EXPECT_EQ(create(u"ValueGridControl", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
-    EXPECT_EQ(create(u"FormatDesc", nullptr), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(create(u"ItemEdit", nullptr), CLASS_E_CLASSNOTAVAILABLE);
+    // The descriptor objects are made, alone only.
+    for (const char16_t* made : {u"FormatDesc", u"FontDesc"}) {
+        CComPtr<IDispatch> object;
+        EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out()), S_OK)
+            << com::ToUtf8(made);
+    }
 }
 
 TEST_F(anagridModule, ClassObjectsOfTheMap)
@@ -233,10 +239,15 @@ TEST_F(anagridModule, ProbeShowsTheContract)
 {
     install("plain", {});
     auto run = [](const std::string& arguments) { return RunCommand(std::string(COMPROBE) + " " + arguments); };
-    std::string out = run("QuarzelReports10.CommonControl.FormatDesc.1");
-    EXPECT_NE(out.find("class: {0D122AB4-566D-4A71-AC3E-D0EE7993720E}"), std::string::npos) << out;
+    std::string out = run("QuarzelReports10.CommonControl.ItemEdit.1");
+    EXPECT_NE(out.find("class: {7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}"), std::string::npos) << out;
     EXPECT_NE(out.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << out;
     EXPECT_NE(out.find("source: Anagrid.so"), std::string::npos) << out;
+    out = run("QuarzelReports10.CommonControl.FormatDesc.1 put FormatCode 514 + get FormatCode");
+    EXPECT_NE(out.find("class: {0D122AB4-566D-4A71-AC3E-D0EE7993720E}"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: 514"), std::string::npos) << out;
+    out = run("QuarzelReports10.CommonControl.FontDesc.1 put Size 14 + get Size");
+    EXPECT_NE(out.find("result: 14"), std::string::npos) << out;
     out = run("--outer QuarzelReports10.CommonControl.FontDesc.1");
     EXPECT_NE(out.find("CLASS_E_NOAGGREGATION"), std::string::npos) << out;
     out = run("--unload-check QuarzelReports10.CommonControl.DataObject.1");

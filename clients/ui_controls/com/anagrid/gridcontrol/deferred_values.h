@@ -1,0 +1,19 @@
+// Where a deferred cell's value comes from: the grid control's value model when one is set,
+// else the sinks of RequestDeferredValue. A value that arrives is stored as SetCellValue
+// would store it, by the column's format option.
+#pragma once
+
+#include "grid_events.h"
+
+#include "cell.h"
+
+namespace gridcontrol
+{
+
+// True when a value arrived, also one of a type no cell holds (the cell then stays
+// deferred); false when the answer stayed VT_EMPTY, so the cell is asked again next time.
+// The model's HRESULT is not looked at: its VARIANT is the answer.
+bool ResolveDeferredCell(IGridValueModel* model, QuarzelGridEvents& events, int row, int col,
+                         LONG columnFormat, gridengine::CCellData& cell);
+
+} // namespace gridcontrol

@@ -1,0 +1,286 @@
+#include "descriptor_objects.h"
+
+#include "optional_arguments.h"
+
+#include "com/bstr.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace gridcontrol
+{
+namespace
+{
+using gridengine::CFontDescriptor;
+using gridengine::CFormatDescriptor;
+using gridengine::FontPool;
+using gridengine::FormatPool;
+
+// A new object without a descriptor, handed to `attach`; the half-made object is released
+// when attaching fails.
+template <class T, class I, class Attach> HRESULT MakeAttached(I** result, Attach attach)
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    try {
+        com::Object<T>* object = nullptr;
+        if (const HRESULT hr = com::Object<T>::Make(&object, DescriptorStart::Attached); FAILED(hr))
+            return hr;
+        object->AddRef();
+        if (!attach(*object)) {
+            object->Release();
+            return E_OUTOFMEMORY;
+        }
+        *result = object;
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Text(const OLECHAR* text, BSTR* result)
+{
+    if (!result)
+        return E_POINTER;
+    *result = SysAllocString(text ? text : u"");
+    return *result ? S_OK : E_OUTOFMEMORY;
+}
+
+template <class T> HRESULT Out(T* out, T value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+// ZZZ: the object's number for a caller of this process, E_FAIL for any other.
+HRESULT Handshake(LONG pid, LONG own, LONG* pop)
+{
+    if (pid != CurrentProcessId())
+        return E_FAIL;
+    if (!pop)
+        return E_POINTER;
+    *pop = own;
+    return S_OK;
+}
+} // namespace
+
+// ---- FontDesc
+
+HRESULT CFontDesc::FinalConstruct()
+{
+    return start_ == DescriptorStart::OwnDefault && !holder_.OwnDefault() ? E_OUTOFMEMORY : S_OK;
+}
+
+HRESULT CFontDesc::NewOwning(const CFontDescriptor& source, IFontDesc** result)
+{
+    return MakeAttached<CFontDesc>(result, [&](CFontDesc& object) { return object.holder_.OwnCopy(source); });
+}
+
+HRESULT CFontDesc::NewView(gridengine::DescriptorHandle font, IFontDesc** result)
+{
+    return MakeAttached<CFontDesc>(result, [&](CFontDesc& object) {
+        object.holder_.ViewPooled(FontPool(), font);
+        return true;
+    });
+}
+
+template <class Change> HRESULT CFontDesc::changeLogFont(Change change)
+{
+    return holder_.Change([&](CFontDescriptor& font) {
+        change(font.LogFont);
+        font.LogFontChanged();
+        return S_OK;
+    });
+}
+
+HRESULT CFontDesc::get_Name(BSTR* pVal)
+{
+    return Text(holder_.View().LogFont.lfFaceName, pVal);
+}
+
+HRESULT CFontDesc::put_Name(BSTR newVal)
+{
+    return holder_.Change([&](CFontDescriptor& font) { return font.SetFaceName(newVal), S_OK; });
+}
+
+HRESULT CFontDesc::get_Size(LONG* pVal)
+{
+    return Out(pVal, LONG(std::abs(holder_.View().LogFont.lfHeight) / 20));
+}
+
+HRESULT CFontDesc::put_Size(LONG newVal)
+{
+    return changeLogFont([&](uilib::LOGFONTW& font) { font.lfHeight = -20 * newVal; });
+}
+
+HRESULT CFontDesc::get_Italic(VARIANT_BOOL* pVal)
+{
+    return Out(pVal, holder_.View().LogFont.lfItalic ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT CFontDesc::put_Italic(VARIANT_BOOL newVal)
+{
+    return changeLogFont([&](uilib::LOGFONTW& font) { font.lfItalic = newVal ? 1 : 0; });
+}
+
+HRESULT CFontDesc::get_Bold(VARIANT_BOOL* pVal)
+{
+    return Out(pVal, holder_.View().LogFont.lfWeight >= 700 ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT CFontDesc::put_Bold(VARIANT_BOOL newVal)
+{
+    return changeLogFont([&](uilib::LOGFONTW& font) { font.lfWeight = newVal ? 700 : 400; });
+}
+
+HRESULT CFontDesc::Duplicate(IFontDesc** ppFontDesc)
+{
+    return NewOwning(holder_.View(), ppFontDesc);
+}
+
+HRESULT CFontDesc::ZZZ(LONG* pop, LONG pid)
+{
+    return Handshake(pid, handshake_.Number(), pop);
+}
+
+// ---- FormatDesc
+
+HRESULT CFormatDesc::FinalConstruct()
+{
+    return start_ == DescriptorStart::OwnDefault && !holder_.OwnDefault() ? E_OUTOFMEMORY : S_OK;
+}
+
+HRESULT CFormatDesc::NewOwning(const CFormatDescriptor& source, IFormatDesc** result)
+{
+    return MakeAttached<CFormatDesc>(result,
+                                     [&](CFormatDesc& object) { return object.holder_.OwnCopy(source); });
+}
+
+HRESULT CFormatDesc::NewView(gridengine::DescriptorHandle format, IFormatDesc** result)
+{
+    return MakeAttached<CFormatDesc>(result, [&](CFormatDesc& object) {
+        object.holder_.ViewPooled(FormatPool(), format);
+        return true;
+    });
+}
+
+HRESULT CFormatDesc::getColor(OLE_COLOR* value, gridengine::COLORREF CFormatDescriptor::*field)
+{
+    return Out(value, OLE_COLOR(holder_.View().*field));
+}
+
+HRESULT CFormatDesc::putColor(OLE_COLOR value, gridengine::COLORREF CFormatDescriptor::*field)
+{
+    return holder_.Change([&](CFormatDescriptor& format) { return format.*field = value, S_OK; });
+}
+
+HRESULT CFormatDesc::get_BackgroundColor(OLE_COLOR* pVal)
+{
+    return getColor(pVal, &CFormatDescriptor::BackgroundColor);
+}
+HRESULT CFormatDesc::put_BackgroundColor(OLE_COLOR newVal)
+{
+    return putColor(newVal, &CFormatDescriptor::BackgroundColor);
+}
+HRESULT CFormatDesc::get_ForegroundColor(OLE_COLOR* pVal)
+{
+    return getColor(pVal, &CFormatDescriptor::ForegroundColor);
+}
+HRESULT CFormatDesc::put_ForegroundColor(OLE_COLOR newVal)
+{
+    return putColor(newVal, &CFormatDescriptor::ForegroundColor);
+}
+HRESULT CFormatDesc::get_SelectedBackColor(OLE_COLOR* pVal)
+{
+    return getColor(pVal, &CFormatDescriptor::SelectedBackColor);
+}
+HRESULT CFormatDesc::put_SelectedBackColor(OLE_COLOR newVal)
+{
+    return putColor(newVal, &CFormatDescriptor::SelectedBackColor);
+}
+HRESULT CFormatDesc::get_SelectedForeColor(OLE_COLOR* pVal)
+{
+    return getColor(pVal, &CFormatDescriptor::SelectedForeColor);
+}
+HRESULT CFormatDesc::put_SelectedForeColor(OLE_COLOR newVal)
+{
+    return putColor(newVal, &CFormatDescriptor::SelectedForeColor);
+}
+
+HRESULT CFormatDesc::get_FormatCode(LONG* pVal)
+{
+    return Out(pVal, LONG(holder_.View().FormatCode));
+}
+
+HRESULT CFormatDesc::put_FormatCode(LONG newVal)
+{
+    // The engine keeps the 16 bits the format code's fields use.
+    return holder_.Change(
+        [&](CFormatDescriptor& format) { return format.FormatCode = uint16_t(newVal), S_OK; });
+}
+
+HRESULT CFormatDesc::get_FormatString(BSTR* pVal)
+{
+    return Text(holder_.View().FormatString(), pVal);
+}
+
+HRESULT CFormatDesc::put_FormatString(BSTR newVal)
+{
+    return holder_.Change(
+        [&](CFormatDescriptor& format) { return format.SetFormatString(newVal) ? S_OK : E_OUTOFMEMORY; });
+}
+
+HRESULT CFormatDesc::GetFont(VARIANT duplicate, IFontDesc** ppFont)
+{
+    if (!ppFont)
+        return E_POINTER;
+    *ppFont = nullptr;
+    bool copy = false;
+    if (const HRESULT hr = OptionalBool(duplicate, false, &copy); FAILED(hr))
+        return hr;
+    const gridengine::DescriptorHandle font = holder_.View().Font();
+    return copy ? CFontDesc::NewOwning(FontPool().GetFont(font), ppFont) : CFontDesc::NewView(font, ppFont);
+}
+
+HRESULT CFormatDesc::SetFont(IFontDesc* pFont)
+{
+    return holder_.Change([&](CFormatDescriptor& format) {
+        if (!pFont)
+            return E_INVALIDARG;
+        CFontDesc* font = nullptr;
+        if (const HRESULT hr = ImplementationOf(pFont, &font); FAILED(hr))
+            return hr;
+        // The pooled font of that value, held by the format from now on.
+        const gridengine::DescriptorHandle handle = FontPool().Acquire(font->Descriptor());
+        if (!handle)
+            return E_OUTOFMEMORY;
+        format.SetFont(handle);
+        FontPool().Release(handle);
+        return S_OK;
+    });
+}
+
+HRESULT CFormatDesc::Duplicate(IFormatDesc** ppFormatDesc)
+{
+    return NewOwning(holder_.View(), ppFormatDesc);
+}
+
+HRESULT CFormatDesc::ZZZ(LONG* pop, LONG pid)
+{
+    return Handshake(pid, handshake_.Number(), pop);
+}
+
+HRESULT CreateFontDesc(IUnknown* outer, REFIID iid, void** object)
+{
+    return com::CreateNotAggregatable<CFontDesc>(outer, iid, object);
+}
+
+HRESULT CreateFormatDesc(IUnknown* outer, REFIID iid, void** object)
+{
+    return com::CreateNotAggregatable<CFormatDesc>(outer, iid, object);
+}
+
+} // namespace gridcontrol
