@@ -68,7 +68,7 @@ struct IInfoStore : IDispatch {
     // E_INVALIDARG for a text outside the query grammar.
     virtual HRESULT Query(BSTR query, IInfoObjectList** list) = 0;
     // Every change to the list's objects, in one transaction.
-    virtual HRESULT Commit(IInfoObjectList* list) = 0;
+    virtual HRESULT Commit(IDispatch* list) = 0;
     virtual HRESULT NewInfoObjects(IInfoObjectList** list) = 0;
 };
 
