@@ -1,5 +1,6 @@
 #include "object_map.h"
 
+#include "senterprisedownloadutil.h"
 #include "vaultpick_module.h"
 
 #include "ruzo_zedu/lib/class_not_available.h"
@@ -65,7 +66,9 @@ VAULTPICK_CLASS(WebDavDownloadUtil, "{A6D46348-33C8-409F-A1C5-18FCCB93713E}", 10
 com::ObjectMapRow objectMap[] = {
     VAULTPICK_ROW(Vaultpick),
     VAULTPICK_ROW(VaultpickChildControl),
-    VAULTPICK_ROW(EnterpriseDownloadUtil),
+    {&CLSID_EnterpriseDownloadUtil, UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
+     com::CachedFactory::Make, com::Create<CSEnterpriseDownloadUtil>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
     VAULTPICK_ROW(EnterpriseLogonControl),
     VAULTPICK_ROW(EnterpriseLogonDialog),
     VAULTPICK_ROW(EnterprisePageInfo),

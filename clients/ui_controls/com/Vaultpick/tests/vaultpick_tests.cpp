@@ -113,6 +113,8 @@ TEST_F(vaultpickModule, ClassesStillToComeAnswerClassNotAvailableAndHoldNoLock)
 {
     install(false);
     for (const ClassRow& row : classes) {
+        if (std::u16string_view(row.name) == u"EnterpriseDownloadUtil")
+            continue; // built
         std::u16string description;
         EXPECT_EQ(create(row, &description), CLASS_E_CLASSNOTAVAILABLE) << com::ToUtf8(row.name);
         EXPECT_EQ(description, u"The class " + std::u16string(row.name) +

@@ -256,6 +256,9 @@ class Session : public com::ObjectRoot, public NoDispatch<IEnterpriseSession>
     {
         r_.log.push_back("Session.GetService(" + text(std::u16string_view(service)) + ")");
         ++r_.infoStoreRequests;
+        *object = nullptr;
+        if (r_.silentService)
+            return S_OK;
         IInfoStore* store = nullptr;
         const HRESULT hr = make<Store>(&store, r_);
         *object = store;

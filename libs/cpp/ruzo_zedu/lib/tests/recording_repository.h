@@ -33,6 +33,7 @@ struct Repository {
     bool pluginNeedsLoading = false;
     HRESULT filesAddResult = S_OK;
     int infoStoreRequests = 0;
+    bool silentService = false; // GetService succeeds with no object
     std::vector<std::u16string> addedPaths;
 };
 
