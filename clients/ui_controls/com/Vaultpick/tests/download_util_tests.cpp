@@ -135,6 +135,15 @@ TEST_F(downloadUtil, StoresAndFetchesDocumentsOfARepository)
 
 TEST_F(downloadUtil, SettingsAndTheStoreItObtains)
 {
+    const std::pair<const char16_t*, DISPID> dispids[] = {
+        {u"DownloadFile", 1}, {u"UploadFile", 2}, {u"CreateAndUploadFile", 3}};
+    for (const auto& [name, expected] : dispids) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        DISPID id = 0;
+        EXPECT_EQ(transfer_->GetIDsOfNames(IID{}, names, 1, 0x400, &id), S_OK);
+        EXPECT_EQ(id, expected);
+    }
+
     VARIANT_BOOL flag = VARIANT_TRUE;
     EXPECT_EQ(util_->get_RefreshRepositoryOnUpload(&flag), S_OK);
     EXPECT_EQ(flag, VARIANT_FALSE) << "leave-as-stored reads false";
