@@ -108,16 +108,20 @@ void BM_HundredMegabytes(benchmark::State& state)
         for (int i = 0; i < 100; ++i)
             out << chunk;
     }
-    const uint32_t object =
-        f.store->Commit(f.who, {{std::nullopt, "Big.rpt", rootId, reportKind, {}, {}, {}}})[0].id;
     const bool upload = state.range(0) == 0;
+    const std::string name = upload ? "Uploaded.rpt" : "Downloaded.rpt";
+    // The benchmark runs once per repetition: the document is made by the first run.
+    const auto present = f.store->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + "'"));
+    const uint32_t object = !present.empty()
+                                ? present[0].id
+                                : f.store->Commit(f.who, {{std::nullopt, name, rootId, reportKind, {}, {}, {}}})[0].id;
     bench::Paired paired;
     for (auto _ : state) {
         paired.run(
             state,
             [&] {
                 const auto present = *f.store->Find(object);
-                ObjectChange change{object, "Big.rpt", rootId, reportKind, {}, {}, {}};
+                ObjectChange change{object, name, rootId, reportKind, {}, {}, {}};
                 if (upload) {
                     auto staged = f.store->StageFile(source);
                     if (present.files.empty())

@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <set>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ CREATE TABLE objects(
   name TEXT NOT NULL,
   parent_id INTEGER NOT NULL,
   prog_id TEXT NOT NULL COLLATE NOCASE);
-CREATE UNIQUE INDEX objects_by_name ON objects(parent_id, name COLLATE NOCASE) WHERE id <> 0;
+CREATE UNIQUE INDEX objects_unique_name ON objects(parent_id, name COLLATE NOCASE) WHERE id <> 0;
+CREATE INDEX objects_by_name ON objects(parent_id, name COLLATE NOCASE);
 CREATE TABLE properties(
   object_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
   name TEXT NOT NULL,
@@ -102,14 +104,6 @@ class Statement
         ioFailure(std::string("The repository database failed: ") + sqlite3_errmsg(db_));
     }
     void run() { step(); }
-    // Ready to run again with new values.
-    Statement& reset()
-    {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-        bound_ = 0;
-        return *this;
-    }
     int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
     std::string text(int column) const
     {
@@ -219,6 +213,27 @@ void writeAll(int fd, const std::byte* data, size_t size)
     }
 }
 
+// Copies in the kernel where it can (no bytes through this process, shared extents where the
+// file system has them). False, with nothing copied, where the file systems cannot.
+bool copyInKernel(int in, int out, const fs::path& source)
+{
+    bool started = false;
+    for (;;) {
+        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (moved > 0) {
+            started = true;
+            continue;
+        }
+        if (moved == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return false;
+        ioFailure("Cannot copy " + source.string() + ": " + std::strerror(errno) + ".");
+    }
+}
+
 // Copies the whole of `source` into the open descriptor.
 void copyInto(const fs::path& source, int target)
 {
@@ -226,6 +241,15 @@ void copyInto(const fs::path& source, int target)
     if (in < 0)
         throw StoreError(errno == ENOENT ? Failure::NotFound : Failure::Io,
                          "Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
+    try {
+        if (copyInKernel(in, target, source)) {
+            ::close(in);
+            return;
+        }
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
     std::vector<std::byte> buffer(1 << 20);
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
@@ -389,16 +413,23 @@ std::vector<ObjectRecord> SqliteStore::load(const std::string& where, const std:
                            uint32_t(statement.integer(3)), statement.text(4), {}, {}});
     if (records.empty())
         return records;
-    Statement properties(db_, "SELECT name, value FROM properties WHERE object_id = ?");
-    Statement files(db_, "SELECT id, size FROM files WHERE object_id = ? ORDER BY position");
-    for (auto& record : records) {
-        properties.reset().bind(int64_t(record.id));
-        while (properties.step())
-            record.properties[properties.text(0)] = properties.value(1);
-        files.reset().bind(int64_t(record.id));
-        while (files.step())
-            record.files.push_back({uint64_t(files.integer(0)), uint64_t(files.integer(1))});
-    }
+    // The properties and files of all the objects found, each in one statement.
+    std::unordered_map<int64_t, ObjectRecord*> byId;
+    for (auto& record : records)
+        byId.emplace(record.id, &record);
+    const std::string condition = where.empty() ? std::string() : " WHERE " + where;
+    Statement properties(db_, "SELECT p.object_id, p.name, p.value FROM properties p JOIN objects o ON o.id = "
+                              "p.object_id" + condition);
+    for (const auto& value : binds)
+        properties.bind(value);
+    while (properties.step())
+        byId.at(properties.integer(0))->properties[properties.text(1)] = properties.value(2);
+    Statement files(db_, "SELECT f.object_id, f.id, f.size FROM files f JOIN objects o ON o.id = f.object_id" +
+                             condition + " ORDER BY f.object_id, f.position");
+    for (const auto& value : binds)
+        files.bind(value);
+    while (files.step())
+        byId.at(files.integer(0))->files.push_back({uint64_t(files.integer(1)), uint64_t(files.integer(2))});
     return records;
 }
 
