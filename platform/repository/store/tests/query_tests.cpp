@@ -36,6 +36,10 @@ TEST(repositoryQuery, AcceptsTheClientsTextsAndRefusesTheRest)
         {"select si_id, si_name from ci_infoobjects where (si_progid = 'QuarzelEnterprise.Report' or "
          "SI_PROGID='QuarzelEnterprise.Folder') and SI_PARENTID=12",
          true},
+        {"SELECT * FROM CI_INFOOBJECTS WHERE  ( SI_PROGID='QuarzelEnterprise.Folder' OR "
+         "SI_PROGID='QuarzelEnterprise.FavoritesFolder' OR SI_PROGID ='QuarzelEnterprise.CubeView' OR "
+         "SI_PROGID='QuarzelEnterprise.Cube' ) ",
+         true},
         {"SELECT * FROM CI_INFOOBJECTS", true},
         {"  SELECT\t*\nFROM CI_INFOOBJECTS  ", true},
         {"SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = 4294967296", false},

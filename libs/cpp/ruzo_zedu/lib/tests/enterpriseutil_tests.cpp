@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using recording::Repository;
@@ -252,4 +254,64 @@ TEST_F(repositoryHelpers, ByteUploadsLeaveNoTemporaryFile)
     if (previous.empty())
         unsetenv("TMPDIR");
     fs::remove_all(temporary);
+}
+
+// The helpers on a repository the tool made, through the repository server.
+TEST(repositoryHelpersOnARepository, FoldersAndDocumentsByName)
+{
+    std::string pattern = (fs::temp_directory_path() / "repohelpers.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path base = pattern;
+    setenv("TESMOCAD_REGISTRY_DIR", (base / "registry").c_str(), 1);
+    const std::string tool = std::string(REPOTOOL) + " ";
+    ASSERT_EQ(std::system((tool + "init " + (base / "repo").string() + " --host-logon >/dev/null").c_str()), 0);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        HINSTANCE module = com::LoadModule(REPOSITORY_MODULE);
+        ASSERT_TRUE(module);
+        auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+        ASSERT_EQ(registerServer(), S_OK);
+        CComPtr<ISessionManager> manager;
+        ASSERT_EQ(CreateSessionManager(&manager), S_OK);
+        CComPtr<IEnterpriseSession> session;
+        ASSERT_EQ(manager->Logon(CComBSTR(u""), CComBSTR(u""), CComBSTR(com::ToUtf16((base / "repo").string())),
+                                 CComBSTR(hostUserLogon), &session),
+                  S_OK);
+        CComPtr<IUnknown> service;
+        ASSERT_EQ(session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), S_OK);
+        CComPtr<IInfoStore> store;
+        service.QueryInterface(store);
+
+        CComPtr<IInfoObject> folder, again;
+        CreateRepositoryFolder(session, store, nullptr, u"Reports", &folder);
+        ASSERT_TRUE(folder);
+        try {
+            CreateRepositoryFolder(session, store, nullptr, u"reports", &again);
+            ADD_FAILURE() << "a second folder of the name";
+        } catch (const _com_error& error) {
+            EXPECT_EQ(error.Error(), MakeHResult(0x80071392u));
+        }
+
+        const fs::path local = base / "x.rpt";
+        std::ofstream(local) << "bytes";
+        CComBSTR uri;
+        CreateAndUploadInfoObjectFile(session, nullptr, store, CComVariant(u"QuarzelEnterprise.Report"),
+                                      CComVariant(static_cast<IDispatch*>(folder.get())), u"O'Neil",
+                                      CComVariant(com::ToUtf16(local.string())), false, 1, true, false, &uri);
+        CComPtr<IInfoObject> stored;
+        ASSERT_TRUE(FindInfoObjectByCuid(session, uri, &stored));
+        CComVariant kind, refresh;
+        stored->GetProperty(CComBSTR(u"SI_PROGID"), &kind);
+        EXPECT_EQ(std::u16string_view(kind.bstrVal), u"QuarzelEnterprise.Report");
+        stored->GetProperty(CComBSTR(u"SI_REFRESH_OPTION"), &refresh);
+        EXPECT_EQ(refresh.vt, VT_I4);
+        EXPECT_EQ(refresh.lVal, 1);
+        CComPtr<IInfoObject> byName;
+        EXPECT_TRUE(FindChildInfoObjectByName(store, folder, u"o'neil", &byName));
+        EXPECT_EQ(GetServerVersion(session), 800);
+    }
+    CoUninitialize();
+    EXPECT_EQ(std::system((tool + "check " + (base / "repo").string() + " >/dev/null").c_str()), 0);
+    unsetenv("TESMOCAD_REGISTRY_DIR");
+    fs::remove_all(base);
 }
