@@ -463,13 +463,15 @@ std::optional<int32_t> SqliteStore::Version()
     return int32_t(std::stol(value));
 }
 
-std::shared_ptr<StagedFile> SqliteStore::StageFile(const fs::path& source)
+// A new file in the store's incoming folder, filled by `fill` with the open descriptor.
+template <class Fill>
+std::shared_ptr<StagedFile> stageWith(const fs::path& incoming, Fill&& fill)
 {
     fs::path made;
-    const int fd = makeTemporary(folder_ / incomingFolder / "in.", made);
+    const int fd = makeTemporary(incoming / "in.", made);
     auto staged = std::make_shared<StagedFile>(made);
     try {
-        copyInto(source, fd);
+        fill(fd);
     } catch (...) {
         ::close(fd);
         throw;
@@ -479,20 +481,14 @@ std::shared_ptr<StagedFile> SqliteStore::StageFile(const fs::path& source)
     return staged;
 }
 
+std::shared_ptr<StagedFile> SqliteStore::StageFile(const fs::path& source)
+{
+    return stageWith(folder_ / incomingFolder, [&](int fd) { copyInto(source, fd); });
+}
+
 std::shared_ptr<StagedFile> SqliteStore::StageBytes(std::span<const std::byte> bytes)
 {
-    fs::path made;
-    const int fd = makeTemporary(folder_ / incomingFolder / "in.", made);
-    auto staged = std::make_shared<StagedFile>(made);
-    try {
-        writeAll(fd, bytes.data(), bytes.size());
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
-        ioFailure("Cannot write the file: " + std::string(std::strerror(errno)) + ".");
-    return staged;
+    return stageWith(folder_ / incomingFolder, [&](int fd) { writeAll(fd, bytes.data(), bytes.size()); });
 }
 
 std::vector<ObjectRecord> SqliteStore::Commit(const Principal& who, const std::vector<ObjectChange>& changes)

@@ -1,6 +1,7 @@
 // The repository server as clients use it through COM, on repositories the tool makes.
 #include "registered_module.h"
 #include "registry_fixture.h"
+#include "repository_test_support.h"
 #include "repository_interfaces.h"
 #include "session.h"
 
@@ -15,36 +16,12 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using repotest::errorText;
+using repotest::readFile;
+using repotest::repotool;
 
 namespace
 {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The tool with its arguments; `input` goes to its standard input. Its exit code.
-int repotool(const std::string& arguments, const std::string& input = "")
-{
-    FILE* pipe = popen((std::string(REPOTOOL) + " " + arguments + " >/dev/null").c_str(), "w");
-    if (!pipe)
-        return -1;
-    std::fputs(input.c_str(), pipe);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::u16string errorText()
-{
-    CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK)
-        return {};
-    CComBSTR text;
-    info->GetDescription(&text);
-    return std::u16string(text.view());
-}
 
 CComVariant bytesOf(const std::string& text)
 {

@@ -80,6 +80,13 @@ CSEnterpriseDownloadUtil::Use CSEnterpriseDownloadUtil::GetInfoStore()
     return {session_, store_};
 }
 
+void CSEnterpriseDownloadUtil::upload(const VARIANT& source, const VARIANT& reference)
+{
+    const Use use = GetInfoStore();
+    UploadInfoObjectFile(use.session, nullptr, use.store, source, reference, refreshRepositoryOnUpload_,
+                         refreshInfoObjectProperties_ != VARIANT_FALSE, false);
+}
+
 HRESULT CSEnterpriseDownloadUtil::get_EnterpriseSession(IUnknown** session)
 {
     if (!session)
@@ -117,10 +124,7 @@ HRESULT CSEnterpriseDownloadUtil::UploadInfoObject(VARIANT vlocalFile, BSTR bsUR
     if (!bsURI)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const Use use = GetInfoStore();
-        UploadInfoObjectFile(use.session, nullptr, use.store, vlocalFile,
-                             CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))), refreshRepositoryOnUpload_,
-                             refreshInfoObjectProperties_ != VARIANT_FALSE, false);
+        upload(vlocalFile, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))));
     SA_GUARD_END
 }
 
@@ -182,10 +186,7 @@ HRESULT CSEnterpriseDownloadUtil::UploadFile(BSTR FileName, VARIANT vObj)
     if (!FileName)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const Use use = GetInfoStore();
-        UploadInfoObjectFile(use.session, nullptr, use.store,
-                             CComVariant(std::u16string_view(FileName, SysStringLen(FileName))), vObj,
-                             refreshRepositoryOnUpload_, refreshInfoObjectProperties_ != VARIANT_FALSE, false);
+        upload(CComVariant(std::u16string_view(FileName, SysStringLen(FileName))), vObj);
     SA_GUARD_END
 }
 

@@ -11,6 +11,7 @@
 #include "com/object.h"
 #include "com/ptr.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace vaultpick
@@ -60,10 +61,12 @@ class CSEnterpriseDownloadUtil : public com::ModuleObjectRoot,
     };
     Use GetInfoStore();
     LCID Locale();
+    // A file into an existing object, with the utility's refresh settings.
+    void upload(const VARIANT& source, const VARIANT& reference);
 
     std::mutex lock_;
     CComPtr<IEnterpriseSession> session_;
     CComPtr<IInfoStore> store_;
-    LONG refreshRepositoryOnUpload_ = leaveRefreshAsStored;
-    VARIANT_BOOL refreshInfoObjectProperties_ = VARIANT_TRUE;
+    std::atomic<LONG> refreshRepositoryOnUpload_{leaveRefreshAsStored};
+    std::atomic<VARIANT_BOOL> refreshInfoObjectProperties_{VARIANT_TRUE};
 };

@@ -89,6 +89,17 @@ const VARIANT& followed(const VARIANT& value)
     return value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal ? followed(*value.pvarVal) : value;
 }
 
+// The object's stored files and how many there are; E_POINTER when it gives no collection.
+CComPtr<IInfoObjectFiles> filesOf(IInfoObject* object, LONG& count)
+{
+    CComPtr<IInfoObjectFiles> files;
+    SA_CHECK(object->GetFiles(&files), IInfoObject::iid, object);
+    if (!files)
+        THROW_HR(E_POINTER);
+    SA_CHECK(files->get_Count(&count), IInfoObjectFiles::iid, files);
+    return files;
+}
+
 bool isByteArray(const VARIANT& value)
 {
     const VARTYPE vt = value.vt & ~VT_BYREF;
@@ -159,12 +170,8 @@ void storeFileInInfoObject(const VARIANT& source, const OLECHAR* newName, LONG r
             SA_CHECK(report->ApplyRefreshOption(), IReportInfoObject::iid, report);
         }
     }
-    CComPtr<IInfoObjectFiles> files;
-    SA_CHECK(object->GetFiles(&files), IInfoObject::iid, object);
-    if (!files)
-        THROW_HR(E_POINTER);
     LONG count = 0;
-    SA_CHECK(files->get_Count(&count), IInfoObjectFiles::iid, files);
+    const auto files = filesOf(object, count);
     const VARIANT& given = followed(source);
     if (count < 1) {
         if (isByteArray(given))
@@ -331,12 +338,8 @@ void DownloadInfoObjectFile(IEnterpriseSession* session, IUriResolver* resolver,
                             const VARIANT& reference, const VARIANT& localPath)
 {
     const auto object = resolve(session, resolver, store, reference);
-    CComPtr<IInfoObjectFiles> files;
-    SA_CHECK(object->GetFiles(&files), IInfoObject::iid, object);
-    if (!files)
-        THROW_HR(E_POINTER);
     LONG count = 0;
-    SA_CHECK(files->get_Count(&count), IInfoObjectFiles::iid, files);
+    const auto files = filesOf(object, count);
     if (count < 1)
         THROW_HR(noStoredFile);
     CComPtr<IInfoObjectFile> file;

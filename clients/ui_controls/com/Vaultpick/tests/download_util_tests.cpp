@@ -4,6 +4,7 @@
 #include "recording_repository.h"
 #include "registered_module.h"
 #include "registry_fixture.h"
+#include "repository_test_support.h"
 #include "repository_interfaces.h"
 
 #include "com/error_info.h"
@@ -16,35 +17,12 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using repotest::errorText;
+using repotest::readFile;
+using repotest::repotool;
 
 namespace
 {
-
-int repotool(const std::string& arguments, const std::string& input = "")
-{
-    FILE* pipe = popen((std::string(REPOTOOL) + " " + arguments + " >/dev/null").c_str(), "w");
-    if (!pipe)
-        return -1;
-    std::fputs(input.c_str(), pipe);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::u16string errorText()
-{
-    CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK)
-        return {};
-    CComBSTR text;
-    info->GetDescription(&text);
-    return std::u16string(text.view());
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class downloadUtil : public FreshRegistry
 {

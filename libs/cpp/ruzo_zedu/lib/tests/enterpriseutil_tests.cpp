@@ -1,6 +1,7 @@
 // The repository helpers against a recording client: the queries they send, the calls they
 // make and in what order, and the failures they raise.
 #include "recording_repository.h"
+#include "repository_test_support.h"
 
 #include "ruzo_zedu/lib/enterpriseutil.h"
 #include "ruzo_zedu/lib/error_layer.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -263,8 +263,7 @@ TEST(repositoryHelpersOnARepository, FoldersAndDocumentsByName)
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path base = pattern;
     setenv("TESMOCAD_REGISTRY_DIR", (base / "registry").c_str(), 1);
-    const std::string tool = std::string(REPOTOOL) + " ";
-    ASSERT_EQ(std::system((tool + "init " + (base / "repo").string() + " --host-logon >/dev/null").c_str()), 0);
+    ASSERT_EQ(repotest::repotool("init " + (base / "repo").string() + " --host-logon"), 0);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         HINSTANCE module = com::LoadModule(REPOSITORY_MODULE);
@@ -311,7 +310,7 @@ TEST(repositoryHelpersOnARepository, FoldersAndDocumentsByName)
         EXPECT_EQ(GetServerVersion(session), 800);
     }
     CoUninitialize();
-    EXPECT_EQ(std::system((tool + "check " + (base / "repo").string() + " >/dev/null").c_str()), 0);
+    EXPECT_EQ(repotest::repotool("check " + (base / "repo").string()), 0);
     unsetenv("TESMOCAD_REGISTRY_DIR");
     fs::remove_all(base);
 }
