@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/interfaces.h"
+#include "com/safearray.h"
 #include "com/utf.h"
 
 #include <charconv>
@@ -20,7 +21,7 @@ bool isKnown(VARTYPE vt)
     if ((vt & ~(VT_TYPEMASK | VT_BYREF | VT_ARRAY)) != 0)
         return false;
     if (vt & VT_ARRAY)
-        return false; // arrays arrive with the SAFEARRAY layer
+        return com::PlainElementSize(base) != 0; // arrays of plain values only
     return base <= VT_DECIMAL || (base >= VT_I1 && base <= VT_UINT);
 }
 
@@ -368,7 +369,10 @@ HRESULT VariantClear(VARIANT* value)
         return E_INVALIDARG;
     if (!isKnown(value->vt))
         return DISP_E_BADVARTYPE;
-    if (value->vt == VT_BSTR)
+    if (value->vt & VT_ARRAY) {
+        if (!(value->vt & VT_BYREF) && FAILED(SafeArrayDestroy(value->parray)))
+            return E_INVALIDARG;
+    } else if (value->vt == VT_BSTR)
         SysFreeString(value->bstrVal);
     else if ((value->vt == VT_UNKNOWN || value->vt == VT_DISPATCH) && value->punkVal)
         value->punkVal->Release();
@@ -385,7 +389,10 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source)
     if (target == source)
         return S_OK;
     VARIANT copy = *source;
-    if (source->vt == VT_BSTR && source->bstrVal) {
+    if ((source->vt & VT_ARRAY) && !(source->vt & VT_BYREF)) {
+        if (FAILED(SafeArrayCopy(source->parray, &copy.parray)))
+            return E_OUTOFMEMORY;
+    } else if (source->vt == VT_BSTR && source->bstrVal) {
         copy.bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
         if (!copy.bstrVal)
             return E_OUTOFMEMORY;
@@ -415,6 +422,14 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source)
     VARIANT direct;
     VariantInit(&direct);
     direct.vt = base;
+    if (base & VT_ARRAY) {
+        direct.parray = *static_cast<SAFEARRAY* const*>(source->byref);
+        VARIANT empty;
+        VariantInit(&empty);
+        if (target == source)
+            *target = empty;
+        return VariantCopy(target, &direct);
+    }
     switch (base) {
     case VT_I1:
     case VT_UI1: direct.bVal = *source->pbVal; break;

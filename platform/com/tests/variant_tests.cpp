@@ -1,5 +1,6 @@
 // VARIANT lifecycle and conversions.
 #include "com/ptr.h"
+#include "com/safearray.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,35 @@ TEST(comVariant, CopyIndFollowsOneReference)
 
 // Currency is a 64-bit count of ten-thousandths: to text, from text and to whole numbers
 // without passing through a real number, which holds only about 16 digits.
+// A byte array is owned by its variant: a copy is a deep one (also through a reference),
+// clearing frees it (LeakSanitizer sees a miss), and arrays of owning types are refused.
+TEST(comVariant, ByteArraysAreCopiedDeepAndFreedWithTheirVariant)
+{
+    VARIANT bytes;
+    VariantInit(&bytes);
+    bytes.vt = VT_ARRAY | VT_UI1;
+    bytes.parray = SafeArrayCreateVector(VT_UI1, 0, 3);
+    ASSERT_NE(bytes.parray, nullptr);
+    static_cast<BYTE*>(bytes.parray->pvData)[1] = 7;
+
+    VARIANT reference;
+    VariantInit(&reference);
+    reference.vt = VT_BYREF | VT_ARRAY | VT_UI1;
+    reference.byref = &bytes.parray;
+    CComVariant copy;
+    ASSERT_EQ(VariantCopyInd(&copy, &reference), S_OK);
+    ASSERT_EQ(copy.vt, VT_ARRAY | VT_UI1);
+    ASSERT_NE(copy.parray, bytes.parray);
+    LONG upper = 0;
+    EXPECT_EQ(SafeArrayGetUBound(copy.parray, 1, &upper), S_OK);
+    EXPECT_EQ(upper, 2);
+    EXPECT_EQ(static_cast<BYTE*>(copy.parray->pvData)[1], 7);
+    EXPECT_EQ(VariantClear(&bytes), S_OK);
+
+    EXPECT_EQ(SafeArrayCreateVector(VT_BSTR, 0, 1), nullptr);
+    EXPECT_EQ(SafeArrayCreateVector(VT_UNKNOWN, 0, 1), nullptr);
+}
+
 TEST(comVariant, CurrencyConvertsExactly)
 {
     auto currency = [](int64_t tenThousandths) {

@@ -1,5 +1,6 @@
 #include "object_map.h"
 
+#include "senterprisedownloadutil.h"
 #include "vaultpick_module.h"
 #include "webdav_download_util.h"
 
@@ -68,7 +69,9 @@ constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtil
 com::ObjectMapRow objectMap[] = {
     VAULTPICK_ROW(Vaultpick),
     VAULTPICK_ROW(VaultpickChildControl),
-    VAULTPICK_ROW(EnterpriseDownloadUtil),
+    {&CLSID_EnterpriseDownloadUtil, UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
+     com::CachedFactory::Make, com::Create<CSEnterpriseDownloadUtil>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
     VAULTPICK_ROW(EnterpriseLogonControl),
     VAULTPICK_ROW(EnterpriseLogonDialog),
     VAULTPICK_ROW(EnterprisePageInfo),

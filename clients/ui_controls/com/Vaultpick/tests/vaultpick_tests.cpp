@@ -31,7 +31,7 @@ const ClassRow classes[] = {
     {u"VaultpickChildControl", u"{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}", u"Quarzel Vaultpick Child Control 10.0", nullptr,
      nullptr},
     {u"EnterpriseDownloadUtil", u"{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", u"EnterpriseDownloadUtil Class 10.0", nullptr,
-     nullptr},
+     nullptr, true},
     {u"EnterpriseLogonControl", u"{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", u"EnterpriseLogonControl Class 10.0", u"109",
      u"131473"},
     {u"EnterpriseLogonDialog", u"{3FF9D427-2052-419D-A4B9-237EFDB8D57F}", u"Quarzel Enterprise Logon Dialog 10.0", nullptr,

@@ -1,0 +1,149 @@
+// The repository's store at size: 100 folders of 1,000 documents (100,000 objects), found
+// by CUID and by name in a folder; a folder of 10,000 documents listed; a 100 MB document
+// stored and fetched, each beside copying the same file with the file system (the floor).
+// peak_rss_MB shows that memory stays flat while 100 MB pass.
+#include "paired_timing.h"
+
+#include "sqlite_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace repository;
+
+namespace
+{
+
+struct Fixture {
+    fs::path base;
+    std::unique_ptr<SqliteStore> store;
+    Principal who{"bench", false};
+    std::string someCuid;
+    uint32_t middleFolder = 0;
+    uint32_t bigFolder = 0;
+
+    Fixture()
+    {
+        std::string pattern = (fs::temp_directory_path() / "repobench.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        base = pattern;
+        SqliteStore::Create(base / "repo", {});
+        store = std::make_unique<SqliteStore>(base / "repo");
+        std::vector<ObjectChange> folders;
+        for (int f = 0; f < 100; ++f)
+            folders.push_back({std::nullopt, "Folder " + std::to_string(f), rootId, folderKind, {}, {}, {}});
+        const auto made = store->Commit(who, folders);
+        for (size_t f = 0; f < made.size(); ++f) {
+            std::vector<ObjectChange> documents;
+            for (int d = 0; d < 1000; ++d)
+                documents.push_back({std::nullopt, "Report " + std::to_string(d), made[f].id, reportKind, {}, {}, {}});
+            const auto stored = store->Commit(who, documents);
+            if (f == 50) {
+                middleFolder = made[f].id;
+                someCuid = stored[500].cuid;
+            }
+        }
+        bigFolder = store->Commit(who, {{std::nullopt, "Big", rootId, folderKind, {}, {}, {}}})[0].id;
+        std::vector<ObjectChange> documents;
+        for (int d = 0; d < 10000; ++d)
+            documents.push_back({std::nullopt, "Doc " + std::to_string(d), bigFolder, reportKind, {}, {}, {}});
+        store->Commit(who, documents);
+    }
+    ~Fixture() { fs::remove_all(base); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void peakMemory(benchmark::State& state)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_MB"] = static_cast<double>(u.ru_maxrss) / 1024;
+}
+
+void BM_FindByCuid(benchmark::State& state)
+{
+    auto& f = fixture();
+    const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = '" + f.someCuid + "'");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.store->Select(query));
+}
+BENCHMARK(BM_FindByCuid)->Unit(benchmark::kMicrosecond);
+
+void BM_ChildByName(benchmark::State& state)
+{
+    auto& f = fixture();
+    const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.middleFolder) +
+                                   "  AND SI_NAME = 'report 777'");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.store->Select(query));
+}
+BENCHMARK(BM_ChildByName)->Unit(benchmark::kMicrosecond);
+
+void BM_ListTenThousand(benchmark::State& state)
+{
+    auto& f = fixture();
+    const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.bigFolder));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.store->Select(query));
+}
+BENCHMARK(BM_ListTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_HundredMegabytes(benchmark::State& state)
+{
+    auto& f = fixture();
+    const fs::path source = f.base / "big.rpt";
+    {
+        std::ofstream out(source, std::ios::binary);
+        std::string chunk(1 << 20, 'x');
+        for (int i = 0; i < 100; ++i)
+            out << chunk;
+    }
+    const bool upload = state.range(0) == 0;
+    const std::string name = upload ? "Uploaded.rpt" : "Downloaded.rpt";
+    // The benchmark runs once per repetition: the document is made by the first run.
+    const auto present = f.store->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + "'"));
+    const uint32_t object = !present.empty()
+                                ? present[0].id
+                                : f.store->Commit(f.who, {{std::nullopt, name, rootId, reportKind, {}, {}, {}}})[0].id;
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.run(
+            state,
+            [&] {
+                const auto present = *f.store->Find(object);
+                ObjectChange change{object, name, rootId, reportKind, {}, {}, {}};
+                if (upload) {
+                    auto staged = f.store->StageFile(source);
+                    if (present.files.empty())
+                        change.addedFiles.push_back(staged);
+                    else
+                        change.replacedFiles[present.files[0].id] = staged;
+                    f.store->Commit(f.who, {change});
+                } else {
+                    if (present.files.empty()) {
+                        change.addedFiles.push_back(f.store->StageFile(source));
+                        f.store->Commit(f.who, {change});
+                    }
+                    f.store->CopyFileTo(f.store->Find(object)->files[0].id, f.base / "fetched.rpt");
+                }
+            },
+            [&] { fs::copy_file(source, f.base / "copied.rpt", fs::copy_options::overwrite_existing); });
+    }
+    paired.report(state);
+    peakMemory(state);
+}
+BENCHMARK(BM_HundredMegabytes)->Arg(0)->Arg(1)->ArgNames({"download"})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

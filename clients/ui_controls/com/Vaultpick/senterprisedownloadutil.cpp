@@ -1,0 +1,193 @@
+#include "senterprisedownloadutil.h"
+
+#include "ruzo_zedu/lib/enterpriseutil.h"
+#include "ruzo_zedu/lib/error_layer.h"
+
+#include <strings.h>
+
+namespace
+{
+constexpr UINT IDS_NO_PLUGIN_FOR_EXTENSION = 517;
+constexpr UINT IDS_NO_SESSION = 519;
+constexpr UINT IDS_NO_INFOSTORE = 521;
+constexpr HRESULT noPluginForExtension = MakeHResult(0x80004021u);
+
+// The kind of document a file extension stands for.
+CComVariant KindFromExtension(BSTR extension, LCID locale)
+{
+    const std::string text = com::ToUtf8(std::u16string_view(extension ? extension : u"", SysStringLen(extension)));
+    const struct {
+        const char* extension;
+        const char16_t* kind;
+    } kinds[] = {{".rpt", u"QuarzelEnterprise.Report"},
+                 {".ccv", u"QuarzelEnterprise.CubeView"},
+                 {".wdf", u"QuarzelEnterprise.CubeView"},
+                 {".car", u"QuarzelEnterprise.Analysis"}};
+    for (const auto& k : kinds)
+        if (strcasecmp(text.c_str(), k.extension) == 0)
+            return CComVariant(k.kind);
+    ThrowErrorFromResource(locale, noPluginForExtension, IDS_NO_PLUGIN_FOR_EXTENSION, SA_SOURCE_FILE, __LINE__);
+}
+} // namespace
+
+LCID CSEnterpriseDownloadUtil::Locale()
+{
+    CComPtr<IEnterpriseSession> session;
+    {
+        std::lock_guard guard(lock_);
+        session = session_;
+    }
+    LONG locale = 1024;
+    if (session && FAILED(session->GetLocale(&locale)))
+        locale = 1024;
+    return LCID(locale);
+}
+
+CSEnterpriseDownloadUtil::Use CSEnterpriseDownloadUtil::GetInfoStore()
+{
+    std::lock_guard guard(lock_);
+    if (store_)
+        return {session_, store_};
+    if (!session_)
+        ThrowErrorFromResource(1024, E_POINTER, IDS_NO_SESSION, SA_SOURCE_FILE, __LINE__);
+    CComPtr<IUnknown> service;
+    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid, session_);
+    if (!service) {
+        LONG locale = 1024;
+        session_->GetLocale(&locale);
+        ThrowErrorFromResource(LCID(locale), E_POINTER, IDS_NO_INFOSTORE, SA_SOURCE_FILE, __LINE__);
+    }
+    SA_CHECK(service->QueryInterface(IInfoStore::iid, store_.out()), IUnknown::iid, service);
+    return {session_, store_};
+}
+
+void CSEnterpriseDownloadUtil::upload(const VARIANT& source, const VARIANT& reference)
+{
+    const Use use = GetInfoStore();
+    UploadInfoObjectFile(use.session, nullptr, use.store, source, reference, refreshRepositoryOnUpload_,
+                         refreshInfoObjectProperties_ != VARIANT_FALSE, false);
+}
+
+HRESULT CSEnterpriseDownloadUtil::get_EnterpriseSession(IUnknown** session)
+{
+    if (!session)
+        return E_POINTER;
+    std::lock_guard guard(lock_);
+    *session = nullptr;
+    if (session_)
+        return session_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session));
+    return S_OK;
+}
+
+HRESULT CSEnterpriseDownloadUtil::put_EnterpriseSession(IUnknown* session)
+{
+    CComPtr<IEnterpriseSession> held;
+    if (session && FAILED(session->QueryInterface(IEnterpriseSession::iid, held.out())))
+        return E_NOINTERFACE;
+    std::lock_guard guard(lock_);
+    session_ = held;
+    return S_OK;
+}
+
+HRESULT CSEnterpriseDownloadUtil::DownloadInfoObject(BSTR bsURI, VARIANT* vlocalFile)
+{
+    if (!bsURI || !vlocalFile)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        const Use use = GetInfoStore();
+        DownloadInfoObjectFile(use.session, nullptr, use.store, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))),
+                               *vlocalFile);
+    SA_GUARD_END
+}
+
+HRESULT CSEnterpriseDownloadUtil::UploadInfoObject(VARIANT vlocalFile, BSTR bsURI)
+{
+    if (!bsURI)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        upload(vlocalFile, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))));
+    SA_GUARD_END
+}
+
+HRESULT CSEnterpriseDownloadUtil::CreateAndUploadInfoObject(VARIANT vlocalFile, VARIANT vObjParentFolder,
+                                                            BSTR bsObjectDisplayName, VARIANT vInfoObjectPlugInKey,
+                                                            VARIANT_BOOL vbOverwriteIfExists, BSTR* pbsURI)
+{
+    if (!bsObjectDisplayName || !pbsURI)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        const Use use = GetInfoStore();
+        CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, vInfoObjectPlugInKey, vObjParentFolder,
+                                      bsObjectDisplayName, vlocalFile, vbOverwriteIfExists != VARIANT_FALSE,
+                                      refreshRepositoryOnUpload_, true, false, pbsURI);
+    SA_GUARD_END
+}
+
+HRESULT CSEnterpriseDownloadUtil::put_RefreshRepositoryOnUpload(VARIANT_BOOL refresh)
+{
+    refreshRepositoryOnUpload_ = (refresh & 0xFFFF) != 0 ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CSEnterpriseDownloadUtil::get_RefreshRepositoryOnUpload(VARIANT_BOOL* refresh)
+{
+    if (!refresh)
+        return E_POINTER;
+    *refresh = refreshRepositoryOnUpload_ == 1 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CSEnterpriseDownloadUtil::put_RefreshInfoObjectProperties(VARIANT_BOOL refresh)
+{
+    refreshInfoObjectProperties_ = refresh;
+    return S_OK;
+}
+
+HRESULT CSEnterpriseDownloadUtil::get_RefreshInfoObjectProperties(VARIANT_BOOL* refresh)
+{
+    if (!refresh)
+        return E_POINTER;
+    *refresh = refreshInfoObjectProperties_;
+    return S_OK;
+}
+
+HRESULT CSEnterpriseDownloadUtil::DownloadFile(VARIANT vObjFile, BSTR localFilename)
+{
+    if (!localFilename)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        const Use use = GetInfoStore();
+        DownloadInfoObjectFile(use.session, nullptr, use.store, vObjFile,
+                               CComVariant(std::u16string_view(localFilename, SysStringLen(localFilename))));
+    SA_GUARD_END
+}
+
+HRESULT CSEnterpriseDownloadUtil::UploadFile(BSTR FileName, VARIANT vObj)
+{
+    if (!FileName)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        upload(CComVariant(std::u16string_view(FileName, SysStringLen(FileName))), vObj);
+    SA_GUARD_END
+}
+
+HRESULT CSEnterpriseDownloadUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
+                                                      BSTR extension, VARIANT_BOOL vbOverwriteIfExists,
+                                                      VARIANT* pvObjFile)
+{
+    SA_GUARD_BEGIN
+        const Use use = GetInfoStore();
+        const CComVariant kind = KindFromExtension(extension, Locale());
+        CComBSTR uri;
+        CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, kind, vObjDirectory, fileDisplayName,
+                                      CComVariant(std::u16string_view(localFilename ? localFilename : u"",
+                                                                      SysStringLen(localFilename))),
+                                      vbOverwriteIfExists != VARIANT_FALSE, refreshRepositoryOnUpload_, true, false,
+                                      &uri);
+        if (pvObjFile) {
+            VariantClear(pvObjFile);
+            pvObjFile->vt = VT_BSTR;
+            pvObjFile->bstrVal = uri.Detach();
+        }
+    SA_GUARD_END
+}

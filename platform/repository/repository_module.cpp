@@ -1,0 +1,63 @@
+// The repository server: the session manager clients log on with and the byte array they
+// hand file contents over in.
+#include "byte_array.h"
+#include "session.h"
+
+#include "com/class_factory.h"
+#include "com/export.h"
+#include "com/module.h"
+
+namespace
+{
+
+com::ModuleBase repositoryModule;
+
+template <const CLSID& Clsid, const char16_t* Description, const char16_t* ProgId>
+HRESULT UpdateRegistry(BOOL registering)
+{
+    return repositoryModule.UpdateRegistryFromResource(
+        101, registering != FALSE,
+        {{u"ClassUUID", com::GuidToString(Clsid)}, {u"HelpString", Description}, {u"ProgID", ProgId}});
+}
+
+constexpr char16_t sessionManagerDescription[] = u"Repository session manager";
+constexpr char16_t sessionManagerProgId[] = u"Tesmocad.RepositorySessionManager.1";
+constexpr char16_t byteArrayDescription[] = u"Repository byte array";
+constexpr char16_t byteArrayProgId[] = u"Tesmocad.RepositoryByteArray.1";
+
+com::ObjectMapRow objectMap[] = {
+    {&CLSID_SessionManager, UpdateRegistry<CLSID_SessionManager, sessionManagerDescription, sessionManagerProgId>,
+     com::CachedFactory::Make, com::CreateNotAggregatable<repository::CSessionManager>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
+    {&CLSID_ByteArray, UpdateRegistry<CLSID_ByteArray, byteArrayDescription, byteArrayProgId>,
+     com::CachedFactory::Make, com::CreateNotAggregatable<repository::CByteArray>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
+};
+
+// Starts the module when the library loads and ends it when the library goes.
+struct Attach {
+    Attach()
+    {
+        repositoryModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&objectMap)), nullptr);
+    }
+    ~Attach() { repositoryModule.Term(); }
+} attach;
+
+} // namespace
+
+com::ModuleBase& com::ThisModule() { return repositoryModule; }
+
+COM_EXPORT HRESULT DllCanUnloadNow() { return repositoryModule.GetLockCount() == 0 ? S_OK : S_FALSE; }
+COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+{
+    return com::Guarded([&] { return repositoryModule.GetClassObject(clsid, iid, object); });
+}
+COM_EXPORT HRESULT DllRegisterServer()
+{
+    return com::Guarded([] { return repositoryModule.RegisterServer(false); });
+}
+COM_EXPORT HRESULT DllUnregisterServer()
+{
+    return com::Guarded([] { return repositoryModule.UnregisterServer(false); });
+}

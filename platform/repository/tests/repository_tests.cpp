@@ -1,0 +1,214 @@
+// The repository server as clients use it through COM, on repositories the tool makes.
+#include "registered_module.h"
+#include "registry_fixture.h"
+#include "repository_test_support.h"
+#include "repository_interfaces.h"
+#include "session.h"
+
+#include "com/error_info.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+#include "com/safearray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using repotest::errorText;
+using repotest::readFile;
+using repotest::repotool;
+
+namespace
+{
+
+CComVariant bytesOf(const std::string& text)
+{
+    CComVariant value;
+    value.vt = VT_ARRAY | VT_UI1;
+    value.parray = SafeArrayCreateVector(VT_UI1, 0, ULONG(text.size()));
+    std::memcpy(value.parray->pvData, text.data(), text.size());
+    return value;
+}
+
+class repositoryServer : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ASSERT_TRUE(LoadRegisteredModule(REPOSITORY_MODULE));
+        repo_ = fs::path(folder_) / "repo";
+        ASSERT_EQ(repotool("init " + repo_.string() + " --name Sales"), 0);
+        ASSERT_EQ(repotool("user Sales alice", "s3cret\n"), 0);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        FreshRegistry::TearDown();
+    }
+    HRESULT logon(const char16_t* user, const char16_t* password, const std::u16string& system,
+                  CComPtr<IEnterpriseSession>& session, const char16_t* kind = u"")
+    {
+        CComPtr<ISessionManager> manager;
+        if (HRESULT hr = CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out());
+            FAILED(hr))
+            return hr;
+        return manager->Logon(CComBSTR(user), CComBSTR(password), CComBSTR(system), CComBSTR(kind), &session);
+    }
+    CComPtr<IInfoStore> storeOf(IEnterpriseSession* session)
+    {
+        CComPtr<IUnknown> service;
+        EXPECT_EQ(session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), S_OK);
+        CComPtr<IInfoStore> store;
+        service.QueryInterface(store);
+        return store;
+    }
+    // A new object of `kind` named `name` in the folder `parent`, committed.
+    HRESULT create(IEnterpriseSession* session, IInfoStore* store, const char16_t* kind, const char16_t* name,
+                   LONG parent, CComPtr<IInfoObject>& made, const VARIANT* file = nullptr)
+    {
+        CComPtr<IPluginCatalog> catalog;
+        session->GetPluginCatalog(&catalog);
+        CComPtr<IDispatch> plugin;
+        if (HRESULT hr = catalog->FindPlugin(CComVariant(kind), &plugin); FAILED(hr))
+            return hr;
+        CComPtr<IInfoObjectList> list;
+        store->NewInfoObjects(&list);
+        list->Add(plugin, &made);
+        made->SetTitle(CComBSTR(name));
+        made->SetParent(0, -2, CComVariant(parent));
+        if (file) {
+            CComPtr<IInfoObjectFiles> files;
+            made->GetFiles(&files);
+            if (HRESULT hr = files->Add(*file, 1, CComVariant()); FAILED(hr))
+                return hr;
+        }
+        return store->Commit(list);
+    }
+
+    fs::path repo_;
+};
+
+} // namespace
+
+TEST_F(repositoryServer, LogonFailsAlikeAndNeverTellsThePassword)
+{
+    CComPtr<IEnterpriseSession> session;
+    const HRESULT wrong = logon(u"alice", u"guess-me", u"Sales", session);
+    const std::u16string wrongText = errorText();
+    const HRESULT unknown = logon(u"mallory", u"guess-me", u"Sales", session);
+    EXPECT_TRUE(FAILED(wrong));
+    EXPECT_EQ(wrong, unknown);
+    EXPECT_EQ(wrongText, errorText());
+    EXPECT_FALSE(wrongText.empty());
+    EXPECT_EQ(wrongText.find(u"guess-me"), std::u16string::npos);
+    EXPECT_FALSE(session);
+
+    EXPECT_TRUE(FAILED(logon(u"alice", u"s3cret", u"Nowhere", session)));
+    EXPECT_TRUE(FAILED(logon(u"", u"", u"Sales", session, hostUserLogon))) << "host users are not admitted here";
+    EXPECT_EQ(logon(u"alice", u"s3cret", com::ToUtf16(repo_.string()), session), S_OK);
+    session.Release();
+    EXPECT_EQ(logon(u"ALICE", u"s3cret", u"Sales", session, repositoryAccountLogon), S_OK);
+    LONG locale = 0;
+    EXPECT_EQ(session->GetLocale(&locale), S_OK);
+    EXPECT_NE(locale, 0);
+}
+
+TEST_F(repositoryServer, FoldersAndDocumentsGoInAndComeOut)
+{
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
+    CComPtr<IInfoStore> store = storeOf(session);
+    ASSERT_TRUE(store);
+
+    CComPtr<IInfoObject> folder;
+    ASSERT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"Reports", 0, folder), S_OK);
+    LONG folderId = 0;
+    folder->GetId(&folderId);
+    EXPECT_GT(folderId, 0);
+    CComPtr<IInfoObject> again;
+    EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"REPORTS", 0, again), HRESULT_FROM_WIN32(80));
+
+    CComPtr<IInfoObject> report;
+    const CComVariant bytes = bytesOf("report bytes");
+    ASSERT_EQ(create(session, store, u"quarzelenterprise.report", u"O'Neil", folderId, report, &bytes), S_OK);
+    CComPtr<IReportInfoObject> asReport;
+    EXPECT_EQ(report.QueryInterface(asReport), S_OK);
+    EXPECT_EQ(folder.QueryInterface(asReport), E_NOINTERFACE) << "a folder is no report";
+
+    CComPtr<IInfoObjectList> found;
+    ASSERT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " +
+                                    com::ToUtf16(std::to_string(folderId)) + u"  AND SI_NAME = 'o''neil'"),
+                           &found),
+              S_OK);
+    LONG count = 0;
+    found->get_Count(&count);
+    ASSERT_EQ(count, 1);
+    CComPtr<IInfoObject> first;
+    ULONG fetched = 0;
+    ASSERT_EQ(found->Next(1, &first, &fetched), S_OK);
+    EXPECT_EQ(fetched, 1u);
+    CComVariant kind;
+    first->GetProperty(CComBSTR(u"SI_PROGID"), &kind);
+    EXPECT_EQ(std::u16string_view(kind.bstrVal), u"QuarzelEnterprise.Report");
+
+    CComPtr<IInfoObjectFiles> files;
+    first->GetFiles(&files);
+    CComPtr<IInfoObjectFile> file;
+    ASSERT_EQ(files->Item(CComVariant(LONG(1)), &file), S_OK);
+    const fs::path out = fs::path(folder_) / "out.rpt";
+    ASSERT_EQ(file->CopyTo(CComVariant(com::ToUtf16(out.string()))), S_OK);
+    EXPECT_EQ(readFile(out), "report bytes");
+
+    EXPECT_EQ(file->Replace(bytesOf("second"), CComVariant()), S_OK);
+    CComPtr<IInfoObjectList> owner;
+    first->GetOwnerList(&owner);
+    ASSERT_EQ(store->Commit(owner), S_OK);
+    ASSERT_EQ(repotool("get Sales \"Reports/O'Neil\" " + (fs::path(folder_) / "again.rpt").string()), 0);
+    EXPECT_EQ(readFile(fs::path(folder_) / "again.rpt"), "second");
+    EXPECT_EQ(repotool("check Sales"), 0) << "no orphan";
+
+    for (const char16_t* refused : {u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'x' OR 1=1",
+                                    u"SELECT * FROM CI_INFOOBJECTS; DELETE FROM objects"}) {
+        CComPtr<IInfoObjectList> none;
+        EXPECT_EQ(store->Query(CComBSTR(refused), &none), E_INVALIDARG);
+    }
+}
+
+TEST_F(repositoryServer, RightsAndVersionComeFromTheRepository)
+{
+    ASSERT_EQ(repotool("mkdir Sales Locked"), 0);
+    ASSERT_EQ(repotool("deny Sales Locked alice"), 0);
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(u"ZRSVersion");
+    EXPECT_EQ(session->GetIDsOfNames(IID{}, &name, 1, 0x400, &id), DISP_E_UNKNOWNNAME);
+
+    CComPtr<IInfoStore> store = storeOf(session);
+    CComPtr<IInfoObjectList> found;
+    ASSERT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'Locked'"), &found), S_OK);
+    CComPtr<IInfoObject> locked;
+    ASSERT_EQ(found->Item(CComVariant(LONG(1)), &locked), S_OK);
+    CComPtr<IInfoObjectRights> rights;
+    locked->GetRights(&rights);
+    VARIANT_BOOL granted = VARIANT_TRUE;
+    EXPECT_EQ(rights->HasRight(1, &granted), S_OK);
+    EXPECT_EQ(granted, VARIANT_FALSE);
+    LONG lockedId = 0;
+    locked->GetId(&lockedId);
+    CComPtr<IInfoObject> made;
+    EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"Mine", lockedId, made), E_ACCESSDENIED)
+        << "the right is checked by the store, not only by the page";
+
+    ASSERT_EQ(repotool("version Sales 1100"), 0);
+    session.Release();
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
+    ASSERT_EQ(session->GetIDsOfNames(IID{}, &name, 1, 0x400, &id), S_OK);
+    LONG version = 0;
+    EXPECT_EQ(session->GetVersion(&version), S_OK);
+    EXPECT_EQ(version, 1100);
+}
