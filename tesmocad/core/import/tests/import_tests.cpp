@@ -148,6 +148,17 @@ class ImportTest : public ProgramTest
             counts.push_back(CountRows(target(), QString::fromLatin1(table), QStringLiteral("VR01")));
         return counts;
     }
+    // The unit blocks on layer PT of the imported VR01, read back from its file.
+    int blocchiInseritiPT() const
+    {
+        auto layer = targetDb()->OpenRecordset(
+            QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
+        LayerFile blocks(20, layerBase(folder->Path(), layer->Value(0).toLongLong()) + QStringLiteral("_Blocchi"));
+        int inserts = 0;
+        for (const auto& r : blocks.engine.layer(20)->records())
+            inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
+        return inserts;
+    }
     QString messaggio(const char* code) const { return traduzioni->GetMessage(QString::fromLatin1(code)); }
     // After an import that went through, the only message says that it is finished.
     bool soloAvvisoFinale()
@@ -345,14 +356,7 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
     importa();
     EXPECT_TRUE(soloAvvisoFinale());
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
-    auto layer = targetDb()->OpenRecordset(
-        QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
-    LayerFile blocks(20,
-                     layerBase(folder->Path(), layer->Value(0).toLongLong()) + QStringLiteral("_Blocchi"));
-    int inserts = 0;
-    for (const auto& r : blocks.engine.layer(20)->records())
-        inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
-    EXPECT_EQ(inserts, 3); // T1, T2 and UE1, each once
+    EXPECT_EQ(blocchiInseritiPT(), 3); // T1, T2 and UE1, each once
 }
 
 // The other program of the test below: imports VR01 from the source folder into the
@@ -411,14 +415,7 @@ TEST_F(ImportTest, AKilledImportLeavesNoFileUnderALayersName)
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
     for (const QString& f : projectFiles())
         EXPECT_FALSE(f.contains(QLatin1String("~import"))) << f.toStdString();
-    auto layer = targetDb()->OpenRecordset(
-        QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
-    LayerFile blocks(20,
-                     layerBase(folder->Path(), layer->Value(0).toLongLong()) + QStringLiteral("_Blocchi"));
-    int inserts = 0;
-    for (const auto& r : blocks.engine.layer(20)->records())
-        inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
-    EXPECT_EQ(inserts, 3); // T1, T2 and UE1, each once
+    EXPECT_EQ(blocchiInseritiPT(), 3); // T1, T2 and UE1, each once
 }
 
 TEST_F(ImportTest, ListingAndImportingLeaveTheSourceFilesByteForByte)
