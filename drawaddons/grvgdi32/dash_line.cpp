@@ -1,6 +1,9 @@
 #include "grvgdi32/dash_line.h"
 
+#include "grvgdi32/stepped_line.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace grvgdi
@@ -49,39 +52,110 @@ void DashLine::LineTo(int32_t x, int32_t y)
         Bresenham(x, y);
 }
 
+int64_t DashLine::advance(int64_t steps)
+{
+    const auto count = static_cast<int32_t>(pattern_.size());
+    // With every length at least 1 the pattern repeats after `period` steps.
+    int64_t period = 0;
+    for (uint32_t length : pattern_)
+        period = period >= 0 && length >= 1 && length <= INT32_MAX ? period + length : -1;
+    int64_t done = 0, lastEvent = 0;
+    while (done < steps) {
+        const int64_t left = steps - done;
+        if (remaining_ <= 0) {
+            // An element of no length never ends: its count only runs down.
+            remaining_ = static_cast<int32_t>(std::max<int64_t>(int64_t{remaining_} - left, INT32_MIN + 1));
+            break;
+        }
+        if (remaining_ > left) {
+            remaining_ -= static_cast<int32_t>(left);
+            break;
+        }
+        done += remaining_;
+        lastEvent = done;
+        index_ = (index_ + 1) % count;
+        remaining_ = static_cast<int32_t>(pattern_[index_]);
+        if (index_ == 0 && period > 0 && steps - done >= period) {
+            done += (steps - done) / period * period; // whole turns of the pattern, back at its start
+            lastEvent = done;
+        }
+    }
+    return lastEvent;
+}
+
 template <class StepMinor> void DashLine::step(int32_t x2, int32_t y2, StepMinor stepMinor)
 {
-    const int64_t dx = int64_t{x2} - x_, dy = int64_t{y2} - y_;
-    const bool yMajor = std::llabs(dx) < std::llabs(dy);
-    const int64_t n = yMajor ? std::llabs(dy) : std::llabs(dx);
-    const int64_t minor = yMajor ? std::llabs(dx) : std::llabs(dy);
-    const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    int64_t x = x_, y = y_;
-    int64_t error = n;
+    const SteppedLine line({x_, y_}, {x2, y2});
+    const int64_t n = line.steps(), minor = line.minorRun();
+    const bool yMajor = line.yMajor();
+    const int32_t sx = line.signX(), sy = line.signY();
+
+    // Only the steps that can be seen are walked one by one: the pattern's phase is carried
+    // over the others, and the pen is left where the skipped moves would have left it.
+    DeviceRect box;
+    if (!device_->clipBox(box))
+        box = {-kNoClipLimit, -kNoClipLimit, kNoClipLimit, kNoClipLimit};
+    const int64_t margin = kClipMargin + std::max(device_->pen().width, 0) / 2 + 1;
+    SteppedLine::Stretch seen = line.inside(box, margin);
+    const bool anySeen = !seen.empty();
+    if (!anySeen)
+        seen = {n, n};
+
+    int64_t j = 0, lastEvent = 0;
+    if (seen.first > 0) {
+        if (const int64_t e = advance(seen.first); e > 0) {
+            lastEvent = e;
+            device_->moveTo(line.pixelAt(e));
+        }
+        j = seen.first;
+    }
+    const DevicePoint from = line.pixelAt(j);
+    int64_t x = from.x, y = from.y;
+    int64_t error = line.errorAt(j);
     const auto count = static_cast<int32_t>(pattern_.size());
-    for (int64_t i = 0; i < n; ++i) {
+    for (; j < seen.last; ++j) {
         error -= minor;
         if (stepMinor(error)) {
             (yMajor ? x : y) += yMajor ? sx : sy;
             error += n;
         }
         (yMajor ? y : x) += yMajor ? sy : sx;
-        if (--remaining_ != 0)
+        if (remaining_ > INT32_MIN + 1) // an element of no length only runs down
+            --remaining_;
+        if (remaining_ != 0)
             continue;
         index_ = (index_ + 1) % count;
         remaining_ = static_cast<int32_t>(pattern_[index_]);
+        lastEvent = j + 1;
         const DevicePoint here{static_cast<int32_t>(x), static_cast<int32_t>(y)};
         if (index_ % 2 == 1)
             device_->lineTo(here); // a dash ends
         else
             device_->moveTo(here); // a gap ends
-        if (i == n - 1) {
-            x_ = x2, y_ = y2;
-            return;
+    }
+    if (seen.last < n) {
+        // A dash in view runs out of it: it ends where it ends, or at the end of the line.
+        if (index_ % 2 == 0 && remaining_ > 0 && remaining_ <= n - j) {
+            j += remaining_;
+            advance(remaining_);
+            lastEvent = j;
+            device_->lineTo(line.pixelAt(j));
+        }
+        if (const int64_t e = advance(n - j); e > 0) {
+            lastEvent = j + e;
+            device_->moveTo(line.pixelAt(lastEvent));
         }
     }
-    if (index_ % 2 == 0)
-        device_->lineTo({x2, y2});
+    // A pattern element that began on the last step ends the line; a dash still open is drawn to
+    // the end, unless it began out of view (then the pen only goes there).
+    if (lastEvent != n || n == 0) {
+        if (index_ % 2 == 0) {
+            if (anySeen && lastEvent <= seen.last)
+                device_->lineTo({x2, y2});
+            else
+                device_->moveTo({x2, y2});
+        }
+    }
     x_ = x2, y_ = y2;
 }
 

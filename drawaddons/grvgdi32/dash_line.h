@@ -45,7 +45,10 @@ class DashLine
     void Bresenham2(int32_t x2, int32_t y2);
 
   private:
-    // When stepNow tells the error left steps the minor coordinate.
+    // Carries the pattern's phase over that many steps without drawing; returns after how many
+    // of them the last element change happened (0 when none did).
+    int64_t advance(int64_t steps);
+    // When stepMinor tells the error left steps the minor coordinate.
     template <class StepMinor> void step(int32_t x2, int32_t y2, StepMinor stepMinor);
 
     Device* device_;

@@ -13,6 +13,12 @@
 namespace grvgdi
 {
 
+// Primitives draw within the device's clip box widened by this margin on every side, so that
+// the ends of wide pens and rounded ends still reach the edge.
+inline constexpr int32_t kClipMargin = 15;
+// The box used when a device reports no clip region: coordinates the device can still hold.
+inline constexpr int32_t kNoClipLimit = 32700;
+
 // A point of the device: whole device pixels.
 struct DevicePoint {
     int32_t x = 0, y = 0;

@@ -196,16 +196,29 @@ void ZGDI::ZArc(double x, double y, double rx, double ry, double start, double e
 {
     if (!std::isfinite(start) || !std::isfinite(end))
         return;
-    if (start - end > 64 * kGdiTurn)
-        end += std::floor((start - end) / kGdiTurn) * kGdiTurn;
-    while (end < start)
-        end += kGdiTurn;
-    // More than two turns only draws the same chords again: keep the last turn and a bit.
-    if (end - start > 2 * kGdiTurn)
-        end = start + kGdiTurn + std::fmod(end - start, kGdiTurn);
+    // The sweep is what is drawn: an end below the start is raised by whole turns, and more
+    // than two turns only draws the same chords again, so the last turn and a bit are kept.
+    double sweep = end - start;
+    if (!std::isfinite(sweep))
+        sweep = std::fmod(end, kGdiTurn) - std::fmod(start, kGdiTurn);
+    if (sweep < 0) {
+        sweep = std::fmod(sweep, kGdiTurn);
+        if (sweep < 0)
+            sweep += kGdiTurn;
+    }
+    if (sweep > 2 * kGdiTurn)
+        sweep = kGdiTurn + std::fmod(sweep, kGdiTurn);
+    // Far from zero an angle cannot take a step of one chord (a + step == a): the same point
+    // on the circle a whole number of turns nearer does.
+    if (std::abs(start) > 64 * kGdiTurn)
+        start = std::fmod(start, kGdiTurn);
+    end = start + sweep;
+    // No more chords than the sweep holds, whatever rounding does to the angles.
+    const int maxChords = static_cast<int>(std::ceil(sweep / kChordStep)) + 1;
     double px, py;
     ZPointOnCircum(x, y, rx, ry, start, px, py);
     double a = start;
+    int chords = 0;
     do {
         const double next = a + kChordStep < end ? a + kChordStep : end;
         double qx, qy;
@@ -213,7 +226,7 @@ void ZGDI::ZArc(double x, double y, double rx, double ry, double start, double e
         ZLine(px, py, qx, qy);
         px = qx, py = qy;
         a = next;
-    } while (a < end);
+    } while (a < end && ++chords < maxChords);
 }
 
 void ZGDI::ZEllipse(double x, double y, double rx, double ry)

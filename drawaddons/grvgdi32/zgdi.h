@@ -34,8 +34,6 @@ inline constexpr int kTileLeft = 8;  // x < left
 
 inline constexpr double kGdiTurn = 6.2831850718;
 inline constexpr double kChordStep = 0.17453291866111112;
-inline constexpr int32_t kClipMargin = 15;
-inline constexpr int32_t kNoClipLimit = 32700;
 
 class ZGDI
 {

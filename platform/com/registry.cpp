@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,8 +66,7 @@ class Store
             || !prepare(true)) {
             close();
             readOnly_ = true;
-            if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK
-                || !prepare(false))
+            if (!openReadOnly(path, false) && !openReadOnly(path, true))
                 close();
         }
         return db_ != nullptr;
@@ -91,6 +91,26 @@ class Store
     }
 
   private:
+    // A database in WAL mode can be read only with its shared-memory file, which a reader
+    // cannot make in a folder it may not write: such a database is then read as a file
+    // nobody changes (whatever a writer left checkpointed in it).
+    bool openReadOnly(const std::string& path, bool unchanging)
+    {
+        close();
+        std::string uri = "file:";
+        for (unsigned char c : path) {
+            static const char hex[] = "0123456789ABCDEF";
+            if (std::isalnum(c) || std::strchr("/-._~", c))
+                uri += static_cast<char>(c);
+            else
+                uri += {'%', hex[c >> 4], hex[c & 15]};
+        }
+        uri += unchanging ? "?mode=ro&immutable=1" : "?mode=ro";
+        return sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                               nullptr) == SQLITE_OK
+            && prepare(false);
+    }
+
     bool prepare(bool writable)
     {
         sqlite3_busy_timeout(db_, 5000);

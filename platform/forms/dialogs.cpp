@@ -19,6 +19,9 @@ class QtMessageBoxes : public MessageBoxes
   public:
     int Show(const QString& prompt, int style, const QString& title) override
     {
+        // A library called by a client without a widget application shows nothing there.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return 0;
         QMessageBox box;
         box.setWindowTitle(title);
         box.setText(prompt);

@@ -48,7 +48,8 @@ class ModalRunner
     virtual void Run(Form& form) = 0;
 };
 
-// Shows a message box through the installed MessageBoxes.
+// Shows a message box through the installed MessageBoxes; 0 (no answer) when there is no
+// widget application to show it in.
 int MsgBox(const QString& prompt, int style, const QString& title);
 
 void Beep();

@@ -1,7 +1,12 @@
 // Shared main of every test program: one QApplication for the whole run, on the
-// offscreen platform unless the caller chose another one.
+// offscreen platform unless the caller chose another one; none in the child that a test runs
+// to see what a client without one meets (without_application.h).
+#include "without_application.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -10,7 +15,9 @@ int main(int argc, char** argv)
     // Tests that need the built application folder find it also when run by hand.
     if (qEnvironmentVariableIsEmpty("TESMOCAD_APP_DIR"))
         qputenv("TESMOCAD_APP_DIR", TESMOCAD_BUILD_APP_DIR);
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app;
+    if (!testmain::WithoutApplication())
+        app = std::make_unique<QApplication>(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

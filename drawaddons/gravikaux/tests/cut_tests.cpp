@@ -165,6 +165,26 @@ TEST(GravikauxCut, PcCutKeepsTheHoleInItsPiece)
     ctrl.PCFree(r2);
 }
 
+// A round room drawn with 2,000 vertices divided at the room division's tolerance: one island
+// on each side and the room's whole area, nothing without area left over to be written.
+TEST(GravikauxCut, PcCutOfARoundRoomGivesOneIslandEachSide)
+{
+    std::vector<NttVertex> ring;
+    for (int i = 0; i < 2000; ++i)
+        ring.push_back({10 * std::cos(2 * M_PI * i / 2000), 10 * std::sin(2 * M_PI * i / 2000)});
+    auto polygon = polygonRecord({{ring}});
+    auto line = makePolylineRecord({{0.1234567, -11}, {0.3345, 11.1}});
+    CMolvexCtrl ctrl;
+    ctrl.SetTolerance(0.001);
+    NttRecord *r1 = nullptr, *r2 = nullptr;
+    ASSERT_EQ(ctrl.PCCut(polygon.get(), line.get(), r1, r2), 0);
+    EXPECT_EQ(r1->polygon()->contours.size(), 1u);
+    EXPECT_EQ(r2->polygon()->contours.size(), 1u);
+    EXPECT_NEAR(areaOf(r1) + areaOf(r2), areaOf(polygon.get()), 1e-4);
+    ctrl.PCFree(r1);
+    ctrl.PCFree(r2);
+}
+
 TEST(GravikauxCut, ToleranceDecidesWhatIsAValidPiece)
 {
     struct Case {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace grvgdi
@@ -125,6 +127,98 @@ TEST_F(DashLineTest, CopiesOwnTheirPatterns)
     line.SetPattern(other, 2, 1);
     EXPECT_EQ(assigned.pattern(), (std::vector<uint32_t>{2, 2}));
     EXPECT_EQ(line.pattern(), (std::vector<uint32_t>{5, 1}));
+}
+
+// Whether any part of the segment lies inside the box (edges included).
+bool crosses(const RecordingDevice::Segment& s, const DeviceRect& box)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = double(s.to.x) - s.from.x, dy = double(s.to.y) - s.from.y;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {double(s.from.x) - box.left, double(box.right) - s.from.x, double(s.from.y) - box.top,
+                        double(box.bottom) - s.from.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+}
+
+Segments inView(const Segments& all, const DeviceRect& box)
+{
+    Segments seen;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(seen), [&](const auto& s) { return crosses(s, box); });
+    return seen;
+}
+
+// Lines far longer than the device's box: what shows in the box, the pattern's phase after the
+// line and where the pen stays are what a device without limits gets from the same path.
+TEST(DashLineOutOfView, DrawsWhatAnUnlimitedDeviceShowsInTheBox)
+{
+    const DeviceRect box{0, 0, 1000, 1000};
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> lengths;
+        std::vector<DevicePoint> path;
+        BackgroundMode mode = BackgroundMode::Transparent;
+    } cases[] = {
+        {"across, horizontal", {6, 6}, {{-100000, 500}, {100000, 500}}},
+        {"across, vertical, dotted", {4, 4, 1, 4}, {{300, -77777}, {300, 88888}}},
+        {"across, shallow slope", {6, 12}, {{-50000, -19500}, {52000, 21300}}},
+        {"across, steep and backwards", {5, 3}, {{700, 90000}, {650, -90000}}},
+        {"out and back in", {6, 6}, {{500, 500}, {80003, 500}, {500, 600}}},
+        {"never in view, then in", {7, 5}, {{-90000, -5000}, {90001, -5000}, {500, 500}}},
+        {"dash longer than the box", {3000, 2000}, {{-99999, 10}, {99999, 10}}},
+        {"elements of no length", {0, 0}, {{-100000, 500}, {100000, 500}}},
+        {"opaque background", {6, 6}, {{-100000, 400}, {100000, 400}}, BackgroundMode::Opaque},
+    };
+    for (const auto& c : cases) {
+        RecordingDevice unlimited(DeviceRect{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2});
+        RecordingDevice limited(box);
+        DashLine reference(&unlimited), line(&limited);
+        for (auto* d : {&unlimited, &limited})
+            d->setBackgroundMode(c.mode);
+        for (auto* l : {&reference, &line}) {
+            l->SetPattern(c.lengths.data(), static_cast<uint32_t>(c.lengths.size()), 1);
+            l->MoveTo(c.path[0].x, c.path[0].y);
+            for (size_t i = 1; i < c.path.size(); ++i)
+                l->LineTo(c.path[i].x, c.path[i].y);
+        }
+        EXPECT_EQ(inView(limited.segments, box), inView(unlimited.segments, box)) << c.name;
+        EXPECT_LT(limited.segments.size() + limited.moves.size(), 1000u) << c.name;
+        EXPECT_EQ(line.elementIndex(), reference.elementIndex()) << c.name;
+        EXPECT_EQ(line.remaining(), reference.remaining()) << c.name;
+        EXPECT_EQ(limited.position(), unlimited.position()) << c.name;
+    }
+}
+
+TEST(DashLineOutOfView, ALineAcrossTheWholeDeviceRangeDrawsOnlyWhatShows)
+{
+    RecordingDevice device(DeviceRect{0, 0, 1000, 1000});
+    DashLine line(&device);
+    const uint32_t lengths[] = {6, 6};
+    line.SetPattern(lengths, 2, 1);
+    line.MoveTo(-2000000000, 500);
+    line.LineTo(2000000000, 500);
+    // Dashes start 2e9 + x pixels after the line's start, a whole number of patterns (12).
+    const Segments seen = inView(device.segments, {0, 0, 1000, 1000});
+    ASSERT_GE(seen.size(), 80u);
+    EXPECT_LT(device.segments.size(), 100u);
+    for (const auto& s : seen) {
+        EXPECT_EQ((int64_t{s.from.x} + 2000000000) % 12, 0) << s.from.x;
+        EXPECT_EQ(s.to.x - s.from.x, 6);
+    }
+    // 4e9 steps: 333,333,333 patterns and 4 pixels into the next dash.
+    EXPECT_EQ(line.elementIndex(), 0);
+    EXPECT_EQ(line.remaining(), 2);
 }
 
 } // namespace

@@ -100,6 +100,24 @@ TEST(ZGDIArcs, ArcEndBelowStartIsRaisedByATurn)
     EXPECT_LE(d.segments.size(), 80u);
 }
 
+TEST(ZGDIArcs, AnglesFarFromZeroDrawAtMostTwoTurnsOfChords)
+{
+    struct Case {
+        double start, end;
+    } cases[] = {
+        {1e16, 1e16 + 4}, {1e16, 1e16 - 4}, {-1e16, 1e16}, {1e300, -1e300}, {-1.7e308, 1.7e308}, {3e15, 3e15},
+    };
+    for (const auto& c : cases) {
+        RecordingDevice d(std::nullopt);
+        ZGDI z(&d);
+        z.ZArc(0, 0, 1000, 1000, c.start, c.end);
+        EXPECT_GE(d.segments.size(), 1u) << c.start << " " << c.end;
+        EXPECT_LE(d.segments.size(), 2 * kGdiTurn / kChordStep + 2) << c.start << " " << c.end;
+        for (const auto& s : d.segments)
+            EXPECT_NEAR(std::hypot(s.to.x, s.to.y), 1000, 2) << c.start << " " << c.end;
+    }
+}
+
 TEST(ZGDIOutlines, ContoursCloseAndNeedTwoPoints)
 {
     RecordingDevice d;

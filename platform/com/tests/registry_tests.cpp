@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -89,24 +91,53 @@ TEST_F(comRegistry, ReadOnlyFolderRefusesWritesAndStillReads)
     EXPECT_EQ(com::registry::Import("[HKEY_CURRENT_USER\\A]\n"), ERROR_ACCESS_DENIED);
     setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);
     EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value"), u"kept");
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through any permission";
-    // A second folder whose database exists but cannot be written.
+    // A second folder whose database exists but cannot be written, as a user who may only
+    // read it finds it (root writes through any permission: it looks as an ordinary user).
     const std::string copy = folder_ + "/readonly";
     std::filesystem::create_directory(copy);
     setenv("TESMOCAD_REGISTRY_DIR", copy.c_str(), 1);
     ASSERT_EQ(WriteString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value", u"kept"), ERROR_SUCCESS);
     setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1); // close the writable connection
     ReadString(HKEY_LOCAL_MACHINE, u"Software", u"");
+    using std::filesystem::perms;
     for (const auto& entry : std::filesystem::directory_iterator(copy))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_read);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    setenv("TESMOCAD_REGISTRY_DIR", copy.c_str(), 1);
-    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value"), u"kept");
-    EXPECT_EQ(WriteString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value", u"changed"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(WriteString(HKEY_LOCAL_MACHINE, u"Software\\New", u"Value", u"x"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value"), u"kept");
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(entry.path(), perms::owner_read | perms::others_read);
+    std::filesystem::permissions(copy, perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec);
+    std::filesystem::permissions(folder_, perms::owner_all | perms::others_exec);
+    // Each failed check sets one bit of the exit code.
+    const auto readOnlyChecks = [&copy] {
+        setenv("TESMOCAD_REGISTRY_DIR", copy.c_str(), 1);
+        int failed = 0;
+        if (ReadString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value") != u"kept")
+            failed |= 1;
+        if (WriteString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value", u"changed") != ERROR_ACCESS_DENIED)
+            failed |= 2;
+        if (WriteString(HKEY_LOCAL_MACHINE, u"Software\\New", u"Value", u"x") != ERROR_ACCESS_DENIED)
+            failed |= 4;
+        if (ReadString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value") != u"kept")
+            failed |= 8;
+        if (!com::registry::KeyExists(HKEY_LOCAL_MACHINE, u"Software\\Test"))
+            failed |= 16;
+        return failed;
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(readOnlyChecks(), 0);
+    } else {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(64);
+            _exit(readOnlyChecks());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 8: not read; 2, 4: written; 16: key missing; 64: no other user";
+    }
+    setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);
+    std::filesystem::permissions(copy, perms::owner_all);
 }
 
 TEST_F(comRegistry, KeyOpenedForReadingCannotWrite)

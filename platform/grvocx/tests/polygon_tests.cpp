@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace grvocx::test
 {
@@ -177,9 +178,25 @@ TEST_F(grvocxPolygons, LoadEntityJoinsTheCutLine)
     EXPECT_EQ(engine.LoadEntity("TEMP")->polygon().contours.at(0).points.size(), 4u);
 }
 
+// The same square with each side divided into many short edges, as a round room drawn with
+// thousands of vertices is: large operands are combined part by part.
+Polygon finelyDivided(const Polygon& p, int perSide)
+{
+    Polygon out;
+    for (const auto& c : p.contours) {
+        Contour fine{{}, c.kind};
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            const Point a = c.points[i], b = c.points[(i + 1) % c.points.size()];
+            for (int k = 0; k < perSide; ++k)
+                fine.points.push_back({a.x + (b.x - a.x) * k / perSide, a.y + (b.y - a.y) * k / perSide});
+        }
+        out.contours.push_back(std::move(fine));
+    }
+    return out;
+}
+
 TEST(grvocxPolygonServices, CombineClassifiesThePieces)
 {
-    const Polygon base = square(0, 0, 10);
     Polygon band; // a strip across the whole base, 2 wide, sticking out 1 on each side
     band.contours.push_back({{{-1, 4}, {11, 4}, {11, 6}, {-1, 6}}, ContourKind::Outer});
     const struct {
@@ -203,23 +220,56 @@ TEST(grvocxPolygonServices, CombineClassifiesThePieces)
          square(-1, -1, 12),
          {{PieceCode::BaseInside, 100}, {PieceCode::CutterOutside, 44}, {PieceCode::Union, 144}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto pieces = combinePolygons(0.001, c.cutter, base);
-        ASSERT_EQ(pieces.size(), c.pieces.size());
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            EXPECT_EQ(pieces[i].code, c.pieces[i].first);
-            EXPECT_NEAR(polygonArea(pieces[i].polygon), c.pieces[i].second, 1e-6);
+    for (const Polygon& base : {square(0, 0, 10), finelyDivided(square(0, 0, 10), 1500)}) {
+        SCOPED_TRACE(base.contours[0].points.size());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const auto pieces = combinePolygons(0.001, c.cutter, base);
+            ASSERT_EQ(pieces.size(), c.pieces.size());
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                EXPECT_EQ(pieces[i].code, c.pieces[i].first);
+                EXPECT_NEAR(polygonArea(pieces[i].polygon), c.pieces[i].second, 1e-6);
+            }
         }
+        // the base-outside piece of a cutter inside keeps the cutter as a hole
+        const auto inside = combinePolygons(0.001, square(2, 2, 2), base);
+        EXPECT_EQ(inside[1].polygon.contours.size(), 2u);
+        EXPECT_FALSE(polygonContains(inside[1].polygon, {3, 3}));
+        EXPECT_TRUE(polygonContains(inside[1].polygon, {1, 1}));
+        const auto split = combinePolygons(0.001, band, base);
+        EXPECT_EQ(split[1].polygon.contours.size(), 2u); // the two islands left of the cut
+        EXPECT_TRUE(polygonContains(split[1].polygon, {5, 1}));
+        EXPECT_TRUE(polygonContains(split[1].polygon, {5, 9}));
     }
-    // the base-outside piece of a cutter inside keeps the cutter as a hole
-    const auto inside = combinePolygons(0.001, square(2, 2, 2), base);
-    EXPECT_FALSE(polygonContains(inside[1].polygon, {3, 3}));
-    EXPECT_TRUE(polygonContains(inside[1].polygon, {1, 1}));
-    const auto split = combinePolygons(0.001, band, base);
-    EXPECT_EQ(split[1].polygon.contours.size(), 2u); // the two islands left of the cut
-    EXPECT_TRUE(polygonContains(split[1].polygon, {5, 1}));
-    EXPECT_TRUE(polygonContains(split[1].polygon, {5, 9}));
+}
+
+// A piece cut out of a ring of many short edges shares those edges with it: what is left on
+// either side is exactly one island each, never strips between two versions of one outline.
+TEST(grvocxPolygonServices, APieceSharingTheBaseOutlineLeavesNoStrips)
+{
+    for (int vertices : {100, 2000}) {
+        Polygon circle;
+        circle.contours.push_back({{}, ContourKind::Outer});
+        for (int i = 0; i < vertices; ++i) {
+            const double a = 2 * M_PI * i / vertices;
+            circle.contours[0].points.push_back({10 * std::cos(a), 10 * std::sin(a)});
+        }
+        Polygon half; // the vertices right of x = 0.3 closed along that line
+        half.contours.push_back({{}, ContourKind::Outer});
+        for (auto p : circle.contours[0].points)
+            if (p.x > 0.3)
+                half.contours[0].points.push_back(p);
+        std::rotate(half.contours[0].points.begin(),
+                    std::find_if(half.contours[0].points.begin(), half.contours[0].points.end(),
+                                 [](Point p) { return p.y < 0; }),
+                    half.contours[0].points.end());
+        const auto pieces = combinePolygons(0.001, half, circle);
+        SCOPED_TRACE(vertices);
+        ASSERT_EQ(pieces.size(), 3u); // inside, outside, union
+        EXPECT_EQ(pieces[0].polygon.contours.size(), 1u);
+        EXPECT_EQ(pieces[1].polygon.contours.size(), 1u);
+        EXPECT_NEAR(polygonArea(pieces[0].polygon) + polygonArea(pieces[1].polygon), polygonArea(circle), 1e-4);
+    }
 }
 
 TEST(grvocxPolygonServices, ValidityAndRegions)

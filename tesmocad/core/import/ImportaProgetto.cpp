@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -27,6 +28,10 @@ using import_campi::valoreRichiesto;
 
 namespace
 {
+
+// Drawing files of a layer being imported carry this after the layer's name until the rows
+// are committed ("L0000012~import_Blocchi.dbf"): no layer is named so.
+constexpr const char* kProvvisorio = "~import";
 
 QString settecifre(qint64 id)
 {
@@ -61,6 +66,20 @@ ImportaProgetto::ImportaProgetto(const QString& sourceFolder, const QString& app
 QString ImportaProgetto::baseLayer(qint64 id) const
 {
     return AppPath(applicationFolder_, QStringLiteral("Progetti/") + settecifre(id));
+}
+
+QString ImportaProgetto::baseProvvisoria(qint64 id) const
+{
+    return baseLayer(id) + QLatin1String(kProvvisorio);
+}
+
+QStringList ImportaProgetto::fileInsieme(const QString& base)
+{
+    QStringList files;
+    for (const char* suffix : clsGRAVIK::fileSuffixes())
+        for (const char* extension : {".dbf", ".ndx"})
+            files << base + QLatin1String(suffix) + QLatin1String(extension);
+    return files;
 }
 
 void ImportaProgetto::eventi()
@@ -101,10 +120,12 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
         if (code.size() > kLunghezzaCodiceProgetto)
             throw ErroreImport(codici_import::codiceTroppoLungo, {code, QString::number(kLunghezzaCodiceProgetto)});
         // The drawing files are written before the rows are committed, so that a file that
-        // cannot be written still undoes the rows.
+        // cannot be written still undoes the rows; they are written under names no layer has
+        // and take their layer names once the rows are in. A program killed before that
+        // leaves rows rolled back and no file under a layer's name.
         cad_.schema->Flush();
         transaction.Commit();
-        return Esito::Importato;
+        return confermaFile() ? Esito::Importato : Esito::Fallito;
     } catch (const ErroreImport& error) {
         // The transaction has been rolled back by now.
         motivo_ = error.motivo;
@@ -171,13 +192,19 @@ void ImportaProgetto::importaLayer(dao::Database& source, dao::Recordset& layer,
     if (newId < 0)
         throw ErroreImport(codici_import::campoProgetti, {QStringLiteral("ID")});
     nuoviId_.push_back(newId);
+    // Files under the new ID (left by a program killed before, or put there by hand) belong to
+    // no layer: they go before anything is written, or the import stops here.
+    for (const QString& base : {baseProvvisoria(newId), baseLayer(newId)})
+        for (const QString& file : fileInsieme(base))
+            if (QFileInfo::exists(file) && !QFile::remove(file))
+                throw ErroreImport(codici_import::fileNonSostituito, {QDir::toNativeSeparators(file)});
     copiaFileLayer(oldId, newId);
     if (avanzamento)
         avanzamento((traduzioni ? traduzioni->GetMessage(QStringLiteral("Avv15")) : QStringLiteral("Import layer :")) +
                     QLatin1Char(' ') + codLayer);
 
     cad_.schema->NewDrawing();
-    cad_.ApriFoglioSchema(baseLayer(newId), 240, 240, 240);
+    cad_.ApriFoglioSchema(baseProvvisoria(newId), 240, 240, 240);
     if (finestraVista)
         finestraVista(numero(valoreRichiesto(layer, QStringLiteral("ViewXMin"))),
                       numero(valoreRichiesto(layer, QStringLiteral("ViewYMin"))),
@@ -258,7 +285,7 @@ void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& target
 void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
 {
     const QString sourceName = settecifre(oldId) + QLatin1String(clsGRAVIK::kSuffixLoc);
-    const QString targetBase = baseLayer(newId) + QLatin1String(clsGRAVIK::kSuffixLoc);
+    const QString targetBase = baseProvvisoria(newId) + QLatin1String(clsGRAVIK::kSuffixLoc);
     for (const char* extension : {".dbf", ".ndx"}) {
         const QString from = import_sorgente::trovaFile(sourceFolder_, sourceName + QLatin1String(extension));
         if (from.isEmpty())
@@ -279,6 +306,37 @@ void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
     }
 }
 
+bool ImportaProgetto::confermaFile()
+{
+    try {
+        cad_.schema->NewDrawing(); // written and released: nothing writes the files again
+    } catch (const std::exception& error) {
+        motivo_.codice = codici_import::erroreDatabase;
+        motivo_.dettaglio = QString::fromUtf8(error.what());
+    }
+    // A file of another layer once under the same ID gives way; a file the import did not
+    // write does not stay under the new layer's name.
+    QStringList notRenamed;
+    for (qint64 id : nuoviId_) {
+        const QStringList written = fileInsieme(baseProvvisoria(id));
+        const QStringList named = fileInsieme(baseLayer(id));
+        for (qsizetype i = 0; i < named.size(); ++i) {
+            QFile::remove(named[i]);
+            if (QFile::exists(written[i]) && !QFile::rename(written[i], named[i]))
+                notRenamed << QDir::toNativeSeparators(written[i]);
+        }
+    }
+    nuoviId_.clear();
+    if (notRenamed.isEmpty() && motivo_.codice.isEmpty())
+        return true;
+    // The rows are in: the files are left where they are, named in the reason.
+    if (motivo_.codice.isEmpty())
+        motivo_.codice = codici_import::fileNonSostituito;
+    motivo_.valori = {notRenamed.isEmpty() ? QString() : notRenamed.front()};
+    motivo_.fileRimasti = notRenamed;
+    return false;
+}
+
 void ImportaProgetto::eliminaFileCreati()
 {
     try {
@@ -288,12 +346,10 @@ void ImportaProgetto::eliminaFileCreati()
     }
     QStringList left;
     for (qint64 id : nuoviId_)
-        for (const char* suffix : clsGRAVIK::fileSuffixes())
-            for (const char* extension : {".dbf", ".ndx"}) {
-                const QString file = baseLayer(id) + QLatin1String(suffix) + QLatin1String(extension);
+        for (const QString& base : {baseProvvisoria(id), baseLayer(id)})
+            for (const QString& file : fileInsieme(base))
                 if (QFile::exists(file) && !QFile::remove(file))
                     left << QDir::toNativeSeparators(file);
-            }
     motivo_.fileRimasti = left;
     nuoviId_.clear();
 }

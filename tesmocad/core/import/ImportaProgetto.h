@@ -9,12 +9,15 @@
 //
 // All or nothing: a project code the target already has is refused before anything is
 // written; every row is written in one transaction, and when anything fails the transaction
-// is rolled back and every drawing file of the new layer IDs is deleted.
+// is rolled back and every drawing file of the new layer IDs is deleted. The drawing files
+// are written under provisional names and renamed once the rows are committed, so that a
+// program killed midway leaves no file under the name of a layer.
 #pragma once
 
 #include "core/import/MotivoImport.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +59,8 @@ class ImportaProgetto
 
     // The file base of a layer's drawing files in the target's project folder.
     QString baseLayer(qint64 id) const;
+    // Where the import writes them until its rows are committed.
+    QString baseProvvisoria(qint64 id) const;
 
   private:
     void controllaLimiti(dao::Database& source, const QString& code) const;
@@ -67,6 +72,11 @@ class ImportaProgetto
     void copiaFileLayer(qint64 oldId, qint64 newId);
     void impostaScala(const dao::Recordset& layer);
     void eventi();
+    // Every drawing file a layer of this base may have.
+    static QStringList fileInsieme(const QString& base);
+    // After the commit: the files take their layer names. False (motivo() says why) when one
+    // could not.
+    bool confermaFile();
     // Undoes the drawing side of a failed import: releases the engine's files and deletes the
     // files of every new layer ID.
     void eliminaFileCreati();

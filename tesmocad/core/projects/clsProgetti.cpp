@@ -26,6 +26,13 @@ QString dataDelRecord(const dao::Recordset& rs)
     return value.isNull() ? QString() : FormatoData::Testo(value.toDateTime().date());
 }
 
+// A text column of the row through getField, except that a column the table lacks (an old or
+// damaged archive) reads as no text: a customer or a designer is never the number 0.
+QString testo(const clsUtilities& utilities, const dao::Recordset& rs, const QString& name)
+{
+    return rs.FieldIndex(name) < 0 ? QString() : utilities.getField(rs, name);
+}
+
 // The project date as stored: Null for an empty text, the date otherwise.
 QVariant dataDaScrivere(const clsDatiProgetto& record)
 {
@@ -72,8 +79,8 @@ bool clsProgetti::loadProgetti(const QString& sql, const QVariantList& params)
         for (rs->MoveFirst(); !rs->EOF_(); rs->MoveNext()) {
             clsDatiProgetto record;
             record.Code = utilities_.getField(*rs, QStringLiteral("codProgetto"));
-            record.customer = utilities_.getField(*rs, QStringLiteral("Cliente"));
-            record.salesRep = utilities_.getField(*rs, QStringLiteral("Progettista"));
+            record.customer = testo(utilities_, *rs, QStringLiteral("Cliente"));
+            record.salesRep = testo(utilities_, *rs, QStringLiteral("Progettista"));
             record.Data = dataDelRecord(*rs);
             listaProgetti.push_back({record.Code, record});
             letto = true;
@@ -171,12 +178,12 @@ void clsProgetti::loadDatiProgetto(const QString& code, clsDatiProgetto& record)
     rs->Seek(QStringLiteral("="), {code});
     if (!rs->NoMatch()) {
         record.Code = code;
-        record.Denominazione = utilities_.getField(*rs, QStringLiteral("Denominazione"));
-        record.Nazione = utilities_.getField(*rs, QStringLiteral("Nazione"));
-        record.Localita = utilities_.getField(*rs, QStringLiteral("Localita"));
-        record.customer = utilities_.getField(*rs, QStringLiteral("Cliente"));
+        record.Denominazione = testo(utilities_, *rs, QStringLiteral("Denominazione"));
+        record.Nazione = testo(utilities_, *rs, QStringLiteral("Nazione"));
+        record.Localita = testo(utilities_, *rs, QStringLiteral("Localita"));
+        record.customer = testo(utilities_, *rs, QStringLiteral("Cliente"));
         record.Data = dataDelRecord(*rs);
-        record.salesRep = utilities_.getField(*rs, QStringLiteral("Progettista"));
+        record.salesRep = testo(utilities_, *rs, QStringLiteral("Progettista"));
     }
     rs->Close();
 }

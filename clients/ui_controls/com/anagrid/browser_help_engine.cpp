@@ -5,6 +5,7 @@
 #include "com/utf.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QUrl>
 
 #include <mutex>
@@ -29,6 +30,9 @@ class BrowserHelpEngine : public com::ModuleObjectRoot, public IHelpEngine
         }
         if (page.empty())
             return E_FAIL;
+        // The browser is started through the process's GUI application; without one, say so.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return E_UNEXPECTED;
         QUrl url = QUrl::fromUserInput(QString::fromStdU16String(page));
         if (command == 1)
             url.setFragment(QString::number(data));

@@ -108,13 +108,15 @@ HRESULT CSAHelpManager::ShowHelp(LONG parentWindow, const GUID* component, LONG 
         }
         if (!engine)
             return helpNotFound(__LINE__);
-        // The engine is called without the lock, so a slow engine blocks no other caller.
+        // The engine is called without the lock, so a slow engine blocks no other caller. Help
+        // that could not be shown (no browser, no GUI application) is not reported as shown.
         if (*component == GUID_NULL) {
-            engine->ShowTopic(parentWindow, dialog, 0);
-            return S_OK;
+            const HRESULT shown = engine->ShowTopic(parentWindow, dialog, 0);
+            return FAILED(shown) ? shown : S_OK;
         }
         if (topic == 0)
             return helpNotFound(__LINE__);
-        engine->ShowTopic(parentWindow, 1, topic);
+        if (const HRESULT shown = engine->ShowTopic(parentWindow, 1, topic); FAILED(shown))
+            return shown;
     SA_GUARD_END
 }

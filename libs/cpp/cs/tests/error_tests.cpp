@@ -9,6 +9,7 @@
 #include "ruzo_zedu/lib/res_module.h"
 
 #include "forms/testing.h"
+#include "without_application.h"
 
 #include "com/locale.h"
 #include "com/registry.h"
@@ -186,6 +187,15 @@ TEST_F(csErrors, TheErrorBoxShowsTheCategoryAndTheText)
         EXPECT_EQ(boxes.Shown()[0].prompt, c.text);
         EXPECT_EQ(boxes.Shown()[0].style & 0x70, forms::msg::Exclamation);
     }
+}
+
+// A client without a widget application (a late-bound one) gets no box and no answer
+// instead of an aborted process.
+TEST_F(csErrors, WithoutAnApplicationTheErrorBoxShowsNothing)
+{
+    if (!testmain::WithoutApplication())
+        return testmain::ExpectPassedWithoutApplication("csErrors.WithoutAnApplicationTheErrorBoxShowsNothing");
+    EXPECT_EQ(cs::ShowErrorBox(cs::FileNotFound), 0);
 }
 
 TEST_F(csErrors, TheErrorBoxSpeaksItalianFromTheSatellite)

@@ -1,6 +1,7 @@
 // The browser's project list: the orders of sorting and filtering.
 #include "core/browser/ElencoProgetti.h"
 #include "core/browser/tests/browser_fixture.h"
+#include "dao/dao.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,43 @@ TEST_F(ProjectListTest, FiltersByTheValueOfOneField)
     for (const auto& c : cases) {
         elenco.filtra(c.campo, QString::fromUtf8(c.valore));
         EXPECT_EQ(codici(elenco), c.attesi) << c.valore;
+    }
+}
+
+// An archive whose Progetti table lacks a text column (an old or damaged one) lists its
+// projects with that text empty, never as the number 0, in the list and in the project data.
+TEST_F(ProjectListTest, ATextColumnTheTableLacksReadsAsNoText)
+{
+    const struct {
+        const char* column;
+        QString clsDatiProgetto::*field;
+    } cases[] = {
+        {"Cliente", &clsDatiProgetto::customer},
+        {"Progettista", &clsDatiProgetto::salesRep},
+        {"Denominazione", &clsDatiProgetto::Denominazione},
+    };
+    clsDatiProgetto record;
+    record.Code = QStringLiteral("P1");
+    record.customer = QStringLiteral("ACME");
+    record.salesRep = QStringLiteral("Rossi");
+    record.Denominazione = QStringLiteral("Offices");
+    clsProgetti(percorsoApp).addProgetto(record);
+    // The columns go one after the other: each case lacks its own and the ones before.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")))
+            ->Execute(QStringLiteral("ALTER TABLE Progetti DROP COLUMN %1").arg(QString::fromLatin1(c.column)));
+
+        ElencoProgetti elenco(percorsoApp);
+        elenco.filtra(ElencoProgetti::Nessuno);
+        ASSERT_EQ(elenco.nRighe(), 1);
+        EXPECT_EQ(elenco.progetto(1).Code, record.Code);
+        EXPECT_NE(elenco.progetto(1).customer, QStringLiteral("0"));
+        EXPECT_NE(elenco.progetto(1).salesRep, QStringLiteral("0"));
+        clsDatiProgetto read;
+        clsProgetti(percorsoApp).loadDatiProgetto(record.Code, read);
+        EXPECT_EQ(read.Code, record.Code);
+        EXPECT_EQ(read.*c.field, QString());
     }
 }
 

@@ -4,11 +4,14 @@
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
+#include "core/import/ImportaProgetto.h"
 #include "core/import/SceltaCartella.h"
+#include "core/import/clsAggiornamentoDatabase.h"
 #include "core/import/frmInport.h"
 #include "core/modPrincipale.h"
 #include "core/tests/fixture.h"
 #include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
 #include "forms/dialogs.h"
 #include "grvocx/grvocx.h"
 #include "source_folder.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -25,6 +29,7 @@
 
 #include <deque>
 #include <functional>
+#include <csignal>
 #include <map>
 
 namespace
@@ -142,6 +147,17 @@ class ImportTest : public ProgramTest
         for (const char* table : {"Progetti", "Layers", "UInterne", "Locali"})
             counts.push_back(CountRows(target(), QString::fromLatin1(table), QStringLiteral("VR01")));
         return counts;
+    }
+    // The unit blocks on layer PT of the imported VR01, read back from its file.
+    int blocchiInseritiPT() const
+    {
+        auto layer = targetDb()->OpenRecordset(
+            QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
+        LayerFile blocks(20, layerBase(folder->Path(), layer->Value(0).toLongLong()) + QStringLiteral("_Blocchi"));
+        int inserts = 0;
+        for (const auto& r : blocks.engine.layer(20)->records())
+            inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
+        return inserts;
     }
     QString messaggio(const char* code) const { return traduzioni->GetMessage(QString::fromLatin1(code)); }
     // After an import that went through, the only message says that it is finished.
@@ -340,14 +356,66 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
     importa();
     EXPECT_TRUE(soloAvvisoFinale());
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
-    auto layer = targetDb()->OpenRecordset(
-        QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
-    LayerFile blocks(20,
-                     layerBase(folder->Path(), layer->Value(0).toLongLong()) + QStringLiteral("_Blocchi"));
-    int inserts = 0;
-    for (const auto& r : blocks.engine.layer(20)->records())
-        inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
-    EXPECT_EQ(inserts, 3); // T1, T2 and UE1, each once
+    EXPECT_EQ(blocchiInseritiPT(), 3); // T1, T2 and UE1, each once
+}
+
+// The other program of the test below: imports VR01 from the source folder into the
+// application folder that TESMOCAD_KILLED_IMPORT names ("application|source|n") and is killed
+// (kill -9, by itself) at the n-th pause the import makes for window events.
+TEST_F(ImportTest, ImportKilledMidway)
+{
+    const QStringList killed = qEnvironmentVariable("TESMOCAD_KILLED_IMPORT").split(QLatin1Char('|'));
+    if (killed.size() != 3)
+        GTEST_SKIP() << "the killed program of AKilledImportLeavesNoFileUnderALayersName";
+    grvocx::Grvocx engine;
+    clsGRAVIK cad;
+    cad.schema = &engine;
+    clsAggiornamentoDatabase copier;
+    ImportaProgetto import(killed[1], killed[0], cad, copier);
+    int pauses = 0;
+    const int killAt = killed[2].toInt();
+    import.eventiInSospeso = [&] {
+        if (++pauses == killAt)
+            std::raise(SIGKILL);
+    };
+    import.Importa(QStringLiteral("VR01"));
+    ADD_FAILURE() << "the import ended after " << pauses << " pauses";
+}
+
+TEST_F(ImportTest, AKilledImportLeavesNoFileUnderALayersName)
+{
+    const QStringList files = projectFiles();
+    // The first pause comes after the first layer's room file is copied; at the last, both
+    // layers are drawn and the first one's files written.
+    for (int killAt : {1, 6}) {
+        SCOPED_TRACE(killAt);
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESMOCAD_KILLED_IMPORT"),
+                           folder->Path() + QLatin1Char('|') + source->Path() + QLatin1Char('|') +
+                               QString::number(killAt));
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportTest.ImportKilledMidway")});
+        ASSERT_TRUE(other.waitForFinished(120000));
+        ASSERT_EQ(other.exitStatus(), QProcess::CrashExit) << "the import was not killed";
+
+        // The rows went with the transaction, and no file carries the name of a layer.
+        EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
+        QStringList now = projectFiles();
+        now.removeIf([](const QString& f) { return f.contains(QLatin1String("~import")); });
+        EXPECT_EQ(now, files);
+        EXPECT_EQ(targetDb()->OpenRecordset(QStringLiteral("PRAGMA integrity_check"))->Value(0).toString(),
+                  QStringLiteral("ok"));
+    }
+
+    // The same import then goes through under the same IDs, with nothing of the killed ones.
+    importa();
+    EXPECT_TRUE(soloAvvisoFinale());
+    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
+    for (const QString& f : projectFiles())
+        EXPECT_FALSE(f.contains(QLatin1String("~import"))) << f.toStdString();
+    EXPECT_EQ(blocchiInseritiPT(), 3); // T1, T2 and UE1, each once
 }
 
 TEST_F(ImportTest, ListingAndImportingLeaveTheSourceFilesByteForByte)

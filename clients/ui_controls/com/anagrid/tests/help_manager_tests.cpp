@@ -4,6 +4,8 @@
 #include "self_factory.h"
 
 #include "help_manager.h"
+#include "uilib/clipboard/excel_opener.h"
+#include "without_application.h"
 
 #include "com/error_info.h"
 #include "com/library.h"
@@ -13,6 +15,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,39 @@ TEST_F(helpManager, WithoutARegisteredEngineTheDesktopOpensThePage)
     EXPECT_EQ(manager->Free(), S_OK);
     EXPECT_EQ(pages.urls, (QList<QUrl>{QUrl(u"file:///usr/share/help/tesmocad/english.html#4002"_qs),
                                        QUrl(u"file:///usr/share/help/tesmocad/english.html"_qs)}));
+}
+
+// A client without a Qt application (a late-bound client has none) is told E_UNEXPECTED by every
+// member that would show a window or start the help browser, instead of being aborted.
+TEST_F(helpManager, MembersThatShowWindowsAnswerUnexpectedWithoutAnApplication)
+{
+    if (!testmain::WithoutApplication())
+        return testmain::ExpectPassedWithoutApplication(
+            "helpManager.MembersThatShowWindowsAnswerUnexpectedWithoutAnApplication");
+    CoRevokeClassObject(cookie_); // the built-in browser engine
+    CComPtr<ISAHelpManager> manager = create<ISAHelpManager>(u"CAHelpManager");
+    CComPtr<ISRegistryKey> settings = create<ISRegistryKey>(u"RegistryKey");
+    settings->put_StringValue(CComBSTR(u"En"), CComBSTR(u"english.html"));
+    ASSERT_EQ(manager->Init(settings), S_OK);
+    const HelpEntry entries[] = {{200, 4002}};
+    ASSERT_EQ(manager->AddComponent(&browsed, 1, entries), S_OK);
+    CComPtr<IExcelOpenerObj> opener = create<IExcelOpenerObj>(u"ExcelOpenerObj");
+    ASSERT_TRUE(opener);
+    CComBSTR name;
+    const CComBSTR folder(u"/tmp"), filters(u"Reports|*.rpt"), title(u"Open");
+    const struct {
+        const char* member;
+        std::function<HRESULT()> call;
+    } cases[] = {
+        {"help of a dialog", [&] { return manager->ShowHelp(0, &browsed, 200); }},
+        {"help contents", [&] { return manager->ShowHelp(0, &GUID_NULL, 3); }},
+        {"report file dialog", [&] { return opener->GetOpenReportName(0, folder, filters, title, &name); }},
+        {"report file dialog with an owner",
+         [&] { return opener->GetOpenReportNameEx(0, 0, folder, filters, title, 0, &name); }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(), E_UNEXPECTED) << c.member;
+    EXPECT_EQ(manager->Free(), S_OK);
 }
 
 #include "help_manager_tests.moc"

@@ -11,6 +11,11 @@
 #include "com/registry.h"
 #include "com/runtime.h"
 
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace
 {
 constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
@@ -187,3 +192,83 @@ TEST_F(settingsKeyXml, AKeyWithoutLocationDeletesNothing)
     EXPECT_TRUE(FAILED(key->DeleteRegistry()));
     EXPECT_EQ(com::registry::ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quarzel Group\\10.0", u"Width"), u"1");
 }
+
+// Documents made by changing saved keys at random (a fixed seed, so every run tries the same
+// ones): a refused document leaves the key as it was, an accepted one gives a key whose own
+// text loads back equal, and nothing reads or writes outside its memory.
+TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
+{
+    CComPtr<ISRegistryKey> full = newKey();
+    full->put_KeyName(CComBSTR(u"Fuzz"));
+    full->put_StringValue(CComBSTR(u"Title"), CComBSTR(u"<a & \"b\">"));
+    full->put_LongValue(CComBSTR(u"Width"), -7);
+    full->put_DoubleValue(CComBSTR(u"Scale"), 1e-300);
+    full->put_BoolValue(CComBSTR(u"Visible"), VARIANT_FALSE);
+    CComVariant money;
+    money.vt = VT_CY;
+    money.cyVal.int64 = -12345678;
+    full->put_Value(CComBSTR(u"Price"), &money);
+    CComVariant when;
+    when.vt = VT_DATE;
+    when.date = 45000.25;
+    full->put_Value(CComBSTR(u"When"), &when);
+    CComVariant nothing;
+    nothing.vt = VT_NULL;
+    full->put_Value(CComBSTR(u"Nothing"), &nothing);
+    CComPtr<ISRegistryKey> grid, deep;
+    full->AddSubKey(CComBSTR(u"Grid"), &grid);
+    grid->put_LongValue(CComBSTR(u"Rows"), 12);
+    grid->AddSubKey(CComBSTR(u"Deep"), &deep);
+    deep->put_StringValue(CComBSTR(u"Name"), CComBSTR(u"x"));
+    const std::vector<std::u16string> seeds = {
+        xmlOf(full), xmlOf(newKey()),
+        document(u"<RootKey>-2147483646</RootKey><RegValues/><Subkeys><Item><SubKey>Five</SubKey>"
+                 u"<Value xsi:type=\"QuarzelReports10.CommonControl\" id=\"5\"><RootKey>-2147483646</RootKey>"
+                 u"<RegValues/></Value></Item><Item><SubKey>Again</SubKey><Value id=\"5\"/></Item></Subkeys>")};
+    const std::u16string pieces[] = {
+        u"<", u">", u"/>", u"&", u"&amp;", u"&#0;", u"&#xFFFF;", u"\"", u"=", u"-", u"0", u"9",
+        u"99999999999999999999999", u"1e309", u"NaN", u"-2147483648", u" id=\"5\"", u" id=\"1\"",
+        u" VariantType=\"Decimal\"", u" VariantType=\"Object\"", u"<Value id=\"5\"/>", u"<Item>",
+        u"</Item>", u"<Subkeys>", u"</Value>", u"<![CDATA[", u"<!DOCTYPE x [<!ENTITY e \"e\">]>", u"\u00e9",
+        u"\U0001F600"};
+    std::mt19937 random(20261213);
+    auto below = [&random](size_t n) { return n == 0 ? 0 : static_cast<size_t>(random() % n); };
+    CComPtr<ISRegistryKey> key = newKey(), again = newKey();
+    std::u16string before = xmlOf(key);
+    constexpr int kInputs = 1500;
+    int loaded = 0;
+    for (int i = 0; i < kInputs; ++i) {
+        std::u16string text = seeds[below(seeds.size())];
+        for (size_t edits = 1 + below(4); edits > 0; --edits) {
+            const size_t at = below(text.size() + 1);
+            switch (below(4)) {
+            case 0: // a piece put in
+                text.insert(at, pieces[below(std::size(pieces))]);
+                break;
+            case 1: // a stretch taken out
+                text.erase(at, 1 + below(40));
+                break;
+            case 2: // a stretch repeated elsewhere
+                text.insert(below(text.size() + 1), text.substr(at, 1 + below(200)));
+                break;
+            default: // one character changed
+                if (at < text.size())
+                    text[at] = static_cast<char16_t>(below(2) ? u' ' + below(95) : random());
+                break;
+            }
+        }
+        const HRESULT hr = key->LoadFromXML(CComBSTR(std::u16string_view(text)));
+        if (FAILED(hr)) {
+            ASSERT_EQ(xmlOf(key), before) << "input " << i << " was refused but changed the key";
+            continue;
+        }
+        ++loaded;
+        before = xmlOf(key);
+        ASSERT_EQ(again->LoadFromXML(CComBSTR(std::u16string_view(before))), S_OK) << "input " << i;
+        ASSERT_EQ(xmlOf(again), before) << "input " << i;
+    }
+    RecordProperty("inputs", kInputs);
+    RecordProperty("loaded", loaded);
+    EXPECT_GT(loaded, kInputs / 20) << "the changes should leave some documents loadable";
+}
+
