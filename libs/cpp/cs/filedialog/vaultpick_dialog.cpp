@@ -18,12 +18,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileSystemModel>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -77,32 +79,6 @@ QAbstractButton* ButtonOf(QWidget* dialog, int id)
     return qobject_cast<QAbstractButton*>(uilib::FindControl(dialog, id));
 }
 
-// Runs a handler before a button's own click handling; a handler answering true keeps the
-// button's own handling from running.
-class ClickRouter : public QObject
-{
-  public:
-    ClickRouter(QAbstractButton* button, std::function<bool()> handler) : QObject(button), handler_(std::move(handler))
-    {
-        button->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* button = static_cast<QAbstractButton*>(watched);
-        if (event->type() == QEvent::MouseButtonRelease && button->isDown() &&
-            button->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()) && handler_()) {
-            button->setDown(false);
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    std::function<bool()> handler_;
-};
-
 // Splits a typed name as a path: folder part (up to the last "/" or "\"), name and extension.
 struct TypedName {
     QString folder, name, extension;
@@ -134,12 +110,22 @@ void CSFileParentDialog::accept()
 
 void CSFileParentDialog::DefaultAccept()
 {
+    auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QString typed = box ? box->text() : QString();
+    // A folder typed is opened.
+    const QFileInfo typedPath(directory(), typed);
+    if (!typed.isEmpty() && typedPath.isDir()) {
+        setDirectory(typedPath.absoluteFilePath());
+        box->clear();
+        return;
+    }
+    // A name without extension takes the default one.
+    if (!typed.isEmpty() && typedPath.suffix().isEmpty() && !owner_.DefaultExtension().isEmpty()) {
+        typed += u'.' + owner_.DefaultExtension();
+        box->setText(typed);
+    }
     const QStringList files = selectedFiles();
-    const QString typed = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                              ? findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text()
-                              : QString();
-    // A folder typed or chosen is opened by the dialog itself.
-    if (files.size() != 1 || typed.isEmpty() || QFileInfo(files.first()).isDir()) {
+    if (files.size() != 1 || typed.isEmpty()) {
         QFileDialog::accept();
         return;
     }
@@ -187,15 +173,15 @@ QFileDialog* CSVaultpick::SystemDialog()
     // Questions go through our message boxes, never the dialog's own.
     dialog_->setOption(QFileDialog::DontConfirmOverwrite);
     dialog_->setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog_->setFileMode(open_ && (flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The dialog takes any name: whether it must exist, and the default extension, are checked
+    // at OK by our own rules and messages.
+    dialog_->setFileMode(QFileDialog::AnyFile);
     dialog_->setWindowTitle(title_.isEmpty() ? Text(open_ ? kOpenTitle : kSaveAsTitle) : title_);
     const QStringList nameFilters = openreport::NameFilters(openreport::ParseFilters(filterList_, u'|'));
     if (!nameFilters.isEmpty()) {
         dialog_->setNameFilters(nameFilters);
         dialog_->selectNameFilter(nameFilters.value(std::max(0, filterIndex_ - 1)));
     }
-    if (!defaultExtension_.isEmpty())
-        dialog_->setDefaultSuffix(defaultExtension_);
     QString folder = initialFolder_;
     const QFileInfo initial(initialFileName_);
     if (!initialFileName_.isEmpty() && initialFileName_.contains(u'/'))
@@ -208,10 +194,29 @@ QFileDialog* CSVaultpick::SystemDialog()
     for (const NamedControl& control : kNamedControls)
         if (QWidget* child = dialog_->findChild<QWidget*>(QLatin1String(control.name)))
             uilib::SetControlId(child, control.id);
+    if (auto* buttons = dialog_->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        if (QPushButton* ok = buttons->button(open_ ? QDialogButtonBox::Open : QDialogButtonBox::Save))
+            uilib::SetControlId(ok, kOk);
+        if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+            uilib::SetControlId(cancel, kCancel);
+    }
+    // In a list of ours the dialog cannot judge a name: OK is offered for any name typed.
+    // (Connected after the dialog's own judgement, so it has the last word.)
+    if (auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox)))
+        QObject::connect(box, &QLineEdit::textChanged, dialog_, [this](const QString& text) {
+            if (viewMode_ == WebFoldersView)
+                if (QWidget* ok = uilib::FindControl(dialog_, kOk))
+                    ok->setEnabled(!text.isEmpty());
+        });
     if (QWidget* sidebar = dialog_->findChild<QWidget*>(QStringLiteral("sidebar")))
         sidebar->hide();
 
-    QObject::connect(dialog_, &QFileDialog::directoryEntered, dialog_, [this](const QString&) { OnFolderChange(); });
+    // Every change of folder (the user's, ours, the dialog's own) changes the model's root.
+    if (auto* model = dialog_->findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::rootPathChanged, dialog_, [this](const QString&) {
+            if (layoutDone_)
+                OnFolderChange();
+        });
     QObject::connect(dialog_, &QFileDialog::currentChanged, dialog_, [this](const QString&) { OnFileNameChange(); });
     QObject::connect(dialog_, &QFileDialog::filterSelected, dialog_, [this](const QString&) { OnTypeChange(); });
     OnInitDone();
@@ -267,16 +272,32 @@ void CSVaultpick::OnInitDone()
 
     BuildPlacesButtons();
 
-    // The dialog's own up and new-folder buttons ask us first.
-    if (QAbstractButton* up = ButtonOf(dialog_, kUpOneLevel))
-        new ClickRouter(up, [this] { return OnUpOneLevel(); });
-    if (QAbstractButton* newFolder = ButtonOf(dialog_, kNewFolder))
-        new ClickRouter(newFolder, [this] { return OnNewFolder(); });
+    // The dialog's own up and new-folder buttons ask us first; the dialog's handling runs when
+    // we leave the command to it.
+    RouteFirst(kUpOneLevel, "_q_navigateToParent", [this] { return OnUpOneLevel(); });
+    RouteFirst(kNewFolder, "_q_createDirectory", [this] { return OnNewFolder(); });
     // The view buttons: after the dialog's own handling.
     if (QAbstractButton* list = ButtonOf(dialog_, kListView))
         QObject::connect(list, &QAbstractButton::clicked, dialog_, [this] { OnCommand(kListView); });
     if (QAbstractButton* details = ButtonOf(dialog_, kDetailsView))
         QObject::connect(details, &QAbstractButton::clicked, dialog_, [this] { OnCommand(kDetailsView); });
+}
+
+void CSVaultpick::RouteFirst(int id, const char* ownHandler, std::function<bool()> handler)
+{
+    QAbstractButton* button = ButtonOf(dialog_, id);
+    if (!button)
+        return;
+    QObject::disconnect(button, SIGNAL(clicked()), dialog_, nullptr);
+    QObject::connect(button, &QAbstractButton::clicked, dialog_, [this, id, ownHandler, handler = std::move(handler)] {
+        if (handler())
+            return;
+        if (!QMetaObject::invokeMethod(dialog_, ownHandler) && id == kUpOneLevel) {
+            QDir parent = dialog_->directory();
+            if (parent.cdUp())
+                NavigateTo(parent.absolutePath());
+        }
+    });
 }
 
 void CSVaultpick::BuildPlacesButtons()
@@ -475,13 +496,7 @@ void CSVaultpick::SynchronisePlaces()
     }
 }
 
-void CSVaultpick::NavigateTo(const QString& folder)
-{
-    const QString before = dialog_->directory().absolutePath();
-    dialog_->setDirectory(folder);
-    if (dialog_->directory().absolutePath() != before)
-        OnFolderChange();
-}
+void CSVaultpick::NavigateTo(const QString& folder) { dialog_->setDirectory(folder); }
 
 void CSVaultpick::OpenStandardPlace(int command)
 {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CSPreviewCtrl;
@@ -77,6 +78,7 @@ class CSVaultpick
 
     bool IsOpenDialog() const { return open_; }
     DWORD Flags() const { return flags_; }
+    const QString& DefaultExtension() const { return defaultExtension_; }
     int FilterIndex() const { return filterIndex_; }
     void SetFilterIndex(int index) { filterIndex_ = index; }
     void SetTitle(const QString& title) { title_ = title; }
@@ -134,6 +136,8 @@ class CSVaultpick
     void ShowListPlace(int command);
     void SynchronisePlaces();
     void NavigateTo(const QString& folder);
+    // Our handler before the dialog's own (a slot of the dialog, by name) for one of its buttons.
+    void RouteFirst(int id, const char* ownHandler, std::function<bool()> handler);
     QString CurrentPath() const;
     QString FileNameText() const;
     void SetFileNameText(const QString& text);
