@@ -4,6 +4,7 @@
 
 #include "uilib/control_id.h"
 
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +32,11 @@ QToolButton* PlacesBar::AddButton(int command, const QIcon& icon, const QString&
     auto* button = new QToolButton(inner_);
     button->setObjectName(QStringLiteral("place%1").arg(command));
     uilib::SetControlId(button, command);
-    button->setIcon(icon);
+    // Every place at the same size, whatever sizes its icon comes in.
+    QPixmap picture = icon.pixmap(QSize(32, 32));
+    if (!picture.isNull() && picture.size() != QSize(32, 32))
+        picture = picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    button->setIcon(picture.isNull() ? icon : QIcon(picture));
     button->setIconSize(QSize(32, 32));
     button->setText(text);
     button->setToolTip(tooltip);

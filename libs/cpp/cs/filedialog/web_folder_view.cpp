@@ -103,6 +103,7 @@ void CWebFolderListCtrl::Initialise(std::unique_ptr<WebListFolder> root, const Q
     current_ = nullptr;
     rootImage_ = rootImage;
     folderImage_ = folderImage;
+    fileImage_ = style()->standardIcon(QStyle::SP_FileIcon);
     if (root_)
         Open(root_.get());
 }
@@ -216,7 +217,8 @@ void CWebFolderListCtrl::Fill()
     });
     for (size_t index : shown) {
         auto* row = new QTreeWidgetItem(this, {items[index].name, items[index].address});
-        row->setIcon(0, items[index].icon.isNull() ? fallback : items[index].icon);
+        const QIcon& kindImage = items[index].folder ? fallback : fileImage_;
+        row->setIcon(0, items[index].icon.isNull() ? kindImage : items[index].icon);
         row->setData(0, kIndexRole, qulonglong(index));
     }
 }
@@ -238,7 +240,9 @@ WebFolderView::WebFolderView(QFileDialog* dialog, const QString& placeName, std:
     : QObject(dialog), dialog_(dialog)
 {
     auto* details = qobject_cast<QAbstractButton*>(uilib::FindControl(dialog, vaultpick_ids::kDetailsView));
-    style_ = details && details->isChecked() ? CWebFolderListCtrl::Details : CWebFolderListCtrl::List;
+    // The dialog shows its chosen view button pressed down.
+    style_ = details && (details->isDown() || details->isChecked()) ? CWebFolderListCtrl::Details
+                                                                     : CWebFolderListCtrl::List;
 
     placeCombo_ = new QComboBox(dialog);
     placeCombo_->setObjectName(QStringLiteral("webPlaceCombo"));

@@ -88,7 +88,7 @@ class CWebFolderListCtrl : public QTreeWidget
     QString currentAddress_;
     QStringList patterns_;
     int filterIndex_ = 0;
-    QIcon rootImage_, folderImage_;
+    QIcon rootImage_, folderImage_, fileImage_;
 };
 
 class WebFolderView : public QObject

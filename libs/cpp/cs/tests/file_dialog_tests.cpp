@@ -12,6 +12,9 @@
 #include "docsummary/testing/fixture_writer.h"
 #include "docsummary/wmf.h"
 
+#include "framework/application.h"
+#include "ruzo_zedu/lib/res_module.h"
+
 #include "forms/testing.h"
 #include "uilib/control_id.h"
 
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
@@ -463,4 +467,45 @@ TEST_F(csFileDialog, WebFoldersViewBrowsesAndAcceptsAnAddress)
     EXPECT_EQ(dialog->directory().absolutePath(), Qs(documents_ / "Archive"));
 }
 
+} // namespace
+
+namespace
+{
+// Pictures of the dialog for a person to look at, in English and in Italian: the preview pane
+// and the Web Folders view. Only when TESMOCAD_SCREENSHOTS names a folder (under a real display,
+// e.g. xvfb-run with QT_QPA_PLATFORM=xcb).
+TEST_F(csFileDialog, Screenshots)
+{
+    const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
+    QDir().mkpath(target);
+    setenv("LC_ALL", "it_IT.UTF-8", 1);
+    const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
+    setenv("LC_ALL", "C", 1);
+    ASSERT_NE(italian, nullptr);
+    for (const auto& [language, module] : {std::pair{"en", VaultpickModule()}, std::pair{"it", italian}}) {
+        framework::SetResourceHandle(module);
+        {
+            WebVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+            vaultpick.SetInitialFolder(Qs(documents_));
+            QFileDialog* dialog = Show(vaultpick);
+            Button(dialog, kPreviewPane)->click();
+            Select(dialog, "Plan.rpt");
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/file_dialog_preview_%1.png").arg(language));
+            Button(dialog, kPropertiesPane)->click();
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/file_dialog_properties_%1.png").arg(language));
+            Button(dialog, kDetailsView)->click();
+            vaultpick.Places()->Button(kWebFolders)->click();
+            NameBox(dialog)->setText("reports/");
+            Button(dialog, kOk)->click();
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1.png").arg(language));
+        }
+    }
+    framework::SetResourceHandle(VaultpickModule());
+    FreeLibrary(italian);
+}
 } // namespace
