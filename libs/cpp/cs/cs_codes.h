@@ -34,6 +34,9 @@ constexpr Code FileAlreadyExists = 14561;
 constexpr Code NoMoreFiles = 14562;
 constexpr Code InvalidRecord = 14563;
 constexpr Code RecordNotFound = 14565;
+// A Web server refused to give or to take a document (or could not be reached).
+constexpr Code WebRetrieveFailed = 14567;
+constexpr Code WebSaveFailed = 14568;
 
 constexpr Code ErrorCategory = 14592; // "Quarzel Reports: Error"
 constexpr Code NotImplemented = 14593;

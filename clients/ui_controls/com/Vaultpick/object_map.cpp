@@ -1,6 +1,7 @@
 #include "object_map.h"
 
 #include "vaultpick_module.h"
+#include "webdav_download_util.h"
 
 #include "ruzo_zedu/lib/class_not_available.h"
 
@@ -54,8 +55,10 @@ VAULTPICK_CLASS(EnterpriseLogonDialog, "{3FF9D427-2052-419D-A4B9-237EFDB8D57F}",
                 u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterprisePageInfo, "{30A9FB85-BD2F-4F14-A968-282A2420722F}", 108, u"EnterprisePageInfo Class 10.0",
                 nullptr, nullptr)
-VAULTPICK_CLASS(WebDavDownloadUtil, "{A6D46348-33C8-409F-A1C5-18FCCB93713E}", 106, u"WebDavDownloadUtil Class 10.0",
-                nullptr, nullptr)
+// A class whose class identifier its own header declares.
+constexpr char16_t WebDavDownloadUtilName[] = u"WebDavDownloadUtil";
+constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtilName, u"WebDavDownloadUtil Class 10.0",
+                                                         nullptr, nullptr};
 
 // A row of a class still to come.
 #define VAULTPICK_ROW(name)                                                                                           \
@@ -69,7 +72,9 @@ com::ObjectMapRow objectMap[] = {
     VAULTPICK_ROW(EnterpriseLogonControl),
     VAULTPICK_ROW(EnterpriseLogonDialog),
     VAULTPICK_ROW(EnterprisePageInfo),
-    VAULTPICK_ROW(WebDavDownloadUtil),
+    {&CLSID_WebDavDownloadUtil, UpdateRegistry<WebDavDownloadUtilRegistration, CLSID_WebDavDownloadUtil>,
+     com::CachedFactory::Make, com::Create<CSDAVUtil>, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 

@@ -43,8 +43,11 @@ bool CFile::Open(const std::u16string& path, UINT flags, CFileException* error)
     }
     const int handle = ::open(name.c_str(), mode, 0666);
     if (handle < 0) {
+        // Creating, a missing name can only be a missing folder on the way.
+        const int cause = errno == ENOENT && (flags & modeCreate) ? CFileException::badPath
+                                                                  : CFileException::CauseFromErrno(errno);
         if (error)
-            *error = CFileException(CFileException::CauseFromErrno(errno), errno);
+            *error = CFileException(cause, errno);
         return false;
     }
     handle_ = handle;

@@ -89,7 +89,8 @@ TEST_F(csFile, OpenFailuresForgetThePath)
         cs::Code code;
     } cases[] = {
         {(folder_ / "missing.bin").u16string(), 0x40, cs::FileNotFound},
-        {(folder_ / "no" / "folder.bin").u16string(), 0x1041, cs::FileNotFound},
+        // Creating, a missing folder is a bad path (as a download into it must answer).
+        {(folder_ / "no" / "folder.bin").u16string(), 0x1041, cs::InvalidDirectory},
         {write("plain", "x") + u"/below", 0x40, cs::InvalidDirectory},
         {folder_.u16string(), 0x42, cs::AccessDenied},
     };

@@ -24,6 +24,7 @@ struct ClassRow {
     const char16_t* description;
     const char16_t* toolboxBitmap; // controls only
     const char16_t* miscStatus;
+    bool built = false; // creatable in this build
 };
 const ClassRow classes[] = {
     {u"Vaultpick", u"{013237A9-FC69-43B5-80DA-8DEC69D867B0}", u"Vaultpick Class 10.0", u"212", u"132497"},
@@ -36,7 +37,8 @@ const ClassRow classes[] = {
     {u"EnterpriseLogonDialog", u"{3FF9D427-2052-419D-A4B9-237EFDB8D57F}", u"Quarzel Enterprise Logon Dialog 10.0", nullptr,
      nullptr},
     {u"EnterprisePageInfo", u"{30A9FB85-BD2F-4F14-A968-282A2420722F}", u"EnterprisePageInfo Class 10.0", nullptr, nullptr},
-    {u"WebDavDownloadUtil", u"{A6D46348-33C8-409F-A1C5-18FCCB93713E}", u"WebDavDownloadUtil Class 10.0", nullptr, nullptr},
+    {u"WebDavDownloadUtil", u"{A6D46348-33C8-409F-A1C5-18FCCB93713E}", u"WebDavDownloadUtil Class 10.0", nullptr, nullptr,
+     true},
 };
 constexpr const char16_t* libraryId = u"{575ABC6E-2936-44B0-BE57-3FAA5DE0FFF0}";
 
@@ -113,6 +115,8 @@ TEST_F(vaultpickModule, ClassesStillToComeAnswerClassNotAvailableAndHoldNoLock)
 {
     install(false);
     for (const ClassRow& row : classes) {
+        if (row.built)
+            continue;
         std::u16string description;
         EXPECT_EQ(create(row, &description), CLASS_E_CLASSNOTAVAILABLE) << com::ToUtf8(row.name);
         EXPECT_EQ(description, u"The class " + std::u16string(row.name) +
@@ -133,8 +137,8 @@ TEST_F(vaultpickModule, TheItalianSatelliteSpeaksForTheModule)
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     install(true);
     std::u16string description;
-    EXPECT_EQ(create(classes[6], &description), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"La classe WebDavDownloadUtil non è disponibile in questa versione della libreria.");
+    EXPECT_EQ(create(classes[5], &description), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(description, u"La classe EnterprisePageInfo non è disponibile in questa versione della libreria.");
 }
 
 TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)

@@ -1,0 +1,127 @@
+#include "webdav_download_util.h"
+
+#include "cs_url_transfer.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+
+#include "webdav/webdav.h"
+
+#include "com/error_info.h"
+#include "com/utf.h"
+
+namespace
+{
+constexpr UINT IDS_NOT_A_URL = 516;
+constexpr HRESULT E_NOT_A_URL = HRESULT(0x80040204);
+constexpr char16_t progId[] = u"QuarzelReports10.WebDavDownloadUtil.1";
+
+// The address an object argument holds; none (with the error set) for any other value.
+bool addressOf(const VARIANT& object, std::u16string& address)
+{
+    if (object.vt == VT_BSTR && object.bstrVal) {
+        address.assign(object.bstrVal, SysStringLen(object.bstrVal));
+        if (webdav::IsSupportedAddress(com::ToUtf8(address)))
+            return true;
+    }
+    CComPtr<ICreateErrorInfo> created;
+    if (SUCCEEDED(CreateErrorInfo(&created))) {
+        CComBSTR description;
+        description.Attach(LoadResourceMessage(1024, IDS_NOT_A_URL));
+        created->SetDescription(description);
+        created->SetSource(const_cast<OLECHAR*>(progId));
+        created->SetGUID(GUID_NULL);
+        CComPtr<IErrorInfo> info;
+        if (SUCCEEDED(created->QueryInterface(IErrorInfo::iid, info.out())))
+            SetErrorInfo(0, info);
+    }
+    return false;
+}
+
+std::u16string text(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : std::u16string(); }
+} // namespace
+
+HRESULT TransferCodeToHResult(uint32_t code)
+{
+    switch (code) {
+    case 0:
+        return S_OK;
+    case 14531:
+        return HRESULT(0x80030002); // STG_E_FILENOTFOUND
+    case 14532:
+        return HRESULT(0x80030003); // STG_E_PATHNOTFOUND
+    case 14533:
+        return HRESULT(0x80030004); // STG_E_TOOMANYOPENFILES
+    case 14534:
+        return HRESULT(0x80030005); // STG_E_ACCESSDENIED
+    case 14535:
+        return HRESULT(0x80030006); // STG_E_INVALIDHANDLE
+    case 14540:
+        return HRESULT(0x80030020); // STG_E_SHAREVIOLATION
+    case 14541:
+        return HRESULT(0x80030021); // STG_E_LOCKVIOLATION
+    case 14542:
+        return HRESULT(0x80030070); // STG_E_MEDIUMFULL
+    case 14561:
+        return HRESULT(0x80030050); // STG_E_FILEALREADYEXISTS
+    case 14562:
+        return HRESULT(0x80030012);
+    case 14593:
+        return HRESULT(0x800300FE);
+    case 14594:
+        return HRESULT(0x80030008); // STG_E_INSUFFICIENTMEMORY
+    default:
+        return E_FAIL;
+    }
+}
+
+HRESULT CSDAVUtil::DownloadFile(VARIANT vObjFile, BSTR localFilename)
+{
+    SetErrorInfo(0, nullptr);
+    std::u16string address;
+    if (!addressOf(vObjFile, address))
+        return E_NOT_A_URL;
+    return TransferCodeToHResult(cs::DownloadUrlToFile(address, text(localFilename)));
+}
+
+HRESULT CSDAVUtil::UploadFile(BSTR FileName, VARIANT vObj)
+{
+    SetErrorInfo(0, nullptr);
+    std::u16string address;
+    if (!addressOf(vObj, address))
+        return E_NOT_A_URL;
+    return TransferCodeToHResult(cs::UploadFileToUrl(text(FileName), address));
+}
+
+HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
+                                       BSTR extension, VARIANT_BOOL vbOverwriteIfExists, VARIANT* pvObjFile)
+{
+    SetErrorInfo(0, nullptr);
+    if (vObjDirectory.vt == VT_BSTR && SysStringLen(vObjDirectory.bstrVal) == 0)
+        return E_INVALIDARG;
+    std::u16string folder;
+    if (!addressOf(vObjDirectory, folder))
+        return E_NOT_A_URL;
+    if (!pvObjFile)
+        return E_POINTER;
+    // The name is one segment of the address: it reaches no other folder.
+    const std::string segment = webdav::EncodeSegment(com::ToUtf8(text(fileDisplayName) + text(extension)));
+    if (segment.empty())
+        return E_INVALIDARG;
+    // A folder written with a closing backslash, as Windows clients do, ends in "/" here.
+    std::u16string target = folder;
+    if (target.ends_with(u'\\'))
+        target.back() = u'/';
+    else if (!target.ends_with(u'/'))
+        target += u'/';
+    target += com::ToUtf16(segment);
+    const cs::Code code = cs::UploadFileToUrl(text(localFilename), target, vbOverwriteIfExists != VARIANT_FALSE);
+    if (code != cs::Success)
+        return TransferCodeToHResult(code);
+    if (const HRESULT cleared = VariantClear(pvObjFile); FAILED(cleared))
+        return cleared;
+    pvObjFile->bstrVal = SysAllocStringLen(target.data(), UINT(target.size()));
+    if (!pvObjFile->bstrVal)
+        return E_OUTOFMEMORY;
+    pvObjFile->vt = VT_BSTR;
+    return S_OK;
+}

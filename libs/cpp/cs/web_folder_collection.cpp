@@ -1,0 +1,63 @@
+#include "web_folder_collection.h"
+
+#include "cs_system.h"
+#include "cs_text.h"
+#include "desktop_places.h"
+
+#include "webdav/webdav.h"
+
+#include "com/utf.h"
+
+CWebFolderCollection::CWebFolderCollection() : isRoot_(true), hasFolder_(true), parent_(nullptr) {}
+
+CWebFolderCollection::CWebFolderCollection(CWebFolderCollection* parent, std::u16string displayName,
+                                           std::u16string address, bool hasFolder)
+    : isRoot_(false), hasFolder_(hasFolder), parent_(parent), displayName_(std::move(displayName)),
+      address_(std::move(address))
+{
+}
+
+CWebFolderCollection::~CWebFolderCollection() { DestroyChildren(); }
+
+void CWebFolderCollection::DestroyChildren() { children_.clear(); }
+
+HRESULT CWebFolderCollection::EnumerateChildren()
+{
+    if (!hasFolder_)
+        return E_FAIL;
+    DestroyChildren();
+    return isRoot_ ? enumerateBookmarks() : enumerateServerFolder();
+}
+
+HRESULT CWebFolderCollection::enumerateBookmarks()
+{
+    for (const desktop_places::Entry& entry : desktop_places::Entries(desktop_places::WebFolders))
+        if (cs::IsHttpUrl(entry.url.c_str()))
+            children_.push_back(std::make_unique<CWebFolderCollection>(this, entry.title, entry.url, true));
+    return S_OK;
+}
+
+HRESULT CWebFolderCollection::enumerateServerFolder()
+{
+    std::vector<webdav::Entry> entries;
+    const HRESULT hr = webdav::List(com::ToUtf8(address_), entries);
+    // A refused listing shows as an empty folder.
+    if (hr == E_FAIL)
+        return S_OK;
+    if (FAILED(hr))
+        return hr;
+    children_.reserve(entries.size());
+    for (const webdav::Entry& entry : entries)
+        children_.push_back(std::make_unique<CWebFolderCollection>(this, com::ToUtf16(entry.name),
+                                                                   com::ToUtf16(entry.address), entry.folder));
+    return S_OK;
+}
+
+int CWebFolderCollection::FindName(const OLECHAR* name) const
+{
+    const OLECHAR* wanted = name ? name : u"";
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (cs::CompareText(cs::NORM_IGNORECASE, children_[i]->displayName_.c_str(), -1, wanted, -1) == 2)
+            return int(i);
+    return -1;
+}

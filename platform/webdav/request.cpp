@@ -1,0 +1,117 @@
+#include "request.h"
+
+#include "address.h"
+#include "webdav.h"
+
+#include "com/ole.h"
+#include "com/data_transfer.h"
+
+#include <mutex>
+
+namespace webdav
+{
+bool IsSupportedAddress(std::string_view address)
+{
+    const std::optional<detail::Address> parsed = detail::ParseAddress(address);
+    return parsed && !parsed->hasPassword;
+}
+
+std::string EncodeSegment(std::string_view name)
+{
+    // Servers decode %2F (and some %5C) before they resolve a path: a name with a
+    // separator could reach another folder however it is encoded.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
+        return {};
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(name.size() * 3);
+    for (unsigned char c : name) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            encoded.push_back(char(c));
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(digits[c >> 4]);
+            encoded.push_back(digits[c & 15]);
+        }
+    }
+    return encoded;
+}
+} // namespace webdav
+
+namespace webdav::detail
+{
+namespace
+{
+constexpr long connectSeconds = 30;
+constexpr long maxRedirects = 5;
+
+void startLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+} // namespace
+
+Handle OpenHandle(const std::string& address)
+{
+    const std::optional<Address> parsed = ParseAddress(address);
+    if (!parsed || parsed->hasPassword)
+        return nullptr;
+    startLibrary();
+    Handle handle(curl_easy_init());
+    if (!handle)
+        return nullptr;
+    CURL* h = handle.get();
+    const bool secure = parsed->scheme == "https";
+    const bool loopback = IsLoopbackHost(parsed->host);
+    curl_easy_setopt(h, CURLOPT_URL, parsed->whole.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, maxRedirects);
+    // Basic sends the password as it is: only inside TLS or to this machine. A plain
+    // loopback request may then only be redirected into TLS, so the password offered to
+    // this machine never goes elsewhere in clear.
+    const bool basicAllowed = secure || loopback;
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure || loopback ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, basicAllowed ? CURLAUTH_BASIC | CURLAUTH_DIGEST : CURLAUTH_DIGEST);
+    curl_easy_setopt(h, CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectSeconds);
+    return handle;
+}
+
+long Status(CURL* handle)
+{
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+bool IsSuccess(long status) { return status >= 200 && status < 300; }
+
+HRESULT Outcome(CURL* handle, CURLcode code, bool aborted)
+{
+    if (aborted)
+        return E_ABORT;
+    if (code != CURLE_OK)
+        return E_FAIL;
+    switch (const long status = Status(handle)) {
+    case 404:
+        return STG_E_FILENOTFOUND;
+    case 409:
+        return STG_E_PATHNOTFOUND;
+    case 412:
+        return STG_E_FILEALREADYEXISTS;
+    case 423:
+        return STG_E_LOCKVIOLATION;
+    case 507:
+        return STG_E_MEDIUMFULL;
+    default:
+        return IsSuccess(status) ? S_OK : E_FAIL;
+    }
+}
+} // namespace webdav::detail

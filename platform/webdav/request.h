@@ -1,0 +1,33 @@
+// The libcurl handle every request starts from, and how a finished request answers.
+#pragma once
+
+#include "com/types.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+namespace webdav::detail
+{
+struct HandleDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using Handle = std::unique_ptr<CURL, HandleDeleter>;
+
+struct HeaderDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Headers = std::unique_ptr<curl_slist, HeaderDeleter>;
+
+// A handle for `address` with the safety rules of webdav.h set; none for an address the
+// client does not speak to, or when libcurl cannot make one.
+Handle OpenHandle(const std::string& address);
+
+// The HTTP status of the latest response (0 before any).
+long Status(CURL* handle);
+bool IsSuccess(long status);
+
+// The answer for a request that ended with `code`: `aborted` when the caller stopped it.
+HRESULT Outcome(CURL* handle, CURLcode code, bool aborted);
+} // namespace webdav::detail

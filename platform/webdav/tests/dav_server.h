@@ -1,0 +1,58 @@
+// A WebDAV server for tests: lighttpd with mod_webdav on 127.0.0.1 at a free port, its
+// configuration and document root written into a folder of the test's. The root holds
+//   /rw/     writable
+//   /ro/     read-only (PUT answers 403)
+//   /basic/  writable behind Basic authentication of User / Password
+// The server is started by the constructor (waiting until it answers) and stopped by the
+// destructor; it runs as root in CI as well as under a normal user.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace webdav_test
+{
+class DavServer
+{
+  public:
+    static constexpr char User[] = "reader";
+    static constexpr char Password[] = "s3cret-pass";
+
+    explicit DavServer(const std::string& folder);
+    ~DavServer();
+    DavServer(const DavServer&) = delete;
+    DavServer& operator=(const DavServer&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    // Why the server did not start (empty while it runs).
+    const std::string& Failure() const { return failure_; }
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string Url(const std::string& path) const;
+    // The file behind the server path `path` ("/rw/a.txt").
+    std::string File(const std::string& path) const;
+    // A netrc text that logs in to this server.
+    std::string Netrc() const;
+
+  private:
+    bool start(const std::string& folder);
+    bool waitUntilAnswering();
+
+    std::string root_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    std::string failure_;
+};
+
+// Points HOME at `folder` (where libcurl looks for .netrc) while it lives.
+class ScopedHome
+{
+  public:
+    explicit ScopedHome(const std::string& folder);
+    ~ScopedHome();
+
+  private:
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+} // namespace webdav_test

@@ -1,0 +1,317 @@
+// The WebDAV client against a real server (lighttpd, see dav_server.h) and, for answers
+// no well-behaved server gives, against listings written here.
+#include "dav_server.h"
+
+#include "webdav/listing.h"
+#include "webdav/webdav.h"
+
+#include "com/ole.h"
+#include "com/data_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using webdav_test::DavServer;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// An upload body from memory that counts how often it was started again.
+class TextSource : public webdav::Source
+{
+  public:
+    explicit TextSource(std::string text) : text_(std::move(text)) {}
+    std::optional<size_t> Read(char* buffer, size_t capacity) override
+    {
+        const size_t n = std::min(capacity, text_.size() - at_);
+        text_.copy(buffer, n, at_);
+        at_ += n;
+        return n;
+    }
+    bool Rewind() override
+    {
+        at_ = 0;
+        return true;
+    }
+
+  private:
+    std::string text_;
+    size_t at_ = 0;
+};
+
+class webdavClient : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new std::string(fs::temp_directory_path() / ("webdav_tests." + std::to_string(getpid())));
+        fs::create_directories(*folder_);
+        server_ = new DavServer(*folder_);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        std::error_code ignored;
+        fs::remove_all(*folder_, ignored);
+        delete folder_;
+    }
+    void SetUp() override { ASSERT_TRUE(server_->Running()) << server_->Failure(); }
+
+    static HRESULT get(const std::string& path, std::string* body)
+    {
+        body->clear();
+        return webdav::Get(server_->Url(path), [&](const char* data, size_t size) {
+            body->append(data, size);
+            return true;
+        });
+    }
+    static HRESULT put(const std::string& path, const std::string& text, bool createOnly = false)
+    {
+        TextSource source(text);
+        return webdav::Put(server_->Url(path), source, text.size(), createOnly);
+    }
+
+    static std::string* folder_;
+    static DavServer* server_;
+};
+std::string* webdavClient::folder_ = nullptr;
+DavServer* webdavClient::server_ = nullptr;
+
+TEST_F(webdavClient, DocumentsGoUpAndComeBackByteForByte)
+{
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big.push_back(char(i * 7 % 256));
+    for (const std::string& text : {std::string(), std::string("one line\n"), big}) {
+        SCOPED_TRACE(text.size());
+        ASSERT_EQ(put("/rw/doc.bin", text), S_OK);
+        EXPECT_EQ(readFile(server_->File("/rw/doc.bin")), text);
+        std::string body;
+        ASSERT_EQ(get("/rw/doc.bin", &body), S_OK);
+        EXPECT_EQ(body, text);
+    }
+}
+
+TEST_F(webdavClient, RefusalsAnswerTheirStorageCodes)
+{
+    writeFile(server_->File("/rw/kept.txt"), "kept");
+    writeFile(server_->File("/basic/private.txt"), "private");
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> call;
+        HRESULT expected;
+    };
+    std::string body;
+    const Case cases[] = {
+        {"missing document", [&] { return get("/rw/missing.txt", &body); }, STG_E_FILENOTFOUND},
+        {"missing parent", [&] { return put("/rw/none/new.txt", "x"); }, STG_E_PATHNOTFOUND},
+        {"read-only area", [&] { return put("/ro/new.txt", "x"); }, E_FAIL},
+        {"create over an existing one", [&] { return put("/rw/kept.txt", "new", true); }, STG_E_FILEALREADYEXISTS},
+        {"login wanted, none known", [&] { return get("/basic/private.txt", &body); }, E_FAIL},
+        {"no server at the port", [&] {
+             return webdav::Get("http://127.0.0.1:1/x", [](const char*, size_t) { return true; });
+         }, E_FAIL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+    EXPECT_EQ(readFile(server_->File("/rw/kept.txt")), "kept");
+    EXPECT_FALSE(fs::exists(server_->File("/ro/new.txt")));
+    EXPECT_TRUE(body.empty()) << "a refusal's page is no document";
+}
+
+TEST_F(webdavClient, CreateOnlyMakesANewDocument)
+{
+    ASSERT_EQ(put("/rw/fresh.txt", "fresh", true), S_OK);
+    EXPECT_EQ(readFile(server_->File("/rw/fresh.txt")), "fresh");
+}
+
+TEST_F(webdavClient, ASinkThatStopsEndsTheDownload)
+{
+    writeFile(server_->File("/rw/stop.txt"), std::string(100000, 'x'));
+    EXPECT_EQ(webdav::Get(server_->Url("/rw/stop.txt"), [](const char*, size_t) { return false; }), E_ABORT);
+}
+
+TEST_F(webdavClient, TheNetrcLogsInAndBasicUploadsRepeatTheBody)
+{
+    const std::string home = *folder_ + "/home";
+    fs::create_directories(home);
+    writeFile(home + "/.netrc", server_->Netrc());
+    webdav_test::ScopedHome scoped(home);
+    writeFile(server_->File("/basic/private.txt"), "private");
+    std::string body;
+    EXPECT_EQ(get("/basic/private.txt", &body), S_OK);
+    EXPECT_EQ(body, "private");
+    EXPECT_EQ(put("/basic/up.txt", "uploaded with a login"), S_OK);
+    EXPECT_EQ(readFile(server_->File("/basic/up.txt")), "uploaded with a login");
+}
+
+TEST_F(webdavClient, AddressesTheClientDoesNotSpeakToAreRefusedUnsent)
+{
+    const struct {
+        const char* address;
+        bool supported;
+    } cases[] = {
+        {"http://host/dav/", true},
+        {"https://host:8443/a%20b", true},
+        {"HTTPS://Host/", true},
+        {"http://user@host/dav/", true},
+        {"http://user:password@host/dav/", false},
+        {"ftp://host/file", false},
+        {"file:///etc/passwd", false},
+        {"host/dav/", false},
+        {"dav://host/", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(webdav::IsSupportedAddress(c.address), c.supported) << c.address;
+        if (!c.supported) {
+            EXPECT_EQ(webdav::Get(c.address, [](const char*, size_t) { return true; }), E_INVALIDARG) << c.address;
+        }
+    }
+}
+
+TEST(webdavNames, ANameIsOneEncodedSegment)
+{
+    const struct {
+        const char* name;
+        const char* encoded;
+    } cases[] = {
+        {"report.rpt", "report.rpt"},
+        {"a b?c#d%e", "a%20b%3Fc%23d%25e"},
+        {"..x", "..x"},
+        {"../up", ""},
+        {"a\\b", ""},
+        {"caff\xC3\xA8", "caff%C3%A8"},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webdav::EncodeSegment(c.name), c.encoded) << c.name;
+}
+
+TEST_F(webdavClient, AFolderListsWhatIsDirectlyInsideIt)
+{
+    fs::create_directories(server_->File("/rw/list/sub folder"));
+    writeFile(server_->File("/rw/list/sub folder/deeper.txt"), "not listed");
+    writeFile(server_->File("/rw/list/Plan \xC3\xA8.rpt"), "12345");
+    writeFile(server_->File("/rw/list/empty.txt"), "");
+    for (const char* folder : {"/rw/list", "/rw/list/"}) {
+        std::vector<webdav::Entry> entries;
+        ASSERT_EQ(webdav::List(server_->Url(folder), entries), S_OK) << folder;
+        std::map<std::string, webdav::Entry> byName;
+        for (const webdav::Entry& entry : entries)
+            byName[entry.name] = entry;
+        ASSERT_EQ(byName.size(), 3u) << folder;
+        const webdav::Entry& sub = byName["sub folder"];
+        EXPECT_TRUE(sub.folder);
+        EXPECT_EQ(sub.address, server_->Url("/rw/list/sub%20folder/"));
+        const webdav::Entry& plan = byName["Plan \xC3\xA8.rpt"];
+        EXPECT_FALSE(plan.folder);
+        EXPECT_EQ(plan.length, 5u);
+        ASSERT_TRUE(plan.modified.has_value());
+        EXPECT_LT(std::abs(double(*plan.modified - std::time(nullptr))), 600.0);
+        std::string body;
+        EXPECT_EQ(get(plan.address.substr(server_->Url("").size()), &body), S_OK) << plan.address;
+        EXPECT_EQ(body, "12345");
+        EXPECT_EQ(byName["empty.txt"].length, 0u);
+    }
+}
+
+TEST_F(webdavClient, ListingRefusalsAnswerTheirCodes)
+{
+    std::vector<webdav::Entry> entries{webdav::Entry{}};
+    EXPECT_EQ(webdav::List(server_->Url("/rw/no such folder/"), entries), STG_E_FILENOTFOUND);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(webdav::List(server_->Url("/basic/"), entries), E_FAIL);
+}
+
+// A listing as a hostile or careless server might write it.
+std::vector<webdav::Entry> listingOf(const std::string& folder, const std::string& responses)
+{
+    const std::string document = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + responses +
+                                 "</D:multistatus>";
+    webdav::detail::Multistatus parsed;
+    // In two pieces, as answers arrive.
+    EXPECT_TRUE(parsed.Feed(document.data(), document.size() / 2));
+    EXPECT_TRUE(parsed.Feed(document.data() + document.size() / 2, document.size() - document.size() / 2));
+    EXPECT_TRUE(parsed.Finish());
+    return webdav::detail::ChildEntries(*webdav::detail::FolderAddress(folder), parsed.Responses());
+}
+
+std::string response(const std::string& href, const std::string& props = "", const std::string& status = "200 OK")
+{
+    return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop>" + props +
+           "</D:prop><D:status>HTTP/1.1 " + status + "</D:status></D:propstat></D:response>";
+}
+
+TEST(webdavListing, OnlyNamesDirectlyInsideTheFolderBecomeEntries)
+{
+    const std::string collection = "<D:resourcetype><D:collection/></D:resourcetype>";
+    const std::vector<webdav::Entry> entries = listingOf(
+        "http://host/dav/docs",
+        response("/dav/docs/", collection) +                      // the folder itself
+            response("/dav/docs/a.txt", "<D:getcontentlength>7</D:getcontentlength>") +
+            response("http://host/dav/docs/Sub/", collection) +    // absolute, same origin
+            response("b%20c.txt") +                               // relative to the folder
+            response("/dav/docs/../../etc/passwd") +              // climbs out once resolved
+            response("/dav/docs/%2E%2E") +                        // ".." once decoded
+            response("/dav/docs/x%2Fy") +                         // "/" inside the name
+            response("/dav/other/z.txt") +                        // beside the folder
+            response("/dav/docs/Sub/deep.txt") +                  // below a child
+            response("http://elsewhere/dav/docs/e.txt") +         // another host
+            response("https://host/dav/docs/s.txt") +             // another scheme
+            response("/dav/docs/gone.txt", "", "404 Not Found") + // no properties found
+            "<D:response><D:href>/dav/docs/locked.txt</D:href><D:status>HTTP/1.1 423 Locked</D:status></D:response>");
+    std::vector<std::string> names;
+    for (const webdav::Entry& entry : entries)
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "Sub", "b c.txt", "gone.txt"}));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].address, "http://host/dav/docs/a.txt");
+    EXPECT_EQ(entries[0].length, 7u);
+    EXPECT_FALSE(entries[0].folder);
+    EXPECT_TRUE(entries[1].folder);
+    EXPECT_EQ(entries[2].address, "http://host/dav/docs/b%20c.txt");
+    EXPECT_FALSE(entries[3].length.has_value()) << "the properties of a 404 propstat are not taken";
+}
+
+TEST(webdavListing, DocumentEntitiesAreNeverExpandedAndBrokenAnswersFail)
+{
+    const std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+                               "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/d/&x;</D:href>"
+                               "</D:response></D:multistatus>";
+    webdav::detail::Multistatus parsed;
+    if (parsed.Feed(entity.data(), entity.size()) && parsed.Finish()) {
+        ASSERT_EQ(parsed.Responses().size(), 1u);
+        EXPECT_EQ(parsed.Responses()[0].href, "/d/");
+    }
+    for (const std::string& broken : {std::string("<D:multistatus xmlns:D=\"DAV:\"><D:response>"),
+                                      std::string("<html><body>not a listing</body></html>"), std::string("")}) {
+        webdav::detail::Multistatus document;
+        EXPECT_FALSE(document.Feed(broken.data(), broken.size()) && document.Finish()) << broken;
+    }
+}
+} // namespace

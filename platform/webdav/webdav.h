@@ -1,0 +1,79 @@
+// A WebDAV client: documents move between a server and the caller in libcurl's blocks
+// (never whole in memory), and a folder is listed one level deep.
+//
+// Only http:// and https:// addresses are spoken to, redirects included (an https address
+// is never redirected to plain http). TLS certificates are always verified. Logins come
+// from the user's netrc file alone; an address carrying a password is refused, and Basic
+// authentication is offered only over https or to a loopback host, so a password never
+// crosses the network in clear. Nothing here logs, and no result carries an address.
+//
+// Results are HRESULTs:
+//   S_OK                      the server accepted the request (2xx)
+//   STG_E_FILENOTFOUND        404          STG_E_PATHNOTFOUND       409 (missing parent)
+//   STG_E_FILEALREADYEXISTS   412          STG_E_LOCKVIOLATION      423
+//   STG_E_MEDIUMFULL          507
+//   E_FAIL                    401, 403, any other status, a connection or TLS failure, a
+//                             body shorter than announced, a listing that is not one
+//   E_INVALIDARG              an address that is not one this client speaks to
+//   E_ABORT                   the caller's sink or source asked to stop
+#pragma once
+
+#include "com/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace webdav
+{
+// An http:// or https:// address with a host and without a password (a user name, which
+// picks the netrc entry, is allowed).
+bool IsSupportedAddress(std::string_view address);
+
+// `name` as one path segment: every byte but the unreserved ones percent-encoded, so
+// "?", "#" and "%" stay inside it. Empty for "", "." and ".." and for a name holding "/"
+// or "\", which servers may take for a separator even when encoded.
+std::string EncodeSegment(std::string_view name);
+
+// Receives the body of a download in order; false stops the transfer (E_ABORT).
+using Sink = std::function<bool(const char* data, size_t size)>;
+
+// Gives the body of an upload.
+class Source
+{
+  public:
+    virtual ~Source() = default;
+    // Fills up to `capacity` bytes: the count given (0 at the end), none to stop (E_ABORT).
+    virtual std::optional<size_t> Read(char* buffer, size_t capacity) = 0;
+    // Starts again from the first byte (the body is sent again after an authentication
+    // round); false when it cannot.
+    virtual bool Rewind() = 0;
+};
+
+// GET: the body goes to `sink` only when the server answers with success.
+HRESULT Get(const std::string& address, const Sink& sink);
+
+// PUT of `length` bytes from `source`. With `createOnly` an existing document is kept and
+// the answer is STG_E_FILEALREADYEXISTS.
+HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly);
+
+struct Entry {
+    std::string address; // absolute, as the server wrote it
+    std::string name;    // the address's last segment, percent-decoded
+    bool folder = false;
+    std::optional<uint64_t> length;
+    std::optional<std::time_t> modified;
+};
+
+// The documents and folders directly inside the folder at `address` (PROPFIND, depth 1),
+// in the server's order. The folder itself and whatever the server names outside it or
+// with a name that is no name ("", ".", "..", a "/" inside) are left out. An answer over
+// MaxListingBytes fails.
+constexpr size_t MaxListingBytes = size_t(64) << 20;
+HRESULT List(const std::string& address, std::vector<Entry>& entries);
+} // namespace webdav
