@@ -542,7 +542,7 @@ void CSVaultpick::ShowListPlace(int command)
     places_->Check(command);
 }
 
-std::unique_ptr<WebListFolder> CSVaultpick::MakeWebFoldersRoot() { return nullptr; }
+std::unique_ptr<WebListFolder> CSVaultpick::MakeWebFoldersRoot() { return MakeWebFoldersTree(); }
 
 void CSVaultpick::OpenWebFolders()
 {

@@ -120,7 +120,7 @@ class CSVaultpick
     virtual void OnBeforeFirstLayout() {}
     virtual bool IsFileTypeComboShown() const;
 
-    // The Web Folders' root; none leaves the view empty.
+    // The Web Folders' root (the Web Folders tree); none leaves the view empty.
     virtual std::unique_ptr<WebListFolder> MakeWebFoldersRoot();
 
     virtual void OnInitDone();

@@ -2,6 +2,7 @@
 
 #include "cs_text.h"
 #include "desktop_places.h"
+#include "web_folder_collection.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
 
@@ -62,6 +63,48 @@ class PlaceEntriesFolder : public WebListFolder
     std::vector<Item> items_;
 };
 
+// A node of the Web Folders tree as the list reads it; its folder children are nodes too,
+// made again at each enumeration.
+class CollectionFolder : public WebListFolder
+{
+  public:
+    CollectionFolder(CWebFolderCollection& node, CollectionFolder* parent) : node_(node), parent_(parent) {}
+    HRESULT Enumerate() override
+    {
+        const HRESULT hr = node_.EnumerateChildren();
+        items_.clear();
+        children_.clear();
+        // Whatever the failure, the node now holds the children it could read (none or all).
+        for (int i = 0; i < node_.ChildCount(); ++i) {
+            CWebFolderCollection* child = node_.Child(i);
+            items_.push_back({QString::fromStdU16String(child->DisplayName()),
+                              QString::fromStdU16String(child->Address()), child->HasFolder(), {}});
+            children_.push_back(child->HasFolder() ? std::make_unique<CollectionFolder>(*child, this) : nullptr);
+        }
+        return hr;
+    }
+    const std::vector<Item>& Items() const override { return items_; }
+    WebListFolder* Child(size_t index) override { return index < children_.size() ? children_[index].get() : nullptr; }
+    WebListFolder* Parent() const override { return parent_; }
+    QString Address() const override { return QString::fromStdU16String(node_.Address()); }
+
+  private:
+    CWebFolderCollection& node_;
+    CollectionFolder* parent_;
+    std::vector<Item> items_;
+    std::vector<std::unique_ptr<CollectionFolder>> children_;
+};
+
+// The root node with its adapter.
+class WebFoldersTree : public CollectionFolder
+{
+  public:
+    WebFoldersTree() : CollectionFolder(root_, nullptr) {}
+
+  private:
+    CWebFolderCollection root_;
+};
+
 // The file name and extension an address ends in.
 QString FileNameOf(const QString& address)
 {
@@ -73,6 +116,8 @@ QString FileNameOf(const QString& address)
 } // namespace
 
 std::unique_ptr<WebListFolder> MakePlaceEntriesFolder(int place) { return std::make_unique<PlaceEntriesFolder>(place); }
+
+std::unique_ptr<WebListFolder> MakeWebFoldersTree() { return std::make_unique<WebFoldersTree>(); }
 
 // ---------------------------------------------------------------------------------------------
 

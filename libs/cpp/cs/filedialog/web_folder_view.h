@@ -43,6 +43,9 @@ class WebListFolder
 // The entries of a desktop place that is a list (History, Favorites): one level, the local
 // files and folders the entries name.
 std::unique_ptr<WebListFolder> MakePlaceEntriesFolder(int place);
+// The Web Folders tree (CWebFolderCollection): the Web folder bookmarks, then what their
+// servers hold.
+std::unique_ptr<WebListFolder> MakeWebFoldersTree();
 
 class CWebFolderListCtrl : public QTreeWidget
 {

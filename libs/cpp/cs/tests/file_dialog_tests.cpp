@@ -12,6 +12,8 @@
 #include "docsummary/testing/fixture_writer.h"
 #include "docsummary/wmf.h"
 
+#include "dav_server.h"
+
 #include "framework/application.h"
 #include "ruzo_zedu/lib/res_module.h"
 
@@ -31,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <fstream>
 
 namespace
 {
@@ -342,52 +346,40 @@ TEST_F(csFileDialog, CheckBoxStandsUnderTheTypeComboOrGivesItsRowToTheList)
     EXPECT_GT(listHeights[0], listHeights[1]);
 }
 
-// A Web folder tree held in memory: the server's folders and documents as the view sees them.
-class MemoryFolder : public WebListFolder
+// A WebDAV server of the test run's own on the loopback interface, with a folder of reports
+// that the home's bookmarks name as a Web folder.
+class csWebFoldersDialog : public csFileDialog
 {
-  public:
-    MemoryFolder(QString address, MemoryFolder* parent) : address_(std::move(address)), parent_(parent) {}
-    MemoryFolder* Add(const QString& name, bool folder)
+  protected:
+    static void SetUpTestSuite()
     {
-        const QString address = (address_.isEmpty() ? QStringLiteral("http://server") : address_) + u'/' + name;
-        planned_.push_back({name, address, folder, {}});
-        children_.push_back(folder ? std::make_unique<MemoryFolder>(address, this) : nullptr);
-        return children_.back().get();
+        serverFolder_ = new std::string(fs::temp_directory_path() / ("cs-file-dialog." + std::to_string(getpid())));
+        server_ = new webdav_test::DavServer(*serverFolder_);
     }
-    HRESULT Enumerate() override
+    static void TearDownTestSuite()
     {
-        ++enumerations;
-        items_ = planned_;
-        return S_OK;
+        delete server_;
+        std::error_code ignored;
+        fs::remove_all(*serverFolder_, ignored);
+        delete serverFolder_;
     }
-    const std::vector<Item>& Items() const override { return items_; }
-    WebListFolder* Child(size_t index) override { return index < children_.size() ? children_[index].get() : nullptr; }
-    WebListFolder* Parent() const override { return parent_; }
-    QString Address() const override { return address_; }
-    int enumerations = 0;
+    void SetUp() override
+    {
+        csFileDialog::SetUp();
+        ASSERT_TRUE(server_->Running()) << server_->Failure();
+        fs::create_directories(server_->File("/rw/reports/sub"));
+        for (const char* name : {"b.rpt", "notes.txt", "A.RPT", "C.rpt", "sub/deep.rpt"})
+            std::ofstream(server_->File(std::string("/rw/reports/") + name)) << name;
+        const std::string address = server_->Url("/rw/reports/");
+        file(".config/gtk-3.0/bookmarks", "dav" + address.substr(4) + " Reports\n");
+    }
+    static QString Url(const std::string& path) { return QString::fromStdString(server_->Url(path)); }
 
-  private:
-    QString address_;
-    MemoryFolder* parent_;
-    std::vector<Item> planned_, items_;
-    std::vector<std::unique_ptr<MemoryFolder>> children_;
+    static std::string* serverFolder_;
+    static webdav_test::DavServer* server_;
 };
-
-class WebVaultpick : public CSVaultpick
-{
-  public:
-    using CSVaultpick::CSVaultpick;
-    std::unique_ptr<WebListFolder> MakeWebFoldersRoot() override
-    {
-        auto root = std::make_unique<MemoryFolder>(QString(), nullptr);
-        MemoryFolder* reports = root->Add("reports", true);
-        root->Add("team", true);
-        for (const char* name : {"b.rpt", "sub", "notes.txt", "A.RPT", "C.rpt"})
-            if (MemoryFolder* sub = reports->Add(name, QString(name) == "sub"))
-                sub->Add("deep.rpt", false);
-        return root;
-    }
-};
+std::string* csWebFoldersDialog::serverFolder_ = nullptr;
+webdav_test::DavServer* csWebFoldersDialog::server_ = nullptr;
 
 QStringList Names(CWebFolderListCtrl* list)
 {
@@ -397,10 +389,10 @@ QStringList Names(CWebFolderListCtrl* list)
     return names;
 }
 
-TEST_F(csFileDialog, WebFoldersViewBrowsesAndAcceptsAnAddress)
+TEST_F(csWebFoldersDialog, ViewBrowsesAndAcceptsAnAddress)
 {
     forms::testing::ScriptedMessageBoxes boxes;
-    WebVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
     vaultpick.SetInitialFolder(Qs(documents_));
     QFileDialog* dialog = Show(vaultpick);
     vaultpick.Places()->Button(kWebFolders)->click();
@@ -413,7 +405,7 @@ TEST_F(csFileDialog, WebFoldersViewBrowsesAndAcceptsAnAddress)
     EXPECT_FALSE(uilib::FindControl(dialog, kFolderCombo)->isVisible());
     EXPECT_FALSE(Button(dialog, kUpOneLevel)->isEnabled());
     EXPECT_FALSE(Button(dialog, kPreviewPane)->isEnabled());
-    EXPECT_EQ(Names(list), QStringList({"reports", "team"}));
+    EXPECT_EQ(Names(list), QStringList({"Reports"}));
 
     auto typeAndOk = [&](const QString& text) {
         NameBox(dialog)->setText(text);
@@ -424,9 +416,9 @@ TEST_F(csFileDialog, WebFoldersViewBrowsesAndAcceptsAnAddress)
     // A folder typed with "/" opens; folders come first, then the files of the current type.
     typeAndOk("reports/");
     EXPECT_EQ(Names(list), QStringList({"sub", "A.RPT", "b.rpt", "C.rpt"}));
-    EXPECT_EQ(list->topLevelItem(2)->text(1), "http://server/reports/b.rpt");
+    EXPECT_EQ(list->topLevelItem(2)->text(1), Url("/rw/reports/b.rpt"));
     EXPECT_TRUE(Button(dialog, kUpOneLevel)->isEnabled());
-    EXPECT_EQ(view->CurrentAddress(), "http://server/reports/");
+    EXPECT_EQ(view->CurrentAddress(), Url("/rw/reports/"));
     typeAndOk("sub/");
     EXPECT_EQ(Names(list), QStringList({"deep.rpt"}));
     typeAndOk("..");
@@ -452,12 +444,12 @@ TEST_F(csFileDialog, WebFoldersViewBrowsesAndAcceptsAnAddress)
     // Choosing a file accepts its address.
     QTimer::singleShot(0, dialog, [&] { typeAndOk("b"); });
     EXPECT_EQ(vaultpick.DoModal(), kOk);
-    EXPECT_EQ(vaultpick.GetPathName(), "http://server/reports/b.rpt");
+    EXPECT_EQ(vaultpick.GetPathName(), Url("/rw/reports/b.rpt"));
     EXPECT_EQ(vaultpick.GetFileName(), "b.rpt");
 
     // Up at the root is not offered.
     Button(dialog, kUpOneLevel)->click();
-    EXPECT_EQ(Names(list), QStringList({"reports", "team"}));
+    EXPECT_EQ(Names(list), QStringList({"Reports"}));
     EXPECT_FALSE(Button(dialog, kUpOneLevel)->isEnabled());
 
     // A local path leaves the view for the dialog's own files.
@@ -474,7 +466,7 @@ namespace
 // Pictures of the dialog for a person to look at, in English and in Italian: the preview pane
 // and the Web Folders view. Only when TESMOCAD_SCREENSHOTS names a folder (under a real display,
 // e.g. xvfb-run with QT_QPA_PLATFORM=xcb).
-TEST_F(csFileDialog, Screenshots)
+TEST_F(csWebFoldersDialog, Screenshots)
 {
     const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
     if (target.isEmpty())
@@ -487,7 +479,7 @@ TEST_F(csFileDialog, Screenshots)
     for (const auto& [language, module] : {std::pair{"en", VaultpickModule()}, std::pair{"it", italian}}) {
         framework::SetResourceHandle(module);
         {
-            WebVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+            CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
             vaultpick.SetInitialFolder(Qs(documents_));
             QFileDialog* dialog = Show(vaultpick);
             Button(dialog, kPreviewPane)->click();
