@@ -43,6 +43,7 @@ constexpr UINT kSaveAsTitle = 4426;
 constexpr UINT kFileNotFound = 4427;
 constexpr UINT kPathNotFound = 4428;
 constexpr UINT kReplaceQuestion = 4097;
+constexpr UINT kReadOnlyText = 1040;
 
 QString Text(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
 QString Inserted(UINT id, const QString& insert) { return Text(id).replace(QStringLiteral("%s"), insert); }
@@ -269,6 +270,19 @@ void CSVaultpick::OnInitDone()
     }
     checkMoved_ = true;
     LayoutCheckBox(true);
+
+    // The read-only box of an open dialog, under the check box's row; its state is the read-only
+    // flag of the result.
+    readOnlyBox_ = new QCheckBox(Text(kReadOnlyText), dialog_);
+    readOnlyBox_->setObjectName(QStringLiteral("readOnlyBox"));
+    uilib::SetControlId(readOnlyBox_, kReadOnlyBox);
+    readOnlyBox_->setChecked(flags_ & OFN_READONLY);
+    readOnlyBox_->setVisible(open_ && !(flags_ & OFN_HIDEREADONLY));
+    if (QWidget* combo = uilib::FindControl(dialog_, kFileTypeCombo); combo && grid && grid->indexOf(combo) >= 0) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(combo), &row, &column, &rows, &columns);
+        grid->addWidget(readOnlyBox_, row + 2, column);
+    }
 
     BuildPlacesButtons();
 
@@ -713,6 +727,8 @@ int CSVaultpick::DoModal()
 {
     QFileDialog* dialog = SystemDialog();
     const int result = dialog->exec() == QDialog::Accepted ? kOk : kCancel;
+    if (readOnlyBox_)
+        flags_ = readOnlyBox_->isChecked() ? flags_ | OFN_READONLY : flags_ & ~OFN_READONLY;
     if (viewMode_ == WebFoldersView && webView_ && webView_->accepted) {
         webView_->accepted = false;
         return kOk;

@@ -77,6 +77,7 @@ class CSVaultpick
     int MessageBox(const QString& text) const;
 
     bool IsOpenDialog() const { return open_; }
+    // After a run, OFN_READONLY tells whether the read-only box was checked.
     DWORD Flags() const { return flags_; }
     const QString& DefaultExtension() const { return defaultExtension_; }
     int FilterIndex() const { return filterIndex_; }
@@ -161,6 +162,7 @@ class CSVaultpick
     // History and Favorites: their entries in the same kind of view, one per place.
     std::unique_ptr<WebFolderView> listViews_[2];
     QCheckBox* checkBox_ = nullptr;
+    QCheckBox* readOnlyBox_ = nullptr;
     int viewMode_ = ShellView;
     int listPlace_ = 0; // History or Favorites while its entries are shown
     bool paneShown_ = false;

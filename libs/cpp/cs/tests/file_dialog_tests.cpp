@@ -346,6 +346,36 @@ TEST_F(csFileDialog, CheckBoxStandsUnderTheTypeComboOrGivesItsRowToTheList)
     EXPECT_GT(listHeights[0], listHeights[1]);
 }
 
+TEST_F(csFileDialog, ReadOnlyBoxOfOpenDialogsGivesTheResultFlag)
+{
+    struct Case {
+        bool open;
+        DWORD flags;
+        bool shown;
+    };
+    for (const Case c : {Case{true, CSVaultpick::OFN_READONLY, true}, Case{true, CSVaultpick::OFN_HIDEREADONLY, false},
+                         Case{false, 0, false}}) {
+        CSVaultpick vaultpick(c.open, "rpt", "", c.flags, kFilters, nullptr, 0);
+        vaultpick.SetInitialFolder(Qs(documents_));
+        QFileDialog* dialog = Show(vaultpick);
+        auto* box = qobject_cast<QCheckBox*>(uilib::FindControl(dialog, kReadOnlyBox));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isVisible(), c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(box->text(), "Open as read-only");
+        EXPECT_TRUE(box->isChecked());
+        QTimer::singleShot(0, dialog, [&] {
+            box->click();
+            NameBox(dialog)->setText("Plan");
+            Button(dialog, kOk)->click();
+        });
+        EXPECT_EQ(vaultpick.DoModal(), kOk);
+        EXPECT_EQ(vaultpick.Flags() & CSVaultpick::OFN_READONLY, 0u);
+        EXPECT_EQ(vaultpick.GetPathName(), Qs(documents_ / "Plan.rpt")); // the default extension added
+    }
+}
+
 // A WebDAV server of the test run's own on the loopback interface, with a folder of reports
 // that the home's bookmarks name as a Web folder.
 class csWebFoldersDialog : public csFileDialog
