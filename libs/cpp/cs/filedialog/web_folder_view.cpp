@@ -230,15 +230,13 @@ const WebListFolder::Item* CWebFolderListCtrl::ItemOf(QTreeWidgetItem* row) cons
     return index < current_->Items().size() ? &current_->Items()[index] : nullptr;
 }
 
-bool CWebFolderListCtrl::Matches(const WebListFolder::Item& item) const
+bool CWebFolderListCtrl::Matches(const WebListFolder::Item& item, const std::vector<std::u16string>& patterns) const
 {
-    if (item.folder)
-        return true;
-    if (filterIndex_ < 0 || filterIndex_ >= patterns_.size())
+    if (item.folder || patterns.empty())
         return true;
     const std::u16string name = FileNameOf(item.address).toStdU16String();
-    for (const QString& pattern : patterns_[filterIndex_].split(u';', Qt::SkipEmptyParts))
-        if (cs::WildcardMatch(name.c_str(), pattern.trimmed().toStdU16String().c_str(), false))
+    for (const std::u16string& pattern : patterns)
+        if (cs::WildcardMatch(name.c_str(), pattern.c_str(), false))
             return true;
     return false;
 }
@@ -248,24 +246,39 @@ void CWebFolderListCtrl::Fill()
     clear();
     if (!current_)
         return;
+    std::vector<std::u16string> patterns;
+    if (filterIndex_ >= 0 && filterIndex_ < patterns_.size())
+        for (const QString& pattern : patterns_[filterIndex_].split(u';', Qt::SkipEmptyParts))
+            patterns.push_back(pattern.trimmed().toStdU16String());
     const QIcon& fallback = current_ == root_.get() ? rootImage_ : folderImage_;
     const auto& items = current_->Items();
-    std::vector<size_t> shown;
+    struct Shown {
+        size_t index;
+        std::u16string name;
+    };
+    std::vector<Shown> shown;
+    shown.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
-        if (Matches(items[i]))
-            shown.push_back(i);
-    std::stable_sort(shown.begin(), shown.end(), [&](size_t a, size_t b) {
-        if (items[a].folder != items[b].folder)
-            return items[a].folder;
-        return cs::CompareText(cs::NORM_IGNORECASE, items[a].name.toStdU16String().c_str(), -1,
-                               items[b].name.toStdU16String().c_str(), -1) == 1;
+        if (Matches(items[i], patterns))
+            shown.push_back({i, items[i].name.toStdU16String()});
+    std::stable_sort(shown.begin(), shown.end(), [&](const Shown& a, const Shown& b) {
+        if (items[a.index].folder != items[b.index].folder)
+            return items[a.index].folder;
+        return cs::CompareText(cs::NORM_IGNORECASE, a.name.c_str(), int(a.name.size()), b.name.c_str(),
+                               int(b.name.size())) == 1;
     });
-    for (size_t index : shown) {
-        auto* row = new QTreeWidgetItem(this, {items[index].name, items[index].address});
-        const QIcon& kindImage = items[index].folder ? fallback : fileImage_;
-        row->setIcon(0, items[index].icon.isNull() ? kindImage : items[index].icon);
-        row->setData(0, kIndexRole, qulonglong(index));
+    // All rows at once: the view lays itself out once.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(shown.size()));
+    for (const Shown& entry : shown) {
+        const WebListFolder::Item& item = items[entry.index];
+        auto* row = new QTreeWidgetItem({item.name, item.address});
+        const QIcon& kindImage = item.folder ? fallback : fileImage_;
+        row->setIcon(0, item.icon.isNull() ? kindImage : item.icon);
+        row->setData(0, kIndexRole, qulonglong(entry.index));
+        rows.append(row);
     }
+    addTopLevelItems(rows);
 }
 
 void CWebFolderListCtrl::keyPressEvent(QKeyEvent* event)

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -83,7 +84,7 @@ class CWebFolderListCtrl : public QTreeWidget
 
   private:
     void Fill();
-    bool Matches(const WebListFolder::Item& item) const;
+    bool Matches(const WebListFolder::Item& item, const std::vector<std::u16string>& patterns) const;
     int IndexOfName(const QString& name) const;
 
     std::unique_ptr<WebListFolder> root_;

@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace
@@ -292,7 +294,10 @@ TEST_F(csFileDialog, PaneShowsPreviewOrSummaryOfTheSelectedFile)
         {Qs(documents_ / "Archive"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
         {Qs(documents_ / "Bitmap.rpt"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
         {Qs(documents_ / "Author.rpt"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
+        // A pipe is never opened: reading it would wait for a writer for ever.
+        {Qs(documents_ / "pipe.rpt"), CSPreviewCtrl::SummaryMode, "Summary not available.", ""},
     };
+    ASSERT_EQ(mkfifo((documents_ / "pipe.rpt").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         pane->SetMode(c.mode);
