@@ -119,12 +119,20 @@ TEST_F(csPropertySet, ReadsWhatTheDocumentHolds)
              EXPECT_FALSE(s.Summary()->Find(6)->HasValue());
              EXPECT_EQ(s.GetTitle(), u"after");
          }},
-        {"a vector longer than the limit stays without value", PropertySetWriter().value(6, VT_VECTOR | VT_I2, [] {
-             Bytes b;
-             PutU32(b, cs::kMaxVectorElements + 1);
-             return b;
-         }()),
-         true, [](const CSSummaryInformation& s) { EXPECT_FALSE(s.Summary()->Find(6)->HasValue()); }},
+        // Elements of type 12 take no bytes: only the limit keeps a huge count from being walked.
+        {"a vector longer than the limit stays without value",
+         PropertySetWriter()
+             .value(6, VT_VECTOR | VT_VARIANT, [] {
+                 Bytes b;
+                 PutU32(b, 0xFFFFFFFFu);
+                 return b;
+             }())
+             .value(7, VT_VECTOR | VT_VARIANT, {3, 0, 0, 0}),
+         true,
+         [](const CSSummaryInformation& s) {
+             EXPECT_FALSE(s.Summary()->Find(6)->HasValue());
+             EXPECT_TRUE(s.Summary()->Find(7)->HasValue());
+         }},
         {"a set without the summary section does not load", PropertySetWriter().formatId(otherFormat).text(2, "t"),
          false, [](const CSSummaryInformation& s) { EXPECT_EQ(s.SectionCount(), 1u); }},
     };
