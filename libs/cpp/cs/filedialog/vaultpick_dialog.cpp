@@ -413,22 +413,8 @@ void CSVaultpick::LayoutListAndPreview()
     preview_->setVisible(paneShown_);
     if (!splitter || !paneShown_)
         return;
-    // The pane takes the right half of the list area, now and once the splitter has laid
-    // out the newly shown pane.
-    auto halve = [splitter = QPointer<QSplitter>(splitter), pane = QPointer<CSPreviewCtrl>(preview_)] {
-        if (!splitter || !pane || pane->isHidden())
-            return;
-        QList<int> sizes = splitter->sizes();
-        const int at = splitter->indexOf(pane);
-        if (at < 1)
-            return;
-        const int whole = sizes[at - 1] + sizes[at];
-        sizes[at] = (whole - 8) / 2;
-        sizes[at - 1] = whole - sizes[at];
-        splitter->setSizes(sizes);
-    };
-    halve();
-    QTimer::singleShot(0, splitter, halve);
+    // The pane takes the right part of the list area, 8 pixels less than half.
+    openreport::GivePaneHalfOfList(splitter, preview_, 8);
 }
 
 void CSVaultpick::ShowPane(bool shown)
@@ -483,8 +469,9 @@ void CSVaultpick::OnTypeChange()
 {
     const int index = int(dialog_->nameFilters().indexOf(dialog_->selectedNameFilter()));
     filterIndex_ = index + 1;
-    if (webView_)
-        webView_->SetFilterIndex(std::max(0, index));
+    for (WebFolderView* view : {webView_.get(), listViews_[0].get(), listViews_[1].get()})
+        if (view)
+            view->SetFilterIndex(std::max(0, index));
 }
 
 bool CSVaultpick::IsFileTypeComboShown() const
