@@ -684,7 +684,7 @@ void CSVaultpick::SetCheckBoxChecked(bool checked)
 
 void CSVaultpick::OnCheckBoxClicked() { checkChecked_ = checkBox_->isChecked(); }
 
-void CSVaultpick::LayoutCheckBox(bool firstTime)
+void CSVaultpick::LayoutCheckBox(bool /*firstTime*/)
 {
     if (!checkBox_ || !checkMoved_)
         return;
@@ -701,8 +701,9 @@ void CSVaultpick::LayoutCheckBox(bool firstTime)
     }
     // A hidden check box takes no room: its row goes to the list.
     checkBox_->setVisible(shown);
+    // The dialog's layout moves what stands below the check box's row and gives the list the
+    // row of a hidden check box, the first time as every later time.
     checkBelowCombo_ = below;
-    (void)firstTime;
     checkBox_->setText(checkCaption_);
     checkBox_->setChecked(checkChecked_);
     checkBox_->setEnabled(!checkDisabled_);
