@@ -27,6 +27,12 @@ bool LoadCodeString(UINT id, OLECHAR* buffer, size_t capacity)
     return LoadStringW(framework::ResourceHandle(), id, buffer, int(std::min<size_t>(capacity, 0x7FFFFFFF))) > 0;
 }
 
+std::u16string LoadCodeText(UINT id)
+{
+    OLECHAR buffer[1024];
+    return LoadCodeString(id, buffer, 1024) ? std::u16string(buffer) : std::u16string();
+}
+
 namespace
 {
 struct Placeholder {

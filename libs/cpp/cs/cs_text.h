@@ -15,6 +15,8 @@ namespace cs
 // The string `id` of the framework's current resource module (a satellite while one is
 // chosen), cut to `capacity` - 1 characters; false when missing.
 bool LoadCodeString(UINT id, OLECHAR* buffer, size_t capacity);
+// The same string whole (up to 1024 characters); empty when missing.
+std::u16string LoadCodeText(UINT id);
 
 // Fills `buffer` (capacity characters, always terminated) from a template with numbered
 // inserts "%<n><letter>" (n from 1 to 10, each used once, no gaps; letters c, d, l, s)

@@ -10,6 +10,7 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -89,6 +90,24 @@ bool ReadTree(GsfInfile* storage, Node& node, gsf_off_t fileSize, int depth)
         }
     }
     return true;
+}
+
+// The tree of a compound file read from `input`.
+HRESULT ReadCompound(GsfInput* input, Node& root)
+{
+    GError* error = nullptr;
+    GsfRef<GsfInfile> compound(gsf_infile_msole_new(input, &error));
+    if (error)
+        g_error_free(error);
+    if (!compound.p)
+        return STG_E_INVALIDHEADER;
+    try {
+        if (!ReadTree(compound.p, root, gsf_input_size(input), 0))
+            return STG_E_DOCFILECORRUPT;
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    return S_OK;
 }
 
 bool WriteTree(GsfOutfile* storage, const Node& node)
@@ -405,22 +424,28 @@ HRESULT OpenStorageFile(const std::string& path, DWORD mode, IStorage** storage)
         g_error_free(error);
     if (!file.p)
         return ::access(path.c_str(), F_OK) == 0 ? STG_E_ACCESSDENIED : STG_E_FILENOTFOUND;
-    error = nullptr;
-    GsfRef<GsfInfile> compound(gsf_infile_msole_new(file.p, &error));
-    if (error)
-        g_error_free(error);
-    if (!compound.p)
-        return STG_E_INVALIDHEADER;
     auto root = std::make_shared<Node>();
-    try {
-        if (!ReadTree(compound.p, *root, gsf_input_size(file.p), 0))
-            return STG_E_DOCFILECORRUPT;
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
-    }
+    if (const HRESULT hr = ReadCompound(file.p, *root); FAILED(hr))
+        return hr;
     const bool writable = (mode & (STGM_WRITE | STGM_READWRITE)) != 0;
     auto backing = std::make_shared<Backing>(Backing{path, writable, root});
     return Storage::Make(root, backing, ToUtf16(path), true, storage);
+}
+
+HRESULT OpenStorageOnBytes(std::span<const BYTE> bytes, IStorage** storage)
+{
+    if (!storage)
+        return E_POINTER;
+    *storage = nullptr;
+    InitGsf();
+    // The input reads the caller's bytes in place; the tree takes copies of the streams.
+    GsfRef<GsfInput> input(gsf_input_memory_new(bytes.data(), gsf_off_t(bytes.size()), FALSE));
+    if (!input.p)
+        return STG_E_INSUFFICIENTMEMORY;
+    auto root = std::make_shared<Node>();
+    if (const HRESULT hr = ReadCompound(input.p, *root); FAILED(hr))
+        return hr;
+    return Guarded([&] { return Storage::Make(root, nullptr, u"", true, storage); });
 }
 
 } // namespace com

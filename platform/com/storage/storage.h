@@ -5,6 +5,7 @@
 
 #include "com/ole.h"
 
+#include <span>
 #include <string>
 
 namespace com
@@ -18,4 +19,7 @@ HRESULT CreateStorageFile(const std::string& path, DWORD mode, IStorage** storag
 // A file that is no compound file is STG_E_INVALIDHEADER; stream sizes are bounded by
 // the file's own size, so a damaged directory cannot make it allocate more.
 HRESULT OpenStorageFile(const std::string& path, DWORD mode, IStorage** storage);
+// Reads a compound file held in memory into a storage that lives in memory only (writable,
+// written nowhere). Bad bytes as OpenStorageFile.
+HRESULT OpenStorageOnBytes(std::span<const BYTE> bytes, IStorage** storage);
 } // namespace com

@@ -4,6 +4,7 @@
 #include "framework/application.h"
 
 #include <cstdlib>
+#include <fstream>
 
 namespace
 {
@@ -67,4 +68,35 @@ void CsTest::TearDown()
     std::error_code ignored;
     fs::permissions(folder_, fs::perms::owner_all, ignored);
     fs::remove_all(folder_, ignored);
+}
+
+void HomeTest::SetUp()
+{
+    CsTest::SetUp();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* value = std::getenv(name);
+        saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    home_ = folder_ / "home";
+    fs::create_directories(home_ / ".config" / "gtk-3.0");
+    fs::create_directories(home_ / ".local" / "share");
+    setenv("HOME", home_.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+}
+
+void HomeTest::TearDown()
+{
+    for (const auto& [name, value] : saved_)
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    CsTest::TearDown();
+}
+
+void HomeTest::file(const fs::path& below, const std::string& text)
+{
+    fs::create_directories((home_ / below).parent_path());
+    std::ofstream(home_ / below) << text;
 }

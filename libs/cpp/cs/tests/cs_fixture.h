@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 class TestApplication : public CSModule
@@ -29,6 +31,20 @@ class CsTest : public ::testing::Test
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path folder_;
+};
+
+// A home of the test's own: HOME points into the test's folder and the XDG variables are
+// unset while the test runs, so the desktop's places are the ones the test writes.
+class HomeTest : public CsTest
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes a file below the home.
+    void file(const std::filesystem::path& below, const std::string& text);
+
+    std::filesystem::path home_;
+    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 inline std::string Utf8(const std::u16string& text)

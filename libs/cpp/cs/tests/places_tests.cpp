@@ -5,46 +5,11 @@
 #include "cs_system.h"
 #include "desktop_places.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <map>
-
 namespace
 {
 namespace fs = std::filesystem;
 
-// A home of the test's own: HOME and the XDG variables point into it while the test runs.
-class csPlaces : public CsTest
-{
-  protected:
-    void SetUp() override
-    {
-        CsTest::SetUp();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* value = std::getenv(name);
-            saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-        }
-        home_ = folder_ / "home";
-        fs::create_directories(home_ / ".config" / "gtk-3.0");
-        fs::create_directories(home_ / ".local" / "share");
-        setenv("HOME", home_.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DATA_HOME");
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        CsTest::TearDown();
-    }
-    void file(const fs::path& below, const std::string& text) { std::ofstream(home_ / below) << text; }
-
-    fs::path home_;
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using csPlaces = HomeTest;
 } // namespace
 
 TEST_F(csPlaces, UserFoldersHaveAPathAndExistWhenMade)

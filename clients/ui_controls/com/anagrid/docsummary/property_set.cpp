@@ -109,6 +109,17 @@ std::u16string DecodeCodePage(std::span<const uint8_t> bytes, int codePage)
     return text;
 }
 
+bool CanDecodeCodePage(int codePage)
+{
+    if (codePage == kUnicodeCodePage)
+        return true;
+    GIConv converter = gsf_msole_iconv_open_for_import(codePage);
+    if (converter == reinterpret_cast<GIConv>(-1))
+        return false;
+    g_iconv_close(converter);
+    return true;
+}
+
 HRESULT ReadText(std::span<const uint8_t> stream, const PropertySet& set, uint32_t id, int codePage,
                  std::u16string& text)
 {

@@ -60,7 +60,10 @@ int CodePage(std::span<const uint8_t> stream, const PropertySet& set);
 HRESULT ReadText(std::span<const uint8_t> stream, const PropertySet& set, uint32_t id, int codePage,
                  std::u16string& text);
 
-// Bytes in `codePage` to UTF-16 (exposed for tests of the conversion).
+// Bytes in `codePage` to UTF-16 (exposed for tests of the conversion). A code page the system
+// cannot convert gives Latin-1.
 std::u16string DecodeCodePage(std::span<const uint8_t> bytes, int codePage);
+// Whether DecodeCodePage knows the code page (else it falls back to Latin-1).
+bool CanDecodeCodePage(int codePage);
 
 } // namespace docsummary

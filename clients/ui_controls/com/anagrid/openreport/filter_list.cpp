@@ -2,11 +2,11 @@
 
 namespace openreport {
 
-std::vector<Filter> ParseFilters(const QString& text)
+std::vector<Filter> ParseFilters(const QString& text, QChar separator)
 {
     QStringList pieces;
     qsizetype start = 0;
-    for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', start)) {
+    for (qsizetype end = text.indexOf(separator); end >= 0; end = text.indexOf(separator, start)) {
         const QString piece = text.mid(start, end - start);
         if (piece.isEmpty())
             break;

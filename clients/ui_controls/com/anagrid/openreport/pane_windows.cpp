@@ -2,8 +2,30 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace openreport {
+
+void GivePaneHalfOfList(QSplitter* splitter, QWidget* pane, int gap)
+{
+    auto halve = [splitter = QPointer<QSplitter>(splitter), pane = QPointer<QWidget>(pane), gap] {
+        if (!splitter || !pane || pane->isHidden())
+            return;
+        QList<int> sizes = splitter->sizes();
+        const int at = splitter->indexOf(pane);
+        if (at < 1)
+            return;
+        const int whole = sizes[at - 1] + sizes[at];
+        sizes[at] = std::max(0, whole - gap) / 2;
+        sizes[at - 1] = whole - sizes[at];
+        splitter->setSizes(sizes);
+    };
+    halve();
+    QTimer::singleShot(0, splitter, halve);
+}
 
 PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent)
 {

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <QFrame>
+#include <QSplitter>
 #include <QImage>
 #include <QWidget>
 
 namespace openreport {
+
+// Gives `pane` (the splitter's widget after the file list) the right half of the list's room
+// less `gap`: now, and once the splitter has laid out a pane it has just been shown.
+void GivePaneHalfOfList(QSplitter* splitter, QWidget* pane, int gap = 0);
 
 class PreviewWindow : public QWidget
 {

@@ -190,22 +190,8 @@ void CRptDlg::ShowPane(bool shown)
     info_->setVisible(shown);
     if (!shown)
         return;
-    // The pane takes the right half of the file list: now, and once the splitter has taken
-    // the newly shown pane into its own layout.
-    auto halve = [splitter = QPointer<QSplitter>(splitter_), info = QPointer<InfoWindow>(info_)] {
-        if (!splitter || !info || info->isHidden())
-            return;
-        QList<int> sizes = splitter->sizes();
-        const int paneAt = splitter->indexOf(info);
-        if (paneAt < 1)
-            return;
-        const int list = sizes[paneAt - 1] + sizes[paneAt];
-        sizes[paneAt - 1] = list - list / 2;
-        sizes[paneAt] = list / 2;
-        splitter->setSizes(sizes);
-    };
-    halve();
-    QTimer::singleShot(0, splitter_, halve);
+    // The pane takes the right half of the file list.
+    GivePaneHalfOfList(splitter_, info_);
 }
 
 void CRptDlg::UpdateButtons()

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace docsummary::testing {
@@ -46,9 +48,45 @@ PropertySetWriter& PropertySetWriter::value(uint32_t id, uint32_t type, const By
     Bytes typed;
     PutU32(typed, type);
     typed.insert(typed.end(), payload.begin(), payload.end());
-    while (typed.size() % 4)
-        typed.push_back(0);
-    values_.emplace_back(id, std::move(typed));
+    return untyped(id, std::move(typed));
+}
+
+PropertySetWriter& PropertySetWriter::untyped(uint32_t id, Bytes payload)
+{
+    while (payload.size() % 4)
+        payload.push_back(0);
+    values_.emplace_back(id, std::move(payload));
+    return *this;
+}
+
+PropertySetWriter& PropertySetWriter::textVector(uint32_t id, const std::vector<std::string>& texts)
+{
+    Bytes payload;
+    PutU32(payload, static_cast<uint32_t>(texts.size()));
+    for (const std::string& text : texts) {
+        PutU32(payload, static_cast<uint32_t>(text.size() + 1));
+        payload.insert(payload.end(), text.begin(), text.end());
+        payload.push_back(0);
+    }
+    return value(id, 0x1000 | 30, payload);
+}
+
+PropertySetWriter& PropertySetWriter::dictionary(const std::vector<std::pair<uint32_t, std::string>>& names)
+{
+    Bytes payload;
+    PutU32(payload, static_cast<uint32_t>(names.size()));
+    for (const auto& [id, name] : names) {
+        PutU32(payload, id);
+        PutU32(payload, static_cast<uint32_t>(name.size() + 1));
+        payload.insert(payload.end(), name.begin(), name.end());
+        payload.push_back(0);
+    }
+    return untyped(0, std::move(payload));
+}
+
+PropertySetWriter& PropertySetWriter::formatId(const uint8_t (&id)[16])
+{
+    std::copy(std::begin(id), std::end(id), formatId_);
     return *this;
 }
 
@@ -70,9 +108,7 @@ Bytes PropertySetWriter::bytes() const
     PutU32(out, 0x00020005);         // system version
     out.insert(out.end(), 16, 0);    // class id
     PutU32(out, 1);                  // section count
-    static const uint8_t summaryFormat[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
-                                              0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
-    out.insert(out.end(), summaryFormat, summaryFormat + 16);
+    out.insert(out.end(), formatId_, formatId_ + 16);
     PutU32(out, 48);                 // first section's offset
 
     const uint32_t tableBytes = static_cast<uint32_t>(8 + 8 * values_.size());

@@ -26,10 +26,19 @@ public:
     PropertySetWriter& value(uint32_t id, uint32_t type, const Bytes& payload); // type, then payload
     // Property 17: clipboard data with tag -1, the format and the picture bytes.
     PropertySetWriter& thumbnail(uint32_t format, const Bytes& picture);
+    // A vector of 8-bit texts (type 30 | 0x1000), each with its byte count, zero added.
+    PropertySetWriter& textVector(uint32_t id, const std::vector<std::string>& texts);
+    // The dictionary (property 0): id, byte count and bytes of each name, zero added.
+    PropertySetWriter& dictionary(const std::vector<std::pair<uint32_t, std::string>>& names);
+    // The section's format id (the summary format by default).
+    PropertySetWriter& formatId(const uint8_t (&id)[16]);
     Bytes bytes() const;
 
 private:
+    PropertySetWriter& untyped(uint32_t id, Bytes payload);
     std::vector<std::pair<uint32_t, Bytes>> values_; // id, type and payload
+    uint8_t formatId_[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+                             0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
 };
 
 // A bitmap of the image's pixels: 24 bits per pixel, bottom-up rows, information header;

@@ -1,0 +1,145 @@
+// The open and save dialog: opened on a folder of 10,000 files until its first screen of
+// names is listed; the Web Folders view showing a folder of 10,000 documents of the loopback
+// WebDAV server, its enumeration included; the preview pane reading a 1 MiB report.
+#include "qt_bench_main.h"
+
+#include "cs_module.h"
+#include "dav_server.h"
+#include "filedialog/dialog_ids.h"
+#include "filedialog/preview_ctrl.h"
+#include "filedialog/vaultpick_dialog.h"
+#include "filedialog/web_folder_view.h"
+
+#include "docsummary/testing/fixture_writer.h"
+#include "docsummary/wmf.h"
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QListView>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace docsummary::testing;
+
+class BenchApplication : public CSModule
+{
+  public:
+    std::u16string GetResourcePrefix() const override { return u"vaultpick_res_"; }
+};
+
+constexpr int kManyFiles = 10000;
+constexpr int kFirstScreen = 30;
+
+// A home of its own (bookmarks naming the server), a folder of many files, two 1 MiB reports.
+struct Setup {
+    fs::path folder = fs::temp_directory_path() / ("file_dialog_bench." + std::to_string(getpid()));
+    std::unique_ptr<webdav_test::DavServer> server;
+    Setup()
+    {
+        fs::create_directories(folder / "home" / ".config" / "gtk-3.0");
+        fs::create_directories(folder / "many");
+        for (int i = 0; i < kManyFiles; ++i)
+            std::ofstream(folder / "many" / ("Report " + std::to_string(i) + ".rpt")) << "r";
+        server = std::make_unique<webdav_test::DavServer>((folder / "server").string());
+        fs::create_directories(server->File("/rw/many"));
+        for (int i = 0; i < kManyFiles; ++i)
+            std::ofstream(server->File("/rw/many/Report " + std::to_string(i) + ".rpt")) << "r";
+        std::ofstream(folder / "home" / ".config" / "gtk-3.0" / "bookmarks")
+            << "dav" << server->Url("/rw/").substr(4) << " Server\n";
+        setenv("HOME", (folder / "home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+
+        MetafileWriter drawing;
+        drawing.objects(1).record(0x02FC, {0, 0x3020, 0x00C0, 0}).record(0x012D, {0});
+        for (int i = 0; i < 2000; ++i)
+            drawing.record(0x041B, {int16_t(100 + i % 900), int16_t(200 + i % 1800), int16_t(i % 900), int16_t(i % 1800)});
+        const Bytes summary = PropertySetWriter()
+                                  .text(2, "Large report")
+                                  .thumbnail(3, MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, drawing.bytes()))
+                                  .bytes();
+        for (const char* name : {"large1.rpt", "large2.rpt"})
+            WriteCompoundDocument(QString::fromStdString((folder / name).string()),
+                                  {{kSummaryStream, summary}, {"Contents", Bytes(960 * 1024, 0x5A)}});
+    }
+    ~Setup()
+    {
+        server.reset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+Setup& setup()
+{
+    static Setup instance;
+    return instance;
+}
+
+void OpenOnTenThousandFiles(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
+        vaultpick.SetInitialFolder(QString::fromStdString((s.folder / "many").string()));
+        QFileDialog* dialog = vaultpick.SystemDialog();
+        dialog->show();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        // Until the first screen of names is in the list.
+        while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        state.PauseTiming();
+        dialog->hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(OpenOnTenThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void WebFoldersTenThousand(benchmark::State& state)
+{
+    setup();
+    CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
+    QFileDialog* dialog = vaultpick.SystemDialog();
+    dialog->show();
+    vaultpick.OnCommand(vaultpick_ids::kWebFolders);
+    WebFolderView* view = vaultpick.WebView();
+    view->OpenByName("Server");
+    for (auto _ : state) {
+        view->OpenByName("many");
+        QApplication::processEvents();
+        state.PauseTiming();
+        state.counters["listed"] = view->List()->topLevelItemCount();
+        view->OpenParent();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(WebFoldersTenThousand)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void PreviewOfOneMebibyteReport(benchmark::State& state)
+{
+    Setup& s = setup();
+    CSPreviewCtrl pane;
+    pane.resize(300, 300);
+    pane.show();
+    const QString paths[] = {QString::fromStdString((s.folder / "large1.rpt").string()),
+                             QString::fromStdString((s.folder / "large2.rpt").string())};
+    int next = 0;
+    for (auto _ : state)
+        pane.SetFile(paths[next++ % 2]);
+    state.counters["shown"] = pane.Thumbnail()->isVisible();
+    state.counters["file_KiB"] = double(fs::file_size(s.folder / "large1.rpt")) / 1024;
+}
+BENCHMARK(PreviewOfOneMebibyteReport)->Unit(benchmark::kMillisecond)->Iterations(30);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchApplication application;
+    return bench::runWithQt<QApplication>(argc, argv);
+}

@@ -1,0 +1,42 @@
+// The places bar left of the file dialog's list: one large button per place or page, with its
+// text under its icon and its tooltip, at most one checked. It scrolls when the dialog is too
+// low for all its buttons.
+#pragma once
+
+#include <QIcon>
+#include <QScrollArea>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QToolButton;
+class QVBoxLayout;
+
+class PlacesBar : public QScrollArea
+{
+  public:
+    explicit PlacesBar(QWidget* parent = nullptr);
+
+    // Item data: the place's special folder number, -1 for a page.
+    QToolButton* AddButton(int command, const QIcon& icon, const QString& text, const QString& tooltip, int itemData);
+    QToolButton* Button(int command) const;
+    int ItemData(int command) const;
+    int Count() const { return int(buttons_.size()); }
+    std::vector<int> Commands() const;
+    // 0 unchecks every button.
+    void Check(int command);
+    int CheckedCommand() const;
+
+    std::function<void(int command)> clicked;
+
+  private:
+    struct Entry {
+        int command;
+        int itemData;
+        QToolButton* button;
+    };
+    QWidget* inner_;
+    QVBoxLayout* column_;
+    std::vector<Entry> buttons_;
+};

@@ -1,0 +1,365 @@
+#include "filedialog/web_folder_view.h"
+
+#include "cs_text.h"
+#include "desktop_places.h"
+#include "web_folder_collection.h"
+#include "filedialog/dialog_ids.h"
+#include "filedialog/layout_helpers.h"
+
+#include "openreport/filter_list.h"
+
+#include "uilib/control_id.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QStyle>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace
+{
+constexpr UINT kNameColumnText = 4423;
+constexpr UINT kAddressColumnText = 4424;
+constexpr int kIndexRole = Qt::UserRole + 1;
+
+QString Text(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
+
+// The entries of a list place, each a local file or folder.
+class PlaceEntriesFolder : public WebListFolder
+{
+  public:
+    explicit PlaceEntriesFolder(int place) : place_(place) {}
+    HRESULT Enumerate() override
+    {
+        items_.clear();
+        const QIcon fileIcon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+        const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+        for (const desktop_places::Entry& entry : desktop_places::Entries(place_)) {
+            const QUrl url(QString::fromStdU16String(entry.url));
+            if (!url.isLocalFile())
+                continue;
+            const QFileInfo info(url.toLocalFile());
+            if (!info.exists())
+                continue; // an entry whose file is gone is not offered
+            items_.push_back({QString::fromStdU16String(entry.title), url.toLocalFile(), info.isDir(),
+                              info.isDir() ? folderIcon : fileIcon});
+        }
+        return S_OK;
+    }
+    const std::vector<Item>& Items() const override { return items_; }
+    WebListFolder* Child(size_t) override { return nullptr; }
+    WebListFolder* Parent() const override { return nullptr; }
+    QString Address() const override { return {}; }
+
+  private:
+    int place_;
+    std::vector<Item> items_;
+};
+
+// A node of the Web Folders tree as the list reads it; its folder children are nodes too,
+// made again at each enumeration.
+class CollectionFolder : public WebListFolder
+{
+  public:
+    CollectionFolder(CWebFolderCollection& node, CollectionFolder* parent) : node_(node), parent_(parent) {}
+    HRESULT Enumerate() override
+    {
+        const HRESULT hr = node_.EnumerateChildren();
+        items_.clear();
+        children_.clear();
+        // Whatever the failure, the node now holds the children it could read (none or all).
+        for (int i = 0; i < node_.ChildCount(); ++i) {
+            CWebFolderCollection* child = node_.Child(i);
+            items_.push_back({QString::fromStdU16String(child->DisplayName()),
+                              QString::fromStdU16String(child->Address()), child->HasFolder(), {}});
+            children_.push_back(child->HasFolder() ? std::make_unique<CollectionFolder>(*child, this) : nullptr);
+        }
+        return hr;
+    }
+    const std::vector<Item>& Items() const override { return items_; }
+    WebListFolder* Child(size_t index) override { return index < children_.size() ? children_[index].get() : nullptr; }
+    WebListFolder* Parent() const override { return parent_; }
+    QString Address() const override { return QString::fromStdU16String(node_.Address()); }
+
+  private:
+    CWebFolderCollection& node_;
+    CollectionFolder* parent_;
+    std::vector<Item> items_;
+    std::vector<std::unique_ptr<CollectionFolder>> children_;
+};
+
+// The root node with its adapter.
+class WebFoldersTree : public CollectionFolder
+{
+  public:
+    WebFoldersTree() : CollectionFolder(root_, nullptr) {}
+
+  private:
+    CWebFolderCollection root_;
+};
+
+// The file name and extension an address ends in.
+QString FileNameOf(const QString& address)
+{
+    const QUrl url(address);
+    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
+        return url.fileName();
+    return QFileInfo(address).fileName();
+}
+} // namespace
+
+std::unique_ptr<WebListFolder> MakePlaceEntriesFolder(int place) { return std::make_unique<PlaceEntriesFolder>(place); }
+
+std::unique_ptr<WebListFolder> MakeWebFoldersTree() { return std::make_unique<WebFoldersTree>(); }
+
+// ---------------------------------------------------------------------------------------------
+
+CWebFolderListCtrl::CWebFolderListCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("webFolderList"));
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setColumnCount(2);
+    setHeaderLabels({Text(kNameColumnText), Text(kAddressColumnText)});
+    header()->resizeSection(0, 130);
+    header()->resizeSection(1, 230);
+    header()->setSectionsMovable(true);
+    setSortingEnabled(false);
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row, int) {
+        if (const WebListFolder::Item* item = ItemOf(row); item && activated)
+            activated(*item, size_t(row->data(0, kIndexRole).toULongLong()));
+    });
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row, QTreeWidgetItem*) {
+        if (const WebListFolder::Item* item = ItemOf(row); item && !item->folder && fileSelected)
+            fileSelected(*item);
+    });
+}
+
+void CWebFolderListCtrl::Initialise(std::unique_ptr<WebListFolder> root, const QIcon& rootImage, const QIcon& folderImage)
+{
+    root_ = std::move(root);
+    current_ = nullptr;
+    rootImage_ = rootImage;
+    folderImage_ = folderImage;
+    fileImage_ = style()->standardIcon(QStyle::SP_FileIcon);
+    if (root_)
+        Open(root_.get());
+}
+
+void CWebFolderListCtrl::SetFilter(int index, const QString& filterList)
+{
+    patterns_.clear();
+    for (const openreport::Filter& filter : openreport::ParseFilters(filterList, u'|'))
+        patterns_.append(filter.pattern);
+    filterIndex_ = index;
+}
+
+void CWebFolderListCtrl::SetFilterIndex(int index)
+{
+    filterIndex_ = index;
+    Fill();
+}
+
+void CWebFolderListCtrl::SetStyle(int style)
+{
+    // The list style shows the names alone; the details style adds the addresses and the header.
+    setHeaderHidden(style == List);
+    setColumnHidden(1, style == List);
+}
+
+bool CWebFolderListCtrl::Open(WebListFolder* folder)
+{
+    if (!folder)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const HRESULT hr = folder->Enumerate();
+    QApplication::restoreOverrideCursor();
+    if (FAILED(hr))
+        return false;
+    current_ = folder;
+    currentAddress_ = folder == root_.get() ? QString() : folder->Address();
+    if (!currentAddress_.isEmpty() && !currentAddress_.endsWith(u'/'))
+        currentAddress_ += u'/';
+    Fill();
+    return true;
+}
+
+int CWebFolderListCtrl::IndexOfName(const QString& name) const
+{
+    if (!current_)
+        return -1;
+    const std::u16string wanted = name.toStdU16String();
+    const auto& items = current_->Items();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (cs::CompareText(cs::NORM_IGNORECASE, items[i].name.toStdU16String().c_str(), -1, wanted.c_str(), -1) == 2)
+            return int(i);
+    return -1;
+}
+
+bool CWebFolderListCtrl::OpenByName(QString name)
+{
+    if (name.endsWith(u'/') || name.endsWith(u'\\'))
+        name.chop(1);
+    const int index = IndexOfName(name);
+    if (index < 0 || !current_->Items()[size_t(index)].folder)
+        return false;
+    return Open(current_->Child(size_t(index)));
+}
+
+bool CWebFolderListCtrl::Exists(const QString& name) const { return IndexOfName(name) >= 0; }
+
+void CWebFolderListCtrl::ResetToRoot()
+{
+    current_ = root_.get();
+    currentAddress_.clear();
+    Fill();
+}
+
+const WebListFolder::Item* CWebFolderListCtrl::ItemOf(QTreeWidgetItem* row) const
+{
+    if (!row || !current_)
+        return nullptr;
+    const size_t index = size_t(row->data(0, kIndexRole).toULongLong());
+    return index < current_->Items().size() ? &current_->Items()[index] : nullptr;
+}
+
+bool CWebFolderListCtrl::Matches(const WebListFolder::Item& item, const std::vector<std::u16string>& patterns) const
+{
+    if (item.folder || patterns.empty())
+        return true;
+    const std::u16string name = FileNameOf(item.address).toStdU16String();
+    for (const std::u16string& pattern : patterns)
+        if (cs::WildcardMatch(name.c_str(), pattern.c_str(), false))
+            return true;
+    return false;
+}
+
+void CWebFolderListCtrl::Fill()
+{
+    clear();
+    if (!current_)
+        return;
+    std::vector<std::u16string> patterns;
+    if (filterIndex_ >= 0 && filterIndex_ < patterns_.size())
+        for (const QString& pattern : patterns_[filterIndex_].split(u';', Qt::SkipEmptyParts))
+            patterns.push_back(pattern.trimmed().toStdU16String());
+    const QIcon& fallback = current_ == root_.get() ? rootImage_ : folderImage_;
+    const auto& items = current_->Items();
+    struct Shown {
+        size_t index;
+        std::u16string name;
+    };
+    std::vector<Shown> shown;
+    shown.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        if (Matches(items[i], patterns))
+            shown.push_back({i, items[i].name.toStdU16String()});
+    std::stable_sort(shown.begin(), shown.end(), [&](const Shown& a, const Shown& b) {
+        if (items[a.index].folder != items[b.index].folder)
+            return items[a.index].folder;
+        return cs::CompareText(cs::NORM_IGNORECASE, a.name.c_str(), int(a.name.size()), b.name.c_str(),
+                               int(b.name.size())) == 1;
+    });
+    // All rows at once: the view lays itself out once.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(shown.size()));
+    for (const Shown& entry : shown) {
+        const WebListFolder::Item& item = items[entry.index];
+        auto* row = new QTreeWidgetItem({item.name, item.address});
+        const QIcon& kindImage = item.folder ? fallback : fileImage_;
+        row->setIcon(0, item.icon.isNull() ? kindImage : item.icon);
+        row->setData(0, kIndexRole, qulonglong(entry.index));
+        rows.append(row);
+    }
+    addTopLevelItems(rows);
+}
+
+void CWebFolderListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    // Tab leaves the list for the dialog's next (or previous) control.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+WebFolderView::WebFolderView(QFileDialog* dialog, const QString& placeName, std::unique_ptr<WebListFolder> root,
+                             const QString& filterList, int filterIndex)
+    : QObject(dialog), dialog_(dialog)
+{
+    auto* details = qobject_cast<QAbstractButton*>(uilib::FindControl(dialog, vaultpick_ids::kDetailsView));
+    // The dialog shows its chosen view button pressed down.
+    style_ = details && (details->isDown() || details->isChecked()) ? CWebFolderListCtrl::Details
+                                                                     : CWebFolderListCtrl::List;
+
+    placeCombo_ = new QComboBox(dialog);
+    placeCombo_->setObjectName(QStringLiteral("webPlaceCombo"));
+    placeCombo_->addItem(placeName);
+    placeCombo_->setEnabled(false);
+    placeCombo_->hide();
+    filedialog_layout::PlaceBeside(uilib::FindControl(dialog, vaultpick_ids::kFolderCombo), placeCombo_);
+
+    list_ = new CWebFolderListCtrl(dialog);
+    list_->hide();
+    list_->SetStyle(style_);
+    list_->SetFilter(filterIndex, filterList);
+    const QIcon folderImage = dialog->style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon rootImage = dialog->style()->standardIcon(QStyle::SP_DriveNetIcon);
+    filedialog_layout::PlaceBeside(uilib::FindControl(dialog, vaultpick_ids::kFileListArea), list_);
+    list_->Initialise(std::move(root), rootImage, folderImage);
+}
+
+WebFolderView::~WebFolderView() = default;
+
+bool WebFolderView::IsShown() const { return !list_->isHidden(); }
+
+void WebFolderView::Show(bool shown)
+{
+    placeCombo_->setVisible(shown);
+    list_->setVisible(shown);
+    for (int id : {vaultpick_ids::kFolderCombo, vaultpick_ids::kFileListArea})
+        if (QWidget* own = uilib::FindControl(dialog_, id))
+            own->setVisible(!shown);
+    if (shown)
+        list_->setFocus();
+}
+
+void WebFolderView::ListView()
+{
+    style_ = CWebFolderListCtrl::List;
+    list_->SetStyle(style_);
+}
+
+void WebFolderView::DetailsView()
+{
+    style_ = CWebFolderListCtrl::Details;
+    list_->SetStyle(style_);
+}
+
+void WebFolderView::DisableToolbar()
+{
+    using namespace vaultpick_ids;
+    for (int id : {kUpOneLevel, kNewFolder, kPropertiesPane, kPreviewPane})
+        if (QWidget* button = uilib::FindControl(dialog_, id))
+            button->setEnabled(false);
+    // The dialog's history buttons would browse folders behind the view.
+    for (const char* name : {"backButton", "forwardButton"})
+        if (QWidget* button = dialog_->findChild<QWidget*>(QLatin1String(name)))
+            button->setEnabled(false);
+}
+
+bool WebFolderView::OpenParent()
+{
+    WebListFolder* current = list_->Current();
+    return current && current->Parent() && list_->Open(current->Parent());
+}

@@ -1,0 +1,133 @@
+// The list the file dialog shows in place of its own file list for the Web Folders place
+// (and for the History and Favorites places, whose entries are lists, not folders): folders
+// first, then the files that match the current file type, each with its address. The view
+// puts a disabled combo naming the place over the folder combo.
+#pragma once
+
+#include "com/types.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFileDialog;
+
+// One level of what the view lists; its sub-folders are levels too, owned by it.
+class WebListFolder
+{
+  public:
+    struct Item {
+        QString name;
+        QString address;
+        bool folder = false;
+        QIcon icon;
+    };
+    virtual ~WebListFolder() = default;
+    // Reads the items afresh; a failure keeps the previous ones.
+    virtual HRESULT Enumerate() = 0;
+    virtual const std::vector<Item>& Items() const = 0;
+    // The sub-folder of a folder item (enumerated by the caller); none for a file, or for a
+    // folder that is not browsed in the view (a local one).
+    virtual WebListFolder* Child(size_t index) = 0;
+    virtual WebListFolder* Parent() const = 0;
+    virtual QString Address() const = 0;
+};
+
+// The entries of a desktop place that is a list (History, Favorites): one level, the local
+// files and folders the entries name.
+std::unique_ptr<WebListFolder> MakePlaceEntriesFolder(int place);
+// The Web Folders tree (CWebFolderCollection): the Web folder bookmarks, then what their
+// servers hold.
+std::unique_ptr<WebListFolder> MakeWebFoldersTree();
+
+class CWebFolderListCtrl : public QTreeWidget
+{
+  public:
+    enum Style { Details = 1, List = 3 };
+
+    explicit CWebFolderListCtrl(QWidget* parent = nullptr);
+
+    // Takes the root over and opens it. A null root leaves the list empty.
+    void Initialise(std::unique_ptr<WebListFolder> root, const QIcon& rootImage, const QIcon& folderImage);
+    // The pattern halves of a "description|patterns|..." filter list and the 0-based index.
+    void SetFilter(int index, const QString& filterList);
+    void SetFilterIndex(int index);
+    void SetStyle(int style);
+
+    // Enumerates and shows the folder; false (the current one kept) when it cannot be read.
+    bool Open(WebListFolder* folder);
+    // One trailing "/" or "\" is removed; the sub-folder of that name (any case) is opened.
+    bool OpenByName(QString name);
+    bool Exists(const QString& name) const;
+    void ResetToRoot();
+    bool AtRoot() const { return current_ == root_.get(); }
+    WebListFolder* Current() const { return current_; }
+    // The current folder's address ending in "/"; empty at the root.
+    const QString& CurrentAddress() const { return currentAddress_; }
+    // The item behind a row of the list.
+    const WebListFolder::Item* ItemOf(QTreeWidgetItem* row) const;
+
+    // Told when an item is activated (double-click, Enter) or a file selected.
+    std::function<void(const WebListFolder::Item&, size_t index)> activated;
+    std::function<void(const WebListFolder::Item&)> fileSelected;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void Fill();
+    bool Matches(const WebListFolder::Item& item, const std::vector<std::u16string>& patterns) const;
+    int IndexOfName(const QString& name) const;
+
+    std::unique_ptr<WebListFolder> root_;
+    WebListFolder* current_ = nullptr;
+    QString currentAddress_;
+    QStringList patterns_;
+    int filterIndex_ = 0;
+    QIcon rootImage_, folderImage_, fileImage_;
+};
+
+class WebFolderView : public QObject
+{
+  public:
+    // Over the dialog: a place combo holding `placeName` beside its folder combo and the list
+    // beside its file list area. The style follows the dialog's details button.
+    WebFolderView(QFileDialog* dialog, const QString& placeName, std::unique_ptr<WebListFolder> root,
+                  const QString& filterList, int filterIndex);
+    ~WebFolderView() override;
+
+    void Show(bool shown);
+    bool IsShown() const;
+    void ListView();
+    void DetailsView();
+    int Style() const { return style_; }
+    // Disables the dialog's toolbar commands the view does not serve (list and details stay).
+    void DisableToolbar();
+    QString CurrentAddress() const { return list_->CurrentAddress(); }
+    bool OpenByName(const QString& name) { return list_->OpenByName(name); }
+    bool Exists(const QString& name) const { return list_->Exists(name); }
+    void ResetToRoot() { list_->ResetToRoot(); }
+    void SetFilterIndex(int index) { list_->SetFilterIndex(index); }
+    bool HasFolder() const { return list_->Current() != nullptr; }
+    bool OpenParent();
+
+    // Set when OK chose a file in this view; the dialog's run reads and clears it.
+    bool accepted = false;
+
+    CWebFolderListCtrl* List() const { return list_; }
+    QComboBox* PlaceCombo() const { return placeCombo_; }
+
+  private:
+    QFileDialog* dialog_;
+    QComboBox* placeCombo_;
+    CWebFolderListCtrl* list_;
+    int style_;
+};

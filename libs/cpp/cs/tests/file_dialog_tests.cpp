@@ -1,0 +1,538 @@
+// The open and save dialog walked as a user walks it, offscreen, in a home of the test's own
+// (user folders, recent files, bookmarks) with reports written by the test: the places bar,
+// the properties and preview pane, the check box and the Web Folders view.
+#include "cs_fixture.h"
+
+#include "filedialog/dialog_ids.h"
+#include "filedialog/places_bar.h"
+#include "filedialog/preview_ctrl.h"
+#include "filedialog/vaultpick_dialog.h"
+#include "filedialog/web_folder_view.h"
+
+#include "docsummary/testing/fixture_writer.h"
+#include "docsummary/wmf.h"
+
+#include "dav_server.h"
+
+#include "framework/application.h"
+#include "ruzo_zedu/lib/res_module.h"
+
+#include "forms/testing.h"
+#include "uilib/control_id.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace vaultpick_ids;
+using namespace docsummary::testing;
+
+const QString kFilters = QStringLiteral("Reports|*.rpt;*.RPT|All files|*|");
+
+// A plan drawn as a metafile: a grey frame and a blue block, on a picture twice as wide as high.
+Bytes PlanPicture()
+{
+    const Bytes metafile = MetafileWriter()
+                               .objects(1)
+                               .record(0x02FC, {0, int16_t(0x3020), 0x00C0, 0}) // blue brush
+                               .record(0x012D, {0})
+                               .record(0x041B, {1600, 3600, 400, 400}) // rectangle
+                               .bytes();
+    return MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, metafile);
+}
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+void DoubleClick(CWebFolderListCtrl* list, int row)
+{
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QString Qs(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+class csFileDialog : public HomeTest
+{
+  protected:
+    void SetUp() override
+    {
+        HomeTest::SetUp();
+        documents_ = home_ / "Documents";
+        fs::create_directories(documents_ / "Archive");
+        fs::create_directories(home_ / "Desktop");
+        ASSERT_TRUE(WriteCompoundDocument(Qs(documents_ / "Plan.rpt"),
+                                          {{kSummaryStream, PropertySetWriter()
+                                                                .codePage(1252)
+                                                                .text(2, "Piano terra")
+                                                                .text(4, "Studio Rossi")
+                                                                .text(6, "Uffici\r\nReception")
+                                                                .thumbnail(3, PlanPicture())
+                                                                .bytes()}}));
+        ASSERT_TRUE(WriteCompoundDocument(Qs(documents_ / "Author.rpt"),
+                                          {{kSummaryStream, PropertySetWriter().text(4, "Solo autore").bytes()}}));
+        ASSERT_TRUE(WriteCompoundDocument(
+            Qs(documents_ / "Bitmap.rpt"),
+            {{kSummaryStream, PropertySetWriter().text(2, "B").thumbnail(8, Dib24(QImage(4, 4, QImage::Format_RGB32))).bytes()}}));
+        ASSERT_TRUE(WriteCompoundDocument(Qs(documents_ / "Plain.rpt"), {{"Contents", {1, 2, 3}}}));
+        const std::string documentsUrl = QUrl::fromLocalFile(Qs(documents_)).toString().toStdString();
+        file(".local/share/recently-used.xbel",
+             "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n"
+             "<bookmark href=\"" + documentsUrl + "/Plan.rpt\"/>\n"
+             "<bookmark href=\"" + documentsUrl + "/Gone.rpt\"/>\n</xbel>\n");
+        file(".config/gtk-3.0/bookmarks", documentsUrl + "/Archive Archive\ndav://127.0.0.1:9/reports Reports\n");
+    }
+
+    // The dialog made and shown at a size where its panes have room.
+    QFileDialog* Show(CSVaultpick& vaultpick)
+    {
+        QFileDialog* dialog = vaultpick.SystemDialog();
+        dialog->resize(900, 520);
+        dialog->show();
+        Settle();
+        return dialog;
+    }
+
+    // Selects a file in the dialog's list as a click would, once the folder has been listed.
+    void Select(QFileDialog* dialog, const QString& name)
+    {
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(model && list);
+        QModelIndex index;
+        for (int i = 0; i < 500 && !index.isValid(); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            index = model->index(dialog->directory().absoluteFilePath(name));
+        }
+        ASSERT_TRUE(index.isValid()) << name.toStdString();
+        list->setCurrentIndex(list->model() == model ? index : QModelIndex());
+        if (!list->currentIndex().isValid())
+            dialog->selectFile(name);
+        Settle();
+    }
+
+    static QAbstractButton* Button(QWidget* dialog, int id)
+    {
+        return qobject_cast<QAbstractButton*>(uilib::FindControl(dialog, id));
+    }
+    static QLineEdit* NameBox(QWidget* dialog) { return qobject_cast<QLineEdit*>(uilib::FindControl(dialog, kFileNameBox)); }
+
+    fs::path documents_;
+};
+
+TEST_F(csFileDialog, PlacesBarOffersThePlacesThatExist)
+{
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    QFileDialog* dialog = vaultpick.SystemDialog();
+    const std::pair<int, const char*> texts[] = {{kHistory, "History"},
+                                                 {kDesktop, "Desktop"},
+                                                 {kMyDocuments, "My Documents"},
+                                                 {kFavorites, "Favorites"},
+                                                 {kWebFolders, "Web Folders"}};
+    const char* tips[] = {"History Folder", "Desktop", "Stores and manages documents", "Favorites", "Web folders"};
+    for (size_t i = 0; i < 5; ++i) {
+        QToolButton* button = vaultpick.Places()->Button(texts[i].first);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), texts[i].second);
+        EXPECT_EQ(button->toolTip(), tips[i]);
+    }
+    // The dialog's own controls answer to their ids; its own places are hidden.
+    for (int id : {kFileNameBox, kFolderCombo, kFileTypeCombo, kFileTypeLabel, kFileListArea, kUpOneLevel, kNewFolder,
+                   kListView, kDetailsView, kPropertiesPane, kPreviewPane, kCheckBox, kPlacesBar})
+        EXPECT_NE(uilib::FindControl(dialog, id), nullptr) << id;
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("sidebar"))->isHidden());
+    EXPECT_EQ(Button(dialog, kPreviewPane)->toolTip(), "Preview");
+    EXPECT_EQ(Button(dialog, kPropertiesPane)->toolTip(), "Properties");
+
+    struct Case {
+        const char* name;
+        DWORD mask;
+        std::function<void()> before;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"every place", 0x1F, [] {}, {kHistory, kDesktop, kMyDocuments, kFavorites, kWebFolders}},
+        {"none asked", 0, [] {}, {}},
+        {"desktop and Web Folders", 0x12, [] {}, {kDesktop, kWebFolders}},
+        {"a place with nothing behind it is left out", 0x1F,
+         [this] {
+             fs::remove(home_ / "Desktop");
+             file(".config/gtk-3.0/bookmarks", "");
+         },
+         {kHistory, kMyDocuments}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        CSVaultpick other(true, "rpt", "", 0, kFilters, nullptr, c.mask);
+        other.SetInitialFolder(Qs(documents_));
+        other.SystemDialog();
+        EXPECT_EQ(other.Places()->Commands(), c.commands);
+    }
+}
+
+TEST_F(csFileDialog, APlaceOpensItsFolderAndIsChecked)
+{
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    vaultpick.SetInitialFolder(Qs(home_ / "Desktop"));
+    QFileDialog* dialog = Show(vaultpick);
+    PlacesBar* places = vaultpick.Places();
+    EXPECT_EQ(places->CheckedCommand(), kDesktop); // opened in a place's folder
+
+    places->Button(kMyDocuments)->click();
+    EXPECT_EQ(dialog->directory().absolutePath(), Qs(documents_));
+    EXPECT_EQ(places->CheckedCommand(), kMyDocuments);
+
+    // Opening a folder of the list as the user does (its name, then Enter) leaves every place.
+    NameBox(dialog)->setText("Archive");
+    ASSERT_NE(Button(dialog, kOk), nullptr);
+    Button(dialog, kOk)->click();
+
+    Settle();
+    EXPECT_EQ(dialog->directory().absolutePath(), Qs(documents_ / "Archive"));
+    EXPECT_EQ(places->CheckedCommand(), 0);
+
+    places->Button(kDesktop)->click();
+    EXPECT_EQ(dialog->directory().absolutePath(), Qs(home_ / "Desktop"));
+    EXPECT_EQ(places->CheckedCommand(), kDesktop);
+}
+
+TEST_F(csFileDialog, HistoryAndFavoritesListLocalEntries)
+{
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    vaultpick.SetInitialFolder(Qs(home_ / "Desktop"));
+    QFileDialog* dialog = Show(vaultpick);
+    vaultpick.Places()->Button(kHistory)->click();
+    const auto lists = dialog->findChildren<QTreeWidget*>(QStringLiteral("webFolderList"));
+    ASSERT_EQ(lists.size(), 1);
+    auto* history = static_cast<CWebFolderListCtrl*>(lists.first());
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_FALSE(uilib::FindControl(dialog, kFileListArea)->isVisible());
+    ASSERT_EQ(history->topLevelItemCount(), 1); // the file that is gone is not offered
+    EXPECT_EQ(history->topLevelItem(0)->text(1), Qs(documents_ / "Plan.rpt"));
+    EXPECT_EQ(vaultpick.Places()->CheckedCommand(), kHistory);
+    EXPECT_EQ(vaultpick.GetViewMode(), CSVaultpick::ShellView);
+
+    DoubleClick(history, 0);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(vaultpick.GetPathName(), Qs(documents_ / "Plan.rpt"));
+
+    dialog->setResult(0);
+    dialog->show();
+    vaultpick.Places()->Button(kFavorites)->click();
+    CWebFolderListCtrl* favorites = nullptr;
+    for (QTreeWidget* list : dialog->findChildren<QTreeWidget*>(QStringLiteral("webFolderList")))
+        if (list->isVisible())
+            favorites = static_cast<CWebFolderListCtrl*>(list);
+    ASSERT_NE(favorites, nullptr);
+    ASSERT_EQ(favorites->topLevelItemCount(), 1); // the Web folder is not a favourite
+    DoubleClick(favorites, 0);
+    EXPECT_EQ(dialog->directory().absolutePath(), Qs(documents_ / "Archive"));
+    EXPECT_FALSE(favorites->isVisible());
+    EXPECT_TRUE(uilib::FindControl(dialog, kFileListArea)->isVisible());
+}
+
+TEST_F(csFileDialog, PaneShowsPreviewOrSummaryOfTheSelectedFile)
+{
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    vaultpick.SetInitialFolder(Qs(documents_));
+    QFileDialog* dialog = Show(vaultpick);
+    CSPreviewCtrl* pane = vaultpick.Preview();
+    EXPECT_FALSE(pane->isVisible());
+
+    Button(dialog, kPreviewPane)->click();
+    Settle();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(Button(dialog, kPreviewPane)->isChecked());
+    Select(dialog, "Plan.rpt");
+    EXPECT_EQ(pane->Path(), Qs(documents_ / "Plan.rpt"));
+    ASSERT_TRUE(pane->Thumbnail()->isVisible());
+    // Fitted to the pane keeping the picture's ratio of 2 to 1, the plan's blue in its middle.
+    const QImage& picture = pane->Thumbnail()->image();
+    const QSize client = pane->Thumbnail()->size();
+    EXPECT_TRUE(picture.width() == client.width() || picture.height() == client.height());
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 2.0, 0.05);
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0x20, 0x30, 0xC0));
+    EXPECT_EQ(picture.pixelColor(1, 1), QColor(Qt::white));
+
+    Button(dialog, kPropertiesPane)->click();
+    EXPECT_FALSE(Button(dialog, kPreviewPane)->isChecked());
+    EXPECT_TRUE(pane->SummaryEdit()->isVisible());
+    EXPECT_EQ(pane->SummaryText(), "-- Title --\r\nPiano terra\r\n\r\n-- Author --\r\nStudio Rossi\r\n\r\n"
+                                   "-- Comments --\r\nUffici\r\nReception\r\n\r\n");
+
+    struct Case {
+        QString path;
+        int mode;
+        QString message;
+        QString summary;
+    };
+    const Case cases[] = {
+        {Qs(documents_ / "Author.rpt"), CSPreviewCtrl::SummaryMode, "", "-- Author --\r\nSolo autore\r\n\r\n"},
+        {Qs(documents_ / "Plain.rpt"), CSPreviewCtrl::SummaryMode, "Summary not available.", ""},
+        {Qs(documents_ / "Archive"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
+        {Qs(documents_ / "Bitmap.rpt"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
+        {Qs(documents_ / "Author.rpt"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
+        // A pipe is never opened: reading it would wait for a writer for ever.
+        {Qs(documents_ / "pipe.rpt"), CSPreviewCtrl::SummaryMode, "Summary not available.", ""},
+    };
+    ASSERT_EQ(mkfifo((documents_ / "pipe.rpt").c_str(), 0600), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        pane->SetMode(c.mode);
+        pane->SetFile(c.path);
+        EXPECT_EQ(pane->message(), c.message);
+        EXPECT_EQ(pane->SummaryText(), c.summary);
+        EXPECT_EQ(pane->Thumbnail()->isVisible(), false);
+    }
+
+    // The same path again is not read again: a changed file shows once the pane reads afresh.
+    pane->SetMode(CSPreviewCtrl::SummaryMode);
+    pane->SetFile(Qs(documents_ / "Author.rpt"));
+    ASSERT_TRUE(WriteCompoundDocument(Qs(documents_ / "Author.rpt"),
+                                      {{kSummaryStream, PropertySetWriter().text(4, "Altro autore").bytes()}}));
+    pane->SetFile(Qs(documents_ / "Author.rpt"));
+    EXPECT_EQ(pane->SummaryText(), "-- Author --\r\nSolo autore\r\n\r\n");
+    pane->SetMode(CSPreviewCtrl::PreviewMode);
+    pane->SetMode(CSPreviewCtrl::SummaryMode);
+    EXPECT_EQ(pane->SummaryText(), "-- Author --\r\nAltro autore\r\n\r\n");
+
+    // The list and details buttons close the pane.
+    Button(dialog, kDetailsView)->click();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(Button(dialog, kPropertiesPane)->isChecked());
+}
+
+TEST_F(csFileDialog, CheckBoxStandsUnderTheTypeComboOrGivesItsRowToTheList)
+{
+    int listHeights[2] = {};
+    for (bool captioned : {false, true}) {
+        SCOPED_TRACE(captioned);
+        CSVaultpick vaultpick(false, "rpt", "", 0, kFilters, nullptr, 0x1F);
+        vaultpick.SetInitialFolder(Qs(documents_));
+        vaultpick.SetCheckBoxVisible(true);
+        vaultpick.SetCheckBoxChecked(true);
+        vaultpick.SetCheckBoxCaption(captioned ? "Save as template" : "");
+        QFileDialog* dialog = Show(vaultpick);
+        QCheckBox* box = vaultpick.CheckBox();
+        EXPECT_EQ(box->isVisible(), captioned);
+        listHeights[captioned] = uilib::FindControl(dialog, kFileListArea)->height();
+        if (!captioned)
+            continue;
+        EXPECT_EQ(box->text(), "Save as template");
+        EXPECT_TRUE(box->isChecked());
+        QWidget* combo = uilib::FindControl(dialog, kFileTypeCombo);
+        EXPECT_GE(box->geometry().top(), combo->geometry().bottom());
+        EXPECT_EQ(box->geometry().left(), combo->geometry().left());
+        box->click();
+        EXPECT_FALSE(vaultpick.IsCheckBoxChecked());
+    }
+    EXPECT_GT(listHeights[0], listHeights[1]);
+}
+
+TEST_F(csFileDialog, ReadOnlyBoxOfOpenDialogsGivesTheResultFlag)
+{
+    struct Case {
+        bool open;
+        DWORD flags;
+        bool shown;
+    };
+    for (const Case c : {Case{true, CSVaultpick::OFN_READONLY, true}, Case{true, CSVaultpick::OFN_HIDEREADONLY, false},
+                         Case{false, 0, false}}) {
+        CSVaultpick vaultpick(c.open, "rpt", "", c.flags, kFilters, nullptr, 0);
+        vaultpick.SetInitialFolder(Qs(documents_));
+        QFileDialog* dialog = Show(vaultpick);
+        auto* box = qobject_cast<QCheckBox*>(uilib::FindControl(dialog, kReadOnlyBox));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isVisible(), c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(box->text(), "Open as read-only");
+        EXPECT_TRUE(box->isChecked());
+        QTimer::singleShot(0, dialog, [&] {
+            box->click();
+            NameBox(dialog)->setText("Plan");
+            Button(dialog, kOk)->click();
+        });
+        EXPECT_EQ(vaultpick.DoModal(), kOk);
+        EXPECT_EQ(vaultpick.Flags() & CSVaultpick::OFN_READONLY, 0u);
+        EXPECT_EQ(vaultpick.GetPathName(), Qs(documents_ / "Plan.rpt")); // the default extension added
+    }
+}
+
+// A WebDAV server of the test run's own on the loopback interface, with a folder of reports
+// that the home's bookmarks name as a Web folder.
+class csWebFoldersDialog : public csFileDialog
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        serverFolder_ = new std::string(fs::temp_directory_path() / ("cs-file-dialog." + std::to_string(getpid())));
+        server_ = new webdav_test::DavServer(*serverFolder_);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        std::error_code ignored;
+        fs::remove_all(*serverFolder_, ignored);
+        delete serverFolder_;
+    }
+    void SetUp() override
+    {
+        csFileDialog::SetUp();
+        ASSERT_TRUE(server_->Running()) << server_->Failure();
+        fs::create_directories(server_->File("/rw/reports/sub"));
+        for (const char* name : {"b.rpt", "notes.txt", "A.RPT", "C.rpt", "sub/deep.rpt"})
+            std::ofstream(server_->File(std::string("/rw/reports/") + name)) << name;
+        const std::string address = server_->Url("/rw/reports/");
+        file(".config/gtk-3.0/bookmarks", "dav" + address.substr(4) + " Reports\n");
+    }
+    static QString Url(const std::string& path) { return QString::fromStdString(server_->Url(path)); }
+
+    static std::string* serverFolder_;
+    static webdav_test::DavServer* server_;
+};
+std::string* csWebFoldersDialog::serverFolder_ = nullptr;
+webdav_test::DavServer* csWebFoldersDialog::server_ = nullptr;
+
+QStringList Names(CWebFolderListCtrl* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+TEST_F(csWebFoldersDialog, ViewBrowsesAndAcceptsAnAddress)
+{
+    forms::testing::ScriptedMessageBoxes boxes;
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    vaultpick.SetInitialFolder(Qs(documents_));
+    QFileDialog* dialog = Show(vaultpick);
+    vaultpick.Places()->Button(kWebFolders)->click();
+    WebFolderView* view = vaultpick.WebView();
+    ASSERT_NE(view, nullptr);
+    CWebFolderListCtrl* list = view->List();
+    EXPECT_EQ(vaultpick.GetViewMode(), CSVaultpick::WebFoldersView);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(view->PlaceCombo()->currentText(), "Web Folders");
+    EXPECT_FALSE(uilib::FindControl(dialog, kFolderCombo)->isVisible());
+    EXPECT_FALSE(Button(dialog, kUpOneLevel)->isEnabled());
+    EXPECT_FALSE(Button(dialog, kPreviewPane)->isEnabled());
+    EXPECT_EQ(Names(list), QStringList({"Reports"}));
+
+    auto typeAndOk = [&](const QString& text) {
+        NameBox(dialog)->setText(text);
+        ASSERT_TRUE(Button(dialog, kOk)->isEnabled()) << text.toStdString();
+        Button(dialog, kOk)->click();
+        Settle();
+    };
+    // A folder typed with "/" opens; folders come first, then the files of the current type.
+    typeAndOk("reports/");
+    EXPECT_EQ(Names(list), QStringList({"sub", "A.RPT", "b.rpt", "C.rpt"}));
+    EXPECT_EQ(list->topLevelItem(2)->text(1), Url("/rw/reports/b.rpt"));
+    EXPECT_TRUE(Button(dialog, kUpOneLevel)->isEnabled());
+    EXPECT_EQ(view->CurrentAddress(), Url("/rw/reports/"));
+    typeAndOk("sub/");
+    EXPECT_EQ(Names(list), QStringList({"deep.rpt"}));
+    typeAndOk("..");
+    EXPECT_EQ(Names(list).first(), "sub");
+    EXPECT_EQ(NameBox(dialog)->text(), "");
+
+    // Another file type lists every file.
+    auto* types = qobject_cast<QComboBox*>(uilib::FindControl(dialog, kFileTypeCombo));
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    emit dialog->filterSelected(dialog->nameFilters().at(1));
+    EXPECT_TRUE(Names(list).contains("notes.txt"));
+    dialog->selectNameFilter(dialog->nameFilters().at(0));
+    emit dialog->filterSelected(dialog->nameFilters().at(0));
+    EXPECT_EQ(types->currentIndex(), 0);
+
+    typeAndOk("missing");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].prompt, "missing.rpt\nFile not found.\nPlease verify the correct file name was given.");
+    EXPECT_EQ(boxes.Shown()[0].title, "Open");
+    EXPECT_EQ(boxes.Shown()[0].style, forms::msg::Exclamation);
+    EXPECT_EQ(vaultpick.GetViewMode(), CSVaultpick::WebFoldersView);
+
+    // Choosing a file accepts its address.
+    QTimer::singleShot(0, dialog, [&] { typeAndOk("b"); });
+    EXPECT_EQ(vaultpick.DoModal(), kOk);
+    EXPECT_EQ(vaultpick.GetPathName(), Url("/rw/reports/b.rpt"));
+    EXPECT_EQ(vaultpick.GetFileName(), "b.rpt");
+
+    // Up at the root is not offered.
+    Button(dialog, kUpOneLevel)->click();
+    EXPECT_EQ(Names(list), QStringList({"Reports"}));
+    EXPECT_FALSE(Button(dialog, kUpOneLevel)->isEnabled());
+
+    // A local path leaves the view for the dialog's own files.
+    typeAndOk(Qs(documents_ / "Archive"));
+    EXPECT_EQ(vaultpick.GetViewMode(), CSVaultpick::ShellView);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(dialog->directory().absolutePath(), Qs(documents_ / "Archive"));
+}
+
+} // namespace
+
+namespace
+{
+// Pictures of the dialog for a person to look at, in English and in Italian: the preview pane
+// and the Web Folders view. Only when TESMOCAD_SCREENSHOTS names a folder (under a real display,
+// e.g. xvfb-run with QT_QPA_PLATFORM=xcb).
+TEST_F(csWebFoldersDialog, Screenshots)
+{
+    const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
+    QDir().mkpath(target);
+    setenv("LC_ALL", "it_IT.UTF-8", 1);
+    const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
+    setenv("LC_ALL", "C", 1);
+    ASSERT_NE(italian, nullptr);
+    for (const auto& [language, module] : {std::pair{"en", VaultpickModule()}, std::pair{"it", italian}}) {
+        framework::SetResourceHandle(module);
+        {
+            CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+            vaultpick.SetInitialFolder(Qs(documents_));
+            QFileDialog* dialog = Show(vaultpick);
+            Button(dialog, kPreviewPane)->click();
+            Select(dialog, "Plan.rpt");
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/file_dialog_preview_%1.png").arg(language));
+            Button(dialog, kPropertiesPane)->click();
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/file_dialog_properties_%1.png").arg(language));
+            Button(dialog, kDetailsView)->click();
+            vaultpick.Places()->Button(kWebFolders)->click();
+            NameBox(dialog)->setText("reports/");
+            Button(dialog, kOk)->click();
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1.png").arg(language));
+        }
+    }
+    framework::SetResourceHandle(VaultpickModule());
+    FreeLibrary(italian);
+}
+} // namespace
