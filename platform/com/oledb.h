@@ -269,7 +269,8 @@ struct IRowsetInfo : IUnknown {
     virtual HRESULT GetProperties(ULONG idSetCount, const DBPROPIDSET idSets[], ULONG* setCount,
                                   DBPROPSET** sets) = 0;
     virtual HRESULT GetReferencedRowset(DBORDINAL ordinal, REFIID iid, IUnknown** rowset) = 0;
-    virtual HRESULT GetSpecification(REFIID iid, IUnknown** specification) = 0;
+    // The object that created the rowset (a command or session), if it is known.
+    virtual HRESULT GetCreator(REFIID iid, IUnknown** creator) = 0;
 };
 
 struct IConvertType : IUnknown {

@@ -410,11 +410,11 @@ HRESULT RowsetProvider::GetReferencedRowset(DBORDINAL ordinal, REFIID, IUnknown*
     return DB_E_NOTAREFERENCECOLUMN;
 }
 
-HRESULT RowsetProvider::GetSpecification(REFIID, IUnknown** specification)
+HRESULT RowsetProvider::GetCreator(REFIID, IUnknown** creator)
 {
-    if (!specification)
+    if (!creator)
         return E_INVALIDARG;
-    *specification = nullptr;
+    *creator = nullptr;
     return S_FALSE;
 }
 

@@ -55,7 +55,7 @@ class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, pub
     // IRowsetInfo: the rowset properties DBPROP_CANSCROLLBACKWARDS and DBPROP_CANFETCHBACKWARDS.
     HRESULT GetProperties(ULONG idSetCount, const DBPROPIDSET idSets[], ULONG* setCount, DBPROPSET** sets) override;
     HRESULT GetReferencedRowset(DBORDINAL ordinal, REFIID iid, IUnknown** rowset) override;
-    HRESULT GetSpecification(REFIID iid, IUnknown** specification) override;
+    HRESULT GetCreator(REFIID iid, IUnknown** creator) override;
     // IColumnsInfo
     HRESULT GetColumnInfo(DBORDINAL* count, DBCOLUMNINFO** info, OLECHAR** strings) override;
     HRESULT MapColumnIDs(DBORDINAL count, const DBID ids[], DBORDINAL ordinals[]) override;
