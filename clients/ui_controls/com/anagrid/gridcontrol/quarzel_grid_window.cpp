@@ -5,6 +5,8 @@
 
 #include "uilib/key_state.h"
 
+#include <QEvent>
+
 namespace gridcontrol
 {
 using namespace uilib;
@@ -48,6 +50,9 @@ QuarzelGridEvents* CQuarzelGridWindow::events() const { return owner_ ? &owner_-
 
 bool CQuarzelGridWindow::event(QEvent* event)
 {
+    // The window's own end: nothing of it is touched afterwards.
+    if (event->type() == QEvent::DeferredDelete)
+        return CGridWindow::event(event);
     ++messageDepth_;
     const bool taken = CGridWindow::event(event);
     --messageDepth_;
