@@ -386,6 +386,9 @@ TEST_F(GridMembers, Screenshot)
     host->resize(640, 360);
     ASSERT_EQ(control->ResizeGrid(40, 7, 1, 1, VARIANT_TRUE, qgse_SetAllNull), S_OK);
     const char16_t* headers[] = {u"", u"Terminal", u"Zone", u"Airflow", u"Set point", u"Checked", u"Valve"};
+    const LONG widths[] = {500, 1300, 800, 1200, 1200, 1000, 1500};
+    for (LONG col = 0; col < 7; ++col)
+        control->put_ColWidth(col, widths[col]);
     for (LONG col = 1; col < 7; ++col)
         control->SetCellValue(0, col, CComVariant(headers[col]));
     for (LONG row = 1; row < 40; ++row) {
@@ -394,7 +397,7 @@ TEST_F(GridMembers, Screenshot)
         control->SetCellValue(row, 2, CComVariant(LONG(100 + row % 4)));
         control->SetCellValue(row, 3, CComVariant(120.0 + row * 7.5));
         control->SetCellValue(row, 4, CComVariant(21.5));
-        control->SetCellValue(row, 5, Bool(row % 3 == 0));
+        control->SetCellValue(row, 5, CComVariant(row % 3 == 0 ? u"yes" : u"no"));
     }
     CComPtr<IFormatDesc> header;
     ASSERT_EQ(control->GetCellFormat(1, 3, Bool(true), &header), S_OK);
@@ -429,6 +432,7 @@ TEST_F(GridMembers, Screenshot)
     for (LONG row = 1; row < 40; row += 2)
         control->SetCellPicture(row, 6, CComBSTR(u"valve"), Missing());
     control->SetCellValue(2, 6, CComVariant(u"Pick"));
+    control->SetCellValue(3, 6, CComVariant(u"open"));
     control->SetCellButton(2, 6, CComBSTR(u"choose"), CComBSTR(u""), Long(qgbf_AlignRight));
     control->put_SelectMode(qgsm_MultiCell);
     control->put_FocusMode(qgfm_SingleClick);
