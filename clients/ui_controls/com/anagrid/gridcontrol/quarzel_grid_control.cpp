@@ -74,6 +74,24 @@ bool CQuarzelGridControl::OnWindowEvent(QEvent* event)
 
 void CQuarzelGridControl::PaintWindow(QWidget&) {}
 
+void CQuarzelGridControl::TabOut(bool backwards)
+{
+    QWidget* own = Window();
+    QWidget* parent = own ? own->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    // The container's children in focus order, past the control's own windows.
+    for (QWidget* next = backwards ? own->previousInFocusChain() : own->nextInFocusChain(); next != own;
+         next = backwards ? next->previousInFocusChain() : next->nextInFocusChain()) {
+        if (own->isAncestorOf(next) || !parent->isAncestorOf(next))
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(parent) && next->isEnabled()) {
+            next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 HRESULT CQuarzelGridControl::OnDraw(HDC dc, const RECTL& bounds)
 {
     if (GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {

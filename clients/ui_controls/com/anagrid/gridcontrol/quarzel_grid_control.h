@@ -131,6 +131,7 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     LONG EventMask() const override { return eventMask_; }
     bool CustomDrawAllowed() const override { return customDraw_ && InPlaceActive() && UserMode(); }
     bool CellNotifyAllowed() const override { return cellNotify_ && InPlaceActive() && UserMode(); }
+    void TabOut(bool backwards) override;
 
     // Repaints the whole grid, or the block, in the window; without one the container
     // hears that the view changed.
