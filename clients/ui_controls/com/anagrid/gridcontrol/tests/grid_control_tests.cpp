@@ -243,6 +243,10 @@ TEST_F(GridMembers, WidthsAndColumnOptionsByIndex)
     ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_WIDTH, DISPATCH_PROPERTYPUT, {Long(2), Long(2880)}), S_OK);
     ASSERT_EQ(control->get_ColWidth(2, &twips), S_OK);
     EXPECT_EQ(twips, 2880);
+    const auto changed = Events(EVENTID_QG_CELL_DIMENSION_CHANGE);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back().arguments,
+              (std::vector<std::string>{"-1", "2", std::to_string(Impl().Grid().GetColWidthPixels(2, false))}));
     EXPECT_EQ(control->get_ColWidth(-1, &twips), E_INVALIDARG);
     // Without limits a column is fitted between an inch and no maximum.
     ASSERT_EQ(control->SetCellValue(1, 4, CComVariant(u"x")), S_OK);

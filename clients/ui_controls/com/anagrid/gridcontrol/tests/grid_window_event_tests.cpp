@@ -187,8 +187,12 @@ TEST_F(HostedGrid, SelectionFocusAndHitTestsFromTheControl)
     const int rowPitch = Impl().Grid().GetRowHeightPixels(1, true);
     EXPECT_GT(value, 0);
     EXPECT_LE(value * rowPitch, Impl().Grid().RowPanes()[0].size);
+    log.clear();
     ASSERT_EQ(control->SetScrolledRows(6), S_OK);
     EXPECT_EQ(Impl().Grid().RowPanes()[0].position, 6);
+    const auto scrolled = Events(EVENTID_QG_SCROLL_NOTIFY);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_EQ(scrolled.back().arguments, (std::vector<std::string>{"1", "18", "6"})) << "vertical, 19 rows";
 }
 
 TEST_F(HostedGrid, TabLeavesTheGridForTheTabStopsBesideIt)
