@@ -2,6 +2,7 @@
 // them, what a failing call leaves, values through the column options and the value model,
 // pictures and buttons, its saved state, and drawing without a window.
 #include "hosted_grid_fixture.h"
+#include "scripted_value_model.h"
 
 #include "button_cell_hook.h"
 
@@ -22,20 +23,6 @@ namespace
 {
 using namespace gridtest;
 
-VARIANT Short(SHORT n)
-{
-    VARIANT v{};
-    v.vt = VT_I2;
-    v.iVal = n;
-    return v;
-}
-VARIANT Date(double d)
-{
-    VARIANT v{};
-    v.vt = VT_DATE;
-    v.date = d;
-    return v;
-}
 // The value of a number, Boolean or date, whatever its type.
 double NumberOf(const VARIANT& v)
 {
@@ -46,13 +33,6 @@ double NumberOf(const VARIANT& v)
     case VT_DATE: return v.date;
     default: return -1e300;
     }
-}
-VARIANT Missing()
-{
-    VARIANT v{};
-    v.vt = VT_ERROR;
-    v.scode = DISP_E_PARAMNOTFOUND;
-    return v;
 }
 
 // A small image as a handle of the device layer.
@@ -142,24 +122,6 @@ TEST_F(GridMembers, AFailingCallAnswersWhyAndChangesNothing)
     uilib::DeleteObject(green);
 }
 
-// A value model that leaves every value empty.
-class SilentModel final : public IGridValueModel
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IUnknown::iid && iid != IGridValueModel::iid)
-            return *object = nullptr, E_NOINTERFACE;
-        *object = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetGridValue(LONG, LONG, VARIANT*) override { return ++asked, S_OK; }
-    ULONG refs = 1;
-    int asked = 0;
-};
-
 TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)
 {
     ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_FORMAT, DISPATCH_PROPERTYPUT, {Long(3), Long(qgcfo_TimeOnly)}),
@@ -185,7 +147,7 @@ TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)
         EXPECT_EQ(NumberOf(out), NumberOf(c.in)) << c.what;
     }
 
-    SilentModel model;
+    ScriptedValueModel model;
     ASSERT_EQ(control->put_GridValueModel(&model), S_OK);
     ASSERT_EQ(control->InvalidateBlock(6, 2, 1, 1, qgia_SetDeferredNoRedraw), S_OK);
     CComVariant out;
