@@ -98,8 +98,11 @@ SSVaultpickBox::SSVaultpickBox(VaultpickBoxOwner& owner, bool openDialog, const 
     // A save dialog without flags of the client's asks before overwriting and hides the
     // read-only box; its path and file need not exist.
     : CSVaultpick(openDialog, defaultExtension, initialFileName,
-                  flags == 0 && !openDialog ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY) : flags, filterList,
-                  ownerWindow, placesMask),
+                  flags == 0 && !openDialog ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY) : flags,
+                  // Clients write the list with or without its closing "|"; the last pair counts
+                  // either way.
+                  filterList.isEmpty() || filterList.endsWith(u'|') ? filterList : filterList + u'|', ownerWindow,
+                  placesMask),
       owner_(owner), pages_(pages)
 {
     if (flags == 0 && !openDialog)
