@@ -318,4 +318,134 @@ TEST_F(vaultpickControl, SaveAsRoadOnStandardPlacesAndAClientPage)
     EXPECT_EQ(page.count("AddListener"), 2);
     EXPECT_EQ(page.count("RemoveListener"), 2);
 }
+
+TEST_F(vaultpickControl, ClientPagesHostTheirControlsAndGiveTheResults)
+{
+    forms::testing::ScriptedMessageBoxes boxes;
+    PageScript& archive = script();
+    archive.name = u"Project archive";
+    archive.options = vkVaultpickPageCanShowDetails;
+    PageScript& hidden = script();
+    hidden.icon = false; // no button, but still a listener
+    PageScript& empty = script();
+    empty.name = u"No control";
+    empty.control = false;
+    PageScript& failing = script();
+    failing.name = u"Failing";
+    failing.controlResult = E_ACCESSDENIED;
+    EXPECT_EQ(addPage(archive), 10007);
+    EXPECT_EQ(addPage(hidden), 10008);
+    EXPECT_EQ(addPage(empty), 10009);
+    EXPECT_EQ(addPage(failing), 10010);
+
+    WhenShown([&](QFileDialog* dialog) {
+        EXPECT_NE(Button(dialog, 10007), nullptr);
+        EXPECT_EQ(Button(dialog, 10008), nullptr);
+        Click(dialog, 10007);
+        auto* host = dialog->findChild<uilib::ControlHost*>(QStringLiteral("pageHost10007"));
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->isVisible());
+        EXPECT_NE(host->findChild<QListWidget*>(QStringLiteral("pageList")), nullptr);
+        EXPECT_EQ(archive.host, uilib::HandleOfWindow(host));
+        EXPECT_EQ(archive.count("OnControlHosted(0)"), 1);
+        EXPECT_EQ(archive.count("OnViewChanged(1)"), 1);
+        EXPECT_FALSE(Control(dialog, kFileListArea)->isVisible());
+        EXPECT_FALSE(NameBox(dialog)->isEnabled()); // an open dialog takes the page's name
+        auto* pageName = dialog->findChild<QComboBox*>(QStringLiteral("pageNameCombo"));
+        ASSERT_NE(pageName, nullptr);
+        EXPECT_EQ(pageName->currentText(), "Project archive");
+
+        // A page without a control, or whose control fails, keeps the page shown before;
+        // the failure is told.
+        Click(dialog, 10009);
+        EXPECT_TRUE(Button(dialog, 10007)->isChecked());
+        EXPECT_TRUE(host->isVisible());
+        Click(dialog, 10010);
+        EXPECT_TRUE(Button(dialog, 10007)->isChecked());
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].title, "Open report");
+        EXPECT_EQ(boxes.Shown()[0].style, forms::msg::Critical);
+
+        // OK is refused while nothing is chosen; the page's choice fills the name.
+        static_cast<QDialog*>(dialog)->accept(); // as OK would, were it enabled
+        Settle();
+        EXPECT_TRUE(dialog->isVisible());
+        archive.selected = CComVariant(u"archive:Quarterly");
+        archive.file = u"Quarterly.rpt";
+        archive.path = u"archive://reports/";
+        archive.listener->OnSelectionChanged(archive.self, VARIANT_TRUE);
+        EXPECT_EQ(NameBox(dialog)->text(), "Quarterly.rpt");
+        Click(dialog, kOk);
+    });
+    CComBSTR path;
+    ASSERT_EQ(open(0x80000, 0x80000, path), S_OK);
+    EXPECT_EQ(Text(path), u"archive://reports/");
+    CComBSTR name;
+    control_->get_FileName(&name);
+    EXPECT_EQ(Text(name), u"Quarterly.rpt");
+    EXPECT_EQ(selectedPage(), 10007);
+    CComVariant object;
+    control_->get_SelectedObject(&object);
+    EXPECT_EQ(std::u16string_view(object.bstrVal), u"archive:Quarterly");
+    for (const PageScript* page : {&archive, &hidden, &empty, &failing}) {
+        EXPECT_EQ(page->count("AddListener"), 1);
+        EXPECT_EQ(page->count("RemoveListener"), 1);
+    }
+
+    // Saving on a page, the initial page: an existing target asks first.
+    archive.exists = true;
+    boxes.Clear();
+    WhenShown([&](QFileDialog* dialog) {
+        EXPECT_TRUE(Button(dialog, 10007)->isChecked());
+        EXPECT_TRUE(NameBox(dialog)->isEnabled());
+        NameBox(dialog)->setText("Quarterly.rpt");
+        boxes.Answer(forms::msg::No);
+        Click(dialog, kOk);
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].prompt, "\"Quarterly.rpt\" already exists.\nDo you want to replace it?");
+        EXPECT_EQ(boxes.Shown()[0].title, "Save As");
+        EXPECT_EQ(boxes.Shown()[0].style, forms::msg::YesNo | forms::msg::Exclamation);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(NameBox(dialog)->text(), "Quarterly.rpt");
+        boxes.Answer(forms::msg::Yes);
+        Click(dialog, kOk);
+    });
+    CComBSTR saved, folder;
+    ASSERT_EQ(saveAs(10007, 0, saved, folder), S_OK);
+    EXPECT_EQ(Text(saved), u"Quarterly.rpt");
+    EXPECT_EQ(Text(folder), u"archive://reports/");
+    VARIANT_BOOL overwrite = 0;
+    control_->get_Overwrite(&overwrite);
+    EXPECT_EQ(overwrite, VARIANT_TRUE);
+    EXPECT_EQ(archive.count("OnControlHosted(1)"), 1);
+
+    // The control's final release lets every page go.
+    control_.Release();
+    for (const PageScript* page : {&archive, &hidden, &empty, &failing})
+        EXPECT_EQ(page->count("Dispose"), 1);
+}
+
+TEST_F(vaultpickControl, CheckBoxFollowsAValueSetFromAnotherThread)
+{
+    CComPtr<ISVaultpickChildControl2> box = child();
+    box->put_Caption(CComBSTR(u"Keep a copy"));
+    bool afterTrue = false, afterJunk = true;
+    WhenShown([&](QFileDialog* dialog) {
+        auto* check = qobject_cast<QCheckBox*>(Control(dialog, kCheckBox));
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->isVisible());
+        EXPECT_FALSE(check->isChecked());
+        std::thread([&] { box->put_Value(CComVariant(u"True")); }).join();
+        Settle();
+        afterTrue = check->isChecked();
+        std::thread([&] { box->put_Value(CComVariant(u"maybe")); }).join();
+        Settle();
+        afterJunk = check->isChecked();
+        Click(dialog, kCancel);
+    });
+    CComBSTR path;
+    EXPECT_EQ(open(0x80000, 0x80000, path), S_FALSE);
+    EXPECT_TRUE(afterTrue);
+    EXPECT_TRUE(afterJunk) << "a value that is no boolean leaves the box as it was";
+}
 } // namespace
