@@ -129,9 +129,12 @@ class vaultpickControl : public ModuleCopyTest
     // `path` keeps what it held unless the run gives a path.
     HRESULT open(LONG initialPage, LONG pages, CComBSTR& path, const char16_t* filters = u"Reports|*.rpt|All files|*.*")
     {
-        BSTR chosen = path.Detach();
+        const BSTR before = path.Detach();
+        BSTR chosen = before;
         const HRESULT hr = control_->Open(0, CComBSTR(u"Open report"), CComBSTR(filters), CComBSTR(u"rpt"), nullptr,
                                           CComBSTR(documents_.u16string()), 1, 0, initialPage, pages, &chosen);
+        if (chosen != before)
+            SysFreeString(before);
         path.Attach(chosen);
         return hr;
     }
@@ -447,5 +450,157 @@ TEST_F(vaultpickControl, CheckBoxFollowsAValueSetFromAnotherThread)
     EXPECT_EQ(open(0x80000, 0x80000, path), S_FALSE);
     EXPECT_TRUE(afterTrue);
     EXPECT_TRUE(afterJunk) << "a value that is no boolean leaves the box as it was";
+}
+
+TEST_F(vaultpickControl, RepositoryPageIsMadeForEachRunWithItsFilter)
+{
+    PageScript& repository = script();
+    repository.name = u"Enterprise";
+    const DWORD cookie = RegisterRepositoryPage(repository);
+    const std::u16string folders =
+        u" ( SI_PROGID='QuarzelEnterprise.Folder' OR SI_PROGID='QuarzelEnterprise.FavoritesFolder'";
+    const std::u16string report = u" OR SI_PROGID ='QuarzelEnterprise.Report'";
+    struct Case {
+        const char16_t* setting; // EnterprisePageFilter
+        const char16_t* filters;
+        std::optional<std::u16string> expected; // none: no filter
+    };
+    const Case cases[] = {
+        {nullptr, u"Reports|*.rpt|All files|*.*", folders + report + u" ) "},
+        {nullptr, u"Reports (*.rpt)|*.txt|", folders + u" ) "}, // a description is no pattern
+        {nullptr, u"Reports|*.RPT;*.car|", folders + report + u" OR SI_PROGID ='QuarzelEnterprise.Analysis' ) "},
+        {u"", u"Cubes|*.ccv|", folders +
+                                   u" OR SI_PROGID ='QuarzelEnterprise.CubeView' OR SI_PROGID='QuarzelEnterprise.Cube' ) "},
+        {u"tRUe", u"Reports|*.rpt|", std::nullopt},
+        {u"SI_NAME='Q'", u"Reports|*.rpt|", u"SI_NAME='Q'"},
+    };
+    LONG run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(com::ToUtf8(c.filters));
+        ASSERT_EQ(control_->put_EnterprisePageFilter(c.setting ? CComBSTR(c.setting) : CComBSTR()), S_OK);
+        repository.filterSet = false;
+        bool buttonOfThisRun = false;
+        WhenShown([&](QFileDialog* dialog) {
+            // A new page each run, with the next id.
+            buttonOfThisRun = Button(dialog, 10007 + run) != nullptr;
+            Click(dialog, kCancel);
+        });
+        CComBSTR path;
+        EXPECT_EQ(open(0x80000, 0x480000, path, c.filters), S_FALSE);
+        EXPECT_TRUE(buttonOfThisRun) << run;
+        ASSERT_TRUE(repository.filterSet);
+        EXPECT_EQ(repository.filterNull, !c.expected);
+        if (c.expected)
+            EXPECT_EQ(repository.filter, *c.expected);
+        EXPECT_EQ(repository.count("Dispose"), ++run);
+    }
+
+    // Without the repository bit the initial repository page is no page: nothing is made.
+    WhenShown([](QFileDialog* dialog) { Click(dialog, kCancel); });
+    CComBSTR path;
+    EXPECT_EQ(open(0x400000, 0x80000, path), S_FALSE);
+    EXPECT_EQ(repository.count("AddListener"), run);
+    RevokeRepositoryPage(cookie);
+}
+
+TEST_F(vaultpickControl, RepositoryDoubleClicksOpenFoldersAndAcceptReports)
+{
+    PageScript& repository = script();
+    repository.name = u"Enterprise";
+    const DWORD cookie = RegisterRepositoryPage(repository);
+    SinkScript sink;
+    ConnectSink(control_.get(), sink);
+    bool afterFolder = false, afterPackage = false;
+    WhenShown([&](QFileDialog* dialog) {
+        EXPECT_TRUE(Button(dialog, 10007)->isChecked()) << "the initial repository page is its own id";
+        ASSERT_TRUE(repository.listener);
+        CComPtr<ISVaultpickUserPageListenerEx> listener;
+        ASSERT_EQ(repository.listener->QueryInterface(ISVaultpickUserPageListenerEx::iid, listener.out()), S_OK);
+        // A folder cannot be opened as a document.
+        const CComPtr<IDispatch> folder = MakeInfoObject(u"QuarzelEnterprise.Folder");
+        repository.selected = CComVariant(folder.get());
+        repository.file = u"Sites";
+        sink.heard.clear();
+        listener->OnSelectionChanged(repository.self, VARIANT_TRUE);
+        ASSERT_EQ(sink.heard.size(), 1u);
+        EXPECT_EQ(sink.heard[0].page, 0x400000);
+        EXPECT_EQ(sink.heard[0].canAccept, VARIANT_FALSE);
+        EXPECT_EQ(NameBox(dialog)->text(), "");
+        listener->OnDoubleClickedEx(repository.self, CComVariant(folder.get()));
+        afterFolder = dialog->isVisible();
+        listener->OnDoubleClickedEx(repository.self, CComVariant(MakeInfoObject(u"quarzelenterprise.objectpackage").get()));
+        afterPackage = dialog->isVisible();
+
+        const CComPtr<IDispatch> report = MakeInfoObject(u"QuarzelEnterprise.Report");
+        repository.selected = CComVariant(report.get());
+        repository.file = u"Quarterly";
+        listener->OnSelectionChanged(repository.self, VARIANT_TRUE);
+        EXPECT_EQ(sink.heard.back().canAccept, VARIANT_TRUE);
+        EXPECT_EQ(NameBox(dialog)->text(), "Quarterly");
+        listener->OnDoubleClickedEx(repository.self, CComVariant(report.get()));
+        Settle();
+    });
+    CComBSTR path;
+    EXPECT_EQ(open(0x400000, 0x480000, path), S_OK);
+    EXPECT_TRUE(afterFolder);
+    EXPECT_TRUE(afterPackage);
+    EXPECT_EQ(selectedPage(), 0x400000);
+    CComPtr<ISDownloadUtil> util;
+    EXPECT_EQ(control_->get_DownloadUtil(reinterpret_cast<ISDownloadUtil**>(util.out())), S_OK);
+    EXPECT_TRUE(util);
+    RevokeRepositoryPage(cookie);
+}
+
+// A Web folder of a server the suite starts, named by the home's bookmarks.
+class vaultpickWebFolders : public vaultpickControl
+{
+  protected:
+    static void SetUpTestSuite() { server_.Start("vaultpick-web-folders"); }
+    static void TearDownTestSuite() { server_.Stop(); }
+    void SetUp() override
+    {
+        vaultpickControl::SetUp();
+        ASSERT_TRUE(server_->Running()) << server_->Failure();
+        fs::create_directories(server_->File("/rw/reports"));
+        webdav_test::WriteFile(server_->File("/rw/reports/b.rpt"), "report b");
+        fs::create_directories(home_ / ".config/gtk-3.0");
+        std::ofstream(home_ / ".config/gtk-3.0/bookmarks") << "dav" << server_->Url("/rw/reports/").substr(4)
+                                                             << " Reports\n";
+    }
+    static webdav_test::SuiteServer server_;
+};
+webdav_test::SuiteServer vaultpickWebFolders::server_;
+
+TEST_F(vaultpickWebFolders, ADocumentChosenThereIsDownloadedByTheUtilityOfItsPage)
+{
+    WhenShown([](QFileDialog* dialog) {
+        EXPECT_TRUE(Button(dialog, kWebFolders)->isChecked());
+        for (const char* typed : {"reports/", "b"}) {
+            NameBox(dialog)->setText(typed);
+            Click(dialog, kOk);
+        }
+    });
+    CComBSTR path;
+    ASSERT_EQ(open(0x200000, 0x280000, path), S_OK);
+    EXPECT_EQ(com::ToUtf8(Text(path)), server_->Url("/rw/reports/b.rpt"));
+    EXPECT_EQ(selectedPage(), 0x200000);
+    CComPtr<ISDownloadUtil> util;
+    ASSERT_EQ(control_->get_DownloadUtil(reinterpret_cast<ISDownloadUtil**>(util.out())), S_OK);
+    ASSERT_TRUE(util);
+    const fs::path local = fs::path(folder_) / "b.rpt";
+    CComVariant address(Text(path));
+    ASSERT_EQ(util->DownloadFile(address, CComBSTR(local.u16string())), S_OK);
+    EXPECT_EQ(webdav_test::ReadFile(local.string()), "report b");
+
+    // Other pages have no utility.
+    WhenShown([](QFileDialog* dialog) {
+        NameBox(dialog)->setText("Plan.rpt");
+        Click(dialog, kOk);
+    });
+    ASSERT_EQ(open(0x80000, 0x280000, path), S_OK);
+    EXPECT_EQ(selectedPage(), 0x80000);
+    util.Release();
+    EXPECT_EQ(control_->get_DownloadUtil(reinterpret_cast<ISDownloadUtil**>(util.out())), S_OK);
+    EXPECT_FALSE(util);
 }
 } // namespace
