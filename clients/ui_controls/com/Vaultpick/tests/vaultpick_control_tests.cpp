@@ -214,7 +214,9 @@ TEST_F(vaultpickControl, ProbedByItsIdsAndRunOneDialogAtATime)
             info->GetDescription(&description);
             message = Text(description);
         }
+        ASSERT_TRUE(Button(dialog, kCancel)->isEnabled());
         Click(dialog, kCancel);
+        EXPECT_FALSE(dialog->isVisible());
     });
     CComBSTR path(u"untouched");
     EXPECT_EQ(open(0x80000, 0x80000, path), S_FALSE);
@@ -238,6 +240,7 @@ TEST_F(vaultpickControl, SaveAsRoadOnStandardPlacesAndAClientPage)
 
     WhenShown([&](QFileDialog* dialog) {
         EXPECT_TRUE(Button(dialog, kDesktop)->isChecked());
+        EXPECT_TRUE(Button(dialog, kCancel)->isEnabled());
         EXPECT_EQ(dialog->directory().absolutePath().toStdString(), (home_ / "Desktop").string());
         auto* check = qobject_cast<QCheckBox*>(Control(dialog, kCheckBox));
         ASSERT_NE(check, nullptr);
@@ -602,5 +605,48 @@ TEST_F(vaultpickWebFolders, ADocumentChosenThereIsDownloadedByTheUtilityOfItsPag
     util.Release();
     EXPECT_EQ(control_->get_DownloadUtil(reinterpret_cast<ISDownloadUtil**>(util.out())), S_OK);
     EXPECT_FALSE(util);
+}
+
+// Pictures of the dialog with a client page hosted, in English and in Italian, for a person
+// to look at. Only when TESMOCAD_SCREENSHOTS names a folder (under a real display, e.g.
+// xvfb-run with QT_QPA_PLATFORM=xcb).
+TEST_F(vaultpickControl, Screenshots)
+{
+    const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
+    for (const char* language : {"en", "it"}) {
+        const bool italian = std::string(language) == "it";
+        setenv("LC_ALL", italian ? "it_IT.UTF-8" : "C", 1);
+        installCopy(VAULTPICK_MODULE, std::string("module-") + language,
+                    italian ? std::vector<std::string>{VAULTPICK_SATELLITE} : std::vector<std::string>{});
+        CComPtr<ISVaultpickEx> control;
+        ASSERT_EQ(CoCreateInstance(CLSID_Vaultpick, nullptr, CLSCTX_INPROC_SERVER, ISVaultpickEx::iid,
+                                   reinterpret_cast<void**>(control.out())),
+                  S_OK);
+        PageScript& page = script();
+        page.name = italian ? u"Archivio progetti" : u"Project archive";
+        LONG id = 0;
+        control->AddPage(MakePage(page).get(), &id);
+        CComPtr<ISVaultpickChildControl> box;
+        control->get_ChildControl(vkVaultpickCheckBox, reinterpret_cast<ISVaultpickChildControl**>(box.out()));
+        box->put_Caption(CComBSTR(italian ? u"Incorpora i dati" : u"Embed data"));
+        WhenShown([&](QFileDialog* dialog) {
+            dialog->resize(900, 560);
+            Click(dialog, int(id));
+            page.file = u"Quarterly.rpt";
+            page.listener->OnSelectionChanged(page.self, VARIANT_TRUE);
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/vaultpick_page_%1.png").arg(QLatin1String(language)));
+            Click(dialog, kMyDocuments);
+            Settle();
+            dialog->grab().save(target + QStringLiteral("/vaultpick_places_%1.png").arg(QLatin1String(language)));
+            Click(dialog, kCancel);
+        });
+        CComBSTR docName, folder;
+        control->SaveAs(0, nullptr, CComBSTR(u"Reports|*.rpt|"), CComBSTR(u"rpt"), nullptr,
+                        CComBSTR(documents_.u16string()), 1, 0, 0x80000, 0x3E0000, &docName, &folder);
+    }
+    setenv("LC_ALL", "C", 1);
 }
 } // namespace
