@@ -16,6 +16,7 @@
 #include "uilib/control/control_host.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/control_id.h"
+#include "uilib/gdi/device.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -201,6 +202,44 @@ TEST_F(vaultpickControl, ProbedByItsIdsAndRunOneDialogAtATime)
     EXPECT_EQ(extent.cx, 635);
     SIZEL larger{2000, 2000};
     EXPECT_EQ(ole->SetExtent(DVASPECT_CONTENT, &larger), E_FAIL);
+
+    // Hosted, it paints its toolbox bitmap: a folder with a sheet in it.
+    CComPtr<IViewObject> view;
+    ASSERT_EQ(control_->QueryInterface(IViewObject::iid, view.out()), S_OK);
+    const HDC dc = uilib::CreateCompatibleDC(0);
+    const uilib::HBITMAP bitmap = uilib::CreateCompatibleBitmap(dc, 40, 40);
+    const uilib::HGDIOBJ previous = uilib::SelectObject(dc, bitmap);
+    const RECTL bounds{0, 0, 40, 40};
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(uilib::GetPixel(dc, 9, 11), uilib::RGB(255, 255, 255));
+    EXPECT_EQ(uilib::GetPixel(dc, 4, 9), uilib::RGB(240, 180, 60));
+    EXPECT_EQ(uilib::GetPixel(dc, 30, 30), uilib::RGB(0, 0, 0)) << "nothing beyond the bitmap";
+    uilib::SelectObject(dc, previous);
+    uilib::DeleteDC(dc);
+    uilib::DeleteObject(bitmap);
+
+    // A session is kept only when it is one.
+    CComPtr<IUnknown> session;
+    EXPECT_EQ(control_->put_EnterpriseSession(MakeInfoObject(u"QuarzelEnterprise.Report").get()), E_NOINTERFACE);
+    EXPECT_EQ(control_->get_EnterpriseSession(reinterpret_cast<IUnknown**>(session.out())), S_OK);
+    EXPECT_FALSE(session);
+    recording::Repository repository;
+    ASSERT_EQ(control_->put_EnterpriseSession(recording::MakeSession(repository).get()), S_OK);
+    EXPECT_EQ(control_->get_EnterpriseSession(reinterpret_cast<IUnknown**>(session.out())), S_OK);
+    EXPECT_TRUE(session);
+    EXPECT_EQ(control_->put_EnterpriseSession(nullptr), S_OK);
+
+    // Pages that speak outside a run are heard and nothing happens.
+    CComPtr<ISVaultpickUserPageListenerEx> listener;
+    ASSERT_EQ(control_->QueryInterface(ISVaultpickUserPageListenerEx::iid, listener.out()), S_OK);
+    PageScript& page = script();
+    addPage(page);
+    EXPECT_EQ(listener->OnSelectionChanged(page.self, VARIANT_TRUE), S_OK);
+    EXPECT_EQ(listener->OnDoubleClicked(page.self), S_OK);
+    EXPECT_EQ(listener->OnDoubleClickedEx(page.self, CComVariant(MakeInfoObject(u"QuarzelEnterprise.Report").get())),
+              S_OK);
+    EXPECT_EQ(listener->OnSelectionChanged(nullptr, VARIANT_TRUE), E_POINTER);
+    EXPECT_EQ(control_->AddPage(nullptr, nullptr), E_POINTER);
 
     // A second run while one is showing is refused with its message; Cancel answers S_FALSE.
     HRESULT second = S_OK;
