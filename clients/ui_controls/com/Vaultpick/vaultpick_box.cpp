@@ -327,33 +327,31 @@ void SSVaultpickBox::TellPageView(LONG view)
 {
     if (UserPageEntry* entry = Entry(activePageId_))
         entry->page->OnViewChanged(view);
+    currentView_ = view;
 }
 
+// The view buttons tell the page first; the panes show the list beside them.
 void SSVaultpickBox::OnListView()
 {
     TellPageView(kListView);
-    currentView_ = kListView;
     CSVaultpick::OnListView();
 }
 
 void SSVaultpickBox::OnDetailsView()
 {
     TellPageView(kDetailsView);
-    currentView_ = kDetailsView;
     CSVaultpick::OnDetailsView();
 }
 
 void SSVaultpickBox::OnPropertiesPane()
 {
     TellPageView(kListView);
-    currentView_ = kListView;
     CSVaultpick::OnPropertiesPane();
 }
 
 void SSVaultpickBox::OnPreviewPane()
 {
     TellPageView(kListView);
-    currentView_ = kListView;
     CSVaultpick::OnPreviewPane();
 }
 
