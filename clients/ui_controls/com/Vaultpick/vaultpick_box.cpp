@@ -257,10 +257,10 @@ bool SSVaultpickBox::SelectPage(LONG id)
         entry->page->get_Options(&options);
         if (paneShown_)
             SwitchToListView();
-        if (currentView_ != kDetailsView)
-            entry->page->OnViewChanged(kListView);
+        if (currentView_ != kPageDetailsView)
+            entry->page->OnViewChanged(kPageListView);
         else if (options & vkVaultpickPageCanShowDetails)
-            entry->page->OnViewChanged(kDetailsView);
+            entry->page->OnViewChanged(kPageDetailsView);
         else
             SwitchToListView();
     }
@@ -317,7 +317,7 @@ bool SSVaultpickBox::ShowPage(UserPageEntry& entry, bool show)
 
 void SSVaultpickBox::SwitchToListView()
 {
-    currentView_ = kListView;
+    currentView_ = kPageListView;
     if (QAbstractButton* list = ButtonOf(dialog_, vaultpick_ids::kListView))
         list->setChecked(true);
     CSVaultpick::OnListView();
@@ -333,25 +333,25 @@ void SSVaultpickBox::TellPageView(LONG view)
 // The view buttons tell the page first; the panes show the list beside them.
 void SSVaultpickBox::OnListView()
 {
-    TellPageView(kListView);
+    TellPageView(kPageListView);
     CSVaultpick::OnListView();
 }
 
 void SSVaultpickBox::OnDetailsView()
 {
-    TellPageView(kDetailsView);
+    TellPageView(kPageDetailsView);
     CSVaultpick::OnDetailsView();
 }
 
 void SSVaultpickBox::OnPropertiesPane()
 {
-    TellPageView(kListView);
+    TellPageView(kPageListView);
     CSVaultpick::OnPropertiesPane();
 }
 
 void SSVaultpickBox::OnPreviewPane()
 {
-    TellPageView(kListView);
+    TellPageView(kPageListView);
     CSVaultpick::OnPreviewPane();
 }
 
@@ -365,7 +365,7 @@ void SSVaultpickBox::SetToolbarForPage()
     Enable(dialog_, kUpOneLevel, false);
     Enable(dialog_, kUnusedToolbarCommand, false);
     Enable(dialog_, kNewFolder, !open_ && (options & vkVaultpickPageCanCreateFolder));
-    Enable(dialog_, kDetailsView, options & vkVaultpickPageCanShowDetails);
+    Enable(dialog_, vaultpick_ids::kDetailsView, options & vkVaultpickPageCanShowDetails);
     Enable(dialog_, kViewMenuCommand, options & vkVaultpickPageCanShowDetails);
     Enable(dialog_, kPropertiesPane, false);
     Enable(dialog_, kPreviewPane, false);

@@ -688,4 +688,41 @@ TEST_F(vaultpickControl, Screenshots)
     }
     setenv("LC_ALL", "C", 1);
 }
+
+TEST_F(vaultpickControl, PageOptionsDecideTheToolbarAndNoPageIsLeftOutOfTheBar)
+{
+    constexpr int kNewFolder = 40962, kDetails = 40964;
+    // Pages enough for more buttons than the bar has room for: it scrolls.
+    std::vector<PageScript*> pages;
+    for (int i = 0; i < 12; ++i) {
+        pages.push_back(&script());
+        pages.back()->name = u"Page " + std::u16string(1, char16_t(u'A' + i));
+        addPage(*pages.back());
+    }
+    struct Case {
+        bool save;
+        LONG options;
+        bool details, newFolder;
+    } cases[] = {{false, 0, false, false}, {true, 0, false, false}, {true, 3, true, true}, {false, 3, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.save) + " " + std::to_string(c.options));
+        pages[11]->options = c.options;
+        pages[11]->log.clear();
+        WhenShown([&](QFileDialog* dialog) {
+            for (int id = 10007; id < 10019; ++id)
+                EXPECT_NE(Button(dialog, id), nullptr) << id;
+            Click(dialog, 10018);
+            EXPECT_EQ(Control(dialog, kDetails)->isEnabled(), c.details);
+            EXPECT_EQ(Control(dialog, kNewFolder)->isEnabled(), c.newFolder);
+            Click(dialog, kNewFolder);
+            Click(dialog, kCancel);
+        });
+        CComBSTR first, second;
+        if (c.save)
+            saveAs(0x80000, 0x80000, first, second);
+        else
+            open(0x80000, 0x80000, first);
+        EXPECT_EQ(pages[11]->count("CreateFolder"), c.newFolder ? 1 : 0);
+    }
+}
 } // namespace
