@@ -12,6 +12,7 @@
 #include "gridcontrol/descriptor_objects.h"
 #include "edititems/edit_items.h"
 #include "treenodes/multi_select_tree_nodes.h"
+#include "fieldrange/field_range_editor.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -51,7 +52,7 @@ ANAGRID_BUILT_CLASS(QuarzelGridControl, u"QuarzelGridControl Class")
 ANAGRID_BUILT_CLASS(FormatDesc, u"FormatDesc Class")
 ANAGRID_BUILT_CLASS(FontDesc, u"FontDesc Class")
 ANAGRID_CLASS(ExcelOpenerObj, "{C9951739-53B5-4C5D-A3B2-3181BED8BB48}", u"ExcelOpenerObj Class")
-ANAGRID_CLASS(FieldRangeEditor, "{377FAA33-843C-4560-B670-D798BCB503B1}", u"FieldRangeEditor Class")
+ANAGRID_BUILT_CLASS(FieldRangeEditor, u"FieldRangeEditor Class")
 ANAGRID_CLASS(LinkEditor, "{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class")
 ANAGRID_BUILT_CLASS(EditItems, u"EditItems Class")
 ANAGRID_BUILT_CLASS(MultiSelectTreeNodes, u"MultiSelectTreeNodes Class")
@@ -82,7 +83,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(FormatDesc, gridcontrol::CreateFormatDesc),
     ANAGRID_CLASS_ROW(FontDesc, gridcontrol::CreateFontDesc),
     ANAGRID_CLASS_ROW(ExcelOpenerObj, com::Create<CExcelOpenerObj>),
-    ANAGRID_ROW(FieldRangeEditor, true),
+    ANAGRID_CLASS_ROW(FieldRangeEditor, com::Create<CFREditor>),
     ANAGRID_ROW(LinkEditor, true),
     ANAGRID_CLASS_ROW(EditItems, com::Create<CSSEditItems>),
     ANAGRID_CLASS_ROW(MultiSelectTreeNodes, com::Create<CSAMultiSelectTreeNodes>),
