@@ -13,6 +13,7 @@
 #include "edititems/edit_items.h"
 #include "treenodes/multi_select_tree_nodes.h"
 #include "fieldrange/field_range_editor.h"
+#include "multifieldrange/multi_field_range_editor.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -56,7 +57,7 @@ ANAGRID_BUILT_CLASS(FieldRangeEditor, u"FieldRangeEditor Class")
 ANAGRID_CLASS(LinkEditor, "{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class")
 ANAGRID_BUILT_CLASS(EditItems, u"EditItems Class")
 ANAGRID_BUILT_CLASS(MultiSelectTreeNodes, u"MultiSelectTreeNodes Class")
-ANAGRID_CLASS(MultiFieldRangeEditor, "{98C8CFA3-305A-423D-8D25-D1B7AB1C8BB5}", u"MultiFieldRangeEditor Class")
+ANAGRID_BUILT_CLASS(MultiFieldRangeEditor, u"MultiFieldRangeEditor Class")
 ANAGRID_CLASS(RecentFiles, "{7876C77D-3CE0-4393-BFA6-8179A00CD228}", u"RecentFiles Class")
 ANAGRID_CLASS(ItemEdit, "{7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}", u"ItemEdit Class")
 ANAGRID_CLASS(RegistryKey, "{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}", u"SRegistryKey Class")
@@ -87,7 +88,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_ROW(LinkEditor, true),
     ANAGRID_CLASS_ROW(EditItems, com::Create<CSSEditItems>),
     ANAGRID_CLASS_ROW(MultiSelectTreeNodes, com::Create<CSAMultiSelectTreeNodes>),
-    ANAGRID_ROW(MultiFieldRangeEditor, true),
+    ANAGRID_CLASS_ROW(MultiFieldRangeEditor, com::Create<CMultiFREditor>),
     ANAGRID_CLASS_ROW(RecentFiles, com::Create<CRecentFiles>),
     ANAGRID_ROW(ItemEdit, true),
     ANAGRID_CLASS_ROW(RegistryKey, com::Create<CSRegistryKey>),
