@@ -86,6 +86,8 @@ HRESULT MultiFieldRangeForm::Rebuild()
     host_->setVisible(tabs_->count() > 0);
     tabs_->Select(tabs_->count() > 0 ? 0 : -1);
     applySelection(false);
+    // The strip's height follows its tabs.
+    layOut();
     update();
     return S_OK;
 }
