@@ -397,6 +397,29 @@ void FieldRangeForm::FillBrowseValues(Box box)
     filled = true;
 }
 
+bool FieldRangeForm::event(QEvent* event)
+{
+    return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
+}
+
+intptr_t FieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
+{
+    switch (message) {
+    case WM_ACCEPT_BOX:
+        AcceptBox(wParam == ValueBox1 ? ValueBox1 : ValueBox2, true, true);
+        break;
+    case WM_OPEN_BOX1:
+        value1_->showPopup();
+        break;
+    case WM_OPEN_BOX2:
+        value2_->showPopup();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
 void FieldRangeForm::addClicked()
 {
     AcceptBox(ValueBox1, true, true);

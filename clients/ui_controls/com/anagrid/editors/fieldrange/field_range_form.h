@@ -6,6 +6,8 @@
 
 #include "field_range_contract.h"
 
+#include "uilib/message_window.h"
+
 #include "com/ptr.h"
 
 #include <QComboBox>
@@ -29,10 +31,15 @@ class BrowseComboBox : public QComboBox
     void showPopup() override;
 };
 
-class FieldRangeForm : public QWidget
+class FieldRangeForm : public QWidget, public uilib::MessageWindow
 {
   public:
     enum Box { ValueBox1 = 203, ValueBox2 = 204 };
+    // Messages a host may post to the form: accept a value box (wParam the box's id; box 2
+    // for any other), or fill a value box's drop-down list and open it.
+    static constexpr UINT WM_ACCEPT_BOX = 0x0400 + 1;
+    static constexpr UINT WM_OPEN_BOX1 = 0x0400 + 3;
+    static constexpr UINT WM_OPEN_BOX2 = 0x0400 + 4;
 
     // `japaneseLayout` puts the relation to the right of the values.
     FieldRangeForm(QWidget* parent, bool japaneseLayout);
@@ -70,8 +77,10 @@ class FieldRangeForm : public QWidget
     QPushButton* deleteButton() const { return delete_; }
 
     QSize sizeHint() const override;
+    intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override;
 
   protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include "com/error_info.h"
 #include "forms/testing.h"
 #include "uilib/control/control_host.h"
+#include "uilib/message_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -243,6 +244,27 @@ TEST_F(FieldRangeEditor, FocusLeavingAValueAcceptsItOnlyWhenAsked)
     VARIANT_BOOL on = VARIANT_FALSE;
     EXPECT_EQ(editor_->get_AutoAcceptWhenFocusChange(&on), S_OK);
     EXPECT_EQ(on, VARIANT_TRUE);
+}
+
+TEST_F(FieldRangeEditor, PostedMessagesAcceptAValueOrOpenItsList)
+{
+    model_->relations = {{u"between", FRCAT_RANGE}};
+    model_->browse = {u"2001"};
+    attach();
+    box(203)->setEditText(QStringLiteral("1999"));
+    box(204)->setEditText(QStringLiteral("1990"));
+    model_->refused[u"1990"] = u"Below the lower end.";
+    QWidget* window = host_->ControlWindow();
+    for (const auto& [wParam, posted] : {std::pair{203u, 0x401u}, std::pair{0u, 0x401u}, std::pair{0u, 0x404u}})
+        EXPECT_TRUE(uilib::PostWindowMessage(window, posted, wParam, 0));
+    EXPECT_TRUE(model_->calls.empty()) << "nothing before the queue runs";
+    QApplication::processEvents();
+    box(204)->hidePopup();
+    EXPECT_EQ(model_->calls,
+              (std::vector<std::string>{"SetValueText 1999", "SetValue2Text 1990", "GetBrowseValueTexts"}));
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].prompt, "failed to set value: Below the lower end.");
+    EXPECT_EQ(box(204)->count(), 1);
 }
 
 TEST_F(FieldRangeEditor, BrowseValuesAreFetchedOnceUntilTheModelCallsThemStale)
