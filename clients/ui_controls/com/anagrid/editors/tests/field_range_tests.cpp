@@ -1,7 +1,7 @@
 // The field-range editor hosted as a host hosts it, showing and writing back a model of
 // the tests; the user is scripted on the editor's window and its message boxes.
 #include "editors_fixture.h"
-#include "field_range_model_double.h"
+#include "samples/field_range_sample_model.h"
 
 #include "fieldrange/field_range_contract.h"
 
@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-using editortest::RangeModel;
-using editortest::Relation;
+using editorsamples::RangeModel;
+using editorsamples::Relation;
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The editors in Italian: Anagrid copied beside its Italian satellite, the user's locale
 // Italian. Also pictures of the editors in both languages for a person to look at.
-#include "multi_model_double.h"
+#include "samples/multi_sample_model.h"
 
 #include "module_copy.h"
 #include "registry_fixture.h"
@@ -19,7 +19,7 @@
 
 #include <filesystem>
 
-using editortest::MultiModel;
+using editorsamples::MultiModel;
 
 namespace
 {
@@ -105,7 +105,7 @@ TEST_F(ItalianEditors, Screenshots)
         single->resize(485, 180);
         ASSERT_EQ(single->CreateControl(u"QuarzelReports10.CommonControl.FieldRangeEditor.1"), S_OK);
         single->show();
-        editortest::RangeModel* range = model->entries[1].range;
+        editorsamples::RangeModel* range = model->entries[1].range;
         range->fieldName = u"Year";
         range->relation = 1;
         range->value = u"1990";

@@ -1,7 +1,7 @@
 // The multi field-range editor hosted as a host hosts it, over a multi model of the tests
 // whose items carry field-range models of the tests; the user is scripted on the tab bar.
 #include "editors_fixture.h"
-#include "multi_model_double.h"
+#include "samples/multi_sample_model.h"
 
 #include "com/error_info.h"
 #include "forms/testing.h"
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using editortest::MultiModel;
+using editorsamples::MultiModel;
 
 namespace
 {

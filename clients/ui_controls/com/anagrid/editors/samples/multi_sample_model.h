@@ -1,16 +1,16 @@
-// A multi field-range model of the tests: named items each with a field-range model of
-// the tests, editable or not, with a failure set up by the test and a log of the calls
-// that change something.
+// A multi field-range model of our own, for tests and measurements: named items each with
+// a field-range sample model, editable or not, with a failure set up by its user and a
+// log of the calls that change something.
 #pragma once
 
-#include "field_range_model_double.h"
+#include "field_range_sample_model.h"
 
 #include "multifieldrange/multi_field_range_contract.h"
 
-namespace editortest
+namespace editorsamples
 {
 
-// IDispatch of a test double that is only ever called early-bound.
+// IDispatch of a sample that is only ever called early-bound.
 template <class I>
 class EarlyBoundOnly : public I
 {
@@ -122,4 +122,4 @@ class MultiModel : public com::ModuleObjectRoot, public EarlyBoundOnly<IEditable
     }
 };
 
-} // namespace editortest
+} // namespace editorsamples

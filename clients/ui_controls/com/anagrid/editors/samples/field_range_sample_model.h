@@ -1,6 +1,7 @@
-// A field-range model of the tests: relations with their categories, the values as the
-// host would keep them, refusals set up by the test, and a log of the calls that change
-// something.
+// A field-range model of our own, for tests and measurements: relations with their
+// categories, the values as a host would keep them, refusals set up by its user, and a
+// log of the calls that change something. The objects lock the module of the program
+// that uses them.
 #pragma once
 
 #include "fieldrange/field_range_contract.h"
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace editortest
+namespace editorsamples
 {
 
 class Strings : public com::ModuleObjectRoot, public IFREStringCollection
@@ -71,7 +72,7 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
         return result;
     }
 
-    // What the test sets up.
+    // What the user of the model sets up.
     std::u16string fieldName = u"Country";
     std::vector<Relation> relations;
     SHORT relation = 0;
@@ -193,4 +194,4 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     }
 };
 
-} // namespace editortest
+} // namespace editorsamples
