@@ -12,6 +12,7 @@
 #include "com/library.h"
 #include "com/module.h"
 #include "com/runtime.h"
+#include "com/utf.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,5 +74,7 @@ void BrowseValues(benchmark::State& state)
 }
 BENCHMARK(BrowseValues)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
+
+com::ModuleBase& com::ThisModule() { return benchModule; }
 
 int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }

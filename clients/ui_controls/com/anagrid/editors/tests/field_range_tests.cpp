@@ -1,5 +1,6 @@
 // The field-range editor hosted as a host hosts it, showing and writing back a model of
 // the tests; the user is scripted on the editor's window and its message boxes.
+#include "contract_tables.h"
 #include "editors_fixture.h"
 #include "samples/field_range_sample_model.h"
 
@@ -26,27 +27,19 @@ using editorsamples::Relation;
 
 namespace
 {
-class FieldRangeEditor : public AnagridEditors
+class FieldRangeEditor : public HostedEditor<IFieldRangeEditor>
 {
   protected:
+    FieldRangeEditor() : HostedEditor(u"QuarzelReports10.CommonControl.FieldRangeEditor.1", QSize(485, 180)) {}
     void SetUp() override
     {
-        AnagridEditors::SetUp();
+        HostedEditor::SetUp();
         modelObject_ = RangeModel::Make(&model_);
-        host_ = std::make_unique<uilib::ControlHost>();
-        host_->resize(485, 180);
-        ASSERT_EQ(host_->CreateControl(u"QuarzelReports10.CommonControl.FieldRangeEditor.1"), S_OK);
-        host_->show();
-        editor_ = host_->Control<IFieldRangeEditor>();
-        ASSERT_TRUE(editor_);
-        ASSERT_NE(host_->ControlWindow(), nullptr);
     }
     void TearDown() override
     {
-        editor_.Release();
-        host_.reset();
+        HostedEditor::TearDown();
         modelObject_.Release();
-        AnagridEditors::TearDown();
     }
     void attach() { ASSERT_EQ(editor_->put_Model(modelObject_), S_OK); }
     template <class W>
@@ -82,9 +75,6 @@ class FieldRangeEditor : public AnagridEditors
 
     RangeModel* model_ = nullptr;
     CComPtr<IFieldRangeEditorModel> modelObject_;
-    std::unique_ptr<uilib::ControlHost> host_;
-    CComPtr<IFieldRangeEditor> editor_;
-    forms::testing::ScriptedMessageBoxes boxes_;
 };
 } // namespace
 
@@ -339,15 +329,8 @@ TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
          com::Guid("{B838F5D2-7712-11D3-9075-00A0C9E71419}"),
          {{u"Count", 10001}, {u"Item", 0}, {u"_NewEnum", -4}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(com::ToUtf8(c.table.name));
-        EXPECT_EQ(c.table.iid, c.iid);
-        ASSERT_EQ(c.table.members.size(), c.members.size());
-        for (size_t i = 0; i < c.members.size(); ++i) {
-            EXPECT_EQ(std::u16string(c.table.members[i].name), c.members[i].first);
-            EXPECT_EQ(c.table.members[i].id, c.members[i].second);
-        }
-    }
+    for (const auto& c : cases)
+        ExpectContract(c.table, c.iid, c.members);
     const LONG categories[] = {FRCAT_NO, FRCAT_SINGLE, FRCAT_MULTIPLE, FRCAT_RANGE, FRCAT_SELECTION};
     EXPECT_EQ(std::vector<LONG>(std::begin(categories), std::end(categories)), (std::vector<LONG>{0, 1, 2, 3, 4}));
 }

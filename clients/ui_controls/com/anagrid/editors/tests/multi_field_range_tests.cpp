@@ -1,5 +1,6 @@
 // The multi field-range editor hosted as a host hosts it, over a multi model of the tests
 // whose items carry field-range models of the tests; the user is scripted on the tab bar.
+#include "contract_tables.h"
 #include "editors_fixture.h"
 #include "samples/multi_sample_model.h"
 
@@ -17,25 +18,17 @@ using editorsamples::MultiModel;
 
 namespace
 {
-class MultiFieldRangeEditor : public AnagridEditors
+class MultiFieldRangeEditor : public HostedEditor<IMultiFieldRangeEditor>
 {
   protected:
-    void SetUp() override
+    MultiFieldRangeEditor()
+        : HostedEditor(u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1", QSize(438, 218))
     {
-        AnagridEditors::SetUp();
-        host_ = std::make_unique<uilib::ControlHost>();
-        host_->resize(438, 218);
-        ASSERT_EQ(host_->CreateControl(u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1"), S_OK);
-        host_->show();
-        editor_ = host_->Control<IMultiFieldRangeEditor>();
-        ASSERT_TRUE(editor_);
     }
     void TearDown() override
     {
-        editor_.Release();
-        host_.reset();
+        HostedEditor::TearDown();
         modelObject_.Release();
-        AnagridEditors::TearDown();
     }
     void attach(std::vector<std::u16string> names, bool editable)
     {
@@ -82,9 +75,6 @@ class MultiFieldRangeEditor : public AnagridEditors
 
     MultiModel* model_ = nullptr;
     CComPtr<IMultiFREditorModel> modelObject_;
-    std::unique_ptr<uilib::ControlHost> host_;
-    CComPtr<IMultiFieldRangeEditor> editor_;
-    forms::testing::ScriptedMessageBoxes boxes_;
 };
 } // namespace
 
@@ -226,13 +216,6 @@ TEST(MultiFieldRangeContract, TablesHaveTheContractsIdsInOrder)
          {{u"GetNumItems", 0}, {u"GetItem", 1}, {u"GetItemName", 2}, {u"IsItemEmpty", 1000}, {u"NewItem", 1001},
           {u"RemoveItem", 1002}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(com::ToUtf8(c.table.name));
-        EXPECT_EQ(c.table.iid, c.iid);
-        ASSERT_EQ(c.table.members.size(), c.members.size());
-        for (size_t i = 0; i < c.members.size(); ++i) {
-            EXPECT_EQ(std::u16string(c.table.members[i].name), c.members[i].first);
-            EXPECT_EQ(c.table.members[i].id, c.members[i].second);
-        }
-    }
+    for (const auto& c : cases)
+        ExpectContract(c.table, c.iid, c.members);
 }
