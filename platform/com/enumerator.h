@@ -1,11 +1,13 @@
-// Snapshot enumerators (IEnumVARIANT, IEnumConnections, IEnumConnectionPoints, and the
+// Snapshot enumerators (IEnumVARIANT, IEnumString, IEnumConnections, IEnumConnectionPoints, and the
 // libraries' own IEnum* interfaces of the same shape): Next, Skip, Reset, Clone over a
 // list copied when the enumerator is made; clones share the list and keep the position.
 #pragma once
 
 #include "com/bstr.h"
 #include "com/object.h"
+#include "com/task_memory.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,25 @@ struct CopyBstr {
         return *to || !*from ? S_OK : E_OUTOFMEMORY;
     }
     static void destroy(BSTR* item) { SysFreeString(*item); }
+};
+
+// Texts in task memory, as IEnumString hands them out.
+struct CopyTaskString {
+    static HRESULT copy(LPOLESTR* to, const LPOLESTR* from)
+    {
+        *to = nullptr;
+        if (!*from)
+            return S_OK;
+        size_t length = 0;
+        while ((*from)[length])
+            ++length;
+        *to = static_cast<LPOLESTR>(CoTaskMemAlloc((length + 1) * sizeof(OLECHAR)));
+        if (!*to)
+            return E_OUTOFMEMORY;
+        std::memcpy(*to, *from, (length + 1) * sizeof(OLECHAR));
+        return S_OK;
+    }
+    static void destroy(LPOLESTR* item) { CoTaskMemFree(*item); }
 };
 
 template <class I>

@@ -136,3 +136,13 @@ struct IEnumVARIANT : IUnknown {
     virtual HRESULT Reset() = 0;
     virtual HRESULT Clone(IEnumVARIANT** copy) = 0;
 };
+
+// Texts handed out in task memory: the receiver frees each with CoTaskMemFree.
+struct IEnumString : IUnknown {
+    static constexpr IID iid = com::Guid("00000101-0000-0000-C000-000000000046");
+    using Item = LPOLESTR;
+    virtual HRESULT Next(ULONG count, LPOLESTR* items, ULONG* fetched) = 0;
+    virtual HRESULT Skip(ULONG count) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Clone(IEnumString** copy) = 0;
+};

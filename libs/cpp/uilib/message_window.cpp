@@ -87,6 +87,15 @@ bool PostWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intptr_t
     return true;
 }
 
+bool DeliverPostedMessage(QEvent* event, MessageWindow& target)
+{
+    if (event->type() != PostedMessage::Kind())
+        return false;
+    const auto* posted = static_cast<PostedMessage*>(event);
+    target.HandleMessage(posted->message, posted->wParam, posted->lParam);
+    return true;
+}
+
 MessageWidget::MessageWidget(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
@@ -230,11 +239,8 @@ void MessageWidget::ClearOverlay()
 
 bool MessageWidget::event(QEvent* event)
 {
-    if (event->type() == PostedMessage::Kind()) {
-        const auto* posted = static_cast<PostedMessage*>(event);
-        HandleMessage(posted->message, posted->wParam, posted->lParam);
+    if (DeliverPostedMessage(event, *this))
         return true;
-    }
     if (event->type() == QEvent::WindowDeactivate)
         CancelCapture();
     if (event->type() == QEvent::KeyPress) {

@@ -33,6 +33,9 @@ intptr_t SendWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intp
 // Delivers the message later, from the event loop of the window's thread; dropped when the
 // window is gone by then. False when the widget does not answer messages.
 bool PostWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intptr_t lParam);
+// For a widget that answers messages without being a MessageWidget: its event() hands
+// each event here first, and a posted message goes to `target`; false for other events.
+bool DeliverPostedMessage(QEvent* event, MessageWindow& target);
 
 // A widget whose events arrive as messages:
 // - painting: WM_ERASEBKGND then WM_PAINT, each with a device context over the event's

@@ -11,6 +11,10 @@
 #include "valuegrids/rowset_on_value_grid.h"
 #include "gridcontrol/descriptor_objects.h"
 #include "gridcontrol/quarzel_grid_control.h"
+#include "edititems/edit_items.h"
+#include "treenodes/multi_select_tree_nodes.h"
+#include "fieldrange/field_range_editor.h"
+#include "multifieldrange/multi_field_range_editor.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -50,11 +54,11 @@ ANAGRID_BUILT_CLASS(QuarzelGridControl, u"QuarzelGridControl Class")
 ANAGRID_BUILT_CLASS(FormatDesc, u"FormatDesc Class")
 ANAGRID_BUILT_CLASS(FontDesc, u"FontDesc Class")
 ANAGRID_CLASS(ExcelOpenerObj, "{C9951739-53B5-4C5D-A3B2-3181BED8BB48}", u"ExcelOpenerObj Class")
-ANAGRID_CLASS(FieldRangeEditor, "{377FAA33-843C-4560-B670-D798BCB503B1}", u"FieldRangeEditor Class")
+ANAGRID_BUILT_CLASS(FieldRangeEditor, u"FieldRangeEditor Class")
 ANAGRID_CLASS(LinkEditor, "{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class")
-ANAGRID_CLASS(EditItems, "{8A52A565-E550-4582-8467-324F6DA9AE96}", u"EditItems Class")
-ANAGRID_CLASS(MultiSelectTreeNodes, "{C5790EE2-CE08-440C-A4C3-3AEE38A5651B}", u"MultiSelectTreeNodes Class")
-ANAGRID_CLASS(MultiFieldRangeEditor, "{98C8CFA3-305A-423D-8D25-D1B7AB1C8BB5}", u"MultiFieldRangeEditor Class")
+ANAGRID_BUILT_CLASS(EditItems, u"EditItems Class")
+ANAGRID_BUILT_CLASS(MultiSelectTreeNodes, u"MultiSelectTreeNodes Class")
+ANAGRID_BUILT_CLASS(MultiFieldRangeEditor, u"MultiFieldRangeEditor Class")
 ANAGRID_CLASS(RecentFiles, "{7876C77D-3CE0-4393-BFA6-8179A00CD228}", u"RecentFiles Class")
 ANAGRID_CLASS(ItemEdit, "{7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}", u"ItemEdit Class")
 ANAGRID_CLASS(RegistryKey, "{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}", u"SRegistryKey Class")
@@ -81,11 +85,11 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(FormatDesc, gridcontrol::CreateFormatDesc),
     ANAGRID_CLASS_ROW(FontDesc, gridcontrol::CreateFontDesc),
     ANAGRID_CLASS_ROW(ExcelOpenerObj, com::Create<CExcelOpenerObj>),
-    ANAGRID_ROW(FieldRangeEditor, true),
+    ANAGRID_CLASS_ROW(FieldRangeEditor, com::Create<CFREditor>),
     ANAGRID_ROW(LinkEditor, true),
-    ANAGRID_ROW(EditItems, true),
-    ANAGRID_ROW(MultiSelectTreeNodes, true),
-    ANAGRID_ROW(MultiFieldRangeEditor, true),
+    ANAGRID_CLASS_ROW(EditItems, com::Create<CSSEditItems>),
+    ANAGRID_CLASS_ROW(MultiSelectTreeNodes, com::Create<CSAMultiSelectTreeNodes>),
+    ANAGRID_CLASS_ROW(MultiFieldRangeEditor, com::Create<CMultiFREditor>),
     ANAGRID_CLASS_ROW(RecentFiles, com::Create<CRecentFiles>),
     ANAGRID_ROW(ItemEdit, true),
     ANAGRID_CLASS_ROW(RegistryKey, com::Create<CSRegistryKey>),

@@ -3,6 +3,8 @@
 #include "anagrid_fixture.h"
 #include "module_copy.h"
 
+#include "help_manager.h"
+
 #include "com/error_info.h"
 #include "com/library.h"
 #include "com/ptr.h"
@@ -156,8 +158,8 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
 {
     install("plain", {});
     std::u16string description, source;
-    EXPECT_EQ(create(u"FieldRangeEditor", nullptr, &description, &source), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"The class FieldRangeEditor is not available in this version of the library.");
+    EXPECT_EQ(create(u"ItemEdit", nullptr, &description, &source), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(description, u"The class ItemEdit is not available in this version of the library.");
     EXPECT_EQ(source, u"Anagrid.so");
     Outer outer;
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
@@ -209,21 +211,26 @@ TEST_F(anagridModule, UnloadCheckReleasesTheSatelliteAndALaterLockChoosesItAgain
 
 TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
 {
+    // The help manager's message when it knows no help for a dialog: a text of the module
+    // that every satellite translates.
+    const std::u16string english = u"Failed to find the help content for the given component.";
+    const std::u16string italian = u"Impossibile trovare la guida per il componente indicato.";
     const struct {
         const char* locale;
         std::vector<const char*> satellites;
         std::u16string description;
         const char* why;
     } cases[] = {
-        {"it_IT.UTF-8", {"ita/Anagrid_RES_ITA.so"}, u"La classe ItemEdit non è disponibile in questa versione della libreria.", "three letters"},
-        {"it_IT.UTF-8", {"it/Anagrid_RES_IT.so"}, u"La classe ItemEdit non è disponibile in questa versione della libreria.", "two letters"},
-        {"it_IT.UTF-8", {"ita_v10/Anagrid_RES_ITA.so"}, u"The class ItemEdit is not available in this version of the library.", "wrong version"},
-        {"it_IT.UTF-8", {"deu/Anagrid_RES_DEU.so"}, u"The class ItemEdit is not available in this version of the library.", "wrong language"},
-        {"de_DE.UTF-8", {"deu/Anagrid_RES_DEU.so", "ita/Anagrid_RES_ITA.so"}, u"Die Klasse ItemEdit ist in dieser Version der Bibliothek nicht verfügbar.", "German"},
-        {"it_IT.UTF-8", {"xx/Anagrid_RES_xx.so", "ita/Anagrid_RES_ITA.so"}, u"[xx] ItemEdit", "every language first"},
-        {"C", {"ita/Anagrid_RES_ITA.so"}, u"The class ItemEdit is not available in this version of the library.", "English locale"},
+        {"it_IT.UTF-8", {"ita/Anagrid_RES_ITA.so"}, italian, "three letters"},
+        {"it_IT.UTF-8", {"it/Anagrid_RES_IT.so"}, italian, "two letters"},
+        {"it_IT.UTF-8", {"ita_v10/Anagrid_RES_ITA.so"}, english, "wrong version"},
+        {"it_IT.UTF-8", {"deu/Anagrid_RES_DEU.so"}, english, "wrong language"},
+        {"de_DE.UTF-8", {"deu/Anagrid_RES_DEU.so", "ita/Anagrid_RES_ITA.so"}, u"Die Hilfe für die angegebene Komponente wurde nicht gefunden.", "German"},
+        {"it_IT.UTF-8", {"xx/Anagrid_RES_xx.so", "ita/Anagrid_RES_ITA.so"}, u"[xx] help", "every language first"},
+        {"C", {"ita/Anagrid_RES_ITA.so"}, english, "English locale"},
     };
     int folder = 0;
+    const GUID component = com::Guid("{0A1B2C3D-0000-4000-8000-000000000001}");
     for (const auto& c : cases) {
         setenv("LC_ALL", c.locale, 1);
         // Each case its own module copy: the satellite is chosen once per first lock.
@@ -231,9 +238,17 @@ TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
         for (const char* satellite : c.satellites)
             besides.push_back((fs::path(SATELLITES) / satellite).string());
         installCopy(ANAGRID_MODULE, "case" + std::to_string(folder++), besides);
-        std::u16string description;
-        EXPECT_EQ(create(u"ItemEdit", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE) << c.why;
-        EXPECT_EQ(description, c.description) << c.why;
+        CComPtr<ISAHelpManager> manager;
+        ASSERT_EQ(CoCreateInstance(clsidOf(u"CAHelpManager"), nullptr, CLSCTX_INPROC_SERVER, ISAHelpManager::iid,
+                                   manager.out()),
+                  S_OK)
+            << c.why;
+        EXPECT_EQ(manager->ShowHelp(0, &component, 100), E_FAIL) << c.why;
+        CComPtr<IErrorInfo> info;
+        CComBSTR description;
+        if (GetErrorInfo(0, &info) == S_OK && info)
+            info->GetDescription(&description);
+        EXPECT_EQ(std::u16string(description.view()), c.description) << c.why;
     }
 }
 

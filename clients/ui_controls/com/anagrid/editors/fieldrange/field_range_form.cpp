@@ -1,0 +1,466 @@
+#include "field_range_form.h"
+
+#include "string_collection.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/sabstr.h"
+#include "uilib/processing_cursor.h"
+
+#include "com/bstr.h"
+#include "forms/dialogs.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace fieldrange
+{
+namespace
+{
+constexpr UINT IDS_FAILED_TO_SET_VALUE = 200;
+constexpr UINT IDS_FAILED_TO_DELETE_VALUE = 201;
+constexpr UINT IDS_MISSING_VALUE = 202;
+constexpr const OLECHAR* errorSource = u"fieldrangeeditor/freditor";
+
+std::u16string moduleText(UINT id) { return SABStr::LoadString(1024, id).str(); }
+
+QString qtext(BSTR text) { return QString::fromUtf16(text ? text : u"", text ? int(SysStringLen(text)) : 0); }
+QString qtext(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+CComBSTR bstr(const QString& text) { return CComBSTR(text.toStdU16String().c_str()); }
+
+void makeControl(QWidget* control, int id)
+{
+    control->setObjectName(QString::number(id));
+    control->hide();
+}
+
+BrowseComboBox* valueCombo(QWidget* parent, int id)
+{
+    auto* box = new BrowseComboBox(parent);
+    box->setEditable(true);
+    // The list holds browse proposals only: what is typed goes to the model, never into it.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    makeControl(box, id);
+    return box;
+}
+} // namespace
+
+void BrowseComboBox::showPopup()
+{
+    if (beforePopup)
+        beforePopup();
+    QComboBox::showPopup();
+}
+
+FieldRangeForm::FieldRangeForm(QWidget* parent, bool japaneseLayout)
+    : QWidget(parent), japaneseLayout_(japaneseLayout), name_(new QLabel(this)), relation_(new QComboBox(this)),
+      value1_(valueCombo(this, ValueBox1)), and_(new QLabel(this)), value2_(valueCombo(this, ValueBox2)),
+      list_(new QListWidget(this)), selection_(new QComboBox(this)), add_(new QPushButton(this)),
+      delete_(new QPushButton(this))
+{
+    makeControl(name_, 201);
+    makeControl(relation_, 202);
+    makeControl(and_, 205);
+    makeControl(list_, 206);
+    makeControl(selection_, 207);
+    makeControl(add_, 506);
+    makeControl(delete_, 507);
+    and_->setAlignment(Qt::AlignCenter);
+    list_->setSortingEnabled(true);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The form's own texts are the dialog's; translations come with the satellites' strings.
+    name_->setText(QStringLiteral("Field name"));
+    and_->setText(QStringLiteral("AND"));
+    add_->setText(QStringLiteral("Add"));
+    delete_->setText(QStringLiteral("Delete"));
+
+    connect(relation_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling_)
+            changeRelation(index);
+    });
+    connect(selection_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling_)
+            changeSelection(index);
+    });
+    connect(value1_, &QComboBox::editTextChanged, this, [this] { updateButtons(); });
+    connect(value1_, &QComboBox::currentIndexChanged, this, [this] { updateButtons(); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connect(add_, &QPushButton::clicked, this, [this] { addClicked(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { deleteClicked(); });
+    value1_->beforePopup = [this] { FillBrowseValues(ValueBox1); };
+    value2_->beforePopup = [this] { FillBrowseValues(ValueBox2); };
+    for (BrowseComboBox* box : {value1_, value2_}) {
+        box->lineEdit()->installEventFilter(this);
+        box->installEventFilter(this);
+    }
+    list_->installEventFilter(this);
+    resize(sizeHint());
+}
+
+QSize FieldRangeForm::sizeHint() const { return QSize(485, 180); }
+
+FRRelationCategory FieldRangeForm::Category() const
+{
+    FRRelationCategory category = FRCAT_NO;
+    if (model_ && relation_->currentIndex() >= 0 &&
+        FAILED(model_->GetRelationCategory(SHORT(relation_->currentIndex()), &category)))
+        category = FRCAT_NO;
+    return category;
+}
+
+void FieldRangeForm::Reload(IFieldRangeEditorModel* model)
+{
+    model_ = model;
+    filling_ = true;
+    name_->clear();
+    relation_->clear();
+    selection_->clear();
+    value1_->clear();
+    value2_->clear();
+    browseFilled_[0] = browseFilled_[1] = false;
+    if (model_) {
+        CComBSTR name;
+        if (SUCCEEDED(model_->GetFieldName(&name)))
+            name_->setText(qtext(name));
+        SHORT count = 0;
+        model_->GetNumRelations(&count);
+        for (SHORT i = 0; i < count; ++i) {
+            CComBSTR relation;
+            model_->GetRelationName(i, &relation);
+            relation_->addItem(qtext(relation));
+        }
+        SHORT current = -1;
+        if (SUCCEEDED(model_->GetRelation(&current)))
+            relation_->setCurrentIndex(current);
+    }
+    filling_ = false;
+    showAndFill();
+}
+
+void FieldRangeForm::RefreshFieldName()
+{
+    CComBSTR name;
+    if (model_ && SUCCEEDED(model_->GetFieldName(&name)))
+        name_->setText(qtext(name));
+}
+
+void FieldRangeForm::showAndFill()
+{
+    const bool modelSet = bool(model_);
+    const FRRelationCategory category = Category();
+    name_->setVisible(modelSet);
+    relation_->setVisible(modelSet);
+    value1_->setVisible(category == FRCAT_SINGLE || category == FRCAT_MULTIPLE || category == FRCAT_RANGE);
+    list_->setVisible(category == FRCAT_MULTIPLE);
+    add_->setVisible(category == FRCAT_MULTIPLE);
+    delete_->setVisible(category == FRCAT_MULTIPLE);
+    and_->setVisible(category == FRCAT_RANGE);
+    value2_->setVisible(category == FRCAT_RANGE);
+    selection_->setVisible(category == FRCAT_SELECTION);
+
+    filling_ = true;
+    list_->clear();
+    selection_->clear();
+    if (category == FRCAT_SELECTION) {
+        SHORT count = 0;
+        model_->GetNumSelections(&count);
+        for (SHORT i = 0; i < count; ++i) {
+            CComBSTR name;
+            model_->GetSelectionName(i, &name);
+            selection_->addItem(qtext(name));
+        }
+        SHORT current = -1;
+        if (SUCCEEDED(model_->GetSelection(&current)))
+            selection_->setCurrentIndex(current);
+    } else if (category == FRCAT_MULTIPLE) {
+        value1_->setEditText(QString());
+        CComPtr<IFREStringCollection> values;
+        if (SUCCEEDED(model_->GetMultipleValueTexts(&values)) && values)
+            for (const QString& value : CollectionTexts(values))
+                list_->addItem(value);
+    } else if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
+        CComBSTR text;
+        model_->GetValueText(&text);
+        value1_->setEditText(qtext(text));
+        if (category == FRCAT_RANGE) {
+            CComBSTR upper;
+            model_->GetValue2Text(&upper);
+            value2_->setEditText(qtext(upper));
+        }
+    }
+    filling_ = false;
+    updateButtons();
+    layOut();
+}
+
+void FieldRangeForm::updateButtons()
+{
+    delete_->setEnabled(list_->isVisibleTo(this) && !list_->selectedItems().isEmpty());
+    add_->setEnabled(!value1_->currentText().isEmpty());
+}
+
+void FieldRangeForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void FieldRangeForm::layOut()
+{
+    const int W = width();
+    const int H = height();
+    const int h201 = name_->sizeHint().height();
+    const int w202 = 186;
+    const int h202 = relation_->sizeHint().height();
+    name_->setGeometry(7, 7, std::max(0, W - 14), h201);
+    const int V = std::max(0, W - w202 - 21);
+    const bool valuesShown = value1_->isVisibleTo(this) || selection_->isVisibleTo(this);
+    const bool japanese = japaneseLayout_ && valuesShown;
+    const int valueX = japanese ? 7 : w202 + 14;
+    const int relationX = japanese ? V + 14 : 7;
+    relation_->setGeometry(relationX, h201 + 14, w202, h202);
+    if (!valuesShown) {
+        update();
+        return;
+    }
+    value1_->setGeometry(valueX, h201 + 14, V, h202);
+    selection_->setGeometry(valueX, h201 + 14, V, h202);
+    const int y2 = h201 + h202 + 21;
+    and_->setGeometry(valueX, y2, V, h201);
+    list_->setGeometry(valueX, y2, V, std::max(0, H - y2 - 7));
+    const QSize addSize = add_->sizeHint();
+    const QSize deleteSize = delete_->sizeHint();
+    add_->setGeometry(japanese ? relationX : relationX + w202 - addSize.width(), y2, addSize.width(), addSize.height());
+    delete_->setGeometry(japanese ? relationX : relationX + w202 - deleteSize.width(), y2 + addSize.height() + 7,
+                         deleteSize.width(), deleteSize.height());
+    value2_->setGeometry(valueX, y2 + h201 + 7, V, h202);
+    update();
+}
+
+void FieldRangeForm::changeRelation(int index)
+{
+    if (!model_)
+        return;
+    SHORT old = -1;
+    model_->GetRelation(&old);
+    if (index == old)
+        return;
+    if (FAILED(model_->SetRelation(SHORT(index)))) {
+        filling_ = true;
+        relation_->setCurrentIndex(old);
+        filling_ = false;
+        return;
+    }
+    value1_->setEditText(QString());
+    value2_->setEditText(QString());
+    browseFilled_[0] = browseFilled_[1] = false;
+    FRRelationCategory before = FRCAT_NO, after = FRCAT_NO;
+    model_->GetRelationCategory(old, &before);
+    model_->GetRelationCategory(SHORT(index), &after);
+    if (before != after)
+        model_->ResetValues();
+    showAndFill();
+}
+
+void FieldRangeForm::changeSelection(int index)
+{
+    if (!model_ || SUCCEEDED(model_->SetSelection(SHORT(index))))
+        return;
+    SHORT current = -1;
+    model_->GetSelection(&current);
+    filling_ = true;
+    selection_->setCurrentIndex(current);
+    filling_ = false;
+}
+
+HRESULT FieldRangeForm::refuse(const std::u16string& text, HRESULT hr, bool notify, int line)
+{
+    const HRESULT result = FAILED(hr) ? hr : E_FAIL;
+    if (notify) {
+        // A stop icon and no caption of the form's own.
+        forms::MsgBox(qtext(text), forms::msg::Critical, QString());
+        return result;
+    }
+    return ReturnError(1024, result, text.c_str(), errorSource, line, nullptr);
+}
+
+void FieldRangeForm::focusAndSelect(BrowseComboBox* box)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    box->lineEdit()->selectAll();
+}
+
+HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
+{
+    if (busy_ || !model_)
+        return S_OK;
+    busy_ = true;
+    BrowseComboBox* combo = valueBox(box);
+    const bool multiple = box == ValueBox1 && Category() == FRCAT_MULTIPLE;
+    const QString text = combo->currentText();
+    HRESULT result = S_OK;
+    if (multiple && (text.isEmpty() || list_->findItems(text, Qt::MatchFixedString).size() > 0)) {
+        // Nothing new for the list: the box is just emptied.
+        combo->setEditText(QString());
+    } else {
+        CComBSTR message;
+        const CComBSTR value = bstr(text);
+        HRESULT hr = box == ValueBox2 ? model_->SetValue2Text(value, &message)
+                     : multiple       ? model_->AddMultipleValueText(value, &message)
+                                      : model_->SetValueText(value, &message);
+        if (FAILED(hr) || message.Length() > 0) {
+            std::u16string refusal = moduleText(IDS_FAILED_TO_SET_VALUE);
+            if (message.Length() > 0)
+                refusal += u": " + std::u16string(message.view());
+            result = refuse(refusal, hr, notify, __LINE__);
+            if (refocus)
+                focusAndSelect(combo);
+        } else if (multiple) {
+            list_->addItem(text);
+            const auto added = list_->findItems(text, Qt::MatchExactly);
+            if (!added.isEmpty())
+                list_->setCurrentItem(added.first());
+            combo->setEditText(QString());
+        }
+    }
+    busy_ = false;
+    updateButtons();
+    return result;
+}
+
+HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
+{
+    if (!model_)
+        return S_OK;
+    const FRRelationCategory category = Category();
+    if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
+        HRESULT hr = AcceptBox(ValueBox1, notify, refocus);
+        if (SUCCEEDED(hr) && category == FRCAT_RANGE)
+            hr = AcceptBox(ValueBox2, notify, refocus);
+        return hr;
+    }
+    if (category == FRCAT_MULTIPLE && list_->count() == 0) {
+        const HRESULT hr = refuse(moduleText(IDS_MISSING_VALUE), E_FAIL, notify, __LINE__);
+        if (refocus)
+            focusAndSelect(value1_);
+        return hr;
+    }
+    return S_OK;
+}
+
+void FieldRangeForm::DeleteSelectedValues()
+{
+    if (!model_)
+        return;
+    bool failed = false;
+    for (int row = list_->count() - 1; row >= 0; --row) {
+        QListWidgetItem* item = list_->item(row);
+        if (!item->isSelected())
+            continue;
+        if (FAILED(model_->RemoveMultipleValueText(bstr(item->text())))) {
+            failed = true;
+            break;
+        }
+        delete list_->takeItem(row);
+    }
+    updateButtons();
+    if (failed)
+        forms::MsgBox(qtext(moduleText(IDS_FAILED_TO_DELETE_VALUE)), forms::msg::Ok, QString());
+}
+
+void FieldRangeForm::FillBrowseValues(Box box)
+{
+    if (!model_)
+        return;
+    uilib::CSAWaitCursor wait;
+    VARIANT_BOOL stale = VARIANT_FALSE;
+    if (SUCCEEDED(model_->NeedRefreshBrowseValueTexts(&stale)) && stale)
+        browseFilled_[0] = browseFilled_[1] = false;
+    bool& filled = browseFilled_[box == ValueBox1 ? 0 : 1];
+    if (filled)
+        return;
+    CComPtr<IFREStringCollection> values;
+    if (FAILED(model_->GetBrowseValueTexts(&values)) || !values)
+        return;
+    BrowseComboBox* combo = valueBox(box);
+    const QString kept = combo->currentText();
+    const bool wasFilling = filling_;
+    filling_ = true;
+    combo->clear();
+    combo->addItems(CollectionTexts(values));
+    combo->setEditText(kept);
+    filling_ = wasFilling;
+    filled = true;
+}
+
+bool FieldRangeForm::event(QEvent* event)
+{
+    return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
+}
+
+intptr_t FieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
+{
+    switch (message) {
+    case WM_ACCEPT_BOX:
+        AcceptBox(wParam == ValueBox1 ? ValueBox1 : ValueBox2, true, true);
+        break;
+    case WM_OPEN_BOX1:
+        value1_->showPopup();
+        break;
+    case WM_OPEN_BOX2:
+        value2_->showPopup();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void FieldRangeForm::addClicked()
+{
+    AcceptBox(ValueBox1, true, true);
+    if (value1_->isEnabled())
+        value1_->setFocus(Qt::OtherFocusReason);
+}
+
+void FieldRangeForm::deleteClicked()
+{
+    DeleteSelectedValues();
+    if (list_->isEnabled())
+        list_->setFocus(Qt::OtherFocusReason);
+}
+
+bool FieldRangeForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto boxOf = [this](QObject* object) -> BrowseComboBox* {
+        for (BrowseComboBox* box : {value1_, value2_})
+            if (object == box || object == box->lineEdit())
+                return box;
+        return nullptr;
+    };
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == list_ && key->key() == Qt::Key_Delete) {
+            DeleteSelectedValues();
+            return true;
+        }
+        BrowseComboBox* box = boxOf(watched);
+        if (box && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            AcceptBox(box == value1_ ? ValueBox1 : ValueBox2, true, true);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        BrowseComboBox* box = boxOf(watched);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // A popup of the box's own takes the focus for a moment; that is not leaving.
+        if (box && autoAccept_ && model_ && reason != Qt::PopupFocusReason && !box->hasFocus())
+            AcceptBox(box == value1_ ? ValueBox1 : ValueBox2, false, false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace fieldrange

@@ -1,0 +1,238 @@
+#include "multi_field_range_form.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/sabstr.h"
+
+#include "com/guid.h"
+
+namespace multifieldrange
+{
+namespace
+{
+constexpr UINT IDS_NEW_TAB = 500;
+
+QString qtext(BSTR text) { return QString::fromUtf16(text ? text : u"", text ? int(SysStringLen(text)) : 0); }
+QString newTabLabel() { return QString::fromStdU16String(SABStr::LoadString(1024, IDS_NEW_TAB).str()); }
+} // namespace
+
+MultiFieldRangeForm::MultiFieldRangeForm(QWidget* parent, CComPtr<IMultiFREditorModel>& model)
+    : QWidget(parent), model_(model), tabs_(new RefusableTabBar(this)), host_(new uilib::ControlHost(this))
+{
+    tabs_->setObjectName(QStringLiteral("504"));
+    host_->setObjectName(QStringLiteral("503"));
+    tabs_->setExpanding(false);
+    tabs_->mayLeave = [this](int leaving) { return mayLeave(leaving); };
+    tabs_->changed = [this](int) { applySelection(true); };
+    // The field-range editor by its own class id: it answers everything this window asks
+    // of the embedded control.
+    if (SUCCEEDED(host_->CreateControl(com::GuidToString(CLSID_FieldRangeEditor))))
+        embedded_ = host_->Control<IFieldRangeEditor>();
+    resize(sizeHint());
+    Rebuild();
+    layOut();
+}
+
+MultiFieldRangeForm::~MultiFieldRangeForm()
+{
+    if (embedded_)
+        embedded_->put_Model(nullptr);
+    embedded_.Release();
+    host_->ReleaseControl();
+}
+
+CComPtr<IEditableMultiFREditorModel> MultiFieldRangeForm::editable() const
+{
+    CComPtr<IEditableMultiFREditorModel> result;
+    if (model_)
+        model_.QueryInterface(result);
+    return result;
+}
+
+void MultiFieldRangeForm::clearTabs()
+{
+    tabs_->RemoveAllTabs();
+    items_.clear();
+}
+
+HRESULT MultiFieldRangeForm::Rebuild()
+{
+    clearTabs();
+    HRESULT hr = S_OK;
+    if (model_) {
+        LONG count = 0;
+        hr = model_->GetNumItems(&count);
+        for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+            CComPtr<IMultiFRItem> item;
+            CComBSTR name;
+            hr = model_->GetItem(i, &item);
+            if (SUCCEEDED(hr))
+                hr = model_->GetItemName(i, &name);
+            if (SUCCEEDED(hr)) {
+                items_.push_back(item);
+                tabs_->InsertLabelledTab(int(i), qtext(name));
+            }
+        }
+        if (SUCCEEDED(hr) && editable())
+            tabs_->InsertLabelledTab(int(count), newTabLabel());
+    }
+    if (FAILED(hr)) {
+        // A model that cannot be shown is not kept half shown.
+        model_.Release();
+        clearTabs();
+        applySelection(false);
+        update();
+        return ReturnErrorFromResource(1024, hr, 0, SA_SOURCE_FILE, __LINE__);
+    }
+    host_->setVisible(tabs_->count() > 0);
+    tabs_->Select(tabs_->count() > 0 ? 0 : -1);
+    applySelection(false);
+    // The strip's height follows its tabs.
+    layOut();
+    update();
+    return S_OK;
+}
+
+void MultiFieldRangeForm::SetCurrentTab(int index)
+{
+    if (index < 0 || index >= tabs_->count())
+        index = -1;
+    if (index == tabs_->Selected())
+        return;
+    tabs_->Select(index);
+    applySelection(false);
+}
+
+void MultiFieldRangeForm::applySelection(bool focusTabs)
+{
+    if (!embedded_)
+        return;
+    if (focusTabs)
+        tabs_->setFocus(Qt::OtherFocusReason);
+    const int selected = tabs_->Selected();
+    if (isItemTab(selected)) {
+        CComPtr<IFieldRangeEditorModel> range;
+        if (FAILED(items_[size_t(selected)]->GetFieldRangeEditorModel(&range)))
+            range.Release();
+        embedded_->put_Model(range);
+    } else if (isNewTab(selected)) {
+        const LONG n = LONG(items_.size());
+        CComPtr<IEditableMultiFREditorModel> model = editable();
+        CComPtr<IMultiFRItem> item;
+        CComBSTR name;
+        if (SUCCEEDED(model->NewItem())) {
+            // An item the model made but cannot hand out is left to the next rebuild.
+            if (SUCCEEDED(model->GetItem(n, &item)) && SUCCEEDED(model->GetItemName(n, &name))) {
+                items_.push_back(item);
+                tabs_->InsertLabelledTab(int(n), qtext(name));
+                tabs_->Select(int(n));
+                applySelection(false);
+            }
+        }
+    } else {
+        embedded_->put_Model(nullptr);
+    }
+    host_->setVisible(!items_.empty());
+}
+
+bool MultiFieldRangeForm::mayLeave(int leaving)
+{
+    if (!embedded_)
+        return false;
+    if (!isItemTab(leaving))
+        return true;
+    if (embedded_->Accept(VARIANT_TRUE, VARIANT_TRUE) != S_OK)
+        return false;
+    if (CComPtr<IEditableMultiFREditorModel> model = editable(); model && model->IsItemEmpty(leaving) == S_OK)
+        uilib::PostWindowMessage(this, WM_REMOVE_EMPTY_ITEM, uintptr_t(leaving), 0);
+    return true;
+}
+
+intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
+{
+    if (message != WM_REMOVE_EMPTY_ITEM)
+        return 0;
+    const LONG index = LONG(wParam);
+    // The tab the user moved to, before the removal renumbers the tabs.
+    int selected = tabs_->Selected();
+    // The item may have gone since the message was posted (a rebuild, an acceptance).
+    if (!isItemTab(index) || !removeItem(index))
+        return 0;
+    if (selected >= index)
+        --selected;
+    tabs_->Select(selected);
+    applySelection(true);
+    update();
+    return 0;
+}
+
+bool MultiFieldRangeForm::removeItem(LONG index)
+{
+    CComPtr<IEditableMultiFREditorModel> model = editable();
+    if (!model || FAILED(model->RemoveItem(index)))
+        return false;
+    const int selected = tabs_->Selected();
+    tabs_->RemoveTabAt(int(index));
+    items_.erase(items_.begin() + index);
+    LONG count = 0;
+    if (SUCCEEDED(model->GetNumItems(&count)))
+        for (LONG i = 0; i < count && i < tabs_->count(); ++i) {
+            CComBSTR name;
+            if (SUCCEEDED(model->GetItemName(i, &name)))
+                tabs_->setTabText(int(i), qtext(name));
+        }
+    // The caller decides where the selection goes; until then it stays where it was.
+    tabs_->Select(selected == index ? -1 : selected > index ? selected - 1 : selected);
+    return true;
+}
+
+void MultiFieldRangeForm::purgeEmptyItems()
+{
+    CComPtr<IEditableMultiFREditorModel> model = editable();
+    if (!model)
+        return;
+    const int selectedBefore = tabs_->Selected();
+    bool removed = false;
+    for (LONG i = LONG(items_.size()) - 1; i >= 0 && items_.size() > 1; --i)
+        if (model->IsItemEmpty(i) == S_OK && removeItem(i))
+            removed = true;
+    if (!removed)
+        return;
+    int selected = selectedBefore;
+    if (selected >= int(items_.size()))
+        selected = int(items_.size()) - 1;
+    tabs_->Select(selected);
+    applySelection(false);
+    update();
+}
+
+HRESULT MultiFieldRangeForm::Accept()
+{
+    if (!embedded_)
+        return E_FAIL;
+    purgeEmptyItems();
+    return embedded_->Accept(VARIANT_TRUE, VARIANT_TRUE);
+}
+
+bool MultiFieldRangeForm::event(QEvent* event)
+{
+    return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
+}
+
+void MultiFieldRangeForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void MultiFieldRangeForm::layOut()
+{
+    const int W = width();
+    const int H = height();
+    const int tabHeight = tabs_->sizeHint().height();
+    tabs_->setGeometry(0, 0, W, tabHeight);
+    const int x = 9;
+    const int y = tabHeight + 2;
+    host_->setGeometry(x, y, std::max(0, W - 2 * x), std::max(0, H - y - 5));
+}
+
+} // namespace multifieldrange

@@ -1,0 +1,75 @@
+// Anagrid registered in a fresh registry; the editors' classes made by class identifier
+// as clients make them, and the probe run as a user runs it.
+#pragma once
+
+#include "registered_module.h"
+#include "registry_fixture.h"
+#include "run_command.h"
+
+#include "forms/testing.h"
+
+#include "uilib/control/control_host.h"
+
+#include "com/ptr.h"
+#include "com/runtime.h"
+
+#include <memory>
+#include <string>
+
+class AnagridEditors : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        ASSERT_NE(LoadRegisteredModule(ANAGRID_MODULE), nullptr);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        FreshRegistry::TearDown();
+    }
+    template <class I>
+    static CComPtr<I> make(REFCLSID clsid)
+    {
+        CComPtr<I> object;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.out()), S_OK);
+        return object;
+    }
+    static std::string probe(const std::string& arguments) { return RunCommand(std::string(COMPROBE) + " " + arguments); }
+};
+
+// One editor control hosted as a host hosts it, shown, with its own interface `I` and the
+// scripted message boxes its refusals go to.
+template <class I>
+class HostedEditor : public AnagridEditors
+{
+  protected:
+    HostedEditor(const char16_t* progId, QSize size) : progId_(progId), size_(size) {}
+    void SetUp() override
+    {
+        AnagridEditors::SetUp();
+        host_ = std::make_unique<uilib::ControlHost>();
+        host_->resize(size_);
+        ASSERT_EQ(host_->CreateControl(progId_), S_OK);
+        host_->show();
+        editor_ = host_->Control<I>();
+        ASSERT_TRUE(editor_);
+        ASSERT_NE(host_->ControlWindow(), nullptr);
+    }
+    void TearDown() override
+    {
+        editor_.Release();
+        host_.reset();
+        AnagridEditors::TearDown();
+    }
+
+    std::unique_ptr<uilib::ControlHost> host_;
+    CComPtr<I> editor_;
+    forms::testing::ScriptedMessageBoxes boxes_;
+
+  private:
+    const char16_t* progId_;
+    QSize size_;
+};

@@ -1,0 +1,336 @@
+// The field-range editor hosted as a host hosts it, showing and writing back a model of
+// the tests; the user is scripted on the editor's window and its message boxes.
+#include "contract_tables.h"
+#include "editors_fixture.h"
+#include "samples/field_range_sample_model.h"
+
+#include "fieldrange/field_range_contract.h"
+
+#include "com/error_info.h"
+#include "forms/testing.h"
+#include "uilib/control/control_host.h"
+#include "uilib/message_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using editorsamples::RangeModel;
+using editorsamples::Relation;
+
+namespace
+{
+class FieldRangeEditor : public HostedEditor<IFieldRangeEditor>
+{
+  protected:
+    FieldRangeEditor() : HostedEditor(u"QuarzelReports10.CommonControl.FieldRangeEditor.1", QSize(485, 180)) {}
+    void SetUp() override
+    {
+        HostedEditor::SetUp();
+        modelObject_ = RangeModel::Make(&model_);
+    }
+    void TearDown() override
+    {
+        HostedEditor::TearDown();
+        modelObject_.Release();
+    }
+    void attach() { ASSERT_EQ(editor_->put_Model(modelObject_), S_OK); }
+    template <class W>
+    W* control(int id)
+    {
+        auto* found = host_->ControlWindow()->findChild<W*>(QString::number(id));
+        EXPECT_NE(found, nullptr) << id;
+        return found;
+    }
+    QComboBox* box(int id) { return control<QComboBox>(id); }
+    // The ids of the controls shown, in dialog order.
+    std::vector<int> shown()
+    {
+        std::vector<int> ids;
+        for (int id : {201, 202, 203, 205, 204, 206, 207, 506, 507})
+            if (control<QWidget>(id)->isVisibleTo(host_->ControlWindow()))
+                ids.push_back(id);
+        return ids;
+    }
+    static void press(QWidget* target, int key)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+    }
+    static std::u16string errorText()
+    {
+        CComPtr<IErrorInfo> info;
+        CComBSTR text;
+        if (GetErrorInfo(0, &info) == S_OK && info)
+            info->GetDescription(&text);
+        return std::u16string(text.view());
+    }
+
+    RangeModel* model_ = nullptr;
+    CComPtr<IFieldRangeEditorModel> modelObject_;
+};
+} // namespace
+
+TEST_F(FieldRangeEditor, TheRelationsCategoryChoosesTheControlsShown)
+{
+    const struct {
+        FRRelationCategory category;
+        std::vector<int> shown;
+    } cases[] = {
+        {FRCAT_NO, {201, 202}},
+        {FRCAT_SINGLE, {201, 202, 203}},
+        {FRCAT_MULTIPLE, {201, 202, 203, 206, 506, 507}},
+        {FRCAT_RANGE, {201, 202, 203, 205, 204}},
+        {FRCAT_SELECTION, {201, 202, 207}},
+    };
+    EXPECT_EQ(shown(), std::vector<int>{}) << "without a model nothing shows";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.category));
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        model_->relations = {{u"first", c.category}};
+        attach();
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(control<QLabel>(201)->text(), "Country");
+    }
+}
+
+TEST_F(FieldRangeEditor, ARangeShowsBothValuesAndARefusedUpperValueKeepsTheFocus)
+{
+    model_->relations = {{u"between", FRCAT_RANGE}, {u"equal to", FRCAT_SINGLE}};
+    model_->value = u"10";
+    model_->value2 = u"5";
+    model_->refused[u"5"] = u"The upper value is below the lower one.";
+    attach();
+    EXPECT_EQ(box(202)->count(), 2);
+    EXPECT_EQ(box(202)->currentText(), "between");
+    EXPECT_EQ(box(203)->currentText(), "10");
+    EXPECT_EQ(control<QLabel>(205)->text(), "AND");
+    EXPECT_EQ(box(204)->currentText(), "5");
+    const QRect lower = box(203)->geometry(), andLabel = control<QLabel>(205)->geometry(), upper = box(204)->geometry();
+    EXPECT_LT(lower.bottom(), andLabel.top()) << "box 1, AND, box 2 from the top";
+    EXPECT_LT(andLabel.bottom(), upper.top());
+    EXPECT_GT(lower.left(), box(202)->geometry().right()) << "values right of the relation";
+
+    QApplication::setActiveWindow(host_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host_.get()));
+    EXPECT_EQ(editor_->Accept(VARIANT_TRUE, VARIANT_TRUE), E_FAIL);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].prompt, "failed to set value: The upper value is below the lower one.");
+    EXPECT_EQ(boxes_.Shown()[0].style, forms::msg::Critical);
+    EXPECT_EQ(boxes_.Shown()[0].title, "");
+    EXPECT_EQ(model_->calls, (std::vector<std::string>{"SetValueText 10", "SetValue2Text 5"}));
+    EXPECT_TRUE(box(204)->hasFocus() || QApplication::focusWidget() == box(204)->lineEdit());
+    EXPECT_EQ(box(204)->lineEdit()->selectedText(), "5");
+
+    model_->calls.clear();
+    model_->refused[u"10"] = u"";
+    EXPECT_EQ(editor_->Accept(VARIANT_FALSE, VARIANT_FALSE), E_FAIL) << "a failure code refuses too";
+    EXPECT_EQ(errorText(), u"failed to set value");
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"SetValueText 10"}) << "the upper value waits for the lower";
+}
+
+TEST_F(FieldRangeEditor, SeveralValuesAreAddedDeletedAndCheckedAtAccept)
+{
+    model_->relations = {{u"one of", FRCAT_MULTIPLE}};
+    attach();
+    EXPECT_EQ(editor_->Accept(VARIANT_FALSE, VARIANT_FALSE), E_FAIL);
+    EXPECT_EQ(errorText(), u"failed to set value: Missing value.");
+    EXPECT_TRUE(boxes_.Shown().empty()) << "without notify nothing shows";
+    EXPECT_EQ(editor_->Accept(VARIANT_TRUE, VARIANT_FALSE), E_FAIL);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].prompt, "failed to set value: Missing value.");
+
+    QLineEdit* typed = box(203)->lineEdit();
+    for (const char* value : {"Italy", "France"}) {
+        typed->setText(value);
+        EXPECT_TRUE(control<QPushButton>(506)->isEnabled());
+        press(typed, Qt::Key_Return);
+    }
+    EXPECT_EQ(model_->calls, (std::vector<std::string>{"AddMultipleValueText Italy", "AddMultipleValueText France"}));
+    EXPECT_EQ(control<QListWidget>(206)->count(), 2);
+    EXPECT_EQ(typed->text(), "") << "an added value leaves the box";
+    EXPECT_FALSE(control<QPushButton>(506)->isEnabled());
+
+    typed->setText("ITALY");
+    press(typed, Qt::Key_Return);
+    EXPECT_EQ(typed->text(), "") << "a value the list holds in other letters is just dropped";
+    EXPECT_EQ(model_->calls.size(), 2u);
+    EXPECT_EQ(editor_->Accept(VARIANT_FALSE, VARIANT_FALSE), S_OK);
+
+    model_->notRemovable = u"France";
+    control<QListWidget>(206)->selectAll();
+    EXPECT_TRUE(control<QPushButton>(507)->isEnabled());
+    boxes_.Clear();
+    control<QPushButton>(507)->click();
+    EXPECT_EQ(model_->calls.back(), "RemoveMultipleValueText France") << "last first; Italy sorts last";
+    EXPECT_EQ(control<QListWidget>(206)->count(), 1) << "the refused value stays";
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].prompt, "failed to delete value");
+}
+
+TEST_F(FieldRangeEditor, ChangingTheRelationResetsValuesOnlyAcrossCategories)
+{
+    const struct {
+        int to;
+        std::vector<std::string> calls;
+        const char* why;
+    } cases[] = {
+        {1, {"SetRelation 1"}, "single to single"},
+        {2, {"SetRelation 2", "ResetValues"}, "single to range"},
+        {0, {}, "the same relation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        model_->relations = {{u"equal to", FRCAT_SINGLE}, {u"not equal to", FRCAT_SINGLE}, {u"between", FRCAT_RANGE}};
+        model_->relation = 0;
+        model_->value = u"7";
+        attach();
+        model_->calls.clear();
+        box(202)->setCurrentIndex(c.to);
+        EXPECT_EQ(model_->calls, c.calls);
+        if (!c.calls.empty())
+            EXPECT_EQ(box(203)->currentText(), "7") << "filled again from the model";
+    }
+    model_->refuseRelation = true;
+    model_->calls.clear();
+    box(202)->setCurrentIndex(2);
+    EXPECT_EQ(box(202)->currentIndex(), 0) << "a refused relation puts the box back";
+}
+
+TEST_F(FieldRangeEditor, NamedChoicesGoToTheModel)
+{
+    model_->relations = {{u"in", FRCAT_SELECTION}};
+    model_->selections = {u"Europe", u"Asia"};
+    model_->selection = 1;
+    attach();
+    EXPECT_EQ(box(207)->currentText(), "Asia");
+    box(207)->setCurrentIndex(0);
+    EXPECT_EQ(model_->selection, 0);
+    model_->refuseSelection = true;
+    box(207)->setCurrentIndex(1);
+    EXPECT_EQ(box(207)->currentIndex(), 0) << "back on the model's choice";
+}
+
+TEST_F(FieldRangeEditor, FocusLeavingAValueAcceptsItOnlyWhenAsked)
+{
+    model_->relations = {{u"equal to", FRCAT_SINGLE}};
+    attach();
+    QLineEdit* typed = box(203)->lineEdit();
+    for (const VARIANT_BOOL autoAccept : {VARIANT_FALSE, VARIANT_TRUE}) {
+        EXPECT_EQ(editor_->put_AutoAcceptWhenFocusChange(autoAccept), S_OK);
+        typed->setText(autoAccept ? "on" : "off");
+        QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(typed, &left);
+    }
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"SetValueText on"});
+    VARIANT_BOOL on = VARIANT_FALSE;
+    EXPECT_EQ(editor_->get_AutoAcceptWhenFocusChange(&on), S_OK);
+    EXPECT_EQ(on, VARIANT_TRUE);
+}
+
+TEST_F(FieldRangeEditor, PostedMessagesAcceptAValueOrOpenItsList)
+{
+    model_->relations = {{u"between", FRCAT_RANGE}};
+    model_->browse = {u"2001"};
+    attach();
+    box(203)->setEditText(QStringLiteral("1999"));
+    box(204)->setEditText(QStringLiteral("1990"));
+    model_->refused[u"1990"] = u"Below the lower end.";
+    QWidget* window = host_->ControlWindow();
+    for (const auto& [wParam, posted] : {std::pair{203u, 0x401u}, std::pair{0u, 0x401u}, std::pair{0u, 0x404u}})
+        EXPECT_TRUE(uilib::PostWindowMessage(window, posted, wParam, 0));
+    EXPECT_TRUE(model_->calls.empty()) << "nothing before the queue runs";
+    QApplication::processEvents();
+    box(204)->hidePopup();
+    EXPECT_EQ(model_->calls,
+              (std::vector<std::string>{"SetValueText 1999", "SetValue2Text 1990", "GetBrowseValueTexts"}));
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].prompt, "failed to set value: Below the lower end.");
+    EXPECT_EQ(box(204)->count(), 1);
+}
+
+TEST_F(FieldRangeEditor, BrowseValuesAreFetchedOnceUntilTheModelCallsThemStale)
+{
+    model_->relations = {{u"equal to", FRCAT_SINGLE}};
+    model_->browse = {u"Austria", u"Belgium"};
+    model_->value = u"Bel";
+    attach();
+    box(203)->showPopup();
+    box(203)->hidePopup();
+    EXPECT_EQ(box(203)->count(), 2);
+    EXPECT_EQ(box(203)->currentText(), "Bel") << "the typed text stays";
+    box(204)->showPopup();
+    box(204)->hidePopup();
+    box(203)->showPopup();
+    box(203)->hidePopup();
+    EXPECT_EQ(model_->calls, (std::vector<std::string>{"GetBrowseValueTexts", "GetBrowseValueTexts"}))
+        << "once per box";
+    model_->browseStale = true;
+    model_->browse = {u"Chile"};
+    box(203)->showPopup();
+    box(203)->hidePopup();
+    EXPECT_EQ(box(203)->itemText(0), "Chile");
+}
+
+TEST_F(FieldRangeEditor, AttachingAModel)
+{
+    model_->relations = {{u"equal to", FRCAT_SINGLE}};
+    attach();
+    CComPtr<IUnknown> current;
+    EXPECT_EQ(editor_->get_Model(&current), S_OK);
+    EXPECT_TRUE(current);
+    EXPECT_EQ(editor_->put_Model(modelObject_), S_OK);
+    EXPECT_TRUE(model_->calls.empty()) << "the same model again changes nothing";
+
+    CComPtr<IUnknown> notAModel;
+    editor_.QueryInterface(notAModel);
+    EXPECT_EQ(editor_->put_Model(notAModel), E_NOINTERFACE);
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"Cleanup"}) << "told before the query";
+    current.Release();
+    EXPECT_EQ(editor_->get_Model(&current), S_OK);
+    EXPECT_TRUE(current) << "the old model stays";
+
+    model_->calls.clear();
+    host_->ReleaseControl();
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"Cleanup"}) << "the window's end lets the model go";
+}
+
+TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
+{
+    using namespace com::dispatch;
+    using namespace fieldrange;
+    const struct {
+        const InterfaceTable& table;
+        IID iid;
+        std::vector<std::pair<std::u16string, DISPID>> members;
+    } cases[] = {
+        {fieldRangeEditorTable,
+         com::Guid("{59724DF5-76D2-11D3-9074-00A0C9E71419}"),
+         {{u"Window", -515}, {u"Model", 1}, {u"Model", 1}, {u"AutoAcceptWhenFocusChange", 2},
+          {u"AutoAcceptWhenFocusChange", 2}, {u"Accept", 10}, {u"RefreshFieldName", 100}}},
+        {fieldRangeEditorModelTable,
+         com::Guid("{59724DF7-76D2-11D3-9074-00A0C9E71419}"),
+         {{u"GetFieldName", 1001},          {u"GetNumRelations", 1002},     {u"GetRelationCategory", 1003},
+          {u"GetRelationName", 1004},       {u"GetRelation", 1005},         {u"SetRelation", 1006},
+          {u"GetBrowseValueTexts", 1007},   {u"GetNumSelections", 1008},    {u"GetSelectionName", 1009},
+          {u"GetSelection", 1010},          {u"SetSelection", 1011},        {u"GetValueText", 1012},
+          {u"SetValueText", 1013},          {u"GetValue2Text", 1014},       {u"SetValue2Text", 1015},
+          {u"GetMultipleValueTexts", 1016}, {u"AddMultipleValueText", 1017}, {u"RemoveMultipleValueText", 1018},
+          {u"ResetValues", 1019},           {u"NeedRefreshBrowseValueTexts", 1020}, {u"Cleanup", 1021}}},
+        {stringCollectionTable,
+         com::Guid("{B838F5D2-7712-11D3-9075-00A0C9E71419}"),
+         {{u"Count", 10001}, {u"Item", 0}, {u"_NewEnum", -4}}},
+    };
+    for (const auto& c : cases)
+        ExpectContract(c.table, c.iid, c.members);
+    const LONG categories[] = {FRCAT_NO, FRCAT_SINGLE, FRCAT_MULTIPLE, FRCAT_RANGE, FRCAT_SELECTION};
+    EXPECT_EQ(std::vector<LONG>(std::begin(categories), std::end(categories)), (std::vector<LONG>{0, 1, 2, 3, 4}));
+}

@@ -1,0 +1,221 @@
+// The multi field-range editor hosted as a host hosts it, over a multi model of the tests
+// whose items carry field-range models of the tests; the user is scripted on the tab bar.
+#include "contract_tables.h"
+#include "editors_fixture.h"
+#include "samples/multi_sample_model.h"
+
+#include "com/error_info.h"
+#include "forms/testing.h"
+#include "uilib/control/control_host.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+using editorsamples::MultiModel;
+
+namespace
+{
+class MultiFieldRangeEditor : public HostedEditor<IMultiFieldRangeEditor>
+{
+  protected:
+    MultiFieldRangeEditor()
+        : HostedEditor(u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1", QSize(438, 218))
+    {
+    }
+    void TearDown() override
+    {
+        HostedEditor::TearDown();
+        modelObject_.Release();
+    }
+    void attach(std::vector<std::u16string> names, bool editable)
+    {
+        modelObject_ = MultiModel::Make(&model_, std::move(names), editable);
+        ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+    }
+    QTabBar* tabs() { return host_->ControlWindow()->findChild<QTabBar*>(QStringLiteral("504")); }
+    std::vector<QString> labels()
+    {
+        std::vector<QString> texts;
+        for (int i = 0; i < tabs()->count(); ++i)
+            texts.push_back(tabs()->tabText(i));
+        return texts;
+    }
+    LONG current()
+    {
+        LONG index = -2;
+        EXPECT_EQ(editor_->get_CurrentTabIndex(&index), S_OK);
+        return index;
+    }
+    // The field-range model the embedded editor shows, or null.
+    IUnknown* shownRange()
+    {
+        CComPtr<IUnknown> embedded;
+        EXPECT_EQ(editor_->get_FieldRangeEditor(&embedded), S_OK);
+        CComPtr<IFieldRangeEditor> editor;
+        embedded.QueryInterface(editor);
+        CComPtr<IUnknown> model;
+        editor->get_Model(&model);
+        return model.get();
+    }
+    IUnknown* rangeOf(size_t item)
+    {
+        CComPtr<IFieldRangeEditorModel> range;
+        model_->entries.at(item).item->GetFieldRangeEditorModel(&range);
+        CComPtr<IUnknown> identity;
+        range.QueryInterface(identity);
+        return identity.get();
+    }
+    static void runPosted()
+    {
+        QApplication::processEvents();
+    }
+
+    MultiModel* model_ = nullptr;
+    CComPtr<IMultiFREditorModel> modelObject_;
+};
+} // namespace
+
+TEST_F(MultiFieldRangeEditor, OneTabPerItemAndNewForAnEditableModel)
+{
+    const struct {
+        bool editable;
+        std::vector<QString> labels;
+    } cases[] = {
+        {false, {"Country", "Year"}},
+        {true, {"Country", "Year", "New"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editable);
+        attach({u"Country", u"Year"}, c.editable);
+        EXPECT_EQ(labels(), c.labels);
+        LONG count = 0;
+        EXPECT_EQ(editor_->get_TabCount(&count), S_OK);
+        EXPECT_EQ(count, LONG(c.labels.size()));
+        EXPECT_EQ(current(), 0);
+        EXPECT_EQ(shownRange(), rangeOf(0)) << "the first item's range shows";
+        CComPtr<IUnknown> model;
+        EXPECT_EQ(editor_->get_Model(&model), S_OK);
+        EXPECT_TRUE(model);
+    }
+}
+
+TEST_F(MultiFieldRangeEditor, TheNewTabMakesAnItemInFrontOfIt)
+{
+    attach({u"Country", u"Year"}, true);
+    tabs()->setCurrentIndex(2);
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"NewItem"});
+    EXPECT_EQ(labels(), (std::vector<QString>{"Country", "Year", "Range 2", "New"}));
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(shownRange(), rangeOf(2));
+}
+
+TEST_F(MultiFieldRangeEditor, ATabWhoseRangeIsRefusedCannotBeLeft)
+{
+    attach({u"Country", u"Year"}, false);
+    model_->entries[0].range->refused[u"Atlantis"] = u"No such country.";
+    host_->ControlWindow()->findChild<QComboBox*>(QStringLiteral("203"))->setEditText(QStringLiteral("Atlantis"));
+    tabs()->setCurrentIndex(1);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+    ASSERT_EQ(boxes_.Shown().size(), 1u) << "the embedded editor reports the refusal itself";
+    EXPECT_EQ(boxes_.Shown()[0].prompt, "failed to set value: No such country.");
+
+    model_->entries[0].range->refused.clear();
+    tabs()->setCurrentIndex(1);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(shownRange(), rangeOf(1));
+}
+
+TEST_F(MultiFieldRangeEditor, AnItemLeftEmptyGoesAfterTheChange)
+{
+    attach({u"Country", u"Year", u"Month"}, true);
+    model_->entries[0].empty = true;
+    tabs()->setCurrentIndex(2);
+    EXPECT_EQ(current(), 2) << "the change goes on";
+    EXPECT_TRUE(model_->calls.empty()) << "removed only once the change is over";
+    runPosted();
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"RemoveItem 0"});
+    EXPECT_EQ(labels(), (std::vector<QString>{"Year", "Month", "New"}));
+    EXPECT_EQ(current(), 1) << "the tab moved to is still selected, one lower";
+    EXPECT_EQ(shownRange(), rangeOf(1));
+}
+
+TEST_F(MultiFieldRangeEditor, AcceptRemovesEmptyItemsKeepingOne)
+{
+    const struct {
+        std::vector<bool> empty;
+        std::vector<QString> labels;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {{true, true, false}, {"C", "New"}, {"RemoveItem 1", "RemoveItem 0"}},
+        {{true, true, true}, {"A", "New"}, {"RemoveItem 2", "RemoveItem 1"}},
+        {{false, false, false}, {"A", "B", "C", "New"}, {}},
+    };
+    for (const auto& c : cases) {
+        attach({u"A", u"B", u"C"}, true);
+        for (size_t i = 0; i < c.empty.size(); ++i)
+            model_->entries[i].empty = c.empty[i];
+        EXPECT_EQ(editor_->put_CurrentTabIndex(2), S_OK);
+        EXPECT_EQ(editor_->Accept(), S_OK);
+        EXPECT_EQ(model_->calls, c.calls);
+        EXPECT_EQ(labels(), c.labels);
+        EXPECT_EQ(current(), LONG(c.labels.size()) - 2) << "the last item is selected when the selected one went";
+    }
+}
+
+TEST_F(MultiFieldRangeEditor, SelectingOutsideTheTabsShowsNoRange)
+{
+    attach({u"A", u"B", u"C"}, false);
+    EXPECT_EQ(editor_->put_CurrentTabIndex(7), S_OK);
+    EXPECT_EQ(current(), -1);
+    EXPECT_EQ(shownRange(), nullptr);
+    EXPECT_EQ(editor_->put_CurrentTabIndex(1), S_OK);
+    EXPECT_EQ(shownRange(), rangeOf(1));
+}
+
+TEST_F(MultiFieldRangeEditor, AModelThatCannotNameItsItemsIsNotKept)
+{
+    modelObject_ = MultiModel::Make(&model_, {u"A", u"B", u"C"}, true);
+    model_->nameFailsAt = 1;
+    EXPECT_EQ(editor_->put_Model(modelObject_), E_UNEXPECTED);
+    CComPtr<IErrorInfo> info;
+    EXPECT_EQ(GetErrorInfo(0, &info), S_OK) << "with error information";
+    CComPtr<IUnknown> model;
+    EXPECT_EQ(editor_->get_Model(&model), S_OK);
+    EXPECT_FALSE(model);
+    LONG count = -1;
+    EXPECT_EQ(editor_->get_TabCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(shownRange(), nullptr);
+}
+
+TEST(MultiFieldRangeContract, TablesHaveTheContractsIdsInOrder)
+{
+    using namespace com::dispatch;
+    using namespace multifieldrange;
+    const struct {
+        const InterfaceTable& table;
+        IID iid;
+        std::vector<std::pair<std::u16string, DISPID>> members;
+    } cases[] = {
+        {multiFieldRangeEditorTable,
+         com::Guid("{19313433-A24E-11D3-909D-00A0C9E71419}"),
+         {{u"Window", -515}, {u"Model", 1}, {u"Model", 1}, {u"FieldRangeEditor", 2}, {u"TabCount", 3},
+          {u"CurrentTabIndex", 4}, {u"CurrentTabIndex", 4}, {u"Accept", 10}}},
+        {multiModelTable,
+         com::Guid("{C9E5F632-A2D7-11D3-909D-00A0C9E71419}"),
+         {{u"GetNumItems", 0}, {u"GetItem", 1}, {u"GetItemName", 2}}},
+        {multiItemTable,
+         com::Guid("{0F1A7A12-A2D8-11D3-909D-00A0C9E71419}"),
+         {{u"GetName", 0}, {u"GetFieldRangeEditorModel", 1}}},
+        {editableMultiModelTable,
+         com::Guid("{F6736F02-A2E2-11D3-909D-00A0C9E71419}"),
+         {{u"GetNumItems", 0}, {u"GetItem", 1}, {u"GetItemName", 2}, {u"IsItemEmpty", 1000}, {u"NewItem", 1001},
+          {u"RemoveItem", 1002}}},
+    };
+    for (const auto& c : cases)
+        ExpectContract(c.table, c.iid, c.members);
+}
