@@ -10,6 +10,7 @@
 #include "valuegrids/dummy_value_grid.h"
 #include "valuegrids/rowset_on_value_grid.h"
 #include "gridcontrol/descriptor_objects.h"
+#include "linkeditor/vl_collection.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -50,7 +51,7 @@ ANAGRID_BUILT_CLASS(FormatDesc, u"FormatDesc Class")
 ANAGRID_BUILT_CLASS(FontDesc, u"FontDesc Class")
 ANAGRID_CLASS(ExcelOpenerObj, "{C9951739-53B5-4C5D-A3B2-3181BED8BB48}", u"ExcelOpenerObj Class")
 ANAGRID_CLASS(FieldRangeEditor, "{377FAA33-843C-4560-B670-D798BCB503B1}", u"FieldRangeEditor Class")
-ANAGRID_CLASS(LinkEditor, "{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class")
+ANAGRID_BUILT_CLASS(LinkEditor, u"LinkEditor Class")
 ANAGRID_CLASS(EditItems, "{8A52A565-E550-4582-8467-324F6DA9AE96}", u"EditItems Class")
 ANAGRID_CLASS(MultiSelectTreeNodes, "{C5790EE2-CE08-440C-A4C3-3AEE38A5651B}", u"MultiSelectTreeNodes Class")
 ANAGRID_CLASS(MultiFieldRangeEditor, "{98C8CFA3-305A-423D-8D25-D1B7AB1C8BB5}", u"MultiFieldRangeEditor Class")
@@ -61,7 +62,7 @@ ANAGRID_BUILT_CLASS(CIRowsetOnValueGrid, u"CIRowsetOnValueGrid Class")
 ANAGRID_BUILT_CLASS(ValueGridOnIRowset, u"ValueGridOnIRowset Class")
 ANAGRID_CLASS(ValueGridControl, "{2891A05C-F85C-4A24-87F5-E64E055F4D06}", u"ValueGridControl Class")
 ANAGRID_CLASS(CAHelpManager, "{E844A617-714E-43F0-96A3-AC202F7EBFF8}", u"CAHelpManager Class")
-ANAGRID_CLASS(VLCollection, "{8EB3F8E5-A094-47AF-BCA8-934A4317DB45}", u"VLCollection Class")
+ANAGRID_BUILT_CLASS(VLCollection, u"VLCollection Class")
 ANAGRID_BUILT_CLASS(DummyValueGrid, u"DummyValueGrid Class")
 ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class")
 
@@ -94,7 +95,7 @@ com::ObjectMapRow objectMap[] = {
     {&CLSID_CAHelpManager, UpdateRegistryWithMap<CAHelpManagerName, CAHelpManagerHelp, CLSID_CAHelpManager>,
      com::SingletonFactory<CSAHelpManager>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
      com::NoObjectMain},
-    ANAGRID_ROW(VLCollection, true),
+    ANAGRID_CLASS_ROW(VLCollection, com::Create<linkeditor::CVLCollection>),
     ANAGRID_CLASS_ROW(DummyValueGrid, com::Create<CDummyValueGrid>),
     {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>, com::CachedFactory::Make,
      com::Create<CSADataObject>, nullptr, 0, com::NoDescription, com::NoCategories, CSADataObject::ObjectMain},
