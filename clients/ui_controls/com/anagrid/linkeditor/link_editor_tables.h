@@ -5,6 +5,8 @@
 
 #include "link_editor_interfaces.h"
 
+#include "com/type_enumerations.h"
+
 #include <span>
 
 namespace linkeditor
@@ -22,14 +24,8 @@ extern const com::dispatch::InterfaceTable linkEditorTable;
 extern const com::dispatch::InterfaceTable linkEditorEventsTable;
 extern const com::dispatch::InterfaceTable linkEditorModelEventsTable;
 
-struct EnumConstant {
-    const char16_t* name;
-    LONG value;
-};
-struct EnumTable {
-    const char16_t* name;
-    std::span<const EnumConstant> constants;
-};
+using com::dispatch::EnumConstant;
+using com::dispatch::EnumTable;
 // Every enumeration the type library exports for the link editor.
 std::span<const EnumTable> LinkEditorEnumerations();
 

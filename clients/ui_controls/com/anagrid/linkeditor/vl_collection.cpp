@@ -2,7 +2,7 @@
 
 #include "ruzo_zedu/lib/sabstr.h"
 
-#include "com/enumerator.h"
+#include "com/object_enumerator.h"
 
 #include <new>
 
@@ -44,29 +44,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::put_Item(LONG index, IUnknown* item)
 template <class Derived>
 HRESULT ISAComPtrCollectionImpl<Derived>::get__NewEnum(IUnknown** enumerator)
 {
-    if (!enumerator)
-        return E_POINTER;
-    *enumerator = nullptr;
-    using Enum = com::Enumerator<IEnumVARIANT, com::CopyVariant>;
-    try {
-        auto snapshot = std::make_shared<typename Enum::Items>();
-        snapshot->items.reserve(items_.size());
-        for (const CComPtr<IUnknown>& item : items_) {
-            VARIANT v;
-            VariantInit(&v);
-            v.vt = VT_UNKNOWN;
-            v.punkVal = item;
-            if (item)
-                item->AddRef();
-            snapshot->items.push_back(v);
-        }
-        IEnumVARIANT* made = nullptr;
-        const HRESULT hr = Enum::Make(std::move(snapshot), &made);
-        *enumerator = made;
-        return hr;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return com::MakeObjectEnumerator(items_, VT_UNKNOWN, enumerator);
 }
 
 template <class Derived>

@@ -8,6 +8,7 @@
 #include "uilib/window_messages.h"
 
 #include "com/object.h"
+#include "opaque_data_object.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -73,20 +74,7 @@ class Source : public com::ObjectRoot, public IDropSource
 };
 
 // Any data object will do: the loop only hands it on.
-class NoData : public com::ObjectRoot, public IDataObject
-{
-  public:
-    void* FindInterface(REFIID iid) { return com::FindIn<NoData, IDataObject>(this, iid); }
-    HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-};
+using NoData = OpaqueDataObject;
 
 template <class T>
 CComPtr<T> Make()

@@ -2,6 +2,7 @@
 // what reaches the window's callback and what it is left with, and the drag source's
 // verdicts.
 #include "generic_drop_target.h"
+#include "opaque_data_object.h"
 
 #include "uilib/control/window_handle.h"
 #include "uilib/message_window.h"
@@ -51,20 +52,7 @@ class Callback : public DropTargetInterfaceEx
 };
 
 // Any data object: the target only hands it to the callback.
-class Data : public com::ObjectRoot, public IDataObject
-{
-  public:
-    void* FindInterface(REFIID iid) { return com::FindIn<Data, IDataObject>(this, iid); }
-    HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-};
+using Data = OpaqueDataObject;
 
 // One step of a drag: DragOver at a point of the window (client coordinates) at a time.
 struct Step {
