@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <span>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -73,8 +74,6 @@ A argument(VARIANT& v)
         std::memcpy(&value, &v.llVal, sizeof value);
         return value;
     } else if constexpr (std::is_pointer_v<A>) {
-        static_assert(!std::is_base_of_v<IUnknown, std::remove_pointer_t<A>>,
-                      "in-parameters of interface type go as IUnknown* or IDispatch*");
         return static_cast<A>(v.byref);
     } else {
         static_assert(std::is_trivially_copyable_v<A> && sizeof(A) <= 8);
@@ -83,6 +82,52 @@ A argument(VARIANT& v)
         return value;
     }
 }
+
+// An in-parameter as the member takes it. One of an interface type other than IUnknown and
+// IDispatch arrives as an object and is asked for that interface for the call: null stays
+// null, an object without it is a type mismatch.
+template <class A>
+class Argument
+{
+  public:
+    HRESULT take(VARIANT& v)
+    {
+        value_ = argument<A>(v);
+        return S_OK;
+    }
+    A get() const { return value_; }
+
+  private:
+    A value_{};
+};
+
+template <class A>
+    requires(std::is_pointer_v<A> && std::is_base_of_v<IUnknown, std::remove_pointer_t<A>> &&
+             !std::is_same_v<A, IUnknown*> && !std::is_same_v<A, IDispatch*>)
+class Argument<A>
+{
+  public:
+    Argument() = default;
+    Argument(const Argument&) = delete;
+    Argument& operator=(const Argument&) = delete;
+    ~Argument()
+    {
+        if (value_)
+            value_->Release();
+    }
+    HRESULT take(VARIANT& v)
+    {
+        IUnknown* object = argument<IUnknown*>(v);
+        if (object &&
+            FAILED(object->QueryInterface(std::remove_pointer_t<A>::iid, reinterpret_cast<void**>(&value_))))
+            return DISP_E_TYPEMISMATCH;
+        return S_OK;
+    }
+    A get() const { return value_; }
+
+  private:
+    A value_ = nullptr;
+};
 
 template <auto Method>
 struct ThunkFor;
@@ -96,7 +141,12 @@ struct ThunkFor<Method> {
     template <size_t... K>
     static HRESULT invoke(I* self, [[maybe_unused]] VARIANT* arguments, std::index_sequence<K...>)
     {
-        return (self->*Method)(argument<A>(arguments[K])...);
+        std::tuple<Argument<A>...> taken;
+        HRESULT hr = S_OK;
+        ((SUCCEEDED(hr) ? hr = std::get<K>(taken).take(arguments[K]) : hr), ...);
+        if (FAILED(hr))
+            return hr;
+        return (self->*Method)(std::get<K>(taken).get()...);
     }
 };
 } // namespace detail

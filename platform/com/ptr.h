@@ -86,3 +86,17 @@ class CComVariant : public VARIANT
     HRESULT ChangeType(VARTYPE type) { return VariantChangeType(this, this, 0, type); }
     void Clear() { VariantClear(this); }
 };
+
+namespace com
+{
+// Whether both pointers reach the same object: COM identity is the object's IUnknown.
+inline bool SameObject(IUnknown* a, IUnknown* b)
+{
+    if (!a || !b)
+        return a == b;
+    CComPtr<IUnknown> x, y;
+    if (FAILED(a->QueryInterface(IUnknown::iid, x.out())) || FAILED(b->QueryInterface(IUnknown::iid, y.out())))
+        return false;
+    return x.get() == y.get();
+}
+} // namespace com

@@ -14,8 +14,7 @@ namespace datadef
 
 enum class Step { Copy = 0, Compare = 1 };
 
-// Whether both pointers reach the same object (compared by their IUnknown).
-bool SameObject(IUnknown* a, IUnknown* b);
+using com::SameObject;
 
 // A new instance of `T` with one reference, as interface `I`.
 template <class T, class I>

@@ -7,7 +7,7 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
-#include "com/enumerator.h"
+#include "com/object_enumerator.h"
 
 #include <vector>
 
@@ -37,25 +37,7 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
 
     HRESULT get__NewEnum(IUnknown** enumerator) override
     {
-        if (!enumerator)
-            return E_POINTER;
-        *enumerator = nullptr;
-        using Enum = com::Enumerator<IEnumVARIANT, com::CopyVariant>;
-        auto snapshot = std::make_shared<typename Enum::Items>();
-        snapshot->items.reserve(items_.size());
-        for (const CComPtr<IDispatch>& item : items_) {
-            VARIANT v;
-            VariantInit(&v);
-            v.vt = VT_DISPATCH;
-            v.pdispVal = item;
-            if (item)
-                item->AddRef();
-            snapshot->items.push_back(v);
-        }
-        IEnumVARIANT* made = nullptr;
-        const HRESULT hr = Enum::Make(std::move(snapshot), &made);
-        *enumerator = made;
-        return hr;
+        return com::MakeObjectEnumerator(items_, VT_DISPATCH, enumerator);
     }
     HRESULT get_Item(LONG index, IItem** item) override
     {

@@ -15,6 +15,7 @@
 #include "treenodes/multi_select_tree_nodes.h"
 #include "fieldrange/field_range_editor.h"
 #include "multifieldrange/multi_field_range_editor.h"
+#include "linkeditor/vl_collection.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -55,7 +56,7 @@ ANAGRID_BUILT_CLASS(FormatDesc, u"FormatDesc Class")
 ANAGRID_BUILT_CLASS(FontDesc, u"FontDesc Class")
 ANAGRID_CLASS(ExcelOpenerObj, "{C9951739-53B5-4C5D-A3B2-3181BED8BB48}", u"ExcelOpenerObj Class")
 ANAGRID_BUILT_CLASS(FieldRangeEditor, u"FieldRangeEditor Class")
-ANAGRID_CLASS(LinkEditor, "{D60E6004-3FFE-4EEF-906A-59FAB66AE72E}", u"LinkEditor Class")
+ANAGRID_BUILT_CLASS(LinkEditor, u"LinkEditor Class")
 ANAGRID_BUILT_CLASS(EditItems, u"EditItems Class")
 ANAGRID_BUILT_CLASS(MultiSelectTreeNodes, u"MultiSelectTreeNodes Class")
 ANAGRID_BUILT_CLASS(MultiFieldRangeEditor, u"MultiFieldRangeEditor Class")
@@ -66,7 +67,7 @@ ANAGRID_BUILT_CLASS(CIRowsetOnValueGrid, u"CIRowsetOnValueGrid Class")
 ANAGRID_BUILT_CLASS(ValueGridOnIRowset, u"ValueGridOnIRowset Class")
 ANAGRID_CLASS(ValueGridControl, "{2891A05C-F85C-4A24-87F5-E64E055F4D06}", u"ValueGridControl Class")
 ANAGRID_CLASS(CAHelpManager, "{E844A617-714E-43F0-96A3-AC202F7EBFF8}", u"CAHelpManager Class")
-ANAGRID_CLASS(VLCollection, "{8EB3F8E5-A094-47AF-BCA8-934A4317DB45}", u"VLCollection Class")
+ANAGRID_BUILT_CLASS(VLCollection, u"VLCollection Class")
 ANAGRID_BUILT_CLASS(DummyValueGrid, u"DummyValueGrid Class")
 ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class")
 
@@ -99,7 +100,7 @@ com::ObjectMapRow objectMap[] = {
     {&CLSID_CAHelpManager, UpdateRegistryWithMap<CAHelpManagerName, CAHelpManagerHelp, CLSID_CAHelpManager>,
      com::SingletonFactory<CSAHelpManager>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
      com::NoObjectMain},
-    ANAGRID_ROW(VLCollection, true),
+    ANAGRID_CLASS_ROW(VLCollection, com::Create<linkeditor::CVLCollection>),
     ANAGRID_CLASS_ROW(DummyValueGrid, com::Create<CDummyValueGrid>),
     {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>, com::CachedFactory::Make,
      com::Create<CSADataObject>, nullptr, 0, com::NoDescription, com::NoCategories, CSADataObject::ObjectMain},

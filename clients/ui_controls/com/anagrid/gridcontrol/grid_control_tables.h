@@ -5,6 +5,8 @@
 
 #include "grid_control_interfaces.h"
 
+#include "com/type_enumerations.h"
+
 #include <span>
 
 namespace gridcontrol
@@ -19,15 +21,8 @@ extern const com::dispatch::InterfaceTable gridValueModelTable;
 // no thunk and the table must not be handed to com::DispatchImpl.
 extern const com::dispatch::InterfaceTable quarzelGridEventsTable;
 
-// A named constant of an exported enumeration.
-struct EnumConstant {
-    const char16_t* name;
-    LONG value;
-};
-struct EnumTable {
-    const char16_t* name;
-    std::span<const EnumConstant> constants;
-};
+using com::dispatch::EnumConstant;
+using com::dispatch::EnumTable;
 // Every enumeration of the type library, DISPIDQGGrid last.
 std::span<const EnumTable> GridEnumerations();
 

@@ -172,6 +172,16 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
         EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out()), S_OK)
             << com::ToUtf8(made);
     }
+    // The link editor's collection is made alone and inside an outer object.
+    CComPtr<IDispatch> collection;
+    ASSERT_EQ(CoCreateInstance(clsidOf(u"VLCollection"), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, collection.out()),
+              S_OK);
+    LPOLESTR count[] = {const_cast<LPOLESTR>(u"Count")};
+    DISPID id = 0;
+    EXPECT_EQ(collection->GetIDsOfNames(GUID_NULL, count, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 10001);
+    CComPtr<IUnknown> inner;
+    EXPECT_EQ(CoCreateInstance(clsidOf(u"VLCollection"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()), S_OK);
 }
 
 TEST_F(anagridModule, ClassObjectsOfTheMap)

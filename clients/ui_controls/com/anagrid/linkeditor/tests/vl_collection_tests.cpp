@@ -1,0 +1,249 @@
+// The two collections: index rules of every member, identity and id searches, the
+// enumerator's snapshot, late binding, aggregation and error information of VLCollection.
+#include "test_items.h"
+#include "vl_collection.h"
+
+#include "com/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace linkeditor;
+using linkeditortest::Make;
+using linkeditortest::TestField;
+using linkeditortest::TestTable;
+
+CComPtr<IUnknown> Field(std::optional<std::u16string> fieldId, std::optional<std::u16string> objectId)
+{
+    TestField* field = nullptr;
+    CComPtr<IUnknown> unknown = Make(&field);
+    field->fieldId = std::move(fieldId);
+    field->objectId = std::move(objectId);
+    return unknown;
+}
+
+CComPtr<IVLCollection> NewVLCollection()
+{
+    CComPtr<IVLCollection> made;
+    EXPECT_EQ(com::Create<CVLCollection>(nullptr, IVLCollection::iid, made.out()), S_OK);
+    return made;
+}
+
+CComPtr<IVLCollection> NewFieldCollection()
+{
+    CComPtr<IVLCollection> made;
+    EXPECT_EQ(MakeFieldCollection(&made), S_OK);
+    return made;
+}
+
+std::vector<IUnknown*> Items(IVLCollection* collection)
+{
+    LONG count = 0;
+    collection->get_Count(&count);
+    std::vector<IUnknown*> items;
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IUnknown> item;
+        collection->get_Item(i, &item);
+        items.push_back(item.get());
+    }
+    return items;
+}
+
+TEST(VLCollection, IndexRulesOfEveryMember)
+{
+    const auto a = Field(u"a", u"a"), b = Field(u"b", u"b"), x = Field(u"x", u"x");
+    const struct {
+        const char* what;
+        HRESULT (*call)(IVLCollection*, IUnknown* x);
+        HRESULT result;
+        std::vector<IUnknown*> (*expected)(IUnknown* a, IUnknown* b, IUnknown* x);
+    } cases[] = {
+        {"insert at Count appends", [](IVLCollection* c, IUnknown* x) { return c->Insert(2, x); }, S_OK,
+         [](IUnknown* a, IUnknown* b, IUnknown* x) { return std::vector{a, b, x}; }},
+        {"insert at 0 goes first", [](IVLCollection* c, IUnknown* x) { return c->Insert(0, x); }, S_OK,
+         [](IUnknown* a, IUnknown* b, IUnknown* x) { return std::vector{x, a, b}; }},
+        {"insert past Count", [](IVLCollection* c, IUnknown* x) { return c->Insert(3, x); }, E_INVALIDARG,
+         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+        {"insert below 0", [](IVLCollection* c, IUnknown* x) { return c->Insert(-1, x); }, E_INVALIDARG,
+         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+        {"remove the first moves the rest down", [](IVLCollection* c, IUnknown*) { return c->Remove(0); }, S_OK,
+         [](IUnknown*, IUnknown* b, IUnknown*) { return std::vector{b}; }},
+        {"remove -1", [](IVLCollection* c, IUnknown*) { return c->Remove(-1); }, E_INVALIDARG,
+         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+        {"remove at Count", [](IVLCollection* c, IUnknown*) { return c->Remove(2); }, E_INVALIDARG,
+         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+        {"replace an item", [](IVLCollection* c, IUnknown* x) { return c->put_Item(1, x); }, S_OK,
+         [](IUnknown* a, IUnknown*, IUnknown* x) { return std::vector{a, x}; }},
+        {"replace past the end", [](IVLCollection* c, IUnknown* x) { return c->put_Item(2, x); }, DISP_E_BADINDEX,
+         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+        {"remove all", [](IVLCollection* c, IUnknown*) { return c->RemoveAll(); }, S_OK,
+         [](IUnknown*, IUnknown*, IUnknown*) { return std::vector<IUnknown*>{}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (CComPtr<IVLCollection> collection : {NewVLCollection(), NewFieldCollection()}) {
+            collection->Add(a);
+            collection->Add(b);
+            EXPECT_EQ(c.call(collection, x), c.result);
+            EXPECT_EQ(Items(collection), c.expected(a, b, x));
+        }
+    }
+}
+
+TEST(VLCollection, ItemOutsideTheRangeIsABadIndexWithANullResult)
+{
+    const auto collection = NewVLCollection();
+    collection->Add(Field(u"a", u"a"));
+    for (const LONG index : {-1, 1}) {
+        IUnknown* item = reinterpret_cast<IUnknown*>(0x1);
+        EXPECT_EQ(collection->get_Item(index, &item), DISP_E_BADINDEX) << index;
+        EXPECT_EQ(item, nullptr);
+    }
+    EXPECT_EQ(collection->get_Item(0, nullptr), E_POINTER);
+    EXPECT_EQ(collection->get_Count(nullptr), E_POINTER);
+    EXPECT_EQ(collection->get__NewEnum(nullptr), E_POINTER);
+    EXPECT_EQ(collection->FindIndexOf(nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(collection->FindIndexOfById(nullptr, nullptr), E_POINTER);
+}
+
+TEST(VLCollection, FindIndexOfComparesIdentityThroughAnyInterface)
+{
+    const auto collection = NewVLCollection();
+    TestField* field = nullptr;
+    const auto first = Field(u"a", u"a");
+    const auto second = Make(&field);
+    collection->Add(first);
+    collection->Add(second);
+    collection->Add(second);
+    IVLObjectWithID* otherInterface = field;
+    const auto stranger = Field(u"a", u"a");
+    const struct {
+        const char* what;
+        IUnknown* searched;
+        LONG index;
+    } cases[] = {
+        {"the first of two", second, 1},
+        {"through another interface", otherInterface, 1},
+        {"an equal but other object", stranger, -1},
+        {"nothing", nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        LONG index = 77;
+        EXPECT_EQ(collection->FindIndexOf(c.searched, &index), S_OK) << c.what;
+        EXPECT_EQ(index, c.index) << c.what;
+    }
+}
+
+TEST(VLCollection, FindIndexOfByIdReadsEachClassesIdentifier)
+{
+    auto withoutObjectId = Field(u"plain", u"plain");
+    CComPtr<IVLField> plain;
+    withoutObjectId->QueryInterface(IVLField::iid, plain.out());
+    static_cast<TestField*>(plain.get())->withObjectId = false;
+    TestTable* table = nullptr;
+    const auto tableItem = Make(&table);
+    table->tableId = u"Orders";
+
+    // Items: 0 "id1" (object id "other"), 1 null ids, 2 "id1" again, 3 no object id, 4 a table.
+    const std::vector<CComPtr<IUnknown>> items = {Field(u"id1", u"other"), Field(std::nullopt, std::nullopt),
+                                                  Field(u"x", u"id1"), withoutObjectId, tableItem};
+    const struct {
+        const char* what;
+        bool fieldCollection;
+        const char16_t* id; // null: a null BSTR
+        LONG index;
+    } cases[] = {
+        {"field ids ignore case", true, u"ID1", 0},
+        {"object ids are exact", false, u"ID1", -1},
+        {"object id, first of several", false, u"id1", 2},
+        {"a null object id equals an empty argument", false, u"", 1},
+        {"a null argument equals a null object id", false, nullptr, 1},
+        {"an item without an object id is skipped", false, u"plain", -1},
+        {"the same item found by its field id", true, u"PLAIN", 3},
+        {"a table by its table id", true, u"orders", 4},
+        {"no match", true, u"none", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto collection = c.fieldCollection ? NewFieldCollection() : NewVLCollection();
+        for (const auto& item : items)
+            collection->Add(item);
+        CComBSTR id;
+        if (c.id)
+            id = CComBSTR(c.id);
+        LONG index = 77;
+        EXPECT_EQ(collection->FindIndexOfById(id, &index), S_OK);
+        EXPECT_EQ(index, c.index) << "a miss writes -1 too, never leaves the old value";
+    }
+}
+
+TEST(VLCollection, EnumeratorTakenBeforeAddDoesNotSeeTheAddedItem)
+{
+    const auto collection = NewVLCollection();
+    const auto a = Field(u"a", u"a"), b = Field(u"b", u"b");
+    collection->Add(a);
+    CComPtr<IUnknown> unknown;
+    ASSERT_EQ(collection->get__NewEnum(&unknown), S_OK);
+    CComPtr<IEnumVARIANT> items;
+    ASSERT_EQ(unknown->QueryInterface(IEnumVARIANT::iid, items.out()), S_OK);
+    collection->Add(b);
+    VARIANT v[3];
+    for (VARIANT& each : v)
+        VariantInit(&each);
+    ULONG fetched = 0;
+    EXPECT_EQ(items->Next(3, v, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(v[0].vt, VT_UNKNOWN);
+    EXPECT_TRUE(com::SameObject(v[0].punkVal, a));
+    VariantClear(&v[0]);
+}
+
+TEST(VLCollection, LateBoundCallsReachTheCollection)
+{
+    const auto collection = NewVLCollection();
+    CComPtr<IDispatch> dispatch;
+    ASSERT_EQ(collection->QueryInterface(IDispatch::iid, dispatch.out()), S_OK);
+    const auto a = Field(u"a", u"a");
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_UNKNOWN;
+    argument.punkVal = a;
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    EXPECT_EQ(dispatch->Invoke(DISPID_VLC_ADD, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    CComVariant count;
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(dispatch->Invoke(DISPID_VLC_COUNT, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &count, nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(count.vt, VT_I4);
+    EXPECT_EQ(count.lVal, 1);
+}
+
+TEST(VLCollection, CreatableClassAggregatesAndOffersErrorInfoForItsInterfaceOnly)
+{
+    const auto collection = NewVLCollection();
+    CComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(collection->QueryInterface(ISupportErrorInfo::iid, support.out()), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IVLCollection::iid), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IDispatch::iid), S_FALSE);
+
+    CComPtr<IVLCollection> internal = NewFieldCollection();
+    EXPECT_EQ(internal->QueryInterface(ISupportErrorInfo::iid, support.out()), E_NOINTERFACE);
+
+    // Aggregated: the collection's interfaces answer for the outer object.
+    TestTable* outerObject = nullptr;
+    const auto outer = Make(&outerObject);
+    CComPtr<IUnknown> inner;
+    ASSERT_EQ(com::Create<CVLCollection>(outer, IUnknown::iid, inner.out()), S_OK);
+    CComPtr<IVLCollection> aggregated;
+    ASSERT_EQ(inner->QueryInterface(IVLCollection::iid, aggregated.out()), S_OK);
+    CComPtr<IUnknown> identity;
+    aggregated->QueryInterface(IUnknown::iid, identity.out());
+    EXPECT_EQ(identity.get(), outer.get());
+}
+
+} // namespace

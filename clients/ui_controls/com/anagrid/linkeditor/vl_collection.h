@@ -1,0 +1,72 @@
+// The ordered object collections between the link editor and its model: `CVLCollection`
+// (the creatable VLCollection class, which a host fills with tables and links) and
+// `CVLFieldCollection` (made by the editor for the fields selected in a table). Both hold
+// their items with one reference each, indexes from 0; they differ only in how an item is
+// found by its identifier.
+#pragma once
+
+#include "link_editor_tables.h"
+
+#include "com/object.h"
+#include "com/ptr.h"
+
+#include <vector>
+
+namespace linkeditor
+{
+
+// The collection operations over a vector of IUnknown items. `Derived` supplies
+// `MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)`: whether the item carries the id,
+// with the result of reading the item's identifier.
+template <class Derived>
+class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollectionTable>
+{
+  public:
+    HRESULT get_Count(LONG* count) override;
+    HRESULT get_Item(LONG index, IUnknown** item) override;
+    HRESULT put_Item(LONG index, IUnknown* item) override;
+    HRESULT get__NewEnum(IUnknown** enumerator) override;
+    HRESULT Add(IUnknown* item) override;
+    HRESULT FindIndexOf(IUnknown* item, LONG* index) override;
+    HRESULT FindIndexOfById(BSTR id, LONG* index) override;
+    HRESULT Remove(LONG index) override;
+    HRESULT RemoveAll() override;
+    HRESULT Insert(LONG index, IUnknown* item) override;
+
+  protected:
+    std::vector<CComPtr<IUnknown>> items_;
+
+  private:
+    bool valid(LONG index) const { return index >= 0 && size_t(index) < items_.size(); }
+};
+
+// Items found by the id of their IVLObjectWithID, matched exactly (none equals empty).
+class CVLCollection : public com::ModuleObjectRoot,
+                      public ISAComPtrCollectionImpl<CVLCollection>,
+                      public ISupportErrorInfo
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<CVLCollection, IVLCollection, com::Via<IDispatch, IVLCollection>, ISupportErrorInfo>(
+            this, iid);
+    }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
+    static bool MatchesId(IUnknown* item, BSTR id, HRESULT& fetched);
+};
+
+// Items found by the identifier of a field (FieldId) or a table (TableId), ignoring case.
+class CVLFieldCollection : public com::ModuleObjectRoot, public ISAComPtrCollectionImpl<CVLFieldCollection>
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<CVLFieldCollection, IVLCollection, com::Via<IDispatch, IVLCollection>>(this, iid);
+    }
+    static bool MatchesId(IUnknown* item, BSTR id, HRESULT& fetched);
+};
+
+// A new, empty field collection with one reference.
+HRESULT MakeFieldCollection(IVLCollection** result);
+
+} // namespace linkeditor
