@@ -106,7 +106,8 @@ TEST_F(helpManager, InitAddComponentAndShowHelpReachTheEngine)
     EXPECT_EQ(manager.get(), same.get()) << "one manager per process";
 
     EXPECT_EQ(manager->ShowHelp(0, &component, 100), E_FAIL);
-    EXPECT_EQ(lastError(), u"Failed to find the help content for the given component.");
+    // In the Italian the test runs in, from the satellite beside the module.
+    EXPECT_EQ(lastError(), u"Impossibile trovare il contenuto della guida per il componente indicato.");
     EXPECT_EQ(manager->Init(nullptr), E_POINTER);
 
     CComPtr<ISRegistryKey> settings = create<ISRegistryKey>(u"RegistryKey");
