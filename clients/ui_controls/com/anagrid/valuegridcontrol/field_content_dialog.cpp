@@ -90,6 +90,8 @@ void CShowFieldValueDialog::InitDialog()
         return;
     initialised_ = true;
     layout_->OnInitDialog();
+    // The first size is the smallest the window takes.
+    setMinimumSize(size());
     if (field_) {
         BSTR name = nullptr;
         if (SUCCEEDED(field_->get_DisplayName(displayNameType_, 1024, &name)) && name)
