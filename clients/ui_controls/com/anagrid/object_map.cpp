@@ -10,6 +10,7 @@
 #include "valuegrids/dummy_value_grid.h"
 #include "valuegrids/rowset_on_value_grid.h"
 #include "gridcontrol/descriptor_objects.h"
+#include "gridcontrol/quarzel_grid_control.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -76,7 +77,7 @@ ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject
      nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
 
 com::ObjectMapRow objectMap[] = {
-    ANAGRID_ROW(QuarzelGridControl, true),
+    ANAGRID_CLASS_ROW(QuarzelGridControl, gridcontrol::CreateQuarzelGridControl),
     ANAGRID_CLASS_ROW(FormatDesc, gridcontrol::CreateFormatDesc),
     ANAGRID_CLASS_ROW(FontDesc, gridcontrol::CreateFontDesc),
     ANAGRID_CLASS_ROW(ExcelOpenerObj, com::Create<CExcelOpenerObj>),

@@ -211,8 +211,9 @@ public:
     // ISpecifyPropertyPages: the pages the property map names, each once.
     HRESULT GetPages(CAUUID* pages) override;
 
-    // For the control's default window.
-    void PaintWindow(QWidget& window);
+    // For the control's default window: paints it through OnDraw. A control whose window
+    // is covered by windows of its own paints nothing there.
+    virtual void PaintWindow(QWidget& window);
     bool WindowEvent(QEvent* event) { return OnWindowEvent(event); }
 
 protected:

@@ -4,6 +4,7 @@
 #include "uilib/gdi/device_state.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
@@ -51,6 +52,8 @@ std::optional<GdiObject> StockObject(HGDIOBJ handle)
     case kStockBase | NULL_BRUSH: return BrushObject{0, true};
     case kStockBase | BLACK_PEN: return PenObject{PS_SOLID, 1, 0};
     case kStockBase | DEFAULT_GUI_FONT: return FontObject{LogFontOf(QApplication::font(), ScreenDpi(true))};
+    case kStockBase | ANSI_FIXED_FONT:
+        return FontObject{LogFontOf(QFontDatabase::systemFont(QFontDatabase::FixedFont), ScreenDpi(true))};
     case kDefaultBitmap: {
         QImage one(1, 1, QImage::Format_RGB32);
         one.fill(Qt::black);

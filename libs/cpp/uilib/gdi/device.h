@@ -113,6 +113,7 @@ constexpr int WHITE_BRUSH = 0;
 constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
 constexpr int BLACK_PEN = 7;
+constexpr int ANSI_FIXED_FONT = 11;
 constexpr int DEFAULT_GUI_FONT = 17;
 
 // Device capabilities.

@@ -154,16 +154,16 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
 {
     install("plain", {});
     std::u16string description, source;
-    EXPECT_EQ(create(u"QuarzelGridControl", nullptr, &description, &source), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"The class QuarzelGridControl is not available in this version of the library.");
+    EXPECT_EQ(create(u"FieldRangeEditor", nullptr, &description, &source), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(description, u"The class FieldRangeEditor is not available in this version of the library.");
     EXPECT_EQ(source, u"Anagrid.so");
     Outer outer;
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
     EXPECT_EQ(create(u"ValueGridControl", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
     EXPECT_EQ(create(u"ItemEdit", nullptr), CLASS_E_CLASSNOTAVAILABLE);
-    // The descriptor objects are made, alone only.
-    for (const char16_t* made : {u"FormatDesc", u"FontDesc"}) {
+    // The grid control and its descriptor objects are made (the descriptors alone only).
+    for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc"}) {
         CComPtr<IDispatch> object;
         EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out()), S_OK)
             << com::ToUtf8(made);

@@ -1,0 +1,313 @@
+// The grid control's members on cells, bitmaps, selection, focus and scrolling.
+#include "quarzel_grid_control.h"
+
+#include "cell_format_members.h"
+#include "cell_value_conversion.h"
+#include "optional_arguments.h"
+
+#include "button_cell_hook.h"
+
+#include "com/bstr.h"
+#include "uilib/gdi/device.h"
+
+#include <string_view>
+
+namespace gridcontrol
+{
+using gridengine::CBitmapReference;
+using gridengine::CButtonCellHook;
+
+namespace
+{
+std::u16string_view KeyOf(BSTR key)
+{
+    return key ? std::u16string_view(reinterpret_cast<const char16_t*>(key), SysStringLen(key))
+               : std::u16string_view();
+}
+
+bool InsideGrid(const gridengine::CGridWindowManager& grid, LONG row, LONG col)
+{
+    return row >= 0 && col >= 0 && row < grid.RowCount() && col < grid.ColCount();
+}
+
+// OLE colours name a system colour with the high bit set.
+uilib::COLORREF ColorOf(OLE_COLOR color)
+{
+    return (color & 0x80000000u) ? uilib::GetSysColor(int(color & 0xFF)) : uilib::COLORREF(color & 0xFFFFFF);
+}
+} // namespace
+
+// --- Values.
+
+HRESULT CQuarzelGridControl::SetCellValue(LONG row, LONG col, VARIANT value)
+{
+    const HRESULT hr = SetGridCellValue(Grid(), row, col, value, grid_->GetColumnFormat(col));
+    if (SUCCEEDED(hr))
+        RefreshBlockUnlessPainting(row, col, 1, 1);
+    return hr;
+}
+
+HRESULT CQuarzelGridControl::GetCellValue(LONG row, LONG col, VARIANT* pValue)
+{
+    return GetGridCellValue(Grid(), row, col, pValue);
+}
+
+// --- Pictures, buttons and the bitmaps they show.
+
+HRESULT CQuarzelGridControl::ButtonHookOf(LONG row, LONG col, CButtonCellHook** hook)
+{
+    *hook = nullptr;
+    gridengine::CCellData* cell = Grid().GetCellForWrite(row, col, false);
+    if (!cell)
+        return E_OUTOFMEMORY;
+    if (cell->Hook() && cell->Hook()->IsKindOf(gridengine::kButtonHookKind)) {
+        *hook = static_cast<CButtonCellHook*>(cell->Hook());
+        return S_OK;
+    }
+    auto* made = new (std::nothrow) CButtonCellHook;
+    if (!made)
+        return E_OUTOFMEMORY;
+    cell->SetHook(made);
+    made->Release();
+    *hook = made;
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::SetCellPicture(LONG row, LONG col, BSTR bitmapKey, VARIANT pictureFlags)
+{
+    if (!InsideGrid(Grid(), row, col))
+        return E_INVALIDARG;
+    CBitmapReference* picture = bitmaps_.FindBitmap(KeyOf(bitmapKey));
+    if (!picture)
+        return S_OK;
+    LONG flags = 0;
+    if (const HRESULT hr = OptionalLong(pictureFlags, qgpf_AdjustWidth, &flags); FAILED(hr))
+        return hr;
+    CButtonCellHook* hook = nullptr;
+    if (const HRESULT hr = ButtonHookOf(row, col, &hook); FAILED(hr))
+        return hr;
+    hook->SetPictureFlags(flags & 0xFFFF);
+    hook->SetPicture(picture);
+    RefreshBlockUnlessPainting(row, col, 1, 1);
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::SetCellButton(LONG row, LONG col, BSTR bitmapKey, BSTR downBitmapKey,
+                                           VARIANT buttonFlags)
+{
+    if (!InsideGrid(Grid(), row, col))
+        return E_INVALIDARG;
+    CBitmapReference* up = bitmaps_.FindBitmap(KeyOf(bitmapKey));
+    if (!up)
+        return S_OK;
+    CBitmapReference* down = KeyOf(downBitmapKey).empty() ? nullptr : bitmaps_.FindBitmap(KeyOf(downBitmapKey));
+    LONG flags = 0;
+    if (const HRESULT hr = OptionalLong(buttonFlags, qgbf_AlignLeft, &flags); FAILED(hr))
+        return hr;
+    CButtonCellHook* hook = nullptr;
+    if (const HRESULT hr = ButtonHookOf(row, col, &hook); FAILED(hr))
+        return hr;
+    hook->SetButtonBitmap(up, true);
+    hook->SetButtonBitmap(down, false);
+    hook->SetButtonAtLeft(!(flags & qgbf_AlignRight));
+    RefreshBlockUnlessPainting(row, col, 1, 1);
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::RegisterBitmap(LONG bitmapHandle, BSTR bitmapKey)
+{
+    const auto handle = uilib::HBITMAP(bitmapHandle);
+    // The table keeps a copy: the client's bitmap stays the client's.
+    if (!handle || KeyOf(bitmapKey).empty() || uilib::BitmapImage(handle).isNull())
+        return E_INVALIDARG;
+    auto* bitmap = new (std::nothrow) CBitmapReference;
+    if (!bitmap)
+        return E_OUTOFMEMORY;
+    LoadBitmapHolder(bitmap->Holder(), handle, true);
+    const bool added = bitmaps_.AddBitmap(KeyOf(bitmapKey), bitmap);
+    bitmap->Release();
+    return added ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CQuarzelGridControl::DeregisterBitmap(BSTR bitmapKey)
+{
+    bitmaps_.RemoveBitmap(KeyOf(bitmapKey));
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::RemapBitmapColor(BSTR bitmapKey, LONG xRef, LONG yRef, OLE_COLOR color)
+{
+    if (CBitmapReference* bitmap = bitmaps_.FindBitmap(KeyOf(bitmapKey))) {
+        gridengine::RemapBitmapColor(bitmap->Holder(), xRef, yRef, ColorOf(color));
+        Refresh();
+    }
+    return S_OK;
+}
+
+// --- Sizes.
+
+HRESULT CQuarzelGridControl::RecalcHeights(LONG row, LONG nRows, VARIANT ensureValues)
+{
+    bool ensure = true;
+    if (const HRESULT hr = OptionalBool(ensureValues, true, &ensure); FAILED(hr))
+        return hr;
+    if (Grid().RecalcHeights(row, nRows, ensure))
+        Grid().RecalcLayout();
+    Refresh();
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::RecalcWidths(LONG col, LONG nCols, VARIANT minWidthTwips, VARIANT maxWidthTwips)
+{
+    LONG minimum = 0, maximum = 0;
+    if (const HRESULT hr = OptionalLong(minWidthTwips, 1440, &minimum); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = OptionalLong(maxWidthTwips, 2147483647, &maximum); FAILED(hr))
+        return hr;
+    if (Grid().RecalcWidths(col, nCols, minimum, maximum))
+        Grid().RecalcLayout();
+    Refresh();
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::get_ColWidth(LONG lCol, LONG* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    const gridengine::CColData* column = Grid().GetColByLogical(lCol);
+    if (!column)
+        return E_INVALIDARG;
+    *pVal = column->attri.size;
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::put_ColWidth(LONG lCol, LONG newVal)
+{
+    gridengine::CColData* column = Grid().GetColByLogical(lCol);
+    if (!column || newVal < 0)
+        return E_INVALIDARG;
+    column->attri.size = newVal;
+    Grid().OnColsChanged(lCol, gridengine::kAllFollowing);
+    Refresh();
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::get_VisibleRowCount(LONG* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    int first = 0;
+    const int last = Grid().LastFullyVisibleRow(&first, 0);
+    *pVal = last < 0 || first < 0 ? 0 : last - first + 1;
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::get_ColFormat(LONG lCol, LONG* pVal)
+{
+    return pVal ? (*pVal = grid_->GetColumnFormat(lCol), S_OK) : E_POINTER;
+}
+
+HRESULT CQuarzelGridControl::put_ColFormat(LONG lCol, LONG newVal)
+{
+    grid_->SetColumnFormat(lCol, newVal);
+    return S_OK;
+}
+
+// --- Formats.
+
+HRESULT CQuarzelGridControl::GetCellFormat(LONG row, LONG col, VARIANT Duplicate, IFormatDesc** ppCellFormat)
+{
+    return GetGridCellFormat(Grid(), row, col, Duplicate, ppCellFormat);
+}
+
+HRESULT CQuarzelGridControl::SetCellBlockFormat(LONG row, LONG col, LONG nRows, LONG nCols, IFormatDesc* pCellFormat)
+{
+    const HRESULT hr = SetGridCellBlockFormat(Grid(), row, col, nRows, nCols, pCellFormat);
+    if (SUCCEEDED(hr))
+        RefreshBlockUnlessPainting(row, col, nRows, nCols);
+    return hr;
+}
+
+// --- Selection, focus and scrolling.
+
+HRESULT CQuarzelGridControl::get_SelectedRow(LONG* pVal)
+{
+    return pVal ? (*pVal = grid_->Selection().row, S_OK) : E_POINTER;
+}
+HRESULT CQuarzelGridControl::get_SelectedCol(LONG* pVal)
+{
+    return pVal ? (*pVal = grid_->Selection().column, S_OK) : E_POINTER;
+}
+HRESULT CQuarzelGridControl::get_NumSelectedRows(LONG* pVal)
+{
+    return pVal ? (*pVal = grid_->Selection().rows, S_OK) : E_POINTER;
+}
+HRESULT CQuarzelGridControl::get_NumSelectedCols(LONG* pVal)
+{
+    return pVal ? (*pVal = grid_->Selection().columns, S_OK) : E_POINTER;
+}
+
+HRESULT CQuarzelGridControl::SetSelected(LONG row, LONG col) { return SetSelectedEx(row, col, 1, 1); }
+
+HRESULT CQuarzelGridControl::SetSelectedEx(LONG row, LONG col, LONG nRows, LONG nCols)
+{
+    if (grid_->SetSelection(row, col, nRows, nCols, false, false))
+        Refresh();
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::GetFocusedCell(LONG* row, LONG* col)
+{
+    if (!row || !col)
+        return E_POINTER;
+    *row = grid_->FocusRow();
+    *col = grid_->FocusColumn();
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::SetFocusedCell(LONG row, LONG col)
+{
+    if (InPlaceActive())
+        grid_->SetFocusCell(row, col, 0, 0, true, false);
+    else if (grid_->SetFocusCell(row, col, 0, 0, false, false))
+        Refresh();
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::EnsureVisibility(LONG row, LONG col)
+{
+    bool scrolled = false;
+    if (row >= Grid().FixedRows())
+        scrolled |= grid_->EnsureRowVisible(row, 0, false, false);
+    if (col >= Grid().FixedCols())
+        scrolled |= grid_->EnsureColVisible(col, 0, false, false);
+    if (scrolled)
+        Refresh();
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::SetScrolledRows(LONG scrolledRows)
+{
+    for (int pane = 0; pane < Grid().RowPanes().Count(); ++pane)
+        grid_->ScrollRowsTo(scrolledRows, pane, true);
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::SetScrolledCols(LONG scrolledCols)
+{
+    for (int pane = 0; pane < Grid().ColPanes().Count(); ++pane)
+        grid_->ScrollColsTo(scrolledCols, pane, true);
+    return S_OK;
+}
+
+HRESULT CQuarzelGridControl::FindRow(LONG y, LONG* row)
+{
+    return row ? (*row = Grid().HitTestRow(y, 0, nullptr), S_OK) : E_POINTER;
+}
+
+HRESULT CQuarzelGridControl::FindCol(LONG x, LONG* col)
+{
+    return col ? (*col = Grid().HitTestCol(x, 0, nullptr), S_OK) : E_POINTER;
+}
+
+} // namespace gridcontrol

@@ -1,0 +1,192 @@
+#include "quarzel_grid_window.h"
+
+#include "deferred_values.h"
+#include "grid_events.h"
+
+#include "uilib/key_state.h"
+
+namespace gridcontrol
+{
+using namespace uilib;
+
+short ShiftState()
+{
+    short shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        shift |= 1;
+    if (GetKeyState(VK_CONTROL) < 0)
+        shift |= 2;
+    if (GetKeyState(VK_MENU) < 0)
+        shift |= 4;
+    return shift;
+}
+
+CQuarzelGridWindow::CQuarzelGridWindow(GridWindowOwner& owner) : owner_(&owner) {}
+
+CQuarzelGridWindow::~CQuarzelGridWindow()
+{
+    owner_ = nullptr;
+    // The cells go with the window; their hooks and values must not call anyone back.
+    Grid().Reset();
+}
+
+void CQuarzelGridWindow::ReleaseWindow(CQuarzelGridWindow* window)
+{
+    if (!window)
+        return;
+    window->owner_ = nullptr;
+    window->model_.Release();
+    window->hide();
+    window->setParent(nullptr);
+    if (window->messageDepth_ > 0)
+        window->deleteLater();
+    else
+        delete window;
+}
+
+QuarzelGridEvents* CQuarzelGridWindow::events() const { return owner_ ? &owner_->Events() : nullptr; }
+
+bool CQuarzelGridWindow::event(QEvent* event)
+{
+    ++messageDepth_;
+    const bool taken = CGridWindow::event(event);
+    --messageDepth_;
+    return taken;
+}
+
+void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
+{
+    if (painting_) {
+        CGridWindow::OnPaintMessage(dc, area);
+        return;
+    }
+    if (QuarzelGridEvents* e = events())
+        e->PaintingNotify(false);
+    painting_ = true;
+    CGridWindow::OnPaintMessage(dc, area);
+    painting_ = false;
+    PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
+}
+
+intptr_t CQuarzelGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == kPaintFinishedMessage && !painting_)
+        if (QuarzelGridEvents* e = events())
+            e->PaintingNotify(true);
+    return CGridWindow::WindowProc(message, wParam, lParam);
+}
+
+bool CQuarzelGridWindow::OnCellClick(const gridengine::CellHitInfo& hit, int notification)
+{
+    if (!owner_ || !owner_->CellNotifyAllowed())
+        return false;
+    return owner_->Events().CellNotify(hit.row, hit.column, notification);
+}
+
+int CQuarzelGridWindow::DrawCellCustom(int row, int column, HDC dc, const RECT& rect, int drawOptions)
+{
+    if (!owner_ || !owner_->CustomDrawAllowed())
+        return 0;
+    // The sink draws in pixels, whatever mapping the engine paints with.
+    const int mapping = SaveDC(dc);
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    LPtoDP(dc, corners, 2);
+    SetMapMode(dc, MM_TEXT);
+    DPtoLP(dc, corners, 2);
+    const int sinkState = SaveDC(dc);
+    const bool drawn = owner_->Events().DrawCell(row, column, dc, corners[0].x, corners[0].y, corners[1].x,
+                                                 corners[1].y, drawOptions);
+    RestoreDC(dc, sinkState);
+    RestoreDC(dc, mapping);
+    return drawn ? 1 : 0;
+}
+
+bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::CCellData& cell)
+{
+    QuarzelGridEvents* e = events();
+    if (!e)
+        return false;
+    // The model may be let go from inside its own answer.
+    const CComPtr<IGridValueModel> model = model_;
+    return ResolveDeferredCell(model.get(), *e, row, column, GetColumnFormat(column), cell);
+}
+
+bool CQuarzelGridWindow::OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind)
+{
+    const std::weak_ptr<const void> alive = LifeToken();
+    if (CGridWindow::OnMouseMessage(keyFlags, x, y, kind) || alive.expired() || !mouseEventsOn())
+        return true;
+    QuarzelGridEvents& e = owner_->Events();
+    const short shift = ShiftState();
+    switch (kind) {
+    case gridengine::kMouseLeftDown: e.MouseDown(1, shift, x, y); break;
+    case gridengine::kMouseRightDown: e.MouseDown(2, shift, x, y); break;
+    case gridengine::kMouseLeftUp: e.MouseUp(1, shift, x, y); break;
+    case gridengine::kMouseRightUp: e.MouseUp(2, shift, x, y); break;
+    case gridengine::kMouseMove: {
+        short buttons = 0;
+        if (keyFlags & MK_LBUTTON)
+            buttons |= 1;
+        if (keyFlags & MK_RBUTTON)
+            buttons |= 2;
+        if (keyFlags & MK_MBUTTON)
+            buttons |= 4;
+        e.MouseMove(buttons, shift, x, y);
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+bool CQuarzelGridWindow::OnKey(bool keyDown, int virtualKey, bool& handled)
+{
+    if (CGridWindow::OnKey(keyDown, virtualKey, handled) || !keyEventsOn())
+        return handled;
+    QuarzelGridEvents& e = owner_->Events();
+    if (keyDown)
+        e.KeyDown(short(virtualKey), ShiftState(), handled);
+    else
+        e.KeyUp(short(virtualKey), ShiftState());
+    return handled;
+}
+
+int CQuarzelGridWindow::OnChar(int character)
+{
+    if (keyEventsOn())
+        owner_->Events().KeyPress(short(character));
+    return 0;
+}
+
+void CQuarzelGridWindow::OnScrollRangeChanged(int bar, int maximum, int position)
+{
+    if (QuarzelGridEvents* e = events())
+        e->ScrollNotify(bar, maximum, position);
+}
+
+void CQuarzelGridWindow::OnCellDimensionChanged(int row, int column, int pixels)
+{
+    if (QuarzelGridEvents* e = events())
+        e->CellDimensionChanged(row, column, pixels);
+}
+
+bool CQuarzelGridWindow::SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive)
+{
+    const bool changed = CGridWindow::SetSelection(row, column, rows, columns, redraw, interactive);
+    if (changed)
+        if (QuarzelGridEvents* e = events())
+            e->SelectNotify(row, column, rows, columns, interactive);
+    return changed;
+}
+
+bool CQuarzelGridWindow::SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,
+                                      bool interactive)
+{
+    const bool changed = CGridWindow::SetFocusCell(row, column, columnPane, rowPane, redraw, interactive);
+    if (changed)
+        if (QuarzelGridEvents* e = events())
+            e->FocusNotify(row, column, interactive);
+    return changed;
+}
+
+} // namespace gridcontrol

@@ -1,0 +1,87 @@
+// The grid window of the grid control: the engine's grid window whose customisation points
+// become the control's events. Deferred cells are asked of the control's value model, or
+// without one of the RequestDeferredValue sinks; sinks may draw cells and take cell clicks
+// (while the control allows it), and hear of painting, selection, focus, scrolling,
+// resizing, mouse and keys.
+//
+// The window outlives no control but may outlive its own messages: a sink may release the
+// control from inside an event the window raised. The control then lets go of the window
+// (ReleaseWindow), which calls no owner any more and ends once its message is over.
+#pragma once
+
+#include "grid_control_interfaces.h"
+
+#include "grid_window.h"
+
+#include "com/ptr.h"
+
+namespace gridcontrol
+{
+
+class QuarzelGridEvents;
+
+// What the window asks of the control that owns it.
+class GridWindowOwner
+{
+  public:
+    virtual QuarzelGridEvents& Events() = 0;
+    virtual LONG EventMask() const = 0;
+    // Custom drawing and cell notification as the control allows them now (enabled, the
+    // window shown, and the container in user mode).
+    virtual bool CustomDrawAllowed() const = 0;
+    virtual bool CellNotifyAllowed() const = 0;
+
+  protected:
+    ~GridWindowOwner() = default;
+};
+
+// The private message posted after each paint; PaintingNotify(true) follows when it arrives.
+inline constexpr UINT kPaintFinishedMessage = 0x401;
+
+class CQuarzelGridWindow : public gridengine::CGridWindow
+{
+  public:
+    explicit CQuarzelGridWindow(GridWindowOwner& owner);
+    ~CQuarzelGridWindow() override;
+
+    IGridValueModel* Model() const { return model_.get(); }
+    void SetModel(IGridValueModel* model) { model_ = model; }
+    // True while the window paints: changes then need no repaint of their own.
+    bool Painting() const { return painting_; }
+
+    // The owner goes: nothing reaches it from here on, and the window ends now or, while one
+    // of its messages is still running, once that message is over.
+    static void ReleaseWindow(CQuarzelGridWindow* window);
+
+    bool OnCellClick(const gridengine::CellHitInfo& hit, int notification) override;
+    void OnScrollRangeChanged(int bar, int maximum, int position) override;
+    void OnCellDimensionChanged(int row, int column, int pixels) override;
+    bool OnKey(bool keyDown, int virtualKey, bool& handled) override;
+    int OnChar(int character) override;
+    int DrawCellCustom(int row, int column, HDC dc, const uilib::RECT& rect, int drawOptions) override;
+    bool ResolveDeferredValue(int row, int column, gridengine::CCellData& cell) override;
+    bool OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind) override;
+    bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive) override;
+    bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw, bool interactive) override;
+
+  protected:
+    void OnPaintMessage(HDC dc, const uilib::RECT& area) override;
+    intptr_t WindowProc(UINT message, uintptr_t wParam, intptr_t lParam) override;
+    bool event(QEvent* event) override;
+
+  private:
+    // The owner's events while it is there.
+    QuarzelGridEvents* events() const;
+    bool mouseEventsOn() const { return owner_ && (owner_->EventMask() & qgwem_MouseEvents); }
+    bool keyEventsOn() const { return owner_ && (owner_->EventMask() & qgwem_KeyEvents); }
+
+    GridWindowOwner* owner_;
+    CComPtr<IGridValueModel> model_;
+    bool painting_ = false;
+    int messageDepth_ = 0;
+};
+
+// Shift 1, Ctrl 2, Alt 4, as the keyboard is now.
+short ShiftState();
+
+} // namespace gridcontrol
