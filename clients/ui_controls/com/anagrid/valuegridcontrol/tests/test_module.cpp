@@ -1,6 +1,7 @@
-// The model's objects lock the module of the program they live in; in the test program
-// that is this module object.
-#include "com/module.h"
+// The control's objects lock the module of the program they live in and take their toolbar
+// from its resources; in the test program that is this module object, whose resources the
+// tests point at Anagrid's.
+#include "test_module.h"
 
 namespace
 {
@@ -10,4 +11,9 @@ com::ModuleBase testModule;
 com::ModuleBase& com::ThisModule()
 {
     return testModule;
+}
+
+void UseModuleResources(HINSTANCE module)
+{
+    testModule.Init(nullptr, module, nullptr);
 }
