@@ -27,6 +27,8 @@ CSAValueGridToolBar::CSAValueGridToolBar(QWidget* parent, QWidget* commandTarget
     : QWidget(parent), commandTarget_(commandTarget), resources_(resources), counter_(new QLabel(this))
 {
     setObjectName(QStringLiteral("recordToolbar"));
+    // A dialog paints its own face; the control's window under it paints nothing.
+    setAutoFillBackground(true);
     const QFont font = DefaultGuiFont();
     setFont(font);
     resize(DialogUnitsToPixels(font, 0, 0, 100, 8).size());
