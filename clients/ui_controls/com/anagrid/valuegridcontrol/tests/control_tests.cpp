@@ -354,6 +354,23 @@ TEST_F(HostedValueGrid, CallsWhileTheSourceReadsAreRefusedAsBusy)
     EXPECT_EQ(rows(), 202) << "the read ended and the grid grew";
 }
 
+TEST_F(HostedValueGrid, ACopyLongerThanASheetIsRefusedBeforeAnythingIsWritten)
+{
+    // The header and 1,048,576 records: one row more than a sheet holds.
+    LazySource huge{{{u"Id", qzFieldValueTypeInt32sField}}, 1048576, 1048576};
+    ASSERT_EQ(control_->put_ValueGrid(&huge), S_OK);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_EQ(control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr), HRESULT(0x800401F8));
+    CComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    CComBSTR description;
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"The rows to copy and their header are more than the 1048576 rows a worksheet holds. "
+                                  u"Nothing was copied.");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    control_->put_ValueGrid(nullptr);
+}
+
 TEST_F(HostedValueGrid, AVisibleColumnTheSourceLacksShowsItsNameAndNoValues)
 {
     ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
