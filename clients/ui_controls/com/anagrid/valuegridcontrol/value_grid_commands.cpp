@@ -293,6 +293,7 @@ void CSAValueGridControl::RunCommand(UINT commandId)
         break;
     case kLast:
         if (binding_.Source() && binding_.ShownColumnCount() > 0 && grid_) {
+            readToEnd();
             LONG rows = 0;
             grid_->get_Rows(&rows);
             selectRecord(binding_.LastRecord(rows));

@@ -211,6 +211,23 @@ HRESULT CSAValueGridControl::put_FieldDisplayNameType(LONG newVal)
     return S_OK;
 }
 
+void CSAValueGridControl::readToEnd()
+{
+    if (!binding_.Source() || binding_.ReadEverything())
+        return;
+    readingToEnd_ = true;
+    binding_.ReadToEnd();
+    readingToEnd_ = false;
+    binding_.busy = false;
+    if (binding_.reloadPending) {
+        binding_.reloadPending = false;
+        binding_.RebuildColumnMap();
+        reload(true);
+    } else {
+        reload(false);
+    }
+}
+
 void CSAValueGridControl::reload(bool full)
 {
     ReloadGrid(grid_, binding_, full);
@@ -232,6 +249,8 @@ HRESULT CSAValueGridControl::CopyToClipboard(VARIANT_BOOL vbSelectionOnly)
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
+    if (!vbSelectionOnly)
+        readToEnd();
     const GridBlock block = CopyBlock(grid_, binding_, vbSelectionOnly != VARIANT_FALSE);
     const CComPtr<ISAValueGrid> view = MakeGridBlockView(model_, block);
     if (!view)
@@ -245,6 +264,8 @@ HRESULT CSAValueGridControl::CopyToExcel(VARIANT_BOOL vbSelectionOnly, IDispatch
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
+    if (!vbSelectionOnly)
+        readToEnd();
     const GridBlock block = CopyBlock(grid_, binding_, vbSelectionOnly != VARIANT_FALSE);
     // A sheet holds the header and 1,048,575 rows below it: a longer copy would lose rows,
     // so it is refused before anything is written.
@@ -263,7 +284,7 @@ HRESULT CSAValueGridControl::SelectAll()
         return refused;
     if (!grid_ || !binding_.Source())
         return S_OK;
-    binding_.ReadToEnd();
+    readToEnd();
     LONG rows = 0;
     grid_->get_Rows(&rows);
     const LONG last = binding_.LastRecord(rows);
@@ -396,7 +417,8 @@ HRESULT CSAValueGridControl::GetGridValue(LONG lRow, LONG lCol, VARIANT* pVal)
 HRESULT CSAValueGridControl::OnValueReading()
 {
     binding_.busy = true;
-    updateToolbar();
+    if (!readingToEnd_)
+        updateToolbar();
     return S_OK;
 }
 
@@ -416,6 +438,11 @@ HRESULT CSAValueGridControl::OnValueRefreshed()
 HRESULT CSAValueGridControl::OnValueRead()
 {
     binding_.busy = false;
+    if (readingToEnd_) {
+        // Still reading: the grid follows once, when the end is reached.
+        binding_.busy = true;
+        return S_OK;
+    }
     updateToolbar();
     if (binding_.reloadPending) {
         binding_.reloadPending = false;

@@ -126,6 +126,9 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     void fontChanged();
     void layout();
     void reload(bool full);
+    // Makes the source read to its end with one reload of the grid at the end, not one per
+    // batch the source reads on the way.
+    void readToEnd();
     void updateToolbar();
     void selectRecord(LONG record);
     void showError(HRESULT hr);
@@ -147,6 +150,7 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     bool showContextMenu_ = true;
     bool canZoomValue_ = true;
     bool spreadsheetAvailable_ = false;
+    bool readingToEnd_ = false;
     QPointer<ValueGridWindow> window_;
     QPointer<CSAValueGridToolBar> toolbar_;
     QPointer<uilib::ControlHost> host_;
