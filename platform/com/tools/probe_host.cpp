@@ -40,13 +40,17 @@ Qt::MouseButton buttonOf(const std::vector<std::string>& step, size_t index)
     return code == 2 ? Qt::RightButton : code == 4 ? Qt::MiddleButton : Qt::LeftButton;
 }
 
+// To the widget under the point: a control's window may be covered by windows of its own.
 bool sendMouse(QWidget* window, QEvent::Type type, int x, int y, Qt::MouseButton button)
 {
-    const QPointF at(x, y);
+    QWidget* target = window->childAt(x, y);
+    if (!target)
+        target = window;
+    const QPointF at = target->mapFrom(window, QPoint(x, y));
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
                       Qt::NoModifier);
-    QApplication::sendEvent(window, &event);
+    QApplication::sendEvent(target, &event);
     return true;
 }
 

@@ -110,8 +110,12 @@ void CQuarzelGridControl::RefreshBlock(LONG row, LONG col, LONG rows, LONG cols)
 
 void CQuarzelGridControl::RefreshBlockUnlessPainting(LONG row, LONG col, LONG rows, LONG cols)
 {
-    if (!grid_->Painting())
-        RefreshBlock(row, col, rows, cols);
+    if (grid_->Painting())
+        return;
+    if (InPlaceActive())
+        grid_->InvalidateBlockLater(row, col, rows, cols);
+    else
+        FireViewChange();
 }
 
 // --- Options, flags and modes.

@@ -5,6 +5,11 @@
 
 #include "uilib/key_state.h"
 
+#include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
+
 namespace gridcontrol
 {
 using namespace uilib;
@@ -44,10 +49,30 @@ void CQuarzelGridWindow::ReleaseWindow(CQuarzelGridWindow* window)
         delete window;
 }
 
+void CQuarzelGridWindow::InvalidateBlockLater(int row, int column, int rows, int columns)
+{
+    if (row < 0 || column < 0 || rows <= 0 || columns <= 0)
+        return;
+    const bool posted = pending_.bottom >= 0;
+    if (!posted)
+        pending_ = {row, column, row + rows - 1, column + columns - 1};
+    pending_ = {std::min(pending_.top, row), std::min(pending_.left, column),
+                std::max(pending_.bottom, row + rows - 1), std::max(pending_.right, column + columns - 1)};
+    if (posted)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const PendingBlock block = std::exchange(pending_, PendingBlock{});
+        InvalidateBlock(block.top, block.left, block.bottom - block.top + 1, block.right - block.left + 1, true);
+    });
+}
+
 QuarzelGridEvents* CQuarzelGridWindow::events() const { return owner_ ? &owner_->Events() : nullptr; }
 
 bool CQuarzelGridWindow::event(QEvent* event)
 {
+    // The window's own end: nothing of it is touched afterwards.
+    if (event->type() == QEvent::DeferredDelete)
+        return CGridWindow::event(event);
     ++messageDepth_;
     const bool taken = CGridWindow::event(event);
     --messageDepth_;

@@ -48,6 +48,9 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     void SetModel(IGridValueModel* model) { model_ = model; }
     // True while the window paints: changes then need no repaint of their own.
     bool Painting() const { return painting_; }
+    // Repaints the block once the current call is over: many cells set in a row (a client
+    // filling the grid) cost one repaint of what they cover, not one each.
+    void InvalidateBlockLater(int row, int column, int rows, int columns);
 
     // The owner goes: nothing reaches it from here on, and the window ends now or, while one
     // of its messages is still running, once that message is over.
@@ -79,6 +82,10 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     CComPtr<IGridValueModel> model_;
     bool painting_ = false;
     int messageDepth_ = 0;
+    // The blocks to repaint, as one: first row and column, last row and column.
+    struct PendingBlock {
+        int top = 0, left = 0, bottom = -1, right = -1;
+    } pending_;
 };
 
 // Shift 1, Ctrl 2, Alt 4, as the keyboard is now.

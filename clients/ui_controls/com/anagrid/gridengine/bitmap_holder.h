@@ -3,26 +3,13 @@
 // and drawn in a cell rectangle (twips on a context mapped to twips).
 #pragma once
 
+#include "grid_enumerations.h"
 #include "reference_object.h"
 #include "twips.h"
 
 namespace gridengine {
 
 using uilib::HBITMAP;
-
-// Where a picture sits in its cell and whether it takes its own room.
-enum QGPictureFlags : int {
-    qgpf_AlignTop = 0,
-    qgpf_AlignLeft = 0,
-    qgpf_AlignHCenter = 1,
-    qgpf_AlignRight = 2,
-    qgpf_AlignVCenter = 16,
-    qgpf_AlignBottom = 32,
-    // The picture's width (height) is taken from the rectangle; else the picture overlays
-    // whatever follows.
-    qgpf_AdjustWidth = 256,
-    qgpf_AdjustHeight = 512,
-};
 
 // How a bitmap is copied or drawn: as it is, as a button up, as a button pressed.
 enum BitmapStyle : int { kBitmapPlain = 0, kBitmapButtonUp = 1, kBitmapButtonDown = 2 };

@@ -8,8 +8,6 @@
 
 namespace gridengine {
 
-enum QGButtonFlags : int { qgbf_AlignLeft = 0, qgbf_AlignRight = 1 };
-
 class CButtonStyleCellHookBase : public CGridWindowCellHook
 {
   public:

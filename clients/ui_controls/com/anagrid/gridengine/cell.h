@@ -24,9 +24,6 @@ enum : char {
     kCellString = 'S',
 };
 
-// Draw options of one cell.
-enum : int { qgdvo_Selected = 1, qgdvo_Focused = 2 };
-
 // Parts of one cell to paint.
 enum : int { kPaintAll = 0, kPaintBackground = 1, kPaintDecoration = 2, kPaintText = 3 };
 

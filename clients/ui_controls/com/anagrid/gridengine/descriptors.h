@@ -2,6 +2,7 @@
 // a font handle) and font descriptors, kept once each in the pools of descriptor_pool.h.
 #pragma once
 
+#include "grid_enumerations.h"
 #include "twips.h"
 
 #include <cstdint>
@@ -10,24 +11,6 @@
 namespace gridengine {
 
 using DescriptorHandle = uint16_t;
-
-// Format codes: horizontal alignment in the low nibble, vertical in the next, the frame
-// in bits 8 and 9 (0: flat with grid lines).
-enum : uint16_t {
-    qgfc_DefaultAlign = 0,
-    qgfc_HLeftAlign = 1,
-    qgfc_HCenterAlign = 2,
-    qgfc_HRightAlign = 3,
-    qgfc_mask_HAlign = 15,
-    qgfc_VTopAlign = 0,
-    qgfc_VCenterAlign = 16,
-    qgfc_VBottomAlign = 32,
-    qgfc_mask_VAlign = 240,
-    qgfc_mask_Align = 255,
-    qgfc_3DSunkenFrame = 512,
-    qgfc_3DRaisedFrame = 768,
-    qgfc_mask_3DFrame = 768,
-};
 
 // Which fields ApplyMasked copies.
 enum : uint32_t {

@@ -11,8 +11,6 @@ class QWidget;
 
 namespace gridengine {
 
-enum : int { qgsm_SingleClkMask = 15, qgsm_Row = 2, qgsm_Column = 3, qgsm_DblClkMask = 240 };
-enum : int { qgfm_None = 0, qgfm_SingleClick = 1, qgfm_DoubleClick = 2 };
 constexpr int kFixedSeparator = 2; // pixels below the fixed rows and right of the fixed columns
 constexpr int kAllFollowing = 2147483647;
 

@@ -24,18 +24,6 @@ enum : int {
     kMouseMove = 6,
 };
 
-// Cell notifications given to the window's OnCellClick.
-enum : int {
-    qgcn_LButtonDown = 1,
-    qgcn_RButtonDown = 2,
-    qgcn_LButtonDblClk = 3,
-    qgcn_RButtonDblClk = 4,
-    qgcn_BtnLButtonDown = 5,
-    qgcn_BtnRButtonDown = 6,
-    qgcn_BtnLClick = 7,
-    qgcn_BtnRClick = 8,
-};
-
 // What a hook is told of a mouse message or cursor query over its cell. The window fills it
 // for the cell under the point (its FillHitInfo) when that cell's hook IsKindOf
 // (kGridWindowHookKind): before its own handling of a mouse message it calls

@@ -20,34 +20,6 @@ namespace gridengine {
 
 class CGridWindow;
 
-enum QGGridWindowFlags : int {
-    qgwf_3DFrame = 1,
-    qgwf_RaisedFrame = 2,
-    qgwf_TrackScroll = 4,
-    qgwf_DragChangeRowHeight = 16,
-    qgwf_DragChangeColWidth = 32,
-    qgwf_Default = 49,
-    qgwf_NoHoriScrollBars = 256,
-    qgwf_NoVertScrollBars = 512,
-    qgwf_NoHoriSplitHandle = 1024,
-    qgwf_NoVertSplitHandle = 2048,
-    qgwf_HandleArrowKeys = 4096,
-};
-
-// Select modes: single-click nibble (qgsm_SingleClkMask and friends in grid_manager.h),
-// double-click nibble, multi nibble.
-enum : int {
-    qgsm_None = 0,
-    qgsm_Cell = 1,
-    qgsm_DblClkCell = 17,
-    qgsm_DblClkRow = 18,
-    qgsm_DblClkColumn = 19,
-    qgsm_MultiMask = 3840,
-    qgsm_MultiCell = 257,
-    qgsm_MultiRow = 258,
-    qgsm_MultiColumn = 259,
-};
-
 // Areas of HitTestSplitArea.
 enum : int {
     kAreaNone = 0,

@@ -9,6 +9,8 @@
 #include "com/registry.h"
 #include "com/runtime.h"
 
+#include <QImage>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -253,4 +255,46 @@ TEST_F(anagridModule, ProbeShowsTheContract)
     out = run("--unload-check QuarzelReports10.CommonControl.DataObject.1");
     EXPECT_NE(out.find("DllCanUnloadNow while the object lives: S_FALSE"), std::string::npos) << out;
     EXPECT_NE(out.find("DllCanUnloadNow after release: S_OK"), std::string::npos) << out;
+}
+
+// The grid control as a user's container runs it: made by ProgID in a window, filled and
+// clicked by a script, its events logged with their arguments and a picture written.
+TEST_F(anagridModule, ProbeHostsTheGridControl)
+{
+    install("plain", {});
+    const std::string shot = (fs::path(modulePath_).parent_path() / "grid.png").string();
+    const std::string steps =
+        " QuarzelReports10.CommonControl.QuarzelGridControl.1 put Rows 10 + put Cols 4 + put FixedRows 1 + "
+        "put FixedCols 1 + put WindowsEventMask 1 + put CellNotifyEnable -1 + put CustomDrawEnable -1 + "
+        "call SetCellValue 2 1 s:hello + call GetCellValue 2 1 + click 150 47 + shot " + shot;
+    struct Case {
+        const char* userMode;
+        bool drawAndNotify;
+    } cases[] = {{"1", true}, {"0", false}};
+    for (const Case& c : cases) {
+        int status = -1;
+        const std::string out =
+            RunCommand(std::string(COMPROBE) + " --host --size 400x200 --user-mode " + c.userMode + steps, &status);
+        SCOPED_TRACE(out);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(out.find("result: hello"), std::string::npos);
+        // The click: the cell's notification (in user mode), then the mouse's own events.
+        const size_t notified = out.find("event 2003(2, 1, 1, False)");
+        const size_t down = out.find("event -605(1, 0, 148, 45)");
+        const size_t up = out.find("event -607(1, 0, 148, 45)");
+        EXPECT_EQ(notified != std::string::npos, c.drawAndNotify);
+        EXPECT_EQ(out.find("event 2002(") != std::string::npos, c.drawAndNotify);
+        ASSERT_NE(down, std::string::npos);
+        EXPECT_LT(down, up);
+        if (c.drawAndNotify)
+            EXPECT_LT(notified, down);
+        // Painting: false then true, in turns.
+        std::string painting;
+        for (size_t at = out.find("event 2001("); at != std::string::npos; at = out.find("event 2001(", at + 1))
+            painting += out[at + 11];
+        EXPECT_GE(painting.size(), 2u);
+        for (size_t i = 0; i < painting.size(); ++i)
+            EXPECT_EQ(painting[i], i % 2 ? 'T' : 'F') << i;
+        EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(400, 200));
+    }
 }
