@@ -42,7 +42,8 @@ struct Fixture {
     std::string database;
     Fixture()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "valuegridcontrol-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "valuegridcontrol-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
         database = (folder / "rows.db").string();
@@ -62,11 +63,21 @@ struct Fixture {
         for (int r = 0; r < kSqlRows; ++r) {
             for (int c = 0; c < kSqlColumns; ++c) {
                 switch (c % 5) {
-                case 0: sqlite3_bind_int(st, c + 1, r); break;
-                case 1: sqlite3_bind_double(st, c + 1, r * 0.5); break;
-                case 2: sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT); break;
-                case 3: sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC); break;
-                default: sqlite3_bind_double(st, c + 1, r * 1.25); break;
+                case 0:
+                    sqlite3_bind_int(st, c + 1, r);
+                    break;
+                case 1:
+                    sqlite3_bind_double(st, c + 1, r * 0.5);
+                    break;
+                case 2:
+                    sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT);
+                    break;
+                case 3:
+                    sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC);
+                    break;
+                default:
+                    sqlite3_bind_double(st, c + 1, r * 1.25);
+                    break;
                 }
             }
             sqlite3_step(st);
@@ -79,7 +90,8 @@ struct Fixture {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         for (const char* path : {SQLITE_ROWSET_MODULE, ANAGRID_MODULE, DATADEF_MODULE}) {
             HINSTANCE module = com::LoadModule(path);
-            auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+            auto registerServer =
+                reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
             if (!registerServer || registerServer() != S_OK)
                 std::abort();
         }

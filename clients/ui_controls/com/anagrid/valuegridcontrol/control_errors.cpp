@@ -12,7 +12,8 @@ namespace valuegridcontrol
 HRESULT ReportControlError(UINT stringId)
 {
     const HRESULT hr = ControlErrorOf(stringId);
-    const std::u16string description = LoadText(stringId).value_or(QStringLiteral("Unknown Error")).toStdU16String();
+    const std::u16string description =
+        LoadText(stringId).value_or(QStringLiteral("Unknown Error")).toStdU16String();
     std::u16string source = kValueGridControlProgId;
     CComPtr<ICreateErrorInfo> create;
     if (FAILED(CreateErrorInfo(&create)) || !create)

@@ -43,7 +43,8 @@ class CShowFieldValueDialog::Layout : public uilib::SimpleDialogLayoutManager
         // Close follows the lower-right corner; the edit stretches both ways.
         static constexpr uilib::LayoutRow rows[] = {
             {kFieldContentCloseId, uilib::AnchorRight | uilib::AnchorBottom},
-            {kFieldContentEditId, uilib::AnchorLeft | uilib::AnchorRight | uilib::AnchorTop | uilib::AnchorBottom},
+            {kFieldContentEditId,
+             uilib::AnchorLeft | uilib::AnchorRight | uilib::AnchorTop | uilib::AnchorBottom},
             {0, 0}};
         return rows;
     }

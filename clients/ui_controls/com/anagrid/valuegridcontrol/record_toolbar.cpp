@@ -42,7 +42,8 @@ CSAValueGridToolBar::~CSAValueGridToolBar() = default;
 
 bool CSAValueGridToolBar::Create()
 {
-    QToolBar* bar = toolbar_.Create(this, QRect(), QStringLiteral("records"), kToolbarStyle, 0, kRecordToolbarId);
+    QToolBar* bar =
+        toolbar_.Create(this, QRect(), QStringLiteral("records"), kToolbarStyle, 0, kRecordToolbarId);
     if (!bar)
         return false;
     toolbar_.SetResourceInstance(resources_);
@@ -57,7 +58,8 @@ bool CSAValueGridToolBar::Create()
     }
     QObject::connect(bar, &QToolBar::actionTriggered, this, [this](QAction* action) {
         if (commandTarget_)
-            uilib::SendWindowMessage(commandTarget_, uilib::WM_COMMAND, uintptr_t(uilib::CommandId(action)), 0);
+            uilib::SendWindowMessage(commandTarget_, uilib::WM_COMMAND, uintptr_t(uilib::CommandId(action)),
+                                     0);
     });
     const QSize button = toolbar_.ButtonSize();
     const QSize wanted = bar->sizeHint();
@@ -111,7 +113,8 @@ void CSAValueGridToolBar::placeChildren()
         left = bar->geometry().right() + 1;
     }
     const int counterHeight = counter_->height();
-    counter_->setGeometry(left, (clientHeight - counterHeight) / 2, std::max(0, width() - left), counterHeight);
+    counter_->setGeometry(left, (clientHeight - counterHeight) / 2, std::max(0, width() - left),
+                          counterHeight);
     update();
 }
 

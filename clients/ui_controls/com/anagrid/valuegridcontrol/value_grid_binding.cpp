@@ -58,17 +58,17 @@ HRESULT ValueGridBinding::RebuildColumnMap()
     if (!visible_ || !fields)
         return S_OK;
     SA_GUARD_BEGIN
-        LONG count = 0;
-        SA_CHECK(visible_->get_Count(&count), IQZXFields::iid, visible_.get());
-        std::vector<LONG> map(size_t(std::max<LONG>(count, 0)), -1);
-        for (LONG i = 0; i < count; ++i) {
-            CComPtr<IQZXField> field;
-            SA_CHECK(visible_->get_Item(i, &field), IQZXFields::iid, visible_.get());
-            LONG index = -1;
-            if (field && SUCCEEDED(fields->FindIndexOf(field, &index)) && index >= 0)
-                map[size_t(i)] = index;
-        }
-        map_ = std::move(map);
+    LONG count = 0;
+    SA_CHECK(visible_->get_Count(&count), IQZXFields::iid, visible_.get());
+    std::vector<LONG> map(size_t(std::max<LONG>(count, 0)), -1);
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IQZXField> field;
+        SA_CHECK(visible_->get_Item(i, &field), IQZXFields::iid, visible_.get());
+        LONG index = -1;
+        if (field && SUCCEEDED(fields->FindIndexOf(field, &index)) && index >= 0)
+            map[size_t(i)] = index;
+    }
+    map_ = std::move(map);
     SA_GUARD_END
 }
 
@@ -220,7 +220,8 @@ GridBlock CopyBlock(IQuarzelGridControl* grid, const ValueGridBinding& binding, 
         grid->get_Cols(&cols);
         grid->get_FixedRows(&fixedRows);
         grid->get_FixedCols(&fixedCols);
-        return GridBlock{fixedRows, fixedCols, std::max<LONG>(rows - fixedRows, 0), std::max<LONG>(cols - fixedCols, 0)};
+        return GridBlock{fixedRows, fixedCols, std::max<LONG>(rows - fixedRows, 0),
+                         std::max<LONG>(cols - fixedCols, 0)};
     }
     return GridBlock{selection.record + 1, selection.col, std::max<LONG>(selection.rows, 0),
                      std::max<LONG>(selection.cols, 0)};

@@ -4,6 +4,7 @@
 #include "value_grid_control.h"
 
 #include "control_errors.h"
+#include "event_arguments.h"
 #include "field_content_dialog.h"
 #include "value_grid_forwarders.h"
 #include "value_grid_texts.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <cstring>
 
 namespace valuegridcontrol
 {
@@ -44,33 +44,17 @@ enum Command : UINT {
     kLast = 254,
 };
 // Buttons 1 to 9 in the order of QnValueGridToolbarButtonIDEnum.
-constexpr UINT kCommandsByButton[] = {kCopy, kCopyToExcel, kSelectAll, kRefresh, kFirst,
-                                      kPrevious, kNext, kLast, kGotoSelected};
+constexpr UINT kCommandsByButton[] = {kCopy,     kCopyToExcel, kSelectAll, kRefresh,     kFirst,
+                                      kPrevious, kNext,        kLast,      kGotoSelected};
 
 constexpr short kKeyF5 = 0x74;
 constexpr short kCtrlAlone = 2;
 
-template <class T> VARIANT Argument(VARTYPE type, T value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = type;
-    std::memcpy(&v.llVal, &value, sizeof value);
-    return v;
-}
-VARIANT Long(LONG value)
-{
-    return Argument(VT_I4, value);
-}
-VARIANT Short(short value)
-{
-    return Argument(VT_I2, value);
-}
-template <class T> VARIANT Reference(VARTYPE type, T& variable)
-{
-    return Argument(VARTYPE(VT_BYREF | type), static_cast<void*>(&variable));
-}
-LONG IntArgument(DISPPARAMS& params, UINT index)
+using gridcontrol::LongArgument;
+using gridcontrol::ReferenceArgument;
+using gridcontrol::ShortArgument;
+
+LONG NumberOf(DISPPARAMS& params, UINT index)
 {
     CComVariant value;
     VariantChangeType(&value, &com::EventArgument(params, index), 0, VT_I4);
@@ -159,7 +143,8 @@ void CSAValueGridControl::layout()
     const uilib::RECT client = window_->ClientRect();
     int top = 0;
     if (toolbar_ && showToolbar_) {
-        window_->PlaceChild(toolbar_, uilib::RECT{client.left, client.top, client.right, client.top + toolbar_->height()});
+        window_->PlaceChild(
+            toolbar_, uilib::RECT{client.left, client.top, client.right, client.top + toolbar_->height()});
         top = toolbar_->height();
     }
     if (host_)
@@ -240,7 +225,7 @@ uint32_t CSAValueGridControl::CommandStatus(UINT commandId)
 bool CSAValueGridControl::toolbarButtonClicked(UINT commandId)
 {
     VARIANT_BOOL overridden = VARIANT_FALSE;
-    VARIANT arguments[] = {Long(ButtonOfCommand(commandId)), Reference(VT_BOOL, overridden)};
+    VARIANT arguments[] = {LongArgument(ButtonOfCommand(commandId)), ReferenceArgument(VT_BOOL, overridden)};
     FireEvent(DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked, arguments);
     return overridden != VARIANT_FALSE;
 }
@@ -256,7 +241,8 @@ void CSAValueGridControl::showError(HRESULT hr)
         return;
     CComPtr<IErrorInfo> info;
     GetErrorInfo(0, &info);
-    const std::u16string caption = LoadText(IDS_ERROR_MESSAGE).value_or(QStringLiteral("Error Message")).toStdU16String();
+    const std::u16string caption =
+        LoadText(IDS_ERROR_MESSAGE).value_or(QStringLiteral("Error Message")).toStdU16String();
     ShowErrorMessageBox(window_.data(), caption.c_str(), _com_error(hr, info));
 }
 
@@ -310,7 +296,7 @@ void CSAValueGridControl::connectGrid()
 {
     gridEvents_ = std::make_unique<com::EventSink>(DIID__QuarzelGridEvents);
     gridEvents_->On(EVENTID_QG_CELL_NOTIFY, [this](DISPPARAMS& p) {
-        onCellNotify(IntArgument(p, 0), IntArgument(p, 1), IntArgument(p, 2));
+        onCellNotify(NumberOf(p, 0), NumberOf(p, 1), NumberOf(p, 2));
         return S_OK;
     });
     gridEvents_->On(EVENTID_QG_SELECT_NOTIFY, [this](DISPPARAMS&) {
@@ -320,25 +306,25 @@ void CSAValueGridControl::connectGrid()
     gridEvents_->On(EVENTID_QG_KEYDOWN, [this](DISPPARAMS& p) {
         VARIANT& overridden = com::EventArgument(p, 2);
         VARIANT_BOOL* answer = overridden.vt == (VT_BYREF | VT_BOOL) ? overridden.pboolVal : nullptr;
-        onKeyDown(short(IntArgument(p, 0)), short(IntArgument(p, 1)), answer);
+        onKeyDown(short(NumberOf(p, 0)), short(NumberOf(p, 1)), answer);
         return S_OK;
     });
     for (DISPID mouse : {kValueGridEventMouseDown, kValueGridEventMouseMove, kValueGridEventMouseUp})
         gridEvents_->On(mouse, [this, mouse](DISPPARAMS& p) {
-            VARIANT arguments[] = {Short(short(IntArgument(p, 0))), Short(short(IntArgument(p, 1))),
-                                   Long(IntArgument(p, 2)), Long(IntArgument(p, 3))};
+            VARIANT arguments[] = {ShortArgument(short(NumberOf(p, 0))), ShortArgument(short(NumberOf(p, 1))),
+                                   LongArgument(NumberOf(p, 2)), LongArgument(NumberOf(p, 3))};
             FireEvent(mouse, arguments);
             return S_OK;
         });
     gridEvents_->On(kValueGridEventKeyPress, [this](DISPPARAMS& p) {
-        short key = short(IntArgument(p, 0));
-        VARIANT arguments[] = {Reference(VT_I2, key)};
+        short key = short(NumberOf(p, 0));
+        VARIANT arguments[] = {ReferenceArgument(VT_I2, key)};
         FireEvent(kValueGridEventKeyPress, arguments);
         return S_OK;
     });
     gridEvents_->On(kValueGridEventKeyUp, [this](DISPPARAMS& p) {
-        short key = short(IntArgument(p, 0));
-        VARIANT arguments[] = {Reference(VT_I2, key), Short(short(IntArgument(p, 1)))};
+        short key = short(NumberOf(p, 0));
+        VARIANT arguments[] = {ReferenceArgument(VT_I2, key), ShortArgument(short(NumberOf(p, 1)))};
         FireEvent(kValueGridEventKeyUp, arguments);
         return S_OK;
     });
@@ -365,11 +351,20 @@ void CSAValueGridControl::onKeyDown(short keyCode, short shift, VARIANT_BOOL* ov
         command = kRefresh;
     else if (shift == kCtrlAlone)
         switch (keyCode) {
-        case 'A': command = kSelectAll; break;
-        case 'C': command = kCopy; break;
-        case uilib::VK_END: command = kLast; break;
-        case uilib::VK_HOME: command = kFirst; break;
-        default: break;
+        case 'A':
+            command = kSelectAll;
+            break;
+        case 'C':
+            command = kCopy;
+            break;
+        case uilib::VK_END:
+            command = kLast;
+            break;
+        case uilib::VK_HOME:
+            command = kFirst;
+            break;
+        default:
+            break;
         }
     if (command && window_) {
         uilib::PostWindowMessage(window_, uilib::WM_COMMAND, command, 0);
@@ -377,7 +372,7 @@ void CSAValueGridControl::onKeyDown(short keyCode, short shift, VARIANT_BOOL* ov
             *overridden = VARIANT_TRUE;
     }
     short key = keyCode;
-    VARIANT arguments[] = {Reference(VT_I2, key), Short(shift)};
+    VARIANT arguments[] = {ReferenceArgument(VT_I2, key), ShortArgument(shift)};
     FireEvent(kValueGridEventKeyDown, arguments);
 }
 
@@ -392,7 +387,8 @@ void CSAValueGridControl::onContextMenu(int x, int y)
         context = row >= 1 ? qnValueGridControlContextOnCells : qnValueGridControlContextOnHeaders;
     }
     VARIANT_BOOL overridden = VARIANT_FALSE;
-    VARIANT arguments[] = {Long(x), Long(y), Long(context), Reference(VT_BOOL, overridden)};
+    VARIANT arguments[] = {LongArgument(x), LongArgument(y), LongArgument(context),
+                           ReferenceArgument(VT_BOOL, overridden)};
     FireEvent(DISPID_ISAValueGridControlEvents_OnContextMenu, arguments);
     if (overridden != VARIANT_FALSE || !showContextMenu_ || binding_.busy || !window_)
         return;
@@ -407,7 +403,8 @@ void CSAValueGridControl::onCellNotify(LONG row, LONG col, LONG notification)
     if (notification != qgcn_LButtonDblClk)
         return;
     CComPtr<IUnknown> keepAlive(Identity());
-    VARIANT arguments[] = {Long(row > 0 ? qnValueGridControlContextOnCells : qnValueGridControlContextOnHeaders)};
+    VARIANT arguments[] = {
+        LongArgument(row > 0 ? qnValueGridControlContextOnCells : qnValueGridControlContextOnHeaders)};
     FireEvent(DISPID_ISAValueGridControlEvents_OnDoubleClicked, arguments);
     const LONG record = row - 1;
     if (!canZoomValue_ || !binding_.Source() || record < 0)

@@ -17,11 +17,22 @@ namespace valuegridcontrol
 {
 namespace
 {
+// Hands out an object held, with one reference more.
+template <class I> HRESULT HandOut(I* held, I** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = held;
+    if (held)
+        held->AddRef();
+    return S_OK;
+}
+
 // The standard font property page.
 constexpr CLSID kFontPropertyPage = com::Guid("{7EBDAAE0-8120-11CF-899F-00AA00688B10}");
 constexpr uilib::PersistedProperty kProperties[] = {{u"Font", kDispidFont, VT_DISPATCH, &kFontPropertyPage}};
-const uilib::ControlClass kValueGridControlClass{CLSID_ValueGridControl, DIID__ISAValueGridControlEvents, kProperties,
-                                                 SIZEL{5080, 5080}};
+const uilib::ControlClass kValueGridControlClass{CLSID_ValueGridControl, DIID__ISAValueGridControlEvents,
+                                                 kProperties, SIZEL{5080, 5080}};
 } // namespace
 
 CSAValueGridControl::CSAValueGridControl() : ControlBase(kValueGridControlClass)
@@ -90,7 +101,8 @@ HRESULT CSAValueGridControl::put_Font(IFontDisp* pFont)
     if (pFont) {
         CComPtr<IFont> font;
         CComPtr<IFont> clone;
-        if (SUCCEEDED(pFont->QueryInterface(IFont::iid, font.out())) && SUCCEEDED(font->Clone(&clone)) && clone)
+        if (SUCCEEDED(pFont->QueryInterface(IFont::iid, font.out())) && SUCCEEDED(font->Clone(&clone)) &&
+            clone)
             clone->QueryInterface(IFontDisp::iid, copy.out());
     }
     font_ = copy;
@@ -100,12 +112,7 @@ HRESULT CSAValueGridControl::put_Font(IFontDisp* pFont)
 
 HRESULT CSAValueGridControl::get_Font(IFontDisp** ppFont)
 {
-    if (!ppFont)
-        return E_POINTER;
-    *ppFont = font_.get();
-    if (*ppFont)
-        (*ppFont)->AddRef();
-    return S_OK;
+    return HandOut(font_.get(), ppFont);
 }
 
 void CSAValueGridControl::fontChanged()
@@ -158,12 +165,7 @@ bool CSAValueGridControl::busyRefusal(HRESULT* result) const
 
 HRESULT CSAValueGridControl::get_ValueGrid(ISAValueGrid** pVal)
 {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = binding_.Source();
-    if (*pVal)
-        (*pVal)->AddRef();
-    return S_OK;
+    return HandOut(binding_.Source(), pVal);
 }
 
 HRESULT CSAValueGridControl::put_ValueGrid(ISAValueGrid* newVal)
@@ -178,12 +180,7 @@ HRESULT CSAValueGridControl::put_ValueGrid(ISAValueGrid* newVal)
 
 HRESULT CSAValueGridControl::get_VisibleColumns(IQZXFields** pVal)
 {
-    if (!pVal)
-        return E_POINTER;
-    *pVal = binding_.VisibleColumns();
-    if (*pVal)
-        (*pVal)->AddRef();
-    return S_OK;
+    return HandOut(binding_.VisibleColumns(), pVal);
 }
 
 HRESULT CSAValueGridControl::put_VisibleColumns(IQZXFields* newVal)
@@ -206,7 +203,8 @@ HRESULT CSAValueGridControl::put_FieldDisplayNameType(LONG newVal)
         return S_OK;
     binding_.SetDisplayNameType(newVal);
     LONG rows = 0, cols = 0;
-    if (grid_ && SUCCEEDED(grid_->get_Rows(&rows)) && SUCCEEDED(grid_->get_Cols(&cols)) && rows > 0 && cols > 0)
+    if (grid_ && SUCCEEDED(grid_->get_Rows(&rows)) && SUCCEEDED(grid_->get_Cols(&cols)) && rows > 0 &&
+        cols > 0)
         grid_->InvalidateBlock(0, 0, 1, cols, qgia_SetDeferred);
     return S_OK;
 }
@@ -258,8 +256,8 @@ HRESULT CSAValueGridControl::CopyToClipboard(VARIANT_BOOL vbSelectionOnly)
     return CopyValueGridToClipboard(view);
 }
 
-HRESULT CSAValueGridControl::CopyToExcel(VARIANT_BOOL vbSelectionOnly, IDispatch* pdispWorkbook, BSTR bstrXLSWorksheet,
-                                         BSTR bstrXLSRange)
+HRESULT CSAValueGridControl::CopyToExcel(VARIANT_BOOL vbSelectionOnly, IDispatch* pdispWorkbook,
+                                         BSTR bstrXLSWorksheet, BSTR bstrXLSRange)
 {
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))

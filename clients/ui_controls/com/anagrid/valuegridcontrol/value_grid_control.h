@@ -49,8 +49,9 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     void FinalRelease();
     void* FindInterface(REFIID iid)
     {
-        if (void* own = com::FindIn<CSAValueGridControl, ISAValueGridControl, com::Via<IDispatch, ISAValueGridControl>,
-                                    ISAValueGridListener, IGridValueModel, ISupportErrorInfo>(this, iid))
+        if (void* own = com::FindIn<CSAValueGridControl, ISAValueGridControl,
+                                    com::Via<IDispatch, ISAValueGridControl>, ISAValueGridListener,
+                                    IGridValueModel, ISupportErrorInfo>(this, iid))
             return own;
         return FindControlInterface(iid);
     }

@@ -1,5 +1,7 @@
 #include "value_grid_control_tables.h"
 
+#include "event_arguments.h"
+
 #include "com/ptr.h"
 #include "datadef/qzx_interfaces.h"
 #include "uilib/sa_value_grid.h"
@@ -13,32 +15,26 @@ using gridcontrol::EnumConstant;
 using gridcontrol::EnumTable;
 using I = ISAValueGridControl;
 
-// An interface argument as the interface the member takes: null stays null, an object
-// without the interface is a type mismatch.
-template <class Want> HRESULT asInterface(VARIANT& v, CComPtr<Want>& out)
-{
-    if (v.punkVal && FAILED(v.punkVal->QueryInterface(Want::iid, out.out())))
-        return DISP_E_TYPEMISMATCH;
-    return S_OK;
-}
+using gridcontrol::AsInterface;
+
 template <HRESULT (I::*Put)(IFontDisp*)> HRESULT fontThunk(void* self, VARIANT* a)
 {
     CComPtr<IFontDisp> font;
-    if (const HRESULT hr = asInterface(a[0], font); FAILED(hr))
+    if (const HRESULT hr = AsInterface(a[0], font); FAILED(hr))
         return hr;
     return (static_cast<I*>(self)->*Put)(font);
 }
 HRESULT putValueGridThunk(void* self, VARIANT* a)
 {
     CComPtr<ISAValueGrid> grid;
-    if (const HRESULT hr = asInterface(a[0], grid); FAILED(hr))
+    if (const HRESULT hr = AsInterface(a[0], grid); FAILED(hr))
         return hr;
     return static_cast<I*>(self)->put_ValueGrid(grid);
 }
 HRESULT putVisibleColumnsThunk(void* self, VARIANT* a)
 {
     CComPtr<IQZXFields> fields;
-    if (const HRESULT hr = asInterface(a[0], fields); FAILED(hr))
+    if (const HRESULT hr = AsInterface(a[0], fields); FAILED(hr))
         return hr;
     return static_cast<I*>(self)->put_VisibleColumns(fields);
 }
@@ -75,10 +71,8 @@ constexpr Param copyToExcel[] = {{u"vbSelectionOnly", VT_BOOL, In},
                                  {u"bstrXLSWorksheet", VT_BSTR, In},
                                  {u"bstrXLSRange", VT_BSTR, In}};
 constexpr Param showButton[] = {{u"buttonID", VT_I4, In}, {u"vbShow", VT_BOOL, In}};
-constexpr Param getSelection[] = {{u"plRow", VT_I4, Out},
-                                  {u"plCol", VT_I4, Out},
-                                  {u"plRowCount", VT_I4, Out},
-                                  {u"plColCount", VT_I4, Out}};
+constexpr Param getSelection[] = {
+    {u"plRow", VT_I4, Out}, {u"plCol", VT_I4, Out}, {u"plRowCount", VT_I4, Out}, {u"plColCount", VT_I4, Out}};
 constexpr Param putSelection[] = {
     {u"lRow", VT_I4, In}, {u"lCol", VT_I4, In}, {u"lRowCount", VT_I4, In}, {u"lColCount", VT_I4, In}};
 
@@ -92,8 +86,10 @@ constexpr Member controlMembers[] = {
     {u"ValueGrid", kDispidValueGrid, PropPut, gridIn, putValueGridThunk},
     {u"VisibleColumns", kDispidVisibleColumns, PropGet, fieldsOut, getVisibleColumnsThunk},
     {u"VisibleColumns", kDispidVisibleColumns, PropPut, fieldsIn, putVisibleColumnsThunk},
-    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropGet, longOut, ThunkOf<&I::get_FieldDisplayNameType>},
-    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropPut, longIn, ThunkOf<&I::put_FieldDisplayNameType>},
+    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropGet, longOut,
+     ThunkOf<&I::get_FieldDisplayNameType>},
+    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropPut, longIn,
+     ThunkOf<&I::put_FieldDisplayNameType>},
     {u"Refresh", kDispidRefresh, Method, noParams, ThunkOf<&I::Refresh>},
     {u"CopyToClipboard", kDispidCopyToClipboard, Method, selectionOnly, ThunkOf<&I::CopyToClipboard>},
     {u"CopyToExcel", kDispidCopyToExcel, Method, copyToExcel, ThunkOf<&I::CopyToExcel>},
@@ -105,8 +101,10 @@ constexpr Member controlMembers[] = {
     {u"ShowContextMenu", kDispidShowContextMenu, PropGet, boolOut, ThunkOf<&I::get_ShowContextMenu>},
     {u"CanZoomValue", kDispidCanZoomValue, PropPut, boolIn, ThunkOf<&I::put_CanZoomValue>},
     {u"CanZoomValue", kDispidCanZoomValue, PropGet, boolOut, ThunkOf<&I::get_CanZoomValue>},
-    {u"GetCurrentSelection", kDispidGetCurrentSelection, Method, getSelection, ThunkOf<&I::GetCurrentSelection>},
-    {u"PutCurrentSelection", kDispidPutCurrentSelection, Method, putSelection, ThunkOf<&I::PutCurrentSelection>},
+    {u"GetCurrentSelection", kDispidGetCurrentSelection, Method, getSelection,
+     ThunkOf<&I::GetCurrentSelection>},
+    {u"PutCurrentSelection", kDispidPutCurrentSelection, Method, putSelection,
+     ThunkOf<&I::PutCurrentSelection>},
     {u"EnableMouseEvents", kDispidEnableMouseEvents, PropPut, boolIn, ThunkOf<&I::put_EnableMouseEvents>},
     {u"EnableMouseEvents", kDispidEnableMouseEvents, PropGet, boolOut, ThunkOf<&I::get_EnableMouseEvents>},
     {u"EnableKeyEvents", kDispidEnableKeyEvents, PropPut, boolIn, ThunkOf<&I::put_EnableKeyEvents>},
@@ -115,13 +113,12 @@ constexpr Member controlMembers[] = {
 
 // ---- the events
 constexpr unsigned ByRef = In | Out;
-constexpr Param contextMenu[] = {{u"x", VT_I4, In},
-                                 {u"y", VT_I4, In},
-                                 {u"eContext", VT_I4, In},
-                                 {u"pvbOverridden", VT_BOOL, ByRef}};
+constexpr Param contextMenu[] = {
+    {u"x", VT_I4, In}, {u"y", VT_I4, In}, {u"eContext", VT_I4, In}, {u"pvbOverridden", VT_BOOL, ByRef}};
 constexpr Param doubleClicked[] = {{u"eContext", VT_I4, In}};
 constexpr Param toolbarButtonClicked[] = {{u"eButtonID", VT_I4, In}, {u"pvbOverridden", VT_BOOL, ByRef}};
-constexpr Param mouse[] = {{u"Button", VT_I2, In}, {u"Shift", VT_I2, In}, {u"x", VT_I4, In}, {u"y", VT_I4, In}};
+constexpr Param mouse[] = {
+    {u"Button", VT_I2, In}, {u"Shift", VT_I2, In}, {u"x", VT_I4, In}, {u"y", VT_I4, In}};
 constexpr Param keyDown[] = {{u"KeyCode", VT_I2, ByRef}, {u"Shift", VT_I2, In}};
 constexpr Param keyPress[] = {{u"KeyAscii", VT_I2, ByRef}};
 constexpr Member eventMembers[] = {
@@ -139,16 +136,22 @@ constexpr Member eventMembers[] = {
 };
 
 // ---- the enumerations
-#define CONSTANT(name) {u## #name, name}
-constexpr EnumConstant buttonIds[] = {
-    CONSTANT(qnValueGridToolbar_Copy),           CONSTANT(qnValueGridToolbar_CopyToExcel),
-    CONSTANT(qnValueGridToolbar_SelectAll),      CONSTANT(qnValueGridToolbar_Refresh),
-    CONSTANT(qnValueGridToolbar_GotoFirstRecord), CONSTANT(qnValueGridToolbar_GotoPreviousRecord),
-    CONSTANT(qnValueGridToolbar_GotoNextRecord), CONSTANT(qnValueGridToolbar_GotoLastRecord),
-    CONSTANT(qnValueGridToolbar_Sync)};
-constexpr EnumConstant contexts[] = {CONSTANT(qnValueGridControlContextNone), CONSTANT(qnValueGridControlContextOnHeaders),
-                                     CONSTANT(qnValueGridControlContextOnCells),
-                                     CONSTANT(qnValueGridControlContextOnOthers)};
+#define CONSTANT(name)                                                                                       \
+    {                                                                                                        \
+        u## #name, name                                                                                      \
+    }
+constexpr EnumConstant buttonIds[] = {CONSTANT(qnValueGridToolbar_Copy),
+                                      CONSTANT(qnValueGridToolbar_CopyToExcel),
+                                      CONSTANT(qnValueGridToolbar_SelectAll),
+                                      CONSTANT(qnValueGridToolbar_Refresh),
+                                      CONSTANT(qnValueGridToolbar_GotoFirstRecord),
+                                      CONSTANT(qnValueGridToolbar_GotoPreviousRecord),
+                                      CONSTANT(qnValueGridToolbar_GotoNextRecord),
+                                      CONSTANT(qnValueGridToolbar_GotoLastRecord),
+                                      CONSTANT(qnValueGridToolbar_Sync)};
+constexpr EnumConstant contexts[] = {
+    CONSTANT(qnValueGridControlContextNone), CONSTANT(qnValueGridControlContextOnHeaders),
+    CONSTANT(qnValueGridControlContextOnCells), CONSTANT(qnValueGridControlContextOnOthers)};
 constexpr EnumConstant eventIds[] = {CONSTANT(DISPID_ISAValueGridControlEvents_OnContextMenu),
                                      CONSTANT(DISPID_ISAValueGridControlEvents_OnSelectionChanged),
                                      CONSTANT(DISPID_ISAValueGridControlEvents_OnDoubleClicked),
@@ -162,8 +165,8 @@ constexpr EnumTable enumerations[] = {
 } // namespace
 
 const InterfaceTable valueGridControlTable{ISAValueGridControl::iid, u"ISAValueGridControl", controlMembers};
-const InterfaceTable valueGridControlEventsTable{DIID__ISAValueGridControlEvents, u"_ISAValueGridControlEvents",
-                                                eventMembers};
+const InterfaceTable valueGridControlEventsTable{DIID__ISAValueGridControlEvents,
+                                                 u"_ISAValueGridControlEvents", eventMembers};
 
 std::span<const EnumTable> ValueGridControlEnumerations()
 {

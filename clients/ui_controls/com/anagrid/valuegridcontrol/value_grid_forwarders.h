@@ -31,7 +31,10 @@ class ListenerForwarder : public com::ObjectRoot, public ISAValueGridListener
 {
   public:
     explicit ListenerForwarder(ISAValueGridListener* target) : target_(target) {}
-    void* FindInterface(REFIID iid) { return com::FindIn<ListenerForwarder, ISAValueGridListener>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<ListenerForwarder, ISAValueGridListener>(this, iid);
+    }
     void Cut() { target_ = nullptr; }
     HRESULT OnValueReading() override { return target_ ? target_->OnValueReading() : S_OK; }
     HRESULT OnValueRead() override { return target_ ? target_->OnValueRead() : S_OK; }

@@ -28,8 +28,10 @@ std::optional<QString> RecordCounterText(LONG number, LONG count, bool final)
     const std::u16string numberText = QString::number(number).toStdU16String();
     const std::u16string countText = QString::number(count).toStdU16String();
     const std::u16string formText = form->toStdU16String();
-    const SABStrShared text =
-        SABStrFormat(formText.c_str()).AddArgument(numberText.c_str()).AddArgument(countText.c_str()).Format();
+    const SABStrShared text = SABStrFormat(formText.c_str())
+                                  .AddArgument(numberText.c_str())
+                                  .AddArgument(countText.c_str())
+                                  .Format();
     if (text.IsNull())
         return std::nullopt;
     return QString::fromUtf16(text.get(), qsizetype(text.Length()));

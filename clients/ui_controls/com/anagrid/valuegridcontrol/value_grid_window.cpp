@@ -10,7 +10,8 @@ namespace
 constexpr int kEdge = 2;
 } // namespace
 
-ValueGridWindow::ValueGridWindow(QWidget* parent, ValueGridWindowOwner& owner) : MessageWidget(parent), owner_(&owner)
+ValueGridWindow::ValueGridWindow(QWidget* parent, ValueGridWindowOwner& owner)
+    : MessageWidget(parent), owner_(&owner)
 {
     setObjectName(QStringLiteral("valueGridControl"));
     setFocusPolicy(Qt::StrongFocus);

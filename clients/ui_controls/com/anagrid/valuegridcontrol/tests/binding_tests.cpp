@@ -29,7 +29,10 @@ class BindingModel final : public IGridValueModel
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    HRESULT GetGridValue(LONG row, LONG col, VARIANT* value) override { return binding_.GridValue(row, col, value); }
+    HRESULT GetGridValue(LONG row, LONG col, VARIANT* value) override
+    {
+        return binding_.GridValue(row, col, value);
+    }
     ULONG refs = 0;
 
   private:
@@ -50,8 +53,9 @@ class NullListener final : public ISAValueGridListener
     ULONG refs = 0;
 };
 
-const std::vector<FieldSpec> kThreeFields = {
-    {u"Name", qzFieldValueTypeStringField}, {u"Size", qzFieldValueTypeInt32sField}, {u"Notes", qzFieldValueTypePersistentMemoField}};
+const std::vector<FieldSpec> kThreeFields = {{u"Name", qzFieldValueTypeStringField},
+                                             {u"Size", qzFieldValueTypeInt32sField},
+                                             {u"Notes", qzFieldValueTypePersistentMemoField}};
 
 class Binding : public ::testing::Test
 {
@@ -87,10 +91,10 @@ TEST_F(Binding, VisibleColumnsChooseAndOrderTheSourcesColumnsAndAnAbsentFieldGet
     const Cell cells[] = {
         {0, 0, S_OK, CComVariant(u"Notes")},
         {0, 1, S_OK, CComVariant(u"Stranger")}, // the header names the field the source lacks
-        {1, 0, S_OK, CComVariant(LONG(2))},       // record 0 of source column 2
+        {1, 0, S_OK, CComVariant(LONG(2))},     // record 0 of source column 2
         {5, 2, S_OK, CComVariant(LONG(401))},
-        {1, 1, E_INVALIDARG, CComVariant()},      // asked with column -1: no value
-        {1, 3, E_INVALIDARG, CComVariant()},      // beyond the map
+        {1, 1, E_INVALIDARG, CComVariant()}, // asked with column -1: no value
+        {1, 3, E_INVALIDARG, CComVariant()}, // beyond the map
     };
     for (const Cell& cell : cells) {
         SCOPED_TRACE(testing::Message() << cell.row << "," << cell.col);
@@ -118,9 +122,10 @@ TEST_F(Binding, AFullReloadShowsTheReadRowsAndOneMoreWhileTheSourceHasMore)
     EXPECT_EQ(grid.rows, 102) << "header, 100 records and one more";
     EXPECT_EQ(grid.cols, 3);
     EXPECT_EQ(grid.fixedRows, 1);
-    EXPECT_EQ(grid.calls, (std::vector<std::string>{"ResizeGrid 0 0 0 0 plain 0", "ResizeGrid 102 3 0 0 plain 0",
-                                                    "ResizeGrid -1 -1 1 0 face 0", "SetSelectedEx 1 0 1 3",
-                                                    "EnsureVisibility 1 0"}));
+    EXPECT_EQ(grid.calls,
+              (std::vector<std::string>{"ResizeGrid 0 0 0 0 plain 0", "ResizeGrid 102 3 0 0 plain 0",
+                                        "ResizeGrid -1 -1 1 0 face 0", "SetSelectedEx 1 0 1 3",
+                                        "EnsureVisibility 1 0"}));
 
     grid.calls.clear();
     ReloadGrid(&grid, binding, false);
@@ -141,7 +146,8 @@ TEST_F(Binding, AFullReloadShowsTheReadRowsAndOneMoreWhileTheSourceHasMore)
     binding.SetSource(nullptr, &listener);
     grid.calls.clear();
     ReloadGrid(&grid, binding, true);
-    EXPECT_EQ(grid.calls, (std::vector<std::string>{"ResizeGrid 0 0 0 0 plain 0", "ResizeGrid 1 0 1 0 face 4"}));
+    EXPECT_EQ(grid.calls,
+              (std::vector<std::string>{"ResizeGrid 0 0 0 0 plain 0", "ResizeGrid 1 0 1 0 face 4"}));
 }
 
 TEST_F(Binding, LastRecordReadsTheSourceToItsEnd)

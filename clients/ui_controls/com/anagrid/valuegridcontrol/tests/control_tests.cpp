@@ -56,9 +56,12 @@ CComVariant FixtureCell(LONG row, LONG column)
         return value;
     }
     switch (column) {
-    case 0: return CComVariant(std::u16string_view(u"Unit " + com::ToUtf16(std::to_string(row + 1))));
-    case 1: return CComVariant(kMemo);
-    case 2: return CComVariant(LONG(row * 3));
+    case 0:
+        return CComVariant(std::u16string_view(u"Unit " + com::ToUtf16(std::to_string(row + 1))));
+    case 1:
+        return CComVariant(kMemo);
+    case 2:
+        return CComVariant(LONG(row * 3));
     case 3:
         value.vt = VT_DATE;
         value.date = 45000 + row;
@@ -207,10 +210,11 @@ class HostedValueGrid : public FreshRegistry
     void doubleClick(QPoint at)
     {
         const QPointF local(at), global(gridWindow_->mapToGlobal(at));
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
             QMouseEvent event(type, local, global, Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
             QApplication::sendEvent(gridWindow_, &event);
         }
     }
@@ -253,10 +257,11 @@ TEST_F(HostedValueGrid, AUserReadsTheTableScrollsToTheEndCopiesAndOpensALongFiel
     CComVariant date = FixtureCell(249, 3), price = FixtureCell(249, 4);
     VariantChangeType(&date, &date, 0, VT_BSTR);
     VariantChangeType(&price, &price, 0, VT_BSTR);
-    const QString expected = QStringLiteral("\"Name\"\t\"Notes\"\t\"Units\"\t\"Installed\"\t\"Price\"\t\n\"Unit 250\"\t\"") +
-                             QString::fromUtf16(kMemo) + QStringLiteral("\"\t\"747\"\t\"") +
-                             QString::fromStdU16String(Text(date)) + QStringLiteral("\"\t\"") +
-                             QString::fromStdU16String(Text(price)) + QStringLiteral("\"\t\n");
+    const QString expected =
+        QStringLiteral("\"Name\"\t\"Notes\"\t\"Units\"\t\"Installed\"\t\"Price\"\t\n\"Unit 250\"\t\"") +
+        QString::fromUtf16(kMemo) + QStringLiteral("\"\t\"747\"\t\"") +
+        QString::fromStdU16String(Text(date)) + QStringLiteral("\"\t\"") +
+        QString::fromStdU16String(Text(price)) + QStringLiteral("\"\t\n");
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
 
     // A double click on a memo cell shows its whole text under the field's name.
@@ -365,8 +370,9 @@ TEST_F(HostedValueGrid, ACopyLongerThanASheetIsRefusedBeforeAnythingIsWritten)
     ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
     CComBSTR description;
     info->GetDescription(&description);
-    EXPECT_EQ(description.view(), u"The rows to copy and their header are more than the 1048576 rows a worksheet holds. "
-                                  u"Nothing was copied.");
+    EXPECT_EQ(description.view(),
+              u"The rows to copy and their header are more than the 1048576 rows a worksheet holds. "
+              u"Nothing was copied.");
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     control_->put_ValueGrid(nullptr);
 }
@@ -377,7 +383,8 @@ TEST_F(HostedValueGrid, AVisibleColumnTheSourceLacksShowsItsNameAndNoValues)
     CComPtr<IQZXField> units, name;
     source_.fields->get_Item(2, &units);
     source_.fields->get_Item(0, &name);
-    const CComPtr<IQZXFields> visible = MakeFields({units, MakeField({u"Absent", qzFieldValueTypeStringField}), name});
+    const CComPtr<IQZXFields> visible =
+        MakeFields({units, MakeField({u"Absent", qzFieldValueTypeStringField}), name});
     ASSERT_EQ(control_->put_VisibleColumns(visible), S_OK);
     paint();
     LONG cols = 0;
@@ -392,8 +399,11 @@ TEST_F(HostedValueGrid, AVisibleColumnTheSourceLacksShowsItsNameAndNoValues)
         LONG number;
         VARTYPE type;
     };
-    const Cell cells[] = {{0, 1, u"Absent", 0, VT_BSTR}, {0, 2, u"Name", 0, VT_BSTR}, {2, 0, u"", 3, VT_I4},
-                          {2, 1, u"", 0, VT_EMPTY}, {2, 2, u"Unit 2", 0, VT_BSTR}};
+    const Cell cells[] = {{0, 1, u"Absent", 0, VT_BSTR},
+                          {0, 2, u"Name", 0, VT_BSTR},
+                          {2, 0, u"", 3, VT_I4},
+                          {2, 1, u"", 0, VT_EMPTY},
+                          {2, 2, u"Unit 2", 0, VT_BSTR}};
     for (const Cell& cell : cells) {
         SCOPED_TRACE(testing::Message() << cell.row << "," << cell.col);
         CComVariant value;
@@ -480,8 +490,8 @@ class Outer final : public IUnknown
 TEST_F(HostedValueGrid, AnagridMakesTheControlAloneAndAggregated)
 {
     CComPtr<ISAValueGridControl> alone;
-    ASSERT_EQ(CoCreateInstance(CLSID_ValueGridControl, nullptr, CLSCTX_INPROC_SERVER, ISAValueGridControl::iid,
-                               alone.out()),
+    ASSERT_EQ(CoCreateInstance(CLSID_ValueGridControl, nullptr, CLSCTX_INPROC_SERVER,
+                               ISAValueGridControl::iid, alone.out()),
               S_OK);
     uilib::ControlHost host;
     host.resize(400, 300);
@@ -494,7 +504,9 @@ TEST_F(HostedValueGrid, AnagridMakesTheControlAloneAndAggregated)
 
     Outer outer;
     CComPtr<IUnknown> inner;
-    ASSERT_EQ(CoCreateInstance(CLSID_ValueGridControl, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_ValueGridControl, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()),
+        S_OK);
     CComPtr<ISAValueGridControl> aggregated;
     EXPECT_EQ(inner->QueryInterface(ISAValueGridControl::iid, aggregated.out()), S_OK);
 }

@@ -73,7 +73,10 @@ class FieldsMetaData final : public IQZXRowsetMetaData
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT Clone(VARIANT_BOOL, IDispatch**) override { return E_NOTIMPL; }
     HRESULT CopyTo(IDispatch*, VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT Equals(IDispatch*, VARIANT_BOOL*) override { return E_NOTIMPL; }
@@ -244,7 +247,10 @@ class GridDouble final : public IQuarzelGridControl
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
 
     // The value the grid would pull for a cell.
     CComVariant Pull(LONG row, LONG col)
@@ -358,9 +364,9 @@ class GridDouble final : public IQuarzelGridControl
     HRESULT get_VisibleRowCount(LONG*) override { return E_NOTIMPL; }
     HRESULT get_ColFormat(LONG, LONG*) override { return E_NOTIMPL; }
     HRESULT put_ColFormat(LONG, LONG) override { return E_NOTIMPL; }
-    HRESULT ZZZDummy(QGGridWindowFlags, QGWindowsEventMask, QGOptions, QGResizeSideEffect, QGSelectMode, QGFocusMode,
-                     QGInvalidateAction, QGCellNotification, QGFormatCode, QGPictureFlags, QGButtonFlags,
-                     QGDrawValueOptions, QGColumnFormatOptions, DISPIDQGGrid) override
+    HRESULT ZZZDummy(QGGridWindowFlags, QGWindowsEventMask, QGOptions, QGResizeSideEffect, QGSelectMode,
+                     QGFocusMode, QGInvalidateAction, QGCellNotification, QGFormatCode, QGPictureFlags,
+                     QGButtonFlags, QGDrawValueOptions, QGColumnFormatOptions, DISPIDQGGrid) override
     {
         return E_FAIL;
     }
@@ -368,7 +374,8 @@ class GridDouble final : public IQuarzelGridControl
 
 inline std::u16string Text(const VARIANT& v)
 {
-    return v.vt == VT_BSTR && v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string();
+    return v.vt == VT_BSTR && v.bstrVal ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal))
+                                        : std::u16string();
 }
 
 } // namespace valuegridtest

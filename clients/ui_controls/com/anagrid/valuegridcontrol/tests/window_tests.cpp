@@ -76,7 +76,8 @@ class CommandTarget : public QWidget, public uilib::MessageWindow
         if (message == uilib::WM_COMMAND)
             commands.push_back(wParam);
         if (message == uilib::WM_UPDATECOMMANDSTATUS)
-            reinterpret_cast<uilib::CommandStatus*>(lParam)->flags = wParam == 250 ? uilib::CommandDisabled : 0;
+            reinterpret_cast<uilib::CommandStatus*>(lParam)->flags =
+                wParam == 250 ? uilib::CommandDisabled : 0;
         return 0;
     }
 };
