@@ -54,9 +54,12 @@ HRESULT CQuarzelGridControl::GetCellValue(LONG row, LONG col, VARIANT* pValue)
 
 // --- Pictures, buttons and the bitmaps they show.
 
-HRESULT CQuarzelGridControl::ButtonHookOf(LONG row, LONG col, CButtonCellHook** hook)
+HRESULT CQuarzelGridControl::PrepareButtonHook(LONG row, LONG col, const VARIANT& flags, LONG defaultFlags,
+                                               LONG* flagsRead, CButtonCellHook** hook)
 {
     *hook = nullptr;
+    if (const HRESULT hr = OptionalLong(flags, defaultFlags, flagsRead); FAILED(hr))
+        return hr;
     gridengine::CCellData* cell = Grid().GetCellForWrite(row, col, false);
     if (!cell)
         return E_OUTOFMEMORY;
@@ -81,10 +84,8 @@ HRESULT CQuarzelGridControl::SetCellPicture(LONG row, LONG col, BSTR bitmapKey, 
     if (!picture)
         return S_OK;
     LONG flags = 0;
-    if (const HRESULT hr = OptionalLong(pictureFlags, qgpf_AdjustWidth, &flags); FAILED(hr))
-        return hr;
     CButtonCellHook* hook = nullptr;
-    if (const HRESULT hr = ButtonHookOf(row, col, &hook); FAILED(hr))
+    if (const HRESULT hr = PrepareButtonHook(row, col, pictureFlags, qgpf_AdjustWidth, &flags, &hook); FAILED(hr))
         return hr;
     hook->SetPictureFlags(flags & 0xFFFF);
     hook->SetPicture(picture);
@@ -102,10 +103,8 @@ HRESULT CQuarzelGridControl::SetCellButton(LONG row, LONG col, BSTR bitmapKey, B
         return S_OK;
     CBitmapReference* down = KeyOf(downBitmapKey).empty() ? nullptr : bitmaps_.FindBitmap(KeyOf(downBitmapKey));
     LONG flags = 0;
-    if (const HRESULT hr = OptionalLong(buttonFlags, qgbf_AlignLeft, &flags); FAILED(hr))
-        return hr;
     CButtonCellHook* hook = nullptr;
-    if (const HRESULT hr = ButtonHookOf(row, col, &hook); FAILED(hr))
+    if (const HRESULT hr = PrepareButtonHook(row, col, buttonFlags, qgbf_AlignLeft, &flags, &hook); FAILED(hr))
         return hr;
     hook->SetButtonBitmap(up, true);
     hook->SetButtonBitmap(down, false);

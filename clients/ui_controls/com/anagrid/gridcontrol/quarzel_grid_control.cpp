@@ -74,6 +74,24 @@ bool CQuarzelGridControl::OnWindowEvent(QEvent* event)
 
 void CQuarzelGridControl::PaintWindow(QWidget&) {}
 
+void CQuarzelGridControl::TabOut(bool backwards)
+{
+    QWidget* own = Window();
+    QWidget* parent = own ? own->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    // The container's children in focus order, past the control's own windows.
+    for (QWidget* next = backwards ? own->previousInFocusChain() : own->nextInFocusChain(); next != own;
+         next = backwards ? next->previousInFocusChain() : next->nextInFocusChain()) {
+        if (own->isAncestorOf(next) || !parent->isAncestorOf(next))
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(parent) && next->isEnabled()) {
+            next->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 HRESULT CQuarzelGridControl::OnDraw(HDC dc, const RECTL& bounds)
 {
     if (GetDeviceCaps(dc, TECHNOLOGY) == DT_METAFILE) {
@@ -181,24 +199,21 @@ HRESULT CQuarzelGridControl::get_CustomDrawEnable(VARIANT_BOOL* pVal)
     return pVal ? (*pVal = customDraw_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
 }
 
-HRESULT CQuarzelGridControl::put_CustomDrawEnable(VARIANT_BOOL newVal)
+HRESULT CQuarzelGridControl::PutFlag(bool& flag, VARIANT_BOOL value)
 {
-    if (std::exchange(customDraw_, newVal != 0) != customDraw_)
+    if (std::exchange(flag, value != 0) != flag)
         Refresh();
     return S_OK;
 }
+
+HRESULT CQuarzelGridControl::put_CustomDrawEnable(VARIANT_BOOL newVal) { return PutFlag(customDraw_, newVal); }
 
 HRESULT CQuarzelGridControl::get_CellNotifyEnable(VARIANT_BOOL* pVal)
 {
     return pVal ? (*pVal = cellNotify_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
 }
 
-HRESULT CQuarzelGridControl::put_CellNotifyEnable(VARIANT_BOOL newVal)
-{
-    if (std::exchange(cellNotify_, newVal != 0) != cellNotify_)
-        Refresh();
-    return S_OK;
-}
+HRESULT CQuarzelGridControl::put_CellNotifyEnable(VARIANT_BOOL newVal) { return PutFlag(cellNotify_, newVal); }
 
 // --- Shape.
 

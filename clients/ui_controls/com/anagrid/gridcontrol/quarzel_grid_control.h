@@ -131,6 +131,7 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     LONG EventMask() const override { return eventMask_; }
     bool CustomDrawAllowed() const override { return customDraw_ && InPlaceActive() && UserMode(); }
     bool CellNotifyAllowed() const override { return cellNotify_ && InPlaceActive() && UserMode(); }
+    void TabOut(bool backwards) override;
 
     // Repaints the whole grid, or the block, in the window; without one the container
     // hears that the view changed.
@@ -140,8 +141,12 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     void RefreshBlock(LONG row, LONG col, LONG rows, LONG cols);
     // A block repaint that a paint in progress makes needless.
     void RefreshBlockUnlessPainting(LONG row, LONG col, LONG rows, LONG cols);
-    // The cell hook that shows a picture or button in the cell, made when it has none.
-    HRESULT ButtonHookOf(LONG row, LONG col, gridengine::CButtonCellHook** hook);
+    // Reads a picture's or button's optional flags, then gives the cell hook that shows a
+    // picture or button in the cell, made when it has none.
+    HRESULT PrepareButtonHook(LONG row, LONG col, const VARIANT& flags, LONG defaultFlags, LONG* flagsRead,
+                              gridengine::CButtonCellHook** hook);
+    // A flag put: any nonzero value sets it; a change repaints.
+    HRESULT PutFlag(bool& flag, VARIANT_BOOL value);
 
     CQuarzelGridWindow* grid_;
     QuarzelGridEvents events_{*this};

@@ -98,6 +98,10 @@ intptr_t CQuarzelGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t
     if (message == kPaintFinishedMessage && !painting_)
         if (QuarzelGridEvents* e = events())
             e->PaintingNotify(true);
+    if (message == WM_KEYDOWN && wParam == VK_TAB && owner_) {
+        owner_->TabOut(GetKeyState(VK_SHIFT) < 0);
+        return 0;
+    }
     return CGridWindow::WindowProc(message, wParam, lParam);
 }
 

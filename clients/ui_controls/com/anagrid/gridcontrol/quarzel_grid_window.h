@@ -30,6 +30,8 @@ class GridWindowOwner
     // window shown, and the container in user mode).
     virtual bool CustomDrawAllowed() const = 0;
     virtual bool CellNotifyAllowed() const = 0;
+    // Tab in the grid: the focus goes to the next (previous) tab stop beside the control.
+    virtual void TabOut(bool backwards) = 0;
 
   protected:
     ~GridWindowOwner() = default;

@@ -1,6 +1,7 @@
 // Deferred cells asking the value model, or without one the event sinks, for their values.
 #include "deferred_values.h"
 #include "grid_test_control.h"
+#include "scripted_value_model.h"
 
 #include "com/events.h"
 
@@ -12,23 +13,6 @@ namespace
 {
 using namespace gridtest;
 using gridengine::CCellData;
-
-// A value model that answers what the test tells it to.
-class Model final : public IGridValueModel
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IUnknown::iid && iid != IGridValueModel::iid)
-            return *object = nullptr, E_NOINTERFACE;
-        *object = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetGridValue(LONG row, LONG col, VARIANT* value) override { return answer(row, col, value); }
-    std::function<HRESULT(LONG, LONG, VARIANT*)> answer;
-};
 
 TEST(DeferredValues, TheModelAnswersElseTheSinks)
 {
@@ -57,7 +41,7 @@ TEST(DeferredValues, TheModelAnswersElseTheSinks)
          true, gridengine::kCellDeferred},
     };
     for (const Case& c : cases) {
-        Model model;
+        ScriptedValueModel model;
         model.answer = c.answer;
         CCellData cell;
         cell.SetDeferred();
@@ -79,7 +63,7 @@ TEST(DeferredValues, TheModelAnswersElseTheSinks)
     cell.SetDeferred();
     EXPECT_TRUE(ResolveDeferredCell(nullptr, events, 0, 0, 0, cell));
     EXPECT_EQ(std::u16string_view(cell.OwnString()), u"from a sink");
-    Model silent;
+    ScriptedValueModel silent;
     silent.answer = [](LONG, LONG, VARIANT*) { return S_OK; };
     cell.SetDeferred();
     EXPECT_FALSE(ResolveDeferredCell(&silent, events, 0, 0, 0, cell))

@@ -35,3 +35,24 @@ inline VARIANT Object(IDispatch* object)
     v.pdispVal = object;
     return v;
 }
+inline VARIANT Short(SHORT n)
+{
+    VARIANT v{};
+    v.vt = VT_I2;
+    v.iVal = n;
+    return v;
+}
+inline VARIANT Date(double d)
+{
+    VARIANT v{};
+    v.vt = VT_DATE;
+    v.date = d;
+    return v;
+}
+inline VARIANT Missing()
+{
+    VARIANT v{};
+    v.vt = VT_ERROR;
+    v.scode = DISP_E_PARAMNOTFOUND;
+    return v;
+}

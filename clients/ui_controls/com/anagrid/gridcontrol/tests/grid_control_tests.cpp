@@ -2,6 +2,7 @@
 // them, what a failing call leaves, values through the column options and the value model,
 // pictures and buttons, its saved state, and drawing without a window.
 #include "hosted_grid_fixture.h"
+#include "scripted_value_model.h"
 
 #include "button_cell_hook.h"
 
@@ -22,20 +23,6 @@ namespace
 {
 using namespace gridtest;
 
-VARIANT Short(SHORT n)
-{
-    VARIANT v{};
-    v.vt = VT_I2;
-    v.iVal = n;
-    return v;
-}
-VARIANT Date(double d)
-{
-    VARIANT v{};
-    v.vt = VT_DATE;
-    v.date = d;
-    return v;
-}
 // The value of a number, Boolean or date, whatever its type.
 double NumberOf(const VARIANT& v)
 {
@@ -46,13 +33,6 @@ double NumberOf(const VARIANT& v)
     case VT_DATE: return v.date;
     default: return -1e300;
     }
-}
-VARIANT Missing()
-{
-    VARIANT v{};
-    v.vt = VT_ERROR;
-    v.scode = DISP_E_PARAMNOTFOUND;
-    return v;
 }
 
 // A small image as a handle of the device layer.
@@ -142,24 +122,6 @@ TEST_F(GridMembers, AFailingCallAnswersWhyAndChangesNothing)
     uilib::DeleteObject(green);
 }
 
-// A value model that leaves every value empty.
-class SilentModel final : public IGridValueModel
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IUnknown::iid && iid != IGridValueModel::iid)
-            return *object = nullptr, E_NOINTERFACE;
-        *object = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetGridValue(LONG, LONG, VARIANT*) override { return ++asked, S_OK; }
-    ULONG refs = 1;
-    int asked = 0;
-};
-
 TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)
 {
     ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_FORMAT, DISPATCH_PROPERTYPUT, {Long(3), Long(qgcfo_TimeOnly)}),
@@ -185,7 +147,7 @@ TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)
         EXPECT_EQ(NumberOf(out), NumberOf(c.in)) << c.what;
     }
 
-    SilentModel model;
+    ScriptedValueModel model;
     ASSERT_EQ(control->put_GridValueModel(&model), S_OK);
     ASSERT_EQ(control->InvalidateBlock(6, 2, 1, 1, qgia_SetDeferredNoRedraw), S_OK);
     CComVariant out;
@@ -243,6 +205,10 @@ TEST_F(GridMembers, WidthsAndColumnOptionsByIndex)
     ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_WIDTH, DISPATCH_PROPERTYPUT, {Long(2), Long(2880)}), S_OK);
     ASSERT_EQ(control->get_ColWidth(2, &twips), S_OK);
     EXPECT_EQ(twips, 2880);
+    const auto changed = Events(EVENTID_QG_CELL_DIMENSION_CHANGE);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back().arguments,
+              (std::vector<std::string>{"-1", "2", std::to_string(Impl().Grid().GetColWidthPixels(2, false))}));
     EXPECT_EQ(control->get_ColWidth(-1, &twips), E_INVALIDARG);
     // Without limits a column is fitted between an inch and no maximum.
     ASSERT_EQ(control->SetCellValue(1, 4, CComVariant(u"x")), S_OK);

@@ -6,6 +6,7 @@
 #include "uilib/gdi/device.h"
 
 #include <QImage>
+#include <QLineEdit>
 
 namespace
 {
@@ -186,8 +187,33 @@ TEST_F(HostedGrid, SelectionFocusAndHitTestsFromTheControl)
     const int rowPitch = Impl().Grid().GetRowHeightPixels(1, true);
     EXPECT_GT(value, 0);
     EXPECT_LE(value * rowPitch, Impl().Grid().RowPanes()[0].size);
+    log.clear();
     ASSERT_EQ(control->SetScrolledRows(6), S_OK);
     EXPECT_EQ(Impl().Grid().RowPanes()[0].position, 6);
+    const auto scrolled = Events(EVENTID_QG_SCROLL_NOTIFY);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_EQ(scrolled.back().arguments, (std::vector<std::string>{"1", "18", "6"})) << "vertical, 19 rows";
+}
+
+TEST_F(HostedGrid, TabLeavesTheGridForTheTabStopsBesideIt)
+{
+    auto* before = new QLineEdit(host.get());
+    auto* after = new QLineEdit(host.get());
+    before->move(0, 260);
+    after->move(200, 260);
+    before->show();
+    after->show();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* focused;
+    } cases[] = {{Qt::Key_Tab, {}, before}, {Qt::Key_Backtab, Qt::ShiftModifier, after}};
+    for (const Case& c : cases) {
+        Window().setFocus();
+        ASSERT_TRUE(Window().hasFocus());
+        QTest::keyClick(&Window(), c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.focused) << c.key;
+    }
 }
 
 // A sink that lets the control go from inside an event: the window raising it finishes its
