@@ -1,5 +1,6 @@
 #include "uilib/popup_menu.h"
 
+#include "uilib/command_status.h"
 #include "uilib/message_window.h"
 
 #include "com/resources.h"
@@ -118,7 +119,11 @@ bool CPopupMenu::Track(QWidget* owner, int x, int y)
         }
         QAction* action = menu.addAction(item.text);
         action->setData(item.id);
+        SetCommandId(action, int(item.id));
     }
+    // As the menu opens, its owner says which commands are available now.
+    if (owner)
+        UpdateMenuCommandStatusFromWindow(&menu, owner);
     QAction* chosen = PopupMenuRunner::Current().Exec(menu, QPoint(x, y));
     if (chosen && owner)
         SendWindowMessage(owner, WM_COMMAND, chosen->data().toUInt(), 0);

@@ -10,6 +10,7 @@
 #include "valuegrids/dummy_value_grid.h"
 #include "valuegrids/rowset_on_value_grid.h"
 #include "gridcontrol/descriptor_objects.h"
+#include "valuegridcontrol/value_grid_control.h"
 #include "gridcontrol/quarzel_grid_control.h"
 #include "edititems/edit_items.h"
 #include "treenodes/multi_select_tree_nodes.h"
@@ -65,7 +66,7 @@ ANAGRID_CLASS(ItemEdit, "{7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}", u"ItemEdit Cla
 ANAGRID_CLASS(RegistryKey, "{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}", u"SRegistryKey Class")
 ANAGRID_BUILT_CLASS(CIRowsetOnValueGrid, u"CIRowsetOnValueGrid Class")
 ANAGRID_BUILT_CLASS(ValueGridOnIRowset, u"ValueGridOnIRowset Class")
-ANAGRID_CLASS(ValueGridControl, "{2891A05C-F85C-4A24-87F5-E64E055F4D06}", u"ValueGridControl Class")
+ANAGRID_BUILT_CLASS(ValueGridControl, u"ValueGridControl Class")
 ANAGRID_CLASS(CAHelpManager, "{E844A617-714E-43F0-96A3-AC202F7EBFF8}", u"CAHelpManager Class")
 ANAGRID_BUILT_CLASS(VLCollection, u"VLCollection Class")
 ANAGRID_BUILT_CLASS(DummyValueGrid, u"DummyValueGrid Class")
@@ -96,7 +97,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(RegistryKey, com::Create<CSRegistryKey>),
     ANAGRID_CLASS_ROW(CIRowsetOnValueGrid, com::Create<CIRowsetOnValueGrid>),
     ANAGRID_CLASS_ROW(ValueGridOnIRowset, CreateValueGridOnIRowset),
-    ANAGRID_ROW(ValueGridControl, true),
+    ANAGRID_CLASS_ROW(ValueGridControl, valuegridcontrol::CreateValueGridControl),
     {&CLSID_CAHelpManager, UpdateRegistryWithMap<CAHelpManagerName, CAHelpManagerHelp, CLSID_CAHelpManager>,
      com::SingletonFactory<CSAHelpManager>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
      com::NoObjectMain},

@@ -1,5 +1,7 @@
 #include "grid_control_tables.h"
 
+#include "event_arguments.h"
+
 #include "com/ptr.h"
 
 namespace gridcontrol
@@ -8,26 +10,17 @@ namespace
 {
 using namespace com::dispatch;
 
-// An interface argument as the interface the member takes: null stays null, an object
-// without the interface is a type mismatch.
-template <class I> HRESULT asInterface(VARIANT& v, CComPtr<I>& out)
-{
-    if (v.punkVal && FAILED(v.punkVal->QueryInterface(I::iid, out.out())))
-        return DISP_E_TYPEMISMATCH;
-    return S_OK;
-}
-
 HRESULT putGridValueModelThunk(void* self, VARIANT* a)
 {
     CComPtr<IGridValueModel> model;
-    if (const HRESULT hr = asInterface(a[0], model); FAILED(hr))
+    if (const HRESULT hr = AsInterface(a[0], model); FAILED(hr))
         return hr;
     return static_cast<IQuarzelGridControl*>(self)->put_GridValueModel(model);
 }
 HRESULT setCellBlockFormatThunk(void* self, VARIANT* a)
 {
     CComPtr<IFormatDesc> format;
-    if (const HRESULT hr = asInterface(a[4], format); FAILED(hr))
+    if (const HRESULT hr = AsInterface(a[4], format); FAILED(hr))
         return hr;
     return static_cast<IQuarzelGridControl*>(self)->SetCellBlockFormat(a[0].lVal, a[1].lVal, a[2].lVal,
                                                                        a[3].lVal, format);
@@ -35,7 +28,7 @@ HRESULT setCellBlockFormatThunk(void* self, VARIANT* a)
 HRESULT setFontThunk(void* self, VARIANT* a)
 {
     CComPtr<IFontDesc> font;
-    if (const HRESULT hr = asInterface(a[0], font); FAILED(hr))
+    if (const HRESULT hr = AsInterface(a[0], font); FAILED(hr))
         return hr;
     return static_cast<IFormatDesc*>(self)->SetFont(font);
 }

@@ -1,51 +1,19 @@
 #include "grid_events.h"
 
-#include <cstring>
+#include "event_arguments.h"
 
 namespace gridcontrol
 {
-namespace
-{
-// An argument of the event's declared type: a value, or a reference to the caller's variable.
-template <class T> VARIANT Argument(VARTYPE type, T value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = type;
-    std::memcpy(&v.llVal, &value, sizeof value);
-    return v;
-}
-VARIANT Int(int value)
-{
-    return Argument(VT_INT, value);
-}
-VARIANT Bool(bool value)
-{
-    return Argument(VT_BOOL, value ? VARIANT_TRUE : VARIANT_FALSE);
-}
-VARIANT Short(short value)
-{
-    return Argument(VT_I2, value);
-}
-VARIANT Long(int value)
-{
-    return Argument(VT_I4, LONG(value));
-}
-template <class T> VARIANT Reference(VARTYPE type, T& variable)
-{
-    return Argument(VARTYPE(VT_BYREF | type), static_cast<void*>(&variable));
-}
-} // namespace
 
 void QuarzelGridEvents::RequestDeferredValue(int row, int col, VARIANT& value)
 {
-    VARIANT arguments[] = {Int(row), Int(col), Reference(VT_VARIANT, value)};
+    VARIANT arguments[] = {IntArgument(row), IntArgument(col), ReferenceArgument(VT_VARIANT, value)};
     control_.FireEvent(EVENTID_QG_REQUESTDEFERREDVALUE, arguments);
 }
 
 void QuarzelGridEvents::PaintingNotify(bool finishedPainting)
 {
-    VARIANT arguments[] = {Bool(finishedPainting)};
+    VARIANT arguments[] = {BoolArgument(finishedPainting)};
     control_.FireEvent(EVENTID_QG_PAINTING_NOTIFY, arguments);
 }
 
@@ -54,15 +22,15 @@ bool QuarzelGridEvents::DrawCell(int row, int col, HDC dc, int left, int top, in
 {
     VARIANT_BOOL drawn = VARIANT_FALSE;
     // The options travel in the 16 bits of a Boolean, as the contract has them.
-    VARIANT arguments[] = {Int(row),
-                           Int(col),
-                           Int(int(dc)),
-                           Int(left),
-                           Int(top),
-                           Int(right),
-                           Int(bottom),
-                           Argument(VT_BOOL, VARIANT_BOOL(drawValueOptions)),
-                           Reference(VT_BOOL, drawn)};
+    VARIANT arguments[] = {IntArgument(row),
+                           IntArgument(col),
+                           IntArgument(int(dc)),
+                           IntArgument(left),
+                           IntArgument(top),
+                           IntArgument(right),
+                           IntArgument(bottom),
+                           TypedArgument(VT_BOOL, VARIANT_BOOL(drawValueOptions)),
+                           ReferenceArgument(VT_BOOL, drawn)};
     control_.FireEvent(EVENTID_QG_DRAWCELL, arguments);
     return drawn != VARIANT_FALSE;
 }
@@ -70,38 +38,40 @@ bool QuarzelGridEvents::DrawCell(int row, int col, HDC dc, int left, int top, in
 bool QuarzelGridEvents::CellNotify(int row, int col, int notification)
 {
     VARIANT_BOOL processed = VARIANT_FALSE;
-    VARIANT arguments[] = {Int(row), Int(col), Int(notification), Reference(VT_BOOL, processed)};
+    VARIANT arguments[] = {IntArgument(row), IntArgument(col), IntArgument(notification),
+                           ReferenceArgument(VT_BOOL, processed)};
     control_.FireEvent(EVENTID_QG_CELL_NOTIFY, arguments);
     return processed != VARIANT_FALSE;
 }
 
 void QuarzelGridEvents::SelectNotify(int row, int col, int rows, int cols, bool interactive)
 {
-    VARIANT arguments[] = {Int(row), Int(col), Int(rows), Int(cols), Bool(interactive)};
+    VARIANT arguments[] = {IntArgument(row), IntArgument(col), IntArgument(rows), IntArgument(cols),
+                           BoolArgument(interactive)};
     control_.FireEvent(EVENTID_QG_SELECT_NOTIFY, arguments);
 }
 
 void QuarzelGridEvents::FocusNotify(int row, int col, bool interactive)
 {
-    VARIANT arguments[] = {Int(row), Int(col), Bool(interactive)};
+    VARIANT arguments[] = {IntArgument(row), IntArgument(col), BoolArgument(interactive)};
     control_.FireEvent(EVENTID_QG_FOCUS_NOTIFY, arguments);
 }
 
 void QuarzelGridEvents::ScrollNotify(int scrollBar, int range, int position)
 {
-    VARIANT arguments[] = {Int(scrollBar), Int(range), Int(position)};
+    VARIANT arguments[] = {IntArgument(scrollBar), IntArgument(range), IntArgument(position)};
     control_.FireEvent(EVENTID_QG_SCROLL_NOTIFY, arguments);
 }
 
 void QuarzelGridEvents::CellDimensionChanged(int row, int col, int length)
 {
-    VARIANT arguments[] = {Int(row), Int(col), Int(length)};
+    VARIANT arguments[] = {IntArgument(row), IntArgument(col), IntArgument(length)};
     control_.FireEvent(EVENTID_QG_CELL_DIMENSION_CHANGE, arguments);
 }
 
 void QuarzelGridEvents::mouse(DISPID id, short button, short shift, int x, int y)
 {
-    VARIANT arguments[] = {Short(button), Short(shift), Long(x), Long(y)};
+    VARIANT arguments[] = {ShortArgument(button), ShortArgument(shift), LongArgument(x), LongArgument(y)};
     control_.FireEvent(id, arguments);
 }
 
@@ -121,21 +91,21 @@ void QuarzelGridEvents::MouseUp(short button, short shift, int x, int y)
 void QuarzelGridEvents::KeyPress(short keyAscii)
 {
     SHORT copy = keyAscii;
-    VARIANT arguments[] = {Reference(VT_I2, copy)};
+    VARIANT arguments[] = {ReferenceArgument(VT_I2, copy)};
     control_.FireEvent(kEventKeyPress, arguments);
 }
 
 void QuarzelGridEvents::KeyUp(short keyCode, short shift)
 {
     SHORT copy = keyCode;
-    VARIANT arguments[] = {Reference(VT_I2, copy), Short(shift)};
+    VARIANT arguments[] = {ReferenceArgument(VT_I2, copy), ShortArgument(shift)};
     control_.FireEvent(kEventKeyUp, arguments);
 }
 
 void QuarzelGridEvents::KeyDown(short keyCode, short shift, bool& overridden)
 {
     VARIANT_BOOL answer = overridden ? VARIANT_TRUE : VARIANT_FALSE;
-    VARIANT arguments[] = {Short(keyCode), Short(shift), Reference(VT_BOOL, answer)};
+    VARIANT arguments[] = {ShortArgument(keyCode), ShortArgument(shift), ReferenceArgument(VT_BOOL, answer)};
     control_.FireEvent(EVENTID_QG_KEYDOWN, arguments);
     overridden = answer != VARIANT_FALSE;
 }

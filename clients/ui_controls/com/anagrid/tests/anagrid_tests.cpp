@@ -164,7 +164,7 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     Outer outer;
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
-    EXPECT_EQ(create(u"ValueGridControl", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
+    EXPECT_EQ(create(u"LinkEditor", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
     EXPECT_EQ(create(u"ItemEdit", nullptr), CLASS_E_CLASSNOTAVAILABLE);
     // The grid control and its descriptor objects are made (the descriptors alone only).
     for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc"}) {

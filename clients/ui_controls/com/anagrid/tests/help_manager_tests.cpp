@@ -106,7 +106,12 @@ TEST_F(helpManager, InitAddComponentAndShowHelpReachTheEngine)
     EXPECT_EQ(manager.get(), same.get()) << "one manager per process";
 
     EXPECT_EQ(manager->ShowHelp(0, &component, 100), E_FAIL);
-    EXPECT_EQ(lastError(), u"Failed to find the help content for the given component.");
+    // In the module's language: Italian when the module chose its Italian satellite on its
+    // first lock in this process, English when an earlier test locked it in another locale.
+    const std::u16string noContent = lastError();
+    EXPECT_TRUE(noContent == u"Failed to find the help content for the given component." ||
+                noContent == u"Impossibile trovare il contenuto della guida per il componente indicato.")
+        << com::ToUtf8(noContent);
     EXPECT_EQ(manager->Init(nullptr), E_POINTER);
 
     CComPtr<ISRegistryKey> settings = create<ISRegistryKey>(u"RegistryKey");

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -85,7 +87,16 @@ TEST(popupMenu, ValueGridMenuSendsTheChosenCommandToItsOwner)
     EXPECT_TRUE(menu.Track(&owner, 120, 80));
     EXPECT_EQ(script.shownAt, std::vector{QPoint(120, 80)});
     EXPECT_EQ(script.texts, (QStringList{"&Copy", "Copy To &Excel", "-", "&Select All", "&Refresh"}));
-    EXPECT_EQ(owner.messages, (std::vector<std::pair<UINT, uintptr_t>>{{uilib::WM_COMMAND, 32779}}));
+    // As the menu opens the owner is asked each command's state; the choice comes last.
+    ASSERT_FALSE(owner.messages.empty());
+    EXPECT_EQ(owner.messages.back(), (std::pair<UINT, uintptr_t>{uilib::WM_COMMAND, 32779}));
+    std::vector<uintptr_t> asked;
+    for (const auto& [message, id] : owner.messages)
+        if (message == uilib::WM_UPDATECOMMANDSTATUS)
+            asked.push_back(id);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<uintptr_t>{32778, 32779, 32780, 32791}));
+    EXPECT_EQ(owner.messages.size(), asked.size() + 1);
 
     menu.Destroy();
     EXPECT_EQ(menu.SubMenu(), nullptr);

@@ -1,0 +1,281 @@
+// The value-grid control as a user meets it: hosted in a 1600 x 900 window offscreen over
+// Anagrid's grid control, every step timed with the repaint it causes.
+//  - Sql/FirstScreen: a 250,000 x 20 query handed to the control and its first screen painted;
+//  - Sql/PageDown: one Page Down with its repaint, the steps that read the next batch included;
+//  - Sql/CtrlEnd: Ctrl+End (every row read, the last record selected) and its repaint;
+//  - Dummy/Put: a placeholder grid of 1,000,000 x 10 handed over and painted;
+//  - Dummy/PageDown, Dummy/CtrlEnd: a scroll step and the jump to the end, each repainted;
+//  - Copy: Ctrl+C of all 50,000 x 20 values of a placeholder grid.
+#include "qt_bench_main.h"
+
+#include "sqlite_rowset.h"
+
+#include "dummy_value_grid.h"
+#include "value_grid_control_interfaces.h"
+
+#include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
+#include "uilib/control/control_host.h"
+#include "uilib/message_window.h"
+
+#include "com/library.h"
+#include "com/module.h"
+#include "com/runtime.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+com::ModuleBase benchModule;
+
+constexpr int kSqlRows = 250000;
+constexpr int kSqlColumns = 20;
+
+struct Fixture {
+    std::filesystem::path folder;
+    std::string database;
+    Fixture()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "valuegridcontrol-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
+        database = (folder / "rows.db").string();
+        sqlite3* db = nullptr;
+        sqlite3_open(database.c_str(), &db);
+        std::string create = "CREATE TABLE Rows (";
+        const char* types[] = {"LONG", "DOUBLE", "TEXT(20)", "DATETIME", "CURRENCY"};
+        for (int c = 0; c < kSqlColumns; ++c)
+            create += (c ? ", c" : "c") + std::to_string(c) + " " + types[c % 5];
+        sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        std::string insert = "INSERT INTO Rows VALUES (?";
+        for (int c = 1; c < kSqlColumns; ++c)
+            insert += ", ?";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
+        for (int r = 0; r < kSqlRows; ++r) {
+            for (int c = 0; c < kSqlColumns; ++c) {
+                switch (c % 5) {
+                case 0:
+                    sqlite3_bind_int(st, c + 1, r);
+                    break;
+                case 1:
+                    sqlite3_bind_double(st, c + 1, r * 0.5);
+                    break;
+                case 2:
+                    sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT);
+                    break;
+                case 3:
+                    sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC);
+                    break;
+                default:
+                    sqlite3_bind_double(st, c + 1, r * 1.25);
+                    break;
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        for (const char* path : {SQLITE_ROWSET_MODULE, ANAGRID_MODULE, DATADEF_MODULE}) {
+            HINSTANCE module = com::LoadModule(path);
+            auto registerServer =
+                reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+            if (!registerServer || registerServer() != S_OK)
+                std::abort();
+        }
+    }
+    ~Fixture()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture made;
+    return made;
+}
+
+CComPtr<ISAValueGrid> sqlGrid()
+{
+    CComPtr<ISQLiteRowset> rowset;
+    CoCreateInstance(CLSID_SQLiteRowset, nullptr, CLSCTX_INPROC_SERVER, ISQLiteRowset::iid, rowset.out());
+    if (!rowset || rowset->Open(CComBSTR(fixture().database), CComBSTR(u"SELECT * FROM Rows")) != S_OK)
+        std::abort();
+    CComPtr<ISAValueGridOnIRowset> owner;
+    CreateValueGridOnIRowset(nullptr, ISAValueGridOnIRowset::iid, owner.out());
+    owner->put_Rowset(rowset);
+    CComPtr<ISAValueGrid> grid;
+    owner.QueryInterface(grid);
+    return grid;
+}
+
+CComPtr<ISAValueGrid> dummyGrid(LONG rows, LONG columns)
+{
+    CComPtr<ISAValueGrid> grid;
+    CoCreateInstance(CLSID_DummyValueGrid, nullptr, CLSCTX_INPROC_SERVER, ISAValueGrid::iid, grid.out());
+    CComPtr<IDummyValueGridOptions> options;
+    grid.QueryInterface(options);
+    options->SetRowCount(rows);
+    options->SetColumnCount(columns);
+    if (options->Construct() != S_OK)
+        std::abort();
+    return grid;
+}
+
+// The control hosted and shown; its grid window takes the keys.
+struct Hosted {
+    uilib::ControlHost host;
+    CComPtr<ISAValueGridControl> control;
+    QWidget* gridWindow = nullptr;
+    Hosted()
+    {
+        fixture();
+        host.resize(1600, 900);
+        host.show();
+        if (host.CreateControl(u"QuarzelReports10.CommonControl.ValueGridControl.1") != S_OK)
+            std::abort();
+        control = host.Control<ISAValueGridControl>();
+        for (auto* widget : host.ControlWindow()->findChildren<uilib::MessageWidget*>())
+            gridWindow = widget;
+        QApplication::processEvents();
+    }
+    ~Hosted()
+    {
+        control->put_ValueGrid(nullptr);
+        control.Release();
+        host.ReleaseControl();
+    }
+    void paint() { host.repaint(); }
+    void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
+        QApplication::sendEvent(gridWindow, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers);
+        QApplication::sendEvent(gridWindow, &release);
+        QApplication::processEvents();
+    }
+};
+
+void SqlFirstScreen(benchmark::State& state)
+{
+    Hosted hosted;
+    for (auto _ : state) {
+        hosted.control->put_ValueGrid(sqlGrid());
+        hosted.paint();
+        state.PauseTiming();
+        hosted.control->put_ValueGrid(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(SqlFirstScreen)->Unit(benchmark::kMillisecond);
+
+// Pages through the first rows again and again: every page past the rows read reads a batch.
+void SqlPageDown(benchmark::State& state)
+{
+    Hosted hosted;
+    hosted.control->put_ValueGrid(sqlGrid());
+    hosted.paint();
+    int pages = 0;
+    for (auto _ : state) {
+        if (++pages % 200 == 0) {
+            state.PauseTiming();
+            hosted.control->put_ValueGrid(sqlGrid());
+            hosted.paint();
+            state.ResumeTiming();
+        }
+        hosted.key(Qt::Key_PageDown);
+        hosted.paint();
+    }
+}
+BENCHMARK(SqlPageDown)->Unit(benchmark::kMillisecond);
+
+void SqlCtrlEnd(benchmark::State& state)
+{
+    Hosted hosted;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hosted.control->put_ValueGrid(sqlGrid());
+        hosted.paint();
+        state.ResumeTiming();
+        hosted.key(Qt::Key_End, Qt::ControlModifier);
+        hosted.paint();
+    }
+}
+BENCHMARK(SqlCtrlEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void DummyPut(benchmark::State& state)
+{
+    Hosted hosted;
+    CComPtr<ISAValueGrid> grid = dummyGrid(1000000, 10);
+    for (auto _ : state) {
+        hosted.control->put_ValueGrid(grid);
+        hosted.paint();
+        state.PauseTiming();
+        hosted.control->put_ValueGrid(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DummyPut)->Unit(benchmark::kMillisecond);
+
+void DummyPageDown(benchmark::State& state)
+{
+    Hosted hosted;
+    hosted.control->put_ValueGrid(dummyGrid(1000000, 10));
+    hosted.paint();
+    for (auto _ : state) {
+        hosted.key(Qt::Key_PageDown);
+        hosted.paint();
+    }
+}
+BENCHMARK(DummyPageDown)->Unit(benchmark::kMillisecond);
+
+void DummyCtrlEnd(benchmark::State& state)
+{
+    Hosted hosted;
+    hosted.control->put_ValueGrid(dummyGrid(1000000, 10));
+    hosted.paint();
+    bool atEnd = false;
+    for (auto _ : state) {
+        hosted.key(atEnd ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        hosted.paint();
+        atEnd = !atEnd;
+    }
+}
+BENCHMARK(DummyCtrlEnd)->Unit(benchmark::kMillisecond);
+
+void Copy(benchmark::State& state)
+{
+    Hosted hosted;
+    hosted.control->put_ValueGrid(dummyGrid(50000, 20));
+    hosted.control->SelectAll();
+    hosted.paint();
+    for (auto _ : state)
+        hosted.key(Qt::Key_C, Qt::ControlModifier);
+}
+BENCHMARK(Copy)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+com::ModuleBase& com::ThisModule()
+{
+    return benchModule;
+}
+
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv);
+}

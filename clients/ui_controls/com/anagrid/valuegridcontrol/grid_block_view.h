@@ -1,0 +1,28 @@
+// The copy views: a block of the grid's values seen as a value grid for the length of one
+// copy. Row r, column c of the view is the grid model's value of the block's first row + r
+// and first column + c; the header of column c is the model's value of row 0 there. The
+// view is fully read (LastRecordFetched true), cannot refresh, describe its columns or take
+// listeners, and is a reference-counted object answering IUnknown and ISAValueGrid only,
+// so the copy operations may keep or query it as any value grid.
+#pragma once
+
+#include "grid_control_interfaces.h"
+
+#include "uilib/sa_value_grid.h"
+
+#include "com/ptr.h"
+
+namespace valuegridcontrol
+{
+
+struct GridBlock {
+    LONG firstRow = 0;
+    LONG firstCol = 0;
+    LONG rows = 0;
+    LONG cols = 0;
+};
+
+// Null only when memory runs out.
+CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block);
+
+} // namespace valuegridcontrol

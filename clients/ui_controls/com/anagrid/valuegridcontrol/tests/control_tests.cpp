@@ -1,0 +1,563 @@
+// The value-grid control hosted as a container hosts it, over the real grid control of
+// Anagrid: the road a user takes through a table of 250 records, the busy refusals, the
+// visible columns, selection, persistence, and the class made by Anagrid alone and
+// aggregated.
+#include "field_content_dialog.h"
+#include "test_module.h"
+#include "value_grid_control.h"
+#include "value_grid_doubles.h"
+
+#include "registered_module.h"
+#include "registry_fixture.h"
+
+#include "forms/testing.h"
+#include "ruzo_zedu/lib/res_module.h"
+#include "uilib/control/control_host.h"
+#include "uilib/message_window.h"
+#include "uilib/popup_menu.h"
+
+#include "com/error_info.h"
+#include "com/events.h"
+#include "com/runtime.h"
+#include "com/stream.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace valuegridcontrol;
+using namespace valuegridtest;
+
+constexpr char16_t kMemo[] = u"A memo long enough to need its own window: the whole text of the field, "
+                             u"line after line, more than a cell shows.";
+
+// The fixture table: text, memo, number, date, currency, and NULLs here and there.
+const std::vector<FieldSpec> kFixtureFields = {{u"Name", qzFieldValueTypeStringField},
+                                               {u"Notes", qzFieldValueTypePersistentMemoField},
+                                               {u"Units", qzFieldValueTypeInt32sField},
+                                               {u"Installed", qzFieldValueTypeDateField},
+                                               {u"Price", qzFieldValueTypeCurrencyField}};
+
+CComVariant FixtureCell(LONG row, LONG column)
+{
+    CComVariant value;
+    if (row % 7 == 3 && column > 0) {
+        value.vt = VT_NULL;
+        return value;
+    }
+    switch (column) {
+    case 0:
+        return CComVariant(std::u16string_view(u"Unit " + com::ToUtf16(std::to_string(row + 1))));
+    case 1:
+        return CComVariant(kMemo);
+    case 2:
+        return CComVariant(LONG(row * 3));
+    case 3:
+        value.vt = VT_DATE;
+        value.date = 45000 + row;
+        return value;
+    default:
+        value.vt = VT_CY;
+        value.cyVal.int64 = (row + 1) * 12345;
+        return value;
+    }
+}
+
+// Plays the user of the field-content window and notes what it showed.
+class FieldContentUser : public FieldContentRunner
+{
+  public:
+    int shown = 0;
+    QString caption, text;
+    QSize editGrowth, closeMove;
+    int Run(CShowFieldValueDialog& dialog) override
+    {
+        ++shown;
+        dialog.show();
+        caption = dialog.windowTitle();
+        text = dialog.Edit()->toPlainText();
+        const QRect edit = dialog.Edit()->geometry();
+        const QRect close = dialog.CloseButton()->geometry();
+        dialog.resize(dialog.size() + QSize(100, 50));
+        editGrowth = dialog.Edit()->geometry().size() - edit.size();
+        closeMove = QSize(dialog.CloseButton()->x() - close.x(), dialog.CloseButton()->y() - close.y());
+        dialog.CloseButton()->click();
+        return dialog.result();
+    }
+};
+
+// Chooses nothing from a context menu, noting that it opened.
+class MenuWatcher : public uilib::PopupMenuRunner
+{
+  public:
+    int opened = 0;
+    QAction* Exec(QMenu&, const QPoint&) override { return ++opened, nullptr; }
+};
+
+class HostedValueGrid : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        module_ = LoadRegisteredModule(ANAGRID_MODULE);
+        ASSERT_NE(module_, nullptr);
+        UseModuleResources(module_);
+        _res_util::ResourceManager().Init(nullptr, nullptr);
+        _res_util::ResourceManager().Init(module_, module_);
+        FieldContentRunner::Set(&user_);
+        uilib::PopupMenuRunner::Set(&menus_);
+        source_.cell = FixtureCell;
+
+        host_.resize(900, 500);
+        host_.show();
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+        ASSERT_EQ(host_.AttachControl(made), S_OK);
+        control_ = host_.Control<ISAValueGridControl>();
+        ASSERT_TRUE(control_);
+        QWidget* window = host_.ControlWindow();
+        ASSERT_NE(window, nullptr);
+        gridHost_ = window->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+        ASSERT_NE(gridHost_, nullptr);
+        grid_ = gridHost_->Control<IQuarzelGridControl>();
+        ASSERT_TRUE(grid_) << "the grid control is hosted";
+        counter_ = window->findChild<QLabel*>(QStringLiteral("recordCounter"));
+        ASSERT_NE(counter_, nullptr);
+        for (auto* widget : gridHost_->findChildren<uilib::MessageWidget*>())
+            gridWindow_ = widget;
+        ASSERT_NE(gridWindow_, nullptr);
+        events_.On(DISPID_ISAValueGridControlEvents_OnDoubleClicked, [this](DISPPARAMS& p) {
+            doubleClicks_.push_back(com::EventArgument(p, 0).lVal);
+            return S_OK;
+        });
+        events_.On(DISPID_ISAValueGridControlEvents_OnContextMenu, [this](DISPPARAMS& p) {
+            contexts_.push_back(com::EventArgument(p, 2).lVal);
+            return S_OK;
+        });
+        events_.On(DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked, [this](DISPPARAMS& p) {
+            if (overrideButtons_)
+                *com::EventArgument(p, 1).pboolVal = VARIANT_TRUE;
+            return S_OK;
+        });
+        ASSERT_EQ(events_.Advise(control_), S_OK);
+    }
+    void TearDown() override
+    {
+        events_.Unadvise();
+        grid_.Release();
+        control_.Release();
+        host_.ReleaseControl();
+        QApplication::processEvents();
+        FieldContentRunner::Set(nullptr);
+        uilib::PopupMenuRunner::Set(nullptr);
+        _res_util::ResourceManager().Init(nullptr, nullptr);
+        CoUninitialize();
+        FreshRegistry::TearDown();
+    }
+
+    LONG rows()
+    {
+        LONG count = 0;
+        grid_->get_Rows(&count);
+        return count;
+    }
+    LONG selectedRow()
+    {
+        LONG row = -1;
+        grid_->get_SelectedRow(&row);
+        return row;
+    }
+    // Paints the control as the screen would, which pulls the values of the cells in view.
+    void paint() { host_.grab(); }
+    void key(int qtKey, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
+        QApplication::sendEvent(gridWindow_, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers);
+        QApplication::sendEvent(gridWindow_, &release);
+        QApplication::processEvents(); // the shortcut's command is posted
+    }
+    // The middle of a cell in the grid window, found through the grid's own hit tests.
+    QPoint cellPoint(LONG row, LONG col)
+    {
+        int y = -1, x = -1;
+        for (int at = 0; at < gridWindow_->height() && y < 0; ++at) {
+            LONG found = -1;
+            grid_->FindRow(at, &found);
+            if (found == row)
+                y = at + 4;
+        }
+        for (int at = 0; at < gridWindow_->width() && x < 0; ++at) {
+            LONG found = -1;
+            grid_->FindCol(at, &found);
+            if (found == col)
+                x = at + 4;
+        }
+        return QPoint(x, y);
+    }
+    void doubleClick(QPoint at)
+    {
+        const QPointF local(at), global(gridWindow_->mapToGlobal(at));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, local, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(gridWindow_, &event);
+        }
+    }
+
+    HINSTANCE module_ = nullptr;
+    uilib::ControlHost host_;
+    CComPtr<ISAValueGridControl> control_;
+    CComPtr<IQuarzelGridControl> grid_;
+    uilib::ControlHost* gridHost_ = nullptr;
+    QWidget* gridWindow_ = nullptr;
+    QLabel* counter_ = nullptr;
+    LazySource source_{kFixtureFields, 250, 100};
+    FieldContentUser user_;
+    MenuWatcher menus_;
+    com::EventSink events_{DIID__ISAValueGridControlEvents};
+    std::vector<LONG> doubleClicks_, contexts_;
+    bool overrideButtons_ = false;
+};
+
+TEST_F(HostedValueGrid, AUserReadsTheTableScrollsToTheEndCopiesAndOpensALongField)
+{
+    ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+    EXPECT_EQ(rows(), 102) << "header, the 100 records read and one more";
+    EXPECT_EQ(counter_->text(), QStringLiteral("Record: 1/100+"));
+
+    // Scrolling to the last row makes the source read its next batch.
+    grid_->EnsureVisibility(101, 0);
+    paint();
+    EXPECT_EQ(source_.Read(), 200);
+    EXPECT_EQ(rows(), 202);
+
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(selectedRow(), 250) << "record 250 is grid row 250";
+    EXPECT_EQ(rows(), 251);
+    EXPECT_EQ(counter_->text(), QStringLiteral("Record: 250/250"));
+
+    QApplication::clipboard()->clear();
+    key(Qt::Key_C, Qt::ControlModifier);
+    // The header, then record 250 as the spreadsheet text has it.
+    CComVariant date = FixtureCell(249, 3), price = FixtureCell(249, 4);
+    VariantChangeType(&date, &date, 0, VT_BSTR);
+    VariantChangeType(&price, &price, 0, VT_BSTR);
+    const QString expected =
+        QStringLiteral("\"Name\"\t\"Notes\"\t\"Units\"\t\"Installed\"\t\"Price\"\t\n\"Unit 250\"\t\"") +
+        QString::fromUtf16(kMemo) + QStringLiteral("\"\t\"747\"\t\"") +
+        QString::fromStdU16String(Text(date)) + QStringLiteral("\"\t\"") +
+        QString::fromStdU16String(Text(price)) + QStringLiteral("\"\t\n");
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+
+    // A double click on a memo cell shows its whole text under the field's name.
+    control_->PutCurrentSelection(0, 0, 1, 5);
+    paint();
+    doubleClick(cellPoint(1, 1));
+    EXPECT_EQ(doubleClicks_, (std::vector<LONG>{qnValueGridControlContextOnCells}));
+    EXPECT_EQ(user_.shown, 1);
+    EXPECT_EQ(user_.caption, QStringLiteral("Notes"));
+    EXPECT_EQ(user_.text, QString::fromUtf16(kMemo));
+    EXPECT_EQ(user_.editGrowth, QSize(100, 50));
+    EXPECT_EQ(user_.closeMove, QSize(100, 50));
+
+    // On the header: the event says so and nothing opens.
+    doubleClick(cellPoint(0, 1));
+    ASSERT_EQ(doubleClicks_.size(), 2u);
+    EXPECT_EQ(doubleClicks_[1], qnValueGridControlContextOnHeaders);
+    EXPECT_EQ(user_.shown, 1);
+}
+
+TEST_F(HostedValueGrid, ARightClickBelowTheLastRowIsOnTheHeadersAndASinkMayCancelACommand)
+{
+    LazySource few{kFixtureFields, 3, 100};
+    few.cell = FixtureCell;
+    ASSERT_EQ(control_->put_ValueGrid(&few), S_OK);
+    paint();
+    const QPoint below(cellPoint(1, 0).x(), gridWindow_->height() - 20);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, below, gridWindow_->mapToGlobal(below));
+    QApplication::sendEvent(gridWindow_, &menu);
+    EXPECT_EQ(contexts_, (std::vector<LONG>{qnValueGridControlContextOnHeaders}));
+    EXPECT_EQ(menus_.opened, 1);
+    const QPoint onCell = cellPoint(2, 0);
+    QContextMenuEvent cellMenu(QContextMenuEvent::Mouse, onCell, gridWindow_->mapToGlobal(onCell));
+    QApplication::sendEvent(gridWindow_, &cellMenu);
+    EXPECT_EQ(contexts_.back(), qnValueGridControlContextOnCells);
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    overrideButtons_ = true;
+    uilib::SendWindowMessage(host_.ControlWindow(), uilib::WM_COMMAND, 32778, 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "the sink cancelled Copy";
+    overrideButtons_ = false;
+    uilib::SendWindowMessage(host_.ControlWindow(), uilib::WM_COMMAND, 32778, 0);
+    EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    control_->put_ValueGrid(nullptr);
+}
+
+TEST_F(HostedValueGrid, CallsWhileTheSourceReadsAreRefusedAsBusy)
+{
+    ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+    LazySource other{kFixtureFields, 5, 5};
+    struct Call {
+        const char* name;
+        std::function<HRESULT()> call;
+    };
+    const std::vector<Call> calls = {
+        {"ValueGrid put", [&] { return control_->put_ValueGrid(&other); }},
+        {"Refresh", [&] { return control_->Refresh(); }},
+        {"CopyToClipboard", [&] { return control_->CopyToClipboard(VARIANT_FALSE); }},
+        {"CopyToExcel", [&] { return control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr); }},
+        {"SelectAll", [&] { return control_->SelectAll(); }},
+    };
+    struct Answer {
+        HRESULT hr;
+        std::u16string description, source;
+    };
+    std::vector<Answer> answers;
+    source_.duringRead = [&] {
+        for (const Call& call : calls) {
+            Answer answer{call.call(), {}, {}};
+            CComPtr<IErrorInfo> info;
+            if (GetErrorInfo(0, &info) == S_OK && info) {
+                CComBSTR description, source;
+                info->GetDescription(&description);
+                info->GetSource(&source);
+                answer.description = description.view();
+                answer.source = source.view();
+            }
+            answers.push_back(answer);
+        }
+    };
+    CComVariant value;
+    source_.value(150, 0, &value);
+    source_.duringRead = nullptr;
+    ASSERT_EQ(answers.size(), calls.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(calls[i].name);
+        EXPECT_EQ(answers[i].hr, HRESULT(0x80040215));
+        EXPECT_EQ(answers[i].description, u"The control is busy.");
+        EXPECT_EQ(answers[i].source, u"QuarzelReports10.CommonControl.ValueGridControl.1");
+    }
+    CComPtr<ISAValueGrid> held;
+    control_->get_ValueGrid(&held);
+    EXPECT_EQ(held.get(), static_cast<ISAValueGrid*>(&source_)) << "the refused put changed nothing";
+    EXPECT_TRUE(other.listeners.empty());
+    EXPECT_EQ(rows(), 202) << "the read ended and the grid grew";
+}
+
+TEST_F(HostedValueGrid, ACopyLongerThanASheetIsRefusedBeforeAnythingIsWritten)
+{
+    // The header and 1,048,576 records: one row more than a sheet holds.
+    LazySource huge{{{u"Id", qzFieldValueTypeInt32sField}}, 1048576, 1048576};
+    ASSERT_EQ(control_->put_ValueGrid(&huge), S_OK);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_EQ(control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr), HRESULT(0x800401F8));
+    CComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    CComBSTR description;
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(),
+              u"The rows to copy and their header are more than the 1048576 rows a worksheet holds. "
+              u"Nothing was copied.");
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    control_->put_ValueGrid(nullptr);
+}
+
+TEST_F(HostedValueGrid, AVisibleColumnTheSourceLacksShowsItsNameAndNoValues)
+{
+    ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+    CComPtr<IQZXField> units, name;
+    source_.fields->get_Item(2, &units);
+    source_.fields->get_Item(0, &name);
+    const CComPtr<IQZXFields> visible =
+        MakeFields({units, MakeField({u"Absent", qzFieldValueTypeStringField}), name});
+    ASSERT_EQ(control_->put_VisibleColumns(visible), S_OK);
+    paint();
+    LONG cols = 0;
+    grid_->get_Cols(&cols);
+    EXPECT_EQ(cols, 3);
+    CComPtr<IGridValueModel> model;
+    grid_->get_GridValueModel(&model);
+    ASSERT_TRUE(model);
+    struct Cell {
+        LONG row, col;
+        std::u16string text;
+        LONG number;
+        VARTYPE type;
+    };
+    const Cell cells[] = {{0, 1, u"Absent", 0, VT_BSTR},
+                          {0, 2, u"Name", 0, VT_BSTR},
+                          {2, 0, u"", 3, VT_I4},
+                          {2, 1, u"", 0, VT_EMPTY},
+                          {2, 2, u"Unit 2", 0, VT_BSTR}};
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(testing::Message() << cell.row << "," << cell.col);
+        CComVariant value;
+        model->GetGridValue(cell.row, cell.col, &value);
+        ASSERT_EQ(value.vt, cell.type);
+        if (value.vt == VT_BSTR)
+            EXPECT_EQ(Text(value), cell.text);
+        if (value.vt == VT_I4)
+            EXPECT_EQ(value.lVal, cell.number);
+    }
+
+    ASSERT_EQ(control_->PutCurrentSelection(4, 0, 1, 3), S_OK);
+    EXPECT_EQ(selectedRow(), 5);
+    LONG record = -1, col = -1, selectedRows = 0, selectedCols = 0;
+    ASSERT_EQ(control_->GetCurrentSelection(&record, &col, &selectedRows, &selectedCols), S_OK);
+    EXPECT_EQ(record, 4);
+    EXPECT_EQ(selectedRows, 1);
+    EXPECT_EQ(selectedCols, 3);
+    EXPECT_EQ(control_->GetCurrentSelection(nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(counter_->text(), QStringLiteral("Record: 5/100+"));
+}
+
+TEST_F(HostedValueGrid, SavedAndLoadedItKeepsExtentAndFontButNotItsBorder)
+{
+    CComPtr<IFontDisp> font;
+    ASSERT_EQ(control_->get_Font(&font), S_OK);
+    ASSERT_TRUE(font) << "a default font is made";
+    CComPtr<IFont> own;
+    font.QueryInterface(own);
+    own->put_Name(CComBSTR(u"DejaVu Serif"));
+    ASSERT_EQ(control_->put_BorderVisible(VARIANT_FALSE), S_OK);
+    CComPtr<IOleObject> object;
+    control_.QueryInterface(object);
+    SIZEL extent{7000, 3000};
+    ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+
+    CComPtr<IStream> stream;
+    ASSERT_EQ(com::CreateMemoryStream(&stream), S_OK);
+    CComPtr<IPersistStreamInit> persist;
+    control_.QueryInterface(persist);
+    ASSERT_EQ(persist->Save(stream, TRUE), S_OK);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+
+    CComPtr<IUnknown> made;
+    ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+    CComPtr<IPersistStreamInit> loaded;
+    made.QueryInterface(loaded);
+    ASSERT_EQ(loaded->Load(stream), S_OK);
+    CComPtr<IOleObject> loadedObject;
+    made.QueryInterface(loadedObject);
+    SIZEL loadedExtent{};
+    loadedObject->GetExtent(DVASPECT_CONTENT, &loadedExtent);
+    EXPECT_EQ(loadedExtent.cx, 7000);
+    EXPECT_EQ(loadedExtent.cy, 3000);
+    CComPtr<ISAValueGridControl> again;
+    made.QueryInterface(again);
+    CComPtr<IFontDisp> loadedFont;
+    again->get_Font(&loadedFont);
+    CComPtr<IFont> loadedOwn;
+    ASSERT_TRUE(loadedFont);
+    loadedFont.QueryInterface(loadedOwn);
+    CComBSTR faceName;
+    loadedOwn->get_Name(&faceName);
+    EXPECT_EQ(faceName.view(), u"DejaVu Serif");
+    VARIANT_BOOL border = VARIANT_FALSE;
+    again->get_BorderVisible(&border);
+    EXPECT_EQ(border, VARIANT_TRUE) << "the border is not saved";
+}
+
+// Outer object of an aggregation: hands out the inner object's interfaces it was given.
+class Outer final : public IUnknown
+{
+  public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+};
+
+TEST_F(HostedValueGrid, AnagridMakesTheControlAloneAndAggregated)
+{
+    CComPtr<ISAValueGridControl> alone;
+    ASSERT_EQ(CoCreateInstance(CLSID_ValueGridControl, nullptr, CLSCTX_INPROC_SERVER,
+                               ISAValueGridControl::iid, alone.out()),
+              S_OK);
+    uilib::ControlHost host;
+    host.resize(400, 300);
+    ASSERT_EQ(host.AttachControl(alone), S_OK);
+    host.show();
+    ASSERT_NE(host.ControlWindow(), nullptr);
+    EXPECT_NE(host.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost")), nullptr);
+    host.ReleaseControl();
+    alone.Release();
+
+    Outer outer;
+    CComPtr<IUnknown> inner;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_ValueGridControl, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()),
+        S_OK);
+    CComPtr<ISAValueGridControl> aggregated;
+    EXPECT_EQ(inner->QueryInterface(ISAValueGridControl::iid, aggregated.out()), S_OK);
+}
+
+// Pictures of the control over the fixture and of Field Content, in English and Italian.
+// Only when TESMOCAD_SCREENSHOTS names a folder (on a real display, e.g. under xvfb-run
+// with the xcb platform).
+TEST_F(HostedValueGrid, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
+    QDir().mkpath(folder);
+    for (const char* locale : {"C", "it_IT.UTF-8"}) {
+        setenv("LC_ALL", locale, 1);
+        _res_util::ResourceManager().Init(nullptr, nullptr);
+        HINSTANCE satellite = FindResourceDllForUserDefault(module_);
+        _res_util::ResourceManager().Init(module_, satellite ? satellite : module_);
+        const QString language = std::string(locale) == "C" ? QStringLiteral("en") : QStringLiteral("it");
+
+        uilib::ControlHost host;
+        host.resize(900, 420);
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+        ASSERT_EQ(host.AttachControl(made), S_OK);
+        host.show();
+        CComPtr<ISAValueGridControl> control = host.Control<ISAValueGridControl>();
+        LazySource source{kFixtureFields, 250, 100};
+        source.cell = FixtureCell;
+        control->put_ValueGrid(&source);
+        control->PutCurrentSelection(2, 0, 3, 3);
+        QApplication::processEvents();
+        EXPECT_TRUE(host.grab().save(folder + "/value_grid_" + language + ".png"));
+
+        CComPtr<IQZXField> notes;
+        source.fields->get_Item(1, &notes);
+        CShowFieldValueDialog dialog(&host, notes, FixtureCell(0, 1));
+        dialog.InitDialog();
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.grab().save(folder + "/field_content_" + language + ".png"));
+        dialog.hide();
+        control->put_ValueGrid(nullptr);
+        control.Release();
+        host.ReleaseControl();
+        QApplication::processEvents();
+        _res_util::ResourceManager().Init(nullptr, nullptr);
+        if (satellite)
+            FreeLibrary(satellite);
+    }
+    unsetenv("LC_ALL");
+}
+
+} // namespace

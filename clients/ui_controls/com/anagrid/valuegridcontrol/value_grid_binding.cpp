@@ -1,0 +1,230 @@
+#include "value_grid_binding.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+
+#include <algorithm>
+#include <new>
+
+namespace valuegridcontrol
+{
+
+HRESULT ValueGridBinding::SetSource(ISAValueGrid* source, ISAValueGridListener* listener)
+{
+    if (source_)
+        source_->Unadvise(listener);
+    source_ = source;
+    if (source_)
+        source_->Advise(listener);
+    return RebuildColumnMap();
+}
+
+bool ValueGridBinding::SetVisibleColumns(IQZXFields* columns)
+{
+    CComPtr<IUnknown> held, given;
+    if (visible_)
+        visible_->QueryInterface(IUnknown::iid, held.out());
+    if (columns)
+        columns->QueryInterface(IUnknown::iid, given.out());
+    if (held.get() == given.get())
+        return false;
+    visible_ = columns;
+    return true;
+}
+
+void ValueGridBinding::Clear(ISAValueGridListener* listener)
+{
+    if (source_)
+        source_->Unadvise(listener);
+    source_.Release();
+    visible_.Release();
+    map_.clear();
+}
+
+CComPtr<IQZXFields> ValueGridBinding::sourceFields() const
+{
+    CComPtr<IQZXFields> fields;
+    if (!source_)
+        return fields;
+    CComPtr<IQZXRowsetMetaData> meta;
+    if (SUCCEEDED(source_->ColumnInfo(&meta)) && meta)
+        meta->get_DataFields(&fields);
+    return fields;
+}
+
+HRESULT ValueGridBinding::RebuildColumnMap()
+{
+    map_.clear();
+    const CComPtr<IQZXFields> fields = sourceFields();
+    if (!visible_ || !fields)
+        return S_OK;
+    SA_GUARD_BEGIN
+    LONG count = 0;
+    SA_CHECK(visible_->get_Count(&count), IQZXFields::iid, visible_.get());
+    std::vector<LONG> map(size_t(std::max<LONG>(count, 0)), -1);
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IQZXField> field;
+        SA_CHECK(visible_->get_Item(i, &field), IQZXFields::iid, visible_.get());
+        LONG index = -1;
+        if (field && SUCCEEDED(fields->FindIndexOf(field, &index)) && index >= 0)
+            map[size_t(i)] = index;
+    }
+    map_ = std::move(map);
+    SA_GUARD_END
+}
+
+LONG ValueGridBinding::ShownColumnCount() const
+{
+    LONG count = 0;
+    if (visible_) {
+        visible_->get_Count(&count);
+        return count;
+    }
+    if (const CComPtr<IQZXFields> fields = sourceFields())
+        fields->get_Count(&count);
+    return count;
+}
+
+CComPtr<IQZXField> ValueGridBinding::FieldOfColumn(LONG col) const
+{
+    CComPtr<IQZXField> field;
+    const CComPtr<IQZXFields> fields = visible_ ? CComPtr<IQZXFields>(visible_) : sourceFields();
+    if (fields)
+        fields->get_Item(col, &field);
+    return field;
+}
+
+HRESULT ValueGridBinding::GridValue(LONG row, LONG col, VARIANT* value) const
+{
+    if (!value)
+        return E_POINTER;
+    if (!source_)
+        return S_OK;
+    if (row == 0) {
+        const CComPtr<IQZXField> field = FieldOfColumn(col);
+        BSTR name = nullptr;
+        if (field && SUCCEEDED(field->get_DisplayName(displayNameType_, 1024, &name))) {
+            VariantClear(value);
+            value->vt = VT_BSTR;
+            value->bstrVal = name;
+        }
+        return S_OK;
+    }
+    LONG column = col;
+    if (!map_.empty()) {
+        if (col < 0 || size_t(col) >= map_.size())
+            return E_INVALIDARG;
+        column = map_[size_t(col)];
+    }
+    return source_->value(row - 1, column, value);
+}
+
+LONG ValueGridBinding::RowCount() const
+{
+    LONG rows = 0;
+    if (source_)
+        source_->RowCount(&rows);
+    return rows;
+}
+
+bool ValueGridBinding::ReadEverything() const
+{
+    VARIANT_BOOL last = VARIANT_FALSE;
+    if (source_)
+        source_->LastRecordFetched(&last);
+    return last != VARIANT_FALSE;
+}
+
+void ValueGridBinding::ReadToEnd() const
+{
+    if (!source_ || ReadEverything())
+        return;
+    CComVariant ignored;
+    source_->value(kReadEverything, 0, &ignored);
+}
+
+LONG ValueGridBinding::LastRecord(LONG gridRows) const
+{
+    ReadToEnd();
+    if (!ReadEverything())
+        return std::max<LONG>(gridRows - 2, 0);
+    return RowCount() - 1;
+}
+
+// ---- the grid
+
+void ReloadGrid(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool full)
+{
+    if (!grid)
+        return;
+    const LONG columns = binding.ShownColumnCount();
+    if (!binding.Source() || columns == 0) {
+        grid->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+        grid->ResizeGrid(1, 0, 1, 0, VARIANT_TRUE, qgse_SetAllDeferred);
+        return;
+    }
+    // One row more than read while the source has more, so that reaching it reads on.
+    const LONG count = binding.RowCount() + (binding.ReadEverything() ? 0 : 1);
+    LONG rows = 0, cols = 0;
+    grid->get_Rows(&rows);
+    grid->get_Cols(&cols);
+    if (!full && rows == count + 1 && cols == columns)
+        return;
+    LONG selectedRow = -1;
+    grid->get_SelectedRow(&selectedRow);
+    if (full)
+        grid->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+    grid->ResizeGrid(count + 1, columns, 0, 0, VARIANT_FALSE, qgse_SetNone);
+    grid->ResizeGrid(-1, -1, 1, 0, VARIANT_TRUE, qgse_SetNone);
+    if (full)
+        SelectRecords(grid, 0, 0, 1, columns);
+    else
+        grid->SetSelectedEx(selectedRow, 0, 1, columns);
+}
+
+RecordSelection SelectionOf(IQuarzelGridControl* grid)
+{
+    RecordSelection selection;
+    if (!grid) {
+        selection.record = 0;
+        return selection;
+    }
+    LONG row = -1;
+    grid->get_SelectedRow(&row);
+    grid->get_SelectedCol(&selection.col);
+    grid->get_NumSelectedRows(&selection.rows);
+    grid->get_NumSelectedCols(&selection.cols);
+    selection.record = row >= 0 ? row - 1 : -1;
+    return selection;
+}
+
+void SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, LONG cols)
+{
+    if (!grid)
+        return;
+    grid->SetSelectedEx(record + 1, col, rows, cols);
+    grid->EnsureVisibility(record + 1, 0);
+}
+
+GridBlock CopyBlock(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool selectionOnly)
+{
+    if (!grid)
+        return GridBlock{};
+    const RecordSelection selection = SelectionOf(grid);
+    const bool coversEverything = binding.ReadEverything() && selection.record == 0 && selection.col == 0 &&
+                                  selection.rows >= binding.RowCount() &&
+                                  selection.cols >= binding.ShownColumnCount();
+    if (!selectionOnly || coversEverything) {
+        binding.ReadToEnd();
+        LONG rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
+        grid->get_Rows(&rows);
+        grid->get_Cols(&cols);
+        grid->get_FixedRows(&fixedRows);
+        grid->get_FixedCols(&fixedCols);
+        return GridBlock{fixedRows, fixedCols, std::max<LONG>(rows - fixedRows, 0),
+                         std::max<LONG>(cols - fixedCols, 0)};
+    }
+    return GridBlock{selection.record + 1, selection.col, std::max<LONG>(selection.rows, 0),
+                     std::max<LONG>(selection.cols, 0)};
+}
+
+} // namespace valuegridcontrol

@@ -1,0 +1,99 @@
+// What the value-grid control knows of its source, without a window: the source and the
+// visible columns that choose and order its columns, the map from shown to source columns,
+// the names shown in the header, the values the grid pulls, and whether the source is
+// reading (busy). The grid itself is reached only through IQuarzelGridControl, so all of
+// this runs against a stand-in grid too.
+#pragma once
+
+#include "grid_block_view.h"
+#include "grid_control_interfaces.h"
+
+#include "datadef/qzx_interfaces.h"
+#include "uilib/sa_value_grid.h"
+
+#include "com/ptr.h"
+
+#include <vector>
+
+namespace valuegridcontrol
+{
+
+// The last row a sheet of the spreadsheet program holds; a longer copy is refused.
+inline constexpr LONG kSheetRowLimit = 1048576;
+// Row index that makes a lazy source read everything.
+inline constexpr LONG kReadEverything = 2147483647;
+
+class ValueGridBinding
+{
+  public:
+    // Unadvises the old source, keeps and advises the new one with `listener`, and
+    // rebuilds the column map (its result is returned).
+    HRESULT SetSource(ISAValueGrid* source, ISAValueGridListener* listener);
+    ISAValueGrid* Source() const { return source_; }
+    // False when the collection is the one held (as IUnknown), or null over null.
+    bool SetVisibleColumns(IQZXFields* columns);
+    IQZXFields* VisibleColumns() const { return visible_; }
+    void SetDisplayNameType(LONG type) { displayNameType_ = type; }
+    LONG DisplayNameType() const { return displayNameType_; }
+
+    // Without visible columns or the source's fields the map is empty (columns pass
+    // unchanged); else one entry per visible column: the source's index of that field,
+    // -1 when it has none.
+    HRESULT RebuildColumnMap();
+    const std::vector<LONG>& ColumnMap() const { return map_; }
+
+    // The visible columns' count when they are set, else the source's fields' (0 without).
+    LONG ShownColumnCount() const;
+    // The field shown in a column: the visible column's, or the source's field there.
+    CComPtr<IQZXField> FieldOfColumn(LONG col) const;
+    // IGridValueModel::GetGridValue: row 0 the header names, rows below the source's values.
+    HRESULT GridValue(LONG row, LONG col, VARIANT* value) const;
+
+    // The source's counts (0 and false without one).
+    LONG RowCount() const;
+    bool ReadEverything() const;
+    // Makes a lazy source read to its end.
+    void ReadToEnd() const;
+    // The last record after reading to the end; `gridRows` stands for a source that still
+    // cannot say it has read everything.
+    LONG LastRecord(LONG gridRows) const;
+
+    // Between the source's reading or refreshing and its end.
+    bool busy = false;
+    bool reloadPending = false;
+
+    // Lets the source go (unadvised) and the visible columns.
+    void Clear(ISAValueGridListener* listener);
+
+  private:
+    CComPtr<IQZXFields> sourceFields() const;
+
+    CComPtr<ISAValueGrid> source_;
+    CComPtr<IQZXFields> visible_;
+    std::vector<LONG> map_;
+    LONG displayNameType_ = qzFieldDisplayNameShort;
+};
+
+// How the grid is filled from the binding: a full reload empties and refills it and selects
+// record 0; a partial one grows it to the rows read (plus one while more are to come) and
+// keeps the selected row.
+void ReloadGrid(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool full);
+
+// The selection of the grid as records: record of the selected row (-1: none), column,
+// counts.
+struct RecordSelection {
+    LONG record = -1;
+    LONG col = 0;
+    LONG rows = 0;
+    LONG cols = 0;
+};
+RecordSelection SelectionOf(IQuarzelGridControl* grid);
+// Selects grid row record + 1 over the block and scrolls it into view.
+void SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, LONG cols);
+
+// The block a copy covers: the whole grid below the header when the selection is not
+// asked for or covers everything the source has (it is read to its end first), else the
+// selected block as it is now.
+GridBlock CopyBlock(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool selectionOnly);
+
+} // namespace valuegridcontrol

@@ -1,0 +1,428 @@
+// The value-grid control's window: made and ended with the container's activation, its
+// children laid out, its commands (toolbar, context menu, shortcuts) with their states, and
+// the grid's events turned into the control's.
+#include "value_grid_control.h"
+
+#include "control_errors.h"
+#include "event_arguments.h"
+#include "field_content_dialog.h"
+#include "value_grid_forwarders.h"
+#include "value_grid_texts.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/res_module.h"
+#include "uilib/command_status.h"
+#include "uilib/popup_menu.h"
+#include "uilib/window_messages.h"
+
+#include "com/error_info.h"
+#include "com/locale.h"
+#include "com/module.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace valuegridcontrol
+{
+namespace
+{
+constexpr int kGridHostId = 100;
+constexpr UINT kMenuId = 279;
+constexpr UINT WM_SETFOCUS = uilib::WM_SETFOCUS;
+constexpr UINT WM_SIZE = uilib::WM_SIZE;
+
+enum Command : UINT {
+    kCopy = 32778,
+    kCopyToExcel = 32779,
+    kRefresh = 32780,
+    kGotoSelected = 32781,
+    kSelectAll = 32791,
+    kFirst = 250,
+    kPrevious = 251,
+    kNext = 252,
+    kLast = 254,
+};
+// Buttons 1 to 9 in the order of QnValueGridToolbarButtonIDEnum.
+constexpr UINT kCommandsByButton[] = {kCopy,     kCopyToExcel, kSelectAll, kRefresh,     kFirst,
+                                      kPrevious, kNext,        kLast,      kGotoSelected};
+
+constexpr short kKeyF5 = 0x74;
+constexpr short kCtrlAlone = 2;
+
+using gridcontrol::LongArgument;
+using gridcontrol::ReferenceArgument;
+using gridcontrol::ShortArgument;
+
+LONG NumberOf(DISPPARAMS& params, UINT index)
+{
+    CComVariant value;
+    VariantChangeType(&value, &com::EventArgument(params, index), 0, VT_I4);
+    return value.lVal;
+}
+} // namespace
+
+UINT CommandOfButton(LONG buttonId)
+{
+    return buttonId >= 1 && buttonId <= 9 ? kCommandsByButton[buttonId - 1] : 0;
+}
+
+LONG ButtonOfCommand(UINT commandId)
+{
+    const auto found = std::find(std::begin(kCommandsByButton), std::end(kCommandsByButton), commandId);
+    return found == std::end(kCommandsByButton) ? 0 : LONG(found - std::begin(kCommandsByButton) + 1);
+}
+
+// ---- the window
+
+QWidget* CSAValueGridControl::CreateControlWindow(QWidget* parent)
+{
+    auto* window = new ValueGridWindow(parent, *this);
+    window_ = window;
+    return window;
+}
+
+void CSAValueGridControl::OnWindowCreated()
+{
+    if (!window_)
+        return;
+    auto* toolbar = new CSAValueGridToolBar(window_, window_, com::ThisModule().ModuleInstance());
+    toolbar_ = toolbar;
+    toolbar->Create();
+    toolbar->move(0, 0);
+    toolbar->setVisible(showToolbar_);
+
+    host_ = new uilib::ControlHost(window_);
+    host_->setObjectName(QStringLiteral("gridHost"));
+    host_->show();
+    if (SUCCEEDED(host_->CreateControl(com::GuidToString(CLSID_QuarzelGridControl))))
+        grid_ = host_->Control<IQuarzelGridControl>();
+    if (grid_) {
+        connectGrid();
+        grid_->put_CellNotifyEnable(VARIANT_TRUE);
+        grid_->put_FocusMode(qgfm_SingleClick);
+        grid_->put_GridWindowFlags(qgwf_HandleArrowKeys | qgwf_DragChangeColWidth);
+        grid_->put_SelectMode(qgsm_MultiCell);
+        grid_->put_WindowsEventMask(qgwem_KeyEvents);
+        grid_->put_Options(qgo_DefaultDeferred);
+        grid_->put_Cols(0);
+        grid_->put_Rows(1);
+        grid_->put_FixedRows(1);
+        grid_->put_FixedCols(0);
+        grid_->put_GridValueModel(model_);
+    }
+    updateToolbar();
+    applyFontToChildren();
+    layout();
+    // A source set before the window shows now.
+    reload(true);
+}
+
+void CSAValueGridControl::OnWindowDestroying()
+{
+    if (gridEvents_)
+        gridEvents_->Unadvise();
+    gridEvents_.reset();
+    grid_.Release();
+    if (host_)
+        host_->ReleaseControl();
+    // The source is let go even while it is reading: a refusal here would leave it
+    // advised with a control that has no window any more.
+    if (binding_.Source()) {
+        binding_.busy = false;
+        binding_.SetSource(nullptr, listener_);
+    }
+    if (window_)
+        window_->Detach();
+}
+
+void CSAValueGridControl::layout()
+{
+    if (!window_)
+        return;
+    const uilib::RECT client = window_->ClientRect();
+    int top = 0;
+    if (toolbar_ && showToolbar_) {
+        window_->PlaceChild(
+            toolbar_, uilib::RECT{client.left, client.top, client.right, client.top + toolbar_->height()});
+        top = toolbar_->height();
+    }
+    if (host_)
+        window_->PlaceChild(host_, uilib::RECT{client.left, client.top + top, client.right, client.bottom});
+}
+
+intptr_t CSAValueGridControl::OnWindowMessage(UINT message, uintptr_t wParam, intptr_t lParam, bool& taken)
+{
+    taken = true;
+    switch (message) {
+    case WM_SIZE:
+        layout();
+        return 0;
+    case WM_SETFOCUS:
+        if (host_)
+            host_->setFocus();
+        return 0;
+    case uilib::WM_COMMAND:
+        RunCommand(UINT(uilib::LOWORD(wParam)));
+        return 0;
+    case uilib::WM_UPDATECOMMANDSTATUS:
+        if (auto* status = reinterpret_cast<uilib::CommandStatus*>(lParam))
+            status->flags = CommandStatus(UINT(wParam));
+        return 1;
+    case uilib::WM_CONTEXTMENU:
+        onContextMenu(uilib::GET_X_LPARAM(lParam), uilib::GET_Y_LPARAM(lParam));
+        return 1;
+    default:
+        taken = false;
+        return 0;
+    }
+}
+
+void CSAValueGridControl::updateToolbar()
+{
+    if (toolbar_)
+        toolbar_->UpdateButtons();
+}
+
+// ---- commands
+
+bool CSAValueGridControl::ready() const
+{
+    return !binding_.busy && binding_.Source() && grid_ && binding_.ShownColumnCount() > 0;
+}
+
+uint32_t CSAValueGridControl::CommandStatus(UINT commandId)
+{
+    const RecordSelection selection = SelectionOf(grid_);
+    const bool hasSelection = selection.rows >= 1 && selection.cols >= 1;
+    bool enabled = false;
+    switch (commandId) {
+    case kCopy:
+    case kGotoSelected:
+        enabled = ready() && hasSelection;
+        break;
+    case kCopyToExcel:
+        enabled = ready() && hasSelection && spreadsheetAvailable_;
+        break;
+    case kSelectAll:
+    case kRefresh:
+        enabled = ready();
+        break;
+    case kFirst:
+    case kPrevious:
+        enabled = ready() && selection.record > 0;
+        break;
+    case kNext:
+    case kLast:
+        enabled = ready() && (!binding_.ReadEverything() || selection.record + 1 < binding_.RowCount());
+        break;
+    default:
+        return 0;
+    }
+    return enabled ? 0 : uilib::CommandDisabled;
+}
+
+bool CSAValueGridControl::toolbarButtonClicked(UINT commandId)
+{
+    VARIANT_BOOL overridden = VARIANT_FALSE;
+    VARIANT arguments[] = {LongArgument(ButtonOfCommand(commandId)), ReferenceArgument(VT_BOOL, overridden)};
+    FireEvent(DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked, arguments);
+    return overridden != VARIANT_FALSE;
+}
+
+void CSAValueGridControl::selectRecord(LONG record)
+{
+    SelectRecords(grid_, record, 0, 1, binding_.ShownColumnCount());
+}
+
+void CSAValueGridControl::showError(HRESULT hr)
+{
+    if (SUCCEEDED(hr))
+        return;
+    CComPtr<IErrorInfo> info;
+    GetErrorInfo(0, &info);
+    const std::u16string caption =
+        LoadText(IDS_ERROR_MESSAGE).value_or(QStringLiteral("Error Message")).toStdU16String();
+    ShowErrorMessageBox(window_.data(), caption.c_str(), _com_error(hr, info));
+}
+
+void CSAValueGridControl::RunCommand(UINT commandId)
+{
+    if (ButtonOfCommand(commandId) == 0)
+        return;
+    CComPtr<IUnknown> keepAlive(Identity());
+    if (toolbarButtonClicked(commandId))
+        return;
+    const RecordSelection selection = SelectionOf(grid_);
+    switch (commandId) {
+    case kCopy:
+        showError(CopyToClipboard(VARIANT_TRUE));
+        break;
+    case kCopyToExcel:
+        showError(CopyToExcel(VARIANT_TRUE, nullptr, nullptr, nullptr));
+        break;
+    case kSelectAll:
+        showError(SelectAll());
+        break;
+    case kRefresh:
+        showError(Refresh());
+        break;
+    case kFirst:
+        if (binding_.ShownColumnCount() > 0)
+            selectRecord(0);
+        break;
+    case kPrevious:
+        selectRecord(std::max<LONG>(selection.record - 1, 0));
+        break;
+    case kNext:
+        selectRecord(selection.record + 1);
+        break;
+    case kLast:
+        if (binding_.Source() && binding_.ShownColumnCount() > 0 && grid_) {
+            readToEnd();
+            LONG rows = 0;
+            grid_->get_Rows(&rows);
+            selectRecord(binding_.LastRecord(rows));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- the grid's events
+
+void CSAValueGridControl::connectGrid()
+{
+    gridEvents_ = std::make_unique<com::EventSink>(DIID__QuarzelGridEvents);
+    gridEvents_->On(EVENTID_QG_CELL_NOTIFY, [this](DISPPARAMS& p) {
+        onCellNotify(NumberOf(p, 0), NumberOf(p, 1), NumberOf(p, 2));
+        return S_OK;
+    });
+    gridEvents_->On(EVENTID_QG_SELECT_NOTIFY, [this](DISPPARAMS&) {
+        onSelectNotify();
+        return S_OK;
+    });
+    gridEvents_->On(EVENTID_QG_KEYDOWN, [this](DISPPARAMS& p) {
+        VARIANT& overridden = com::EventArgument(p, 2);
+        VARIANT_BOOL* answer = overridden.vt == (VT_BYREF | VT_BOOL) ? overridden.pboolVal : nullptr;
+        onKeyDown(short(NumberOf(p, 0)), short(NumberOf(p, 1)), answer);
+        return S_OK;
+    });
+    for (DISPID mouse : {kValueGridEventMouseDown, kValueGridEventMouseMove, kValueGridEventMouseUp})
+        gridEvents_->On(mouse, [this, mouse](DISPPARAMS& p) {
+            VARIANT arguments[] = {ShortArgument(short(NumberOf(p, 0))), ShortArgument(short(NumberOf(p, 1))),
+                                   LongArgument(NumberOf(p, 2)), LongArgument(NumberOf(p, 3))};
+            FireEvent(mouse, arguments);
+            return S_OK;
+        });
+    gridEvents_->On(kValueGridEventKeyPress, [this](DISPPARAMS& p) {
+        short key = short(NumberOf(p, 0));
+        VARIANT arguments[] = {ReferenceArgument(VT_I2, key)};
+        FireEvent(kValueGridEventKeyPress, arguments);
+        return S_OK;
+    });
+    gridEvents_->On(kValueGridEventKeyUp, [this](DISPPARAMS& p) {
+        short key = short(NumberOf(p, 0));
+        VARIANT arguments[] = {ReferenceArgument(VT_I2, key), ShortArgument(short(NumberOf(p, 1)))};
+        FireEvent(kValueGridEventKeyUp, arguments);
+        return S_OK;
+    });
+    gridEvents_->Advise(grid_);
+}
+
+void CSAValueGridControl::onSelectNotify()
+{
+    updateToolbar();
+    if (toolbar_) {
+        const RecordSelection selection = SelectionOf(grid_);
+        const bool source = binding_.Source() != nullptr;
+        toolbar_->SetRecordText(RecordCounterText(source ? selection.record + 1 : 0,
+                                                  source ? binding_.RowCount() : 0,
+                                                  source && binding_.ReadEverything()));
+    }
+    FireEvent(DISPID_ISAValueGridControlEvents_OnSelectionChanged);
+}
+
+void CSAValueGridControl::onKeyDown(short keyCode, short shift, VARIANT_BOOL* overridden)
+{
+    UINT command = 0;
+    if (keyCode == kKeyF5)
+        command = kRefresh;
+    else if (shift == kCtrlAlone)
+        switch (keyCode) {
+        case 'A':
+            command = kSelectAll;
+            break;
+        case 'C':
+            command = kCopy;
+            break;
+        case uilib::VK_END:
+            command = kLast;
+            break;
+        case uilib::VK_HOME:
+            command = kFirst;
+            break;
+        default:
+            break;
+        }
+    if (command && window_) {
+        uilib::PostWindowMessage(window_, uilib::WM_COMMAND, command, 0);
+        if (overridden)
+            *overridden = VARIANT_TRUE;
+    }
+    short key = keyCode;
+    VARIANT arguments[] = {ReferenceArgument(VT_I2, key), ShortArgument(shift)};
+    FireEvent(kValueGridEventKeyDown, arguments);
+}
+
+void CSAValueGridControl::onContextMenu(int x, int y)
+{
+    CComPtr<IUnknown> keepAlive(Identity());
+    LONG context = qnValueGridControlContextNone;
+    if (grid_ && host_) {
+        const QPoint local = host_->mapFromGlobal(QPoint(x, y));
+        LONG row = -1;
+        grid_->FindRow(local.y(), &row);
+        context = row >= 1 ? qnValueGridControlContextOnCells : qnValueGridControlContextOnHeaders;
+    }
+    VARIANT_BOOL overridden = VARIANT_FALSE;
+    VARIANT arguments[] = {LongArgument(x), LongArgument(y), LongArgument(context),
+                           ReferenceArgument(VT_BOOL, overridden)};
+    FireEvent(DISPID_ISAValueGridControlEvents_OnContextMenu, arguments);
+    if (overridden != VARIANT_FALSE || !showContextMenu_ || binding_.busy || !window_)
+        return;
+    uilib::CPopupMenu menu;
+    menu.SetResourceInstance(_res_util::ResourceManager().GetResourceInstance(LOCALE_USER_DEFAULT));
+    if (menu.Load(kMenuId, 0))
+        menu.Track(window_, x, y);
+}
+
+void CSAValueGridControl::onCellNotify(LONG row, LONG col, LONG notification)
+{
+    if (notification != qgcn_LButtonDblClk)
+        return;
+    CComPtr<IUnknown> keepAlive(Identity());
+    VARIANT arguments[] = {
+        LongArgument(row > 0 ? qnValueGridControlContextOnCells : qnValueGridControlContextOnHeaders)};
+    FireEvent(DISPID_ISAValueGridControlEvents_OnDoubleClicked, arguments);
+    const LONG record = row - 1;
+    if (!canZoomValue_ || !binding_.Source() || record < 0)
+        return;
+    const CComPtr<IQZXField> field = binding_.FieldOfColumn(col);
+    LONG type = -1;
+    if (!field || FAILED(field->get_type(&type)))
+        return;
+    if (type != qzFieldValueTypeStringField && type != qzFieldValueTypeTransientMemoField &&
+        type != qzFieldValueTypePersistentMemoField)
+        return;
+    const std::vector<LONG>& map = binding_.ColumnMap();
+    const LONG column = map.empty() ? col : (size_t(col) < map.size() ? map[size_t(col)] : -1);
+    CComVariant value;
+    if (FAILED(binding_.Source()->value(record, column, &value)) || value.vt == VT_EMPTY)
+        return;
+    CShowFieldValueDialog dialog(QApplication::activeWindow(), field, value, binding_.DisplayNameType());
+    dialog.DoModal();
+}
+
+} // namespace valuegridcontrol

@@ -1,0 +1,460 @@
+#include "value_grid_control.h"
+
+#include "control_errors.h"
+#include "value_grid_forwarders.h"
+#include "value_grid_texts.h"
+
+#include "uilib/clipboard/clipboard_data_helper.h"
+#include "uilib/gdi/device.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+
+#include "com/runtime.h"
+
+#include <QApplication>
+
+namespace valuegridcontrol
+{
+namespace
+{
+// Hands out an object held, with one reference more.
+template <class I> HRESULT HandOut(I* held, I** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = held;
+    if (held)
+        held->AddRef();
+    return S_OK;
+}
+
+// The standard font property page.
+constexpr CLSID kFontPropertyPage = com::Guid("{7EBDAAE0-8120-11CF-899F-00AA00688B10}");
+constexpr uilib::PersistedProperty kProperties[] = {{u"Font", kDispidFont, VT_DISPATCH, &kFontPropertyPage}};
+const uilib::ControlClass kValueGridControlClass{CLSID_ValueGridControl, DIID__ISAValueGridControlEvents,
+                                                 kProperties, SIZEL{5080, 5080}};
+} // namespace
+
+CSAValueGridControl::CSAValueGridControl() : ControlBase(kValueGridControlClass)
+{
+    // Copy To Excel is offered only where the spreadsheet program is registered.
+    CLSID spreadsheet{};
+    spreadsheetAvailable_ = SUCCEEDED(CLSIDFromProgID(u"Excel.Application", &spreadsheet));
+}
+
+CSAValueGridControl::~CSAValueGridControl() = default;
+
+HRESULT CSAValueGridControl::FinalConstruct()
+{
+    model_.Attach(MakeForwarder<ModelForwarder>(static_cast<IGridValueModel*>(this)));
+    listener_.Attach(MakeForwarder<ListenerForwarder>(static_cast<ISAValueGridListener*>(this)));
+    if (!model_ || !listener_)
+        return E_OUTOFMEMORY;
+    makeDefaultFont();
+    return S_OK;
+}
+
+void CSAValueGridControl::FinalRelease()
+{
+    if (window_)
+        window_->Detach();
+    if (gridEvents_)
+        gridEvents_->Unadvise();
+    binding_.Clear(listener_);
+    if (model_)
+        model_->Cut();
+    if (listener_)
+        listener_->Cut();
+}
+
+void CSAValueGridControl::makeDefaultFont()
+{
+    if (font_)
+        return;
+    try {
+        defaultFont_.CreateDefault();
+    } catch (...) {
+        return;
+    }
+    if (IFont* font = defaultFont_.Font())
+        font->QueryInterface(IFontDisp::iid, font_.out());
+}
+
+HRESULT CSAValueGridControl::OnDraw(HDC, const RECTL&)
+{
+    // The window's children cover it.
+    return S_OK;
+}
+
+// ---- font and border
+
+HRESULT CSAValueGridControl::putref_Font(IFontDisp* pFont)
+{
+    font_ = pFont;
+    fontChanged();
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::put_Font(IFontDisp* pFont)
+{
+    CComPtr<IFontDisp> copy;
+    if (pFont) {
+        CComPtr<IFont> font;
+        CComPtr<IFont> clone;
+        if (SUCCEEDED(pFont->QueryInterface(IFont::iid, font.out())) && SUCCEEDED(font->Clone(&clone)) &&
+            clone)
+            clone->QueryInterface(IFontDisp::iid, copy.out());
+    }
+    font_ = copy;
+    fontChanged();
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::get_Font(IFontDisp** ppFont)
+{
+    return HandOut(font_.get(), ppFont);
+}
+
+void CSAValueGridControl::fontChanged()
+{
+    FireOnChanged(kDispidFont);
+    if (window_)
+        window_->RecalcFrame();
+    FireViewChange();
+}
+
+HRESULT CSAValueGridControl::put_BorderVisible(VARIANT_BOOL vbool)
+{
+    borderVisible_ = vbool != VARIANT_FALSE;
+    FireOnChanged(kDispidBorderVisible);
+    if (window_)
+        window_->RecalcFrame();
+    FireViewChange();
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::get_BorderVisible(VARIANT_BOOL* pbool)
+{
+    return pbool ? (*pbool = borderVisible_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
+}
+
+void CSAValueGridControl::applyFontToChildren()
+{
+    makeDefaultFont();
+    CComPtr<IFont> font;
+    HFONT handle = 0;
+    if (font_ && SUCCEEDED(font_->QueryInterface(IFont::iid, font.out())))
+        font->get_hFont(&handle);
+    if (!handle || !window_)
+        return;
+    const QFont qfont = uilib::FontFromHandle(handle);
+    for (QObject* child : window_->children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            widget->setFont(qfont);
+}
+
+// ---- source and columns
+
+bool CSAValueGridControl::busyRefusal(HRESULT* result) const
+{
+    if (!binding_.busy)
+        return false;
+    *result = ReportControlError(IDS_CONTROL_BUSY);
+    return true;
+}
+
+HRESULT CSAValueGridControl::get_ValueGrid(ISAValueGrid** pVal)
+{
+    return HandOut(binding_.Source(), pVal);
+}
+
+HRESULT CSAValueGridControl::put_ValueGrid(ISAValueGrid* newVal)
+{
+    HRESULT refused = S_OK;
+    if (busyRefusal(&refused))
+        return refused;
+    const HRESULT hr = binding_.SetSource(newVal, listener_);
+    reload(true);
+    return hr;
+}
+
+HRESULT CSAValueGridControl::get_VisibleColumns(IQZXFields** pVal)
+{
+    return HandOut(binding_.VisibleColumns(), pVal);
+}
+
+HRESULT CSAValueGridControl::put_VisibleColumns(IQZXFields* newVal)
+{
+    if (!binding_.SetVisibleColumns(newVal))
+        return S_OK;
+    const HRESULT hr = binding_.RebuildColumnMap();
+    reload(true);
+    return hr;
+}
+
+HRESULT CSAValueGridControl::get_FieldDisplayNameType(LONG* pVal)
+{
+    return pVal ? (*pVal = binding_.DisplayNameType(), S_OK) : E_POINTER;
+}
+
+HRESULT CSAValueGridControl::put_FieldDisplayNameType(LONG newVal)
+{
+    if (newVal == binding_.DisplayNameType())
+        return S_OK;
+    binding_.SetDisplayNameType(newVal);
+    LONG rows = 0, cols = 0;
+    if (grid_ && SUCCEEDED(grid_->get_Rows(&rows)) && SUCCEEDED(grid_->get_Cols(&cols)) && rows > 0 &&
+        cols > 0)
+        grid_->InvalidateBlock(0, 0, 1, cols, qgia_SetDeferred);
+    return S_OK;
+}
+
+void CSAValueGridControl::readToEnd()
+{
+    if (!binding_.Source() || binding_.ReadEverything())
+        return;
+    readingToEnd_ = true;
+    binding_.ReadToEnd();
+    readingToEnd_ = false;
+    binding_.busy = false;
+    if (binding_.reloadPending) {
+        binding_.reloadPending = false;
+        binding_.RebuildColumnMap();
+        reload(true);
+    } else {
+        reload(false);
+    }
+}
+
+void CSAValueGridControl::reload(bool full)
+{
+    ReloadGrid(grid_, binding_, full);
+    updateToolbar();
+}
+
+// ---- operations
+
+HRESULT CSAValueGridControl::Refresh()
+{
+    HRESULT refused = S_OK;
+    if (busyRefusal(&refused))
+        return refused;
+    return binding_.Source() ? binding_.Source()->Refresh() : S_OK;
+}
+
+HRESULT CSAValueGridControl::CopyToClipboard(VARIANT_BOOL vbSelectionOnly)
+{
+    HRESULT refused = S_OK;
+    if (busyRefusal(&refused))
+        return refused;
+    if (!vbSelectionOnly)
+        readToEnd();
+    const GridBlock block = CopyBlock(grid_, binding_, vbSelectionOnly != VARIANT_FALSE);
+    const CComPtr<ISAValueGrid> view = MakeGridBlockView(model_, block);
+    if (!view)
+        return E_OUTOFMEMORY;
+    return CopyValueGridToClipboard(view);
+}
+
+HRESULT CSAValueGridControl::CopyToExcel(VARIANT_BOOL vbSelectionOnly, IDispatch* pdispWorkbook,
+                                         BSTR bstrXLSWorksheet, BSTR bstrXLSRange)
+{
+    HRESULT refused = S_OK;
+    if (busyRefusal(&refused))
+        return refused;
+    if (!vbSelectionOnly)
+        readToEnd();
+    const GridBlock block = CopyBlock(grid_, binding_, vbSelectionOnly != VARIANT_FALSE);
+    // A sheet holds the header and 1,048,575 rows below it: a longer copy would lose rows,
+    // so it is refused before anything is written.
+    if (block.rows + 1 > kSheetRowLimit)
+        return ReportControlError(IDS_TOO_MANY_ROWS_FOR_SHEET);
+    const CComPtr<ISAValueGrid> view = MakeGridBlockView(model_, block);
+    if (!view)
+        return E_OUTOFMEMORY;
+    return CopyValueGridAndStartExcel(view, pdispWorkbook, bstrXLSWorksheet, bstrXLSRange);
+}
+
+HRESULT CSAValueGridControl::SelectAll()
+{
+    HRESULT refused = S_OK;
+    if (busyRefusal(&refused))
+        return refused;
+    if (!grid_ || !binding_.Source())
+        return S_OK;
+    readToEnd();
+    LONG rows = 0;
+    grid_->get_Rows(&rows);
+    const LONG last = binding_.LastRecord(rows);
+    SelectRecords(grid_, 0, 0, last + 1, binding_.ShownColumnCount());
+    return S_OK;
+}
+
+// ---- toolbar and options
+
+HRESULT CSAValueGridControl::put_ShowToolbar(VARIANT_BOOL newVal)
+{
+    showToolbar_ = newVal != VARIANT_FALSE;
+    if (window_) {
+        if (toolbar_)
+            toolbar_->setVisible(showToolbar_);
+        layout();
+    }
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::get_ShowToolbar(VARIANT_BOOL* pVal)
+{
+    return pVal ? (*pVal = showToolbar_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
+}
+
+HRESULT CSAValueGridControl::ShowToolbarButton(LONG buttonID, VARIANT_BOOL vbShow)
+{
+    const UINT command = CommandOfButton(buttonID);
+    if (command && toolbar_)
+        toolbar_->ShowButton(command, vbShow != VARIANT_FALSE);
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::put_ShowContextMenu(VARIANT_BOOL newVal)
+{
+    showContextMenu_ = newVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::get_ShowContextMenu(VARIANT_BOOL* pVal)
+{
+    return pVal ? (*pVal = showContextMenu_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
+}
+
+HRESULT CSAValueGridControl::put_CanZoomValue(VARIANT_BOOL newVal)
+{
+    canZoomValue_ = newVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::get_CanZoomValue(VARIANT_BOOL* pVal)
+{
+    return pVal ? (*pVal = canZoomValue_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
+}
+
+// ---- selection
+
+HRESULT CSAValueGridControl::GetCurrentSelection(LONG* plRow, LONG* plCol, LONG* plRowCount, LONG* plColCount)
+{
+    if (!plRow && !plCol && !plRowCount && !plColCount)
+        return E_POINTER;
+    RecordSelection selection;
+    if (grid_)
+        selection = SelectionOf(grid_);
+    else
+        selection.record = 0;
+    if (plRow)
+        *plRow = selection.record;
+    if (plCol)
+        *plCol = selection.col;
+    if (plRowCount)
+        *plRowCount = selection.rows;
+    if (plColCount)
+        *plColCount = selection.cols;
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::PutCurrentSelection(LONG lRow, LONG lCol, LONG lRowCount, LONG lColCount)
+{
+    SelectRecords(grid_, lRow, lCol, lRowCount, lColCount);
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::setEventBit(LONG bit, VARIANT_BOOL on)
+{
+    if (!grid_)
+        return E_POINTER;
+    LONG mask = 0;
+    grid_->get_WindowsEventMask(&mask);
+    return grid_->put_WindowsEventMask(on != VARIANT_FALSE ? (mask | bit) : (mask & ~bit));
+}
+
+HRESULT CSAValueGridControl::eventBit(LONG bit, VARIANT_BOOL* on)
+{
+    if (!grid_ || !on)
+        return E_POINTER;
+    LONG mask = 0;
+    const HRESULT hr = grid_->get_WindowsEventMask(&mask);
+    *on = (mask & bit) ? VARIANT_TRUE : VARIANT_FALSE;
+    return hr;
+}
+
+HRESULT CSAValueGridControl::put_EnableMouseEvents(VARIANT_BOOL newVal)
+{
+    return setEventBit(qgwem_MouseEvents, newVal);
+}
+
+HRESULT CSAValueGridControl::get_EnableMouseEvents(VARIANT_BOOL* pVal)
+{
+    return eventBit(qgwem_MouseEvents, pVal);
+}
+
+HRESULT CSAValueGridControl::put_EnableKeyEvents(VARIANT_BOOL newVal)
+{
+    return setEventBit(qgwem_KeyEvents, newVal);
+}
+
+HRESULT CSAValueGridControl::get_EnableKeyEvents(VARIANT_BOOL* pVal)
+{
+    return eventBit(qgwem_KeyEvents, pVal);
+}
+
+// ---- value model and listener
+
+HRESULT CSAValueGridControl::GetGridValue(LONG lRow, LONG lCol, VARIANT* pVal)
+{
+    return binding_.GridValue(lRow, lCol, pVal);
+}
+
+HRESULT CSAValueGridControl::OnValueReading()
+{
+    binding_.busy = true;
+    if (!readingToEnd_)
+        updateToolbar();
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::OnValueRefreshing()
+{
+    return OnValueReading();
+}
+
+HRESULT CSAValueGridControl::OnValueRefreshed()
+{
+    binding_.busy = false;
+    binding_.reloadPending = true;
+    updateToolbar();
+    return S_OK;
+}
+
+HRESULT CSAValueGridControl::OnValueRead()
+{
+    binding_.busy = false;
+    if (readingToEnd_) {
+        // Still reading: the grid follows once, when the end is reached.
+        binding_.busy = true;
+        return S_OK;
+    }
+    updateToolbar();
+    if (binding_.reloadPending) {
+        binding_.reloadPending = false;
+        binding_.RebuildColumnMap();
+        reload(true);
+    } else {
+        reload(false);
+    }
+    return S_OK;
+}
+
+HRESULT CreateValueGridControl(IUnknown* outer, REFIID iid, void** object)
+{
+    return com::Create<CSAValueGridControl>(outer, iid, object);
+}
+
+} // namespace valuegridcontrol
