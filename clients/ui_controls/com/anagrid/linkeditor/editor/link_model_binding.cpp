@@ -263,7 +263,8 @@ bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
     CComPtr<ILinkEditorModel> model = model_;
     CComPtr<IVLTable> table = window->Table();
     CComBSTR message;
-    if (!Report(model->QueryRemoveTable(table.get(), &message), message, silent))
+    const HRESULT verdict = model->QueryRemoveTable(table.get(), &message);
+    if (!Report(verdict, message, silent))
         return false;
     if (FAILED(model->RemoveTable(table.get())))
         return false;
@@ -312,7 +313,8 @@ bool CLinkEditor::RequestAddLink(IUnknown* from, IUnknown* to, bool silent)
         }
     }
     CComBSTR message;
-    if (!Report(model->QueryAddLink(from, to, &message), message, silent))
+    const HRESULT verdict = model->QueryAddLink(from, to, &message);
+    if (!Report(verdict, message, silent))
         return false;
     return SUCCEEDED(model->AddLink(from, to));
 }
@@ -324,7 +326,8 @@ bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent)
     CComPtr<ILinkEditorModel> model = model_;
     CComPtr<IUnknown> link = record->link;
     CComBSTR message;
-    if (!Report(model->QueryRemoveLink(link.get(), &message), message, silent))
+    const HRESULT verdict = model->QueryRemoveLink(link.get(), &message);
+    if (!Report(verdict, message, silent))
         return false;
     return SUCCEEDED(model->RemoveLink(link.get()));
 }

@@ -5,6 +5,7 @@
 
 #include "com/events.h"
 #include "dao/dao.h"
+#include "dao/query.h"
 
 namespace schemamodel {
 
@@ -70,10 +71,10 @@ bool SchemaModel::Read(const QString& path, QString* error)
         }
         for (const auto& [table, columns] : schema_) {
             const QString name = QString::fromUtf16(table.data(), qsizetype(table.size()));
-            auto keys = db->OpenRecordset("SELECT \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?)", {name});
-            for (; !keys->EOF_(); keys->MoveNext()) {
-                ForeignKey key{ToU16(keys->Value(0).toString()), ToU16(keys->Value(2).toString()), table,
-                               ToU16(keys->Value(1).toString())};
+            dao::Query keys = db->Prepare("SELECT \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?)");
+            keys.bind(1, name);
+            while (keys.next()) {
+                ForeignKey key{ToU16(keys.text(0)), ToU16(keys.text(2)), table, ToU16(keys.text(1))};
                 // A key that names no column refers to the parent's first column.
                 if (key.parentColumn.empty() && schema_.count(key.parent) && !schema_[key.parent].empty())
                     key.parentColumn = schema_[key.parent].front();
