@@ -2,6 +2,7 @@
 // counts, error information, connection points and enumerators.
 #include "server_fixture.h"
 
+#include "com/drag_drop.h"
 #include "com/error_info.h"
 #include "com/registry.h"
 #include "com/task_memory.h"
@@ -277,4 +278,18 @@ TEST_F(comRuntime, UnregisteringKeepsTheClsidKey)
     EXPECT_FALSE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + com::GuidToString(CLSID_SampleCounter)));
     EXPECT_FALSE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"TypeLib\\" + com::GuidToString(LIBID_Sample)));
     EXPECT_TRUE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
+}
+
+TEST_F(comRuntime, ExternalLocksNestAndMeetThroughAnyInterface)
+{
+    Outer object; // counts its references; starts with the test's one
+    EXPECT_EQ(CoLockObjectExternal(&object, TRUE, TRUE), S_OK);
+    EXPECT_EQ(CoLockObjectExternal(&object, TRUE, TRUE), S_OK);
+    EXPECT_EQ(object.refs, 2u) << "one reference however many locks";
+    EXPECT_EQ(CoLockObjectExternal(&object, FALSE, TRUE), S_OK);
+    EXPECT_EQ(object.refs, 2u);
+    EXPECT_EQ(CoLockObjectExternal(&object, FALSE, FALSE), S_OK);
+    EXPECT_EQ(object.refs, 1u) << "the last unlock lets it go";
+    EXPECT_EQ(CoLockObjectExternal(&object, FALSE, TRUE), E_INVALIDARG);
+    EXPECT_EQ(CoLockObjectExternal(nullptr, TRUE, TRUE), E_INVALIDARG);
 }

@@ -1,6 +1,8 @@
 #include "object_map.h"
 
 #include "senterprisedownloadutil.h"
+#include "vaultpick_child_control.h"
+#include "vaultpick_control.h"
 #include "vaultpick_module.h"
 #include "webdav_download_util.h"
 
@@ -45,9 +47,6 @@ HRESULT UpdateRegistry(BOOL registering)
     constexpr CLSID CLSID_##name = com::Guid(clsid);                                                                  \
     constexpr Registration name##Registration = {script, name##Name, helpString, bitmap, misc};
 
-VAULTPICK_CLASS(Vaultpick, "{013237A9-FC69-43B5-80DA-8DEC69D867B0}", 104, u"Vaultpick Class 10.0", u"212", u"132497")
-VAULTPICK_CLASS(VaultpickChildControl, "{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}", 105,
-                u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterpriseDownloadUtil, "{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", 107,
                 u"EnterpriseDownloadUtil Class 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterpriseLogonControl, "{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", 110,
@@ -56,7 +55,12 @@ VAULTPICK_CLASS(EnterpriseLogonDialog, "{3FF9D427-2052-419D-A4B9-237EFDB8D57F}",
                 u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterprisePageInfo, "{30A9FB85-BD2F-4F14-A968-282A2420722F}", 108, u"EnterprisePageInfo Class 10.0",
                 nullptr, nullptr)
-// A class whose class identifier its own header declares.
+// Classes whose class identifiers their own headers declare.
+constexpr char16_t VaultpickName[] = u"Vaultpick";
+constexpr Registration VaultpickRegistration = {104, VaultpickName, u"Vaultpick Class 10.0", u"212", u"132497"};
+constexpr char16_t VaultpickChildControlName[] = u"VaultpickChildControl";
+constexpr Registration VaultpickChildControlRegistration = {105, VaultpickChildControlName,
+                                                            u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr};
 constexpr char16_t WebDavDownloadUtilName[] = u"WebDavDownloadUtil";
 constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtilName, u"WebDavDownloadUtil Class 10.0",
                                                          nullptr, nullptr};
@@ -67,8 +71,11 @@ constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtil
      nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
 
 com::ObjectMapRow objectMap[] = {
-    VAULTPICK_ROW(Vaultpick),
-    VAULTPICK_ROW(VaultpickChildControl),
+    {&CLSID_Vaultpick, UpdateRegistry<VaultpickRegistration, CLSID_Vaultpick>, com::CachedFactory::Make,
+     com::Create<CSSVaultpick>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
+    {&CLSID_VaultpickChildControl, UpdateRegistry<VaultpickChildControlRegistration, CLSID_VaultpickChildControl>,
+     com::CachedFactory::Make, com::Create<CVaultpickChildControl>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
     {&CLSID_EnterpriseDownloadUtil, UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSEnterpriseDownloadUtil>, nullptr, 0, com::NoDescription,
      com::NoCategories, com::NoObjectMain},

@@ -27,9 +27,9 @@ struct ClassRow {
     bool built = false; // creatable in this build
 };
 const ClassRow classes[] = {
-    {u"Vaultpick", u"{013237A9-FC69-43B5-80DA-8DEC69D867B0}", u"Vaultpick Class 10.0", u"212", u"132497"},
+    {u"Vaultpick", u"{013237A9-FC69-43B5-80DA-8DEC69D867B0}", u"Vaultpick Class 10.0", u"212", u"132497", true},
     {u"VaultpickChildControl", u"{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}", u"Quarzel Vaultpick Child Control 10.0", nullptr,
-     nullptr},
+     nullptr, true},
     {u"EnterpriseDownloadUtil", u"{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", u"EnterpriseDownloadUtil Class 10.0", nullptr,
      nullptr, true},
     {u"EnterpriseLogonControl", u"{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", u"EnterpriseLogonControl Class 10.0", u"109",
@@ -147,8 +147,13 @@ TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)
     int status = -1;
     const std::string registered = RunCommand(registry + COMREG " register " VAULTPICK_MODULE, &status);
     EXPECT_EQ(status, 0) << registered;
-    const std::string probed = RunCommand(registry + COMPROBE " QuarzelReports.Vaultpick", &status);
+    const std::string probed =
+        RunCommand(registry + COMPROBE " QuarzelReports.Vaultpick get SelectedPageID + get ChildControl 0", &status);
     EXPECT_NE(status, 0);
-    EXPECT_NE(probed.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << probed;
-    EXPECT_NE(probed.find("The class Vaultpick is not available"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("result: 65536"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("error: 0x80004001"), std::string::npos) << probed;
+    const std::string missing = RunCommand(registry + COMPROBE " QuarzelReports.EnterpriseLogonControl", &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(missing.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("The class EnterpriseLogonControl is not available"), std::string::npos) << missing;
 }

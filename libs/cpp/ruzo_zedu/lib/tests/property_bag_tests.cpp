@@ -1,0 +1,124 @@
+// The property bag: reading with and without a wanted type, overwriting, and the XML file
+// keeping names, order and types, with the files it refuses.
+#include "ruzo_zedu/lib/property_bag.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace
+{
+using namespace propertybag;
+
+CComPtr<IPropertyBag> Bag()
+{
+    CComPtr<IPropertyBag> bag;
+    EXPECT_EQ(CreatePropertyBag(&bag), S_OK);
+    return bag;
+}
+
+HRESULT Write(IPropertyBag* bag, const char16_t* name, CComVariant value)
+{
+    return bag->Write(name, &value);
+}
+
+TEST(propertyBag, ReadsAsStoredOrAsTheWantedType)
+{
+    const auto bag = Bag();
+    ASSERT_EQ(Write(bag, u"ShowOption", LONG(2)), S_OK);
+    ASSERT_EQ(Write(bag, u"T1.pos", u"10,20,130,190"), S_OK);
+    ASSERT_EQ(Write(bag, u"ShowOption", LONG(1)), S_OK) << "written again: replaced";
+    const struct {
+        const char16_t* name;
+        VARTYPE wanted;
+        HRESULT result;
+        VARTYPE type;
+    } cases[] = {
+        {u"ShowOption", VT_EMPTY, S_OK, VT_I4},
+        {u"ShowOption", VT_BSTR, S_OK, VT_BSTR},
+        {u"T1.pos", VT_EMPTY, S_OK, VT_BSTR},
+        {u"T1.pos", VT_I4, DISP_E_TYPEMISMATCH, VT_EMPTY},
+        {u"t1.pos", VT_EMPTY, E_INVALIDARG, VT_EMPTY},
+        {u"T2.pos", VT_EMPTY, E_INVALIDARG, VT_EMPTY},
+    };
+    for (const auto& c : cases) {
+        CComVariant value;
+        value.vt = c.wanted;
+        EXPECT_EQ(bag->Read(c.name, &value, nullptr), c.result);
+        EXPECT_EQ(value.vt, c.type);
+    }
+    EXPECT_EQ(PropertyBagValues(bag).size(), 2u);
+}
+
+TEST(propertyBag, FileKeepsNamesOrderAndTypes)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath("layout.xml").toStdString();
+    const auto bag = Bag();
+    Write(bag, u"ShowOption", LONG(2));
+    Write(bag, u"a.b.pos", u"10,20,130,190");
+    Write(bag, u"Empty", u"");
+    Write(bag, u"Flag", true);
+    Write(bag, u"Ratio", 0.5);
+    Write(bag, u"Name <&> \"quoted\"", u"line\nnext");
+    ASSERT_EQ(SavePropertyBagFile(bag, file), S_OK);
+    CComPtr<IPropertyBag> loaded;
+    ASSERT_EQ(LoadPropertyBagFile(file, &loaded), S_OK);
+    const auto before = PropertyBagValues(bag), after = PropertyBagValues(loaded);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].first, before[i].first);
+        EXPECT_EQ(after[i].second.vt, before[i].second.vt);
+        CComVariant a = after[i].second, b = before[i].second;
+        ASSERT_EQ(a.ChangeType(VT_BSTR), S_OK);
+        ASSERT_EQ(b.ChangeType(VT_BSTR), S_OK);
+        EXPECT_EQ(std::u16string(a.bstrVal), std::u16string(b.bstrVal)) << i;
+    }
+}
+
+TEST(propertyBag, FilesThatAreRefused)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) { return std::filesystem::path(folder.filePath(name).toStdString()); };
+    const struct {
+        const char* name;
+        const char* text; // null: no file
+        HRESULT result;
+    } cases[] = {
+        {"missing.xml", nullptr, STG_E_FILENOTFOUND},
+        {"other.xml", "<Other/>", E_INVALIDARG},
+        {"broken.xml", "<PropertyBag><Property", HRESULT(0)},
+        {"untyped.xml", "<PropertyBag><Property name=\"a\">1</Property></PropertyBag>", E_INVALIDARG},
+        {"object.xml", "<PropertyBag><Property name=\"a\" type=\"13\">1</Property></PropertyBag>", DISP_E_TYPEMISMATCH},
+        {"notanumber.xml", "<PropertyBag><Property name=\"a\" type=\"3\">x</Property></PropertyBag>", DISP_E_TYPEMISMATCH},
+    };
+    for (const auto& c : cases) {
+        if (c.text)
+            std::ofstream(path(c.name)) << c.text;
+        CComPtr<IPropertyBag> loaded;
+        const HRESULT hr = LoadPropertyBagFile(path(c.name), &loaded);
+        if (c.result)
+            EXPECT_EQ(hr, c.result) << c.name;
+        else
+            EXPECT_TRUE(FAILED(hr)) << c.name << " fails as a parse error";
+        EXPECT_EQ(loaded.get(), nullptr) << c.name;
+    }
+
+    // An object cannot be written, and the old file stays.
+    const auto bag = Bag();
+    Write(bag, u"a", LONG(1));
+    ASSERT_EQ(SavePropertyBagFile(bag, path("kept.xml")), S_OK);
+    CComVariant object(static_cast<IDispatch*>(nullptr));
+    object.vt = VT_UNKNOWN;
+    bag->Write(u"object", &object);
+    EXPECT_EQ(SavePropertyBagFile(bag, path("kept.xml")), DISP_E_TYPEMISMATCH);
+    CComPtr<IPropertyBag> kept;
+    ASSERT_EQ(LoadPropertyBagFile(path("kept.xml"), &kept), S_OK);
+    EXPECT_EQ(PropertyBagValues(kept).size(), 1u);
+    EXPECT_TRUE(FAILED(SavePropertyBagFile(kept, path("no/such/folder.xml"))));
+    EXPECT_FALSE(std::filesystem::exists(path("no/such/folder.xml.new")));
+}
+
+} // namespace

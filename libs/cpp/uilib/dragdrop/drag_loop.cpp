@@ -1,0 +1,248 @@
+#include "uilib/dragdrop/drag_loop.h"
+
+#include "uilib/dragdrop/drop_registry.h"
+#include "uilib/window_messages.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace uilib {
+
+namespace {
+
+DragScript& Script()
+{
+    static DragScript script;
+    return script;
+}
+
+bool running = false;
+
+POINTL ToPointL(QPoint p) { return POINTL{p.x(), p.y()}; }
+
+DWORD KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    DWORD state = 0;
+    if (buttons & Qt::LeftButton)
+        state |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        state |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        state |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        state |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        state |= MK_CONTROL;
+    return state;
+}
+
+// Real input while a drag runs: every mouse and key event of the application goes to the
+// session (the drag owns the mouse), and a timer gives it the rests.
+class InputCapture : public QObject
+{
+public:
+    explicit InputCapture(DragSession& session) : session_(session) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            session_.MoveTo(mouse->globalPosition().toPoint(), KeyStateOf(mouse->buttons(), mouse->modifiers()));
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            session_.ChangeKeys(KeyStateOf(mouse->buttons(), mouse->modifiers()));
+            return true;
+        }
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                session_.PressEscape();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    DragSession& session_;
+};
+
+} // namespace
+
+DragSession::DragSession(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD keyState)
+    : data_(data), source_(source), allowed_(allowedEffects), keyState_(keyState)
+{
+}
+
+DragSession::~DragSession()
+{
+    // A session that ends unfinished (its loop was left) takes its leave of the target.
+    if (!finished_)
+        Leave();
+}
+
+void DragSession::MoveTo(QPoint screenPoint, DWORD keyState)
+{
+    if (finished_)
+        return;
+    point_ = screenPoint;
+    keyState_ = keyState;
+    Ask(false);
+    if (finished_)
+        return;
+    HWND window = 0;
+    const CComPtr<IDropTarget> target = DropTargetAt(screenPoint, &window);
+    if (target.get() != target_.get() || window != window_) {
+        Leave();
+        Enter(target, window);
+    } else {
+        Rest();
+        return;
+    }
+    source_->GiveFeedback(lastEffect_);
+}
+
+void DragSession::Rest()
+{
+    if (finished_)
+        return;
+    if (target_) {
+        DWORD effect = allowed_;
+        // A target may end its part from inside the call (its window going); keep it alive.
+        const CComPtr<IDropTarget> target = target_;
+        if (FAILED(target->DragOver(keyState_, ToPointL(point_), &effect)))
+            effect = DROPEFFECT_NONE;
+        lastEffect_ = effect & (allowed_ | DROPEFFECT_SCROLL);
+    }
+    source_->GiveFeedback(lastEffect_);
+}
+
+void DragSession::ChangeKeys(DWORD keyState)
+{
+    if (finished_)
+        return;
+    keyState_ = keyState;
+    Ask(false);
+}
+
+void DragSession::PressEscape()
+{
+    if (!finished_)
+        Ask(true);
+}
+
+void DragSession::Ask(bool escape)
+{
+    const HRESULT answer = source_->QueryContinueDrag(escape ? TRUE : FALSE, keyState_);
+    if (answer == S_OK)
+        return;
+    if (answer == DRAGDROP_S_DROP && target_ && (lastEffect_ & ~DROPEFFECT_SCROLL) != DROPEFFECT_NONE) {
+        const CComPtr<IDropTarget> target = std::exchange(target_, {});
+        window_ = 0;
+        DWORD effect = allowed_;
+        const HRESULT dropped = target->Drop(data_, keyState_, ToPointL(point_), &effect);
+        if (FAILED(dropped))
+            return Finish(dropped, DROPEFFECT_NONE);
+        return Finish(DRAGDROP_S_DROP, effect & allowed_);
+    }
+    // A drop where no target would take it ends as a cancel, as does any other answer.
+    Leave();
+    Finish(answer == DRAGDROP_S_DROP ? DRAGDROP_S_DROP : (FAILED(answer) ? answer : DRAGDROP_S_CANCEL),
+           DROPEFFECT_NONE);
+}
+
+void DragSession::Enter(const CComPtr<IDropTarget>& target, HWND window)
+{
+    target_ = target;
+    window_ = window;
+    lastEffect_ = DROPEFFECT_NONE;
+    if (!target_)
+        return;
+    DWORD effect = allowed_;
+    if (FAILED(target_->DragEnter(data_, keyState_, ToPointL(point_), &effect))) {
+        // A target that fails to enter takes no part in this drag.
+        target_.Release();
+        window_ = 0;
+        return;
+    }
+    lastEffect_ = effect & (allowed_ | DROPEFFECT_SCROLL);
+}
+
+void DragSession::Leave()
+{
+    if (const CComPtr<IDropTarget> target = std::exchange(target_, {}))
+        target->DragLeave();
+    window_ = 0;
+    lastEffect_ = DROPEFFECT_NONE;
+}
+
+void DragSession::Finish(HRESULT result, DWORD effect)
+{
+    finished_ = true;
+    result_ = result;
+    effect_ = effect;
+    if (whenFinished_)
+        whenFinished_();
+}
+
+HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD* effect)
+{
+    if (!data || !source || !effect)
+        return E_INVALIDARG;
+    *effect = DROPEFFECT_NONE;
+    if (running)
+        return E_UNEXPECTED;
+    running = true;
+    struct Done {
+        ~Done() { running = false; }
+    } done;
+
+    DragSession session(data, source, allowedEffects, MK_LBUTTON);
+    if (DragScript script = Script()) {
+        script(session);
+    } else {
+        // The drag starts where the mouse is; the loop ends when the session finishes.
+        session.MoveTo(QCursor::pos(), KeyStateOf(QApplication::mouseButtons() | Qt::LeftButton,
+                                                  QApplication::keyboardModifiers()));
+        if (!session.Finished()) {
+            InputCapture capture(session);
+            QEventLoop loop;
+            QTimer rest;
+            QObject::connect(&rest, &QTimer::timeout, [&] { session.Rest(); });
+            session.WhenFinished([&] { loop.quit(); });
+            qApp->installEventFilter(&capture);
+            rest.start(kDragRestInterval);
+            loop.exec();
+            qApp->removeEventFilter(&capture);
+        }
+    }
+    if (!session.Finished())
+        return DRAGDROP_S_CANCEL;
+    *effect = session.Effect();
+    return session.Result();
+}
+
+void SetDragScript(DragScript script)
+{
+    Script() = std::move(script);
+}
+
+bool DragRunning()
+{
+    return running;
+}
+
+} // namespace uilib

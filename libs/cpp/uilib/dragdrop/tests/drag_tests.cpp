@@ -1,0 +1,266 @@
+// Drags inside the process: which window's target takes part, the order of the target's
+// calls as the mouse moves, rests and drops, how the source ends a drag, and the real
+// input path of the loop.
+#include "uilib/dragdrop/drag_loop.h"
+#include "uilib/dragdrop/drop_registry.h"
+
+#include "uilib/control/window_handle.h"
+#include "uilib/window_messages.h"
+
+#include "com/object.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using uilib::DragSession;
+
+// Notes every call as "<name> <call>" and answers with the effect it was given.
+class RecordingTarget : public com::ObjectRoot, public IDropTarget
+{
+  public:
+    void* FindInterface(REFIID iid) { return com::FindIn<RecordingTarget, IDropTarget>(this, iid); }
+    HRESULT DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override
+    {
+        log->push_back(name + " enter" + (data ? "" : " without data"));
+        *effect &= accepts;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL point, DWORD* effect) override
+    {
+        log->push_back(name + " over " + std::to_string(point.x));
+        *effect &= accepts;
+        return S_OK;
+    }
+    HRESULT DragLeave() override
+    {
+        log->push_back(name + " leave");
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject*, DWORD, POINTL point, DWORD* effect) override
+    {
+        log->push_back(name + " drop " + std::to_string(point.x));
+        *effect &= accepts;
+        return S_OK;
+    }
+
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+    DWORD accepts = DROPEFFECT_COPY;
+};
+
+// Ends the drag as the usual source does: Escape cancels, the left button up drops.
+class Source : public com::ObjectRoot, public IDropSource
+{
+  public:
+    void* FindInterface(REFIID iid) { return com::FindIn<Source, IDropSource>(this, iid); }
+    HRESULT QueryContinueDrag(BOOL escape, DWORD keyState) override
+    {
+        if (escape)
+            return DRAGDROP_S_CANCEL;
+        return keyState & uilib::MK_LBUTTON ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+// Any data object will do: the loop only hands it on.
+class NoData : public com::ObjectRoot, public IDataObject
+{
+  public:
+    void* FindInterface(REFIID iid) { return com::FindIn<NoData, IDataObject>(this, iid); }
+    HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+};
+
+template <class T>
+CComPtr<T> Make()
+{
+    com::Object<T>* made = nullptr;
+    com::Object<T>::Make(&made);
+    return CComPtr<T>(made);
+}
+
+// A window at (100, 100) of 300 x 100 with three children side by side: "a" and "b" accept
+// drops, "plain" has no target of its own, so the window's ("frame") takes its drops.
+class dragDrop : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->setGeometry(100, 100, 300, 100);
+        for (int i = 0; i < 3; ++i) {
+            children_[i] = new QWidget(window_.get());
+            children_[i]->setGeometry(i * 100, 0, 100, 100);
+        }
+        window_->show();
+        add("a", children_[0]);
+        add("b", children_[1]);
+        add("frame", window_.get());
+    }
+    void TearDown() override { uilib::SetDragScript({}); }
+
+    void add(const char* name, QWidget* widget, DWORD accepts = DROPEFFECT_COPY)
+    {
+        auto target = Make<RecordingTarget>();
+        target->name = name;
+        target->log = &log_;
+        target->accepts = accepts;
+        ASSERT_EQ(uilib::RegisterDragDrop(uilib::HandleOfWindow(widget), target), S_OK);
+        targets_.push_back(target);
+    }
+    // Screen points: the middle of child i, shifted by dx.
+    QPoint in(int child, int dx = 0) const { return QPoint(150 + child * 100 + dx, 150); }
+
+    HRESULT drag(uilib::DragScript script, DWORD* effect)
+    {
+        uilib::SetDragScript(std::move(script));
+        const auto data = Make<NoData>();
+        const auto source = Make<Source>();
+        return uilib::DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+    }
+
+    std::unique_ptr<QWidget> window_;
+    QWidget* children_[3] = {};
+    std::vector<CComPtr<RecordingTarget>> targets_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(dragDrop, RegistrationRules)
+{
+    QWidget other;
+    const HWND handle = uilib::HandleOfWindow(&other);
+    const auto target = Make<RecordingTarget>();
+    EXPECT_EQ(uilib::RegisterDragDrop(0, target), DRAGDROP_E_INVALIDHWND);
+    EXPECT_EQ(uilib::RegisterDragDrop(handle, nullptr), E_INVALIDARG);
+    EXPECT_EQ(uilib::RevokeDragDrop(handle), DRAGDROP_E_NOTREGISTERED);
+    EXPECT_EQ(uilib::RegisterDragDrop(handle, target), S_OK);
+    EXPECT_EQ(uilib::RegisterDragDrop(handle, target), DRAGDROP_E_ALREADYREGISTERED);
+    EXPECT_EQ(uilib::RevokeDragDrop(handle), S_OK);
+    EXPECT_EQ(uilib::RevokeDragDrop(handle), DRAGDROP_E_NOTREGISTERED);
+
+    // A window destroyed without revoking lets its target go.
+    auto gone = std::make_unique<QWidget>();
+    const HWND goneHandle = uilib::HandleOfWindow(gone.get());
+    EXPECT_EQ(uilib::RegisterDragDrop(goneHandle, target), S_OK);
+    target->AddRef();
+    EXPECT_EQ(target->Release(), 2u) << "the test's reference and the table's";
+    gone.reset();
+    target->AddRef();
+    EXPECT_EQ(target->Release(), 1u);
+    EXPECT_EQ(uilib::RevokeDragDrop(goneHandle), DRAGDROP_E_NOTREGISTERED);
+}
+
+TEST_F(dragDrop, TargetsFollowTheMouseAndTheSourceEndsTheDrag)
+{
+    const struct {
+        const char* what;
+        void (*script)(DragSession&, QPoint a, QPoint b, QPoint plain);
+        HRESULT result;
+        DWORD effect;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"moved across two targets, rested and dropped",
+         [](DragSession& s, QPoint a, QPoint b, QPoint) {
+             s.MoveTo(a, uilib::MK_LBUTTON);
+             s.MoveTo(a + QPoint(5, 0), uilib::MK_LBUTTON);
+             s.MoveTo(b, uilib::MK_LBUTTON);
+             s.Rest();
+             s.ChangeKeys(0);
+         },
+         DRAGDROP_S_DROP, DROPEFFECT_COPY,
+         {"a enter", "a over 155", "a leave", "b enter", "b over 250", "b drop 250"}},
+        {"escape cancels", [](DragSession& s, QPoint a, QPoint, QPoint) {
+             s.MoveTo(a, uilib::MK_LBUTTON);
+             s.PressEscape();
+             s.ChangeKeys(0);
+         },
+         DRAGDROP_S_CANCEL, DROPEFFECT_NONE, {"a enter", "a leave"}},
+        {"a child without a target passes to its window", [](DragSession& s, QPoint, QPoint, QPoint plain) {
+             s.MoveTo(plain, uilib::MK_LBUTTON);
+             s.ChangeKeys(0);
+         },
+         DRAGDROP_S_DROP, DROPEFFECT_COPY, {"frame enter", "frame drop 350"}},
+        {"released outside every window", [](DragSession& s, QPoint a, QPoint, QPoint) {
+             s.MoveTo(a, uilib::MK_LBUTTON);
+             s.MoveTo(QPoint(5, 5), uilib::MK_LBUTTON);
+             s.ChangeKeys(0);
+         },
+         DRAGDROP_S_DROP, DROPEFFECT_NONE, {"a enter", "a leave"}},
+        {"the input after the end reaches nobody", [](DragSession& s, QPoint a, QPoint b, QPoint) {
+             s.MoveTo(a, uilib::MK_LBUTTON);
+             s.ChangeKeys(0);
+             s.MoveTo(b, uilib::MK_LBUTTON);
+             s.Rest();
+         },
+         DRAGDROP_S_DROP, DROPEFFECT_COPY, {"a enter", "a drop 150"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.clear();
+        DWORD effect = 99;
+        const QPoint a = in(0), b = in(1), plain = in(2);
+        EXPECT_EQ(drag([&](DragSession& s) { c.script(s, a, b, plain); }, &effect), c.result);
+        EXPECT_EQ(effect, c.effect);
+        EXPECT_EQ(log_, c.log);
+    }
+}
+
+TEST_F(dragDrop, ATargetThatRefusesGetsALeaveInsteadOfTheDrop)
+{
+    uilib::RevokeDragDrop(uilib::HandleOfWindow(children_[1]));
+    add("refusing", children_[1], DROPEFFECT_NONE);
+    DWORD effect = 99;
+    EXPECT_EQ(drag([&](DragSession& s) {
+                  s.MoveTo(in(1), uilib::MK_LBUTTON);
+                  s.ChangeKeys(0);
+              },
+                   &effect),
+              DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    EXPECT_EQ(log_, (std::vector<std::string>{"refusing enter", "refusing leave"}));
+}
+
+TEST_F(dragDrop, RealInputDrivesTheLoopAndNoSecondDragStartsInsideIt)
+{
+    QCursor::setPos(in(0));
+    HRESULT nested = S_OK;
+    // Played from inside the loop, as the user's hand would.
+    QTimer::singleShot(0, [&] {
+        DWORD ignored = 0;
+        nested = uilib::DoDragDrop(Make<NoData>(), Make<Source>(), DROPEFFECT_COPY, &ignored);
+        QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(in(1)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(children_[1], &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(in(1)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(children_[1], &release);
+    });
+    DWORD effect = 99;
+    const auto data = Make<NoData>();
+    const auto source = Make<Source>();
+    EXPECT_EQ(uilib::DoDragDrop(data, source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(nested, E_UNEXPECTED);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back(), "b drop 250");
+    EXPECT_FALSE(uilib::DragRunning());
+}
+
+} // namespace
