@@ -2,6 +2,9 @@
 
 #include "link_editor.h"
 
+#include "uilib/window_messages.h"
+
+#include <QAbstractSlider>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +18,20 @@ SurfaceWidget::SurfaceWidget(CLinkEditor& editor, QWidget* parent) : QWidget(par
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+intptr_t SurfaceWidget::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
+{
+    if (!editor_ || (message != uilib::WM_HSCROLL && message != uilib::WM_VSCROLL))
+        return 0;
+    const int code = uilib::LOWORD(wParam);
+    if (code != uilib::SB_LINEUP && code != uilib::SB_LINEDOWN)
+        return 0;
+    editor_->OnScrollAction(message == uilib::WM_HSCROLL ? Qt::Horizontal : Qt::Vertical,
+                            code == uilib::SB_LINEUP ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd,
+                            0);
+    return 0;
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent*)

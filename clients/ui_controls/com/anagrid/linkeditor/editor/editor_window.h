@@ -2,6 +2,8 @@
 // The link editor's window: the surface on which the table windows stand and the links are
 // drawn, with a scroll bar at its right and bottom edges. It only hands its events to the
 // editor; the editor decides what scrolls and what is drawn.
+#include "uilib/message_window.h"
+
 #include <QWidget>
 
 class QScrollBar;
@@ -10,11 +12,14 @@ namespace linkeditor {
 
 class CLinkEditor;
 
-class SurfaceWidget : public QWidget
+// Scroll messages (WM_HSCROLL, WM_VSCROLL: a dragged table or field resting at an edge)
+// scroll the editor.
+class SurfaceWidget : public QWidget, public uilib::MessageWindow
 {
 public:
     SurfaceWidget(CLinkEditor& editor, QWidget* parent);
     void Detach() { editor_ = nullptr; }
+    intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -65,6 +65,7 @@ void CLinkEditor::DrawSurface(QPainter& painter, const QRect& bounds)
     if (tables_.empty()) {
         if (noTableMsg_.Length() > 0)
             DrawCentred(painter, bounds, noTableMsg_);
+        DrawDropOutline(painter, bounds);
         return;
     }
     painter.save();
@@ -90,6 +91,19 @@ void CLinkEditor::DrawSurface(QPainter& painter, const QRect& bounds)
         for (const linkdiagram::Rect& mark : linkdiagram::LinkEndMarks(path, DirectionOf(record->link.get())))
             painter.fillRect(ToQRect(mark), colour);
     }
+    painter.restore();
+    DrawDropOutline(painter, bounds);
+}
+
+// Where a table dragged in would land: a dotted outline, as a focus rectangle shows it.
+void CLinkEditor::DrawDropOutline(QPainter& painter, const QRect& bounds)
+{
+    if (dropOutline_.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(dropOutline_.translated(bounds.topLeft()).adjusted(0, 0, -1, -1));
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "link_editor.h"
 
 #include "editor_window.h"
+#include "link_drops.h"
 #include "locate_table_dialog.h"
 #include "table_window.h"
 #include "vl_collection.h"
@@ -21,12 +22,14 @@ bool IsTrue(const VARIANT& value) { return value.boolVal != VARIANT_FALSE; }
 
 } // namespace
 
-CLinkEditor::CLinkEditor() : ControlBase(linkEditorClass), modelEvents_(DIID__ILinkEditorModelEvents)
+CLinkEditor::CLinkEditor()
+    : ControlBase(linkEditorClass), modelEvents_(DIID__ILinkEditorModelEvents),
+      alive_(std::make_shared<CLinkEditor*>(this))
 {
     ConnectModelEvents();
 }
 
-CLinkEditor::~CLinkEditor() = default;
+CLinkEditor::~CLinkEditor() { alive_.reset(); }
 
 HRESULT CLinkEditor::FinalConstruct()
 {
@@ -64,6 +67,7 @@ QWidget* CLinkEditor::CreateControlWindow(QWidget* parent)
 void CLinkEditor::OnWindowCreated()
 {
     OnSurfaceResized();
+    RegisterSurfaceDrops(*this, Surface(), surfaceDrops_);
     if (model_) {
         if (!modelEvents_.Connected())
             modelEvents_.Advise(model_.get());
@@ -76,6 +80,7 @@ void CLinkEditor::OnWindowDestroying()
     // Without its window the editor cannot follow the model: it listens again, and reloads,
     // when a new window is made.
     DisconnectModel();
+    RevokeSurfaceDrops(Surface(), surfaceDrops_);
     selected_ = nullptr;
     links_.clear();
     tables_.clear();

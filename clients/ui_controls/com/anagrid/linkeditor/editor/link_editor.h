@@ -12,6 +12,7 @@
 #include "table_window_host.h"
 
 #include "link_editor_interfaces.h"
+#include "com/drag_drop.h"
 #include "link_editor_tables.h"
 #include "link_ends.h"
 #include "link_path.h"
@@ -133,6 +134,13 @@ public:
     bool RequestAddLink(IUnknown* from, IUnknown* to, bool silent);
     bool RequestRemoveLink(LinkRecord* record, bool silent);
     ILinkEditorModel* Model() const { return model_.get(); }
+    // The table whose fields are being dragged, while a drag runs.
+    TableWindow* DraggingTable() const { return draggingTable_; }
+    // The outline of a table dragged over the surface (client coordinates); empty: none.
+    void ShowDropOutline(const QRect& outline);
+    QRect DropOutline() const { return dropOutline_; }
+    // Empty once the editor is gone.
+    std::weak_ptr<CLinkEditor*> AliveToken() const { return alive_; }
     // Where the next table the model adds goes (content coordinates); empty for none.
     void SetPendingTableRect(const QRect& rect) { pending_ = rect; }
     QRect PendingTableRect() const { return pending_; }
@@ -152,6 +160,7 @@ public:
 
     // Draws links, or the texts of an empty surface, on a painter in client coordinates.
     void DrawSurface(QPainter& painter, const QRect& bounds);
+    void DrawDropOutline(QPainter& painter, const QRect& bounds);
     // The editor window's events (surface, scroll bars, keys).
     void OnSurfaceMouse(QMouseEvent* event);
     bool OnSurfaceKey(int key, bool shift);
@@ -216,6 +225,10 @@ private:
     int wheelRemainder_ = 0;
     std::chrono::steady_clock::time_point lastEdgeScroll_{};
     QPointer<EditorWindow> window_;
+    CComPtr<IDropTarget> surfaceDrops_;
+    QRect dropOutline_;
+    // Undo steps reach the editor only while it lives.
+    std::shared_ptr<CLinkEditor*> alive_;
 };
 
 } // namespace linkeditor

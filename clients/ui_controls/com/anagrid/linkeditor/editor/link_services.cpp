@@ -4,6 +4,8 @@
 
 #include "table_window.h"
 
+#include "com/undo.h"
+
 namespace linkeditor {
 
 HRESULT CLinkEditor::get_UndoManager(IUnknown** manager)
@@ -16,7 +18,19 @@ HRESULT CLinkEditor::get_UndoManager(IUnknown** manager)
         (*manager)->AddRef();
         return S_OK;
     }
-    return E_NOINTERFACE;
+    // The container's, when it offers one; an editor not yet placed has none to offer.
+    IOleClientSite* site = ClientSite();
+    if (!site)
+        return E_FAIL;
+    CComPtr<IServiceProvider> services;
+    HRESULT hr = site->QueryInterface(IServiceProvider::iid, services.out());
+    if (FAILED(hr))
+        return hr;
+    CComPtr<IOleUndoManager> container;
+    hr = services->QueryService(SID_SOleUndoManager, IOleUndoManager::iid, container.out());
+    if (SUCCEEDED(hr) && container)
+        container->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(manager));
+    return hr;
 }
 
 HRESULT CLinkEditor::put_UndoManager(IUnknown* manager)
@@ -24,12 +38,13 @@ HRESULT CLinkEditor::put_UndoManager(IUnknown* manager)
     undoManager_.Release();
     if (!manager)
         return S_OK;
-    undoManager_ = manager;
-    return S_OK;
+    CComPtr<IOleUndoManager> undo;
+    const HRESULT hr = manager->QueryInterface(IOleUndoManager::iid, undo.out());
+    if (SUCCEEDED(hr))
+        undo->QueryInterface(IUnknown::iid, undoManager_.out());
+    return hr;
 }
 
 QIcon CLinkEditor::FieldImage(LONG) const { return QIcon(); }
-
-void CLinkEditor::StartFieldDrag(TableWindow&) {}
 
 } // namespace linkeditor

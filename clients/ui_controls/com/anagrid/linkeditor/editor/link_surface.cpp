@@ -4,6 +4,7 @@
 
 #include "diagram_rects.h"
 #include "editor_window.h"
+#include "link_drops.h"
 #include "table_window.h"
 
 #include "tab_order.h"
@@ -165,6 +166,7 @@ TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect)
         window->Minimize();
     }
     window->Refresh();
+    RegisterListDrops(*this, *window);
     tables_.push_back(window);
     const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(place));
     table->put_TableDim(CComBSTR(dim.c_str()));
@@ -588,6 +590,12 @@ void CLinkEditor::TableKey(int key, bool shift)
 {
     if (!OnSurfaceKey(key, shift) && window_)
         window_->Surface()->setFocus(Qt::TabFocusReason);
+}
+
+void CLinkEditor::ShowDropOutline(const QRect& outline)
+{
+    dropOutline_ = outline;
+    RedrawSurface();
 }
 
 void CLinkEditor::RedrawSurface()

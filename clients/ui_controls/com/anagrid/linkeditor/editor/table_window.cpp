@@ -6,6 +6,8 @@
 #include "com/bstr.h"
 #include "uilib/gdi/device.h"
 #include "uilib/gdi/device_state.h"
+#include "uilib/message_window.h"
+#include "uilib/window_messages.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -24,6 +26,25 @@ QString ToQString(BSTR text) { return text ? QString::fromUtf16(text, SysStringL
 
 QColor SystemColour(int index) { return uilib::detail::ToQColor(uilib::GetSysColor(index)); }
 
+// The list of fields; a field dragged to its top or bottom edge scrolls it a line at a time
+// through WM_VSCROLL.
+class FieldList : public QListWidget, public uilib::MessageWindow
+{
+public:
+    explicit FieldList(QWidget* parent) : QListWidget(parent) {}
+    intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t) override
+    {
+        QScrollBar* bar = message == uilib::WM_VSCROLL   ? verticalScrollBar()
+                          : message == uilib::WM_HSCROLL ? horizontalScrollBar()
+                                                         : nullptr;
+        const int code = uilib::LOWORD(wParam);
+        if (bar && (code == uilib::SB_LINEUP || code == uilib::SB_LINEDOWN))
+            bar->triggerAction(code == uilib::SB_LINEUP ? QAbstractSlider::SliderSingleStepSub
+                                                        : QAbstractSlider::SliderSingleStepAdd);
+        return 0;
+    }
+};
+
 } // namespace
 
 TableWindow::TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor, const QRect& rect)
@@ -32,7 +53,7 @@ TableWindow::TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(rect);
-    list_ = new QListWidget(this);
+    list_ = new FieldList(this);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setIconSize(QSize(kSmallIconWidth, kSmallIconWidth));
