@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <vector>
+
 namespace linkeditor {
 
 namespace {
@@ -52,23 +55,27 @@ LocateTableDialog::LocateTableDialog(CLinkEditor& editor, QWidget* owner)
     uilib::SetControlId(list_, IDC_TABLE_LIST);
     list_->setGeometry(units.Map(7, 7, 131, 105));
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_->setSortingEnabled(true);
     auto* doneButton = new QPushButton(tr("Done"), this);
     uilib::SetControlId(doneButton, IDC_DONE);
     doneButton->setGeometry(units.Map(88, 119, 50, 14));
     doneButton->setDefault(true);
     connect(doneButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
-    // Each entry keeps the table's place in the editor's list, however the names sort.
+    // The names sort as a list box sorts them, without regard to case; each entry keeps
+    // the table's place in the editor's list.
     const auto& tables = editor_.TableWindows();
-    for (size_t i = 0; i < tables.size(); ++i) {
-        if (!tables[i])
-            continue;
-        auto* item = new QListWidgetItem(tables[i]->Caption());
-        item->setData(Qt::UserRole, int(i));
+    std::vector<std::pair<QString, int>> entries;
+    for (size_t i = 0; i < tables.size(); ++i)
+        if (tables[i])
+            entries.emplace_back(tables[i]->Caption(), int(i));
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [name, index] : entries) {
+        auto* item = new QListWidgetItem(name);
+        item->setData(Qt::UserRole, index);
         list_->addItem(item);
     }
-    list_->sortItems(Qt::AscendingOrder);
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
 }
 
