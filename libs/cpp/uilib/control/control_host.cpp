@@ -2,6 +2,7 @@
 
 #include "com/object.h"
 #include "com/runtime.h"
+#include "com/undo.h"
 #include "uilib/control/control_base.h"
 #include "uilib/control/window_handle.h"
 
@@ -168,6 +169,10 @@ ControlHost::ControlHost(QWidget* parent) : QWidget(parent)
     site_->ambients[DISPID_AMBIENT_BACKCOLOR] = CComVariant(LONG(0x80000005)); // the window colour
     site_->ambients[DISPID_AMBIENT_FORECOLOR] = CComVariant(LONG(0x80000008)); // the window-text colour
     site_->ambients[DISPID_AMBIENT_APPEARANCE] = CComVariant(LONG(1));
+    // Controls that record undo steps find the container's manager among the services.
+    CComPtr<IOleUndoManager> undo;
+    if (SUCCEEDED(CreateOleUndoManager(&undo)))
+        AddService(SID_SOleUndoManager, undo);
 }
 
 ControlHost::~ControlHost()

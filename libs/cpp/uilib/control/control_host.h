@@ -1,8 +1,9 @@
 #pragma once
 // The container side: a widget that holds one control. It makes the control from its
 // class id text ("{...}") or ProgID, or takes one already made, gives it a client site
-// (ambient properties by dispatch id, UserMode -709 true by default, and the services the
-// owner adds through IServiceProvider), lets it start new or load a saved state, and
+// (ambient properties by dispatch id, UserMode -709 true by default, and through
+// IServiceProvider an undo manager of its own, SID_SOleUndoManager, and the services the
+// owner adds), lets it start new or load a saved state, and
 // activates it in place over the whole widget; resizing the widget resizes the control
 // (its window and its HIMETRIC extent). Destroying the host closes and releases it.
 #include "com/ole.h"

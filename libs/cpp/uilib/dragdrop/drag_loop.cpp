@@ -45,7 +45,7 @@ DWORD KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 class InputCapture : public QObject
 {
 public:
-    explicit InputCapture(DragSession& session) : session_(session) {}
+    InputCapture(DragSession& session, QTimer& rest) : session_(session), rest_(rest) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -54,6 +54,7 @@ protected:
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             session_.MoveTo(mouse->globalPosition().toPoint(), KeyStateOf(mouse->buttons(), mouse->modifiers()));
+            rest_.start(); // the mouse rests from now on
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -78,6 +79,7 @@ protected:
 
 private:
     DragSession& session_;
+    QTimer& rest_;
 };
 
 } // namespace
@@ -218,9 +220,9 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
         session.MoveTo(QCursor::pos(), KeyStateOf(QApplication::mouseButtons() | Qt::LeftButton,
                                                   QApplication::keyboardModifiers()));
         if (!session.Finished()) {
-            InputCapture capture(session);
             QEventLoop loop;
             QTimer rest;
+            InputCapture capture(session, rest);
             QObject::connect(&rest, &QTimer::timeout, [&] { session.Rest(); });
             session.WhenFinished([&] { loop.quit(); });
             qApp->installEventFilter(&capture);

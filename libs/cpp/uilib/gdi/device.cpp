@@ -417,7 +417,8 @@ BOOL DeleteObject(HGDIOBJ object)
     if (object & kStockBase)
         return StockObject(object) ? TRUE : FALSE;
     const auto found = tables().objects.find(object);
-    if (found == tables().objects.end() || std::holds_alternative<IconObject>(found->second))
+    if (found == tables().objects.end() || std::holds_alternative<IconObject>(found->second) ||
+        std::holds_alternative<ImageListObject>(found->second))
         return FALSE;
     ClosePaintersOn(object);
     tables().objects.erase(found);

@@ -19,6 +19,7 @@ using HBITMAP = uint32_t;
 using HBRUSH = uint32_t;
 using HPEN = uint32_t;
 using HICON = uint32_t;
+using HIMAGELIST = uint32_t;
 using COLORREF = DWORD; // 0x00BBGGRR
 
 constexpr COLORREF RGB(int r, int g, int b)
@@ -262,6 +263,26 @@ BOOL DestroyIcon(HICON icon);
 // The icon at its own size (width and height 0) or scaled to the size given, blended by
 // its transparency; false for an unknown icon or context.
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height);
+
+// Image lists: pictures of one size behind a handle of the same table (0 is no list).
+// Pictures of another size are fitted in, centred. ImageList_Add cuts a bitmap into pictures
+// of the list's width, `transparent` (CLR_NONE: none) becoming see-through. Adding answers
+// the index of the (first) new picture, -1 on failure.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+constexpr UINT ILC_COLOR32 = 0x0020;
+constexpr UINT ILC_MASK = 0x0001;
+constexpr UINT ILD_NORMAL = 0x0000;
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+constexpr UINT ILD_SELECTED = 0x0004; // blended with the highlight colour
+HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon); // index -1 appends
+inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+int ImageList_Add(HIMAGELIST list, HBITMAP strip, COLORREF transparent);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* width, int* height);
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags); // a new icon the caller destroys
 
 // Bridges to Qt.
 // A context that draws through the painter of a paint event until DeleteDC.

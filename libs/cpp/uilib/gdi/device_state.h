@@ -39,7 +39,13 @@ struct BitmapObject {
 struct IconObject {
     QImage image;
 };
-using GdiObject = std::variant<FontObject, BrushObject, PenObject, BitmapObject, IconObject>;
+// An image list likewise: ImageList_Destroy removes it, the drawing calls leave it alone.
+struct ImageListObject {
+    int width;
+    int height;
+    std::vector<QImage> images; // each width x height, with transparency
+};
+using GdiObject = std::variant<FontObject, BrushObject, PenObject, BitmapObject, IconObject, ImageListObject>;
 
 // Logical to device coordinates: device = (logical - window origin) * viewport extent /
 // window extent + viewport origin, rounded to the nearest pixel.
@@ -140,6 +146,9 @@ int MapY(const Mapping& m, int y);
 int UnmapWidth(const Mapping& m, int width);
 int UnmapHeight(const Mapping& m, int height);
 QRect MapRect(const Mapping& m, const RECT& r); // device pixels [left, right) x [top, bottom)
+// Draws the image blended by its transparency into the logical rectangle at (x, y) of
+// width x height; false for an unknown context or one with nothing to draw on.
+BOOL DrawImage(HDC dc, int x, int y, const QImage& image, int width, int height);
 
 // The painter of a context with nothing of its state applied yet, or none when the context
 // has nothing to draw on.

@@ -306,6 +306,13 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height)
     const QImage image = IconImage(icon);
     if (image.isNull())
         return FALSE;
+    return DrawImage(dc, x, y, image, width, height);
+}
+
+namespace detail {
+
+BOOL DrawImage(HDC dc, int x, int y, const QImage& image, int width, int height)
+{
     DeviceContext* device = nullptr;
     QPainter* painter = Begin(dc, device);
     if (!painter)
@@ -320,5 +327,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height)
     painter->setCompositionMode(mode);
     return TRUE;
 }
+
+} // namespace detail
 
 } // namespace uilib

@@ -376,3 +376,58 @@ TEST(uilibGdi, DrawIconExBlendsByTransparencyAndScales)
     EXPECT_FALSE(DrawIconEx(device.dc, 0, 0, device.bitmap, 0, 0));
     DestroyIcon(icon);
 }
+
+TEST(uilibGdi, ImageListsHoldPicturesOfOneSizeBehindTheirOwnHandle)
+{
+    const HIMAGELIST list = ImageList_Create(2, 2, ILC_COLOR32 | ILC_MASK, 4, 4);
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(ImageList_Create(0, 2, ILC_COLOR32, 0, 0), 0u);
+    QImage red(2, 2, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    QImage small(1, 1, QImage::Format_ARGB32); // fitted in, centred on a see-through ground
+    small.fill(QColor(0, 255, 0));
+    const HICON redIcon = CreateIconFromImage(red), smallIcon = CreateIconFromImage(small);
+    EXPECT_EQ(ImageList_AddIcon(list, redIcon), 0);
+    EXPECT_EQ(ImageList_AddIcon(list, smallIcon), 1);
+    EXPECT_EQ(ImageList_AddIcon(list, 0), -1);
+    EXPECT_EQ(ImageList_ReplaceIcon(list, 5, redIcon), -1);
+    // A strip of two blue pictures with white as the see-through colour.
+    QImage strip(4, 2, QImage::Format_RGB32);
+    strip.fill(QColor(0, 0, 255));
+    strip.setPixelColor(3, 1, QColor(255, 255, 255));
+    const HBITMAP bitmap = CreateBitmapFromImage(strip);
+    EXPECT_EQ(ImageList_Add(list, bitmap, RGB(255, 255, 255)), 2);
+    EXPECT_EQ(ImageList_GetImageCount(list), 4);
+    int width = 0, height = 0;
+    EXPECT_TRUE(ImageList_GetIconSize(list, &width, &height));
+    EXPECT_EQ(width * 10 + height, 22);
+
+    MemoryDevice device(8, 2);
+    const RECT all{0, 0, 8, 2};
+    const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(device.dc, &all, white);
+    DeleteObject(white);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ImageList_Draw(list, i, device.dc, i * 2, 0, ILD_TRANSPARENT)) << i;
+    EXPECT_FALSE(ImageList_Draw(list, 4, device.dc, 0, 0, ILD_NORMAL));
+    const struct {
+        int x, y;
+        COLORREF colour;
+    } pixels[] = {{0, 0, RGB(255, 0, 0)},   {1, 1, RGB(255, 0, 0)},     {2, 0, RGB(0, 255, 0)}, {3, 1, RGB(255, 255, 255)},
+                  {6, 0, RGB(0, 0, 255)},   {7, 1, RGB(255, 255, 255)}};
+    for (const auto& p : pixels)
+        EXPECT_EQ(GetPixel(device.dc, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+    // The drawing-object and icon calls leave the list alone; a copy out is an icon of its own.
+    EXPECT_FALSE(DeleteObject(list));
+    EXPECT_FALSE(DestroyIcon(list));
+    const HICON out = ImageList_GetIcon(list, 0, ILD_NORMAL);
+    EXPECT_EQ(IconImage(out).size(), QSize(2, 2));
+    EXPECT_TRUE(ImageList_Destroy(list));
+    EXPECT_FALSE(ImageList_Destroy(list));
+    EXPECT_EQ(ImageList_GetImageCount(list), 0) << "a stale handle finds nothing";
+    EXPECT_EQ(ImageList_Destroy(redIcon), FALSE);
+    for (HICON icon : {redIcon, smallIcon, out})
+        DestroyIcon(icon);
+    DeleteObject(bitmap);
+}

@@ -5,6 +5,7 @@
 #include "com/module.h"
 #include "com/storage/storage.h"
 #include "com/stream.h"
+#include "com/undo.h"
 #include "com/task_memory.h"
 #include "uilib/control/control_base.h"
 #include "uilib/control/window_handle.h"
@@ -124,6 +125,9 @@ TEST_F(Hosting, ServicesAndClassInformationAreAnswered)
     host.AddService(kService, object);
     ASSERT_EQ(services->QueryService(kService, IOleObject::iid, found.out()), S_OK);
     EXPECT_EQ(found.get(), static_cast<IUnknown*>(object.get()));
+    CComPtr<IOleUndoManager> undo;
+    ASSERT_EQ(services->QueryService(SID_SOleUndoManager, IOleUndoManager::iid, undo.out()), S_OK)
+        << "the container's own undo manager";
 
     CComPtr<IProvideClassInfo2> info = host.Control<IProvideClassInfo2>();
     ASSERT_TRUE(info);

@@ -5,6 +5,7 @@
 #include "com/object.h"
 #include "com/ptr.h"
 #include "com/utf.h"
+#include "test_items.h"
 #include "vl_collection.h"
 
 #include <gtest/gtest.h>
@@ -259,21 +260,10 @@ class NotingModel : public com::ObjectRoot, public com::DispatchImpl<ILinkEditor
     IVLTable* asked = nullptr;
 };
 
-class PlainTable : public com::ObjectRoot, public com::DispatchImpl<IVLTable, vlTableTable>
-{
-  public:
-    void* FindInterface(REFIID iid) { return com::FindIn<PlainTable, IVLTable, com::Via<IDispatch, IVLTable>>(this, iid); }
-    HRESULT get_TableId(BSTR* id) override { return (*id = nullptr, S_OK); }
-    HRESULT get_TableName(BSTR* name) override { return (*name = nullptr, S_OK); }
-    HRESULT get_TableFields(IVLCollection** fields) override { return (*fields = nullptr, S_OK); }
-    HRESULT get_TableDim(BSTR* dim) override { return (*dim = nullptr, S_OK); }
-    HRESULT put_TableDim(BSTR) override { return S_OK; }
-};
-
 TEST(LinkEditorTypeTables, LateBoundObjectArgumentsArriveAsTheMembersInterface)
 {
-    com::Object<PlainTable> table;
-    table.AddRef();
+    linkeditortest::TestTable* table = nullptr;
+    const auto keep = linkeditortest::Make(&table);
     CComPtr<IVLCollection> notATable;
     ASSERT_EQ(MakeFieldCollection(&notATable), S_OK);
     const struct {
@@ -283,7 +273,7 @@ TEST(LinkEditorTypeTables, LateBoundObjectArgumentsArriveAsTheMembersInterface)
         bool reached;
         IVLTable* asked;
     } cases[] = {
-        {"a table", static_cast<IVLTable*>(&table), S_FALSE, true, &table},
+        {"a table", keep, S_FALSE, true, table},
         {"no object", nullptr, S_FALSE, true, nullptr},
         {"an object that is no table", notATable, DISP_E_TYPEMISMATCH, false, nullptr},
     };
