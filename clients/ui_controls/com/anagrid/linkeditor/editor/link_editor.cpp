@@ -51,7 +51,7 @@ void CLinkEditor::FinalRelease()
 
 void* CLinkEditor::FindInterface(REFIID iid)
 {
-    if (void* own = com::FindIn<CLinkEditor, ILinkEditor, com::Via<IDispatch, ILinkEditor>>(this, iid))
+    if (void* own = com::FindIn<CLinkEditor, ILinkEditor, com::Via<IDispatch, ILinkEditor>, IPersistPropertyBag>(this, iid))
         return own;
     return FindControlInterface(iid);
 }

@@ -13,6 +13,7 @@
 
 #include "link_editor_interfaces.h"
 #include "com/drag_drop.h"
+#include "com/property_bag.h"
 #include "link_editor_tables.h"
 #include "link_ends.h"
 #include "link_path.h"
@@ -41,6 +42,7 @@ class EditorWindow;
 class CLinkEditor : public com::ModuleObjectRoot,
                     public com::DispatchImpl<ILinkEditor, linkEditorTable>,
                     public uilib::ControlBase,
+                    public IPersistPropertyBag,
                     private TableWindowHost
 {
 public:
@@ -78,6 +80,14 @@ public:
     HRESULT put_Renderer(IUnknown* renderer) override;
     HRESULT ShowViewOption(VLLinkViewOption option) override;
     HRESULT put_Icon(LONG icon) override;
+
+    // IPersistPropertyBag: the places of the tables (link_layout_persistence.cpp).
+    using ControlBase::Load;
+    using ControlBase::Save;
+    HRESULT GetClassID(CLSID* clsid) override { return ControlBase::GetClassID(clsid); }
+    HRESULT InitNew() override;
+    HRESULT Load(IPropertyBag* bag, IErrorLog* log) override;
+    HRESULT Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAllProperties) override;
 
     // --- The surface, for the editor's own parts, layout persistence and tests ---------
     const std::vector<QPointer<TableWindow>>& TableWindows() const { return tables_; }

@@ -5,6 +5,9 @@
 #include "table_window.h"
 
 #include "com/undo.h"
+#include "uilib/gdi/device.h"
+
+#include <QPixmap>
 
 namespace linkeditor {
 
@@ -45,6 +48,15 @@ HRESULT CLinkEditor::put_UndoManager(IUnknown* manager)
     return hr;
 }
 
-QIcon CLinkEditor::FieldImage(LONG) const { return QIcon(); }
+QIcon CLinkEditor::FieldImage(LONG index) const
+{
+    LONG list = 0;
+    if (!renderer_ || FAILED(renderer_->get_ImageList(&list)) || !list)
+        return QIcon();
+    const uilib::HICON icon = uilib::ImageList_GetIcon(uilib::HIMAGELIST(list), int(index), 0);
+    const QImage image = uilib::IconImage(icon);
+    uilib::DestroyIcon(icon);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
 
 } // namespace linkeditor

@@ -4,10 +4,13 @@
 #include "table_window.h"
 
 #include "uilib/control_id.h"
+#include "uilib/gdi/device.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -49,6 +52,11 @@ LocateTableDialog::LocateTableDialog(CLinkEditor& editor, QWidget* owner)
     setObjectName("LocateTable");
     setWindowTitle(tr("Locate Table"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    if (editor_.IconHandle()) {
+        const QImage icon = uilib::IconImage(uilib::HICON(editor_.IconHandle()));
+        if (!icon.isNull())
+            setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    }
     const DialogUnits units = UnitsOf(font());
     resize(int(146 * units.x), int(140 * units.y));
 
