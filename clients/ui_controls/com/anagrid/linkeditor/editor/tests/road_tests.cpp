@@ -7,12 +7,16 @@
 #include "locate_table_dialog.h"
 
 #include "com/undo.h"
+#include "ruzo_zedu/lib/property_bag.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/dragdrop/drag_loop.h"
 #include "uilib/window_messages.h"
 
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
 
 using linkeditor::TableWindow;
 
@@ -172,4 +176,32 @@ TEST_F(EditorRoad, LocateTableSelectsTheTableAndItsFields)
     EXPECT_EQ(editor_->PromptLocateTable(), S_OK);
     EXPECT_EQ(listed, (std::vector<std::string>{"alpha", "Mid", "Zeta"}));
     EXPECT_TRUE(chosen);
+}
+
+TEST_F(EditorRoad, SavedPlacesComeBackAndANewTableGoesBelow)
+{
+    Open(kLooseSchema, {"A", "B", "C"});
+    CComPtr<IPersistPropertyBag> persist;
+    ASSERT_EQ(editor_->QueryInterface(IPersistPropertyBag::iid, persist.out()), S_OK);
+    self_->PlaceTable(Window(u"B"), QRect(300, 40, 170, 140));
+    const QRect a = Content(u"A"), b = Content(u"B"), c = Content(u"C");
+    CComPtr<IPropertyBag> bag;
+    ASSERT_EQ(propertybag::CreatePropertyBag(&bag), S_OK);
+    ASSERT_EQ(persist->Save(bag.get(), TRUE, TRUE), S_OK);
+    const std::filesystem::path file = folder_.filePath("layout.xml").toStdString();
+    ASSERT_EQ(propertybag::SavePropertyBagFile(bag.get(), file), S_OK);
+
+    // The user moves everything about and the host adds a table; then the layout is loaded.
+    self_->PlaceTable(Window(u"A"), QRect(500, 500, 170, 115));
+    self_->PlaceTable(Window(u"B"), QRect(10, 600, 90, 90));
+    ASSERT_EQ(schema_->ShowTable(u"D"), S_OK);
+    CComPtr<IPropertyBag> loaded;
+    ASSERT_EQ(propertybag::LoadPropertyBagFile(file, &loaded), S_OK);
+    ASSERT_EQ(persist->Load(loaded.get(), nullptr), S_OK);
+    EXPECT_EQ(Content(u"A"), a);
+    EXPECT_EQ(Content(u"B"), b);
+    EXPECT_EQ(Content(u"C"), c);
+    const int lowest = std::max({a.bottom(), b.bottom(), c.bottom()}) + 1;
+    EXPECT_EQ(Content(u"D"), QRect(30, lowest + 10, 170, 115)) << "a table without a saved place goes below";
+    EXPECT_EQ(self_->ActiveTable(), nullptr);
 }
