@@ -11,6 +11,7 @@
 #include "valuegrids/rowset_on_value_grid.h"
 #include "gridcontrol/descriptor_objects.h"
 #include "linkeditor/vl_collection.h"
+#include "link_editor.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -82,7 +83,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(FontDesc, gridcontrol::CreateFontDesc),
     ANAGRID_CLASS_ROW(ExcelOpenerObj, com::Create<CExcelOpenerObj>),
     ANAGRID_ROW(FieldRangeEditor, true),
-    ANAGRID_ROW(LinkEditor, true),
+    ANAGRID_CLASS_ROW(LinkEditor, com::Create<linkeditor::CLinkEditor>),
     ANAGRID_ROW(EditItems, true),
     ANAGRID_ROW(MultiSelectTreeNodes, true),
     ANAGRID_ROW(MultiFieldRangeEditor, true),

@@ -178,6 +178,15 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     EXPECT_EQ(id, 10001);
     CComPtr<IUnknown> inner;
     EXPECT_EQ(CoCreateInstance(clsidOf(u"VLCollection"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()), S_OK);
+    // So is the link editor, whose members are found by name.
+    CComPtr<IDispatch> editor;
+    ASSERT_EQ(CoCreateInstance(clsidOf(u"LinkEditor"), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, editor.out()), S_OK);
+    LPOLESTR smartLinking[] = {const_cast<LPOLESTR>(u"SmartLinking")};
+    EXPECT_EQ(editor->GetIDsOfNames(GUID_NULL, smartLinking, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 401);
+    CComPtr<IUnknown> innerEditor;
+    EXPECT_EQ(CoCreateInstance(clsidOf(u"LinkEditor"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, innerEditor.out()),
+              S_OK);
 }
 
 TEST_F(anagridModule, ClassObjectsOfTheMap)
@@ -210,9 +219,14 @@ TEST_F(anagridModule, UnloadCheckReleasesTheSatelliteAndALaterLockChoosesItAgain
     factory.Release();
     EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
     EXPECT_FALSE(mapped(satellite)) << "released with the last lock";
+    // A later lock chooses the satellite again, and its texts are the ones the module gives.
+    ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
+    EXPECT_TRUE(mapped(satellite));
     std::u16string description;
-    EXPECT_EQ(create(u"LinkEditor", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"La classe LinkEditor non è disponibile in questa versione della libreria.");
+    EXPECT_EQ(create(u"ItemEdit", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(description, u"La classe ItemEdit non è disponibile in questa versione della libreria.");
+    factory.Release();
+    EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
 }
 
 TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)

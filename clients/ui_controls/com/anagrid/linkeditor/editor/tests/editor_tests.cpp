@@ -2,6 +2,7 @@
 // goes through the model's consent.
 #include "editor_fixture.h"
 
+#include "editor_texts.h"
 #include "frame_metrics.h"
 #include "vl_collection.h"
 
@@ -315,4 +316,26 @@ TEST_F(EditorFixture, DoubleClickingTheCaptionShrinksAndRestores)
     EXPECT_FALSE(a->IsShrunk());
     EXPECT_EQ(a->size(), QSize(170, 115));
     EXPECT_EQ(std::count(heard_.begin(), heard_.end(), "3:1"), 2) << "OnDoubleClick(OnTable) each time";
+}
+
+TEST_F(EditorFixture, TheEditorsTextsAreTranslated)
+{
+    const HINSTANCE italian = com::LoadModule(std::string(SATELLITES) + "/ita/Anagrid_RES_ITA.so");
+    ASSERT_NE(italian, nullptr);
+    struct Case {
+        UINT id;
+        const char16_t* english;
+        const char16_t* italianText;
+    };
+    const Case cases[] = {
+        {linkeditor::IDS_REMOVE_TABLE_UNDO, u"Remove Table.", u"Rimuovi tabella."},
+        {linkeditor::IDS_MODEL_NOT_INSTALLED, u"Model not installed.", u"Modello non installato."},
+        {linkeditor::IDS_LINK_CYCLE, u"Link cycle will be created.", u"Verrà creato un ciclo di collegamenti."},
+        {linkeditor::IDS_EDITOR_CAPTION, u"Rozida Zuzivev Iravar", u"Rozida Zuzivev Iravar"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linkeditor::EditorText(c.id).view(), c.english) << c.id;
+    _res_util::ResourceManager().Init(italian, nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(linkeditor::EditorText(c.id).view(), c.italianText) << c.id;
 }
