@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 
 #include "editor_texts.h"
+#include "field_pictures.h"
 #include "frame_metrics.h"
 #include "vl_collection.h"
 
@@ -338,4 +339,30 @@ TEST_F(EditorFixture, TheEditorsTextsAreTranslated)
     _res_util::ResourceManager().Init(italian, nullptr);
     for (const Case& c : cases)
         EXPECT_EQ(linkeditor::EditorText(c.id).view(), c.italianText) << c.id;
+}
+
+TEST_F(EditorFixture, RowsShowTheRenderersPicturesAndSortWhenAsked)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(R"(
+        CREATE TABLE T(zeta TEXT, id INTEGER, Alpha TEXT, nopicture TEXT, beta TEXT);
+    )"));
+    CComPtr<IVLImageListRenderer> pictures = FieldPictures::Make();
+    ASSERT_EQ(editor_->put_Renderer(pictures.get()), S_OK);
+    ASSERT_EQ(editor_->put_SortFields(VARIANT_TRUE), S_OK);
+    // Sorting applies to windows made from now on: reload.
+    ASSERT_EQ(self_->OnDataChanged(), S_OK);
+    TableWindow* t = Window(u"T");
+    EXPECT_EQ(Rows(t), (std::vector<std::string>{"Alpha", "beta", "id", "nopicture", "zeta"}));
+    const QImage key = t->List()->item(2)->icon().pixmap(16, 16).toImage();
+    const QImage text = t->List()->item(0)->icon().pixmap(16, 16).toImage();
+    EXPECT_FALSE(key.isNull());
+    EXPECT_FALSE(text.isNull());
+    EXPECT_NE(key, text);
+    EXPECT_TRUE(t->List()->item(3)->icon().isNull()) << "the renderer gave no picture";
+    // The model's fields now stand in the order shown, so that a row is its field.
+    for (int row = 0; row < 5; ++row) {
+        CComBSTR name;
+        t->FieldAt(row)->get_FieldName(&name);
+        EXPECT_EQ(QString::fromStdU16String(std::u16string(name.view())).toStdString(), Rows(t)[row]);
+    }
 }

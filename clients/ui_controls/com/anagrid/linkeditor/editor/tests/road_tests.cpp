@@ -12,6 +12,9 @@
 #include "uilib/dragdrop/drag_loop.h"
 #include "uilib/window_messages.h"
 
+#include "field_pictures.h"
+
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -204,4 +207,34 @@ TEST_F(EditorRoad, SavedPlacesComeBackAndANewTableGoesBelow)
     const int lowest = std::max({a.bottom(), b.bottom(), c.bottom()}) + 1;
     EXPECT_EQ(Content(u"D"), QRect(30, lowest + 10, 170, 115)) << "a table without a saved place goes below";
     EXPECT_EQ(self_->ActiveTable(), nullptr);
+}
+
+// Pictures of the editor, for looking at it: one with an active table, one with a selected
+// link. Runs only when TESMOCAD_SCREENSHOTS names a folder (on a real display, e.g. under
+// xvfb-run with the xcb platform).
+TEST_F(EditorRoad, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
+    QDir().mkpath(folder);
+    host_.resize(860, 420);
+    ASSERT_NO_FATAL_FAILURE(Open(R"(
+        CREATE TABLE Customer(id INTEGER PRIMARY KEY, name TEXT, city TEXT);
+        CREATE TABLE Orders(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES Customer(id), placed DATE);
+        CREATE TABLE Invoice(id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES Customer(id), total REAL);
+        CREATE TABLE Line(id INTEGER PRIMARY KEY, order_id INTEGER REFERENCES Orders(id), product_id INTEGER,
+                          quantity INTEGER);
+        CREATE TABLE Product(id INTEGER PRIMARY KEY, code TEXT, description TEXT);
+    )"));
+    CComPtr<IVLImageListRenderer> pictures = FieldPictures::Make();
+    ASSERT_EQ(editor_->put_Renderer(pictures.get()), S_OK);
+    ASSERT_EQ(self_->OnDataChanged(), S_OK);
+    ASSERT_TRUE(self_->RequestAddLink(Field(u"Product", u"id"), Field(u"Line", u"product_id"), true));
+    self_->ActivateTable(Window(u"Orders"));
+    QApplication::processEvents();
+    EXPECT_TRUE(host_.grab().save(folder + "/link_editor_active_table.png"));
+    self_->SelectLink(self_->LinkRecords()[0].get());
+    QApplication::processEvents();
+    EXPECT_TRUE(host_.grab().save(folder + "/link_editor_selected_link.png"));
 }
