@@ -29,7 +29,19 @@ CLinkEditor::CLinkEditor()
     ConnectModelEvents();
 }
 
-CLinkEditor::~CLinkEditor() { alive_.reset(); }
+CLinkEditor::~CLinkEditor()
+{
+    alive_.reset();
+    // A container that lets the control go without closing it leaves the window to the
+    // framework, which destroys it after this object: the tables, which call back into the
+    // editor, go now.
+    if (window_) {
+        RevokeSurfaceDrops(Surface(), surfaceDrops_);
+        for (QPointer<TableWindow>& table : tables_)
+            delete table.data();
+        window_->Detach();
+    }
+}
 
 HRESULT CLinkEditor::FinalConstruct()
 {
