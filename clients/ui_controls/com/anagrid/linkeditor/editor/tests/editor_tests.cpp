@@ -366,3 +366,52 @@ TEST_F(EditorFixture, RowsShowTheRenderersPicturesAndSortWhenAsked)
         EXPECT_EQ(QString::fromStdU16String(std::u16string(name.view())).toStdString(), Rows(t)[row]);
     }
 }
+
+TEST_F(EditorFixture, ATableMovedByItsCaptionKeepsItsNewPlace)
+{
+    Open(kChainSchema);
+    TableWindow* d = Window(u"D");
+    const QRect before = Content(u"D");
+    auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, d->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(d, &event);
+    };
+    const QPoint caption(d->width() / 2, 8);
+    send(QEvent::MouseButtonPress, caption, Qt::LeftButton);
+    EXPECT_TRUE(d->IsActive());
+    send(QEvent::MouseMove, caption + QPoint(100, 50), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, caption + QPoint(100, 50), Qt::NoButton);
+    EXPECT_EQ(Content(u"D"), before.translated(100, 50));
+    CComBSTR dim;
+    schema_->Table(u"D")->get_TableDim(&dim);
+    EXPECT_EQ(dim.view(), u"130,185,170,115");
+    EXPECT_EQ(self_->Scroll().Extent().y, before.bottom() + 1 + 50) << "the surface grows with it";
+    // The frame's right edge sizes it.
+    const QPoint edge(d->width() - 2, d->height() / 2);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + QPoint(30, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + QPoint(30, 0), Qt::NoButton);
+    EXPECT_EQ(Content(u"D").size(), QSize(200, 115));
+}
+
+TEST_F(EditorFixture, TheViewOptionShrinksEveryTableAndKeepsFullSizes)
+{
+    Open(kChainSchema);
+    ASSERT_EQ(editor_->ShowViewOption(vlViewOption_Minimized), S_OK);
+    for (const auto& table : self_->TableWindows()) {
+        EXPECT_TRUE(table->IsShrunk());
+        EXPECT_EQ(table->FullSize(), QSize(170, 115));
+    }
+    // A table added meanwhile comes shrunk, its full size kept as its place.
+    ASSERT_EQ(schema_->HideTable(u"D"), S_OK);
+    ASSERT_EQ(schema_->ShowTable(u"D"), S_OK);
+    EXPECT_TRUE(Window(u"D")->IsShrunk());
+    CComBSTR dim;
+    schema_->Table(u"D")->get_TableDim(&dim);
+    EXPECT_TRUE(dim.view().ends_with(u",170,115")) << dim.utf8();
+    ASSERT_EQ(editor_->ShowViewOption(vlViewOption_Maximized), S_OK);
+    for (const auto& table : self_->TableWindows()) {
+        EXPECT_FALSE(table->IsShrunk());
+        EXPECT_EQ(table->size(), QSize(170, 115));
+    }
+}
