@@ -7,21 +7,11 @@
 #include "arrange.h"
 #include "smart_linker.h"
 
-#include <QGuiApplication>
+#include "uilib/processing_cursor.h"
 
 namespace linkeditor {
 
 namespace {
-
-// The wait cursor while a long operation runs.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The editor as smart linking sees it: tables by their place in the table list.
 class EditorLinkingHost : public linkdiagram::SmartLinkingHost
@@ -74,7 +64,7 @@ HRESULT CLinkEditor::AutoArrange()
     QWidget* surface = Surface();
     if (tables_.empty() || !surface)
         return S_OK;
-    WaitCursor wait;
+    uilib::CSAWaitCursor wait;
     const bool visible = surface->isVisible();
     if (visible)
         surface->setUpdatesEnabled(false);
@@ -115,7 +105,7 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
     if (!model_ || tables_.empty())
         return S_OK;
     {
-        WaitCursor wait;
+        uilib::CSAWaitCursor wait;
         EditorLinkingHost host(*this, model_.get());
         std::optional<int> start;
         if (driving)

@@ -327,21 +327,7 @@ LinkRecord* CLinkEditor::ResolveLink(const VARIANT& argument) const
         return IsTrue(argument) ? selected_ : nullptr;
     if ((argument.vt != VT_UNKNOWN && argument.vt != VT_DISPATCH) || !argument.punkVal)
         return nullptr;
-    CComPtr<IVLLink> fieldLink;
-    CComPtr<IVLTableLink> tableLink;
-    if (SUCCEEDED(argument.punkVal->QueryInterface(IVLLink::iid, fieldLink.out()))) {
-        CComPtr<IVLField> from, to;
-        fieldLink->get_FromField(&from);
-        fieldLink->get_ToField(&to);
-        return FindLinkRecord(from.get(), to.get());
-    }
-    if (SUCCEEDED(argument.punkVal->QueryInterface(IVLTableLink::iid, tableLink.out()))) {
-        CComPtr<IVLTable> from, to;
-        tableLink->get_FromTable(&from);
-        tableLink->get_ToTable(&to);
-        return FindTableLinkRecord(from.get(), to.get());
-    }
-    return nullptr;
+    return FindRecordOfLink(argument.punkVal);
 }
 
 HRESULT CLinkEditor::RemoveTable(VARIANT table, VARIANT_BOOL silent)

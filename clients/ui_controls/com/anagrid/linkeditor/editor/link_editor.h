@@ -107,6 +107,8 @@ public:
     CComPtr<IVLField> FindFieldById(BSTR id) const;
     LinkRecord* FindLinkRecord(IVLField* from, IVLField* to) const;
     LinkRecord* FindTableLinkRecord(IVLTable* from, IVLTable* to) const;
+    // The record of a field link or a table link found by its ends; none for another object.
+    LinkRecord* FindRecordOfLink(IUnknown* link) const;
 
     TableWindow* AddTableWindow(IVLTable* table, QRect* rect);
     void RemoveTableWindow(TableWindow* window);

@@ -43,6 +43,22 @@ BSTR TextArgument(DISPPARAMS& params, UINT index)
     return nullptr;
 }
 
+// Calls `use` with each item of the collection in order (a null collection has none); the
+// first failure to read ends the walk and is returned.
+template <class Use>
+HRESULT ForEachItem(IVLCollection* items, Use use)
+{
+    LONG count = 0;
+    HRESULT hr = items ? items->get_Count(&count) : S_OK;
+    for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        CComPtr<IUnknown> item;
+        hr = items->get_Item(i, &item);
+        if (SUCCEEDED(hr))
+            use(item.get());
+    }
+    return hr;
+}
+
 } // namespace
 
 void CLinkEditor::ConnectModelEvents()
@@ -104,31 +120,19 @@ HRESULT CLinkEditor::OnDataChanged()
     if (model_) {
         CComPtr<IVLCollection> tables;
         HRESULT hr = model_->get_Tables(&tables);
+        if (SUCCEEDED(hr))
+            hr = ForEachItem(tables.get(), [this](IUnknown* item) {
+                CComPtr<IVLTable> table;
+                if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+                    AddTableWindow(table.get(), nullptr);
+            });
+        CComPtr<IVLCollection> links;
+        if (SUCCEEDED(hr))
+            hr = model_->get_Links(&links);
+        if (SUCCEEDED(hr))
+            hr = ForEachItem(links.get(), [this](IUnknown* item) { AddLinkRecord(item, false); });
         if (FAILED(hr))
             return hr;
-        LONG count = 0;
-        if (tables && FAILED(hr = tables->get_Count(&count)))
-            return hr;
-        for (LONG i = 0; i < count; ++i) {
-            CComPtr<IUnknown> item;
-            if (FAILED(hr = tables->get_Item(i, &item)))
-                return hr;
-            CComPtr<IVLTable> table;
-            if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
-                AddTableWindow(table.get(), nullptr);
-        }
-        CComPtr<IVLCollection> links;
-        if (FAILED(hr = model_->get_Links(&links)))
-            return hr;
-        count = 0;
-        if (links && FAILED(hr = links->get_Count(&count)))
-            return hr;
-        for (LONG i = 0; i < count; ++i) {
-            CComPtr<IUnknown> item;
-            if (FAILED(hr = links->get_Item(i, &item)))
-                return hr;
-            AddLinkRecord(item.get(), false);
-        }
     }
     AutoArrange();
     return S_OK;
@@ -174,21 +178,7 @@ HRESULT CLinkEditor::OnRemoveLink(IUnknown* link)
 {
     if (!link)
         return E_POINTER;
-    CComPtr<IVLLink> fieldLink;
-    CComPtr<IVLTableLink> tableLink;
-    LinkRecord* record = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IVLLink::iid, fieldLink.out()))) {
-        CComPtr<IVLField> from, to;
-        fieldLink->get_FromField(&from);
-        fieldLink->get_ToField(&to);
-        record = FindLinkRecord(from.get(), to.get());
-    } else if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, tableLink.out()))) {
-        CComPtr<IVLTable> from, to;
-        tableLink->get_FromTable(&from);
-        tableLink->get_ToTable(&to);
-        record = FindTableLinkRecord(from.get(), to.get());
-    }
-    if (record)
+    if (LinkRecord* record = FindRecordOfLink(link))
         RemoveLinkRecord(record);
     return S_OK;
 }
@@ -211,18 +201,9 @@ HRESULT CLinkEditor::OnModifyLinksBetweenTables(BSTR source, BSTR target, IVLCol
     if (!links)
         return E_POINTER;
     RemoveLinkRecordsBetween(FindTableById(source), FindTableById(target));
-    LONG count = 0;
-    HRESULT hr = links->get_Count(&count);
-    if (FAILED(hr))
-        return hr;
-    for (LONG i = 0; i < count; ++i) {
-        CComPtr<IUnknown> item;
-        if (FAILED(hr = links->get_Item(i, &item)))
-            return hr;
-        AddLinkRecord(item.get(), false);
-    }
+    const HRESULT hr = ForEachItem(links, [this](IUnknown* item) { AddLinkRecord(item, false); });
     RedrawSurface();
-    return S_OK;
+    return hr;
 }
 
 // --- Operations with the model's consent ----------------------------------------------------------

@@ -143,6 +143,25 @@ LinkRecord* CLinkEditor::FindTableLinkRecord(IVLTable* from, IVLTable* to) const
     return nullptr;
 }
 
+LinkRecord* CLinkEditor::FindRecordOfLink(IUnknown* link) const
+{
+    CComPtr<IVLLink> fieldLink;
+    CComPtr<IVLTableLink> tableLink;
+    if (SUCCEEDED(link->QueryInterface(IVLLink::iid, fieldLink.out()))) {
+        CComPtr<IVLField> from, to;
+        fieldLink->get_FromField(&from);
+        fieldLink->get_ToField(&to);
+        return FindLinkRecord(from.get(), to.get());
+    }
+    if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, tableLink.out()))) {
+        CComPtr<IVLTable> from, to;
+        tableLink->get_FromTable(&from);
+        tableLink->get_ToTable(&to);
+        return FindTableLinkRecord(from.get(), to.get());
+    }
+    return nullptr;
+}
+
 // --- Table windows --------------------------------------------------------------------------
 
 TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect)
