@@ -125,6 +125,20 @@ void BM_ClickHitTest(benchmark::State& state)
         benchmark::DoNotOptimize(bench.self_->HitTest(empty));
 }
 
+// A click on the last link's middle: every link before it is tested first.
+void BM_ClickOnLastLink(benchmark::State& state)
+{
+    Bench bench(false);
+    linkdiagram::LinkPath path;
+    bench.self_->RecordPath(*bench.self_->LinkRecords().back(), path);
+    const auto points = path.Points();
+    const QPoint middle((points[1].x + points[2].x) / 2, (points[1].y + points[2].y) / 2);
+    const linkeditor::LinkRecord* last = bench.self_->LinkRecords().back().get();
+    for (auto _ : state)
+        if (bench.self_->HitTest(middle) != last)
+            state.SkipWithError("the click missed the link");
+}
+
 void BM_AutoArrange(benchmark::State& state)
 {
     Bench bench(false);
@@ -158,6 +172,7 @@ void BM_SmartLinking(benchmark::State& state)
 
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickHitTest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickOnLastLink)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoArrange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmartLinking)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -543,7 +543,17 @@ void CLinkEditor::TableMoveEnded(TableWindow& window) { CommitRect(&window); }
 
 LinkRecord* CLinkEditor::HitTest(QPoint content) const
 {
+    const linkdiagram::Point origin = scroll_.Origin();
+    const QPoint client = content + QPoint(origin.x, origin.y);
     for (const auto& record : links_) {
+        if (!record->Drawable())
+            continue;
+        // A link stays within its two tables' heights and between their outer edges: a
+        // point outside that box needs no look at the rows the link meets.
+        const int reach = linkdiagram::kLinkLead + linkdiagram::kLinkTolerance;
+        const QRect box = record->source->geometry().united(record->target->geometry()).adjusted(-reach, -reach, reach, reach);
+        if (!box.contains(client))
+            continue;
         linkdiagram::LinkPath path;
         if (RecordPath(*record, path) && linkdiagram::HitsLink(path, {content.x(), content.y()}))
             return record.get();
