@@ -415,3 +415,57 @@ TEST_F(EditorFixture, TheViewOptionShrinksEveryTableAndKeepsFullSizes)
         EXPECT_EQ(table->size(), QSize(170, 115));
     }
 }
+
+namespace {
+
+// How many sinks listen to the model's events.
+int Listeners(ILinkEditorModel* model)
+{
+    CComPtr<IConnectionPointContainer> container;
+    CComPtr<IConnectionPoint> point;
+    CComPtr<IEnumConnections> connections;
+    if (FAILED(model->QueryInterface(IConnectionPointContainer::iid, container.out())) ||
+        FAILED(container->FindConnectionPoint(DIID__ILinkEditorModelEvents, &point)) ||
+        FAILED(point->EnumConnections(&connections)))
+        return -1;
+    int count = 0;
+    CONNECTDATA data{};
+    while (connections->Next(1, &data, nullptr) == S_OK) {
+        data.pUnk->Release();
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(EditorFixture, TheEditorListensToOneModelAndStopsWhenItsWindowGoes)
+{
+    Open(kChainSchema);
+    EXPECT_EQ(Listeners(model_.get()), 1);
+    // A second model: the first one is no longer listened to.
+    schemamodel::SchemaModel* second = nullptr;
+    CComPtr<ILinkEditorModel> other = schemamodel::SchemaModel::Open(folder_.filePath("schema.db"), {"D"}, &second);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(editor_->put_Model(other.get()), S_OK);
+    EXPECT_EQ(Listeners(model_.get()), 0);
+    EXPECT_EQ(Listeners(other.get()), 1);
+    EXPECT_EQ(self_->TableWindows().size(), 1u);
+    // The window goes while the model is still set: the model is left too.
+    host_.ReleaseControl();
+    EXPECT_EQ(Listeners(other.get()), 0);
+    EXPECT_EQ(second->ShowTable(u"A"), S_OK) << "an event that reaches no editor";
+}
+
+TEST_F(EditorFixture, LinksOfATableWindowThatWentAreDropped)
+{
+    Open(kChainSchema);
+    ASSERT_EQ(self_->LinkRecords().size(), 2u);
+    self_->SelectLink(self_->LinkRecords()[1].get());  // B -> C
+    self_->RemoveTableWindow(Window(u"C"));
+    ASSERT_EQ(self_->LinkRecords().size(), 1u);
+    EXPECT_EQ(self_->LinkRecords()[0]->target, Window(u"B"));
+    EXPECT_EQ(self_->SelectedRecord(), nullptr);
+    Surface()->repaint();
+    EXPECT_EQ(self_->HitTest(QPoint(420, 60)), nullptr);
+}
