@@ -17,6 +17,7 @@
 #include "fieldrange/field_range_editor.h"
 #include "multifieldrange/multi_field_range_editor.h"
 #include "linkeditor/vl_collection.h"
+#include "link_editor.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -88,7 +89,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(FontDesc, gridcontrol::CreateFontDesc),
     ANAGRID_CLASS_ROW(ExcelOpenerObj, com::Create<CExcelOpenerObj>),
     ANAGRID_CLASS_ROW(FieldRangeEditor, com::Create<CFREditor>),
-    ANAGRID_ROW(LinkEditor, true),
+    ANAGRID_CLASS_ROW(LinkEditor, com::Create<linkeditor::CLinkEditor>),
     ANAGRID_CLASS_ROW(EditItems, com::Create<CSSEditItems>),
     ANAGRID_CLASS_ROW(MultiSelectTreeNodes, com::Create<CSAMultiSelectTreeNodes>),
     ANAGRID_CLASS_ROW(MultiFieldRangeEditor, com::Create<CMultiFREditor>),

@@ -348,6 +348,12 @@ COLORREF GetSysColor(int index)
     case COLOR_GRAYTEXT: return FromQColor(palette.color(QPalette::Disabled, QPalette::Text));
     case COLOR_BTNTEXT: return FromQColor(palette.color(QPalette::ButtonText));
     case COLOR_BTNHIGHLIGHT: return FromQColor(palette.color(QPalette::Light));
+    // Captions: the active one in the selection's colours, an inactive one in the muted
+    // colours of a disabled selection.
+    case COLOR_ACTIVECAPTION: return FromQColor(palette.color(QPalette::Active, QPalette::Highlight));
+    case COLOR_CAPTIONTEXT: return FromQColor(palette.color(QPalette::Active, QPalette::HighlightedText));
+    case COLOR_INACTIVECAPTION: return FromQColor(palette.color(QPalette::Mid));
+    case COLOR_INACTIVECAPTIONTEXT: return FromQColor(palette.color(QPalette::Light));
     default: return 0;
     }
 }

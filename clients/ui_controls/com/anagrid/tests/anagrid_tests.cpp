@@ -164,10 +164,10 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     Outer outer;
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
-    EXPECT_EQ(create(u"LinkEditor", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
-    EXPECT_EQ(create(u"ItemEdit", nullptr), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(create(u"ItemEdit", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
     // The grid control and its descriptor objects are made (the descriptors alone only).
-    for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc"}) {
+    for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc", u"ValueGridControl", u"FieldRangeEditor",
+                                  u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes"}) {
         CComPtr<IDispatch> object;
         EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out()), S_OK)
             << com::ToUtf8(made);
@@ -182,6 +182,15 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     EXPECT_EQ(id, 10001);
     CComPtr<IUnknown> inner;
     EXPECT_EQ(CoCreateInstance(clsidOf(u"VLCollection"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()), S_OK);
+    // So is the link editor, whose members are found by name.
+    CComPtr<IDispatch> editor;
+    ASSERT_EQ(CoCreateInstance(clsidOf(u"LinkEditor"), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, editor.out()), S_OK);
+    LPOLESTR smartLinking[] = {const_cast<LPOLESTR>(u"SmartLinking")};
+    EXPECT_EQ(editor->GetIDsOfNames(GUID_NULL, smartLinking, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 401);
+    CComPtr<IUnknown> innerEditor;
+    EXPECT_EQ(CoCreateInstance(clsidOf(u"LinkEditor"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, innerEditor.out()),
+              S_OK);
 }
 
 TEST_F(anagridModule, ClassObjectsOfTheMap)
@@ -214,9 +223,14 @@ TEST_F(anagridModule, UnloadCheckReleasesTheSatelliteAndALaterLockChoosesItAgain
     factory.Release();
     EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
     EXPECT_FALSE(mapped(satellite)) << "released with the last lock";
+    // A later lock chooses the satellite again, and its texts are the ones the module gives.
+    ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
+    EXPECT_TRUE(mapped(satellite));
     std::u16string description;
-    EXPECT_EQ(create(u"LinkEditor", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"La classe LinkEditor non è disponibile in questa versione della libreria.");
+    EXPECT_EQ(create(u"ItemEdit", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(description, u"La classe ItemEdit non è disponibile in questa versione della libreria.");
+    factory.Release();
+    EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
 }
 
 TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)

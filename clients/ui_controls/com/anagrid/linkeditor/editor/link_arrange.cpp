@@ -1,0 +1,119 @@
+// Automatic layout of the table windows and smart linking by field names.
+#include "link_editor.h"
+
+#include "diagram_rects.h"
+#include "table_window.h"
+
+#include "arrange.h"
+#include "smart_linker.h"
+
+#include "uilib/processing_cursor.h"
+
+namespace linkeditor {
+
+namespace {
+
+// The editor as smart linking sees it: tables by their place in the table list.
+class EditorLinkingHost : public linkdiagram::SmartLinkingHost
+{
+public:
+    EditorLinkingHost(CLinkEditor& editor, ILinkEditorModel* model) : editor_(editor), model_(model) {}
+
+    int TableCount() override { return int(editor_.TableWindows().size()); }
+    linkdiagram::LinkList Links() override { return editor_.LinkEnds(); }
+    std::vector<std::u16string> FieldNames(int table) override
+    {
+        std::vector<std::u16string> names;
+        TableWindow* window = editor_.TableWindows()[table];
+        const int count = window ? window->FieldCount() : 0;
+        for (int i = 0; i < count; ++i) {
+            CComBSTR name;
+            if (CComPtr<IVLField> field = window->FieldAt(i))
+                field->get_FieldName(&name);
+            names.emplace_back(name.view());
+        }
+        return names;
+    }
+    bool ProposeLink(int fromTable, int fromField, int toTable, int toField) override
+    {
+        const CComPtr<IVLField> from = editor_.TableWindows()[fromTable]->FieldAt(fromField);
+        const CComPtr<IVLField> to = editor_.TableWindows()[toTable]->FieldAt(toField);
+        if (!from || !to || model_->QueryAddLink(from.get(), to.get(), nullptr) != S_OK)
+            return false;
+        return SUCCEEDED(model_->AddLink(from.get(), to.get()));
+    }
+
+private:
+    CLinkEditor& editor_;
+    CComPtr<ILinkEditorModel> model_;
+};
+
+} // namespace
+
+linkdiagram::LinkList CLinkEditor::LinkEnds() const
+{
+    linkdiagram::LinkList ends;
+    for (const auto& record : links_)
+        if (record->Drawable())
+            ends.push_back({IndexOfTable(record->source), IndexOfTable(record->target), record->sourceRow, record->targetRow});
+    return ends;
+}
+
+HRESULT CLinkEditor::AutoArrange()
+{
+    QWidget* surface = Surface();
+    if (tables_.empty() || !surface)
+        return S_OK;
+    uilib::CSAWaitCursor wait;
+    const bool visible = surface->isVisible();
+    if (visible)
+        surface->setUpdatesEnabled(false);
+
+    TableWindow* active = ActiveTable();
+    ScrollTo(0, 0);
+    ResetSurface();
+
+    std::vector<linkdiagram::Rect> rects;
+    std::vector<int> fieldCounts;
+    for (const QPointer<TableWindow>& table : tables_) {
+        RememberRect(table);
+        rects.push_back(ToDiagram(ContentRect(table)));
+        fieldCounts.push_back(table->FieldCount());
+    }
+    linkdiagram::ArrangeTables(LinkEnds(), fieldCounts, rects);
+    for (size_t i = 0; i < tables_.size(); ++i)
+        PlaceTable(tables_[i], ToQRect(rects[i]));
+    for (const QPointer<TableWindow>& table : tables_)
+        CommitRect(table);
+    RecomputeExtent();
+
+    TableWindow* shown = active ? active : tables_.front().data();
+    ScrollIntoView(shown);
+    ActivateTable(shown);
+    ScrollTo(0, 0);
+    if (visible)
+        surface->setUpdatesEnabled(true);
+    surface->update();
+    return S_OK;
+}
+
+HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
+{
+    TableWindow* driving = nullptr;
+    if (!ResolveTable(drivingTable, driving))
+        return E_INVALIDARG;
+    if (!model_ || tables_.empty())
+        return S_OK;
+    {
+        uilib::CSAWaitCursor wait;
+        EditorLinkingHost host(*this, model_.get());
+        std::optional<int> start;
+        if (driving)
+            start = IndexOfTable(driving);
+        linkdiagram::SmartLink(host, start);
+    }
+    AutoArrange();
+    return S_OK;
+}
+
+} // namespace linkeditor

@@ -1,0 +1,202 @@
+#include "link_drops.h"
+
+#include "frame_metrics.h"
+#include "generic_drop_target.h"
+#include "link_editor.h"
+#include "table_window.h"
+
+#include "table_place.h"
+
+#include "uilib/control/window_handle.h"
+#include "uilib/dragdrop/drag_loop.h"
+#include "uilib/dragdrop/drop_registry.h"
+#include "vl_collection.h"
+
+#include <QListWidget>
+
+namespace linkeditor {
+
+namespace {
+
+QPointer<QListWidget> dragSourceList;
+
+} // namespace
+
+QListWidget* DragSourceList() { return dragSourceList; }
+
+// --- Tables dragged onto the surface ---------------------------------------------------------
+
+QRect LinkEditorDropTarget::OutlineAt(LONG x, LONG y) const
+{
+    const QWidget* surface = editor_.Surface();
+    const QPoint at = surface ? surface->mapFromGlobal(QPoint(x, y)) : QPoint(x, y);
+    return QRect(at, QSize(linkdiagram::kDefaultTableWidth, linkdiagram::kDefaultTableHeight));
+}
+
+HRESULT LinkEditorDropTarget::DragEnter(DWORD, LONG x, LONG y, DWORD* effect)
+{
+    ILinkEditorModel* model = editor_.Model();
+    accepting_ = model && model->QueryAddTable(DataObject(), nullptr) == S_OK;
+    if (!accepting_) {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    editor_.ShowDropOutline(OutlineAt(x, y));
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+}
+
+HRESULT LinkEditorDropTarget::DragOver(DWORD, LONG x, LONG y, DWORD* effect)
+{
+    if (!accepting_) {
+        *effect = DROPEFFECT_NONE;
+        return S_OK;
+    }
+    const QRect outline = OutlineAt(x, y);
+    if (outline != editor_.DropOutline())
+        editor_.ShowDropOutline(outline);
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+}
+
+HRESULT LinkEditorDropTarget::DragLeave()
+{
+    editor_.ShowDropOutline(QRect());
+    accepting_ = false;
+    return S_OK;
+}
+
+HRESULT LinkEditorDropTarget::Drop(DWORD, LONG x, LONG y, DWORD* effect)
+{
+    *effect = DROPEFFECT_NONE;
+    if (!accepting_)
+        return S_OK;
+    accepting_ = false;
+    const linkdiagram::Point origin = editor_.Scroll().Origin();
+    const QRect content = OutlineAt(x, y).translated(-origin.x, -origin.y);
+    editor_.ShowDropOutline(QRect());
+    // The drop may replace the data object the target holds: keep it for the request.
+    CComPtr<IDataObject> data = DataObject();
+    if (editor_.RequestAddTable(data.get(), &content, false))
+        *effect = DROPEFFECT_COPY;
+    return S_OK;
+}
+
+// --- Fields dragged onto a table's list -----------------------------------------------------
+
+bool VLListBoxDropTarget::StartedHere() const { return window_ && dragSourceList == window_->List(); }
+
+bool VLListBoxDropTarget::WantsAutoScroll() { return !StartedHere(); }
+
+HRESULT VLListBoxDropTarget::DragEnter(DWORD, LONG, LONG, DWORD* effect)
+{
+    fieldId_ = CComBSTR();
+    effect_ = DROPEFFECT_NONE;
+    ILinkEditorModel* model = editor_.Model();
+    CComBSTR tableId;
+    if (window_ && model && SUCCEEDED(model->GetFieldIdOfDataObject(DataObject(), &tableId, &fieldId_)) &&
+        editor_.DraggingTable() != window_)
+        effect_ = DROPEFFECT_LINK;
+    *effect = effect_;
+    return S_OK;
+}
+
+HRESULT VLListBoxDropTarget::DragOver(DWORD, LONG x, LONG y, DWORD* effect)
+{
+    *effect = effect_;
+    if (effect_ == DROPEFFECT_NONE || !window_)
+        return S_OK;
+    QListWidget* list = window_->List();
+    QListWidgetItem* under = list->itemAt(list->viewport()->mapFromGlobal(QPoint(x, y)));
+    window_->SelectOnly(under ? list->row(under) : -1);
+    *effect = DROPEFFECT_LINK;
+    return S_OK;
+}
+
+HRESULT VLListBoxDropTarget::DragLeave()
+{
+    if (window_ && !StartedHere())
+        window_->ClearSelection();
+    return S_OK;
+}
+
+HRESULT VLListBoxDropTarget::Drop(DWORD, LONG, LONG, DWORD* effect)
+{
+    *effect = DROPEFFECT_NONE;
+    if (effect_ == DROPEFFECT_NONE || !window_)
+        return S_OK;
+    const CComPtr<IVLField> from = editor_.FindFieldById(fieldId_);
+    const std::vector<int> rows = window_->SelectedRows();
+    if (!from || rows.size() != 1)
+        return S_OK;
+    const CComPtr<IVLField> to = window_->FieldAt(rows.front());
+    if (to)
+        editor_.RequestAddLink(from.get(), to.get(), false);
+    return S_OK;
+}
+
+// --- Registration and the drag of fields ------------------------------------------------------
+
+HRESULT RegisterSurfaceDrops(CLinkEditor& editor, QWidget* surface, CComPtr<IDropTarget>& target)
+{
+    const HWND handle = uilib::HandleOfWindow(surface);
+    HRESULT hr = GenericDropTarget::Make(handle, new LinkEditorDropTarget(editor), true, &target);
+    if (SUCCEEDED(hr))
+        hr = CoLockObjectExternal(target.get(), TRUE, FALSE);
+    if (SUCCEEDED(hr))
+        hr = uilib::RegisterDragDrop(handle, target.get());
+    return hr;
+}
+
+void RevokeSurfaceDrops(QWidget* surface, CComPtr<IDropTarget>& target)
+{
+    if (!target)
+        return;
+    if (surface)
+        uilib::RevokeDragDrop(uilib::HandleOfWindow(surface));
+    CoLockObjectExternal(target.get(), FALSE, TRUE);
+    target.Release();
+}
+
+HRESULT RegisterListDrops(CLinkEditor& editor, TableWindow& window)
+{
+    CComPtr<IDropTarget> target;
+    const HWND handle = uilib::HandleOfWindow(window.List());
+    const HRESULT hr = GenericDropTarget::Make(handle, new VLListBoxDropTarget(editor, window), true, &target);
+    return SUCCEEDED(hr) ? uilib::RegisterDragDrop(handle, target.get()) : hr;
+}
+
+void CLinkEditor::StartFieldDrag(TableWindow& window)
+{
+    if (!model_ || uilib::DragRunning())
+        return;
+    const std::vector<int> rows = window.SelectedRows();
+    if (rows.empty())
+        return;
+    CComPtr<IVLCollection> fields;
+    if (FAILED(MakeFieldCollection(&fields)) || !fields)
+        return;
+    for (int row : rows)
+        if (CComPtr<IVLField> field = window.FieldAt(row))
+            fields->Add(field.get());
+    CComPtr<IDataObject> data;
+    CComPtr<ILinkEditorModel> model = model_;
+    if (FAILED(model->CreateFieldDataObject(fields.get(), &data)) || !data)
+        return;
+    dragSourceList = window.List();
+    draggingTable_ = &window;
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table && table != &window)
+            table->ClearSelection();
+    CComPtr<IDropSource> source;
+    com::Object<GenericDropSource>* made = nullptr;
+    if (SUCCEEDED(com::Object<GenericDropSource>::Make(&made)) && made) {
+        source = made;
+        DWORD effect = DROPEFFECT_NONE;
+        uilib::DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+    }
+    dragSourceList = nullptr;
+    draggingTable_ = nullptr;
+}
+
+} // namespace linkeditor

@@ -1,0 +1,354 @@
+// The link editor's construction, its window and the members of ILinkEditor that only read
+// or set its state.
+#include "link_editor.h"
+
+#include "editor_window.h"
+#include "link_drops.h"
+#include "locate_table_dialog.h"
+#include "table_window.h"
+#include "vl_collection.h"
+
+#include "uilib/sa_ole_font.h"
+
+#include <QListWidget>
+
+namespace linkeditor {
+
+namespace {
+
+const uilib::ControlClass linkEditorClass{CLSID_LinkEditor, DIID__ILinkEditorEvents, {}, SIZEL{12700, 8467}};
+
+bool IsTrue(const VARIANT& value) { return value.boolVal != VARIANT_FALSE; }
+
+} // namespace
+
+CLinkEditor::CLinkEditor()
+    : ControlBase(linkEditorClass), modelEvents_(DIID__ILinkEditorModelEvents),
+      alive_(std::make_shared<CLinkEditor*>(this))
+{
+    ConnectModelEvents();
+}
+
+CLinkEditor::~CLinkEditor()
+{
+    alive_.reset();
+    // A container that lets the control go without closing it leaves the window to the
+    // framework, which destroys it after this object: the tables, which call back into the
+    // editor, go now.
+    if (window_) {
+        RevokeSurfaceDrops(Surface(), surfaceDrops_);
+        for (QPointer<TableWindow>& table : tables_)
+            delete table.data();
+        window_->Detach();
+    }
+}
+
+HRESULT CLinkEditor::FinalConstruct()
+{
+    CSAOleFont standard;
+    try {
+        standard.CreateDefault();
+    } catch (...) {
+        return E_FAIL;
+    }
+    return standard.Font() ? standard.Font()->QueryInterface(IFontDisp::iid, font_.out()) : E_FAIL;
+}
+
+void CLinkEditor::FinalRelease()
+{
+    // The model must not call an editor that is gone.
+    DisconnectModel();
+    model_.Release();
+}
+
+void* CLinkEditor::FindInterface(REFIID iid)
+{
+    if (void* own = com::FindIn<CLinkEditor, ILinkEditor, com::Via<IDispatch, ILinkEditor>, IPersistPropertyBag>(this, iid))
+        return own;
+    return FindControlInterface(iid);
+}
+
+// --- The window --------------------------------------------------------------------------
+
+QWidget* CLinkEditor::CreateControlWindow(QWidget* parent)
+{
+    window_ = new EditorWindow(*this, parent);
+    return window_;
+}
+
+void CLinkEditor::OnWindowCreated()
+{
+    OnSurfaceResized();
+    RegisterSurfaceDrops(*this, Surface(), surfaceDrops_);
+    if (model_) {
+        if (!modelEvents_.Connected())
+            modelEvents_.Advise(model_.get());
+        OnDataChanged();
+    }
+}
+
+void CLinkEditor::OnWindowDestroying()
+{
+    // Without its window the editor cannot follow the model: it listens again, and reloads,
+    // when a new window is made.
+    DisconnectModel();
+    RevokeSurfaceDrops(Surface(), surfaceDrops_);
+    selected_ = nullptr;
+    links_.clear();
+    tables_.clear();
+    if (window_)
+        window_->Detach();
+    window_ = nullptr;
+}
+
+// --- Events ------------------------------------------------------------------------------
+
+void CLinkEditor::RaiseSelectionChange() { FireEvent(kOnSelectionChange); }
+
+void CLinkEditor::RaiseDoubleClick(LONG context)
+{
+    VARIANT argument;
+    argument.vt = VT_I4;
+    argument.lVal = context;
+    FireEvent(kOnDoubleClick, std::span<VARIANT>(&argument, 1));
+}
+
+void CLinkEditor::RaiseContextMenu(QPoint screen, LONG context)
+{
+    VARIANT arguments[3];
+    const LONG values[3] = {LONG(screen.x()), LONG(screen.y()), context};
+    for (int i = 0; i < 3; ++i) {
+        arguments[i].vt = VT_I4;
+        arguments[i].lVal = values[i];
+    }
+    FireEvent(kOnContextMenu, std::span<VARIANT>(arguments, 3));
+}
+
+// --- Font ----------------------------------------------------------------------------------
+
+HRESULT CLinkEditor::SetFont(IFontDisp* font, bool clone)
+{
+    if (!FireOnRequestEdit(DISPID_FONT))
+        return S_FALSE;
+    CComPtr<IFontDisp> stored;
+    if (font && clone) {
+        CComPtr<IFont> original, copy;
+        HRESULT hr = font->QueryInterface(IFont::iid, original.out());
+        if (SUCCEEDED(hr))
+            hr = original->Clone(&copy);
+        if (SUCCEEDED(hr))
+            hr = copy->QueryInterface(IFontDisp::iid, stored.out());
+        if (FAILED(hr))
+            return hr;
+    } else {
+        stored = font;
+    }
+    font_ = stored;
+    SetDirty(true);
+    ApplyFontToTables();
+    FireOnChanged(DISPID_FONT);
+    FireViewChange();
+    return S_OK;
+}
+
+void CLinkEditor::ApplyFontToTables()
+{
+    const QFont font = EditorFont();
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table) {
+            table->setFont(font);
+            table->update();
+        }
+}
+
+HRESULT CLinkEditor::putref_Font(IFontDisp* font) { return SetFont(font, false); }
+HRESULT CLinkEditor::put_Font(IFontDisp* font) { return SetFont(font, true); }
+
+HRESULT CLinkEditor::get_Font(IFontDisp** font)
+{
+    if (!font)
+        return E_POINTER;
+    *font = font_.get();
+    if (*font)
+        (*font)->AddRef();
+    return S_OK;
+}
+
+// --- Texts, selection and options ------------------------------------------------------------
+
+HRESULT CLinkEditor::get_NoModelMsg(BSTR* text) { return text ? (*text = noModelMsg_.Copy(), S_OK) : E_POINTER; }
+HRESULT CLinkEditor::get_NoTableMsg(BSTR* text) { return text ? (*text = noTableMsg_.Copy(), S_OK) : E_POINTER; }
+
+HRESULT CLinkEditor::put_NoModelMsg(BSTR text)
+{
+    noModelMsg_ = CComBSTR(std::u16string_view(text ? text : u"", SysStringLen(text)));
+    RedrawSurface();
+    return S_OK;
+}
+
+HRESULT CLinkEditor::put_NoTableMsg(BSTR text)
+{
+    noTableMsg_ = CComBSTR(std::u16string_view(text ? text : u"", SysStringLen(text)));
+    RedrawSurface();
+    return S_OK;
+}
+
+HRESULT CLinkEditor::get_SelectedTable(IVLTable** table)
+{
+    if (!table)
+        return E_POINTER;
+    *table = nullptr;
+    if (TableWindow* active = ActiveTable(); active && active->Table()) {
+        *table = active->Table();
+        (*table)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT CLinkEditor::get_SelectedFields(IVLCollection** fields)
+{
+    if (!fields)
+        return E_POINTER;
+    *fields = nullptr;
+    TableWindow* active = ActiveTable();
+    const std::vector<int> rows = active ? active->SelectedRows() : std::vector<int>();
+    if (rows.empty())
+        return S_OK;
+    CComPtr<IVLCollection> collection;
+    if (FAILED(MakeFieldCollection(&collection)) || !collection)
+        return E_OUTOFMEMORY;
+    for (int row : rows)
+        if (CComPtr<IVLField> field = active->FieldAt(row))
+            collection->Add(field.get());
+    *fields = collection.Detach();
+    return S_OK;
+}
+
+HRESULT CLinkEditor::get_SelectedLink(IUnknown** link)
+{
+    if (!link)
+        return E_POINTER;
+    *link = nullptr;
+    if (selected_ && selected_->link) {
+        *link = selected_->link.get();
+        (*link)->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT CLinkEditor::RefreshNames()
+{
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table)
+            table->Refresh();
+    RedrawSurface();
+    return S_OK;
+}
+
+HRESULT CLinkEditor::get_SortFields(VARIANT_BOOL* sort)
+{
+    return sort ? (*sort = sortFields_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
+}
+
+HRESULT CLinkEditor::put_SortFields(VARIANT_BOOL sort)
+{
+    sortFields_ = sort != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CLinkEditor::get_Renderer(IUnknown** renderer)
+{
+    if (!renderer)
+        return E_POINTER;
+    *renderer = nullptr;
+    if (renderer_)
+        renderer_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(renderer));
+    return S_OK;
+}
+
+HRESULT CLinkEditor::put_Renderer(IUnknown* renderer)
+{
+    renderer_.Release();
+    if (!renderer)
+        return S_OK;
+    return renderer->QueryInterface(IVLImageListRenderer::iid, renderer_.out());
+}
+
+HRESULT CLinkEditor::ShowViewOption(VLLinkViewOption option)
+{
+    QWidget* surface = Surface();
+    if (surface)
+        surface->setUpdatesEnabled(false);
+    if (option != viewOption_) {
+        viewOption_ = option;
+        for (const QPointer<TableWindow>& table : tables_) {
+            if (!table)
+                continue;
+            if (option == vlViewOption_Minimized) {
+                table->RememberFullSize();
+                table->Minimize();
+            } else if (option == vlViewOption_Maximized) {
+                table->Restore();
+            }
+        }
+    }
+    if (surface) {
+        surface->setUpdatesEnabled(true);
+        surface->update();
+    }
+    return S_OK;
+}
+
+HRESULT CLinkEditor::put_Icon(LONG icon)
+{
+    icon_ = icon;
+    return S_OK;
+}
+
+// --- Removing by argument ----------------------------------------------------------------------
+
+bool CLinkEditor::ResolveTable(const VARIANT& argument, TableWindow*& window) const
+{
+    window = nullptr;
+    if (argument.vt == VT_BOOL) {
+        window = IsTrue(argument) ? ActiveTable() : nullptr;
+        return true;
+    }
+    if (argument.vt == VT_BSTR) {
+        window = FindTableById(argument.bstrVal);
+        return true;
+    }
+    return false;
+}
+
+LinkRecord* CLinkEditor::ResolveLink(const VARIANT& argument) const
+{
+    if (argument.vt == VT_BOOL)
+        return IsTrue(argument) ? selected_ : nullptr;
+    if ((argument.vt != VT_UNKNOWN && argument.vt != VT_DISPATCH) || !argument.punkVal)
+        return nullptr;
+    return FindRecordOfLink(argument.punkVal);
+}
+
+HRESULT CLinkEditor::RemoveTable(VARIANT table, VARIANT_BOOL silent)
+{
+    TableWindow* window = nullptr;
+    if (!ResolveTable(table, window))
+        return E_INVALIDARG;
+    return window && RequestRemoveTable(window, silent != VARIANT_FALSE) ? S_OK : S_FALSE;
+}
+
+HRESULT CLinkEditor::RemoveLink(VARIANT link, VARIANT_BOOL silent)
+{
+    LinkRecord* record = ResolveLink(link);
+    return record && RequestRemoveLink(record, silent != VARIANT_FALSE) ? S_OK : S_FALSE;
+}
+
+HRESULT CLinkEditor::PromptLocateTable()
+{
+    LocateTableDialog dialog(*this, Surface());
+    dialog.exec();
+    return S_OK;
+}
+
+} // namespace linkeditor

@@ -1,0 +1,316 @@
+// The link editor and its model: attaching a model and following its events, and every
+// change the user asks for put to the model first.
+#include "link_editor.h"
+
+#include "editor_texts.h"
+#include "remove_table_undo.h"
+#include "table_window.h"
+
+#include "link_cycle.h"
+
+#include "forms/dialogs.h"
+
+#include <QString>
+
+namespace linkeditor {
+
+namespace {
+
+QString ToQString(BSTR text) { return text ? QString::fromUtf16(text, SysStringLen(text)) : QString(); }
+
+template <class I>
+CComPtr<I> ObjectArgument(DISPPARAMS& params, UINT index)
+{
+    VARIANT& value = com::EventArgument(params, index);
+    IUnknown* object = nullptr;
+    if (value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH)
+        object = value.punkVal;
+    else if (value.vt == (VT_UNKNOWN | VT_BYREF) || value.vt == (VT_DISPATCH | VT_BYREF))
+        object = value.ppunkVal ? *value.ppunkVal : nullptr;
+    CComPtr<I> result;
+    if (object)
+        object->QueryInterface(I::iid, result.out());
+    return result;
+}
+
+BSTR TextArgument(DISPPARAMS& params, UINT index)
+{
+    VARIANT& value = com::EventArgument(params, index);
+    if (value.vt == VT_BSTR)
+        return value.bstrVal;
+    if (value.vt == (VT_BSTR | VT_BYREF) && value.pbstrVal)
+        return *value.pbstrVal;
+    return nullptr;
+}
+
+// Calls `use` with each item of the collection in order (a null collection has none); the
+// first failure to read ends the walk and is returned.
+template <class Use>
+HRESULT ForEachItem(IVLCollection* items, Use use)
+{
+    LONG count = 0;
+    HRESULT hr = items ? items->get_Count(&count) : S_OK;
+    for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        CComPtr<IUnknown> item;
+        hr = items->get_Item(i, &item);
+        if (SUCCEEDED(hr))
+            use(item.get());
+    }
+    return hr;
+}
+
+} // namespace
+
+void CLinkEditor::ConnectModelEvents()
+{
+    modelEvents_.On(kOnDataChanged, [this](DISPPARAMS&) { return OnDataChanged(); });
+    modelEvents_.On(kOnAddTable, [this](DISPPARAMS& p) { return OnAddTable(ObjectArgument<IVLTable>(p, 0)); });
+    modelEvents_.On(kOnRemoveTable, [this](DISPPARAMS& p) { return OnRemoveTable(ObjectArgument<IVLTable>(p, 0)); });
+    modelEvents_.On(kOnAddLink, [this](DISPPARAMS& p) { return OnAddLink(ObjectArgument<IUnknown>(p, 0)); });
+    modelEvents_.On(kOnRemoveLink, [this](DISPPARAMS& p) { return OnRemoveLink(ObjectArgument<IUnknown>(p, 0)); });
+    modelEvents_.On(kOnModifyLinksBetweenTables, [this](DISPPARAMS& p) {
+        return OnModifyLinksBetweenTables(TextArgument(p, 0), TextArgument(p, 1), ObjectArgument<IVLCollection>(p, 2));
+    });
+}
+
+// --- Attaching a model ----------------------------------------------------------------------
+
+HRESULT CLinkEditor::get_Model(IUnknown** model)
+{
+    if (!model)
+        return E_POINTER;
+    *model = nullptr;
+    if (model_)
+        model_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(model));
+    return S_OK;
+}
+
+HRESULT CLinkEditor::put_Model(IUnknown* model)
+{
+    if (!model) {
+        DisconnectModel();
+        model_.Release();
+        RedrawSurface();
+        return S_OK;
+    }
+    CComPtr<ILinkEditorModel> next;
+    const HRESULT hr = model->QueryInterface(ILinkEditorModel::iid, next.out());
+    if (FAILED(hr))
+        return hr;
+    DisconnectModel();
+    model_ = next;
+    if (Surface())
+        modelEvents_.Advise(model_.get());
+    OnDataChanged();
+    return S_OK;
+}
+
+void CLinkEditor::DisconnectModel()
+{
+    if (modelEvents_.Connected())
+        modelEvents_.Unadvise();
+}
+
+// --- The model's events -----------------------------------------------------------------------
+
+HRESULT CLinkEditor::OnDataChanged()
+{
+    DropAllTables();
+    ResetSurface();
+    if (model_) {
+        CComPtr<IVLCollection> tables;
+        HRESULT hr = model_->get_Tables(&tables);
+        if (SUCCEEDED(hr))
+            hr = ForEachItem(tables.get(), [this](IUnknown* item) {
+                CComPtr<IVLTable> table;
+                if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+                    AddTableWindow(table.get(), nullptr);
+            });
+        CComPtr<IVLCollection> links;
+        if (SUCCEEDED(hr))
+            hr = model_->get_Links(&links);
+        if (SUCCEEDED(hr))
+            hr = ForEachItem(links.get(), [this](IUnknown* item) { AddLinkRecord(item, false); });
+        if (FAILED(hr))
+            return hr;
+    }
+    AutoArrange();
+    return S_OK;
+}
+
+HRESULT CLinkEditor::OnAddTable(IVLTable* table)
+{
+    if (!table)
+        return E_POINTER;
+    QRect place = pending_;
+    AddTableWindow(table, place.height() != 0 ? &place : nullptr);
+    if (TableWindow* window = FindTableByTable(table)) {
+        ScrollIntoView(window);
+        ActivateTable(window);
+    }
+    pending_ = QRect();
+    return S_OK;
+}
+
+HRESULT CLinkEditor::OnRemoveTable(IVLTable* table)
+{
+    if (!table)
+        return E_POINTER;
+    TableWindow* window = FindTableByTable(table);
+    if (!window)
+        return S_OK;
+    CComPtr<IUnknown> manager;
+    if (SUCCEEDED(get_UndoManager(&manager)) && manager)
+        OfferRemoveTableUndo(*this, manager.get(), table, ContentRect(window));
+    RemoveTableWindow(window);
+    return S_OK;
+}
+
+HRESULT CLinkEditor::OnAddLink(IUnknown* link)
+{
+    if (!link)
+        return E_POINTER;
+    AddLinkRecord(link, true);
+    return S_OK;
+}
+
+HRESULT CLinkEditor::OnRemoveLink(IUnknown* link)
+{
+    if (!link)
+        return E_POINTER;
+    if (LinkRecord* record = FindRecordOfLink(link))
+        RemoveLinkRecord(record);
+    return S_OK;
+}
+
+void CLinkEditor::RemoveLinkRecordsBetween(TableWindow* a, TableWindow* b)
+{
+    for (size_t i = links_.size(); i-- > 0;) {
+        LinkRecord* record = links_[i].get();
+        const bool between = (record->source == a && record->target == b) || (record->source == b && record->target == a);
+        if (!between)
+            continue;
+        if (record == selected_)
+            SelectLink(nullptr);
+        links_.erase(links_.begin() + std::ptrdiff_t(i));
+    }
+}
+
+HRESULT CLinkEditor::OnModifyLinksBetweenTables(BSTR source, BSTR target, IVLCollection* links)
+{
+    if (!links)
+        return E_POINTER;
+    RemoveLinkRecordsBetween(FindTableById(source), FindTableById(target));
+    const HRESULT hr = ForEachItem(links, [this](IUnknown* item) { AddLinkRecord(item, false); });
+    RedrawSurface();
+    return hr;
+}
+
+// --- Operations with the model's consent ----------------------------------------------------------
+
+bool CLinkEditor::Report(HRESULT verdict, BSTR message, bool silent) const
+{
+    const bool shown = !silent && message && SysStringLen(message) > 0;
+    if (shown) {
+        const int style = verdict == S_OK ? forms::msg::OkOnly : forms::msg::Exclamation;
+        forms::MsgBox(ToQString(message), style, ToQString(EditorText(IDS_EDITOR_CAPTION)));
+    }
+    return verdict == S_OK;
+}
+
+bool CLinkEditor::ModelCheck(bool silent) const
+{
+    if (model_)
+        return true;
+    Report(E_FAIL, EditorText(IDS_MODEL_NOT_INSTALLED), silent);
+    return false;
+}
+
+bool CLinkEditor::RequestAddTable(IDataObject* data, const QRect* rect, bool silent)
+{
+    if (!ModelCheck(silent))
+        return false;
+    pending_ = rect ? *rect : QRect();
+    CComPtr<ILinkEditorModel> model = model_;
+    const HRESULT hr = model->AddTableObject(data);
+    pending_ = QRect();
+    return SUCCEEDED(hr);
+}
+
+bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
+{
+    if (!window || !ModelCheck(silent))
+        return false;
+    CComPtr<ILinkEditorModel> model = model_;
+    CComPtr<IVLTable> table = window->Table();
+    CComBSTR message;
+    const HRESULT verdict = model->QueryRemoveTable(table.get(), &message);
+    if (!Report(verdict, message, silent))
+        return false;
+    if (FAILED(model->RemoveTable(table.get())))
+        return false;
+    if (QWidget* surface = Surface())
+        surface->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// Whether a link from `from` to `to` (two fields, or two tables) would close a cycle of
+// tables; `known` is false when they are neither.
+bool CLinkEditor::WouldCloseCycle(IUnknown* from, IUnknown* to, bool& known) const
+{
+    TableWindow* source = nullptr;
+    TableWindow* target = nullptr;
+    CComPtr<IVLField> fromField, toField;
+    CComPtr<IVLTable> fromTable, toTable;
+    if (from && to && SUCCEEDED(from->QueryInterface(IVLField::iid, fromField.out())) &&
+        SUCCEEDED(to->QueryInterface(IVLField::iid, toField.out()))) {
+        source = FindTableByField(fromField.get());
+        target = FindTableByField(toField.get());
+    } else if (from && to && SUCCEEDED(from->QueryInterface(IVLTable::iid, fromTable.out())) &&
+               SUCCEEDED(to->QueryInterface(IVLTable::iid, toTable.out()))) {
+        source = FindTableByTable(fromTable.get());
+        target = FindTableByTable(toTable.get());
+    }
+    known = source && target;
+    if (!known)
+        return false;
+    return linkdiagram::WouldCloseCycle(LinkEnds(), IndexOfTable(source), IndexOfTable(target));
+}
+
+bool CLinkEditor::RequestAddLink(IUnknown* from, IUnknown* to, bool silent)
+{
+    if (!ModelCheck(silent))
+        return false;
+    CComPtr<ILinkEditorModel> model = model_;
+    LONG options = 0;
+    if (SUCCEEDED(model->get_Options(&options)) && (options & kModelOptionNoCycles)) {
+        bool known = false;
+        const bool cycle = WouldCloseCycle(from, to, known);
+        if (!known)
+            return false;
+        if (cycle) {
+            Report(E_FAIL, EditorText(IDS_LINK_CYCLE), silent);
+            return false;
+        }
+    }
+    CComBSTR message;
+    const HRESULT verdict = model->QueryAddLink(from, to, &message);
+    if (!Report(verdict, message, silent))
+        return false;
+    return SUCCEEDED(model->AddLink(from, to));
+}
+
+bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent)
+{
+    if (!record || !ModelCheck(silent))
+        return false;
+    CComPtr<ILinkEditorModel> model = model_;
+    CComPtr<IUnknown> link = record->link;
+    CComBSTR message;
+    const HRESULT verdict = model->QueryRemoveLink(link.get(), &message);
+    if (!Report(verdict, message, silent))
+        return false;
+    return SUCCEEDED(model->RemoveLink(link.get()));
+}
+
+} // namespace linkeditor

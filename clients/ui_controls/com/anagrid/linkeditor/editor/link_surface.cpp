@@ -1,0 +1,636 @@
+// The surface of the link editor: its table windows and link records, activation and
+// selection, scrolling, moving tables, the mouse and the keys.
+#include "link_editor.h"
+
+#include "diagram_rects.h"
+#include "editor_window.h"
+#include "link_drops.h"
+#include "table_window.h"
+
+#include "tab_order.h"
+#include "table_place.h"
+
+#include "com/bstr.h"
+
+#include <QAbstractSlider>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
+namespace linkeditor {
+
+namespace {
+
+std::u16string_view View(const BSTR text) { return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view(); }
+
+bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    return QString::fromUtf16(a.data(), qsizetype(a.size())).compare(QString::fromUtf16(b.data(), qsizetype(b.size())),
+                                                                   Qt::CaseInsensitive) == 0;
+}
+
+CComBSTR TableIdOf(IVLTable* table)
+{
+    CComBSTR id;
+    if (table)
+        table->get_TableId(&id);
+    return id;
+}
+
+CComBSTR FieldIdOf(IVLField* field)
+{
+    CComBSTR id;
+    if (field)
+        field->get_FieldId(&id);
+    return id;
+}
+
+// The edge zone in which a dragged table scrolls the surface, and how often it may.
+constexpr int kEdgeZone = 11;
+constexpr std::chrono::milliseconds kEdgeScrollInterval{50};
+
+} // namespace
+
+QWidget* CLinkEditor::Surface() const { return window_ ? window_->Surface() : nullptr; }
+
+TableWindow* CLinkEditor::ActiveTable() const
+{
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table && table->IsActive())
+            return table;
+    return nullptr;
+}
+
+int CLinkEditor::IndexOfTable(const TableWindow* window) const
+{
+    for (size_t i = 0; i < tables_.size(); ++i)
+        if (tables_[i] == window)
+            return int(i);
+    return -1;
+}
+
+// --- Finding tables, fields and links --------------------------------------------------------
+
+TableWindow* CLinkEditor::FindTableById(BSTR id) const
+{
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table && View(TableIdOf(table->Table())) == View(id))
+            return table;
+    return nullptr;
+}
+
+TableWindow* CLinkEditor::FindTableByTable(IVLTable* table) const
+{
+    return table ? FindTableById(TableIdOf(table)) : nullptr;
+}
+
+TableWindow* CLinkEditor::FindTableByField(IVLField* field) const
+{
+    if (!field)
+        return nullptr;
+    const CComBSTR id = FieldIdOf(field);
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table && table->IndexOfFieldId(id) >= 0)
+            return table;
+    return nullptr;
+}
+
+CComPtr<IVLField> CLinkEditor::FindFieldById(BSTR id) const
+{
+    for (const QPointer<TableWindow>& table : tables_) {
+        const int index = table ? table->IndexOfFieldId(id) : -1;
+        if (index >= 0)
+            return table->FieldAt(index);
+    }
+    return {};
+}
+
+LinkRecord* CLinkEditor::FindLinkRecord(IVLField* from, IVLField* to) const
+{
+    const CComBSTR fromId = FieldIdOf(from);
+    const CComBSTR toId = FieldIdOf(to);
+    for (const auto& record : links_) {
+        CComPtr<IVLLink> link;
+        if (FAILED(record->link->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(link.out()))))
+            continue;
+        CComPtr<IVLField> a, b;
+        link->get_FromField(&a);
+        link->get_ToField(&b);
+        if (View(FieldIdOf(a.get())) == View(fromId) && View(FieldIdOf(b.get())) == View(toId))
+            return record.get();
+    }
+    return nullptr;
+}
+
+LinkRecord* CLinkEditor::FindTableLinkRecord(IVLTable* from, IVLTable* to) const
+{
+    const CComBSTR fromId = TableIdOf(from);
+    const CComBSTR toId = TableIdOf(to);
+    for (const auto& record : links_) {
+        CComPtr<IVLTableLink> link;
+        if (FAILED(record->link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(link.out()))))
+            continue;
+        CComPtr<IVLTable> a, b;
+        link->get_FromTable(&a);
+        link->get_ToTable(&b);
+        if (EqualIgnoringCase(View(TableIdOf(a.get())), View(fromId)) &&
+            EqualIgnoringCase(View(TableIdOf(b.get())), View(toId)))
+            return record.get();
+    }
+    return nullptr;
+}
+
+LinkRecord* CLinkEditor::FindRecordOfLink(IUnknown* link) const
+{
+    CComPtr<IVLLink> fieldLink;
+    CComPtr<IVLTableLink> tableLink;
+    if (SUCCEEDED(link->QueryInterface(IVLLink::iid, fieldLink.out()))) {
+        CComPtr<IVLField> from, to;
+        fieldLink->get_FromField(&from);
+        fieldLink->get_ToField(&to);
+        return FindLinkRecord(from.get(), to.get());
+    }
+    if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, tableLink.out()))) {
+        CComPtr<IVLTable> from, to;
+        tableLink->get_FromTable(&from);
+        tableLink->get_ToTable(&to);
+        return FindTableLinkRecord(from.get(), to.get());
+    }
+    return nullptr;
+}
+
+// --- Table windows --------------------------------------------------------------------------
+
+TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect)
+{
+    QWidget* surface = Surface();
+    if (!surface || !table)
+        return nullptr;
+    QRect place;
+    if (rect && rect->width() > 0 && rect->height() > 0) {
+        place = *rect;
+    } else {
+        const linkdiagram::Rect fallback = linkdiagram::DefaultTableRect(scroll_.Extent().y);
+        CComBSTR dim;
+        place = SUCCEEDED(table->get_TableDim(&dim)) ? ToQRect(linkdiagram::ParseTableDim(View(dim), fallback))
+                                                         : ToQRect(fallback);
+    }
+    auto* window = new TableWindow(*this, table, surface, place.translated(ToQPoint(scroll_.Origin())));
+    window->setFont(EditorFont());
+    if (viewOption_ == vlViewOption_Minimized) {
+        window->SetFullSize(place.size());
+        window->Minimize();
+    }
+    window->Refresh();
+    RegisterListDrops(*this, *window);
+    tables_.push_back(window);
+    const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(place));
+    table->put_TableDim(CComBSTR(dim.c_str()));
+    ExtendExtent(place);
+    ActivateTable(window);
+    if (rect)
+        *rect = place;
+    return window;
+}
+
+void CLinkEditor::RemoveTableWindow(TableWindow* window)
+{
+    const auto found = std::find(tables_.begin(), tables_.end(), window);
+    if (found == tables_.end())
+        return;
+    tables_.erase(found);
+    // Records that end at the window cannot be drawn once it is gone.
+    for (auto it = links_.begin(); it != links_.end();) {
+        if ((*it)->source == window || (*it)->target == window) {
+            if (selected_ == it->get())
+                selected_ = nullptr;
+            it = links_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (window->IsActive())
+        window->SetActive(false);
+    window->hide();
+    // The window may be inside one of its own events (Delete pressed in its list).
+    window->deleteLater();
+    RedrawSurface();
+}
+
+void CLinkEditor::DropAllTables()
+{
+    selected_ = nullptr;
+    links_.clear();
+    for (QPointer<TableWindow>& table : tables_)
+        if (table) {
+            table->hide();
+            table->deleteLater();
+        }
+    tables_.clear();
+}
+
+// --- Link records ---------------------------------------------------------------------------
+
+LinkRecord* CLinkEditor::AddLinkRecord(IUnknown* link, bool select)
+{
+    if (!link)
+        return nullptr;
+    auto record = std::make_unique<LinkRecord>();
+    record->link = link;
+    CComPtr<IVLLink> fieldLink;
+    CComPtr<IVLTableLink> tableLink;
+    if (SUCCEEDED(link->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(fieldLink.out())))) {
+        CComPtr<IVLField> from, to;
+        fieldLink->get_FromField(&from);
+        fieldLink->get_ToField(&to);
+        record->source = FindTableByField(from.get());
+        record->target = FindTableByField(to.get());
+        record->sourceRow = record->source ? record->source->IndexOfField(from.get()) : -1;
+        record->targetRow = record->target ? record->target->IndexOfField(to.get()) : -1;
+    } else if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(tableLink.out())))) {
+        CComPtr<IVLTable> from, to;
+        tableLink->get_FromTable(&from);
+        tableLink->get_ToTable(&to);
+        record->source = FindTableByTable(from.get());
+        record->target = FindTableByTable(to.get());
+    }
+    LinkRecord* added = record.get();
+    links_.push_back(std::move(record));
+    if (select)
+        SelectLink(added);
+    RedrawSurface();
+    return added;
+}
+
+void CLinkEditor::RemoveLinkRecord(LinkRecord* record)
+{
+    const auto found = std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == record; });
+    if (found == links_.end())
+        return;
+    if (selected_ == record) {
+        SelectLink(nullptr);
+        DeactivateAll();
+    }
+    links_.erase(found);
+    RedrawSurface();
+}
+
+// --- Activation and selection -----------------------------------------------------------------
+
+void CLinkEditor::ActivateTable(TableWindow* window)
+{
+    bool changed = false;
+    for (const QPointer<TableWindow>& table : tables_) {
+        if (!table)
+            continue;
+        if (table == window) {
+            if (!table->IsActive()) {
+                table->SetActive(true);
+                table->raise();
+                changed = true;
+            }
+            table->setFocus(Qt::OtherFocusReason);
+            if (selected_) {
+                selected_ = nullptr;
+                RedrawSurface();
+            }
+        } else {
+            if (table->IsActive()) {
+                table->SetActive(false);
+                changed = true;
+            }
+            table->ClearSelection();
+        }
+    }
+    if (changed)
+        RaiseSelectionChange();
+}
+
+void CLinkEditor::DeactivateAll()
+{
+    ActivateTable(nullptr);
+    if (QWidget* surface = Surface())
+        surface->setFocus(Qt::OtherFocusReason);
+}
+
+void CLinkEditor::SelectLink(LinkRecord* record)
+{
+    if (record && record != selected_) {
+        selected_ = record;
+        DeactivateAll();
+        RedrawSurface();
+    } else if (!record && selected_) {
+        selected_ = nullptr;
+        RedrawSurface();
+    } else {
+        return;
+    }
+    if (selected_) {
+        for (const QPointer<TableWindow>& table : tables_)
+            if (table)
+                table->ClearSelection();
+        if (selected_->source && selected_->sourceRow >= 0)
+            selected_->source->SelectOnly(selected_->sourceRow);
+        if (selected_->target && selected_->targetRow >= 0)
+            selected_->target->SelectOnly(selected_->targetRow);
+    }
+    RaiseSelectionChange();
+}
+
+void CLinkEditor::SelectAllFields(TableWindow* window)
+{
+    for (const QPointer<TableWindow>& table : tables_) {
+        if (!table)
+            continue;
+        if (table == window)
+            table->SelectAll();
+        else
+            table->ClearSelection();
+    }
+}
+
+// --- Scrolling --------------------------------------------------------------------------------
+
+void CLinkEditor::ShiftTables(linkdiagram::Point shift)
+{
+    if (shift == linkdiagram::Point{})
+        return;
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table)
+            table->move(table->pos() + ToQPoint(shift));
+    RedrawSurface();
+}
+
+void CLinkEditor::UpdateScrollBars()
+{
+    if (!window_)
+        return;
+    window_->SetRanges(scroll_.MaximumH(), scroll_.MaximumV());
+    window_->SetPositions(scroll_.Horizontal(), scroll_.Vertical());
+}
+
+void CLinkEditor::ScrollTo(int h, int v)
+{
+    const linkdiagram::Point shift = scroll_.ScrollTo(h, v);
+    if (shift == linkdiagram::Point{})
+        return;
+    ShiftTables(shift);
+    UpdateScrollBars();
+}
+
+void CLinkEditor::ScrollIntoView(TableWindow* window)
+{
+    QWidget* surface = Surface();
+    if (!window || !surface)
+        return;
+    const linkdiagram::Point steps = linkdiagram::StepsIntoView(ToDiagram(window->geometry()), ToDiagram(surface->rect()));
+    if (steps.x != 0 || steps.y != 0)
+        ScrollBy(steps.x, steps.y);
+}
+
+void CLinkEditor::ScrollLinkIntoView(LinkRecord* record)
+{
+    QWidget* surface = Surface();
+    linkdiagram::LinkPath path;
+    if (!record || !surface || !RecordPath(*record, path))
+        return;
+    const linkdiagram::Point origin = scroll_.Origin();
+    const linkdiagram::Rect ends{path.start.x + origin.x, path.start.y + origin.y, path.end.x + origin.x,
+                                 path.end.y + origin.y};
+    const linkdiagram::Point steps = linkdiagram::StepsIntoView(ends, ToDiagram(surface->rect()));
+    if (steps.x != 0 || steps.y != 0)
+        ScrollBy(steps.x, steps.y);
+}
+
+void CLinkEditor::ResetSurface()
+{
+    ScrollTo(0, 0);
+    ShiftTables(scroll_.Reset());
+    UpdateScrollBars();
+}
+
+void CLinkEditor::ExtendExtent(const QRect& content)
+{
+    if (scroll_.Extend(ToDiagram(content))) {
+        UpdateScrollBars();
+        RedrawSurface();
+    }
+}
+
+void CLinkEditor::RecomputeExtent()
+{
+    ResetSurface();
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table)
+            ExtendExtent(ContentRect(table));
+}
+
+void CLinkEditor::OnSurfaceResized()
+{
+    QWidget* surface = Surface();
+    if (!surface)
+        return;
+    ShiftTables(scroll_.Resize(surface->width(), surface->height()));
+    UpdateScrollBars();
+}
+
+void CLinkEditor::OnScrollAction(Qt::Orientation orientation, int action, int thumb)
+{
+    QWidget* surface = Surface();
+    if (!surface)
+        return;
+    const bool horizontal = orientation == Qt::Horizontal;
+    const int position = horizontal ? scroll_.Horizontal() : scroll_.Vertical();
+    const int page = (horizontal ? surface->width() : surface->height()) / linkdiagram::kScrollUnit;
+    int target = position;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: target = position - 1; break;
+    case QAbstractSlider::SliderSingleStepAdd: target = position + 1; break;
+    case QAbstractSlider::SliderPageStepSub: target = position - page; break;
+    case QAbstractSlider::SliderPageStepAdd: target = position + page; break;
+    case QAbstractSlider::SliderMove: target = thumb; break;
+    default: return;
+    }
+    if (horizontal)
+        ScrollTo(target, scroll_.Vertical());
+    else
+        ScrollTo(scroll_.Horizontal(), target);
+}
+
+void CLinkEditor::OnWheel(int delta, bool withModifiers)
+{
+    if (withModifiers)
+        return;
+    const int lines = linkdiagram::WheelLines(wheelRemainder_, delta);
+    if (lines != 0)
+        ScrollBy(0, lines);
+}
+
+// --- Table rectangles and moves -----------------------------------------------------------------
+
+QRect CLinkEditor::ContentRect(const TableWindow* window) const
+{
+    const linkdiagram::Point origin = scroll_.Origin();
+    return window->geometry().translated(-origin.x, -origin.y);
+}
+
+void CLinkEditor::PlaceTable(TableWindow* window, const QRect& content)
+{
+    window->setGeometry(content.translated(ToQPoint(scroll_.Origin())));
+}
+
+void CLinkEditor::RememberRect(TableWindow* window)
+{
+    if (window)
+        window->SetRememberedRect(ContentRect(window));
+}
+
+void CLinkEditor::CommitRect(TableWindow* window)
+{
+    if (!window)
+        return;
+    const QRect now = ContentRect(window);
+    if (now == window->RememberedRect())
+        return;
+    // A shrunk table keeps its full size as its place, so that it opens as it was.
+    QRect kept = now;
+    if (window->IsShrunk() && window->FullSize())
+        kept.setSize(*window->FullSize());
+    const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(kept));
+    window->Table()->put_TableDim(CComBSTR(dim.c_str()));
+    ExtendExtent(now);
+}
+
+void CLinkEditor::TableMoveStarting(TableWindow& window) { RememberRect(&window); }
+
+QPoint CLinkEditor::TableMoving(TableWindow& window, QPoint cursor, QRect proposed)
+{
+    QWidget* surface = Surface();
+    if (!surface)
+        return {};
+    const QRect visible = surface->rect();
+    int dh = 0;
+    int dv = 0;
+    if (cursor.x() <= visible.left() + kEdgeZone)
+        dh = -1;
+    else if (cursor.x() >= visible.right() - kEdgeZone)
+        dh = 1;
+    if (cursor.y() <= visible.top() + kEdgeZone)
+        dv = -1;
+    else if (cursor.y() >= visible.bottom() - kEdgeZone)
+        dv = 1;
+    const linkdiagram::Point before = scroll_.Origin();
+    // One line per interval while the cursor stays in the zone, without holding the
+    // window's thread.
+    const auto now = std::chrono::steady_clock::now();
+    if ((dh != 0 || dv != 0) && now - lastEdgeScroll_ >= kEdgeScrollInterval) {
+        lastEdgeScroll_ = now;
+        ScrollBy(dh, dv);
+    }
+    const linkdiagram::Point after = scroll_.Origin();
+    const QPoint shift(after.x - before.x, after.y - before.y);
+    ExtendExtent(proposed.translated(shift).translated(-after.x, -after.y));
+    (void)window;
+    return shift;
+}
+
+void CLinkEditor::TableMoveEnded(TableWindow& window) { CommitRect(&window); }
+
+// --- Mouse and keys -----------------------------------------------------------------------------
+
+LinkRecord* CLinkEditor::HitTest(QPoint content) const
+{
+    const linkdiagram::Point origin = scroll_.Origin();
+    const QPoint client = content + QPoint(origin.x, origin.y);
+    for (const auto& record : links_) {
+        if (!record->Drawable())
+            continue;
+        // A link stays within its two tables' heights and between their outer edges: a
+        // point outside that box needs no look at the rows the link meets.
+        const int reach = linkdiagram::kLinkLead + linkdiagram::kLinkTolerance;
+        const QRect box = record->source->geometry().united(record->target->geometry()).adjusted(-reach, -reach, reach, reach);
+        if (!box.contains(client))
+            continue;
+        linkdiagram::LinkPath path;
+        if (RecordPath(*record, path) && linkdiagram::HitsLink(path, {content.x(), content.y()}))
+            return record.get();
+    }
+    return nullptr;
+}
+
+void CLinkEditor::OnSurfaceMouse(QMouseEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        RaiseDoubleClick(selected_ ? LinkEditorContextOnLink : LinkEditorContextNone);
+        return;
+    }
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    const linkdiagram::Point content = scroll_.ToContent(linkdiagram::Point{event->position().toPoint().x(), event->position().toPoint().y()});
+    SelectLink(HitTest(ToQPoint(content)));
+    if (!selected_)
+        DeactivateAll();
+}
+
+void CLinkEditor::OnSurfaceContextMenu(QPoint screen)
+{
+    RaiseContextMenu(screen, selected_ ? LinkEditorContextOnLink : LinkEditorContextNone);
+}
+
+bool CLinkEditor::OnSurfaceKey(int key, bool shift)
+{
+    if (key == Qt::Key_Delete) {
+        if (selected_)
+            RequestRemoveLink(selected_, false);
+        else if (TableWindow* active = ActiveTable())
+            RequestRemoveTable(active, false);
+        return true;
+    }
+    if (key != Qt::Key_Tab)
+        return false;
+    int selectedIndex = -1;
+    for (size_t i = 0; i < links_.size(); ++i)
+        if (links_[i].get() == selected_)
+            selectedIndex = int(i);
+    const linkdiagram::TabTarget next = linkdiagram::NextTabTarget(
+        int(tables_.size()), IndexOfTable(ActiveTable()), int(links_.size()), selectedIndex, shift);
+    if (next.kind == linkdiagram::TabTarget::Table) {
+        TableWindow* window = tables_[next.index];
+        ScrollIntoView(window);
+        ActivateTable(window);
+        return true;
+    }
+    if (next.kind == linkdiagram::TabTarget::Link) {
+        LinkRecord* record = links_[next.index].get();
+        ScrollLinkIntoView(record);
+        SelectLink(record);
+        return true;
+    }
+    // Nothing further this way: the focus leaves the editor.
+    ActivateTable(nullptr);
+    SelectLink(nullptr);
+    return false;
+}
+
+void CLinkEditor::TableKey(int key, bool shift)
+{
+    if (!OnSurfaceKey(key, shift) && window_)
+        window_->Surface()->setFocus(Qt::TabFocusReason);
+}
+
+void CLinkEditor::ShowDropOutline(const QRect& outline)
+{
+    dropOutline_ = outline;
+    RedrawSurface();
+}
+
+void CLinkEditor::RedrawSurface()
+{
+    if (QWidget* surface = Surface())
+        surface->update();
+}
+
+} // namespace linkeditor

@@ -1,0 +1,135 @@
+#include "locate_table_dialog.h"
+
+#include "link_editor.h"
+#include "table_window.h"
+
+#include "uilib/control_id.h"
+#include "uilib/gdi/device.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <vector>
+
+namespace linkeditor {
+
+namespace {
+
+// The dialog's template: 146 x 140 dialog units in an 8-point font; a dialog unit is a
+// quarter of the font's average character width across and an eighth of its height down.
+struct DialogUnits {
+    double x;
+    double y;
+    QRect Map(int left, int top, int width, int height) const
+    {
+        return QRect(int(left * x), int(top * y), int(width * x), int(height * y));
+    }
+};
+
+DialogUnits UnitsOf(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
+}
+
+constexpr uilib::LayoutRow kLayout[] = {
+    {IDC_TABLE_LIST, uilib::AnchorLeft | uilib::AnchorRight | uilib::AnchorTop | uilib::AnchorBottom},
+    {IDC_DONE, uilib::AnchorRight | uilib::AnchorBottom},
+    {0, 0},
+};
+
+} // namespace
+
+LocateTableDialog::LocateTableDialog(CLinkEditor& editor, QWidget* owner)
+    : QDialog(owner), editor_(editor), list_(new QListWidget(this)), layout_(std::make_unique<Layout>(this))
+{
+    setObjectName("LocateTable");
+    setWindowTitle(tr("Locate Table"));
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    if (editor_.IconHandle()) {
+        const QImage icon = uilib::IconImage(uilib::HICON(editor_.IconHandle()));
+        if (!icon.isNull())
+            setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    }
+    const DialogUnits units = UnitsOf(font());
+    resize(int(146 * units.x), int(140 * units.y));
+
+    uilib::SetControlId(list_, IDC_TABLE_LIST);
+    list_->setGeometry(units.Map(7, 7, 131, 105));
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* doneButton = new QPushButton(tr("Done"), this);
+    uilib::SetControlId(doneButton, IDC_DONE);
+    doneButton->setGeometry(units.Map(88, 119, 50, 14));
+    doneButton->setDefault(true);
+    connect(doneButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+
+    // The names sort as a list box sorts them, without regard to case; each entry keeps
+    // the table's place in the editor's list.
+    const auto& tables = editor_.TableWindows();
+    std::vector<std::pair<QString, int>> entries;
+    for (size_t i = 0; i < tables.size(); ++i)
+        if (tables[i])
+            entries.emplace_back(tables[i]->Caption(), int(i));
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [name, index] : entries) {
+        auto* item = new QListWidgetItem(name);
+        item->setData(Qt::UserRole, index);
+        list_->addItem(item);
+    }
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+}
+
+const uilib::LayoutRow* LocateTableDialog::Layout::GetLayoutMap() const { return kLayout; }
+
+void LocateTableDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (laidOut_)
+        return;
+    laidOut_ = true;
+    layout_->OnInitDialog();
+    CentreOnOwner();
+}
+
+void LocateTableDialog::CentreOnOwner()
+{
+    QWidget* owner = parentWidget();
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QRect frame = frameGeometry();
+    const QPoint centre = owner && owner->isVisible() ? owner->mapToGlobal(owner->rect().center()) : area.center();
+    frame.moveCenter(centre);
+    if (area.isValid()) {
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height())));
+    }
+    move(frame.topLeft());
+}
+
+void LocateTableDialog::OnSelectionChanged()
+{
+    QListWidgetItem* item = list_->currentItem();
+    const auto selected = list_->selectedItems();
+    if (!selected.isEmpty())
+        item = selected.front();
+    if (!item)
+        return;
+    const int index = item->data(Qt::UserRole).toInt();
+    const auto& tables = editor_.TableWindows();
+    if (index < 0 || size_t(index) >= tables.size() || !tables[index])
+        return;
+    TableWindow* window = tables[index];
+    editor_.ScrollIntoView(window);
+    editor_.ActivateTable(window);
+    editor_.SelectAllFields(window);
+}
+
+} // namespace linkeditor

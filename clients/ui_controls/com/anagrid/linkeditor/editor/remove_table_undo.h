@@ -1,0 +1,16 @@
+#pragma once
+// The undo step a removed table leaves: performing it makes the editor place the next
+// table the model adds at the removed table's rectangle. Restoring the table itself is the
+// model's part.
+#include "link_editor_interfaces.h"
+
+#include <QRect>
+
+namespace linkeditor {
+
+class CLinkEditor;
+
+// Adds a "Remove Table." unit for the table to the undo manager (an IOleUndoManager).
+void OfferRemoveTableUndo(CLinkEditor& editor, IUnknown* manager, IVLTable* table, const QRect& content);
+
+} // namespace linkeditor

@@ -1,0 +1,108 @@
+#pragma once
+// A table on the link editor's surface: a captioned, framed child window of the editor
+// with the table's name in its caption and one row per field in a list below. It can be
+// moved by its caption, sized by its frame and shrunk to its caption (double-click), shows
+// whether it is the active table by the caption's colour, and tells the editor about
+// clicks, keys and drags (TableWindowHost). The editor creates, places and destroys it.
+#include "table_window_host.h"
+
+#include "link_editor_interfaces.h"
+
+#include "com/ptr.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QListWidget;
+
+namespace linkeditor {
+
+class TableWindow : public QWidget
+{
+public:
+    // `rect` in the editor's client coordinates. Reads the table's fields once.
+    TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor, const QRect& rect);
+    ~TableWindow() override;
+
+    IVLTable* Table() const { return table_.get(); }
+    IVLCollection* Fields() const { return fields_.get(); }
+    QListWidget* List() const { return list_; }
+
+    // Re-reads the caption and the rows, keeping the first row in view and the selection.
+    void Refresh();
+    void SetActive(bool active);
+    bool IsActive() const { return active_; }
+
+    // Shrinking to the caption and back; the full size is kept while shrunk.
+    void RememberFullSize();
+    void SetFullSize(QSize size) { fullSize_ = size; }
+    std::optional<QSize> FullSize() const { return fullSize_; }
+    void Minimize();
+    void Restore();
+    bool IsShrunk() const { return shrunk_; }
+
+    // The rectangle remembered when a move or resize began (content coordinates).
+    QRect RememberedRect() const { return remembered_; }
+    void SetRememberedRect(const QRect& rect) { remembered_ = rect; }
+
+    int FieldCount() const;
+    // The field of a row, with one reference; null when there is none.
+    CComPtr<IVLField> FieldAt(int index) const;
+    // The row of the field with the field's id; -1 when absent.
+    int IndexOfField(IVLField* field) const;
+    int IndexOfFieldId(BSTR id) const;
+    // The rows selected, in row order.
+    std::vector<int> SelectedRows() const;
+    void SelectOnly(int row);          // -1 clears the selection
+    void SelectAll();
+    void ClearSelection();
+
+    // The height at which a link meets the table (row, or -1 / -2 for the ends of a
+    // table link), in the editor's client coordinates.
+    int AnchorY(int row) const;
+
+    // The table's name as the caption shows it.
+    QString Caption() const { return windowTitle(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int FrameWidth() const;
+    QRect CaptionRect() const;
+    void LayoutList();
+    bool ListEvent(QEvent* event);
+    void ActivateIfInactive();
+    void SortedRewrite(const std::vector<CComPtr<IVLField>>& displayed);
+
+    TableWindowHost& host_;
+    CComPtr<IVLTable> table_;
+    CComPtr<IVLCollection> fields_;
+    QListWidget* list_ = nullptr;
+    bool active_ = false;
+    bool shrunk_ = false;
+    std::optional<QSize> fullSize_;
+    QRect remembered_;
+
+    // A move or resize by the mouse: the edges it drags (none: a move), the cursor and the
+    // geometry where it began.
+    struct Tracking {
+        bool left = false, top = false, right = false, bottom = false;
+        QPoint startCursor;
+        QRect startGeometry;
+    };
+    std::optional<Tracking> tracking_;
+};
+
+} // namespace linkeditor
