@@ -165,7 +165,7 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
     EXPECT_EQ(create(u"ItemEdit", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
-    // The grid control and its descriptor objects are made (the descriptors alone only).
+    // The built classes are made (the descriptors alone only).
     for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc", u"ValueGridControl", u"FieldRangeEditor",
                                   u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes"}) {
         CComPtr<IDispatch> object;
