@@ -1,5 +1,7 @@
 #include "object_map.h"
 
+#include "enterprise/senterpriselogoncontrol.h"
+#include "enterprise/senterpriselogondialog.h"
 #include "senterprisedownloadutil.h"
 #include "vaultpick_module.h"
 #include "webdav_download_util.h"
@@ -50,16 +52,18 @@ VAULTPICK_CLASS(VaultpickChildControl, "{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}",
                 u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterpriseDownloadUtil, "{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", 107,
                 u"EnterpriseDownloadUtil Class 10.0", nullptr, nullptr)
-VAULTPICK_CLASS(EnterpriseLogonControl, "{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", 110,
-                u"EnterpriseLogonControl Class 10.0", u"109", u"131473")
-VAULTPICK_CLASS(EnterpriseLogonDialog, "{3FF9D427-2052-419D-A4B9-237EFDB8D57F}", 113,
-                u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterprisePageInfo, "{30A9FB85-BD2F-4F14-A968-282A2420722F}", 108, u"EnterprisePageInfo Class 10.0",
                 nullptr, nullptr)
 // A class whose class identifier its own header declares.
 constexpr char16_t WebDavDownloadUtilName[] = u"WebDavDownloadUtil";
 constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtilName, u"WebDavDownloadUtil Class 10.0",
                                                          nullptr, nullptr};
+constexpr char16_t EnterpriseLogonControlName[] = u"EnterpriseLogonControl";
+constexpr Registration EnterpriseLogonControlRegistration = {110, EnterpriseLogonControlName,
+                                                             u"EnterpriseLogonControl Class 10.0", u"109", u"131473"};
+constexpr char16_t EnterpriseLogonDialogName[] = u"EnterpriseLogonDialog";
+constexpr Registration EnterpriseLogonDialogRegistration = {113, EnterpriseLogonDialogName,
+                                                            u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr};
 
 // A row of a class still to come.
 #define VAULTPICK_ROW(name)                                                                                           \
@@ -72,8 +76,12 @@ com::ObjectMapRow objectMap[] = {
     {&CLSID_EnterpriseDownloadUtil, UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSEnterpriseDownloadUtil>, nullptr, 0, com::NoDescription,
      com::NoCategories, com::NoObjectMain},
-    VAULTPICK_ROW(EnterpriseLogonControl),
-    VAULTPICK_ROW(EnterpriseLogonDialog),
+    {&CLSID_EnterpriseLogonControl, UpdateRegistry<EnterpriseLogonControlRegistration, CLSID_EnterpriseLogonControl>,
+     com::CachedFactory::Make, com::CreateNotAggregatable<CSEnterpriseLogonControl>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
+    {&CLSID_EnterpriseLogonDialog, UpdateRegistry<EnterpriseLogonDialogRegistration, CLSID_EnterpriseLogonDialog>,
+     com::CachedFactory::Make, com::Create<CSEnterpriseLogonDialog>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
     VAULTPICK_ROW(EnterprisePageInfo),
     {&CLSID_WebDavDownloadUtil, UpdateRegistry<WebDavDownloadUtilRegistration, CLSID_WebDavDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSDAVUtil>, nullptr, 0, com::NoDescription, com::NoCategories,
