@@ -3,6 +3,7 @@
 #include "enterprise/senterpriselogoncontrol.h"
 #include "enterprise/senterpriselogondialog.h"
 #include "senterprisedownloadutil.h"
+#include "vaultpick_child_control.h"
 #include "vaultpick_module.h"
 #include "webdav_download_util.h"
 
@@ -47,14 +48,16 @@ HRESULT UpdateRegistry(BOOL registering)
     constexpr CLSID CLSID_##name = com::Guid(clsid);                                                                  \
     constexpr Registration name##Registration = {script, name##Name, helpString, bitmap, misc};
 
-VAULTPICK_CLASS(Vaultpick, "{013237A9-FC69-43B5-80DA-8DEC69D867B0}", 104, u"Vaultpick Class 10.0", u"212", u"132497")
-VAULTPICK_CLASS(VaultpickChildControl, "{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}", 105,
-                u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterpriseDownloadUtil, "{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", 107,
                 u"EnterpriseDownloadUtil Class 10.0", nullptr, nullptr)
 VAULTPICK_CLASS(EnterprisePageInfo, "{30A9FB85-BD2F-4F14-A968-282A2420722F}", 108, u"EnterprisePageInfo Class 10.0",
                 nullptr, nullptr)
-// A class whose class identifier its own header declares.
+// Classes whose class identifiers their own headers declare.
+constexpr char16_t VaultpickName[] = u"Vaultpick";
+constexpr Registration VaultpickRegistration = {104, VaultpickName, u"Vaultpick Class 10.0", u"212", u"132497"};
+constexpr char16_t VaultpickChildControlName[] = u"VaultpickChildControl";
+constexpr Registration VaultpickChildControlRegistration = {105, VaultpickChildControlName,
+                                                            u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr};
 constexpr char16_t WebDavDownloadUtilName[] = u"WebDavDownloadUtil";
 constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtilName, u"WebDavDownloadUtil Class 10.0",
                                                          nullptr, nullptr};
@@ -72,7 +75,9 @@ constexpr Registration EnterpriseLogonDialogRegistration = {113, EnterpriseLogon
 
 com::ObjectMapRow objectMap[] = {
     VAULTPICK_ROW(Vaultpick),
-    VAULTPICK_ROW(VaultpickChildControl),
+    {&CLSID_VaultpickChildControl, UpdateRegistry<VaultpickChildControlRegistration, CLSID_VaultpickChildControl>,
+     com::CachedFactory::Make, com::Create<CVaultpickChildControl>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
     {&CLSID_EnterpriseDownloadUtil, UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSEnterpriseDownloadUtil>, nullptr, 0, com::NoDescription,
      com::NoCategories, com::NoObjectMain},

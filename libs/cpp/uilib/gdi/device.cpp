@@ -410,8 +410,26 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     if (object & kStockBase)
         return StockObject(object) ? TRUE : FALSE;
+    const auto found = tables().objects.find(object);
+    if (found == tables().objects.end() || std::holds_alternative<IconObject>(found->second))
+        return FALSE;
     ClosePaintersOn(object);
-    return tables().objects.erase(object) ? TRUE : FALSE;
+    tables().objects.erase(found);
+    return TRUE;
+}
+
+HICON CopyIcon(HICON icon)
+{
+    return CreateIconFromImage(IconImage(icon));
+}
+
+BOOL DestroyIcon(HICON icon)
+{
+    const auto found = tables().objects.find(icon);
+    if (found == tables().objects.end() || !std::holds_alternative<IconObject>(found->second))
+        return FALSE;
+    tables().objects.erase(found);
+    return TRUE;
 }
 
 HDC GetDC(QWidget* window)
@@ -474,7 +492,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         device->penValue = *pen;
         return std::exchange(device->pen, object);
     }
-    if (!device->memory)
+    if (!device->memory || !std::holds_alternative<BitmapObject>(*found))
         return 0;
     ClosePainter(*device);
     return std::exchange(device->bitmap, object);
@@ -737,6 +755,22 @@ HBITMAP CreateBitmapFromImage(const QImage& image)
     if (image.isNull())
         return 0;
     return Add(BitmapObject{image.convertToFormat(QImage::Format_RGB32)});
+}
+
+HICON CreateIconFromImage(const QImage& image)
+{
+    if (image.isNull())
+        return 0;
+    return Add(IconObject{image.convertToFormat(QImage::Format_ARGB32_Premultiplied)});
+}
+
+QImage IconImage(HICON icon)
+{
+    const auto found = tables().objects.find(icon);
+    if (found == tables().objects.end())
+        return QImage();
+    const auto* iconObject = std::get_if<IconObject>(&found->second);
+    return iconObject ? iconObject->image : QImage();
 }
 
 } // namespace uilib

@@ -18,6 +18,7 @@ using HGDIOBJ = uint32_t;
 using HBITMAP = uint32_t;
 using HBRUSH = uint32_t;
 using HPEN = uint32_t;
+using HICON = uint32_t;
 using COLORREF = DWORD; // 0x00BBGGRR
 
 constexpr COLORREF RGB(int r, int g, int b)
@@ -250,11 +251,21 @@ BOOL Polyline(HDC dc, const POINT* points, int count);
 // resolution; the file is complete once DeleteDC has run. 0 when the file cannot be made.
 HDC CreatePdfDC(const QString& path, int width, int height, int dpi);
 
+// Icons: an image with its transparency behind a handle of the same table; 0 is no icon.
+// DestroyIcon is false for an unknown handle or one that is not an icon.
+HICON CopyIcon(HICON icon);
+BOOL DestroyIcon(HICON icon);
+// The icon at its own size (width and height 0) or scaled to the size given, blended by
+// its transparency; false for an unknown icon or context.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height);
+
 // Bridges to Qt.
 // A context that draws through the painter of a paint event until DeleteDC.
 HDC CreatePainterDC(QPainter& painter);
 QFont FontFromHandle(HFONT font); // the application font for an unknown handle
 QImage BitmapImage(HBITMAP bitmap); // null for an unknown handle
 HBITMAP CreateBitmapFromImage(const QImage& image);
+HICON CreateIconFromImage(const QImage& image); // 0 for a null image
+QImage IconImage(HICON icon);                   // null for an unknown handle or a non-icon
 
 } // namespace uilib

@@ -34,7 +34,12 @@ struct PenObject {
 struct BitmapObject {
     QImage image;
 };
-using GdiObject = std::variant<FontObject, BrushObject, PenObject, BitmapObject>;
+// An icon shares the table with the drawing objects but is not one: DeleteObject and
+// SelectObject leave it alone, DestroyIcon removes it.
+struct IconObject {
+    QImage image;
+};
+using GdiObject = std::variant<FontObject, BrushObject, PenObject, BitmapObject, IconObject>;
 
 // Logical to device coordinates: device = (logical - window origin) * viewport extent /
 // window extent + viewport origin, rounded to the nearest pixel.

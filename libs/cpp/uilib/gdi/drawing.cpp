@@ -301,4 +301,24 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int x
     return TRUE;
 }
 
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height)
+{
+    const QImage image = IconImage(icon);
+    if (image.isNull())
+        return FALSE;
+    DeviceContext* device = nullptr;
+    QPainter* painter = Begin(dc, device);
+    if (!painter)
+        return FALSE;
+    const int right = x + (width > 0 ? width : image.width());
+    const int bottom = y + (height > 0 ? height : image.height());
+    const QRect target = MapRect(device->mapping, RECT{x, y, right, bottom});
+    // Blended, whatever composition a previous call left on the painter.
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(target, image);
+    painter->setCompositionMode(mode);
+    return TRUE;
+}
+
 } // namespace uilib

@@ -327,3 +327,52 @@ TEST(uilibGdi, PdfContextWritesAFile)
     file.remove();
     EXPECT_EQ(CreatePdfDC(QDir::temp().filePath("no/such/folder/x.pdf"), 10, 10, 96), 0u);
 }
+
+TEST(uilibGdi, IconsAreTheirOwnKindOfHandle)
+{
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 0, 255));
+    const HICON icon = CreateIconFromImage(image);
+    ASSERT_NE(icon, 0u);
+    EXPECT_EQ(IconImage(icon).size(), QSize(4, 3));
+    EXPECT_EQ(CreateIconFromImage(QImage()), 0u);
+
+    // Drawing-object calls leave an icon alone, icon calls leave a bitmap alone.
+    MemoryDevice device(4, 3);
+    EXPECT_EQ(SelectObject(device.dc, icon), 0u);
+    EXPECT_FALSE(DeleteObject(icon));
+    EXPECT_FALSE(DestroyIcon(device.bitmap));
+    EXPECT_TRUE(IconImage(device.bitmap).isNull());
+
+    const HICON copy = CopyIcon(icon);
+    ASSERT_NE(copy, 0u);
+    EXPECT_NE(copy, icon);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DestroyIcon(icon));
+    EXPECT_TRUE(IconImage(icon).isNull()); // a stale handle finds nothing
+    EXPECT_EQ(IconImage(copy).size(), QSize(4, 3));
+    EXPECT_TRUE(DestroyIcon(copy));
+}
+
+TEST(uilibGdi, DrawIconExBlendsByTransparencyAndScales)
+{
+    // Left half opaque blue, right half fully transparent.
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixelColor(0, 0, QColor(0, 0, 255, 255));
+    image.setPixelColor(1, 0, QColor(0, 0, 0, 0));
+    const HICON icon = CreateIconFromImage(image);
+    MemoryDevice device(8, 4);
+    const RECT all{0, 0, 8, 4};
+    const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(device.dc, &all, white);
+    DeleteObject(white);
+
+    ASSERT_TRUE(DrawIconEx(device.dc, 0, 0, icon, 0, 0)); // own size
+    EXPECT_EQ(GetPixel(device.dc, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(device.dc, 1, 0), RGB(255, 255, 255));
+    ASSERT_TRUE(DrawIconEx(device.dc, 0, 2, icon, 8, 2)); // scaled: four pixels per source pixel
+    EXPECT_EQ(GetPixel(device.dc, 3, 3), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(device.dc, 4, 3), RGB(255, 255, 255));
+    EXPECT_FALSE(DrawIconEx(device.dc, 0, 0, device.bitmap, 0, 0));
+    DestroyIcon(icon);
+}

@@ -29,7 +29,7 @@ struct ClassRow {
 const ClassRow classes[] = {
     {u"Vaultpick", u"{013237A9-FC69-43B5-80DA-8DEC69D867B0}", u"Vaultpick Class 10.0", u"212", u"132497"},
     {u"VaultpickChildControl", u"{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}", u"Quarzel Vaultpick Child Control 10.0", nullptr,
-     nullptr},
+     nullptr, true},
     {u"EnterpriseDownloadUtil", u"{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", u"EnterpriseDownloadUtil Class 10.0", nullptr,
      nullptr, true},
     {u"EnterpriseLogonControl", u"{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", u"EnterpriseLogonControl Class 10.0", u"109",
