@@ -143,8 +143,8 @@ inline constexpr CLSID CLSID_RepositoryBrowser900 = com::Guid("{BC0A93F3-5872-40
 inline constexpr CLSID CLSID_RepositoryBrowser800 = com::Guid("{21123694-DC1F-11D2-BDB7-0010A4F29E70}");
 
 // The browser's events: 1 an object was selected (the object as IUnknown); 2 an object was
-// double-clicked (the object, and a VARIANT_BOOL by reference a sink sets to true when it
-// took the double-click; a folder not taken is opened).
+// double-clicked (the object, and a VARIANT_BOOL by reference, true at first, telling the
+// browser to go on with its own action: a folder it is left true for is opened).
 inline constexpr IID DIID_RepositoryBrowserEvents = com::Guid("{21123685-DC1F-11D2-BDB7-0010A4F29E70}");
 inline constexpr DISPID DISPID_BROWSER_SELECTED = 1;
 inline constexpr DISPID DISPID_BROWSER_DOUBLECLICKED = 2;

@@ -197,16 +197,16 @@ void CRepositoryBrowser::DoubleClicked(int row)
         return;
     CComPtr<IInfoObject> object = rows_[size_t(row)].object;
     const bool folder = rows_[size_t(row)].folder;
-    VARIANT_BOOL handled = VARIANT_FALSE;
+    VARIANT_BOOL proceed = VARIANT_TRUE;
     VARIANT arguments[2];
     VariantInit(&arguments[0]);
     arguments[0].vt = VT_UNKNOWN;
     arguments[0].punkVal = object.get();
     VariantInit(&arguments[1]);
     arguments[1].vt = VT_BOOL | VT_BYREF;
-    arguments[1].pboolVal = &handled;
+    arguments[1].pboolVal = &proceed;
     FireEvent(DISPID_BROWSER_DOUBLECLICKED, std::span<VARIANT>(arguments, 2));
-    if (handled == VARIANT_FALSE && folder) {
+    if (proceed != VARIANT_FALSE && folder) {
         LONG id = 0;
         object->GetId(&id);
         List(id);

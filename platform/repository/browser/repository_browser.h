@@ -1,6 +1,6 @@
 // The repository browser control: shows one folder of a logon session's store (folder_listing.h)
 // in its window (browser_window.h), raises Selected and DoubleClicked, and opens a folder
-// double-clicked that no sink took. One implementation serves the three class ids.
+// double-clicked unless a sink said no. One implementation serves the three class ids.
 #pragma once
 
 #include "browser_window.h"

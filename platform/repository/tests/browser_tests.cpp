@@ -101,14 +101,14 @@ using Rows = std::vector<std::string>;
 
 } // namespace
 
-TEST_F(repositoryBrowser, ListsFoldersThenDocumentsAndOpensFoldersNoSinkTook)
+TEST_F(repositoryBrowser, ListsFoldersThenDocumentsAndOpensFoldersUnlessASinkSaysNo)
 {
     EXPECT_EQ(rows(), (Rows{"Archive", "Reports"})) << "the root is no row of itself";
     EXPECT_EQ(currentTitle(), u"Root");
 
     com::EventSink sink(DIID_RepositoryBrowserEvents);
     std::vector<std::u16string> selected;
-    bool takeDoubleClicks = false;
+    bool keepPlace = false;
     std::vector<std::u16string> doubleClicked;
     sink.On(DISPID_BROWSER_SELECTED, [&](DISPPARAMS& p) {
         selected.push_back(titleOf(com::EventArgument(p, 0).punkVal));
@@ -116,15 +116,18 @@ TEST_F(repositoryBrowser, ListsFoldersThenDocumentsAndOpensFoldersNoSinkTook)
     });
     sink.On(DISPID_BROWSER_DOUBLECLICKED, [&](DISPPARAMS& p) {
         doubleClicked.push_back(titleOf(com::EventArgument(p, 0).punkVal));
-        *com::EventArgument(p, 1).pboolVal = takeDoubleClicks ? VARIANT_TRUE : VARIANT_FALSE;
+        VARIANT_BOOL* proceed = com::EventArgument(p, 1).pboolVal;
+        EXPECT_EQ(*proceed, VARIANT_TRUE);
+        if (keepPlace)
+            *proceed = VARIANT_FALSE;
         return S_OK;
     });
     ASSERT_EQ(sink.Advise(browser_), S_OK);
 
-    takeDoubleClicks = true;
+    keepPlace = true;
     doubleClick(rowOf("Reports"));
-    EXPECT_EQ(currentTitle(), u"Root") << "a sink took the double-click";
-    takeDoubleClicks = false;
+    EXPECT_EQ(currentTitle(), u"Root") << "a sink said no";
+    keepPlace = false;
     doubleClick(rowOf("Reports"));
     EXPECT_EQ(currentTitle(), u"Reports");
     EXPECT_EQ(doubleClicked, (std::vector<std::u16string>{u"Reports", u"Reports"}));

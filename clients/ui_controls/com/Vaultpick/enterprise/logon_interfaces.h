@@ -70,7 +70,7 @@ struct ISEnterpriseLogonDialog : IDispatch {
     // `hwndParent` 0: the active window. `plDlgRetCode` 1 after OK, 2 after Cancel.
     virtual HRESULT DoModalDlg(LONG hwndParent, LONG* plDlgRetCode) = 0;
     virtual HRESULT put_Title(BSTR title) = 0;
-    // A picture object whose icon becomes the window's small icon.
+    // A picture object (IPicture) whose icon becomes the window's small icon.
     virtual HRESULT put_Icon(IUnknown* picture) = 0;
 };
 

@@ -3,11 +3,13 @@
 #include "template_window.h"
 
 #include "com/error_info.h"
+#include "com/picture.h"
 #include "com/runtime.h"
 #include "ruzo_zedu/lib/error_layer.h"
 #include "uilib/control/control_host.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/dialog_layout.h"
+#include "uilib/gdi/device.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -130,6 +132,15 @@ HRESULT CSEnterpriseLogonDialog::DoModalDlg(LONG hwndParent, LONG* plDlgRetCode)
     const QIcon logonIcon = dialog.style()->standardIcon(QStyle::SP_DriveNetIcon);
     icon->setPixmap(logonIcon.pixmap(32, 32));
     dialog.setWindowIcon(logonIcon);
+    // A picture set by the caller gives the window's small icon when it holds one.
+    CComPtr<IPicture> picture;
+    OLE_HANDLE handle = 0;
+    if (icon_ && SUCCEEDED(icon_->QueryInterface(IPicture::iid, picture.out())) &&
+        SUCCEEDED(picture->get_Handle(&handle)) && handle != 0) {
+        const QImage image = uilib::IconImage(uilib::HICON(handle));
+        if (!image.isNull())
+            dialog.setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    }
     dialog.resize(vaultpick::DialogUnitsToPixels(&dialog, {0, 0, 258, 161}).size());
 
     auto* host = new uilib::ControlHost(&dialog);
