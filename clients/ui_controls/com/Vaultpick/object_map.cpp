@@ -5,6 +5,7 @@
 #include "enterprise/senterprisepageinfo.h"
 #include "senterprisedownloadutil.h"
 #include "vaultpick_child_control.h"
+#include "vaultpick_control.h"
 #include "vaultpick_module.h"
 #include "webdav_download_util.h"
 
@@ -76,7 +77,8 @@ constexpr Registration EnterpriseLogonDialogRegistration = {113, EnterpriseLogon
      nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
 
 com::ObjectMapRow objectMap[] = {
-    VAULTPICK_ROW(Vaultpick),
+    {&CLSID_Vaultpick, UpdateRegistry<VaultpickRegistration, CLSID_Vaultpick>, com::CachedFactory::Make,
+     com::Create<CSSVaultpick>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
     {&CLSID_VaultpickChildControl, UpdateRegistry<VaultpickChildControlRegistration, CLSID_VaultpickChildControl>,
      com::CachedFactory::Make, com::Create<CVaultpickChildControl>, nullptr, 0, com::NoDescription,
      com::NoCategories, com::NoObjectMain},

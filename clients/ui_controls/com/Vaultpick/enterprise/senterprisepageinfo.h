@@ -3,7 +3,7 @@
 // right to add to a folder, creates folders, and asks for a logon when it has no session.
 #pragma once
 
-#include "page_interfaces.h"
+#include "enterprise_page_interfaces.h"
 #include "repository_interfaces.h"
 #include "user_page_interfaces.h"
 

@@ -1,7 +1,7 @@
 // The repository page against the page contract: on a repository the tool made (the real
 // browser hosted as the dialog hosts it), and with a recording browser for what the page
 // passes on and which browser it picks.
-#include "enterprise/page_interfaces.h"
+#include "enterprise_page_interfaces.h"
 #include "enterprise_test_support.h"
 #include "forms/testing.h"
 #include "user_page_interfaces.h"

@@ -1,5 +1,6 @@
 // Vaultpick's module shell: registration of its seven classes and its type library,
 // creation through the object map, the unload check and the Italian satellite.
+#include "download_util_interfaces.h"
 #include "module_copy.h"
 #include "run_command.h"
 
@@ -27,7 +28,7 @@ struct ClassRow {
     bool built = false; // creatable in this build
 };
 const ClassRow classes[] = {
-    {u"Vaultpick", u"{013237A9-FC69-43B5-80DA-8DEC69D867B0}", u"Vaultpick Class 10.0", u"212", u"132497"},
+    {u"Vaultpick", u"{013237A9-FC69-43B5-80DA-8DEC69D867B0}", u"Vaultpick Class 10.0", u"212", u"132497", true},
     {u"VaultpickChildControl", u"{7C0E5A05-0C7E-485C-9C59-EBD5B13788E0}", u"Quarzel Vaultpick Child Control 10.0", nullptr,
      nullptr, true},
     {u"EnterpriseDownloadUtil", u"{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", u"EnterpriseDownloadUtil Class 10.0", nullptr,
@@ -36,7 +37,8 @@ const ClassRow classes[] = {
      u"131473", true},
     {u"EnterpriseLogonDialog", u"{3FF9D427-2052-419D-A4B9-237EFDB8D57F}", u"Quarzel Enterprise Logon Dialog 10.0", nullptr,
      nullptr, true},
-    {u"EnterprisePageInfo", u"{30A9FB85-BD2F-4F14-A968-282A2420722F}", u"EnterprisePageInfo Class 10.0", nullptr, nullptr},
+    {u"EnterprisePageInfo", u"{30A9FB85-BD2F-4F14-A968-282A2420722F}", u"EnterprisePageInfo Class 10.0", nullptr, nullptr,
+     true},
     {u"WebDavDownloadUtil", u"{A6D46348-33C8-409F-A1C5-18FCCB93713E}", u"WebDavDownloadUtil Class 10.0", nullptr, nullptr,
      true},
 };
@@ -136,9 +138,20 @@ TEST_F(vaultpickModule, TheItalianSatelliteSpeaksForTheModule)
 {
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     install(true);
-    std::u16string description;
-    EXPECT_EQ(create(classes[5], &description), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"La classe EnterprisePageInfo non è disponibile in questa versione della libreria.");
+    CComPtr<ISDownloadUtil> util;
+    ASSERT_EQ(CoCreateInstance(com::Guid("{D446BE98-9D92-48CB-877D-E11CE52B2AC7}"), nullptr, CLSCTX_INPROC_SERVER, ISDownloadUtil::iid,
+                               reinterpret_cast<void**>(util.out())),
+              S_OK);
+    CComVariant uri;
+    EXPECT_EQ(util->CreateAndUploadFile(CComBSTR(u"x.rpt"), CComVariant(LONG(0)), CComBSTR(u"x"), CComBSTR(u".rpt"),
+                                        VARIANT_FALSE, &uri),
+              E_POINTER);
+    CComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    CComBSTR description;
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"Impossibile cercare l'InfoObject con le informazioni indicate perché non è stata "
+                                  u"fornita una sessione di accesso Enterprise.");
 }
 
 TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)
@@ -147,8 +160,19 @@ TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)
     int status = -1;
     const std::string registered = RunCommand(registry + COMREG " register " VAULTPICK_MODULE, &status);
     EXPECT_EQ(status, 0) << registered;
-    const std::string probed = RunCommand(registry + COMPROBE " QuarzelReports.Vaultpick", &status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(probed.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << probed;
-    EXPECT_NE(probed.find("The class Vaultpick is not available"), std::string::npos) << probed;
+    // The logon classes by their ProgIDs, their members by dispatch id and by name.
+    const struct {
+        const char* command;
+        const char* printed;
+    } probes[] = {
+        {" QuarzelReports.EnterpriseLogonControl put 2 s:bob + get UserName + put -501 255 + get BackColor",
+         "result: bob\nresult: (none)\nresult: 255"},
+        {" QuarzelReports.EnterpriseLogonDialog put ZrsName s:Sales + get 4 + put Title s:Reports", "result: Sales"},
+        {" QuarzelReports.EnterprisePageInfo", "create: S_OK"},
+    };
+    for (const auto& probe : probes) {
+        const std::string probed = RunCommand(registry + COMPROBE + probe.command, &status);
+        EXPECT_EQ(status, 0) << probe.command << "\n" << probed;
+        EXPECT_NE(probed.find(probe.printed), std::string::npos) << probed;
+    }
 }
