@@ -57,3 +57,16 @@ inline void Click(QWidget& dialog, int id)
     ASSERT_TRUE(button) << id;
     button->click();
 }
+
+// Runs `step` on the modal dialog named `name` (an object name or a class name) once it is
+// the one on top.
+inline void OnModalNamed(const QString& name, std::function<void(QDialog&)> step)
+{
+    QTimer::singleShot(0, qApp, [name, step] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && (dialog->objectName() == name || dialog->inherits(name.toLatin1().constData())))
+            step(*dialog);
+        else
+            OnModalNamed(name, step);
+    });
+}
