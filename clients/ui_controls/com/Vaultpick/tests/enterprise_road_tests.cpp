@@ -9,6 +9,7 @@
 #include "uilib/control_id.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -195,4 +196,46 @@ TEST_F(enterpriseRoad, OpeningAReportAndDownloadingIt)
     const fs::path local = fs::path(folder_) / "fetched.rpt";
     ASSERT_EQ(util->DownloadFile(CComVariant(path), CComBSTR(com::ToUtf16(local.string()))), S_OK);
     EXPECT_EQ(readFile(local), "stored report");
+}
+
+// Pictures for a person to look at: the logon dialog, the repository page with its browser
+// and the new-folder dialog. Only when TESMOCAD_SCREENSHOTS names a folder (under a real
+// display, e.g. xvfb-run with QT_QPA_PLATFORM=xcb); run with LC_ALL=it_IT.UTF-8 for the
+// Italian pictures, which the module's satellite speaks from the start.
+TEST_F(enterpriseRoad, Screenshots)
+{
+    const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
+    QDir().mkpath(target);
+    const QString language = qEnvironmentVariable("LC_ALL").startsWith(QStringLiteral("it")) ? "it" : "en";
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto save = [&](QWidget& window, const char* name) {
+        settle();
+        EXPECT_TRUE(window.grab().save(target + QStringLiteral("/%1_%2.png").arg(QString::fromUtf8(name), language)));
+    };
+    OnModalNamed(QStringLiteral("enterpriseLogonDialog"), [&](QDialog& logon) {
+        qobject_cast<QComboBox*>(uilib::FindControl(&logon, 1003))->setEditText(QStringLiteral("Sales"));
+        qobject_cast<QLineEdit*>(uilib::FindControl(&logon, 1006))->setText(QStringLiteral("s3cret"));
+        save(logon, "logon_dialog");
+        logOn(logon, "s3cret");
+        OnModalNamed(QStringLiteral("QFileDialog"), [&](QDialog& dialog) {
+            doubleClick(dialog, "Reports");
+            select(dialog, "Summary");
+            save(dialog, "enterprise_page");
+            OnModalNamed(QStringLiteral("newFolderDialog"), [&](QDialog& name) {
+                qobject_cast<QLineEdit*>(uilib::FindControl(&name, 204))->setText(QStringLiteral("Q1"));
+                save(name, "new_folder_dialog");
+                Click(name, 2);
+            });
+            Click(dialog, 40962);
+            dialog.reject();
+        });
+    });
+    CComBSTR name, folder;
+    vaultpick_->SaveAs(0, CComBSTR(u""), CComBSTR(u"Reports (*.rpt)|*.rpt"), CComBSTR(u".rpt"), CComBSTR(u""),
+                       CComBSTR(u""), 1, kOverwritePrompt, kEnterprise, kEnterprise, &name, &folder);
 }
