@@ -98,8 +98,11 @@ SSVaultpickBox::SSVaultpickBox(VaultpickBoxOwner& owner, bool openDialog, const 
     // A save dialog without flags of the client's asks before overwriting and hides the
     // read-only box; its path and file need not exist.
     : CSVaultpick(openDialog, defaultExtension, initialFileName,
-                  flags == 0 && !openDialog ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY) : flags, filterList,
-                  ownerWindow, placesMask),
+                  flags == 0 && !openDialog ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY) : flags,
+                  // Clients write the list with or without its closing "|"; the last pair counts
+                  // either way.
+                  filterList.isEmpty() || filterList.endsWith(u'|') ? filterList : filterList + u'|', ownerWindow,
+                  placesMask),
       owner_(owner), pages_(pages)
 {
     if (flags == 0 && !openDialog)
@@ -254,10 +257,10 @@ bool SSVaultpickBox::SelectPage(LONG id)
         entry->page->get_Options(&options);
         if (paneShown_)
             SwitchToListView();
-        if (currentView_ != kDetailsView)
-            entry->page->OnViewChanged(kListView);
+        if (currentView_ != kPageDetailsView)
+            entry->page->OnViewChanged(kPageListView);
         else if (options & vkVaultpickPageCanShowDetails)
-            entry->page->OnViewChanged(kDetailsView);
+            entry->page->OnViewChanged(kPageDetailsView);
         else
             SwitchToListView();
     }
@@ -314,7 +317,7 @@ bool SSVaultpickBox::ShowPage(UserPageEntry& entry, bool show)
 
 void SSVaultpickBox::SwitchToListView()
 {
-    currentView_ = kListView;
+    currentView_ = kPageListView;
     if (QAbstractButton* list = ButtonOf(dialog_, vaultpick_ids::kListView))
         list->setChecked(true);
     CSVaultpick::OnListView();
@@ -324,33 +327,31 @@ void SSVaultpickBox::TellPageView(LONG view)
 {
     if (UserPageEntry* entry = Entry(activePageId_))
         entry->page->OnViewChanged(view);
+    currentView_ = view;
 }
 
+// The view buttons tell the page first; the panes show the list beside them.
 void SSVaultpickBox::OnListView()
 {
-    TellPageView(kListView);
-    currentView_ = kListView;
+    TellPageView(kPageListView);
     CSVaultpick::OnListView();
 }
 
 void SSVaultpickBox::OnDetailsView()
 {
-    TellPageView(kDetailsView);
-    currentView_ = kDetailsView;
+    TellPageView(kPageDetailsView);
     CSVaultpick::OnDetailsView();
 }
 
 void SSVaultpickBox::OnPropertiesPane()
 {
-    TellPageView(kListView);
-    currentView_ = kListView;
+    TellPageView(kPageListView);
     CSVaultpick::OnPropertiesPane();
 }
 
 void SSVaultpickBox::OnPreviewPane()
 {
-    TellPageView(kListView);
-    currentView_ = kListView;
+    TellPageView(kPageListView);
     CSVaultpick::OnPreviewPane();
 }
 
@@ -364,7 +365,7 @@ void SSVaultpickBox::SetToolbarForPage()
     Enable(dialog_, kUpOneLevel, false);
     Enable(dialog_, kUnusedToolbarCommand, false);
     Enable(dialog_, kNewFolder, !open_ && (options & vkVaultpickPageCanCreateFolder));
-    Enable(dialog_, kDetailsView, options & vkVaultpickPageCanShowDetails);
+    Enable(dialog_, vaultpick_ids::kDetailsView, options & vkVaultpickPageCanShowDetails);
     Enable(dialog_, kViewMenuCommand, options & vkVaultpickPageCanShowDetails);
     Enable(dialog_, kPropertiesPane, false);
     Enable(dialog_, kPreviewPane, false);

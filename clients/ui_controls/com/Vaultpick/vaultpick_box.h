@@ -40,8 +40,8 @@ class SSVaultpickBox : public CSVaultpick
 {
   public:
     // View buttons as pages hear them.
-    static constexpr LONG kListView = 1;
-    static constexpr LONG kDetailsView = 2;
+    static constexpr LONG kPageListView = 1;
+    static constexpr LONG kPageDetailsView = 2;
 
     SSVaultpickBox(VaultpickBoxOwner& owner, bool openDialog, const QString& defaultExtension,
                    const QString& initialFileName, DWORD flags, const QString& filterList,
@@ -110,7 +110,7 @@ class SSVaultpickBox : public CSVaultpick
     LONG activePageId_ = 0;
     bool overwrite_;
     bool closedThroughPage_ = false;
-    LONG currentView_ = kListView;
+    LONG currentView_ = kPageListView;
     QString initialFolderText_;
     QString pendingFileName_;
     bool initialCommandDone_ = false;

@@ -24,35 +24,19 @@ void CVaultpickChildControl::SetOwner(IControlContainer* owner, LONG controlId)
     controlId_ = controlId;
 }
 
-HRESULT CVaultpickChildControl::get_Visible(VARIANT_BOOL* visible)
+HRESULT CVaultpickChildControl::GetFlag(const VARIANT_BOOL& field, VARIANT_BOOL* out) const
 {
-    if (!visible)
+    if (!out)
         return E_POINTER;
     Guard guard(lock_);
-    *visible = visible_;
+    *out = field;
     return S_OK;
 }
 
-HRESULT CVaultpickChildControl::put_Visible(VARIANT_BOOL visible)
+HRESULT CVaultpickChildControl::PutFlag(VARIANT_BOOL& field, VARIANT_BOOL value)
 {
     Guard guard(lock_);
-    visible_ = visible;
-    return S_OK;
-}
-
-HRESULT CVaultpickChildControl::get_Disabled(VARIANT_BOOL* disabled)
-{
-    if (!disabled)
-        return E_POINTER;
-    Guard guard(lock_);
-    *disabled = disabled_;
-    return S_OK;
-}
-
-HRESULT CVaultpickChildControl::put_Disabled(VARIANT_BOOL disabled)
-{
-    Guard guard(lock_);
-    disabled_ = disabled;
+    field = value;
     return S_OK;
 }
 

@@ -34,10 +34,11 @@ class CVaultpickChildControl : public com::ModuleObjectRoot,
     // The owner and the id it knows this object by; null detaches (the owner going).
     void SetOwner(IControlContainer* owner, LONG controlId);
 
-    HRESULT get_Visible(VARIANT_BOOL* visible) override;
-    HRESULT put_Visible(VARIANT_BOOL visible) override;
-    HRESULT get_Disabled(VARIANT_BOOL* disabled) override;
-    HRESULT put_Disabled(VARIANT_BOOL disabled) override;
+    // Stored and returned unchanged, whatever 16-bit value.
+    HRESULT get_Visible(VARIANT_BOOL* visible) override { return GetFlag(visible_, visible); }
+    HRESULT put_Visible(VARIANT_BOOL visible) override { return PutFlag(visible_, visible); }
+    HRESULT get_Disabled(VARIANT_BOOL* disabled) override { return GetFlag(disabled_, disabled); }
+    HRESULT put_Disabled(VARIANT_BOOL disabled) override { return PutFlag(disabled_, disabled); }
     HRESULT get_Caption(BSTR* caption) override;
     HRESULT put_Caption(BSTR caption) override;
     HRESULT get_Value(VARIANT* value) override;
@@ -56,6 +57,9 @@ class CVaultpickChildControl : public com::ModuleObjectRoot,
     HRESULT put_Caption2(LONG pageID, BSTR caption) override;
 
   private:
+    HRESULT GetFlag(const VARIANT_BOOL& field, VARIANT_BOOL* out) const;
+    HRESULT PutFlag(VARIANT_BOOL& field, VARIANT_BOOL value);
+
     mutable std::recursive_mutex lock_;
     VARIANT_BOOL visible_ = 0;
     VARIANT_BOOL disabled_ = 0;

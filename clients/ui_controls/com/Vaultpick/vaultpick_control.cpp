@@ -51,6 +51,16 @@ HRESULT CopyOut(const CComBSTR& text, BSTR* out)
     return *out || !text ? S_OK : E_OUTOFMEMORY;
 }
 
+// A whole copy of `text` kept in `field`; null keeps null.
+HRESULT Store(CComBSTR& field, BSTR text)
+{
+    CComBSTR copy(std::u16string_view(View(text)));
+    if (text && !copy)
+        return E_OUTOFMEMORY;
+    field = std::move(copy);
+    return S_OK;
+}
+
 // The same COM object, by the identity of its IUnknown.
 bool SameObject(IUnknown* a, IUnknown* b)
 {
@@ -399,14 +409,7 @@ HRESULT CSSVaultpick::put_EnterpriseSession(IUnknown* session)
     return S_OK;
 }
 
-HRESULT CSSVaultpick::put_EnterprisePageFilter(BSTR filter)
-{
-    CComBSTR copy(std::u16string_view(View(filter)));
-    if (filter && !copy)
-        return E_OUTOFMEMORY;
-    enterprisePageFilter_ = std::move(copy);
-    return S_OK;
-}
+HRESULT CSSVaultpick::put_EnterprisePageFilter(BSTR filter) { return Store(enterprisePageFilter_, filter); }
 
 HRESULT CSSVaultpick::get_EnterprisePageFilter(BSTR* filter)
 {
@@ -455,11 +458,7 @@ HRESULT CSSVaultpick::get_LatestVersionVKOnly(VARIANT_BOOL* latestOnly)
 
 HRESULT CSSVaultpick::put_EnterprisePageMoreProperties(BSTR properties)
 {
-    CComBSTR copy(std::u16string_view(View(properties)));
-    if (properties && !copy)
-        return E_OUTOFMEMORY;
-    enterprisePageMoreProperties_ = std::move(copy);
-    return S_OK;
+    return Store(enterprisePageMoreProperties_, properties);
 }
 
 HRESULT CSSVaultpick::get_EnterprisePageMoreProperties(BSTR* properties)

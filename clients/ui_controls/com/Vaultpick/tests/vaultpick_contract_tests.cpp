@@ -138,6 +138,8 @@ class VaultpickChildObject : public ModuleCopyTest
         if (const HRESULT hr = child_->GetIDsOfNames(IID{}, names, 1, 0, &id); FAILED(hr))
             return hr;
         std::reverse(arguments.begin(), arguments.end());
+        if (result)
+            result->Clear();
         DISPID put = DISPID_PROPERTYPUT;
         DISPPARAMS params{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr, UINT(arguments.size()),
                           flags == DISPATCH_PROPERTYPUT ? 1u : 0u};

@@ -139,8 +139,8 @@ TEST_F(vaultpickModule, TheItalianSatelliteSpeaksForTheModule)
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     install(true);
     CComPtr<ISDownloadUtil> util;
-    ASSERT_EQ(CoCreateInstance(com::Guid("{D446BE98-9D92-48CB-877D-E11CE52B2AC7}"), nullptr, CLSCTX_INPROC_SERVER, ISDownloadUtil::iid,
-                               reinterpret_cast<void**>(util.out())),
+    ASSERT_EQ(CoCreateInstance(com::Guid("{D446BE98-9D92-48CB-877D-E11CE52B2AC7}"), nullptr, CLSCTX_INPROC_SERVER,
+                               ISDownloadUtil::iid, reinterpret_cast<void**>(util.out())),
               S_OK);
     CComVariant uri;
     EXPECT_EQ(util->CreateAndUploadFile(CComBSTR(u"x.rpt"), CComVariant(LONG(0)), CComBSTR(u"x"), CComBSTR(u".rpt"),
@@ -160,6 +160,11 @@ TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)
     int status = -1;
     const std::string registered = RunCommand(registry + COMREG " register " VAULTPICK_MODULE, &status);
     EXPECT_EQ(status, 0) << registered;
+    const std::string probed =
+        RunCommand(registry + COMPROBE " QuarzelReports.Vaultpick get SelectedPageID + get ChildControl 0", &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(probed.find("result: 65536"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("error: 0x80004001"), std::string::npos) << probed;
     // The logon classes by their ProgIDs, their members by dispatch id and by name.
     const struct {
         const char* command;
@@ -171,8 +176,8 @@ TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)
         {" QuarzelReports.EnterprisePageInfo", "create: S_OK"},
     };
     for (const auto& probe : probes) {
-        const std::string probed = RunCommand(registry + COMPROBE + probe.command, &status);
-        EXPECT_EQ(status, 0) << probe.command << "\n" << probed;
-        EXPECT_NE(probed.find(probe.printed), std::string::npos) << probed;
+        const std::string answer = RunCommand(registry + COMPROBE + probe.command, &status);
+        EXPECT_EQ(status, 0) << probe.command << "\n" << answer;
+        EXPECT_NE(answer.find(probe.printed), std::string::npos) << answer;
     }
 }

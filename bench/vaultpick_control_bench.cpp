@@ -1,0 +1,113 @@
+// The file dialog control as a client opens it: ten client pages, the places bar, and a
+// folder of 10,000 files, timed from the Open call until the dialog is shown with its first
+// screen of names listed.
+#include "qt_bench_main.h"
+#include "vaultpick_pages.h"
+
+#include "com/library.h"
+#include "com/runtime.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kManyFiles = 10000;
+constexpr int kFirstScreen = 30;
+constexpr int kPages = 10;
+
+// A registry and a home of its own, the module registered, a folder of many files.
+struct Setup {
+    fs::path folder = fs::temp_directory_path() / ("vaultpick_control_bench." + std::to_string(getpid()));
+    Setup()
+    {
+        fs::create_directories(folder / "registry");
+        fs::create_directories(folder / "home" / "Documents");
+        fs::create_directories(folder / "many");
+        for (int i = 0; i < kManyFiles; ++i)
+            std::ofstream(folder / "many" / ("Report " + std::to_string(i) + ".rpt")) << "r";
+        setenv("TESMOCAD_REGISTRY_DIR", (folder / "registry").c_str(), 1);
+        setenv("HOME", (folder / "home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const HINSTANCE module = com::LoadModule(VAULTPICK_MODULE);
+        if (auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
+            entry();
+    }
+    ~Setup()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+Setup& setup()
+{
+    static Setup instance;
+    return instance;
+}
+
+void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
+{
+    Setup& s = setup();
+    std::deque<vaultpick_test::PageScript> scripts;
+    CComPtr<ISVaultpickEx> control;
+    CoCreateInstance(CLSID_Vaultpick, nullptr, CLSCTX_INPROC_SERVER, ISVaultpickEx::iid,
+                     reinterpret_cast<void**>(control.out()));
+    if (!control) {
+        state.SkipWithError("the control cannot be made");
+        return;
+    }
+    for (int i = 0; i < kPages; ++i) {
+        scripts.emplace_back().name = u"Page " + std::u16string(1, char16_t(u'A' + i));
+        LONG id = 0;
+        control->AddPage(vaultpick_test::MakePage(scripts.back()).get(), &id);
+    }
+    const CComBSTR folder((s.folder / "many").u16string());
+    int buttons = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        Clock::time_point listed = start;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
+                return;
+            listed = Clock::now();
+            poll.stop();
+            buttons = int(dialog->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^place"))).size());
+            dialog->reject();
+        });
+        poll.start();
+        BSTR path = nullptr;
+        control->Open(0, nullptr, CComBSTR(u"Reports|*.rpt|"), CComBSTR(u"rpt"), nullptr, folder, 1, 0, 0x10000,
+                      0x3E0000, &path);
+        SysFreeString(path);
+        state.SetIterationTime(std::chrono::duration<double>(listed - start).count());
+    }
+    state.counters["place_buttons"] = buttons;
+    control.Release();
+}
+BENCHMARK(OpenWithTenPagesOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+} // namespace
+
+int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
