@@ -338,3 +338,120 @@ TEST_F(enterprisePage, WithoutSessionTheNewestBrowserOrAnOlderOneWhenAllowed)
         ASSERT_EQ(info_->put_MoreProperties(CComBSTR(u"*")), E_INVALIDARG) << "900 takes the properties";
     }
 }
+
+namespace
+{
+// A browser that writes each call the page makes and answers it; it has no events, so the
+// page's connecting to them fails last.
+class RecordingBrowser : public com::ObjectRoot, public recording::NoDispatch<IRepositoryBrowser>
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<RecordingBrowser, IRepositoryBrowser, com::Via<IDispatch, IRepositoryBrowser>>(this, iid);
+    }
+    HRESULT SetSession(IUnknown* session) override { return note(session ? "SetSession(session)" : "SetSession()"); }
+    HRESULT SetMultipleSelection(VARIANT_BOOL allowed) override
+    {
+        return note("SetMultipleSelection(" + std::to_string(allowed) + ")");
+    }
+    HRESULT SetUpButtonShown(VARIANT_BOOL shown) override { return note("SetUpButtonShown(" + std::to_string(shown) + ")"); }
+    HRESULT SetFilter(BSTR condition) override { return note("SetFilter(" + CComBSTR(condition).utf8() + ")"); }
+    HRESULT SetMoreProperties(BSTR names) override { return note("SetMoreProperties(" + CComBSTR(names).utf8() + ")"); }
+    HRESULT ShowRoot() override { return note("ShowRoot"); }
+    HRESULT Refresh() override { return note("Refresh"); }
+    HRESULT GetColumnHeaders(BSTR* headers) override
+    {
+        *headers = CComBSTR(u"Name").Detach();
+        return note("GetColumnHeaders");
+    }
+    HRESULT SetNamesOnly(VARIANT_BOOL namesOnly) override { return note("SetNamesOnly(" + std::to_string(namesOnly) + ")"); }
+    HRESULT AddBrowserColumn(BSTR header, BSTR property) override
+    {
+        return note("AddBrowserColumn(" + CComBSTR(header).utf8() + "," + CComBSTR(property).utf8() + ")");
+    }
+    HRESULT ShowFolder(LONG folderId) override { return note("ShowFolder(" + std::to_string(folderId) + ")"); }
+    HRESULT GetCurrentObject(IUnknown** object) override
+    {
+        *object = nullptr;
+        return note("GetCurrentObject");
+    }
+
+    static std::vector<std::string>& Log()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
+
+  private:
+    static HRESULT note(const std::string& call)
+    {
+        Log().push_back(call);
+        return S_OK;
+    }
+};
+
+class RecordingBrowserFactory : public com::ObjectRoot, public IClassFactory
+{
+  public:
+    void* FindInterface(REFIID iid) { return com::FindIn<RecordingBrowserFactory, IClassFactory>(this, iid); }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        return com::CreateNotAggregatable<RecordingBrowser>(outer, iid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+} // namespace
+
+TEST_F(enterprisePage, WhatTheBrowserIsToldWhenHosted)
+{
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(com::Create<RecordingBrowserFactory>(nullptr, IClassFactory::iid, reinterpret_cast<void**>(factory.out())),
+              S_OK);
+    std::vector<DWORD> cookies;
+    for (const CLSID& clsid : {CLSID_RepositoryBrowser1000, CLSID_RepositoryBrowser900, CLSID_RepositoryBrowser800}) {
+        cookies.push_back(0);
+        ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies.back()), S_OK);
+    }
+    using Log = std::vector<std::string>;
+    const Log start = {"SetSession(session)", "SetMultipleSelection(0)", "SetUpButtonShown(-1)", "SetFilter(SI_NAME = 'x')"};
+    const struct {
+        const char* version;
+        bool multiColumn;
+        Log after; // after the start
+    } cases[] = {
+        {"800", false, {"ShowRoot", "Refresh", "GetColumnHeaders", "SetNamesOnly(-1)"}},
+        {"1000", false,
+         {"SetMoreProperties(SI_SIZE, SI_TURNONREPOSITORY, SI_TURNONREPOSITORY)", "ShowRoot", "Refresh",
+          "GetColumnHeaders", "SetNamesOnly(-1)"}},
+        {"900", true,
+         {"SetMoreProperties(SI_SIZE, SI_TURNONREPOSITORY, SI_TURNONREPOSITORY)", "ShowRoot", "Refresh",
+          "GetColumnHeaders", "AddBrowserColumn(Kind,SI_PROGID)", "AddBrowserColumn(Owner,SI_OWNER)",
+          "GetColumnHeaders"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(repotool(std::string("version Sales ") + c.version), 0);
+        session_.Release();
+        info_.Release();
+        page_.Release();
+        logon();
+        makePage();
+        ASSERT_EQ(info_->put_Filter(CComBSTR(u"SI_NAME = 'x'")), S_OK);
+        ASSERT_EQ(info_->put_MoreProperties(CComBSTR(u"SI_SIZE")), S_OK);
+        ASSERT_EQ(info_->put_MultiColumn(c.multiColumn ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+        ASSERT_EQ(info_->AddColumn(CComBSTR(u"Kind"), CComBSTR(u"SI_PROGID")), S_OK);
+        ASSERT_EQ(info_->AddColumn(CComBSTR(u"Owner"), CComBSTR(u"SI_OWNER")), S_OK);
+        ASSERT_EQ(info_->Init(), S_OK);
+        ASSERT_EQ(info_->Init(), S_OK) << "a second Init adds the repository's property again";
+        CComPtr<IUnknown> control;
+        ASSERT_EQ(page_->get_ActiveXControl(&control), S_OK);
+        RecordingBrowser::Log().clear();
+        EXPECT_TRUE(FAILED(page_->OnControlHosted(0, vkVaultpickModeSaveAs))) << "the recording browser has no events";
+        Log expected = start;
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(RecordingBrowser::Log(), expected) << c.version;
+        page_->Dispose();
+    }
+    for (DWORD cookie : cookies)
+        CoRevokeClassObject(cookie);
+}
