@@ -53,7 +53,9 @@ bool IsFolderKind(std::u16string_view progId)
 
 bool IsQueryCondition(std::u16string_view condition)
 {
-    return Parses("SELECT * FROM CI_INFOOBJECTS WHERE (" + com::ToUtf8(condition) + ")");
+    // Whole on its own, so that it cannot close the parentheses it is put in and widen
+    // the listing beyond its folder.
+    return Parses("SELECT * FROM CI_INFOOBJECTS WHERE " + com::ToUtf8(condition));
 }
 
 bool IsPropertyList(std::u16string_view names)

@@ -164,7 +164,7 @@ TEST_F(repositoryBrowser, RefusesWhatIsNoConditionOrPropertyAndKeepsItsPlace)
     ASSERT_EQ(browser_->SetFilter(CComBSTR(u"SI_NAME = 'b'")), S_OK);
     const Rows before = rows();
     for (const char16_t* filter : {u"SI_NAME = 'x' OR 1=1", u"SI_NAME = 'b'); DELETE FROM objects; --",
-                                   u"SI_NAME LIKE '%'", u"1"}) {
+                                   u"SI_NAME LIKE '%'", u"1", u"SI_NAME = 'b') OR (SI_PARENTID = 0"}) {
         EXPECT_EQ(browser_->SetFilter(CComBSTR(filter)), E_INVALIDARG) << com::ToUtf8(filter);
         EXPECT_EQ(rows(), before);
     }
