@@ -537,6 +537,24 @@ TEST_F(vaultpickControl, RepositoryPageIsMadeForEachRunWithItsFilter)
         EXPECT_EQ(repository.count("Dispose"), ++run);
     }
 
+    // Columns go to the page when it shows more than one, as many as both lists have.
+    CComPtr<ISVaultpick_CustomizeEnterprisePage> columns;
+    ASSERT_EQ(control_->QueryInterface(ISVaultpick_CustomizeEnterprisePage::iid, columns.out()), S_OK);
+    columns->AddColumn(CComBSTR(u"Title"), CComBSTR(u"SI_NAME"));
+    columns->AddColumn(CComBSTR(u"Owner"), CComBSTR(u"SI_OWNER"));
+    for (const bool multi : {false, true}) {
+        columns->put_MultiColumn(multi ? VARIANT_TRUE : VARIANT_FALSE);
+        repository.columns.clear();
+        WhenShown([](QFileDialog* dialog) { Click(dialog, kCancel); });
+        CComBSTR path;
+        open(0x80000, 0x480000, path);
+        EXPECT_EQ(repository.multiColumn, multi);
+        const std::vector<std::u16string> expected =
+            multi ? std::vector<std::u16string>{u"Title=SI_NAME", u"Owner=SI_OWNER"} : std::vector<std::u16string>{};
+        EXPECT_EQ(repository.columns, expected);
+        run++;
+    }
+
     // Without the repository bit the initial repository page is no page: nothing is made.
     WhenShown([](QFileDialog* dialog) { Click(dialog, kCancel); });
     CComBSTR path;

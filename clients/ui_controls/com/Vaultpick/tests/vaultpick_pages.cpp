@@ -149,9 +149,17 @@ class StubPage : public com::ObjectRoot, public ISVaultpickUserPageInfo, public 
     HRESULT put_LatestVersionVKOnly(VARIANT_BOOL) override { return S_OK; }
     HRESULT get_LatestVersionVKOnly(VARIANT_BOOL* latest) override { return *latest = VARIANT_TRUE, S_OK; }
     HRESULT Init() override { return S_OK; }
-    HRESULT put_MultiColumn(VARIANT_BOOL) override { return S_OK; }
-    HRESULT get_MultiColumn(VARIANT_BOOL* multi) override { return *multi = VARIANT_FALSE, S_OK; }
-    HRESULT AddColumn(BSTR, BSTR) override { return S_OK; }
+    HRESULT put_MultiColumn(VARIANT_BOOL multi) override { return s_->multiColumn = multi != 0, S_OK; }
+    HRESULT get_MultiColumn(VARIANT_BOOL* multi) override
+    {
+        return *multi = s_->multiColumn ? VARIANT_TRUE : VARIANT_FALSE, S_OK;
+    }
+    HRESULT AddColumn(BSTR header, BSTR property) override
+    {
+        s_->columns.push_back(std::u16string(header, SysStringLen(header)) + u"=" +
+                              std::u16string(property, SysStringLen(property)));
+        return S_OK;
+    }
     HRESULT put_MoreProperties(BSTR) override { return S_OK; }
 
   private:

@@ -36,6 +36,8 @@ struct PageScript {
     bool filterSet = false;
     std::u16string filter;
     bool filterNull = false;
+    bool multiColumn = false;
+    std::vector<std::u16string> columns; // "header=property"
 
     int count(const std::string& call) const;
 };
