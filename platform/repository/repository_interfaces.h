@@ -134,3 +134,48 @@ struct IByteArray : IDispatch {
     virtual HRESULT SetData(VARIANT bytes, LONG reserved) = 0;
     virtual HRESULT SaveToFile(BSTR path, LONG reserved) = 0;
 };
+
+// The repository browser: a control that shows one folder of the store, its sub-folders
+// and then its documents that meet a filter, and lets the user open folders. One class per
+// generation of the repository, all answering the same interface.
+inline constexpr CLSID CLSID_RepositoryBrowser1000 = com::Guid("{AA8AA192-3439-4714-8390-BD4C112A384C}");
+inline constexpr CLSID CLSID_RepositoryBrowser900 = com::Guid("{BC0A93F3-5872-4026-A96E-0094A89F4C99}");
+inline constexpr CLSID CLSID_RepositoryBrowser800 = com::Guid("{21123694-DC1F-11D2-BDB7-0010A4F29E70}");
+
+// The browser's events: 1 an object was selected (the object as IUnknown); 2 an object was
+// double-clicked (the object, and a VARIANT_BOOL by reference, true at first, telling the
+// browser to go on with its own action: a folder it is left true for is opened).
+inline constexpr IID DIID_RepositoryBrowserEvents = com::Guid("{21123685-DC1F-11D2-BDB7-0010A4F29E70}");
+inline constexpr DISPID DISPID_BROWSER_SELECTED = 1;
+inline constexpr DISPID DISPID_BROWSER_DOUBLECLICKED = 2;
+
+struct IRepositoryBrowser : IDispatch {
+    static constexpr IID iid = com::Guid("{6A3E1F20-5B7C-4D61-9E0A-2C4B8D7F1010}");
+    // The logon session whose store is shown (an IEnterpriseSession; null shows nothing).
+    virtual HRESULT SetSession(IUnknown* session) = 0;
+    // Whether more than one object can be selected at once.
+    virtual HRESULT SetMultipleSelection(VARIANT_BOOL allowed) = 0;
+    // Whether the button to the containing folder shows.
+    virtual HRESULT SetUpButtonShown(VARIANT_BOOL shown) = 0;
+    // A query condition documents must meet (empty: all); E_INVALIDARG, and the filter as it
+    // was, for a text outside the query grammar.
+    virtual HRESULT SetFilter(BSTR condition) = 0;
+    // Properties to fetch with each object, names separated by ", "; E_INVALIDARG, and the
+    // list as it was, for anything but SI_ names.
+    virtual HRESULT SetMoreProperties(BSTR names) = 0;
+    // Shows the store's root folder.
+    virtual HRESULT ShowRoot() = 0;
+    // Lists the folder shown again.
+    virtual HRESULT Refresh() = 0;
+    // The headers of the columns shown, separated by ", ".
+    virtual HRESULT GetColumnHeaders(BSTR* headers) = 0;
+    // Whether only the column of names shows.
+    virtual HRESULT SetNamesOnly(VARIANT_BOOL namesOnly) = 0;
+    // A column after the others showing a property of each object; E_INVALIDARG for a
+    // property that is no SI_ name.
+    virtual HRESULT AddBrowserColumn(BSTR header, BSTR property) = 0;
+    // Shows the folder with this SI_ID (0: the root).
+    virtual HRESULT ShowFolder(LONG folderId) = 0;
+    // The folder shown (the root answers GetId 0); null without a session.
+    virtual HRESULT GetCurrentObject(IUnknown** object) = 0;
+};

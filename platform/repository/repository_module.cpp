@@ -1,5 +1,6 @@
-// The repository server: the session manager clients log on with and the byte array they
-// hand file contents over in.
+// The repository server: the session manager clients log on with, the byte array they
+// hand file contents over in and the browser control, under one class id per generation.
+#include "browser/repository_browser.h"
 #include "byte_array.h"
 #include "session.h"
 
@@ -22,6 +23,12 @@ HRESULT UpdateRegistry(BOOL registering)
 
 constexpr char16_t sessionManagerDescription[] = u"Repository session manager";
 constexpr char16_t sessionManagerProgId[] = u"Tesmocad.RepositorySessionManager.1";
+constexpr char16_t browser1000Description[] = u"Repository browser (1000)";
+constexpr char16_t browser1000ProgId[] = u"Tesmocad.RepositoryBrowser.1000";
+constexpr char16_t browser900Description[] = u"Repository browser (900)";
+constexpr char16_t browser900ProgId[] = u"Tesmocad.RepositoryBrowser.900";
+constexpr char16_t browser800Description[] = u"Repository browser (800)";
+constexpr char16_t browser800ProgId[] = u"Tesmocad.RepositoryBrowser.800";
 constexpr char16_t byteArrayDescription[] = u"Repository byte array";
 constexpr char16_t byteArrayProgId[] = u"Tesmocad.RepositoryByteArray.1";
 
@@ -32,6 +39,18 @@ com::ObjectMapRow objectMap[] = {
     {&CLSID_ByteArray, UpdateRegistry<CLSID_ByteArray, byteArrayDescription, byteArrayProgId>,
      com::CachedFactory::Make, com::CreateNotAggregatable<repository::CByteArray>, nullptr, 0, com::NoDescription,
      com::NoCategories, com::NoObjectMain},
+    {&CLSID_RepositoryBrowser1000, UpdateRegistry<CLSID_RepositoryBrowser1000, browser1000Description, browser1000ProgId>,
+     com::CachedFactory::Make,
+     com::CreateNotAggregatable<repository::browser::CRepositoryBrowserOf<repository::browser::browser1000Class>>,
+     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
+    {&CLSID_RepositoryBrowser900, UpdateRegistry<CLSID_RepositoryBrowser900, browser900Description, browser900ProgId>,
+     com::CachedFactory::Make,
+     com::CreateNotAggregatable<repository::browser::CRepositoryBrowserOf<repository::browser::browser900Class>>,
+     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
+    {&CLSID_RepositoryBrowser800, UpdateRegistry<CLSID_RepositoryBrowser800, browser800Description, browser800ProgId>,
+     com::CachedFactory::Make,
+     com::CreateNotAggregatable<repository::browser::CRepositoryBrowserOf<repository::browser::browser800Class>>,
+     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 

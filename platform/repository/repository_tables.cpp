@@ -113,6 +113,28 @@ constexpr Member byteArrayMembers[] = {
     {u"SetData", 1, Method, setDataParams, ThunkOf<&IByteArray::SetData>},
     {u"SaveToFile", 2, Method, saveParams, ThunkOf<&IByteArray::SaveToFile>},
 };
+constexpr Param sessionIn[] = {{u"session", VT_UNKNOWN, In}};
+constexpr Param flagIn[] = {{u"flag", VT_BOOL, In}};
+constexpr Param conditionIn[] = {{u"condition", VT_BSTR, In}};
+constexpr Param namesIn[] = {{u"names", VT_BSTR, In}};
+constexpr Param headersOut[] = {{u"headers", VT_BSTR, Out | Retval}};
+constexpr Param columnIn[] = {{u"header", VT_BSTR, In}, {u"property", VT_BSTR, In}};
+constexpr Param folderIn[] = {{u"folderId", VT_I4, In}};
+constexpr Param currentOut[] = {{u"object", VT_UNKNOWN, Out | Retval}};
+constexpr Member repositoryBrowserMembers[] = {
+    {u"SetSession", 1, Method, sessionIn, ThunkOf<&IRepositoryBrowser::SetSession>},
+    {u"SetMultipleSelection", 2, Method, flagIn, ThunkOf<&IRepositoryBrowser::SetMultipleSelection>},
+    {u"SetUpButtonShown", 3, Method, flagIn, ThunkOf<&IRepositoryBrowser::SetUpButtonShown>},
+    {u"SetFilter", 4, Method, conditionIn, ThunkOf<&IRepositoryBrowser::SetFilter>},
+    {u"SetMoreProperties", 5, Method, namesIn, ThunkOf<&IRepositoryBrowser::SetMoreProperties>},
+    {u"ShowRoot", 6, Method, {}, ThunkOf<&IRepositoryBrowser::ShowRoot>},
+    {u"Refresh", 7, Method, {}, ThunkOf<&IRepositoryBrowser::Refresh>},
+    {u"GetColumnHeaders", 8, Method, headersOut, ThunkOf<&IRepositoryBrowser::GetColumnHeaders>},
+    {u"SetNamesOnly", 9, Method, flagIn, ThunkOf<&IRepositoryBrowser::SetNamesOnly>},
+    {u"AddBrowserColumn", 10, Method, columnIn, ThunkOf<&IRepositoryBrowser::AddBrowserColumn>},
+    {u"ShowFolder", 11, Method, folderIn, ThunkOf<&IRepositoryBrowser::ShowFolder>},
+    {u"GetCurrentObject", 12, Method, currentOut, ThunkOf<&IRepositoryBrowser::GetCurrentObject>},
+};
 } // namespace
 
 const InterfaceTable sessionManager{ISessionManager::iid, u"ISessionManager", sessionManagerMembers};
@@ -128,4 +150,5 @@ const InterfaceTable infoObjectFiles{IInfoObjectFiles::iid, u"IInfoObjectFiles",
 const InterfaceTable infoObjectFile{IInfoObjectFile::iid, u"IInfoObjectFile", infoObjectFileMembers};
 const InterfaceTable reportInfoObject{IReportInfoObject::iid, u"IReportInfoObject", reportInfoObjectMembers};
 const InterfaceTable byteArray{IByteArray::iid, u"IByteArray", byteArrayMembers};
+const InterfaceTable repositoryBrowser{IRepositoryBrowser::iid, u"IRepositoryBrowser", repositoryBrowserMembers};
 } // namespace repository::tables

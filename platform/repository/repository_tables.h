@@ -18,4 +18,5 @@ extern const com::dispatch::InterfaceTable infoObjectFiles;
 extern const com::dispatch::InterfaceTable infoObjectFile;
 extern const com::dispatch::InterfaceTable reportInfoObject;
 extern const com::dispatch::InterfaceTable byteArray;
+extern const com::dispatch::InterfaceTable repositoryBrowser;
 } // namespace repository::tables

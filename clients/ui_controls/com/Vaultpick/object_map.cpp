@@ -1,5 +1,8 @@
 #include "object_map.h"
 
+#include "enterprise/senterpriselogoncontrol.h"
+#include "enterprise/senterpriselogondialog.h"
+#include "enterprise/senterprisepageinfo.h"
 #include "senterprisedownloadutil.h"
 #include "vaultpick_child_control.h"
 #include "vaultpick_control.h"
@@ -49,12 +52,6 @@ HRESULT UpdateRegistry(BOOL registering)
 
 VAULTPICK_CLASS(EnterpriseDownloadUtil, "{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", 107,
                 u"EnterpriseDownloadUtil Class 10.0", nullptr, nullptr)
-VAULTPICK_CLASS(EnterpriseLogonControl, "{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", 110,
-                u"EnterpriseLogonControl Class 10.0", u"109", u"131473")
-VAULTPICK_CLASS(EnterpriseLogonDialog, "{3FF9D427-2052-419D-A4B9-237EFDB8D57F}", 113,
-                u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr)
-VAULTPICK_CLASS(EnterprisePageInfo, "{30A9FB85-BD2F-4F14-A968-282A2420722F}", 108, u"EnterprisePageInfo Class 10.0",
-                nullptr, nullptr)
 // Classes whose class identifiers their own headers declare.
 constexpr char16_t VaultpickName[] = u"Vaultpick";
 constexpr Registration VaultpickRegistration = {104, VaultpickName, u"Vaultpick Class 10.0", u"212", u"132497"};
@@ -64,6 +61,15 @@ constexpr Registration VaultpickChildControlRegistration = {105, VaultpickChildC
 constexpr char16_t WebDavDownloadUtilName[] = u"WebDavDownloadUtil";
 constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtilName, u"WebDavDownloadUtil Class 10.0",
                                                          nullptr, nullptr};
+constexpr char16_t EnterpriseLogonControlName[] = u"EnterpriseLogonControl";
+constexpr Registration EnterpriseLogonControlRegistration = {110, EnterpriseLogonControlName,
+                                                             u"EnterpriseLogonControl Class 10.0", u"109", u"131473"};
+constexpr char16_t EnterprisePageInfoName[] = u"EnterprisePageInfo";
+constexpr Registration EnterprisePageInfoRegistration = {108, EnterprisePageInfoName, u"EnterprisePageInfo Class 10.0",
+                                                         nullptr, nullptr};
+constexpr char16_t EnterpriseLogonDialogName[] = u"EnterpriseLogonDialog";
+constexpr Registration EnterpriseLogonDialogRegistration = {113, EnterpriseLogonDialogName,
+                                                            u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr};
 
 // A row of a class still to come.
 #define VAULTPICK_ROW(name)                                                                                           \
@@ -79,9 +85,15 @@ com::ObjectMapRow objectMap[] = {
     {&CLSID_EnterpriseDownloadUtil, UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSEnterpriseDownloadUtil>, nullptr, 0, com::NoDescription,
      com::NoCategories, com::NoObjectMain},
-    VAULTPICK_ROW(EnterpriseLogonControl),
-    VAULTPICK_ROW(EnterpriseLogonDialog),
-    VAULTPICK_ROW(EnterprisePageInfo),
+    {&CLSID_EnterpriseLogonControl, UpdateRegistry<EnterpriseLogonControlRegistration, CLSID_EnterpriseLogonControl>,
+     com::CachedFactory::Make, com::CreateNotAggregatable<CSEnterpriseLogonControl>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
+    {&CLSID_EnterpriseLogonDialog, UpdateRegistry<EnterpriseLogonDialogRegistration, CLSID_EnterpriseLogonDialog>,
+     com::CachedFactory::Make, com::Create<CSEnterpriseLogonDialog>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
+    {&CLSID_EnterprisePageInfo, UpdateRegistry<EnterprisePageInfoRegistration, CLSID_EnterprisePageInfo>,
+     com::CachedFactory::Make, com::Create<CSEnterprisePageInfo>, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
     {&CLSID_WebDavDownloadUtil, UpdateRegistry<WebDavDownloadUtilRegistration, CLSID_WebDavDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSDAVUtil>, nullptr, 0, com::NoDescription, com::NoCategories,
      com::NoObjectMain},

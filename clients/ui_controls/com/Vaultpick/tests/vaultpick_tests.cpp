@@ -1,5 +1,6 @@
 // Vaultpick's module shell: registration of its seven classes and its type library,
 // creation through the object map, the unload check and the Italian satellite.
+#include "download_util_interfaces.h"
 #include "module_copy.h"
 #include "run_command.h"
 
@@ -33,10 +34,11 @@ const ClassRow classes[] = {
     {u"EnterpriseDownloadUtil", u"{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", u"EnterpriseDownloadUtil Class 10.0", nullptr,
      nullptr, true},
     {u"EnterpriseLogonControl", u"{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}", u"EnterpriseLogonControl Class 10.0", u"109",
-     u"131473"},
+     u"131473", true},
     {u"EnterpriseLogonDialog", u"{3FF9D427-2052-419D-A4B9-237EFDB8D57F}", u"Quarzel Enterprise Logon Dialog 10.0", nullptr,
-     nullptr},
-    {u"EnterprisePageInfo", u"{30A9FB85-BD2F-4F14-A968-282A2420722F}", u"EnterprisePageInfo Class 10.0", nullptr, nullptr},
+     nullptr, true},
+    {u"EnterprisePageInfo", u"{30A9FB85-BD2F-4F14-A968-282A2420722F}", u"EnterprisePageInfo Class 10.0", nullptr, nullptr,
+     true},
     {u"WebDavDownloadUtil", u"{A6D46348-33C8-409F-A1C5-18FCCB93713E}", u"WebDavDownloadUtil Class 10.0", nullptr, nullptr,
      true},
 };
@@ -136,9 +138,20 @@ TEST_F(vaultpickModule, TheItalianSatelliteSpeaksForTheModule)
 {
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     install(true);
-    std::u16string description;
-    EXPECT_EQ(create(classes[5], &description), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"La classe EnterprisePageInfo non è disponibile in questa versione della libreria.");
+    CComPtr<ISDownloadUtil> util;
+    ASSERT_EQ(CoCreateInstance(com::Guid("{D446BE98-9D92-48CB-877D-E11CE52B2AC7}"), nullptr, CLSCTX_INPROC_SERVER,
+                               ISDownloadUtil::iid, reinterpret_cast<void**>(util.out())),
+              S_OK);
+    CComVariant uri;
+    EXPECT_EQ(util->CreateAndUploadFile(CComBSTR(u"x.rpt"), CComVariant(LONG(0)), CComBSTR(u"x"), CComBSTR(u".rpt"),
+                                        VARIANT_FALSE, &uri),
+              E_POINTER);
+    CComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    CComBSTR description;
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"Impossibile cercare l'InfoObject con le informazioni indicate perché non è stata "
+                                  u"fornita una sessione di accesso Enterprise.");
 }
 
 TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)
@@ -152,8 +165,19 @@ TEST_F(vaultpickModule, RegisteredAndProbedFromTheCommandLine)
     EXPECT_NE(status, 0);
     EXPECT_NE(probed.find("result: 65536"), std::string::npos) << probed;
     EXPECT_NE(probed.find("error: 0x80004001"), std::string::npos) << probed;
-    const std::string missing = RunCommand(registry + COMPROBE " QuarzelReports.EnterpriseLogonControl", &status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(missing.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << missing;
-    EXPECT_NE(missing.find("The class EnterpriseLogonControl is not available"), std::string::npos) << missing;
+    // The logon classes by their ProgIDs, their members by dispatch id and by name.
+    const struct {
+        const char* command;
+        const char* printed;
+    } probes[] = {
+        {" QuarzelReports.EnterpriseLogonControl put 2 s:bob + get UserName + put -501 255 + get BackColor",
+         "result: bob\nresult: (none)\nresult: 255"},
+        {" QuarzelReports.EnterpriseLogonDialog put ZrsName s:Sales + get 4 + put Title s:Reports", "result: Sales"},
+        {" QuarzelReports.EnterprisePageInfo", "create: S_OK"},
+    };
+    for (const auto& probe : probes) {
+        const std::string answer = RunCommand(registry + COMPROBE + probe.command, &status);
+        EXPECT_EQ(status, 0) << probe.command << "\n" << answer;
+        EXPECT_NE(answer.find(probe.printed), std::string::npos) << answer;
+    }
 }

@@ -1,0 +1,542 @@
+#include "senterprisepageinfo.h"
+
+#include "logon_interfaces.h"
+#include "new_folder_dialog.h"
+#include "template_window.h"
+
+#include "com/runtime.h"
+#include "com/utf.h"
+#include "ruzo_zedu/lib/enterpriseutil.h"
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/sabstr.h"
+#include "uilib/control/window_handle.h"
+#include "uilib/gdi/device.h"
+#include "uilib/ole_picture.h"
+#include "uilib/processing_cursor.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+namespace
+{
+constexpr UINT IDS_NO_SESSION = 519;
+constexpr UINT IDS_NO_INFOSTORE = 521;
+constexpr UINT IDS_NO_PROGID = 525;
+constexpr UINT IDS_NO_ADD_RIGHT = 526;
+constexpr UINT IDS_PAGE_NAME = 4096;
+constexpr LONG kAddObjectsRight = 1;
+
+constexpr char16_t folderKind[] = u"QuarzelEnterprise.Folder";
+constexpr char16_t favoritesFolderKind[] = u"QuarzelEnterprise.FavoritesFolder";
+constexpr char16_t objectPackageKind[] = u"QuarzelEnterprise.ObjectPackage";
+
+bool SameKind(const std::u16string& a, const char16_t* b)
+{
+    return QString::compare(QString::fromStdU16String(a), QString::fromUtf16(b), Qt::CaseInsensitive) == 0;
+}
+
+std::u16string Text(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
+
+HRESULT CopyOut(const std::u16string& value, BSTR* out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = SysAllocStringLen(value.data(), UINT(value.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// The page's icon: a small drum of documents, drawn here since the module carries no icon
+// images.
+HRESULT MakePageIcon(IPictureDisp** picture)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(20, 60, 120));
+        painter.setBrush(QColor(70, 130, 200));
+        painter.drawRect(QRectF(2.5, 4.5, 11, 9));
+        painter.setBrush(QColor(140, 190, 240));
+        painter.drawEllipse(QRectF(2.5, 2.5, 11, 4));
+    }
+    const uilib::HICON icon = uilib::CreateIconFromImage(image);
+    if (!icon)
+        return E_OUTOFMEMORY;
+    PICTDESC description{};
+    description.cbSizeofstruct = sizeof description;
+    description.picType = PICTYPE_ICON;
+    description.icon.hicon = icon;
+    const HRESULT hr = OleCreatePictureIndirect(&description, IPictureDisp::iid, TRUE, reinterpret_cast<void**>(picture));
+    if (FAILED(hr))
+        uilib::DestroyIcon(icon);
+    return hr;
+}
+
+// Which browser class serves a server version, and the version the page then keeps.
+struct BrowserGeneration {
+    const CLSID* clsid;
+    LONG version;
+};
+BrowserGeneration GenerationFor(LONG version)
+{
+    if (version == 800 || version == 850)
+        return {&CLSID_RepositoryBrowser800, 800};
+    if (version == 900)
+        return {&CLSID_RepositoryBrowser900, 900};
+    return {&CLSID_RepositoryBrowser1000, 1000};
+}
+} // namespace
+
+CSEnterprisePageInfo::CSEnterprisePageInfo() = default;
+
+CSEnterprisePageInfo::~CSEnterprisePageInfo()
+{
+    if (events_)
+        events_->Unadvise();
+}
+
+// --- ISEnterprisePageInfo ------------------------------------------------------------------
+
+HRESULT CSEnterprisePageInfo::get_EnterpriseSession(IUnknown** session)
+{
+    if (!session)
+        return E_POINTER;
+    *session = nullptr;
+    return session_ ? session_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session)) : S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::put_EnterpriseSession(IUnknown* session)
+{
+    store_.Release();
+    session_.Release();
+    if (session)
+        return session->QueryInterface(IEnterpriseSession::iid, session_.out());
+    return S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::put_Filter(BSTR filter)
+{
+    filter_ = Text(filter);
+    return browser_ ? browser_->SetFilter(filter) : S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::put_LatestVersionVKOnly(VARIANT_BOOL latestOnly)
+{
+    latestVersionOnly_ = latestOnly;
+    return S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::get_LatestVersionVKOnly(VARIANT_BOOL* latestOnly)
+{
+    return latestOnly ? (*latestOnly = latestVersionOnly_, S_OK) : E_POINTER;
+}
+
+HRESULT CSEnterprisePageInfo::Init()
+{
+    SA_GUARD_BEGIN
+        CComPtr<IRepositoryBrowser> browser;
+        if (session_) {
+            const BrowserGeneration generation = GenerationFor(GetServerVersion(session_));
+            serverVersion_ = generation.version;
+            if (HRESULT hr = CoCreateInstance(*generation.clsid, nullptr, CLSCTX_ALL, IRepositoryBrowser::iid,
+                                              browser.out());
+                FAILED(hr))
+                return hr;
+        } else {
+            // The newest browser first; older ones only when the caller accepts them.
+            const BrowserGeneration generations[] = {GenerationFor(1000), GenerationFor(900), GenerationFor(800)};
+            HRESULT first = S_OK;
+            for (const auto& generation : generations) {
+                const HRESULT hr =
+                    CoCreateInstance(*generation.clsid, nullptr, CLSCTX_ALL, IRepositoryBrowser::iid, browser.out());
+                if (SUCCEEDED(hr)) {
+                    serverVersion_ = generation.version;
+                    break;
+                }
+                if (first == S_OK)
+                    first = hr;
+                if (latestVersionOnly_ != VARIANT_FALSE || generation.version == 800)
+                    return first;
+            }
+        }
+        browser_ = browser;
+        moreProperties_ += (moreProperties_.empty() ? u"" : u", ") + std::u16string(u"SI_TURNONREPOSITORY");
+        icon_.Release();
+        const HRESULT iconResult = MakePageIcon(&icon_);
+        if (SUCCEEDED(iconResult))
+            pageName_ = vaultpick::ResourceText(IDS_PAGE_NAME).toStdU16String();
+        return iconResult;
+    SA_GUARD_END
+}
+
+HRESULT CSEnterprisePageInfo::put_MultiColumn(VARIANT_BOOL multiColumn)
+{
+    multiColumn_ = multiColumn != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::get_MultiColumn(VARIANT_BOOL* multiColumn)
+{
+    return multiColumn ? (*multiColumn = multiColumn_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
+}
+
+HRESULT CSEnterprisePageInfo::AddColumn(BSTR bsHeader, BSTR bsPropertyName)
+{
+    try {
+        columnHeaders_.push_back(Text(bsHeader));
+        columnProperties_.push_back(Text(bsPropertyName));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::put_MoreProperties(BSTR names)
+{
+    const std::u16string added = Text(names);
+    moreProperties_ = moreProperties_.empty() ? added : moreProperties_ + u", " + added;
+    if (browser_ && serverVersion_ >= 900)
+        return browser_->SetMoreProperties(CComBSTR(moreProperties_));
+    return S_OK;
+}
+
+// --- ISVaultpickUserPageInfo ---------------------------------------------------------------
+
+HRESULT CSEnterprisePageInfo::get_Options(LONG* pnOptions)
+{
+    return pnOptions ? (*pnOptions = vkVaultpickPageCanCreateFolder, S_OK) : E_POINTER;
+}
+
+HRESULT CSEnterprisePageInfo::get_Icon(IPictureDisp** ppIcon)
+{
+    if (!ppIcon)
+        return E_POINTER;
+    *ppIcon = icon_.get();
+    if (*ppIcon)
+        (*ppIcon)->AddRef();
+    return S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::get_PageName(BSTR* pbsPageName) { return CopyOut(pageName_, pbsPageName); }
+
+void CSEnterprisePageInfo::LogonOnDemand()
+{
+    CComPtr<ISEnterpriseLogonDialog> dialog;
+    const HRESULT created =
+        CoCreateInstance(CLSID_EnterpriseLogonDialog, nullptr, CLSCTX_ALL, ISEnterpriseLogonDialog::iid, dialog.out());
+    ThrowIfFailed(SA_SOURCE_FILE, __LINE__, created, u"SEnterpriseLogonDialog");
+    LONG code = 0;
+    SA_CHECK(dialog->DoModalDlg(0, &code), ISEnterpriseLogonDialog::iid, dialog);
+    if (code != 1)
+        ThrowComErrorAt(SA_SOURCE_FILE, __LINE__, _com_error(S_FALSE));
+    CComPtr<IUnknown> session;
+    SA_CHECK(dialog->get_EnterpriseSession(&session), ISEnterpriseLogonDialog::iid, dialog);
+    SA_CHECK(put_EnterpriseSession(session), IEnterpriseSession::iid, session);
+}
+
+HRESULT CSEnterprisePageInfo::get_ActiveXControl(IUnknown** ppActiveXControl)
+{
+    if (!ppActiveXControl)
+        return E_POINTER;
+    *ppActiveXControl = nullptr;
+    SA_GUARD_BEGIN
+        if (!initialised_ && !session_)
+            LogonOnDemand();
+        initialised_ = true;
+        if (!browser_)
+            return E_POINTER;
+        return browser_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(ppActiveXControl));
+    SA_GUARD_END
+}
+
+IInfoStore* CSEnterprisePageInfo::Store()
+{
+    if (store_)
+        return store_;
+    if (!session_)
+        ThrowErrorFromResource(1024, E_POINTER, IDS_NO_SESSION, SA_SOURCE_FILE, __LINE__);
+    CComPtr<IUnknown> service;
+    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid, session_);
+    if (!service)
+        ThrowErrorFromResource(1024, E_POINTER, IDS_NO_INFOSTORE, SA_SOURCE_FILE, __LINE__);
+    SA_CHECK(service->QueryInterface(IInfoStore::iid, store_.out()), IUnknown::iid, service);
+    return store_;
+}
+
+IInfoObject* CSEnterprisePageInfo::CurrentObject()
+{
+    if (!browser_)
+        ThrowError(1024, E_POINTER, u"The page has no browser.", SA_SOURCE_FILE, __LINE__);
+    if (!current_) {
+        CComPtr<IUnknown> shown;
+        SA_CHECK(browser_->GetCurrentObject(&shown), IRepositoryBrowser::iid, browser_);
+        if (shown)
+            shown->QueryInterface(IInfoObject::iid, current_.out());
+        LONG id = 0;
+        if (current_ && SUCCEEDED(current_->GetId(&id)) && id == 0)
+            current_.Release();
+    }
+    return current_;
+}
+
+HRESULT CSEnterprisePageInfo::get_PathName(BSTR* pbsPathName)
+{
+    SA_GUARD_BEGIN
+        IInfoObject* current = CurrentObject();
+        if (!current)
+            return S_OK;
+        return MakeCuidUri(current, pbsPathName);
+    SA_GUARD_END
+}
+
+HRESULT CSEnterprisePageInfo::get_FileName(BSTR* pbsFileName) { return CopyOut(fileName_, pbsFileName); }
+
+HRESULT CSEnterprisePageInfo::get_SelectedObject(VARIANT* pvSelection)
+{
+    if (!pvSelection)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        VariantInit(pvSelection);
+        if (IInfoObject* current = CurrentObject()) {
+            pvSelection->vt = VT_UNKNOWN;
+            return current->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&pvSelection->punkVal));
+        }
+    SA_GUARD_END
+}
+
+HRESULT CSEnterprisePageInfo::Dispose()
+{
+    if (events_)
+        events_->Unadvise();
+    events_.reset();
+    browser_.Release();
+    icon_.Release();
+    listeners_.clear();
+    return S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::OnControlHosted(HWND hwndParent, LONG eMode)
+{
+    SA_GUARD_BEGIN
+        uilib::CSAWaitCursor wait;
+        if (!browser_)
+            return E_POINTER;
+        mode_ = eMode;
+        parent_ = hwndParent;
+        IRepositoryBrowser* browser = browser_;
+        const IID& iid = IRepositoryBrowser::iid;
+        SA_CHECK(browser->SetSession(session_), iid, browser);
+        SA_CHECK(browser->SetMultipleSelection(VARIANT_FALSE), iid, browser);
+        SA_CHECK(browser->SetUpButtonShown(VARIANT_TRUE), iid, browser);
+        // A filter or property list the repository refuses fails the page here, before any
+        // query runs with it.
+        SA_CHECK(browser->SetFilter(CComBSTR(filter_)), iid, browser);
+        if (serverVersion_ >= 900)
+            SA_CHECK(browser->SetMoreProperties(CComBSTR(moreProperties_)), iid, browser);
+        SA_CHECK(browser->ShowRoot(), iid, browser);
+        SA_CHECK(browser->Refresh(), iid, browser);
+        CComBSTR headers;
+        SA_CHECK(browser->GetColumnHeaders(&headers), iid, browser);
+        columnHeadersText_ = headers.view();
+        if (!multiColumn_) {
+            SA_CHECK(browser->SetNamesOnly(VARIANT_TRUE), iid, browser);
+        } else {
+            const size_t count = std::min(columnHeaders_.size(), columnProperties_.size());
+            for (size_t i = 0; i < count; ++i)
+                SA_CHECK(browser->AddBrowserColumn(CComBSTR(columnHeaders_[i]), CComBSTR(columnProperties_[i])), iid,
+                         browser);
+            shownColumnsText_.clear();
+            CComBSTR shown;
+            SA_CHECK(browser->GetColumnHeaders(&shown), iid, browser);
+            shownColumnsText_ = shown.view();
+        }
+        if (events_)
+            events_->Unadvise();
+        events_ = std::make_unique<com::EventSink>(DIID_RepositoryBrowserEvents);
+        events_->On(DISPID_BROWSER_SELECTED, [this](DISPPARAMS& p) {
+            try {
+                OnSelected(com::EventArgument(p, 0).punkVal);
+            } catch (const _com_error& error) {
+                return ReturnComError(error);
+            } catch (...) {
+                return E_UNEXPECTED;
+            }
+            return S_OK;
+        });
+        events_->On(DISPID_BROWSER_DOUBLECLICKED, [this](DISPPARAMS& p) {
+            OnDoubleClicked(com::EventArgument(p, 0).punkVal, com::EventArgument(p, 1).pboolVal);
+            return S_OK;
+        });
+        SA_CHECK(events_->Advise(browser), IConnectionPointContainer::iid, browser);
+    SA_GUARD_END
+}
+
+// --- Browser events ------------------------------------------------------------------------
+
+std::u16string CSEnterprisePageInfo::KindOf(IInfoObject* object)
+{
+    CComVariant kind;
+    if (FAILED(object->GetProperty(CComBSTR(u"SI_PROGID"), &kind)) || kind.vt != VT_BSTR || SysStringLen(kind.bstrVal) == 0)
+        ThrowErrorFromResource(1024, E_FAIL, IDS_NO_PROGID, SA_SOURCE_FILE, __LINE__);
+    return std::u16string(kind.bstrVal, SysStringLen(kind.bstrVal));
+}
+
+bool CSEnterprisePageInfo::IsFolder(IInfoObject* object)
+{
+    LONG id = 0;
+    object->GetId(&id);
+    if (id == 0)
+        return false;
+    const std::u16string kind = KindOf(object);
+    return SameKind(kind, folderKind) || SameKind(kind, favoritesFolderKind);
+}
+
+bool CSEnterprisePageInfo::IsFolderOrRoot(IInfoObject* object)
+{
+    LONG id = 0;
+    return !object || (SUCCEEDED(object->GetId(&id)) && id == 0) || IsFolder(object);
+}
+
+bool CSEnterprisePageInfo::IsObjectPackage(IInfoObject* object)
+{
+    LONG id = 0;
+    object->GetId(&id);
+    return id != 0 && SameKind(KindOf(object), objectPackageKind);
+}
+
+void CSEnterprisePageInfo::OnSelected(IUnknown* selected)
+{
+    CComPtr<IInfoObject> object;
+    if (!selected || FAILED(selected->QueryInterface(IInfoObject::iid, object.out())))
+        return;
+    const bool container = IsFolder(object) || IsObjectPackage(object);
+    bool fileNameChanged = false;
+    if (mode_ == vkVaultpickModeOpen) {
+        current_.Release();
+        fileName_.clear();
+        if (!container) {
+            current_ = object;
+            CComBSTR title;
+            object->GetTitle(&title);
+            fileName_ = title.view();
+        }
+        fileNameChanged = true;
+    } else if (!container) {
+        current_.Release();
+        fileName_.clear();
+        CComBSTR title;
+        object->GetTitle(&title);
+        fileName_ = title.view();
+        LONG parentId = 0;
+        SA_CHECK(object->GetParentId(&parentId), IInfoObject::iid, object);
+        CComPtr<IInfoObject> folder;
+        if (!FindInfoObjectById(Store(), parentId, &folder))
+            ThrowError(1024, E_FAIL, u"The document's folder is not in the repository.", SA_SOURCE_FILE, __LINE__);
+        current_ = folder;
+        fileNameChanged = true;
+    } else {
+        current_ = object;
+    }
+    const auto listeners = listeners_; // a listener may remove itself
+    for (const auto& listener : listeners)
+        listener->OnSelectionChanged(this, fileNameChanged ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+void CSEnterprisePageInfo::OnDoubleClicked(IUnknown* object, VARIANT_BOOL* proceed)
+{
+    if (proceed)
+        *proceed = VARIANT_TRUE;
+    CComPtr<IDispatch> asDispatch;
+    if (object)
+        object->QueryInterface(IDispatch::iid, asDispatch.out());
+    const auto listeners = listeners_;
+    for (const auto& listener : listeners) {
+        CComPtr<ISVaultpickUserPageListenerEx> ex;
+        if (SUCCEEDED(listener->QueryInterface(ISVaultpickUserPageListenerEx::iid, ex.out()))) {
+            VARIANT item;
+            VariantInit(&item);
+            item.vt = VT_DISPATCH;
+            item.pdispVal = asDispatch.get();
+            ex->OnDoubleClickedEx(this, item);
+        } else {
+            listener->OnDoubleClicked(this);
+        }
+    }
+}
+
+// --- Checks and folders --------------------------------------------------------------------
+
+HRESULT CSEnterprisePageInfo::CheckIfFileExists(BSTR bsPathName, BSTR bsFileName, VARIANT_BOOL* pvbExists)
+{
+    if (!pvbExists)
+        return E_POINTER;
+    *pvbExists = VARIANT_FALSE;
+    SA_GUARD_BEGIN
+        CComPtr<IInfoObject> folder;
+        if (!FindInfoObjectByUri(session_, nullptr, bsPathName, &folder) || !folder)
+            return S_OK;
+        CComPtr<IInfoObjectRights> rights;
+        SA_CHECK(folder->GetRights(&rights), IInfoObject::iid, folder);
+        VARIANT_BOOL granted = VARIANT_FALSE;
+        SA_CHECK(rights->HasRight(kAddObjectsRight, &granted), IInfoObjectRights::iid, rights);
+        if (granted == VARIANT_FALSE) {
+            CComBSTR title;
+            folder->GetTitle(&title);
+            const SABStrShared format = SABStr::LoadString(1024, IDS_NO_ADD_RIGHT);
+            const SABStrShared text = SABStrFormat(format.get()).AddArgument(title.view().data()).Format();
+            ThrowError(1024, E_FAIL, text.get(), SA_SOURCE_FILE, __LINE__);
+        }
+        CComPtr<IInfoObject> found;
+        if (FindChildInfoObjectByName(Store(), folder, bsFileName ? bsFileName : u"", &found))
+            *pvbExists = VARIANT_TRUE;
+    SA_GUARD_END
+}
+
+HRESULT CSEnterprisePageInfo::AddListener(ISVaultpickUserPageListener* pListener)
+{
+    if (!pListener)
+        return S_FALSE;
+    for (const auto& listener : listeners_)
+        if (listener.get() == pListener)
+            return S_FALSE;
+    try {
+        listeners_.emplace_back(pListener);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CSEnterprisePageInfo::RemoveListener(ISVaultpickUserPageListener* pListener)
+{
+    for (auto it = listeners_.begin(); pListener && it != listeners_.end(); ++it)
+        if (it->get() == pListener) {
+            listeners_.erase(it);
+            return S_OK;
+        }
+    return S_FALSE;
+}
+
+HRESULT CSEnterprisePageInfo::CreateFolder()
+{
+    if (!browser_)
+        return S_OK;
+    SA_GUARD_BEGIN
+        IInfoStore* store = Store();
+        CComPtr<IInfoObject> current = CurrentObject();
+        if (!IsFolderOrRoot(current))
+            return S_OK; // a document holds no folders
+        vaultpick::CNewFolderDialog dialog;
+        if (dialog.DoModal(uilib::WindowOfHandle(parent_)) != 1)
+            return S_OK;
+        const bool inFolder = current && IsFolder(current);
+        CComPtr<IInfoObject> made;
+        CreateRepositoryFolder(session_, store, inFolder ? current.get() : nullptr, dialog.FolderName().c_str(), &made);
+        LONG parentId = 0;
+        if (inFolder)
+            current->GetId(&parentId);
+        SA_CHECK(browser_->ShowFolder(parentId), IRepositoryBrowser::iid, browser_);
+    SA_GUARD_END
+}
