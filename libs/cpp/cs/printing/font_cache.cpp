@@ -1,6 +1,6 @@
 #include "printing/font_cache.h"
 
-#include "cs_archive.h"
+#include "printing/archive_checks.h"
 #include "printing/cs_port.h"
 #include "printing/printer.h"
 #include "uilib/gdi/printer_device.h"
@@ -20,11 +20,8 @@ constexpr WORD CacheVersion = 1280;
 cs::Code ReadVersion(CArchive& archive)
 {
     if (archive.IsStoring())
-        return cs::NotSupported;
-    WORD version = 0;
-    if (const cs::Code code = cs::ReadWord(archive, version))
-        return code;
-    return version == CacheVersion ? cs::Success : cs::WrongVersion;
+        return cs::Refuse(cs::NotSupported);
+    return cs::ReadVersion(archive, CacheVersion);
 }
 
 // A face holds a font that holds a face...: an archive nesting them deeper than any real
@@ -140,7 +137,7 @@ cs::Code LogicalFont::SerializeToArchive(CArchive& archive)
     if (const cs::Code code = ReadVersion(archive))
         return code;
     if (faceDepth >= MaxFaceDepth)
-        return cs::BadSchema;
+        return cs::Refuse(cs::BadSchema);
     ++faceDepth;
     CObject* object = nullptr;
     const cs::Code read = cs::ReadObject(archive, object, &TypeFace::classTypeFace);
@@ -190,7 +187,7 @@ cs::Code TypeFace::SerializeToArchive(CArchive& archive)
     if (const cs::Code code = fonts.SerializeToArchive(archive))
         return code;
     if (!AllOf(fonts, &LogicalFont::classLogicalFont))
-        return cs::BadSchema;
+        return cs::Refuse(cs::BadSchema);
     for (int32_t i = 0; i < fonts.GetSize(); ++i)
         FontAt(i)->BelongTo(this);
     return cs::Success;
@@ -228,7 +225,7 @@ cs::Code FontManager::SerializeToArchive(CArchive& archive)
     if (const cs::Code code = faces.SerializeToArchive(archive))
         return code;
     if (!AllOf(faces, &TypeFace::classTypeFace))
-        return cs::BadSchema;
+        return cs::Refuse(cs::BadSchema);
     RealiseAll();
     return cs::Success;
 }

@@ -1,6 +1,6 @@
 #include "printing/printer.h"
 
-#include "cs_archive.h"
+#include "printing/archive_checks.h"
 #include "cs_system.h"
 #include "print_system.h"
 #include "uilib/gdi/printer_device.h"
@@ -306,12 +306,9 @@ cs::Code Printer::SerializeToArchive(CArchive& archive)
             return code;
         return devMode ? WriteModeToArchive(archive, **devMode) : cs::Success;
     }
-    WORD version = 0;
     WORD flag = 0;
-    if (const cs::Code code = cs::ReadWord(archive, version))
+    if (const cs::Code code = cs::ReadVersion(archive, Version))
         return code;
-    if (version != Version)
-        return cs::WrongVersion;
     if (const cs::Code code = cs::ReadWord(archive, flag))
         return code;
     devMode.reset();
@@ -500,11 +497,8 @@ cs::Code SpecificPrinter::SerializeOwnPart(CArchive& archive, bool withNames)
                     return code;
         return cs::Success;
     }
-    WORD version = 0;
-    if (const cs::Code code = cs::ReadWord(archive, version))
+    if (const cs::Code code = cs::ReadVersion(archive, Version))
         return code;
-    if (version != Version)
-        return cs::WrongVersion;
     if (withNames)
         for (std::u16string* name : {&driverName, &deviceName, &portName})
             if (const cs::Code code = cs::ReadString(archive, *name))
