@@ -3,6 +3,7 @@
 #include "archive_bytes.h"
 #include "cups_server.h"
 #include "printing/font_cache.h"
+#include "printing/print_dialogs.h"
 #include "printing/printer.h"
 
 #include "cs_archive.h"
@@ -12,9 +13,19 @@
 
 #include "com/utf.h"
 
+#include "uilib/control_id.h"
 #include "uilib/gdi/printer_device.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -387,5 +398,112 @@ TEST_F(Cups, AFontRealisedOnThePrinterHasQtsMetricsThere)
     EXPECT_TRUE(port->SelectFont(font, 0));
     EXPECT_EQ(port->SelectedFont(), font);
     EXPECT_TRUE(port->SelectFont(font, 90)) << "turned";
+}
+
+QWidget* Find(QWidget* dialog, int id)
+{
+    QWidget* control = uilib::FindControl(dialog, id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+std::vector<std::pair<QString, int>> Papers(QWidget* dialog)
+{
+    auto* list = static_cast<QComboBox*>(Find(dialog, cs::control::PaperSize));
+    std::vector<std::pair<QString, int>> items;
+    for (int i = 0; i < list->count(); ++i)
+        items.emplace_back(list->itemText(i), list->itemData(i).toInt());
+    return items;
+}
+
+void Click(QWidget* dialog, int id)
+{
+    QWidget* control = Find(dialog, id);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+}
+
+TEST_F(Cups, PrintSetupWithNoPrinterOffersTheDisplaysPapers)
+{
+    cs::PrintSetupDialog dialog;
+    dialog.show();
+    auto* papers = static_cast<QComboBox*>(Find(&dialog, cs::control::PaperSize));
+    EXPECT_EQ(papers->currentData().toInt(), 9) << "the default queue's A4";
+    const auto queuePapers = Papers(&dialog);
+
+    Click(&dialog, cs::control::NoPrinter);
+    ASSERT_TRUE(dialog.NoPrinter());
+    for (int id : {cs::control::PrinterName, cs::control::Properties, cs::control::PaperSource})
+        EXPECT_FALSE(Find(&dialog, id)->isEnabled()) << id;
+    for (int id : {cs::control::PaperSize, cs::control::Portrait, cs::control::Landscape})
+        EXPECT_TRUE(Find(&dialog, id)->isEnabled()) << id;
+    EXPECT_EQ(Papers(&dialog), (std::vector<std::pair<QString, int>>{
+                                   {"A4", 9}, {"A5", 11}, {"B5", 13}, {"Legal", 5}, {"Letter", 1}}));
+    EXPECT_EQ(papers->currentData().toInt(), 9) << "the choice is kept";
+
+    papers->setCurrentIndex(papers->findData(11));
+    Click(&dialog, cs::control::NoPrinter);
+    EXPECT_FALSE(dialog.NoPrinter());
+    EXPECT_TRUE(Find(&dialog, cs::control::PrinterName)->isEnabled());
+    EXPECT_EQ(Papers(&dialog), queuePapers) << "the queue's papers again";
+    Click(&dialog, cs::control::NoPrinter);
+    EXPECT_EQ(papers->currentData().toInt(), 11) << "A5 chosen before stays chosen";
+
+    auto* picture = static_cast<QLabel*>(Find(&dialog, cs::control::OrientationPicture));
+    EXPECT_EQ(picture->property("iconId").toInt(), cs::PortraitIcon);
+    Click(&dialog, cs::control::Landscape);
+    EXPECT_EQ(picture->property("iconId").toInt(), cs::LandscapeIcon) << "the picture follows";
+
+    const std::unique_ptr<Printer> chosen = dialog.ChosenPrinter();
+    ASSERT_NE(dynamic_cast<UnPrinter*>(chosen.get()), nullptr);
+    EXPECT_EQ(chosen->GetPageSize().x, 11907) << "A5 landscape";
+    EXPECT_EQ(chosen->GetPageSize().y, 8391);
+
+    Click(&dialog, cs::control::ResetToDefault);
+    EXPECT_TRUE(dialog.ResetRequested());
+    EXPECT_TRUE(dialog.Commands().empty()) << "posted, not sent";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Commands(), std::vector<int>{cs::ResetCommand});
+}
+
+TEST_F(Cups, ThePrintDialogKeepsCollationAndTheQueueChosen)
+{
+    SpecificPrinter letter;
+    letter.deviceName = u"TestLetter";
+    cs::PrintDocumentDialog dialog(&letter);
+    dialog.show();
+    EXPECT_EQ(static_cast<QComboBox*>(Find(&dialog, cs::control::PrinterName))->currentText(), "TestLetter");
+    Click(&dialog, cs::control::Collate);
+    EXPECT_TRUE(dialog.Collate());
+    static_cast<QSpinBox*>(Find(&dialog, cs::control::Copies))->setValue(3);
+    const std::unique_ptr<Printer> chosen = dialog.ChosenPrinter();
+    auto* named = dynamic_cast<SpecificPrinter*>(chosen.get());
+    ASSERT_NE(named, nullptr);
+    EXPECT_FALSE(named->IsDefaultPrinter());
+    EXPECT_EQ(named->deviceName, u"TestLetter");
+    EXPECT_EQ(named->driverName, u"Quarzel Test Printer");
+    EXPECT_EQ((*named->devMode)->dmCopies, 3);
+    EXPECT_EQ((*named->devMode)->dmCollate, 1);
+    EXPECT_EQ((*named->devMode)->dmPaperSize, 1) << "the queue's own paper";
+}
+
+// A picture of the print-setup dialog with no printer, for looking at it. Only when
+// TESMOCAD_SCREENSHOTS names a folder (under a real display, e.g. xvfb-run with
+// QT_QPA_PLATFORM=xcb).
+TEST_F(Cups, Screenshots)
+{
+    const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
+    QDir().mkpath(target);
+    cs::PrintSetupDialog setup;
+    setup.show();
+    Click(&setup, cs::control::NoPrinter);
+    Click(&setup, cs::control::Landscape);
+    QTest::qWait(50);
+    setup.grab().save(target + "/print_setup_no_printer.png");
+    cs::PrintDocumentDialog print;
+    print.show();
+    QTest::qWait(50);
+    print.grab().save(target + "/print_dialog.png");
 }
 } // namespace
