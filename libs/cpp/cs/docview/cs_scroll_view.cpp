@@ -255,7 +255,10 @@ void CSScrollView::paintEvent(QPaintEvent*)
     painter.fillRect(viewport()->rect(), Qt::white);
     const HDC dc = uilib::CreatePainterDC(painter);
     uilib::SetViewportOrgEx(dc, -horizontalScrollBar()->value(), -verticalScrollBar()->value(), nullptr);
-    OnDraw(dc, port_);
+    {
+        CSPort port(dc, zoomNumerator, zoomDenominator);
+        OnDraw(dc, port);
+    }
     uilib::DeleteDC(dc);
     if (xorShown_) {
         // The exclusive-or mark: drawn over the content, gone with the next plain paint.

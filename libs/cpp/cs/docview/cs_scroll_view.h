@@ -72,6 +72,8 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
     bool XorMarkShown() const { return xorShown_; }
 
   protected:
+    // Draws the document on `dc` (device pixels, the scroll position already applied)
+    // through `port`, a port over `dc` at the zoom.
     virtual void OnDraw(HDC dc, CSPort& port) {}
     virtual bool AllowsScrolling() const { return true; }
     // Shift and the wheel: the subclass's action at a client point.

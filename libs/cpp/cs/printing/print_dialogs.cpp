@@ -59,7 +59,9 @@ PrintDialogBase::PrintDialogBase(int templateId, const Printer* current, QWidget
     auto* printerRow = new QHBoxLayout(printerGroup);
     printers_ = Control(new QComboBox(printerGroup), control::PrinterName);
     properties_ = Control(new QPushButton(tr("&Properties"), printerGroup), control::Properties);
-    printerRow->addWidget(new QLabel(tr("&Name:"), printerGroup));
+    auto* nameLabel = new QLabel(tr("&Name:"), printerGroup);
+    nameLabel->setBuddy(printers_);
+    printerRow->addWidget(nameLabel);
     printerRow->addWidget(printers_, 1);
     printerRow->addWidget(properties_);
     layout->addWidget(printerGroup);
@@ -86,6 +88,7 @@ PrintDialogBase::PrintDialogBase(int templateId, const Printer* current, QWidget
         papers_ = Control(new QComboBox(paperGroup), control::PaperSize);
         sources_ = Control(new QComboBox(paperGroup), control::PaperSource);
         sources_->addItem(tr("Automatically Select"));
+        sources_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         paperForm->addRow(tr("Si&ze:"), papers_);
         paperForm->addRow(tr("&Source:"), sources_);
         auto* orientationGroup = new QGroupBox(tr("Orientation"), this);
@@ -134,7 +137,9 @@ PrintDialogBase::PrintDialogBase(int templateId, const Printer* current, QWidget
         copies_ = Control(new QSpinBox(this), control::Copies);
         copies_->setRange(1, 9999);
         collateBox_ = Control(new QCheckBox(tr("Collate Cop&ies"), this), control::Collate);
-        copiesRow->addWidget(new QLabel(tr("Number of &copies:"), this));
+        auto* copiesLabel = new QLabel(tr("Number of &copies:"), this);
+        copiesLabel->setBuddy(copies_);
+        copiesRow->addWidget(copiesLabel);
         copiesRow->addWidget(copies_);
         copiesRow->addWidget(collateBox_);
         layout->addLayout(copiesRow);

@@ -6,6 +6,8 @@
 #include "docview/panning_state.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -244,5 +246,74 @@ TEST(Panning, DoesNotStartWhenTheDocumentFits)
     EXPECT_FALSE(view.StartPanning({50, 50}));
     EXPECT_FALSE(view.PanningTimerActive());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+} // namespace
+
+namespace
+{
+// A view of squares, whose snapshot is what it draws.
+class SquaresView : public CSScrollView
+{
+  public:
+    bool withSnapshot = true;
+
+  protected:
+    void OnDraw(HDC dc, CSPort& port) override
+    {
+        const uilib::HBRUSH blue = uilib::CreateSolidBrush(uilib::RGB(90, 120, 200));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if ((x + y) % 2 == 0) {
+                    const uilib::POINT from = port.ToDevice({x * 1440, y * 1440});
+                    const uilib::POINT to = port.ToDevice({(x + 1) * 1440, (y + 1) * 1440});
+                    const uilib::RECT box{from.x, from.y, to.x, to.y};
+                    uilib::FillRect(dc, &box, blue);
+                }
+        uilib::DeleteObject(blue);
+    }
+    std::optional<QImage> PanningSnapshot() override
+    {
+        if (!withSnapshot)
+            return std::nullopt;
+        QImage content(DocumentDeviceSize(), QImage::Format_RGB32);
+        content.fill(Qt::white);
+        const uilib::HBITMAP bitmap = uilib::CreateBitmapFromImage(content);
+        const HDC dc = uilib::CreateCompatibleDC(0);
+        uilib::SelectObject(dc, bitmap);
+        {
+            CSPort port(dc, zoomNumerator, zoomDenominator);
+            OnDraw(dc, port);
+        }
+        uilib::DeleteDC(dc);
+        QImage drawn = uilib::BitmapImage(bitmap);
+        uilib::DeleteObject(bitmap);
+        return drawn;
+    }
+};
+
+// Pictures of the origin mark over a view, as a window and drawn inverted. Only when
+// TESMOCAD_SCREENSHOTS names a folder (under a real display, e.g. xvfb-run with
+// QT_QPA_PLATFORM=xcb).
+TEST(Panning, Screenshots)
+{
+    const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (target.isEmpty())
+        GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
+    QDir().mkpath(target);
+    SquaresView view;
+    view.resize(400, 300);
+    view.SetDocumentSize({28800, 28800}, {1440, 1440}, {240, 240});
+    view.show();
+    QTest::qWaitForWindowExposed(&view);
+    ASSERT_TRUE(view.StartPanning({150, 120}));
+    QTest::qWait(100);
+    const QRect area(view.mapToGlobal(QPoint(0, 0)), view.size());
+    QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(target + "/panning_mark_window.png");
+    view.StopPanning();
+    view.withSnapshot = false;
+    ASSERT_TRUE(view.StartPanning({200, 100})); // across a square's corner: inverted both ways
+    view.grab().save(target + "/panning_mark_inverted.png");
+    view.StopPanning();
 }
 } // namespace
