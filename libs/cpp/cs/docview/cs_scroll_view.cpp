@@ -96,20 +96,12 @@ void CSScrollView::updateScrollSizes(int lineX, int lineY)
 
 void CSScrollView::HandleWheel(int delta, uintptr_t keys, QPoint client)
 {
-    if (panning_) {
+    if (panning_ || !AllowsScrolling()) {
         StopPanning();
-        wheelTotal_ = 0;
+        wheel_.Clear();
         return;
     }
-    if (!AllowsScrolling()) {
-        wheelTotal_ = 0;
-        return;
-    }
-    cs::zoom::Wheel wheel;
-    wheel.Add(wheelTotal_);
-    const bool step = wheel.Add(delta);
-    wheelTotal_ = wheel.Total();
-    if (!step)
+    if (!wheel_.Add(delta))
         return;
     if (keys == uilib::MK_CONTROL) {
         if (const std::optional<int> percent = cs::zoom::Step(ZoomPercent(), delta > 0))
@@ -320,6 +312,15 @@ void CSScrollView::mouseMoveEvent(QMouseEvent* event)
         cursorName_ = name;
         viewport()->setCursor(cs::panning_art::Cursor(name));
     }
+}
+
+void CSScrollView::scrollContentsBy(int dx, int dy)
+{
+    // Moving the pixels would move the inverted mark with them: paint everything afresh.
+    if (xorShown_)
+        viewport()->update();
+    else
+        viewport()->scroll(dx, dy);
 }
 
 void CSScrollView::timerEvent(QTimerEvent* event)

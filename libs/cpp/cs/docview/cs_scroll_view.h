@@ -5,6 +5,7 @@
 #pragma once
 
 #include "docview/panning_state.h"
+#include "docview/zoom.h"
 #include "printing/cs_port.h"
 #include "uilib/message_window.h"
 
@@ -47,7 +48,7 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
 
     // One wheel message: the delta and the MK_* key state, at a client point.
     void HandleWheel(int delta, uintptr_t keys, QPoint client);
-    int WheelTotal() const { return wheelTotal_; }
+    int WheelTotal() const { return wheel_.Total(); }
 
     void RegisterWindow(uint16_t key, QWidget* window);
     QWidget* RegisteredWindow(uint16_t key) const;
@@ -91,6 +92,7 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
     uint16_t zoomNumerator = 100;
@@ -108,7 +110,7 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
     QSize line_{240, 240};
     CSPort port_;
     HDC screen_ = 0;
-    int wheelTotal_ = 0;
+    cs::zoom::Wheel wheel_;
     std::map<uint16_t, QPointer<QWidget>> windows_;
 
     cs::PanningState pan_;

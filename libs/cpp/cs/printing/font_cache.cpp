@@ -196,9 +196,8 @@ cs::Code TypeFace::SerializeToArchive(CArchive& archive)
 FontManager::~FontManager()
 {
     // Fonts leave the printer's context before they are deleted.
-    if (printer)
-        if (CSPort* port = printer->Port())
-            port->SelectFont(nullptr, 0);
+    if (printer && printer->port)
+        printer->port->SelectFont(nullptr, 0);
     faces.DeleteAll();
 }
 

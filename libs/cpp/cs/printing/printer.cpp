@@ -324,7 +324,6 @@ cs::Code Printer::SerializeToArchive(CArchive& archive)
 cs::Code Printer::WriteRecords(CSRecordArchive& writer, uint16_t firstId, uint16_t lengthSize,
                                const std::u16string* names, uint16_t closingId)
 {
-    auto check = [](cs::Code code) { return code; };
     if (const cs::Code code = writer.BeginRecord(firstId, RecordType, lengthSize))
         return code;
     if (const cs::Code code = writer.WriteWordBE(devMode ? 1 : 0))
@@ -353,7 +352,7 @@ cs::Code Printer::WriteRecords(CSRecordArchive& writer, uint16_t firstId, uint16
             return code;
     }
     if (const cs::Code code = writer.BeginRecord(closingId, RecordType, 0))
-        return check(code);
+        return code;
     return writer.EndRecord();
 }
 
