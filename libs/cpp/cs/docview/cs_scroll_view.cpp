@@ -254,10 +254,18 @@ void CSScrollView::paintEvent(QPaintEvent*)
     uilib::DeleteDC(dc);
     if (xorShown_) {
         // The exclusive-or mark: drawn over the content, gone with the next plain paint.
-        const QRect at(pan_.origin - QPoint(14, 14), QSize(28, 28));
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.drawImage(at.topLeft(),
-                          cs::panning_art::Mark(cs::panning_art::MarkFor(pan_.horizontal.pans, pan_.vertical.pans, true)));
+        const HDC target = uilib::CreatePainterDC(painter);
+        const uilib::HBITMAP mark = uilib::CreateBitmapFromImage(
+            cs::panning_art::Mark(cs::panning_art::MarkFor(pan_.horizontal.pans, pan_.vertical.pans, true)));
+        const HDC source = uilib::CreateCompatibleDC(target);
+        const uilib::HGDIOBJ previous = uilib::SelectObject(source, mark);
+        const int half = cs::PanningState::MarkSize / 2;
+        uilib::BitBlt(target, pan_.origin.x() - half, pan_.origin.y() - half, cs::PanningState::MarkSize,
+                      cs::PanningState::MarkSize, source, 0, 0, uilib::SRCINVERT);
+        uilib::SelectObject(source, previous);
+        uilib::DeleteDC(source);
+        uilib::DeleteObject(mark);
+        uilib::DeleteDC(target);
     }
 }
 

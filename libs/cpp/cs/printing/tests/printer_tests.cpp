@@ -364,6 +364,10 @@ TEST_F(Cups, ContextsFollowTheDeviceModeAndItsResets)
 
     SpecificPrinter unnamed;
     EXPECT_FALSE(unnamed.CreateInformationContext(dc));
+    SpecificPrinter gone;
+    gone.deviceName = u"Gone";
+    EXPECT_FALSE(gone.CreateInformationContext(dc));
+    EXPECT_EQ(gone.GetMaxCopies(), 1) << "a queue that does not say how many copies it prints";
 }
 
 TEST_F(Cups, AFontRealisedOnThePrinterHasQtsMetricsThere)
