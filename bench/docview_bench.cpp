@@ -2,6 +2,7 @@
 // origin (every tick scrolls by a long line) and the mark window repainted over its
 // snapshot, beside the application's drawing that such a scroll costs anyway: the view
 // scrolled back by the same distance through its scroll bars and repainted.
+#include "checkerboard.h"
 #include "docview/cs_scroll_view.h"
 #include "docview/panning_mark_window.h"
 #include "paired_timing.h"
@@ -31,18 +32,8 @@ class BenchView : public CSScrollView
   protected:
     void OnDraw(HDC dc, CSPort& port) override
     {
-        const uilib::HBRUSH blue = uilib::CreateSolidBrush(uilib::RGB(90, 120, 200));
-        const int first = horizontalScrollBar()->value() / 96;
-        const int top = verticalScrollBar()->value() / 96;
-        for (int y = top; y < top + 13; ++y)
-            for (int x = first; x < first + 22; ++x)
-                if ((x + y) % 2 == 0) {
-                    const uilib::POINT from = port.ToDevice({x * 1440, y * 1440});
-                    const uilib::POINT to = port.ToDevice({(x + 1) * 1440, (y + 1) * 1440});
-                    const uilib::RECT box{from.x, from.y, to.x, to.y};
-                    uilib::FillRect(dc, &box, blue);
-                }
-        uilib::DeleteObject(blue);
+        docview_test::DrawCheckerboard(dc, port, horizontalScrollBar()->value() / 96,
+                                       verticalScrollBar()->value() / 96, 22, 13);
     }
     std::optional<QImage> PanningSnapshot() override { return snapshot_; }
     QPoint PanningCursor() const override { return mouse; }

@@ -82,20 +82,8 @@ void SamplePageView::OnDraw(HDC dc, CSPort& port)
 
 std::optional<QImage> SamplePageView::PanningSnapshot()
 {
-    const QSize size = DocumentDeviceSize();
-    if (qint64(size.width()) * size.height() > MaxSnapshotPixels || size.isEmpty())
+    QImage drawn = RenderDocument(MaxSnapshotPixels);
+    if (drawn.isNull())
         return std::nullopt;
-    QImage content(size, QImage::Format_RGB32);
-    content.fill(Qt::white);
-    const uilib::HBITMAP bitmap = uilib::CreateBitmapFromImage(content);
-    const HDC dc = uilib::CreateCompatibleDC(0);
-    uilib::SelectObject(dc, bitmap);
-    {
-        CSPort port(dc, zoomNumerator, zoomDenominator);
-        OnDraw(dc, port);
-    }
-    uilib::DeleteDC(dc);
-    QImage drawn = uilib::BitmapImage(bitmap);
-    uilib::DeleteObject(bitmap);
     return drawn;
 }

@@ -347,6 +347,27 @@ bool CSScrollView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+QImage CSScrollView::RenderDocument(qint64 maxPixels) const
+{
+    const QSize size = DocumentDeviceSize();
+    if (size.isEmpty() || qint64(size.width()) * size.height() > maxPixels)
+        return QImage();
+    QImage content(size, QImage::Format_RGB32);
+    content.fill(Qt::white);
+    const uilib::HBITMAP bitmap = uilib::CreateBitmapFromImage(content);
+    const HDC dc = uilib::CreateCompatibleDC(0);
+    const uilib::HGDIOBJ previous = uilib::SelectObject(dc, bitmap);
+    {
+        CSPort port(dc, zoomNumerator, zoomDenominator);
+        const_cast<CSScrollView*>(this)->OnDraw(dc, port);
+    }
+    uilib::SelectObject(dc, previous);
+    uilib::DeleteDC(dc);
+    QImage drawn = uilib::BitmapImage(bitmap);
+    uilib::DeleteObject(bitmap);
+    return drawn;
+}
+
 CSPanningBmpWnd* CSScrollView::MarkWindow() const
 {
     return markWindow_;

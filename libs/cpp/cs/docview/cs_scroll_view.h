@@ -84,6 +84,9 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
     virtual std::optional<QImage> PanningSnapshot() { return std::nullopt; }
     // The mouse in client coordinates.
     virtual QPoint PanningCursor() const;
+    // The whole document drawn by OnDraw at the zoom, from its origin, on white; a null
+    // image when it would take more than `maxPixels`.
+    QImage RenderDocument(qint64 maxPixels) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

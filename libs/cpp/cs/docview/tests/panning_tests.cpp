@@ -1,5 +1,6 @@
 // Middle-button panning: its arithmetic, then a view panned with the ticks driven by the
 // test (the clock) and the mouse where the test puts it.
+#include "checkerboard.h"
 #include "docview/cs_scroll_view.h"
 #include "docview/panning_art.h"
 #include "docview/panning_mark_window.h"
@@ -258,36 +259,12 @@ class SquaresView : public CSScrollView
     bool withSnapshot = true;
 
   protected:
-    void OnDraw(HDC dc, CSPort& port) override
-    {
-        const uilib::HBRUSH blue = uilib::CreateSolidBrush(uilib::RGB(90, 120, 200));
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x)
-                if ((x + y) % 2 == 0) {
-                    const uilib::POINT from = port.ToDevice({x * 1440, y * 1440});
-                    const uilib::POINT to = port.ToDevice({(x + 1) * 1440, (y + 1) * 1440});
-                    const uilib::RECT box{from.x, from.y, to.x, to.y};
-                    uilib::FillRect(dc, &box, blue);
-                }
-        uilib::DeleteObject(blue);
-    }
+    void OnDraw(HDC dc, CSPort& port) override { docview_test::DrawCheckerboard(dc, port, 0, 0, 20, 20); }
     std::optional<QImage> PanningSnapshot() override
     {
         if (!withSnapshot)
             return std::nullopt;
-        QImage content(DocumentDeviceSize(), QImage::Format_RGB32);
-        content.fill(Qt::white);
-        const uilib::HBITMAP bitmap = uilib::CreateBitmapFromImage(content);
-        const HDC dc = uilib::CreateCompatibleDC(0);
-        uilib::SelectObject(dc, bitmap);
-        {
-            CSPort port(dc, zoomNumerator, zoomDenominator);
-            OnDraw(dc, port);
-        }
-        uilib::DeleteDC(dc);
-        QImage drawn = uilib::BitmapImage(bitmap);
-        uilib::DeleteObject(bitmap);
-        return drawn;
+        return RenderDocument(16 * 1024 * 1024);
     }
 };
 
@@ -304,7 +281,7 @@ TEST(Panning, Screenshots)
     view.resize(400, 300);
     view.SetDocumentSize({28800, 28800}, {1440, 1440}, {240, 240});
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(view.StartPanning({150, 120}));
     QTest::qWait(100);
     const QRect area(view.mapToGlobal(QPoint(0, 0)), view.size());
