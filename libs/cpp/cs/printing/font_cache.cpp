@@ -81,7 +81,7 @@ bool LogicalFont::Realise(CSPort& port)
     std::copy_n(face->name.data(), std::min<size_t>(face->name.size(), uilib::LF_FACESIZE - 1), wanted.lfFaceName);
     const HFONT measured = uilib::CreateFontIndirectW(&wanted);
     const uilib::HGDIOBJ previous = uilib::SelectObject(port.dc, measured);
-    uilib::TEXTMETRICW metrics{};
+    TEXTMETRICW metrics{};
     OLECHAR used[uilib::LF_FACESIZE] = {};
     const bool read = previous && uilib::GetTextMetricsW(port.dc, &metrics) &&
                       uilib::GetTextFaceW(port.dc, uilib::LF_FACESIZE, used) > 0;

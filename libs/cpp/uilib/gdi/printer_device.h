@@ -10,28 +10,7 @@ class QPrinter;
 
 namespace uilib {
 
-struct TEXTMETRICW {
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    OLECHAR tmFirstChar;
-    OLECHAR tmLastChar;
-    OLECHAR tmDefaultChar;
-    OLECHAR tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
-    BYTE tmCharSet;
-};
+// TEXTMETRICW is the one of com/font.h.
 
 // tmPitchAndFamily bits.
 constexpr BYTE TMPF_FIXED_PITCH = 0x01; // set for a variable pitch, as the bit always meant
