@@ -1,6 +1,7 @@
 #include "cs_system.h"
 
 #include "desktop_places.h"
+#include "print_system.h"
 
 #include "com/locale.h"
 
@@ -10,9 +11,29 @@ namespace cs
 bool IsWindowsNT() { return true; }
 bool IsWindows9x() { return false; }
 
-std::u16string GetProfileText(const OLECHAR*, const OLECHAR*, const OLECHAR* defaultText)
+namespace
 {
-    return defaultText ? std::u16string(defaultText).substr(0, 259) : std::u16string();
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+               return lower(x) == lower(y);
+           });
+}
+} // namespace
+
+std::u16string GetProfileText(const OLECHAR* section, const OLECHAR* key, const OLECHAR* defaultText)
+{
+    std::optional<std::u16string> found;
+    if (section && key) {
+        if (SameIgnoringCase(section, u"windows") && SameIgnoringCase(key, u"device"))
+            found = DefaultDeviceEntry();
+        else if (SameIgnoringCase(section, u"devices"))
+            found = DevicesEntry(key);
+    }
+    if (!found)
+        found = defaultText ? std::u16string(defaultText) : std::u16string();
+    return found->substr(0, 259);
 }
 
 bool GetLocaleText(DWORD item, std::u16string& text, LCID locale)

@@ -12,8 +12,9 @@ namespace cs
 bool IsWindowsNT();
 bool IsWindows9x();
 
-// The user's profile value: until printers are read from the print system, always the
-// default (the empty string when none is given).
+// The user's profile value: "windows"/"device" is the default printer's "name,driver,port"
+// and "devices"/<name> a printer's "driver,port" (print_system.h); anything else, or a
+// printer that is not there, is the default (the empty string when none is given).
 std::u16string GetProfileText(const OLECHAR* section, const OLECHAR* key, const OLECHAR* defaultText);
 
 constexpr DWORD LOCALE_SABBREVLANGNAME = 0x0003;

@@ -19,12 +19,9 @@ extern char** environ;
 
 namespace webdav_test
 {
-namespace
-{
 namespace fs = std::filesystem;
 
-// A port no one listens on now (the kernel's choice for port 0).
-int freePort()
+int FreeLoopbackPort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0)
@@ -41,7 +38,7 @@ int freePort()
     return port;
 }
 
-bool answers(int port)
+bool LoopbackAnswers(int port)
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0)
@@ -55,6 +52,8 @@ bool answers(int port)
     return connected;
 }
 
+namespace
+{
 std::string lighttpdProgram()
 {
     for (const char* candidate : {"/usr/sbin/lighttpd", "/usr/local/sbin/lighttpd"})
@@ -86,7 +85,7 @@ bool DavServer::start(const std::string& folder)
     std::error_code ignored;
     for (const char* area : {"rw", "ro", "basic"})
         fs::create_directories(fs::path(root_) / area, ignored);
-    port_ = freePort();
+    port_ = FreeLoopbackPort();
     if (port_ == 0) {
         failure_ = "no free port";
         return false;
@@ -129,7 +128,7 @@ bool DavServer::waitUntilAnswering()
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(10);
     while (steady_clock::now() < deadline) {
-        if (answers(port_))
+        if (LoopbackAnswers(port_))
             return true;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {

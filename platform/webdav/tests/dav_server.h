@@ -14,6 +14,12 @@
 
 namespace webdav_test
 {
+// A port on 127.0.0.1 that no one listens on now (the kernel's choice for port 0); 0 when
+// none can be had. Test servers of other kinds start on it too.
+int FreeLoopbackPort();
+// Whether something accepts connections on that port of 127.0.0.1.
+bool LoopbackAnswers(int port);
+
 class DavServer
 {
   public:

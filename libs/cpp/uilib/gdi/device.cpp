@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QScreen>
 #include <QWidget>
 
@@ -51,6 +52,8 @@ std::optional<GdiObject> StockObject(HGDIOBJ handle)
     case kStockBase | BLACK_BRUSH: return BrushObject{0};
     case kStockBase | NULL_BRUSH: return BrushObject{0, true};
     case kStockBase | BLACK_PEN: return PenObject{PS_SOLID, 1, 0};
+    case kStockBase | SYSTEM_FONT:
+    case kStockBase | DEVICE_DEFAULT_FONT:
     case kStockBase | DEFAULT_GUI_FONT: return FontObject{LogFontOf(QApplication::font(), ScreenDpi(true))};
     case kStockBase | ANSI_FIXED_FONT:
         return FontObject{LogFontOf(QFontDatabase::systemFont(QFontDatabase::FixedFont), ScreenDpi(true))};
@@ -88,6 +91,11 @@ Tables& tables()
     // any static table would be gone.
     static Tables* t = new Tables;
     return *t;
+}
+
+const QPaintDevice* MeasureDevice(const DeviceContext& device)
+{
+    return device.printer;
 }
 
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
@@ -187,6 +195,16 @@ QPainter* OpenPainter(DeviceContext& device)
 {
     if (device.painter)
         return device.painter;
+    if (device.printer && device.printerOutput) {
+        // The first drawing begins the print job; DeleteDC ends it.
+        auto painter = std::make_unique<QPainter>();
+        if (!painter->begin(device.printer))
+            return nullptr;
+        device.ownPainter = std::move(painter);
+        device.painter = device.ownPainter.get();
+        device.penSet = device.brushSet = device.fontSet = device.clipSet = false;
+        return device.painter;
+    }
     if (!device.memory || device.bitmap == kDefaultBitmap)
         return nullptr;
     auto found = tables().objects.find(device.bitmap);
@@ -203,7 +221,7 @@ QPainter* OpenPainter(DeviceContext& device)
 
 void ClosePainter(DeviceContext& device)
 {
-    if (!device.ownPainter || device.pdf)
+    if (!device.ownPainter || device.pdf || device.printer)
         return;
     device.ownPainter->end();
     device.ownPainter.reset();
@@ -278,7 +296,7 @@ const QFontMetrics& Metrics(DeviceContext& device)
                 device.fonts.erase(device.fonts.begin());
             const QFont font = QFontOf(device.fontLog, pixels);
             device.fonts.push_back(std::make_unique<DeviceContext::FontEntry>(
-                DeviceContext::FontEntry{device.fontLog, pixels, font, QFontMetrics(font)}));
+                DeviceContext::FontEntry{device.fontLog, pixels, font, QFontMetrics(font, MeasureDevice(device))}));
             found = device.fonts.back().get();
         }
         if (found != device.current) {
@@ -513,6 +531,8 @@ int GetDeviceCaps(HDC dc, int index)
     const DeviceContext* device = Device(dc);
     if (!device)
         return 0;
+    if (device->printer)
+        return PrinterCaps(*device->printer, index);
     switch (index) {
     case LOGPIXELSX: return device->dpiX;
     case LOGPIXELSY: return device->dpiY;

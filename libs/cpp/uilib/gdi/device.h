@@ -109,6 +109,7 @@ struct BITMAPINFO {
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCINVERT = 0x00660046; // source XOR destination: drawing twice restores
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -116,6 +117,8 @@ constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
 constexpr int BLACK_PEN = 7;
 constexpr int ANSI_FIXED_FONT = 11;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEVICE_DEFAULT_FONT = 14;
 constexpr int DEFAULT_GUI_FONT = 17;
 
 // Device capabilities.
@@ -125,6 +128,12 @@ constexpr int VERTRES = 10;
 constexpr int BITSPIXEL = 12;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+// Printers: the whole sheet and where the printable area (HORZRES x VERTRES) starts on it,
+// in device pixels; 0 on other devices.
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
 
 // Kinds of device (TECHNOLOGY): a painter on a picture recording is a metafile, one on a
 // PDF or printer a printer, everything else the display.
@@ -215,6 +224,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 // stretched; the lines drawn, 0 on failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// SRCCOPY copies; SRCINVERT combines source and destination by exclusive or.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 // The source rectangle of a memory context scaled into the destination rectangle (each in
 // its context's logical units); copies only.

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPdfWriter;
+class QPrinter;
 
 namespace uilib::detail {
 
@@ -75,6 +76,8 @@ struct DeviceContext {
     QPainter* painter = nullptr;            // the painter drawn through, once open
     std::unique_ptr<QPainter> ownPainter;   // on the selected bitmap or the PDF page
     std::unique_ptr<QPdfWriter> pdf;        // a PDF context's file
+    QPrinter* printer = nullptr;            // a printer context's printer (not owned)
+    bool printerOutput = false;             // draws on the printer's pages, not only measures
     bool external = false;                  // draws through a paint event's painter
     bool memory = false;                    // draws on the selected bitmap
     HBITMAP bitmap = 0;
@@ -153,6 +156,10 @@ BOOL DrawImage(HDC dc, int x, int y, const QImage& image, int width, int height)
 // The painter of a context with nothing of its state applied yet, or none when the context
 // has nothing to draw on.
 QPainter* OpenPainter(DeviceContext& device);
+// GetDeviceCaps of a printer context.
+int PrinterCaps(const QPrinter& printer, int index);
+// The device fonts are measured on: the printer of a printer context, else the screen.
+const QPaintDevice* MeasureDevice(const DeviceContext& device);
 // Ends the context's own painter (its bitmap is read, replaced or deleted).
 void ClosePainter(DeviceContext& device);
 // Ends the painters of every context drawing on the bitmap.

@@ -266,7 +266,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     return srcHeight;
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD)
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop)
 {
     const DeviceContext* from = Device(source);
     if (!from || !from->memory)
@@ -278,6 +278,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc,
     if (!painter)
         return FALSE;
     const QRect target = MapRect(device->mapping, RECT{x, y, x + width, y + height});
+    if (rop == SRCINVERT) {
+        painter->save();
+        painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter->drawImage(target.topLeft(), image, QRect(sourceAt, target.size()));
+        painter->restore();
+        device->penSet = device->brushSet = device->fontSet = device->clipSet = false;
+        return TRUE;
+    }
     painter->drawImage(target.topLeft(), image, QRect(sourceAt, target.size()));
     return TRUE;
 }

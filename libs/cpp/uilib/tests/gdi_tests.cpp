@@ -72,6 +72,25 @@ TEST(uilibGdi, MemoryDeviceDrawsOnTheSelectedBitmap)
     EXPECT_FALSE(DeleteObject(blue));
 }
 
+TEST(uilibGdi, AnInvertingBlitDrawnTwiceRestoresTheDestination)
+{
+    MemoryDevice mark(4, 1);
+    MemoryDevice view(4, 1);
+    const COLORREF marks[4] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(15, 15, 15)};
+    const COLORREF content[4] = {RGB(90, 120, 200), RGB(90, 120, 200), RGB(255, 255, 255), RGB(240, 240, 240)};
+    for (int x = 0; x < 4; ++x) {
+        SetPixel(mark.dc, x, 0, marks[x]);
+        SetPixel(view.dc, x, 0, content[x]);
+    }
+    EXPECT_TRUE(BitBlt(view.dc, 0, 0, 4, 1, mark.dc, 0, 0, SRCINVERT));
+    const COLORREF inverted[4] = {RGB(90, 120, 200), RGB(165, 135, 55), RGB(0, 255, 255), RGB(255, 255, 255)};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(GetPixel(view.dc, x, 0), inverted[x]) << x << ": black leaves the pixel, white inverts it";
+    EXPECT_TRUE(BitBlt(view.dc, 0, 0, 4, 1, mark.dc, 0, 0, SRCINVERT));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(GetPixel(view.dc, x, 0), content[x]) << x;
+}
+
 TEST(uilibGdi, PixelsAreSetInPlaceAndStretchedBetweenContexts)
 {
     MemoryDevice source(2, 2);

@@ -1,0 +1,40 @@
+// A CUPS server for tests: a private cupsd on 127.0.0.1 at a free port with its folders
+// and logs in a folder of the test's, two queues that print to /dev/null ("TestA4", the
+// default, and "TestLetter", each with a PPD of its own default paper and margins), and
+// CUPS_SERVER pointing at it while it runs. Started by the constructor, stopped by its pid
+// in the destructor; runs as root (cupsd then drops to the user lp) and as a normal user.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace cups_test
+{
+class CupsServer
+{
+  public:
+    static constexpr char DefaultQueue[] = "TestA4";
+    static constexpr char LetterQueue[] = "TestLetter";
+    static constexpr char Model[] = "Quarzel Test Printer";
+    static constexpr char DeviceUri[] = "file:///dev/null";
+
+    explicit CupsServer(const std::string& folder);
+    ~CupsServer();
+    CupsServer(const CupsServer&) = delete;
+    CupsServer& operator=(const CupsServer&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    const std::string& Failure() const { return failure_; }
+
+  private:
+    bool start(const std::string& folder);
+    bool addQueue(const std::string& name, const std::string& ppd, bool makeDefault);
+
+    int port_ = 0;
+    pid_t pid_ = -1;
+    std::string failure_;
+    std::optional<std::string> previousServer_;
+};
+} // namespace cups_test
