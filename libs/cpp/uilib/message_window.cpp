@@ -16,10 +16,28 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 namespace uilib {
 
 namespace {
+
+class PostedMessage;
+
+// Every message still in an event queue, in posting order, so that one can be taken back
+// out; Qt owns the events and deletes them after delivery or with their receiver.
+struct WaitingQueue
+{
+    std::mutex mutex;
+    std::uint64_t nextOrder = 0;
+    std::set<std::pair<std::uint64_t, PostedMessage*>> messages;
+};
+WaitingQueue& Waiting()
+{
+    static WaitingQueue queue;
+    return queue;
+}
 
 // A message waiting in the event queue of the window's thread.
 class PostedMessage : public QEvent
@@ -30,13 +48,28 @@ public:
         static const auto kind = QEvent::Type(QEvent::registerEventType());
         return kind;
     }
-    PostedMessage(UINT message, uintptr_t wParam, intptr_t lParam)
-        : QEvent(Kind()), message(message), wParam(wParam), lParam(lParam)
+    PostedMessage(QWidget* window, UINT message, uintptr_t wParam, intptr_t lParam)
+        : QEvent(Kind()), window(window), message(message), wParam(wParam), lParam(lParam)
     {
+        auto& queue = Waiting();
+        std::lock_guard lock(queue.mutex);
+        order = queue.nextOrder++;
+        queue.messages.emplace(order, this);
     }
+    ~PostedMessage() override { Withdraw(); }
+    // After this the event is still in Qt's queue but delivers nothing; false when it had
+    // been taken back already.
+    bool Withdraw()
+    {
+        auto& queue = Waiting();
+        std::lock_guard lock(queue.mutex);
+        return queue.messages.erase({order, this}) != 0;
+    }
+    QWidget* window;
     UINT message;
     uintptr_t wParam;
     intptr_t lParam;
+    std::uint64_t order = 0;
 };
 
 uintptr_t KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
@@ -83,15 +116,31 @@ bool PostWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intptr_t
 {
     if (!dynamic_cast<MessageWindow*>(window))
         return false;
-    QCoreApplication::postEvent(window, new PostedMessage(message, wParam, lParam));
+    QCoreApplication::postEvent(window, new PostedMessage(window, message, wParam, lParam));
     return true;
+}
+
+std::optional<WaitingMessage> TakePostedMessage(QWidget* window, UINT message)
+{
+    auto& queue = Waiting();
+    std::unique_lock lock(queue.mutex);
+    for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
+        PostedMessage* posted = it->second;
+        if (posted->window != window || posted->message != message)
+            continue;
+        queue.messages.erase(it);
+        return WaitingMessage{posted->message, posted->wParam, posted->lParam};
+    }
+    return std::nullopt;
 }
 
 bool DeliverPostedMessage(QEvent* event, MessageWindow& target)
 {
     if (event->type() != PostedMessage::Kind())
         return false;
-    const auto* posted = static_cast<PostedMessage*>(event);
+    auto* posted = static_cast<PostedMessage*>(event);
+    if (!posted->Withdraw())
+        return true;
     target.HandleMessage(posted->message, posted->wParam, posted->lParam);
     return true;
 }

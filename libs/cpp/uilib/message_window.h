@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QCursor;
@@ -33,6 +34,17 @@ intptr_t SendWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intp
 // Delivers the message later, from the event loop of the window's thread; dropped when the
 // window is gone by then. False when the widget does not answer messages.
 bool PostWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intptr_t lParam);
+// A message still waiting in a window's queue, as TakePostedMessage hands it back.
+struct WaitingMessage
+{
+    UINT message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+// Takes the oldest `message` still waiting for `window` out of the queue, so that it is
+// never delivered; none when no such message waits. Lets a window merge a burst of
+// requests into one before the event loop hands any of them over.
+std::optional<WaitingMessage> TakePostedMessage(QWidget* window, UINT message);
 // For a widget that answers messages without being a MessageWidget: its event() hands
 // each event here first, and a posted message goes to `target`; false for other events.
 bool DeliverPostedMessage(QEvent* event, MessageWindow& target);

@@ -436,3 +436,28 @@ TEST(uilibResourceCursor, PicturesBecomeCursorsWithTheirHotSpot)
                                    picture.substr(0, picture.size() - 10), std::string(picture).replace(30, 1, "x")})
         EXPECT_FALSE(CursorFromPicture(bytes(bad))) << bad.substr(0, 40);
 }
+
+TEST(uilibMessageWidget, AWaitingMessageTakenBackIsNeverDelivered)
+{
+    Recorder w, other;
+    PostWindowMessage(&w, WM_USER, 1, 1);
+    PostWindowMessage(&other, WM_USER, 9, 9);
+    PostWindowMessage(&w, WM_USER + 3, 7, 0);
+    PostWindowMessage(&w, WM_USER, 2, 1);
+
+    // The oldest of that window and that number, then the next; other windows keep theirs.
+    const auto first = TakePostedMessage(&w, WM_USER);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->wParam, 1u);
+    const auto second = TakePostedMessage(&w, WM_USER);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->wParam, 2u);
+    EXPECT_FALSE(TakePostedMessage(&w, WM_USER).has_value());
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Take(WM_USER).empty());
+    EXPECT_EQ(w.Take(WM_USER + 3).size(), 1u);
+    EXPECT_EQ(other.Take(WM_USER).size(), 1u);
+    // Delivered messages no longer wait.
+    EXPECT_FALSE(TakePostedMessage(&other, WM_USER).has_value());
+}
