@@ -5,6 +5,7 @@
 #include "com/object.h"
 #include "com/task_memory.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -139,15 +140,51 @@ void ReleaseStgMedium(STGMEDIUM* medium)
     medium->pUnkForRelease = nullptr;
 }
 
+namespace {
+
+struct FormatTable
+{
+    std::mutex mutex;
+    std::map<std::u16string, UINT> numbers; // by folded name
+    std::map<UINT, std::u16string> names;   // as first registered
+};
+FormatTable& Formats()
+{
+    static FormatTable table;
+    return table;
+}
+
+} // namespace
+
 UINT RegisterClipboardFormatW(LPCOLESTR name)
 {
     if (!name || !*name)
         return 0;
-    static std::mutex mutex;
-    static std::map<std::u16string, UINT> formats;
-    std::lock_guard lock(mutex);
-    const auto [at, added] = formats.emplace(Folded(name), UINT(0xC000 + formats.size()));
-    return at->first.empty() || at->second > 0xFFFF ? 0 : at->second;
+    auto& table = Formats();
+    std::lock_guard lock(table.mutex);
+    const auto [at, added] = table.numbers.emplace(Folded(name), UINT(0xC000 + table.numbers.size()));
+    if (at->second > 0xFFFF)
+        return 0;
+    if (added)
+        table.names.emplace(at->second, std::u16string(name));
+    return at->second;
+}
+
+int GetClipboardFormatNameW(UINT format, LPOLESTR name, int capacity)
+{
+    if (!name || capacity <= 0)
+        return 0;
+    auto& table = Formats();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.names.find(format);
+    if (found == table.names.end()) {
+        name[0] = 0;
+        return 0;
+    }
+    const int length = int(std::min<size_t>(found->second.size(), size_t(capacity - 1)));
+    std::copy_n(found->second.begin(), length, name);
+    name[length] = 0;
+    return length;
 }
 
 HRESULT CreateDataAdviseHolder(IDataAdviseHolder** holder)

@@ -125,6 +125,9 @@ void ReleaseStgMedium(STGMEDIUM* medium);
 // The process's number for a named clipboard format (0xC000 and up, the same name giving the
 // same number, case-insensitive); 0 for an empty name.
 UINT RegisterClipboardFormatW(LPCOLESTR name);
+// The name a format number was first registered with, cut to `capacity` - 1 characters and
+// ended with a zero; the length copied, 0 for a number never registered.
+int GetClipboardFormatNameW(UINT format, LPOLESTR name, int capacity);
 // A holder of data-change connections; the caller owns the reference.
 HRESULT CreateDataAdviseHolder(IDataAdviseHolder** holder);
 }
