@@ -119,6 +119,21 @@ constexpr HRESULT DV_E_DVASPECT = static_cast<HRESULT>(0x8004006B);
 constexpr HRESULT OLE_E_NOCONNECTION = static_cast<HRESULT>(0x80040004);
 constexpr HRESULT STG_E_MEDIUMFULL = static_cast<HRESULT>(0x80030070);
 
+namespace com
+{
+// Format descriptions copied into an enumerator's list; the lists made here describe no
+// target device, so none is carried over.
+struct CopyFormatEtc {
+    static HRESULT copy(FORMATETC* to, const FORMATETC* from)
+    {
+        *to = *from;
+        to->ptd = nullptr;
+        return S_OK;
+    }
+    static void destroy(FORMATETC*) {}
+};
+} // namespace com
+
 extern "C" {
 // Frees what the medium holds (or releases its release object) and clears it.
 void ReleaseStgMedium(STGMEDIUM* medium);

@@ -77,16 +77,6 @@ clipboard::FormatSet FormatsOf(IDataObject* data)
     return formats;
 }
 
-struct CopyFormatEtc {
-    static HRESULT copy(FORMATETC* to, const FORMATETC* from)
-    {
-        *to = *from;
-        to->ptd = nullptr;
-        return S_OK;
-    }
-    static void destroy(FORMATETC*) {}
-};
-
 // What another program (or an earlier run) left on the clipboard, as a data object.
 class ClipboardSnapshot : public com::ObjectRoot, public IDataObject
 {
@@ -136,11 +126,11 @@ class ClipboardSnapshot : public com::ObjectRoot, public IDataObject
         *list = nullptr;
         if (direction != DATADIR_GET)
             return E_NOTIMPL;
-        auto items = std::make_shared<com::Snapshot<FORMATETC, CopyFormatEtc>>();
+        auto items = std::make_shared<com::Snapshot<FORMATETC, com::CopyFormatEtc>>();
         for (const auto& [name, bytes] : formats)
             if (const CLIPFORMAT number = NumberOf(name))
                 items->items.push_back(FORMATETC{number, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
-        return com::Enumerator<IEnumFORMATETC, CopyFormatEtc, com::ObjectRoot>::Make(items, list);
+        return com::Enumerator<IEnumFORMATETC, com::CopyFormatEtc, com::ObjectRoot>::Make(items, list);
     }
     HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
