@@ -6,6 +6,7 @@
 #include "com/task_memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -155,6 +156,20 @@ FormatTable& Formats()
 }
 
 } // namespace
+
+HRESULT com::GiveGlobalBlock(const void* bytes, size_t size, size_t zeros, STGMEDIUM* medium)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size + zeros);
+    if (!block)
+        return E_OUTOFMEMORY;
+    if (size)
+        std::memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = block;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+}
 
 UINT RegisterClipboardFormatW(LPCOLESTR name)
 {

@@ -132,6 +132,10 @@ struct CopyFormatEtc {
     }
     static void destroy(FORMATETC*) {}
 };
+
+// Fills `medium` with a new shareable HGLOBAL block holding `size` bytes copied from `bytes`
+// and then `zeros` zero bytes (the end of a text), owned by the receiver.
+HRESULT GiveGlobalBlock(const void* bytes, size_t size, size_t zeros, STGMEDIUM* medium);
 } // namespace com
 
 extern "C" {

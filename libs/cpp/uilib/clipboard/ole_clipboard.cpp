@@ -92,16 +92,8 @@ class ClipboardSnapshot : public com::ObjectRoot, public IDataObject
             return DV_E_FORMATETC;
         if (!(format->tymed & TYMED_HGLOBAL))
             return DV_E_TYMED;
-        const bool text = format->cfFormat == CF_TEXT;
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, found->size() + (text ? 1 : 0));
-        if (!block)
-            return E_OUTOFMEMORY;
-        std::memcpy(GlobalLock(block), found->data(), found->size());
-        GlobalUnlock(block);
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = block;
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
+        const size_t ending = format->cfFormat == CF_TEXT ? 1 : 0;
+        return com::GiveGlobalBlock(found->data(), found->size(), ending, medium);
     }
     HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT QueryGetData(FORMATETC* format) override

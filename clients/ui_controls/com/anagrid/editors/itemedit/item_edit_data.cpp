@@ -4,7 +4,6 @@
 #include "com/object.h"
 #include "com/utf.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,20 +28,6 @@ std::uint32_t GetLittleEndian(const unsigned char* at)
     return value;
 }
 
-HRESULT GiveBlock(const void* bytes, size_t size, STGMEDIUM* medium)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size);
-    if (!block)
-        return E_OUTOFMEMORY;
-    if (size)
-        std::memcpy(GlobalLock(block), bytes, size);
-    GlobalUnlock(block);
-    medium->tymed = TYMED_HGLOBAL;
-    medium->hGlobal = block;
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-}
-
 class ItemEditData : public com::ObjectRoot, public IDataObject
 {
 public:
@@ -63,11 +48,11 @@ public:
             PutLittleEndian(bytes + 4, copied.block.editor);
             PutLittleEndian(bytes + 8, std::uint32_t(copied.block.count));
             PutLittleEndian(bytes + 12, std::uint32_t(copied.block.first));
-            return GiveBlock(bytes, blockSize, medium);
+            return com::GiveGlobalBlock(bytes, blockSize, 0, medium);
         }
         // Text on this system's clipboard is UTF-8.
         const std::string text = com::ToUtf8(copied.text);
-        return GiveBlock(text.c_str(), text.size() + 1, medium);
+        return com::GiveGlobalBlock(text.data(), text.size(), 1, medium);
     }
     HRESULT QueryGetData(FORMATETC* format) override
     {
