@@ -165,11 +165,12 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
     EXPECT_EQ(create(u"ItemEdit", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
-    // The built classes are made (the descriptors alone only).
+    // The built classes are made (the descriptors alone only); the list of edit items has no
+    // dispatch interface, so each is asked for IUnknown.
     for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc", u"ValueGridControl", u"FieldRangeEditor",
                                   u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes"}) {
-        CComPtr<IDispatch> object;
-        EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out()), S_OK)
+        CComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.out()), S_OK)
             << com::ToUtf8(made);
     }
     // The link editor's collection is made alone and inside an outer object.
