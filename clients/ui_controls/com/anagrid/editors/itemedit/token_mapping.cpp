@@ -56,6 +56,9 @@ std::vector<Removal> JoinRemoval(const std::optional<Removal>& waiting, int inde
         return {{index, 1}};
     if (waiting->index + waiting->count == index)
         return {{waiting->index, waiting->count + 1}};
+    // Tokens deleted together are announced from the last one back.
+    if (index + 1 == waiting->index)
+        return {{index, waiting->count + 1}};
     return {*waiting, {index, 1}};
 }
 

@@ -41,7 +41,8 @@ struct Removal
 };
 
 // The removals to send once a token at `index` is deleted while `waiting` has not been sent
-// yet: one joined removal when the token follows the waiting ones, else both in order.
+// yet: one joined removal when the token lies right after or right before the waiting ones,
+// else both in order.
 std::vector<Removal> JoinRemoval(const std::optional<Removal>& waiting, int index);
 
 // Moving `count` items from `first` to the character `position` of the same editor.

@@ -234,7 +234,7 @@ void TokenTextEdit::OnContentsChanged()
     for (const TokenKey& token : now)
         kept.push_back(token.id);
     std::sort(kept.begin(), kept.end());
-    for (size_t index = 0; index < before.size(); ++index)
+    for (size_t index = before.size(); index-- > 0;)
         if (!std::binary_search(kept.begin(), kept.end(), before[index].id))
             hooks_.tokenDeleted(int(index));
 }

@@ -18,7 +18,8 @@ namespace itemedit {
 struct TokenTextHooks
 {
     // A token is gone from the text; its index is the one it had before the change.
-    // Several tokens gone in one change are announced in ascending order.
+    // Several tokens gone in one change are announced from the last to the first, so that
+    // removing them from a list one by one in that order removes the right ones.
     std::function<void(int index)> tokenDeleted;
     // The data for copying, cutting or dragging the characters from..to; null refuses.
     std::function<QMimeData*(int from, int to)> makeData;

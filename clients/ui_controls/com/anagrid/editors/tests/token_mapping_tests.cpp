@@ -64,7 +64,8 @@ TEST(ItemEditMapping, NeighbouringDeletionsJoinIntoOneRemoval)
     EXPECT_EQ(JoinRemoval(std::nullopt, 1), (std::vector<Removal>{{1, 1}}));
     EXPECT_EQ(JoinRemoval(Removal{1, 1}, 2), (std::vector<Removal>{{1, 2}}));
     EXPECT_EQ(JoinRemoval(Removal{1, 1}, 3), (std::vector<Removal>{{1, 1}, {3, 1}}));
-    EXPECT_EQ(JoinRemoval(Removal{2, 1}, 1), (std::vector<Removal>{{2, 1}, {1, 1}}));
+    EXPECT_EQ(JoinRemoval(Removal{2, 1}, 1), (std::vector<Removal>{{1, 2}})); // deleted together, last first
+    EXPECT_EQ(JoinRemoval(Removal{3, 1}, 1), (std::vector<Removal>{{3, 1}, {1, 1}}));
 }
 
 TEST(ItemEditMapping, MovesCountTheTargetWithoutTheMovedItems)

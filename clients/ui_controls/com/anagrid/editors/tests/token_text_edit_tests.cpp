@@ -97,9 +97,9 @@ TEST_F(TokenField, DeletionsAreAnnouncedByFormerIndexUnlessTheOwnerRewrites)
         std::vector<int> announced;
     };
     const Case cases[] = {
-        {3, 7, {1, 2}},  // B, its separator and C
+        {3, 7, {2, 1}},  // B, its separator and C: the last first
         {1, 3, {}},      // only the separator
-        {0, 4, {0, 1}},  // A, separator, B
+        {0, 7, {2, 1, 0}},
         {6, 7, {2}},
     };
     for (const Case& c : cases) {
