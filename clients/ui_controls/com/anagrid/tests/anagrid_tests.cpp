@@ -168,8 +168,8 @@ TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
     // The built classes are made (the descriptors alone only).
     for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc", u"ValueGridControl", u"FieldRangeEditor",
                                   u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes"}) {
-        CComPtr<IDispatch> object;
-        EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out()), S_OK)
+        CComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.out()), S_OK)
             << com::ToUtf8(made);
     }
     // The link editor's collection is made alone and inside an outer object.
