@@ -4,6 +4,7 @@
 #include "grid_control_tables.h"
 
 #include "com/utf.h"
+#include "type_table_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@ namespace
 {
 using namespace gridcontrol;
 using com::dispatch::InterfaceTable;
-
-enum Kinds : unsigned { Get = 1, Put = 2, Call = 4 };
 
 struct MemberRow {
     const char16_t* name;
@@ -35,25 +34,6 @@ std::map<std::u16string, LONG> ExportedConstants(const char16_t* enumeration)
             for (const EnumConstant& c : table.constants)
                 constants[c.name] = c.value;
     return constants;
-}
-
-DISPID IdOfName(const InterfaceTable& table, const char16_t* name)
-{
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    DISPID id = DISPID_UNKNOWN;
-    com::dispatch::GetIDsOfNames(table, names, 1, &id);
-    return id;
-}
-
-unsigned KindsOf(const InterfaceTable& table, DISPID id)
-{
-    unsigned kinds = 0;
-    for (const auto& member : table.members)
-        if (member.id == id)
-            kinds |= member.kind == com::dispatch::PropGet  ? Get
-                     : member.kind == com::dispatch::Method ? Call
-                                                            : Put;
-    return kinds;
 }
 
 void ExpectMembers(const InterfaceTable& table, const std::vector<MemberRow>& rows)

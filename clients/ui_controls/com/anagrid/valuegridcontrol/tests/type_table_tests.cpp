@@ -3,6 +3,7 @@
 #include "value_grid_control_tables.h"
 
 #include "com/utf.h"
+#include "type_table_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,6 @@ namespace
 {
 using namespace valuegridcontrol;
 using com::dispatch::InterfaceTable;
-
-enum Kinds : unsigned { Get = 1, Put = 2, Call = 4, PutRef = 8 };
-
-DISPID IdOfName(const InterfaceTable& table, const char16_t* name)
-{
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    DISPID id = DISPID_UNKNOWN;
-    com::dispatch::GetIDsOfNames(table, names, 1, &id);
-    return id;
-}
-
-unsigned KindsOf(const InterfaceTable& table, DISPID id)
-{
-    unsigned kinds = 0;
-    for (const auto& member : table.members)
-        if (member.id == id)
-            kinds |= member.kind == com::dispatch::PropGet      ? Get
-                     : member.kind == com::dispatch::Method     ? Call
-                     : member.kind == com::dispatch::PropPutRef ? PutRef
-                                                                : Put;
-    return kinds;
-}
 
 TEST(ValueGridControlTypeTables, MembersHaveTheContractsIdsAndKinds)
 {
