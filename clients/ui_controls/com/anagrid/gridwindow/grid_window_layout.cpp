@@ -90,9 +90,8 @@ void CGridWindow::UpdateScrollBar(bool vertical, int pane)
     // without walking the rest of a long grid a second time.
     const int first = vertical ? manager_.FirstRowOfPane(pane) : manager_.FirstColOfPane(pane);
     const int from = vertical ? manager_.ScrollPosToRow(0) : manager_.ScrollPosToCol(0);
-    int position = 0;
-    for (int i = std::max(from, 0); i < first; ++i)
-        position += (vertical ? manager_.IsRowVisible(i) : manager_.IsColVisible(i)) ? 1 : 0;
+    const int position =
+        vertical ? manager_.VisibleRowsBetween(from, first) : manager_.VisibleColsBetween(from, first);
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_POS;
     info.nMax = std::max(total - 1, 0);
