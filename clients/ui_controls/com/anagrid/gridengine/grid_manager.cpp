@@ -146,15 +146,17 @@ struct CGridManager::AxisView {
             return position;
         return target - Fixed();
     }
+    int VisibleBetween(int first, int end) const
+    {
+        int n = 0;
+        for (int i = std::max(first, 0); i < std::min(end, Count()); ++i)
+            n += Visible(i) ? 1 : 0;
+        return n;
+    }
     int VisibleFrom(int position) const
     {
         const int first = ScrollPosTo(position);
-        if (first < 0)
-            return 0;
-        int n = 0;
-        for (int i = first; i < Count(); ++i)
-            n += Visible(i) ? 1 : 0;
-        return n;
+        return first < 0 ? 0 : VisibleBetween(first, Count());
     }
     int FromOffset(int first, int count, int y, int kind) const
     {
@@ -635,6 +637,8 @@ int CGridManager::ScrollRowsBy(int position, int delta) const { return Rows().Sc
 int CGridManager::ScrollColsBy(int position, int delta) const { return Cols().ScrollBy(position, delta); }
 int CGridManager::VisibleRowsFrom(int position) const { return Rows().VisibleFrom(position); }
 int CGridManager::VisibleColsFrom(int position) const { return Cols().VisibleFrom(position); }
+int CGridManager::VisibleRowsBetween(int first, int end) const { return Rows().VisibleBetween(first, end); }
+int CGridManager::VisibleColsBetween(int first, int end) const { return Cols().VisibleBetween(first, end); }
 int CGridManager::PrevVisibleRow(int row, int n) const { return Rows().Prev(row, n); }
 int CGridManager::NextVisibleRow(int row, int n) const { return Rows().Next(row, n); }
 int CGridManager::PrevVisibleCol(int column, int n) const { return Cols().Prev(column, n); }

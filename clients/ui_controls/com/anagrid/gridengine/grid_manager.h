@@ -99,6 +99,10 @@ class CGridManager : public CCellDataManager
     int ScrollColsBy(int position, int delta) const;
     int VisibleRowsFrom(int position) const;
     int VisibleColsFrom(int position) const;
+    // The visible ones of [first, end), counted over one view of the axis: a long grid asks
+    // its window's resolution once, not once per row.
+    int VisibleRowsBetween(int first, int end) const;
+    int VisibleColsBetween(int first, int end) const;
     int PrevVisibleRow(int row, int n) const;
     int NextVisibleRow(int row, int n) const;
     int PrevVisibleCol(int column, int n) const;

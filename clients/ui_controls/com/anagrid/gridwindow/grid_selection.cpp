@@ -249,8 +249,9 @@ bool CGridWindow::OnNavigationKey(int key)
             EnsureRowVisible(cornerRow, rowPane, false, false);
         if (cornerColumn != oldColumn)
             EnsureColVisible(cornerColumn, columnPane, false, false);
+        // The whole window is repainted next: the selection's own repaints would be drawn over.
         SetSelection(std::min(anchorRow, cornerRow), std::min(anchorColumn, cornerColumn),
-                     std::abs(anchorRow - cornerRow) + 1, std::abs(anchorColumn - cornerColumn) + 1, true, true);
+                     std::abs(anchorRow - cornerRow) + 1, std::abs(anchorColumn - cornerColumn) + 1, false, true);
         Invalidate(false);
         return true;
     }
@@ -258,11 +259,13 @@ bool CGridWindow::OnNavigationKey(int key)
     MoveFocusByKey(key, ctrl, row, column);
     if (row < 0 || column < 0)
         return false;
-    SetFocusCell(row, column, columnPane, rowPane, true, false);
+    // The whole window is repainted at the end: the focus's and the selection's own repaints
+    // would only be drawn over, and on a long page they cost as much as the page itself.
+    SetFocusCell(row, column, columnPane, rowPane, false, false);
     EnsureRowVisible(row, rowPane, false, false);
     EnsureColVisible(column, columnPane, false, false);
     if (selectMode_ != qgsm_None)
-        SetSelection(row, column, 1, 1, true, true);
+        SetSelection(row, column, 1, 1, false, true);
     Invalidate(false);
     return true;
 }

@@ -85,14 +85,19 @@ void CGridWindow::UpdateScrollBar(bool vertical, int pane)
     MessageScrollBar* bar = ScrollBar(vertical, pane);
     if (!bar || !(vertical ? VBarShown() : HBarShown()))
         return;
-    const int total = vertical ? manager_.VisibleRowsFrom(0) : manager_.VisibleColsFrom(0);
-    // total less the visible ones from the pane's first: the visible ones before it, counted
-    // without walking the rest of a long grid a second time.
+    // The visible ones before the pane's first and from it to the end: a long grid is walked
+    // once, not once for the range and again for the position.
     const int first = vertical ? manager_.FirstRowOfPane(pane) : manager_.FirstColOfPane(pane);
     const int from = vertical ? manager_.ScrollPosToRow(0) : manager_.ScrollPosToCol(0);
-    int position = 0;
-    for (int i = std::max(from, 0); i < first; ++i)
-        position += (vertical ? manager_.IsRowVisible(i) : manager_.IsColVisible(i)) ? 1 : 0;
+    const int count = vertical ? manager_.RowCount() : manager_.ColCount();
+    const auto visibleBetween = [&](int a, int b) {
+        return vertical ? manager_.VisibleRowsBetween(a, b) : manager_.VisibleColsBetween(a, b);
+    };
+    int position = 0, total = 0;
+    if (from >= 0) {
+        position = visibleBetween(from, first);
+        total = position + visibleBetween(std::max(first, from), count);
+    }
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_POS;
     info.nMax = std::max(total - 1, 0);

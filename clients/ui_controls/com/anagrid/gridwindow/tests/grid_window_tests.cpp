@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <vector>
+
 namespace gridtest {
 
 namespace {
@@ -162,6 +164,34 @@ TEST_F(GridWindowTest, VerticalBarCodesScrollTheRows)
         s.act();
         EXPECT_EQ(Grid().FirstRowOfPane(0), s.firstRow) << s.what;
         EXPECT_EQ(bar->value(), Grid().FirstRowOfPane(0) - 1) << s.what;
+    }
+}
+
+TEST_F(GridWindowTest, HiddenRowsCountNeitherInTheVerticalRangeNorInItsPosition)
+{
+    auto* bar = window->ScrollBar(true, 0);
+    ASSERT_TRUE(bar);
+    const int rows = Grid().RowCount(); // row 0 fixed
+    const struct {
+        const char* what;
+        std::vector<int> hidden;
+        int value;
+        int maximum;
+    } cases[] = {
+        {"none hidden", {}, 9, rows - 2},
+        {"two hidden above the pane", {3, 5}, 7, rows - 4},
+        {"one hidden below the pane", {rows - 2}, 9, rows - 3},
+        {"hidden on both sides", {2, rows - 2}, 8, rows - 4},
+    };
+    for (const auto& c : cases) {
+        for (int row = 0; row < rows; ++row)
+            Grid().SetRowVisible(row, true);
+        for (int row : c.hidden)
+            Grid().SetRowVisible(row, false);
+        window->ScrollRowsTo(9, 0, false); // row 10 first in the pane
+        window->UpdateScrollBars();
+        EXPECT_EQ(bar->value(), c.value) << c.what;
+        EXPECT_EQ(bar->maximum(), c.maximum) << c.what;
     }
 }
 
