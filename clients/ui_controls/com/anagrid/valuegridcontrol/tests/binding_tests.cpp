@@ -53,7 +53,7 @@ class NullListener final : public ISAValueGridListener
     ULONG refs = 0;
 };
 
-const std::vector<FieldSpec> kThreeFields = {{u"Name", qzFieldValueTypeStringField},
+const std::vector<FieldColumn> kThreeFields = {{u"Name", qzFieldValueTypeStringField},
                                              {u"Size", qzFieldValueTypeInt32sField},
                                              {u"Notes", qzFieldValueTypePersistentMemoField}};
 

@@ -42,7 +42,7 @@ constexpr char16_t kMemo[] = u"A memo long enough to need its own window: the wh
                              u"line after line, more than a cell shows.";
 
 // The fixture table: text, memo, number, date, currency, and NULLs here and there.
-const std::vector<FieldSpec> kFixtureFields = {{u"Name", qzFieldValueTypeStringField},
+const std::vector<FieldColumn> kFixtureFields = {{u"Name", qzFieldValueTypeStringField},
                                                {u"Notes", qzFieldValueTypePersistentMemoField},
                                                {u"Units", qzFieldValueTypeInt32sField},
                                                {u"Installed", qzFieldValueTypeDateField},

@@ -20,19 +20,19 @@
 namespace valuegridtest
 {
 
-struct FieldSpec {
+struct FieldColumn {
     const char16_t* name;
     LONG type;
 };
 
-inline CComPtr<IQZXField> MakeField(const FieldSpec& spec)
+inline CComPtr<IQZXField> MakeField(const FieldColumn& column)
 {
     CComPtr<IDispatch> made;
     datadef::CreateSimpleField(&made);
     CComPtr<IQZXField> field;
     made.QueryInterface(field);
-    field->put_Name(CComBSTR(spec.name));
-    field->put_type(spec.type);
+    field->put_Name(CComBSTR(column.name));
+    field->put_type(column.type);
     return field;
 }
 
@@ -101,11 +101,11 @@ class FieldsMetaData final : public IQZXRowsetMetaData
 class LazySource final : public ISAValueGrid
 {
   public:
-    LazySource(std::vector<FieldSpec> specs, LONG total, LONG batch) : total_(total), batch_(batch)
+    LazySource(std::vector<FieldColumn> columns, LONG total, LONG batch) : total_(total), batch_(batch)
     {
         std::vector<CComPtr<IQZXField>> items;
-        for (const FieldSpec& spec : specs)
-            items.push_back(MakeField(spec));
+        for (const FieldColumn& column : columns)
+            items.push_back(MakeField(column));
         fields = MakeFields(items);
         read_ = std::min(batch_, total_);
     }
