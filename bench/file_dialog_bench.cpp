@@ -1,6 +1,7 @@
 // The open and save dialog: opened on a folder of 10,000 files until its first screen of
 // names is listed; the Web Folders view showing a folder of 10,000 documents of the loopback
 // WebDAV server, its enumeration included; the preview pane reading a 1 MiB report.
+#include "bench_folder.h"
 #include "qt_bench_main.h"
 
 #include "cs_module.h"
@@ -38,18 +39,15 @@ constexpr int kFirstScreen = 30;
 
 // A home of its own (bookmarks naming the server), a folder of many files, two 1 MiB reports.
 struct Setup {
-    fs::path folder = fs::temp_directory_path() / ("file_dialog_bench." + std::to_string(getpid()));
+    BenchFolder temporary{"file_dialog_bench"};
+    const fs::path& folder = temporary.path;
     std::unique_ptr<webdav_test::DavServer> server;
     Setup()
     {
         fs::create_directories(folder / "home" / ".config" / "gtk-3.0");
-        fs::create_directories(folder / "many");
-        for (int i = 0; i < kManyFiles; ++i)
-            std::ofstream(folder / "many" / ("Report " + std::to_string(i) + ".rpt")) << "r";
+        writeManyReports(folder / "many", kManyFiles);
         server = std::make_unique<webdav_test::DavServer>((folder / "server").string());
-        fs::create_directories(server->File("/rw/many"));
-        for (int i = 0; i < kManyFiles; ++i)
-            std::ofstream(server->File("/rw/many/Report " + std::to_string(i) + ".rpt")) << "r";
+        writeManyReports(server->File("/rw/many"), kManyFiles);
         std::ofstream(folder / "home" / ".config" / "gtk-3.0" / "bookmarks")
             << "dav" << server->Url("/rw/").substr(4) << " Server\n";
         setenv("HOME", (folder / "home").c_str(), 1);
@@ -67,12 +65,8 @@ struct Setup {
             WriteCompoundDocument(QString::fromStdString((folder / name).string()),
                                   {{kSummaryStream, summary}, {"Contents", Bytes(960 * 1024, 0x5A)}});
     }
-    ~Setup()
-    {
-        server.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    // The server stops before its folder goes.
+    ~Setup() { server.reset(); }
 };
 
 Setup& setup()

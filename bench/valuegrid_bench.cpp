@@ -7,6 +7,7 @@
 //  - RowReadBefore: one value of a row the grid holds already.
 #include "paired_timing.h"
 
+#include "sqlite_rows_fixture.h"
 #include "sqlite_rowset.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
@@ -34,62 +35,10 @@ constexpr int rowCount = 250000;
 constexpr int columnCount = 20;
 const char16_t* const selectAll = u"SELECT * FROM Rows";
 
-// The table, made once in a temporary folder that also holds the registry.
-struct Fixture {
-    std::filesystem::path folder;
-    std::string database;
-    Fixture()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "valuegrid-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
-        database = (folder / "rows.db").string();
-        sqlite3* db = nullptr;
-        sqlite3_open(database.c_str(), &db);
-        std::string create = "CREATE TABLE Rows (";
-        const char* types[] = {"LONG", "DOUBLE", "TEXT(20)", "DATETIME", "CURRENCY"};
-        for (int c = 0; c < columnCount; ++c)
-            create += (c ? ", c" : "c") + std::to_string(c) + " " + types[c % 5];
-        sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        std::string insert = "INSERT INTO Rows VALUES (?";
-        for (int c = 1; c < columnCount; ++c)
-            insert += ", ?";
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
-        for (int r = 0; r < rowCount; ++r) {
-            for (int c = 0; c < columnCount; ++c) {
-                switch (c % 5) {
-                case 0: sqlite3_bind_int(st, c + 1, r); break;
-                case 1: sqlite3_bind_double(st, c + 1, r * 0.5); break;
-                case 2: sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT); break;
-                case 3: sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC); break;
-                default: sqlite3_bind_double(st, c + 1, r * 1.25); break;
-                }
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        HINSTANCE module = com::LoadModule(SQLITE_ROWSET_MODULE);
-        auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-        if (!registerServer || registerServer() != S_OK)
-            std::abort();
-    }
-    ~Fixture()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-};
-
-Fixture& fixture()
+SqliteRowsFixture& fixture()
 {
-    static Fixture made;
+    static SqliteRowsFixture made("valuegrid-bench", rowCount, columnCount, COINIT_MULTITHREADED,
+                                  {SQLITE_ROWSET_MODULE});
     return made;
 }
 

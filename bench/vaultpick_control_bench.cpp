@@ -1,7 +1,9 @@
 // The file dialog control as a client opens it: ten client pages, the places bar, and a
 // folder of 10,000 files, timed from the Open call until the dialog is shown with its first
 // screen of names listed.
+#include "bench_folder.h"
 #include "qt_bench_main.h"
+#include "register_module.h"
 #include "vaultpick_pages.h"
 
 #include "com/library.h"
@@ -33,26 +35,18 @@ constexpr int kPages = 10;
 
 // A registry and a home of its own, the module registered, a folder of many files.
 struct Setup {
-    fs::path folder = fs::temp_directory_path() / ("vaultpick_control_bench." + std::to_string(getpid()));
+    BenchFolder temporary{"vaultpick_control_bench"};
+    const fs::path& folder = temporary.path;
     Setup()
     {
         fs::create_directories(folder / "registry");
         fs::create_directories(folder / "home" / "Documents");
-        fs::create_directories(folder / "many");
-        for (int i = 0; i < kManyFiles; ++i)
-            std::ofstream(folder / "many" / ("Report " + std::to_string(i) + ".rpt")) << "r";
+        writeManyReports(folder / "many", kManyFiles);
         setenv("TESMOCAD_REGISTRY_DIR", (folder / "registry").c_str(), 1);
         setenv("HOME", (folder / "home").c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        const HINSTANCE module = com::LoadModule(VAULTPICK_MODULE);
-        if (auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
-            entry();
-    }
-    ~Setup()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        registerModule(VAULTPICK_MODULE);
     }
 };
 

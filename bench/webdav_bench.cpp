@@ -1,6 +1,7 @@
 // Web folders against lighttpd on 127.0.0.1 (the tests' server): each benchmark runs ours and
 // the curl program on the same document in each iteration (bench/paired_timing.h).
 // rss_growth_MB is how much the process's peak memory grew over its first transfer.
+#include "bench_folder.h"
 #include "paired_timing.h"
 
 #include "cs_module.h"
@@ -39,7 +40,8 @@ double peakMegabytes()
 
 // One server and its documents for the whole run.
 struct Setup {
-    fs::path folder = fs::temp_directory_path() / ("webdav_bench." + std::to_string(getpid()));
+    BenchFolder temporary{"webdav_bench"};
+    const fs::path& folder = temporary.path;
     std::unique_ptr<webdav_test::DavServer> server;
     Setup()
     {
@@ -54,16 +56,10 @@ struct Setup {
                 big.write(block.data(), std::streamsize(block.size()));
         }
         fs::copy_file(server->File("/rw/big.bin"), folder / "local" / "up.bin");
-        fs::create_directories(server->File("/rw/many"));
-        for (int i = 0; i < manyDocuments; ++i)
-            std::ofstream(server->File("/rw/many/Report " + std::to_string(i) + ".rpt")) << "r";
+        writeManyReports(server->File("/rw/many"), manyDocuments);
     }
-    ~Setup()
-    {
-        server.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    // The server stops before its folder goes.
+    ~Setup() { server.reset(); }
 };
 
 Setup& setup()

@@ -7,6 +7,9 @@ function(tesmocad_add_test)
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  # The cases of one program share their fixtures and headers: compiled as one unit they are
+  # parsed once instead of once per file, which is most of what building the tests costs.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(_env
     "QT_QPA_PLATFORM=offscreen"
     "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}"

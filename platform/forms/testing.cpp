@@ -2,6 +2,9 @@
 
 #include "form.h"
 
+#include <QAbstractButton>
+#include <QAction>
+
 namespace forms::testing
 {
 
@@ -15,6 +18,15 @@ bool asksYesNo(int style)
 }
 
 } // namespace
+
+void click(Form& form, const char* name, int index)
+{
+    Control& c = form(QString::fromLatin1(name), index);
+    if (c.action())
+        c.action()->trigger();
+    else
+        static_cast<QAbstractButton*>(c.widget())->click();
+}
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() : previous_(InstalledMessageBoxes())
 {

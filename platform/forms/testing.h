@@ -12,6 +12,11 @@
 #include <map>
 #include <vector>
 
+namespace forms
+{
+class Form;
+}
+
 namespace forms::testing
 {
 
@@ -57,6 +62,10 @@ class ScriptedModalRunner : public ModalRunner
     QStringList ran_;
     ModalRunner* previous_; // put back on destruction
 };
+
+// Clicks the control `name` (at `index` in its array) as the user does: its menu action is
+// triggered, a button is clicked.
+void click(Form& form, const char* name, int index = -1);
 
 class BeepCounter
 {

@@ -13,12 +13,12 @@ namespace
 {
 
 using testing::areaOf;
+using testing::kRoomWithHole;
 using testing::polygonRecord;
 using testing::rect;
 using testing::Ring;
 
 const std::vector<Ring> kRoom = {rect(0, 0, 10, 6)};
-const std::vector<Ring> kRoomWithHole = {rect(0, 0, 10, 6), rect(6, 2, 8, 4, kContourHole)};
 const std::vector<Ring> kSquare = {rect(0, 0, 10, 10)};
 
 struct CutCase {

@@ -12,11 +12,11 @@ namespace
 {
 
 using testing::EngineFixture;
+using testing::kRoomWithHole;
 using testing::rect;
 using testing::Ring;
 
-// The room of the division road: (0,0)-(10,6) with a hole (6,2)-(8,4); area 56.
-const std::vector<Ring> kRoom = {rect(0, 0, 10, 6), rect(6, 2, 8, 4, kContourHole)};
+// The room of the division road is kRoomWithHole: (0,0)-(10,6) with a hole (6,2)-(8,4); area 56.
 const std::vector<Ring> kTwoIslands = {rect(0, 0, 10, 6), rect(20, 0, 30, 6)};
 
 using testing::Input;
@@ -58,7 +58,7 @@ TEST_F(GravikauxSplit, SplitCases)
 {
     const SplitCase cases[] = {
         {"straight cut, end from the popup",
-         kRoom,
+         kRoomWithHole,
          kStraightCutThenEnd,
          {2, 3},
          0,
@@ -70,7 +70,7 @@ TEST_F(GravikauxSplit, SplitCases)
          1},
         // The cut piece has no holes: the room's hole lies outside the parent and counts as reduced.
         {"reference on the other side",
-         kRoom,
+         kRoomWithHole,
          kStraightCutThenEnd,
          {9, 5},
          0,
@@ -82,7 +82,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"snapped cut points",
-         kRoom,
+         kRoomWithHole,
          {{Pt, 4.2, -1.1}, {Pt, 3.9, 7.2}, {Cancel}, {Popup, kCmdEnd}},
          {2, 3},
          0,
@@ -95,7 +95,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1.0},
         {"delete all cancels",
-         kRoom,
+         kRoomWithHole,
          {{Pt, 4, -1}, {Pt, 4, 7}, {Cancel}, {Popup, kCmdDeleteAll}},
          {2, 3},
          0,
@@ -106,7 +106,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"every segment taken back",
-         kRoom,
+         kRoomWithHole,
          {{Pt, 4, -1}, {Pt, 4, 7}, {Cancel}, {Popup, kCmdUndoSegment}, {Cancel}, {Popup, kCmdEnd}},
          {2, 3},
          0,
@@ -117,7 +117,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"not started, cancel chosen",
-         kRoom,
+         kRoomWithHole,
          notStarted(kCmdCancelSplit),
          {2, 3},
          0,
@@ -128,7 +128,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"not started, menu closed",
-         kRoom,
+         kRoomWithHole,
          notStarted(0),
          {2, 3},
          0,
@@ -139,7 +139,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"not started, the whole polygon",
-         kRoom,
+         kRoomWithHole,
          notStarted(kCmdWholePolygon),
          {2, 3},
          0,
@@ -159,7 +159,7 @@ TEST_F(GravikauxSplit, SplitCases)
          60,
          60},
         {"not started, the only island keeps its hole",
-         kRoom,
+         kRoomWithHole,
          notStarted(kCmdWholeIsland),
          {2, 3},
          0,
@@ -171,7 +171,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"not started, no island under the point",
-         kRoom,
+         kRoomWithHole,
          notStarted(kCmdWholeIsland),
          {7, 3},
          0,
@@ -182,7 +182,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"closed outline around the reference point",
-         kRoom,
+         kRoomWithHole,
          {{Pt, 1, 1}, {Pt, 3, 1}, {Pt, 3, 3}, {Pt, 1, 3}, {Cancel}, {Popup, kCmdEnd}},
          {2, 2},
          0,
@@ -193,7 +193,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          2},
         {"closed outline, reference point outside it",
-         kRoom,
+         kRoomWithHole,
          {{Pt, 1, 1}, {Pt, 3, 1}, {Pt, 3, 3}, {Pt, 1, 3}, {Cancel}, {Popup, kCmdEnd}},
          {9, 5},
          0,
@@ -204,7 +204,7 @@ TEST_F(GravikauxSplit, SplitCases)
          2,
          0},
         {"a line too short to close",
-         kRoom,
+         kRoomWithHole,
          {{Pt, 1, 1}, {Pt, 3, 1}, {Cancel}, {Popup, kCmdEnd}},
          {2, 2},
          0,
@@ -215,7 +215,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"an outline that misses the room",
-         kRoom,
+         kRoomWithHole,
          {{Pt, 20, 20}, {Pt, 22, 20}, {Pt, 22, 22}, {Cancel}, {Popup, kCmdEnd}},
          {21.5, 20.5},
          0,
@@ -227,7 +227,7 @@ TEST_F(GravikauxSplit, SplitCases)
          1,
          1},
         {"given child inside",
-         kRoom,
+         kRoomWithHole,
          {},
          {0, 0},
          kSplitChildGiven,
@@ -238,7 +238,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          2},
         {"given child reaching outside",
-         kRoom,
+         kRoomWithHole,
          {},
          {0, 0},
          kSplitChildGiven,
@@ -250,7 +250,7 @@ TEST_F(GravikauxSplit, SplitCases)
          1,
          1},
         {"given child that crosses itself",
-         kRoom,
+         kRoomWithHole,
          {},
          {0, 0},
          kSplitChildGiven,
@@ -261,7 +261,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"child covers the parent, parent kept",
-         kRoom,
+         kRoomWithHole,
          {},
          {0, 0},
          kSplitChildGiven | kSplitKeepWholeParent,
@@ -273,7 +273,7 @@ TEST_F(GravikauxSplit, SplitCases)
          1,
          1},
         {"child covers the parent, parent removed",
-         kRoom,
+         kRoomWithHole,
          {},
          {0, 0},
          kSplitChildGiven,
@@ -285,7 +285,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"child left unwritten",
-         kRoom,
+         kRoomWithHole,
          kStraightCutThenEnd,
          {2, 3},
          kSplitChildUnwritten,
@@ -296,7 +296,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"child merged with the piece already there",
-         kRoom,
+         kRoomWithHole,
          kStraightCutThenEnd,
          {2, 3},
          0,
@@ -307,7 +307,7 @@ TEST_F(GravikauxSplit, SplitCases)
          0,
          1},
         {"child beside a piece it cannot merge with",
-         kRoom,
+         kRoomWithHole,
          kStraightCutThenEnd,
          {2, 3},
          0,
@@ -360,7 +360,7 @@ TEST_F(GravikauxSplit, SplitCases)
 TEST_F(GravikauxSplit, DivisionRoadEndToEnd)
 {
     // What the layer's room division does: both layer names "0", tolerance 0.001, the ids.
-    addPolygon(101, "12", kRoom);
+    addPolygon(101, "12", kRoomWithHole);
     ctrl.SetChildLayer("0");
     ctrl.SetParentLayer("0");
     EXPECT_EQ(ctrl.SetTolerance(0.001), 1e-6);
@@ -390,7 +390,7 @@ TEST_F(GravikauxSplit, DivisionRoadEndToEnd)
 
 TEST_F(GravikauxSplit, DeleteAllLeavesTheLayersAsTheyWere)
 {
-    addPolygon(101, "12", kRoom);
+    addPolygon(101, "12", kRoomWithHole);
     addPolygon(102, "3", {rect(50, 50, 51, 51)});
     const auto before101 = liveRecords(101), before102 = liveRecords(102);
     input.point(4, -1);
@@ -406,7 +406,7 @@ TEST_F(GravikauxSplit, DeleteAllLeavesTheLayersAsTheyWere)
 
 TEST_F(GravikauxSplit, NamedLayersOfThePieces)
 {
-    addPolygon(101, "12", kRoom);
+    addPolygon(101, "12", kRoomWithHole);
     ctrl.SetParentLayer("STANZE");
     ctrl.SetChildLayer("PEZZI");
     input.point(4, -1);
@@ -423,7 +423,7 @@ TEST_F(GravikauxSplit, NamedLayersOfThePieces)
 
 TEST_F(GravikauxSplit, FailuresBeforeAnythingChanges)
 {
-    addPolygon(101, "12", kRoom);
+    addPolygon(101, "12", kRoomWithHole);
     const auto before = liveRecords(101);
     int32_t reduced = 0;
 

@@ -29,6 +29,9 @@ inline Ring rect(double x0, double y0, double x1, double y1, int16_t kind = kCon
     return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, kind};
 }
 
+// A 10 x 6 room with a 2 x 2 hole near its right side.
+inline const std::vector<Ring> kRoomWithHole = {rect(0, 0, 10, 6), rect(6, 2, 8, 4, kContourHole)};
+
 inline NttRecordPtr polygonRecord(const std::vector<Ring>& rings)
 {
     std::vector<NttVertex> vertices;

@@ -9,8 +9,6 @@
 namespace
 {
 
-const QString kOfferta = "P1-L1-UE1";
-
 class OfferteTest : public QuotationTest
 {
   protected:

@@ -19,8 +19,6 @@
 namespace
 {
 
-const QString kOfferta = "P1-L1-UE1";
-
 class GestOffertaTest : public QuotationTest
 {
   protected:

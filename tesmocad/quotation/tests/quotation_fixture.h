@@ -19,6 +19,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
+// The offer the cases fill: outdoor unit UE1 of layer L1 of project P1.
+inline const QString kOfferta = "P1-L1-UE1";
+
 class QuotationTest : public ProgramTest
 {
   protected:

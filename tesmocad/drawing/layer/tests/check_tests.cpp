@@ -10,11 +10,6 @@
 namespace
 {
 
-QString text(const char* code)
-{
-    return traduzioni->GetMessage(QString::fromLatin1(code));
-}
-
 QString findings(const std::vector<const char*>& codes)
 {
     if (codes.empty())

@@ -21,11 +21,6 @@ class LayerNetworkAddressTest : public PlantTest, public ::testing::WithParamInt
 {
 };
 
-QString text(const char* code)
-{
-    return traduzioni->GetMessage(QString::fromLatin1(code));
-}
-
 } // namespace
 
 TEST_P(LayerNetworkAddressTest, FourUnitsGetAddressesAndPositionsInDrawingOrder)

@@ -3,9 +3,17 @@
 // and super masters.
 #pragma once
 
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
 #include "drawing/layer/tests/layer_fixture.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsReti.h"
+
+// The message of that code in the current language.
+inline QString text(const char* code)
+{
+    return traduzioni->GetMessage(QString::fromLatin1(code));
+}
 
 class PlantTest : public LayerTest
 {

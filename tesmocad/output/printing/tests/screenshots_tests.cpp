@@ -2,6 +2,7 @@
 // when TESMOCAD_SCREENSHOTS names a folder (on a real display, e.g. under xvfb-run with the xcb
 // platform); otherwise skipped.
 #include "output/printing/PenTable.h"
+#include "forms/testing.h"
 #include "output/printing/PlanPrintSettings.h"
 #include "output/printing/PrinterDialog.h"
 #include "output/printing/frmAnteprimaDWG.h"
@@ -27,10 +28,7 @@ void save(forms::Form& form, const QString& folder, const char* name)
     form.grab().save(folder + '/' + QString::fromLatin1(name) + ".png");
 }
 
-void click(forms::Form& form, const char* name, int index = -1)
-{
-    static_cast<QAbstractButton*>(form(QString::fromLatin1(name), index).widget())->click();
-}
+using forms::testing::click;
 
 class PrintScreenshots : public LayerTest
 {

@@ -2,6 +2,7 @@
 // a display: a plan of the building's current layer, the printer dialog answered with PDF
 // files, the window pick with scripted points, the pages read back from the PDF.
 #include "output/printing/PenTable.h"
+#include "forms/testing.h"
 #include "output/printing/PlanPrintSettings.h"
 #include "output/printing/PrinterDialog.h"
 #include "output/printing/frmAnteprimaDWG.h"
@@ -24,14 +25,7 @@ using namespace printing_test;
 namespace
 {
 
-void click(forms::Form& form, const char* name, int index = -1)
-{
-    forms::Control& c = form(QString::fromLatin1(name), index);
-    if (c.action())
-        c.action()->trigger();
-    else
-        static_cast<QAbstractButton*>(c.widget())->click();
-}
+using forms::testing::click;
 
 class PrintWindowTest : public LayerTest
 {

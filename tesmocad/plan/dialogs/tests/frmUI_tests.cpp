@@ -1,6 +1,7 @@
 // The indoor-unit dialog opened as the plan window opens it (buffer emptied, curui cleared for a
 // new unit or set to the picked one), played through its controls.
 #include "plan/dialogs/frmUI.h"
+#include "forms/testing.h"
 #include "plan/dialogs/tests/dialog_fixture.h"
 
 #include "core/modPrincipale.h"
@@ -16,10 +17,7 @@ using namespace dialog_test;
 namespace
 {
 
-void click(forms::Form& form, const char* name, int index = -1)
-{
-    static_cast<QAbstractButton*>(form(QString::fromLatin1(name), index).widget())->click();
-}
+using forms::testing::click;
 
 class IndoorUnitDialogTest : public PlanDialogTest
 {

@@ -1,5 +1,6 @@
 // The error layer on plain error information (no extended error object registered).
 #include "ruzo_zedu/lib/error_layer.h"
+#include "three_calls_deep.h"
 
 #include "com/error_info.h"
 #include "forms/testing.h"
@@ -11,22 +12,7 @@
 namespace
 {
 
-// Three calls deep: the innermost fails with its own description.
-HRESULT innermost() { return ReturnError(1024, E_ACCESSDENIED, u"the file is locked", SA_SOURCE_FILE, __LINE__, nullptr); }
-
-HRESULT middle()
-{
-    SA_GUARD_BEGIN
-        SA_CHECK(innermost(), GUID_NULL, nullptr);
-    SA_GUARD_END
-}
-
-HRESULT outermost()
-{
-    SA_GUARD_BEGIN
-        SA_CHECK(middle(), GUID_NULL, nullptr);
-    SA_GUARD_END
-}
+using namespace three_calls_deep;
 
 std::u16string description(IErrorInfo* info)
 {

@@ -1,6 +1,7 @@
 // The error layer with an extended error object registered: every throw site adds a
 // level with its source file and line, chained to the level below.
 #include "ruzo_zedu/lib/error_layer.h"
+#include "three_calls_deep.h"
 
 #include "com/error_info.h"
 #include "com/object.h"
@@ -99,29 +100,7 @@ class ruzoExtendedErrors : public ::testing::Test
     DWORD cookie_ = 0;
 };
 
-int innerLine = 0, middleLine = 0, outerLine = 0;
-
-HRESULT innermost()
-{
-    innerLine = __LINE__ + 1;
-    return ReturnError(1024, E_ACCESSDENIED, u"the file is locked", SA_SOURCE_FILE, __LINE__, nullptr);
-}
-
-HRESULT middle()
-{
-    SA_GUARD_BEGIN
-        middleLine = __LINE__ + 1;
-        SA_CHECK(innermost(), GUID_NULL, nullptr);
-    SA_GUARD_END
-}
-
-HRESULT outermost()
-{
-    SA_GUARD_BEGIN
-        outerLine = __LINE__ + 1;
-        SA_CHECK(middle(), GUID_NULL, nullptr);
-    SA_GUARD_END
-}
+using namespace three_calls_deep;
 
 } // namespace
 
@@ -145,7 +124,7 @@ TEST_F(ruzoExtendedErrors, EveryThrowSiteAddsALevelOutermostFirst)
         level->get_Source(&source);
         EXPECT_EQ(line, expected);
         EXPECT_EQ(hr, E_ACCESSDENIED);
-        EXPECT_NE(file.utf8().find("extended_error_tests.cpp"), std::string::npos);
+        EXPECT_NE(file.utf8().find("three_calls_deep.h"), std::string::npos);
         EXPECT_EQ(description.view(), u"the file is locked");
         EXPECT_EQ(source.view(), u"ruzo_zedu_tests");
         CComPtr<ISExtendedErrorInfo> inner;

@@ -2,6 +2,8 @@
 #include "button_cell_hook.h"
 #include "named_bitmaps.h"
 
+#include "pixel_at.h"
+
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -15,12 +17,6 @@ namespace {
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 const COLORREF kMagenta = RGB(255, 0, 255);
 const COLORREF kCanvas = RGB(1, 2, 3); // no system colour
-
-COLORREF At(const QImage& image, int x, int y)
-{
-    const QColor c = image.pixelColor(x, y);
-    return RGB(c.red(), c.green(), c.blue());
-}
 
 // A bitmap of the background colour with one marked pixel.
 uilib::HBITMAP MarkedBitmap(int width, int height, COLORREF background, POINT mark, COLORREF markColor)

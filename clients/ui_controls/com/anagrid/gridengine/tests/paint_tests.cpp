@@ -1,5 +1,7 @@
 #include "mergable_grid_manager.h"
 
+#include "pixel_at.h"
+
 #include <QColor>
 #include <gtest/gtest.h>
 
@@ -43,12 +45,6 @@ QImage Paint(CMergableGridManager& grid, int width, int height)
     QImage image = uilib::BitmapImage(bitmap);
     uilib::DeleteObject(bitmap);
     return image;
-}
-
-COLORREF At(const QImage& image, int x, int y)
-{
-    const QColor c = image.pixelColor(x, y);
-    return uilib::RGB(c.red(), c.green(), c.blue());
 }
 
 } // namespace

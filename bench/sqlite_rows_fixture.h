@@ -1,0 +1,71 @@
+// The SQLite table the value-grid benchmarks read: rows x columns of numbers, money, dates and
+// short texts, written once into a temporary folder that also holds the registry, with the
+// COM modules the benchmark needs registered there.
+#pragma once
+
+#include "register_module.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+struct SqliteRowsFixture {
+    std::filesystem::path folder;
+    std::string database;
+
+    SqliteRowsFixture(const char* name, int rows, int columns, DWORD apartment,
+                      std::initializer_list<const char*> modules)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+        folder = mkdtemp(pattern.data());
+        setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
+        database = (folder / "rows.db").string();
+        writeRows(rows, columns);
+
+        CoInitializeEx(nullptr, apartment);
+        for (const char* path : modules)
+            registerModule(path);
+    }
+    ~SqliteRowsFixture()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+  private:
+    void writeRows(int rows, int columns)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(database.c_str(), &db);
+        std::string create = "CREATE TABLE Rows (";
+        const char* types[] = {"LONG", "DOUBLE", "TEXT(20)", "DATETIME", "CURRENCY"};
+        for (int c = 0; c < columns; ++c)
+            create += (c ? ", c" : "c") + std::to_string(c) + " " + types[c % 5];
+        sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        std::string insert = "INSERT INTO Rows VALUES (?";
+        for (int c = 1; c < columns; ++c)
+            insert += ", ?";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                switch (c % 5) {
+                case 0: sqlite3_bind_int(st, c + 1, r); break;
+                case 1: sqlite3_bind_double(st, c + 1, r * 0.5); break;
+                case 2: sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT); break;
+                case 3: sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC); break;
+                default: sqlite3_bind_double(st, c + 1, r * 1.25); break;
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+};
