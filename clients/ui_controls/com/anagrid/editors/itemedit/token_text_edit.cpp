@@ -76,6 +76,15 @@ TokenTextEdit::~TokenTextEdit()
     hooks_ = {};
 }
 
+void TokenTextEdit::SetUpdating(bool updating)
+{
+    updating_ = updating;
+    if (!updating_ && tokensStale_) {
+        tokens_ = ScanTokens();
+        tokensStale_ = false;
+    }
+}
+
 void TokenTextEdit::SetTextFont(const QFont& font)
 {
     itemFont_ = font;
@@ -226,9 +235,13 @@ QRect TokenTextEdit::TokenRect(int index) const
 
 void TokenTextEdit::OnContentsChanged()
 {
+    if (updating_) {
+        tokensStale_ = true;
+        return;
+    }
     std::vector<TokenKey> now = ScanTokens();
     std::vector<TokenKey> before = std::exchange(tokens_, now);
-    if (updating_ || !hooks_.tokenDeleted)
+    if (!hooks_.tokenDeleted)
         return;
     std::vector<quint64> kept;
     for (const TokenKey& token : now)

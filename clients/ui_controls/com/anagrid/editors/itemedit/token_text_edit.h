@@ -42,8 +42,8 @@ public:
     const QFont& ItemFont() const { return itemFont_; }
 
     // While set, the owner is rewriting the text: no deletions or selection changes are
-    // announced.
-    void SetUpdating(bool updating) { updating_ = updating; }
+    // announced, and the tokens are looked over once when it ends, not after every change.
+    void SetUpdating(bool updating);
     bool Updating() const { return updating_; }
 
     // Freezes the display while alive; the last one to end repaints.
@@ -105,6 +105,7 @@ private:
     int frozen_ = 0;
     quint64 nextId_ = 1;
     std::vector<TokenKey> tokens_; // as the text held them after the last change
+    bool tokensStale_ = false;     // changed while updating
 };
 
 } // namespace itemedit
