@@ -53,7 +53,9 @@ const ClassRow classes[] = {
     {u"DataObject", u"{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class"},
 };
 constexpr const char16_t* libraryId = u"{E3B6EC49-022D-4A9A-ADC0-686DDE54050E}";
+// A class id Anagrid does not make, as text and as the id.
 constexpr const char16_t* unknownClassId = u"{00000000-1111-2222-3333-444444444444}";
+constexpr CLSID unknownClsid = com::Guid("{00000000-1111-2222-3333-444444444444}");
 
 std::u16string progId(const ClassRow& row) { return u"QuarzelReports10.CommonControl." + std::u16string(row.name) + u".1"; }
 
@@ -106,7 +108,7 @@ class anagridModule : public ModuleCopyTest
     {
         auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
         void* object = reinterpret_cast<void*>(1);
-        const HRESULT hr = getClassObject(com::Guid(unknownClassId), IClassFactory::iid, &object);
+        const HRESULT hr = getClassObject(unknownClsid, IClassFactory::iid, &object);
         EXPECT_EQ(object, nullptr);
         return hr;
     }
@@ -224,7 +226,7 @@ TEST_F(anagridModule, ClassObjectsOfTheMap)
     auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
     ASSERT_NE(getClassObject, nullptr);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(getClassObject(com::Guid(unknownClassId), IClassFactory::iid, &object),
+    EXPECT_EQ(getClassObject(unknownClsid, IClassFactory::iid, &object),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(clsidOf(u"DataObject"), IClassFactory::iid, nullptr), E_POINTER);
@@ -314,7 +316,7 @@ TEST_F(anagridModule, ProbeShowsTheContract)
     EXPECT_NE(out.find("source: Anagrid.so"), std::string::npos) << out;
     out = run("QuarzelReports10.CommonControl.ItemEdit.1 put ReadOnly -1 + get ReadOnly");
     EXPECT_NE(out.find("class: {7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}"), std::string::npos) << out;
-    EXPECT_NE(out.find("result: true"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: True"), std::string::npos) << out;
     out = run("QuarzelReports10.CommonControl.FormatDesc.1 put FormatCode 514 + get FormatCode");
     EXPECT_NE(out.find("class: {0D122AB4-566D-4A71-AC3E-D0EE7993720E}"), std::string::npos) << out;
     EXPECT_NE(out.find("result: 514"), std::string::npos) << out;

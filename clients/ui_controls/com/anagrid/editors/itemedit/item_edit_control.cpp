@@ -109,17 +109,6 @@ CItemEdit::~CItemEdit()
         window_->Detach();
 }
 
-HRESULT CItemEdit::FinalConstruct()
-{
-    CSAOleFont standard;
-    try {
-        standard.CreateDefault();
-    } catch (...) {
-        return E_FAIL;
-    }
-    return standard.Font() ? standard.Font()->QueryInterface(IFontDisp::iid, font_.out()) : E_FAIL;
-}
-
 void CItemEdit::FinalRelease() { DetachModel(); }
 
 void* CItemEdit::FindInterface(REFIID iid)
@@ -143,6 +132,16 @@ HRESULT MakeItemEditDropTarget(itemedit::ItemEditWindow& window, IDropTarget** t
 
 void CItemEdit::OnWindowCreated()
 {
+    // Without a font of the host's the editor takes the system's default one.
+    if (!font_) {
+        CSAOleFont standard;
+        try {
+            standard.CreateDefault();
+        } catch (...) {
+        }
+        if (standard.Font())
+            standard.Font()->QueryInterface(IFontDisp::iid, font_.out());
+    }
     ApplyFont();
     const HWND field = uilib::HandleOfWindow(Field());
     if (SUCCEEDED(MakeItemEditDropTarget(*window_, &dropTarget_)) &&

@@ -40,7 +40,6 @@ class CItemEdit : public com::ModuleObjectRoot,
   public:
     CItemEdit();
     ~CItemEdit() override;
-    HRESULT FinalConstruct();
     void FinalRelease();
     void* FindInterface(REFIID iid);
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == IItemEdit::iid ? S_OK : S_FALSE; }
