@@ -7,6 +7,8 @@
 
 #include "itemedit/item_edit_data.h"
 
+#include "com/stream.h"
+
 #include "uilib/clipboard/ole_clipboard.h"
 #include "uilib/clipboard/system_clipboard.h"
 #include "uilib/dragdrop/drag_loop.h"
@@ -378,5 +380,76 @@ TEST_F(ItemEditor, DraggedTokensMoveWithinTheEditorAndArePastedElsewhere)
     EXPECT_EQ(std::count(otherModel->calls.begin(), otherModel->calls.end(), std::string("CanMove(0, 2, 1)")), 0);
     EXPECT_EQ(otherModel->Names(), (std::vector<std::u16string>{u"P", u"A", u"B"}));
     EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D"})) << "the source keeps its items";
+    EXPECT_NE(otherModel->callers.back(), model_->callers.back()) << "each editor its own identity";
     other.ReleaseControl();
+}
+
+TEST_F(ItemEditor, TheUsersOtherInputReachesTheModel)
+{
+    attach({u"A", u"B", u"C"});
+    ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
+    ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"OnSelChange(1, 2)"}) << "once per change of the selection";
+
+    model_->calls.clear();
+    QWidget* viewport = field()->viewport();
+    const QPoint onB = viewport->mapFromGlobal(pointAt(field(), 3)) + QPoint(3, 0);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, onB);
+    EXPECT_EQ(changes(), std::vector<std::string>{"OnDoubleClick(1)"});
+    EXPECT_EQ(selPos(), (std::pair<LONG, LONG>{1, 2}));
+
+    model_->calls.clear();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onB, viewport->mapToGlobal(onB));
+    QApplication::sendEvent(viewport, &menu);
+    EXPECT_EQ(changes(), std::vector<std::string>{"OnContextMenu"}) << "the model decides about the menu";
+
+    // Measuring asks the model nothing and leaves the editor as it was.
+    model_->calls.clear();
+    const QSize size = field()->size();
+    LONG wide = 0, narrow = 0;
+    EXPECT_EQ(editor_->GetNaturalHeight(200, &wide), S_OK);
+    EXPECT_EQ(editor_->GetNaturalHeight(20, &narrow), S_OK);
+    EXPECT_GT(wide, 3);
+    EXPECT_GT(narrow, wide) << "narrow, the tokens wrap";
+    EXPECT_EQ(field()->size(), size);
+    EXPECT_TRUE(model_->calls.empty());
+}
+
+TEST_F(ItemEditor, StockPropertiesAreKeptAndPersisted)
+{
+    ASSERT_EQ(editor_->put_Caption(CComBSTR(u"Items")), S_OK);
+    ASSERT_EQ(editor_->put_Text(CComBSTR(u"A, B")), S_OK);
+    ASSERT_EQ(editor_->put_BorderVisible(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(editor_->put_TabStop(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(editor_->put_BackColor(0x00FF00), S_OK);
+    CComPtr<IPersistStreamInit> saving;
+    ASSERT_EQ(editor_->QueryInterface(IPersistStreamInit::iid, saving.out()), S_OK);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(com::CreateMemoryStream(&stream), S_OK);
+    ASSERT_EQ(saving->Save(stream, TRUE), S_OK);
+
+    auto loaded = make<IItemEdit>(CLSID_ItemEdit);
+    CComPtr<IPersistStreamInit> loading;
+    ASSERT_EQ(loaded->QueryInterface(IPersistStreamInit::iid, loading.out()), S_OK);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(loading->Load(stream), S_OK);
+    CComBSTR caption, text;
+    VARIANT_BOOL border = VARIANT_FALSE, tabStop = VARIANT_TRUE, enabled = VARIANT_FALSE;
+    LONG back = 0;
+    loaded->get_Caption(&caption);
+    loaded->get_Text(&text);
+    loaded->get_BorderVisible(&border);
+    loaded->get_TabStop(&tabStop);
+    loaded->get_Enabled(&enabled);
+    loaded->get_BackColor(&back);
+    EXPECT_EQ(caption.view(), u"Items");
+    EXPECT_EQ(text.view(), u"A, B");
+    EXPECT_EQ(border, VARIANT_TRUE);
+    EXPECT_EQ(tabStop, VARIANT_FALSE);
+    EXPECT_EQ(enabled, VARIANT_TRUE);
+    EXPECT_EQ(back, LONG(0x80000005)) << "the colours are not persisted";
+    CComPtr<IFontDisp> font;
+    EXPECT_EQ(loaded->get_Font(&font), S_OK);
+    EXPECT_TRUE(font) << "the font comes back with the rest";
 }
