@@ -33,7 +33,9 @@ constexpr uilib::PersistedProperty persisted[] = {
     {u"Enabled", DISPID_ENABLED, VT_BOOL},             {u"Font", DISPID_FONT, VT_DISPATCH, &fontPage},
     {u"TabStop", DISPID_TABSTOP, VT_BOOL},             {u"Text", DISPID_TEXT, VT_BSTR},
 };
-const uilib::ControlClass itemEditClass{CLSID_ItemEdit, DIID__IItemEditEvents, persisted, SIZEL{5080, 794}};
+// The declared event interface has no members: the control offers no point for it, only the
+// property notifications.
+const uilib::ControlClass itemEditClass{CLSID_ItemEdit, GUID_NULL, persisted, SIZEL{5080, 794}};
 
 // The system colours as OLE_COLOR values.
 constexpr LONG windowColor = LONG(0x80000005);

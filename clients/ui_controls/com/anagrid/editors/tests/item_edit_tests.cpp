@@ -318,6 +318,15 @@ TEST_F(ItemEditor, PastingGoesToTheModel)
     QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(changes(), (std::vector<std::string>{"CanPaste", "Paste(1)"}));
 
+    // A failing paste: DoPaste returns it, through the keyboard it is shown.
+    model_->pasteResult = E_ACCESSDENIED;
+    EXPECT_EQ(editor_->DoPaste(), E_ACCESSDENIED);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].title, "Error Message");
+    model_->pasteResult = S_OK;
+
     // Without a model the field takes the text itself.
     ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
     EXPECT_EQ(editor_->DoPaste(), E_UNEXPECTED);
@@ -452,4 +461,12 @@ TEST_F(ItemEditor, StockPropertiesAreKeptAndPersisted)
     CComPtr<IFontDisp> font;
     EXPECT_EQ(loaded->get_Font(&font), S_OK);
     EXPECT_TRUE(font) << "the font comes back with the rest";
+
+    // Its only connection point is the property notifications'.
+    CComPtr<IConnectionPointContainer> points;
+    ASSERT_EQ(loaded->QueryInterface(IConnectionPointContainer::iid, points.out()), S_OK);
+    CComPtr<IConnectionPoint> point;
+    EXPECT_EQ(points->FindConnectionPoint(IPropertyNotifySink::iid, &point), S_OK);
+    point.Release();
+    EXPECT_EQ(points->FindConnectionPoint(DIID__IItemEditEvents, &point), CONNECT_E_NOCONNECTION);
 }
