@@ -238,17 +238,13 @@ void CItemEdit::Reload(int first, int count)
             LONG items = 0;
             if (FAILED(model_->GetItemCount(id_, &items)))
                 items = 0;
-            const QString separator = QString::fromStdU16String(separatorText_);
-            bool leading = true;
+            QStringList names;
             for (LONG index = 0; index < items; ++index) {
                 CComPtr<IEditItem> item;
-                if (FAILED(model_->GetItem(id_, index, &item)) || !item)
-                    continue;
-                if (!leading)
-                    field->InsertPlainText(separator);
-                field->InsertToken(QString::fromStdU16String(NameOf(item.get())));
-                leading = false;
+                if (SUCCEEDED(model_->GetItem(id_, index, &item)) && item)
+                    names.push_back(QString::fromStdU16String(NameOf(item.get())));
             }
+            field->InsertTokens(names, QString::fromStdU16String(separatorText_));
         }
         field->SetUpdating(false);
     }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
+#include <QTextCharFormat>
 #include <QTextEdit>
 
 #include <functional>
@@ -62,6 +64,8 @@ public:
 
     // Inserts at the cursor, replacing the selection.
     void InsertToken(const QString& name);
+    // Inserts tokens with `separator` between them at the cursor in one edit, laid out once.
+    void InsertTokens(const QStringList& names, const QString& separator);
     void InsertPlainText(const QString& text);
     void RenameToken(int index, const QString& name);
 
@@ -95,6 +99,7 @@ private:
         int position;
     };
     std::vector<TokenKey> ScanTokens() const;
+    QTextCharFormat TokenFormat(const QString& name);
     void OnContentsChanged();
     void OnSelectionChanged();
     void AnswerDrag(QDropEvent* event, bool really);
