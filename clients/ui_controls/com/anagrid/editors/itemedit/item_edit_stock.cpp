@@ -5,6 +5,8 @@
 
 #include "itemedit/token_text_edit.h"
 
+#include "uilib/font_copy.h"
+
 #include <utility>
 
 template <class T>
@@ -57,19 +59,10 @@ HRESULT CItemEdit::get_Caption(BSTR* caption) { return caption ? (*caption = cap
 
 HRESULT CItemEdit::SetFont(IFontDisp* font, bool clone)
 {
-    CComPtr<IFontDisp> stored;
-    if (font && clone) {
-        CComPtr<IFont> original, copy;
-        HRESULT hr = font->QueryInterface(IFont::iid, reinterpret_cast<void**>(original.out()));
-        if (SUCCEEDED(hr))
-            hr = original->Clone(&copy);
-        if (SUCCEEDED(hr))
-            hr = copy->QueryInterface(IFontDisp::iid, reinterpret_cast<void**>(stored.out()));
-        if (FAILED(hr))
+    CComPtr<IFontDisp> stored = font;
+    if (clone)
+        if (const HRESULT hr = CopyFontDisp(font, &stored); FAILED(hr))
             return hr;
-    } else {
-        stored = font;
-    }
     const HRESULT hr = PutStock(DISPID_FONT, font_, stored);
     if (hr == S_OK)
         ApplyFont();
