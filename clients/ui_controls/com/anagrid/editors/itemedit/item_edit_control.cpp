@@ -392,7 +392,7 @@ HRESULT CItemEdit::GetNaturalHeight(LONG nWidth, LONG* pVal)
 void CItemEdit::ContentResized()
 {
     TokenTextEdit* field = Field();
-    if (resizeSuppressed_ || !model_ || !field || field->Updating())
+    if (resizeSuppressed_ || !model_ || !field)
         return;
     const int frame = field->height() - field->viewport()->height();
     const int height = int(field->document()->size().height() + 0.5) + frame;

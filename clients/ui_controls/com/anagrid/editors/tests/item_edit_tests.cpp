@@ -242,6 +242,7 @@ TEST_F(ItemEditor, ModelEventsRebuildOnceOrRenameInPlace)
     EXPECT_EQ(model_->countReads, reads + 1) << "one rebuild";
     EXPECT_EQ(field()->toPlainText().count(token), 4);
 
+
     static_cast<editorsamples::NamedItem*>(model_->items[1].get())->name = u"Bee";
     model_->Fire(DISPID_OnItemsChanged, {1, 1});
     QApplication::processEvents();
@@ -252,6 +253,14 @@ TEST_F(ItemEditor, ModelEventsRebuildOnceOrRenameInPlace)
     CComPtr<IDataObject> copied;
     ASSERT_EQ(OleGetClipboard(&copied), S_OK);
     EXPECT_EQ(store_->Read().at("CF_TEXT"), "Bee");
+
+    // Items that need a second line: the model hears the size the content wants.
+    model_->calls.clear();
+    for (int i = 0; i < 20; ++i)
+        model_->items.push_back(editorsamples::NamedItem::Make(u"Item"));
+    model_->Fire(DISPID_OnItemsAdded, {4, 20});
+    QApplication::processEvents();
+    EXPECT_NE(std::find(model_->calls.begin(), model_->calls.end(), "OnRequestResize"), model_->calls.end());
 
     ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
     EXPECT_TRUE(field()->toPlainText().isEmpty());
