@@ -2,10 +2,15 @@
 //  - BrowseValues: a field-range editor whose model offers 10,000 browse values, the value
 //    box's drop-down list opened (and closed) with the model saying the values are stale,
 //    so that every opening fetches and puts all of them into the box.
+//  - ItemEditRebuild: an item editor over 1,000 items rebuilding its text after the model
+//    said its items changed.
+//  - ItemEditSelPos, ItemEditCursorIndex, ItemEditSetSel: one call on those 1,000 tokens
+//    with the last ten selected.
 #include "qt_bench_main.h"
 
 #include "fieldrange/field_range_contract.h"
 #include "samples/field_range_sample_model.h"
+#include "samples/item_edit_sample_model.h"
 
 #include "uilib/control/control_host.h"
 
@@ -73,6 +78,75 @@ void BrowseValues(benchmark::State& state)
     }
 }
 BENCHMARK(BrowseValues)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// An item editor hosted over `count` items named "Item n", shown with its text built.
+struct HostedItems {
+    Registered registered;
+    editorsamples::ItemsModel* model = nullptr;
+    CComPtr<IItemEditModel> modelObject;
+    uilib::ControlHost host;
+    CComPtr<IItemEdit> editor;
+    explicit HostedItems(long count)
+    {
+        std::vector<std::u16string> names;
+        for (long i = 0; i < count; ++i)
+            names.push_back(u"Item " + com::ToUtf16(std::to_string(i)));
+        modelObject = editorsamples::ItemsModel::Make(&model, names);
+        host.resize(600, 400);
+        if (FAILED(host.CreateControl(u"QuarzelReports10.CommonControl.ItemEdit.1")))
+            std::abort();
+        host.show();
+        editor = host.Control<IItemEdit>();
+        editor->put_Model(modelObject);
+        QApplication::processEvents();
+        editor->SetSel(count - 10, 10);
+    }
+    ~HostedItems() { editor->put_Model(nullptr); }
+};
+
+void ItemEditRebuild(benchmark::State& state)
+{
+    HostedItems items(state.range(0));
+    for (auto _ : state) {
+        items.model->Fire(DISPID_OnItemsChanged, {-1, 0});
+        QApplication::processEvents();
+    }
+    LONG first = 0, end = 0;
+    items.editor->SetSel(LONG(state.range(0)) - 1, 1);
+    if (items.editor->GetSelPos(&first, &end) != S_OK || end != state.range(0))
+        state.SkipWithError("the text does not hold every item");
+}
+BENCHMARK(ItemEditRebuild)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void ItemEditSelPos(benchmark::State& state)
+{
+    HostedItems items(state.range(0));
+    LONG first = 0, end = 0;
+    for (auto _ : state)
+        items.editor->GetSelPos(&first, &end);
+    if (first != state.range(0) - 10 || end != state.range(0))
+        state.SkipWithError("wrong selection");
+}
+BENCHMARK(ItemEditSelPos)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void ItemEditCursorIndex(benchmark::State& state)
+{
+    HostedItems items(state.range(0));
+    LONG index = 0;
+    for (auto _ : state)
+        items.editor->GetCursorIndex(&index);
+    if (index != state.range(0) - 10)
+        state.SkipWithError("wrong cursor index");
+}
+BENCHMARK(ItemEditCursorIndex)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void ItemEditSetSel(benchmark::State& state)
+{
+    HostedItems items(state.range(0));
+    for (auto _ : state)
+        items.editor->SetSel(LONG(state.range(0)) - 10, 10);
+}
+BENCHMARK(ItemEditSetSel)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 com::ModuleBase& com::ThisModule() { return benchModule; }

@@ -4,6 +4,11 @@
 #include "grid_engine.h"
 #include "object_map.h"
 
+#include "resource_ids.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/sabstr.h"
+
 #include "com/export.h"
 
 CResComModule _Module;
@@ -28,6 +33,17 @@ struct ProcessAttach {
         TermGridEngine();
     }
 } processAttach;
+
+// A class this library does not make: the caller learns which one, in the user's language.
+HRESULT ClassNotInLibrary(REFCLSID clsid)
+{
+    SA_GUARD_BEGIN
+        const std::u16string name = com::GuidToString(clsid);
+        const SABStrShared text =
+            SABStrFormat(SABStr::LoadString(1024, IDS_CLASS_NOT_AVAILABLE).get()).AddArgument(name.c_str()).Format();
+        return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
+    SA_GUARD_END
+}
 } // namespace
 
 COM_EXPORT HRESULT DllCanUnloadNow()
@@ -37,7 +53,10 @@ COM_EXPORT HRESULT DllCanUnloadNow()
 
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
-    return com::Guarded([&] { return _Module.GetClassObject(clsid, iid, object); });
+    return com::Guarded([&] {
+        const HRESULT hr = _Module.GetClassObject(clsid, iid, object);
+        return hr == CLASS_E_CLASSNOTAVAILABLE ? ClassNotInLibrary(clsid) : hr;
+    });
 }
 
 COM_EXPORT HRESULT DllRegisterServer()

@@ -16,12 +16,11 @@
 #include "treenodes/multi_select_tree_nodes.h"
 #include "fieldrange/field_range_editor.h"
 #include "multifieldrange/multi_field_range_editor.h"
+#include "itemedit/item_edit_control.h"
 #include "linkeditor/vl_collection.h"
 #include "link_editor.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
-
-#include "ruzo_zedu/lib/class_not_available.h"
 
 namespace
 {
@@ -63,7 +62,7 @@ ANAGRID_BUILT_CLASS(EditItems, u"EditItems Class")
 ANAGRID_BUILT_CLASS(MultiSelectTreeNodes, u"MultiSelectTreeNodes Class")
 ANAGRID_BUILT_CLASS(MultiFieldRangeEditor, u"MultiFieldRangeEditor Class")
 ANAGRID_CLASS(RecentFiles, "{7876C77D-3CE0-4393-BFA6-8179A00CD228}", u"RecentFiles Class")
-ANAGRID_CLASS(ItemEdit, "{7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}", u"ItemEdit Class")
+ANAGRID_BUILT_CLASS(ItemEdit, u"ItemEdit Class")
 ANAGRID_CLASS(RegistryKey, "{B5CD6366-C7E6-4625-A596-E6D795CCEE1D}", u"SRegistryKey Class")
 ANAGRID_BUILT_CLASS(CIRowsetOnValueGrid, u"CIRowsetOnValueGrid Class")
 ANAGRID_BUILT_CLASS(ValueGridOnIRowset, u"ValueGridOnIRowset Class")
@@ -72,11 +71,6 @@ ANAGRID_CLASS(CAHelpManager, "{E844A617-714E-43F0-96A3-AC202F7EBFF8}", u"CAHelpM
 ANAGRID_BUILT_CLASS(VLCollection, u"VLCollection Class")
 ANAGRID_BUILT_CLASS(DummyValueGrid, u"DummyValueGrid Class")
 ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class")
-
-// A row of a class still to come; `Aggregatable` is what its own creator will accept.
-#define ANAGRID_ROW(name, aggregatable)                                                                               \
-    {&CLSID_##name, UpdateRegistryWithMap<name##Name, name##Help, CLSID_##name>, com::CachedFactory::Make,             \
-     ClassNotAvailable<name##Name, IDS_CLASS_NOT_AVAILABLE, aggregatable>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
 
 // A row of a class built here.
 #define ANAGRID_CLASS_ROW(name, creator)                                                                              \
@@ -94,7 +88,7 @@ com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(MultiSelectTreeNodes, com::Create<CSAMultiSelectTreeNodes>),
     ANAGRID_CLASS_ROW(MultiFieldRangeEditor, com::Create<CMultiFREditor>),
     ANAGRID_CLASS_ROW(RecentFiles, com::Create<CRecentFiles>),
-    ANAGRID_ROW(ItemEdit, true),
+    ANAGRID_CLASS_ROW(ItemEdit, com::Create<CItemEdit>),
     ANAGRID_CLASS_ROW(RegistryKey, com::Create<CSRegistryKey>),
     ANAGRID_CLASS_ROW(CIRowsetOnValueGrid, com::Create<CIRowsetOnValueGrid>),
     ANAGRID_CLASS_ROW(ValueGridOnIRowset, CreateValueGridOnIRowset),

@@ -53,6 +53,9 @@ const ClassRow classes[] = {
     {u"DataObject", u"{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class"},
 };
 constexpr const char16_t* libraryId = u"{E3B6EC49-022D-4A9A-ADC0-686DDE54050E}";
+// A class id Anagrid does not make, as text and as the id.
+constexpr const char16_t* unknownClassId = u"{00000000-1111-2222-3333-444444444444}";
+constexpr CLSID unknownClsid = com::Guid("{00000000-1111-2222-3333-444444444444}");
 
 std::u16string progId(const ClassRow& row) { return u"QuarzelReports10.CommonControl." + std::u16string(row.name) + u".1"; }
 
@@ -99,6 +102,26 @@ class anagridModule : public ModuleCopyTest
                 *source = from.view();
         }
         return hr;
+    }
+    // Asks the library for the class object of a class it does not make.
+    HRESULT unknownClass()
+    {
+        auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
+        void* object = reinterpret_cast<void*>(1);
+        const HRESULT hr = getClassObject(unknownClsid, IClassFactory::iid, &object);
+        EXPECT_EQ(object, nullptr);
+        return hr;
+    }
+    // The thread's error information: its description and its source.
+    static std::pair<std::u16string, std::u16string> lastError()
+    {
+        CComPtr<IErrorInfo> info;
+        CComBSTR text, from;
+        if (GetErrorInfo(0, &info) == S_OK && info) {
+            info->GetDescription(&text);
+            info->GetSource(&from);
+        }
+        return {std::u16string(text.view()), std::u16string(from.view())};
     }
     bool mapped(const std::string& path)
     {
@@ -154,21 +177,24 @@ TEST_F(anagridModule, RegistrationWritesTheNineteenClassesAndUnregistrationRemov
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"TypeLib\\" + std::u16string(libraryId)));
 }
 
-TEST_F(anagridModule, ClassesStillToComeAnswerClassNotAvailableWithErrorInfo)
+TEST_F(anagridModule, AClassNotInTheLibraryIsNamedInTheErrorInfo)
 {
     install("plain", {});
-    std::u16string description, source;
-    EXPECT_EQ(create(u"ItemEdit", nullptr, &description, &source), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"The class ItemEdit is not available in this version of the library.");
-    EXPECT_EQ(source, u"Anagrid.so");
+    EXPECT_EQ(unknownClass(), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(lastError(), std::pair(u"The class " + std::u16string(unknownClassId) +
+                                         u" is not available in this version of the library.",
+                                     std::u16string(u"Anagrid.so")));
     Outer outer;
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
-    EXPECT_EQ(create(u"ItemEdit", &outer), CLASS_E_CLASSNOTAVAILABLE) << "aggregation is accepted";
+    CComPtr<IUnknown> innerItemEdit;
+    EXPECT_EQ(CoCreateInstance(clsidOf(u"ItemEdit"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, innerItemEdit.out()),
+              S_OK)
+        << "aggregation is accepted";
     // The built classes are made (the descriptors alone only); the list of edit items has no
     // dispatch interface, so each is asked for IUnknown.
     for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc", u"ValueGridControl", u"FieldRangeEditor",
-                                  u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes"}) {
+                                  u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes", u"ItemEdit"}) {
         CComPtr<IUnknown> object;
         EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.out()), S_OK)
             << com::ToUtf8(made);
@@ -200,7 +226,7 @@ TEST_F(anagridModule, ClassObjectsOfTheMap)
     auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
     ASSERT_NE(getClassObject, nullptr);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(getClassObject(com::Guid("{00000000-1111-2222-3333-444444444444}"), IClassFactory::iid, &object),
+    EXPECT_EQ(getClassObject(unknownClsid, IClassFactory::iid, &object),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(clsidOf(u"DataObject"), IClassFactory::iid, nullptr), E_POINTER);
@@ -227,9 +253,9 @@ TEST_F(anagridModule, UnloadCheckReleasesTheSatelliteAndALaterLockChoosesItAgain
     // A later lock chooses the satellite again, and its texts are the ones the module gives.
     ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
     EXPECT_TRUE(mapped(satellite));
-    std::u16string description;
-    EXPECT_EQ(create(u"ItemEdit", nullptr, &description), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(description, u"La classe ItemEdit non è disponibile in questa versione della libreria.");
+    EXPECT_EQ(unknownClass(), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(lastError().first, u"La classe " + std::u16string(unknownClassId) +
+                                     u" non è disponibile in questa versione della libreria.");
     factory.Release();
     EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
 }
@@ -281,10 +307,16 @@ TEST_F(anagridModule, ProbeShowsTheContract)
 {
     install("plain", {});
     auto run = [](const std::string& arguments) { return RunCommand(std::string(COMPROBE) + " " + arguments); };
-    std::string out = run("QuarzelReports10.CommonControl.ItemEdit.1");
-    EXPECT_NE(out.find("class: {7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}"), std::string::npos) << out;
+    // A class id the registry gives to the library, which does not make it.
+    ASSERT_EQ(com::registry::WriteString(HKEY_CLASSES_ROOT, u"CLSID\\" + std::u16string(unknownClassId) + u"\\InprocServer32",
+                                         u"", com::ToUtf16(modulePath_)),
+              0);
+    std::string out = run(com::ToUtf8(unknownClassId));
     EXPECT_NE(out.find("CLASS_E_CLASSNOTAVAILABLE"), std::string::npos) << out;
     EXPECT_NE(out.find("source: Anagrid.so"), std::string::npos) << out;
+    out = run("QuarzelReports10.CommonControl.ItemEdit.1 put ReadOnly -1 + get ReadOnly");
+    EXPECT_NE(out.find("class: {7C397ECA-49FC-443E-B0FD-2F8BE5A1AEA1}"), std::string::npos) << out;
+    EXPECT_NE(out.find("result: True"), std::string::npos) << out;
     out = run("QuarzelReports10.CommonControl.FormatDesc.1 put FormatCode 514 + get FormatCode");
     EXPECT_NE(out.find("class: {0D122AB4-566D-4A71-AC3E-D0EE7993720E}"), std::string::npos) << out;
     EXPECT_NE(out.find("result: 514"), std::string::npos) << out;

@@ -5,6 +5,7 @@
 #include "value_grid_texts.h"
 
 #include "uilib/clipboard/clipboard_data_helper.h"
+#include "uilib/font_copy.h"
 #include "uilib/gdi/device.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -98,13 +99,7 @@ HRESULT CSAValueGridControl::putref_Font(IFontDisp* pFont)
 HRESULT CSAValueGridControl::put_Font(IFontDisp* pFont)
 {
     CComPtr<IFontDisp> copy;
-    if (pFont) {
-        CComPtr<IFont> font;
-        CComPtr<IFont> clone;
-        if (SUCCEEDED(pFont->QueryInterface(IFont::iid, font.out())) && SUCCEEDED(font->Clone(&clone)) &&
-            clone)
-            clone->QueryInterface(IFontDisp::iid, copy.out());
-    }
+    CopyFontDisp(pFont, &copy);
     font_ = copy;
     fontChanged();
     return S_OK;

@@ -72,11 +72,12 @@ FieldRangeForm::FieldRangeForm(QWidget* parent, bool japaneseLayout)
     and_->setAlignment(Qt::AlignCenter);
     list_->setSortingEnabled(true);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The form's own texts are the dialog's; translations come with the satellites' strings.
+    // The form's own texts are the dialog's, strings under their controls' ids, so that the
+    // satellites translate them; the field's name comes from the model.
     name_->setText(QStringLiteral("Field name"));
-    and_->setText(QStringLiteral("AND"));
-    add_->setText(QStringLiteral("Add"));
-    delete_->setText(QStringLiteral("Delete"));
+    and_->setText(qtext(moduleText(205)));
+    add_->setText(qtext(moduleText(506)));
+    delete_->setText(qtext(moduleText(507)));
 
     connect(relation_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!filling_)

@@ -31,6 +31,13 @@ ItemSpan SelectedItems(const std::vector<int>& positions, int start, int end)
     return {first, last + 1};
 }
 
+ItemSpan ItemsWithin(const std::vector<int>& positions, int from, int to)
+{
+    const int first = ItemIndexAt(positions, from);
+    const int end = ItemIndexAt(positions, to);
+    return first < end ? ItemSpan{first, end} : ItemSpan{-1, -1};
+}
+
 int ItemIndexAt(const std::vector<int>& positions, int position)
 {
     return int(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin());

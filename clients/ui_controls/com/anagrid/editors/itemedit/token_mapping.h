@@ -18,6 +18,10 @@ struct ItemSpan
 // of a token covers that token; one that begins anywhere else between tokens covers none.
 ItemSpan SelectedItems(const std::vector<int>& positions, int start, int end);
 
+// The tokens that start within the characters from..to (copied or dragged together);
+// -1, -1 for none.
+ItemSpan ItemsWithin(const std::vector<int>& positions, int from, int to);
+
 // The number of tokens that start before `position`: the index an item inserted there gets.
 int ItemIndexAt(const std::vector<int>& positions, int position);
 

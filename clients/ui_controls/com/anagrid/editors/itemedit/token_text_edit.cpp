@@ -76,6 +76,15 @@ TokenTextEdit::~TokenTextEdit()
     hooks_ = {};
 }
 
+void TokenTextEdit::SetUpdating(bool updating)
+{
+    updating_ = updating;
+    if (!updating_ && tokensStale_) {
+        tokens_ = ScanTokens();
+        tokensStale_ = false;
+    }
+}
+
 void TokenTextEdit::SetTextFont(const QFont& font)
 {
     itemFont_ = font;
@@ -97,15 +106,34 @@ TokenTextEdit::Frozen::~Frozen()
         edit_.setUpdatesEnabled(true);
 }
 
-void TokenTextEdit::InsertToken(const QString& name)
+QTextCharFormat TokenTextEdit::TokenFormat(const QString& name)
 {
     QTextCharFormat format;
     format.setObjectType(tokenObjectType);
     format.setProperty(nameProperty, name);
     format.setProperty(idProperty, nextId_++);
     format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    return format;
+}
+
+void TokenTextEdit::InsertToken(const QString& name)
+{
     QTextCursor cursor = textCursor();
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), TokenFormat(name));
+    setTextCursor(cursor);
+}
+
+void TokenTextEdit::InsertTokens(const QStringList& names, const QString& separator)
+{
+    // One edit: the text is laid out once at its end, not once per token.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            cursor.insertText(separator, QTextCharFormat());
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), TokenFormat(names[i]));
+    }
+    cursor.endEditBlock();
     setTextCursor(cursor);
 }
 
@@ -146,8 +174,13 @@ std::vector<TokenTextEdit::TokenKey> TokenTextEdit::ScanTokens() const
 
 std::vector<int> TokenTextEdit::TokenPositions() const
 {
+    // The tokens are looked over after every change: only a text being rewritten needs a
+    // fresh look.
+    const std::vector<TokenKey> fresh = updating_ || tokensStale_ ? ScanTokens() : std::vector<TokenKey>();
+    const std::vector<TokenKey>& tokens = updating_ || tokensStale_ ? fresh : tokens_;
     std::vector<int> positions;
-    for (const TokenKey& token : ScanTokens())
+    positions.reserve(tokens.size());
+    for (const TokenKey& token : tokens)
         positions.push_back(token.position);
     return positions;
 }
@@ -226,9 +259,13 @@ QRect TokenTextEdit::TokenRect(int index) const
 
 void TokenTextEdit::OnContentsChanged()
 {
+    if (updating_) {
+        tokensStale_ = true;
+        return;
+    }
     std::vector<TokenKey> now = ScanTokens();
     std::vector<TokenKey> before = std::exchange(tokens_, now);
-    if (updating_ || !hooks_.tokenDeleted)
+    if (!hooks_.tokenDeleted)
         return;
     std::vector<quint64> kept;
     for (const TokenKey& token : now)

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
+#include <QTextCharFormat>
 #include <QTextEdit>
 
 #include <functional>
@@ -42,8 +44,8 @@ public:
     const QFont& ItemFont() const { return itemFont_; }
 
     // While set, the owner is rewriting the text: no deletions or selection changes are
-    // announced.
-    void SetUpdating(bool updating) { updating_ = updating; }
+    // announced, and the tokens are looked over once when it ends, not after every change.
+    void SetUpdating(bool updating);
     bool Updating() const { return updating_; }
 
     // Freezes the display while alive; the last one to end repaints.
@@ -62,6 +64,8 @@ public:
 
     // Inserts at the cursor, replacing the selection.
     void InsertToken(const QString& name);
+    // Inserts tokens with `separator` between them at the cursor in one edit, laid out once.
+    void InsertTokens(const QStringList& names, const QString& separator);
     void InsertPlainText(const QString& text);
     void RenameToken(int index, const QString& name);
 
@@ -95,6 +99,7 @@ private:
         int position;
     };
     std::vector<TokenKey> ScanTokens() const;
+    QTextCharFormat TokenFormat(const QString& name);
     void OnContentsChanged();
     void OnSelectionChanged();
     void AnswerDrag(QDropEvent* event, bool really);
@@ -105,6 +110,7 @@ private:
     int frozen_ = 0;
     quint64 nextId_ = 1;
     std::vector<TokenKey> tokens_; // as the text held them after the last change
+    bool tokensStale_ = false;     // changed while updating
 };
 
 } // namespace itemedit

@@ -1,5 +1,6 @@
 // The editors in Italian: Anagrid copied beside its Italian satellite, the user's locale
 // Italian. Also pictures of the editors in both languages for a person to look at.
+#include "samples/item_edit_sample_model.h"
 #include "samples/multi_sample_model.h"
 
 #include "module_copy.h"
@@ -59,9 +60,10 @@ TEST_F(ItalianEditors, TextsComeFromTheSatellite)
         bool satellite;
         QString newTab;
         QString missing;
+        QStringList dialog; // the range's "AND", the buttons "Add" and "Delete"
     } cases[] = {
-        {"it_IT.UTF-8", true, "Nuovo", "impossibile impostare il valore: valore mancante."},
-        {"C", true, "New", "failed to set value: Missing value."},
+        {"it_IT.UTF-8", true, "Nuovo", "impossibile impostare il valore: valore mancante.", {"E", "Aggiungi", "Elimina"}},
+        {"C", true, "New", "failed to set value: Missing value.", {"AND", "Add", "Delete"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -73,6 +75,13 @@ TEST_F(ItalianEditors, TextsComeFromTheSatellite)
         QTabBar* tabs = host->ControlWindow()->findChild<QTabBar*>(QStringLiteral("504"));
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs->tabText(2), c.newTab);
+        QStringList dialog;
+        for (const char* id : {"205", "506", "507"}) {
+            QWidget* control = host->ControlWindow()->findChild<QWidget*>(QString::fromLatin1(id));
+            ASSERT_NE(control, nullptr) << id;
+            dialog << control->property("text").toString();
+        }
+        EXPECT_EQ(dialog, c.dialog);
         auto editor = host->Control<IMultiFieldRangeEditor>();
         EXPECT_EQ(editor->put_CurrentTabIndex(1), S_OK);
         EXPECT_EQ(editor->Accept(), E_FAIL) << "Year holds no value";
@@ -123,5 +132,24 @@ TEST_F(ItalianEditors, Screenshots)
         single->grab().save(target + QStringLiteral("/field_range_editor_values_%1.png").arg(language));
         single.reset();
         host.reset();
+
+        // The item editor with a few items, the second one selected.
+        editorsamples::ItemsModel* items = nullptr;
+        CComPtr<IItemEditModel> itemsObject = editorsamples::ItemsModel::Make(
+            &items, {u"Region", u"Country", u"City", u"Product line", u"Year", u"Quarter", u"Sales"});
+        auto itemHost = std::make_unique<uilib::ControlHost>();
+        itemHost->resize(320, 64);
+        ASSERT_EQ(itemHost->CreateControl(u"QuarzelReports10.CommonControl.ItemEdit.1"), S_OK);
+        itemHost->show();
+        auto itemEditor = itemHost->Control<IItemEdit>();
+        ASSERT_EQ(itemEditor->put_Model(itemsObject), S_OK);
+        QApplication::processEvents();
+        itemHost->ControlWindow()->setFocus();
+        ASSERT_EQ(itemEditor->SetSel(1, 1), S_OK);
+        QApplication::processEvents();
+        itemHost->grab().save(target + QStringLiteral("/item_editor_%1.png").arg(language));
+        itemEditor->put_Model(nullptr);
+        itemEditor.Release();
+        itemHost.reset();
     }
 }

@@ -8,6 +8,7 @@
 #include "table_window.h"
 #include "vl_collection.h"
 
+#include "uilib/font_copy.h"
 #include "uilib/sa_ole_font.h"
 
 #include <QListWidget>
@@ -130,19 +131,10 @@ HRESULT CLinkEditor::SetFont(IFontDisp* font, bool clone)
 {
     if (!FireOnRequestEdit(DISPID_FONT))
         return S_FALSE;
-    CComPtr<IFontDisp> stored;
-    if (font && clone) {
-        CComPtr<IFont> original, copy;
-        HRESULT hr = font->QueryInterface(IFont::iid, original.out());
-        if (SUCCEEDED(hr))
-            hr = original->Clone(&copy);
-        if (SUCCEEDED(hr))
-            hr = copy->QueryInterface(IFontDisp::iid, stored.out());
-        if (FAILED(hr))
+    CComPtr<IFontDisp> stored = font;
+    if (clone)
+        if (const HRESULT hr = CopyFontDisp(font, &stored); FAILED(hr))
             return hr;
-    } else {
-        stored = font;
-    }
     font_ = stored;
     SetDirty(true);
     ApplyFontToTables();

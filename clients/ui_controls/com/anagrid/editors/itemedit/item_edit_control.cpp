@@ -1,0 +1,433 @@
+// The item editor's construction, its window, the model binding and the members of IItemEdit
+// that read or change the selection.
+#include "itemedit/item_edit_control.h"
+
+#include "itemedit/item_edit_queue.h"
+#include "itemedit/item_edit_window.h"
+#include "itemedit/token_mapping.h"
+
+#include "ruzo_zedu/lib/error_layer.h"
+#include "ruzo_zedu/lib/sabstr.h"
+
+#include "uilib/control/window_handle.h"
+#include "uilib/dragdrop/drop_registry.h"
+#include "uilib/gdi/device.h"
+#include "uilib/sa_ole_font.h"
+
+#include "com/error_info.h"
+#include "com/variant.h"
+
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <atomic>
+
+using itemedit::TokenTextEdit;
+
+namespace
+{
+constexpr CLSID fontPage = com::Guid("{7EBDAAE0-8120-11CF-899F-00AA00688B10}");
+constexpr uilib::PersistedProperty persisted[] = {
+    {u"BorderVisible", DISPID_BORDERVISIBLE, VT_BOOL}, {u"Caption", DISPID_CAPTION, VT_BSTR},
+    {u"Enabled", DISPID_ENABLED, VT_BOOL},             {u"Font", DISPID_FONT, VT_DISPATCH, &fontPage},
+    {u"TabStop", DISPID_TABSTOP, VT_BOOL},             {u"Text", DISPID_TEXT, VT_BSTR},
+};
+// The declared event interface has no members: the control offers no point for it, only the
+// property notifications.
+const uilib::ControlClass itemEditClass{CLSID_ItemEdit, GUID_NULL, persisted, SIZEL{5080, 794}};
+
+// The system colours as OLE_COLOR values.
+constexpr LONG windowColor = LONG(0x80000005);
+constexpr LONG windowTextColor = LONG(0x80000008);
+
+// Each editor its own number, never 0 (a block from no editor).
+LONG NextIdentity()
+{
+    static std::atomic<LONG> last{0};
+    return ++last;
+}
+
+LONG LongArgument(DISPPARAMS& params, UINT index)
+{
+    CComVariant value;
+    if (FAILED(VariantChangeType(&value, &com::EventArgument(params, index), 0, VT_I4)))
+        return -1;
+    return value.lVal;
+}
+
+std::u16string NameOf(IEditItem* item)
+{
+    CComBSTR name;
+    if (item)
+        item->GetName(&name);
+    return std::u16string(name.view());
+}
+} // namespace
+
+CItemEdit::CItemEdit()
+    : ControlBase(itemEditClass), id_(NextIdentity()), modelEvents_(DIID__IItemEditModelEvents),
+      backColor_(windowColor), foreColor_(windowTextColor)
+{
+    modelEvents_.On(DISPID_OnItemsChanged, [this](DISPPARAMS& p) {
+        const LONG index = LongArgument(p, 0), count = LongArgument(p, 1);
+        if (!model_)
+            return S_OK;
+        if (index < 0 || count == 0)
+            return RequestReload(-1, 0), S_OK;
+        TokenTextEdit* field = Field();
+        if (!field)
+            return S_OK;
+        // The changed items are renamed in place; the text is not rebuilt.
+        const int tokens = int(field->TokenPositions().size());
+        for (LONG i = index; i < index + count && i < tokens; ++i) {
+            CComPtr<IEditItem> item;
+            if (FAILED(model_->GetItem(id_, i, &item)) || !item)
+                break;
+            field->RenameToken(i, QString::fromStdU16String(NameOf(item.get())));
+        }
+        return S_OK;
+    });
+    modelEvents_.On(DISPID_OnItemsAdded, [this](DISPPARAMS& p) {
+        if (model_)
+            RequestReload(LongArgument(p, 0), LongArgument(p, 1));
+        return S_OK;
+    });
+    modelEvents_.On(DISPID_OnItemsRemoved, [this](DISPPARAMS& p) {
+        if (model_)
+            RequestReload(LongArgument(p, 0), 0);
+        return S_OK;
+    });
+    modelEvents_.On(DISPID_OnItemsMoved, [this](DISPPARAMS& p) {
+        if (model_)
+            RequestReload(LongArgument(p, 2), LongArgument(p, 1));
+        return S_OK;
+    });
+}
+
+CItemEdit::~CItemEdit()
+{
+    if (window_)
+        window_->Detach();
+}
+
+void CItemEdit::FinalRelease() { DetachModel(); }
+
+void* CItemEdit::FindInterface(REFIID iid)
+{
+    if (void* own = com::FindIn<CItemEdit, IItemEdit, com::Via<IDispatch, IItemEdit>, ISupportErrorInfo>(this, iid))
+        return own;
+    return FindControlInterface(iid);
+}
+
+// --- The window ----------------------------------------------------------------------------
+
+TokenTextEdit* CItemEdit::Field() const { return window_ ? window_->Field() : nullptr; }
+
+QWidget* CItemEdit::CreateControlWindow(QWidget* parent)
+{
+    window_ = new itemedit::ItemEditWindow(*this, parent);
+    return window_;
+}
+
+HRESULT MakeItemEditDropTarget(itemedit::ItemEditWindow& window, IDropTarget** target);
+
+void CItemEdit::OnWindowCreated()
+{
+    // Without a font of the host's the editor takes the system's default one.
+    if (!font_) {
+        CSAOleFont standard;
+        try {
+            standard.CreateDefault();
+        } catch (...) {
+        }
+        if (standard.Font())
+            standard.Font()->QueryInterface(IFontDisp::iid, font_.out());
+    }
+    ApplyFont();
+    const HWND field = uilib::HandleOfWindow(Field());
+    if (SUCCEEDED(MakeItemEditDropTarget(*window_, &dropTarget_)) &&
+        FAILED(uilib::RegisterDragDrop(field, dropTarget_.get())))
+        dropTarget_.Release();
+    // A model attached before the window is shown as the window opens.
+    if (model_)
+        RequestReload(-1, 0);
+}
+
+void CItemEdit::OnWindowDestroying()
+{
+    if (dropTarget_) {
+        uilib::RevokeDragDrop(uilib::HandleOfWindow(Field()));
+        dropTarget_.Release();
+    }
+    DetachModel();
+    if (window_)
+        window_->Detach();
+    window_ = nullptr;
+}
+
+void CItemEdit::ApplyFont()
+{
+    TokenTextEdit* field = Field();
+    if (!field)
+        return;
+    CComPtr<IFont> font;
+    HFONT handle = 0;
+    if (font_ && SUCCEEDED(font_->QueryInterface(IFont::iid, reinterpret_cast<void**>(font.out()))) &&
+        SUCCEEDED(font->get_hFont(&handle)) && handle)
+        field->SetTextFont(uilib::FontFromHandle(handle));
+}
+
+// --- The model -------------------------------------------------------------------------------
+
+void CItemEdit::DetachModel()
+{
+    modelEvents_.Unadvise();
+    model_.Release();
+    if (TokenTextEdit* field = Field()) {
+        field->SetUpdating(true);
+        field->clear();
+        field->SetUpdating(false);
+    }
+}
+
+HRESULT CItemEdit::get_Model(IUnknown** model)
+{
+    if (!model)
+        return E_POINTER;
+    *model = model_.get();
+    if (*model)
+        (*model)->AddRef();
+    return S_OK;
+}
+
+HRESULT CItemEdit::put_Model(IUnknown* model)
+{
+    CComPtr<IItemEditModel> attached;
+    if (model)
+        if (const HRESULT hr = model->QueryInterface(IItemEditModel::iid, attached.out()); FAILED(hr))
+            return hr;
+    DetachModel();
+    if (attached) {
+        model_ = attached;
+        CComBSTR separator;
+        separator_ = SUCCEEDED(model_->GetSeparator(id_, &separator)) ? std::u16string(separator.view()) : u"";
+        separatorText_ = separator_ + u" ";
+        // A model without events is still shown; it only cannot tell of its changes.
+        modelEvents_.Advise(model_.get());
+    }
+    return RequestReload(-1, 0);
+}
+
+HRESULT CItemEdit::RequestReload(int first, int count)
+{
+    // Without a window the text is built when the window opens.
+    return window_ ? itemedit::RequestReload(window_, first, count) : S_OK;
+}
+
+void CItemEdit::Reload(int first, int count)
+{
+    TokenTextEdit* field = Field();
+    if (!field)
+        return;
+    {
+        TokenTextEdit::Frozen frozen(*field);
+        field->SetUpdating(true);
+        field->clear();
+        if (model_) {
+            LONG items = 0;
+            if (FAILED(model_->GetItemCount(id_, &items)))
+                items = 0;
+            QStringList names;
+            for (LONG index = 0; index < items; ++index) {
+                CComPtr<IEditItem> item;
+                if (SUCCEEDED(model_->GetItem(id_, index, &item)) && item)
+                    names.push_back(QString::fromStdU16String(NameOf(item.get())));
+            }
+            field->InsertTokens(names, QString::fromStdU16String(separatorText_));
+        }
+        field->SetUpdating(false);
+    }
+    if (field->hasFocus())
+        SetSel(first, count);
+    else
+        SetSel(first + count, 0);
+}
+
+void CItemEdit::TokenDeleted(int index)
+{
+    if (window_)
+        itemedit::PostRemoval(window_, index);
+}
+
+void CItemEdit::RemoveFromModel(int index, int count)
+{
+    if (!model_)
+        return;
+    HRESULT hr = S_OK;
+    {
+        TokenTextEdit::Frozen frozen(*Field());
+        hr = model_->RemoveItems(id_, index, count);
+    }
+    if (FAILED(hr)) {
+        ShowModelError(hr);
+        // The text lost tokens the model keeps: show the model's items again.
+        RequestReload(-1, 0);
+    }
+}
+
+void CItemEdit::FlushRemovals()
+{
+    while (window_) {
+        const auto waiting = uilib::TakePostedMessage(window_, itemedit::removeItemsMessage);
+        if (!waiting)
+            return;
+        RemoveFromModel(int(intptr_t(waiting->wParam)), int(waiting->lParam));
+    }
+}
+
+void CItemEdit::ShowModelError(HRESULT hr)
+{
+    CComPtr<IErrorInfo> info;
+    GetErrorInfo(0, &info);
+    const std::u16string caption = SABStr::LoadString(1024, 501).str();
+    ShowErrorMessageBox(window_.data(), caption.c_str(), _com_error(hr, info.get()));
+}
+
+// --- Selection -----------------------------------------------------------------------------------
+
+void CItemEdit::SelectionChanged()
+{
+    TokenTextEdit* field = Field();
+    if (!field || !model_ || field->Updating())
+        return;
+    const std::pair<int, int> now{field->SelectionStart(), field->SelectionEnd()};
+    if (now == reportedSelection_)
+        return;
+    reportedSelection_ = now;
+    const itemedit::ItemSpan items = itemedit::SelectedItems(field->TokenPositions(), now.first, now.second);
+    model_->OnSelChange(id_, items.first, items.end);
+}
+
+HRESULT CItemEdit::GetSelPos(LONG* pnStartPos, LONG* pnEndPos)
+{
+    if (!pnStartPos || !pnEndPos)
+        return E_POINTER;
+    *pnStartPos = *pnEndPos = -1;
+    if (TokenTextEdit* field = Field()) {
+        const itemedit::ItemSpan items =
+            itemedit::SelectedItems(field->TokenPositions(), field->SelectionStart(), field->SelectionEnd());
+        *pnStartPos = items.first;
+        *pnEndPos = items.end;
+    }
+    return S_OK;
+}
+
+HRESULT CItemEdit::GetCursorIndex(LONG* pnCursorIndex)
+{
+    if (!pnCursorIndex)
+        return E_POINTER;
+    TokenTextEdit* field = Field();
+    *pnCursorIndex = field ? itemedit::ItemIndexAt(field->TokenPositions(), field->SelectionStart()) : 0;
+    return S_OK;
+}
+
+HRESULT CItemEdit::SetSel(LONG nFirstItem, LONG nCount)
+{
+    TokenTextEdit* field = Field();
+    if (!field)
+        return E_FAIL;
+    TokenTextEdit::Frozen frozen(*field);
+    const itemedit::CharacterSpan span = itemedit::SelectionOfItems(field->TokenPositions(), nFirstItem, nCount);
+    field->Select(span.from, span.to);
+    return S_OK;
+}
+
+HRESULT CItemEdit::RemoveSelectedItems()
+{
+    if (TokenTextEdit* field = Field()) {
+        TokenTextEdit::Frozen frozen(*field);
+        QTextCursor cursor = field->textCursor();
+        cursor.removeSelectedText();
+        field->setTextCursor(cursor);
+    }
+    return S_OK;
+}
+
+HRESULT CItemEdit::GetItemRect(LONG index, LONG* pnLeft, LONG* pnRight, LONG* pnTop, LONG* pnBottom)
+{
+    if (!pnLeft || !pnRight || !pnTop || !pnBottom)
+        return E_POINTER;
+    *pnLeft = *pnRight = *pnTop = *pnBottom = -1;
+    TokenTextEdit* field = Field();
+    if (!field)
+        return E_UNEXPECTED;
+    const QRect rect = field->TokenRect(index);
+    if (rect.isNull())
+        return E_INVALIDARG;
+    const QPoint topLeft = field->mapToGlobal(rect.topLeft());
+    const QPoint bottomRight = field->mapToGlobal(rect.bottomRight() + QPoint(1, 1));
+    *pnLeft = topLeft.x();
+    *pnTop = topLeft.y();
+    *pnRight = bottomRight.x();
+    *pnBottom = bottomRight.y();
+    return S_OK;
+}
+
+// --- Size and the user's other input ------------------------------------------------------
+
+HRESULT CItemEdit::GetNaturalHeight(LONG nWidth, LONG* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    TokenTextEdit* field = Field();
+    if (!field)
+        return E_FAIL;
+    resizeSuppressed_ = true;
+    *pVal = field->NaturalHeight(nWidth) + 3;
+    resizeSuppressed_ = false;
+    return S_OK;
+}
+
+void CItemEdit::ContentResized()
+{
+    TokenTextEdit* field = Field();
+    if (resizeSuppressed_ || !model_ || !field)
+        return;
+    const int frame = field->height() - field->viewport()->height();
+    const int height = int(field->document()->size().height() + 0.5) + frame;
+    model_->OnRequestResize(id_, field->width(), height + 3);
+}
+
+HRESULT CItemEdit::ShowScrollBar(VARIANT_BOOL bShow)
+{
+    TokenTextEdit* field = Field();
+    if (!field)
+        return E_FAIL;
+    field->setVerticalScrollBarPolicy(bShow ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    return S_OK;
+}
+
+void CItemEdit::ContextMenuAt(QPoint screen)
+{
+    if (model_)
+        model_->OnContextMenu(id_, screen.x(), screen.y());
+}
+
+void CItemEdit::DoubleClickedAt(QPoint screen)
+{
+    LONG first = -1, end = -1;
+    if (model_ && SUCCEEDED(GetSelPos(&first, &end)) && first >= 0 && end == first + 1)
+        model_->OnDoubleClick(id_, screen.x(), screen.y(), first);
+}
+
+HRESULT CItemEdit::get_ReadOnly(VARIANT_BOOL* readOnly)
+{
+    return readOnly ? (*readOnly = readOnly_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
+}
+
+HRESULT CItemEdit::put_ReadOnly(VARIANT_BOOL readOnly)
+{
+    readOnly_ = readOnly != VARIANT_FALSE;
+    return S_OK;
+}

@@ -1,0 +1,481 @@
+// The item editor hosted as a host hosts it, over a model of the tests: tokens and their
+// selection, deletions reaching the model, the model's events, and copying, pasting,
+// dragging and dropping as a user does them.
+#include "contract_tables.h"
+#include "editors_fixture.h"
+#include "samples/item_edit_sample_model.h"
+
+#include "itemedit/item_edit_data.h"
+
+#include "com/stream.h"
+
+#include "uilib/clipboard/ole_clipboard.h"
+#include "uilib/clipboard/system_clipboard.h"
+#include "uilib/dragdrop/drag_loop.h"
+#include "uilib/window_messages.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using editorsamples::ItemsModel;
+
+namespace
+{
+const QChar token = QChar::ObjectReplacementCharacter;
+
+class ItemEditor : public HostedEditor<IItemEdit>
+{
+  protected:
+    ItemEditor() : HostedEditor(u"QuarzelReports10.CommonControl.ItemEdit.1", QSize(300, 60)) {}
+    void SetUp() override
+    {
+        HostedEditor::SetUp();
+        clipboard::SystemClipboard::Instance().SetStore(store_);
+    }
+    void TearDown() override
+    {
+        uilib::SetDragScript({});
+        OleSetClipboard(nullptr);
+        clipboard::SystemClipboard::Instance().SetStore(nullptr);
+        HostedEditor::TearDown();
+        modelObject_.Release();
+    }
+    void attach(std::vector<std::u16string> names)
+    {
+        modelObject_ = ItemsModel::Make(&model_, names);
+        ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+        QApplication::processEvents();
+        model_->calls.clear();
+    }
+    QTextEdit* field() { return host_->ControlWindow()->findChild<QTextEdit*>(QStringLiteral("20482")); }
+    void select(int from, int to)
+    {
+        QTextCursor cursor = field()->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        field()->setTextCursor(cursor);
+    }
+    std::pair<int, int> selection() { return {field()->textCursor().selectionStart(), field()->textCursor().selectionEnd()}; }
+    std::pair<LONG, LONG> selPos()
+    {
+        LONG first = 0, end = 0;
+        EXPECT_EQ(editor_->GetSelPos(&first, &end), S_OK);
+        return {first, end};
+    }
+    // The screen point of the caret place before character `position`.
+    static QPoint pointAt(QTextEdit* edit, int position)
+    {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(position);
+        return edit->viewport()->mapToGlobal(edit->cursorRect(cursor).center());
+    }
+    // The calls that change something or ask for it, in order.
+    std::vector<std::string> changes() const
+    {
+        std::vector<std::string> kept;
+        for (const std::string& call : model_->calls)
+            if (call.rfind("OnSelChange", 0) != 0 && call != "OnRequestResize")
+                kept.push_back(call);
+        return kept;
+    }
+    // Presses on the selection and moves away: the drag runs `script`.
+    void dragSelection(const uilib::DragScript& script)
+    {
+        uilib::SetDragScript(script);
+        QWidget* viewport = field()->viewport();
+        const QPoint on = viewport->mapFromGlobal(pointAt(field(), field()->textCursor().selectionStart())) + QPoint(3, 0);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, on);
+        QMouseEvent move(QEvent::MouseMove, on + QPoint(0, 30), viewport->mapToGlobal(on + QPoint(0, 30)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+
+    ItemsModel* model_ = nullptr;
+    CComPtr<IItemEditModel> modelObject_;
+    std::shared_ptr<clipboard::MemoryStore> store_ = std::make_shared<clipboard::MemoryStore>();
+};
+
+std::optional<itemedit::ItemEditBlock> clipboardBlock()
+{
+    CComPtr<IDataObject> data;
+    if (OleGetClipboard(&data) != S_OK)
+        return std::nullopt;
+    return itemedit::ReadItemEditBlock(data.get());
+}
+} // namespace
+
+TEST(ItemEditContract, TablesHaveThePartsIdsInOrder)
+{
+    ExpectContract(itemedit::itemEditTable, com::Guid("{D81116B6-6388-4305-AA43-9B362CBBC12B}"),
+                   {{u"BackColor", -501}, {u"BackColor", -501}, {u"Font", -512}, {u"Font", -512},
+                    {u"Font", -512}, {u"ForeColor", -513}, {u"ForeColor", -513}, {u"Enabled", -514},
+                    {u"Enabled", -514}, {u"TabStop", -516}, {u"TabStop", -516}, {u"Text", -517},
+                    {u"Text", -517}, {u"Caption", -518}, {u"Caption", -518}, {u"BorderVisible", -519},
+                    {u"BorderVisible", -519}, {u"Model", 1}, {u"Model", 1}, {u"ReadOnly", 2}, {u"ReadOnly", 2},
+                    {u"GetNaturalHeight", 3}, {u"ShowScrollBar", 4}, {u"GetSelPos", 6},
+                    {u"RemoveSelectedItems", 7}, {u"DoCopy", 8}, {u"DoPaste", 9}, {u"SetSel", 10},
+                    {u"GetItemRect", 11}, {u"GetCursorIndex", 12}});
+    ExpectContract(itemedit::itemEditModelEventsTable, com::Guid("{5B4933CF-BBBF-458F-983A-91540C9450CC}"),
+                   {{u"OnItemsChanged", 1}, {u"OnItemsAdded", 2}, {u"OnItemsRemoved", 3}, {u"OnItemsMoved", 4}});
+    std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, LONG>>>> enumerations;
+    for (const auto& table : itemedit::ItemEditEnumerations()) {
+        enumerations.push_back({table.name, {}});
+        for (const auto& constant : table.constants)
+            enumerations.back().second.push_back({constant.name, constant.value});
+    }
+    EXPECT_EQ(enumerations,
+              (decltype(enumerations){
+                  {u"EI_STATUS", {{u"IES_UNKNOWN", 0}, {u"IES_RESOLVED", 1}, {u"IES_MULTICHIOCES", 2}, {u"IES_LASTCHIOCE", 3}}},
+                  {u"DISPID_IItemEditModelEventsEnum",
+                   {{u"DISPID_OnItemsChanged", 1}, {u"DISPID_OnItemsAdded", 2}, {u"DISPID_OnItemsRemoved", 3},
+                    {u"DISPID_OnItemsMoved", 4}}}}));
+}
+
+TEST_F(ItemEditor, ItemsShowAsTokensAndSelectionsMapToItems)
+{
+    attach({u"A", u"B", u"C"});
+    EXPECT_EQ(field()->toPlainText(), QString(token) + ", " + token + ", " + token);
+
+    const struct {
+        int from, to;
+        std::pair<LONG, LONG> items;
+    } selections[] = {
+        {3, 4, {1, 2}},   // B
+        {3, 7, {1, 3}},   // B, its separator and C
+        {4, 4, {-1, -1}}, // a caret
+        {2, 4, {1, 2}},   // the blank in front of B and B
+        {1, 4, {-1, -1}}, // from the separator character
+    };
+    for (const auto& s : selections) {
+        select(s.from, s.to);
+        EXPECT_EQ(selPos(), s.items) << s.from << ".." << s.to;
+    }
+    select(4, 4);
+    LONG cursor = -1;
+    EXPECT_EQ(editor_->GetCursorIndex(&cursor), S_OK);
+    EXPECT_EQ(cursor, 2) << "the caret after the second token";
+
+    const struct {
+        LONG first, count;
+        std::pair<int, int> characters;
+    } sets[] = {{1, 1, {3, 4}}, {5, 1, {7, 7}}, {-1, 0, {0, 0}}, {0, 9, {0, 7}}};
+    for (const auto& s : sets) {
+        EXPECT_EQ(editor_->SetSel(s.first, s.count), S_OK);
+        EXPECT_EQ(selection(), s.characters) << "SetSel(" << s.first << ", " << s.count << ")";
+    }
+
+    LONG left, right, top, bottom;
+    EXPECT_EQ(editor_->GetItemRect(1, &left, &right, &top, &bottom), S_OK);
+    const QRect b = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    EXPECT_TRUE(b.contains(pointAt(field(), 3) + QPoint(2, 0)));
+    EXPECT_EQ(editor_->GetItemRect(3, &left, &right, &top, &bottom), E_INVALIDARG);
+    EXPECT_EQ(left, -1);
+}
+
+TEST_F(ItemEditor, DeletedTokensReachTheModelAsJoinedRemovals)
+{
+    const struct {
+        std::vector<std::pair<int, int>> deleted; // characters, deleted one after the other
+        std::vector<std::string> calls;
+        std::vector<std::u16string> left;
+    } cases[] = {
+        {{{3, 7}}, {"RemoveItems(1, 2)"}, {u"A", u"D"}},
+        {{{9, 10}, {3, 4}}, {"RemoveItems(3, 1)", "RemoveItems(1, 1)"}, {u"A", u"C"}},
+    };
+    for (const auto& c : cases) {
+        attach({u"A", u"B", u"C", u"D"});
+        for (const auto& [from, to] : c.deleted) {
+            select(from, to);
+            ASSERT_EQ(editor_->RemoveSelectedItems(), S_OK);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(changes(), c.calls);
+        EXPECT_EQ(model_->Names(), c.left);
+        EXPECT_EQ(field()->toPlainText().count(token), qsizetype(c.left.size()));
+    }
+    // Every call carries the same identity, its own to this editor.
+    EXPECT_TRUE(std::all_of(model_->callers.begin(), model_->callers.end(),
+                            [&](LONG id) { return id == model_->callers.front() && id != 0; }));
+}
+
+TEST_F(ItemEditor, ReadOnlyStopsTypingButNotDeleting)
+{
+    attach({u"A", u"B", u"C"});
+    ASSERT_EQ(editor_->put_ReadOnly(VARIANT_TRUE), S_OK);
+    field()->setFocus();
+    ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
+    const QString before = field()->toPlainText();
+    QTest::keyClicks(field(), "xy");
+    EXPECT_EQ(field()->toPlainText(), before);
+    QTest::keyClick(field(), Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(changes(), std::vector<std::string>{"RemoveItems(1, 1)"});
+    EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"C"}));
+}
+
+TEST_F(ItemEditor, ARefusedRemovalIsShownAndTheTokenComesBack)
+{
+    attach({u"A", u"B", u"C"});
+    model_->removeResult = E_ACCESSDENIED;
+    select(3, 4);
+    ASSERT_EQ(editor_->RemoveSelectedItems(), S_OK);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].title, "Error Message");
+    EXPECT_EQ(field()->toPlainText().count(token), 3);
+}
+
+TEST_F(ItemEditor, ModelEventsRebuildOnceOrRenameInPlace)
+{
+    attach({u"A", u"B", u"C"});
+    const int reads = model_->countReads;
+    model_->items.push_back(editorsamples::NamedItem::Make(u"D"));
+    for (int i = 0; i < 3; ++i)
+        model_->Fire(DISPID_OnItemsAdded, {3, 1});
+    QApplication::processEvents();
+    EXPECT_EQ(model_->countReads, reads + 1) << "one rebuild";
+    EXPECT_EQ(field()->toPlainText().count(token), 4);
+
+
+    static_cast<editorsamples::NamedItem*>(model_->items[1].get())->name = u"Bee";
+    model_->Fire(DISPID_OnItemsChanged, {1, 1});
+    QApplication::processEvents();
+    EXPECT_EQ(model_->countReads, reads + 1) << "renamed, not rebuilt";
+    select(3, 4);
+    ASSERT_EQ(OleSetClipboard(nullptr), S_OK);
+    QTest::keyClick(field(), Qt::Key_C, Qt::ControlModifier);
+    CComPtr<IDataObject> copied;
+    ASSERT_EQ(OleGetClipboard(&copied), S_OK);
+    EXPECT_EQ(store_->Read().at("CF_TEXT"), "Bee");
+
+    // Items that need a second line: the model hears the size the content wants.
+    model_->calls.clear();
+    for (int i = 0; i < 20; ++i)
+        model_->items.push_back(editorsamples::NamedItem::Make(u"Item"));
+    model_->Fire(DISPID_OnItemsAdded, {4, 20});
+    QApplication::processEvents();
+    EXPECT_NE(std::find(model_->calls.begin(), model_->calls.end(), "OnRequestResize"), model_->calls.end());
+
+    ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+    EXPECT_TRUE(field()->toPlainText().isEmpty());
+}
+
+TEST_F(ItemEditor, CopiedTokensCarryTheirTextAndThisEditorsBlock)
+{
+    attach({u"A", u"B", u"C"});
+    field()->setFocus();
+    select(3, 7);
+    QTest::keyClick(field(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(store_->Read().at("CF_TEXT"), "B, C");
+    const auto block = clipboardBlock();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->editor, std::uint32_t(model_->callers.back()));
+    EXPECT_EQ(block->count, 2);
+    EXPECT_EQ(block->first, 1);
+    EXPECT_EQ(changes(), std::vector<std::string>{"Copy(1, 2)"});
+
+    // A range without a token: no block, no text.
+    select(1, 3);
+    QTest::keyClick(field(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(clipboardBlock());
+    EXPECT_EQ(store_->Read().at("CF_TEXT"), "");
+
+    // DoCopy puts the model's data alone, and with only a caret empties the clipboard.
+    CComPtr<IDataObject> modelData;
+    ASSERT_EQ(itemedit::MakeItemEditData({u"model's", {}, {}}, &modelData), S_OK);
+    model_->copyData = modelData;
+    select(3, 4);
+    EXPECT_EQ(editor_->DoCopy(), S_OK);
+    EXPECT_EQ(store_->Read().at("CF_TEXT"), "model's");
+    select(4, 4);
+    EXPECT_EQ(editor_->DoCopy(), S_OK);
+    EXPECT_TRUE(store_->Read().empty());
+}
+
+TEST_F(ItemEditor, PastingGoesToTheModel)
+{
+    attach({u"A", u"B", u"C"});
+    CComPtr<IDataObject> data;
+    ASSERT_EQ(itemedit::MakeItemEditData({u"X, Y", {}, {}}, &data), S_OK);
+    ASSERT_EQ(OleSetClipboard(data.get()), S_OK);
+
+    // DoPaste with only a caret, then over the selected B: the selection leaves first.
+    select(4, 4);
+    EXPECT_EQ(editor_->DoPaste(), S_OK);
+    EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"B", u"C", u"X", u"Y"}));
+    QApplication::processEvents();
+    model_->calls.clear();
+    ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
+    EXPECT_EQ(editor_->DoPaste(), S_OK);
+    EXPECT_EQ(changes(), (std::vector<std::string>{"CanPaste", "RemoveItems(1, 1)", "Paste(1)"}));
+    EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"X", u"Y", u"C", u"X", u"Y"}));
+
+    // Refused: E_FAIL and nothing changes; Ctrl+V pastes at the caret's item.
+    model_->pasteAnswer = FALSE;
+    EXPECT_EQ(editor_->DoPaste(), E_FAIL);
+    model_->pasteAnswer = TRUE;
+    QApplication::processEvents();
+    model_->calls.clear();
+    field()->setFocus();
+    select(3, 3);
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(changes(), (std::vector<std::string>{"CanPaste", "Paste(1)"}));
+
+    // A failing paste: DoPaste returns it, through the keyboard it is shown.
+    model_->pasteResult = E_ACCESSDENIED;
+    EXPECT_EQ(editor_->DoPaste(), E_ACCESSDENIED);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].title, "Error Message");
+    model_->pasteResult = S_OK;
+
+    // Without a model the field takes the text itself.
+    ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+    EXPECT_EQ(editor_->DoPaste(), E_UNEXPECTED);
+    QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field()->toPlainText(), "X, Y");
+}
+
+TEST_F(ItemEditor, DraggedTokensMoveWithinTheEditorAndArePastedElsewhere)
+{
+    const struct {
+        int dropAt;
+        std::vector<std::string> last; // the last calls of the drag
+        bool asked;                    // whether a move was asked at all
+        std::vector<std::u16string> names;
+    } cases[] = {
+        {7, {"CanMove(0, 2, 1)", "MoveItems(0, 2, 1)"}, true, {u"C", u"A", u"B", u"D"}},
+        {6, {"CanPaste", "Paste(2)"}, false, {u"A", u"B", u"A", u"B", u"C", u"D"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropAt);
+        attach({u"A", u"B", u"C", u"D"});
+        ASSERT_EQ(editor_->SetSel(0, 2), S_OK);
+        model_->calls.clear();
+        HRESULT result = E_FAIL;
+        dragSelection([&](uilib::DragSession& drag) {
+            drag.MoveTo(pointAt(field(), c.dropAt), uilib::MK_LBUTTON);
+            drag.ChangeKeys(0);
+            result = drag.Result();
+        });
+        EXPECT_EQ(result, DRAGDROP_S_DROP);
+        const std::vector<std::string> calls = changes();
+        ASSERT_GE(calls.size(), c.last.size());
+        EXPECT_EQ(std::vector<std::string>(calls.end() - c.last.size(), calls.end()), c.last);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("CanMove", 0) == 0; }) > 0,
+                  c.asked);
+        EXPECT_EQ(model_->Names(), c.names);
+        QApplication::processEvents();
+        EXPECT_EQ(field()->toPlainText().count(token), qsizetype(c.names.size()));
+    }
+
+    // Into another editor the same drag is a paste, never a move.
+    uilib::ControlHost other;
+    other.resize(300, 60);
+    other.move(host_->geometry().bottomLeft() + QPoint(0, 100));
+    ASSERT_EQ(other.CreateControl(u"QuarzelReports10.CommonControl.ItemEdit.1"), S_OK);
+    other.show();
+    ItemsModel* otherModel = nullptr;
+    CComPtr<IItemEditModel> otherObject = ItemsModel::Make(&otherModel, {u"P"});
+    ASSERT_EQ(other.Control<IItemEdit>()->put_Model(otherObject), S_OK);
+    QApplication::processEvents();
+    auto* target = other.ControlWindow()->findChild<QTextEdit*>(QStringLiteral("20482"));
+    ASSERT_NE(target, nullptr);
+    attach({u"A", u"B", u"C", u"D"});
+    ASSERT_EQ(editor_->SetSel(0, 2), S_OK);
+    dragSelection([&](uilib::DragSession& drag) {
+        drag.MoveTo(pointAt(target, 1), uilib::MK_LBUTTON);
+        drag.ChangeKeys(0);
+    });
+    EXPECT_EQ(otherModel->calls.back(), "Paste(1)");
+    EXPECT_EQ(std::count(otherModel->calls.begin(), otherModel->calls.end(), std::string("CanMove(0, 2, 1)")), 0);
+    EXPECT_EQ(otherModel->Names(), (std::vector<std::u16string>{u"P", u"A", u"B"}));
+    EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D"})) << "the source keeps its items";
+    EXPECT_NE(otherModel->callers.back(), model_->callers.back()) << "each editor its own identity";
+    other.ReleaseControl();
+}
+
+TEST_F(ItemEditor, TheUsersOtherInputReachesTheModel)
+{
+    attach({u"A", u"B", u"C"});
+    ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
+    ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"OnSelChange(1, 2)"}) << "once per change of the selection";
+
+    model_->calls.clear();
+    QWidget* viewport = field()->viewport();
+    const QPoint onB = viewport->mapFromGlobal(pointAt(field(), 3)) + QPoint(3, 0);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, onB);
+    EXPECT_EQ(changes(), std::vector<std::string>{"OnDoubleClick(1)"});
+    EXPECT_EQ(selPos(), (std::pair<LONG, LONG>{1, 2}));
+
+    model_->calls.clear();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onB, viewport->mapToGlobal(onB));
+    QApplication::sendEvent(viewport, &menu);
+    EXPECT_EQ(changes(), std::vector<std::string>{"OnContextMenu"}) << "the model decides about the menu";
+
+    // Measuring asks the model nothing and leaves the editor as it was.
+    model_->calls.clear();
+    const QSize size = field()->size();
+    LONG wide = 0, narrow = 0;
+    EXPECT_EQ(editor_->GetNaturalHeight(200, &wide), S_OK);
+    EXPECT_EQ(editor_->GetNaturalHeight(20, &narrow), S_OK);
+    EXPECT_GT(wide, 3);
+    EXPECT_GT(narrow, wide) << "narrow, the tokens wrap";
+    EXPECT_EQ(field()->size(), size);
+    EXPECT_TRUE(model_->calls.empty());
+}
+
+TEST_F(ItemEditor, StockPropertiesAreKeptAndPersisted)
+{
+    ASSERT_EQ(editor_->put_Caption(CComBSTR(u"Items")), S_OK);
+    ASSERT_EQ(editor_->put_Text(CComBSTR(u"A, B")), S_OK);
+    ASSERT_EQ(editor_->put_BorderVisible(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(editor_->put_TabStop(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(editor_->put_BackColor(0x00FF00), S_OK);
+    CComPtr<IPersistStreamInit> saving;
+    ASSERT_EQ(editor_->QueryInterface(IPersistStreamInit::iid, saving.out()), S_OK);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(com::CreateMemoryStream(&stream), S_OK);
+    ASSERT_EQ(saving->Save(stream, TRUE), S_OK);
+
+    auto loaded = make<IItemEdit>(CLSID_ItemEdit);
+    CComPtr<IPersistStreamInit> loading;
+    ASSERT_EQ(loaded->QueryInterface(IPersistStreamInit::iid, loading.out()), S_OK);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(loading->Load(stream), S_OK);
+    CComBSTR caption, text;
+    VARIANT_BOOL border = VARIANT_FALSE, tabStop = VARIANT_TRUE, enabled = VARIANT_FALSE;
+    LONG back = 0;
+    loaded->get_Caption(&caption);
+    loaded->get_Text(&text);
+    loaded->get_BorderVisible(&border);
+    loaded->get_TabStop(&tabStop);
+    loaded->get_Enabled(&enabled);
+    loaded->get_BackColor(&back);
+    EXPECT_EQ(caption.view(), u"Items");
+    EXPECT_EQ(text.view(), u"A, B");
+    EXPECT_EQ(border, VARIANT_TRUE);
+    EXPECT_EQ(tabStop, VARIANT_FALSE);
+    EXPECT_EQ(enabled, VARIANT_TRUE);
+    EXPECT_EQ(back, LONG(0x80000005)) << "the colours are not persisted";
+    CComPtr<IFontDisp> font;
+    EXPECT_EQ(loaded->get_Font(&font), S_OK);
+    EXPECT_TRUE(font) << "the font comes back with the rest";
+
+    // Its only connection point is the property notifications'.
+    CComPtr<IConnectionPointContainer> points;
+    ASSERT_EQ(loaded->QueryInterface(IConnectionPointContainer::iid, points.out()), S_OK);
+    CComPtr<IConnectionPoint> point;
+    EXPECT_EQ(points->FindConnectionPoint(IPropertyNotifySink::iid, &point), S_OK);
+    point.Release();
+    EXPECT_EQ(points->FindConnectionPoint(DIID__IItemEditEvents, &point), CONNECT_E_NOCONNECTION);
+}
