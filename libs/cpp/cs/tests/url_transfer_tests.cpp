@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 using webdav_test::ReadFile;
 using webdav_test::WriteFile;
 
-std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 class csUrlTransfer : public CsTest
 {
   protected:

@@ -13,8 +13,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 class csWebFolders : public CsTest
 {
   protected:

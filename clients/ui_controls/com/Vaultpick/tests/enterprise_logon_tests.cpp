@@ -1,6 +1,7 @@
 // The logon control and the logon dialog on a repository the tool made: the fields, the
 // logon history (never the password) and the dialog's OK and Cancel.
 #include "enterprise/logon_interfaces.h"
+#include "bstr_text.h"
 #include "enterprise_test_support.h"
 #include "forms/testing.h"
 
@@ -20,8 +21,6 @@ using com::registry::ReadString;
 namespace
 {
 constexpr char16_t historyKey[] = u"SOFTWARE\\Quarzel Group\\10.0\\Components\\EnterpriseLogonControl";
-
-std::u16string Text(const CComBSTR& text) { return std::u16string(text.view()); }
 
 class logonControl : public EnterpriseFixture
 {

@@ -2,6 +2,7 @@
 // dialog walked offscreen by a script that plays the user (places, pages, the check box,
 // OK and Cancel), with client pages and the repository page as stand-ins, in a home of
 // the test's own.
+#include "bstr_text.h"
 #include "module_copy.h"
 #include "vaultpick_pages.h"
 
@@ -77,8 +78,6 @@ void Click(QWidget* dialog, int id)
     button->click();
     Settle();
 }
-
-std::u16string Text(const CComBSTR& text) { return std::u16string(text.view()); }
 
 class vaultpickControl : public ModuleCopyTest
 {

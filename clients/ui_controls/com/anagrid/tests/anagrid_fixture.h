@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+inline constexpr char16_t kRegistryKeyProgId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
+inline constexpr char16_t kRecentFilesProgId[] = u"QuarzelReports10.CommonControl.RecentFiles.1";
+
 class AnagridFixture : public FreshRegistry
 {
   protected:

@@ -57,7 +57,7 @@ constexpr const char16_t* libraryId = u"{E3B6EC49-022D-4A9A-ADC0-686DDE54050E}";
 constexpr const char16_t* unknownClassId = u"{00000000-1111-2222-3333-444444444444}";
 constexpr CLSID unknownClsid = com::Guid("{00000000-1111-2222-3333-444444444444}");
 
-std::u16string progId(const ClassRow& row) { return u"QuarzelReports10.CommonControl." + std::u16string(row.name) + u".1"; }
+std::u16string progIdOf(const ClassRow& row) { return u"QuarzelReports10.CommonControl." + std::u16string(row.name) + u".1"; }
 
 CLSID clsidOf(const char16_t* name)
 {
@@ -154,17 +154,17 @@ TEST_F(anagridModule, RegistrationWritesTheNineteenClassesAndUnregistrationRemov
         const std::u16string key = u"CLSID\\" + std::u16string(row.clsid);
         SCOPED_TRACE(com::ToUtf8(row.name));
         EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key), row.helpString);
-        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\ProgID"), progId(row));
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\ProgID"), progIdOf(row));
         EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\InprocServer32"), com::ToUtf16(modulePath_));
         EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\InprocServer32", u"ThreadingModel"), u"Both");
         EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\TypeLib"), libraryId);
         EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, key + u"\\Version"), u"10.0");
         EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, key + u"\\Programmable"));
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key + u"\\VersionIndependentProgID"));
-        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, progId(row)), row.helpString);
-        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, progId(row) + u"\\CLSID"), row.clsid);
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, progIdOf(row)), row.helpString);
+        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, progIdOf(row) + u"\\CLSID"), row.clsid);
         // No version-independent ProgID.
-        const std::u16string id = progId(row);
+        const std::u16string id = progIdOf(row);
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, id.substr(0, id.size() - 2)));
     }
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, u"TypeLib\\" + std::u16string(libraryId) + u"\\10.0\\0\\linux"), com::ToUtf16(modulePath_));
@@ -173,7 +173,7 @@ TEST_F(anagridModule, RegistrationWritesTheNineteenClassesAndUnregistrationRemov
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
     EXPECT_TRUE(com::registry::SubKeyNames(HKEY_CLASSES_ROOT, u"CLSID").empty());
     for (const ClassRow& row : classes)
-        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, progId(row)));
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, progIdOf(row)));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"TypeLib\\" + std::u16string(libraryId)));
 }
 

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RecentFiles.1";
 constexpr char16_t keyPath[] = u"Software\\Quarzel\\Recent";
 
 // Dispatch ids of IRecentFiles.
@@ -25,7 +24,7 @@ class recentFiles : public AnagridFixture
   protected:
     CComPtr<IRecentFiles> newList(const char16_t* path = keyPath)
     {
-        CComPtr<IRecentFiles> list = create<IRecentFiles>(progId);
+        CComPtr<IRecentFiles> list = create<IRecentFiles>(kRecentFilesProgId);
         if (path) {
             CComBSTR key(path);
             EXPECT_EQ(invoke(list, regKey, DISPATCH_PROPERTYPUT, {text(key)}), S_OK);
@@ -260,7 +259,7 @@ TEST_F(recentFiles, EnumeratorsAndCopiesKeepTheOrder)
 
 TEST_F(recentFiles, AReadOnlyRegistryLeavesTheListWithoutKey)
 {
-    CComPtr<IRecentFiles> list = create<IRecentFiles>(progId);
+    CComPtr<IRecentFiles> list = create<IRecentFiles>(kRecentFilesProgId);
     // A registry folder that cannot be made (its parent is a file) refuses every write.
     { std::ofstream(folder_ + "/file") << "x"; }
     setenv("TESMOCAD_REGISTRY_DIR", (folder_ + "/file/registry").c_str(), 1);

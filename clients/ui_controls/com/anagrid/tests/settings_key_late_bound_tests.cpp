@@ -14,14 +14,13 @@
 
 namespace
 {
-constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
 constexpr DISPID deleteRegistry = 1, saveToRegistry = 3, clone = 6, rootKey = 10, keyName = 12, subKey = 21,
                  valueMember = 30, loadFromXml = 51, saveToXml = 52;
 
 class settingsKeyLateBound : public AnagridFixture
 {
   protected:
-    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(progId); }
+    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
     static VARIANT object(IDispatch* key)
     {
         VARIANT v{};

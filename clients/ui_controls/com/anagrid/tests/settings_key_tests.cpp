@@ -16,12 +16,11 @@
 
 namespace
 {
-constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
 
 class settingsKey : public AnagridFixture
 {
   protected:
-    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(progId); }
+    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
 };
 
 std::optional<std::u16string> regText(std::u16string_view path, std::u16string_view name)

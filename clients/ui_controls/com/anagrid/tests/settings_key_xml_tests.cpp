@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr char16_t progId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
 constexpr char16_t rootOpen[] =
     u"<QuarzelReports10.CommonControl xmlns=\"urn:quarzel:reports:10\" "
     u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
@@ -28,7 +27,7 @@ constexpr char16_t rootClose[] = u"</QuarzelReports10.CommonControl>";
 class settingsKeyXml : public AnagridFixture
 {
   protected:
-    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(progId); }
+    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
     static std::u16string xmlOf(ISRegistryKey* key)
     {
         CComBSTR text;
