@@ -84,9 +84,7 @@ class SqliteDatabase final : public Database
 
     Query Prepare(const QString& sql) override
     {
-        if (Statement* cached = conn_->takeCached(sql))
-            return Query(conn_, cached, nullptr);
-        return Query(conn_, nullptr, std::make_unique<Statement>(*conn_, sql));
+        return prepareKept(conn_, sql);
     }
 
     QStringList TableNames() const override
