@@ -50,8 +50,9 @@ class Target
         for (int p = 0; p < others; ++p) {
             const QString code = QStringLiteral("OTHER%1").arg(p);
             db_->Execute(QStringLiteral("INSERT INTO Progetti (codProgetto) VALUES (?)"), {code});
-            db_->Execute(QStringLiteral("INSERT INTO Layers (codProgetto, codLayer) VALUES (?, 'PT'), (?, 'P1')"),
-                         {code, code});
+            db_->Execute(
+                QStringLiteral("INSERT INTO Layers (codProgetto, codLayer) VALUES (?, 'PT'), (?, 'P1')"),
+                {code, code});
             db_->Execute(
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                "INSERT INTO UInterne (codProgetto, codLayer, IDComponente, X, Y) "
@@ -80,16 +81,20 @@ class Target
     void undo()
     {
         engine_.NewDrawing();
-        auto layers = db_->OpenRecordset(QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ?"), {kCode});
+        auto layers =
+            db_->OpenRecordset(QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ?"), {kCode});
         for (; !layers->EOF_(); layers->MoveNext()) {
-            const QString base = QStringLiteral("L%1").arg(layers->Value(0).toLongLong(), 7, 10, QLatin1Char('0'));
-            for (const QString& f : QDir(app_.filePath(QStringLiteral("Progetti"))).entryList({base + QLatin1Char('*')}))
+            const QString base =
+                QStringLiteral("L%1").arg(layers->Value(0).toLongLong(), 7, 10, QLatin1Char('0'));
+            for (const QString& f :
+                 QDir(app_.filePath(QStringLiteral("Progetti"))).entryList({base + QLatin1Char('*')}))
                 QFile::remove(app_.filePath(QStringLiteral("Progetti/") + f));
         }
         layers->Close();
         dao::Transaction undo(*db_);
         for (const char* table : {"Progetti", "Layers", "UInterne", "Locali"})
-            db_->Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(table)), {kCode});
+            db_->Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(table)),
+                         {kCode});
         undo.Commit();
     }
 

@@ -82,10 +82,7 @@ class SqliteDatabase final : public Database
         return sqlite3_changes(conn_->handle());
     }
 
-    Query Prepare(const QString& sql) override
-    {
-        return prepareKept(conn_, sql);
-    }
+    Query Prepare(const QString& sql) override { return prepareKept(conn_, sql); }
 
     QStringList TableNames() const override
     {

@@ -58,7 +58,8 @@ void RowWriter::update(qint64 rowid, const ColumnValues& values) const
 
 void RowWriter::remove(qint64 rowid) const
 {
-    Query st = prepareKept(conn_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(table_)));
+    Query st =
+        prepareKept(conn_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(table_)));
     st.bind(1, rowid);
     if (st.run() == 0)
         throw Error(QStringLiteral("The record of table %1 no longer exists (database %2)")

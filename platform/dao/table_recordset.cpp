@@ -156,8 +156,8 @@ void TableRecordset::locate(std::optional<qint64> rowid)
 void TableRecordset::readCurrent(qint64 rowid)
 {
     if (readRowSql_.isEmpty())
-        readRowSql_ =
-            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(), quoteIdentifier(schema_.name));
+        readRowSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                          .arg(columnList(), quoteIdentifier(schema_.name));
     Query st = prepareKept(conn_, readRowSql_);
     st.bind(1, rowid);
     if (!st.next())

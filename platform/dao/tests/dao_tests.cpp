@@ -434,11 +434,11 @@ TEST_F(daoTest, WrittenRowsTakeTheirPlaceInTheListedOrder)
         QVariant code; // GoTo: the place; NewId: the ID
         QVariant floor;
     } steps[] = {
-        {Op::Add, "B", 1},     // equal to two rows but for the case: after them
-        {Op::Add, {}, 0},      // a null key
-        {Op::GoTo, 2, {}},     {Op::Edit, "C", 0},    {Op::GoTo, 0, {}}, {Op::Delete, {}, {}},
-        {Op::GoTo, 3, {}},     {Op::NewId, 5, {}},    {Op::Edit, "a", 2}, {Op::Add, "zz", 9},
-        {Op::GoTo, 1, {}},     {Op::Delete, {}, {}},  {Op::GoTo, 4, {}}, {Op::Edit, {}, {}},
+        {Op::Add, "B", 1}, // equal to two rows but for the case: after them
+        {Op::Add, {}, 0},  // a null key
+        {Op::GoTo, 2, {}},   {Op::Edit, "C", 0},   {Op::GoTo, 0, {}},  {Op::Delete, {}, {}},
+        {Op::GoTo, 3, {}},   {Op::NewId, 5, {}},   {Op::Edit, "a", 2}, {Op::Add, "zz", 9},
+        {Op::GoTo, 1, {}},   {Op::Delete, {}, {}}, {Op::GoTo, 4, {}},  {Op::Edit, {}, {}},
         {Op::NewId, 99, {}},
     };
     for (const char* index : {"", "PrimaryKey", "ByCode"}) {

@@ -259,7 +259,8 @@ void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& target
     };
 
     auto terminals = leggiSorgente(
-        source, "Terminali", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ? ORDER BY rowid"),
+        source, "Terminali",
+        QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ? ORDER BY rowid"),
         {code, codLayer});
     // The fan-coil data of every terminal of the layer, read in one pass beside the terminals
     // (the source has no index to find one terminal's row by): at least one row per terminal,
@@ -270,15 +271,16 @@ void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& target
         copier_.copyTableTi(*terminals, targetUnits, cad_);
         valoreRichiesto(*terminals, QStringLiteral("IDTerminale"));
         if (!fanCoils)
-            fanCoils = leggiSorgente(source, "Uinterne",
-                                     QStringLiteral("SELECT f.*, t.rowid AS \"") + QLatin1String(kRigaTerminale) +
-                                         QStringLiteral("\", f.rowid AS \"") + QLatin1String(kRigaFanCoil) +
-                                         QStringLiteral("\" FROM Terminali AS t LEFT JOIN %1 AS f "
-                                                        "ON f.CodProgetto = ?1 AND f.CodLayer = ?2 "
-                                                        "AND f.IdComponente = IFNULL(t.IDTerminale, '') "
-                                                        "WHERE t.CodProgetto = ?1 AND t.CodLayer = ?2 "
-                                                        "ORDER BY t.rowid, f.rowid"),
-                                     {code, codLayer});
+            fanCoils =
+                leggiSorgente(source, "Uinterne",
+                              QStringLiteral("SELECT f.*, t.rowid AS \"") + QLatin1String(kRigaTerminale) +
+                                  QStringLiteral("\", f.rowid AS \"") + QLatin1String(kRigaFanCoil) +
+                                  QStringLiteral("\" FROM Terminali AS t LEFT JOIN %1 AS f "
+                                                 "ON f.CodProgetto = ?1 AND f.CodLayer = ?2 "
+                                                 "AND f.IdComponente = IFNULL(t.IDTerminale, '') "
+                                                 "WHERE t.CodProgetto = ?1 AND t.CodLayer = ?2 "
+                                                 "ORDER BY t.rowid, f.rowid"),
+                              {code, codLayer});
         // The new unit row is the current one of targetUnits: its fan-coil data go there.
         const QVariant terminalRow = fanCoils->Value(QLatin1String(kRigaTerminale));
         if (!fanCoils->Value(QLatin1String(kRigaFanCoil)).isNull())

@@ -307,12 +307,15 @@ TEST_F(ImportTest, RowsAreReadAndWrittenInOnePass)
                                    "INSERT INTO %1 (codProgetto, codLayer) SELECT 'ALTRO', 'L' || i FROM n")
                         .arg(QLatin1String(table)));
     constexpr int kMoreUnits = 200; // on layer P1, each with fan-coil data
-    const QString more = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
-                             .arg(kMoreUnits);
-    source->db().Execute(more + QStringLiteral("INSERT INTO Terminali (codProgetto, codLayer, IDTerminale, X, Y) "
-                                               "SELECT 'VR01', 'P1', 'X' || i, i, 0 FROM n"));
-    source->db().Execute(more + QStringLiteral("INSERT INTO Uinterne (codProgetto, codLayer, IdComponente, Modello) "
-                                               "SELECT 'VR01', 'P1', 'x' || i, 'FC-' || i FROM n"));
+    const QString more =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(kMoreUnits);
+    source->db().Execute(more +
+                         QStringLiteral("INSERT INTO Terminali (codProgetto, codLayer, IDTerminale, X, Y) "
+                                        "SELECT 'VR01', 'P1', 'X' || i, i, 0 FROM n"));
+    source->db().Execute(more +
+                         QStringLiteral("INSERT INTO Uinterne (codProgetto, codLayer, IdComponente, Modello) "
+                                        "SELECT 'VR01', 'P1', 'x' || i, 'FC-' || i FROM n"));
     auto sourceDb = dao::OpenDatabase(source->DatabasePath(), {}, dao::Access::ReadOnly); // the import's
     const dao::StatementCounts before = db->Counts();
     const dao::StatementCounts sourceBefore = sourceDb->Counts();
