@@ -1,10 +1,13 @@
 // Import project of two layers of 500, 1,000 and 2,000 units each (half of them with fan-coil
 // data) into a project database that already holds 20 other projects of the same size
-// (IMPORT_BENCH_OTHERS for another number): the whole import as the import window runs it, its
-// layers opened on a drawing engine, every unit inserted as a block, every row written in one
-// transaction, the drawing files flushed. The imported project is taken away again between
-// iterations, untimed. Reports the time per unit (us_per_unit), so that a growth worse than
-// linear shows across the sizes, and the rows the database returned (rows_read).
+// (IMPORT_BENCH_OTHERS for another number), beside its peer: the same import into a project
+// database that holds no other project, so that the ratio shows whether the import's work grows
+// with the database. Each is the whole import as the import window runs it, its layers opened
+// on a drawing engine, every unit inserted as a block, every row written in one transaction,
+// the drawing files flushed. The imported project is taken away again between iterations,
+// untimed. Reports the time per unit (us_per_unit), so that a growth worse than linear shows
+// across the sizes, and the rows the database returned (rows_read).
+#include "paired_timing.h"
 #include "qt_bench_main.h"
 
 #include "core/clsEdificio.h"
@@ -23,8 +26,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 namespace
 {
 
@@ -36,15 +37,83 @@ int othersWanted()
     return n > 0 ? n : 20;
 }
 
-// The application folder, its project database full of other projects, and a source folder
-// whose project VR01 has `units` terminals on each of its two layers.
+// An application folder whose project database holds `others` other projects, each with as
+// many unit, room and layer rows as the imported one, and a drawing engine to import on.
+class Target
+{
+  public:
+    Target(int others, int units)
+    {
+        test_support::copyTree(QStringLiteral(TESMOCAD_APP_DIR), app_.path());
+        db_ = dao::OpenDatabase(app_.filePath(QStringLiteral("Progetti/Progetti.mdb")));
+        dao::Transaction fill(*db_);
+        for (int p = 0; p < others; ++p) {
+            const QString code = QStringLiteral("OTHER%1").arg(p);
+            db_->Execute(QStringLiteral("INSERT INTO Progetti (codProgetto) VALUES (?)"), {code});
+            db_->Execute(
+                QStringLiteral("INSERT INTO Layers (codProgetto, codLayer) VALUES (?, 'PT'), (?, 'P1')"),
+                {code, code});
+            db_->Execute(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO UInterne (codProgetto, codLayer, IDComponente, X, Y) "
+                               "SELECT ?, CASE WHEN i % 2 THEN 'PT' ELSE 'P1' END, 'E' || i, i, i FROM n"),
+                {2 * units, code});
+            db_->Execute(QStringLiteral("INSERT INTO Locali (codProgetto, codLayer, codLocale) "
+                                        "VALUES (?, 'PT', 'L-PT'), (?, 'P1', 'L-P1')"),
+                         {code, code});
+        }
+        fill.Commit();
+        engine_.setViewport(1600, 900);
+        cad_.schema = &engine_;
+    }
+    ~Target() { engine_.NewDrawing(); }
+
+    QString folder() const { return app_.path(); }
+    dao::Database& db() { return *db_; }
+
+    // The import as the window runs it; false when it did not go through.
+    bool import(const QString& sourceFolder)
+    {
+        ImportaProgetto importer(sourceFolder, app_.path() + QLatin1Char('/'), cad_, copier_);
+        return importer.Importa(kCode) == ImportaProgetto::Esito::Importato;
+    }
+    // Takes the imported project away again, files and rows.
+    void undo()
+    {
+        engine_.NewDrawing();
+        auto layers =
+            db_->OpenRecordset(QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ?"), {kCode});
+        for (; !layers->EOF_(); layers->MoveNext()) {
+            const QString base =
+                QStringLiteral("L%1").arg(layers->Value(0).toLongLong(), 7, 10, QLatin1Char('0'));
+            for (const QString& f :
+                 QDir(app_.filePath(QStringLiteral("Progetti"))).entryList({base + QLatin1Char('*')}))
+                QFile::remove(app_.filePath(QStringLiteral("Progetti/") + f));
+        }
+        layers->Close();
+        dao::Transaction undo(*db_);
+        for (const char* table : {"Progetti", "Layers", "UInterne", "Locali"})
+            db_->Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(table)),
+                         {kCode});
+        undo.Commit();
+    }
+
+  private:
+    QTemporaryDir app_;
+    std::shared_ptr<dao::Database> db_;
+    grvocx::Grvocx engine_;
+    clsGRAVIK cad_;
+    clsAggiornamentoDatabase copier_;
+};
+
+// A source folder whose project VR01 has `units` terminals on each of its two layers, and the
+// two targets: a full database and an empty one. The program's services run on the full one.
 class Fixture
 {
   public:
-    explicit Fixture(int units)
+    explicit Fixture(int units) : full_(othersWanted(), units), empty_(0, units)
     {
-        test_support::copyTree(QStringLiteral(TESMOCAD_APP_DIR), app_.path());
-        AvviaServizi(app_.path());
+        AvviaServizi(full_.folder());
         source_ = std::make_unique<SourceFolder>(sourceDir_.path() + QStringLiteral("/Progetti"));
         dao::Database& source = source_->db();
         dao::Transaction fill(source);
@@ -74,95 +143,49 @@ class Fixture
             }
         }
         fill.Commit();
-
-        // The other projects: as many unit, room and layer rows as the imported one, each.
-        target_ = dao::OpenDatabase(app_.filePath(QStringLiteral("Progetti/Progetti.mdb")));
-        dao::Transaction others(*target_);
-        for (int p = 0; p < othersWanted(); ++p) {
-            const QString code = QStringLiteral("OTHER%1").arg(p);
-            target_->Execute(QStringLiteral("INSERT INTO Progetti (codProgetto) VALUES (?)"), {code});
-            target_->Execute(
-                QStringLiteral("INSERT INTO Layers (codProgetto, codLayer) VALUES (?, 'PT'), (?, 'P1')"),
-                {code, code});
-            target_->Execute(
-                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                               "INSERT INTO UInterne (codProgetto, codLayer, IDComponente, X, Y) "
-                               "SELECT ?, CASE WHEN i % 2 THEN 'PT' ELSE 'P1' END, 'E' || i, i, i FROM n"),
-                {2 * units, code});
-            target_->Execute(QStringLiteral("INSERT INTO Locali (codProgetto, codLayer, codLocale) "
-                                            "VALUES (?, 'PT', 'L-PT'), (?, 'P1', 'L-P1')"),
-                             {code, code});
-        }
-        others.Commit();
-        engine_.setViewport(1600, 900);
-        cad_.schema = &engine_;
     }
-    ~Fixture() { engine_.NewDrawing(); }
-
-    // The import as the window runs it; false when it did not go through.
-    bool import()
+    ~Fixture()
     {
-        ImportaProgetto importer(source_->Path(), app_.path() + QLatin1Char('/'), cad_, copier_);
-        ok_ = importer.Importa(kCode) == ImportaProgetto::Esito::Importato;
-        return ok_;
+        source_.reset();
+        RilasciaGlobali(); // the lock of the application folder goes before the folder
     }
-    // Takes the imported project away again, files and rows.
-    void undo()
-    {
-        engine_.NewDrawing();
-        auto layers =
-            target_->OpenRecordset(QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ?"), {kCode});
-        for (; !layers->EOF_(); layers->MoveNext()) {
-            const QString base =
-                QStringLiteral("L%1").arg(layers->Value(0).toLongLong(), 7, 10, QLatin1Char('0'));
-            for (const QString& f :
-                 QDir(app_.filePath(QStringLiteral("Progetti"))).entryList({base + QLatin1Char('*')}))
-                QFile::remove(app_.filePath(QStringLiteral("Progetti/") + f));
-        }
-        layers->Close();
-        dao::Transaction undo(*target_);
-        for (const char* table : {"Progetti", "Layers", "UInterne", "Locali"})
-            target_->Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(table)),
-                             {kCode});
-        undo.Commit();
-    }
-    dao::Database& target() { return *target_; }
+
+    QString source() const { return source_->Path(); }
+    Target& full() { return full_; }
+    Target& empty() { return empty_; }
 
   private:
-    QTemporaryDir app_;
+    Target full_;
+    Target empty_;
     QTemporaryDir sourceDir_;
     std::unique_ptr<SourceFolder> source_;
-    std::shared_ptr<dao::Database> target_;
-    grvocx::Grvocx engine_;
-    clsGRAVIK cad_;
-    clsAggiornamentoDatabase copier_;
-    bool ok_ = false;
 };
 
 void BM_ImportProject(benchmark::State& state)
 {
     const int units = static_cast<int>(state.range(0));
     Fixture fixture(units);
-    double total = 0;
+    bench::Paired paired;
     qint64 rows = 0;
+    bool failed = false;
     for (auto _ : state) {
-        const qint64 before = fixture.target().Counts().rowsReturned;
-        const auto start = std::chrono::steady_clock::now();
-        if (!fixture.import()) {
+        const qint64 before = fixture.full().db().Counts().rowsReturned;
+        paired.run(
+            state, [&] { failed = failed || !fixture.full().import(fixture.source()); },
+            [&] { failed = failed || !fixture.empty().import(fixture.source()); });
+        if (failed) {
             state.SkipWithError("the import failed");
             break;
         }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rows += fixture.target().Counts().rowsReturned - before;
-        state.SetIterationTime(seconds);
-        total += seconds;
+        rows += fixture.full().db().Counts().rowsReturned - before;
         state.PauseTiming();
-        fixture.undo();
+        fixture.full().undo();
+        fixture.empty().undo();
         state.ResumeTiming();
     }
+    paired.report(state);
     const double iterations = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["us_per_unit"] = total * 1e6 / (iterations * 2 * units);
+    state.counters["us_per_unit"] = state.counters["median_ms"] * 1e3 / (2 * units);
     state.counters["rows_read"] = static_cast<double>(rows) / iterations;
     state.counters["other_projects"] = othersWanted();
 }

@@ -91,6 +91,10 @@ class Statement
     QString sql_;
 };
 
+// The connection's kept statement of `sql` when it is free, else one of its own; the kept
+// one goes back to the connection with the Query.
+Query prepareKept(std::shared_ptr<Connection> conn, const QString& sql);
+
 // Wraps a name as an SQL identifier ("a""b"), for table and column names only.
 QString quoteIdentifier(const QString& name);
 

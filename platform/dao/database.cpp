@@ -82,12 +82,7 @@ class SqliteDatabase final : public Database
         return sqlite3_changes(conn_->handle());
     }
 
-    Query Prepare(const QString& sql) override
-    {
-        if (Statement* cached = conn_->takeCached(sql))
-            return Query(conn_, cached, nullptr);
-        return Query(conn_, nullptr, std::make_unique<Statement>(*conn_, sql));
-    }
+    Query Prepare(const QString& sql) override { return prepareKept(conn_, sql); }
 
     QStringList TableNames() const override
     {

@@ -134,10 +134,29 @@ DataType Query::columnType(int column) const
     return dataTypeFromDeclared(declared ? QString::fromUtf8(declared) : QString());
 }
 
+QVariant Query::stored(int column) const
+{
+    checkColumn(column);
+    return statement_->column(column);
+}
+
 QVariant Query::value(int column) const
 {
     checkColumn(column);
     return detail::fromStored(statement_->column(column), columnType(column), columnName(column));
 }
+
+namespace detail
+{
+
+Query prepareKept(std::shared_ptr<Connection> conn, const QString& sql)
+{
+    if (Statement* cached = conn->takeCached(sql))
+        return Query(std::move(conn), cached, nullptr);
+    auto own = std::make_unique<Statement>(*conn, sql);
+    return Query(std::move(conn), nullptr, std::move(own));
+}
+
+} // namespace detail
 
 } // namespace dao

@@ -103,6 +103,8 @@ class Query
         const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
         return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(handle_, column)) : QString();
     }
+    // The value as SQLite holds it, unconverted: qint64, double, QString, QByteArray or null.
+    QVariant stored(int column) const;
     // The value typed by the column's field type, as Recordset::Value reads it: null for
     // Null, an Error naming the column for stored data the type cannot hold.
     QVariant value(int column) const;

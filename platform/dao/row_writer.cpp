@@ -1,5 +1,7 @@
 #include "row_writer.h"
 
+#include "query.h"
+
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -26,7 +28,7 @@ qint64 RowWriter::insert(const ColumnValues& values) const
         sql += QStringLiteral(" (%1) VALUES (%2)")
                    .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
     }
-    Statement st(*conn_, sql);
+    Query st = prepareKept(conn_, sql);
     for (int i = 0; i < int(values.size()); ++i)
         st.bind(i + 1, values[i].second);
     st.run();
@@ -44,23 +46,22 @@ void RowWriter::update(qint64 rowid, const ColumnValues& values) const
             ? QStringLiteral("UPDATE %1 SET rowid = rowid WHERE rowid = ?").arg(quoteIdentifier(table_))
             : QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                   .arg(quoteIdentifier(table_), assignments.join(QLatin1String(", ")));
-    Statement st(*conn_, sql);
+    Query st = prepareKept(conn_, sql);
     int index = 1;
     for (const auto& [name, value] : values)
         st.bind(index++, value);
-    st.bind(index, QVariant(rowid));
-    st.run();
-    if (sqlite3_changes(conn_->handle()) == 0)
+    st.bind(index, rowid);
+    if (st.run() == 0)
         throw Error(QStringLiteral("The record of table %1 no longer exists (database %2)")
                         .arg(table_, conn_->path()));
 }
 
 void RowWriter::remove(qint64 rowid) const
 {
-    Statement st(*conn_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(table_)));
-    st.bind(1, QVariant(rowid));
-    st.run();
-    if (sqlite3_changes(conn_->handle()) == 0)
+    Query st =
+        prepareKept(conn_, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(table_)));
+    st.bind(1, rowid);
+    if (st.run() == 0)
         throw Error(QStringLiteral("The record of table %1 no longer exists (database %2)")
                         .arg(table_, conn_->path()));
 }

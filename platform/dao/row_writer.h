@@ -1,4 +1,5 @@
-// Writes single rows of one base table, identified by rowid, with bound values only.
+// Writes single rows of one base table, identified by rowid, with bound values only, through
+// statements the connection keeps prepared: a row written costs no parsing of SQL.
 #pragma once
 
 #include "connection.h"

@@ -1,8 +1,11 @@
 #include "table_recordset.h"
 
+#include "query.h"
 #include "values.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace dao::detail
 {
@@ -57,28 +60,70 @@ QString TableRecordset::columnList() const
     return names.join(QLatin1String(", "));
 }
 
-void TableRecordset::requery()
+int TableRecordset::requery(std::optional<qint64> wanted)
 {
     Statement st(*conn_, QStringLiteral("SELECT rowid FROM %1 ORDER BY %2")
                              .arg(quoteIdentifier(schema_.name), orderBy(false)));
     rowids_.clear();
-    positionOfRowid_.clear();
+    int place = -1;
     while (st.step()) {
         const qint64 rowid = st.column(0).toLongLong();
-        positionOfRowid_.insert(rowid, int(rowids_.size()));
+        if (wanted == rowid)
+            place = rowCount();
         rowids_.push_back(rowid);
     }
     listed_ = true;
+    return place < 0 ? rowCount() : place;
 }
 
 void TableRecordset::listRows()
 {
-    if (!listed_)
-        requery();
+    if (listed_)
+        return;
+    const int place = requery(located_ ? locatedRowid_ : std::nullopt);
     if (located_) {
         located_ = false;
-        placeAt(locatedRowid_ ? positionOfRowid_.value(*locatedRowid_, rowCount()) : rowCount());
+        placeAt(place);
     }
+}
+
+std::optional<TableRecordset::Place> TableRecordset::placeOf(qint64 rowid) const
+{
+    if (key_.empty()) { // rowid order: the list is sorted by rowid
+        const auto it = std::lower_bound(rowids_.begin(), rowids_.end(), rowid);
+        return Place{int(it - rowids_.begin()), it != rowids_.end() && *it == rowid};
+    }
+    // Two rows are put in order by SQLite itself, with the ORDER BY that listed them: the
+    // collations, null keys and ties between equal keys fall as they did in the list.
+    Query order = prepareKept(conn_, QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (?, ?) ORDER BY %2")
+                                         .arg(quoteIdentifier(schema_.name), orderBy(false)));
+    int low = 0;
+    int high = rowCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const qint64 other = rowids_[size_t(middle)];
+        if (other == rowid)
+            return Place{middle, true};
+        order.bind(1, other);
+        order.bind(2, rowid);
+        if (!order.next())
+            return std::nullopt;
+        const bool otherFirst = order.integer(0) == other;
+        if (!order.next())
+            return std::nullopt; // one of the two is gone
+        if (otherFirst)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return Place{low, false};
+}
+
+bool TableRecordset::movesInOrder(const PendingValues& values) const
+{
+    if (schema_.rowidAlias >= 0 && values.count(schema_.rowidAlias))
+        return true;
+    return std::any_of(key_.begin(), key_.end(), [&](int field) { return values.count(field) > 0; });
 }
 
 std::optional<qint64> TableRecordset::firstRowid() const
@@ -93,9 +138,11 @@ std::optional<qint64> TableRecordset::firstRowid() const
 void TableRecordset::locate(std::optional<qint64> rowid)
 {
     // With the rows listed and the row among them, it simply takes its position.
-    if (listed_ && (!rowid || positionOfRowid_.contains(*rowid))) {
-        moveTo(rowid ? positionOfRowid_.value(*rowid) : rowCount());
-        return;
+    if (listed_ && !rowid)
+        return moveTo(rowCount());
+    if (listed_) {
+        if (const std::optional<Place> place = placeOf(*rowid); place && place->found)
+            return moveTo(place->index);
     }
     listed_ = false; // a row the list lacks: the list is out of date
     dropEdit();
@@ -108,14 +155,15 @@ void TableRecordset::locate(std::optional<qint64> rowid)
 
 void TableRecordset::readCurrent(qint64 rowid)
 {
-    Statement st(
-        *conn_,
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(), quoteIdentifier(schema_.name)));
-    st.bind(1, QVariant(rowid));
-    if (!st.step())
+    if (readRowSql_.isEmpty())
+        readRowSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                          .arg(columnList(), quoteIdentifier(schema_.name));
+    Query st = prepareKept(conn_, readRowSql_);
+    st.bind(1, rowid);
+    if (!st.next())
         return; // removed meanwhile through another recordset
     for (int i = 0; i < st.columnCount(); ++i)
-        current_.push_back(st.column(i));
+        current_.push_back(st.stored(i));
 }
 
 qint64 TableRecordset::currentRowid() const
@@ -271,9 +319,24 @@ void TableRecordset::writeRow(EditMode mode, const PendingValues& values)
                 rowid = alias->second.toLongLong();
         }
     }
-    // The row may have a new place in the key order: the rows are listed again when a move
-    // by position needs them, not on every write.
-    listed_ = false;
+    if (listed_) {
+        listed_ = false; // until the row has its place among the listed rows again
+        if (mode == EditMode::Editing) {
+            const int here = position();
+            if (!movesInOrder(values)) {
+                listed_ = true;
+                return moveTo(here);
+            }
+            rowids_.erase(rowids_.begin() + here);
+        }
+        if (const std::optional<Place> place = placeOf(rowid); place && !place->found) {
+            rowids_.insert(rowids_.begin() + place->index, rowid);
+            listed_ = true;
+            return moveTo(place->index);
+        }
+    }
+    // Not listed, or the list is out of date: the rows are listed again when a move by
+    // position needs them, not on every write.
     locate(rowid);
 }
 
@@ -283,7 +346,7 @@ void TableRecordset::removeCurrentRow()
     if (!RecordsetBase::HasCurrent())
         throw Error(QStringLiteral("The current record of table %1 was deleted").arg(schema_.name));
     writer_.remove(rowids_[size_t(position())]);
-    requery();
+    rowids_.erase(rowids_.begin() + position());
     current_.clear();
 }
 

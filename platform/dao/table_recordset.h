@@ -3,13 +3,14 @@
 // or Update) is read by its rowid alone: the rowids of the whole table are read only when a
 // move by position (MoveNext, MoveLast, ...) or Delete needs them, so that opening a table,
 // seeking a key and saving that row cost the same in a table of ten rows or of a million.
+// Once read, the rowids are kept in order as this recordset writes and deletes rows: a row
+// takes its place among them by a binary search, so walking a table and writing each row
+// reads the table once, not once per row.
 #pragma once
 
 #include "recordset_base.h"
 #include "row_writer.h"
 #include "schema.h"
-
-#include <QHash>
 
 #include <optional>
 
@@ -46,10 +47,21 @@ class TableRecordset final : public RecordsetBase
     QString keyTerm(int keyIndex) const;
     QString orderBy(bool descending) const;
     QString columnList() const;
-    // Reads the rowids of every row in the order of the current index.
-    void requery();
+    // Reads the rowids of every row in the order of the current index; the position of the
+    // row with rowid `wanted` among them, rowCount() when it is not there.
+    int requery(std::optional<qint64> wanted = std::nullopt);
     // Makes sure the rowids are read and the current row has its position among them.
     void listRows();
+    struct Place {
+        int index = 0;      // where the row is, or would go, among rowids_
+        bool found = false; // rowids_ holds it there
+    };
+    // The place of the row with this rowid among the listed rows, found by a binary search
+    // on its stored key. None when the list is out of date: that row or a row it was
+    // compared with is no longer in the table.
+    std::optional<Place> placeOf(qint64 rowid) const;
+    // Whether the written values may give the row another place in the order.
+    bool movesInOrder(const PendingValues& values) const;
     // Makes the row with this rowid current (none: after the last row), by its rowid only.
     void locate(std::optional<qint64> rowid);
     // The first row in the order of the current index, if any.
@@ -62,11 +74,11 @@ class TableRecordset final : public RecordsetBase
     std::vector<int> key_; // field indexes of the current index; empty: rowid order
     bool listed_ = false;  // rowids_ holds the rows in the current order
     std::vector<qint64> rowids_;
-    QHash<qint64, int> positionOfRowid_;
     // The current row was found by its rowid and has no position yet (rowids_ not read).
     bool located_ = false;
     std::optional<qint64> locatedRowid_; // empty: no current row, after the last
     std::vector<QVariant> current_;      // stored values of the current row; empty when gone
+    QString readRowSql_;                 // reads one row by rowid; made on first use
 };
 
 } // namespace dao::detail

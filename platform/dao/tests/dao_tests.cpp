@@ -387,6 +387,153 @@ TEST_F(daoTest, MovesGoOnFromARowFoundByKey)
     EXPECT_EQ(empty->RecordCount(), 0);
 }
 
+// The IDs of a recordset's rows from the first to the last, and the place of its current row
+// among them (-1: none), found by moves alone; the current row is current again afterwards.
+struct Walk {
+    std::vector<qint64> ids;
+    int place = -1;
+};
+Walk walk(dao::Recordset& rs)
+{
+    Walk w;
+    if (rs.HasCurrent()) {
+        w.place = 0;
+        for (rs.MovePrevious(); !rs.BOF_(); rs.MovePrevious())
+            ++w.place;
+    }
+    for (rs.MoveFirst(); !rs.EOF_(); rs.MoveNext())
+        w.ids.push_back(rs.Value("ID").toLongLong());
+    rs.MoveFirst();
+    for (int i = 0; i < w.place; ++i)
+        rs.MoveNext();
+    return w;
+}
+
+std::vector<qint64> freshOrder(dao::Database& db, const char* index)
+{
+    auto rs = db.OpenTable("Rooms");
+    if (*index)
+        rs->SetIndex(index);
+    return walk(*rs).ids;
+}
+
+// Rows written and deleted through a table recordset that has listed its rows take the place
+// a fresh listing gives them, and the written row is the current one there: keys equal but
+// for their letter case, null keys, ties between equal keys, a new primary key.
+TEST_F(daoTest, WrittenRowsTakeTheirPlaceInTheListedOrder)
+{
+    constexpr const char* schema = R"(
+        CREATE TABLE Rooms (ID INTEGER PRIMARY KEY, Code TEXT(10) COLLATE NOCASE, Floor LONG);
+        CREATE INDEX ByCode ON Rooms (Code, Floor);
+        INSERT INTO Rooms VALUES (10, 'b', 1), (20, 'A', 2), (30, NULL, 1), (40, 'c', 0), (50, 'B', 1),
+                                 (60, 'a', 2);
+    )";
+    enum class Op { Add, Edit, NewId, Delete, GoTo };
+    const struct {
+        Op op;
+        QVariant code; // GoTo: the place; NewId: the ID
+        QVariant floor;
+    } steps[] = {
+        {Op::Add, "B", 1}, // equal to two rows but for the case: after them
+        {Op::Add, {}, 0},  // a null key
+        {Op::GoTo, 2, {}},   {Op::Edit, "C", 0},   {Op::GoTo, 0, {}},  {Op::Delete, {}, {}},
+        {Op::GoTo, 3, {}},   {Op::NewId, 5, {}},   {Op::Edit, "a", 2}, {Op::Add, "zz", 9},
+        {Op::GoTo, 1, {}},   {Op::Delete, {}, {}}, {Op::GoTo, 4, {}},  {Op::Edit, {}, {}},
+        {Op::NewId, 99, {}},
+    };
+    for (const char* index : {"", "PrimaryKey", "ByCode"}) {
+        SCOPED_TRACE(*index ? index : "rowid order");
+        auto db = dao::OpenDatabase(makeDatabase(QStringLiteral("rooms%1.mdb").arg(index), schema));
+        auto rs = db->OpenTable("Rooms");
+        if (*index)
+            rs->SetIndex(index);
+        rs->MoveLast(); // lists the rows
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            SCOPED_TRACE(i);
+            const auto& step = steps[i];
+            switch (step.op) {
+            case Op::Add:
+            case Op::Edit:
+                step.op == Op::Add ? rs->AddNew() : rs->Edit();
+                rs->SetValue("Code", step.code);
+                rs->SetValue("Floor", step.floor);
+                rs->Update();
+                break;
+            case Op::NewId:
+                rs->Edit();
+                rs->SetValue("ID", step.code);
+                rs->Update();
+                break;
+            case Op::Delete:
+                rs->Delete();
+                continue;
+            case Op::GoTo:
+                rs->MoveFirst();
+                for (int k = 0; k < step.code.toInt(); ++k)
+                    rs->MoveNext();
+                continue;
+            }
+            const qint64 written = rs->Value("ID").toLongLong();
+            const Walk listed = walk(*rs);
+            const std::vector<qint64> fresh = freshOrder(*db, index);
+            EXPECT_EQ(listed.ids, fresh);
+            ASSERT_GE(listed.place, 0);
+            EXPECT_EQ(fresh[size_t(listed.place)], written);
+            EXPECT_EQ(rs->Value("ID").toLongLong(), written);
+        }
+    }
+}
+
+// A walk over a table that writes, adds or deletes rows as it goes reads the table once, not
+// once per row written.
+TEST_F(daoTest, WritingWhileWalkingReadsTheTableOnce)
+{
+    constexpr int kRows = 2000;
+    constexpr int kVisited = 100;
+    enum class Op { EditValue, EditKey, Add, Delete };
+    for (const Op op : {Op::EditValue, Op::EditKey, Op::Add, Op::Delete}) {
+        SCOPED_TRACE(int(op));
+        auto db = dao::OpenDatabase(makeDatabase(QStringLiteral("walk%1.mdb").arg(int(op)), R"(
+            CREATE TABLE Rooms (ID INTEGER PRIMARY KEY, Code TEXT(10) COLLATE NOCASE, Area DOUBLE);
+            CREATE INDEX ByCode ON Rooms (Code);
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+            INSERT INTO Rooms (Code, Area) SELECT printf('R%05d', i), i FROM n;
+        )"));
+        dao::Transaction transaction(*db); // one commit, not one a row
+        const dao::StatementCounts before = db->Counts();
+        auto rs = db->OpenTable("Rooms");
+        rs->SetIndex("ByCode");
+        int visited = 0;
+        for (rs->MoveFirst(); !rs->EOF_() && visited < kVisited; rs->MoveNext(), ++visited) {
+            switch (op) {
+            case Op::EditValue:
+            case Op::EditKey:
+                rs->Edit();
+                if (op == Op::EditKey) // the row moves on to a place the walk has passed
+                    rs->SetValue("Code", "Q" + rs->Value("Code").toString());
+                rs->SetValue("Area", 0.5);
+                rs->Update();
+                break;
+            case Op::Add: { // a row right after the walk's row, which the walk goes on from
+                const QString code = rs->Value("Code").toString();
+                rs->AddNew();
+                rs->SetValue("Code", code + "b");
+                rs->Update();
+                break;
+            }
+            case Op::Delete:
+                rs->Delete();
+                break;
+            }
+        }
+        rs->Close();
+        const dao::StatementCounts after = db->Counts();
+        EXPECT_EQ(visited, kVisited);
+        EXPECT_LT(after.rowsReturned - before.rowsReturned, kRows + 50 * kVisited);
+        EXPECT_LT(after.fullScanSteps - before.fullScanSteps, 2 * kRows);
+    }
+}
+
 // --- Dynasets ---------------------------------------------------------------------------
 
 TEST_F(daoTest, DynasetBindsParametersAsData)
@@ -560,6 +707,8 @@ TEST_F(daoTest, KeptStatementReadsStoredValuesAndTypedValues)
     EXPECT_EQ(q.storage(2), dao::Storage::Real);
     EXPECT_EQ(q.real(2), 2.5);
     EXPECT_EQ(q.text(3), "è testo");
+    EXPECT_EQ(q.stored(0), QVariant(qint64(42))); // as SQLite holds it, unconverted
+    EXPECT_EQ(q.stored(1), QVariant(qint64(-1)));
     EXPECT_EQ(q.storage(4), dao::Storage::Null);
     EXPECT_EQ(q.columnType(1), DataType::Boolean);
     EXPECT_EQ(q.columnType(5), DataType::Text); // an expression has no declared type

@@ -32,6 +32,10 @@ namespace
 // Drawing files of a layer being imported carry this after the layer's name until the rows
 // are committed ("L0000012~import_Blocchi.dbf"): no layer is named so.
 constexpr const char* kProvvisorio = "~import";
+// Columns the fan-coil rows are read with beside their own: the source rows of the terminal
+// and of the fan-coil data, named so that no unit field takes them.
+constexpr const char* kRigaTerminale = "~terminale";
+constexpr const char* kRigaFanCoil = "~fancoil";
 
 QString settecifre(qint64 id)
 {
@@ -254,20 +258,35 @@ void ImportaProgetto::importaUnita(dao::Database& source, dao::Recordset& target
         eventi();
     };
 
-    auto terminals = leggiSorgente(source, "Terminali",
-                                   QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ?"),
-                                   {code, codLayer});
+    auto terminals = leggiSorgente(
+        source, "Terminali",
+        QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ? ORDER BY rowid"),
+        {code, codLayer});
+    // The fan-coil data of every terminal of the layer, read in one pass beside the terminals
+    // (the source has no index to find one terminal's row by): at least one row per terminal,
+    // in the same order, its first fan-coil row first, nulls where it has none. Read once the
+    // first terminal has shown that it carries its ID, so that a source without one is told so.
+    std::unique_ptr<dao::Recordset> fanCoils;
     for (; !terminals->EOF_(); terminals->MoveNext()) {
         copier_.copyTableTi(*terminals, targetUnits, cad_);
+        valoreRichiesto(*terminals, QStringLiteral("IDTerminale"));
+        if (!fanCoils)
+            fanCoils =
+                leggiSorgente(source, "Uinterne",
+                              QStringLiteral("SELECT f.*, t.rowid AS \"") + QLatin1String(kRigaTerminale) +
+                                  QStringLiteral("\", f.rowid AS \"") + QLatin1String(kRigaFanCoil) +
+                                  QStringLiteral("\" FROM Terminali AS t LEFT JOIN %1 AS f "
+                                                 "ON f.CodProgetto = ?1 AND f.CodLayer = ?2 "
+                                                 "AND f.IdComponente = IFNULL(t.IDTerminale, '') "
+                                                 "WHERE t.CodProgetto = ?1 AND t.CodLayer = ?2 "
+                                                 "ORDER BY t.rowid, f.rowid"),
+                              {code, codLayer});
         // The new unit row is the current one of targetUnits: its fan-coil data go there.
-        const QString terminal = valoreRichiesto(*terminals, QStringLiteral("IDTerminale")).toString();
-        auto fanCoil = leggiSorgente(
-            source, "Uinterne",
-            QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ? AND CodLayer = ? AND IdComponente = ?"),
-            {code, codLayer, terminal});
-        if (!fanCoil->EOF_())
-            copier_.CopiaDatiFanCoil(*fanCoil, targetUnits);
-        fanCoil->Close();
+        const QVariant terminalRow = fanCoils->Value(QLatin1String(kRigaTerminale));
+        if (!fanCoils->Value(QLatin1String(kRigaFanCoil)).isNull())
+            copier_.CopiaDatiFanCoil(*fanCoils, targetUnits);
+        while (!fanCoils->EOF_() && fanCoils->Value(QLatin1String(kRigaTerminale)) == terminalRow)
+            fanCoils->MoveNext(); // further fan-coil rows of the same terminal were never read
         added();
     }
 

@@ -296,22 +296,41 @@ TEST_F(ImportTest, ImportRoadBringsLayersRoomFilesUnitsAndRooms)
     EXPECT_EQ(CountRows(target(), QStringLiteral("Locali"), QStringLiteral("AB07")), 0);
 }
 
-// The rows of other projects are never read again while the imported rows are written: the
-// work grows with the project imported, not with the database.
-TEST_F(ImportTest, RowsAreWrittenWithoutRereadingTheTables)
+// The rows of other projects are never read again while the imported rows are written, and
+// the source's rows are read once, not once per unit (the source has no index to find a
+// unit's fan-coil data by): the work grows with the project imported, not with either database.
+TEST_F(ImportTest, RowsAreReadAndWrittenInOnePass)
 {
     auto db = targetDb(); // the import shares this connection, and so its counts
     for (const char* table : {"UInterne", "Locali", "Layers"})
         db->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                                    "INSERT INTO %1 (codProgetto, codLayer) SELECT 'ALTRO', 'L' || i FROM n")
                         .arg(QLatin1String(table)));
+    constexpr int kMoreUnits = 200; // on layer P1, each with fan-coil data
+    const QString more =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(kMoreUnits);
+    source->db().Execute(more +
+                         QStringLiteral("INSERT INTO Terminali (codProgetto, codLayer, IDTerminale, X, Y) "
+                                        "SELECT 'VR01', 'P1', 'X' || i, i, 0 FROM n"));
+    source->db().Execute(more +
+                         QStringLiteral("INSERT INTO Uinterne (codProgetto, codLayer, IdComponente, Modello) "
+                                        "SELECT 'VR01', 'P1', 'x' || i, 'FC-' || i FROM n"));
+    auto sourceDb = dao::OpenDatabase(source->DatabasePath(), {}, dao::Access::ReadOnly); // the import's
     const dao::StatementCounts before = db->Counts();
+    const dao::StatementCounts sourceBefore = sourceDb->Counts();
     importa();
     ASSERT_TRUE(soloAvvisoFinale());
     const dao::StatementCounts after = db->Counts();
-    EXPECT_LT(after.rowsReturned - before.rowsReturned, 1000);
+    EXPECT_LT(after.rowsReturned - before.rowsReturned, 1000 + 5 * kMoreUnits);
     EXPECT_LT(after.fullScanSteps - before.fullScanSteps, 1000);
-    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
+    EXPECT_LT(sourceDb->Counts().fullScanSteps - sourceBefore.fullScanSteps, 20 * kMoreUnits);
+    EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4 + kMoreUnits, 2}));
+    // Each unit took its own terminal's fan-coil data, its code found without case.
+    EXPECT_EQ(db->OpenRecordset(QStringLiteral("SELECT count(*) FROM UInterne WHERE codProgetto = 'VR01' "
+                                               "AND Modello = 'FC-' || CAST(X AS INTEGER)"))
+                  ->Value(0),
+              QVariant(kMoreUnits));
 }
 
 TEST_F(ImportTest, SecondImportOfTheSameCodeIsRefusedWithNothingWritten)
