@@ -3,6 +3,8 @@
 #include "grvocx/dxf_groups.h"
 #include "grvocx/error.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +18,27 @@ namespace
 
 using Entity = std::vector<DxfGroup>;
 
+// Storage taken straight from the system and given back to it when freed: the pages of a
+// block of records that has been moved on leave the process at once, where the heap would
+// keep them until everything above them is freed.
+template <class T> struct SystemPages {
+    using value_type = T;
+    SystemPages() = default;
+    template <class U> SystemPages(const SystemPages<U>&) {}
+    T* allocate(size_t n)
+    {
+        void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) { ::munmap(p, n * sizeof(T)); }
+    bool operator==(const SystemPages&) const = default;
+};
+
 // Records as they are made, in blocks that never move; they go into one vector of the exact
-// size at the end, so that reading never holds a half-empty vector beside a full one.
+// size at the end, each block given back as soon as it is moved, so that reading never holds
+// the records twice.
 class RecordBlocks
 {
   public:
@@ -26,20 +47,22 @@ class RecordBlocks
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
             // Small at first (a block definition holds a few records), then blocks of kBlock.
             blocks_.emplace_back();
-            blocks_.back().reserve(std::clamp<size_t>(count_, 16, kBlock));
+            blocks_.back().reserve(std::clamp<size_t>(count_, kFirst, kBlock));
         }
         ++count_;
         return blocks_.back().emplace_back();
     }
     void append(Record r) { add() = std::move(r); }
     Record& last() { return blocks_.back().back(); }
-    std::vector<Record> take()
+    size_t size() const { return count_; }
+    // All records, with room for `spare` more at the end of the vector.
+    std::vector<Record> take(size_t spare = 0)
     {
         std::vector<Record> all;
-        all.reserve(count_);
+        all.reserve(count_ + spare);
         for (auto& b : blocks_) {
             std::move(b.begin(), b.end(), std::back_inserter(all));
-            std::vector<Record>().swap(b);
+            Block().swap(b);
         }
         blocks_.clear();
         count_ = 0;
@@ -47,8 +70,11 @@ class RecordBlocks
     }
 
   private:
-    static constexpr size_t kBlock = 4096;
-    std::vector<std::vector<Record>> blocks_;
+    // A block is whole pages, so that the first ones (a few records) waste little.
+    static constexpr size_t kFirst = 4096 / sizeof(Record) * 4;
+    static constexpr size_t kBlock = 8192;
+    using Block = std::vector<Record, SystemPages<Record>>;
+    std::vector<Block> blocks_;
     size_t count_ = 0;
 };
 
@@ -84,7 +110,12 @@ class Parser
         // What follows EOF must still be well-formed groups.
         while (have_)
             advance();
-        drawing_.entities = entities_.take();
+        // A layer keeps the records of the block definitions before the entities: with room
+        // for them here, an import puts them in front without a second table.
+        size_t blockRecords = 0;
+        for (const auto& b : drawing_.blocks)
+            blockRecords += b.records.size();
+        drawing_.entities = entities_.take(blockRecords);
         return std::move(drawing_);
     }
 
