@@ -4,6 +4,7 @@
 #include "grvocx/error.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,17 @@ namespace
 
 using Entity = std::vector<DxfGroup>;
 
+// Records fill hundreds of megabytes in one go: asking for large pages where the system
+// gives them on request spares a page fault per 4 KB (a hint; nothing changes without them).
+void largePages(void* at, size_t bytes)
+{
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<uintptr_t>(at) + page - 1) / page * page;
+    const auto to = reinterpret_cast<uintptr_t>(at) + bytes;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 // Storage taken straight from the system and given back to it when freed: the pages of a
 // block of records that has been moved on leave the process at once, where the heap would
 // keep them until everything above them is freed.
@@ -30,6 +42,7 @@ template <class T> struct SystemPages {
         void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
+        largePages(p, n * sizeof(T));
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) { ::munmap(p, n * sizeof(T)); }
@@ -60,6 +73,7 @@ class RecordBlocks
     {
         std::vector<Record> all;
         all.reserve(count_ + spare);
+        largePages(all.data(), all.capacity() * sizeof(Record));
         for (auto& b : blocks_) {
             std::move(b.begin(), b.end(), std::back_inserter(all));
             Block().swap(b);
@@ -72,7 +86,7 @@ class RecordBlocks
   private:
     // A block is whole pages, so that the first ones (a few records) waste little.
     static constexpr size_t kFirst = 4096 / sizeof(Record) * 4;
-    static constexpr size_t kBlock = 8192;
+    static constexpr size_t kBlock = 32768;
     using Block = std::vector<Record, SystemPages<Record>>;
     std::vector<Block> blocks_;
     size_t count_ = 0;
