@@ -261,15 +261,15 @@ void writeForeignDxf(const fs::path& p, size_t megabytes)
             break;
         case 7:
         case 8:
-            dxf.writeText(*dw,
-                          DL_TextData(x, y, 0, x, y, 0, 0.25, 1, 0, 0, 0, "Room " + std::to_string(i),
-                                      "STANDARD", 0),
-                          attributes);
+            dxf.writeText(
+                *dw,
+                DL_TextData(x, y, 0, x, y, 0, 0.25, 1, 0, 0, 0, "Room " + std::to_string(i), "STANDARD", 0),
+                attributes);
             break;
         default:
             dxf.writeInsert(*dw,
-                            DL_InsertData("SYM" + std::to_string(i % kSymbols), x, y, 0, 1, 1, 1, (i % 4) * 90.0,
-                                          1, 1, 0, 0),
+                            DL_InsertData("SYM" + std::to_string(i % kSymbols), x, y, 0, 1, 1, 1,
+                                          (i % 4) * 90.0, 1, 1, 0, 0),
                             attributes);
             dw->dxfInt(66, 1); // attributes follow, up to SEQEND
             for (const char* tag : {"CODE", "WIDTH"})
@@ -567,7 +567,8 @@ void DxfExport(benchmark::State& state, size_t n)
     writeBytes(floor, bytes);
     bench::Paired paired;
     for (auto _ : state)
-        paired.run(state, [&] { engine.ExportDxf(out.string()); }, [&] { writeBytes(floor, bytes); });
+        paired.run(
+            state, [&] { engine.ExportDxf(out.string()); }, [&] { writeBytes(floor, bytes); });
     paired.report(state);
     reportMemory(state, "dxf-export", f.layerBase, fs::file_size(out));
 }
@@ -588,8 +589,9 @@ void DxfImport(benchmark::State& state, const fs::path& path)
     const std::string base = (benchDir() / "imported").string();
     bench::Paired paired;
     for (auto _ : state)
-        paired.run(state, [&] { importDrawing(path, base); },
-                   [&] { benchmark::DoNotOptimize(readAndKeepWithDxflib(path)); });
+        paired.run(
+            state, [&] { importDrawing(path, base); },
+            [&] { benchmark::DoNotOptimize(readAndKeepWithDxflib(path)); });
     paired.report(state);
     const auto fileBytes = fs::file_size(path);
     reportMemory(state, "import", path.string(), fileBytes);

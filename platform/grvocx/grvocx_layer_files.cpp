@@ -109,7 +109,8 @@ void Grvocx::LoadDrawing(const std::string& path)
     std::vector<Record> blockRows;
     for (const auto& b : drawing.blocks)
         blockRows.insert(blockRows.end(), b.records.begin(), b.records.end());
-    rows.insert(rows.begin(), std::make_move_iterator(blockRows.begin()), std::make_move_iterator(blockRows.end()));
+    rows.insert(rows.begin(), std::make_move_iterator(blockRows.begin()),
+                std::make_move_iterator(blockRows.end()));
     layer.appendAll(std::move(rows));
     addBlocks(drawing.blocks);
     notifyRecords();
