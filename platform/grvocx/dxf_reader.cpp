@@ -30,20 +30,36 @@ void largePages(void* at, size_t bytes)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+constexpr size_t kLargePage = 2u << 20;
+
 // Storage taken straight from the system and given back to it when freed: the pages of a
 // block of records that has been moved on leave the process at once, where the heap would
-// keep them until everything above them is freed.
+// keep them until everything above them is freed. A block of whole large pages starts on one.
 template <class T> struct SystemPages {
     using value_type = T;
     SystemPages() = default;
     template <class U> SystemPages(const SystemPages<U>&) {}
     T* allocate(size_t n)
     {
-        void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const size_t bytes = n * sizeof(T);
+        const size_t slack = bytes >= kLargePage ? kLargePage : 0;
+        char* p = static_cast<char*>(
+            ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        largePages(p, n * sizeof(T));
-        return static_cast<T*>(p);
+        if (slack) { // the mapping is cut to start on a large page
+            const auto at = reinterpret_cast<uintptr_t>(p);
+            const size_t head = (kLargePage - at % kLargePage) % kLargePage;
+            const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+            const size_t used = (bytes + page - 1) / page * page;
+            if (head)
+                ::munmap(p, head);
+            if (slack > head)
+                ::munmap(p + head + used, slack - head);
+            p += head;
+        }
+        largePages(p, bytes);
+        return reinterpret_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) { ::munmap(p, n * sizeof(T)); }
     bool operator==(const SystemPages&) const = default;
@@ -84,9 +100,10 @@ class RecordBlocks
     }
 
   private:
-    // A block is whole pages, so that the first ones (a few records) waste little.
-    static constexpr size_t kFirst = 4096 / sizeof(Record) * 4;
-    static constexpr size_t kBlock = 32768;
+    // The first blocks are small (a block definition holds a few records); the others are two
+    // large pages, and the only records held twice while they move into one table.
+    static constexpr size_t kFirst = 16;
+    static constexpr size_t kBlock = 2 * kLargePage / sizeof(Record);
     using Block = std::vector<Record, SystemPages<Record>>;
     std::vector<Block> blocks_;
     size_t count_ = 0;
