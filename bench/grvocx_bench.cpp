@@ -516,6 +516,7 @@ void LayerFileReadBytes(benchmark::State& state, size_t n)
     const fs::path path = tablePath(fixture(n).layerBase);
     const size_t size = fs::file_size(path);
     const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
     for (auto _ : state)
         benchmark::DoNotOptimize(readBytes(path, buffer.get(), size));
 }
@@ -550,6 +551,7 @@ void DxfReadBytes(benchmark::State& state, const fs::path& path)
 {
     const size_t size = fs::file_size(path);
     const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
     for (auto _ : state)
         benchmark::DoNotOptimize(readBytes(path, buffer.get(), size));
 }
