@@ -286,9 +286,6 @@ void writeForeignDxf(const fs::path& p, size_t megabytes)
     dw->close();
 }
 
-// Sizes of the drawing of another program, in MB, from GRVOCX_BENCH_FOREIGN_MB (default 30).
-std::vector<size_t> foreignSizes();
-
 const fs::path& foreignDxf(size_t megabytes)
 {
     static std::map<size_t, fs::path> made;
@@ -736,26 +733,27 @@ class RatioReporter : public benchmark::ConsoleReporter
     std::set<std::string> medians_;
 };
 
-std::vector<size_t> benchSizes()
+// Sizes from a comma-separated environment variable, or its default.
+std::vector<size_t> sizesFrom(const char* variable, const char* fallback)
 {
-    const char* env = std::getenv("GRVOCX_BENCH_SIZES");
+    const char* env = std::getenv(variable);
     std::vector<size_t> sizes;
-    std::stringstream in(env && *env ? env : "10000,100000,1000000");
+    std::stringstream in(env && *env ? env : fallback);
     for (std::string item; std::getline(in, item, ',');)
         if (const long n = std::atol(item.c_str()); n > 0)
             sizes.push_back(static_cast<size_t>(n));
     return sizes;
 }
 
+std::vector<size_t> benchSizes()
+{
+    return sizesFrom("GRVOCX_BENCH_SIZES", "10000,100000,1000000");
+}
+
+// Sizes of the drawing of another program, in MB.
 std::vector<size_t> foreignSizes()
 {
-    const char* env = std::getenv("GRVOCX_BENCH_FOREIGN_MB");
-    std::vector<size_t> sizes;
-    std::stringstream in(env && *env ? env : "30");
-    for (std::string item; std::getline(in, item, ',');)
-        if (const long n = std::atol(item.c_str()); n > 0)
-            sizes.push_back(static_cast<size_t>(n));
-    return sizes;
+    return sizesFrom("GRVOCX_BENCH_FOREIGN_MB", "30");
 }
 
 std::string sizeName(size_t n)
