@@ -83,7 +83,6 @@ class RecordBlocks
     }
     void append(Record r) { add() = std::move(r); }
     Record& last() { return blocks_.back().back(); }
-    size_t size() const { return count_; }
     // All records, with room for `spare` more at the end of the vector.
     std::vector<Record> take(size_t spare = 0)
     {
