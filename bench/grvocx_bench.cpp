@@ -1,18 +1,25 @@
 // The drawing engine's files at 10k, 100k and 1M records: layer-file load and save, DXF read
 // and export, each beside the floor of reading or writing the same bytes and beside dxflib
-// reading and writing the same drawing; a 30 MB DXF written by dxflib read by both. Peak memory
-// (the rise of the peak resident set during the operation) is reported with every operation.
-// Then the plan sheet of 10,000 entities as the program uses it: bind, flush, export.
+// reading and writing the same drawing. A drawing of another program (dxflib, R2000, with
+// blocks, inserts with attributes, lightweight polylines and arcs) of 30 MB, and more on
+// request, read by both, and imported as `grvtool import` does beside dxflib reading it and
+// keeping its entities. Peak memory (the rise of the peak resident set during the operation)
+// is reported with every operation. Then the plan sheet of 10,000 entities as the program
+// uses it: bind, flush, export.
 //
 //   grvocx_bench [--benchmark_repetitions=3 ...]      sizes from GRVOCX_BENCH_SIZES
 //   GRVOCX_BENCH_SIZES=10000,100000 grvocx_bench      (default 10000,100000,1000000)
+//   GRVOCX_BENCH_FOREIGN_MB=30,300 grvocx_bench       the drawing of another program (default 30)
+//   grvocx_bench --foreign-dxf 30 drawing.dxf         only writes that drawing, for a profiler
 //
 // After the table it prints each operation's time as a ratio to its floor and to dxflib,
-// from the medians when repetitions are asked for.
+// from the medians when repetitions are asked for; the export and the import carry their
+// ratios as counters, timed beside their floor or peer in the same iterations.
 #include "grvocx/dxf.h"
 #include "grvocx/grvocx.h"
 #include "grvocx/layer_file.h"
 #include "grvocx/sample_sheet.h"
+#include "paired_timing.h"
 
 #include <benchmark/benchmark.h>
 #include <dl_creationadapter.h>
@@ -183,57 +190,110 @@ const Fixture& fixture(size_t n)
     return *f;
 }
 
-// A DXF of about 30 MB as another program writes it: dxflib, R2000, with lines, lightweight
-// polylines, circles and texts.
-const fs::path& foreignDxf()
+// A DXF as another program writes it: dxflib, R2000, of about `megabytes` MB. Like a real
+// plan it has a BLOCKS section of door and window symbols (lines, an arc, a lightweight
+// polyline, a text) and entities of every kind an import keeps: lines, lightweight polylines
+// (some closed), arcs, circles, texts, and inserts of the symbols with two attributes each.
+void writeForeignDxf(const fs::path& p, size_t megabytes)
 {
-    static const fs::path path = [] {
-        const fs::path p = benchDir() / "foreign30MB.dxf";
-        DL_Dxf dxf;
-        std::unique_ptr<DL_WriterA> dw(dxf.out(p.c_str(), DL_Codes::AC1015));
-        dxf.writeHeader(*dw);
-        dw->sectionEnd();
-        dw->sectionTables();
-        dxf.writeVPort(*dw);
-        dw->tableLinetypes(1);
-        dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
-        dw->tableEnd();
-        dw->tableLayers(1);
-        dxf.writeLayer(*dw, DL_LayerData("0", 0), DL_Attributes("", 7, 0, "CONTINUOUS", 1.0));
-        dw->tableEnd();
-        dw->sectionEnd();
-        dw->sectionEntities();
-        std::mt19937 rng(30);
-        std::uniform_real_distribution<double> at(0, 2000), step(-3, 3);
-        for (int i = 0; i < 125000; ++i) {
-            const DL_Attributes attributes("Layer" + std::to_string(i % 6), 256, 0, "BYLAYER", 1.0);
-            const double x = at(rng), y = at(rng);
-            switch (i % 5) {
-            case 0:
-            case 1:
-                dxf.writeLine(*dw, DL_LineData(x, y, 0, x + step(rng), y + step(rng), 0), attributes);
-                break;
-            case 2:
-                dxf.writePolyline(*dw, DL_PolylineData(5, 0, 0, i % 2), attributes);
-                for (int v = 0; v < 5; ++v)
-                    dxf.writeVertex(*dw, DL_VertexData(x + step(rng), y + step(rng), 0, 0));
-                dxf.writePolylineEnd(*dw);
-                break;
-            case 3:
-                dxf.writeCircle(*dw, DL_CircleData(x, y, 0, 0.5 + step(rng) / 10), attributes);
-                break;
-            default:
-                dxf.writeText(*dw,
-                              DL_TextData(x, y, 0, x, y, 0, 0.25, 1, 0, 0, 0, "Room " + std::to_string(i),
-                                          "STANDARD", 0),
-                              attributes);
-            }
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(p.c_str(), DL_Codes::AC1015));
+    dxf.writeHeader(*dw);
+    dw->sectionEnd();
+    dw->sectionTables();
+    dxf.writeVPort(*dw);
+    dw->tableLinetypes(1);
+    dxf.writeLinetype(*dw, DL_LinetypeData("CONTINUOUS", "Continuous", 0, 0, 0.0));
+    dw->tableEnd();
+    constexpr int kLayers = 6;
+    dw->tableLayers(kLayers + 1);
+    dxf.writeLayer(*dw, DL_LayerData("0", 0), DL_Attributes("", 7, 0, "CONTINUOUS", 1.0));
+    for (int l = 0; l < kLayers; ++l)
+        dxf.writeLayer(*dw, DL_LayerData("Layer" + std::to_string(l), 0),
+                       DL_Attributes("", l + 1, 0, "CONTINUOUS", 1.0));
+    dw->tableEnd();
+    dw->sectionEnd();
+
+    constexpr int kSymbols = 12;
+    const DL_Attributes inBlock("0", 256, 0, "BYLAYER", 1.0);
+    dw->sectionBlocks();
+    for (int b = 0; b < kSymbols; ++b) {
+        const std::string name = "SYM" + std::to_string(b);
+        dxf.writeBlock(*dw, DL_BlockData(name, 0, 0, 0, 0));
+        dxf.writeLine(*dw, DL_LineData(0, 0, 0, 0.9, 0, 0), inBlock);
+        dxf.writeLine(*dw, DL_LineData(0.9, 0, 0, 0.9, 0.1, 0), inBlock);
+        dxf.writeArc(*dw, DL_ArcData(0, 0, 0, 0.9, 0, 90), inBlock);
+        dxf.writePolyline(*dw, DL_PolylineData(4, 0, 0, 1), inBlock);
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {0.1, 0.0}, {0.1, 0.9}, {0.0, 0.9}})
+            dxf.writeVertex(*dw, DL_VertexData(x, y, 0, 0));
+        dxf.writePolylineEnd(*dw);
+        dxf.writeText(*dw, DL_TextData(0.2, 0.2, 0, 0.2, 0.2, 0, 0.15, 1, 0, 0, 0, name, "STANDARD", 0),
+                      inBlock);
+        dxf.writeEndBlock(*dw, name);
+    }
+    dw->sectionEnd();
+
+    dw->sectionEntities();
+    std::mt19937 rng(30);
+    std::uniform_real_distribution<double> at(0, 2000), step(-3, 3);
+    const size_t bytes = megabytes * 1000000;
+    for (int i = 0; i % 1000 != 0 || fs::file_size(p) < bytes; ++i) {
+        const DL_Attributes attributes("Layer" + std::to_string(i % kLayers), 256, 0, "BYLAYER", 1.0);
+        const double x = at(rng), y = at(rng);
+        switch (i % 10) {
+        case 0:
+        case 1:
+        case 2:
+            dxf.writeLine(*dw, DL_LineData(x, y, 0, x + step(rng), y + step(rng), 0), attributes);
+            break;
+        case 3:
+        case 4:
+            dxf.writePolyline(*dw, DL_PolylineData(5, 0, 0, i % 2), attributes);
+            for (int v = 0; v < 5; ++v)
+                dxf.writeVertex(*dw, DL_VertexData(x + step(rng), y + step(rng), 0, 0));
+            dxf.writePolylineEnd(*dw);
+            break;
+        case 5:
+            dxf.writeArc(*dw, DL_ArcData(x, y, 0, 1 + step(rng) / 10, 30, 210), attributes);
+            break;
+        case 6:
+            dxf.writeCircle(*dw, DL_CircleData(x, y, 0, 0.5 + step(rng) / 10), attributes);
+            break;
+        case 7:
+        case 8:
+            dxf.writeText(
+                *dw,
+                DL_TextData(x, y, 0, x, y, 0, 0.25, 1, 0, 0, 0, "Room " + std::to_string(i), "STANDARD", 0),
+                attributes);
+            break;
+        default:
+            dxf.writeInsert(*dw,
+                            DL_InsertData("SYM" + std::to_string(i % kSymbols), x, y, 0, 1, 1, 1,
+                                          (i % 4) * 90.0, 1, 1, 0, 0),
+                            attributes);
+            dw->dxfInt(66, 1); // attributes follow, up to SEQEND
+            for (const char* tag : {"CODE", "WIDTH"})
+                dxf.writeAttribute(*dw,
+                                   DL_AttributeData(x, y + 0.3, 0, x, y + 0.3, 0, 0.15, 1, 0, 0, 0, tag,
+                                                    tag + std::to_string(i), "STANDARD", 0),
+                                   attributes);
+            dw->entity("SEQEND");
+            dw->entityAttributes(attributes);
         }
-        dw->sectionEnd();
-        dw->dxfEOF();
-        dw->close();
-        return p;
-    }();
+    }
+    dw->sectionEnd();
+    dw->dxfEOF();
+    dw->close();
+}
+
+const fs::path& foreignDxf(size_t megabytes)
+{
+    static std::map<size_t, fs::path> made;
+    auto& path = made[megabytes];
+    if (path.empty()) {
+        path = benchDir() / ("foreign" + std::to_string(megabytes) + "MB.dxf");
+        writeForeignDxf(path, megabytes);
+    }
     return path;
 }
 
@@ -245,18 +305,20 @@ std::string fileBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Reading the file's bytes into one buffer, as fast as the system gives them.
-size_t readBytes(const fs::path& path, std::unique_ptr<char[]>& buffer, size_t size)
+// Reading the file's bytes into a buffer made once: no page of it is new to the process.
+size_t readBytes(const fs::path& path, char* buffer, size_t size)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    const size_t n = std::fread(buffer.get(), 1, size, f);
+    const size_t n = std::fread(buffer, 1, size, f);
     std::fclose(f);
     return n;
 }
 
+// Writing the bytes over a file of the same size, without truncating it first: no block of
+// the file is freed and allocated again, as it is for a new file.
 void writeBytes(const fs::path& path, const std::string& bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(path.c_str(), fs::exists(path) ? "r+b" : "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
@@ -282,6 +344,97 @@ size_t readWithDxflib(const fs::path& path)
     DL_Dxf dxf;
     dxf.in(path.string(), &counter);
     return counter.entities;
+}
+
+// What a dxflib user keeps of a drawing: its layers, its blocks with their entities and its
+// entities, each with its layer and colour; polylines with their vertices, inserts followed by
+// their attributes.
+class DxflibDrawing : public DL_CreationAdapter
+{
+  public:
+    template <class T> struct Kept {
+        std::string layer;
+        int color;
+        T data;
+    };
+    struct Polyline {
+        DL_PolylineData head;
+        std::vector<DL_VertexData> vertices;
+    };
+    struct Entities {
+        std::vector<Kept<DL_LineData>> lines;
+        std::vector<Kept<DL_ArcData>> arcs;
+        std::vector<Kept<DL_CircleData>> circles;
+        std::vector<Kept<DL_PointData>> points;
+        std::vector<Kept<DL_SolidData>> solids;
+        std::vector<Kept<Polyline>> polylines;
+        std::vector<Kept<DL_TextData>> texts;
+        std::vector<Kept<DL_InsertData>> inserts;
+        std::vector<Kept<DL_AttributeData>> attributes;
+        size_t size() const
+        {
+            return lines.size() + arcs.size() + circles.size() + points.size() + solids.size() +
+                   polylines.size() + texts.size() + inserts.size() + attributes.size();
+        }
+    };
+    struct Block {
+        DL_BlockData head;
+        Entities entities;
+    };
+
+    std::vector<DL_LayerData> layers;
+    std::map<std::string, Block> blocks;
+    Entities entities;
+
+    void addLayer(const DL_LayerData& d) override { layers.push_back(d); }
+    void addBlock(const DL_BlockData& d) override
+    {
+        into_ = &blocks.insert_or_assign(d.name, Block{d, {}}).first->second.entities;
+    }
+    void endBlock() override { into_ = &entities; }
+    void addLine(const DL_LineData& d) override { keep(into_->lines, d); }
+    void addArc(const DL_ArcData& d) override { keep(into_->arcs, d); }
+    void addCircle(const DL_CircleData& d) override { keep(into_->circles, d); }
+    void addPoint(const DL_PointData& d) override { keep(into_->points, d); }
+    void addSolid(const DL_SolidData& d) override { keep(into_->solids, d); }
+    void addPolyline(const DL_PolylineData& d) override { keep(into_->polylines, Polyline{d, {}}); }
+    void addVertex(const DL_VertexData& d) override
+    {
+        if (!into_->polylines.empty())
+            into_->polylines.back().data.vertices.push_back(d);
+    }
+    void addText(const DL_TextData& d) override { keep(into_->texts, d); }
+    void addInsert(const DL_InsertData& d) override { keep(into_->inserts, d); }
+    void addAttribute(const DL_AttributeData& d) override { keep(into_->attributes, d); }
+
+  private:
+    template <class T> void keep(std::vector<Kept<T>>& to, T data)
+    {
+        const DL_Attributes& a = getAttributes();
+        to.push_back({a.getLayer(), a.getColor(), std::move(data)});
+    }
+    Entities* into_ = &entities;
+};
+
+size_t readAndKeepWithDxflib(const fs::path& path)
+{
+    DxflibDrawing drawing;
+    DL_Dxf dxf;
+    dxf.in(path.string(), &drawing);
+    size_t n = drawing.entities.size();
+    for (const auto& [name, block] : drawing.blocks)
+        n += block.entities.size();
+    return n;
+}
+
+// `grvtool import`: the drawing into a new layer file set, written.
+void importDrawing(const fs::path& dxf, const std::string& base)
+{
+    Grvocx engine;
+    engine.SetCurrentLayer(1);
+    engine.CreateLayerFile(base, 50);
+    engine.LoadDrawing(dxf.string());
+    engine.Flush();
 }
 
 // The same drawing written through dxflib (R12), polylines as POLYLINE and VERTEX.
@@ -359,10 +512,10 @@ void LayerFileReadBytes(benchmark::State& state, size_t n)
 {
     const fs::path path = tablePath(fixture(n).layerBase);
     const size_t size = fs::file_size(path);
-    for (auto _ : state) {
-        auto buffer = std::make_unique_for_overwrite<char[]>(size);
-        benchmark::DoNotOptimize(readBytes(path, buffer, size));
-    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readBytes(path, buffer.get(), size));
 }
 
 void LayerFileWriteBytes(benchmark::State& state, size_t n)
@@ -394,12 +547,13 @@ void DxfReadDxflib(benchmark::State& state, const fs::path& path)
 void DxfReadBytes(benchmark::State& state, const fs::path& path)
 {
     const size_t size = fs::file_size(path);
-    for (auto _ : state) {
-        auto buffer = std::make_unique_for_overwrite<char[]>(size);
-        benchmark::DoNotOptimize(readBytes(path, buffer, size));
-    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readBytes(path, buffer.get(), size));
 }
 
+// The export beside writing its bytes (the floor), both in each iteration.
 void DxfExport(benchmark::State& state, size_t n)
 {
     const Fixture& f = fixture(n);
@@ -407,8 +561,14 @@ void DxfExport(benchmark::State& state, size_t n)
     engine.SetCurrentLayer(1);
     engine.BindLayerFile(f.layerBase);
     const fs::path out = benchDir() / "export.dxf";
+    const std::string bytes = fileBytes(f.dxf);
+    const fs::path floor = benchDir() / "bytes.dxf";
+    writeBytes(floor, bytes);
+    bench::Paired paired;
     for (auto _ : state)
-        engine.ExportDxf(out.string());
+        paired.run(
+            state, [&] { engine.ExportDxf(out.string()); }, [&] { writeBytes(floor, bytes); });
+    paired.report(state);
     reportMemory(state, "dxf-export", f.layerBase, fs::file_size(out));
 }
 
@@ -421,12 +581,21 @@ void DxfExportDxflib(benchmark::State& state, size_t n)
     state.counters["file_MB"] = fs::file_size(out) / 1048576.0;
 }
 
-void DxfWriteBytes(benchmark::State& state, size_t n)
+// `grvtool import` of a drawing of another program beside dxflib reading it and keeping its
+// entities, both in each iteration; the peak memory of each in a fresh process.
+void DxfImport(benchmark::State& state, const fs::path& path)
 {
-    const std::string bytes = fileBytes(fixture(n).dxf);
-    const fs::path out = benchDir() / "bytes.dxf";
+    const std::string base = (benchDir() / "imported").string();
+    bench::Paired paired;
     for (auto _ : state)
-        writeBytes(out, bytes);
+        paired.run(
+            state, [&] { importDrawing(path, base); },
+            [&] { benchmark::DoNotOptimize(readAndKeepWithDxflib(path)); });
+    paired.report(state);
+    const auto fileBytes = fs::file_size(path);
+    reportMemory(state, "import", path.string(), fileBytes);
+    const double peer = peakInFreshProcess("dxflib-keep", path.string());
+    state.counters["dxflib_peak_MB"] = peer;
 }
 
 // --- the plan sheet as the program uses it ----------------------------------------------------
@@ -534,15 +703,17 @@ class RatioReporter : public benchmark::ConsoleReporter
                   "LayerFile/WriteBytes/" + size);
             ratio("DXF read " + size + " / dxflib", "Dxf/Read/" + size, "Dxf/ReadDxflib/" + size);
             ratio("DXF read " + size + " / reading its bytes", "Dxf/Read/" + size, "Dxf/ReadBytes/" + size);
-            ratio("DXF export " + size + " / writing its bytes", "Dxf/Export/" + size,
-                  "Dxf/WriteBytes/" + size);
             ratio("DXF export " + size + " / dxflib", "Dxf/Export/" + size, "Dxf/ExportDxflib/" + size);
         }
-        ratio("DXF read 30MB / dxflib", "Dxf/Read/30MB", "Dxf/ReadDxflib/30MB");
-        ratio("DXF read 30MB / reading its bytes", "Dxf/Read/30MB", "Dxf/ReadBytes/30MB");
+        for (const auto& size : foreign_) {
+            ratio("DXF read " + size + " / dxflib", "Dxf/Read/" + size, "Dxf/ReadDxflib/" + size);
+            ratio("DXF read " + size + " / reading its bytes", "Dxf/Read/" + size, "Dxf/ReadBytes/" + size);
+        }
+        out << "DXF export and import: their ratio counters (to writing the bytes, to dxflib keeping\n"
+               "the entities) are medians of both, timed in the same iterations.\n";
     }
 
-    std::vector<std::string> sizes_;
+    std::vector<std::string> sizes_, foreign_;
 
   private:
     static double timeFactor(benchmark::TimeUnit unit)
@@ -562,15 +733,27 @@ class RatioReporter : public benchmark::ConsoleReporter
     std::set<std::string> medians_;
 };
 
-std::vector<size_t> benchSizes()
+// Sizes from a comma-separated environment variable, or its default.
+std::vector<size_t> sizesFrom(const char* variable, const char* fallback)
 {
-    const char* env = std::getenv("GRVOCX_BENCH_SIZES");
+    const char* env = std::getenv(variable);
     std::vector<size_t> sizes;
-    std::stringstream in(env && *env ? env : "10000,100000,1000000");
+    std::stringstream in(env && *env ? env : fallback);
     for (std::string item; std::getline(in, item, ',');)
         if (const long n = std::atol(item.c_str()); n > 0)
             sizes.push_back(static_cast<size_t>(n));
     return sizes;
+}
+
+std::vector<size_t> benchSizes()
+{
+    return sizesFrom("GRVOCX_BENCH_SIZES", "10000,100000,1000000");
+}
+
+// Sizes of the drawing of another program, in MB.
+std::vector<size_t> foreignSizes()
+{
+    return sizesFrom("GRVOCX_BENCH_FOREIGN_MB", "30");
 }
 
 std::string sizeName(size_t n)
@@ -604,6 +787,17 @@ int measurePeak(const std::string& operation, const std::string& path)
         const PeakMemory peak;
         readWithDxflib(path);
         mb = peak.megabytes();
+    } else if (operation == "dxflib-keep") {
+        const PeakMemory peak;
+        readAndKeepWithDxflib(path);
+        mb = peak.megabytes();
+    } else if (operation == "import") {
+        const std::string base = path + "_peak";
+        const PeakMemory peak;
+        importDrawing(path, base);
+        mb = peak.megabytes();
+        fs::remove(tablePath(base));
+        fs::remove(indexPath(base));
     } else if (operation == "dxf-export") {
         Grvocx engine;
         engine.SetCurrentLayer(1);
@@ -624,10 +818,17 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--peak")
         return measurePeak(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--foreign-dxf") { // the test drawing, for a profiler
+        writeForeignDxf(argv[3], static_cast<size_t>(std::max(1L, std::atol(argv[2]))));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     auto timed = [](const std::string& name, auto fn) {
         benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    auto paired = [](const std::string& name, auto fn) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseManualTime();
     };
     using State = benchmark::State;
     for (size_t n : benchSizes()) {
@@ -641,13 +842,17 @@ int main(int argc, char** argv)
         timed("Dxf/Read/" + s, [n](State& st) { DxfRead(st, fixture(n).dxf); });
         timed("Dxf/ReadDxflib/" + s, [n](State& st) { DxfReadDxflib(st, fixture(n).dxf); });
         timed("Dxf/ReadBytes/" + s, [n](State& st) { DxfReadBytes(st, fixture(n).dxf); });
-        timed("Dxf/Export/" + s, [n](State& st) { DxfExport(st, n); });
+        paired("Dxf/Export/" + s, [n](State& st) { DxfExport(st, n); });
         timed("Dxf/ExportDxflib/" + s, [n](State& st) { DxfExportDxflib(st, n); });
-        timed("Dxf/WriteBytes/" + s, [n](State& st) { DxfWriteBytes(st, n); });
     }
-    timed("Dxf/Read/30MB", [](State& st) { DxfRead(st, foreignDxf()); });
-    timed("Dxf/ReadDxflib/30MB", [](State& st) { DxfReadDxflib(st, foreignDxf()); });
-    timed("Dxf/ReadBytes/30MB", [](State& st) { DxfReadBytes(st, foreignDxf()); });
+    for (size_t mb : foreignSizes()) {
+        const std::string s = std::to_string(mb) + "MB";
+        reporter.foreign_.push_back(s);
+        timed("Dxf/Read/" + s, [mb](State& st) { DxfRead(st, foreignDxf(mb)); });
+        timed("Dxf/ReadDxflib/" + s, [mb](State& st) { DxfReadDxflib(st, foreignDxf(mb)); });
+        timed("Dxf/ReadBytes/" + s, [mb](State& st) { DxfReadBytes(st, foreignDxf(mb)); });
+        paired("Dxf/Import/" + s, [mb](State& st) { DxfImport(st, foreignDxf(mb)); });
+    }
     benchmark::RegisterBenchmark("Sheet10k/BindAndLoad", SheetBindAndLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sheet10k/Flush", SheetFlush)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Sheet10k/ExportDxf", SheetExportDxf)->Unit(benchmark::kMillisecond);

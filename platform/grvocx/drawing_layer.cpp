@@ -211,25 +211,66 @@ void DrawingLayer::pack() const
     restart();
 }
 
-size_t DrawingLayer::append(Record r)
+void DrawingLayer::checkCoordinates(const Record& r) const
 {
-    if (!bound())
-        throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
     // An infinite or undefined number could be written but never read back: refuse it here.
     for (double v : {r.vx1, r.vy1, r.vx2, r.vy2, r.rad})
         if (!std::isfinite(v))
             throw GrvocxError("entity \"" + r.id + "\": coordinates must be finite numbers");
+}
+
+// The row just appended joins the ids, the marked rows and the key index.
+void DrawingLayer::added(size_t row)
+{
+    const Record& r = rows_[row];
     if (r.section == "E")
         noteId(r.id);
     if (r.deleted)
-        marked_.push_back(rows_.size());
+        marked_.push_back(row);
+    keys_[{r.section, r.id}].push_back(row);
+}
+
+size_t DrawingLayer::append(Record r)
+{
+    if (!bound())
+        throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
+    checkCoordinates(r);
     rows_.push_back(std::move(r));
     dropFlags_.push_back(0);
     const size_t n = rows_.size() - 1;
-    keys_[{rows_[n].section, rows_[n].id}].push_back(n);
+    added(n);
     dirty_ = true;
     touched(rows_[n].id);
     return n;
+}
+
+void DrawingLayer::appendAll(std::vector<Record> records)
+{
+    if (!bound())
+        throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
+    for (const Record& r : records)
+        checkCoordinates(r); // before anything changes
+    const size_t first = rows_.size();
+    if (records.capacity() >= first + records.size()) {
+        records.insert(records.begin(), std::make_move_iterator(rows_.begin()),
+                       std::make_move_iterator(rows_.end()));
+        rows_ = std::move(records);
+    } else {
+        rows_.reserve(first + records.size());
+        std::move(records.begin(), records.end(), std::back_inserter(rows_));
+    }
+    dropFlags_.resize(rows_.size(), 0);
+    // So many new rows are cheaper to index again than to follow one by one.
+    const bool many = rows_.size() - first > kJournalBase;
+    for (size_t n = first; n < rows_.size(); ++n) {
+        added(n);
+        if (!many)
+            touched(rows_[n].id);
+    }
+    if (many)
+        restart();
+    if (rows_.size() > first)
+        dirty_ = true;
 }
 
 void DrawingLayer::setField(size_t recno, Field f, std::string_view value)

@@ -80,6 +80,10 @@ class DrawingLayer
     void pack() const;
     // Appends a record; returns its row. An empty id is not numbered here.
     size_t append(Record r);
+    // Appends the records as append does one by one, the table grown once (an import). When
+    // `records` has room for the rows kept already, they move in front of it and it becomes
+    // the table: a large drawing is never held twice.
+    void appendAll(std::vector<Record> records);
     // The row of the entity the engine added last (LastRecordNumber); it follows packing.
     void noteAdded(size_t row) { lastAdded_ = row; }
     std::optional<size_t> lastAdded() const { return lastAdded_; }
@@ -139,6 +143,8 @@ class DrawingLayer
   private:
     using Key = std::pair<std::string, std::string>;
     void rebuildKeys();
+    void checkCoordinates(const Record& r) const;
+    void added(size_t row);
     void restart() const;
     void touched(const std::string& id);
     void drop(size_t row);

@@ -36,7 +36,8 @@ struct DxfDrawing {
     std::vector<DxfLayer> layers;
     std::vector<BlockDef> blocks;
     // Section "E"; each DXF entity gets its own id "1", "2", ... (the lines of a polyline share
-    // one; the ATTRIB records of an INSERT follow it under its id).
+    // one; the ATTRIB records of an INSERT follow it under its id). Its capacity leaves room
+    // for the records of the blocks, which a layer keeps in front of the entities.
     std::vector<Record> entities;
 };
 

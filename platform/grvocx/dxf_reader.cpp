@@ -3,6 +3,9 @@
 #include "grvocx/dxf_groups.h"
 #include "grvocx/error.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +19,55 @@ namespace
 
 using Entity = std::vector<DxfGroup>;
 
+// Records fill hundreds of megabytes in one go: asking for large pages where the system
+// gives them on request spares a page fault per 4 KB (a hint; nothing changes without them).
+void largePages(void* at, size_t bytes)
+{
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<uintptr_t>(at) + page - 1) / page * page;
+    const auto to = reinterpret_cast<uintptr_t>(at) + bytes;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+constexpr size_t kLargePage = 2u << 20;
+
+// Storage taken straight from the system and given back to it when freed: the pages of a
+// block of records that has been moved on leave the process at once, where the heap would
+// keep them until everything above them is freed. A block of whole large pages starts on one.
+template <class T> struct SystemPages {
+    using value_type = T;
+    SystemPages() = default;
+    template <class U> SystemPages(const SystemPages<U>&) {}
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        const size_t slack = bytes >= kLargePage ? kLargePage : 0;
+        char* p = static_cast<char*>(
+            ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        if (slack) { // the mapping is cut to start on a large page
+            const auto at = reinterpret_cast<uintptr_t>(p);
+            const size_t head = (kLargePage - at % kLargePage) % kLargePage;
+            const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+            const size_t used = (bytes + page - 1) / page * page;
+            if (head)
+                ::munmap(p, head);
+            if (slack > head)
+                ::munmap(p + head + used, slack - head);
+            p += head;
+        }
+        largePages(p, bytes);
+        return reinterpret_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) { ::munmap(p, n * sizeof(T)); }
+    bool operator==(const SystemPages&) const = default;
+};
+
 // Records as they are made, in blocks that never move; they go into one vector of the exact
-// size at the end, so that reading never holds a half-empty vector beside a full one.
+// size at the end, each block given back as soon as it is moved, so that reading never holds
+// the records twice.
 class RecordBlocks
 {
   public:
@@ -26,20 +76,22 @@ class RecordBlocks
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
             // Small at first (a block definition holds a few records), then blocks of kBlock.
             blocks_.emplace_back();
-            blocks_.back().reserve(std::clamp<size_t>(count_, 16, kBlock));
+            blocks_.back().reserve(std::clamp<size_t>(count_, kFirst, kBlock));
         }
         ++count_;
         return blocks_.back().emplace_back();
     }
     void append(Record r) { add() = std::move(r); }
     Record& last() { return blocks_.back().back(); }
-    std::vector<Record> take()
+    // All records, with room for `spare` more at the end of the vector.
+    std::vector<Record> take(size_t spare = 0)
     {
         std::vector<Record> all;
-        all.reserve(count_);
+        all.reserve(count_ + spare);
+        largePages(all.data(), all.capacity() * sizeof(Record));
         for (auto& b : blocks_) {
             std::move(b.begin(), b.end(), std::back_inserter(all));
-            std::vector<Record>().swap(b);
+            Block().swap(b);
         }
         blocks_.clear();
         count_ = 0;
@@ -47,8 +99,12 @@ class RecordBlocks
     }
 
   private:
-    static constexpr size_t kBlock = 4096;
-    std::vector<std::vector<Record>> blocks_;
+    // The first blocks are small (a block definition holds a few records); the others are two
+    // large pages, and the only records held twice while they move into one table.
+    static constexpr size_t kFirst = 16;
+    static constexpr size_t kBlock = 2 * kLargePage / sizeof(Record);
+    using Block = std::vector<Record, SystemPages<Record>>;
+    std::vector<Block> blocks_;
     size_t count_ = 0;
 };
 
@@ -84,7 +140,12 @@ class Parser
         // What follows EOF must still be well-formed groups.
         while (have_)
             advance();
-        drawing_.entities = entities_.take();
+        // A layer keeps the records of the block definitions before the entities: with room
+        // for them here, an import puts them in front without a second table.
+        size_t blockRecords = 0;
+        for (const auto& b : drawing_.blocks)
+            blockRecords += b.records.size();
+        drawing_.entities = entities_.take(blockRecords);
         return std::move(drawing_);
     }
 

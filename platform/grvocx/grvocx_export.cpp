@@ -9,6 +9,7 @@ void Grvocx::ExportDxf(const std::string& path) const
 {
     DxfWriter w;
     std::map<std::string, BlockDef> missing;
+    std::vector<const Record*> attributes;
     // The header and the tables need every layer and the extents before the first entity: the
     // records are walked twice, measured, then written. Measuring takes the segments of a
     // polyline one by one: their ends are the polyline's vertices, on its layer.
@@ -34,7 +35,15 @@ void Grvocx::ExportDxf(const std::string& path) const
                         continue;
                     }
                 }
-                if (isKind(r, kind::Insert)) {
+                if (isKind(r, kind::Insert) && !measuring) {
+                    // Written: only its attributes are wanted; its box was measured before.
+                    attributes.clear();
+                    for (size_t j = i + 1;
+                         j < recs.size() && isKind(recs[j], kind::Attrib) && recs[j].id == r.id; ++j)
+                        if (!recs[j].deleted)
+                            attributes.push_back(&recs[j]);
+                    w.addInsert(r, attributes, dxfLayer, Box{});
+                } else if (isKind(r, kind::Insert)) {
                     const BlockDef* def = findBlock(r.block);
                     if (!def) {
                         // The definition was never loaded: an empty one keeps the INSERT (and the
@@ -45,13 +54,7 @@ void Grvocx::ExportDxf(const std::string& path) const
                             it->second.name = trim(r.block).empty() ? "UNNAMED" : trim(r.block);
                         def = &it->second;
                     }
-                    std::vector<const Record*> attributes;
-                    for (size_t j = i + 1;
-                         !measuring && j < recs.size() && isKind(recs[j], kind::Attrib) && recs[j].id == r.id;
-                         ++j)
-                        if (!recs[j].deleted)
-                            attributes.push_back(&recs[j]);
-                    w.addInsert(r, attributes, dxfLayer, insertExtents(r, blockBox(*def), def->base));
+                    w.addInsert(r, {}, dxfLayer, insertExtents(r, blockBox(*def), def->base));
                 } else if (isKind(r, kind::Polygon)) {
                     if (polygonDone[r.id])
                         continue;

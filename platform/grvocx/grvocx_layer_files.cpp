@@ -94,17 +94,24 @@ void Grvocx::LoadDrawing(const std::string& path)
             stale.push_back(i);
     if (!stale.empty())
         layer.removeRecords(stale);
-    for (const auto& b : drawing.blocks)
-        for (const auto& r : b.records)
-            layer.append(r);
-    std::map<std::string, std::string> ids;
-    for (auto& r : drawing.entities) {
-        auto [it, inserted] = ids.try_emplace(r.id);
-        if (inserted)
-            it->second = layer.newId();
-        r.id = it->second;
-        layer.append(std::move(r));
+    // Each entity of the drawing gets a new id of the layer; its records follow each other.
+    std::vector<Record>& rows = drawing.entities;
+    std::string source;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0 || rows[i].id != source) {
+            source = std::move(rows[i].id);
+            rows[i].id = layer.newId();
+        } else {
+            rows[i].id = rows[i - 1].id;
+        }
     }
+    // The definitions' records go before the entities, in the room the reader left for them.
+    std::vector<Record> blockRows;
+    for (const auto& b : drawing.blocks)
+        blockRows.insert(blockRows.end(), b.records.begin(), b.records.end());
+    rows.insert(rows.begin(), std::make_move_iterator(blockRows.begin()),
+                std::make_move_iterator(blockRows.end()));
+    layer.appendAll(std::move(rows));
     addBlocks(drawing.blocks);
     notifyRecords();
 }

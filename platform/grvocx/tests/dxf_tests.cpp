@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace grvocx::test
@@ -410,6 +411,65 @@ TEST(grvocxDxf, LoadDrawingKeepsDefinitionsAndNumbersEntities)
     EXPECT_EQ(x, 0);
     e.GetDrawingMaxPoint(h, x, y);
     EXPECT_EQ(x, 10);
+}
+
+// An import takes the reader's table whole when the layer is empty and appends to it
+// otherwise: either way the layer ends with its own rows, the drawing's definitions, then its
+// entities under new ids, all of them found by key, numbered on from and written out.
+TEST(grvocxDxf, AnImportAppendsTheSameRowsWhateverTheLayerHolds)
+{
+    TempDir dir;
+    {
+        std::ofstream(dir.base("sample.dxf")) << kSample;
+    }
+    const DxfDrawing drawing = readDxfText(kSample);
+    size_t blockRows = 0;
+    for (const auto& b : drawing.blocks)
+        blockRows += b.records.size();
+    struct Case {
+        const char* what;
+        std::function<void(Grvocx&)> before;
+        size_t rowsKept; // rows of the layer the import leaves in front
+    };
+    const Case cases[] = {
+        {"an empty layer", [](Grvocx&) {}, 0},
+        {"a layer with a line", [](Grvocx& e) { e.AddLine("", 0, 0, 1, 1); }, 1},
+        {"a layer that holds the drawing: its definitions are replaced",
+         [&](Grvocx& e) { e.LoadDrawing(dir.base("sample.dxf")); }, drawing.entities.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grvocx e;
+        e.SetCurrentLayer(1);
+        e.CreateLayerFile(dir.base("imported"), 50);
+        c.before(e);
+        long highest = 0;
+        for (const auto& r : e.layer(1)->records())
+            if (r.section == "E")
+                highest = std::max(highest, std::stol(r.id));
+        e.LoadDrawing(dir.base("sample.dxf"));
+
+        const std::vector<Record>& rows = e.layer(1)->records();
+        ASSERT_EQ(rows.size(), c.rowsKept + blockRows + drawing.entities.size());
+        for (size_t i = 0; i < blockRows; ++i)
+            EXPECT_EQ(rows[c.rowsKept + i].section, "B");
+        std::set<std::string> ids;
+        for (size_t i = 0; i < drawing.entities.size(); ++i) {
+            const Record& r = rows[c.rowsKept + blockRows + i];
+            EXPECT_EQ(r.kind, drawing.entities[i].kind);
+            EXPECT_GT(std::stol(r.id), highest);
+            ids.insert(r.id);
+            e.SeekEntity("E" + r.id);
+            EXPECT_TRUE(e.Found()) << r.id;
+        }
+        const long last = highest + static_cast<long>(ids.size());
+        EXPECT_EQ(ids.count(std::to_string(last)), 1u) << "the ids follow each other";
+        e.AddLine("", 0, 0, 2, 2);
+        EXPECT_EQ(e.layer(1)->records().back().id, std::to_string(last + 1));
+
+        e.Flush();
+        EXPECT_EQ(readLayerFile(dir.base("imported")).records, e.layer(1)->records());
+    }
 }
 
 TEST(grvocxDxf, ExportReadsBackWithTheSameEntities)
