@@ -9,6 +9,7 @@
 #include "layer_bench_fixture.h"
 #include "paired_timing.h"
 
+#include "core/BloccoCartella.h"
 #include "core/Windows.h"
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/grvocx_view.h"
@@ -98,6 +99,8 @@ void SheetLoadFreshProcess(benchmark::State& state)
     const auto [code, records] = sheetOf(int(state.range(0)));
     const QString appFolder = folder().dir.path();
     std::vector<double> load, process, rss;
+    // The child takes the folder's lock as the program does: this process leaves it meanwhile.
+    SbloccaCartella();
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -109,6 +112,7 @@ void SheetLoadFreshProcess(benchmark::State& state)
         const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
         if (out.size() != 2) {
             state.SkipWithError("the child did not open the sheet");
+            BloccaCartella(appFolder);
             return;
         }
         load.push_back(out[0].toDouble());
@@ -116,6 +120,7 @@ void SheetLoadFreshProcess(benchmark::State& state)
         process.push_back(whole);
         state.SetIterationTime(load.back());
     }
+    BloccaCartella(appFolder);
     state.counters["median_ms"] = bench::median(load) * 1e3;
     state.counters["process_ms"] = bench::median(process) * 1e3;
     state.counters["peak_rss_mb"] = bench::median(rss);
