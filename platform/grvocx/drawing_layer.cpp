@@ -91,7 +91,7 @@ void DrawingLayer::bind(const std::filesystem::path& base)
         if (rows_[i].deleted)
             marked_.push_back(i);
     }
-    rebuildKeys();
+    rebuildKeys(content.keyOrder);
 }
 
 void DrawingLayer::flush()
@@ -172,6 +172,27 @@ void DrawingLayer::rebuildKeys()
     dropFlags_.assign(rows_.size(), 0);
     for (size_t i = 0; i < rows_.size(); ++i)
         keys_[{rows_[i].section, rows_[i].id}].push_back(i);
+    restart();
+}
+
+void DrawingLayer::rebuildKeys(const std::vector<uint32_t>& keyOrder)
+{
+    if (keyOrder.size() != rows_.size()) {
+        rebuildKeys();
+        return;
+    }
+    // Rows in key order: each key is new at the end of the map or the last one again, so no
+    // key is searched for (a million keys cost a search each otherwise).
+    keys_.clear();
+    dropped_ = 0;
+    dropFlags_.assign(rows_.size(), 0);
+    auto group = keys_.end();
+    for (uint32_t row : keyOrder) {
+        const Record& r = rows_[row];
+        if (group == keys_.end() || group->first.second != r.id || group->first.first != r.section)
+            group = keys_.emplace_hint(keys_.end(), Key{r.section, r.id}, std::vector<size_t>{});
+        group->second.push_back(row);
+    }
     restart();
 }
 
@@ -341,6 +362,12 @@ void DrawingLayer::noteId(const std::string& id)
 {
     if (auto v = numericId(id); v && *v >= nextId_ && *v < (1L << 40))
         nextId_ = *v + 1;
+}
+
+bool DrawingLayer::holdsSection(const std::string& section) const
+{
+    const auto found = firstLiveFrom(keys_.lower_bound({section, ""}), 0);
+    return found && rows_[*found].section == section;
 }
 
 std::span<const size_t> DrawingLayer::keyRows(const std::string& section, const std::string& id) const

@@ -96,31 +96,33 @@ bool keyLess(const Record& a, uint32_t ia, const Record& b, uint32_t ib)
     return ia < ib;
 }
 
-// True when the index file on disk describes exactly these records.
-bool indexIsCurrent(const fs::path& path, const std::vector<Record>& records)
+// The key order the index file on disk holds, when it describes exactly these records.
+std::optional<std::vector<uint32_t>> currentIndex(const fs::path& path, const std::vector<Record>& records)
 {
     FileBytes bytes;
     if (!readFileBytes(path, bytes) || bytes.size < kIndexHeader ||
         std::memcmp(bytes.data.get(), kIndexMagic, 8) != 0)
-        return false;
+        return std::nullopt;
     auto u = reinterpret_cast<const unsigned char*>(bytes.data.get());
     const uint32_t count = le32(u + 8);
     uint64_t hash = 0;
     std::memcpy(&hash, u + 12, 8);
     if (count != records.size() || bytes.size != kIndexHeader + 4ull * count || hash != keyHash(records))
-        return false;
+        return std::nullopt;
     std::vector<char> seen(count, 0);
+    std::vector<uint32_t> order(count);
     uint32_t prev = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t n = le32(u + kIndexHeader + 4 * i);
         if (n >= count || seen[n])
-            return false;
+            return std::nullopt;
         seen[n] = 1;
         if (i > 0 && !keyLess(records[prev], prev, records[n], n))
-            return false;
+            return std::nullopt;
+        order[i] = n;
         prev = n;
     }
-    return true;
+    return order;
 }
 
 // Count and key hash from the index file's header; nothing when the file is missing or foreign.
@@ -138,9 +140,8 @@ std::optional<std::pair<uint32_t, uint64_t>> indexHeader(const fs::path& path)
     return std::pair{count, hash};
 }
 
-void writeIndex(const fs::path& path, const std::vector<Record>& records, uint64_t hash)
+void writeIndex(const fs::path& path, const std::vector<uint32_t>& order, uint64_t hash)
 {
-    const auto order = indexOrder(records);
     std::string bytes(kIndexHeader + 4 * order.size(), '\0');
     std::memcpy(bytes.data(), kIndexMagic, 8);
     auto put32 = [&](size_t at, uint32_t v) {
@@ -326,10 +327,13 @@ LayerFileContent readLayerFile(const fs::path& base)
         }
     }
 
-    if (!indexIsCurrent(indexPath(base), content.records)) {
+    if (auto order = currentIndex(indexPath(base), content.records)) {
+        content.keyOrder = std::move(*order);
+    } else {
         content.indexWasRebuilt = true;
+        content.keyOrder = indexOrder(content.records);
         try {
-            writeIndex(indexPath(base), content.records, keyHash(content.records));
+            writeIndex(indexPath(base), content.keyOrder, keyHash(content.records));
         } catch (const GrvocxError&) {
             // A read-only folder: the index lives in memory and is written on the next flush.
         }
@@ -406,7 +410,7 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
     const uint64_t hash = keyHash(records);
     const auto current = indexHeader(indexPath(base));
     if (!current || current->first != count || current->second != hash)
-        writeIndex(indexPath(base), records, hash);
+        writeIndex(indexPath(base), indexOrder(records), hash);
 }
 
 } // namespace grvocx

@@ -19,6 +19,7 @@ namespace grvocx
 
 struct LayerFileContent {
     std::vector<Record> records; // in record-number order; rows marked deleted come back marked
+    std::vector<uint32_t> keyOrder; // record numbers in key order (see indexOrder)
     bool indexWasRebuilt = false;
 };
 

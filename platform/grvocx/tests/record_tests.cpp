@@ -311,6 +311,7 @@ TEST_F(grvocxRecords, NamedLayersIgnoreCaseAndObserversHearChanges)
     EXPECT_TRUE(engine.IsNamedLayerVisible("BackDwg"));
     engine.AddLine("", 0, 0, 1, 1);
     engine.ColorEntity("N1", 1);
+    engine.ClearNamedLayer("Ut"); // no reference of that name: nothing shown changes
     engine.RedrawLayer();
     engine.Regenerate();
     engine.removeObserver(&log);
