@@ -475,12 +475,28 @@ Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const Block
 Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) const
 {
     Box box;
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (!rows_[i].deleted && rows_[i].section == "E" && !rows_[i].is(kind::Attrib))
-            box.merge(recordBox(i, lookup, blockBox));
-    for (const auto& r : rows_)
-        if (!r.deleted && r.section == "P")
-            box.add(Point{r.vx1, r.vy1});
+    // Inserts of one block follow each other: its definition and box are looked up once a run.
+    const std::string* lastBlock = nullptr;
+    const BlockDef* def = nullptr;
+    Box defBox;
+    for (const Record& r : rows_) {
+        if (r.deleted)
+            continue;
+        if (r.section == "P") {
+            box.add(Point{r.vx1, r.vy1}); // the vertices span their polygons
+        } else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon)) {
+            if (!r.is(kind::Insert)) {
+                box.merge(recordExtents(r));
+                continue;
+            }
+            if (!lastBlock || *lastBlock != r.block) {
+                lastBlock = &r.block;
+                def = lookup(r.block);
+                defBox = def ? blockBox(*def) : Box{};
+            }
+            box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
+        }
+    }
     return box;
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -172,6 +174,84 @@ std::string inferKind(const std::string& descr, const std::string& section)
     return kind::Attrib; // the rows after an INSERT carry the attribute tag as description
 }
 
+// Column of each of our fields in a table (-1: absent) and its place in a raw record.
+struct Column {
+    int offset = -1;
+    int width = 0;
+};
+using Columns = std::array<Column, kFieldCount>;
+
+// Fills records from the raw rows of one table.
+struct RecordParser {
+    const fs::path& path;
+    const Columns& columns;
+    uint16_t recordLen;
+
+    // Records [first, last) of the table whose records start at byte `start`.
+    void parseRun(uint64_t start, uint32_t first, uint32_t last, std::vector<Record>& records) const
+    {
+        if (first == last)
+            return;
+        FileReader in(path);
+        if (!in.isOpen() || !in.seek(start + uint64_t(first) * recordLen))
+            throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(first + 1) +
+                              " cannot be read");
+        const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recordLen);
+        auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perBlock) * recordLen);
+        for (uint32_t at = first; at < last; at += perBlock) {
+            const uint32_t n = std::min(perBlock, last - at);
+            if (!in.read(block.get(), static_cast<size_t>(n) * recordLen))
+                throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(at + 1) +
+                                  " cannot be read");
+            for (uint32_t k = 0; k < n; ++k)
+                parse(block.get() + static_cast<size_t>(k) * recordLen, at + k, records[at + k]);
+        }
+    }
+
+    void parse(const char* raw, uint32_t number, Record& r) const
+    {
+        const auto& specs = fieldSpecs();
+        r.deleted = raw[0] == '*';
+        for (int f = 0; f < kFieldCount; ++f) {
+            const auto& c = columns[f];
+            if (c.offset < 0)
+                continue;
+            std::string_view value(raw + c.offset, c.width);
+            // A NUL ends a value early in some writers.
+            if (auto nul = value.find('\0'); nul != std::string_view::npos)
+                value = value.substr(0, nul);
+            const auto field = static_cast<Field>(f);
+            if (specs[f].type == 'N') {
+                auto v = parseNumber(value);
+                if (!v)
+                    throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(number + 1) +
+                                      " holds no number in field " + specs[f].name);
+                r.setNumber(field, *v);
+            } else {
+                // Text is padded with blanks on the right; keys and names are trimmed on both sides.
+                size_t b = 0, e = value.size();
+                while (e > 0 && value[e - 1] == ' ')
+                    --e;
+                if (field != Field::Text && field != Field::Descr)
+                    while (b < e && value[b] == ' ')
+                        ++b;
+                r.setText(field, value.substr(b, e - b));
+            }
+        }
+        if (columns[static_cast<int>(Field::Kind)].offset < 0 || r.kind.empty())
+            r.kind = inferKind(r.descr, r.section);
+    }
+};
+
+// Workers for a table of `count` records: one for a small table, where starting threads
+// would cost more than they save.
+uint32_t workerCount(uint32_t count, uint32_t recordsPerReader)
+{
+    constexpr uint32_t kMostWorkers = 8;
+    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(count / std::max(1u, recordsPerReader), 1u, std::min(cores, kMostWorkers));
+}
+
 } // namespace
 
 fs::path tablePath(const fs::path& base)
@@ -233,7 +313,7 @@ std::vector<uint32_t> indexOrder(const std::vector<Record>& records)
     return order;
 }
 
-LayerFileContent readLayerFile(const fs::path& base)
+LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
 {
     const fs::path path = tablePath(base);
     FileReader in(path);
@@ -257,12 +337,7 @@ LayerFileContent readLayerFile(const fs::path& base)
     const uint16_t headerLen = le16(u + 8);
     const uint16_t recordLen = le16(u + 10);
 
-    // Column of each of our fields in this table (-1: absent) and its place in a raw record.
-    struct Column {
-        int offset = -1;
-        int width = 0;
-    };
-    std::array<Column, kFieldCount> columns;
+    Columns columns;
     int offset = 1; // byte 0 of a record is the deletion flag
     for (size_t pos = 32; pos + 32 <= headerLen && u[pos] != 0x0D; pos += 32) {
         const char* name = header.data() + pos;
@@ -280,52 +355,35 @@ LayerFileContent readLayerFile(const fs::path& base)
             throw GrvocxError("file " + path.string() + " is not a drawing layer file: it has no field " +
                               fieldSpecs()[static_cast<int>(required)].name);
 
-    // The records stream through one block of about a megabyte.
+    // The records are parsed in place by a few workers, each streaming its run of records
+    // through its own block of about a megabyte: a large layer opens in a fraction of the
+    // time one reader would take. Each stops at its first bad record; the first one in the
+    // file is reported, as a single reader would.
     LayerFileContent content;
-    content.records.reserve(count);
-    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recordLen);
-    auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perBlock) * recordLen);
-    const auto& specs = fieldSpecs();
-    for (uint32_t first = 0; first < count; first += perBlock) {
-        const uint32_t n = std::min(perBlock, count - first);
-        if (!in.read(block.get(), static_cast<size_t>(n) * recordLen))
-            throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(first + 1) +
-                              " cannot be read");
-        for (uint32_t k = 0; k < n; ++k) {
-            const char* raw = block.get() + static_cast<size_t>(k) * recordLen;
-            Record& r = content.records.emplace_back();
-            r.deleted = raw[0] == '*';
-            for (int f = 0; f < kFieldCount; ++f) {
-                const auto& c = columns[f];
-                if (c.offset < 0)
-                    continue;
-                std::string_view value(raw + c.offset, c.width);
-                // A NUL ends a value early in some writers.
-                if (auto nul = value.find('\0'); nul != std::string_view::npos)
-                    value = value.substr(0, nul);
-                const auto field = static_cast<Field>(f);
-                if (specs[f].type == 'N') {
-                    auto v = parseNumber(value);
-                    if (!v)
-                        throw GrvocxError("layer file " + path.string() + ": record " +
-                                          std::to_string(first + k + 1) + " holds no number in field " +
-                                          specs[f].name);
-                    r.setNumber(field, *v);
-                } else {
-                    // Text is padded with blanks on the right; keys and names are trimmed on both sides.
-                    size_t b = 0, e = value.size();
-                    while (e > 0 && value[e - 1] == ' ')
-                        --e;
-                    if (field != Field::Text && field != Field::Descr)
-                        while (b < e && value[b] == ' ')
-                            ++b;
-                    r.setText(field, value.substr(b, e - b));
-                }
-            }
-            if (columns[static_cast<int>(Field::Kind)].offset < 0 || r.kind.empty())
-                r.kind = inferKind(r.descr, r.section);
+    content.records.resize(count);
+    const RecordParser parser{path, columns, recordLen};
+    const uint32_t workers = workerCount(count, recordsPerReader);
+    std::vector<std::exception_ptr> failures(workers);
+    auto run = [&](uint32_t w) {
+        const uint32_t first = static_cast<uint32_t>(uint64_t(count) * w / workers);
+        const uint32_t last = static_cast<uint32_t>(uint64_t(count) * (w + 1) / workers);
+        try {
+            parser.parseRun(headerLen, first, last, content.records);
+        } catch (...) {
+            failures[w] = std::current_exception();
         }
+    };
+    if (workers == 1) {
+        run(0);
+    } else {
+        std::vector<std::jthread> pool;
+        for (uint32_t w = 1; w < workers; ++w)
+            pool.emplace_back(run, w);
+        run(0);
     }
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 
     if (auto order = currentIndex(indexPath(base), content.records)) {
         content.keyOrder = std::move(*order);
