@@ -12,6 +12,8 @@
 #include <optional>
 #include <thread>
 
+#include <sys/mman.h>
+
 namespace fs = std::filesystem;
 
 namespace grvocx
@@ -243,6 +245,18 @@ struct RecordParser {
     }
 };
 
+// The records of a large table take hundreds of megabytes, touched once as they are made:
+// in pages of 2 MB that costs a fraction of what it costs in pages of 4 KB. Advice only: the
+// system may ignore it.
+void adviseLargePages(void* start, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = 2u << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 // Workers for a table of `count` records: one for a small table, where starting threads
 // would cost more than they save.
 uint32_t workerCount(uint32_t count, uint32_t recordsPerReader)
@@ -360,6 +374,8 @@ LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
     // time one reader would take. Each stops at its first bad record; the first one in the
     // file is reported, as a single reader would.
     LayerFileContent content;
+    content.records.reserve(count);
+    adviseLargePages(content.records.data(), count * sizeof(Record));
     content.records.resize(count);
     const RecordParser parser{path, columns, recordLen};
     const uint32_t workers = workerCount(count, recordsPerReader);
