@@ -3,13 +3,17 @@
 // argument; pick one with --benchmark_filter=/100000/).
 //  - SheetLoadFreshProcess: a new process opens the sheet in the plan window up to its first
 //    paint, with nothing read before but the services (a cold heap). Prints the load's median
-//    (median_ms), the whole process's (process_ms) and its peak memory (peak_rss_mb).
+//    (median_ms) beside the target at 1M records (target_ms) and the floor (read_floor_ms:
+//    the sheet's tables read into a reused buffer, nothing parsed), the whole process's time
+//    (process_ms) and its peak memory (peak_rss_mb).
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
 //    files flushed.
 #include "layer_bench_fixture.h"
 #include "paired_timing.h"
 
+#include "core/BloccoCartella.h"
 #include "core/Windows.h"
+#include "drawing/clsGRAVIK.h"
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/grvocx_view.h"
 #include "plan/window/frmPianta.h"
@@ -22,6 +26,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -77,8 +82,26 @@ double peakRssMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+// The floor of an opening: the sheet's layer tables read into one reused buffer, nothing
+// parsed. Their bytes are in the page cache, as they are when the opening reads them.
+double readTablesSeconds(const QString& base)
+{
+    std::vector<char> buffer(1 << 20);
+    return bench::seconds([&] {
+        for (const char* suffix : clsGRAVIK::fileSuffixes()) {
+            std::FILE* f = std::fopen((base + QLatin1String(suffix) + QStringLiteral(".dbf")).toLocal8Bit().constData(), "rb");
+            if (!f)
+                continue;
+            while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+            }
+            std::fclose(f);
+        }
+    });
+}
+
 // The child: with the project open as the browser holds it, opens layer `code` of the
-// application folder and prints the seconds the opening took and the process's peak memory.
+// application folder and prints the seconds the opening took, the process's peak memory and
+// the seconds its tables take to read.
 int loadSheetChild(const QString& appFolder, const QString& code)
 {
     AvviaServizi(appFolder);
@@ -88,7 +111,8 @@ int loadSheetChild(const QString& appFolder, const QString& code)
     const QString base = appFolder + QStringLiteral("/Progetti/") + edificio->curLayer->NomeFileLayer();
     frmPianta& plan = Windows::Get<frmPianta>();
     const double seconds = bench::seconds([&] { openAndPaint(plan, base); });
-    std::printf("%.6f %.1f\n", seconds, peakRssMb());
+    const double rss = peakRssMb();
+    std::printf("%.6f %.1f %.6f\n", seconds, rss, readTablesSeconds(base));
     std::fflush(stdout);
     std::_Exit(0); // tearing down is not what the user waits for
 }
@@ -97,7 +121,9 @@ void SheetLoadFreshProcess(benchmark::State& state)
 {
     const auto [code, records] = sheetOf(int(state.range(0)));
     const QString appFolder = folder().dir.path();
-    std::vector<double> load, process, rss;
+    std::vector<double> load, process, rss, floor;
+    // The child takes the folder's lock as the program does: this process leaves it meanwhile.
+    SbloccaCartella();
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -107,16 +133,21 @@ void SheetLoadFreshProcess(benchmark::State& state)
             child.waitForFinished(-1);
         });
         const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
-        if (out.size() != 2) {
+        if (out.size() != 3) {
             state.SkipWithError("the child did not open the sheet");
+            BloccaCartella(appFolder);
             return;
         }
         load.push_back(out[0].toDouble());
         rss.push_back(out[1].toDouble());
+        floor.push_back(out[2].toDouble());
         process.push_back(whole);
         state.SetIterationTime(load.back());
     }
+    BloccaCartella(appFolder);
     state.counters["median_ms"] = bench::median(load) * 1e3;
+    state.counters["target_ms"] = 1500;
+    state.counters["read_floor_ms"] = bench::median(floor) * 1e3;
     state.counters["process_ms"] = bench::median(process) * 1e3;
     state.counters["peak_rss_mb"] = bench::median(rss);
     state.counters["records"] = double(records);

@@ -91,7 +91,7 @@ void DrawingLayer::bind(const std::filesystem::path& base)
         if (rows_[i].deleted)
             marked_.push_back(i);
     }
-    rebuildKeys();
+    rebuildKeys(content.keyOrder);
 }
 
 void DrawingLayer::flush()
@@ -172,6 +172,27 @@ void DrawingLayer::rebuildKeys()
     dropFlags_.assign(rows_.size(), 0);
     for (size_t i = 0; i < rows_.size(); ++i)
         keys_[{rows_[i].section, rows_[i].id}].push_back(i);
+    restart();
+}
+
+void DrawingLayer::rebuildKeys(const std::vector<uint32_t>& keyOrder)
+{
+    if (keyOrder.size() != rows_.size()) {
+        rebuildKeys();
+        return;
+    }
+    // Rows in key order: each key is new at the end of the map or the last one again, so no
+    // key is searched for (a million keys cost a search each otherwise).
+    keys_.clear();
+    dropped_ = 0;
+    dropFlags_.assign(rows_.size(), 0);
+    auto group = keys_.end();
+    for (uint32_t row : keyOrder) {
+        const Record& r = rows_[row];
+        if (group == keys_.end() || group->first.second != r.id || group->first.first != r.section)
+            group = keys_.emplace_hint(keys_.end(), Key{r.section, r.id}, std::vector<size_t>{});
+        group->second.push_back(row);
+    }
     restart();
 }
 
@@ -384,6 +405,12 @@ void DrawingLayer::noteId(const std::string& id)
         nextId_ = *v + 1;
 }
 
+bool DrawingLayer::holdsSection(const std::string& section) const
+{
+    const auto found = firstLiveFrom(keys_.lower_bound({section, ""}), 0);
+    return found && rows_[*found].section == section;
+}
+
 std::span<const size_t> DrawingLayer::keyRows(const std::string& section, const std::string& id) const
 {
     auto it = keys_.find({section, id});
@@ -489,12 +516,28 @@ Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const Block
 Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) const
 {
     Box box;
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (!rows_[i].deleted && rows_[i].section == "E" && !rows_[i].is(kind::Attrib))
-            box.merge(recordBox(i, lookup, blockBox));
-    for (const auto& r : rows_)
-        if (!r.deleted && r.section == "P")
-            box.add(Point{r.vx1, r.vy1});
+    // Inserts of one block follow each other: its definition and box are looked up once a run.
+    const std::string* lastBlock = nullptr;
+    const BlockDef* def = nullptr;
+    Box defBox;
+    for (const Record& r : rows_) {
+        if (r.deleted)
+            continue;
+        if (r.section == "P") {
+            box.add(Point{r.vx1, r.vy1}); // the vertices span their polygons
+        } else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon)) {
+            if (!r.is(kind::Insert)) {
+                box.merge(recordExtents(r));
+                continue;
+            }
+            if (!lastBlock || *lastBlock != r.block) {
+                lastBlock = &r.block;
+                def = lookup(r.block);
+                defBox = def ? blockBox(*def) : Box{};
+            }
+            box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
+        }
+    }
     return box;
 }
 

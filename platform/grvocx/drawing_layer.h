@@ -100,6 +100,8 @@ class DrawingLayer
     std::string newId();
     void noteId(const std::string& id);
 
+    // True when a live record of the section is kept ("B": block definitions).
+    bool holdsSection(const std::string& section) const;
     // Every row of a key, deleted ones included (dropped ones not), in row order.
     std::span<const size_t> keyRows(const std::string& section, const std::string& id) const;
     // Rows (not deleted) of a key, in row order.
@@ -143,6 +145,7 @@ class DrawingLayer
   private:
     using Key = std::pair<std::string, std::string>;
     void rebuildKeys();
+    void rebuildKeys(const std::vector<uint32_t>& keyOrder); // rows_ in key order
     void checkCoordinates(const Record& r) const;
     void added(size_t row);
     void restart() const;

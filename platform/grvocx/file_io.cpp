@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <sys/types.h>
+
 namespace fs = std::filesystem;
 
 namespace grvocx
@@ -38,6 +40,11 @@ FileReader::~FileReader()
 bool FileReader::read(char* to, size_t n)
 {
     return file_ && std::fread(to, 1, n, file_) == n;
+}
+
+bool FileReader::seek(unsigned long long offset)
+{
+    return file_ && offset <= size_ && fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 size_t FileReader::readUpTo(char* to, size_t n)

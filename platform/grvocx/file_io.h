@@ -36,6 +36,8 @@ class FileReader
     bool read(char* to, size_t n);
     // Reads at most n bytes; how many arrived (0 at the end of the file or on an error).
     size_t readUpTo(char* to, size_t n);
+    // Moves to a byte offset from the start; false when the file cannot go there.
+    bool seek(unsigned long long offset);
     // Size of the file as it was opened.
     unsigned long long size() const { return size_; }
 

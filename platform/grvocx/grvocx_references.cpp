@@ -39,11 +39,13 @@ Grvocx::Reference Grvocx::readReference(const std::string& path)
 void Grvocx::ClearNamedLayer(const std::string& name)
 {
     const auto gone = references_.find(upper(trim(name)));
-    if (gone != references_.end()) {
-        if (gone->second.drawing == lastRead_.drawing)
-            lastRead_ = {}; // the memory of a background goes with it
-        references_.erase(gone);
-    }
+    // Without a reference of that name nothing shown changes: the views keep what they
+    // prepared (a whole sheet would be prepared again for nothing).
+    if (gone == references_.end())
+        return;
+    if (gone->second.drawing == lastRead_.drawing)
+        lastRead_ = {}; // the memory of a background goes with it
+    references_.erase(gone);
     notify([](GrvocxObserver& o) { o.displayChanged(); });
 }
 

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <thread>
+
+#include <sys/mman.h>
 
 namespace fs = std::filesystem;
 
@@ -96,31 +100,33 @@ bool keyLess(const Record& a, uint32_t ia, const Record& b, uint32_t ib)
     return ia < ib;
 }
 
-// True when the index file on disk describes exactly these records.
-bool indexIsCurrent(const fs::path& path, const std::vector<Record>& records)
+// The key order the index file on disk holds, when it describes exactly these records.
+std::optional<std::vector<uint32_t>> currentIndex(const fs::path& path, const std::vector<Record>& records)
 {
     FileBytes bytes;
     if (!readFileBytes(path, bytes) || bytes.size < kIndexHeader ||
         std::memcmp(bytes.data.get(), kIndexMagic, 8) != 0)
-        return false;
+        return std::nullopt;
     auto u = reinterpret_cast<const unsigned char*>(bytes.data.get());
     const uint32_t count = le32(u + 8);
     uint64_t hash = 0;
     std::memcpy(&hash, u + 12, 8);
     if (count != records.size() || bytes.size != kIndexHeader + 4ull * count || hash != keyHash(records))
-        return false;
+        return std::nullopt;
     std::vector<char> seen(count, 0);
+    std::vector<uint32_t> order(count);
     uint32_t prev = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t n = le32(u + kIndexHeader + 4 * i);
         if (n >= count || seen[n])
-            return false;
+            return std::nullopt;
         seen[n] = 1;
         if (i > 0 && !keyLess(records[prev], prev, records[n], n))
-            return false;
+            return std::nullopt;
+        order[i] = n;
         prev = n;
     }
-    return true;
+    return order;
 }
 
 // Count and key hash from the index file's header; nothing when the file is missing or foreign.
@@ -138,9 +144,8 @@ std::optional<std::pair<uint32_t, uint64_t>> indexHeader(const fs::path& path)
     return std::pair{count, hash};
 }
 
-void writeIndex(const fs::path& path, const std::vector<Record>& records, uint64_t hash)
+void writeIndex(const fs::path& path, const std::vector<uint32_t>& order, uint64_t hash)
 {
-    const auto order = indexOrder(records);
     std::string bytes(kIndexHeader + 4 * order.size(), '\0');
     std::memcpy(bytes.data(), kIndexMagic, 8);
     auto put32 = [&](size_t at, uint32_t v) {
@@ -169,6 +174,96 @@ std::string inferKind(const std::string& descr, const std::string& section)
         if (d.rfind(k, 0) == 0)
             return k;
     return kind::Attrib; // the rows after an INSERT carry the attribute tag as description
+}
+
+// Column of each of our fields in a table (-1: absent) and its place in a raw record.
+struct Column {
+    int offset = -1;
+    int width = 0;
+};
+using Columns = std::array<Column, kFieldCount>;
+
+// Fills records from the raw rows of one table.
+struct RecordParser {
+    const fs::path& path;
+    const Columns& columns;
+    uint16_t recordLen;
+
+    // Records [first, last) of the table whose records start at byte `start`.
+    void parseRun(uint64_t start, uint32_t first, uint32_t last, std::vector<Record>& records) const
+    {
+        if (first == last)
+            return;
+        FileReader in(path);
+        if (!in.isOpen() || !in.seek(start + uint64_t(first) * recordLen))
+            throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(first + 1) +
+                              " cannot be read");
+        const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recordLen);
+        auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perBlock) * recordLen);
+        for (uint32_t at = first; at < last; at += perBlock) {
+            const uint32_t n = std::min(perBlock, last - at);
+            if (!in.read(block.get(), static_cast<size_t>(n) * recordLen))
+                throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(at + 1) +
+                                  " cannot be read");
+            for (uint32_t k = 0; k < n; ++k)
+                parse(block.get() + static_cast<size_t>(k) * recordLen, at + k, records[at + k]);
+        }
+    }
+
+    void parse(const char* raw, uint32_t number, Record& r) const
+    {
+        const auto& specs = fieldSpecs();
+        r.deleted = raw[0] == '*';
+        for (int f = 0; f < kFieldCount; ++f) {
+            const auto& c = columns[f];
+            if (c.offset < 0)
+                continue;
+            std::string_view value(raw + c.offset, c.width);
+            // A NUL ends a value early in some writers.
+            if (auto nul = value.find('\0'); nul != std::string_view::npos)
+                value = value.substr(0, nul);
+            const auto field = static_cast<Field>(f);
+            if (specs[f].type == 'N') {
+                auto v = parseNumber(value);
+                if (!v)
+                    throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(number + 1) +
+                                      " holds no number in field " + specs[f].name);
+                r.setNumber(field, *v);
+            } else {
+                // Text is padded with blanks on the right; keys and names are trimmed on both sides.
+                size_t b = 0, e = value.size();
+                while (e > 0 && value[e - 1] == ' ')
+                    --e;
+                if (field != Field::Text && field != Field::Descr)
+                    while (b < e && value[b] == ' ')
+                        ++b;
+                r.setText(field, value.substr(b, e - b));
+            }
+        }
+        if (columns[static_cast<int>(Field::Kind)].offset < 0 || r.kind.empty())
+            r.kind = inferKind(r.descr, r.section);
+    }
+};
+
+// The records of a large table take hundreds of megabytes, touched once as they are made:
+// in pages of 2 MB that costs a fraction of what it costs in pages of 4 KB. Advice only: the
+// system may ignore it.
+void adviseLargePages(void* start, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = 2u << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+// Workers for a table of `count` records: one for a small table, where starting threads
+// would cost more than they save.
+uint32_t workerCount(uint32_t count, uint32_t recordsPerReader)
+{
+    constexpr uint32_t kMostWorkers = 8;
+    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(count / std::max(1u, recordsPerReader), 1u, std::min(cores, kMostWorkers));
 }
 
 } // namespace
@@ -232,7 +327,7 @@ std::vector<uint32_t> indexOrder(const std::vector<Record>& records)
     return order;
 }
 
-LayerFileContent readLayerFile(const fs::path& base)
+LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
 {
     const fs::path path = tablePath(base);
     FileReader in(path);
@@ -256,12 +351,7 @@ LayerFileContent readLayerFile(const fs::path& base)
     const uint16_t headerLen = le16(u + 8);
     const uint16_t recordLen = le16(u + 10);
 
-    // Column of each of our fields in this table (-1: absent) and its place in a raw record.
-    struct Column {
-        int offset = -1;
-        int width = 0;
-    };
-    std::array<Column, kFieldCount> columns;
+    Columns columns;
     int offset = 1; // byte 0 of a record is the deletion flag
     for (size_t pos = 32; pos + 32 <= headerLen && u[pos] != 0x0D; pos += 32) {
         const char* name = header.data() + pos;
@@ -279,57 +369,45 @@ LayerFileContent readLayerFile(const fs::path& base)
             throw GrvocxError("file " + path.string() + " is not a drawing layer file: it has no field " +
                               fieldSpecs()[static_cast<int>(required)].name);
 
-    // The records stream through one block of about a megabyte.
+    // The records are parsed in place by a few workers, each streaming its run of records
+    // through its own block of about a megabyte: a large layer opens in a fraction of the
+    // time one reader would take. Each stops at its first bad record; the first one in the
+    // file is reported, as a single reader would.
     LayerFileContent content;
     content.records.reserve(count);
-    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recordLen);
-    auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perBlock) * recordLen);
-    const auto& specs = fieldSpecs();
-    for (uint32_t first = 0; first < count; first += perBlock) {
-        const uint32_t n = std::min(perBlock, count - first);
-        if (!in.read(block.get(), static_cast<size_t>(n) * recordLen))
-            throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(first + 1) +
-                              " cannot be read");
-        for (uint32_t k = 0; k < n; ++k) {
-            const char* raw = block.get() + static_cast<size_t>(k) * recordLen;
-            Record& r = content.records.emplace_back();
-            r.deleted = raw[0] == '*';
-            for (int f = 0; f < kFieldCount; ++f) {
-                const auto& c = columns[f];
-                if (c.offset < 0)
-                    continue;
-                std::string_view value(raw + c.offset, c.width);
-                // A NUL ends a value early in some writers.
-                if (auto nul = value.find('\0'); nul != std::string_view::npos)
-                    value = value.substr(0, nul);
-                const auto field = static_cast<Field>(f);
-                if (specs[f].type == 'N') {
-                    auto v = parseNumber(value);
-                    if (!v)
-                        throw GrvocxError("layer file " + path.string() + ": record " +
-                                          std::to_string(first + k + 1) + " holds no number in field " +
-                                          specs[f].name);
-                    r.setNumber(field, *v);
-                } else {
-                    // Text is padded with blanks on the right; keys and names are trimmed on both sides.
-                    size_t b = 0, e = value.size();
-                    while (e > 0 && value[e - 1] == ' ')
-                        --e;
-                    if (field != Field::Text && field != Field::Descr)
-                        while (b < e && value[b] == ' ')
-                            ++b;
-                    r.setText(field, value.substr(b, e - b));
-                }
-            }
-            if (columns[static_cast<int>(Field::Kind)].offset < 0 || r.kind.empty())
-                r.kind = inferKind(r.descr, r.section);
-        }
-    }
-
-    if (!indexIsCurrent(indexPath(base), content.records)) {
-        content.indexWasRebuilt = true;
+    adviseLargePages(content.records.data(), count * sizeof(Record));
+    content.records.resize(count);
+    const RecordParser parser{path, columns, recordLen};
+    const uint32_t workers = workerCount(count, recordsPerReader);
+    std::vector<std::exception_ptr> failures(workers);
+    auto run = [&](uint32_t w) {
+        const uint32_t first = static_cast<uint32_t>(uint64_t(count) * w / workers);
+        const uint32_t last = static_cast<uint32_t>(uint64_t(count) * (w + 1) / workers);
         try {
-            writeIndex(indexPath(base), content.records, keyHash(content.records));
+            parser.parseRun(headerLen, first, last, content.records);
+        } catch (...) {
+            failures[w] = std::current_exception();
+        }
+    };
+    if (workers == 1) {
+        run(0);
+    } else {
+        std::vector<std::jthread> pool;
+        for (uint32_t w = 1; w < workers; ++w)
+            pool.emplace_back(run, w);
+        run(0);
+    }
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    if (auto order = currentIndex(indexPath(base), content.records)) {
+        content.keyOrder = std::move(*order);
+    } else {
+        content.indexWasRebuilt = true;
+        content.keyOrder = indexOrder(content.records);
+        try {
+            writeIndex(indexPath(base), content.keyOrder, keyHash(content.records));
         } catch (const GrvocxError&) {
             // A read-only folder: the index lives in memory and is written on the next flush.
         }
@@ -406,7 +484,7 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
     const uint64_t hash = keyHash(records);
     const auto current = indexHeader(indexPath(base));
     if (!current || current->first != count || current->second != hash)
-        writeIndex(indexPath(base), records, hash);
+        writeIndex(indexPath(base), indexOrder(records), hash);
 }
 
 } // namespace grvocx

@@ -7,7 +7,6 @@
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
 #include "grvocx/grvocx.h"
-#include "grvocx/layer_file.h"
 
 #include <QCursor>
 #include <QFile>
@@ -59,17 +58,6 @@ const std::array<const char*, 11>& clsGRAVIK::fileSuffixes()
                                                  kSuffixTLan,    kSuffixLoc,       kSuffixBase,  kSuffixTemp,
                                                  kSuffixTemp1,   kSuffixTemp2,     kSuffixWiring};
     return all;
-}
-
-bool clsGRAVIK::senzaBlocchi(const QString& base)
-{
-    try {
-        const grvocx::LayerFileContent content = grvocx::readLayerFile(base.toStdString());
-        return std::none_of(content.records.begin(), content.records.end(),
-                            [](const grvocx::Record& r) { return !r.deleted && r.section == "B"; });
-    } catch (const std::exception&) {
-        return false; // an unreadable file is left to the attach, which says what is wrong
-    }
 }
 
 QString clsGRAVIK::blockLibraryPath()
@@ -132,12 +120,12 @@ void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, cons
             }
         }
         schema->AttachLayerFile(base.toStdString(), name);
-    } else if (withLibrary && senzaBlocchi(base)) {
-        // A blocks file made while the library was missing gets it now that it is back.
-        schema->AttachLayerFile(base.toStdString(), name);
-        schema->LoadDrawing(library);
     } else {
         schema->AttachLayerFile(base.toStdString(), name);
+        // A blocks file made while the library was missing gets it now that it is back; the
+        // records just read tell, the file is not read again.
+        if (withLibrary && !schema->layer(layer)->holdsSection("B"))
+            schema->LoadDrawing(library);
     }
     schema->SetLayerPen("0", color, style);
     schema->SetLayerFlags(3);

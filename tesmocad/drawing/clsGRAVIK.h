@@ -95,8 +95,6 @@ public:
 
     // The block library below the application folder (percorsoApp).
     static QString blockLibraryPath();
-    // True for a readable layer file holding no block definition.
-    static bool senzaBlocchi(const QString& base);
 
     // --- sheet table (entries 1 to 10) ---------------------------------------------------------
     int16_t oLayerValue(int16_t n) const;

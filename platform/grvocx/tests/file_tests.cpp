@@ -193,6 +193,48 @@ TEST(grvocxLayerFile, BadTablesAreRefusedAndTheLayerKeepsItsFile)
     EXPECT_THROW(engine.BindLayerFile(dir.base("missing")), GrvocxError);
 }
 
+// A large table is read by several threads, each through its own run of records: the
+// records come back in their order, and of several bad records the first is named.
+TEST(grvocxLayerFile, ReadInRunsRecordsKeepTheirOrderAndTheFirstBadOneIsNamed)
+{
+    TempDir dir;
+    std::vector<Record> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back(line(std::to_string(40 - i), i, i + 0.5, -i, 1.0 / (i + 1)));
+    writeLayerFile(dir.base("runs"), records);
+    const LayerFileContent back = readLayerFile(dir.base("runs"), 3);
+    EXPECT_EQ(back.records, records);
+    EXPECT_EQ(back.keyOrder, indexOrder(records));
+
+    // Where record n's VX1 lies in the file.
+    const auto& specs = fieldSpecs();
+    size_t recordLen = 1, vx1 = 1;
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (static_cast<Field>(f) == Field::Vx1)
+            vx1 = recordLen;
+        recordLen += static_cast<size_t>(specs[f].width);
+    }
+    const size_t headerLen = 32 + 32 * specs.size() + 1;
+    const std::string good = readFile(dir.base("runs") + ".dbf");
+    const struct {
+        std::vector<size_t> bad; // record numbers from 1
+        const char* named;
+    } cases[] = {{{31}, "record 31 "}, {{13, 31}, "record 13 "}, {{40, 2}, "record 2 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::string bytes = good;
+        for (size_t n : c.bad)
+            bytes.replace(headerLen + (n - 1) * recordLen + vx1, 3, "abc");
+        writeFile(dir.base("bad") + ".dbf", bytes);
+        try {
+            readLayerFile(dir.base("bad"), 3);
+            ADD_FAILURE() << "accepted";
+        } catch (const GrvocxError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(grvocxLayerFile, ChangesReachTheFileOnFlushUnbindNewDrawingAndDestruction)
 {
     TempDir dir;

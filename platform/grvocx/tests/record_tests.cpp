@@ -56,6 +56,17 @@ TEST_F(grvocxRecords, SeekFindsTheFirstRecordOfAKey)
         if (c.found)
             EXPECT_EQ(engine.GetField("DESCR"), c.descr);
     }
+
+    // Whether a section is held at all (a blocks file without definitions gets the library).
+    const DrawingLayer& layer = *engine.layer(1);
+    for (const char* section : {"B", "E", "P"})
+        EXPECT_TRUE(layer.holdsSection(section)) << section;
+    for (const char* section : {"A", "C", "X", ""})
+        EXPECT_FALSE(layer.holdsSection(section)) << section;
+    engine.DeleteEntity("E", "R1"); // its vertices with it
+    EXPECT_FALSE(layer.holdsSection("P")) << "marked for deletion";
+    engine.CommitDeletes();
+    EXPECT_FALSE(layer.holdsSection("P")) << "deleted";
 }
 
 TEST_F(grvocxRecords, OneCursorForTheEngine)
@@ -311,6 +322,7 @@ TEST_F(grvocxRecords, NamedLayersIgnoreCaseAndObserversHearChanges)
     EXPECT_TRUE(engine.IsNamedLayerVisible("BackDwg"));
     engine.AddLine("", 0, 0, 1, 1);
     engine.ColorEntity("N1", 1);
+    engine.ClearNamedLayer("Ut"); // no reference of that name: nothing shown changes
     engine.RedrawLayer();
     engine.Regenerate();
     engine.removeObserver(&log);
