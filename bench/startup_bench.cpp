@@ -1,8 +1,10 @@
-// Start-up as the user waits for it: the program started as a whole process until its start
-// page has been painted, beside a minimal Qt program with one window (the floor), in the same
-// run, on the offscreen platform and on an X server (Xvfb; skipped when there is none). Each
-// prints median_ms, floor_ms and ratio. Also: translating a window of 30 controls.
+// Start-up as the user waits for it: the program started as a whole process until the first
+// pixels of its start page reach an X server (Xvfb, watched from outside the process; skipped
+// when there is none), beside a minimal Qt program with one window of 30 labels (the floor), in
+// the same run; likewise on the offscreen platform, until the page's first paint has been
+// handled. Each prints median_ms, floor_ms and ratio. Also: translating a window of 30 controls.
 #include "paired_timing.h"
+#include "startup_first_pixel.h"
 
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +33,9 @@ namespace
 {
 
 const QString kAppFolder = QStringLiteral(TESMOCAD_APP_DIR);
-// Starts on a shared machine scatter by several milliseconds: enough of them for a steady median.
-constexpr int kIterations = 41;
+// Paired starts of the program and the floor: enough for a steady median of starts that scatter
+// by several milliseconds on a shared machine.
+constexpr int kIterations = 20;
 
 std::string besideMe(const char* name)
 {
@@ -105,6 +109,9 @@ std::string readUntil(int fd, const char* text, int timeoutMs)
     return got;
 }
 
+// How a start is timed: from starting the child until it shows its window.
+using Stopwatch = std::function<std::optional<double>(const std::string& program)>;
+
 // Seconds from starting the child to its "shown" line; nullopt when it never came.
 std::optional<double> timeToShown(const std::string& program, const std::vector<std::string>& env)
 {
@@ -123,6 +130,27 @@ std::optional<double> timeToShown(const std::string& program, const std::vector<
     return elapsed;
 }
 
+// Seconds from starting the child to the first pixels of a window of its on the X server that
+// `watch` sees; nullopt when none came. The child is ended there: the rest is not start-up.
+std::optional<double> timeToFirstPixel(const std::string& program, const std::vector<std::string>& env,
+                                       bench::FirstPixelWatch& watch)
+{
+    watch.arm();
+    const auto start = std::chrono::steady_clock::now();
+    const auto child = spawn(program, {}, env, STDOUT_FILENO);
+    if (!child)
+        return std::nullopt;
+    const bool shown = watch.waitFirstPixel(60000);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    kill(child->first, SIGKILL);
+    waitpid(child->first, nullptr, 0);
+    close(child->second);
+    watch.waitWindowsGone(5000);
+    if (!shown)
+        return std::nullopt;
+    return elapsed;
+}
+
 // An X server of our own for the benchmark, on a free display; ended with the benchmark.
 class XServer
 {
@@ -133,7 +161,7 @@ class XServer
         if (xvfb.isEmpty())
             return;
         const auto child = spawn(xvfb.toStdString(),
-                                 {"-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
+                                 {"-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
                                  environmentWith({}), 3, true);
         if (!child)
             return;
@@ -163,11 +191,11 @@ class XServer
     std::string display_;
 };
 
-void runStartup(benchmark::State& state, const std::vector<std::string>& env)
+void runStartup(benchmark::State& state, const Stopwatch& timeToWindow)
 {
     const std::string program = besideMe("startup_program"), floor = besideMe("startup_floor");
     // One start of each first, so that both find the files they read in the disk cache.
-    if (!timeToShown(program, env) || !timeToShown(floor, env)) {
+    if (!timeToWindow(program) || !timeToWindow(floor)) {
         state.SkipWithError("the program or the floor did not show its window");
         return;
     }
@@ -176,11 +204,11 @@ void runStartup(benchmark::State& state, const std::vector<std::string>& env)
     for (auto _ : state) {
         std::optional<double> p, f;
         if (programFirst) {
-            p = timeToShown(program, env);
-            f = timeToShown(floor, env);
+            p = timeToWindow(program);
+            f = timeToWindow(floor);
         } else {
-            f = timeToShown(floor, env);
-            p = timeToShown(program, env);
+            f = timeToWindow(floor);
+            p = timeToWindow(program);
         }
         programFirst = !programFirst;
         if (!p || !f) {
@@ -194,10 +222,12 @@ void runStartup(benchmark::State& state, const std::vector<std::string>& env)
 
 void StartupOffscreen(benchmark::State& state)
 {
-    runStartup(state, environmentWith({"QT_QPA_PLATFORM=offscreen"}));
+    const auto env = environmentWith({"QT_QPA_PLATFORM=offscreen"});
+    runStartup(state, [&](const std::string& program) { return timeToShown(program, env); });
 }
 BENCHMARK(StartupOffscreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
 
+// To the first pixels on the server.
 void StartupXvfb(benchmark::State& state)
 {
     const XServer server;
@@ -205,7 +235,15 @@ void StartupXvfb(benchmark::State& state)
         state.SkipWithError("no Xvfb on this machine");
         return;
     }
-    runStartup(state, environmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()}));
+    // Connected for the whole run, the watch also keeps the server from resetting between
+    // starts, when a program connecting at that moment would be refused.
+    bench::FirstPixelWatch watch(server.display());
+    if (!watch.usable()) {
+        state.SkipWithError("the X server cannot be watched (no damage extension)");
+        return;
+    }
+    const auto env = environmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()});
+    runStartup(state, [&](const std::string& program) { return timeToFirstPixel(program, env, watch); });
 }
 BENCHMARK(StartupXvfb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
 

@@ -1,10 +1,13 @@
-// For the start-up benchmark's child programs: tells the benchmark the moment a window of a
-// given class has been painted for the first time (one line "shown" on standard output), then
-// ends the process at once, because what follows is no longer start-up.
+// For the start-up benchmark's child programs on the offscreen platform, where nothing outside
+// the process sees the window: tells the benchmark the moment a window of a given class has been
+// painted for the first time (one line "shown" on standard output), then ends the process at
+// once, because what follows is no longer start-up. On an X server the benchmark watches the
+// server itself and ends the program; the probe stays silent.
 #pragma once
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,7 +21,11 @@ class FirstPaintProbe : public QObject
 {
   public:
     // className: the window to wait for ("QWidget" for any plain window).
-    explicit FirstPaintProbe(const char* className) : className_(className) { qApp->installEventFilter(this); }
+    explicit FirstPaintProbe(const char* className) : className_(className)
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            qApp->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {

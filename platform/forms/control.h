@@ -136,6 +136,10 @@ class Control : public QObject
     // thread, so a window can have its pictures read while it is still being built.
     static QImage ReadPicture(const QString& path);
     QPixmap Picture() const;
+    // Starts stretching the picture to the control's present size on a worker thread, so that
+    // the first paint of a window being opened finds it done. Shows nothing different; a
+    // control resized or given another picture afterwards stretches it itself as before.
+    void ScalePictureAhead();
 
     // A pointing-hand cursor over a clickable control.
     void SetHandCursor(bool hand);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace forms
@@ -27,6 +28,7 @@ namespace forms
 
 using detail::fail;
 using detail::LineWidget;
+using detail::PictureLabel;
 
 namespace
 {
@@ -53,14 +55,62 @@ void pinInheritedLook(QWidget* widget)
     widget->setFont(font);
 }
 
-QLabel* pictureLabel(QWidget* parent)
+} // namespace
+
+PictureLabel::PictureLabel(QWidget* parent) : QLabel(parent)
 {
-    auto* label = new QLabel(parent);
-    label->setScaledContents(true);
-    return label;
+    setScaledContents(true);
 }
 
-} // namespace
+// A scaling still running ends before the label goes: its result is no longer wanted.
+PictureLabel::~PictureLabel() = default;
+
+void PictureLabel::scaleAhead()
+{
+    const QPixmap picture = pixmap();
+    aheadPixmap_ = QPixmap();
+    aheadOf_ = picture.cacheKey();
+    if (picture.isNull() || size().isEmpty()) {
+        ahead_ = {};
+        return;
+    }
+    const QSize target = pictureRect().size() * devicePixelRatio();
+    ahead_ = std::async(std::launch::async, [image = picture.toImage(), target] {
+        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
+}
+
+QPixmap PictureLabel::scaledAhead()
+{
+    if (pixmap().cacheKey() != aheadOf_) {
+        ahead_ = {};
+        aheadPixmap_ = QPixmap();
+        return {};
+    }
+    if (ahead_.valid())
+        aheadPixmap_ = QPixmap::fromImage(ahead_.get());
+    if (aheadPixmap_.size() != pictureRect().size() * devicePixelRatio())
+        return {};
+    return aheadPixmap_;
+}
+
+void PictureLabel::paintEvent(QPaintEvent* event)
+{
+    QPixmap ready = isEnabled() ? scaledAhead() : QPixmap();
+    if (ready.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    ready.setDevicePixelRatio(devicePixelRatio());
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemPixmap(&painter, pictureRect(), QStyle::visualAlignment(layoutDirection(), alignment()), ready);
+}
+
+QRect PictureLabel::pictureRect() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
 
 void LineWidget::paintEvent(QPaintEvent*)
 {
@@ -120,7 +170,7 @@ void Control::createWidget()
     }
     case ControlKind::PictureBox:
     case ControlKind::Image:
-        w = pictureLabel(parent);
+        w = new PictureLabel(parent);
         break;
     case ControlKind::CheckBox: {
         auto* box = new QCheckBox(parent);

@@ -199,6 +199,13 @@ QPixmap Control::Picture() const
     return static_cast<QLabel*>(widget_)->pixmap();
 }
 
+void Control::ScalePictureAhead()
+{
+    if (!hasPicture(kind_))
+        fail(*this, "Picture");
+    static_cast<detail::PictureLabel*>(widget_)->scaleAhead();
+}
+
 void Control::SetHandCursor(bool hand)
 {
     if (!widget_)

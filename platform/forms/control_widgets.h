@@ -1,13 +1,17 @@
 // What the parts of forms::Control share behind its public header: which kinds of control
-// have which properties, the error for a property a kind lacks, and the widget that draws
-// a line. Private to this folder.
+// have which properties, the error for a property a kind lacks, the widget that draws a line
+// and the one that shows a picture. Private to this folder.
 #pragma once
 
 #include "control.h"
 
 #include <QColor>
+#include <QImage>
+#include <QLabel>
 #include <QPoint>
 #include <QWidget>
+
+#include <future>
 
 namespace forms::detail
 {
@@ -60,6 +64,32 @@ class LineWidget : public QWidget
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// A label showing its picture stretched to its size. The stretched picture can be made ahead
+// on a worker thread (scaleAhead) while the window is still being built and shown; the first
+// paint then draws it instead of scaling the picture in front of the user. Same pixels either
+// way: both scale the picture's image as the label itself does.
+class PictureLabel : public QLabel
+{
+  public:
+    explicit PictureLabel(QWidget* parent);
+    ~PictureLabel() override;
+
+    void scaleAhead();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // What the label shows at its present size; null when scaleAhead's picture does not fit.
+    QPixmap scaledAhead();
+    // Where the label draws its picture, as QLabel places it.
+    QRect pictureRect() const;
+
+    std::future<QImage> ahead_;
+    QPixmap aheadPixmap_;
+    qint64 aheadOf_ = 0; // cache key of the picture scaled ahead
 };
 
 } // namespace forms::detail

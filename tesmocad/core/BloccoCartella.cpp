@@ -1,16 +1,25 @@
 #include "core/BloccoCartella.h"
 
 #include <QDir>
-#include <QLockFile>
+#include <QFile>
 
-#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace
 {
 
+// The lock is the kernel's, on the open file: it ends with the process however that ends, so
+// no lock is ever left to a program that is gone, and taking it writes nothing to the disk
+// (start-up does not wait for a write to reach it).
 struct Blocco {
     QString folder;
-    std::unique_ptr<QLockFile> lock;
+    QString file;
+    int fd = -1;
 };
 
 Blocco& blocco()
@@ -19,29 +28,56 @@ Blocco& blocco()
     return held;
 }
 
+bool stessoFile(int fd, const QByteArray& path)
+{
+    struct stat open {}, named {};
+    return fstat(fd, &open) == 0 && stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 } // namespace
 
 bool BloccaCartella(const QString& folder)
 {
     const QString path = QDir(folder).absolutePath();
     Blocco& held = blocco();
-    if (held.lock && held.folder == path)
+    if (held.fd >= 0 && held.folder == path)
         return true;
     SbloccaCartella();
-    auto lock = std::make_unique<QLockFile>(QDir(path).filePath(QStringLiteral("tesmocad.lock")));
-    // Only a lock whose process is gone is stale; a running program keeps its lock however
-    // long it runs.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
-    held.folder = path;
-    held.lock = std::move(lock);
-    return true;
+    const QString file = QDir(path).filePath(QStringLiteral("tesmocad.lock"));
+    const QByteArray name = QFile::encodeName(file);
+    // Each turn but the last meets a program that ended while this one took its lock.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            close(fd);
+            return false; // another running program holds it
+        }
+        // A folder whose file system keeps no locks still lets the program start, unguarded.
+        // A program ending at this moment removes the file it held: the lock taken is then on
+        // a file no longer in the folder, and is taken again on the file there now.
+        if (!stessoFile(fd, name)) {
+            close(fd);
+            continue;
+        }
+        held.folder = path;
+        held.file = file;
+        held.fd = fd;
+        return true;
+    }
+    return false;
 }
 
 void SbloccaCartella()
 {
     Blocco& held = blocco();
-    held.lock.reset(); // unlocks
-    held.folder.clear();
+    if (held.fd >= 0) {
+        // Removed while still held, so that no other program takes a lock on a file that is
+        // about to leave the folder.
+        QFile::remove(held.file);
+        close(held.fd);
+    }
+    held = Blocco{};
 }

@@ -65,7 +65,6 @@ constexpr CommandLabel kLowerCommands[] = {
 frmStart::frmStart() : forms::Form(QStringLiteral("frmStart"), 12000, 9045)
 {
     SetCaption(QStringLiteral("Tesmo"));
-    setStyleSheet(QStringLiteral("frmStart { background: white; }"));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -180,6 +179,11 @@ void frmStart::OnLoad()
     utilities->adeguaControlli(*this, 0, 0);
     loadPicture(QStringLiteral("PicBanner"), kBanner);
     loadPicture(QStringLiteral("PicLogo"), kLogo);
+    // Laid out for the screen now: the pictures are stretched to their places while the page
+    // is being shown, not in front of the user at its first paint.
+    for (forms::Control* c : Controls())
+        if (c->Kind() == ControlKind::PictureBox || c->Kind() == ControlKind::Image)
+            c->ScalePictureAhead();
     aggiornaComandi();
     // Said once, when the page opens; the commands that need the projects stay grey.
     if (!erroreProgetti_.isEmpty())

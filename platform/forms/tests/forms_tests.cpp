@@ -226,6 +226,43 @@ TEST(forms_Picture, LoadsBitmapsAndOtherFormatsAndRefusesWhatIsNoPicture)
     }
 }
 
+// A picture stretched ahead on a worker thread shows exactly what the control shows when it
+// stretches the picture itself, also when the control changed after the picture was stretched.
+TEST(forms_Picture, StretchedAheadShowsWhatTheControlShowsItself)
+{
+    QImage small(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            small.setPixelColor(x, y, QColor(x * 36, y * 60, 255 - x * 30));
+    const QPixmap picture = QPixmap::fromImage(small);
+    const QPixmap other = QPixmap::fromImage(small.mirrored(true, false));
+
+    const struct {
+        const char* name;
+        std::function<void(Control&)> afterAhead;
+    } cases[] = {
+        {"as it was", [](Control&) {}},
+        {"resized", [](Control& c) { c.Move(0, 0, 2400, 1200); }},
+        {"another picture", [&](Control& c) { c.SetPicture(other); }},
+        {"disabled", [](Control& c) { c.SetEnabled(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form("frmPictures", 6000, 4000);
+        Control& ahead = form.Add(ControlKind::PictureBox, "ahead");
+        Control& itself = form.Add(ControlKind::PictureBox, "itself");
+        for (Control* control : {&ahead, &itself}) {
+            control->Move(0, 0, 1500, 900);
+            control->SetPicture(picture);
+        }
+        ahead.ScalePictureAhead();
+        c.afterAhead(ahead);
+        c.afterAhead(itself);
+        EXPECT_EQ(ahead.widget()->grab().toImage(), itself.widget()->grab().toImage());
+        EXPECT_EQ(ahead.Picture().size(), QSize(7, 5)) << "the picture itself stays as it was set";
+    }
+}
+
 TEST(forms_Geometry, HostedWidgetTakesThePlaceOfItsControl)
 {
     Form form("frmPlan", 12000, 9000);

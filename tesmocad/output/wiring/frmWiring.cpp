@@ -91,6 +91,11 @@ QString frmWiring::foglio() const
 void frmWiring::OnLoad()
 {
     traduzioni->Traduzioni(*this);
+    // Laid out for the screen before anything is drawn: the view takes its size while the
+    // sheet is still empty, instead of painting the whole diagram again at each size. What it
+    // shows is the same: a zoom keeps the window asked for across later resizes.
+    utilities->adeguaControlli(*this, 0, 0);
+    fitView();
     wiring_ = std::make_unique<clsWiring>();
     wiring_->path = percorsoApp;
     cad_ = std::make_unique<clsGRAVIK>();
@@ -106,15 +111,12 @@ void frmWiring::OnLoad()
         apriFoglio();
         wiring_->codProgetto = Progetto;
         wiring_->NomeLayer = Layer;
-        wiring_->CreateWiring();
+        wiring_->CreateWiring(); // ends zoomed to the whole diagram
         cad_->redrawWiring();
-        clsWiring::ZoomTutto(*engine_);
     } catch (const std::exception& error) {
         // The window opens on what was drawn; the user reads that the rest is missing.
         SegnalaErrore(QStringLiteral("Fin02"), error, Layer.isEmpty() ? Progetto : Progetto + QStringLiteral(" - ") + Layer);
     }
-    utilities->adeguaControlli(*this, 0, 0);
-    fitView();
 }
 
 void frmWiring::OnUnload()
