@@ -2,6 +2,7 @@
 
 #include "grvocx/dxf_groups.h"
 #include "grvocx/error.h"
+#include "grvocx/large_pages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,19 +19,6 @@ namespace
 {
 
 using Entity = std::vector<DxfGroup>;
-
-// Records fill hundreds of megabytes in one go: asking for large pages where the system
-// gives them on request spares a page fault per 4 KB (a hint; nothing changes without them).
-void largePages(void* at, size_t bytes)
-{
-    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<uintptr_t>(at) + page - 1) / page * page;
-    const auto to = reinterpret_cast<uintptr_t>(at) + bytes;
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
-constexpr size_t kLargePage = 2u << 20;
 
 // Storage taken straight from the system and given back to it when freed: the pages of a
 // block of records that has been moved on leave the process at once, where the heap would
@@ -58,7 +46,7 @@ template <class T> struct SystemPages {
                 ::munmap(p + head + used, slack - head);
             p += head;
         }
-        largePages(p, bytes);
+        adviseLargePages(p, bytes);
         return reinterpret_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) { ::munmap(p, n * sizeof(T)); }
@@ -88,7 +76,7 @@ class RecordBlocks
     {
         std::vector<Record> all;
         all.reserve(count_ + spare);
-        largePages(all.data(), all.capacity() * sizeof(Record));
+        adviseLargePages(all.data(), all.capacity() * sizeof(Record));
         for (auto& b : blocks_) {
             std::move(b.begin(), b.end(), std::back_inserter(all));
             Block().swap(b);

@@ -2,6 +2,7 @@
 
 #include "grvocx/error.h"
 #include "grvocx/file_io.h"
+#include "grvocx/large_pages.h"
 
 #include <algorithm>
 #include <array>
@@ -244,18 +245,6 @@ struct RecordParser {
             r.kind = inferKind(r.descr, r.section);
     }
 };
-
-// The records of a large table take hundreds of megabytes, touched once as they are made:
-// in pages of 2 MB that costs a fraction of what it costs in pages of 4 KB. Advice only: the
-// system may ignore it.
-void adviseLargePages(void* start, size_t bytes)
-{
-    constexpr uintptr_t kLargePage = 2u << 20;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
 
 // Workers for a table of `count` records: one for a small table, where starting threads
 // would cost more than they save.
