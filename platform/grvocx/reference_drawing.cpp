@@ -20,7 +20,6 @@ ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(draw
     auto find = [this](const std::string& name) { return findBlock(name); };
     std::unordered_map<const BlockDef*, Box> blockBoxes;
     std::vector<std::pair<Box, unsigned>> items;
-    boxes_.reserve(drawing_.entities.size());
     items.reserve(drawing_.entities.size());
     for (const auto& r : drawing_.entities) {
         Box box;
@@ -34,8 +33,7 @@ ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(draw
             box = recordExtents(r);
         }
         extents_.merge(box);
-        items.emplace_back(box, static_cast<unsigned>(boxes_.size()));
-        boxes_.push_back(box);
+        items.emplace_back(box, static_cast<unsigned>(items.size()));
     }
     index_.build(items);
 }
@@ -49,9 +47,7 @@ const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
 void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(size_t)>& visit) const
 {
     if (index_.coverage(window) > kWalkAbove) {
-        for (size_t n = 0; n < boxes_.size(); ++n)
-            if (intersects(boxes_[n], window))
-                visit(n);
+        index_.scan(window, visit); // in the order of the records
         return;
     }
     std::vector<unsigned> inSight;
