@@ -35,8 +35,11 @@ class PainterFloor
             QPainter p(&device_);
             paint(p);
         }
-        if (textsLaidOut_)
+        if (textsLaidOut_) {
             layOutTexts();
+            QImage first(size, QImage::Format_RGB32);
+            replay(first); // a text drawn the first time on a picture may be laid out again
+        }
     }
     size_t primitives() const { return ops_.size(); }
 
@@ -190,7 +193,9 @@ class PainterFloor
       protected:
         int metric(PaintDeviceMetric m) const override
         {
-            constexpr int kDpi = 96; // a picture's resolution
+            // A picture's resolution, so that fonts are resolved and texts laid out for the
+            // recording as they are for the picture they are replayed on.
+            static const int kDpi = QImage(1, 1, QImage::Format_RGB32).logicalDpiY();
             switch (m) {
             case PdmWidth:
                 return size_.width();
