@@ -19,8 +19,8 @@ ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(draw
         blocks_.emplace(upper(b.name), &b);
     auto find = [this](const std::string& name) { return findBlock(name); };
     std::unordered_map<const BlockDef*, Box> blockBoxes;
-    std::vector<std::pair<Box, unsigned>> items;
-    items.reserve(drawing_.entities.size());
+    std::vector<Box> boxes;
+    boxes.reserve(drawing_.entities.size());
     for (const auto& r : drawing_.entities) {
         Box box;
         const BlockDef* b = r.is(kind::Insert) ? findBlock(r.block) : nullptr;
@@ -33,9 +33,9 @@ ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(draw
             box = recordExtents(r);
         }
         extents_.merge(box);
-        items.emplace_back(box, static_cast<unsigned>(items.size()));
+        boxes.push_back(box);
     }
-    index_.build(items);
+    index_.build(std::move(boxes));
 }
 
 const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const

@@ -62,6 +62,21 @@ std::vector<SpatialGrid::Slot> SpatialGrid::build(const std::vector<std::pair<Bo
     return slots;
 }
 
+void SpatialGrid::build(std::vector<Box> boxes)
+{
+    clear();
+    boxes_ = std::move(boxes);
+    ids_.resize(boxes_.size());
+    for (Slot slot = 0; slot < boxes_.size(); ++slot) {
+        ids_[slot] = slot;
+        if (usable(boxes_[slot]))
+            ++live_;
+        else
+            boxes_[slot] = Box{}; // kept out, like a removed item
+    }
+    layout();
+}
+
 // The median of the longer sides of a sample of the live items' boxes.
 double SpatialGrid::typicalSide() const
 {

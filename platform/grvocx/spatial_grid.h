@@ -24,6 +24,9 @@ class SpatialGrid
     // Sizes the grid for the items and puts them in; gives each item's slot (kNoSlot for a
     // box that is empty or not finite, which is kept out).
     std::vector<Slot> build(const std::vector<std::pair<Box, unsigned>>& items);
+    // The same for items that are the positions of their boxes (slot and id n: boxes[n]),
+    // taking the boxes over instead of copying them.
+    void build(std::vector<Box> boxes);
     void clear();
     // Adds one item; boxes that are empty or not finite are kept out (kNoSlot). Items outside
     // the extent the grid was sized for go to its border cells (cells are clamped to the
