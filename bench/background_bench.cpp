@@ -3,12 +3,14 @@
 //  - the plan opened with its background shown, as the plan window opens it (the layer files
 //    bound, the background's extents asked for, the drawing attached, the whole fitted and
 //    painted once), beside its floor: one parse of the background's file (readDxfFile);
-//  - a repaint zoomed into 2% of the plan, background included;
+//  - a repaint zoomed into 2% of the plan, background included, beside its floor: the same
+//    primitives drawn by a plain QPainter loop (painter_floor.h);
 //  - a redraw in the plan's view as Redraw, a move, a rotation and Check networks ask for one:
 //    the screen cleared, then every layer of the plan painted again over the background.
 // Each reports the peak resident memory of the process so far (peak_rss_MB) and the size of
 // the background file (file_MB). The background holds what real drawings hold: blocks with
 // attributes inserted many times, lines, lightweight polylines, arcs and texts.
+#include "painter_floor.h"
 #include "paired_timing.h"
 #include "plan_sheet.h"
 #include "qt_bench_main.h"
@@ -240,8 +242,21 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
     view::Renderer renderer;
     QImage image(kScreen, QImage::Format_RGB32);
     paintAll(renderer, image, engine, t); // the layers prepared as the view has them
+    const bench::PainterFloor floor(
+        kScreen,
+        [&](QPainter& p) {
+            renderer.paintBackground(p, engine, image.rect());
+            renderer.paintReferences(p, engine, t, {});
+            for (int l : bench::kLayers)
+                renderer.paintLayer(p, engine, l, t, {});
+        },
+        bench::PainterFloor::Texts::LaidOutOnce);
+    bench::Paired paired;
     for (auto _ : state)
-        paintAll(renderer, image, engine, t);
+        paired.run(
+            state, [&] { paintAll(renderer, image, engine, t); }, [&] { floor.replay(image); });
+    paired.report(state);
+    state.counters["primitives"] = static_cast<double>(floor.primitives());
     state.counters["background_records_painted"] = static_cast<double>(renderer.referenceRecordsPainted());
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
@@ -282,6 +297,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark("BM_RepaintZoomed2PercentOverBackground",
                                          BM_RepaintZoomed2PercentOverBackground)
                 ->Arg(mb)
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("BM_RedrawOverBackground", BM_RedrawOverBackground)
                 ->Arg(mb)

@@ -1,13 +1,18 @@
 // The floor of the view benchmarks: the primitives a paint pass hands to QPainter, recorded
 // once, then drawn again by a plain loop of QPainter calls with nothing in front of them (no
-// records, no culling, no pens to resolve). A repaint cannot be faster than this loop.
+// records, no culling, no pens to resolve). A repaint cannot be faster than this loop. Texts are
+// drawn as the program under test draws them: shaped again on every draw (drawText), or laid
+// out once when they are recorded and drawn from that layout (QStaticText), so that the floor
+// does the same text work as the program.
 #pragma once
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <climits>
 #include <functional>
@@ -20,11 +25,21 @@ namespace bench
 class PainterFloor
 {
   public:
+    enum class Texts { Shaped, LaidOutOnce };
+
     // Records what paint draws on a picture of the size.
-    PainterFloor(QSize size, const std::function<void(QPainter&)>& paint) : device_(size, *this)
+    PainterFloor(QSize size, const std::function<void(QPainter&)>& paint, Texts texts = Texts::Shaped)
+        : textsLaidOut_(texts == Texts::LaidOutOnce), device_(size, *this)
     {
-        QPainter p(&device_);
-        paint(p);
+        {
+            QPainter p(&device_);
+            paint(p);
+        }
+        if (textsLaidOut_) {
+            layOutTexts();
+            QImage first(size, QImage::Format_RGB32);
+            replay(first); // a text drawn the first time on a picture may be laid out again
+        }
     }
     size_t primitives() const { return ops_.size(); }
 
@@ -35,14 +50,24 @@ class PainterFloor
         int state = -1;
         for (const Op& op : ops_) {
             if (op.state != state) {
+                // Only what changed is set, as a program keeps what it set before.
+                const State* was = state < 0 ? nullptr : &states_[state];
                 state = op.state;
                 const State& s = states_[state];
-                p.setRenderHints(s.hints);
-                p.setCompositionMode(s.mode);
-                p.setTransform(s.transform);
-                p.setPen(s.pen);
-                p.setBrush(s.brush);
-                p.setFont(s.font);
+                if (!was || was->hints != s.hints) {
+                    p.setRenderHints(~s.hints, false);
+                    p.setRenderHints(s.hints, true);
+                }
+                if (!was || was->mode != s.mode)
+                    p.setCompositionMode(s.mode);
+                if (!was || was->transform != s.transform)
+                    p.setTransform(s.transform);
+                if (!was || was->pen != s.pen)
+                    p.setPen(s.pen);
+                if (!was || was->brush != s.brush)
+                    p.setBrush(s.brush);
+                if (!was || was->font != s.font)
+                    p.setFont(s.font);
             }
             switch (op.kind) {
             case Kind::Lines:
@@ -67,7 +92,10 @@ class PainterFloor
                 p.drawPath(paths_[op.first]);
                 break;
             case Kind::Text:
-                p.drawText(points_[op.first], texts_[op.count]);
+                if (textsLaidOut_)
+                    p.drawStaticText(points_[op.first], texts_[op.count]);
+                else
+                    p.drawText(points_[op.first], texts_[op.count].text());
                 break;
             }
         }
@@ -148,7 +176,7 @@ class PainterFloor
         {
             f_.add(Kind::Text, f_.points_.size(), f_.texts_.size());
             f_.points_.push_back(at);
-            f_.texts_.push_back(item.text());
+            f_.texts_.emplace_back(item.text());
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
 
@@ -165,7 +193,9 @@ class PainterFloor
       protected:
         int metric(PaintDeviceMetric m) const override
         {
-            constexpr int kDpi = 96; // a picture's resolution
+            // A picture's resolution, so that fonts are resolved and texts laid out for the
+            // recording as they are for the picture they are replayed on.
+            static const int kDpi = QImage(1, 1, QImage::Format_RGB32).logicalDpiY();
             switch (m) {
             case PdmWidth:
                 return size_.width();
@@ -193,6 +223,21 @@ class PainterFloor
         mutable Engine engine_;
     };
 
+    // Each text laid out for the transform and font it is drawn with, and its point moved from
+    // the baseline (as the engine got it) to the top of the layout.
+    void layOutTexts()
+    {
+        for (const Op& op : ops_) {
+            if (op.kind != Kind::Text)
+                continue;
+            const State& s = states_[op.state];
+            QStaticText& text = texts_[op.count];
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(s.transform, s.font);
+            points_[op.first].ry() -= QFontMetricsF(s.font, &device_).ascent();
+        }
+    }
+
     void add(Kind kind, size_t first, size_t count)
     {
         if (states_.empty())
@@ -206,7 +251,8 @@ class PainterFloor
     std::vector<QRectF> rects_;
     std::vector<QPointF> points_;
     std::vector<QPainterPath> paths_;
-    std::vector<QString> texts_;
+    std::vector<QStaticText> texts_;
+    bool textsLaidOut_;
     Device device_;
 };
 

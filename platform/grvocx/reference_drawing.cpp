@@ -19,9 +19,8 @@ ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(draw
         blocks_.emplace(upper(b.name), &b);
     auto find = [this](const std::string& name) { return findBlock(name); };
     std::unordered_map<const BlockDef*, Box> blockBoxes;
-    std::vector<std::pair<Box, unsigned>> items;
-    boxes_.reserve(drawing_.entities.size());
-    items.reserve(drawing_.entities.size());
+    std::vector<Box> boxes;
+    boxes.reserve(drawing_.entities.size());
     for (const auto& r : drawing_.entities) {
         Box box;
         const BlockDef* b = r.is(kind::Insert) ? findBlock(r.block) : nullptr;
@@ -34,10 +33,9 @@ ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(draw
             box = recordExtents(r);
         }
         extents_.merge(box);
-        items.emplace_back(box, static_cast<unsigned>(boxes_.size()));
-        boxes_.push_back(box);
+        boxes.push_back(box);
     }
-    index_.build(items);
+    index_.build(std::move(boxes));
 }
 
 const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
@@ -49,9 +47,7 @@ const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
 void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(size_t)>& visit) const
 {
     if (index_.coverage(window) > kWalkAbove) {
-        for (size_t n = 0; n < boxes_.size(); ++n)
-            if (intersects(boxes_[n], window))
-                visit(n);
+        index_.scan(window, visit); // in the order of the records
         return;
     }
     std::vector<unsigned> inSight;

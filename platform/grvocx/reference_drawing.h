@@ -37,8 +37,7 @@ class ReferenceDrawing
   private:
     DxfDrawing drawing_;
     std::unordered_map<std::string, const BlockDef*> blocks_; // by upper-cased name
-    std::vector<Box> boxes_;                                  // by entity record
-    SpatialGrid index_;
+    SpatialGrid index_; // the box of every entity record, by its number
     Box extents_;
 };
 

@@ -62,13 +62,54 @@ std::vector<SpatialGrid::Slot> SpatialGrid::build(const std::vector<std::pair<Bo
     return slots;
 }
 
-// Sizes the cells for the live items (about one item a cell) and places every item.
+void SpatialGrid::build(std::vector<Box> boxes)
+{
+    clear();
+    boxes_ = std::move(boxes);
+    ids_.resize(boxes_.size());
+    for (Slot slot = 0; slot < boxes_.size(); ++slot) {
+        ids_[slot] = slot;
+        if (usable(boxes_[slot]))
+            ++live_;
+        else
+            boxes_[slot] = Box{}; // kept out, like a removed item
+    }
+    layout();
+}
+
+// The median of the longer sides of a sample of the live items' boxes.
+double SpatialGrid::typicalSide() const
+{
+    constexpr size_t kSample = 1024;
+    std::vector<double> sides;
+    sides.reserve(kSample + 1);
+    const size_t stride = std::max<size_t>(1, boxes_.size() / kSample);
+    for (size_t slot = 0; slot < boxes_.size(); slot += stride)
+        if (const Box& b = boxes_[slot]; !b.empty())
+            sides.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
+    if (sides.empty())
+        return 0;
+    auto middle = sides.begin() + static_cast<long>(sides.size() / 2);
+    std::nth_element(sides.begin(), middle, sides.end());
+    return *middle;
+}
+
+bool SpatialGrid::isLarge(const Cells& c) const
+{
+    return static_cast<long>(c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1) > kLargeCells;
+}
+
+// Sizes the cells for the live items (about one item a cell) and packs every item into them:
+// one pass counts the items of each cell, the next puts them in place.
 void SpatialGrid::layout()
 {
     extent_ = Box{};
     for (const Box& b : boxes_)
         extent_.merge(b);
-    cells_.clear();
+    start_.clear();
+    packedCount_.clear();
+    packed_.clear();
+    added_.clear();
     large_.clear();
     cols_ = rows_ = 0;
     sinceLayout_ = 0;
@@ -76,26 +117,56 @@ void SpatialGrid::layout()
         return;
     const double w = extent_.maxX - extent_.minX, h = extent_.maxY - extent_.minY;
     const double side = std::sqrt(static_cast<double>(live_));
+    // About one item a cell, but never smaller than a typical item: items denser than their
+    // size would otherwise each lie in dozens of cells, or in none but the list of large ones
+    // that every query tests.
     cell_ = std::max({w, h, 1e-9}) / std::max(1.0, side);
+    cell_ = std::max(cell_, typicalSide());
     cols_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, 4096);
     rows_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 4096);
     cell_ = std::max(w / cols_, h / rows_) * (1 + 1e-12) + 1e-12;
-    cells_.assign(static_cast<size_t>(cols_) * rows_, {});
+    const size_t cells = static_cast<size_t>(cols_) * rows_;
+    auto forEachCell = [this](Slot slot, auto&& use) {
+        const Cells c = cellsOf(boxes_[slot]);
+        if (isLarge(c)) {
+            large_.push_back(slot);
+            return;
+        }
+        for (int y = c.y0; y <= c.y1; ++y)
+            for (int x = c.x0; x <= c.x1; ++x)
+                use(static_cast<size_t>(y) * cols_ + x);
+    };
+    packedCount_.assign(cells, 0);
     for (Slot slot = 0; slot < boxes_.size(); ++slot)
         if (!boxes_[slot].empty())
-            place(slot);
+            forEachCell(slot, [&](size_t k) { ++packedCount_[k]; });
+    large_.clear(); // found again by the second pass
+    start_.resize(cells + 1);
+    uint32_t at = 0;
+    for (size_t k = 0; k < cells; ++k) {
+        start_[k] = at;
+        at += packedCount_[k];
+        packedCount_[k] = 0;
+    }
+    start_[cells] = at;
+    packed_.resize(at);
+    for (Slot slot = 0; slot < boxes_.size(); ++slot)
+        if (!boxes_[slot].empty())
+            forEachCell(slot, [&](size_t k) { packed_[start_[k] + packedCount_[k]++] = slot; });
 }
 
 void SpatialGrid::place(Slot slot)
 {
     const Cells c = cellsOf(boxes_[slot]);
-    if (static_cast<long>(c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1) > kLargeCells) {
+    if (isLarge(c)) {
         large_.push_back(slot);
         return;
     }
+    if (added_.empty())
+        added_.resize(packedCount_.size());
     for (int y = c.y0; y <= c.y1; ++y)
         for (int x = c.x0; x <= c.x1; ++x)
-            cells_[static_cast<size_t>(y) * cols_ + x].push_back(slot);
+            added_[static_cast<size_t>(y) * cols_ + x].push_back(slot);
 }
 
 void SpatialGrid::unplace(Slot slot)
@@ -108,13 +179,23 @@ void SpatialGrid::unplace(Slot slot)
         }
     };
     const Cells c = cellsOf(boxes_[slot]);
-    if (static_cast<long>(c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1) > kLargeCells) {
+    if (isLarge(c)) {
         drop(large_);
         return;
     }
     for (int y = c.y0; y <= c.y1; ++y)
-        for (int x = c.x0; x <= c.x1; ++x)
-            drop(cells_[static_cast<size_t>(y) * cols_ + x]);
+        for (int x = c.x0; x <= c.x1; ++x) {
+            const size_t k = static_cast<size_t>(y) * cols_ + x;
+            Slot* first = packed_.data() + start_[k];
+            Slot* last = first + packedCount_[k];
+            Slot* it = std::find(first, last, slot);
+            if (it != last) {
+                *it = *(last - 1);
+                --packedCount_[k];
+            } else if (!added_.empty()) {
+                drop(added_[k]);
+            }
+        }
 }
 
 SpatialGrid::Slot SpatialGrid::insert(const Box& box, unsigned id)
@@ -158,13 +239,21 @@ template <class Test> void SpatialGrid::visitCells(const Cells& c, Test&& test) 
     for (Slot slot : large_)
         test(slot);
     // An item in several cells is tested only from the first cell it shares with the query.
+    auto visit = [&](Slot slot, int x, int y) {
+        const Box& b = boxes_[slot];
+        if (std::max(c.x0, cellX(b.minX)) == x && std::max(c.y0, cellY(b.minY)) == y)
+            test(slot);
+    };
     for (int y = c.y0; y <= c.y1; ++y)
-        for (int x = c.x0; x <= c.x1; ++x)
-            for (Slot slot : cells_[static_cast<size_t>(y) * cols_ + x]) {
-                const Box& b = boxes_[slot];
-                if (std::max(c.x0, cellX(b.minX)) == x && std::max(c.y0, cellY(b.minY)) == y)
-                    test(slot);
-            }
+        for (int x = c.x0; x <= c.x1; ++x) {
+            const size_t k = static_cast<size_t>(y) * cols_ + x;
+            const Slot* first = packed_.data() + start_[k];
+            for (const Slot* it = first; it != first + packedCount_[k]; ++it)
+                visit(*it, x, y);
+            if (!added_.empty())
+                for (Slot slot : added_[k])
+                    visit(slot, x, y);
+        }
 }
 
 void SpatialGrid::query(Point p, double margin, const std::function<void(unsigned)>& visit) const
@@ -187,6 +276,16 @@ void SpatialGrid::query(const Box& window, const std::function<void(unsigned)>& 
         if (b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY && b.maxY >= window.minY)
             visit(ids_[slot]);
     });
+}
+
+void SpatialGrid::scan(const Box& window, const std::function<void(unsigned)>& visit) const
+{
+    for (Slot slot = 0; slot < boxes_.size(); ++slot) {
+        const Box& b = boxes_[slot];
+        if (!b.empty() && b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY &&
+            b.maxY >= window.minY)
+            visit(ids_[slot]);
+    }
 }
 
 double SpatialGrid::coverage(const Box& window) const

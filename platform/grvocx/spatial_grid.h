@@ -1,6 +1,9 @@
 // A uniform grid over item boxes: finds the items near a point or inside a window among a
 // million in microseconds, and takes items in and out one at a time, so that an index kept
-// beside a drawing layer follows its edits instead of being built again.
+// beside a drawing layer follows its edits instead of being built again. The items placed when
+// the grid is sized lie packed in one array, cell after cell, so that indexing a background of
+// millions of records costs two passes over their boxes, not an allocation per cell; items
+// inserted later go to lists of their own per cell.
 #pragma once
 
 #include "grvocx/geometry.h"
@@ -21,6 +24,9 @@ class SpatialGrid
     // Sizes the grid for the items and puts them in; gives each item's slot (kNoSlot for a
     // box that is empty or not finite, which is kept out).
     std::vector<Slot> build(const std::vector<std::pair<Box, unsigned>>& items);
+    // The same for items that are the positions of their boxes (slot and id n: boxes[n]),
+    // taking the boxes over instead of copying them.
+    void build(std::vector<Box> boxes);
     void clear();
     // Adds one item; boxes that are empty or not finite are kept out (kNoSlot). Items outside
     // the extent the grid was sized for go to its border cells (cells are clamped to the
@@ -33,6 +39,10 @@ class SpatialGrid
     void query(Point p, double margin, const std::function<void(unsigned)>& visit) const;
     // Calls visit(id) for every item whose box meets the window (each item once).
     void query(const Box& window, const std::function<void(unsigned)>& visit) const;
+    // Calls visit(id) for every item whose box meets the window, walking all items in the
+    // order of their slots (for a grid only built, the order of the items given to build):
+    // cheaper than a query when the window covers much of the grid.
+    void scan(const Box& window, const std::function<void(unsigned)>& visit) const;
     // Share of the grid's cells that the window covers (0 to 1): above a few tenths a walk
     // over all items is cheaper than a query.
     double coverage(const Box& window) const;
@@ -42,7 +52,9 @@ class SpatialGrid
         int x0, x1, y0, y1;
     };
     Cells cellsOf(const Box& b) const;
-    void place(Slot slot);
+    double typicalSide() const;
+    bool isLarge(const Cells& c) const;
+    void place(Slot slot); // an inserted item, into the lists beside the packed cells
     void unplace(Slot slot);
     void layout();
     int cellX(double x) const;
@@ -52,7 +64,12 @@ class SpatialGrid
     Box extent_;
     double cell_ = 1;
     int cols_ = 0, rows_ = 0;
-    std::vector<std::vector<Slot>> cells_;
+    // Cell k's packed items are packed_[start_[k]] .. packed_[start_[k] + packedCount_[k] - 1]
+    // (a removal moves the cell's last one into its place).
+    std::vector<uint32_t> start_;
+    std::vector<uint32_t> packedCount_;
+    std::vector<Slot> packed_;
+    std::vector<std::vector<Slot>> added_; // by cell, once an item was inserted after sizing
     std::vector<Slot> large_;  // items spanning many cells, always tested
     std::vector<Box> boxes_;   // by slot; an empty box is a free slot
     std::vector<unsigned> ids_;

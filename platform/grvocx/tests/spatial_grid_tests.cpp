@@ -18,8 +18,14 @@ bool meets(const Box& a, const Box& b)
     return a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
 }
 
-TEST(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
+// Built from items with their ids, or from boxes that are their own ids (positions).
+class grvocxSpatialGrid : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
+{
+    const bool byPosition = GetParam();
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> inside(0, 100), size(0, 3), beyond(-300, 400);
     auto box = [&](bool far) {
@@ -34,10 +40,21 @@ TEST(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
     first.push_back({Box{}, 500});                 // empty: kept out
     first.push_back({Box{0, 0, NAN, 1}, 501});     // not finite: kept out
     SpatialGrid grid;
-    const auto slots = grid.build(first);
-    ASSERT_EQ(slots.size(), first.size());
-    EXPECT_EQ(slots[500], SpatialGrid::kNoSlot);
-    EXPECT_EQ(slots[501], SpatialGrid::kNoSlot);
+    std::vector<SpatialGrid::Slot> slots;
+    if (byPosition) {
+        std::vector<Box> boxes;
+        for (const auto& [b, id] : first)
+            boxes.push_back(b);
+        grid.build(boxes);
+        for (unsigned id = 0; id < 500; ++id)
+            slots.push_back(id);
+    } else {
+        slots = grid.build(first);
+        ASSERT_EQ(slots.size(), first.size());
+        EXPECT_EQ(slots[500], SpatialGrid::kNoSlot);
+        EXPECT_EQ(slots[501], SpatialGrid::kNoSlot);
+    }
+    EXPECT_EQ(grid.size(), 500u) << "the empty and the endless box kept out";
     for (unsigned id = 0; id < 500; ++id)
         live[id] = {first[id].first, slots[id]};
 
@@ -59,8 +76,9 @@ TEST(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
         for (int q = 0; q < 20; ++q) {
             const Box window = box(rng() % 2 == 0);
             const Point p{window.minX, window.minY};
-            std::vector<unsigned> byGrid, byScan, pointByGrid, pointByScan;
+            std::vector<unsigned> byGrid, byScan, pointByGrid, pointByScan, byWalk;
             grid.query(window, [&](unsigned id) { byGrid.push_back(id); });
+            grid.scan(window, [&](unsigned id) { byWalk.push_back(id); });
             grid.query(p, 0.5, [&](unsigned id) { pointByGrid.push_back(id); });
             for (const auto& [id, item] : live) {
                 if (meets(item.first, window))
@@ -69,12 +87,17 @@ TEST(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
                     pointByScan.push_back(id);
             }
             std::sort(byGrid.begin(), byGrid.end());
+            std::sort(byWalk.begin(), byWalk.end());
+            ASSERT_EQ(byWalk, byScan) << "round " << round;
             std::sort(pointByGrid.begin(), pointByGrid.end());
             ASSERT_EQ(byGrid, byScan) << "round " << round; // each item once
             ASSERT_EQ(pointByGrid, pointByScan) << "round " << round;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, grvocxSpatialGrid, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByPosition" : "ByItem"; });
 
 } // namespace
 } // namespace grvocx::test
