@@ -3,7 +3,6 @@
 #include "registry_fixture.h"
 #include "repository_test_support.h"
 #include "repository_interfaces.h"
-#include "session.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"
