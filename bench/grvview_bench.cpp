@@ -323,26 +323,55 @@ void BM_DrawRoomsLayer(benchmark::State& state)
     reportMemory(state);
 }
 
-// The sheet plotted on a landscape PDF page, lines through the clipped device primitives.
+// A landscape PDF page at the printer's high resolution, written to file.
+std::unique_ptr<QPrinter> pdfPage(const std::string& file)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(file));
+    printer->setPageOrientation(QPageLayout::Landscape);
+    return printer;
+}
+
+// The sheet plotted on the device, lines through the clipped device primitives; false when
+// the document could not be finished.
+bool plotSheet(Grvocx& e, QPaintDevice& device)
+{
+    view::PaperOutput out(device, view::DeviceUnits::Millimetres);
+    e.SetOutputDC(out.handle());
+    e.UsePenWidths(1);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    e.PlotWindow(0, 0, e.GetDeviceSize(4, 4), e.GetDeviceSize(4, 3), x1, y1, x2, y2, 1);
+    const bool written = out.end();
+    e.SetOutputDC(0);
+    e.UsePenWidths(0);
+    return written;
+}
+
+// The sheet plotted on a PDF page beside the floor: the same primitives drawn by a plain
+// QPainter on the same kind of page, texts shaped as they are drawn (a plot draws each text
+// once). Each iteration times both; the benchmark's time is the plot's.
 void BM_PlotSheetToPdfPage(benchmark::State& state)
 {
     Grvocx& e = Sheet::of(state.range(0)).engine;
     const std::string file = (fs::temp_directory_path() / "grvview-bench.pdf").string();
+    const bench::PainterFloor floor(*pdfPage(file), [&](QPaintDevice& device) { plotSheet(e, device); });
+    std::vector<double> ours, floors;
     for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(file));
-        printer.setPageOrientation(QPageLayout::Landscape);
-        view::PaperOutput out(printer, view::DeviceUnits::Millimetres);
-        e.SetOutputDC(out.handle());
-        e.UsePenWidths(1);
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        e.PlotWindow(0, 0, e.GetDeviceSize(4, 4), e.GetDeviceSize(4, 3), x1, y1, x2, y2, 1);
-        if (!out.end())
+        auto a = std::chrono::steady_clock::now();
+        if (!plotSheet(e, *pdfPage(file)))
             state.SkipWithError("the PDF was not written");
-        e.SetOutputDC(0);
-        e.UsePenWidths(0);
+        auto b = std::chrono::steady_clock::now();
+        floor.replay(*pdfPage(file));
+        auto c = std::chrono::steady_clock::now();
+        ours.push_back(seconds(b - a));
+        floors.push_back(seconds(c - b));
+        state.SetIterationTime(seconds(b - a));
     }
+    state.counters["target_ms"] = 500;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["ratio"] = median(ours) / std::max(median(floors), 1e-9);
+    state.counters["primitives"] = static_cast<double>(floor.primitives());
     std::error_code ec;
     fs::remove(file, ec);
     reportMemory(state);
@@ -384,6 +413,7 @@ int main(int argc, char** argv)
             if (n <= 100000) // a PDF of a million entities says nothing more
                 benchmark::RegisterBenchmark("BM_PlotSheetToPdfPage", BM_PlotSheetToPdfPage)
                     ->Arg(n)
+                    ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("BM_DrawRoomsLayer", BM_DrawRoomsLayer)
                 ->Arg(n)

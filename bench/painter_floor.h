@@ -35,18 +35,38 @@ class PainterFloor
             QPainter p(&device_);
             paint(p);
         }
+        finishRecording(size);
+    }
+    // Records what paint draws on a device of like's size and resolution (a printer page):
+    // paint begins its own painter on the device it is given.
+    PainterFloor(const QPaintDevice& like, const std::function<void(QPaintDevice&)>& paint, Texts texts = Texts::Shaped)
+        : textsLaidOut_(texts == Texts::LaidOutOnce), device_(QSize(like.width(), like.height()), *this, &like)
+    {
+        paint(device_);
+        finishRecording(QSize(like.width(), like.height()));
+    }
+    size_t primitives() const { return ops_.size(); }
+
+    // The loop: every primitive drawn again on the device (a picture, a printer), in the
+    // recorded state.
+    void replay(QPaintDevice& device) const
+    {
+        QPainter p(&device);
+        replay(p);
+    }
+
+  private:
+    void finishRecording(QSize size)
+    {
         if (textsLaidOut_) {
             layOutTexts();
             QImage first(size, QImage::Format_RGB32);
             replay(first); // a text drawn the first time on a picture may be laid out again
         }
     }
-    size_t primitives() const { return ops_.size(); }
 
-    // The loop: every primitive drawn again on the picture, in the recorded state.
-    void replay(QImage& image) const
+    void replay(QPainter& p) const
     {
-        QPainter p(&image);
         int state = -1;
         for (const Op& op : ops_) {
             if (op.state != state) {
@@ -101,7 +121,6 @@ class PainterFloor
         }
     }
 
-  private:
     enum class Kind { Lines, Ellipse, Rects, Polygon, Polyline, Points, Path, Text };
     struct Op {
         Kind kind;
@@ -187,7 +206,7 @@ class PainterFloor
     class Device : public QPaintDevice
     {
       public:
-        Device(QSize size, PainterFloor& f) : size_(size), engine_(f) {}
+        Device(QSize size, PainterFloor& f, const QPaintDevice* like = nullptr) : size_(size), like_(like), engine_(f) {}
         QPaintEngine* paintEngine() const override { return &engine_; }
 
       protected:
@@ -196,6 +215,8 @@ class PainterFloor
             // A picture's resolution, so that fonts are resolved and texts laid out for the
             // recording as they are for the picture they are replayed on.
             static const int kDpi = QImage(1, 1, QImage::Format_RGB32).logicalDpiY();
+            if (like_)
+                return likeMetric(m);
             switch (m) {
             case PdmWidth:
                 return size_.width();
@@ -219,7 +240,40 @@ class PainterFloor
         }
 
       private:
+        int likeMetric(PaintDeviceMetric m) const
+        {
+            switch (m) {
+            case PdmWidth:
+                return like_->width();
+            case PdmHeight:
+                return like_->height();
+            case PdmWidthMM:
+                return like_->widthMM();
+            case PdmHeightMM:
+                return like_->heightMM();
+            case PdmDepth:
+                return like_->depth();
+            case PdmNumColors:
+                return like_->colorCount();
+            case PdmDpiX:
+                return like_->logicalDpiX();
+            case PdmDpiY:
+                return like_->logicalDpiY();
+            case PdmPhysicalDpiX:
+                return like_->physicalDpiX();
+            case PdmPhysicalDpiY:
+                return like_->physicalDpiY();
+            case PdmDevicePixelRatio:
+                return static_cast<int>(like_->devicePixelRatio());
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(like_->devicePixelRatio() * devicePixelRatioFScale());
+            default:
+                return like_->logicalDpiY();
+            }
+        }
+
         QSize size_;
+        const QPaintDevice* like_;
         mutable Engine engine_;
     };
 

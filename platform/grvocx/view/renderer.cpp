@@ -4,11 +4,13 @@
 #include <grvgdi32/zgdi.h>
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -321,14 +323,14 @@ class Pass
         // font units: x right, y down, the baseline at 0, the cap height = the text height
         const double k = 1 / f.capHeight;
         const QTransform shape(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, 0, 0);
-        const TextLayouts::Layout& layout = texts_.get(r.text, shape);
-        const double dx = hj == 'C' ? -layout.advance / 2 : hj == 'R' ? -layout.advance : 0;
+        const TextLayouts::Layout& layout = texts_.get(r.text, shape, p_.paintEngine()->isExtended());
+        const double dx = hj == 'C' ? -TextLayouts::advance(layout) / 2 : hj == 'R' ? -TextLayouts::advance(layout) : 0;
         const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         p_.setTransform(shape * QTransform::fromTranslate(a.x(), a.y()));
         const QPen pen = p_.pen();
         p_.setPen(textColor_);
         p_.setFont(f.font);
-        p_.drawStaticText(QPointF(dx, dy - f.ascent), layout.text); // placed by its top
+        TextLayouts::draw(p_, layout, QPointF(dx, dy - f.ascent)); // placed by its top
         p_.setPen(pen);
     }
 
@@ -406,7 +408,7 @@ size_t TextLayouts::Hash::operator()(const Key& k) const
     return h;
 }
 
-const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear)
+const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear, bool glyphCache)
 {
     Key key{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
     if (auto it = layouts_.find(key); it != layouts_.end())
@@ -417,11 +419,47 @@ const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTran
         layouts_.clear();
     const TextFont& f = textFont();
     const QString value = QString::fromStdString(text);
-    Layout layout{QStaticText(value), QFontMetricsF(f.font).horizontalAdvance(value)};
+    Layout layout{QStaticText(value), nullptr, -1};
     layout.text.setTextFormat(Qt::PlainText);
     layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    layout.text.prepare(linear, f.font);
+    if (glyphCache)
+        layout.text.prepare(linear, f.font);
     return layouts_.emplace(std::move(key), std::move(layout)).first->second;
+}
+
+double TextLayouts::advance(const Layout& layout)
+{
+    if (layout.advance < 0)
+        layout.advance = QFontMetricsF(textFont().font).horizontalAdvance(layout.text.text());
+    return layout.advance;
+}
+
+void TextLayouts::draw(QPainter& p, const Layout& layout, QPointF topLeft)
+{
+    if (p.paintEngine()->isExtended()) {
+        p.drawStaticText(topLeft, layout.text);
+        return;
+    }
+    // Without glyph caches of its own, the engine would have drawStaticText lay the text out
+    // and shape it again at every draw, in lines as follows: that layout is kept instead.
+    if (!layout.shaped || layout.shaped->font() != p.font()) {
+        auto shaped = std::make_unique<QTextLayout>(layout.text.text(), p.font());
+        shaped->setTextOption(layout.text.textOption());
+        shaped->setCacheEnabled(true);
+        shaped->beginLayout();
+        double height = 0;
+        for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(std::numeric_limits<int>::max() / 256.0); // no wrapping
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            if (line.leading() < 0)
+                height += std::ceil(line.leading());
+        }
+        shaped->endLayout();
+        layout.shaped = std::move(shaped);
+    }
+    layout.shaped->draw(&p, topLeft);
 }
 
 QColor paintColor(const Grvocx& engine, int index, bool paper)

@@ -23,8 +23,10 @@
 #include <QFont>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextLayout>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -51,10 +53,19 @@ class TextLayouts
   public:
     struct Layout {
         QStaticText text;
-        double advance; // in font units
+        // On an engine that lays a static text out again at every draw (a PDF, a picture):
+        // that same layout, made once for the painter's font, and the static text never
+        // prepared for a glyph cache the engine does not have.
+        mutable std::unique_ptr<QTextLayout> shaped;
+        mutable double advance = -1; // in font units; measured when first asked for
     };
-    // The layout of text for the linear part (no move) of the device transform.
-    const Layout& get(const std::string& text, const QTransform& linear);
+    // The layout of text for the linear part (no move) of the device transform; prepared for
+    // the glyph cache of the engine when glyphCache.
+    const Layout& get(const std::string& text, const QTransform& linear, bool glyphCache = true);
+    // The advance of the layout in font units (a text aligned right or centred needs it).
+    static double advance(const Layout& layout);
+    // Draws the layout with its top left at the point, in the painter's font and pen.
+    static void draw(QPainter& p, const Layout& layout, QPointF topLeft);
 
   private:
     struct Key {

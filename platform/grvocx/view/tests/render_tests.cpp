@@ -117,18 +117,23 @@ TEST_F(grvviewRender, TextsSitOnTheirPointByJustification)
         {"LU", 0, [](const QRect& r) { return r.topLeft(); }},
         {"L", 90, [](const QRect& r) { return r.bottomRight(); }}, // runs upwards
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.just) + " " + std::to_string(c.angle));
-        engine.NewDrawing();
-        openLayer(1, "texts");
-        engine.SetLayerPen("0", 1, 1);
-        engine.AddText("", 50, 50, c.just, 10, 1, c.angle, "HHHH");
-        const QRect ink = inkBounds(picture());
-        ASSERT_FALSE(ink.isEmpty());
-        const QPoint at = c.anchor(ink);
-        EXPECT_NEAR(at.x(), 100, 3) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
-        EXPECT_NEAR(at.y(), 100, 3) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
-        EXPECT_NEAR(std::min(ink.width(), ink.height()), 20, 3); // the height is the cap height
+    // On a printer's or a picture's engine the texts take another way to the device.
+    for (bool recorded : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.just) + " " + std::to_string(c.angle) + (recorded ? " recorded" : ""));
+            engine.NewDrawing();
+            openLayer(1, "texts");
+            engine.SetLayerPen("0", 1, 1);
+            engine.AddText("", 50, 50, c.just, 10, 1, c.angle, "HHHH");
+            const QRect ink = inkBounds(paint(engine, {1}, kWindow, {200, 200}, {}, recorded));
+            ASSERT_FALSE(ink.isEmpty());
+            const QPoint at = c.anchor(ink);
+            EXPECT_NEAR(at.x(), 100, 3)
+                << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            EXPECT_NEAR(at.y(), 100, 3)
+                << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            EXPECT_NEAR(std::min(ink.width(), ink.height()), 20, 3); // the height is the cap height
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "grvocx/view/renderer.h"
 
 #include <QImage>
+#include <QPicture>
 
 namespace grvocx::view::test
 {
@@ -14,18 +15,31 @@ using grvocx::test::blockLibrary;
 using grvocx::test::EngineTest;
 
 // The window painted into a white picture of the size, through the same renderer as the view.
+// recorded: painted on a QPicture first, an engine without glyph caches like a printer's,
+// then played onto the picture.
 inline QImage paint(Grvocx& engine, const std::vector<int>& layers, const Box& window,
-                    QSize size = {200, 200}, const RenderOptions& options = {})
+                    QSize size = {200, 200}, const RenderOptions& options = {}, bool recorded = false)
 {
     QImage image(size, QImage::Format_RGB32);
     engine.SetBackgroundColor(255, 255, 255);
     Renderer renderer;
-    QPainter p(&image);
+    QPicture recording;
+    QPainter p;
+    if (recorded)
+        p.begin(&recording);
+    else
+        p.begin(&image);
     const ViewTransform t = placeWindow(window, 0, 0, size.width(), size.height());
     renderer.paintBackground(p, engine, image.rect());
     renderer.paintReferences(p, engine, t, options);
     for (int layer : layers)
         renderer.paintLayer(p, engine, layer, t, options);
+    p.end();
+    if (recorded) {
+        image.fill(Qt::white);
+        QPainter played(&image);
+        played.drawPicture(0, 0, recording);
+    }
     return image;
 }
 
