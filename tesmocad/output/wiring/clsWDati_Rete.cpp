@@ -40,8 +40,15 @@ clsWDati_Rete::clsWDati_Rete(const WiringNetworkRow& row, clsGRAVIK* cad, const 
 
 void clsWDati_Rete::disegnaIntestazione(double& x, double& y)
 {
-    clsTraduzioni* t = CAD->Traduzioni ? CAD->Traduzioni : traduzioni.get();
-    const QString net = t ? t->GetMessage(Tipo) : Tipo;
+    QString net;
+    if (NetNames && NetNames->contains(Tipo)) {
+        net = NetNames->value(Tipo);
+    } else {
+        clsTraduzioni* t = CAD->Traduzioni ? CAD->Traduzioni : traduzioni.get();
+        net = t ? t->GetMessage(Tipo) : Tipo;
+        if (NetNames)
+            NetNames->insert(Tipo, net);
+    }
     const std::pair<double, QString> rows[] = {
         {y + 0.25, QStringLiteral("Project: ") + codProgetto},
         {y, QStringLiteral("Layer: ") + NomeLayer},

@@ -5,6 +5,7 @@
 
 #include "output/wiring/clsWDati_CB.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -33,6 +34,9 @@ class clsWDati_Rete
     QString NomeLayer;
     clsGRAVIK* CAD = nullptr;
     clsWDati_CB* cCB = nullptr; // current node (setCBIdx)
+    // The translated network kinds of the diagram, shared by its rows: a kind is looked up
+    // once per diagram, not once per row (none: looked up for this row).
+    QHash<QString, QString>* NetNames = nullptr;
 
     // Draws the row at (x, y); x ends 2.5 right of the last node.
     void Draw(double& x, double& y);

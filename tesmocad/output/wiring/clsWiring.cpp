@@ -37,8 +37,10 @@ void clsWiring::DrawWiring()
     Y = 0;
     grvocx::Grvocx& engine = *CAD->schema;
     engine.SetCurrentLayer(clsGRAVIK::oLayerWiring);
+    netNames_.clear(); // the language may have changed since the last diagram
     for (int n = 1; n <= nr(); ++n) {
         setRIdx(n);
+        cR->NetNames = &netNames_;
         cR->Draw(X, Y);
         X = 0;
         Y -= 3;

@@ -12,6 +12,7 @@
 
 #include "output/wiring/clsWDati_Rete.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -69,4 +70,5 @@ class clsWiring
     void caricaReti(const QString& layer);
 
     std::vector<std::unique_ptr<clsWDati_Rete>> reti_;
+    QHash<QString, QString> netNames_; // translated network kinds of the diagram drawn last
 };
