@@ -86,6 +86,31 @@ TEST_F(grvviewRender, HiddenNamedLayersAreNotPainted)
     }
 }
 
+// Records of two named layers taking turns: each gets its own layer's pen and visibility,
+// not those of the record before it.
+TEST_F(grvviewRender, NamedLayersTakingTurnsKeepTheirOwnPensAndVisibility)
+{
+    engine.SetLayerPen("Red", 1, 1);
+    engine.SetLayerPen("Green", 3, 1);
+    const double ys[] = {80, 60, 40, 20};
+    for (int k = 0; k < 4; ++k) {
+        engine.AddLine("L" + std::to_string(k), 10, ys[k], 90, ys[k]);
+        engine.SetField("LAYER", k % 2 ? "Green" : "Red");
+    }
+    for (const bool greenShown : {true, false}) {
+        SCOPED_TRACE(greenShown);
+        engine.ShowNamedLayer("Green", greenShown);
+        const QImage image = picture();
+        for (int k = 0; k < 4; ++k) {
+            const QRgb c = image.pixel(px(50, ys[k]));
+            if (k % 2 == 0)
+                EXPECT_TRUE(near(c, 255, 0, 0)) << k;
+            else
+                EXPECT_TRUE(greenShown ? near(c, 0, 255, 0) : isWhite(c)) << k;
+        }
+    }
+}
+
 TEST_F(grvviewRender, LineStylesOfThePen)
 {
     engine.AddLine("L1", 0, 50, 100, 50);
