@@ -48,14 +48,25 @@ QTransform worldToDevice(const ViewTransform& t)
                       t.top + t.window.maxY * t.scale);
 }
 
-int styleOf(const DrawingLayer& layer, const Record& r, int& color)
+// The pen of a named layer on the drawing layer ("0" when its own has none).
+Pen penOf(const DrawingLayer& layer, const std::string& named)
 {
-    auto it = layer.pens.find(upper(r.layer));
+    auto it = layer.pens.find(upper(named));
     if (it == layer.pens.end())
         it = layer.pens.find("0");
-    const Pen pen = it == layer.pens.end() ? Pen{} : it->second;
+    return it == layer.pens.end() ? Pen{} : it->second;
+}
+
+// The record's style; color gets its own colour, else its pen's.
+int styleOf(const Pen& pen, const Record& r, int& color)
+{
     color = r.color != kColorByLayer && r.color != 0 ? r.color : pen.color;
     return pen.style;
+}
+
+int styleOf(const DrawingLayer& layer, const Record& r, int& color)
+{
+    return styleOf(penOf(layer, r.layer), r, color);
 }
 
 // What a record draws, told from its kind in one comparison (a repaint asks it of every
@@ -507,23 +518,69 @@ constexpr uint32_t kNoItem = UINT32_MAX;
 constexpr double kWalkAbove = 0.3;
 } // namespace
 
+// What the rows of one named layer, or the inserts of one block, share. Rows come in runs of
+// one named layer and one block, so preparing a layer looks each up once a run instead of
+// once a row (a name made upper case and found in a map, several times a row).
+struct Renderer::Lookups {
+    const Grvocx& engine;
+    const DrawingLayer& layer;
+    std::optional<std::string> named; // the named layer looked up last
+    bool visible = true;
+    Pen pen;
+    std::optional<std::string> blockName; // the block looked up last
+    const BlockDef* block = nullptr;
+    const BlockDef* boxed = nullptr; // the block whose box is kept
+    Box blockBox;
+    DrawingLayer::BlockLookup findBlock = [this](const std::string& n) { return blockOf(n); };
+    DrawingLayer::BlockBox boxOf = [this](const BlockDef& b) { return boxOfBlock(b); };
+
+    Lookups(const Grvocx& e, const DrawingLayer& l) : engine(e), layer(l) {}
+    Lookups(const Lookups&) = delete; // the lookups above point at this one
+
+    void useNamed(const std::string& name)
+    {
+        if (named && *named == name)
+            return;
+        named = name;
+        visible = engine.IsNamedLayerVisible(name);
+        pen = penOf(layer, name);
+    }
+    const BlockDef* blockOf(const std::string& name)
+    {
+        if (!blockName || *blockName != name) {
+            blockName = name;
+            block = engine.findBlock(name);
+        }
+        return block;
+    }
+    Box boxOfBlock(const BlockDef& b)
+    {
+        if (boxed != &b) {
+            boxed = &b;
+            blockBox = engine.blockBox(b);
+        }
+        return blockBox;
+    }
+};
+
 // The item a row is painted as; nothing for rows not painted (deleted, not entities, hidden
 // named layers, the second and later records of a polygon).
-std::optional<Renderer::Item> Renderer::itemOf(const Grvocx& engine, const DrawingLayer& layer, size_t row) const
+std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const
 {
     const Record& r = layer.row(row);
-    if (r.deleted || r.section != "E" || !engine.IsNamedLayerVisible(r.layer))
+    if (r.deleted || r.section != "E")
+        return std::nullopt;
+    lookups.useNamed(r.layer);
+    if (!lookups.visible)
         return std::nullopt;
     if (r.is(kind::Polygon))
         for (size_t n : layer.keyRows("E", r.id))
             if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
                 return std::nullopt; // one item per polygon: its first record
-    auto lookup = [&](const std::string& n) { return engine.findBlock(n); };
-    auto bbox = [&](const BlockDef& b) { return engine.blockBox(b); };
-    Item item{layer.recordBox(row, lookup, bbox), row, 7, 1};
-    item.style = styleOf(layer, r, item.color);
+    Item item{layer.recordBox(row, lookups.findBlock, lookups.boxOf), row, 7, 1};
+    item.style = styleOf(lookups.pen, r, item.color);
     if (r.is(kind::Insert))
-        item.block = engine.findBlock(r.block);
+        item.block = lookups.blockOf(r.block);
     return item;
 }
 
@@ -534,22 +591,27 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.rings.clear();
     p.gone = 0;
     p.itemOf.assign(layer.rows().size(), kNoItem);
+    // Room for every row at once: growing a million items step by step copies them and faults
+    // in their pages again and again. Pages of rows that make no item are never touched.
+    p.items.reserve(layer.rows().size());
+    std::vector<Box> boxes;
+    boxes.reserve(layer.rows().size());
+    Lookups lookups(engine, layer);
     for (size_t i = 0; i < layer.rows().size(); ++i) {
-        auto item = itemOf(engine, layer, i);
+        auto item = itemOf(layer, i, lookups);
         if (!item)
             continue;
         if (layer.row(i).is(kind::Polygon))
             p.rings[layer.row(i).id] = ringsOf(layer, layer.row(i).id);
         p.itemOf[i] = static_cast<uint32_t>(p.items.size());
         p.items.push_back(*item);
+        boxes.push_back(item->box);
     }
-    std::vector<std::pair<Box, unsigned>> boxes;
-    boxes.reserve(p.items.size());
+    // Item k's box is the grid's slot k, taken over rather than copied. A box the grid keeps
+    // out leaves its slot empty, never handed out again: removing it does nothing.
+    p.grid.build(std::move(boxes));
     for (size_t k = 0; k < p.items.size(); ++k)
-        boxes.push_back({p.items[k].box, static_cast<unsigned>(k)});
-    const auto placed = p.grid.build(boxes);
-    for (size_t k = 0; k < p.items.size(); ++k)
-        p.items[k].slot = placed[k];
+        p.items[k].slot = static_cast<SpatialGrid::Slot>(k);
 }
 
 void Renderer::dropItem(Prepared& p, size_t row)
@@ -569,9 +631,10 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
     if (p.itemOf.size() < layer.rows().size())
         p.itemOf.resize(layer.rows().size(), kNoItem);
     p.rings.erase(id);
+    Lookups lookups(engine, layer);
     for (size_t row : layer.keyRows("E", id)) {
         uint32_t& at = p.itemOf[row];
-        auto item = itemOf(engine, layer, row);
+        auto item = itemOf(layer, row, lookups);
         if (item && layer.row(row).is(kind::Polygon))
             p.rings[id] = ringsOf(layer, id);
         if (at != kNoItem) {

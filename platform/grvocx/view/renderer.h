@@ -120,7 +120,8 @@ class Renderer
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);
-    std::optional<Item> itemOf(const Grvocx& engine, const DrawingLayer& layer, size_t row) const;
+    struct Lookups;
+    std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const;
 
     std::map<int, Prepared> layers_;
     TextLayouts texts_;

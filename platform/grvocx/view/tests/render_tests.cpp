@@ -86,6 +86,31 @@ TEST_F(grvviewRender, HiddenNamedLayersAreNotPainted)
     }
 }
 
+// Records of two named layers taking turns: each gets its own layer's pen and visibility,
+// not those of the record before it.
+TEST_F(grvviewRender, NamedLayersTakingTurnsKeepTheirOwnPensAndVisibility)
+{
+    engine.SetLayerPen("Red", 1, 1);
+    engine.SetLayerPen("Green", 3, 1);
+    const double ys[] = {80, 60, 40, 20};
+    for (int k = 0; k < 4; ++k) {
+        engine.AddLine("L" + std::to_string(k), 10, ys[k], 90, ys[k]);
+        engine.SetField("LAYER", k % 2 ? "Green" : "Red");
+    }
+    for (const bool greenShown : {true, false}) {
+        SCOPED_TRACE(greenShown);
+        engine.ShowNamedLayer("Green", greenShown);
+        const QImage image = picture();
+        for (int k = 0; k < 4; ++k) {
+            const QRgb c = image.pixel(px(50, ys[k]));
+            if (k % 2 == 0)
+                EXPECT_TRUE(near(c, 255, 0, 0)) << k;
+            else
+                EXPECT_TRUE(greenShown ? near(c, 0, 255, 0) : isWhite(c)) << k;
+        }
+    }
+}
+
 TEST_F(grvviewRender, LineStylesOfThePen)
 {
     engine.AddLine("L1", 0, 50, 100, 50);
@@ -183,6 +208,31 @@ TEST_F(grvviewRender, NestedBlocksTurnWithTheirInsert)
     EXPECT_NEAR(bounds.right(), 90, 1);
     EXPECT_NEAR(bounds.top(), 80, 1);
     EXPECT_NEAR(bounds.bottom(), 100, 1);
+}
+
+// Inserts of two blocks taking turns: each draws its own block, and is found where its own
+// block reaches when zoomed in.
+TEST_F(grvviewRender, InsertsOfBlocksTakingTurnsDrawTheirOwnBlocks)
+{
+    // H is a line from (0, 0) to (10, 0), V one from (0, 0) to (0, 10).
+    const std::string dxf = "0\nSECTION\n2\nBLOCKS\n"
+                            "0\nBLOCK\n8\n0\n2\nH\n70\n0\n10\n0\n20\n0\n"
+                            "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDBLK\n"
+                            "0\nBLOCK\n8\n0\n2\nV\n70\n0\n10\n0\n20\n0\n"
+                            "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n0\n21\n10\n0\nENDBLK\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n"
+                            "0\nINSERT\n8\n0\n2\nH\n10\n10\n20\n80\n"
+                            "0\nINSERT\n8\n0\n2\nV\n10\n40\n20\n70\n"
+                            "0\nINSERT\n8\n0\n2\nH\n10\n60\n20\n80\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    engine.LoadDrawing(writeDxf("turns.dxf", dxf));
+    const QImage image = picture();
+    EXPECT_FALSE(isWhite(image.pixel(px(15, 80))));
+    EXPECT_FALSE(isWhite(image.pixel(px(40, 75))));
+    EXPECT_TRUE(isWhite(image.pixel(px(45, 70))));
+    EXPECT_FALSE(isWhite(image.pixel(px(65, 80))));
+    const QImage zoomed = paint(engine, {1}, Box{38, 76, 42, 80}, {200, 200});
+    EXPECT_GT(ink(zoomed, zoomed.rect()), 0); // the top of V
 }
 
 TEST_F(grvviewRender, ArcsCirclesAndPolygons)
