@@ -13,7 +13,6 @@
 #include <optional>
 #include <thread>
 
-#include <sys/mman.h>
 
 namespace fs = std::filesystem;
 
