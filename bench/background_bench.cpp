@@ -7,7 +7,9 @@
 //    primitives drawn by a plain QPainter loop (painter_floor.h);
 //  - a redraw in the plan's view as Redraw, a move, a rotation and Check networks ask for one:
 //    the screen cleared, then every layer of the plan painted again over the background.
-// Each reports the peak resident memory of the process so far (peak_rss_MB) and the size of
+// The open reports the peak resident memory of the process while the plan opened (open_peak_MB,
+// and per MB of the file: open_peak_per_file). Each reports the peak resident memory of the
+// process so far (peak_rss_MB) and the size of
 // the background file (file_MB). The background holds what real drawings hold: blocks with
 // attributes inserted many times, lines, lightweight polylines, arcs and texts.
 #include "painter_floor.h"
@@ -41,6 +43,26 @@ namespace
 {
 
 const QSize kScreen{1920, 1080};
+
+// Resident memory in MB: the peak since the last reset ("VmHWM") or now ("VmRSS").
+double residentMB(const char* which)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(which))
+            return std::stod(line.substr(line.find(':') + 1)) / 1024;
+    return 0;
+}
+
+// The peak resident memory of one call, the process's memory before it included (the floor,
+// run in the same process, would otherwise set the peak).
+template <class F> double peakOfMB(F&& f)
+{
+    std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from what is resident
+    f();
+    return residentMB("VmHWM:");
+}
 
 void reportMemory(benchmark::State& state, const fs::path& background)
 {
@@ -199,21 +221,27 @@ void BM_OpenPlanOverBackground(benchmark::State& state)
 {
     const fs::path& background = Fixture::get().background(static_cast<int>(state.range(0)));
     bench::Paired paired;
+    double openPeak = 0;
     for (auto _ : state) {
         paired.run(
             state,
             [&] {
-                Grvocx engine;
-                openPlan(engine, background);
-                view::Renderer renderer;
-                QImage image(kScreen, QImage::Format_RGB32);
-                paintAll(renderer, image, engine, engine.viewTransform());
-                benchmark::DoNotOptimize(image.bits());
+                openPeak = std::max(openPeak, peakOfMB([&] {
+                    Grvocx engine;
+                    openPlan(engine, background);
+                    view::Renderer renderer;
+                    QImage image(kScreen, QImage::Format_RGB32);
+                    paintAll(renderer, image, engine, engine.viewTransform());
+                    benchmark::DoNotOptimize(image.bits());
+                }));
             },
             [&] { benchmark::DoNotOptimize(readDxfFile(background).entities.size()); });
     }
     paired.report(state);
     reportMemory(state, background);
+    // The process's peak while the plan opened, beside the file (the target is under 2x).
+    state.counters["open_peak_MB"] = openPeak;
+    state.counters["open_peak_per_file"] = openPeak / (static_cast<double>(fs::file_size(background)) / (1 << 20));
 }
 
 // One engine with the plan open over the background, kept between benchmarks of one size.

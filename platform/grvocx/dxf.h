@@ -61,6 +61,24 @@ inline bool sameText(const std::string& a, std::string_view b)
 DxfDrawing readDxfFile(const std::filesystem::path& path);
 DxfDrawing readDxfText(const std::string& text, const std::string& sourceName = "DXF text");
 
+// Takes the entity records of a drawing as the reader makes them: in file order, in batches of
+// whole entities (a polyline's segments, an INSERT with its ATTRIB records), so that the
+// records of a large drawing never all exist at once.
+class DxfEntitySink
+{
+  public:
+    virtual ~DxfEntitySink() = default;
+    // The records may be moved from: the reader empties the batch and fills it again.
+    virtual void entities(std::vector<Record>& batch) = 0;
+};
+// Records in one batch: about a megabyte, a batch ends at the first entity end past it.
+inline constexpr size_t kDxfBatchRecords = 4096;
+// The same reading, the entity records handed to sink in batches: the drawing returned holds
+// the layers and the block definitions, no entities. An error after some batches were handed
+// over is thrown as above.
+DxfDrawing readDxfFile(const std::filesystem::path& path, DxfEntitySink& sink);
+DxfDrawing readDxfText(const std::string& text, const std::string& sourceName, DxfEntitySink& sink);
+
 // Extents of a block definition in its own coordinates (nested blocks resolved through find).
 template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth = 0);
 // Extents of one drawing record (not INSERT: see insertExtents).

@@ -59,8 +59,31 @@ template <class T> struct SystemPages {
 class RecordBlocks
 {
   public:
+    // Records go to sink in batches instead, each handed over at the first entity end past
+    // kDxfBatchRecords.
+    void streamTo(DxfEntitySink* sink)
+    {
+        sink_ = sink;
+        if (sink_)
+            batch_.reserve(kDxfBatchRecords + kFirst);
+    }
+    // The records of one whole entity have been added.
+    void entityEnd()
+    {
+        if (sink_ && batch_.size() >= kDxfBatchRecords)
+            handOver();
+    }
+    // What is left goes to the sink.
+    void flush()
+    {
+        if (sink_ && !batch_.empty())
+            handOver();
+    }
+
     Record& add()
     {
+        if (sink_)
+            return batch_.emplace_back();
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
             // Small at first (a block definition holds a few records), then blocks of kBlock.
             blocks_.emplace_back();
@@ -70,7 +93,7 @@ class RecordBlocks
         return blocks_.back().emplace_back();
     }
     void append(Record r) { add() = std::move(r); }
-    Record& last() { return blocks_.back().back(); }
+    Record& last() { return sink_ ? batch_.back() : blocks_.back().back(); }
     // All records, with room for `spare` more at the end of the vector.
     std::vector<Record> take(size_t spare = 0)
     {
@@ -94,12 +117,24 @@ class RecordBlocks
     using Block = std::vector<Record, SystemPages<Record>>;
     std::vector<Block> blocks_;
     size_t count_ = 0;
+    DxfEntitySink* sink_ = nullptr;
+    std::vector<Record> batch_;
+
+    void handOver()
+    {
+        sink_->entities(batch_);
+        batch_.clear();
+    }
 };
 
 class Parser
 {
   public:
-    explicit Parser(DxfGroupStream& in) : in_(in) { advance(); }
+    Parser(DxfGroupStream& in, DxfEntitySink* sink) : in_(in)
+    {
+        entities_.streamTo(sink);
+        advance();
+    }
 
     DxfDrawing parse()
     {
@@ -133,6 +168,7 @@ class Parser
         size_t blockRecords = 0;
         for (const auto& b : drawing_.blocks)
             blockRecords += b.records.size();
+        entities_.flush();
         drawing_.entities = entities_.take(blockRecords);
         return std::move(drawing_);
     }
@@ -269,6 +305,7 @@ class Parser
                 fail(cur_.line, "unexpected " + std::string(value(cur_)));
             take(entity_);
             entity(entity_, out, section, untilEndsec ? std::to_string(++counter_) : blockName);
+            out.entityEnd();
         }
         fail(lastLine_ ? lastLine_ : 1, "missing " + std::string(end));
     }
@@ -429,7 +466,7 @@ class Parser
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A DWG or binary DXF is told apart by its first bytes; a byte-order mark is passed over.
-DxfDrawing parseStream(DxfGroupStream& in)
+DxfDrawing parseStream(DxfGroupStream& in, DxfEntitySink* sink = nullptr)
 {
     const std::string& source = in.source();
     if (in.head(kByteOrderMark.size()) == kByteOrderMark)
@@ -439,7 +476,7 @@ DxfDrawing parseStream(DxfGroupStream& in)
         throw GrvocxError(source + " is a DWG drawing: DWG files are not supported, save it as DXF");
     if (head.starts_with("AutoCAD Binary DXF"))
         throw GrvocxError(source + " is a binary DXF: only text DXF files are supported");
-    return Parser(in).parse();
+    return Parser(in, sink).parse();
 }
 
 } // namespace
@@ -462,7 +499,15 @@ DxfDrawing readDxfText(const std::string& text, const std::string& sourceName)
     return parseStream(in);
 }
 
-DxfDrawing readDxfFile(const std::filesystem::path& path)
+DxfDrawing readDxfText(const std::string& text, const std::string& sourceName, DxfEntitySink& sink)
+{
+    DxfGroupStream in(text, sourceName);
+    return parseStream(in, &sink);
+}
+
+namespace
+{
+DxfDrawing readFile(const std::filesystem::path& path, DxfEntitySink* sink)
 {
     FileReader file(path);
     if (!file.isOpen())
@@ -470,7 +515,18 @@ DxfDrawing readDxfFile(const std::filesystem::path& path)
     if (upper(path.extension().string()) == ".DWG")
         throw GrvocxError(path.string() + " is a DWG drawing: DWG files are not supported, save it as DXF");
     DxfGroupStream in(file, path.string());
-    return parseStream(in);
+    return parseStream(in, sink);
+}
+} // namespace
+
+DxfDrawing readDxfFile(const std::filesystem::path& path)
+{
+    return readFile(path, nullptr);
+}
+
+DxfDrawing readDxfFile(const std::filesystem::path& path, DxfEntitySink& sink)
+{
+    return readFile(path, &sink);
 }
 
 } // namespace grvocx

@@ -37,7 +37,7 @@ std::array<Rgb, 256> defaultPalette()
     return p;
 }
 
-Grvocx::Grvocx() : readDrawing_([](const std::filesystem::path& p) { return readDxfFile(p); }), palette_(defaultPalette())
+Grvocx::Grvocx() : readDrawing_(&ReferenceDrawing::read), palette_(defaultPalette())
 {
     penWidths_.fill(1.0);
 }

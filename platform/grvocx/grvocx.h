@@ -263,9 +263,9 @@ class Grvocx
         std::shared_ptr<const ReferenceDrawing> drawing;
         std::optional<FileStamp> stamp; // of the file when it was read
     };
-    // How reference drawings are read from their files (readDxfFile unless set): tests count
-    // the reads through it.
-    using DrawingReader = std::function<DxfDrawing(const std::filesystem::path&)>;
+    // How reference drawings are read from their files (ReferenceDrawing::read unless set):
+    // tests count the reads through it.
+    using DrawingReader = std::function<std::shared_ptr<const ReferenceDrawing>(const std::filesystem::path&)>;
     void setDrawingReader(DrawingReader reader);
     const Reference* reference(const std::string& name) const;
     std::vector<const Reference*> references() const;

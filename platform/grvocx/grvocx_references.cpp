@@ -32,7 +32,7 @@ Grvocx::Reference Grvocx::readReference(const std::string& path)
     Reference read;
     read.path = path;
     read.stamp = stamp;
-    read.drawing = std::make_shared<const ReferenceDrawing>(readDrawing_(path));
+    read.drawing = readDrawing_(path);
     return read;
 }
 

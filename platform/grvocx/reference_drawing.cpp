@@ -1,8 +1,11 @@
 #include "grvocx/reference_drawing.h"
 
+#include "grvocx/error.h"
 #include "grvocx/record.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace grvocx
 {
@@ -11,25 +14,163 @@ namespace
 {
 // Above this share of the index's cells in sight, a walk over all boxes is cheaper than a query.
 constexpr double kWalkAbove = 0.3;
+constexpr size_t kChunk = size_t(1) << 16; // compact records in one chunk
+constexpr uint32_t kNone = UINT32_MAX;     // no pooled text
+
+// What a record's description is, beside its kind (two bits of Stored::kind).
+enum Descr : uint8_t {
+    kDescrIsKind = 0,     // "LINE", "TEXT", ...: the kind itself
+    kDescrPolyline = 1,   // a polyline's segment
+    kDescrPooled = 2,     // pooled after the text (an attribute's tag)
+};
+constexpr uint8_t kKindBits = 0x3F;
 } // namespace
 
-ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(drawing))
+struct ReferenceDrawing::Stored {
+    double vx1, vy1, vx2, vy2, rad;
+    uint32_t id;
+    uint32_t text;  // pooled text (kNone when empty); an INSERT's block name in blockNames_
+    uint32_t layer; // in layerNames_
+    int16_t color;
+    uint8_t kind; // in kinds_ (low six bits) and the Descr (high two)
+    uint8_t just; // in justs_
+};
+
+uint32_t ReferenceDrawing::Names::of(const std::string& name)
 {
-    for (const auto& b : drawing_.blocks)
-        blocks_.emplace(upper(b.name), &b);
+    // Names come in runs (the records of one layer, of one kind).
+    if (last != UINT32_MAX && names[last] == name)
+        return last;
+    auto [it, added] = index.try_emplace(name, static_cast<uint32_t>(names.size()));
+    if (added)
+        names.push_back(name);
+    return last = it->second;
+}
+
+// Hands the reader's batches to the drawing being built.
+class ReferenceDrawing::Builder : public DxfEntitySink
+{
+  public:
+    explicit Builder(ReferenceDrawing& drawing) : drawing_(drawing) {}
+    void entities(std::vector<Record>& batch) override { drawing_.add(batch); }
+
+  private:
+    ReferenceDrawing& drawing_;
+};
+
+ReferenceDrawing::ReferenceDrawing() = default;
+ReferenceDrawing::~ReferenceDrawing() = default;
+
+std::shared_ptr<const ReferenceDrawing> ReferenceDrawing::read(const std::filesystem::path& path)
+{
+    std::shared_ptr<ReferenceDrawing> drawing(new ReferenceDrawing());
+    Builder builder(*drawing);
+    drawing->finish(readDxfFile(path, builder));
+    return drawing;
+}
+
+ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing)
+{
+    add(drawing.entities);
+    drawing.entities = {};
+    finish(std::move(drawing));
+}
+
+uint32_t ReferenceDrawing::pool(std::string_view text)
+{
+    if (text.size() > 255)
+        throw GrvocxError("a text of a background is longer than 255 bytes");
+    if (pool_.size() + 1 + text.size() > UINT32_MAX)
+        throw GrvocxError("the texts of a background exceed 4 GB");
+    const auto at = static_cast<uint32_t>(pool_.size());
+    pool_.push_back(static_cast<char>(text.size()));
+    pool_.append(text);
+    return at;
+}
+
+std::string_view ReferenceDrawing::pooled(uint32_t at) const
+{
+    if (at == kNone)
+        return {};
+    return {pool_.data() + at + 1, static_cast<unsigned char>(pool_[at])};
+}
+
+const ReferenceDrawing::Stored& ReferenceDrawing::stored(size_t n) const
+{
+    return chunks_[n / kChunk][n % kChunk];
+}
+
+void ReferenceDrawing::add(std::vector<Record>& batch)
+{
+    static_assert(sizeof(Stored) == 56);
+    for (const Record& r : batch) {
+        if (count_ % kChunk == 0)
+            chunks_.push_back(std::make_unique_for_overwrite<Stored[]>(kChunk));
+        Stored& s = chunks_.back()[count_ % kChunk];
+        s.vx1 = r.vx1, s.vy1 = r.vy1, s.vx2 = r.vx2, s.vy2 = r.vy2, s.rad = r.rad;
+        s.id = 0;
+        std::from_chars(r.id.data(), r.id.data() + r.id.size(), s.id);
+        s.layer = layerNames_.of(r.layer);
+        s.color = static_cast<int16_t>(r.color);
+        s.just = static_cast<uint8_t>(justs_.of(r.just));
+        const uint32_t k = kinds_.of(r.kind);
+        if (k > kKindBits || justs_.names.size() > 256)
+            throw GrvocxError("a background holds more kinds of record than it can keep");
+        Descr descr = kDescrIsKind;
+        if (r.descr == r.kind)
+            descr = kDescrIsKind;
+        else if (r.descr == kPolylineDescr)
+            descr = kDescrPolyline;
+        else
+            descr = kDescrPooled;
+        s.kind = static_cast<uint8_t>(k | descr << 6);
+        if (r.is(kind::Insert)) {
+            s.text = blockNames_.of(r.block);
+        } else if (descr == kDescrPooled) {
+            s.text = pool(r.text);
+            pool(r.descr);
+        } else {
+            s.text = r.text.empty() ? kNone : pool(r.text);
+        }
+        ++count_;
+    }
+}
+
+void ReferenceDrawing::finish(DxfDrawing&& drawing)
+{
+    layers_ = std::move(drawing.layers);
+    blocks_ = std::move(drawing.blocks);
+    for (const auto& b : blocks_)
+        blockByName_.emplace(upper(b.name), &b);
+    for (const auto& name : blockNames_.names)
+        blockOfName_.push_back(findBlock(name));
+    if (auto insert = kinds_.index.find(kind::Insert); insert != kinds_.index.end())
+        insertKind_ = insert->second;
+    kinds_.index.clear(), justs_.index.clear(), layerNames_.index.clear(), blockNames_.index.clear();
+    pool_.shrink_to_fit();
+
+    // The box of each record, as the records themselves give it: the numbers and the kind
+    // into one record reused, its text only where the box depends on it.
     auto find = [this](const std::string& name) { return findBlock(name); };
     std::unordered_map<const BlockDef*, Box> blockBoxes;
     std::vector<Box> boxes;
-    boxes.reserve(drawing_.entities.size());
-    for (const auto& r : drawing_.entities) {
+    boxes.reserve(count_);
+    Record r;
+    for (size_t n = 0; n < count_; ++n) {
+        const Stored& s = stored(n);
+        const uint32_t k = s.kind & kKindBits;
+        r.kind = kinds_.names[k];
+        r.vx1 = s.vx1, r.vy1 = s.vy1, r.vx2 = s.vx2, r.vy2 = s.vy2, r.rad = s.rad;
         Box box;
-        const BlockDef* b = r.is(kind::Insert) ? findBlock(r.block) : nullptr;
+        const BlockDef* b = k == insertKind_ ? blockOfName_[s.text] : nullptr;
         if (b) {
             auto known = blockBoxes.find(b);
             if (known == blockBoxes.end())
                 known = blockBoxes.emplace(b, blockExtents(*b, find)).first;
             box = insertExtents(r, known->second, b->base);
         } else {
+            if (k != insertKind_)
+                r.text = pooled(s.text);
             box = recordExtents(r);
         }
         extents_.merge(box);
@@ -38,10 +179,41 @@ ReferenceDrawing::ReferenceDrawing(DxfDrawing drawing) : drawing_(std::move(draw
     index_.build(std::move(boxes));
 }
 
+void ReferenceDrawing::record(size_t n, Record& into) const
+{
+    const Stored& s = stored(n);
+    const uint32_t k = s.kind & kKindBits;
+    const auto descr = static_cast<Descr>(s.kind >> 6);
+    into.section = "E";
+    into.kind = kinds_.names[k];
+    into.vx1 = s.vx1, into.vy1 = s.vy1, into.vx2 = s.vx2, into.vy2 = s.vy2, into.rad = s.rad;
+    char id[16];
+    into.id.assign(id, std::to_chars(id, id + sizeof id, s.id).ptr);
+    into.layer = layerNames_.names[s.layer];
+    into.just = justs_.names[s.just];
+    into.color = s.color;
+    into.deleted = false;
+    const bool insert = k == insertKind_;
+    into.block = insert ? std::string_view(blockNames_.names[s.text]) : std::string_view();
+    into.text = insert ? std::string_view() : pooled(s.text);
+    if (descr == kDescrIsKind)
+        into.descr = into.kind;
+    else if (descr == kDescrPolyline)
+        into.descr = kPolylineDescr;
+    else
+        into.descr = pooled(s.text + 1 + static_cast<uint32_t>(into.text.size()));
+}
+
+const BlockDef* ReferenceDrawing::blockOf(size_t n) const
+{
+    const Stored& s = stored(n);
+    return (s.kind & kKindBits) == insertKind_ ? blockOfName_[s.text] : nullptr;
+}
+
 const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
 {
-    auto it = blocks_.find(upper(name));
-    return it == blocks_.end() ? nullptr : it->second;
+    auto it = blockByName_.find(upper(name));
+    return it == blockByName_.end() ? nullptr : it->second;
 }
 
 void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(size_t)>& visit) const

@@ -2,6 +2,13 @@
 // with what showing it needs at hand, so that a repaint costs what is in sight: its blocks by
 // name, the box of every entity record in a spatial index (the kind the drawing layers keep),
 // and its extents.
+//
+// A background may hold millions of entity records and is only ever shown, so its entities are
+// kept in a compact read-only form (56 bytes a record where a full record takes about 300 and
+// eight strings): the numbers as read, the kind, layer, justification and block name as small
+// numbers into tables of the names met, the texts in one pooled buffer. A record is given back
+// whole on request, equal to the one the reader made. Block definitions are few and kept as
+// full records.
 #pragma once
 
 #include "grvocx/dxf.h"
@@ -10,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -21,13 +29,29 @@ namespace grvocx
 class ReferenceDrawing
 {
   public:
+    // Reads the drawing at path, its entity records taken into the compact form in batches as
+    // the reader makes them (the full records of the drawing never exist at once). Throws
+    // GrvocxError as readDxfFile does.
+    static std::shared_ptr<const ReferenceDrawing> read(const std::filesystem::path& path);
+    // A drawing whose entity records are given whole (section "E", ids the entity numbers).
     explicit ReferenceDrawing(DxfDrawing drawing);
     ReferenceDrawing(const ReferenceDrawing&) = delete;
     ReferenceDrawing& operator=(const ReferenceDrawing&) = delete;
+    ~ReferenceDrawing();
 
-    const DxfDrawing& drawing() const { return drawing_; }
+    const std::vector<DxfLayer>& layers() const { return layers_; }
+    const std::vector<BlockDef>& blocks() const { return blocks_; }
     // The block definition of that name (case ignored), or nullptr.
     const BlockDef* findBlock(const std::string& name) const;
+
+    // Entity records, in file order.
+    size_t size() const { return count_; }
+    // Entity record n as the reader made it, into `into` (whose strings are reused).
+    void record(size_t n, Record& into) const;
+    // The block definition that the INSERT record n places (nullptr for another kind or an
+    // unknown block): findBlock of its block name, looked up once.
+    const BlockDef* blockOf(size_t n) const;
+
     // Every entity record's extents; an INSERT by its block's box where it is placed.
     const Box& extents() const { return extents_; }
     // Calls visit(n) for the entity records n whose box meets the window, in file order (the
@@ -35,8 +59,34 @@ class ReferenceDrawing
     void forEachIn(const Box& window, const std::function<void(size_t)>& visit) const;
 
   private:
-    DxfDrawing drawing_;
-    std::unordered_map<std::string, const BlockDef*> blocks_; // by upper-cased name
+    class Builder;
+    struct Stored;
+    ReferenceDrawing();
+    void add(std::vector<Record>& batch);
+    void finish(DxfDrawing&& drawing); // blocks, layers, then the boxes and the index
+    const Stored& stored(size_t n) const;
+    std::string_view pooled(uint32_t at) const;
+    uint32_t pool(std::string_view text);
+
+    std::vector<DxfLayer> layers_;
+    std::vector<BlockDef> blocks_;
+    std::unordered_map<std::string, const BlockDef*> blockByName_; // by upper-cased name
+
+    // The compact records in chunks that never move (no copy while a large drawing grows).
+    std::vector<std::unique_ptr<Stored[]>> chunks_;
+    size_t count_ = 0;
+    std::string pool_; // texts, each after a byte of its length
+    // Names met, each kept once: kinds, justifications, layers, block names of INSERTs.
+    struct Names {
+        std::vector<std::string> names;
+        std::unordered_map<std::string, uint32_t> index;
+        uint32_t last = UINT32_MAX;
+        uint32_t of(const std::string& name);
+    };
+    Names kinds_, justs_, layerNames_, blockNames_;
+    std::vector<const BlockDef*> blockOfName_; // by index in blockNames_
+    uint32_t insertKind_ = UINT32_MAX;         // INSERT in kinds_
+
     SpatialGrid index_; // the box of every entity record, by its number
     Box extents_;
 };

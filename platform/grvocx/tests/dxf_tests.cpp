@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "grvocx/layer_file.h"
+#include "grvocx/reference_drawing.h"
 
 #include <algorithm>
 #include <fstream>
@@ -741,6 +742,105 @@ TEST(grvocxDxf, AFileReadInPiecesGivesWhatItsTextGivesWhole)
         const DxfDrawing pieces = readDxfFile(dir.base("big.dxf"));
         EXPECT_EQ(pieces.entities, whole.entities);
         EXPECT_GE(whole.entities.size(), 40000u);
+    }
+}
+
+// Entities enough for several batches of the reader: polylines whose segments share an id, so
+// that a batch cut inside an entity shows, and inserts with their attributes.
+std::string manyEntities(int count)
+{
+    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nDot\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1\n"
+                    "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < count; ++i) {
+        if (i % 3 == 0)
+            s += lwpolyline("P" + std::to_string(i % 5), {{1.0 * i, 0}, {i + 0.5, 1}, {i + 1.0, 0}, {i + 2.0, 3}}, i % 2);
+        else if (i % 3 == 1)
+            s += "0\nINSERT\n8\nI\n66\n1\n2\n" + std::string(i % 7 ? "Dot" : "Missing") + "\n10\n" +
+                 std::to_string(i) + "\n20\n5\n0\nATTRIB\n10\n0\n20\n0\n1\n" + std::string(i % 4 ? "" : "v") +
+                 "\n2\nTAG" + std::to_string(i % 9) + "\n0\nSEQEND\n";
+        else
+            s += "0\nTEXT\n8\nT\n10\n" + std::to_string(i) + "\n20\n-2\n40\n0.5\n72\n" +
+                 std::to_string(i % 3) + "\n73\n" + std::to_string(i % 4) + "\n1\nlabel " + std::to_string(i) + "\n";
+    }
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Counts the reader's batches and keeps their records.
+struct BatchLog : DxfEntitySink {
+    std::vector<size_t> sizes;
+    std::vector<Record> records;
+    void entities(std::vector<Record>& batch) override
+    {
+        sizes.push_back(batch.size());
+        records.insert(records.end(), batch.begin(), batch.end());
+    }
+};
+
+// The records handed out in batches are those of the drawing read whole, each batch ends
+// with a whole entity, and a batch never grows past its size by more than one entity.
+TEST(grvocxDxf, EntitiesStreamInBatchesOfWholeEntities)
+{
+    const std::string text = manyEntities(6000);
+    const DxfDrawing whole = readDxfText(text);
+    BatchLog log;
+    const DxfDrawing rest = readDxfText(text, "many.dxf", log);
+    EXPECT_EQ(log.records, whole.entities);
+    EXPECT_TRUE(rest.entities.empty());
+    ASSERT_EQ(rest.blocks.size(), 1u);
+    EXPECT_EQ(rest.blocks[0].records, whole.blocks[0].records);
+    ASSERT_GE(log.sizes.size(), 3u);
+    size_t first = 0;
+    for (size_t size : log.sizes) {
+        EXPECT_LE(size, kDxfBatchRecords + 4);
+        if (first > 0) {
+            EXPECT_NE(log.records[first].id, log.records[first - 1].id) << "a batch cut an entity at " << first;
+        }
+        first += size;
+    }
+
+    BatchLog failing;
+    try {
+        readDxfText(text.substr(0, text.rfind("0\nENDSEC")) + "0\nLINE\n10\n1x\n", "many.dxf", failing);
+        ADD_FAILURE() << "accepted";
+    } catch (const GrvocxError& e) {
+        EXPECT_NE(std::string(e.what()).find("many.dxf, line "), std::string::npos) << e.what();
+    }
+    EXPECT_GE(failing.sizes.size(), 3u) << "batches before the error were handed over";
+}
+
+// A background keeps its entities in a compact form; every record it gives back is the one the
+// reader made, whether read from a file in batches or given whole, and an INSERT finds its block
+// as a lookup by its name does.
+TEST(grvocxDxf, ABackgroundGivesBackEveryRecordAsTheReaderMadeIt)
+{
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"every kind of entity", kSample},
+        {"many batches, missing blocks, empty attributes", manyEntities(6000)},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir.base("back.dxf"), std::ios::binary) << c.text;
+        const DxfDrawing expected = readDxfText(c.text);
+        const auto fromFile = ReferenceDrawing::read(dir.base("back.dxf"));
+        const ReferenceDrawing given(readDxfText(c.text));
+        for (const ReferenceDrawing* d : {fromFile.get(), &given}) {
+            ASSERT_EQ(d->size(), expected.entities.size());
+            EXPECT_EQ(d->blocks().size(), expected.blocks.size());
+            EXPECT_EQ(d->layers().size(), expected.layers.size());
+            Record r;
+            for (size_t n = 0; n < d->size(); ++n) {
+                d->record(n, r);
+                ASSERT_EQ(r, expected.entities[n]) << "record " << n;
+                EXPECT_EQ(d->blockOf(n), r.is(kind::Insert) ? d->findBlock(r.block) : nullptr) << "record " << n;
+            }
+            std::vector<size_t> all;
+            d->forEachIn(d->extents(), [&](size_t n) { all.push_back(n); });
+            EXPECT_EQ(all.size(), d->size()) << "every record lies within the extents";
+        }
     }
 }
 

@@ -355,7 +355,7 @@ TEST_F(grvocxRecords, ABackgroundIsReadOncePerOpenAndAgainOnlyWhenItsFileChanged
     int reads = 0;
     engine.setDrawingReader([&](const std::filesystem::path& p) {
         ++reads;
-        return readDxfFile(p);
+        return ReferenceDrawing::read(p);
     });
     // As a plan shows its background: the extents first, then the drawing, then a refresh.
     const int handle = engine.OpenDrawingHandle(path);

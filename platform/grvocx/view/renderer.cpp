@@ -711,10 +711,14 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
         if (!engine.IsNamedLayerVisible(ref->name))
             continue;
         pass.usePen(ref->colorIndex, 1);
-        const auto& entities = ref->drawing->drawing().entities;
-        ref->drawing->forEachIn(pass.visible(), [&](size_t n) {
+        const ReferenceDrawing& drawing = *ref->drawing;
+        // Each record in sight is drawn as the reader made it, given back by the compact form
+        // into one record reused.
+        Record r;
+        drawing.forEachIn(pass.visible(), [&](size_t n) {
             ++referenceRecordsPainted_;
-            pass.record(entities[n], pass.toDevice(), ref->colorIndex, 1, ref, 0);
+            drawing.record(n, r);
+            pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0, drawing.blockOf(n));
         });
     }
     pass.finish();

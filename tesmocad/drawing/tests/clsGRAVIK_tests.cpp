@@ -225,7 +225,7 @@ TEST_F(SheetTest, GravikReadsABackgroundOncePerOpen)
     int reads = 0;
     engine.setDrawingReader([&](const std::filesystem::path& p) {
         ++reads;
-        return grvocx::readDxfFile(p);
+        return grvocx::ReferenceDrawing::read(p);
     });
     cad.setBackGround(dir.path() + "/Blocchi/Blocchi.dxf");
     engine.UpdateNamedLayer("BackDwg");
