@@ -79,6 +79,23 @@ inline constexpr size_t kDxfBatchRecords = 4096;
 DxfDrawing readDxfFile(const std::filesystem::path& path, DxfEntitySink& sink);
 DxfDrawing readDxfText(const std::string& text, const std::string& sourceName, DxfEntitySink& sink);
 
+// Entity records read by several threads: an ENTITIES section is cut at entity boundaries into
+// runs of whole entities, each read into a sink of its own (made by part(), from any thread).
+// Once the whole file is read, the sinks are handed to join() in file order, on the calling
+// thread, each with what to add to its records' ids (a run numbers its entities from 1).
+class DxfPartsSink
+{
+  public:
+    using Parts = std::vector<std::pair<std::unique_ptr<DxfEntitySink>, long>>;
+    virtual ~DxfPartsSink() = default;
+    virtual std::unique_ptr<DxfEntitySink> part() = 0;
+    virtual void join(Parts parts) = 0;
+};
+// Reads as readDxfFile(path, sink) does, with the same records and ids and the same error for
+// a bad file (a file that the runs cannot read is read again in one piece, which names its
+// first error). runBytes: the size of a run, 0 for one fitted to the file and the cores.
+DxfDrawing readDxfFileInParallel(const std::filesystem::path& path, DxfPartsSink& sink, size_t runBytes = 0);
+
 // Extents of a block definition in its own coordinates (nested blocks resolved through find).
 template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth = 0);
 // Extents of one drawing record (not INSERT: see insertExtents).

@@ -91,6 +91,19 @@ bool DxfGroupStream::fill()
     return n > 0;
 }
 
+uint64_t DxfGroupStream::codeLineOf(const DxfGroup& g) const
+{
+    // Back over the value's line to the newline that ends the code line, then to its start.
+    size_t p = static_cast<size_t>(g.at - windowStart_);
+    while (p > 0 && window_[p - 1] != '\n')
+        --p;
+    if (p > 0)
+        --p;
+    while (p > 0 && window_[p - 1] != '\n')
+        --p;
+    return windowStart_ + p;
+}
+
 std::string_view DxfGroupStream::head(size_t n)
 {
     while (end_ - pos_ < n && fill()) {

@@ -36,6 +36,15 @@ class DxfGroupStream
     // The first bytes of the input (for a DWG or binary file test), without consuming them.
     std::string_view head(size_t n);
     void skip(size_t n); // the bytes of a byte-order mark
+    // A text's stream only: the next group is read from `at` (the start of a code line), whose
+    // line is `line`.
+    void jumpTo(uint64_t at, size_t line)
+    {
+        pos_ = static_cast<size_t>(at - windowStart_);
+        line_ = line;
+    }
+    // A text's stream only: the place where the code line of g starts.
+    uint64_t codeLineOf(const DxfGroup& g) const;
 
     [[noreturn]] void fail(size_t line, const std::string& what) const;
     const std::string& source() const { return source_; }

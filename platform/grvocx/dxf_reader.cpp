@@ -3,11 +3,15 @@
 #include "grvocx/dxf_groups.h"
 #include "grvocx/error.h"
 #include "grvocx/large_pages.h"
+#include "grvocx/parallel.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -127,6 +131,16 @@ class RecordBlocks
     }
 };
 
+class Parser;
+// The runs of an ENTITIES section read by several threads (see DxfPartsSink).
+struct PartsReading {
+    DxfPartsSink& sink;
+    std::string_view text; // the whole input, in memory
+    size_t runBytes;
+    // The sinks filled so far, in file order, with the offsets of their ids.
+    DxfPartsSink::Parts done;
+};
+
 class Parser
 {
   public:
@@ -134,6 +148,26 @@ class Parser
     {
         entities_.streamTo(sink);
         advance();
+    }
+    Parser(DxfGroupStream& in, PartsReading* parts) : in_(in), parts_(parts), ownPart_(parts->sink.part())
+    {
+        entities_.streamTo(ownPart_.get());
+        advance();
+    }
+
+    // The entities of one run cut from an ENTITIES section, to the end of the input; the number
+    // of entities kept.
+    long run()
+    {
+        while (have_) {
+            if (cur_.code == 0 && (is("ENDSEC") || is("EOF")))
+                fail(cur_.line, "unexpected " + std::string(value(cur_)));
+            take(entity_);
+            entity(entity_, entities_, "E", std::to_string(++counter_));
+            entities_.entityEnd();
+        }
+        entities_.flush();
+        return counter_;
     }
 
     DxfDrawing parse()
@@ -155,8 +189,11 @@ class Parser
                 tables();
             else if (name == "BLOCKS")
                 blocks();
-            else if (name == "ENTITIES")
+            else if (name == "ENTITIES") {
+                if (parts_)
+                    inRuns();
                 entities(entities_, "E", true);
+            }
             else
                 skipSection();
         }
@@ -169,12 +206,19 @@ class Parser
         for (const auto& b : drawing_.blocks)
             blockRecords += b.records.size();
         entities_.flush();
+        if (parts_)
+            parts_->done.emplace_back(std::move(ownPart_), 0);
         drawing_.entities = entities_.take(blockRecords);
         return std::move(drawing_);
     }
 
   private:
     [[noreturn]] void fail(size_t line, const std::string& what) const { in_.fail(line, what); }
+
+    // The ENTITIES section from cur_ on, cut into runs read by several threads; the stream then
+    // goes on at its ENDSEC. A small section, or one whose end is not plain to see, is left to
+    // the caller.
+    void inRuns();
 
     std::string_view value(const DxfGroup& g) const { return in_.value(g); }
     bool is(std::string_view v) const { return value(cur_) == v; }
@@ -453,6 +497,8 @@ class Parser
     }
 
     DxfGroupStream& in_;
+    PartsReading* parts_ = nullptr;
+    std::unique_ptr<DxfEntitySink> ownPart_; // where this reader's own entities go
     DxfGroup cur_;
     bool have_ = false;
     size_t lastLine_ = 0;
@@ -463,10 +509,163 @@ class Parser
     DxfDrawing drawing_;
 };
 
+// Finding where runs may be cut, in the text itself: lines as the group stream reads them.
+bool blankChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmedLine(std::string_view t, size_t from, size_t to)
+{
+    while (from < to && blankChar(t[from]))
+        ++from;
+    while (to > from && blankChar(t[to - 1]))
+        --to;
+    return t.substr(from, to - from);
+}
+
+// The start of the line before the one starting at `line` (which is not the first).
+size_t previousLine(std::string_view t, size_t line)
+{
+    size_t p = line - 1;
+    while (p > 0 && t[p - 1] != '\n')
+        --p;
+    return p;
+}
+
+// A code line "0" starting at `at`, with a line that is not blank before it (a blank code
+// line there would end a run's input silently, where the whole file fails on it). Then the
+// next line's start, else npos.
+size_t zeroCodeAt(std::string_view t, size_t at, size_t limit)
+{
+    const size_t nl = t.find('\n', at);
+    if (nl == std::string_view::npos || nl >= limit || trimmedLine(t, at, nl) != "0" || at == 0)
+        return std::string_view::npos;
+    if (trimmedLine(t, previousLine(t, at), at).empty())
+        return std::string_view::npos;
+    return nl + 1;
+}
+
+// Where the ENTITIES section whose first group's code line starts at `from` ends: the start of
+// the code line of its ENDSEC; npos when not found.
+size_t sectionEnd(std::string_view t, size_t from)
+{
+    for (size_t at = t.find("ENDSEC", from); at != std::string_view::npos; at = t.find("ENDSEC", at + 6)) {
+        size_t line = at;
+        while (line > from && t[line - 1] != '\n')
+            --line;
+        const size_t nl = std::min(t.find('\n', at), t.size());
+        if (line <= from || trimmedLine(t, line, nl) != "ENDSEC")
+            continue;
+        const size_t zero = previousLine(t, line);
+        if (zero > from && zeroCodeAt(t, zero, line) == line)
+            return zero;
+    }
+    return std::string_view::npos;
+}
+
+// The first place at or after `from` (and before `end`) where an entity starts that no entity
+// before it reads on into (not an ATTRIB, VERTEX or SEQEND): the start of its code line "0",
+// whose value is an entity's name. In a file that reads, such a line pair can only be a group.
+size_t entityStartAfter(std::string_view t, size_t from, size_t end)
+{
+    for (size_t line = t.find('\n', from); line != std::string_view::npos && line + 1 < end;
+         line = t.find('\n', line + 1)) {
+        const size_t at = line + 1;
+        const size_t next = zeroCodeAt(t, at, end);
+        if (next == std::string_view::npos || next >= end)
+            continue;
+        const size_t nl = t.find('\n', next);
+        if (nl == std::string_view::npos || nl >= end)
+            return std::string_view::npos;
+        const std::string_view name = trimmedLine(t, next, nl);
+        const bool entityName = !name.empty() && name[0] >= 'A' && name[0] <= 'Z' &&
+                                std::all_of(name.begin(), name.end(), [](char c) {
+                                    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+                                });
+        if (entityName && name != "ATTRIB" && name != "VERTEX" && name != "SEQEND" && name != "EOF")
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+void Parser::inRuns()
+{
+    if (!have_)
+        return;
+    const std::string_view t = parts_->text;
+    const size_t from = static_cast<size_t>(in_.codeLineOf(cur_));
+    const size_t end = sectionEnd(t, from);
+    // Runs asked for by their size are cut even where one thread reads them all.
+    const size_t threads = std::max<size_t>(threadsFor(kParallelFrom), parts_->runBytes ? 2 : 1);
+    const size_t runBytes = parts_->runBytes ? parts_->runBytes
+                                             : std::clamp<size_t>((end - from) / (threads * 4), 1 << 20, 4 << 20);
+    if (end == std::string_view::npos || end - from < 2 * runBytes || threads < 2)
+        return;
+    std::vector<size_t> cuts{from};
+    for (size_t at = from + runBytes; at < end;) {
+        const size_t cut = entityStartAfter(t, at, end);
+        if (cut == std::string_view::npos)
+            break;
+        cuts.push_back(cut);
+        at = cut + runBytes;
+    }
+    cuts.push_back(end);
+
+    // What this reader holds comes before the runs.
+    entities_.flush();
+    parts_->done.emplace_back(std::move(ownPart_), 0);
+    struct Run {
+        std::unique_ptr<DxfEntitySink> sink;
+        long entities = 0;
+        size_t lines = 0;
+        std::exception_ptr error;
+    };
+    std::vector<Run> runs(cuts.size() - 1);
+    std::atomic<size_t> next{0};
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    auto work = [&] {
+        for (size_t i; (i = next++) < runs.size();) {
+            Run& r = runs[i];
+            const std::string_view text = t.substr(cuts[i], cuts[i + 1] - cuts[i]);
+            try {
+                r.sink = parts_->sink.part();
+                DxfGroupStream stream(text, in_.source());
+                r.entities = Parser(stream, r.sink.get()).run();
+                r.lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+            } catch (...) {
+                r.error = std::current_exception();
+            }
+            // The pages of a file in memory read are let go: they stay in the system's cache,
+            // not in this process.
+            const auto base = reinterpret_cast<uintptr_t>(t.data());
+            const uintptr_t first = (base + cuts[i] + page - 1) / page * page;
+            const uintptr_t last = (base + cuts[i + 1]) / page * page;
+            if (last > first)
+                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        }
+    };
+    onThreads(std::min(threads, runs.size()), [&](size_t) { work(); });
+    long before = counter_;
+    size_t lines = 0;
+    for (Run& r : runs) {
+        if (r.error)
+            std::rethrow_exception(r.error);
+        parts_->done.emplace_back(std::move(r.sink), before);
+        before += r.entities;
+        lines += r.lines;
+    }
+    counter_ = before;
+    ownPart_ = parts_->sink.part();
+    entities_.streamTo(ownPart_.get());
+    in_.jumpTo(end, cur_.line + lines);
+    advance();
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A DWG or binary DXF is told apart by its first bytes; a byte-order mark is passed over.
-DxfDrawing parseStream(DxfGroupStream& in, DxfEntitySink* sink = nullptr)
+template <class Sink> DxfDrawing parseStream(DxfGroupStream& in, Sink sink)
 {
     const std::string& source = in.source();
     if (in.head(kByteOrderMark.size()) == kByteOrderMark)
@@ -496,7 +695,7 @@ std::string blockKey(const std::string& name)
 DxfDrawing readDxfText(const std::string& text, const std::string& sourceName)
 {
     DxfGroupStream in(text, sourceName);
-    return parseStream(in);
+    return parseStream(in, static_cast<DxfEntitySink*>(nullptr));
 }
 
 DxfDrawing readDxfText(const std::string& text, const std::string& sourceName, DxfEntitySink& sink)
@@ -527,6 +726,42 @@ DxfDrawing readDxfFile(const std::filesystem::path& path)
 DxfDrawing readDxfFile(const std::filesystem::path& path, DxfEntitySink& sink)
 {
     return readFile(path, &sink);
+}
+
+DxfDrawing readDxfFileInParallel(const std::filesystem::path& path, DxfPartsSink& sink, size_t runBytes)
+{
+    // The file in memory, so that runs can be cut from it; its pages are let go as runs are
+    // read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        upper(path.extension().string()) != ".DWG")
+        map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (fd >= 0)
+        ::close(fd);
+    if (map != MAP_FAILED) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        struct Unmap {
+            void* p;
+            size_t n;
+            ~Unmap() { ::munmap(p, n); }
+        } unmap{map, size};
+        PartsReading parts{sink, {static_cast<const char*>(map), size}, runBytes, {}};
+        try {
+            DxfGroupStream in(parts.text, path.string());
+            DxfDrawing drawing = parseStream(in, &parts);
+            sink.join(std::move(parts.done));
+            return drawing;
+        } catch (const std::exception&) {
+            // Read again in one piece below: that names the file's first error as always.
+        }
+    }
+    DxfPartsSink::Parts whole;
+    whole.emplace_back(sink.part(), 0);
+    DxfDrawing drawing = readDxfFile(path, *whole.back().first);
+    sink.join(std::move(whole));
+    return drawing;
 }
 
 } // namespace grvocx

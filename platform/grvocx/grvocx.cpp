@@ -37,7 +37,9 @@ std::array<Rgb, 256> defaultPalette()
     return p;
 }
 
-Grvocx::Grvocx() : readDrawing_(&ReferenceDrawing::read), palette_(defaultPalette())
+Grvocx::Grvocx()
+    : readDrawing_([](const std::filesystem::path& p) { return ReferenceDrawing::read(p); }),
+      palette_(defaultPalette())
 {
     penWidths_.fill(1.0);
 }

@@ -1,11 +1,14 @@
 #include "grvocx/reference_drawing.h"
 
 #include "grvocx/error.h"
+#include "grvocx/parallel.h"
 #include "grvocx/record.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <atomic>
+#include <mutex>
 
 namespace grvocx
 {
@@ -24,6 +27,7 @@ enum Descr : uint8_t {
     kDescrPooled = 2,     // pooled after the text (an attribute's tag)
 };
 constexpr uint8_t kKindBits = 0x3F;
+
 } // namespace
 
 struct ReferenceDrawing::Stored {
@@ -47,12 +51,27 @@ uint32_t ReferenceDrawing::Names::of(const std::string& name)
     return last = it->second;
 }
 
-// Hands the reader's batches to the drawing being built.
-class ReferenceDrawing::Builder : public DxfEntitySink
+// The records of one run of the file, kept in the compact form of their own.
+class ReferenceDrawing::Part : public DxfEntitySink
 {
   public:
-    explicit Builder(ReferenceDrawing& drawing) : drawing_(drawing) {}
-    void entities(std::vector<Record>& batch) override { drawing_.add(batch); }
+    void entities(std::vector<Record>& batch) override { records.add(batch); }
+    ReferenceDrawing records;
+};
+
+// The runs, joined in file order into the drawing.
+class ReferenceDrawing::Joiner : public DxfPartsSink
+{
+  public:
+    explicit Joiner(ReferenceDrawing& drawing) : drawing_(drawing) {}
+    std::unique_ptr<DxfEntitySink> part() override { return std::make_unique<Part>(); }
+    void join(Parts parts) override
+    {
+        std::vector<std::pair<ReferenceDrawing*, long>> stores;
+        for (auto& [part, idOffset] : parts)
+            stores.emplace_back(&static_cast<Part&>(*part).records, idOffset);
+        drawing_.append(stores);
+    }
 
   private:
     ReferenceDrawing& drawing_;
@@ -61,11 +80,11 @@ class ReferenceDrawing::Builder : public DxfEntitySink
 ReferenceDrawing::ReferenceDrawing() = default;
 ReferenceDrawing::~ReferenceDrawing() = default;
 
-std::shared_ptr<const ReferenceDrawing> ReferenceDrawing::read(const std::filesystem::path& path)
+std::shared_ptr<const ReferenceDrawing> ReferenceDrawing::read(const std::filesystem::path& path, size_t runBytes)
 {
     std::shared_ptr<ReferenceDrawing> drawing(new ReferenceDrawing());
-    Builder builder(*drawing);
-    drawing->finish(readDxfFile(path, builder));
+    Joiner parts(*drawing);
+    drawing->finish(readDxfFileInParallel(path, parts, runBytes));
     return drawing;
 }
 
@@ -97,25 +116,38 @@ std::string_view ReferenceDrawing::pooled(uint32_t at) const
 
 const ReferenceDrawing::Stored& ReferenceDrawing::stored(size_t n) const
 {
-    return chunks_[n / kChunk][n % kChunk];
+    // A drawing read in one piece has full chunks; one joined from runs ends each run's part
+    // with a chunk that is not.
+    if (chunks_.size() == 1 || n < starts_[1])
+        return chunks_[0][n];
+    const size_t c = std::upper_bound(starts_.begin(), starts_.end(), n) - starts_.begin() - 1;
+    return chunks_[c][n - starts_[c]];
+}
+
+void ReferenceDrawing::push(const Stored& s)
+{
+    if (chunks_.empty() || count_ - starts_.back() == kChunk) {
+        chunks_.push_back(std::make_unique_for_overwrite<Stored[]>(kChunk));
+        starts_.push_back(count_);
+    }
+    chunks_.back()[count_ - starts_.back()] = s;
+    if ((s.kind & kKindBits) >= kKindBits || s.just == UINT8_MAX)
+        throw GrvocxError("a background holds more kinds of record than it can keep");
+    ++count_;
 }
 
 void ReferenceDrawing::add(std::vector<Record>& batch)
 {
     static_assert(sizeof(Stored) == 56);
     for (const Record& r : batch) {
-        if (count_ % kChunk == 0)
-            chunks_.push_back(std::make_unique_for_overwrite<Stored[]>(kChunk));
-        Stored& s = chunks_.back()[count_ % kChunk];
+        Stored s;
         s.vx1 = r.vx1, s.vy1 = r.vy1, s.vx2 = r.vx2, s.vy2 = r.vy2, s.rad = r.rad;
         s.id = 0;
         std::from_chars(r.id.data(), r.id.data() + r.id.size(), s.id);
         s.layer = layerNames_.of(r.layer);
         s.color = static_cast<int16_t>(r.color);
-        s.just = static_cast<uint8_t>(justs_.of(r.just));
-        const uint32_t k = kinds_.of(r.kind);
-        if (k > kKindBits || justs_.names.size() > 256)
-            throw GrvocxError("a background holds more kinds of record than it can keep");
+        s.just = static_cast<uint8_t>(std::min<uint32_t>(justs_.of(r.just), UINT8_MAX));
+        const uint32_t k = std::min<uint32_t>(kinds_.of(r.kind), kKindBits);
         Descr descr = kDescrIsKind;
         if (r.descr == r.kind)
             descr = kDescrIsKind;
@@ -132,8 +164,77 @@ void ReferenceDrawing::add(std::vector<Record>& batch)
         } else {
             s.text = r.text.empty() ? kNone : pool(r.text);
         }
-        ++count_;
+        push(s);
     }
+}
+
+void ReferenceDrawing::append(const std::vector<std::pair<ReferenceDrawing*, long>>& parts)
+{
+    // The names and texts of each part join this drawing's tables, in order; then the parts'
+    // records are renumbered in place, a part a thread, and their chunks adopted (no copy).
+    struct Join {
+        ReferenceDrawing* part;
+        long idOffset;
+        std::vector<uint32_t> kinds, justs, layers, blocks; // the part's names to these
+        uint32_t insert, poolBase;
+        size_t first; // the place of its first record
+    };
+    auto into = [](const Names& from, Names& to, uint32_t limit) {
+        std::vector<uint32_t> indices;
+        for (const auto& name : from.names)
+            indices.push_back(to.of(name));
+        if (to.names.size() > limit)
+            throw GrvocxError("a background holds more kinds of record than it can keep");
+        return indices;
+    };
+    std::vector<Join> joins;
+    size_t total = count_;
+    for (const auto& [part, idOffset] : parts) {
+        const auto insert = part->kinds_.index.find(kind::Insert);
+        if (pool_.size() + part->pool_.size() > UINT32_MAX)
+            throw GrvocxError("the texts of a background exceed 4 GB");
+        joins.push_back({part, idOffset, into(part->kinds_, kinds_, kKindBits), into(part->justs_, justs_, UINT8_MAX),
+                         into(part->layerNames_, layerNames_, UINT32_MAX), into(part->blockNames_, blockNames_, UINT32_MAX),
+                         insert == part->kinds_.index.end() ? kNone : insert->second,
+                         static_cast<uint32_t>(pool_.size()), total});
+        pool_.append(part->pool_);
+        part->pool_ = {};
+        total += part->count_;
+    }
+    // Each part's records take this drawing's names in place, then its chunks join these.
+    std::atomic<size_t> next{0};
+    onThreads(std::min(joins.size(), threadsFor(total - count_)), [&](size_t) {
+        for (size_t j; (j = next++) < joins.size();) {
+            const Join& join = joins[j];
+            ReferenceDrawing& part = *join.part;
+            for (size_t c = 0; c < part.chunks_.size(); ++c) {
+                Stored* records = part.chunks_[c].get();
+                const size_t size = (c + 1 < part.chunks_.size() ? part.starts_[c + 1] : part.count_) - part.starts_[c];
+                for (Stored* s = records; s != records + size; ++s) {
+                    const uint32_t k = s->kind & kKindBits;
+                    s->kind = static_cast<uint8_t>(join.kinds[k] | (s->kind & ~kKindBits));
+                    s->just = static_cast<uint8_t>(join.justs[s->just]);
+                    s->layer = join.layers[s->layer];
+                    if (k == join.insert)
+                        s->text = join.blocks[s->text];
+                    else if (s->text != kNone)
+                        s->text += join.poolBase;
+                    s->id = static_cast<uint32_t>(s->id + join.idOffset);
+                }
+            }
+        }
+    });
+    for (const Join& join : joins) {
+        ReferenceDrawing& part = *join.part;
+        for (size_t c = 0; c < part.chunks_.size(); ++c) {
+            chunks_.push_back(std::move(part.chunks_[c]));
+            starts_.push_back(join.first + part.starts_[c]);
+        }
+        part.chunks_.clear();
+        part.starts_.clear();
+        part.count_ = 0;
+    }
+    count_ = total;
 }
 
 void ReferenceDrawing::finish(DxfDrawing&& drawing)
@@ -150,32 +251,44 @@ void ReferenceDrawing::finish(DxfDrawing&& drawing)
     pool_.shrink_to_fit();
 
     // The box of each record, as the records themselves give it: the numbers and the kind
-    // into one record reused, its text only where the box depends on it.
+    // into one record reused, its text only where the box depends on it; slices of the
+    // records on several threads.
     auto find = [this](const std::string& name) { return findBlock(name); };
-    std::unordered_map<const BlockDef*, Box> blockBoxes;
-    std::vector<Box> boxes;
-    boxes.reserve(count_);
-    Record r;
-    for (size_t n = 0; n < count_; ++n) {
-        const Stored& s = stored(n);
-        const uint32_t k = s.kind & kKindBits;
-        r.kind = kinds_.names[k];
-        r.vx1 = s.vx1, r.vy1 = s.vy1, r.vx2 = s.vx2, r.vy2 = s.vy2, r.rad = s.rad;
-        Box box;
-        const BlockDef* b = k == insertKind_ ? blockOfName_[s.text] : nullptr;
-        if (b) {
-            auto known = blockBoxes.find(b);
-            if (known == blockBoxes.end())
-                known = blockBoxes.emplace(b, blockExtents(*b, find)).first;
-            box = insertExtents(r, known->second, b->base);
-        } else {
-            if (k != insertKind_)
-                r.text = pooled(s.text);
-            box = recordExtents(r);
+    std::unordered_map<const BlockDef*, Box> known;
+    std::vector<Box> blockBoxes(blockOfName_.size()); // by block name
+    for (size_t i = 0; i < blockOfName_.size(); ++i)
+        if (const BlockDef* b = blockOfName_[i]) {
+            auto it = known.find(b);
+            if (it == known.end())
+                it = known.emplace(b, blockExtents(*b, find)).first;
+            blockBoxes[i] = it->second;
         }
-        extents_.merge(box);
-        boxes.push_back(box);
-    }
+    std::vector<Box> boxes(count_);
+    std::mutex merging;
+    inSlices(count_, [&](size_t first, size_t last, size_t) {
+        Record r;
+        Box extents;
+        uint32_t lastKind = kNone;
+        for (size_t n = first; n < last; ++n) {
+            const Stored& s = stored(n);
+            const uint32_t k = s.kind & kKindBits;
+            if (k != lastKind)
+                r.kind = kinds_.names[lastKind = k];
+            r.vx1 = s.vx1, r.vy1 = s.vy1, r.vx2 = s.vx2, r.vy2 = s.vy2, r.rad = s.rad;
+            Box& box = boxes[n];
+            const BlockDef* b = k == insertKind_ ? blockOfName_[s.text] : nullptr;
+            if (b) {
+                box = insertExtents(r, blockBoxes[s.text], b->base);
+            } else {
+                if (k != insertKind_)
+                    r.text = pooled(s.text);
+                box = recordExtents(r);
+            }
+            extents.merge(box);
+        }
+        std::lock_guard lock(merging);
+        extents_.merge(extents);
+    });
     index_.build(std::move(boxes));
 }
 

@@ -30,9 +30,10 @@ class ReferenceDrawing
 {
   public:
     // Reads the drawing at path, its entity records taken into the compact form in batches as
-    // the reader makes them (the full records of the drawing never exist at once). Throws
-    // GrvocxError as readDxfFile does.
-    static std::shared_ptr<const ReferenceDrawing> read(const std::filesystem::path& path);
+    // the reader makes them (the full records of the drawing never exist at once), the
+    // ENTITIES section by several threads in runs of about runBytes (0: fitted to the file).
+    // Throws GrvocxError as readDxfFile does.
+    static std::shared_ptr<const ReferenceDrawing> read(const std::filesystem::path& path, size_t runBytes = 0);
     // A drawing whose entity records are given whole (section "E", ids the entity numbers).
     explicit ReferenceDrawing(DxfDrawing drawing);
     ReferenceDrawing(const ReferenceDrawing&) = delete;
@@ -59,10 +60,15 @@ class ReferenceDrawing
     void forEachIn(const Box& window, const std::function<void(size_t)>& visit) const;
 
   private:
-    class Builder;
+    class Part;
+    class Joiner;
     struct Stored;
     ReferenceDrawing();
     void add(std::vector<Record>& batch);
+    void push(const Stored& s);
+    // The records of parts read on their own, after these, each part's ids raised by its
+    // offset; the parts are emptied.
+    void append(const std::vector<std::pair<ReferenceDrawing*, long>>& parts);
     void finish(DxfDrawing&& drawing); // blocks, layers, then the boxes and the index
     const Stored& stored(size_t n) const;
     std::string_view pooled(uint32_t at) const;
@@ -72,8 +78,10 @@ class ReferenceDrawing
     std::vector<BlockDef> blocks_;
     std::unordered_map<std::string, const BlockDef*> blockByName_; // by upper-cased name
 
-    // The compact records in chunks that never move (no copy while a large drawing grows).
+    // The compact records in chunks that never move (no copy while a large drawing grows),
+    // each with the number of its first record.
     std::vector<std::unique_ptr<Stored[]>> chunks_;
+    std::vector<size_t> starts_;
     size_t count_ = 0;
     std::string pool_; // texts, each after a byte of its length
     // Names met, each kept once: kinds, justifications, layers, block names of INSERTs.

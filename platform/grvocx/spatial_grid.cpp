@@ -1,6 +1,9 @@
 #include "grvocx/spatial_grid.h"
 
+#include "grvocx/parallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace grvocx
@@ -66,9 +69,8 @@ void SpatialGrid::build(std::vector<Box> boxes)
 {
     clear();
     boxes_ = std::move(boxes);
-    ids_.resize(boxes_.size());
+    // An item's id is its slot: no list of ids until one is inserted with another.
     for (Slot slot = 0; slot < boxes_.size(); ++slot) {
-        ids_[slot] = slot;
         if (usable(boxes_[slot]))
             ++live_;
         else
@@ -126,21 +128,31 @@ void SpatialGrid::layout()
     rows_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 4096);
     cell_ = std::max(w / cols_, h / rows_) * (1 + 1e-12) + 1e-12;
     const size_t cells = static_cast<size_t>(cols_) * rows_;
-    auto forEachCell = [this](Slot slot, auto&& use) {
-        const Cells c = cellsOf(boxes_[slot]);
-        if (isLarge(c)) {
-            large_.push_back(slot);
-            return;
-        }
-        for (int y = c.y0; y <= c.y1; ++y)
-            for (int x = c.x0; x <= c.x1; ++x)
-                use(static_cast<size_t>(y) * cols_ + x);
+    // Slices of the items on several threads for a large grid; a cell's count is then
+    // raised atomically.
+    const size_t threads = threadsFor(boxes_.size());
+    std::vector<std::vector<Slot>> large(threads); // found by each slice, in slot order
+    auto eachItem = [&](auto&& use) {
+        inSlices(boxes_.size(), [&](size_t first, size_t last, size_t t) {
+            for (auto slot = static_cast<Slot>(first); slot < last; ++slot) {
+                if (boxes_[slot].empty())
+                    continue;
+                const Cells c = cellsOf(boxes_[slot]);
+                if (isLarge(c)) {
+                    large[t].push_back(slot);
+                    continue;
+                }
+                for (int y = c.y0; y <= c.y1; ++y)
+                    for (int x = c.x0; x <= c.x1; ++x)
+                        use(static_cast<size_t>(y) * cols_ + x, slot);
+            }
+        });
+    };
+    auto next = [threads](uint32_t& count) {
+        return threads > 1 ? std::atomic_ref<uint32_t>(count).fetch_add(1, std::memory_order_relaxed) : count++;
     };
     packedCount_.assign(cells, 0);
-    for (Slot slot = 0; slot < boxes_.size(); ++slot)
-        if (!boxes_[slot].empty())
-            forEachCell(slot, [&](size_t k) { ++packedCount_[k]; });
-    large_.clear(); // found again by the second pass
+    eachItem([&](size_t k, Slot) { next(packedCount_[k]); });
     start_.resize(cells + 1);
     uint32_t at = 0;
     for (size_t k = 0; k < cells; ++k) {
@@ -150,9 +162,17 @@ void SpatialGrid::layout()
     }
     start_[cells] = at;
     packed_.resize(at);
-    for (Slot slot = 0; slot < boxes_.size(); ++slot)
-        if (!boxes_[slot].empty())
-            forEachCell(slot, [&](size_t k) { packed_[start_[k] + packedCount_[k]++] = slot; });
+    for (auto& l : large)
+        l.clear(); // found again by the second pass
+    eachItem([&](size_t k, Slot slot) { packed_[start_[k] + next(packedCount_[k])] = slot; });
+    for (const auto& l : large)
+        large_.insert(large_.end(), l.begin(), l.end());
+    // Threads fill a cell in any order: each cell lists its items in slot order, as one does.
+    if (threads > 1)
+        inSlices(cells, [&](size_t first, size_t last, size_t) {
+            for (size_t k = first; k < last; ++k)
+                std::sort(packed_.begin() + start_[k], packed_.begin() + start_[k] + packedCount_[k]);
+        });
 }
 
 void SpatialGrid::place(Slot slot)
@@ -202,6 +222,11 @@ SpatialGrid::Slot SpatialGrid::insert(const Box& box, unsigned id)
 {
     if (!usable(box))
         return kNoSlot;
+    if (ids_.size() < boxes_.size()) { // ids were the slots so far
+        ids_.resize(boxes_.size());
+        for (Slot s = 0; s < ids_.size(); ++s)
+            ids_[s] = s;
+    }
     Slot slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -263,7 +288,7 @@ void SpatialGrid::query(Point p, double margin, const std::function<void(unsigne
     const Box around{p.x - margin, p.y - margin, p.x + margin, p.y + margin};
     visitCells(cellsOf(around), [&](Slot slot) {
         if (boxes_[slot].contains(p, margin))
-            visit(ids_[slot]);
+            visit(idOf(slot));
     });
 }
 
@@ -274,7 +299,7 @@ void SpatialGrid::query(const Box& window, const std::function<void(unsigned)>& 
     visitCells(cellsOf(window), [&](Slot slot) {
         const Box& b = boxes_[slot];
         if (b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY && b.maxY >= window.minY)
-            visit(ids_[slot]);
+            visit(idOf(slot));
     });
 }
 
@@ -284,7 +309,7 @@ void SpatialGrid::scan(const Box& window, const std::function<void(unsigned)>& v
         const Box& b = boxes_[slot];
         if (!b.empty() && b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY &&
             b.maxY >= window.minY)
-            visit(ids_[slot]);
+            visit(idOf(slot));
     }
 }
 

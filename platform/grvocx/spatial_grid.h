@@ -72,7 +72,8 @@ class SpatialGrid
     std::vector<std::vector<Slot>> added_; // by cell, once an item was inserted after sizing
     std::vector<Slot> large_;  // items spanning many cells, always tested
     std::vector<Box> boxes_;   // by slot; an empty box is a free slot
-    std::vector<unsigned> ids_;
+    std::vector<unsigned> ids_; // by slot; empty while every item's id is its slot
+    unsigned idOf(Slot slot) const { return ids_.empty() ? slot : ids_[slot]; }
     std::vector<Slot> free_;
     size_t live_ = 0;
     size_t sinceLayout_ = 0; // items placed since the cells were sized

@@ -752,7 +752,9 @@ std::string manyEntities(int count)
     std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nDot\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n1\n"
                     "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < count; ++i) {
-        if (i % 3 == 0)
+        if (i % 10 == 9)
+            s += oldPolyline("Old", {{1.0 * i, 0}, {i + 0.5, 1}, {i + 1.0, 0}}, i % 2);
+        else if (i % 3 == 0)
             s += lwpolyline("P" + std::to_string(i % 5), {{1.0 * i, 0}, {i + 0.5, 1}, {i + 1.0, 0}, {i + 2.0, 3}}, i % 2);
         else if (i % 3 == 1)
             s += "0\nINSERT\n8\nI\n66\n1\n2\n" + std::string(i % 7 ? "Dot" : "Missing") + "\n10\n" +
@@ -806,6 +808,98 @@ TEST(grvocxDxf, EntitiesStreamInBatchesOfWholeEntities)
         EXPECT_NE(std::string(e.what()).find("many.dxf, line "), std::string::npos) << e.what();
     }
     EXPECT_GE(failing.sizes.size(), 3u) << "batches before the error were handed over";
+}
+
+// Collects the runs of a reading in parts and what join() is given.
+struct RunLog : DxfPartsSink {
+    std::vector<Record> records; // joined, ids raised by their offsets
+    size_t parts = 0;
+    std::unique_ptr<DxfEntitySink> part() override { return std::make_unique<BatchLog>(); }
+    void join(Parts all) override
+    {
+        parts = all.size();
+        for (auto& [part, idOffset] : all)
+            for (Record r : static_cast<BatchLog&>(*part).records) {
+                r.id = std::to_string(std::stol(r.id) + idOffset);
+                records.push_back(std::move(r));
+            }
+    }
+};
+
+// A file whose ENTITIES section is cut into runs read by several threads gives the records,
+// ids and errors of the same file read in one piece, whatever lies where a run is cut.
+TEST(grvocxDxf, AnEntitiesSectionReadInRunsGivesWhatItGivesInOnePiece)
+{
+    const std::string many = manyEntities(1500);
+    auto crlf = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    auto paddedCodes = [](const std::string& text) { // codes right-aligned in three columns
+        std::string out;
+        size_t line = 0;
+        for (size_t at = 0; at < text.size(); ++line) {
+            const size_t nl = text.find('\n', at);
+            const std::string l = text.substr(at, nl - at);
+            out += (line % 2 == 0 && l.size() < 3 ? std::string(3 - l.size(), ' ') : "") + l + "\n";
+            at = nl + 1;
+        }
+        return out;
+    };
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"every kind of entity", kSample},
+        {"many entities, old polylines, inserts with attributes", many},
+        {"CR LF line ends", crlf(many)},
+        {"codes in three columns", paddedCodes(many)},
+        {"comments and empty texts before entities",
+         std::string(many).replace(many.find(entities) + entities.size(), 0,
+                                   "999\nnote\n0\nTEXT\n10\n0\n20\n0\n1\n\n0\nLINE\n10\n0\n20\n0\n")},
+        {"a bad number far down", std::string(many).replace(many.rfind("0\nENDSEC"), 0, "0\nLINE\n10\n1x\n")},
+        {"a value 0 where an entity seems to start",
+         std::string(many).replace(many.find("0\nTEXT", many.size() / 2), 0, "0\nLINE\n62\n")},
+        {"no ENDSEC", many.substr(0, many.rfind("0\nENDSEC"))},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.base("runs.dxf");
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string expectedError, error;
+        DxfDrawing expected;
+        try {
+            expected = readDxfFile(path);
+        } catch (const GrvocxError& e) {
+            expectedError = e.what();
+        }
+        const size_t runBytes = std::max<size_t>(64, c.text.size() / 16);
+        RunLog log;
+        try {
+            const DxfDrawing rest = readDxfFileInParallel(path, log, runBytes);
+            EXPECT_TRUE(rest.entities.empty());
+            EXPECT_EQ(rest.blocks.size(), expected.blocks.size());
+            EXPECT_EQ(rest.layers.size(), expected.layers.size());
+        } catch (const GrvocxError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, expectedError);
+        if (!expectedError.empty())
+            continue;
+        EXPECT_GT(log.parts, 4u) << "read in runs";
+        EXPECT_EQ(log.records, expected.entities);
+        const auto background = ReferenceDrawing::read(path, runBytes);
+        ASSERT_EQ(background->size(), expected.entities.size());
+        Record r;
+        for (size_t n = 0; n < background->size(); ++n) {
+            background->record(n, r);
+            ASSERT_EQ(r, expected.entities[n]) << "record " << n;
+        }
+    }
 }
 
 // A background keeps its entities in a compact form; every record it gives back is the one the

@@ -96,6 +96,35 @@ TEST_P(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
     }
 }
 
+// A grid of many items is laid out by several threads: it still finds what a scan finds, each
+// item once, and a cell lists its items in their order (a small window's finds come in it).
+TEST(grvocxSpatialGridLarge, ALayoutOnSeveralThreadsFindsWhatAScanFindsInOrder)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(0, 1000), size(0, 4);
+    std::vector<Box> boxes;
+    for (int i = 0; i < 150000; ++i) {
+        const double x = at(rng), y = at(rng);
+        boxes.push_back({x, y, x + size(rng), y + size(rng)});
+    }
+    SpatialGrid grid;
+    grid.build(boxes);
+    for (int q = 0; q < 200; ++q) {
+        const double x = at(rng), y = at(rng), side = q % 10 == 0 ? 40 : 0.01;
+        const Box window{x, y, x + side, y + side};
+        std::vector<unsigned> byGrid, byScan;
+        grid.query(window, [&](unsigned id) { byGrid.push_back(id); });
+        for (unsigned id = 0; id < boxes.size(); ++id)
+            if (meets(boxes[id], window))
+                byScan.push_back(id);
+        if (side < 1) {
+            EXPECT_TRUE(std::is_sorted(byGrid.begin(), byGrid.end())) << "query " << q;
+        }
+        std::sort(byGrid.begin(), byGrid.end());
+        ASSERT_EQ(byGrid, byScan) << "query " << q;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, grvocxSpatialGrid, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ByPosition" : "ByItem"; });
 
