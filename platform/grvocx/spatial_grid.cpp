@@ -151,27 +151,27 @@ void SpatialGrid::layout()
     auto next = [threads](uint32_t& count) {
         return threads > 1 ? std::atomic_ref<uint32_t>(count).fetch_add(1, std::memory_order_relaxed) : count++;
     };
-    packedCount_.assign(cells, 0);
-    eachItem([&](size_t k, Slot) { next(packedCount_[k]); });
-    start_.resize(cells + 1);
-    uint32_t at = 0;
-    for (size_t k = 0; k < cells; ++k) {
-        start_[k] = at;
-        at += packedCount_[k];
-        packedCount_[k] = 0;
-    }
-    start_[cells] = at;
-    packed_.resize(at);
+    // The counts go where the cells will start (no array of counts beside the starts): cell
+    // k's count into start_[k + 1], summed up into the starts; the second pass puts each item
+    // at its cell's start and moves the start on, which leaves start_[k] where cell k + 1
+    // starts, so the starts are then moved up by one place.
+    start_.assign(cells + 1, 0);
+    eachItem([&](size_t k, Slot) { next(start_[k + 1]); });
+    for (size_t k = 0; k < cells; ++k)
+        start_[k + 1] += start_[k];
+    packed_.resize(start_[cells]);
     for (auto& l : large)
         l.clear(); // found again by the second pass
-    eachItem([&](size_t k, Slot slot) { packed_[start_[k] + next(packedCount_[k])] = slot; });
+    eachItem([&](size_t k, Slot slot) { packed_[next(start_[k])] = slot; });
+    std::copy_backward(start_.begin(), start_.end() - 2, start_.end() - 1);
+    start_[0] = 0;
     for (const auto& l : large)
         large_.insert(large_.end(), l.begin(), l.end());
     // Threads fill a cell in any order: each cell lists its items in slot order, as one does.
     if (threads > 1)
         inSlices(cells, [&](size_t first, size_t last, size_t) {
             for (size_t k = first; k < last; ++k)
-                std::sort(packed_.begin() + start_[k], packed_.begin() + start_[k] + packedCount_[k]);
+                std::sort(packed_.begin() + start_[k], packed_.begin() + start_[k + 1]);
         });
 }
 
@@ -183,7 +183,7 @@ void SpatialGrid::place(Slot slot)
         return;
     }
     if (added_.empty())
-        added_.resize(packedCount_.size());
+        added_.resize(start_.size() - 1);
     for (int y = c.y0; y <= c.y1; ++y)
         for (int x = c.x0; x <= c.x1; ++x)
             added_[static_cast<size_t>(y) * cols_ + x].push_back(slot);
@@ -206,6 +206,9 @@ void SpatialGrid::unplace(Slot slot)
     for (int y = c.y0; y <= c.y1; ++y)
         for (int x = c.x0; x <= c.x1; ++x) {
             const size_t k = static_cast<size_t>(y) * cols_ + x;
+            if (packedCount_.empty()) // the first removal since the layout
+                for (size_t cell = 0; cell + 1 < start_.size(); ++cell)
+                    packedCount_.push_back(start_[cell + 1] - start_[cell]);
             Slot* first = packed_.data() + start_[k];
             Slot* last = first + packedCount_[k];
             Slot* it = std::find(first, last, slot);
@@ -273,7 +276,8 @@ template <class Test> void SpatialGrid::visitCells(const Cells& c, Test&& test) 
         for (int x = c.x0; x <= c.x1; ++x) {
             const size_t k = static_cast<size_t>(y) * cols_ + x;
             const Slot* first = packed_.data() + start_[k];
-            for (const Slot* it = first; it != first + packedCount_[k]; ++it)
+            const uint32_t count = packedCount_.empty() ? start_[k + 1] - start_[k] : packedCount_[k];
+            for (const Slot* it = first; it != first + count; ++it)
                 visit(*it, x, y);
             if (!added_.empty())
                 for (Slot slot : added_[k])

@@ -64,8 +64,9 @@ class SpatialGrid
     Box extent_;
     double cell_ = 1;
     int cols_ = 0, rows_ = 0;
-    // Cell k's packed items are packed_[start_[k]] .. packed_[start_[k] + packedCount_[k] - 1]
-    // (a removal moves the cell's last one into its place).
+    // Cell k's packed items are packed_[start_[k]] .. packed_[start_[k + 1] - 1] as laid out;
+    // once an item was removed, packed_[start_[k]] .. packed_[start_[k] + packedCount_[k] - 1]
+    // (a removal moves the cell's last one into its place). No counts before a removal.
     std::vector<uint32_t> start_;
     std::vector<uint32_t> packedCount_;
     std::vector<Slot> packed_;

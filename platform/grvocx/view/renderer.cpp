@@ -29,6 +29,7 @@ constexpr double kFontUnits = 100;   // texts are laid out in a font of this pix
 constexpr double kDashScreenPx = 10; // dash length on screen
 constexpr double kDashPaperMm = 3;   // dash length on paper
 constexpr double kCullMarginPx = 4;  // lines reach this far past their boxes (pen width)
+constexpr size_t kReferenceBatch = 16384; // background records drawn between two flushes of lines
 
 // The device primitives' line type of a pen style: 0 solid, 1 dashed, 2 dotted, 3 dash-dot.
 int16_t lineTypeOf(int style)
@@ -714,9 +715,12 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
         const ReferenceDrawing& drawing = *ref->drawing;
         // Each record in sight is drawn as the reader made it, given back by the compact form
         // into one record reused.
+        // Lines are drawn in batches of a bounded size: a whole background in sight would
+        // otherwise gather millions of them in memory before the first is drawn.
         Record r;
         drawing.forEachIn(pass.visible(), [&](size_t n) {
-            ++referenceRecordsPainted_;
+            if (++referenceRecordsPainted_ % kReferenceBatch == 0)
+                pass.flushLines();
             drawing.record(n, r);
             pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0, drawing.blockOf(n));
         });
