@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace grvocx
@@ -131,7 +132,6 @@ class RecordBlocks
     }
 };
 
-class Parser;
 // The runs of an ENTITIES section read by several threads (see DxfPartsSink).
 struct PartsReading {
     DxfPartsSink& sink;
@@ -550,7 +550,11 @@ size_t zeroCodeAt(std::string_view t, size_t at, size_t limit)
 // the code line of its ENDSEC; npos when not found.
 size_t sectionEnd(std::string_view t, size_t from)
 {
-    for (size_t at = t.find("ENDSEC", from); at != std::string_view::npos; at = t.find("ENDSEC", at + 6)) {
+    auto find = [&t](size_t from) { // memmem: a fast scan of hundreds of megabytes
+        const void* at = from < t.size() ? ::memmem(t.data() + from, t.size() - from, "ENDSEC", 6) : nullptr;
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - t.data()) : std::string_view::npos;
+    };
+    for (size_t at = find(from); at != std::string_view::npos; at = find(at + 6)) {
         size_t line = at;
         while (line > from && t[line - 1] != '\n')
             --line;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <atomic>
 #include <mutex>
@@ -250,46 +251,50 @@ void ReferenceDrawing::finish(DxfDrawing&& drawing)
     kinds_.index.clear(), justs_.index.clear(), layerNames_.index.clear(), blockNames_.index.clear();
     pool_.shrink_to_fit();
 
-    // The box of each record, as the records themselves give it: the numbers and the kind
-    // into one record reused, its text only where the box depends on it; slices of the
-    // records on several threads.
     auto find = [this](const std::string& name) { return findBlock(name); };
     std::unordered_map<const BlockDef*, Box> known;
-    std::vector<Box> blockBoxes(blockOfName_.size()); // by block name
+    blockBoxes_.resize(blockOfName_.size());
     for (size_t i = 0; i < blockOfName_.size(); ++i)
         if (const BlockDef* b = blockOfName_[i]) {
             auto it = known.find(b);
             if (it == known.end())
                 it = known.emplace(b, blockExtents(*b, find)).first;
-            blockBoxes[i] = it->second;
+            blockBoxes_[i] = it->second;
         }
     std::vector<Box> boxes(count_);
     std::mutex merging;
     inSlices(count_, [&](size_t first, size_t last, size_t) {
         Record r;
         Box extents;
-        uint32_t lastKind = kNone;
-        for (size_t n = first; n < last; ++n) {
-            const Stored& s = stored(n);
-            const uint32_t k = s.kind & kKindBits;
-            if (k != lastKind)
-                r.kind = kinds_.names[lastKind = k];
-            r.vx1 = s.vx1, r.vy1 = s.vy1, r.vx2 = s.vx2, r.vy2 = s.vy2, r.rad = s.rad;
-            Box& box = boxes[n];
-            const BlockDef* b = k == insertKind_ ? blockOfName_[s.text] : nullptr;
-            if (b) {
-                box = insertExtents(r, blockBoxes[s.text], b->base);
-            } else {
-                if (k != insertKind_)
-                    r.text = pooled(s.text);
-                box = recordExtents(r);
-            }
-            extents.merge(box);
-        }
+        for (size_t n = first; n < last; ++n)
+            extents.merge(boxes[n] = boxOf(n, r));
         std::lock_guard lock(merging);
         extents_.merge(extents);
     });
-    index_.build(std::move(boxes));
+    indexer_ = std::jthread([this, boxes = std::move(boxes)]() mutable {
+        try {
+            index_.build(std::move(boxes));
+            indexed_.store(true, std::memory_order_release);
+        } catch (const std::exception&) {
+            // No memory for an index: the records are walked, as before it is there.
+        }
+    });
+}
+
+// The box of record n, as the record itself gives it: the numbers and the kind into the
+// scratch record, its text only where the box depends on it.
+Box ReferenceDrawing::boxOf(size_t n, Record& r) const
+{
+    const Stored& s = stored(n);
+    const uint32_t k = s.kind & kKindBits;
+    r.kind = kinds_.names[k];
+    r.vx1 = s.vx1, r.vy1 = s.vy1, r.vx2 = s.vx2, r.vy2 = s.vy2, r.rad = s.rad;
+    if (k == insertKind_) {
+        const BlockDef* b = blockOfName_[s.text];
+        return b ? insertExtents(r, blockBoxes_[s.text], b->base) : recordExtents(r);
+    }
+    r.text = pooled(s.text);
+    return recordExtents(r);
 }
 
 void ReferenceDrawing::record(size_t n, Record& into) const
@@ -331,6 +336,23 @@ const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
 
 void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(size_t)>& visit) const
 {
+    if (!indexed_.load(std::memory_order_acquire)) {
+        // What the index would find: the records whose box is usable and meets a usable window.
+        auto usable = [](const Box& b) {
+            return !b.empty() && std::isfinite(b.minX) && std::isfinite(b.maxX) && std::isfinite(b.minY) &&
+                   std::isfinite(b.maxY);
+        };
+        if (!usable(window))
+            return;
+        Record r;
+        for (size_t n = 0; n < count_; ++n) {
+            const Box b = boxOf(n, r);
+            if (usable(b) && b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY &&
+                b.maxY >= window.minY)
+                visit(n);
+        }
+        return;
+    }
     if (index_.coverage(window) > kWalkAbove) {
         index_.scan(window, visit); // in the order of the records
         return;

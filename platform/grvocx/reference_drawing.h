@@ -14,12 +14,14 @@
 #include "grvocx/dxf.h"
 #include "grvocx/spatial_grid.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -56,8 +58,11 @@ class ReferenceDrawing
     // Every entity record's extents; an INSERT by its block's box where it is placed.
     const Box& extents() const { return extents_; }
     // Calls visit(n) for the entity records n whose box meets the window, in file order (the
-    // order of painting).
+    // order of painting). The spatial index is laid out on a thread of its own once the
+    // drawing is read, so that it can be shown at once: until the index is there, the records
+    // are walked, each measured as the index has it.
     void forEachIn(const Box& window, const std::function<void(size_t)>& visit) const;
+    bool indexed() const { return indexed_.load(std::memory_order_acquire); }
 
   private:
     class Part;
@@ -70,6 +75,7 @@ class ReferenceDrawing
     // offset; the parts are emptied.
     void append(const std::vector<std::pair<ReferenceDrawing*, long>>& parts);
     void finish(DxfDrawing&& drawing); // blocks, layers, then the boxes and the index
+    Box boxOf(size_t n, Record& scratch) const; // scratch: a record reused
     const Stored& stored(size_t n) const;
     std::string_view pooled(uint32_t at) const;
     uint32_t pool(std::string_view text);
@@ -95,8 +101,11 @@ class ReferenceDrawing
     std::vector<const BlockDef*> blockOfName_; // by index in blockNames_
     uint32_t insertKind_ = UINT32_MAX;         // INSERT in kinds_
 
-    SpatialGrid index_; // the box of every entity record, by its number
+    std::vector<Box> blockBoxes_; // by index in blockNames_
     Box extents_;
+    SpatialGrid index_; // the box of every entity record, by its number
+    std::atomic<bool> indexed_{false};
+    std::jthread indexer_; // lays out index_; ends before it goes
 };
 
 // When and how big a file was: a file read before is read again only when this changed.

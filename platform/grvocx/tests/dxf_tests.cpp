@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <thread>
 
 namespace grvocx::test
 {
@@ -931,9 +932,27 @@ TEST(grvocxDxf, ABackgroundGivesBackEveryRecordAsTheReaderMadeIt)
                 ASSERT_EQ(r, expected.entities[n]) << "record " << n;
                 EXPECT_EQ(d->blockOf(n), r.is(kind::Insert) ? d->findBlock(r.block) : nullptr) << "record " << n;
             }
-            std::vector<size_t> all;
-            d->forEachIn(d->extents(), [&](size_t n) { all.push_back(n); });
-            EXPECT_EQ(all.size(), d->size()) << "every record lies within the extents";
+            // Windows over a corner, the middle, a line and nothing: found by a walk over the
+            // records while the index is being laid out, then by the index, alike.
+            const Box e = d->extents();
+            const double w = e.maxX - e.minX, h = e.maxY - e.minY;
+            const Box windows[] = {e,
+                                   {e.minX, e.minY, e.minX + w / 3, e.minY + h / 3},
+                                   {e.minX + w / 2, e.minY + h / 4, e.minX + w / 2 + w / 50, e.maxY},
+                                   {e.minX, e.minY + h / 2, e.maxX, e.minY + h / 2},
+                                   {e.maxX + 1, e.maxY + 1, e.maxX + 2, e.maxY + 2}};
+            auto finds = [&] {
+                std::vector<std::vector<size_t>> found(std::size(windows));
+                for (size_t i = 0; i < std::size(windows); ++i)
+                    d->forEachIn(windows[i], [&](size_t n) { found[i].push_back(n); });
+                return found;
+            };
+            const auto early = finds();
+            while (!d->indexed())
+                std::this_thread::yield();
+            const auto late = finds();
+            EXPECT_EQ(early, late);
+            EXPECT_EQ(late[0].size(), d->size()) << "every record lies within the extents";
         }
     }
 }
