@@ -5,10 +5,9 @@
 #include "grvocx/record.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <atomic>
 #include <mutex>
 
 namespace grvocx
