@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -59,6 +60,7 @@ double residentMB(const char* which)
 // run in the same process, would otherwise set the peak).
 template <class F> double peakOfMB(F&& f)
 {
+    ::malloc_trim(0); // memory freed before (the floor's records) is not the open's
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from what is resident
     f();
     return residentMB("VmHWM:");
@@ -217,9 +219,13 @@ void paintAll(view::Renderer& r, QImage& image, const Grvocx& engine, const View
         r.paintLayer(p, engine, l, t, {});
 }
 
+// One engine with the plan open over the background, kept between benchmarks of one size.
+std::unique_ptr<Grvocx> keptEngine;
+
 void BM_OpenPlanOverBackground(benchmark::State& state)
 {
     const fs::path& background = Fixture::get().background(static_cast<int>(state.range(0)));
+    keptEngine.reset(); // a plan opened by the benchmarks before is closed first
     bench::Paired paired;
     double openPeak = 0;
     for (auto _ : state) {
@@ -244,10 +250,9 @@ void BM_OpenPlanOverBackground(benchmark::State& state)
     state.counters["open_peak_per_file"] = openPeak / (static_cast<double>(fs::file_size(background)) / (1 << 20));
 }
 
-// One engine with the plan open over the background, kept between benchmarks of one size.
 Grvocx& openEngine(int megabytes)
 {
-    static std::unique_ptr<Grvocx> engine;
+    auto& engine = keptEngine;
     static int open = 0;
     if (!engine || open != megabytes) {
         engine.reset();
