@@ -232,9 +232,8 @@ void DrawingLayer::pack() const
     restart();
 }
 
-void DrawingLayer::checkCoordinates(const Record& r) const
+void DrawingLayer::checkCoordinates(const Record& r)
 {
-    // An infinite or undefined number could be written but never read back: refuse it here.
     for (double v : {r.vx1, r.vy1, r.vx2, r.vy2, r.rad})
         if (!std::isfinite(v))
             throw GrvocxError("entity \"" + r.id + "\": coordinates must be finite numbers");

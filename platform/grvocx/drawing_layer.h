@@ -84,6 +84,9 @@ class DrawingLayer
     // `records` has room for the rows kept already, they move in front of it and it becomes
     // the table: a large drawing is never held twice.
     void appendAll(std::vector<Record> records);
+    // Throws GrvocxError for a coordinate that is not finite: it could be written but never
+    // read back.
+    static void checkCoordinates(const Record& r);
     // The row of the entity the engine added last (LastRecordNumber); it follows packing.
     void noteAdded(size_t row) { lastAdded_ = row; }
     std::optional<size_t> lastAdded() const { return lastAdded_; }
@@ -146,7 +149,6 @@ class DrawingLayer
     using Key = std::pair<std::string, std::string>;
     void rebuildKeys();
     void rebuildKeys(const std::vector<uint32_t>& keyOrder); // rows_ in key order
-    void checkCoordinates(const Record& r) const;
     void added(size_t row);
     void restart() const;
     void touched(const std::string& id);
