@@ -57,7 +57,7 @@ void clsWDati_Rete::disegnaIntestazione(double& x, double& y)
         {y - 0.75, QStringLiteral("Cable: ") + wholeIfNumber(KindOfCable)},
         {y - 1.0, QStringLiteral("Net: ") + net},
     };
-    grvocx::Grvocx& e = *CAD->schema;
+    grvocx::RecordBatch& e = *Batch;
     for (const auto& [rowY, text] : rows)
         e.AddText("", x - 3, rowY, "L", kHeaderHeight, kHeaderWidthFactor, 0, text.toStdString());
 }
@@ -68,6 +68,7 @@ void clsWDati_Rete::Draw(double& x, double& y)
     double xprec = x;
     for (int k = 1; k <= nCB(); ++k) {
         setCBIdx(k);
+        cCB->Batch = Batch;
         cCB->InsCB(x, y, k, cCB->SerialCard == 2);
         if (k > 1) {
             if (Tipo == QLatin1String("t-LAN"))
