@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <type_traits>
 #include <variant>
 
 namespace grvocx::test
@@ -30,42 +31,38 @@ struct Block {
 };
 using Entity = std::variant<Line, Text, Block>;
 
-// The single calls, as the program made them one entity at a time (the DIP text through the
-// cursor, as the wiring diagram wrote it).
-void addOneByOne(Grvocx& e, const std::vector<Entity>& entities)
+// The entities through the single calls of the engine, as the program made them one entity at
+// a time (the DIP text through the cursor, as the wiring diagram wrote it), or through a batch.
+template <class Target> void addTo(Target& target, Grvocx& e, const std::vector<Entity>& entities)
 {
     for (const Entity& entity : entities) {
         if (const auto* l = std::get_if<Line>(&entity)) {
-            e.AddLine(l->id, l->x1, l->y1, l->x2, l->y2);
+            target.AddLine(l->id, l->x1, l->y1, l->x2, l->y2);
         } else if (const auto* t = std::get_if<Text>(&entity)) {
-            e.AddText(t->id, t->x, t->y, "L", 0.15, 0.8, 0, t->text);
+            target.AddText(t->id, t->x, t->y, "L", 0.15, 0.8, 0, t->text);
+        } else if (const auto& b = std::get<Block>(entity); b.dip.empty()) {
+            target.InsertBlock(b.id, b.name, b.x, b.y, b.scale, b.scale, b.angle, "");
+        } else if constexpr (std::is_same_v<Target, RecordBatch>) {
+            const size_t n = target.InsertBlock(b.id, b.name, b.x, b.y, b.scale, b.scale, b.angle, "");
+            target.entity(n)[1].set(Field::Text, b.dip);
         } else {
-            const auto& b = std::get<Block>(entity);
             e.InsertBlock(b.id, b.name, b.x, b.y, b.scale, b.scale, b.angle, "");
-            if (!b.dip.empty()) {
-                e.SeekEntity("E" + e.GetEntityId());
-                e.NextRecord(1);
-                e.SetField("TEXT", b.dip);
-            }
+            e.SeekEntity("E" + e.GetEntityId());
+            e.NextRecord(1);
+            e.SetField("TEXT", b.dip);
         }
     }
+}
+
+void addOneByOne(Grvocx& e, const std::vector<Entity>& entities)
+{
+    addTo(e, e, entities);
 }
 
 void addAsBatch(Grvocx& e, const std::vector<Entity>& entities)
 {
     RecordBatch batch(e);
-    for (const Entity& entity : entities) {
-        if (const auto* l = std::get_if<Line>(&entity)) {
-            batch.AddLine(l->id, l->x1, l->y1, l->x2, l->y2);
-        } else if (const auto* t = std::get_if<Text>(&entity)) {
-            batch.AddText(t->id, t->x, t->y, "L", 0.15, 0.8, 0, t->text);
-        } else {
-            const auto& b = std::get<Block>(entity);
-            const size_t n = batch.InsertBlock(b.id, b.name, b.x, b.y, b.scale, b.scale, b.angle, "");
-            if (!b.dip.empty())
-                batch.entity(n)[1].set(Field::Text, b.dip);
-        }
-    }
+    addTo(batch, e, entities);
     e.AddRecords(std::move(batch));
     EXPECT_EQ(batch.records(), 0u) << "the batch is handed over";
 }
