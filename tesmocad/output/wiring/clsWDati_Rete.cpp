@@ -7,6 +7,7 @@
 #include "output/wiring/WiringRows.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace
 {
@@ -64,6 +65,8 @@ void clsWDati_Rete::disegnaIntestazione(double& x, double& y)
 
 void clsWDati_Rete::Draw(double& x, double& y)
 {
+    if (!Batch)
+        throw std::logic_error("a network row is drawn only into its diagram's records");
     disegnaIntestazione(x, y);
     double xprec = x;
     for (int k = 1; k <= nCB(); ++k) {
