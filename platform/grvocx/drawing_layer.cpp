@@ -515,6 +515,10 @@ Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const Block
 
 Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) const
 {
+    // Fitting the view asks again and again while nothing changed (every layer painted when
+    // no window was chosen yet): a million records are walked once.
+    if (extents_ && standsAt(extents_->first))
+        return extents_->second;
     Box box;
     // Inserts of one block follow each other: its definition and box are looked up once a run.
     const std::string* lastBlock = nullptr;
@@ -538,6 +542,7 @@ Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) c
             box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
         }
     }
+    extents_.emplace(Stamp{epoch_, journal_.size(), droppedRows_.size()}, box);
     return box;
 }
 

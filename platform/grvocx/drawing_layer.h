@@ -33,6 +33,7 @@ namespace grvocx
 struct Pen {
     int color = 7;
     int style = 1;
+    bool operator==(const Pen&) const = default;
 };
 
 class DrawingLayer
@@ -126,7 +127,9 @@ class DrawingLayer
     std::optional<size_t> pick(Point p, double aperture, const BlockLookup& lookup, const BlockBox& blockBox);
     // Everything derived from the rows is to be built again (block definitions changed).
     void invalidateIndexes() { restart(); }
-    // Extents of all entity records (blocks through their definition).
+    // Extents of all entity records (blocks through their definition). They are kept until the
+    // rows change or the indexes are to be built again: block definitions change only through
+    // invalidateIndexes, and the lookups are always those of the layer's own engine.
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
@@ -149,6 +152,11 @@ class DrawingLayer
     void checkCoordinates(const Record& r) const;
     void added(size_t row);
     void restart() const;
+    // Where the rows stand now: any edit or rebuild moves it.
+    bool standsAt(const Stamp& s) const
+    {
+        return s.epoch == epoch_ && s.seen == journal_.size() && s.dropsSeen == droppedRows_.size();
+    }
     void touched(const std::string& id);
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
@@ -174,6 +182,7 @@ class DrawingLayer
 
     mutable uint64_t epoch_;
     mutable std::vector<std::string> journal_; // ids changed in this epoch, in order
+    mutable std::optional<std::pair<Stamp, Box>> extents_; // as computed at that stamp
 
     SpatialGrid grid_;
     Stamp pickStamp_;
