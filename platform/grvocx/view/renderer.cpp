@@ -1,5 +1,7 @@
 #include "grvocx/view/renderer.h"
 
+#include "grvocx/large_pages.h"
+
 #include <grvgdi32/painter_device.h>
 #include <grvgdi32/zgdi.h>
 
@@ -609,12 +611,19 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.pens = layer.pens;
     p.named.clear();
     p.recheck = false;
-    p.itemOf.assign(layer.rows().size(), kNoItem);
     // Room for every row at once: growing a million items step by step copies them and faults
-    // in their pages again and again. Pages of rows that make no item are never touched.
-    p.items.reserve(layer.rows().size());
+    // in their pages again and again. Pages of rows that make no item are never touched; the
+    // others are asked for in large pages, each faulted in once.
+    const size_t rows = layer.rows().size();
+    p.itemOf = {};
+    p.itemOf.reserve(rows);
+    adviseLargePages(p.itemOf.data(), rows * sizeof(uint32_t));
+    p.itemOf.assign(rows, kNoItem);
+    p.items.reserve(rows);
+    adviseLargePages(p.items.data(), rows * sizeof(Item));
     std::vector<Box> boxes;
-    boxes.reserve(layer.rows().size());
+    boxes.reserve(rows);
+    adviseLargePages(boxes.data(), rows * sizeof(Box));
     Lookups lookups(engine, layer, p.named);
     for (size_t i = 0; i < layer.rows().size(); ++i) {
         auto item = itemOf(layer, i, lookups);
