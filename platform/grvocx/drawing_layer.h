@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -147,6 +148,15 @@ class DrawingLayer
 
   private:
     using Key = std::pair<std::string, std::string>;
+    // Where the key index keeps its entries: a million keys are a million map nodes and row
+    // lists, taken from blocks in large pages instead of one allocation each.
+    class LargeBlocks : public std::pmr::memory_resource
+    {
+        void* do_allocate(size_t bytes, size_t alignment) override;
+        void do_deallocate(void* p, size_t bytes, size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    };
+    using KeyMap = std::pmr::map<Key, std::pmr::vector<size_t>>;
     void rebuildKeys();
     void rebuildKeys(const std::vector<uint32_t>& keyOrder); // rows_ in key order
     void checkCoordinates(const Record& r) const;
@@ -161,7 +171,7 @@ class DrawingLayer
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
     void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
-    std::optional<size_t> firstLiveFrom(std::map<Key, std::vector<size_t>>::const_iterator it,
+    std::optional<size_t> firstLiveFrom(KeyMap::const_iterator it,
                                         size_t pos) const;
 
     int number_;
@@ -169,7 +179,10 @@ class DrawingLayer
     // Packing renumbers rows, which the const records() may do: the rows and what points at
     // them are mutable.
     mutable std::vector<Record> rows_;
-    mutable std::map<Key, std::vector<size_t>> keys_;
+    // Declared before the index: it outlives it.
+    mutable LargeBlocks keyBlocks_;
+    mutable std::pmr::unsynchronized_pool_resource keyPool_{{size_t(1) << 16, 0}, &keyBlocks_};
+    mutable KeyMap keys_{&keyPool_};
     mutable std::vector<size_t> droppedRows_; // since the last packing, in order
     mutable std::optional<size_t> cursor_;
     mutable std::optional<size_t> lastAdded_;
