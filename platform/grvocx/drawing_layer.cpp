@@ -458,8 +458,7 @@ int DrawingLayer::lastContour(const std::string& id) const
     return last;
 }
 
-std::optional<size_t> DrawingLayer::firstLiveFrom(KeyMap::const_iterator it,
-                                                  size_t pos) const
+std::optional<size_t> DrawingLayer::firstLiveFrom(KeyMap::const_iterator it, size_t pos) const
 {
     for (; it != keys_.end(); ++it, pos = 0)
         for (; pos < it->second.size(); ++pos)

@@ -239,7 +239,8 @@ TEST_F(grvocxRecords, TheDrawingsExtentsFollowEveryEdit)
         std::function<void()> edit;
         Box extents;
     } steps[] = {
-        {"a line drawn far out", [&] { engine.AddLine("FAR", 100, 100, 120, 90); }, with({100, 90, 120, 100})},
+        {"a line drawn far out", [&] { engine.AddLine("FAR", 100, 100, 120, 90); },
+         with({100, 90, 120, 100})},
         {"its end moved further",
          [&] {
              engine.SeekEntity("EFAR");

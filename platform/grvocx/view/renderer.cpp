@@ -511,8 +511,9 @@ bool Renderer::displayAsPrepared(const Grvocx& engine, const Prepared& p)
 {
     if (p.pens != p.layer->pens)
         return false;
-    return std::all_of(p.named.begin(), p.named.end(),
-                       [&](const auto& named) { return engine.IsNamedLayerVisible(named.first) == named.second; });
+    return std::all_of(p.named.begin(), p.named.end(), [&](const auto& named) {
+        return engine.IsNamedLayerVisible(named.first) == named.second;
+    });
 }
 
 namespace
