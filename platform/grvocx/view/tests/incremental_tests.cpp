@@ -236,6 +236,10 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
         usePens(fresh);
         for (int layer : kLayers)
             EXPECT_EQ(engine.layer(layer)->records(), fresh.layer(layer)->records()) << "layer " << layer;
+        // The extents kept between edits are those of the records as they are now.
+        const Box kept = engine.DrawingExtents(), read = fresh.DrawingExtents();
+        EXPECT_EQ(std::tie(kept.minX, kept.minY, kept.maxX, kept.maxY),
+                  std::tie(read.minX, read.minY, read.maxX, read.maxY));
         Painter scratch;
         EXPECT_EQ(fittedPicture, scratch(fresh, window));
         EXPECT_EQ(zoomedPicture, Painter{}(fresh, zoomed));
