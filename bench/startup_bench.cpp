@@ -34,12 +34,12 @@ namespace
 
 const QString kAppFolder = QStringLiteral(TESMOCAD_APP_DIR);
 // Paired starts of the program and the floor (STARTUP_BENCH_PAIRS, at least 20): on a shared
-// machine single starts scatter by tens of milliseconds, and 60 pairs give a median ratio that
-// two runs repeat within a few hundredths.
+// machine the ratio of single pairs scatters by tenths, and 100 pairs give a median ratio that
+// two runs repeat within a few hundredths while the load stays alike.
 int pairs()
 {
     const int asked = qEnvironmentVariableIntValue("STARTUP_BENCH_PAIRS");
-    return asked >= 20 ? asked : 60;
+    return asked >= 20 ? asked : 100;
 }
 
 std::string besideMe(const char* name)
