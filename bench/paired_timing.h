@@ -21,6 +21,18 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The q-quantile (0 to 1) of values, interpolated between the two nearest; 0 when empty.
+inline double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const size_t below = size_t(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
 // Wall time of a call, in seconds.
 template <class F> double seconds(F&& f)
 {
@@ -62,6 +74,21 @@ class Paired
         state.counters["median_ms"] = p * 1e3;
         state.counters["floor_ms"] = f * 1e3;
         state.counters["ratio"] = f > 0 ? p / f : 0;
+    }
+
+    // As report, but `ratio` is the median of each iteration's own ratio, with its spread:
+    // ratio_q1 and ratio_q3, the quartiles of those ratios. For times that scatter widely
+    // (whole processes on a shared machine), where a slow moment falls on both of a pair.
+    void reportPairRatios(benchmark::State& state) const
+    {
+        report(state);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < program_.size(); ++i)
+            if (floor_[i] > 0)
+                ratios.push_back(program_[i] / floor_[i]);
+        state.counters["ratio"] = median(ratios);
+        state.counters["ratio_q1"] = quantile(ratios, 0.25);
+        state.counters["ratio_q3"] = quantile(ratios, 0.75);
     }
 
   private:

@@ -33,9 +33,14 @@ namespace
 {
 
 const QString kAppFolder = QStringLiteral(TESMOCAD_APP_DIR);
-// Paired starts of the program and the floor: enough for a steady median of starts that scatter
-// by several milliseconds on a shared machine.
-constexpr int kIterations = 20;
+// Paired starts of the program and the floor (STARTUP_BENCH_PAIRS, at least 20): on a shared
+// machine the ratio of single pairs scatters by tenths, and 100 pairs give a median ratio that
+// two runs repeat within a few hundredths while the load stays alike.
+int pairs()
+{
+    const int asked = qEnvironmentVariableIntValue("STARTUP_BENCH_PAIRS");
+    return asked >= 20 ? asked : 100;
+}
 
 std::string besideMe(const char* name)
 {
@@ -217,7 +222,7 @@ void runStartup(benchmark::State& state, const Stopwatch& timeToWindow)
         }
         paired.add(state, *p, *f);
     }
-    paired.report(state);
+    paired.reportPairRatios(state);
 }
 
 void StartupOffscreen(benchmark::State& state)
@@ -225,7 +230,7 @@ void StartupOffscreen(benchmark::State& state)
     const auto env = environmentWith({"QT_QPA_PLATFORM=offscreen"});
     runStartup(state, [&](const std::string& program) { return timeToShown(program, env); });
 }
-BENCHMARK(StartupOffscreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(StartupOffscreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(pairs());
 
 // To the first pixels on the server.
 void StartupXvfb(benchmark::State& state)
@@ -245,7 +250,7 @@ void StartupXvfb(benchmark::State& state)
     const auto env = environmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.display()});
     runStartup(state, [&](const std::string& program) { return timeToFirstPixel(program, env, watch); });
 }
-BENCHMARK(StartupXvfb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kIterations);
+BENCHMARK(StartupXvfb)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(pairs());
 
 void TranslateWindowOf30Controls(benchmark::State& state)
 {

@@ -3,12 +3,14 @@
 // runs it as a whole process.
 #include "startup_probe.h"
 
+#include "core/StartupReadAhead.h"
 #include "core/modPrincipale.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    StartReadingAhead(QStringLiteral(TESMOCAD_APP_DIR));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tesmocad"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -33,6 +33,7 @@ void WiringToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["networks"] = networks;
+    state.counters["target_ms"] = 100; // no floor: the target is the time itself
 }
 BENCHMARK(WiringToFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

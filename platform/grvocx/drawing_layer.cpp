@@ -2,6 +2,7 @@
 
 #include "grvocx/entity_geometry.h"
 #include "grvocx/error.h"
+#include "grvocx/large_pages.h"
 #include "grvocx/layer_file.h"
 
 #include <algorithm>
@@ -72,6 +73,18 @@ constexpr size_t kJournalBase = 4096;
 } // namespace
 
 DrawingLayer::DrawingLayer(int number) : number_(number), epoch_(nextEpoch()) {}
+
+void* DrawingLayer::LargeBlocks::do_allocate(size_t bytes, size_t alignment)
+{
+    void* p = ::operator new(bytes, std::align_val_t(alignment));
+    adviseLargePages(p, bytes);
+    return p;
+}
+
+void DrawingLayer::LargeBlocks::do_deallocate(void* p, size_t bytes, size_t alignment)
+{
+    ::operator delete(p, bytes, std::align_val_t(alignment));
+}
 
 void DrawingLayer::bind(const std::filesystem::path& base)
 {
@@ -168,6 +181,7 @@ bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids, std
 void DrawingLayer::rebuildKeys()
 {
     keys_.clear();
+    keyPool_.release();
     dropped_ = 0;
     dropFlags_.assign(rows_.size(), 0);
     for (size_t i = 0; i < rows_.size(); ++i)
@@ -184,13 +198,14 @@ void DrawingLayer::rebuildKeys(const std::vector<uint32_t>& keyOrder)
     // Rows in key order: each key is new at the end of the map or the last one again, so no
     // key is searched for (a million keys cost a search each otherwise).
     keys_.clear();
+    keyPool_.release();
     dropped_ = 0;
     dropFlags_.assign(rows_.size(), 0);
     auto group = keys_.end();
     for (uint32_t row : keyOrder) {
         const Record& r = rows_[row];
         if (group == keys_.end() || group->first.second != r.id || group->first.first != r.section)
-            group = keys_.emplace_hint(keys_.end(), Key{r.section, r.id}, std::vector<size_t>{});
+            group = keys_.try_emplace(keys_.end(), Key{r.section, r.id});
         group->second.push_back(row);
     }
     restart();
@@ -232,9 +247,8 @@ void DrawingLayer::pack() const
     restart();
 }
 
-void DrawingLayer::checkCoordinates(const Record& r) const
+void DrawingLayer::checkCoordinates(const Record& r)
 {
-    // An infinite or undefined number could be written but never read back: refuse it here.
     for (double v : {r.vx1, r.vy1, r.vx2, r.vy2, r.rad})
         if (!std::isfinite(v))
             throw GrvocxError("entity \"" + r.id + "\": coordinates must be finite numbers");
@@ -443,8 +457,7 @@ int DrawingLayer::lastContour(const std::string& id) const
     return last;
 }
 
-std::optional<size_t> DrawingLayer::firstLiveFrom(std::map<Key, std::vector<size_t>>::const_iterator it,
-                                                  size_t pos) const
+std::optional<size_t> DrawingLayer::firstLiveFrom(KeyMap::const_iterator it, size_t pos) const
 {
     for (; it != keys_.end(); ++it, pos = 0)
         for (; pos < it->second.size(); ++pos)
@@ -515,6 +528,10 @@ Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const Block
 
 Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) const
 {
+    // Fitting the view asks again and again while nothing changed (every layer painted when
+    // no window was chosen yet): a million records are walked once.
+    if (extents_ && standsAt(extents_->first))
+        return extents_->second;
     Box box;
     // Inserts of one block follow each other: its definition and box are looked up once a run.
     const std::string* lastBlock = nullptr;
@@ -538,6 +555,7 @@ Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) c
             box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
         }
     }
+    extents_.emplace(Stamp{epoch_, journal_.size(), droppedRows_.size()}, box);
     return box;
 }
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,7 @@ namespace grvocx
 struct Pen {
     int color = 7;
     int style = 1;
+    bool operator==(const Pen&) const = default;
 };
 
 class DrawingLayer
@@ -84,6 +86,9 @@ class DrawingLayer
     // `records` has room for the rows kept already, they move in front of it and it becomes
     // the table: a large drawing is never held twice.
     void appendAll(std::vector<Record> records);
+    // Throws GrvocxError for a coordinate that is not finite: it could be written but never
+    // read back.
+    static void checkCoordinates(const Record& r);
     // The row of the entity the engine added last (LastRecordNumber); it follows packing.
     void noteAdded(size_t row) { lastAdded_ = row; }
     std::optional<size_t> lastAdded() const { return lastAdded_; }
@@ -126,7 +131,9 @@ class DrawingLayer
     std::optional<size_t> pick(Point p, double aperture, const BlockLookup& lookup, const BlockBox& blockBox);
     // Everything derived from the rows is to be built again (block definitions changed).
     void invalidateIndexes() { restart(); }
-    // Extents of all entity records (blocks through their definition).
+    // Extents of all entity records (blocks through their definition). They are kept until the
+    // rows change or the indexes are to be built again: block definitions change only through
+    // invalidateIndexes, and the lookups are always those of the layer's own engine.
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
@@ -144,16 +151,29 @@ class DrawingLayer
 
   private:
     using Key = std::pair<std::string, std::string>;
+    // Where the key index keeps its entries: a million keys are a million map nodes and row
+    // lists, taken from blocks in large pages instead of one allocation each.
+    class LargeBlocks : public std::pmr::memory_resource
+    {
+        void* do_allocate(size_t bytes, size_t alignment) override;
+        void do_deallocate(void* p, size_t bytes, size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    };
+    using KeyMap = std::pmr::map<Key, std::pmr::vector<size_t>>;
     void rebuildKeys();
     void rebuildKeys(const std::vector<uint32_t>& keyOrder); // rows_ in key order
-    void checkCoordinates(const Record& r) const;
     void added(size_t row);
     void restart() const;
+    // Where the rows stand now: any edit or rebuild moves it.
+    bool standsAt(const Stamp& s) const
+    {
+        return s.epoch == epoch_ && s.seen == journal_.size() && s.dropsSeen == droppedRows_.size();
+    }
     void touched(const std::string& id);
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
     void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
-    std::optional<size_t> firstLiveFrom(std::map<Key, std::vector<size_t>>::const_iterator it,
+    std::optional<size_t> firstLiveFrom(KeyMap::const_iterator it,
                                         size_t pos) const;
 
     int number_;
@@ -161,7 +181,10 @@ class DrawingLayer
     // Packing renumbers rows, which the const records() may do: the rows and what points at
     // them are mutable.
     mutable std::vector<Record> rows_;
-    mutable std::map<Key, std::vector<size_t>> keys_;
+    // Declared before the index: it outlives it.
+    mutable LargeBlocks keyBlocks_;
+    mutable std::pmr::unsynchronized_pool_resource keyPool_{{size_t(1) << 16, 0}, &keyBlocks_};
+    mutable KeyMap keys_{&keyPool_};
     mutable std::vector<size_t> droppedRows_; // since the last packing, in order
     mutable std::optional<size_t> cursor_;
     mutable std::optional<size_t> lastAdded_;
@@ -174,6 +197,7 @@ class DrawingLayer
 
     mutable uint64_t epoch_;
     mutable std::vector<std::string> journal_; // ids changed in this epoch, in order
+    mutable std::optional<std::pair<Stamp, Box>> extents_; // as computed at that stamp
 
     SpatialGrid grid_;
     Stamp pickStamp_;

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,45 @@ class GrvocxObserver
     virtual void viewChanged() {}                           // the shown window moved
     // XorDrawEntity: the entity's records as they are now, drawn once in XOR mode.
     virtual void xorDrawRequested(int layer, const std::string& id, int color) {}
+};
+
+class Grvocx;
+
+// Entities made as AddLine, AddText and InsertBlock make them, gathered to be added to the
+// current layer at once by AddRecords: the table grows once, the layer's indexes follow once
+// and the observers are told once, where thousands of single calls would each do all of that.
+// Each call checks what the single call checks (a defined block, finite numbers, texts that
+// fit their fields, ids of at most 20 characters) and throws before the batch changes. An
+// entity with an empty id is numbered when the batch is added, as it would have been had it
+// been added alone at that point.
+class RecordBatch
+{
+  public:
+    // Blocks are looked up in the engine's definitions.
+    explicit RecordBatch(const Grvocx& engine) : engine_(&engine) {}
+
+    // Each returns the entity's number in the batch, from 0.
+    size_t AddLine(const std::string& id, double x1, double y1, double x2, double y2);
+    size_t AddText(const std::string& id, double x, double y, const std::string& justification, double height,
+                   double widthFactor, double angle, const std::string& text);
+    size_t InsertBlock(const std::string& id, const std::string& block, double x, double y, double scaleX,
+                       double scaleY, double angle, const std::string& text);
+
+    // The records of an entity, its first record first (an INSERT, then its attributes):
+    // fields may still be changed before the batch is added.
+    std::span<Record> entity(size_t n);
+    size_t entities() const { return starts_.size(); }
+    size_t records() const { return records_.size(); }
+    // Room for that many records, so that a large batch is not moved as it grows.
+    void reserve(size_t records) { records_.reserve(records); }
+
+  private:
+    friend class Grvocx;
+    size_t startEntity(size_t first);
+
+    const Grvocx* engine_;
+    std::vector<Record> records_;
+    std::vector<size_t> starts_; // the first record of each entity
 };
 
 class Grvocx
@@ -138,6 +178,10 @@ class Grvocx
     // The INSERT record followed by one record per attribute of the block.
     void InsertBlock(const std::string& id, const std::string& block, double x, double y, double scaleX,
                      double scaleY, double angle, const std::string& text);
+    // Adds the entities of the batch to the current layer, in their order, as the single calls
+    // would add them one by one: the same records and ids, the cursor on the last entity's
+    // first record. A layer without a file refuses the batch whole. The batch is left empty.
+    void AddRecords(RecordBatch&& batch);
     // The id's lines become one polygon: an "E" record and its "P" vertex records.
     void ClosePolygon(std::string& id);
     // mode 1 adds the vertex (x, y) to the polygon's first contour; mode 2 measures: the

@@ -4,8 +4,11 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace grvocx
 {
@@ -20,6 +23,36 @@ inline void adviseLargePages(void* start, size_t bytes)
     const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kLargePage - 1);
     if (end > first)
         ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+// Faults in the pages of [start, start + bytes) ahead of their first use, as a write would:
+// a few threads can so share the cost of faulting in one large array that one thread then
+// fills. Advice only, as above: an older system does nothing.
+inline void faultInPages(void* start, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)start, (void)bytes;
+#endif
+}
+
+// The same from `threads` threads, each through its share of the range.
+inline void faultInPagesTogether(void* start, size_t bytes, unsigned threads)
+{
+    threads = std::max(threads, 1u);
+    auto share = [&](unsigned t) {
+        const size_t from = bytes * t / threads, to = bytes * (t + 1) / threads;
+        faultInPages(static_cast<char*>(start) + from, to - from);
+    };
+    std::vector<std::jthread> others;
+    for (unsigned t = 1; t < threads; ++t)
+        others.emplace_back(share, t);
+    share(0);
 }
 
 } // namespace grvocx

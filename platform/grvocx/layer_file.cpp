@@ -362,17 +362,20 @@ LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
     // time one reader would take. Each stops at its first bad record; the first one in the
     // file is reported, as a single reader would.
     LayerFileContent content;
+    const uint32_t workers = workerCount(count, recordsPerReader);
+    auto firstOf = [&](uint32_t w) { return static_cast<uint32_t>(uint64_t(count) * w / workers); };
     content.records.reserve(count);
     adviseLargePages(content.records.data(), count * sizeof(Record));
+    // Making the records touches every page of the table once, in one thread: the workers
+    // fault the pages in first, side by side.
+    if (workers > 1)
+        faultInPagesTogether(content.records.data(), count * sizeof(Record), workers);
     content.records.resize(count);
     const RecordParser parser{path, columns, recordLen};
-    const uint32_t workers = workerCount(count, recordsPerReader);
     std::vector<std::exception_ptr> failures(workers);
     auto run = [&](uint32_t w) {
-        const uint32_t first = static_cast<uint32_t>(uint64_t(count) * w / workers);
-        const uint32_t last = static_cast<uint32_t>(uint64_t(count) * (w + 1) / workers);
         try {
-            parser.parseRun(headerLen, first, last, content.records);
+            parser.parseRun(headerLen, firstOf(w), firstOf(w + 1), content.records);
         } catch (...) {
             failures[w] = std::current_exception();
         }

@@ -282,18 +282,33 @@ void frmStart::aggiornaComandi()
 
 bool frmStart::esistonoProgetti()
 {
+    if (progettiNoti_) {
+        const auto [any, error] = *std::exchange(progettiNoti_, std::nullopt);
+        erroreProgetti_ = error;
+        return any;
+    }
+    return ProjectsExist(percorsoApp, erroreProgetti_);
+}
+
+bool frmStart::ProjectsExist(const QString& appFolder, QString& error)
+{
     try {
-        auto db = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("\\Progetti\\Progetti.mdb")));
+        auto db = dao::OpenDatabase(AppPath(appFolder, QStringLiteral("\\Progetti\\Progetti.mdb")));
         auto projects = db->OpenTable(QStringLiteral("Progetti"));
         projects->SetIndex(QStringLiteral("PrimaryKey"));
         const bool any = projects->RecordCount() > 0;
         projects->Close();
-        erroreProgetti_.clear();
+        error.clear();
         return any;
     } catch (const std::exception& errore) {
-        erroreProgetti_ = QString::fromUtf8(errore.what());
+        error = QString::fromUtf8(errore.what());
         return false;
     }
+}
+
+void frmStart::SetProjectsKnown(bool any, const QString& error)
+{
+    progettiNoti_.emplace(any, error);
 }
 
 void frmStart::nuovoProgetto()

@@ -5,6 +5,8 @@
 #include "forms/form.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class frmStart : public forms::Form {
     Q_OBJECT
@@ -16,6 +18,14 @@ public:
     // loads instead of being read in front of its first paint. Optional: a page without it
     // reads them itself.
     static void PrefetchPictures(const QString& appFolder);
+
+    // Whether the projects database of the application folder `appFolder` (with its closing
+    // slash) holds a project; false, with `error` saying why, when its projects cannot be
+    // read. Needs no window: start-up asks it on a worker thread.
+    static bool ProjectsExist(const QString& appFolder, QString& error);
+    // The answer of ProjectsExist that start-up has just found: the page's next look at its
+    // commands takes it instead of asking the database again. Once.
+    void SetProjectsKnown(bool any, const QString& error);
 
     // Index of the command label shown in red under the mouse; -1 for none.
     int16_t comandoEvidenziato() const { return comandoEvidenziato_; }
@@ -45,4 +55,5 @@ private:
 
     int16_t comandoEvidenziato_ = -1;
     QString erroreProgetti_;
+    std::optional<std::pair<bool, QString>> progettiNoti_;
 };

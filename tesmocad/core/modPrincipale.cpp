@@ -1,11 +1,11 @@
 #include "core/modPrincipale.h"
 
 #include "core/AppPaths.h"
-#include "core/AppSettings.h"
 #include "core/BloccoCartella.h"
 #include "core/HelpWindow.h"
 #include "core/LinguaQt.h"
 #include "core/SegnalaErrore.h"
+#include "core/StartupReadAhead.h"
 #include "core/Windows.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -58,9 +57,9 @@ void TestiIlleggibili(const std::exception& error)
                   forms::msg::Critical, clsTraduzioni::ApplicationTitle());
 }
 
-}  // namespace
-
-void AvviaServizi(const QString& programFolder)
+// Everything AvviaServizi sets up; hands back whether the projects database holds a project,
+// for the start page.
+StartupData avvia(const QString& programFolder)
 {
     descrizioniUM = {QStringLiteral("UM: millimetri"), QStringLiteral("UM: centimetri"),
                      QStringLiteral("UM: metri")};
@@ -68,30 +67,34 @@ void AvviaServizi(const QString& programFolder)
     ApplicaLinguaQt(linguaCorrente);
     browserGuida = std::make_unique<HelpWindow>();
     percorsoApp = QDir(programFolder).absolutePath() + QLatin1Char('/');
-    AppSettings::Load(percorsoApp);
 
-    auto translations = std::make_unique<clsTraduzioni>();
-    translations->path = percorsoApp;
-    translations->OpenDb();
-    traduzioni = std::move(translations);
-    if (!BloccaCartella(percorsoApp))
-        throw CartellaInUso(QStringLiteral("another program holds the lock of %1").arg(percorsoApp));
-    // A project database that is an empty file is damaged and left as it is: opened for
-    // writing it would become an empty database.
-    const QString progetti = AppPath(percorsoApp, QStringLiteral("Progetti\\Progetti.mdb"));
-    if (QFileInfo(progetti).isFile() && QFileInfo(progetti).size() == 0)
-        throw dao::Error(QStringLiteral("Database file is empty: %1").arg(progetti));
+    // Settings, texts, the folder's lock and the projects: read ahead when start-up began
+    // reading them before the application object was made.
+    std::optional<StartupData> ahead = TakeReadAhead(percorsoApp);
+    StartupData data = ahead ? std::move(*ahead) : ReadStartupData(percorsoApp);
+    traduzioni = std::move(data.texts);
+    if (data.failure)
+        std::rethrow_exception(data.failure);
     utilities = std::make_unique<clsUtilities>();
     buffer = std::make_unique<clsBuffer>();
     edificio = std::make_unique<clsEdificio>(percorsoApp);
+    return data;
+}
+
+}  // namespace
+
+void AvviaServizi(const QString& programFolder)
+{
+    avvia(programFolder);
 }
 
 bool Main(const QString& programFolder)
 {
     // The start page's pictures are read while the databases open.
     frmStart::PrefetchPictures(QDir(programFolder).absolutePath() + QLatin1Char('/'));
+    StartupData data;
     try {
-        AvviaServizi(programFolder);
+        data = avvia(programFolder);
     } catch (const CartellaInUso& error) {
         SegnalaErrore(codici_errore::cartellaInUso, error, QDir::toNativeSeparators(percorsoApp));
         RilasciaGlobali();
@@ -110,7 +113,11 @@ bool Main(const QString& programFolder)
         RilasciaGlobali();
         return false;
     }
-    Windows::Get<frmStart>().Show();
+    frmStart& page = Windows::Get<frmStart>();
+    // Its first look at the commands takes what start-up has just read.
+    if (!page.IsLoaded())
+        page.SetProjectsKnown(data.anyProject, data.projectsError);
+    page.Show();
     return true;
 }
 

@@ -34,7 +34,8 @@ extern std::array<QString, 3> descrizioniUM;
 
 // Starts the program from its folder: fills the globals, creates the services and shows
 // the start page. False when start-up failed; the user has been told why (a database
-// that is missing or cannot be read is named).
+// that is missing or cannot be read is named). Takes over what StartReadingAhead
+// (StartupReadAhead.h) began reading for the same folder.
 bool Main(const QString& programFolder);
 
 // Sets up everything Main sets up except showing the start page. Throws dao::Error, and

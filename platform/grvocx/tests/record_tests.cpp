@@ -225,6 +225,42 @@ TEST_F(grvocxRecords, DeleteMarksAndCommitRemoves)
     }
 }
 
+// The extents are kept between calls (fitting the view asks for them again and again); every
+// kind of edit must show in the next answer.
+TEST_F(grvocxRecords, TheDrawingsExtentsFollowEveryEdit)
+{
+    const Box before = engine.DrawingExtents();
+    auto with = [&](Box extra) {
+        extra.merge(before);
+        return extra;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        Box extents;
+    } steps[] = {
+        {"a line drawn far out", [&] { engine.AddLine("FAR", 100, 100, 120, 90); },
+         with({100, 90, 120, 100})},
+        {"its end moved further",
+         [&] {
+             engine.SeekEntity("EFAR");
+             engine.SetField("VX2", "150");
+         },
+         with({100, 90, 150, 100})},
+        {"it is marked deleted", [&] { engine.DeleteEntity("E", "FAR"); }, before},
+        {"the deletion committed", [&] { engine.CommitDeletes(); }, before},
+        {"the table packed", [&] { (void)engine.layer(1)->records(); }, before},
+        {"the same id drawn again elsewhere", [&] { engine.AddLine("FAR", -60, 0, -50, 0); }, with({-60, 0, -50, 0})},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        const Box now = engine.DrawingExtents();
+        EXPECT_EQ(std::tie(now.minX, now.minY, now.maxX, now.maxY),
+                  std::tie(step.extents.minX, step.extents.minY, step.extents.maxX, step.extents.maxY));
+    }
+}
+
 TEST_F(grvocxRecords, DeleteRecordAndGoToRecordFollowRecordNumbers)
 {
     // the cut-line input takes back its last segment this way

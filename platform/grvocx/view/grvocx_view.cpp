@@ -153,7 +153,7 @@ void GrvocxView::recordsChanged(int)
 
 void GrvocxView::displayChanged()
 {
-    renderer_.invalidate(-1);
+    renderer_.displayChanged();
     base_.reset(); // colours or the references shown changed
 }
 

@@ -1,5 +1,7 @@
 #include "grvocx/view/renderer.h"
 
+#include "grvocx/large_pages.h"
+
 #include <grvgdi32/painter_device.h>
 #include <grvgdi32/zgdi.h>
 
@@ -500,6 +502,21 @@ void Renderer::invalidate(int layer)
         layers_.erase(layer);
 }
 
+void Renderer::displayChanged()
+{
+    for (auto& [number, p] : layers_)
+        p.recheck = true;
+}
+
+bool Renderer::displayAsPrepared(const Grvocx& engine, const Prepared& p)
+{
+    if (p.pens != p.layer->pens)
+        return false;
+    return std::all_of(p.named.begin(), p.named.end(), [&](const auto& named) {
+        return engine.IsNamedLayerVisible(named.first) == named.second;
+    });
+}
+
 namespace
 {
 std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
@@ -525,6 +542,7 @@ constexpr double kWalkAbove = 0.3;
 struct Renderer::Lookups {
     const Grvocx& engine;
     const DrawingLayer& layer;
+    std::map<std::string, bool>& used; // every named layer looked up, with its visibility
     std::optional<std::string> named; // the named layer looked up last
     bool visible = true;
     Pen pen;
@@ -535,7 +553,7 @@ struct Renderer::Lookups {
     DrawingLayer::BlockLookup findBlock = [this](const std::string& n) { return blockOf(n); };
     DrawingLayer::BlockBox boxOf = [this](const BlockDef& b) { return boxOfBlock(b); };
 
-    Lookups(const Grvocx& e, const DrawingLayer& l) : engine(e), layer(l) {}
+    Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u) : engine(e), layer(l), used(u) {}
     Lookups(const Lookups&) = delete; // the lookups above point at this one
 
     void useNamed(const std::string& name)
@@ -545,6 +563,7 @@ struct Renderer::Lookups {
         named = name;
         visible = engine.IsNamedLayerVisible(name);
         pen = penOf(layer, name);
+        used.try_emplace(name, visible);
     }
     const BlockDef* blockOf(const std::string& name)
     {
@@ -591,13 +610,23 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.items.clear();
     p.rings.clear();
     p.gone = 0;
-    p.itemOf.assign(layer.rows().size(), kNoItem);
+    p.pens = layer.pens;
+    p.named.clear();
+    p.recheck = false;
     // Room for every row at once: growing a million items step by step copies them and faults
-    // in their pages again and again. Pages of rows that make no item are never touched.
-    p.items.reserve(layer.rows().size());
+    // in their pages again and again. Pages of rows that make no item are never touched; the
+    // others are asked for in large pages, each faulted in once.
+    const size_t rows = layer.rows().size();
+    p.itemOf = {};
+    p.itemOf.reserve(rows);
+    adviseLargePages(p.itemOf.data(), rows * sizeof(uint32_t));
+    p.itemOf.assign(rows, kNoItem);
+    p.items.reserve(rows);
+    adviseLargePages(p.items.data(), rows * sizeof(Item));
     std::vector<Box> boxes;
-    boxes.reserve(layer.rows().size());
-    Lookups lookups(engine, layer);
+    boxes.reserve(rows);
+    adviseLargePages(boxes.data(), rows * sizeof(Box));
+    Lookups lookups(engine, layer, p.named);
     for (size_t i = 0; i < layer.rows().size(); ++i) {
         auto item = itemOf(layer, i, lookups);
         if (!item)
@@ -632,7 +661,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
     if (p.itemOf.size() < layer.rows().size())
         p.itemOf.resize(layer.rows().size(), kNoItem);
     p.rings.erase(id);
-    Lookups lookups(engine, layer);
+    Lookups lookups(engine, layer, p.named);
     for (size_t row : layer.keyRows("E", id)) {
         uint32_t& at = p.itemOf[row];
         auto item = itemOf(layer, row, lookups);
@@ -677,6 +706,10 @@ const Renderer::Prepared& Renderer::prepared(const Grvocx& engine, int number)
     std::vector<std::string> ids;
     std::vector<size_t> dropped;
     bool followed = layer->changesSince(p.stamp, ids, dropped);
+    if (p.recheck) {
+        p.recheck = false;
+        followed = followed && displayAsPrepared(engine, p);
+    }
     if (followed) {
         for (size_t row : dropped)
             dropItem(p, row);

@@ -82,9 +82,13 @@ class TextLayouts
 class Renderer
 {
   public:
-    // Forgets what was prepared of a layer (-1: of all layers): after pens or the shown
-    // named layers changed. Edits of records need no call; they are followed.
+    // Forgets what was prepared of a layer (-1: of all layers). Edits of records need no
+    // call; they are followed.
     void invalidate(int layer = -1);
+    // Pens, colours or the shown named layers may have changed: a layer is prepared again at
+    // its next paint only when its pens or the visibility of a named layer its rows use did
+    // (showing the grid's named layer does not prepare a sheet of a million records again).
+    void displayChanged();
 
     void paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const;
     void paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o);
@@ -114,12 +118,19 @@ class Renderer
         size_t gone = 0;              // items whose entity went
         SpatialGrid grid;             // over the items, by their place
         std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
+        // What the items were resolved with: the layer's pens and the named layers its rows
+        // use, each with whether it was shown. Checked after displayChanged.
+        std::map<std::string, Pen> pens;
+        std::map<std::string, bool> named;
+        bool recheck = false;
     };
     const Prepared& prepared(const Grvocx& engine, int layer);
     void prepareAll(const Grvocx& engine, Prepared& p);
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);
+    // The pens and the named layers' visibility are still those the items were resolved with.
+    static bool displayAsPrepared(const Grvocx& engine, const Prepared& p);
     struct Lookups;
     std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const;
 

@@ -5,6 +5,7 @@
 #include "core/browser/frmOpen.h"
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
+#include "core/StartupReadAhead.h"
 #include "core/projects/frmProject.h"
 #include "core/tests/fixture.h"
 
@@ -184,9 +185,13 @@ class DamagedDataTest : public ProgramTest, public ::testing::WithParamInterface
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ProgramTest::TearDown();
     }
+
+    // Damages the folder, starts the program on it (reading ahead first, as the program's
+    // main does, when asked) and does the case's action.
+    void replay(bool readAhead);
 };
 
-TEST_P(DamagedDataTest, EndsInAMessageAndKeepsTheData)
+void DamagedDataTest::replay(bool readAhead)
 {
     const Caso& caso = GetParam();
     caso.guasta(*folder);
@@ -197,6 +202,8 @@ TEST_P(DamagedDataTest, EndsInAMessageAndKeepsTheData)
 
     bool avviato = false;
     ASSERT_NO_THROW({
+        if (readAhead)
+            StartReadingAhead(folder->Path());
         avviato = Main(folder->Path());
         if (avviato && caso.azione != Azione::Avvio) {
             frmStart& start = Windows::Get<frmStart>();
@@ -234,12 +241,40 @@ TEST_P(DamagedDataTest, EndsInAMessageAndKeepsTheData)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, DamagedDataTest, ::testing::ValuesIn(casi()),
-                         [](const ::testing::TestParamInfo<Caso>& info) {
-                             std::string name;
-                             for (const char* c = info.param.nome; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+TEST_P(DamagedDataTest, EndsInAMessageAndKeepsTheData)
+{
+    replay(false);
+}
+
+// Start-up read ahead, on a worker thread before the application object, meets the damage
+// where start-up reading in line does, and tells it alike.
+class DamagedDataReadAheadTest : public DamagedDataTest
+{
+};
+
+TEST_P(DamagedDataReadAheadTest, EndsInAMessageAndKeepsTheData)
+{
+    replay(true);
+}
+
+std::string nomeDelCaso(const ::testing::TestParamInfo<Caso>& info)
+{
+    std::string name;
+    for (const char* c = info.param.nome; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+std::vector<Caso> casiDiAvvio()
+{
+    std::vector<Caso> avvio;
+    for (const Caso& caso : casi())
+        if (caso.azione == Azione::Avvio)
+            avvio.push_back(caso);
+    return avvio;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, DamagedDataTest, ::testing::ValuesIn(casi()), nomeDelCaso);
+INSTANTIATE_TEST_SUITE_P(Casi, DamagedDataReadAheadTest, ::testing::ValuesIn(casiDiAvvio()), nomeDelCaso);
 
 } // namespace

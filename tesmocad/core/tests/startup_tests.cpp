@@ -2,10 +2,12 @@
 
 #include "core/GestioErrori.h"
 #include "core/HelpWindow.h"
+#include "core/StartupReadAhead.h"
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
+#include "dao/dao.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <string>
 
 #include <utility>
 
@@ -77,10 +80,16 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
         said += other.readAllStandardOutput();
     ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
 
-    EXPECT_FALSE(Main(folder->Path()));
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07"))) << messages.Shown()[0].title.toStdString();
-    EXPECT_EQ(traduzioni, nullptr);
+    for (bool readAhead : {false, true}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "read in line");
+        messages.Clear();
+        if (readAhead)
+            StartReadingAhead(folder->Path());
+        EXPECT_FALSE(Main(folder->Path()));
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07"))) << messages.Shown()[0].title.toStdString();
+        EXPECT_EQ(traduzioni, nullptr);
+    }
 
     // kill -9: the lock of a program that is gone does not keep the folder.
     other.kill();
@@ -92,17 +101,68 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
 
 TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)
 {
-    for (const char* file : {"Archivi/Testi.mdb", "Progetti/Progetti.mdb"}) {
-        SCOPED_TRACE(file);
-        AppFolder broken;
-        QFile::remove(broken.File(QString::fromLatin1(file)));
-        messages.Clear();
-        EXPECT_FALSE(Main(broken.Path()));
-        ASSERT_EQ(messages.Shown().size(), 1u);
-        EXPECT_TRUE(messages.Shown()[0].prompt.contains(QString::fromLatin1(file)));
-        EXPECT_EQ(traduzioni, nullptr);
-        EXPECT_FALSE(QFile::exists(broken.File(QString::fromLatin1(file))));
-    }
+    for (const char* file : {"Archivi/Testi.mdb", "Progetti/Progetti.mdb"})
+        for (bool readAhead : {false, true}) {
+            SCOPED_TRACE(file + std::string(readAhead ? ", read ahead" : ", read in line"));
+            AppFolder broken;
+            QFile::remove(broken.File(QString::fromLatin1(file)));
+            messages.Clear();
+            if (readAhead)
+                StartReadingAhead(broken.Path());
+            EXPECT_FALSE(Main(broken.Path()));
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_TRUE(messages.Shown()[0].prompt.contains(QString::fromLatin1(file)));
+            EXPECT_EQ(traduzioni, nullptr);
+            EXPECT_FALSE(QFile::exists(broken.File(QString::fromLatin1(file))));
+        }
+}
+
+// The start page's first look at its commands takes what start-up read, ahead or in line; the
+// next look asks the database again.
+TEST_F(StartupTest, OpenProjectIsOfferedFromTheStartExactlyWithProjects)
+{
+    const QColor black(Qt::black), grey(0x80, 0x80, 0x80);
+    auto addProject = [](const AppFolder& f) {
+        dao::OpenDatabase(f.File(QStringLiteral("Progetti/Progetti.mdb")))
+            ->Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES ('P1', 'Offices')"));
+    };
+    for (bool withProject : {false, true})
+        for (bool readAhead : {false, true}) {
+            SCOPED_TRACE(std::string(withProject ? "a project" : "no project") +
+                         (readAhead ? ", read ahead" : ", read in line"));
+            AppFolder f;
+            if (withProject)
+                addProject(f);
+            if (readAhead)
+                StartReadingAhead(f.Path());
+            ASSERT_TRUE(Main(f.Path()));
+            frmStart& page = *Windows::Existing<frmStart>();
+            forms::Control& open = page(QStringLiteral("lbComandi"), 1);
+            EXPECT_EQ(open.Enabled(), withProject);
+            EXPECT_EQ(open.ForeColor(), withProject ? black : grey);
+            if (!withProject) {
+                addProject(f);
+                page.Activate();
+                EXPECT_TRUE(open.Enabled());
+            }
+            Windows::ReleaseAll();
+            RilasciaGlobali();
+        }
+}
+
+// Reading ahead for one folder and starting on another: the other is read in line, and the
+// first folder can still be started on afterwards.
+TEST_F(StartupTest, WhatWasReadAheadForAnotherFolderIsDropped)
+{
+    AppFolder first;
+    StartReadingAhead(first.Path());
+    ASSERT_TRUE(Main(folder->Path()));
+    EXPECT_EQ(percorsoApp, folder->Path());
+    EXPECT_TRUE(messages.Shown().empty());
+    Windows::ReleaseAll();
+    RilasciaGlobali();
+    EXPECT_TRUE(Main(first.Path()));
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(StartupTest, HelpOpensInTheBottomRightCornerAndComesBackToTheFront)

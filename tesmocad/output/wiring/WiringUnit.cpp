@@ -1,9 +1,10 @@
 #include "output/wiring/WiringUnit.h"
 
-#include "drawing/EntityFields.h"
 #include "drawing/clsGRAVIK.h"
 #include "grvocx/grvocx.h"
 #include "output/wiring/WiringRows.h"
+
+#include <stdexcept>
 
 WiringUnit::WiringUnit(const WiringUnitRow& row, clsGRAVIK* cad)
     : IDGrafico(row.IDComponente), Bit(row.Bit), CAD(cad), IDCanBus(row.IDCanBus), IDT_Lan(row.IDT_Lan),
@@ -13,26 +14,26 @@ WiringUnit::WiringUnit(const WiringUnitRow& row, clsGRAVIK* cad)
 {
 }
 
-grvocx::Grvocx& WiringUnit::engine() const
+grvocx::RecordBatch& WiringUnit::batch() const
 {
-    return *CAD->schema;
+    if (!Batch)
+        throw std::logic_error("a wiring unit is drawn only into its diagram's records");
+    return *Batch;
 }
 
-QString WiringUnit::insertBlock(const char* block, double x, double y, double scale)
+size_t WiringUnit::insertBlock(const char* block, double x, double y, double scale)
 {
-    grvocx::Grvocx& e = engine();
-    e.InsertBlock("", block, x, y, scale * CAD->ScX, scale * CAD->ScY, 0, "");
-    return QString::fromStdString(e.GetEntityId());
+    return batch().InsertBlock("", block, x, y, scale * CAD->ScX, scale * CAD->ScY, 0, "");
 }
 
 void WiringUnit::insertAccessory(const char* block, double x, double y)
 {
-    engine().InsertBlock(IDGrafico.toStdString(), block, x, y, CAD->ScX, CAD->ScY, 0, "");
+    batch().InsertBlock(IDGrafico.toStdString(), block, x, y, CAD->ScX, CAD->ScY, 0, "");
 }
 
 void WiringUnit::LineTLan(double& x, double& y)
 {
-    grvocx::Grvocx& e = engine();
+    grvocx::RecordBatch& e = batch();
     e.AddLine("", x - 0.25, y + 0.3, x - 0.5, y + 0.5);
     e.AddLine("", x - 0.5, y + 0.5, x - 2, y + 0.5);
     e.AddLine("", x - 2, y + 0.5, x - 2.25, y + 0.3);
@@ -69,16 +70,12 @@ void WiringUnit::setSV(double& x, double& y)
         insertAccessory("SchedaValvole", x, y);
 }
 
-void WiringUnit::PutSwitch(const QString& id)
+void WiringUnit::PutSwitch(size_t block)
 {
-    grvocx::Grvocx& e = engine();
-    e.SeekEntity(entity_fields::key("E", id));
-    if (!e.Found())
-        return;
-    e.SetDisplayMode(0);
-    e.NextRecord(1);
+    CAD->schema->SetDisplayMode(0);
     // The placeholder is the attribute right after the block's INSERT record.
-    if (!e.EndOfRecords() && e.GetEntityId() == id.trimmed().toStdString() &&
-        QString::fromStdString(entity_fields::text(e, "DESCR")).toUpper() == QLatin1String("000000"))
-        e.SetField("TEXT", Bit.toStdString());
+    const std::span<grvocx::Record> records = batch().entity(block);
+    if (records.size() > 1 &&
+        QString::fromStdString(grvocx::trim(records[1].descr)).toUpper() == QLatin1String("000000"))
+        records[1].set(grvocx::Field::Text, Bit.toStdString());
 }

@@ -1,18 +1,19 @@
 // What a node of a network row and a t-LAN sub-node have in common on the wiring diagram: the
 // fields of the unit's row and the parts drawn around its block (DIP switches, serial card,
-// interface, valve card, the t-LAN bracket). Everything is drawn on the current layer of the
-// adapter's engine, which the diagram makes the wiring layer.
+// interface, valve card, the t-LAN bracket). Everything is drawn into the diagram's batch of
+// records, which the diagram hands to the wiring layer of the adapter's engine at once.
 #pragma once
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class clsGRAVIK;
 struct WiringUnitRow;
 namespace grvocx
 {
-class Grvocx;
+class RecordBatch;
 }
 
 class WiringUnit
@@ -37,6 +38,9 @@ class WiringUnit
     int16_t SV = 0;
     int16_t RE = 0;
     int16_t CTB = 0;
+    // Where the unit is drawn: the diagram's records, set by the network before it draws the
+    // unit; not owned.
+    grvocx::RecordBatch* Batch = nullptr;
 
     // The t-LAN bracket above the block at (x, y), back to the position 2.5 to the left.
     void LineTLan(double& x, double& y);
@@ -46,13 +50,15 @@ class WiringUnit
     void setInterfaccia(double& x, double& y);
     // The valve card when SV is above 0.
     void setSV(double& x, double& y);
-    // Writes Bit into the DIP-switch placeholder ("000000") of the block with that id.
-    void PutSwitch(const QString& id);
+    // Writes Bit into the DIP-switch placeholder ("000000") of the block, as insertBlock
+    // numbered it in the batch.
+    void PutSwitch(size_t block);
 
   protected:
-    grvocx::Grvocx& engine() const;
-    // A block at (x, y) at the adapter's scale; its id is the engine's new id.
-    QString insertBlock(const char* block, double x, double y, double scale = 1.0);
+    grvocx::RecordBatch& batch() const;
+    // A block at (x, y) at the adapter's scale, numbered by the engine when the batch is added;
+    // returns its number in the batch.
+    size_t insertBlock(const char* block, double x, double y, double scale = 1.0);
     // An accessory at (x, y) at the adapter's scale, under the unit's own id.
     void insertAccessory(const char* block, double x, double y);
 };

@@ -11,7 +11,7 @@ namespace
 
 constexpr double kAddressHeight = 0.15;
 
-void addressText(grvocx::Grvocx& e, double x, double y, const char* label, int16_t address)
+void addressText(grvocx::RecordBatch& e, double x, double y, const char* label, int16_t address)
 {
     e.AddText("", x, y, "L", kAddressHeight, 1.0, 0, label + std::to_string(address));
 }
@@ -24,7 +24,7 @@ clsWDati_CB::clsWDati_CB(const WiringUnitRow& row, clsGRAVIK* cad) : WiringUnit(
 
 void clsWDati_CB::LineCB(double& x, double& y, double& xprec)
 {
-    grvocx::Grvocx& e = engine();
+    grvocx::RecordBatch& e = batch();
     e.AddLine("", x - 0.1, y - 0.3, x - 0.1, y - 1);
     e.AddLine("", x - 0.1, y - 1, xprec + 0.1, y - 1);
     e.AddLine("", xprec + 0.1, y - 1, xprec + 0.1, y - 0.3);
@@ -32,21 +32,21 @@ void clsWDati_CB::LineCB(double& x, double& y, double& xprec)
 
 void clsWDati_CB::InsCB(double& x, double& y, int, bool Cb)
 {
-    QString id;
+    size_t block = 0;
     switch (SuperMaster) {
     case 2:
-        id = insertBlock("PC", x + 0.1, y - 0.2, 0.6);
+        block = insertBlock("PC", x + 0.1, y - 0.2, 0.6);
         break;
     case 0:
     case 1:
     case 3:
-        id = insertBlock("TE", x, y);
+        block = insertBlock("TE", x, y);
         break;
     default:
-        id = insertBlock("TI", x, y);
+        block = insertBlock("TI", x, y);
         break;
     }
-    PutSwitch(id);
+    PutSwitch(block);
     if (TipoTerminale < 5)
         setSchedaSeriale(x, y);
     setInterfaccia(x, y);
@@ -56,7 +56,7 @@ void clsWDati_CB::InsCB(double& x, double& y, int, bool Cb)
 
 void clsWDati_CB::PutAddress(double& x, double& y, bool Cb)
 {
-    grvocx::Grvocx& e = engine();
+    grvocx::RecordBatch& e = batch();
     if (MyAddress > 0)
         addressText(e, x + 0.3, y - 0.9, Cb ? "S: " : "ID: ", MyAddress);
     if (Cb && MyFatherAddress > 0)
@@ -67,6 +67,7 @@ void clsWDati_CB::Draw(double& x, double& y)
 {
     for (int j = 1; j <= nTL(); ++j) {
         setTLIdx(j);
+        cTL->Batch = Batch;
         // The node itself heads its t-LAN: its place is taken already.
         if (cTL->IDGrafico == cTL->IDT_Lan) {
             x += 2.5;

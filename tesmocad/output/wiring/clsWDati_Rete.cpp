@@ -7,6 +7,7 @@
 #include "output/wiring/WiringRows.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace
 {
@@ -57,17 +58,20 @@ void clsWDati_Rete::disegnaIntestazione(double& x, double& y)
         {y - 0.75, QStringLiteral("Cable: ") + wholeIfNumber(KindOfCable)},
         {y - 1.0, QStringLiteral("Net: ") + net},
     };
-    grvocx::Grvocx& e = *CAD->schema;
+    grvocx::RecordBatch& e = *Batch;
     for (const auto& [rowY, text] : rows)
         e.AddText("", x - 3, rowY, "L", kHeaderHeight, kHeaderWidthFactor, 0, text.toStdString());
 }
 
 void clsWDati_Rete::Draw(double& x, double& y)
 {
+    if (!Batch)
+        throw std::logic_error("a network row is drawn only into its diagram's records");
     disegnaIntestazione(x, y);
     double xprec = x;
     for (int k = 1; k <= nCB(); ++k) {
         setCBIdx(k);
+        cCB->Batch = Batch;
         cCB->InsCB(x, y, k, cCB->SerialCard == 2);
         if (k > 1) {
             if (Tipo == QLatin1String("t-LAN"))

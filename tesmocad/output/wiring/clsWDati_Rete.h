@@ -15,6 +15,10 @@
 class clsGRAVIK;
 struct WiringNetworkRow;
 class WiringUnitsByNetwork;
+namespace grvocx
+{
+class RecordBatch;
+}
 
 class clsWDati_Rete
 {
@@ -37,6 +41,9 @@ class clsWDati_Rete
     // The translated network kinds of the diagram, shared by its rows: a kind is looked up
     // once per diagram, not once per row (none: looked up for this row).
     QHash<QString, QString>* NetNames = nullptr;
+    // Where the row is drawn: the diagram's records, handed to the engine at once when the
+    // diagram is complete; not owned.
+    grvocx::RecordBatch* Batch = nullptr;
 
     // Draws the row at (x, y); x ends 2.5 right of the last node.
     void Draw(double& x, double& y);

@@ -38,14 +38,42 @@ void clsWiring::DrawWiring()
     grvocx::Grvocx& engine = *CAD->schema;
     engine.SetCurrentLayer(clsGRAVIK::oLayerWiring);
     netNames_.clear(); // the language may have changed since the last diagram
-    for (int n = 1; n <= nr(); ++n) {
-        setRIdx(n);
-        cR->NetNames = &netNames_;
-        cR->Draw(X, Y);
-        X = 0;
-        Y -= 3;
+    // The records are gathered and handed to the engine at once: one entity at a time, the
+    // layer's table grew step by step into fresh memory, and that was most of the time the
+    // window took to open. Room for the layer's own records too: the layer then takes the
+    // batch's table as its own, and no table of the diagram is ever copied.
+    grvocx::RecordBatch diagram(engine);
+    diagram.reserve(recordsAtMost() + engine.layer(clsGRAVIK::oLayerWiring)->rows().size());
+    try {
+        for (int n = 1; n <= nr(); ++n) {
+            setRIdx(n);
+            cR->NetNames = &netNames_;
+            cR->Batch = &diagram;
+            cR->Draw(X, Y);
+            X = 0;
+            Y -= 3;
+        }
+    } catch (...) {
+        // What was drawn before the failure is shown, as it was when each entity went to the
+        // engine as it was drawn.
+        engine.AddRecords(std::move(diagram));
+        throw;
     }
+    engine.AddRecords(std::move(diagram));
     ZoomTutto(engine);
+}
+
+size_t clsWiring::recordsAtMost() const
+{
+    // With the block library as shipped a unit draws at most its block with the DIP-switch
+    // text, three accessories, two address texts and three connecting lines; a network row adds
+    // six header texts. A larger library only costs the batch growing as it is filled.
+    constexpr size_t kPerUnit = 10, kPerRow = 6;
+    size_t units = 0;
+    for (const auto& row : reti_)
+        for (int k = 1; k <= row->nCB(); ++k)
+            units += 1 + static_cast<size_t>(row->cb(k).nTL());
+    return reti_.size() * kPerRow + units * kPerUnit;
 }
 
 void clsWiring::ZoomTutto(grvocx::Grvocx& engine)

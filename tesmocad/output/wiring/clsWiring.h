@@ -47,7 +47,9 @@ class clsWiring
     // Closes the wiring sheet of file base `path` and deletes its files, whatever the case of
     // their names. Missing files are no error.
     void deleteDBF(const QString& path);
-    // Draws every loaded network, row k at y = -3 (k - 1), and shows the whole drawing.
+    // Draws every loaded network, row k at y = -3 (k - 1), and shows the whole drawing. The
+    // records reach the engine at once; when drawing fails part-way, those drawn before the
+    // failure still do.
     void DrawWiring();
     void setRIdx(int n);
     // Loads the networks of NomeLayer (or of every layer, in code order) and draws them.
@@ -64,6 +66,8 @@ class clsWiring
 
   private:
     void azzeraReti();
+    // An upper bound of the records the loaded networks draw (see DrawWiring).
+    size_t recordsAtMost() const;
     void caricaTuttiLayer();
     // Appends the networks of one layer: its C-Bus and RS485 networks, then its t-LANs that
     // hang below no node of those.

@@ -191,6 +191,25 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
               e.CommitDeletes();
               e.AddText("", 2, 2, "L", 0.5, 1, 0, "new");
           }}},
+        {"units, their DIP texts, lines and labels added as one batch", {[](Grvocx& e) {
+             e.SetCurrentLayer(plan::Blocks);
+             RecordBatch batch(e);
+             for (int k = 0; k < 4; ++k) {
+                 const size_t unit = batch.InsertBlock("", "TI", 2 + 2.5 * k, 3, 1, 1, 0, "");
+                 batch.entity(unit)[1].set(Field::Text, "10101" + std::to_string(k));
+                 batch.InsertBlock(" W" + std::to_string(k), "SchedaValvole", 2 + 2.5 * k, 3, 1, 1, 0, "");
+                 batch.AddLine("", 1.9 + 2.5 * k, 2.7, 1.9 + 2.5 * k, 2);
+                 batch.AddText("", 2.3 + 2.5 * k, 2.1, "L", 0.15, 1, 0, "ID: " + std::to_string(k));
+             }
+             e.AddRecords(std::move(batch));
+         }}},
+        {"a batch larger than the edits the view follows one by one", {[](Grvocx& e) {
+             e.SetCurrentLayer(plan::CBus);
+             RecordBatch batch(e);
+             for (int k = 0; k < 4200; ++k)
+                 batch.AddLine("", k % 60 * 0.2, k / 60 * 0.2, k % 60 * 0.2 + 0.15, k / 60 * 0.2 + 0.1);
+             e.AddRecords(std::move(batch));
+         }}},
         {"the block library loaded again", {[](Grvocx& e) {
              e.SetCurrentLayer(plan::Blocks);
              e.LoadDrawing(blockLibrary());
@@ -217,6 +236,10 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
         usePens(fresh);
         for (int layer : kLayers)
             EXPECT_EQ(engine.layer(layer)->records(), fresh.layer(layer)->records()) << "layer " << layer;
+        // The extents kept between edits are those of the records as they are now.
+        const Box kept = engine.DrawingExtents(), read = fresh.DrawingExtents();
+        EXPECT_EQ(std::tie(kept.minX, kept.minY, kept.maxX, kept.maxY),
+                  std::tie(read.minX, read.minY, read.maxX, read.maxY));
         Painter scratch;
         EXPECT_EQ(fittedPicture, scratch(fresh, window));
         EXPECT_EQ(zoomedPicture, Painter{}(fresh, zoomed));

@@ -184,6 +184,40 @@ TEST_F(grvviewWidget, ThePictureIsWhatTheCallsPainted)
     EXPECT_EQ(qBlue(view->picture().pixel(at(50, 20))), 0);
 }
 
+// The view keeps its prepared drawing over changes of pens and of the named layers shown:
+// each change that concerns its records shows at the next redraw, whatever came between.
+TEST_F(grvviewWidget, PensAndNamedLayersShowAsTheyAreNowAtTheNextRedraw)
+{
+    engine.AddLine("L2", 0, 20, 100, 20);
+    engine.SetField("LAYER", "Cables");
+    auto colour = [&](double y) {
+        engine.ClearScreen(0);
+        engine.SetCurrentLayer(1);
+        engine.RedrawLayer();
+        const QRgb c = view->picture().pixel(at(50, y));
+        return isWhite(c) ? std::string("white") : qRed(c) > 200 ? "red" : qGreen(c) > 200 ? "green" : "blue";
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char *plain, *cables;
+    } steps[] = {
+        {"as drawn", [] {}, "red", "red"},
+        {"the pen of every named layer turned green", [&] { engine.SetLayerPen("0", 3, 1); }, "green", "green"},
+        {"the cables hidden", [&] { engine.ShowNamedLayer("Cables", 0); }, "green", "white"},
+        {"a named layer no record uses shown", [&] { engine.ShowNamedLayer("Grid", 1); }, "green", "white"},
+        {"a pen of its own for the cables", [&] { engine.SetLayerPen("Cables", 5, 1); }, "green", "white"},
+        {"the cables shown again", [&] { engine.ShowNamedLayer("cables", 1); }, "green", "blue"},
+        {"the background turned black", [&] { engine.SetBackgroundColor(0, 0, 0); }, "green", "blue"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(colour(50), step.plain);
+        EXPECT_EQ(colour(20), step.cables);
+    }
+}
+
 // The background under the plan is kept as a picture between redraws: what the user changes
 // about it (hiding it, another window, another drawing, colours) shows at the next redraw.
 TEST_F(grvviewWidget, ARedrawShowsTheBackgroundAsItIsNow)

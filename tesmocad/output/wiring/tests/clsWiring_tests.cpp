@@ -284,6 +284,36 @@ TEST_F(WiringTest, EmptyNetworksAndProjects)
     EXPECT_EQ(drawn().size(), 6u);
 }
 
+// A diagram that fails part-way (a DIP-switch text too long for its field) fails to its caller,
+// and what was drawn before the failure stays on the sheet: the failing unit's block with the
+// placeholder as the library has it, nothing after it.
+TEST_F(WiringTest, AFailurePartWayKeepsWhatWasDrawnBeforeIt)
+{
+    layer("L1");
+    cBus({.id = "N1"});
+    cBus({.id = "N2"});
+    unit({.id = "101", .canBus = "N1", .posCB = 1, .address = 21, .bit = QStringLiteral("100001")});
+    unit({.id = "102", .canBus = "N1", .posCB = 2, .address = 22, .bit = QString(121, QLatin1Char('1'))});
+    unit({.id = "201", .canBus = "N2", .posCB = 1, .address = 23});
+
+    EXPECT_THROW(draw(), grvocx::GrvocxError);
+
+    const Drawn expected = {
+        "TEXT -3 0.25 Project: P1",
+        "TEXT -3 0 Layer: L1",
+        "TEXT -3 -0.25 Net ID: N1",
+        "TEXT -3 -0.5 Lenght: 0",
+        "TEXT -3 -0.75 Cable: -",
+        "TEXT -3 -1 Net: C-Bus",
+        "INSERT TI 0 0 1",
+        "ATTRIB 100001",
+        "TEXT 0.3 -0.9 ID: 21",
+        "INSERT TI 2.5 0 1",
+        "ATTRIB 000000",
+    };
+    EXPECT_EQ(drawn(), expected);
+}
+
 // deleteDBF deletes the sheet's table and index whatever the case of their names, and nothing
 // else; missing files are no error.
 TEST_F(WiringTest, DeleteDbfDeletesTheSheetFilesInAnyCase)
