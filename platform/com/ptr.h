@@ -32,6 +32,18 @@ class CComPtr
     operator I*() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
+    // Hands the caller its own reference (null when this holds none), as a getter returns one.
+    template <class T>
+    HRESULT CopyTo(T** out) const
+    {
+        if (!out)
+            return E_POINTER;
+        *out = p_;
+        if (p_)
+            p_->AddRef();
+        return S_OK;
+    }
+
     template <class Q>
     HRESULT QueryInterface(CComPtr<Q>& result) const
     {

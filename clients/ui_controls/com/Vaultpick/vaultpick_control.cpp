@@ -388,12 +388,7 @@ HRESULT CSSVaultpick::get_ReadOnly(VARIANT_BOOL* readOnly)
 
 HRESULT CSSVaultpick::get_EnterpriseSession(IUnknown** session)
 {
-    if (!session)
-        return E_POINTER;
-    *session = session_.get();
-    if (*session)
-        (*session)->AddRef();
-    return S_OK;
+    return session_.CopyTo(session);
 }
 
 HRESULT CSSVaultpick::put_EnterpriseSession(IUnknown* session)

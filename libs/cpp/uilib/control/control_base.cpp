@@ -178,12 +178,7 @@ HRESULT ControlBase::SetClientSite(IOleClientSite* site)
 
 HRESULT ControlBase::GetClientSite(IOleClientSite** site)
 {
-    if (!site)
-        return E_POINTER;
-    *site = site_.get();
-    if (*site)
-        (*site)->AddRef();
-    return S_OK;
+    return site_.CopyTo(site);
 }
 
 HRESULT ControlBase::Close(DWORD saveOption)

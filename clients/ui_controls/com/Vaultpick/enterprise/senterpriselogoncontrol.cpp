@@ -116,12 +116,7 @@ HRESULT CSEnterpriseLogonControl::putref_Font(IDispatch* font)
 }
 HRESULT CSEnterpriseLogonControl::get_Font(IDispatch** font)
 {
-    if (!font)
-        return E_POINTER;
-    *font = font_.get();
-    if (*font)
-        (*font)->AddRef();
-    return S_OK;
+    return font_.CopyTo(font);
 }
 HRESULT CSEnterpriseLogonControl::put_ForeColor(LONG color)
 {

@@ -211,12 +211,7 @@ HRESULT CSEnterprisePageInfo::get_Options(LONG* pnOptions)
 
 HRESULT CSEnterprisePageInfo::get_Icon(IPictureDisp** ppIcon)
 {
-    if (!ppIcon)
-        return E_POINTER;
-    *ppIcon = icon_.get();
-    if (*ppIcon)
-        (*ppIcon)->AddRef();
-    return S_OK;
+    return icon_.CopyTo(ppIcon);
 }
 
 HRESULT CSEnterprisePageInfo::get_PageName(BSTR* pbsPageName) { return CopyOut(pageName_, pbsPageName); }

@@ -56,12 +56,7 @@ HRESULT CFREditor::get_Window(LONG* window)
 
 HRESULT CFREditor::get_Model(IUnknown** model)
 {
-    if (!model)
-        return E_POINTER;
-    *model = model_.get();
-    if (*model)
-        (*model)->AddRef();
-    return S_OK;
+    return model_.CopyTo(model);
 }
 
 HRESULT CFREditor::put_Model(IUnknown* model)

@@ -193,12 +193,7 @@ void CItemEdit::DetachModel()
 
 HRESULT CItemEdit::get_Model(IUnknown** model)
 {
-    if (!model)
-        return E_POINTER;
-    *model = model_.get();
-    if (*model)
-        (*model)->AddRef();
-    return S_OK;
+    return model_.CopyTo(model);
 }
 
 HRESULT CItemEdit::put_Model(IUnknown* model)

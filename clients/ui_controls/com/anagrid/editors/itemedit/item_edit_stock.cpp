@@ -74,10 +74,5 @@ HRESULT CItemEdit::put_Font(IFontDisp* font) { return SetFont(font, true); }
 
 HRESULT CItemEdit::get_Font(IFontDisp** font)
 {
-    if (!font)
-        return E_POINTER;
-    *font = font_.get();
-    if (*font)
-        (*font)->AddRef();
-    return S_OK;
+    return font_.CopyTo(font);
 }

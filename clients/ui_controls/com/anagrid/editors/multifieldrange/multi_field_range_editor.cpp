@@ -34,12 +34,7 @@ HRESULT CMultiFREditor::get_Window(LONG* window)
 
 HRESULT CMultiFREditor::get_Model(IUnknown** model)
 {
-    if (!model)
-        return E_POINTER;
-    *model = model_.get();
-    if (*model)
-        (*model)->AddRef();
-    return S_OK;
+    return model_.CopyTo(model);
 }
 
 HRESULT CMultiFREditor::put_Model(IUnknown* model)

@@ -132,12 +132,7 @@ class ItemsModel : public com::ModuleObjectRoot,
     HRESULT Copy(LONG id, LONG index, LONG count, IDataObject** data) override
     {
         log(id, "Copy(" + std::to_string(index) + ", " + std::to_string(count) + ")");
-        if (!data)
-            return E_POINTER;
-        *data = copyData.get();
-        if (*data)
-            (*data)->AddRef();
-        return S_OK;
+        return copyData.CopyTo(data);
     }
     HRESULT CanPaste(LONG id, IDataObject*, BOOL* can) override
     {

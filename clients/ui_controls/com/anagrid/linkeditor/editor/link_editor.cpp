@@ -158,12 +158,7 @@ HRESULT CLinkEditor::put_Font(IFontDisp* font) { return SetFont(font, true); }
 
 HRESULT CLinkEditor::get_Font(IFontDisp** font)
 {
-    if (!font)
-        return E_POINTER;
-    *font = font_.get();
-    if (*font)
-        (*font)->AddRef();
-    return S_OK;
+    return font_.CopyTo(font);
 }
 
 // --- Texts, selection and options ------------------------------------------------------------

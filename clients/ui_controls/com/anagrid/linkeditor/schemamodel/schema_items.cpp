@@ -17,12 +17,7 @@ HRESULT CopyText(const std::u16string& text, BSTR* out)
 template <class I>
 HRESULT CopyObject(const CComPtr<I>& object, I** out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = object.get();
-    if (*out)
-        (*out)->AddRef();
-    return S_OK;
+    return object.CopyTo(out);
 }
 
 template <class T, class I>

@@ -80,12 +80,7 @@ public:
     }
     HRESULT get_Font(IDispatch** font) override
     {
-        if (!font)
-            return E_POINTER;
-        *font = font_.get();
-        if (*font)
-            (*font)->AddRef();
-        return S_OK;
+        return font_.CopyTo(font);
     }
     HRESULT putref_Font(IDispatch* font) override
     {
