@@ -2,13 +2,13 @@
 // pages of 2 MB that costs a fraction of what it costs in pages of 4 KB.
 #pragma once
 
+#include "grvocx/parallel.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
 namespace grvocx
 {
@@ -45,14 +45,10 @@ inline void faultInPages(void* start, size_t bytes)
 inline void faultInPagesTogether(void* start, size_t bytes, unsigned threads)
 {
     threads = std::max(threads, 1u);
-    auto share = [&](unsigned t) {
+    onThreads(threads, [&](size_t t) {
         const size_t from = bytes * t / threads, to = bytes * (t + 1) / threads;
         faultInPages(static_cast<char*>(start) + from, to - from);
-    };
-    std::vector<std::jthread> others;
-    for (unsigned t = 1; t < threads; ++t)
-        others.emplace_back(share, t);
-    share(0);
+    });
 }
 
 } // namespace grvocx

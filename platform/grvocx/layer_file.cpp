@@ -3,6 +3,7 @@
 #include "grvocx/error.h"
 #include "grvocx/file_io.h"
 #include "grvocx/large_pages.h"
+#include "grvocx/parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -372,25 +373,11 @@ LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
         faultInPagesTogether(content.records.data(), count * sizeof(Record), workers);
     content.records.resize(count);
     const RecordParser parser{path, columns, recordLen};
-    std::vector<std::exception_ptr> failures(workers);
-    auto run = [&](uint32_t w) {
-        try {
-            parser.parseRun(headerLen, firstOf(w), firstOf(w + 1), content.records);
-        } catch (...) {
-            failures[w] = std::current_exception();
-        }
-    };
-    if (workers == 1) {
-        run(0);
-    } else {
-        std::vector<std::jthread> pool;
-        for (uint32_t w = 1; w < workers; ++w)
-            pool.emplace_back(run, w);
-        run(0);
-    }
-    for (const auto& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    // The workers' failures are thrown in worker order: the first bad record in the file.
+    onThreads(workers, [&](size_t worker) {
+        const auto w = static_cast<uint32_t>(worker);
+        parser.parseRun(headerLen, firstOf(w), firstOf(w + 1), content.records);
+    });
 
     if (auto order = currentIndex(indexPath(base), content.records)) {
         content.keyOrder = std::move(*order);
