@@ -115,6 +115,10 @@ std::pair<int, int> alignment(const std::string& just)
     return {h, v};
 }
 
+// How far a text's letters reach below its baseline and above it, in text heights (the height
+// being that of its capitals): descenders, and accents over capitals.
+constexpr double kDescent = 0.4, kAscent = 1.3;
+
 } // namespace
 
 Box recordExtents(const Record& r)
@@ -129,11 +133,17 @@ Box recordExtents(const Record& r)
         b.add({r.vx1 + rad, r.vy1 + rad});
     } else if (isKind(r, kind::Text) || isKind(r, kind::Attrib) || isKind(r, kind::Attdef)) {
         // No font metrics in the model: a character is taken as wide as the height times the
-        // width factor, which is enough to pick a text and to size the drawing.
+        // width factor, which is enough to pick a text and to size the drawing. The text runs
+        // from its point as it is justified (left, centred, right; its baseline, middle or top
+        // on the point), and its letters reach below the baseline and above the height.
         const double h = std::abs(r.vx2 == 0 ? 1 : r.vx2);
         const double w = h * std::abs(isKind(r, kind::Text) && r.vy2 != 0 ? r.vy2 : 1) * r.text.size();
+        const auto [hj, vj] = alignment(r.just);
+        const double left = hj == 1 ? -w / 2 : hj == 2 ? -w : 0;
+        const double baseline = vj == 3 ? -h : vj == 2 ? -h / 2 : 0;
+        const double below = baseline - kDescent * h, above = baseline + kAscent * h;
         const auto [c, s] = turn(r.rad);
-        for (auto [dx, dy] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}})
+        for (auto [dx, dy] : {std::pair{left, below}, {left + w, below}, {left, above}, {left + w, above}})
             b.add({r.vx1 + dx * c - dy * s, r.vy1 + dx * s + dy * c});
     } else if (isKind(r, kind::Solid)) {
         const auto c = solidCorners(r);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -14,10 +15,19 @@ namespace grvocx
 // Items below this are not worth a thread.
 inline constexpr size_t kParallelFrom = size_t(1) << 16;
 
-// How many threads for that many items: one for a few, else the cores (eight at most).
+// The threads that share large work: the cores, eight at most.
+inline size_t sharingThreads()
+{
+    // The cores this process may run on, which can be fewer than the machine's.
+    cpu_set_t cores;
+    const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    return std::clamp<size_t>(count > 0 ? static_cast<size_t>(count) : std::thread::hardware_concurrency(), 1, 8);
+}
+
+// How many threads for that many items: one for a few, else sharingThreads().
 inline size_t threadsFor(size_t items)
 {
-    return items < kParallelFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return items < kParallelFrom ? 1 : sharingThreads();
 }
 
 // Calls work(t) for t in [0, threads) on as many threads, the calling one among them; the

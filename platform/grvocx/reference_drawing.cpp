@@ -281,7 +281,7 @@ void ReferenceDrawing::finish(DxfDrawing&& drawing)
 }
 
 // The box of record n, as the record itself gives it: the numbers and the kind into the
-// scratch record, its text only where the box depends on it.
+// scratch record, its text and justification only where the box depends on them.
 Box ReferenceDrawing::boxOf(size_t n, Record& r) const
 {
     const Stored& s = stored(n);
@@ -293,6 +293,7 @@ Box ReferenceDrawing::boxOf(size_t n, Record& r) const
         return b ? insertExtents(r, blockBoxes_[s.text], b->base) : recordExtents(r);
     }
     r.text = pooled(s.text);
+    r.just = justs_.names[s.just];
     return recordExtents(r);
 }
 
@@ -335,6 +336,11 @@ const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
 
 void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(size_t)>& visit) const
 {
+    forEachBoxIn(window, [&](size_t n, const Box&) { visit(n); });
+}
+
+void ReferenceDrawing::forEachBoxIn(const Box& window, const std::function<void(size_t, const Box&)>& visit) const
+{
     if (!indexed_.load(std::memory_order_acquire)) {
         // What the index would find: the records whose box is usable and meets a usable window.
         auto usable = [](const Box& b) {
@@ -348,19 +354,20 @@ void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(siz
             const Box b = boxOf(n, r);
             if (usable(b) && b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY &&
                 b.maxY >= window.minY)
-                visit(n);
+                visit(n, b);
         }
         return;
     }
+    // The index's items are the records, each in the slot of its number.
     if (index_.coverage(window) > kWalkAbove) {
-        index_.scan(window, visit); // in the order of the records
+        index_.scan(window, [&](unsigned n) { visit(n, index_.box(n)); }); // in the order of the records
         return;
     }
     std::vector<unsigned> inSight;
     index_.query(window, [&](unsigned n) { inSight.push_back(n); });
     std::sort(inSight.begin(), inSight.end());
     for (unsigned n : inSight)
-        visit(n);
+        visit(n, index_.box(n));
 }
 
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path)

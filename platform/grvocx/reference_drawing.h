@@ -62,6 +62,8 @@ class ReferenceDrawing
     // drawing is read, so that it can be shown at once: until the index is there, the records
     // are walked, each measured as the index has it.
     void forEachIn(const Box& window, const std::function<void(size_t)>& visit) const;
+    // The same, visit(n, box) told each record's box too.
+    void forEachBoxIn(const Box& window, const std::function<void(size_t, const Box&)>& visit) const;
     bool indexed() const { return indexed_.load(std::memory_order_acquire); }
 
   private:

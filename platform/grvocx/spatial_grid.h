@@ -34,6 +34,8 @@ class SpatialGrid
     Slot insert(const Box& box, unsigned id);
     void remove(Slot slot);
     size_t size() const { return live_; }
+    // The box an item was placed with.
+    const Box& box(Slot slot) const { return boxes_[slot]; }
 
     // Calls visit(id) for every item whose box may hold p within margin (each item once).
     void query(Point p, double margin, const std::function<void(unsigned)>& visit) const;

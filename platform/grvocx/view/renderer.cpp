@@ -1,6 +1,8 @@
 #include "grvocx/view/renderer.h"
 
 #include "grvocx/large_pages.h"
+#include "grvocx/parallel.h"
+#include "grvocx/view/band_painters.h"
 
 #include <grvgdi32/painter_device.h>
 #include <grvgdi32/zgdi.h>
@@ -27,7 +29,6 @@ constexpr int kMaxNesting = 8;       // blocks inside blocks deeper than this ar
 // Block contents drawn in one pass at most: nested inserts multiply (ten inserts on each of
 // nine levels are a thousand million entities), and a redraw must stay quick whatever the file.
 constexpr long kMaxExpandedEntities = 200000;
-constexpr double kFontUnits = 100;   // texts are laid out in a font of this pixel size
 constexpr double kDashScreenPx = 10; // dash length on screen
 constexpr double kDashPaperMm = 3;   // dash length on paper
 constexpr double kCullMarginPx = 4;  // lines reach this far past their boxes (pen width)
@@ -98,26 +99,6 @@ Shape shapeOf(std::string_view k)
     default:
         return Shape::Other;
     }
-}
-
-// The text font, its metrics measured once.
-struct TextFont {
-    QFont font;
-    double capHeight, advancePerChar, ascent;
-    TextFont()
-    {
-        font.setFamily("Sans Serif");
-        font.setPixelSize(static_cast<int>(kFontUnits));
-        QFontMetricsF m(font);
-        capHeight = m.capHeight() > 0 ? m.capHeight() : kFontUnits * 0.7;
-        advancePerChar = m.averageCharWidth();
-        ascent = m.ascent();
-    }
-};
-const TextFont& textFont()
-{
-    static const TextFont f;
-    return f;
 }
 
 // One paint pass: the painter, the engine, the options and the pen in use.
@@ -320,7 +301,7 @@ class Pass
         const double heightPx = std::hypot(uy.x(), uy.y());
         if (heightPx < 0.5 || r.text.empty())
             return;
-        const TextFont& f = textFont();
+        const TextFont& f = texts_.font();
         const std::string just = upper(r.just);
         const char hj = just.empty() ? 'L' : just[0];
         const char vj = just.size() > 1 ? just[1] : ' ';
@@ -338,7 +319,7 @@ class Pass
         const double k = 1 / f.capHeight;
         const QTransform shape(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, 0, 0);
         const TextLayouts::Layout& layout = texts_.get(r.text, shape, p_.paintEngine()->isExtended());
-        const double dx = hj == 'C' ? -TextLayouts::advance(layout) / 2 : hj == 'R' ? -TextLayouts::advance(layout) : 0;
+        const double dx = hj == 'C' ? -texts_.advance(layout) / 2 : hj == 'R' ? -texts_.advance(layout) : 0;
         const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         p_.setTransform(shape * QTransform::fromTranslate(a.x(), a.y()));
         const QPen pen = p_.pen();
@@ -413,68 +394,6 @@ bool layerShown(const Grvocx& engine, const DrawingLayer& layer)
 }
 
 } // namespace
-
-size_t TextLayouts::Hash::operator()(const Key& k) const
-{
-    size_t h = std::hash<std::string>()(k.text);
-    for (double v : {k.m11, k.m12, k.m21, k.m22})
-        h = h * 1000003u ^ std::hash<double>()(v);
-    return h;
-}
-
-const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear, bool glyphCache)
-{
-    Key key{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
-    if (auto it = layouts_.find(key); it != layouts_.end())
-        return it->second;
-    // Zooming leaves layouts of other sizes behind: past a bound they all go.
-    constexpr size_t kMaxLayouts = 200000;
-    if (layouts_.size() >= kMaxLayouts)
-        layouts_.clear();
-    const TextFont& f = textFont();
-    const QString value = QString::fromStdString(text);
-    Layout layout{QStaticText(value), nullptr, -1};
-    layout.text.setTextFormat(Qt::PlainText);
-    layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    if (glyphCache)
-        layout.text.prepare(linear, f.font);
-    return layouts_.emplace(std::move(key), std::move(layout)).first->second;
-}
-
-double TextLayouts::advance(const Layout& layout)
-{
-    if (layout.advance < 0)
-        layout.advance = QFontMetricsF(textFont().font).horizontalAdvance(layout.text.text());
-    return layout.advance;
-}
-
-void TextLayouts::draw(QPainter& p, const Layout& layout, QPointF topLeft)
-{
-    if (p.paintEngine()->isExtended()) {
-        p.drawStaticText(topLeft, layout.text);
-        return;
-    }
-    // Without glyph caches of its own, the engine would have drawStaticText lay the text out
-    // and shape it again at every draw, in lines as follows: that layout is kept instead.
-    if (!layout.shaped || layout.shaped->font() != p.font()) {
-        auto shaped = std::make_unique<QTextLayout>(layout.text.text(), p.font());
-        shaped->setTextOption(layout.text.textOption());
-        shaped->setCacheEnabled(true);
-        shaped->beginLayout();
-        double height = 0;
-        for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(std::numeric_limits<int>::max() / 256.0); // no wrapping
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-            if (line.leading() < 0)
-                height += std::ceil(line.leading());
-        }
-        shaped->endLayout();
-        layout.shaped = std::move(shaped);
-    }
-    layout.shaped->draw(&p, topLeft);
-}
 
 QColor paintColor(const Grvocx& engine, int index, bool paper)
 {
@@ -732,33 +651,135 @@ void Renderer::paintBackground(QPainter& p, const Grvocx& engine, const QRectF& 
     p.fillRect(device, QColor(c.r, c.g, c.b));
 }
 
-void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t,
-                               const RenderOptions& o)
+namespace
 {
-    if (!o.references)
-        return;
-    Pass pass(p, engine, t, o, texts_);
-    referenceRecordsPainted_ = 0;
+// The picture p paints on when parts of it can be painted by other painters side by side: a
+// picture in memory painted as a whole (no clip, no world transform, plain drawing over what is
+// there), one device pixel a unit. Otherwise nullptr.
+QImage* pictureOf(QPainter& p)
+{
+    QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image || p.paintEngine()->type() != QPaintEngine::Raster)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (!image->isDetached() || image->devicePixelRatio() != 1 || p.hasClipping() ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1 ||
+        !p.worldTransform().isIdentity())
+        return nullptr;
+    return image;
+}
+// Records of the shown backgrounds from which a picture is painted in bands by several threads.
+constexpr size_t kBandsFrom = 8192;
+} // namespace
+
+size_t Renderer::paintReferenceRecords(QPainter& p, const Grvocx& engine, const ViewTransform& t,
+                                       const RenderOptions& o, const Box& window, TextLayouts& texts,
+                                       const std::function<bool(const Box&)>& counts)
+{
+    Pass pass(p, engine, t, o, texts);
+    size_t drawn = 0, counted = 0;
+    Record r;
     // Every reference drawing that is shown, in the colour it was attached with: the records
-    // its index finds in sight.
+    // its index finds in the window, in file order, each drawn as the reader made it (given
+    // back by the compact form into one record reused).
     for (const Grvocx::Reference* ref : engine.references()) {
         if (!engine.IsNamedLayerVisible(ref->name))
             continue;
-        pass.usePen(ref->colorIndex, 1);
         const ReferenceDrawing& drawing = *ref->drawing;
-        // Each record in sight is drawn as the reader made it, given back by the compact form
-        // into one record reused.
-        // Lines are drawn in batches of a bounded size: a whole background in sight would
-        // otherwise gather millions of them in memory before the first is drawn.
-        Record r;
-        drawing.forEachIn(pass.visible(), [&](size_t n) {
-            if (++referenceRecordsPainted_ % kReferenceBatch == 0)
+        pass.usePen(ref->colorIndex, 1);
+        drawing.forEachBoxIn(window, [&](size_t n, const Box& box) {
+            if (counts(box))
+                ++counted;
+            // Lines are drawn in batches of a bounded size: a whole background in sight would
+            // otherwise gather millions of them in memory before the first is drawn.
+            if (++drawn % kReferenceBatch == 0)
                 pass.flushLines();
             drawing.record(n, r);
             pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0, drawing.blockOf(n));
         });
     }
     pass.finish();
+    return counted;
+}
+
+void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t,
+                               const RenderOptions& o)
+{
+    referenceRecordsPainted_ = 0;
+    if (!o.references)
+        return;
+    const double margin = kCullMarginPx / t.scale;
+    const Box visible{t.window.minX - margin, t.window.minY - margin, t.window.maxX + margin,
+                      t.window.maxY + margin};
+    // A large background is painted in bands of rows of the picture by several threads once
+    // its index is there (before, finding what is in a band walks every record).
+    size_t records = 0;
+    bool indexed = true;
+    for (const Grvocx::Reference* ref : engine.references())
+        if (engine.IsNamedLayerVisible(ref->name)) {
+            records += ref->drawing->size();
+            indexed = indexed && ref->drawing->indexed();
+        }
+    QImage* picture = records >= kBandsFrom && indexed ? pictureOf(p) : nullptr;
+    const size_t threads = sharingThreads();
+    if (!picture || threads < 2 || picture->height() < 2) {
+        referenceRecordsPainted_ = paintReferenceRecords(p, engine, t, o, visible, texts_, [](const Box&) { return true; });
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing, o.paper);
+    p.setBrush(Qt::NoBrush);
+    p.setTransform(QTransform());
+    if (!bandPainters_ || bandPainters_->size() != threads)
+        bandPainters_ = std::make_unique<BandPainters>(threads);
+
+    // Band k: the rows from k * rowsPerBand, and the part of the window they show (the first
+    // band reaching up and the last down without end, so that every record in sight is in one).
+    // One band a thread: a record reaching into several bands is drawn by each, and thinner
+    // bands cost more in records drawn twice than they win in sharing out.
+    const int height = picture->height();
+    const size_t bands = std::min<size_t>(threads, static_cast<size_t>(height));
+    const int rowsPerBand = static_cast<int>((static_cast<size_t>(height) + bands - 1) / bands);
+    auto worldY = [&](double row) { return t.window.maxY - (row - t.top) / t.scale; };
+    auto bandOf = [&](double y) {
+        const double row = t.top + (t.window.maxY - y) * t.scale;
+        return static_cast<size_t>(std::clamp(std::floor(row / rowsPerBand), 0.0, static_cast<double>(bands - 1)));
+    };
+    std::vector<size_t> counted(bands);
+    uchar* const bits = picture->bits();
+    const auto stride = picture->bytesPerLine();
+    const QPainter::RenderHints hints = p.renderHints();
+    // Band k is always painted by the same thread, which keeps the layouts of its texts.
+    const size_t painters = bandPainters_->size();
+    bandPainters_->run([&](size_t thread, TextLayouts& texts) {
+        for (size_t band = thread; band < bands; band += painters) {
+            const int top = static_cast<int>(band) * rowsPerBand, rows = std::min(rowsPerBand, height - top);
+            if (rows <= 0)
+                continue;
+            Box window = visible;
+            if (band > 0)
+                window.maxY = std::min(window.maxY, worldY(top) + margin);
+            if (band + 1 < bands)
+                window.minY = std::max(window.minY, worldY(top + rows) - margin);
+            if (window.minY > window.maxY)
+                continue;
+            // The whole picture, clipped to the band's rows by a clip that Qt keeps as a mask
+            // of spans, so that texts and curves come out as one painter draws them (on a
+            // picture of the band's rows alone, Qt places them a fraction aside). Only a line
+            // cut at the band's edge is stepped from where it enters, and can lie a pixel aside.
+            QImage whole(bits, picture->width(), height, stride, picture->format());
+            QPainter painter(&whole);
+            painter.setRenderHints(hints);
+            QPainterPath clip;
+            clip.addRect(0, top, picture->width(), rows);
+            painter.setClipPath(clip);
+            // A record met by several bands is counted by the one showing its top in sight.
+            counted[band] = paintReferenceRecords(painter, engine, t, o, window, texts, [&](const Box& b) {
+                return bandOf(std::min(b.maxY, visible.maxY)) == band;
+            });
+        }
+    });
+    for (size_t n : counted)
+        referenceRecordsPainted_ += n;
 }
 
 void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const ViewTransform& t,

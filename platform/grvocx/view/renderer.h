@@ -18,18 +18,17 @@
 
 #include "grvocx/grvocx.h"
 #include "grvocx/spatial_grid.h"
+#include "grvocx/view/band_painters.h"
+#include "grvocx/view/text_layouts.h"
 
 #include <QColor>
-#include <QFont>
 #include <QPainter>
-#include <QStaticText>
-#include <QTextLayout>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace grvocx::view
@@ -46,39 +45,6 @@ struct RenderOptions {
     const TransientColors* transient = nullptr;
 };
 
-// Texts laid out once for the way they are shown (their text, size, turn and stretch on the
-// device): repaints at one zoom reuse the layout; a new zoom lays them out again.
-class TextLayouts
-{
-  public:
-    struct Layout {
-        QStaticText text;
-        // On an engine that lays a static text out again at every draw (a PDF, a picture):
-        // that same layout, made once for the painter's font, and the static text never
-        // prepared for a glyph cache the engine does not have.
-        mutable std::unique_ptr<QTextLayout> shaped;
-        mutable double advance = -1; // in font units; measured when first asked for
-    };
-    // The layout of text for the linear part (no move) of the device transform; prepared for
-    // the glyph cache of the engine when glyphCache.
-    const Layout& get(const std::string& text, const QTransform& linear, bool glyphCache = true);
-    // The advance of the layout in font units (a text aligned right or centred needs it).
-    static double advance(const Layout& layout);
-    // Draws the layout with its top left at the point, in the painter's font and pen.
-    static void draw(QPainter& p, const Layout& layout, QPointF topLeft);
-
-  private:
-    struct Key {
-        std::string text;
-        double m11, m12, m21, m22;
-        bool operator==(const Key&) const = default;
-    };
-    struct Hash {
-        size_t operator()(const Key& k) const;
-    };
-    std::unordered_map<Key, Layout, Hash> layouts_;
-};
-
 class Renderer
 {
   public:
@@ -91,6 +57,8 @@ class Renderer
     void displayChanged();
 
     void paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const;
+    // A picture in memory with many background records in sight is painted in bands of rows
+    // on several threads, with the same pixels as one painter would give.
     void paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o);
     // How many records of reference drawings the last paintReferences drew: those in sight.
     size_t referenceRecordsPainted() const { return referenceRecordsPainted_; }
@@ -134,8 +102,14 @@ class Renderer
     struct Lookups;
     std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const;
 
+    // Paints the records of the shown reference drawings that meet the window; gives how many
+    // of them counts accepts.
+    size_t paintReferenceRecords(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o,
+                                 const Box& window, TextLayouts& texts, const std::function<bool(const Box&)>& counts);
+
     std::map<int, Prepared> layers_;
     TextLayouts texts_;
+    std::unique_ptr<BandPainters> bandPainters_; // made when a picture is first painted in bands
     size_t referenceRecordsPainted_ = 0;
 };
 

@@ -4,8 +4,11 @@
 
 #include "../../tests/nested_blocks.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <thread>
 
 namespace grvocx::view::test
 {
@@ -159,6 +162,39 @@ TEST_F(grvviewRender, TextsSitOnTheirPointByJustification)
                 << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
             EXPECT_NEAR(std::min(ink.width(), ink.height()), 20, 3); // the height is the cap height
         }
+    }
+}
+
+TEST_F(grvviewRender, AJustifiedTextReachingIntoTheWindowIsPainted)
+{
+    // Texts whose point lies outside the window and whose letters run into it, by their
+    // justification: on the plan's layer and on the background alike.
+    const struct {
+        const char* just;
+        int dxfAlign72, dxfAlign73;
+        Point at;
+        QRect inkWithin; // pixels
+    } cases[] = {
+        {"R", 2, 0, {104, 50}, {150, 80, 50, 40}},  // running left from past the right edge
+        {"C", 1, 0, {-8, 20}, {0, 140, 50, 40}},    // centred on a point past the left edge
+        {"LU", 0, 3, {20, 104}, {20, 0, 60, 30}},   // hanging from a point over the top
+        {"LM", 0, 2, {40, -2}, {60, 170, 80, 30}},  // its middle just under the bottom
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.just);
+        engine.NewDrawing();
+        openLayer(1, "texts");
+        engine.SetLayerPen("0", 1, 1);
+        engine.AddText("", c.at.x, c.at.y, c.just, 8, 1, 0, "HHHHHH");
+        EXPECT_GT(ink(picture(), c.inkWithin), 20) << "on the layer";
+
+        engine.NewDrawing();
+        openLayer(1, "empty");
+        const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n8\n1\nHHHHHH\n72\n" +
+                                std::to_string(c.dxfAlign72) + "\n73\n" + std::to_string(c.dxfAlign73) + "\n11\n" +
+                                std::to_string(c.at.x) + "\n21\n" + std::to_string(c.at.y) + "\n0\nENDSEC\n0\nEOF\n";
+        engine.AttachReferenceDrawing("", writeDxf("text.dxf", dxf), "BackDwg", 5);
+        EXPECT_GT(ink(picture(), c.inkWithin), 20) << "on the background";
     }
 }
 
@@ -323,6 +359,110 @@ TEST_F(grvviewRender, ARepaintDrawsOnlyTheBackgroundInSight)
     EXPECT_LT(renderer.referenceRecordsPainted(), 400u) << "of 10,001";
     EXPECT_TRUE(near(image.pixel(px(5, 55)), 0, 0, 255)) << "a line in sight";
     EXPECT_TRUE(near(image.pixel(px(20, 33)), 0, 0, 255)) << "the block reaching in";
+}
+
+// A background of n records of one kind over 1000 x 1000 units, with lines crossing it all.
+std::string denseBackground(const std::string& kind, int n)
+{
+    std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nDOOR\n10\n0\n20\n0\n"
+                      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n"
+                      "0\nARC\n8\n0\n10\n0\n20\n0\n40\n9\n50\n0\n51\n90\n"
+                      "0\nATTDEF\n8\n0\n10\n1\n20\n1\n40\n3\n1\nD\n2\nTAG\n70\n0\n"
+                      "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> at(-50, 1050), step(-20, 20);
+    auto num = [](double v) { return std::to_string(v); };
+    for (int i = 0; i < n; ++i) {
+        const double x = at(rng), y = at(rng);
+        if (kind == "LINE")
+            dxf += "0\nLINE\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n11\n" + num(x + step(rng)) +
+                   "\n21\n" + num(y + step(rng)) + "\n";
+        else if (kind == "LWPOLYLINE")
+            dxf += "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n10\n" +
+                   num(x + step(rng)) + "\n20\n" + num(y + step(rng)) + "\n10\n" + num(x + step(rng)) +
+                   "\n20\n" + num(y + step(rng)) + "\n";
+        else if (kind == "ARC")
+            dxf += "0\nARC\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" + num(5 + i % 20) +
+                   "\n50\n30\n51\n250\n";
+        else if (kind == "CIRCLE")
+            dxf += "0\nCIRCLE\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" + num(2 + i % 15) + "\n";
+        else if (kind == "TEXT")
+            dxf += "0\nTEXT\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" + num(2 + i % 5) +
+                   "\n1\nRoom " + std::to_string(i) + "\n50\n" + num(i % 90) + "\n72\n" + std::to_string(i % 3) +
+                   "\n11\n" + num(x) + "\n21\n" + num(y) + "\n";
+        else
+            dxf += "0\nINSERT\n8\n0\n66\n1\n2\nDOOR\n10\n" + num(x) + "\n20\n" + num(y) + "\n50\n" +
+                   num(i % 360) + "\n0\nATTRIB\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) +
+                   "\n40\n3\n1\nD" + std::to_string(i) + "\n2\nTAG\n70\n0\n0\nSEQEND\n";
+    }
+    return dxf + "0\nLINE\n8\n0\n10\n-100\n20\n-100\n11\n1100\n21\n1100\n"
+                 "0\nLINE\n8\n0\n10\n-100\n20\n500\n11\n1100\n21\n503\n0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(grvviewRender, ALargeBackgroundPaintedInBandsMatchesOnePainter)
+{
+    // Enough records that the picture is painted in bands of rows by several threads, of every
+    // kind, reaching across the bands' edges.
+    struct View {
+        const char* what;
+        Box window;
+        QSize size;
+    } views[] = {
+        {"the whole drawing", {-100, -100, 1100, 1100}, {300, 300}},
+        {"zoomed in", {400, 400, 500, 475}, {400, 300}},
+        {"a picture taller than the window's shape", {0, 400, 1000, 600}, {200, 333}},
+        {"a window partly off the drawing", {900, -200, 1300, 200}, {257, 101}},
+    };
+    for (const std::string kind : {"LINE", "LWPOLYLINE", "ARC", "CIRCLE", "TEXT", "INSERT"}) {
+        engine.AttachReferenceDrawing("", writeDxf(kind + ".dxf", denseBackground(kind, 9000)), "BackDwg", 5);
+        engine.SetBackgroundColor(255, 255, 255);
+        // The bands find what they paint through the index, laid out on a thread of its own.
+        const ReferenceDrawing& drawing = *engine.references().at(0)->drawing;
+        for (int i = 0; i < 1000 && !drawing.indexed(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(drawing.indexed());
+        for (const View& v : views) {
+            const ViewTransform t = placeWindow(v.window, 0, 0, v.size.width(), v.size.height());
+            auto painted = [&](bool oneClippedPainter, size_t& records) {
+                QImage image(v.size, QImage::Format_RGB32);
+                Renderer renderer;
+                QPainter p(&image);
+                if (oneClippedPainter)
+                    p.setClipRect(image.rect()); // a painter with a clip paints all by itself
+                renderer.paintBackground(p, engine, image.rect());
+                renderer.paintReferences(p, engine, t, {});
+                records = renderer.referenceRecordsPainted();
+                return image;
+            };
+            size_t inBands = 0, byOne = 0;
+            const QImage bands = painted(false, inBands), one = painted(true, byOne);
+            const std::string what = kind + ", " + v.what;
+            EXPECT_EQ(inBands, byOne) << what << ": every record in sight counted once";
+            EXPECT_GT(inBands, 10u) << what;
+            // Lines are where one painter puts them to within a pixel: Qt steps a line cut at
+            // the edge of a band from where it enters the band, and a line a pixel or two long
+            // cut there can lose its pixel. Everything else is the same, pixel for pixel.
+            auto nearby = [](const QImage& image, int x, int y, QRgb colour) {
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (image.rect().contains(x + dx, y + dy) && image.pixel(x + dx, y + dy) == colour)
+                            return true;
+                return false;
+            };
+            int differing = 0, ink = 0, unmatched = 0;
+            for (int y = 0; y < one.height(); ++y)
+                for (int x = 0; x < one.width(); ++x) {
+                    const QRgb a = bands.pixel(x, y), b = one.pixel(x, y);
+                    ink += b != qRgb(255, 255, 255);
+                    if (a != b) {
+                        ++differing;
+                        unmatched += !nearby(one, x, y, a) || !nearby(bands, x, y, b);
+                    }
+                }
+            EXPECT_LE(differing, ink / 20) << what << ": of " << ink << " inked";
+            EXPECT_LE(unmatched, ink / 2000) << what << ": of " << ink << " inked";
+        }
+    }
 }
 
 TEST_F(grvviewRender, TinyTextsBecomeBarsNotNothing)

@@ -1,0 +1,64 @@
+// How the renderer lays texts out: one font at a fixed pixel size, scaled and turned to each
+// text's height and angle, and the layouts made for one zoom kept for the next repaint.
+//
+// A font and the layouts made with it belong to the thread that made them (Qt keeps a font's
+// engines and glyphs per thread): a thread that draws texts uses text layouts of its own.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QStaticText>
+#include <QTextLayout>
+#include <QTransform>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace grvocx::view
+{
+
+// The text font, its metrics measured once.
+struct TextFont {
+    static constexpr double kUnits = 100; // texts are laid out in a font of this pixel size
+    QFont font;
+    double capHeight, advancePerChar, ascent;
+    TextFont();
+};
+
+// Texts laid out once for the way they are shown (their text, size, turn and stretch on the
+// device): repaints at one zoom reuse the layout; a new zoom lays them out again.
+class TextLayouts
+{
+  public:
+    struct Layout {
+        QStaticText text;
+        // On an engine that lays a static text out again at every draw (a PDF, a picture):
+        // that same layout, made once for the painter's font, and the static text never
+        // prepared for a glyph cache the engine does not have.
+        mutable std::unique_ptr<QTextLayout> shaped;
+        mutable double advance = -1; // in font units; measured when first asked for
+    };
+    const TextFont& font() const { return font_; }
+    // The layout of text for the linear part (no move) of the device transform; prepared for
+    // the glyph cache of the engine when glyphCache.
+    const Layout& get(const std::string& text, const QTransform& linear, bool glyphCache = true);
+    // The advance of the layout in font units (a text aligned right or centred needs it).
+    double advance(const Layout& layout) const;
+    // Draws the layout with its top left at the point, in the painter's font and pen.
+    static void draw(QPainter& p, const Layout& layout, QPointF topLeft);
+
+  private:
+    struct Key {
+        std::string text;
+        double m11, m12, m21, m22;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const;
+    };
+    TextFont font_;
+    std::unordered_map<Key, Layout, Hash> layouts_;
+};
+
+} // namespace grvocx::view
