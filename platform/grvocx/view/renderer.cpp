@@ -135,6 +135,7 @@ class Pass
         const double dash = o_.pixelsPerMm > 0 ? kDashPaperMm * o_.pixelsPerMm : kDashScreenPx;
         QPen pen = makePen(paintColor(e_, color, o_.paper), width);
         textColor_ = pen.color();
+        solid_ = !(style >= 1000 || style == 0 || style == 2) && width <= 1;
         if (gdi_) {
             const QColor c = pen.color();
             device_->setPen({static_cast<int32_t>(std::lround(width)),
@@ -211,6 +212,8 @@ class Pass
                 gdi_->ZEllipse(c.x(), c.y(), rx, ry);
             else
                 gdi_->ZArc(c.x(), c.y(), rx, ry, r.vx2 * kDegree, r.vy2 * kDegree);
+        } else if ((sh == Shape::Circle || sh == Shape::Arc) && flattensCurves()) {
+            curve(r, m, sh == Shape::Circle);
         } else if (sh == Shape::Circle && m.m12() == 0 && m.m21() == 0 &&
                    std::abs(m.m11()) == std::abs(m.m22())) {
             // A circle not turned or stretched: drawn in device units, the cheapest way.
@@ -283,6 +286,37 @@ class Pass
             record(b, inner, c, style, ref, depth + 1);
         }
         usePen(color, style);
+    }
+
+    // On the screen a solid arc or circle goes into the batch of lines as the chords Qt would
+    // cut it into: drawn as a curve, each costs a path and a stroke of its own, and a dense
+    // background holds hundreds of thousands of them. Paper keeps true curves.
+    bool flattensCurves() const { return solid_ && !o_.paper; }
+    void curve(const Record& r, const QTransform& m, bool circle)
+    {
+        double from = 0, span = 360;
+        if (!circle) {
+            from = r.vx2;
+            span = std::fmod(r.vy2 - r.vx2, 360.0);
+            if (span <= 0)
+                span += 360;
+        }
+        // Chords no further than a quarter of a pixel from the curve, at its largest radius
+        // on the device.
+        const double scale = std::max(std::hypot(m.m11(), m.m12()), std::hypot(m.m21(), m.m22()));
+        const double radius = std::abs(r.rad) * scale;
+        const double step = 2 * std::acos(std::clamp(1 - 0.25 / std::max(radius, 1e-9), -1.0, 1.0));
+        const int chords = std::clamp(static_cast<int>(std::ceil(span * kDegree / step)), 1, 1440);
+        auto at = [&](double degrees) {
+            const double a = degrees * kDegree;
+            return m.map(QPointF(r.vx1 + r.rad * std::cos(a), r.vy1 + r.rad * std::sin(a)));
+        };
+        QPointF last = at(from);
+        for (int i = 1; i <= chords; ++i) {
+            const QPointF next = at(from + span * i / chords);
+            lines_.append(QLineF(last, next));
+            last = next;
+        }
     }
 
     void text(const Record& r, const QTransform& m)
@@ -370,6 +404,7 @@ class Pass
     QTransform toDevice_;
     Box visible_;
     int penColor_ = -1, penStyle_ = -1;
+    bool solid_ = false; // the pen draws solid lines a pixel wide
     long expanded_ = 0; // block contents drawn so far in this pass
     QColor textColor_;
     QVector<QLineF> lines_;
@@ -711,16 +746,14 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
     const double margin = kCullMarginPx / t.scale;
     const Box visible{t.window.minX - margin, t.window.minY - margin, t.window.maxX + margin,
                       t.window.maxY + margin};
-    // A large background is painted in bands of rows of the picture by several threads once
-    // its index is there (before, finding what is in a band walks every record).
+    // A large background is painted in bands of rows of the picture by several threads. Until
+    // its index is there, each band walks every record for those in its rows: a walk costs
+    // far less than painting what it finds, which the bands share.
     size_t records = 0;
-    bool indexed = true;
     for (const Grvocx::Reference* ref : engine.references())
-        if (engine.IsNamedLayerVisible(ref->name)) {
+        if (engine.IsNamedLayerVisible(ref->name))
             records += ref->drawing->size();
-            indexed = indexed && ref->drawing->indexed();
-        }
-    QImage* picture = records >= kBandsFrom && indexed ? pictureOf(p) : nullptr;
+    QImage* picture = records >= kBandsFrom ? pictureOf(p) : nullptr;
     const size_t threads = sharingThreads();
     if (!picture || threads < 2 || picture->height() < 2) {
         referenceRecordsPainted_ = paintReferenceRecords(p, engine, t, o, visible, texts_, [](const Box&) { return true; });

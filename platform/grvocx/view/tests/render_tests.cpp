@@ -305,6 +305,46 @@ TEST_F(grvviewRender, ArcsCirclesAndPolygons)
     }
 }
 
+TEST_F(grvviewRender, CurvesOnTheScreenLieOnTheTrueCurves)
+{
+    // On the screen arcs and circles are drawn as chords; on paper as true curves. Small and
+    // large, turned and stretched by a block's insert: each inked pixel of one lies within a
+    // pixel of the other's ink.
+    const std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nROUND\n10\n0\n20\n0\n"
+                            "0\nARC\n8\n0\n10\n0\n20\n0\n40\n10\n50\n200\n51\n20\n"
+                            "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n4\n0\nENDBLK\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n"
+                            "0\nARC\n8\n0\n10\n50\n20\n50\n40\n45\n50\n10\n51\n350\n"
+                            "0\nCIRCLE\n8\n0\n10\n20\n20\n80\n40\n0.7\n"
+                            "0\nCIRCLE\n8\n0\n10\n80\n20\n80\n40\n12\n"
+                            "0\nINSERT\n8\n0\n2\nROUND\n10\n40\n20\n30\n41\n2\n42\n0.7\n50\n30\n"
+                            "0\nENDSEC\n0\nEOF\n";
+    engine.LoadDrawing(writeDxf("curves.dxf", dxf));
+    RenderOptions paper;
+    paper.paper = true;
+    const QImage chords = picture(), curves = picture(paper);
+    auto inkNear = [](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.rect().contains(x + dx, y + dy) && !isWhite(image.pixel(x + dx, y + dy)))
+                    return true;
+        return false;
+    };
+    int inked = 0, astray = 0;
+    for (int y = 0; y < chords.height(); ++y)
+        for (int x = 0; x < chords.width(); ++x) {
+            if (!isWhite(chords.pixel(x, y))) {
+                ++inked;
+                astray += !inkNear(curves, x, y);
+            }
+            // The true curve's faintest antialiased pixels may fall between two chords' pixels.
+            if (qRed(curves.pixel(x, y)) < 128 || qGreen(curves.pixel(x, y)) < 128)
+                astray += !inkNear(chords, x, y);
+        }
+    EXPECT_GT(inked, 600);
+    EXPECT_EQ(astray, 0);
+}
+
 TEST_F(grvviewRender, ReferenceDrawingInItsColourAndTransientColours)
 {
     const std::string back = writeDxf("back.dxf", "0\nSECTION\n2\nENTITIES\n"
