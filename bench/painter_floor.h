@@ -1,6 +1,7 @@
 // The floor of the view benchmarks: the primitives a paint pass hands to QPainter, recorded
 // once, then drawn again by a plain loop of QPainter calls with nothing in front of them (no
-// records, no culling, no pens to resolve). A repaint cannot be faster than this loop. Texts are
+// records, no culling, no pens to resolve). A repaint on one thread cannot be faster than this
+// loop (a large background is painted in bands by several threads, which can be). Texts are
 // drawn as the program under test draws them: shaped again on every draw (drawText), or laid
 // out once when they are recorded and drawn from that layout (QStaticText), so that the floor
 // does the same text work as the program.
