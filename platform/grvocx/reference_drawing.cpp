@@ -270,10 +270,12 @@ void ReferenceDrawing::finish(DxfDrawing&& drawing)
         std::lock_guard lock(merging);
         extents_.merge(extents);
     });
-    indexer_ = std::jthread([this, boxes = std::move(boxes)]() mutable {
+    // A drawing closed before its index is laid out stops the layout instead of waiting for it.
+    indexer_ = std::jthread([this, boxes = std::move(boxes)](std::stop_token stop) mutable {
         try {
-            index_.build(std::move(boxes));
-            indexed_.store(true, std::memory_order_release);
+            index_.build(std::move(boxes), stop);
+            if (!stop.stop_requested())
+                indexed_.store(true, std::memory_order_release);
         } catch (const std::exception&) {
             // No memory for an index: the records are walked, as before it is there.
         }

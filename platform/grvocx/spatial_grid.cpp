@@ -65,7 +65,7 @@ std::vector<SpatialGrid::Slot> SpatialGrid::build(const std::vector<std::pair<Bo
     return slots;
 }
 
-void SpatialGrid::build(std::vector<Box> boxes)
+void SpatialGrid::build(std::vector<Box> boxes, std::stop_token stop)
 {
     clear();
     boxes_ = std::move(boxes);
@@ -76,7 +76,8 @@ void SpatialGrid::build(std::vector<Box> boxes)
         else
             boxes_[slot] = Box{}; // kept out, like a removed item
     }
-    layout();
+    if (!layout(stop))
+        clear();
 }
 
 // The median of the longer sides of a sample of the live items' boxes.
@@ -103,7 +104,7 @@ bool SpatialGrid::isLarge(const Cells& c) const
 
 // Sizes the cells for the live items (about one item a cell) and packs every item into them:
 // one pass counts the items of each cell, the next puts them in place.
-void SpatialGrid::layout()
+bool SpatialGrid::layout(const std::stop_token& stop)
 {
     extent_ = Box{};
     for (const Box& b : boxes_)
@@ -116,7 +117,7 @@ void SpatialGrid::layout()
     cols_ = rows_ = 0;
     sinceLayout_ = 0;
     if (live_ == 0)
-        return;
+        return true;
     const double w = extent_.maxX - extent_.minX, h = extent_.maxY - extent_.minY;
     const double side = std::sqrt(static_cast<double>(live_));
     // About one item a cell, but never smaller than a typical item: items denser than their
@@ -128,51 +129,49 @@ void SpatialGrid::layout()
     rows_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 4096);
     cell_ = std::max(w / cols_, h / rows_) * (1 + 1e-12) + 1e-12;
     const size_t cells = static_cast<size_t>(cols_) * rows_;
-    // Slices of the items on several threads for a large grid; a cell's count is then
-    // raised atomically.
-    const size_t threads = threadsFor(boxes_.size());
-    std::vector<std::vector<Slot>> large(threads); // found by each slice, in slot order
+    // On several threads for a large grid, each with its own band of rows of cells: every
+    // thread goes through all the items in slot order and takes those reaching into its rows,
+    // so no two threads touch one cell and each cell lists its items in slot order, as one
+    // thread alone lists them.
+    const size_t threads = std::min<size_t>(threadsFor(boxes_.size()), static_cast<size_t>(rows_));
     auto eachItem = [&](auto&& use) {
-        inSlices(boxes_.size(), [&](size_t first, size_t last, size_t t) {
-            for (auto slot = static_cast<Slot>(first); slot < last; ++slot) {
+        onThreads(threads, [&](size_t t) {
+            const int top = static_cast<int>(rows_ * t / threads), end = static_cast<int>(rows_ * (t + 1) / threads);
+            for (Slot slot = 0; slot < boxes_.size(); ++slot) {
+                if (slot % 65536 == 0 && stop.stop_requested())
+                    return;
                 if (boxes_[slot].empty())
                     continue;
                 const Cells c = cellsOf(boxes_[slot]);
                 if (isLarge(c)) {
-                    large[t].push_back(slot);
+                    if (t == 0)
+                        large_.push_back(slot);
                     continue;
                 }
-                for (int y = c.y0; y <= c.y1; ++y)
+                for (int y = std::max(c.y0, top); y <= std::min(c.y1, end - 1); ++y)
                     for (int x = c.x0; x <= c.x1; ++x)
                         use(static_cast<size_t>(y) * cols_ + x, slot);
             }
         });
-    };
-    auto next = [threads](uint32_t& count) {
-        return threads > 1 ? std::atomic_ref<uint32_t>(count).fetch_add(1, std::memory_order_relaxed) : count++;
     };
     // The counts go where the cells will start (no array of counts beside the starts): cell
     // k's count into start_[k + 1], summed up into the starts; the second pass puts each item
     // at its cell's start and moves the start on, which leaves start_[k] where cell k + 1
     // starts, so the starts are then moved up by one place.
     start_.assign(cells + 1, 0);
-    eachItem([&](size_t k, Slot) { next(start_[k + 1]); });
+    eachItem([&](size_t k, Slot) { ++start_[k + 1]; });
+    if (stop.stop_requested())
+        return false;
     for (size_t k = 0; k < cells; ++k)
         start_[k + 1] += start_[k];
     packed_.resize(start_[cells]);
-    for (auto& l : large)
-        l.clear(); // found again by the second pass
-    eachItem([&](size_t k, Slot slot) { packed_[next(start_[k])] = slot; });
+    large_.clear(); // found again by the second pass
+    eachItem([&](size_t k, Slot slot) { packed_[start_[k]++] = slot; });
+    if (stop.stop_requested())
+        return false;
     std::copy_backward(start_.begin(), start_.end() - 2, start_.end() - 1);
     start_[0] = 0;
-    for (const auto& l : large)
-        large_.insert(large_.end(), l.begin(), l.end());
-    // Threads fill a cell in any order: each cell lists its items in slot order, as one does.
-    if (threads > 1)
-        inSlices(cells, [&](size_t first, size_t last, size_t) {
-            for (size_t k = first; k < last; ++k)
-                std::sort(packed_.begin() + start_[k], packed_.begin() + start_[k + 1]);
-        });
+    return !stop.stop_requested();
 }
 
 void SpatialGrid::place(Slot slot)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 namespace grvocx
@@ -25,8 +26,9 @@ class SpatialGrid
     // box that is empty or not finite, which is kept out).
     std::vector<Slot> build(const std::vector<std::pair<Box, unsigned>>& items);
     // The same for items that are the positions of their boxes (slot and id n: boxes[n]),
-    // taking the boxes over instead of copying them.
-    void build(std::vector<Box> boxes);
+    // taking the boxes over instead of copying them. A build asked to stop ends soon after,
+    // leaving the grid empty.
+    void build(std::vector<Box> boxes, std::stop_token stop = {});
     void clear();
     // Adds one item; boxes that are empty or not finite are kept out (kNoSlot). Items outside
     // the extent the grid was sized for go to its border cells (cells are clamped to the
@@ -58,7 +60,8 @@ class SpatialGrid
     bool isLarge(const Cells& c) const;
     void place(Slot slot); // an inserted item, into the lists beside the packed cells
     void unplace(Slot slot);
-    void layout();
+    // Sizes the cells and places the items in them; false when asked to stop before the end.
+    bool layout(const std::stop_token& stop = {});
     int cellX(double x) const;
     int cellY(double y) const;
     template <class Test> void visitCells(const Cells& c, Test&& test) const;

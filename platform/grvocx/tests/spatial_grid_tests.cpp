@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <stop_token>
 
 namespace grvocx::test
 {
@@ -123,6 +124,23 @@ TEST(grvocxSpatialGridLarge, ALayoutOnSeveralThreadsFindsWhatAScanFindsInOrder)
         std::sort(byGrid.begin(), byGrid.end());
         ASSERT_EQ(byGrid, byScan) << "query " << q;
     }
+}
+
+TEST(grvocxSpatialGridLarge, ABuildAskedToStopLeavesAnEmptyGridThatCanBeBuiltAgain)
+{
+    std::vector<Box> boxes;
+    for (int i = 0; i < 100000; ++i)
+        boxes.push_back({i * 0.01, 0, i * 0.01 + 0.5, 1});
+    std::stop_source closing;
+    closing.request_stop();
+    SpatialGrid grid;
+    grid.build(boxes, closing.get_token());
+    size_t found = 0;
+    grid.query(Box{0, 0, 1000, 1}, [&](unsigned) { ++found; });
+    EXPECT_EQ(found, 0u);
+    grid.build(boxes);
+    grid.query(Box{0, 0, 1000, 1}, [&](unsigned) { ++found; });
+    EXPECT_EQ(found, boxes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, grvocxSpatialGrid, ::testing::Values(false, true),
