@@ -57,8 +57,9 @@ class Renderer
     void displayChanged();
 
     void paintBackground(QPainter& p, const Grvocx& engine, const QRectF& device) const;
-    // A picture in memory with many background records in sight is painted in bands of rows
-    // on several threads, with the same pixels as one painter would give.
+    // On a picture in memory a large background is painted in bands of rows by several
+    // threads: the picture one painter gives, but that a line cut at a band's edge may lie a
+    // pixel aside.
     void paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o);
     // How many records of reference drawings the last paintReferences drew: those in sight.
     size_t referenceRecordsPainted() const { return referenceRecordsPainted_; }
