@@ -288,9 +288,9 @@ class Pass
         usePen(color, style);
     }
 
-    // On the screen a solid arc or circle goes into the batch of lines as the chords Qt would
-    // cut it into: drawn as a curve, each costs a path and a stroke of its own, and a dense
-    // background holds hundreds of thousands of them. Paper keeps true curves.
+    // On the screen a solid arc or circle goes into the batch of lines, cut into chords: drawn
+    // as a curve, each costs a path and a stroke of its own, and a dense background holds
+    // hundreds of thousands of them. Paper keeps true curves.
     bool flattensCurves() const { return solid_ && !o_.paper; }
     void curve(const Record& r, const QTransform& m, bool circle)
     {
