@@ -96,7 +96,7 @@ std::vector<Entry> ChildEntries(const Address& folder, const std::vector<Respons
 }
 } // namespace detail
 
-HRESULT List(const std::string& address, std::vector<Entry>& entries)
+HRESULT List(const std::string& address, std::vector<Entry>& entries, const Progress& progress)
 {
     entries.clear();
     const std::optional<detail::Address> folder = detail::FolderAddress(address);
@@ -118,8 +118,10 @@ HRESULT List(const std::string& address, std::vector<Entry>& entries)
     curl_easy_setopt(h, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Answer::write);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+    detail::ProgressWatch watch{&progress};
+    detail::WatchProgress(h, watch);
     const CURLcode code = curl_easy_perform(h);
-    const HRESULT hr = detail::Outcome(h, code, false);
+    const HRESULT hr = detail::Outcome(h, code, watch.aborted);
     if (FAILED(hr))
         return hr;
     if (detail::Status(h) != 207 || !answer.document.Finish())

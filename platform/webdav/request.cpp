@@ -6,6 +6,7 @@
 #include "com/ole.h"
 #include "com/data_transfer.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace webdav
@@ -82,6 +83,25 @@ Handle OpenHandle(const std::string& address)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectSeconds);
     return handle;
+}
+
+void WatchProgress(CURL* handle, ProgressWatch& watch)
+{
+    if (!watch.progress || !*watch.progress)
+        return;
+    auto call = +[](void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) -> int {
+        auto* w = static_cast<ProgressWatch*>(self);
+        const bool sending = upTotal > 0;
+        const curl_off_t done = sending ? upNow : downNow;
+        const curl_off_t total = sending ? upTotal : downTotal;
+        if ((*w->progress)(uint64_t(std::max<curl_off_t>(done, 0)), uint64_t(std::max<curl_off_t>(total, 0))))
+            return 0;
+        w->aborted = true;
+        return 1;
+    };
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, call);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 
 long Status(CURL* handle)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "com/types.h"
+#include "webdav.h"
 
 #include <curl/curl.h>
 
@@ -27,6 +28,14 @@ Handle OpenHandle(const std::string& address);
 // The HTTP status of the latest response (0 before any).
 long Status(CURL* handle);
 bool IsSuccess(long status);
+
+// Has `progress` asked while the request on `handle` runs; `aborted` is set when it says
+// stop. `watch` must outlive the request.
+struct ProgressWatch {
+    const Progress* progress = nullptr;
+    bool aborted = false;
+};
+void WatchProgress(CURL* handle, ProgressWatch& watch);
 
 // The answer for a request that ended with `code`: `aborted` when the caller stopped it.
 HRESULT Outcome(CURL* handle, CURLcode code, bool aborted);

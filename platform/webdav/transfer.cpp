@@ -48,7 +48,7 @@ struct Upload {
 };
 } // namespace
 
-HRESULT Get(const std::string& address, const Sink& sink)
+HRESULT Get(const std::string& address, const Sink& sink, const Progress& progress)
 {
     detail::Handle handle = detail::OpenHandle(address);
     if (!handle)
@@ -56,11 +56,13 @@ HRESULT Get(const std::string& address, const Sink& sink)
     Download download{handle.get(), &sink};
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &Download::write);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
+    detail::ProgressWatch watch{&progress};
+    detail::WatchProgress(handle.get(), watch);
     const CURLcode code = curl_easy_perform(handle.get());
-    return detail::Outcome(handle.get(), code, download.aborted);
+    return detail::Outcome(handle.get(), code, download.aborted || watch.aborted);
 }
 
-HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly)
+HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly, const Progress& progress)
 {
     detail::Handle handle = detail::OpenHandle(address);
     if (!handle)
@@ -82,7 +84,9 @@ HRESULT Put(const std::string& address, Source& source, uint64_t length, bool cr
     // The answer's body says nothing the status does not.
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION,
                      +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
+    detail::ProgressWatch watch{&progress};
+    detail::WatchProgress(handle.get(), watch);
     const CURLcode code = curl_easy_perform(handle.get());
-    return detail::Outcome(handle.get(), code, upload.aborted);
+    return detail::Outcome(handle.get(), code, upload.aborted || watch.aborted);
 }
 } // namespace webdav

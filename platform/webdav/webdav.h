@@ -55,12 +55,19 @@ class Source
     virtual bool Rewind() = 0;
 };
 
+// Asked on the calling thread while a request runs, also while it only waits for the
+// server (about once a second then): `done` bytes of the body moved so far (sent for a PUT,
+// received otherwise) of `total` (0 while unknown). False stops the request (E_ABORT), so a
+// user can cancel a request that a server keeps waiting.
+using Progress = std::function<bool(uint64_t done, uint64_t total)>;
+
 // GET: the body goes to `sink` only when the server answers with success.
-HRESULT Get(const std::string& address, const Sink& sink);
+HRESULT Get(const std::string& address, const Sink& sink, const Progress& progress = {});
 
 // PUT of `length` bytes from `source`. With `createOnly` an existing document is kept and
 // the answer is STG_E_FILEALREADYEXISTS.
-HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly);
+HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly,
+            const Progress& progress = {});
 
 struct Entry {
     std::string address; // absolute, as the server wrote it
@@ -75,5 +82,5 @@ struct Entry {
 // with a name that is no name ("", ".", "..", a "/" inside) are left out. An answer over
 // MaxListingBytes fails.
 constexpr size_t MaxListingBytes = size_t(64) << 20;
-HRESULT List(const std::string& address, std::vector<Entry>& entries);
+HRESULT List(const std::string& address, std::vector<Entry>& entries, const Progress& progress = {});
 } // namespace webdav

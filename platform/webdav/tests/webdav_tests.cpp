@@ -139,6 +139,18 @@ TEST_F(webdavClient, ASinkThatStopsEndsTheDownload)
     EXPECT_EQ(webdav::Get(server_->Url("/rw/stop.txt"), [](const char*, size_t) { return false; }), E_ABORT);
 }
 
+TEST_F(webdavClient, AProgressThatSaysStopEndsEveryKindOfRequest)
+{
+    WriteFile(server_->File("/rw/big.txt"), std::string(100000, 'x'));
+    const webdav::Progress stop = [](uint64_t, uint64_t) { return false; };
+    EXPECT_EQ(webdav::Get(server_->Url("/rw/big.txt"), [](const char*, size_t) { return true; }, stop), E_ABORT);
+    std::vector<webdav::Entry> entries;
+    EXPECT_EQ(webdav::List(server_->Url("/rw/"), entries, stop), E_ABORT);
+    EXPECT_TRUE(entries.empty());
+    TextSource source("never sent");
+    EXPECT_EQ(webdav::Put(server_->Url("/rw/cancelled.txt"), source, 10, false, stop), E_ABORT);
+}
+
 TEST_F(webdavClient, TheNetrcLogsInAndBasicUploadsRepeatTheBody)
 {
     WriteFile(home_ / ".netrc", server_->Netrc());
