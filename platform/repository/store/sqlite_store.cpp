@@ -328,19 +328,34 @@ std::vector<ObjectRecord> SqliteStore::load(const std::string& where, const std:
                            uint32_t(statement.integer(3)), statement.text(4), {}, {}});
     if (records.empty())
         return records;
+    if (records.size() == 1) {
+        // One object (a lookup): its properties and files by its id, in one statement.
+        ObjectRecord& record = records.front();
+        Statement details(*statements_,
+                          "SELECT 0, name, value, 0, 0 FROM properties WHERE object_id = ?1 UNION ALL "
+                          "SELECT 1, NULL, id, size, position FROM files WHERE object_id = ?1 ORDER BY 1, 5");
+        details.bind(int64_t(record.id));
+        while (details.step()) {
+            if (details.integer(0) == 0)
+                record.properties[details.text(1)] = details.value(2);
+            else
+                record.files.push_back({uint64_t(details.integer(2)), uint64_t(details.integer(3))});
+        }
+        return records;
+    }
     // The properties and files of all the objects found, each in one statement.
     std::unordered_map<int64_t, ObjectRecord*> byId;
     for (auto& record : records)
         byId.emplace(record.id, &record);
     const std::string condition = where.empty() ? std::string() : " WHERE " + where;
     Statement properties(*statements_, "SELECT p.object_id, p.name, p.value FROM properties p JOIN objects o ON o.id = "
-                              "p.object_id" + condition);
+                                       "p.object_id" + condition);
     for (const auto& value : binds)
         properties.bind(value);
     while (properties.step())
         byId.at(properties.integer(0))->properties[properties.text(1)] = properties.value(2);
     Statement files(*statements_, "SELECT f.object_id, f.id, f.size FROM files f JOIN objects o ON o.id = f.object_id" +
-                             condition + " ORDER BY f.object_id, f.position");
+                                      condition + " ORDER BY f.object_id, f.position");
     for (const auto& value : binds)
         files.bind(value);
     while (files.step())
