@@ -215,19 +215,22 @@ SqliteStore::SqliteStore(const fs::path& folder, StoreAccess access) : folder_(f
     std::error_code error;
     if (!fs::is_regular_file(database, error))
         throw StoreError(Failure::NotFound, "There is no repository in " + folder.string() + ".");
-    readOnly_ = access == StoreAccess::ReadOnly || !writable(folder) || !writable(database);
-    if (!readOnly_ && !openForWriting(database)) {
+    if (access == StoreAccess::ReadOnly)
+        readOnlyReason_ = "is opened for reading";
+    else if (!writable(folder) || !writable(database))
+        readOnlyReason_ = "is read-only";
+    else if (const std::string failure = openForWriting(database); !failure.empty()) {
         // Storage that takes no writes now (mounted read-only, full) can still be read.
-        readOnly_ = true;
+        readOnlyReason_ = "cannot be written (" + failure + ")";
     }
-    if (readOnly_)
+    if (ReadOnly())
         openForReading(database);
     statements_ = std::make_unique<StatementCache>(db());
-    if (!readOnly_)
+    if (!ReadOnly())
         StaleStagedFiles(folder_ / incomingFolder, true);
 }
 
-bool SqliteStore::openForWriting(const fs::path& database)
+std::string SqliteStore::openForWriting(const fs::path& database)
 {
     db_ = std::make_unique<Database>();
     if (sqlite3_open_v2(database.c_str(), db_->out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) ==
@@ -236,22 +239,21 @@ bool SqliteStore::openForWriting(const fs::path& database)
         // Made in WAL mode; the pragma turns a repository copied without its mode back to it.
         if (sqlite3_exec(db(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr,
                          nullptr, nullptr) == SQLITE_OK)
-            return true;
+            return {};
     }
     const int code = sqlite3_errcode(db());
     // A damaged database is reported as such, not read in another way.
     if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
         DatabaseFailure(db());
-    return false;
+    return sqlite3_errmsg(db());
 }
 
 void SqliteStore::openForReading(const fs::path& database)
 {
-    // A WAL database is read through its shared-memory file, which a reader makes when it is
-    // missing. Where the folder takes no new file and no writer has left a log, the database
-    // is read as it stands (immutable): there is no writer that could change it.
-    std::error_code error;
-    const bool logPresent = fs::exists(fs::path(database.string() + "-wal"), error);
+    // A WAL database is read through its shared-memory file, which a reader makes (or
+    // extends) when needed. Where that cannot be done (a folder that takes no new file, a
+    // full disk) and no writer has left anything in the log, the database is read as it stands
+    // (immutable): no writer can be at work on it.
     std::string uri = "file:";
     for (const char c : database.string()) {
         if (c == '%' || c == '?' || c == '#') {
@@ -263,15 +265,26 @@ void SqliteStore::openForReading(const fs::path& database)
             uri += c;
     }
     uri += "?mode=ro";
-    if (!logPresent && !writable(folder_))
-        uri += "&immutable=1";
-    db_ = std::make_unique<Database>();
-    if (sqlite3_open_v2(uri.c_str(), db_->out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK)
-        ioFailure("Cannot open " + database.string() + ": " + sqlite3_errmsg(db()) + ".");
-    sqlite3_busy_timeout(db(), busyTimeoutMs);
-    // Reads the header, so that a file that is no database is refused here.
-    Exec(db(), "PRAGMA foreign_keys=ON; SELECT 1 FROM sqlite_master LIMIT 1");
+    // An empty log (left by an open that failed) holds nothing a reader must see.
+    std::error_code error;
+    const auto logSize = fs::file_size(fs::path(database.string() + "-wal"), error);
+    const bool logPresent = !error && logSize > 0;
+    const auto open = [&](const std::string& name) {
+        db_ = std::make_unique<Database>();
+        if (sqlite3_open_v2(name.c_str(), db_->out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_busy_timeout(db(), busyTimeoutMs);
+        // Reads the header, so that a file that is no database is refused here.
+        return sqlite3_exec(db(), "PRAGMA foreign_keys=ON; SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
+                            nullptr) == SQLITE_OK;
+    };
+    if (!logPresent && !writable(folder_) ? open(uri + "&immutable=1") : open(uri))
+        return;
+    const int code = sqlite3_errcode(db());
+    if (!logPresent && code != SQLITE_NOTADB && code != SQLITE_CORRUPT && open(uri + "&immutable=1"))
+        return;
+    DatabaseFailure(db());
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -280,10 +293,9 @@ sqlite3* SqliteStore::db() const { return db_->get(); }
 
 void SqliteStore::mustWrite() const
 {
-    if (readOnly_)
-        throw StoreError(Failure::AccessDenied, "The repository in " + folder_.string() +
-                                                    " is read-only here: it can be listed and fetched, "
-                                                    "nothing can be stored in it.");
+    if (ReadOnly())
+        throw StoreError(Failure::AccessDenied, "The repository in " + folder_.string() + " " + readOnlyReason_ +
+                                                    ": it can be listed and fetched, nothing can be stored in it.");
 }
 
 fs::path SqliteStore::filePath(uint64_t id) const { return folder_ / filesFolder / std::to_string(id); }

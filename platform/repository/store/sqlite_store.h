@@ -50,7 +50,7 @@ class SqliteStore final : public RepositoryStore
     bool HasRight(const Principal& who, uint32_t objectId, int32_t right) override;
     std::optional<int32_t> Version() override;
 
-    bool ReadOnly() const { return readOnly_; }
+    bool ReadOnly() const { return !readOnlyReason_.empty(); }
 
     // Administration (the repository tool).
     // The folders of `names` under the root, made where missing; the last one's id.
@@ -81,7 +81,8 @@ class SqliteStore final : public RepositoryStore
             faultHook_(name);
     }
     sqlite3* db() const;
-    bool openForWriting(const std::filesystem::path& database);
+    // Empty when open; else why the database takes no writes.
+    std::string openForWriting(const std::filesystem::path& database);
     void openForReading(const std::filesystem::path& database);
     void mustWrite() const;
     std::vector<ObjectRecord> inTransaction(const std::function<void(Applied&)>& work);
@@ -93,7 +94,8 @@ class SqliteStore final : public RepositoryStore
     std::string setting(const std::string& key);
 
     std::filesystem::path folder_;
-    bool readOnly_ = false;
+    // Empty when the repository is open for writing; else why it is not, for messages.
+    std::string readOnlyReason_;
     // Declared in this order so that the statements go before their connection.
     std::unique_ptr<Database> db_;
     std::unique_ptr<StatementCache> statements_;

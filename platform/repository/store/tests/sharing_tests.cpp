@@ -8,6 +8,8 @@
 #include <span>
 #include <fcntl.h>
 #include <set>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +147,50 @@ TEST_F(repositoryStore, AReadOnlyRepositoryIsReadAndRefusesWrites)
     EXPECT_EQ(namesIn(folder_), before);
     EXPECT_TRUE(namesIn(folder_ / "incoming").empty());
     fs::permissions(folder_, fs::perms::owner_all);
+}
+
+// A full disk: the repository is still listed and fetched, and a write says why it fails.
+// The disk is a small file system of a child's own (skipped where mounting is not allowed).
+TEST_F(repositoryStore, AFullDiskIsStillRead)
+{
+    constexpr int notAllowed = 77;
+    const fs::path small = base_ / "small";
+    fs::create_directory(small);
+    const pid_t child = spawn([&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+            return notAllowed;
+        const fs::path folder = small / "repo";
+        SqliteStore::Create(folder, {});
+        uint64_t fileId = 0;
+        {
+            SqliteStore store(folder);
+            auto document = newObject("doc.rpt", rootId, reportKind);
+            const std::string bytes = "kept bytes";
+            document.addedFiles.push_back(store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))));
+            fileId = store.Commit(alice_, {document})[0].files.at(0).id;
+        }
+        std::ofstream fill(small / "fill", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+        }
+        SqliteStore store(folder);
+        if (!store.ReadOnly() || store.Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS")).size() != 2)
+            return 1;
+        store.CopyFileTo(fileId, base_ / "fetched.rpt");
+        if (readFile(base_ / "fetched.rpt") != "kept bytes")
+            return 2;
+        try {
+            store.SetVersion(1000);
+            return 3;
+        } catch (const StoreError& error) {
+            return error.failure() == Failure::AccessDenied ? 0 : 4;
+        }
+    });
+    const int code = exitCodeOf(child);
+    if (code == notAllowed)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    EXPECT_EQ(code, 0);
 }
 
 // Two writer processes put documents into one new folder path at once, each its own and
