@@ -123,9 +123,22 @@ int MakeLockedStagedFile(const fs::path& incoming, fs::path& made)
             ::unlink(made.c_str());
             ioFailure("Cannot lock a file in " + incoming.string() + ": " + std::strerror(error) + ".");
         }
-        if (info.st_nlink > 0)
-            return fd;
-        ::close(fd);
+        if (info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        // The file becomes a stored file by its name: in a repository shared with a group it
+        // is the group's to read as the folder is (the folder's group, owner and group
+        // access); elsewhere the owner's alone.
+        struct stat folder {};
+        if (::stat(incoming.c_str(), &folder) == 0 && (folder.st_mode & 0070) != 0 &&
+            (::fchown(fd, uid_t(-1), folder.st_gid) != 0 || ::fchmod(fd, 0660) != 0)) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(made.c_str());
+            ioFailure("Cannot share a file in " + incoming.string() + ": " + std::strerror(error) + ".");
+        }
+        return fd;
     }
 }
 
@@ -137,7 +150,9 @@ std::vector<std::string> StaleStagedFiles(const fs::path& incoming, bool remove)
         const fs::path& path = entry.path();
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
-            stale.push_back(path.filename().string());
+            // Another user's file that this one may not read cannot be told alive or dead.
+            if (errno != EACCES)
+                stale.push_back(path.filename().string());
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

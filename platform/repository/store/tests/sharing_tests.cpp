@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <fcntl.h>
+#include <grp.h>
 #include <set>
 #include <sched.h>
 #include <sys/mount.h>
@@ -191,6 +192,26 @@ TEST_F(repositoryStore, AFullDiskIsStillRead)
     if (code == notAllowed)
         GTEST_SKIP() << "no file system of its own can be mounted here";
     EXPECT_EQ(code, 0);
+}
+
+// A repository shared with a group: the documents its members store are the group's to read,
+// whoever stored them.
+TEST_F(repositoryStore, AGroupsRepositoryKeepsDocumentsReadableByTheGroup)
+{
+    const group* entry = getgrgid(getegid());
+    ASSERT_NE(entry, nullptr);
+    const fs::path folder = base_ / "shared";
+    SqliteStore::Create(folder, {entry->gr_name, false});
+    SqliteStore store(folder);
+    auto document = newObject("doc.rpt", rootId, reportKind);
+    const std::string bytes = "for the group";
+    document.addedFiles.push_back(store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))));
+    const auto record = store.Commit(alice_, {document})[0];
+    struct stat info {}, shared {};
+    ASSERT_EQ(stat((folder / "files" / std::to_string(record.files[0].id)).c_str(), &info), 0);
+    ASSERT_EQ(stat(folder.c_str(), &shared), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0660u);
+    EXPECT_EQ(info.st_gid, shared.st_gid);
 }
 
 // Two writer processes put documents into one new folder path at once, each its own and

@@ -10,15 +10,15 @@
 namespace fs = std::filesystem;
 using namespace repository;
 
-namespace
+namespace storetest
 {
 
-std::string readFile(const fs::path& path)
+inline std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+inline void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class repositoryStore : public ::testing::Test
 {
@@ -57,4 +57,6 @@ class repositoryStore : public ::testing::Test
     Principal alice_{"alice", false};
 };
 
-} // namespace
+} // namespace storetest
+
+using namespace storetest;
