@@ -3,6 +3,7 @@
 #include "file_io.h"
 #include "password_hash.h"
 #include "statement.h"
+#include "store_layout.h"
 
 #include <QUuid>
 
@@ -10,10 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
-#include <set>
 #include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,12 +24,6 @@ namespace repository
 {
 namespace
 {
-
-constexpr const char* databaseName = "repository.sqlite";
-constexpr const char* filesFolder = "files";
-constexpr const char* incomingFolder = "incoming";
-// How long a writer waits for another to finish its commit.
-constexpr int busyTimeoutMs = 30000;
 
 constexpr const char* schema = R"sql(
 CREATE TABLE objects(
@@ -116,15 +110,6 @@ std::string currentHostUser()
     return entry && entry->pw_name ? entry->pw_name : "";
 }
 
-// Whether new files can be made in `path`, a folder or a file. Storage mounted read-only
-// and a folder or file with no write permission for anyone count as not writable, also
-// for a user (root) whom the permission bits do not stop.
-bool writable(const fs::path& path)
-{
-    struct stat info {};
-    return ::access(path.c_str(), W_OK) == 0 && ::stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) != 0;
-}
-
 } // namespace
 
 StagedFile::~StagedFile()
@@ -207,95 +192,6 @@ void SqliteStore::Create(const fs::path& folder, const StoreOptions& options)
     Statement(db, "INSERT INTO settings(key, value) VALUES ('host_logon', ?)").bind(int64_t(options.allowHostUser)).run();
     Exec(db, "COMMIT");
     chmod(database.c_str(), options.group.empty() ? 0600 : 0660);
-}
-
-SqliteStore::SqliteStore(const fs::path& folder, StoreAccess access) : folder_(folder)
-{
-    const fs::path database = folder / databaseName;
-    std::error_code error;
-    if (!fs::is_regular_file(database, error))
-        throw StoreError(Failure::NotFound, "There is no repository in " + folder.string() + ".");
-    if (access == StoreAccess::ReadOnly)
-        readOnlyReason_ = "is opened for reading";
-    else if (!writable(folder) || !writable(database))
-        readOnlyReason_ = "is read-only";
-    else if (const std::string failure = openForWriting(database); !failure.empty()) {
-        // Storage that takes no writes now (mounted read-only, full) can still be read.
-        readOnlyReason_ = "cannot be written (" + failure + ")";
-    }
-    if (ReadOnly())
-        openForReading(database);
-    statements_ = std::make_unique<StatementCache>(db());
-    if (!ReadOnly())
-        StaleStagedFiles(folder_ / incomingFolder, true);
-}
-
-std::string SqliteStore::openForWriting(const fs::path& database)
-{
-    db_ = std::make_unique<Database>();
-    if (sqlite3_open_v2(database.c_str(), db_->out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db(), busyTimeoutMs);
-        // Made in WAL mode; the pragma turns a repository copied without its mode back to it.
-        if (sqlite3_exec(db(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr,
-                         nullptr, nullptr) == SQLITE_OK)
-            return {};
-    }
-    const int code = sqlite3_errcode(db());
-    // A damaged database is reported as such, not read in another way.
-    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-        DatabaseFailure(db());
-    return sqlite3_errmsg(db());
-}
-
-void SqliteStore::openForReading(const fs::path& database)
-{
-    // A WAL database is read through its shared-memory file, which a reader makes (or
-    // extends) when needed. Where that cannot be done (a folder that takes no new file, a
-    // full disk) and no writer has left anything in the log, the database is read as it stands
-    // (immutable): no writer can be at work on it.
-    std::string uri = "file:";
-    for (const char c : database.string()) {
-        if (c == '%' || c == '?' || c == '#') {
-            static const char hex[] = "0123456789ABCDEF";
-            uri += '%';
-            uri += hex[(unsigned char)c >> 4];
-            uri += hex[c & 0xF];
-        } else
-            uri += c;
-    }
-    uri += "?mode=ro";
-    // An empty log (left by an open that failed) holds nothing a reader must see.
-    std::error_code error;
-    const auto logSize = fs::file_size(fs::path(database.string() + "-wal"), error);
-    const bool logPresent = !error && logSize > 0;
-    const auto open = [&](const std::string& name) {
-        db_ = std::make_unique<Database>();
-        if (sqlite3_open_v2(name.c_str(), db_->out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_busy_timeout(db(), busyTimeoutMs);
-        // Reads the header, so that a file that is no database is refused here.
-        return sqlite3_exec(db(), "PRAGMA foreign_keys=ON; SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
-                            nullptr) == SQLITE_OK;
-    };
-    if (!logPresent && !writable(folder_) ? open(uri + "&immutable=1") : open(uri))
-        return;
-    const int code = sqlite3_errcode(db());
-    if (!logPresent && code != SQLITE_NOTADB && code != SQLITE_CORRUPT && open(uri + "&immutable=1"))
-        return;
-    DatabaseFailure(db());
-}
-
-SqliteStore::~SqliteStore() = default;
-
-sqlite3* SqliteStore::db() const { return db_->get(); }
-
-void SqliteStore::mustWrite() const
-{
-    if (ReadOnly())
-        throw StoreError(Failure::AccessDenied, "The repository in " + folder_.string() + " " + readOnlyReason_ +
-                                                    ": it can be listed and fetched, nothing can be stored in it.");
 }
 
 fs::path SqliteStore::filePath(uint64_t id) const { return folder_ / filesFolder / std::to_string(id); }
@@ -660,58 +556,6 @@ void SqliteStore::SetVersion(int32_t version)
 {
     mustWrite();
     Statement(*statements_, "INSERT OR REPLACE INTO settings(key, value) VALUES ('version', ?)").bind(int64_t(version)).run();
-}
-
-std::vector<std::string> SqliteStore::Check()
-{
-    std::vector<std::string> problems;
-    // The database first: a damaged page or a row pointing nowhere.
-    constexpr int reportedDamage = 20;
-    try {
-        Statement integrity(db(), "PRAGMA integrity_check(" + std::to_string(reportedDamage) + ")");
-        while (integrity.step())
-            if (const std::string line = integrity.text(0); line != "ok")
-                problems.push_back("The database is damaged: " + line);
-        Statement keys(db(), "PRAGMA foreign_key_check");
-        while (keys.step())
-            problems.push_back("A row of " + keys.text(0) + " (" + std::to_string(keys.integer(1)) +
-                               ") refers to a missing " + keys.text(2) + ".");
-    } catch (const StoreError& error) {
-        problems.push_back(std::string("The database cannot be checked: ") + error.what());
-        return problems;
-    }
-    std::map<std::string, int64_t> rows; // stored file name -> its size as recorded
-    try {
-        Statement statement(db(), "SELECT id, size FROM files");
-        while (statement.step())
-            rows.emplace(std::to_string(statement.integer(0)), statement.integer(1));
-    } catch (const StoreError& error) {
-        problems.push_back(std::string("The list of stored files cannot be read: ") + error.what());
-        return problems;
-    }
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder_ / filesFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        const auto row = rows.find(name);
-        if (row == rows.end()) {
-            problems.push_back("A stored file without its object: files/" + name);
-            continue;
-        }
-        struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            problems.push_back("A stored file is not a regular file: files/" + name);
-        else if (info.st_size != row->second)
-            problems.push_back("A stored file has " + std::to_string(info.st_size) + " bytes instead of " +
-                               std::to_string(row->second) + ": files/" + name);
-        rows.erase(row);
-    }
-    for (const auto& [name, size] : rows)
-        problems.push_back("A file of an object is missing: files/" + name);
-    for (const auto& name : StaleStagedFiles(folder_ / incomingFolder, false))
-        problems.push_back("A transfer that did not finish left a file: incoming/" + name);
-    if (error)
-        problems.push_back("The folders of the repository cannot be read: " + error.message());
-    return problems;
 }
 
 } // namespace repository
