@@ -2,11 +2,16 @@
 // by CUID and by name in a folder; a folder of 10,000 documents listed; a 100 MB document
 // stored and fetched, each beside copying the same file with the file system (the floor).
 // peak_rss_MB shows that memory stays flat while 100 MB pass.
+//
+// The find by CUID and the list run beside their floor: the objects' rows selected by the
+// same condition through the SQLite C API on a connection of its own, the statement
+// prepared for each lookup as a client without a statement cache would.
 #include "paired_timing.h"
 
 #include "sqlite_store.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sys/resource.h>
@@ -70,14 +75,57 @@ void peakMemory(benchmark::State& state)
     state.counters["peak_rss_MB"] = static_cast<double>(u.ru_maxrss) / 1024;
 }
 
+// The floor's connection, opened once.
+sqlite3* floorDatabase()
+{
+    static sqlite3* db = [] {
+        sqlite3* opened = nullptr;
+        if (sqlite3_open_v2((fixture().base / "repo" / "repository.sqlite").c_str(), &opened, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK)
+            std::abort();
+        return opened;
+    }();
+    return db;
+}
+
+// The rows of the objects that `sql` selects with its one value bound, prepared for this call.
+template <class Value>
+std::vector<ObjectRecord> floorSelect(const char* sql, const Value& value)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(floorDatabase(), sql, -1, &statement, nullptr) != SQLITE_OK)
+        std::abort();
+    if constexpr (std::is_same_v<Value, std::string>)
+        sqlite3_bind_text(statement, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_int64(statement, 1, value);
+    std::vector<ObjectRecord> records;
+    const auto text = [&](int column) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                           size_t(sqlite3_column_bytes(statement, column)));
+    };
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        records.push_back({uint32_t(sqlite3_column_int64(statement, 0)), text(1), text(2),
+                           uint32_t(sqlite3_column_int64(statement, 3)), text(4), {}, {}});
+    sqlite3_finalize(statement);
+    return records;
+}
+
 void BM_FindByCuid(benchmark::State& state)
 {
     auto& f = fixture();
     const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = '" + f.someCuid + "'");
+    bench::Paired paired;
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.store->Select(query));
+        paired.run(
+            state, [&] { benchmark::DoNotOptimize(f.store->Select(query)); },
+            [&] {
+                benchmark::DoNotOptimize(floorSelect(
+                    "SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE cuid = ? ORDER BY id", f.someCuid));
+            });
+    paired.report(state);
 }
-BENCHMARK(BM_FindByCuid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindByCuid)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ChildByName(benchmark::State& state)
 {
@@ -93,10 +141,18 @@ void BM_ListTenThousand(benchmark::State& state)
 {
     auto& f = fixture();
     const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.bigFolder));
+    bench::Paired paired;
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.store->Select(query));
+        paired.run(
+            state, [&] { benchmark::DoNotOptimize(f.store->Select(query)); },
+            [&] {
+                benchmark::DoNotOptimize(floorSelect(
+                    "SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? ORDER BY id",
+                    int64_t(f.bigFolder)));
+            });
+    paired.report(state);
 }
-BENCHMARK(BM_ListTenThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HundredMegabytes(benchmark::State& state)
 {

@@ -55,21 +55,23 @@ struct Principal {
 enum class LogonKind { Account, HostUser };
 
 // A file's bytes taken into the store's own folder before a commit; the copy goes when the
-// handle goes unless a commit adopted it.
+// handle goes unless a commit adopted it. `lock`, when given, is a descriptor of the file
+// that the handle holds open (and closes), so that others see its writer is alive.
 class StagedFile
 {
   public:
-    explicit StagedFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit StagedFile(std::filesystem::path path, int lock = -1) : path_(std::move(path)), lock_(lock) {}
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
     const std::filesystem::path& path() const { return path_; }
     uint64_t size() const;
     // The commit moved the bytes away: nothing is left to remove.
-    void adopted() { path_.clear(); }
+    void adopted();
 
   private:
     std::filesystem::path path_;
+    int lock_;
 };
 
 // One object's changes in a commit.

@@ -1,6 +1,9 @@
 #include "sqlite_store.h"
 
+#include "file_io.h"
 #include "password_hash.h"
+#include "statement.h"
+#include "store_layout.h"
 
 #include <QUuid>
 
@@ -8,10 +11,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <grp.h>
+#include <map>
 #include <pwd.h>
-#include <set>
 #include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +24,6 @@ namespace repository
 {
 namespace
 {
-
-constexpr const char* databaseName = "repository.sqlite";
-constexpr const char* filesFolder = "files";
-constexpr const char* incomingFolder = "incoming";
 
 constexpr const char* schema = R"sql(
 CREATE TABLE objects(
@@ -62,82 +60,6 @@ INSERT INTO objects(id, cuid, name, parent_id, prog_id) VALUES (0, 'root', 'Root
 )sql";
 
 [[noreturn]] void ioFailure(const std::string& what) { throw StoreError(Failure::Io, what); }
-
-// A prepared statement with its values bound by position.
-class Statement
-{
-  public:
-    Statement(sqlite3* db, const std::string& sql) : db_(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &statement_, nullptr) != SQLITE_OK)
-            ioFailure(std::string("The repository database failed: ") + sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement& bind(const PropertyValue& value)
-    {
-        ++bound_;
-        if (const auto* number = std::get_if<int64_t>(&value))
-            sqlite3_bind_int64(statement_, bound_, *number);
-        else {
-            const auto& text = std::get<std::string>(value);
-            sqlite3_bind_text(statement_, bound_, text.data(), int(text.size()), SQLITE_TRANSIENT);
-        }
-        return *this;
-    }
-    Statement& bind(int64_t number) { return bind(PropertyValue(number)); }
-    Statement& bind(const std::string& text) { return bind(PropertyValue(text)); }
-    Statement& bindBlob(const std::vector<unsigned char>& bytes)
-    {
-        sqlite3_bind_blob(statement_, ++bound_, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    // True while a row is there.
-    bool step()
-    {
-        const int rc = sqlite3_step(statement_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        if (rc == SQLITE_CONSTRAINT)
-            throw StoreError(Failure::NameExists, "An object of that name is already in the folder.");
-        ioFailure(std::string("The repository database failed: ") + sqlite3_errmsg(db_));
-    }
-    void run() { step(); }
-    int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    std::string text(int column) const
-    {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return bytes ? std::string(bytes, size_t(sqlite3_column_bytes(statement_, column))) : std::string();
-    }
-    std::vector<unsigned char> blob(int column) const
-    {
-        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement_, column));
-        return bytes ? std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(statement_, column))
-                     : std::vector<unsigned char>();
-    }
-    PropertyValue value(int column) const
-    {
-        if (sqlite3_column_type(statement_, column) == SQLITE_INTEGER)
-            return integer(column);
-        return text(column);
-    }
-
-  private:
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    int bound_ = 0;
-};
-
-void exec(sqlite3* db, const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : "unknown";
-        sqlite3_free(message);
-        ioFailure("The repository database failed: " + text);
-    }
-}
 
 // The SQL of a parsed condition, its values appended to `binds`. Property names select a
 // column from a fixed list or a row of the properties table; nothing of the caller's text
@@ -188,90 +110,6 @@ std::string currentHostUser()
     return entry && entry->pw_name ? entry->pw_name : "";
 }
 
-// A new file beside `near` with a unique name, open for writing with owner-only access.
-int makeTemporary(const fs::path& pattern, fs::path& made)
-{
-    std::string name = pattern.string() + "XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        ioFailure("Cannot create a file in " + pattern.parent_path().string() + ": " + std::strerror(errno) + ".");
-    made = name;
-    return fd;
-}
-
-void writeAll(int fd, const std::byte* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            ioFailure(std::string("Cannot write the file: ") + std::strerror(errno) + ".");
-        }
-        data += written;
-        size -= size_t(written);
-    }
-}
-
-// Copies in the kernel where it can (no bytes through this process, shared extents where the
-// file system has them). False, with nothing copied, where the file systems cannot.
-bool copyInKernel(int in, int out, const fs::path& source)
-{
-    bool started = false;
-    for (;;) {
-        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-        if (moved > 0) {
-            started = true;
-            continue;
-        }
-        if (moved == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
-            return false;
-        ioFailure("Cannot copy " + source.string() + ": " + std::strerror(errno) + ".");
-    }
-}
-
-// Copies the whole of `source` into the open descriptor.
-void copyInto(const fs::path& source, int target)
-{
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw StoreError(errno == ENOENT ? Failure::NotFound : Failure::Io,
-                         "Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
-    try {
-        if (copyInKernel(in, target, source)) {
-            ::close(in);
-            return;
-        }
-    } catch (...) {
-        ::close(in);
-        throw;
-    }
-    std::vector<std::byte> buffer(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(in);
-            ioFailure("Cannot read " + source.string() + ": " + std::strerror(error) + ".");
-        }
-        try {
-            writeAll(target, buffer.data(), size_t(got));
-        } catch (...) {
-            ::close(in);
-            throw;
-        }
-    }
-    ::close(in);
-}
-
 } // namespace
 
 StagedFile::~StagedFile()
@@ -280,6 +118,16 @@ StagedFile::~StagedFile()
         std::error_code ignored;
         fs::remove(path_, ignored);
     }
+    if (lock_ >= 0)
+        ::close(lock_);
+}
+
+void StagedFile::adopted()
+{
+    path_.clear();
+    if (lock_ >= 0)
+        ::close(lock_);
+    lock_ = -1;
 }
 
 uint64_t StagedFile::size() const
@@ -295,7 +143,7 @@ uint64_t StagedFile::size() const
 class SqliteStore::Transaction
 {
   public:
-    explicit Transaction(sqlite3* db) : db_(db) { exec(db, "BEGIN IMMEDIATE"); }
+    explicit Transaction(sqlite3* db) : db_(db) { Exec(db, "BEGIN IMMEDIATE"); }
     ~Transaction()
     {
         if (!done_)
@@ -303,7 +151,7 @@ class SqliteStore::Transaction
     }
     void commit()
     {
-        exec(db_, "COMMIT");
+        Exec(db_, "COMMIT");
         done_ = true;
     }
 
@@ -334,48 +182,23 @@ void SqliteStore::Create(const fs::path& folder, const StoreOptions& options)
         if (chmod(path.c_str(), mode) != 0 || (group != gid_t(-1) && chown(path.c_str(), uid_t(-1), group) != 0))
             ioFailure("Cannot set the access of " + path.string() + ": " + std::strerror(errno) + ".");
     }
-    sqlite3* db = nullptr;
     const fs::path database = folder / databaseName;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    Database db;
+    if (sqlite3_open_v2(database.c_str(), db.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         ioFailure("Cannot create " + database.string() + ".");
-    }
-    try {
-        exec(db, "PRAGMA journal_mode=WAL");
-        exec(db, "BEGIN");
-        exec(db, schema);
-        Statement(db, "INSERT INTO settings(key, value) VALUES ('host_logon', ?)").bind(int64_t(options.allowHostUser)).run();
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
+    Exec(db, "PRAGMA journal_mode=WAL");
+    Exec(db, "BEGIN");
+    Exec(db, schema);
+    Statement(db, "INSERT INTO settings(key, value) VALUES ('host_logon', ?)").bind(int64_t(options.allowHostUser)).run();
+    Exec(db, "COMMIT");
     chmod(database.c_str(), options.group.empty() ? 0600 : 0660);
 }
-
-SqliteStore::SqliteStore(const fs::path& folder) : folder_(folder)
-{
-    const fs::path database = folder / databaseName;
-    std::error_code error;
-    if (!fs::is_regular_file(database, error))
-        throw StoreError(Failure::NotFound, "There is no repository in " + folder.string() + ".");
-    if (sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        ioFailure("Cannot open " + database.string() + ".");
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
-}
-
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 
 fs::path SqliteStore::filePath(uint64_t id) const { return folder_ / filesFolder / std::to_string(id); }
 
 std::string SqliteStore::setting(const std::string& key)
 {
-    Statement statement(db_, "SELECT value FROM settings WHERE key = ?");
+    Statement statement(*statements_, "SELECT value FROM settings WHERE key = ?");
     statement.bind(key);
     return statement.step() ? statement.text(0) : std::string();
 }
@@ -388,7 +211,7 @@ std::optional<Principal> SqliteStore::Authenticate(LogonKind kind, const std::st
             return std::nullopt;
         return Principal{host, true};
     }
-    Statement statement(db_, "SELECT name, salt, hash, iterations FROM users WHERE name = ?");
+    Statement statement(*statements_, "SELECT name, salt, hash, iterations FROM users WHERE name = ?");
     statement.bind(user);
     if (!statement.step()) {
         // The same work as for a known user, so the answer's time does not tell names apart.
@@ -403,7 +226,7 @@ std::optional<Principal> SqliteStore::Authenticate(LogonKind kind, const std::st
 
 std::vector<ObjectRecord> SqliteStore::load(const std::string& where, const std::vector<PropertyValue>& binds)
 {
-    Statement statement(db_, "SELECT o.id, o.cuid, o.name, o.parent_id, o.prog_id FROM objects o" +
+    Statement statement(*statements_, "SELECT o.id, o.cuid, o.name, o.parent_id, o.prog_id FROM objects o" +
                                  (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY o.id");
     for (const auto& value : binds)
         statement.bind(value);
@@ -413,19 +236,34 @@ std::vector<ObjectRecord> SqliteStore::load(const std::string& where, const std:
                            uint32_t(statement.integer(3)), statement.text(4), {}, {}});
     if (records.empty())
         return records;
+    if (records.size() == 1) {
+        // One object (a lookup): its properties and files by its id, in one statement.
+        ObjectRecord& record = records.front();
+        Statement details(*statements_,
+                          "SELECT 0, name, value, 0, 0 FROM properties WHERE object_id = ?1 UNION ALL "
+                          "SELECT 1, NULL, id, size, position FROM files WHERE object_id = ?1 ORDER BY 1, 5");
+        details.bind(int64_t(record.id));
+        while (details.step()) {
+            if (details.integer(0) == 0)
+                record.properties[details.text(1)] = details.value(2);
+            else
+                record.files.push_back({uint64_t(details.integer(2)), uint64_t(details.integer(3))});
+        }
+        return records;
+    }
     // The properties and files of all the objects found, each in one statement.
     std::unordered_map<int64_t, ObjectRecord*> byId;
     for (auto& record : records)
         byId.emplace(record.id, &record);
     const std::string condition = where.empty() ? std::string() : " WHERE " + where;
-    Statement properties(db_, "SELECT p.object_id, p.name, p.value FROM properties p JOIN objects o ON o.id = "
-                              "p.object_id" + condition);
+    Statement properties(*statements_, "SELECT p.object_id, p.name, p.value FROM properties p JOIN objects o ON o.id = "
+                                       "p.object_id" + condition);
     for (const auto& value : binds)
         properties.bind(value);
     while (properties.step())
         byId.at(properties.integer(0))->properties[properties.text(1)] = properties.value(2);
-    Statement files(db_, "SELECT f.object_id, f.id, f.size FROM files f JOIN objects o ON o.id = f.object_id" +
-                             condition + " ORDER BY f.object_id, f.position");
+    Statement files(*statements_, "SELECT f.object_id, f.id, f.size FROM files f JOIN objects o ON o.id = f.object_id" +
+                                      condition + " ORDER BY f.object_id, f.position");
     for (const auto& value : binds)
         files.bind(value);
     while (files.step())
@@ -450,7 +288,7 @@ std::vector<ObjectRecord> SqliteStore::Select(const Query& query)
 
 bool SqliteStore::HasRight(const Principal& who, uint32_t objectId, int32_t right)
 {
-    Statement statement(db_, "SELECT 1 FROM denied WHERE object_id = ? AND user = ? AND right_id = ?");
+    Statement statement(*statements_, "SELECT 1 FROM denied WHERE object_id = ? AND user = ? AND right_id = ?");
     statement.bind(int64_t(objectId)).bind(who.name).bind(int64_t(right));
     return !statement.step();
 }
@@ -463,137 +301,218 @@ std::optional<int32_t> SqliteStore::Version()
     return int32_t(std::stol(value));
 }
 
-// A new file in the store's incoming folder, filled by `fill` with the open descriptor.
+// A new file in the store's incoming folder, filled by `fill` with the open descriptor. The
+// staged file keeps the descriptor, and with it the lock that marks its writer as alive.
 template <class Fill>
 std::shared_ptr<StagedFile> stageWith(const fs::path& incoming, Fill&& fill)
 {
     fs::path made;
-    const int fd = makeTemporary(incoming / "in.", made);
-    auto staged = std::make_shared<StagedFile>(made);
-    try {
-        fill(fd);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0)
+    const int fd = MakeLockedStagedFile(incoming, made);
+    auto staged = std::make_shared<StagedFile>(made, fd);
+    fill(fd);
+    // Closing a second descriptor reports what the file system could not write back.
+    const int probe = ::dup(fd);
+    if (probe < 0 || ::close(probe) != 0)
         ioFailure("Cannot write the file: " + std::string(std::strerror(errno)) + ".");
     return staged;
 }
 
 std::shared_ptr<StagedFile> SqliteStore::StageFile(const fs::path& source)
 {
-    return stageWith(folder_ / incomingFolder, [&](int fd) { copyInto(source, fd); });
+    mustWrite();
+    return stageWith(folder_ / incomingFolder, [&](int fd) { CopyRegularFileInto(source, fd); });
 }
 
 std::shared_ptr<StagedFile> SqliteStore::StageBytes(std::span<const std::byte> bytes)
 {
-    return stageWith(folder_ / incomingFolder, [&](int fd) { writeAll(fd, bytes.data(), bytes.size()); });
+    mustWrite();
+    return stageWith(folder_ / incomingFolder, [&](int fd) { WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
-std::vector<ObjectRecord> SqliteStore::Commit(const Principal& who, const std::vector<ObjectChange>& changes)
-{
-    std::vector<fs::path> placed;        // stored by this commit: removed if it fails
-    std::vector<uint64_t> replaced;      // removed once the commit is done
+// What a commit has done to the files so far: undone when it fails, finished when it is in.
+struct SqliteStore::Applied {
+    std::vector<fs::path> placed;   // stored by this commit: removed if it fails
+    std::vector<uint64_t> replaced; // removed once the commit is done
     std::vector<std::shared_ptr<StagedFile>> adopted;
-    std::vector<uint32_t> ids;
+    std::vector<uint32_t> ids;      // the objects changed, in order
+};
+
+std::vector<ObjectRecord> SqliteStore::inTransaction(const std::function<void(Applied&)>& work)
+{
+    mustWrite();
+    Applied applied;
     try {
-        Transaction transaction(db_);
+        // Taken before anything is read, so that what the work checks still holds when it acts.
+        Transaction transaction(db());
         step("begin");
-        for (const ObjectChange& change : changes) {
-            if (change.name.empty())
-                throw StoreError(Failure::InvalidArgument, "An object needs a name.");
-            const auto parent = Find(change.parentId);
-            if (!parent || !isFolderKind(parent->progId))
-                throw StoreError(Failure::InvalidArgument, "The containing folder does not exist.");
-            if (!HasRight(who, change.parentId, rightAddObjects))
-                throw StoreError(Failure::AccessDenied, "You may not add objects to the folder \"" + parent->name + "\".");
-            uint32_t id = 0;
-            if (change.id) {
-                id = *change.id;
-                const auto present = Find(id);
-                if (!present || id == rootId)
-                    throw StoreError(Failure::NotFound, "The object no longer exists.");
-                if (present->parentId != change.parentId && !HasRight(who, present->parentId, rightAddObjects))
-                    throw StoreError(Failure::AccessDenied, "You may not change the folder \"" + parent->name + "\".");
-                Statement(db_, "UPDATE objects SET name = ?, parent_id = ?, prog_id = ? WHERE id = ?")
-                    .bind(change.name).bind(int64_t(change.parentId)).bind(change.progId).bind(int64_t(id)).run();
-            } else {
-                Statement insert(db_, "INSERT INTO objects(cuid, name, parent_id, prog_id) VALUES (?, ?, ?, ?)");
-                insert.bind(newCuid()).bind(change.name).bind(int64_t(change.parentId)).bind(change.progId).run();
-                const int64_t rowId = sqlite3_last_insert_rowid(db_);
-                if (rowId > int64_t(UINT32_MAX))
-                    throw StoreError(Failure::Io, "The repository has no more object numbers.");
-                id = uint32_t(rowId);
-            }
-            step("object");
-            for (const auto& [name, value] : change.properties)
-                Statement(db_, "INSERT OR REPLACE INTO properties(object_id, name, value) VALUES (?, ?, ?)")
-                    .bind(int64_t(id)).bind(name).bind(value).run();
-            step("properties");
-            auto place = [&](const std::shared_ptr<StagedFile>& staged, int64_t position) {
-                Statement(db_, "INSERT INTO files(object_id, position, size) VALUES (?, ?, ?)")
-                    .bind(int64_t(id)).bind(position).bind(int64_t(staged->size())).run();
-                const fs::path target = filePath(uint64_t(sqlite3_last_insert_rowid(db_)));
-                step("file");
-                if (::rename(staged->path().c_str(), target.c_str()) != 0)
-                    ioFailure("Cannot store the file: " + std::string(std::strerror(errno)) + ".");
-                placed.push_back(target);
-                adopted.push_back(staged);
-            };
-            for (const auto& [fileId, staged] : change.replacedFiles) {
-                Statement position(db_, "SELECT position FROM files WHERE id = ? AND object_id = ?");
-                position.bind(int64_t(fileId)).bind(int64_t(id));
-                if (!position.step())
-                    throw StoreError(Failure::NotFound, "The stored file no longer exists.");
-                const int64_t at = position.integer(0);
-                Statement(db_, "DELETE FROM files WHERE id = ?").bind(int64_t(fileId)).run();
-                place(staged, at);
-                replaced.push_back(fileId);
-            }
-            for (const auto& staged : change.addedFiles) {
-                Statement last(db_, "SELECT COALESCE(MAX(position), 0) FROM files WHERE object_id = ?");
-                last.bind(int64_t(id)).step();
-                place(staged, last.integer(0) + 1);
-            }
-            ids.push_back(id);
-        }
+        work(applied);
         step("commit");
         transaction.commit();
     } catch (...) {
-        for (const fs::path& path : placed) {
+        for (const fs::path& path : applied.placed) {
             std::error_code ignored;
             fs::remove(path, ignored);
         }
         throw;
     }
-    for (const auto& staged : adopted)
+    for (const auto& staged : applied.adopted)
         staged->adopted();
-    for (uint64_t fileId : replaced) {
+    for (uint64_t fileId : applied.replaced) {
         std::error_code ignored;
         fs::remove(filePath(fileId), ignored);
     }
     std::vector<ObjectRecord> records;
-    for (uint32_t id : ids)
+    for (uint32_t id : applied.ids)
         if (auto record = Find(id))
             records.push_back(std::move(*record));
     return records;
 }
 
+std::vector<ObjectRecord> SqliteStore::Commit(const Principal& who, const std::vector<ObjectChange>& changes)
+{
+    return inTransaction([&](Applied& applied) {
+        for (const ObjectChange& change : changes)
+            apply(who, change, applied);
+    });
+}
+
+void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applied& applied)
+{
+    if (change.name.empty())
+        throw StoreError(Failure::InvalidArgument, "An object needs a name.");
+    const auto parent = Find(change.parentId);
+    if (!parent || !isFolderKind(parent->progId))
+        throw StoreError(Failure::InvalidArgument, "The containing folder does not exist.");
+    if (!HasRight(who, change.parentId, rightAddObjects))
+        throw StoreError(Failure::AccessDenied, "You may not add objects to the folder \"" + parent->name + "\".");
+    uint32_t id = 0;
+    if (change.id) {
+        id = *change.id;
+        const auto present = Find(id);
+        if (!present || id == rootId)
+            throw StoreError(Failure::NotFound, "The object no longer exists.");
+        if (present->parentId != change.parentId && !HasRight(who, present->parentId, rightAddObjects))
+            throw StoreError(Failure::AccessDenied, "You may not change the folder \"" + parent->name + "\".");
+        Statement(*statements_, "UPDATE objects SET name = ?, parent_id = ?, prog_id = ? WHERE id = ?")
+            .bind(change.name).bind(int64_t(change.parentId)).bind(change.progId).bind(int64_t(id)).run();
+    } else {
+        Statement insert(*statements_, "INSERT INTO objects(cuid, name, parent_id, prog_id) VALUES (?, ?, ?, ?)");
+        insert.bind(newCuid()).bind(change.name).bind(int64_t(change.parentId)).bind(change.progId).run();
+        const int64_t rowId = sqlite3_last_insert_rowid(db());
+        if (rowId > int64_t(UINT32_MAX))
+            throw StoreError(Failure::Io, "The repository has no more object numbers.");
+        id = uint32_t(rowId);
+    }
+    step("object");
+    for (const auto& [name, value] : change.properties)
+        Statement(*statements_, "INSERT OR REPLACE INTO properties(object_id, name, value) VALUES (?, ?, ?)")
+            .bind(int64_t(id)).bind(name).bind(value).run();
+    step("properties");
+    auto place = [&](const std::shared_ptr<StagedFile>& staged, int64_t position) {
+        Statement(*statements_, "INSERT INTO files(object_id, position, size) VALUES (?, ?, ?)")
+            .bind(int64_t(id)).bind(position).bind(int64_t(staged->size())).run();
+        const fs::path target = filePath(uint64_t(sqlite3_last_insert_rowid(db())));
+        step("file");
+        if (::rename(staged->path().c_str(), target.c_str()) != 0)
+            ioFailure("Cannot store the file: " + std::string(std::strerror(errno)) + ".");
+        applied.placed.push_back(target);
+        applied.adopted.push_back(staged);
+    };
+    for (const auto& [fileId, staged] : change.replacedFiles) {
+        Statement position(*statements_, "SELECT position FROM files WHERE id = ? AND object_id = ?");
+        position.bind(int64_t(fileId)).bind(int64_t(id));
+        if (!position.step())
+            throw StoreError(Failure::NotFound, "The stored file no longer exists.");
+        const int64_t at = position.integer(0);
+        Statement(*statements_, "DELETE FROM files WHERE id = ?").bind(int64_t(fileId)).run();
+        place(staged, at);
+        applied.replaced.push_back(fileId);
+    }
+    for (const auto& staged : change.addedFiles) {
+        Statement last(*statements_, "SELECT COALESCE(MAX(position), 0) FROM files WHERE object_id = ?");
+        last.bind(int64_t(id)).step();
+        place(staged, last.integer(0) + 1);
+    }
+    applied.ids.push_back(id);
+}
+
+std::optional<ObjectRecord> SqliteStore::child(uint32_t parentId, const std::string& name)
+{
+    auto found = load("o.parent_id = ? AND o.name = ? COLLATE NOCASE AND o.id <> 0", {int64_t(parentId), name});
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+uint32_t SqliteStore::makeFolders(const Principal& who, const std::vector<std::string>& names, Applied& applied)
+{
+    uint32_t at = rootId;
+    for (const auto& name : names) {
+        if (auto present = child(at, name)) {
+            if (!isFolderKind(present->progId))
+                throw StoreError(Failure::NameExists, "\"" + name + "\" is a document, not a folder.");
+            at = present->id;
+            continue;
+        }
+        ObjectChange change;
+        change.name = name;
+        change.parentId = at;
+        change.progId = folderKind;
+        apply(who, change, applied);
+        at = applied.ids.back();
+    }
+    return at;
+}
+
+uint32_t SqliteStore::MakeFolders(const Principal& who, const std::vector<std::string>& names)
+{
+    uint32_t made = rootId;
+    inTransaction([&](Applied& applied) { made = makeFolders(who, names, applied); });
+    return made;
+}
+
+ObjectRecord SqliteStore::Put(const Principal& who, const std::vector<std::string>& folders, const std::string& name,
+                              const std::string& kind, const std::shared_ptr<StagedFile>& staged)
+{
+    const auto stored = inTransaction([&](Applied& applied) {
+        ObjectChange change;
+        change.name = name;
+        change.parentId = makeFolders(who, folders, applied);
+        change.progId = kind;
+        if (auto present = child(change.parentId, name)) {
+            change.id = present->id;
+            change.progId = present->progId;
+            if (!present->files.empty())
+                change.replacedFiles[present->files.front().id] = staged;
+            else
+                change.addedFiles.push_back(staged);
+        } else {
+            change.addedFiles.push_back(staged);
+        }
+        applied.ids.clear(); // the folders made on the way are not what is answered
+        apply(who, change, applied);
+    });
+    return stored.front();
+}
+
 void SqliteStore::CopyFileTo(uint64_t fileId, const fs::path& target)
 {
     {
-        Statement statement(db_, "SELECT 1 FROM files WHERE id = ?");
+        Statement statement(*statements_, "SELECT 1 FROM files WHERE id = ?");
         statement.bind(int64_t(fileId));
         if (!statement.step())
             throw StoreError(Failure::NotFound, "The stored file no longer exists.");
     }
     const fs::path absolute = fs::absolute(target);
+    // The copy replaces a file; a FIFO, a device or a folder of that name is left alone.
+    struct stat present {};
+    if (::stat(absolute.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
+        throw StoreError(Failure::InvalidArgument, "Cannot write " + target.string() + ": it is not a regular file.");
     fs::path partial;
-    const int fd = makeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
+    const int fd = MakeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
     try {
         step("open");
-        copyInto(filePath(fileId), fd);
+        CopyRegularFileInto(filePath(fileId), fd);
         step("copy");
         const mode_t mask = umask(0);
         umask(mask);
@@ -616,46 +535,27 @@ void SqliteStore::CopyFileTo(uint64_t fileId, const fs::path& target)
 
 void SqliteStore::SetUser(const std::string& user, const std::string& password)
 {
+    mustWrite();
     if (user.empty())
         throw StoreError(Failure::InvalidArgument, "A user needs a name.");
     const PasswordHash hash = HashPassword(password);
-    Statement(db_, "INSERT OR REPLACE INTO users(name, salt, hash, iterations) VALUES (?, ?, ?, ?)")
+    Statement(*statements_, "INSERT OR REPLACE INTO users(name, salt, hash, iterations) VALUES (?, ?, ?, ?)")
         .bind(user).bindBlob(hash.salt).bindBlob(hash.hash).bind(int64_t(hash.iterations)).run();
 }
 
 void SqliteStore::Deny(uint32_t objectId, const std::string& user, int32_t right)
 {
+    mustWrite();
     if (!Find(objectId))
         throw StoreError(Failure::NotFound, "There is no object " + std::to_string(objectId) + ".");
-    Statement(db_, "INSERT OR IGNORE INTO denied(object_id, user, right_id) VALUES (?, ?, ?)")
+    Statement(*statements_, "INSERT OR IGNORE INTO denied(object_id, user, right_id) VALUES (?, ?, ?)")
         .bind(int64_t(objectId)).bind(user).bind(int64_t(right)).run();
 }
 
 void SqliteStore::SetVersion(int32_t version)
 {
-    Statement(db_, "INSERT OR REPLACE INTO settings(key, value) VALUES ('version', ?)").bind(int64_t(version)).run();
-}
-
-std::vector<std::string> SqliteStore::Check()
-{
-    std::vector<std::string> problems;
-    std::set<std::string> rows;
-    Statement statement(db_, "SELECT id FROM files");
-    while (statement.step())
-        rows.insert(std::to_string(statement.integer(0)));
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder_ / filesFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!rows.erase(name))
-            problems.push_back("A stored file without its object: files/" + name);
-    }
-    for (const auto& name : rows)
-        problems.push_back("A file of an object is missing: files/" + name);
-    for (const auto& entry : fs::directory_iterator(folder_ / incomingFolder, error))
-        problems.push_back("A transfer left a file: incoming/" + entry.path().filename().string());
-    if (error)
-        problems.push_back("The folders of the repository cannot be read: " + error.message());
-    return problems;
+    mustWrite();
+    Statement(*statements_, "INSERT OR REPLACE INTO settings(key, value) VALUES ('version', ?)").bind(int64_t(version)).run();
 }
 
 } // namespace repository

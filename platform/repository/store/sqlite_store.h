@@ -1,6 +1,11 @@
 // The embedded repository: a folder holding repository.sqlite (WAL) and the stored files,
 // named by their numeric file id only, so no client text ever becomes a path. The folder
 // is the owner's alone (0700), or shared with one group named when it is made (0770).
+//
+// Several processes may write at once: each commit is one transaction taken before its
+// checks, and a writer waits for another's commit to end. Where the repository cannot be
+// written (read-only storage, no write permission for anyone, a full disk) it is opened for
+// reading only: it is listed and fetched, and every write says why it fails.
 #pragma once
 
 #include "repository_store.h"
@@ -11,6 +16,11 @@ struct sqlite3;
 
 namespace repository
 {
+
+class Database;
+class StatementCache;
+
+enum class StoreAccess { ReadWrite, ReadOnly };
 
 struct StoreOptions {
     // Group that shares the repository; empty: the owner alone.
@@ -24,8 +34,9 @@ class SqliteStore final : public RepositoryStore
   public:
     // Makes a new repository in `folder`, which must not exist or be empty.
     static void Create(const std::filesystem::path& folder, const StoreOptions& options);
-    // Opens an existing repository; NotFound when the folder holds none.
-    explicit SqliteStore(const std::filesystem::path& folder);
+    // Opens an existing repository; NotFound when the folder holds none. Opened for writing
+    // (when it can be), it first removes what writers that died left in its incoming folder.
+    explicit SqliteStore(const std::filesystem::path& folder, StoreAccess access = StoreAccess::ReadWrite);
     ~SqliteStore() override;
 
     std::optional<Principal> Authenticate(LogonKind kind, const std::string& user,
@@ -39,12 +50,22 @@ class SqliteStore final : public RepositoryStore
     bool HasRight(const Principal& who, uint32_t objectId, int32_t right) override;
     std::optional<int32_t> Version() override;
 
+    bool ReadOnly() const { return !readOnlyReason_.empty(); }
+
     // Administration (the repository tool).
+    // The folders of `names` under the root, made where missing; the last one's id.
+    uint32_t MakeFolders(const Principal& who, const std::vector<std::string>& names);
+    // Stores `staged` as the document `name` in the folder path `folders` (made where
+    // missing): a new document, or the first file of the one of that name replaced. One
+    // transaction, so writers at once each get theirs in, one after the other.
+    ObjectRecord Put(const Principal& who, const std::vector<std::string>& folders, const std::string& name,
+                     const std::string& kind, const std::shared_ptr<StagedFile>& staged);
     void SetUser(const std::string& user, const std::string& password);
     void Deny(uint32_t objectId, const std::string& user, int32_t right);
     void SetVersion(int32_t version);
-    // What does not belong: files without a row, rows without a file, leftovers of
-    // unfinished transfers. Empty when the repository is sound.
+    // What is wrong: damage to the database (its integrity and references), files without a
+    // row, rows without a file, files of another size than recorded, leftovers of transfers
+    // whose writer died. Empty when the repository is sound.
     std::vector<std::string> Check();
 
     // Tests only: called with the name of each step of a commit or a copy; throwing
@@ -53,17 +74,31 @@ class SqliteStore final : public RepositoryStore
 
   private:
     class Transaction;
+    struct Applied;
     void step(const char* name) const
     {
         if (faultHook_)
             faultHook_(name);
     }
+    sqlite3* db() const;
+    // Empty when open; else why the database takes no writes.
+    std::string openForWriting(const std::filesystem::path& database);
+    void openForReading(const std::filesystem::path& database);
+    void mustWrite() const;
+    std::vector<ObjectRecord> inTransaction(const std::function<void(Applied&)>& work);
+    void apply(const Principal& who, const ObjectChange& change, Applied& applied);
+    uint32_t makeFolders(const Principal& who, const std::vector<std::string>& names, Applied& applied);
+    std::optional<ObjectRecord> child(uint32_t parentId, const std::string& name);
     std::filesystem::path filePath(uint64_t id) const;
     std::vector<ObjectRecord> load(const std::string& where, const std::vector<PropertyValue>& binds);
     std::string setting(const std::string& key);
 
     std::filesystem::path folder_;
-    sqlite3* db_ = nullptr;
+    // Empty when the repository is open for writing; else why it is not, for messages.
+    std::string readOnlyReason_;
+    // Declared in this order so that the statements go before their connection.
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<StatementCache> statements_;
     std::function<void(const char*)> faultHook_;
 };
 

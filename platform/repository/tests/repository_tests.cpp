@@ -1,4 +1,5 @@
 // The repository server as clients use it through COM, on repositories the tool makes.
+#include "dispatch_call.h"
 #include "registered_module.h"
 #include "registry_fixture.h"
 #include "repository_test_support.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using repotest::errorText;
@@ -31,7 +34,8 @@ CComVariant bytesOf(const std::string& text)
     return value;
 }
 
-class repositoryServer : public FreshRegistry
+// The repository's module loaded, with no repository.
+class repositoryByteArray : public FreshRegistry
 {
   protected:
     void SetUp() override
@@ -39,14 +43,23 @@ class repositoryServer : public FreshRegistry
         FreshRegistry::SetUp();
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         ASSERT_TRUE(LoadRegisteredModule(REPOSITORY_MODULE));
-        repo_ = fs::path(folder_) / "repo";
-        ASSERT_EQ(repotool("init " + repo_.string() + " --name Sales"), 0);
-        ASSERT_EQ(repotool("user Sales alice", "s3cret\n"), 0);
     }
     void TearDown() override
     {
         CoUninitialize();
         FreshRegistry::TearDown();
+    }
+};
+
+class repositoryServer : public repositoryByteArray
+{
+  protected:
+    void SetUp() override
+    {
+        repositoryByteArray::SetUp();
+        repo_ = fs::path(folder_) / "repo";
+        ASSERT_EQ(repotool("init " + repo_.string() + " --name Sales"), 0);
+        ASSERT_EQ(repotool("user Sales alice", "s3cret\n"), 0);
     }
     HRESULT logon(const char16_t* user, const char16_t* password, const std::u16string& system,
                   CComPtr<IEnterpriseSession>& session, const char16_t* kind = u"")
@@ -210,4 +223,85 @@ TEST_F(repositoryServer, RightsAndVersionComeFromTheRepository)
     LONG version = 0;
     EXPECT_EQ(session->GetVersion(&version), S_OK);
     EXPECT_EQ(version, 1100);
+}
+
+// What a late-bound client (a script) does with a ByteArray: members by dispid. Only
+// regular files are written, new or present: a FIFO with no reader, a device and a folder
+// are refused at once and left as they were.
+TEST_F(repositoryByteArray, SavesOnlyToRegularFiles)
+{
+    constexpr DISPID setData = 1, saveToFile = 2;
+    CComPtr<IDispatch> array;
+    ASSERT_EQ(CoCreateInstance(CLSID_ByteArray, nullptr, CLSCTX_ALL, IDispatch::iid, array.out()), S_OK);
+    ASSERT_EQ(InvokeByDispid(array, setData, DISPATCH_METHOD, {bytesOf("saved bytes"), CComVariant(LONG(0))}), S_OK);
+    const fs::path present = fs::path(folder_) / "present.bin";
+    std::ofstream(present) << "a longer text that was there before";
+    const fs::path fifo = fs::path(folder_) / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto save = [&](const fs::path& path) {
+        return InvokeByDispid(array, saveToFile, DISPATCH_METHOD,
+                              {CComVariant(com::ToUtf16(path.string())), CComVariant(LONG(-1))});
+    };
+    for (const fs::path& path : {fs::path(folder_) / "new.bin", present}) {
+        EXPECT_EQ(save(path), S_OK) << path;
+        EXPECT_EQ(readFile(path), "saved bytes") << path;
+    }
+    for (const fs::path& path : {fifo, fs::path("/dev/null"), fs::path(folder_)})
+        EXPECT_TRUE(FAILED(save(path))) << path;
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A document added from a FIFO or a device is refused at once and nothing is stored.
+TEST_F(repositoryServer, FilesAreAddedOnlyFromRegularFiles)
+{
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
+    CComPtr<IInfoStore> store = storeOf(session);
+    const fs::path fifo = fs::path(folder_) / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& source : {fifo, fs::path("/dev/zero")}) {
+        CComPtr<IInfoObject> report;
+        const CComVariant path(com::ToUtf16(source.string()));
+        EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Report", u"From a stream", 0, report, &path), E_INVALIDARG)
+            << source;
+    }
+    EXPECT_EQ(repotool("check Sales"), 0);
+    EXPECT_TRUE(fs::is_empty(repo_ / "incoming"));
+}
+
+// A repository whose database is damaged refuses the logon (and keeps no connection open:
+// LeakSanitizer watches), and check says what is wrong with it.
+TEST_F(repositoryServer, ADamagedRepositoryRefusesLogonsAndCheckSaysSo)
+{
+    std::string bytes = readFile(repo_ / "repository.sqlite");
+    ASSERT_GT(bytes.size(), 4096u);
+    std::fill(bytes.begin(), bytes.begin() + 100, 'Z'); // the header
+    std::ofstream(repo_ / "repository.sqlite", std::ios::binary | std::ios::trunc) << bytes;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        CComPtr<IEnterpriseSession> session;
+        EXPECT_TRUE(FAILED(logon(u"alice", u"s3cret", u"Sales", session)));
+        EXPECT_FALSE(session);
+    }
+    EXPECT_EQ(repotool("check Sales"), 1);
+}
+
+// A repository on a folder nobody may write to is listed and fetched by the tool; a put
+// fails and says why.
+TEST_F(repositoryServer, TheToolReadsAReadOnlyRepository)
+{
+    const fs::path source = fs::path(folder_) / "source.rpt";
+    std::ofstream(source) << "document";
+    ASSERT_EQ(repotool("put Sales " + source.string() + " Reports/doc.rpt"), 0);
+    fs::permissions(repo_ / "repository.sqlite", fs::perms::owner_read);
+    fs::permissions(repo_, fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path fetched = fs::path(folder_) / "fetched.rpt";
+    EXPECT_EQ(repotool("ls Sales Reports"), 0);
+    EXPECT_EQ(repotool("get Sales Reports/doc.rpt " + fetched.string()), 0);
+    EXPECT_EQ(readFile(fetched), "document");
+    EXPECT_EQ(repotool("check Sales"), 0);
+    EXPECT_EQ(repotool("put Sales " + source.string() + " Reports/other.rpt"), 1);
+    fs::permissions(repo_, fs::perms::owner_all);
+    fs::permissions(repo_ / "repository.sqlite", fs::perms::owner_read | fs::perms::owner_write);
 }

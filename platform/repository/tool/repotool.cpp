@@ -8,7 +8,7 @@
 //   repotool ls REPO [PATH]
 //   repotool deny REPO PATH USER       (USER may no longer add objects to the folder)
 //   repotool version REPO NUMBER
-//   repotool check REPO                (lists what does not belong; exit 1 when anything)
+//   repotool check REPO                (lists what is wrong; exit 1 when anything)
 //
 // REPO is a repository folder or a name given with init --name.
 #include "session.h"
@@ -85,23 +85,6 @@ ObjectRecord resolve(SqliteStore& store, const std::string& path)
     return at;
 }
 
-uint32_t makeFolders(SqliteStore& store, const std::vector<std::string>& names)
-{
-    uint32_t at = rootId;
-    for (const auto& name : names) {
-        if (auto present = child(store, at, name)) {
-            at = present->id;
-            continue;
-        }
-        ObjectChange change;
-        change.name = name;
-        change.parentId = at;
-        change.progId = folderKind;
-        at = store.Commit(administrator(), {change}).front().id;
-    }
-    return at;
-}
-
 int run(const std::vector<std::string>& a)
 {
     if (a.size() < 2)
@@ -128,34 +111,23 @@ int run(const std::vector<std::string>& a)
             throw StoreError(Failure::Io, "The name " + name + " cannot be registered.");
         return 0;
     }
-    SqliteStore store(folderOf(a[1]));
+    // Reading needs no write: these open the repository for reading only.
+    const bool reads = command == "get" || command == "ls" || command == "check";
+    SqliteStore store(folderOf(a[1]), reads ? StoreAccess::ReadOnly : StoreAccess::ReadWrite);
     if (command == "user" && a.size() == 3) {
         std::string password;
         std::getline(std::cin, password);
         store.SetUser(a[2], password);
     } else if (command == "mkdir" && a.size() == 3) {
-        makeFolders(store, pieces(a[2]));
+        store.MakeFolders(administrator(), pieces(a[2]));
     } else if (command == "put" && (a.size() == 4 || a.size() == 5)) {
         auto names = pieces(a[3]);
         if (names.empty())
             return usage();
-        ObjectChange change;
-        change.name = names.back();
+        const std::string name = names.back();
         names.pop_back();
-        change.parentId = makeFolders(store, names);
-        change.progId = a.size() == 5 ? a[4] : reportKind;
         auto staged = store.StageFile(a[2]);
-        if (auto present = child(store, change.parentId, change.name)) {
-            change.id = present->id;
-            change.progId = present->progId;
-            if (!present->files.empty())
-                change.replacedFiles[present->files.front().id] = staged;
-            else
-                change.addedFiles.push_back(staged);
-        } else {
-            change.addedFiles.push_back(staged);
-        }
-        const auto stored = store.Commit(administrator(), {change}).front();
+        const auto stored = store.Put(administrator(), names, name, a.size() == 5 ? a[4] : reportKind, staged);
         std::cout << "vkcuid:///" << stored.cuid << "\n";
     } else if (command == "get" && a.size() == 4) {
         const auto object = resolve(store, a[2]);

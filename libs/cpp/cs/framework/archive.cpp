@@ -108,9 +108,18 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
     const CRuntimeClass* record = CRuntimeClass::FromName(name.c_str());
     if (!record || !record->create || (expected && !record->IsDerivedFrom(expected)))
         throw CArchiveException(CArchiveException::badClass);
+    if (objectDepth_ >= maxObjectDepth)
+        throw CArchiveException(CArchiveException::badSchema);
     std::unique_ptr<CObject> object(record->create());
     if (!object)
         throw CMemoryException();
-    object->Serialize(*this);
+    ++objectDepth_;
+    try {
+        object->Serialize(*this);
+    } catch (...) {
+        --objectDepth_;
+        throw;
+    }
+    --objectDepth_;
     return object.release();
 }

@@ -36,8 +36,10 @@ class CArchive
     // A null object is written as the empty class name.
     void WriteObject(const CObject* object);
     // A new object of a registered class derived from `expected` (none for a null one);
-    // badClass for an unknown or unrelated class.
+    // badClass for an unknown or unrelated class. Objects read inside objects nest at most
+    // maxObjectDepth deep (badSchema beyond), so no archive can exhaust the stack.
     CObject* ReadObject(const CRuntimeClass* expected);
+    static constexpr int maxObjectDepth = 64;
 
   private:
     void mustLoad() const;
@@ -45,4 +47,5 @@ class CArchive
 
     CFile* file_;
     Mode mode_;
+    int objectDepth_ = 0;
 };

@@ -217,14 +217,29 @@ cs::Code FontManager::SerializeToArchive(CArchive& archive)
 {
     if (const cs::Code code = ReadVersion(archive))
         return code;
+    // Read aside and taken over only when the whole cache has been read, so that a refused
+    // archive leaves the cache as it was.
     CObject* object = nullptr;
     if (const cs::Code code = cs::ReadObject(archive, object, &Printer::classPrinter))
         return code;
-    printer.reset(static_cast<Printer*>(object));
-    if (const cs::Code code = faces.SerializeToArchive(archive))
+    std::unique_ptr<Printer> readPrinter(static_cast<Printer*>(object));
+    FaceArray read;
+    if (const cs::Code code = read.SerializeToArchive(archive))
         return code;
-    if (!AllOf(faces, &TypeFace::classTypeFace))
+    if (!AllOf(read, &TypeFace::classTypeFace))
         return cs::Refuse(cs::BadSchema);
+    const int32_t before = faces.GetSize();
+    if (read.GetSize() > before && !faces.SetSize(read.GetSize()))
+        return cs::Refuse(cs::MemoryFull);
+    if (printer && printer->port)
+        printer->port->SelectFont(nullptr, 0);
+    for (int32_t i = 0; i < before; ++i)
+        delete faces.GetAt(i);
+    for (int32_t i = 0; i < read.GetSize(); ++i)
+        faces.SetAt(i, read.GetAt(i));
+    faces.SetSize(read.GetSize());
+    read.SetSize(0);
+    printer = std::move(readPrinter);
     RealiseAll();
     return cs::Success;
 }

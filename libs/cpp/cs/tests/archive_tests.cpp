@@ -120,6 +120,52 @@ TEST_F(csArchive, DamagedArchivesAreRefusedBeforeAllocating)
     }
 }
 
+TEST_F(csArchive, ObjectsNestBoundedlyDeep)
+{
+    // An array holding an array holding an array..., `depth` objects below the array read.
+    const auto nested = [&](int depth) {
+        const std::u16string path = (folder_ / "nested.bin").u16string();
+        CFile file;
+        EXPECT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+        CArchive archive(&file, CArchive::store);
+        for (int level = 0; level < depth; ++level) {
+            archive.WriteDWord(1);
+            archive.WriteString(u"CSObArray");
+        }
+        archive.WriteDWord(0);
+        return path;
+    };
+    const struct {
+        int depth;
+        cs::Code code;
+    } cases[] = {
+        {CArchive::maxObjectDepth, cs::Success},
+        {CArchive::maxObjectDepth + 1, cs::BadSchema},
+        {10000, cs::BadSchema}, // deep enough to exhaust the stack if nothing stopped it
+    };
+    for (const auto& c : cases) {
+        const std::u16string path = nested(c.depth);
+        CFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        CArchive archive(&file, CArchive::load);
+        CSObArray top;
+        EXPECT_EQ(top.SerializeToArchive(archive), c.code) << c.depth;
+        // The arrays own nothing: what was read is counted and deleted here, level by level.
+        int levels = 0;
+        CSObArray* at = &top;
+        while (at->GetSize() == 1) {
+            auto* inner = static_cast<CSObArray*>(at->GetAt(0));
+            if (at != &top)
+                delete at;
+            at = inner;
+            ++levels;
+        }
+        if (at != &top)
+            delete at;
+        EXPECT_EQ(levels, c.code == cs::Success ? c.depth : 0) << c.depth;
+    }
+}
+
 TEST_F(csArchive, RecordBytes)
 {
     const struct {

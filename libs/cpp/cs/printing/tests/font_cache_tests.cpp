@@ -151,6 +151,34 @@ TEST_F(FontCache, RefusesArraysOfTheWrongClassAndDeepNesting)
     EXPECT_EQ(LoadArchive(path, [&](CArchive& a) { return deep.SerializeToArchive(a); }), cs::BadSchema);
 }
 
+TEST_F(FontCache, ADeeplyNestedCacheIsRefusedAndTheCacheStaysAsItWas)
+{
+    FontManager cache;
+    auto path = WriteArchive(dir_, [](CArchive& a) { WriteCache(a); });
+    ASSERT_EQ(LoadArchive(path, [&](CArchive& a) { return cache.SerializeToArchive(a); }), cs::Success);
+    const Printer* printer = cache.printer.get();
+    const TypeFace* face = cache.FaceAt(0);
+
+    // A face array whose one element is an array in an array... 10,000 deep.
+    path = WriteArchive(dir_, [](CArchive& a) {
+        a.WriteWord(1280);
+        WriteClass(a, "UnPrinter");
+        a.WriteWord(1280);
+        a.WriteWord(0);
+        for (int level = 0; level < 10000; ++level) {
+            a.WriteDWord(1);
+            WriteClass(a, "CSObArray");
+        }
+        a.WriteDWord(0);
+    });
+    EXPECT_EQ(LoadArchive(path, [&](CArchive& a) { return cache.SerializeToArchive(a); }), cs::BadSchema);
+    EXPECT_EQ(cache.printer.get(), printer);
+    ASSERT_EQ(cache.faces.GetSize(), 1);
+    EXPECT_EQ(cache.FaceAt(0), face);
+    EXPECT_EQ(face->name, u"DejaVu Sans");
+    EXPECT_EQ(face->fonts.GetSize(), 2);
+}
+
 TEST_F(FontCache, AFontStillInUseWhenItsFaceGoesIsLogged)
 {
     static QStringList logged;

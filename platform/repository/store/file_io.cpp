@@ -1,0 +1,173 @@
+#include "file_io.h"
+
+#include "store_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace repository
+{
+namespace
+{
+
+[[noreturn]] void ioFailure(const std::string& what) { throw StoreError(Failure::Io, what); }
+
+// Copies in the kernel where it can (no bytes through this process, shared extents where the
+// file system has them). False, with nothing copied, where the file systems cannot.
+bool copyInKernel(int in, int out, const fs::path& source)
+{
+    bool started = false;
+    for (;;) {
+        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (moved > 0) {
+            started = true;
+            continue;
+        }
+        if (moved == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return false;
+        ioFailure("Cannot copy " + source.string() + ": " + std::strerror(errno) + ".");
+    }
+}
+
+void copyByReading(int in, int target, const fs::path& source)
+{
+    std::vector<std::byte> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0)
+            return;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ioFailure("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
+        }
+        WriteAll(target, buffer.data(), size_t(got));
+    }
+}
+
+} // namespace
+
+int OpenRegularFileForReading(const fs::path& path)
+{
+    // Non-blocking, so that opening a FIFO with no writer does not wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw StoreError(errno == ENOENT ? Failure::NotFound : Failure::Io,
+                         "Cannot read " + path.string() + ": " + std::strerror(errno) + ".");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw StoreError(Failure::InvalidArgument, "Cannot read " + path.string() + ": only a regular file is taken.");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void WriteAll(int fd, const std::byte* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            ioFailure(std::string("Cannot write the file: ") + std::strerror(errno) + ".");
+        }
+        data += written;
+        size -= size_t(written);
+    }
+}
+
+void CopyRegularFileInto(const fs::path& source, int target)
+{
+    const int in = OpenRegularFileForReading(source);
+    try {
+        if (!copyInKernel(in, target, source))
+            copyByReading(in, target, source);
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    ::close(in);
+}
+
+int MakeTemporary(const fs::path& pattern, fs::path& made)
+{
+    std::string name = pattern.string() + "XXXXXX";
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        ioFailure("Cannot create a file in " + pattern.parent_path().string() + ": " + std::strerror(errno) + ".");
+    made = name;
+    return fd;
+}
+
+int MakeLockedStagedFile(const fs::path& incoming, fs::path& made)
+{
+    // Between making the file and locking it another process may take it for a dead
+    // writer's and remove it; then the name is gone (no links left) and a new one is made.
+    for (;;) {
+        const int fd = MakeTemporary(incoming / "in.", made);
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(made.c_str());
+            ioFailure("Cannot lock a file in " + incoming.string() + ": " + std::strerror(error) + ".");
+        }
+        if (info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        // The file becomes a stored file by its name: in a repository shared with a group it
+        // is the group's to read as the folder is (the folder's group, owner and group
+        // access); elsewhere the owner's alone.
+        struct stat folder {};
+        if (::stat(incoming.c_str(), &folder) == 0 && (folder.st_mode & 0070) != 0 &&
+            (::fchown(fd, uid_t(-1), folder.st_gid) != 0 || ::fchmod(fd, 0660) != 0)) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(made.c_str());
+            ioFailure("Cannot share a file in " + incoming.string() + ": " + std::strerror(error) + ".");
+        }
+        return fd;
+    }
+}
+
+std::vector<std::string> StaleStagedFiles(const fs::path& incoming, bool remove)
+{
+    std::vector<std::string> stale;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(incoming, error)) {
+        const fs::path& path = entry.path();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            // Another user's file that this one may not read cannot be told alive or dead.
+            if (errno != EACCES)
+                stale.push_back(path.filename().string());
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // its writer lives
+            continue;
+        }
+        // Still the file that was locked, not a new one made under the same name meanwhile.
+        struct stat locked {}, named {};
+        const bool same = ::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+        if (same && !(remove && ::unlink(path.c_str()) == 0))
+            stale.push_back(path.filename().string());
+        ::close(fd);
+    }
+    return stale;
+}
+
+} // namespace repository
