@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -37,23 +38,31 @@ bool stessoFile(int fd, const QByteArray& path)
 
 } // namespace
 
-bool BloccaCartella(const QString& folder)
+EsitoBlocco BloccaCartella(const QString& folder, QString* motivo)
 {
     const QString path = QDir(folder).absolutePath();
     Blocco& held = blocco();
     if (held.fd >= 0 && held.folder == path)
-        return true;
+        return EsitoBlocco::Preso;
     SbloccaCartella();
     const QString file = QDir(path).filePath(QStringLiteral("tesmocad.lock"));
     const QByteArray name = QFile::encodeName(file);
     // Each turn but the last meets a program that ended while this one took its lock.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
+        int fd = open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A lock file of another user (left by a killed program) cannot be written, and none can
+        // be made in a folder this user cannot write: a lock is taken on a file opened for
+        // reading all the same, as long as there is one.
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (motivo)
+                *motivo = QString::fromLocal8Bit(strerror(errno));
+            return EsitoBlocco::Impossibile;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             close(fd);
-            return false; // another running program holds it
+            return EsitoBlocco::Tenuto; // another running program holds it
         }
         // A folder whose file system keeps no locks still lets the program start, unguarded.
         // A program ending at this moment removes the file it held: the lock taken is then on
@@ -65,9 +74,9 @@ bool BloccaCartella(const QString& folder)
         held.folder = path;
         held.file = file;
         held.fd = fd;
-        return true;
+        return EsitoBlocco::Preso;
     }
-    return false;
+    return EsitoBlocco::Tenuto;
 }
 
 void SbloccaCartella()

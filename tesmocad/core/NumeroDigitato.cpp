@@ -1,17 +1,108 @@
 #include "core/NumeroDigitato.h"
 
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
+
 #include <QLocale>
+
+#include <cmath>
+
+namespace
+{
+
+bool allDigits(QStringView text)
+{
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The digits of a whole number written with `separator` between groups of three ("1.234"),
+// the first group of one to three digits and not starting with 0; none otherwise.
+std::optional<QString> groupedDigits(QStringView text, QChar separator)
+{
+    const QList<QStringView> groups = text.split(separator);
+    if (groups.size() < 2 || groups[0].isEmpty() || groups[0].size() > 3 || groups[0][0] == QLatin1Char('0'))
+        return std::nullopt;
+    QString digits;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (!allDigits(groups[i]) || (i > 0 && groups[i].size() != 3))
+            return std::nullopt;
+        digits += groups[i];
+    }
+    return digits;
+}
+
+// The whole and fractional digits split at the one `decimal` sign; none when there is not
+// exactly one or the parts are not digits (the whole part may carry `group` separators).
+std::optional<QString> decimalDigits(QStringView text, QChar decimal, QChar group)
+{
+    const qsizetype at = text.indexOf(decimal);
+    if (at < 0 || text.indexOf(decimal, at + 1) >= 0)
+        return std::nullopt;
+    QStringView whole = text.left(at);
+    const QStringView fraction = text.mid(at + 1);
+    if (!allDigits(fraction) || (whole.isEmpty() && fraction.isEmpty()))
+        return std::nullopt;
+    QString digits;
+    if (whole.contains(group)) {
+        const std::optional<QString> grouped = groupedDigits(whole, group);
+        if (!grouped)
+            return std::nullopt;
+        digits = *grouped;
+    } else if (allDigits(whole)) {
+        digits = whole.toString();
+    } else {
+        return std::nullopt;
+    }
+    return digits + QLatin1Char('.') + fraction.toString();
+}
+
+} // namespace
+
+std::optional<double> parseUserNumber(const QString& text, int16_t lingua)
+{
+    QStringView t = QStringView(text).trimmed();
+    QString sign;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        sign = t.left(1).toString();
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    const QChar point = QLatin1Char('.'), comma = QLatin1Char(',');
+    const QChar decimal = lingua == 0 ? comma : point;
+    const QChar other = lingua == 0 ? point : comma;
+
+    // Every reading the text allows, in C form; the language's decimal sign, when the text
+    // has it once, is read as that and nothing else.
+    std::optional<QString> reading;
+    if (allDigits(t)) {
+        reading = t.toString();
+    } else if (const auto own = decimalDigits(t, decimal, other)) {
+        reading = own;
+    } else if (t.contains(decimal)) {
+        // The language's decimal sign is never a thousands separator: read only as the other
+        // language writes a grouped decimal number ("1,234.5" in an Italian window).
+        reading = decimalDigits(t, other, decimal);
+    } else {
+        const std::optional<QString> grouped = groupedDigits(t, other);
+        const std::optional<QString> asDecimal = decimalDigits(t, other, decimal);
+        if (grouped && asDecimal)
+            return std::nullopt; // "1.500" in an Italian window: 1500 or 1.5
+        reading = grouped ? grouped : asDecimal;
+    }
+    if (!reading)
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(sign + *reading, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 std::optional<double> parseUserNumber(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok) // "0,5" typed where the point is the decimal sign
-        v = QLocale(QLocale::Italian).toDouble(t, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return parseUserNumber(text, traduzioni ? traduzioni->linguaVideo : linguaCorrente);
 }

@@ -1,11 +1,19 @@
-// A number the user typed into a box: in the user's format, with a point, or with a decimal
-// comma (the messages give their examples with one), so that every locale takes what the
-// messages show.
+// A number the user typed into a box, read in the language the windows speak, whatever the
+// system's locale: an Italian window takes the comma as its decimal sign ("0,5"), an English
+// one the point ("0.5"). The other sign is read as a decimal sign as well when the text can
+// mean nothing else ("0.5" in an Italian window), and as a thousands separator when it can
+// only be one ("1.234.567", "1.234,5"). A text that reads as a grouped whole number and as a
+// decimal number alike ("1.500" in an Italian window, "2,700" in an English one) is refused:
+// guessing would store a number a thousand times off.
 #pragma once
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
-// The number; none when the text is blank or no number.
+// The number in the language of the windows (0 Italian, 1 English); none when the text is
+// blank, no number, or a number that reads two ways.
+std::optional<double> parseUserNumber(const QString& text, int16_t lingua);
+// The same in the language the windows speak now.
 std::optional<double> parseUserNumber(const QString& text);

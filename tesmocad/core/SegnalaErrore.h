@@ -22,4 +22,5 @@ inline const QString climaIlleggibile = QStringLiteral("ROB02");    // climate d
 inline const QString comandoFallito = QStringLiteral("ROB03");      // any other command
 inline const QString cartellaInUso = QStringLiteral("ROB07");       // data folder used by another program
 inline const QString progettiNonScrivibili = QStringLiteral("ROB08"); // project database cannot be written
+inline const QString cartellaSenzaBlocco = QStringLiteral("BLC01"); // no lock can be made in the data folder
 } // namespace codici_errore

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/BloccoCartella.h"
+#include "core/CopieInterrotte.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
@@ -48,8 +49,19 @@ StartupData ReadStartupData(const QString& appFolder)
         texts->path = appFolder;
         texts->OpenDb();
         data.texts = std::move(texts);
-        if (!BloccaCartella(appFolder))
+        QString motivo;
+        switch (BloccaCartella(appFolder, &motivo)) {
+        case EsitoBlocco::Preso:
+            // What a copy or an import cut short left behind; one that cannot be removed is
+            // harmless (no layer is named by it) and is tried again at the next start.
+            RimuoviCopieInterrotte(AppPath(appFolder, QStringLiteral("Progetti")));
+            break;
+        case EsitoBlocco::Tenuto:
             throw CartellaInUso(QStringLiteral("another program holds the lock of %1").arg(appFolder));
+        case EsitoBlocco::Impossibile:
+            data.lockNotTaken = motivo.isEmpty() ? QStringLiteral("no lock file") : motivo;
+            break;
+        }
         // A project database that is an empty file is damaged and left as it is: opened for
         // writing it would become an empty database.
         const QString progetti = AppPath(appFolder, QStringLiteral("Progetti\\Progetti.mdb"));

@@ -29,6 +29,9 @@ struct StartupData {
     // The step that failed, with what it threw (dao::Error, CartellaInUso); the later steps
     // were not done.
     std::exception_ptr failure;
+    // Why no lock could be made in the folder (the user cannot write it); empty when the lock
+    // is held. The program starts all the same, and says that a second one would not be stopped.
+    QString lockNotTaken;
 };
 
 // Reads in line from `appFolder` (absolute, ending in a separator); takes the folder's lock.

@@ -141,6 +141,15 @@ bool clsEdificio::addLayer(const QString& code)
             return false;
     if (nLayer >= kMaxLayers)
         return false;
+    // A row that could not be read is not listed, but its code is taken all the same: a second
+    // row of that code would share its units, and deleting either would take both.
+    try {
+        if (LayerStore::layerRowCount(*db_, codProgetto, code) > 0)
+            return false;
+    } catch (const std::exception& error) {
+        LayerMessages::loadFailed({code}, QString::fromUtf8(error.what()));
+        return false;
+    }
     auto added = std::make_unique<clsLayer>(appFolder_);
     added->setCAD(CAD.get());
     added->NomeLayer = code;

@@ -1,5 +1,6 @@
 #include "core/clsUtilities.h"
 
+#include "core/NumeroDigitato.h"
 #include "dao/dao.h"
 #include "forms/control.h"
 #include "forms/dialogs.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace
@@ -104,11 +106,14 @@ QString valueText(dao::DataType type, const QVariant& value)
     }
 }
 
+// Read as every number box reads (the windows' language, not the system's locale); 0 when
+// it is none or past what a single holds.
 float numberOf(const QString& text)
 {
-    bool ok = false;
-    const float value = QLocale().toFloat(text.trimmed(), &ok);
-    return ok ? value : 0.0f;
+    const std::optional<double> value = parseUserNumber(text);
+    if (!value || std::abs(*value) > std::numeric_limits<float>::max())
+        return 0.0f;
+    return static_cast<float>(*value);
 }
 
 QAbstractItemView* itemView(const forms::Control& control)

@@ -1,6 +1,7 @@
 #include "core/modPrincipale.h"
 
 #include "core/AppPaths.h"
+#include "core/Avvisi.h"
 #include "core/BloccoCartella.h"
 #include "core/HelpWindow.h"
 #include "core/LinguaQt.h"
@@ -118,6 +119,8 @@ bool Main(const QString& programFolder)
     if (!page.IsLoaded())
         page.SetProjectsKnown(data.anyProject, data.projectsError);
     page.Show();
+    if (!data.lockNotTaken.isEmpty())
+        Avviso(codici_errore::cartellaSenzaBlocco, QDir::toNativeSeparators(percorsoApp), data.lockNotTaken);
     return true;
 }
 

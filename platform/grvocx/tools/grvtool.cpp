@@ -13,6 +13,7 @@
 #include "grvocx/layer_file.h"
 #include "grvocx/sample_sheet.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -92,8 +93,28 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
     return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) && !ec;
 }
 
+// A layer table or index by its name, or by the name of the file a link leads to: the engine
+// names them so whatever layer they belong to.
+bool layerFileName(const std::filesystem::path& path)
+{
+    auto named = [](const std::filesystem::path& p) {
+        std::string extension = p.extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return extension == tablePath("x").extension().string() || extension == indexPath("x").extension().string();
+    };
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+    return named(path) || (!ec && named(target));
+}
+
 int exportDxf(const std::string& dxf, char** bases, int count)
 {
+    // Nor over any other layer's table or index (another table of the same sheet, another
+    // layer's files): DXF text there would lose a plan.
+    if (layerFileName(dxf))
+        throw GrvocxError("the output " + printableText(dxf, 200) +
+                          " would be a layer table or index; choose a name ending in .dxf");
     // The drawing is written over nothing it is read from: a layer's table or index would
     // be lost to DXF text.
     for (int i = 0; i < count; ++i)

@@ -13,6 +13,7 @@
 #include "core/clsTraduzioni.h"
 #include "core/layers/frmNewLayer.h"
 #include "core/modPrincipale.h"
+#include "dao/dao.h"
 #include "drawing/layer/clsLayer.h"
 #include "forms/dialogs.h"
 #include "plan/clsBuffer.h"
@@ -25,6 +26,10 @@ void frmOpen::wizard()
 {
     if (!riallineaEdificio())
         return;
+    // The new layer's row, written by the new-layer window, reaches the database only with its
+    // plant: a program killed in between leaves no empty layer behind. Until then it is read
+    // only through this program's own connection.
+    dao::Transaction insieme(edificio->dbProgetti());
     frmNewLayer& finestra = Windows::Get<frmNewLayer>();
     finestra.Load();
     finestra(QStringLiteral("cmdFine")).SetVisible(false);
@@ -66,8 +71,10 @@ void frmOpen::wizard()
         if (esito == EsitoImpianto::Guasti)
             traduzioni->SendMessage(QStringLiteral("WIZ03"), forms::msg::Exclamation);
         scartaLayerNuovo(codice);
+        insieme.Commit(); // nothing of the layer is left to keep
         return;
     }
+    insieme.Commit();
     // The new layer's entry is selected: it is previewed and becomes the selection.
     for (int16_t n = 1; n <= edificio->nLayer; ++n)
         if (edificio->getNomeLayer(n) == codice)

@@ -25,6 +25,8 @@ class Database;
 
 // The longest project code the program's windows take and edit.
 constexpr int kLunghezzaCodiceProgetto = 10;
+// The size of the project's name, customer and designer columns.
+constexpr int kLunghezzaTestoProgetto = 100;
 
 class clsProgetti
 {

@@ -54,10 +54,13 @@ void frmProject::buildControls()
                         double width) -> forms::Control& {
         return addCaptionLabel(*this, QStringLiteral("lbDescr"), index, text, key, left, top, width);
     };
+    // limit 0: the box takes any length and the save checks it, since a box that cuts what is
+    // pasted into it would store a shorter text without a word.
     auto textBox = [this](const QString& name, double top, double width, int limit) -> forms::Control& {
         forms::Control& c = Add(ControlKind::TextBox, name);
         c.Move(2880, top, width, 315);
-        static_cast<QLineEdit*>(c.widget())->setMaxLength(limit);
+        if (limit > 0)
+            static_cast<QLineEdit*>(c.widget())->setMaxLength(limit);
         return c;
     };
     auto button = [this](const QString& name, const QString& caption, const char* key, double left,
@@ -72,11 +75,11 @@ void frmProject::buildControls()
     forms::Control& code = textBox(QStringLiteral("txtProjectCode"), 765, 1800, kLunghezzaCodiceProgetto);
     code.widget()->installEventFilter(this);
     label(4, QStringLiteral("Project Name"), "d2", 240, 1260, 2520);
-    textBox(QStringLiteral("txtProjectName"), 1245, 4320, 100);
+    textBox(QStringLiteral("txtProjectName"), 1245, 4320, 0);
     label(2, QStringLiteral("Customer"), "d1", 240, 1740, 2520);
-    textBox(QStringLiteral("txtCliente"), 1725, 4320, 100);
+    textBox(QStringLiteral("txtCliente"), 1725, 4320, 0);
     label(5, QStringLiteral("Operator"), "d4", 240, 2220, 2520);
-    textBox(QStringLiteral("txtProgettista"), 2205, 4320, 100);
+    textBox(QStringLiteral("txtProgettista"), 2205, 4320, 0);
 
     label(6, QStringLiteral("Country/City"), "d5", 240, 2700, 2520);
     forms::Control& country = Add(ControlKind::ComboBox, QStringLiteral("cmbCountry"));
@@ -237,6 +240,16 @@ void frmProject::cmdSave_Click()
     if (!controllaCodice(code)) {
         codeBox.widget()->setFocus();
         return;
+    }
+    // Name, customer and designer are stored whole or not at all: their columns hold 100
+    // characters.
+    for (const char* box : {"txtProjectName", "txtCliente", "txtProgettista"}) {
+        const forms::Control& testo = (*this)(QString::fromLatin1(box));
+        if (testo.Text().size() > kLunghezzaTestoProgetto) {
+            traduzioni->SendMessage(QString::fromLatin1(kMessaggioTestoTroppoLungo), forms::msg::Exclamation);
+            testo.widget()->setFocus();
+            return;
+        }
     }
 
     // leggiMaschera: the record of what the window shows.

@@ -35,6 +35,8 @@ class frmProject : public forms::Form
 
     // Message shown when the date box does not hold a "dd/mm/yyyy" date.
     static constexpr const char* kMessaggioDataNonValida = "019";
+    // A name, customer or designer longer than its column: nothing is saved.
+    static constexpr const char* kMessaggioTestoTroppoLungo = "LUN01";
 
   signals:
     // A save in edit mode: the values the browser shows in its project row, trimmed.

@@ -1,5 +1,6 @@
 #include "core/clsUtilities.h"
 
+#include "core/NumeroDigitato.h"
 #include "dao/dao.h"
 #include "forms/control.h"
 #include "forms/dialogs.h"
@@ -190,6 +191,37 @@ TEST(clsUtilities, getValueReadsNumbersByTheLocale)
     }
     // A control without a text is no number either.
     EXPECT_EQ(u.getValue(form.Add(ControlKind::Label, "lbl")), 0.0f);
+}
+
+// Every number box reads the decimal sign of the language the windows speak first, whatever
+// the system's locale, and refuses a text that reads as a grouped whole number as well.
+TEST(clsUtilities, NumbersAreReadInTheWindowsLanguageInEveryLocale)
+{
+    const QLocale saved;
+    const std::optional<double> none;
+    const struct {
+        int16_t lingua; // 0 Italian, 1 English
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {0, "0,500", 0.5},     {0, "0,250", 0.25},   {0, "2,700", 2.7},      {0, "2,7", 2.7},
+        {0, "0.5", 0.5},       {0, "1.500", none},   {0, "1.234,5", 1234.5}, {0, "1.234.567", 1234567},
+        {0, "1,234.5", 1234.5}, {0, "1,2,3", none},  {0, "-0,25", -0.25},    {0, " 12 ", 12},
+        {0, ",5", 0.5},        {0, "0.500", 0.5},    {0, "01.500", 1.5},     {0, "1.5000", 1.5},
+        {1, "0.500", 0.5},     {1, "2,700", none},   {1, "2,7", 2.7},        {1, "0,250", 0.25},
+        {1, "1,500", none},    {1, "1,234.5", 1234.5}, {1, "1.234,5", 1234.5}, {1, "1,234,567", 1234567},
+        {1, "2.700", 2.7},     {1, "1.2.3", none},   {1, "+3", 3},
+        {0, "", none},         {0, "abc", none},     {0, "0,5mm", none},     {0, "1e3", none},
+        {0, "--1", none},      {0, "1.23.456", none}, {1, "inf", none},      {1, "-", none},
+    };
+    for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(system)));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(system) + (c.lingua ? " English " : " Italian ") + c.text);
+            EXPECT_EQ(parseUserNumber(QString::fromLatin1(c.text), c.lingua), c.value);
+        }
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(clsUtilities, getValueMatrixReadsOneCell)

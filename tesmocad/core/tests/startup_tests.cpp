@@ -1,6 +1,8 @@
 #include "fixture.h"
 
+#include "core/BloccoCartella.h"
 #include "core/GestioErrori.h"
+#include "core/SegnalaErrore.h"
 #include "core/HelpWindow.h"
 #include "core/StartupReadAhead.h"
 #include "core/Windows.h"
@@ -11,10 +13,18 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -67,6 +77,106 @@ TEST_F(StartupTest, OtherProgram)
         QThread::sleep(1);
 }
 
+// The program of another user in the test below: a second process of this test program, run
+// as that user; it starts on each folder that TESMOCAD_OTHER_USER_FOLDERS names (separated by
+// newlines) in turn and says how start-up went.
+TEST(StartupOfAnotherUser, Program)
+{
+    const QString folders = qEnvironmentVariable("TESMOCAD_OTHER_USER_FOLDERS");
+    if (folders.isEmpty())
+        GTEST_SKIP() << "the program of another user of ALockKeepsOutOnlyWhileALiveProgramHoldsIt";
+    SetProgramEndHandler([] {});
+    for (const QString& folder : folders.split(QLatin1Char('\n'))) {
+        forms::testing::ScriptedMessageBoxes messages;
+        const bool started = Main(folder);
+        QStringList titles;
+        for (const auto& m : messages.Shown())
+            titles << m.title;
+        std::printf("other user: started=%d messages=%s\n", started ? 1 : 0, qPrintable(titles.join('|')));
+        Windows::ReleaseAll();
+        RilasciaGlobali();
+    }
+    std::fflush(stdout);
+    SetProgramEndHandler(nullptr);
+}
+
+// A user who cannot write the lock file of another user's killed program, or cannot write the
+// folder at all, is not told that the program is open already: only a lock held by a live
+// program keeps another one out. Run as root, with a second user through runuser.
+TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the program as a second user (runuser -u nobody)";
+    const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"),
+                                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                                            QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    const passwd* nobody = getpwnam("nobody");
+    if (runuser.isEmpty() || !nobody || nobody->pw_uid == 0)
+        GTEST_SKIP() << "needs runuser and the unprivileged user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto asNobody = [&](const QStringList& command, const QString& folders = {}) {
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESMOCAD_OTHER_USER_FOLDERS"), folders);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        environment.insert(QStringLiteral("HOME"), QDir::tempPath());
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(environment);
+        p.start(runuser, QStringList({QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")}) + command);
+        p.waitForFinished(120000);
+        return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
+    };
+    if (asNobody({QStringLiteral("test"), QStringLiteral("-x"), self}).first != 0)
+        GTEST_SKIP() << "user nobody cannot run " << self.toStdString() << " (a folder above it is closed)";
+
+    // Three application folders, root's and open to read, each with a project database that is
+    // nobody's to write. Only files of this test's own temporary folders change owner or mode.
+    const auto encoded = [](const QString& path) { return QFile::encodeName(QDir::cleanPath(path)); };
+    AppFolder unwritable, held;
+    const AppFolder& stale = *folder;
+    for (const AppFolder* app : std::initializer_list<const AppFolder*>{&unwritable, &held, &stale}) {
+        ASSERT_EQ(::chmod(encoded(app->Path()).constData(), 0755), 0);
+        QDirIterator all(app->Path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QString entry = all.next();
+            ::chmod(encoded(entry).constData(), QFileInfo(entry).isDir() ? 0755 : 0644);
+            if (entry.contains(QStringLiteral("/Progetti")))
+                ASSERT_EQ(::chown(encoded(entry).constData(), uid, gid), 0);
+        }
+    }
+    // A live program of another user (this one) holds the lock of the second.
+    ASSERT_EQ(BloccaCartella(held.Path()), EsitoBlocco::Preso);
+    // The third is nobody's to write, with the lock file of root's program that was killed
+    // (mode 0644, held by no one).
+    {
+        QFile lock(stale.File(QStringLiteral("tesmocad.lock")));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(encoded(stale.File(QStringLiteral("tesmocad.lock"))).constData(), 0644), 0);
+    ASSERT_EQ(::chown(encoded(stale.Path()).constData(), uid, gid), 0);
+
+    const auto [status, said] = asNobody({self, QStringLiteral("--gtest_filter=StartupOfAnotherUser.Program")},
+                                         QStringList({unwritable.Path(), held.Path(), stale.Path()}).join('\n'));
+    SbloccaCartella();
+    QStringList lines;
+    for (const QString& line : said.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("other user: ")))
+            lines << line;
+    ASSERT_EQ(lines.size(), 3) << said.toStdString();
+    // A folder the user cannot write: the program starts and says that it is unguarded.
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("other user: started=1 "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(codici_errore::cartellaSenzaBlocco)) << lines[0].toStdString();
+    // The live program keeps its folder.
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("other user: started=0 "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(codici_errore::cartellaInUso)) << lines[1].toStdString();
+    // The killed program's lock file is taken over.
+    EXPECT_EQ(lines[2], QStringLiteral("other user: started=1 messages=")) << lines[2].toStdString();
+}
+
 TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
 {
     QProcess other;
@@ -79,6 +189,22 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
     while (!said.contains("started\n") && other.waitForReadyRead(60000))
         said += other.readAllStandardOutput();
     ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+    // Files of a copy and an import cut short, beside files of other names that stay.
+    const QStringList leftOver = {QStringLiteral("L0000003_Blocchi.dbf.copia"), QStringLiteral("L0000003_Loc.NDX.copia"),
+                                  QStringLiteral("L0000004~import_Blocchi.dbf"), QStringLiteral("L0000004~import_CBas.ndx")};
+    const QStringList kept = {QStringLiteral("L0000003_Blocchi.dbf"), QStringLiteral("notes.copia"),
+                              QStringLiteral("L0000004~import_Blocchi.dbf.bak"), QStringLiteral("L12~import_a.dbf")};
+    for (const QString& name : leftOver + kept) {
+        QFile file(folder->File(QStringLiteral("Progetti/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto present = [&](const QStringList& names) {
+        QStringList there;
+        for (const QString& name : names)
+            if (QFile::exists(folder->File(QStringLiteral("Progetti/") + name)))
+                there << name;
+        return there;
+    };
 
     for (bool readAhead : {false, true}) {
         SCOPED_TRACE(readAhead ? "read ahead" : "read in line");
@@ -89,14 +215,18 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
         ASSERT_EQ(messages.Shown().size(), 1u);
         EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07"))) << messages.Shown()[0].title.toStdString();
         EXPECT_EQ(traduzioni, nullptr);
+        EXPECT_EQ(present(leftOver), leftOver) << "the running program may be copying them";
     }
 
-    // kill -9: the lock of a program that is gone does not keep the folder.
+    // kill -9: the lock of a program that is gone does not keep the folder, and what its copies
+    // left behind goes.
     other.kill();
     other.waitForFinished();
     messages.Clear();
     EXPECT_TRUE(Main(folder->Path()));
     EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(present(leftOver), QStringList());
+    EXPECT_EQ(present(kept), kept);
 }
 
 TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)

@@ -1,5 +1,6 @@
 #include "drawing/dialogs/frmMoveArrow.h"
 
+#include "core/NumeroDigitato.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
@@ -90,9 +91,7 @@ void frmMoveArrow::OnUnload()
 
 bool frmMoveArrow::numeric(const QString& text) const
 {
-    bool ok = false;
-    QLocale().toFloat(text.trimmed(), &ok);
-    return ok;
+    return parseUserNumber(text).has_value();
 }
 
 void frmMoveArrow::moveSelected(clsLayer& layer, double dx, double dy)

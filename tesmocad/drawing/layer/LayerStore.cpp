@@ -50,12 +50,26 @@ void releaseFromEngine(grvocx::Grvocx& engine, const QSet<QString>& baseNames)
 namespace LayerStore
 {
 
-void deleteLayerRows(dao::Database& db, const QString& codProgetto, const QString& codLayer)
+void deleteLayerRows(dao::Database& db, const QString& codProgetto, const QString& codLayer, int idLayer)
 {
+    auto others = db.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM Layers WHERE codProgetto = ? AND codLayer = ? AND ID <> ?"),
+        {codProgetto, codLayer, idLayer});
+    if (others->Value(0).toLongLong() > 0) {
+        db.Execute(QStringLiteral("DELETE FROM Layers WHERE ID = ?"), {idLayer});
+        return;
+    }
     for (const LayerTable& t : kLayerTables)
         db.Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ? AND %2 = ?")
                        .arg(QLatin1String(t.table), QLatin1String(t.layerColumn)),
                    {codProgetto, codLayer});
+}
+
+int layerRowCount(dao::Database& db, const QString& codProgetto, const QString& codLayer)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Layers WHERE codProgetto = ? AND codLayer = ?"),
+                               {codProgetto, codLayer});
+    return rs->Value(0).toInt();
 }
 
 void deleteProjectRows(dao::Database& db, const QString& codProgetto)

@@ -18,8 +18,13 @@ class Grvocx;
 namespace LayerStore
 {
 
-// Deletes the rows of (codProgetto, codLayer) from every layer table, Layers included.
-void deleteLayerRows(dao::Database& db, const QString& codProgetto, const QString& codLayer);
+// Deletes the layer whose Layers row has the id `idLayer`: its row, and the rows of
+// (codProgetto, codLayer) in every other layer table. When another Layers row carries the same
+// codes (left by an older version), the rows of the other tables may be its own: only the
+// chosen Layers row goes.
+void deleteLayerRows(dao::Database& db, const QString& codProgetto, const QString& codLayer, int idLayer);
+// The number of Layers rows of (codProgetto, codLayer), those the program cannot read included.
+int layerRowCount(dao::Database& db, const QString& codProgetto, const QString& codLayer);
 // Deletes every row of the project: its layers' rows in every layer table, and its Progetti row.
 void deleteProjectRows(dao::Database& db, const QString& codProgetto);
 // The Layers IDs of the project's layers, which name their drawing file sets.

@@ -140,7 +140,7 @@ void clsLayer::delLocale(const QString& id)
 QStringList clsLayer::eliminaLayer()
 {
     dao::Transaction transaction(*db_);
-    LayerStore::deleteLayerRows(*db_, codProgetto, NomeLayer);
+    LayerStore::deleteLayerRows(*db_, codProgetto, NomeLayer, IDLayer);
     transaction.Commit();
     return eliminaProgetto(AppPath(appFolder_, QStringLiteral("Progetti\\") + NomeFileLayer()));
 }

@@ -10,6 +10,10 @@
 #include "grvocx/grvocx.h"
 #include "grvocx/view/paper_output.h"
 
+#include "forms/dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 
 #include <cmath>
@@ -53,6 +57,24 @@ bool choosePrinter(PlanPrintSettings& settings, QWidget* parent)
 bool ensurePrinter(PlanPrintSettings& settings, QWidget* parent)
 {
     return settings.stampante || choosePrinter(settings, parent);
+}
+
+bool ensurePrinterToPrint(PlanPrintSettings& settings, QWidget* parent)
+{
+    if (!ensurePrinter(settings, parent))
+        return false;
+    for (;;) {
+        const QString file = settings.stampante->outputFileName();
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            return true;
+        const int answer = forms::MsgBox(
+            QStringLiteral("Il file %1 esiste già.\nSostituirlo?").arg(QDir::toNativeSeparators(file)),
+            forms::msg::YesNo | forms::msg::Exclamation | forms::msg::DefaultButton2, QStringLiteral("Meridano"));
+        if (answer == forms::msg::Yes)
+            return true;
+        if (!choosePrinter(settings, parent))
+            return false;
+    }
 }
 
 QSizeF pageSizeMm(const QPrinter& printer)

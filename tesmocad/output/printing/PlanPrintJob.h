@@ -30,6 +30,10 @@ extern const char* const kPromptSecondCorner;
 bool choosePrinter(PlanPrintSettings& settings, QWidget* parent);
 // The chosen printer; without one the printer dialog comes first. False when it was cancelled.
 bool ensurePrinter(PlanPrintSettings& settings, QWidget* parent);
+// The chosen printer, ready to print on: a file it prints to that exists already (a print
+// before wrote it) is replaced only when the user says so; otherwise the printer dialog comes
+// back for another choice, as a save dialog does. False when the user cancelled.
+bool ensurePrinterToPrint(PlanPrintSettings& settings, QWidget* parent);
 
 // The printable area of the printer's page in millimetres.
 QSizeF pageSizeMm(const QPrinter& printer);

@@ -84,7 +84,7 @@ bool frmAnteprimaDWG::disegnaAnteprima(bool stampa)
     const grvocx::Box window{x1_, y1_, x2_, y2_};
     QString errore;
     if (stampa) {
-        if (!ensurePrinter(s, this))
+        if (!ensurePrinterToPrint(s, this))
             return false;
         errore = printPlan(*engine, *s.stampante, s.scelte, window);
     } else {

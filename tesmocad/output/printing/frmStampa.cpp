@@ -418,7 +418,7 @@ void frmStampa::eseguiStampa()
     hide(); // the plan is free for the window pick; the dialog stays loaded with its choices
     const std::optional<grvocx::Box> window = finestraDaStampare(*engine, false);
     PlanPrintSettings& s = planPrintSettings();
-    if (!window || !ensurePrinter(s, nullptr))
+    if (!window || !ensurePrinterToPrint(s, nullptr))
         return;
     s.scelte = *scelte;
     const QString errore = printPlan(*engine, *s.stampante, *scelte, *window);

@@ -120,6 +120,8 @@ EsitoSuperMaster confermaSuperMaster(clsBuffer& buffer, const DatiSuperMaster& d
     buffer.TipoTerminale = 5;
     buffer.CodComponente = codice;
     buffer.SV = 0;
+    // The probes are billed per unit: those of an indoor unit edited before are not this one's.
+    buffer.NumeroSonde = 0;
     if (dati.tipo <= 3) // the super-master types the plant knows have no serial card
         buffer.SerialCard = 0;
     buffer.C1 = dati.note[0];

@@ -403,15 +403,7 @@ void frmPianta::OnActivate()
         clsLayer* l = layer();
         clsGRAVIK* c = cad();
         if (l && c) {
-            static constexpr double kScale[] = {1000, 100, 1};
-            if (l->UMSelected >= 0 && l->UMSelected <= 2) {
-                c->ScX = c->ScY = kScale[l->UMSelected];
-                if (c->schema) {
-                    const auto limits = frmUM::unitLimits(l->UMSelected);
-                    c->schema->SetUnitLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5],
-                                             limits[6], limits[7]);
-                }
-            }
+            UnitaDelLayer(*c, *l);
             c->oSnapVal = utilities->getValue((*this)(QStringLiteral("txt_SnapVal"))) - 0.5f;
             // A layer opened on an older road may not have the split control yet.
             l->AUX = splitter_.get();
@@ -419,6 +411,19 @@ void frmPianta::OnActivate()
     });
     DisponiControlli();
     associazione_ = false;
+}
+
+void frmPianta::UnitaDelLayer(clsGRAVIK& cad, const clsLayer& layer)
+{
+    static constexpr double kScale[] = {1000, 100, 1};
+    if (layer.UMSelected < 0 || layer.UMSelected > 2)
+        return;
+    cad.ScX = cad.ScY = kScale[layer.UMSelected];
+    if (cad.schema) {
+        const auto limits = frmUM::unitLimits(layer.UMSelected);
+        cad.schema->SetUnitLimits(limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], limits[6],
+                                  limits[7]);
+    }
 }
 
 void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)

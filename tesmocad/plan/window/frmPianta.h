@@ -61,6 +61,10 @@ class frmPianta : public forms::Form
     // message line, opens the layer's sheet (file base `foglio`) with its background drawing
     // on the window last shown, and loads the layer. umLayer takes the layer's unit.
     void ApriLayer(clsGRAVIK& cad, clsLayer& layer, const QString& foglio);
+    // The adapter draws in the layer's unit: its block scale and the engine's unit limits. Any
+    // road that inserts blocks into a layer takes them first, since the adapter keeps those of
+    // the layer it drew last.
+    static void UnitaDelLayer(clsGRAVIK& cad, const clsLayer& layer);
     // The adapter leaves this window's control and message line (when it is still bound).
     void RilasciaAdattatore(clsGRAVIK& cad);
 

@@ -70,6 +70,9 @@ EsitoImpianto creaImpianto(clsEdificio& edificio, clsLayer& layer, const QString
     cad.ApriFoglioSchema(foglio, 255, 255, 255);
     legami.foglioAperto(foglio);
     layer.setCAD(&cad);
+    // The plan window is never activated on this road: the units are drawn in this layer's
+    // unit, not in that of the layer the window showed last.
+    frmPianta::UnitaDelLayer(cad, layer);
     layer.BackGroundVisible = 0;
     layer.loadLayer();
     progresso.Show();

@@ -2,6 +2,7 @@
 
 #include "core/CaptionedControls.h"
 #include "core/clsTraduzioni.h"
+#include "core/NumeroDigitato.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
 #include "forms/dialogs.h"
@@ -34,9 +35,7 @@ int16_t intero(float value)
 
 bool numerico(const QString& text)
 {
-    bool ok = false;
-    QLocale().toDouble(text.trimmed(), &ok);
-    return ok;
+    return parseUserNumber(text).has_value();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTableWidget>
 
 #include <functional>
@@ -130,6 +131,34 @@ TEST_F(GestOffertaTest, DiscountAndNetPriceFollowEachOther)
     clickCell(3, 2); // quantity: not editable
     EXPECT_FALSE((*window)("txtValore").Enabled());
     EXPECT_EQ((*window)("txtValore").Text(), "");
+}
+
+// A net price or a discount is read in the language of the windows, whatever the system's
+// locale; one that also reads as a grouped whole number is no number (as any other text that
+// is none: the line's value is 0 until a number is typed).
+TEST_F(GestOffertaTest, ValuesAreReadInTheWindowsLanguageInEveryLocale)
+{
+    ASSERT_NE(traduzioni, nullptr);
+    click("cmdReloadOfferta");
+    const QLocale saved;
+    const struct {
+        int16_t lingua;
+        const char* text;
+        float netto;
+    } cases[] = {{0, "877,5", 877.5f}, {0, "900", 900}, {0, "1.500", 0},     {0, "1.234,5", 1234.5f},
+                 {1, "877.5", 877.5f}, {1, "877,5", 877.5f}, {1, "1,500", 0}, {1, "1,234.5", 1234.5f}};
+    for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(system)));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(system) + (c.lingua ? " English " : " Italian ") + c.text);
+            traduzioni->linguaVideo = c.lingua;
+            clickCell(3, 4); // net price, list price 1000
+            type(QString::fromLatin1(c.text));
+            EXPECT_NEAR(window->righe().at(2).Netto, c.netto, 1e-3);
+        }
+    }
+    traduzioni->linguaVideo = 0;
+    QLocale::setDefault(saved);
 }
 
 TEST_F(GestOffertaTest, SaveAndLoadAgainGiveTheSameLines)

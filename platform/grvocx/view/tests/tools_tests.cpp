@@ -2,6 +2,7 @@
 // ends with a one-line message on stderr and exit status 1, never an abort.
 #include "../../tests/nested_blocks.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -61,6 +62,8 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
         std::ofstream(base("garbage_Blocchi.dbf").toStdString()) << std::string("\x03\x7f\x01\xff\x1b[2J", 8)
                                                                    << std::string(600, '\xfe');
     }
+    ASSERT_EQ(run(GRVTOOL, {"sheet", base("other"), GRVOCX_BLOCK_LIBRARY, "0", "0", "0", "0"}).status, 0);
+    ASSERT_TRUE(QFile::link(base("empty_CBas.dbf"), base("link.dxf")));
     const struct {
         const char* what;
         const char* program;
@@ -74,6 +77,14 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
          {"export", base("empty_Blocchi.dbf"), base("empty_Blocchi")}},
         {"grvtool: an export over another input's index", GRVTOOL,
          {"export", dir.filePath("./empty_Blocchi.ndx"), base("empty_Blocchi")}},
+        {"grvtool: an export over another table of the same sheet", GRVTOOL,
+         {"export", base("empty_Loc.dbf"), base("empty_Blocchi")}},
+        {"grvtool: an export over another layer's index", GRVTOOL,
+         {"export", base("other_Blocchi.NDX"), base("empty_Blocchi")}},
+        {"grvtool: an export through a link to a layer table", GRVTOOL,
+         {"export", base("link.dxf"), base("empty_Blocchi")}},
+        {"grvtool: an export to a new file named as a layer table", GRVTOOL,
+         {"export", base("new.Dbf"), base("empty_Blocchi")}},
         {"grvview: a count that is no number", GRVVIEW, {"--sample", "x1"}},
         {"grvview: a scale of nothing", GRVVIEW, {"--sheet", base("empty"), "--pdf", base("s.pdf"), "--scale", "0"}},
         {"grvview: an option without its value", GRVVIEW, {"--sheet"}},
@@ -89,8 +100,10 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
         EXPECT_FALSE(r.err.contains("stoi"));
         EXPECT_TRUE(printable(r.err)) << r.err.toStdString();
     }
-    // The layer an export refused to write over is still a layer file.
-    EXPECT_EQ(run(GRVTOOL, {"dump", base("empty_Blocchi")}).status, 0);
+    // The layers an export refused to write over are still layer files, and nothing was made.
+    for (const char* layer : {"empty_Blocchi", "empty_Loc", "empty_CBas", "other_Blocchi"})
+        EXPECT_EQ(run(GRVTOOL, {"dump", base(layer)}).status, 0) << layer;
+    EXPECT_FALSE(QFile::exists(base("new.Dbf")));
     // Coordinates too far apart to show: said before any window opens.
     if (hugeSheet) {
         const Outcome r = run(GRVVIEW, {"--sheet", base("huge"), "--grab", base("huge.png")});

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace
 {
 
@@ -255,22 +258,38 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
                     {id}),
               1);
 
-    // The numbers its message gives as examples are taken in any locale, the C locale too.
-    for (const QLocale& other : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
-        for (const char* height : {"3,5", "3.5"}) {
-            SCOPED_TRACE(other.name().toStdString() + " " + height);
-            QLocale::setDefault(other);
+    // The height is read in the language of the windows, whatever the system's locale: the
+    // numbers its message gives as examples are taken, and a text that reads as a grouped whole
+    // number as well as a decimal one is refused rather than stored a thousand times off.
+    const struct {
+        int16_t lingua;
+        const char* height;
+        std::optional<double> stored;
+    } heights[] = {{0, "0,500", 0.5}, {0, "1.500", {}}, {1, "3.5", 3.5}, {1, "2,700", {}}, {0, "2,7", 2.7}};
+    const QString kMillimetri = QStringLiteral("SELECT CAST(ROUND(Altezza * 1000) AS INTEGER) FROM Layers WHERE ID = ?");
+    for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
+        for (const auto& h : heights) {
+            SCOPED_TRACE(std::string(system) + (h.lingua ? " English " : " Italian ") + h.height);
+            const int before = conta(kMillimetri, {id});
+            QLocale::setDefault(QLocale(QString::fromLatin1(system)));
+            traduzioni->linguaVideo = h.lingua;
+            bool rifiutata = false;
             modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
-                digita(w, QStringLiteral("txtLayerHeight"), QString::fromLatin1(height));
+                digita(w, QStringLiteral("txtLayerHeight"), QString::fromLatin1(h.height));
                 premi(w, QStringLiteral("cmdSave"));
-                EXPECT_FALSE(w.IsLoaded());
+                rifiutata = w.IsLoaded();
+                if (rifiutata)
+                    premi(w, QStringLiteral("cmdFine"));
             });
             messages.Clear();
             premi(b, QStringLiteral("cmdLayerData"));
+            const QStringList detti = testi();
+            const QString altezzaRifiutata = traduzioni->GetMessage("ROB05");
+            traduzioni->linguaVideo = 0;
             QLocale::setDefault(locale);
-            EXPECT_TRUE(messages.Shown().empty()) << testi().join(' ').toStdString();
-            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM Layers WHERE ID = ? AND abs(Altezza - 3.5) < 1e-6"), {id}),
-                      1);
+            EXPECT_EQ(rifiutata, !h.stored);
+            EXPECT_EQ(detti, h.stored ? QStringList() : QStringList({altezzaRifiutata}));
+            EXPECT_EQ(conta(kMillimetri, {id}), h.stored ? std::lround(*h.stored * 1000) : before);
             layers(b).setCurrentRow(0);
         }
     }
@@ -407,6 +426,48 @@ TEST_F(BrowserRoadTest, ADamagedLayerRowIsNamedAndTheOthersAreListed)
     EXPECT_FALSE(messages.Shown().empty());
     EXPECT_EQ(voci(b), QStringList());
     db()->Execute(QStringLiteral("ALTER TABLE LayersAltrove RENAME TO Layers"));
+}
+
+// A damaged layer row is not listed, but it keeps its code and its units: no new layer takes
+// the code, and deleting a layer removes the one row the user chose.
+TEST_F(BrowserRoadTest, ADamagedLayerRowKeepsItsCodeAndItsUnits)
+{
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
+    frmOpen& b = apri();
+    griglia(b).setCurrentCell(0, 0);
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    nuovoLayer(b, QStringLiteral("P2"), QStringLiteral("First"), 2);
+    db()->Execute(QStringLiteral("INSERT INTO UInterne (codProgetto, codLayer) VALUES ('100', 'P1')"));
+    db()->Execute(QStringLiteral("UPDATE Layers SET Altezza = 'alto' WHERE codLayer = 'P1'"));
+    const auto rilista = [&] { // a click on the project lists its layers again
+        QAbstractItemView& view = griglia(b);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+    };
+    rilista();
+    ASSERT_EQ(voci(b), QStringList({"P2: First"}));
+    const QString righeP1 = QStringLiteral("SELECT COUNT(*) FROM Layers WHERE codLayer = 'P1'");
+    const QString unitaP1 = QStringLiteral("SELECT COUNT(*) FROM UInterne WHERE codLayer = 'P1'");
+
+    messages.Clear();
+    nuovoLayer(b, QStringLiteral("p1"), QStringLiteral("Again"), 2);
+    EXPECT_EQ(testi(), QStringList({traduzioni->GetMessage("011")}));
+    EXPECT_EQ(conta(righeP1), 1);
+    EXPECT_EQ(voci(b), QStringList({"P2: First"}));
+
+    // A second row of the code, left by an older version: deleting it leaves the damaged row
+    // and the units, which may be that row's.
+    db()->Execute(QStringLiteral("INSERT INTO Layers (codProgetto, codLayer, Descrizione, UMSelected) VALUES "
+                                 "('100', 'P1', 'Copy', 2)"));
+    rilista();
+    ASSERT_EQ(voci(b), QStringList({"P1: Copy", "P2: First"}));
+    layers(b).setCurrentRow(0);
+    messages.Clear();
+    messages.Answer(forms::msg::Yes);
+    premi(b, QStringLiteral("cmdDelLayers"));
+    EXPECT_EQ(voci(b), QStringList({"P2: First"}));
+    EXPECT_EQ(conta(righeP1), 1);
+    EXPECT_EQ(conta(righeP1 + QStringLiteral(" AND Altezza = 'alto'")), 1);
+    EXPECT_EQ(conta(unitaP1), 1);
 }
 
 TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)

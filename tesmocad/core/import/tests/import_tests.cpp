@@ -498,6 +498,17 @@ TEST_F(ImportTest, WhatALayerOrAColumnCannotHoldIsRefusedBeforeWriting)
     EXPECT_EQ(CountRows(target(), QStringLiteral("Progetti"), longCode.left(50)), 0);
     EXPECT_EQ(projectFiles(), files);
 
+    // A project name longer than its column: refused, not cut.
+    source->db().Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES ('LN1', ?)"),
+                         {QString(101, QLatin1Char('n'))});
+    messages.Clear();
+    importa(QStringLiteral("LN1"));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("Denominazione"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("101"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_EQ(CountRows(target(), QStringLiteral("Progetti"), QStringLiteral("LN1")), 0);
+    EXPECT_EQ(projectFiles(), files);
+
     // One that the column holds but the project window does not: refused too.
     for (const QString& code : {QStringLiteral("VR01ABCDEFG"), QString(50, QLatin1Char('V'))}) {
         SCOPED_TRACE(code.toStdString());

@@ -188,6 +188,8 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         QStringList messages; // message codes shown, in order
         bool written;
         const char* damage = nullptr; // SQL run on the project database before the save
+        const char* longBox = nullptr; // a box given a text of `length` characters (pasted)
+        int length = 0;
     } cases[] = {
         {"blank code", "New", QStringLiteral("   "), QStringLiteral("01/02/2024"), 0, {"015"}, false},
         {"blank code and bad date", "New", QString(), QStringLiteral("x"), 0, {"015"}, false},
@@ -216,6 +218,15 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
          {"ROB03"},
          false,
          "CREATE TRIGGER refuse BEFORE INSERT ON Progetti BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END"},
+        // A text longer than its column is refused, not cut; one that fits is stored whole.
+        {"name of 101", "New", QStringLiteral("NEW1"), QStringLiteral("01/02/2024"), 0, {"LUN01"}, false, nullptr,
+         "txtProjectName", 101},
+        {"customer of 300", "Upgrade", QStringLiteral("OLD"), QStringLiteral("01/02/2024"), 0, {"LUN01"}, false,
+         nullptr, "txtCliente", 300},
+        {"designer of 101", "New", QStringLiteral("NEW1"), QStringLiteral("01/02/2024"), 0, {"LUN01"}, false,
+         nullptr, "txtProgettista", 101},
+        {"name of 100", "New", QStringLiteral("NEW1"), QStringLiteral("01/02/2024"), 0, {}, true, nullptr,
+         "txtProjectName", 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,6 +244,8 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         dialog(QStringLiteral("txtProjectCode")).SetText(c.code);
         dialog(QStringLiteral("txtCliente")).SetText(QStringLiteral("New customer"));
         dialog(QStringLiteral("txtData")).SetText(c.date);
+        if (c.longBox)
+            dialog(QString::fromLatin1(c.longBox)).SetText(QString(c.length, QLatin1Char('n')));
         if (c.answer)
             messages.Answer(c.answer);
         premi(dialog, "cmdSave");
@@ -245,6 +258,8 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         if (stored.isEmpty())
             continue;
         EXPECT_EQ(salvato(stored).customer == "New customer", c.written);
+        if (c.written && c.longBox)
+            EXPECT_EQ(salvato(stored).Denominazione, QString(c.length, QLatin1Char('n')));
         if (c.written) {
             EXPECT_EQ(edificio->codProgetto, stored);
             EXPECT_EQ(salvato(stored).Data, "01/02/2024");

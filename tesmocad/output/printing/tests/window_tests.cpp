@@ -11,14 +11,20 @@
 #include "pdf_page.h"
 
 #include "core/Windows.h"
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
 #include "drawing/layer/tests/layer_fixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QTest>
+
+#include <optional>
 
 using namespace printing_test;
 
@@ -126,13 +132,65 @@ TEST_F(PrintWindowTest, TheUnitAndAPickedWindowAreThoseOfTheLayerPrintedNow)
     const size_t asked = points.requests().size();
     points.point(-100, -100);
     points.point(10100, 100);
+    messages.Answer(forms::msg::Yes); // the file printed before is replaced
     click(d, "Command1", 1);
     EXPECT_EQ(points.requests().size(), asked + 2); // the window is picked on this layer
-    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(d(QStringLiteral("Combo1"), 1).Text(), frmStampa::testoUnita(0));
     const QImage page = renderPdf(pdf("metres.pdf")); // the printer chosen before, its file
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(inkBounds(page).width() / (kPdfDpi / 25.4), 100, 0.5);
+}
+
+// A print to a file that exists (the print before wrote it) asks first, as a save dialog does:
+// No brings the printer dialog back for another file, and a cancel there writes nothing.
+TEST_F(PrintWindowTest, APrintOverAnExistingFileAsksFirst)
+{
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    click(d, "Option1", 1); // the whole drawing
+    printers.pdf(pdf("plan.pdf"));
+    click(d, "Command1", 1);
+    ASSERT_TRUE(QFile::exists(pdf("plan.pdf")));
+    EXPECT_TRUE(messages.Shown().empty());
+    QFile written(pdf("plan.pdf"));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("the print before");
+    written.close();
+    const auto contents = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    messages.Answer(forms::msg::No);
+    printers.pdf(pdf("other.pdf"));
+    click(d, "Command1", 1);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QDir::toNativeSeparators(pdf("plan.pdf"))));
+    EXPECT_EQ(messages.Shown()[0].style & 0x107, forms::msg::YesNo | forms::msg::DefaultButton2);
+    EXPECT_EQ(printers.shown(), 2);
+    EXPECT_EQ(contents(pdf("plan.pdf")), QByteArray("the print before"));
+    EXPECT_TRUE(contents(pdf("other.pdf")).startsWith("%PDF"));
+
+    // The new file is the choice now: printed over again, No and a cancel write nothing.
+    messages.Clear();
+    messages.Answer(forms::msg::No);
+    printers.cancel();
+    const QByteArray other = contents(pdf("other.pdf"));
+    click(d, "Command1", 1);
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(printers.shown(), 3);
+    EXPECT_EQ(contents(pdf("other.pdf")), other);
+    EXPECT_EQ(contents(pdf("plan.pdf")), QByteArray("the print before"));
+
+    // Yes replaces it.
+    messages.Clear();
+    QFile::resize(pdf("other.pdf"), 0);
+    messages.Answer(forms::msg::Yes);
+    click(d, "Command1", 1);
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(printers.shown(), 3);
+    EXPECT_TRUE(contents(pdf("other.pdf")).startsWith("%PDF"));
 }
 
 TEST_F(PrintWindowTest, TheDialogOpensAsDesignedAndItsOptionsEnableTheirBoxes)
@@ -242,6 +300,41 @@ TEST_F(PrintWindowTest, TheChoicesAsTheJobReadsThem)
     EXPECT_EQ(header->points, 20);
     EXPECT_TRUE(header->frame);
     EXPECT_FALSE(header->bold);
+}
+
+// The scale and the reduction are read in the language of the windows, whatever the system's
+// locale; a number that reads as a grouped whole number as well is refused, not taken as 1000
+// times itself.
+TEST_F(PrintWindowTest, TheScaleAndTheReductionAreReadInTheWindowsLanguage)
+{
+    ASSERT_NE(traduzioni, nullptr);
+    frmStampa& d = dialog();
+    const QLocale saved;
+    const struct {
+        int16_t lingua;
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{0, "1,500", 1.5},   {0, "2,5", 2.5}, {0, "2.5", 2.5}, {0, "1.500", {}}, {0, "100", 100},
+                 {1, "1,500", {}},    {1, "2.5", 2.5}, {1, "2,5", 2.5}, {1, "1.500", 1.5}, {1, "1,234.5", 1234.5}};
+    for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(system)));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(system) + (c.lingua ? " English " : " Italian ") + c.text);
+            traduzioni->linguaVideo = c.lingua;
+            for (int reduced : {0, 1}) {
+                messages.Clear();
+                d(QStringLiteral("Option3"), reduced ? 2 : 0).SetValue(1);
+                d(QStringLiteral("Combo1"), reduced ? 2 : 0).SetText(QString::fromLatin1(c.text));
+                const auto choices = d.leggiScelte();
+                ASSERT_EQ(choices.has_value(), c.value.has_value());
+                EXPECT_EQ(messages.Shown().size(), c.value ? 0u : 1u);
+                if (c.value)
+                    EXPECT_DOUBLE_EQ(reduced ? choices->reduction : choices->scale, *c.value);
+            }
+        }
+    }
+    traduzioni->linguaVideo = 0;
+    QLocale::setDefault(saved);
 }
 
 TEST_F(PrintWindowTest, ARefusedScaleSendsNothingAndKeepsTheDialog)
@@ -411,6 +504,40 @@ TEST_F(PenTableWindowTest, EveryPenIsListedWithItsColourAndDrawnWidth)
     EXPECT_EQ((*pens)(QStringLiteral("LblColor")).Caption(), QStringLiteral("Colore"));
     select({3, 4});
     EXPECT_TRUE((*pens)(QStringLiteral("LblColor")).Caption().isEmpty());
+}
+
+// A width is read in the language of the windows, whatever the system's locale: "0,250" mm
+// is a quarter millimetre, never 250; a width that also reads as a grouped whole is refused.
+TEST_F(PenTableWindowTest, WidthsAreReadInTheWindowsLanguageInEveryLocale)
+{
+    ASSERT_NE(traduzioni, nullptr);
+    const QLocale saved;
+    const struct {
+        int16_t lingua;
+        const char* text;
+        std::optional<double> mm;
+    } cases[] = {{0, "0,250", 0.25}, {0, "0.35", 0.35}, {0, "1.500", {}},
+                 {1, "0,250", 0.25}, {1, "0.35", 0.35}, {1, "2,700", {}}};
+    for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(system)));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(system) + (c.lingua ? " English " : " Italian ") + c.text);
+            traduzioni->linguaVideo = c.lingua;
+            penTable().reset();
+            messages.Clear();
+            pens->Load();
+            select({3});
+            click(*pens, "OptCustom");
+            box().SetText(QString::fromLatin1(c.text));
+            click(*pens, "CmdOK");
+            EXPECT_EQ(pens->IsLoaded(), !c.mm);
+            EXPECT_EQ(messages.Shown().size(), c.mm ? 0u : 1u);
+            EXPECT_EQ(penTable().widthMm(3), c.mm);
+            pens->Unload();
+        }
+    }
+    traduzioni->linguaVideo = 0;
+    QLocale::setDefault(saved);
 }
 
 TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)

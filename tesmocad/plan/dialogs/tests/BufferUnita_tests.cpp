@@ -35,6 +35,7 @@ TEST(BufferUnitaTest, EachDialogWritesOnlyItsOwnKindOfUnit)
 
     buffer.Modello = QStringLiteral("FCW-20");
     buffer.Bit = QStringLiteral("101000");
+    buffer.NumeroSonde = 1; // the probe of the indoor unit edited last
     DatiSuperMaster dati;
     dati.tipo = 3;
     dati.codice = QStringLiteral(" sm4 ");
@@ -45,6 +46,7 @@ TEST(BufferUnitaTest, EachDialogWritesOnlyItsOwnKindOfUnit)
     EXPECT_EQ(buffer.TipoTerminale, 5);
     EXPECT_EQ(buffer.CodComponente, QStringLiteral("SM4"));
     EXPECT_EQ(buffer.SerialCard, 0);
+    EXPECT_EQ(buffer.NumeroSonde, 0); // a super master has no probe to bill
     EXPECT_EQ(buffer.C4, QStringLiteral("d"));
     EXPECT_EQ(buffer.Modello, QStringLiteral("FCW-20")); // indoor-unit fields are left alone
     EXPECT_EQ(buffer.Bit, QStringLiteral("101000"));

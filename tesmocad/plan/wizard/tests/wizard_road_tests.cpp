@@ -23,10 +23,15 @@
 #include "plan/window/frmPianta.h"
 
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <vector>
 
 using namespace wizard_test;
 
@@ -66,19 +71,35 @@ class WizardRoadTest : public BrowserTest
             ->Value(0)
             .toInt();
     }
+    // What another program reads, and what a program killed at this moment leaves: only what
+    // was committed.
+    int contaCommessi(const char* sql) const
+    {
+        sqlite3* other = nullptr;
+        const QByteArray file = QFile::encodeName(folder->File(QStringLiteral("Progetti/Progetti.mdb")));
+        int n = -1;
+        if (sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(other);
+        return n;
+    }
     QStringList fileLayer() const
     {
         return QDir(folder->File(QStringLiteral("Progetti"))).entryList({QStringLiteral("L*")}, QDir::Files);
     }
 
     // The windows of the road, played as a user who confirms everything.
-    void nuovoLayer(const QString& code, bool wizardRoad = true)
+    void nuovoLayer(const QString& code, bool wizardRoad = true, int unit = 2)
     {
         modals.On(QStringLiteral("frmNewLayer"), [=](forms::Form& w) {
             EXPECT_NE(w(QStringLiteral("cmdFine")).Visible(), wizardRoad) << "no Quit on the wizard road";
             type(w, QStringLiteral("txtLayerCode"), code);
             type(w, QStringLiteral("txtLayerDescription"), QStringLiteral("Piano ") + code);
-            choose(w, QStringLiteral("optUM"), 2);
+            choose(w, QStringLiteral("optUM"), unit);
             press(w, QStringLiteral("cmdSave"));
         });
     }
@@ -226,6 +247,58 @@ TEST_F(WizardRoadTest, ANewPlantIsStoredFittedToItself)
     EXPECT_LE(yMin, -15);
     EXPECT_GE(yMax, 0);
     EXPECT_LT(xMax - xMin, 100) << "fitted to the plant, not to another window";
+}
+
+// The plan window keeps the block scale of the layer it showed last; a plant made afterwards
+// in a layer of another unit is drawn in its own unit all the same.
+TEST_F(WizardRoadTest, APlantIsDrawnInTheUnitOfItsOwnLayer)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("C1"), false, 1); // centimetres
+    press(b, QStringLiteral("cmdNewLayer"));
+    layers(b).setCurrentRow(0);
+    modals.On(QStringLiteral("frmPianta"), [](forms::Form&) {});
+    press(b, QStringLiteral("cmdOpenLayer"));
+    ASSERT_TRUE(modals.Ran().contains(QStringLiteral("frmPianta")));
+    ASSERT_EQ(edificio->CAD->ScX, 100) << "the plan window drew in centimetres";
+
+    nuovoLayer(QStringLiteral("W1")); // metres
+    wizard({QStringLiteral("6"), QStringLiteral("1"), 1, 1, 0});
+    dialoghi();
+    press(b, QStringLiteral("cmdWizard"));
+    ASSERT_EQ(voci(b).size(), 2);
+    layers(b).setCurrentRow(voci(b).indexOf(QStringLiteral("W1: Piano W1")));
+    const grvocx::DrawingLayer* blocks = b.anteprima().motore().layer(clsGRAVIK::oLayerBlocchi);
+    ASSERT_NE(blocks, nullptr);
+    int inserts = 0;
+    for (const grvocx::Record& r : blocks->records()) {
+        if (!r.is(grvocx::kind::Insert))
+            continue;
+        ++inserts;
+        EXPECT_EQ(r.vx2, 1) << r.id;
+        EXPECT_EQ(r.vy2, 1) << r.id;
+    }
+    EXPECT_GE(inserts, 6);
+}
+
+// The new layer's row and its plant are one commit: while the plant is being made, a program
+// killed would leave neither.
+TEST_F(WizardRoadTest, TheLayerIsStoredOnlyWithItsPlant)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("W1"));
+    wizard({QStringLiteral("3"), QStringLiteral("1"), 1, 1, 0});
+    dialoghi();
+    std::vector<int> rowsMidway;
+    modals.On(QStringLiteral("frmUI"), [&](forms::Form& w) {
+        rowsMidway.push_back(contaCommessi("SELECT COUNT(*) FROM Layers WHERE codLayer = 'W1'"));
+        press(w, QStringLiteral("cmdConferma"));
+    });
+    press(b, QStringLiteral("cmdWizard"));
+    ASSERT_FALSE(rowsMidway.empty());
+    EXPECT_EQ(rowsMidway.front(), 0);
+    EXPECT_EQ(contaCommessi("SELECT COUNT(*) FROM Layers WHERE codLayer = 'W1'"), 1);
+    EXPECT_EQ(contaCommessi("SELECT COUNT(*) FROM UInterne WHERE codLayer = 'W1'"), 3);
 }
 
 // Whatever the step the user gives up at, the browser ends as it began: no row, no file, no entry.
