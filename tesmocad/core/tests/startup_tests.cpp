@@ -22,8 +22,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -129,8 +133,9 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
         p.waitForFinished(120000);
         return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
     };
-    if (asNobody({QStringLiteral("test"), QStringLiteral("-x"), self}).first != 0)
-        GTEST_SKIP() << "user nobody cannot run " << self.toStdString() << " (a folder above it is closed)";
+    // Where a folder above this program is closed to the second user, it cannot run it: the locks
+    // are then asked for by a child of this process that has taken that user's identity.
+    const bool nobodyRunsThisProgram = asNobody({QStringLiteral("test"), QStringLiteral("-x"), self}).first == 0;
 
     // Three application folders, root's and open to read, each with a project database that is
     // nobody's to write. Only files of this test's own temporary folders change owner or mode.
@@ -159,6 +164,32 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
     ASSERT_EQ(::chmod(encoded(stale.File(QStringLiteral("tesmocad.lock"))).constData(), 0644), 0);
     ASSERT_EQ(::chown(encoded(stale.Path()).constData(), uid, gid), 0);
 
+    if (!nobodyRunsThisProgram) {
+        // A child would inherit this process's own record of the lock it holds: the live
+        // program's lock is then held as that program holds it, on the file, not through it.
+        SbloccaCartella();
+        const int liveLock = ::open(encoded(held.File(QStringLiteral("tesmocad.lock"))).constData(),
+                                    O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(liveLock, 0);
+        ASSERT_EQ(flock(liveLock, LOCK_EX | LOCK_NB), 0);
+        const QStringList folders = {unwritable.Path(), held.Path(), stale.Path()};
+        const EsitoBlocco expected[] = {EsitoBlocco::Impossibile, EsitoBlocco::Tenuto, EsitoBlocco::Preso};
+        for (int i = 0; i < 3; ++i) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                    _exit(100);
+                _exit(int(BloccaCartella(folders[i])));
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), int(expected[i])) << folders[i].toStdString();
+        }
+        ::close(liveLock);
+        return;
+    }
     const auto [status, said] = asNobody({self, QStringLiteral("--gtest_filter=StartupOfAnotherUser.Program")},
                                          QStringList({unwritable.Path(), held.Path(), stale.Path()}).join('\n'));
     SbloccaCartella();
