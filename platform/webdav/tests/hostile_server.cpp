@@ -80,6 +80,15 @@ void HostileServer::acceptLoop()
         if (client >= 0)
             connections_.emplace_back([this, client] {
                 serve(client);
+                // What the client still sends is read before the socket closes: closing
+                // over unread bytes would reset the connection and lose the answer.
+                shutdown(client, SHUT_WR);
+                char scratch[4096];
+                while (!stopping_) {
+                    pollfd ready{client, POLLIN, 0};
+                    if (poll(&ready, 1, tick) > 0 && recv(client, scratch, sizeof scratch, 0) <= 0)
+                        break;
+                }
                 close(client);
             });
     }
