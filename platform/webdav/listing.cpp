@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace webdav
@@ -64,6 +65,40 @@ bool keptAsWritten(std::string_view path)
     }
     return path.find("/./") == std::string_view::npos && path.find("/../") == std::string_view::npos &&
            !path.ends_with("/.") && !path.ends_with("/..");
+}
+// A date as servers write getlastmodified ("Sun, 06 Nov 1994 08:49:37 GMT"), read without
+// libcurl's general date parser, which a long listing would otherwise spend much of its
+// time in; none for any other form.
+std::optional<std::time_t> httpDate(std::string_view text)
+{
+    static constexpr char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    auto number = [&](size_t at, size_t digits) -> int {
+        int value = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' ||
+        text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
+        return std::nullopt;
+    const std::string_view month = text.substr(8, 3);
+    size_t index = 0;
+    while (index < 12 && std::string_view(months + index * 3, 3) != month)
+        ++index;
+    std::tm when{};
+    when.tm_mday = number(5, 2);
+    when.tm_mon = int(index);
+    when.tm_year = number(12, 4) - 1900;
+    when.tm_hour = number(17, 2);
+    when.tm_min = number(20, 2);
+    when.tm_sec = number(23, 2);
+    if (index == 12 || when.tm_mday < 1 || when.tm_mday > 31 || when.tm_year < 70 || when.tm_hour < 0 ||
+        when.tm_hour > 23 || when.tm_min < 0 || when.tm_min > 59 || when.tm_sec < 0 || when.tm_sec > 60)
+        return std::nullopt;
+    return timegm(&when);
 }
 } // namespace
 
@@ -150,7 +185,8 @@ std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
     entry.folder = response.collection;
     entry.length = ContentLength(response.length);
     if (!response.modified.empty()) {
-        const time_t modified = curl_getdate(response.modified.c_str(), nullptr);
+        entry.modified = httpDate(response.modified);
+        const time_t modified = entry.modified ? *entry.modified : curl_getdate(response.modified.c_str(), nullptr);
         if (modified != -1)
             entry.modified = modified;
     }

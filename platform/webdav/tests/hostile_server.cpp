@@ -66,8 +66,9 @@ std::string HostileServer::Url(const std::string& path) const
 
 void HostileServer::SetListing(std::string body)
 {
+    auto listing = std::make_shared<const std::string>(std::move(body));
     std::lock_guard lock(guard_);
-    listing_ = std::move(body);
+    listing_ = std::move(listing);
 }
 
 void HostileServer::acceptLoop()
@@ -165,12 +166,13 @@ void HostileServer::serve(int client)
         while (send(client, block) && pause(50)) {
         }
     } else if (path.starts_with("/listing/")) {
-        std::string body;
+        std::shared_ptr<const std::string> body;
         {
             std::lock_guard lock(guard_);
             body = listing_;
         }
-        send(client, status + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        if (send(client, status + "Content-Length: " + std::to_string(body->size()) + "\r\n\r\n"))
+            send(client, *body);
     } else {
         send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }

@@ -47,7 +47,7 @@ class HostileServer
     std::atomic<bool> stopping_{false};
     std::atomic<int> requests_{0};
     std::mutex guard_;
-    std::string listing_;
+    std::shared_ptr<const std::string> listing_ = std::make_shared<const std::string>();
     std::vector<std::thread> connections_;
     std::thread acceptor_;
 };

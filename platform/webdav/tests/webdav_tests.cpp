@@ -354,6 +354,21 @@ TEST(webdavListing, LengthsAndNamesAreTakenOnlyAsTheServerWroteThem)
         EXPECT_EQ(entries[0].address, "http://host" + c.href) << c.what;
         EXPECT_EQ(entries[0].length, c.length) << c.what;
     }
+    const struct {
+        const char* text;
+        std::optional<std::time_t> modified;
+    } dates[] = {
+        {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", 784111777}, // an older form servers still write
+        {"Sun, 06 Xyz 1994 08:49:37 GMT", std::nullopt},
+        {"Sun, 06 Nov 1994 28:49:37 GMT", std::nullopt},
+    };
+    for (const auto& d : dates) {
+        const std::vector<webdav::Entry> entries = listingOf(
+            "http://host/d/", response("/d/dated", std::string("<D:getlastmodified>") + d.text + "</D:getlastmodified>"));
+        ASSERT_EQ(entries.size(), 1u) << d.text;
+        EXPECT_EQ(entries[0].modified, d.modified) << d.text;
+    }
 }
 
 // Servers that stall, drip, cut bodies short or lie about lengths, with limits short
