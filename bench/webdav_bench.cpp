@@ -5,7 +5,7 @@
 // its first transfer. ListingNear64MiB lists a folder whose answer is just under the
 // listing's cap (60 MiB) from a server of the tests' own: /0 of 10,000 entries, each with a
 // dead property of 6 KB, /1 of 320,000 small entries (entries_MB: what the entries' texts
-// alone take).
+// alone take, as read and in the folder's nodes).
 #include "bench_folder.h"
 #include "paired_timing.h"
 
@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -249,7 +250,9 @@ std::string nearCapListing(int count, size_t padded, double& entriesMegabytes)
         body += "<D:response><D:href>/listing/" + name + "</D:href><D:propstat><D:prop><D:getcontentlength>1" +
                 "</D:getcontentlength>" + padding + "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>" +
                 "</D:response>";
-        texts += name.size() * 3 + 40; // the name and the address, as read and as UTF-16
+        // The address ("http://127.0.0.1:<port>" and the href) and the name, each kept as
+        // read (UTF-8) and in the folder's node (UTF-16).
+        texts += (std::strlen("http://127.0.0.1:65535/listing/") + name.size() + name.size() - 2) * 3;
     }
     entriesMegabytes = double(texts) / (1 << 20);
     return body + "</D:multistatus>";
