@@ -149,7 +149,9 @@ std::optional<std::string> FolderChildren::fastAddress(std::string_view href) co
         path.remove_prefix(origin_.size());
     if (!path.starts_with(folder_.path) || path.size() == folder_.path.size() || !keptAsWritten(path))
         return std::nullopt;
-    return origin_ + std::string(path);
+    std::string address;
+    address.reserve(origin_.size() + path.size());
+    return address.append(origin_).append(path);
 }
 
 std::optional<Entry> FolderChildren::EntryOf(const Response& response) const

@@ -105,7 +105,7 @@ class FileSource : public webdav::Source
         sent_ += got;
         return got;
     }
-    bool Rewind()
+    bool Rewind() override
     {
         sent_ = 0;
         return file_.SeekToBegin() == Success;
