@@ -47,9 +47,12 @@ HRESULT CWebFolderCollection::enumerateServerFolder(const cs::TransferProgress& 
     if (FAILED(hr))
         return hr;
     children_.reserve(entries.size());
-    for (const webdav::Entry& entry : entries)
+    for (webdav::Entry& entry : entries) {
         children_.push_back(std::make_unique<CWebFolderCollection>(this, com::ToUtf16(entry.name),
                                                                    com::ToUtf16(entry.address), entry.folder));
+        // Each entry's texts go as its node is made, so a long listing is not held twice.
+        entry = webdav::Entry{};
+    }
     return S_OK;
 }
 
