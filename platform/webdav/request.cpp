@@ -102,7 +102,7 @@ Handle OpenHandle(const std::string& address)
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
-    // Without a most size libcurl reads a Content-Length it cannot hold as no length at all
+    // Without a size limit libcurl reads a Content-Length it cannot hold as no length at all
     // and takes whatever comes before the connection closes for the whole body.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(INT64_MAX));
     return handle;

@@ -3,10 +3,11 @@
 //
 // Only http:// and https:// addresses are spoken to, redirects included (an https address
 // is never redirected to plain http), and only as they are written: an address with a query
-// or a fragment is refused, as the request would go to another one. TLS certificates are always verified. Logins come
-// from the user's netrc file alone; an address carrying a password is refused, and Basic
-// authentication is offered only over https or to a loopback host, so a password never
-// crosses the network in clear. Nothing here logs, and no result carries an address.
+// or a fragment is refused, as the request would go to another one. TLS certificates are
+// always verified. Logins come from the user's netrc file alone; an address carrying a
+// password is refused, and Basic authentication is offered only over https or to a
+// loopback host, so a password never crosses the network in clear. Nothing here logs, and
+// no result carries an address.
 //
 // Results are HRESULTs:
 //   S_OK                      the server accepted the request (2xx)
