@@ -1,18 +1,30 @@
-// Web folders against lighttpd on 127.0.0.1 (the tests' server): each benchmark runs ours and
-// the curl program on the same document in each iteration (bench/paired_timing.h).
-// rss_growth_MB is how much the process's peak memory grew over its first transfer.
+// Web folders against lighttpd on 127.0.0.1 (the tests' server): each benchmark runs, in each
+// iteration and in turn, ours, its floor (libcurl driven directly in this process with the
+// same request: floor_ms, and ratio = ours over the floor) and the curl program fetching the
+// same (curl_ms, curl_ratio). rss_growth_MB is how much the process's peak memory grew over
+// its first transfer. ListingNear64MiB lists a folder whose answer is just under the
+// listing's cap (60 MiB) from a server of the tests' own: /0 of 10,000 entries, each with a
+// dead property of 6 KB, /1 of 320,000 small entries (entries_MB: what the entries' texts
+// alone take, as read and in the folder's nodes).
 #include "bench_folder.h"
 #include "paired_timing.h"
 
 #include "cs_module.h"
 #include "cs_url_transfer.h"
 #include "dav_server.h"
+#include "hostile_server.h"
 #include "web_folder_collection.h"
+
+#include <curl/curl.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -68,7 +80,102 @@ Setup& setup()
     return instance;
 }
 
+// Resident memory now, from /proc/self/statm.
+double currentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// Ours, the floor and the curl program in each iteration, each going first in turn.
+class Triple
+{
+  public:
+    template <class Ours, class Floor, class Program>
+    void run(benchmark::State& state, Ours&& ours, Floor&& floor, Program&& program)
+    {
+        std::array<double, 3> took{};
+        const size_t first = times_[0].size() % 3;
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t which = (first + k) % 3;
+            took[which] = which == 0 ? bench::seconds(ours) : which == 1 ? bench::seconds(floor) : bench::seconds(program);
+        }
+        for (size_t i = 0; i < 3; ++i)
+            times_[i].push_back(took[i]);
+        state.SetIterationTime(took[0]);
+    }
+    void report(benchmark::State& state) const
+    {
+        const double ours = bench::median(times_[0]), floor = bench::median(times_[1]),
+                     program = bench::median(times_[2]);
+        state.counters["median_ms"] = ours * 1e3;
+        state.counters["floor_ms"] = floor * 1e3;
+        state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+        state.counters["curl_ms"] = program * 1e3;
+        state.counters["curl_ratio"] = program > 0 ? ours / program : 0;
+    }
+
+  private:
+    std::array<std::vector<double>, 3> times_;
+};
+
+// libcurl as the floor: the same request on a fresh handle, the body to `out` (none: dropped).
+struct CurlFloor {
+    static size_t toFile(char* data, size_t size, size_t count, void* out)
+    {
+        return out ? std::fwrite(data, size, count, static_cast<FILE*>(out)) * size : size * count;
+    }
+    static void get(const std::string& url, const fs::path& to)
+    {
+        FILE* out = std::fopen(to.c_str(), "wb");
+        CURL* h = curl_easy_init();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &toFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, out);
+        curl_easy_perform(h);
+        curl_easy_cleanup(h);
+        std::fclose(out);
+    }
+    static void put(const fs::path& from, const std::string& url)
+    {
+        FILE* in = std::fopen(from.c_str(), "rb");
+        CURL* h = curl_easy_init();
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_READDATA, in);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(fs::file_size(from)));
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &toFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_perform(h);
+        curl_easy_cleanup(h);
+        std::fclose(in);
+    }
+    static void propfind(const std::string& url, const std::string& body)
+    {
+        CURL* h = curl_easy_init();
+        curl_slist* headers = curl_slist_append(nullptr, "Depth: 1");
+        headers = curl_slist_append(headers, "Content-Type: application/xml");
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PROPFIND");
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &toFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_perform(h);
+        curl_easy_cleanup(h);
+        curl_slist_free_all(headers);
+    }
+};
+
+const std::string propfindBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+                                 "<D:resourcetype/><D:getcontentlength/><D:getlastmodified/></D:prop></D:propfind>";
 
 std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -78,13 +185,14 @@ void Download100MB(benchmark::State& state)
     const std::string url = s.server->Url("/rw/big.bin");
     const fs::path ours = s.folder / "local" / "down.bin";
     const fs::path theirs = s.folder / "local" / "curl.bin";
+    const fs::path floor = s.folder / "local" / "floor.bin";
     const double before = peakMegabytes();
-    bench::Paired paired;
+    Triple timing;
     for (auto _ : state)
-        paired.run(
+        timing.run(
             state, [&] { benchmark::DoNotOptimize(cs::DownloadUrlToFile(u16(url), ours.u16string())); },
-            [&] { run("curl -s -o '" + theirs.string() + "' '" + url + "'"); });
-    paired.report(state);
+            [&] { CurlFloor::get(url, floor); }, [&] { run("curl -s -o '" + theirs.string() + "' '" + url + "'"); });
+    timing.report(state);
     state.counters["rss_growth_MB"] = peakMegabytes() - before;
     state.counters["ok"] = fs::file_size(ours) == bigSize;
 }
@@ -95,16 +203,17 @@ void Upload100MB(benchmark::State& state)
     Setup& s = setup();
     const fs::path local = s.folder / "local" / "up.bin";
     const double before = peakMegabytes();
-    bench::Paired paired;
+    Triple timing;
     for (auto _ : state)
-        paired.run(
+        timing.run(
             state,
             [&] {
                 benchmark::DoNotOptimize(
                     cs::UploadFileToUrl(local.u16string(), u16(s.server->Url("/rw/ours.bin"))));
             },
+            [&] { CurlFloor::put(local, s.server->Url("/rw/floor.bin")); },
             [&] { run("curl -s -T '" + local.string() + "' '" + s.server->Url("/rw/curl.bin") + "'"); });
-    paired.report(state);
+    timing.report(state);
     state.counters["rss_growth_MB"] = peakMegabytes() - before;
     state.counters["ok"] = fs::file_size(s.server->File("/rw/ours.bin")) == bigSize;
 }
@@ -115,19 +224,80 @@ void EnumerateTenThousand(benchmark::State& state)
     Setup& s = setup();
     CWebFolderCollection root;
     CWebFolderCollection many(&root, u"many", u16(s.server->Url("/rw/many/")), true);
-    const std::string body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-                             "<D:resourcetype/><D:getcontentlength/><D:getlastmodified/></D:prop></D:propfind>";
-    bench::Paired paired;
+    Triple timing;
     for (auto _ : state)
-        paired.run(
+        timing.run(
             state, [&] { benchmark::DoNotOptimize(many.EnumerateChildren()); },
+            [&] { CurlFloor::propfind(s.server->Url("/rw/many/"), propfindBody); },
             [&] {
                 run("curl -s -o /dev/null -X PROPFIND -H 'Depth: 1' -H 'Content-Type: application/xml' --data '" +
-                    body + "' '" + s.server->Url("/rw/many/") + "'");
+                    propfindBody + "' '" + s.server->Url("/rw/many/") + "'");
             });
-    paired.report(state);
+    timing.report(state);
     state.counters["children"] = many.ChildCount();
 }
-BENCHMARK(EnumerateTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(EnumerateTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// About 60 MiB: `count` documents, each with a dead property making up the size.
+std::string nearCapListing(int count, size_t padded, double& entriesMegabytes)
+{
+    const std::string padding =
+        padded ? "<x:pad xmlns:x=\"urn:bench\">" + std::string(padded, 'p') + "</x:pad>" : std::string();
+    std::string body = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+    size_t texts = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Report%20" + std::to_string(i) + ".rpt";
+        body += "<D:response><D:href>/listing/" + name + "</D:href><D:propstat><D:prop><D:getcontentlength>1" +
+                "</D:getcontentlength>" + padding + "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>" +
+                "</D:response>";
+        // The address ("http://127.0.0.1:<port>" and the href) and the name, each kept as
+        // read (UTF-8) and in the folder's node (UTF-16).
+        texts += (std::strlen("http://127.0.0.1:65535/listing/") + name.size() + name.size() - 2) * 3;
+    }
+    entriesMegabytes = double(texts) / (1 << 20);
+    return body + "</D:multistatus>";
+}
+
+void ListingNear64MiB(benchmark::State& state)
+{
+    webdav_test::HostileServer server;
+    double entriesMegabytes = 0;
+    std::string body = state.range(0) == 0 ? nearCapListing(10000, 6 << 10, entriesMegabytes)
+                                           : nearCapListing(320000, 0, entriesMegabytes);
+    const double answerMegabytes = double(body.size()) / (1 << 20);
+    server.SetListing(std::move(body));
+    CWebFolderCollection root;
+    CWebFolderCollection folder(&root, u"listing", u16(server.Url("/listing/")), true);
+    // The answer itself is in this process (the server's): growth is read from the resident
+    // size while and after the first listing runs, which goes first.
+    const double before = currentMegabytes();
+    double most = before;
+    const cs::TransferProgress watch = [&](uint64_t, uint64_t) {
+        most = std::max(most, currentMegabytes());
+        return true;
+    };
+    bool first = true;
+    Triple timing;
+    for (auto _ : state)
+        timing.run(
+            state,
+            [&] {
+                benchmark::DoNotOptimize(folder.EnumerateChildren(first ? watch : cs::TransferProgress()));
+                if (first)
+                    most = std::max(most, currentMegabytes());
+                first = false;
+            },
+            [&] { CurlFloor::propfind(server.Url("/listing/"), propfindBody); },
+            [&] {
+                run("curl -s -o /dev/null -X PROPFIND -H 'Depth: 1' --data '" + propfindBody + "' '" +
+                    server.Url("/listing/") + "'");
+            });
+    timing.report(state);
+    state.counters["answer_MB"] = answerMegabytes;
+    state.counters["entries_MB"] = entriesMegabytes;
+    state.counters["rss_growth_MB"] = most - before;
+    state.counters["children"] = folder.ChildCount();
+}
+BENCHMARK(ListingNear64MiB)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 BENCHMARK_MAIN();

@@ -77,7 +77,11 @@ std::optional<Address> ParseAddress(std::string_view text)
     Url url(curl_url());
     if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), setFlags) != CURLUE_OK)
         return std::nullopt;
-    return describe(url.get());
+    std::optional<Address> address = describe(url.get());
+    // Outside the query and the fragment these two are always encoded.
+    if (address)
+        address->hasQueryOrFragment = text.find_first_of("?#") != std::string_view::npos;
+    return address;
 }
 
 std::optional<Address> Resolve(const Address& base, std::string_view reference)

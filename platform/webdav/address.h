@@ -15,6 +15,7 @@ struct Address {
     std::string port;   // the scheme's default when not written
     bool hasUser = false;
     bool hasPassword = false;
+    bool hasQueryOrFragment = false; // "?" or "#" written, even with nothing after it
     std::string path;   // as written (percent-encoded), "/" at least
     std::string whole;  // the address without query and fragment
 };

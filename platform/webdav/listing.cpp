@@ -4,8 +4,10 @@
 #include "request.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <limits>
 
 namespace webdav
 {
@@ -17,8 +19,16 @@ constexpr char propfindBody[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                                 "</D:prop></D:propfind>";
 
 struct Answer {
-    explicit Answer(CURL* h) : handle(h) {}
+    Answer(CURL* h, const detail::Address& folder, std::vector<Entry>& into)
+        : handle(h), children(folder), entries(into), document([this](const detail::Response& response) {
+              if (std::optional<Entry> entry = children.EntryOf(response))
+                  entries.push_back(std::move(*entry));
+          })
+    {
+    }
     CURL* handle;
+    detail::FolderChildren children;
+    std::vector<Entry>& entries;
     detail::Multistatus document;
     size_t received = 0;
 
@@ -41,41 +51,77 @@ namespace detail
 {
 namespace
 {
-// The response as an entry directly inside `folder`, or none.
-std::optional<Entry> childEntry(const Address& folder, const std::vector<std::string>& folderSegments,
-                                const Response& response)
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Characters that the address parser keeps as they are in a path: an href of only these,
+// without dot segments, is the path it names.
+bool keptAsWritten(std::string_view path)
 {
-    if (!response.found || response.href.empty())
-        return std::nullopt;
-    const std::optional<Address> address = Resolve(folder, response.href);
-    if (!address || address->scheme != folder.scheme || address->host != folder.host || address->port != folder.port)
-        return std::nullopt;
-    const std::vector<std::string> segments = DecodedSegments(address->path);
-    if (segments.size() != folderSegments.size() + 1 ||
-        !std::equal(folderSegments.begin(), folderSegments.end(), segments.begin()))
-        return std::nullopt;
-    const std::string& name = segments.back();
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos)
-        return std::nullopt;
-    Entry entry;
-    entry.address = address->whole;
-    entry.name = name;
-    entry.folder = response.collection;
-    if (!response.length.empty()) {
-        char* end = nullptr;
-        const unsigned long long length = std::strtoull(response.length.c_str(), &end, 10);
-        if (end && *end == '\0' && response.length[0] != '-')
-            entry.length = length;
+    for (const char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           std::strchr("-._~!$&'()*+,;=:@/%", c) != nullptr;
+        if (!plain || c == '\0')
+            return false;
     }
-    if (!response.modified.empty()) {
-        const time_t modified = curl_getdate(response.modified.c_str(), nullptr);
-        if (modified != -1)
-            entry.modified = modified;
-    }
-    return entry;
+    return path.find("/./") == std::string_view::npos && path.find("/../") == std::string_view::npos &&
+           !path.ends_with("/.") && !path.ends_with("/..");
+}
+// A date as servers write getlastmodified ("Sun, 06 Nov 1994 08:49:37 GMT"), read without
+// libcurl's general date parser, which a long listing would otherwise spend much of its
+// time in; none for any other form.
+std::optional<std::time_t> httpDate(std::string_view text)
+{
+    static constexpr char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    auto number = [&](size_t at, size_t digits) -> int {
+        int value = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' || text[11] != ' ' ||
+        text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
+        return std::nullopt;
+    const std::string_view month = text.substr(8, 3);
+    size_t index = 0;
+    while (index < 12 && std::string_view(months + index * 3, 3) != month)
+        ++index;
+    std::tm when{};
+    when.tm_mday = number(5, 2);
+    when.tm_mon = int(index);
+    when.tm_year = number(12, 4) - 1900;
+    when.tm_hour = number(17, 2);
+    when.tm_min = number(20, 2);
+    when.tm_sec = number(23, 2);
+    if (index == 12 || when.tm_mday < 1 || when.tm_mday > 31 || when.tm_year < 70 || when.tm_hour < 0 ||
+        when.tm_hour > 23 || when.tm_min < 0 || when.tm_min > 59 || when.tm_sec < 0 || when.tm_sec > 60)
+        return std::nullopt;
+    return timegm(&when);
 }
 } // namespace
+
+std::optional<uint64_t> ContentLength(std::string_view text)
+{
+    while (!text.empty() && isXmlSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back()))
+        text.remove_suffix(1);
+    if (text.empty())
+        return std::nullopt;
+    constexpr uint64_t most = uint64_t(std::numeric_limits<int64_t>::max());
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const uint64_t digit = uint64_t(c - '0');
+        if (value > (most - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
 
 std::optional<Address> FolderAddress(const std::string& address)
 {
@@ -85,14 +131,68 @@ std::optional<Address> FolderAddress(const std::string& address)
     return folder;
 }
 
-std::vector<Entry> ChildEntries(const Address& folder, const std::vector<Response>& responses)
+FolderChildren::FolderChildren(Address folder) : folder_(std::move(folder)), segments_(DecodedSegments(folder_.path))
 {
-    const std::vector<std::string> folderSegments = DecodedSegments(folder.path);
-    std::vector<Entry> entries;
-    for (const Response& response : responses)
-        if (std::optional<Entry> entry = childEntry(folder, folderSegments, response))
-            entries.push_back(std::move(*entry));
-    return entries;
+    if (folder_.whole.ends_with(folder_.path))
+        origin_ = folder_.whole.substr(0, folder_.whole.size() - folder_.path.size());
+}
+
+// Most servers write each href as the folder's absolute path (or whole address) followed by
+// the child's name: such an href is read here without the address parser, which a listing of many
+// thousands of entries would otherwise spend most of its time in.
+std::optional<std::string> FolderChildren::fastAddress(std::string_view href) const
+{
+    if (origin_.empty())
+        return std::nullopt;
+    std::string_view path = href;
+    if (path.starts_with(origin_) && path.size() > origin_.size() && path[origin_.size()] == '/')
+        path.remove_prefix(origin_.size());
+    if (!path.starts_with(folder_.path) || path.size() == folder_.path.size() || !keptAsWritten(path))
+        return std::nullopt;
+    std::string address;
+    address.reserve(origin_.size() + path.size());
+    return address.append(origin_).append(path);
+}
+
+std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
+{
+    const std::string& href = response.href;
+    if (!response.found || !response.intact || href.empty() || href.find_first_of("?#") != std::string::npos)
+        return std::nullopt;
+    Entry entry;
+    std::string name;
+    if (std::optional<std::string> fast = fastAddress(href)) {
+        std::string_view rest = std::string_view(*fast).substr(origin_.size() + folder_.path.size());
+        if (rest.ends_with('/'))
+            rest.remove_suffix(1);
+        if (rest.find('/') != std::string_view::npos)
+            return std::nullopt;
+        name = PercentDecode(rest);
+        entry.address = std::move(*fast);
+    } else {
+        const std::optional<Address> address = Resolve(folder_, href);
+        if (!address || address->scheme != folder_.scheme || address->host != folder_.host ||
+            address->port != folder_.port)
+            return std::nullopt;
+        std::vector<std::string> segments = DecodedSegments(address->path);
+        if (segments.size() != segments_.size() + 1 || !std::equal(segments_.begin(), segments_.end(), segments.begin()))
+            return std::nullopt;
+        entry.address = address->whole;
+        name = std::move(segments.back());
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return std::nullopt;
+    entry.name = std::move(name);
+    entry.folder = response.collection;
+    entry.length = ContentLength(response.length);
+    if (!response.modified.empty()) {
+        entry.modified = httpDate(response.modified);
+        const time_t modified = entry.modified ? *entry.modified : curl_getdate(response.modified.c_str(), nullptr);
+        if (modified != -1)
+            entry.modified = modified;
+    }
+    return entry;
 }
 } // namespace detail
 
@@ -103,7 +203,7 @@ HRESULT List(const std::string& address, std::vector<Entry>& entries, const Prog
     detail::Handle handle = detail::OpenHandle(address);
     if (!folder || !handle)
         return E_INVALIDARG;
-    Answer answer(handle.get());
+    Answer answer(handle.get(), *folder, entries);
     detail::Headers headers(curl_slist_append(nullptr, "Depth: 1"));
     curl_slist* more = headers ? curl_slist_append(headers.get(), "Content-Type: application/xml; charset=utf-8") : nullptr;
     if (!more)
@@ -118,15 +218,17 @@ HRESULT List(const std::string& address, std::vector<Entry>& entries, const Prog
     curl_easy_setopt(h, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Answer::write);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+    // A listing is read whole before it is shown: it may not run on for ever, even at a
+    // speed above the stall limit.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, CurrentLimits().listingMilliseconds);
     detail::ProgressWatch watch{&progress};
     detail::WatchProgress(h, watch);
     const CURLcode code = curl_easy_perform(h);
-    const HRESULT hr = detail::Outcome(h, code, watch.aborted);
+    HRESULT hr = detail::Outcome(h, code, watch.aborted);
+    if (SUCCEEDED(hr) && (detail::Status(h) != 207 || !answer.document.Finish()))
+        hr = E_FAIL;
     if (FAILED(hr))
-        return hr;
-    if (detail::Status(h) != 207 || !answer.document.Finish())
-        return E_FAIL;
-    entries = detail::ChildEntries(*folder, answer.document.Responses());
-    return S_OK;
+        entries.clear();
+    return hr;
 }
 } // namespace webdav

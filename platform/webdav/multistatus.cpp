@@ -10,8 +10,6 @@ namespace webdav::detail
 namespace
 {
 constexpr char davNamespace[] = "DAV:";
-// No text of a listing is longer; a longer one is not kept whole.
-constexpr size_t maxText = 8192;
 
 // "HTTP/1.1 200 OK" and the like.
 bool isSuccessLine(const std::string& status)
@@ -24,59 +22,93 @@ bool isSuccessLine(const std::string& status)
 struct Multistatus::Events {
     static Multistatus& of(void* context) { return *static_cast<Multistatus*>(context); }
 
+    static Name nameOf(const xmlChar* localName, const xmlChar* uri)
+    {
+        if (!uri || std::strcmp(reinterpret_cast<const char*>(uri), davNamespace) != 0)
+            return Name::Other;
+        static constexpr std::pair<const char*, Name> known[] = {
+            {"multistatus", Name::Multistatus},
+            {"response", Name::Response},
+            {"href", Name::Href},
+            {"status", Name::Status},
+            {"propstat", Name::Propstat},
+            {"prop", Name::Prop},
+            {"getcontentlength", Name::ContentLength},
+            {"getlastmodified", Name::LastModified},
+            {"resourcetype", Name::ResourceType},
+            {"collection", Name::Collection},
+        };
+        const char* name = reinterpret_cast<const char*>(localName);
+        for (const auto& [text, value] : known)
+            if (std::strcmp(name, text) == 0)
+                return value;
+        return Name::Other;
+    }
+
     static void start(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
                       int, int, const xmlChar**)
     {
         Multistatus& self = of(context);
-        const bool dav = uri && std::strcmp(reinterpret_cast<const char*>(uri), davNamespace) == 0;
-        self.open_.push_back(dav ? reinterpret_cast<const char*>(localName) : "");
-        self.text_ = nullptr;
-        const std::vector<std::string>& open = self.open_;
+        self.open_.push_back(nameOf(localName, uri));
+        self.text_ = {};
+        const std::vector<Name>& open = self.open_;
         const size_t depth = open.size();
         if (depth == 1) {
-            self.sawRoot_ = open[0] == "multistatus";
+            self.sawRoot_ = open[0] == Name::Multistatus;
             return;
         }
-        if (!self.sawRoot_ || open[1] != "response")
+        if (!self.sawRoot_ || open[1] != Name::Response)
             return;
         if (depth == 2) {
             self.response_ = Response{};
+            self.hrefOverflowed_ = false;
+            self.hrefCount_ = 0;
             self.responseStatus_.clear();
-        } else if (depth == 3 && open[2] == "href") {
-            self.text_ = &self.response_.href;
-        } else if (depth == 3 && open[2] == "status") {
-            self.text_ = &self.responseStatus_;
-        } else if (depth >= 3 && open[2] == "propstat") {
+            self.responseStatusOverflowed_ = false;
+        } else if (depth == 3 && open[2] == Name::Href) {
+            // A second href would run on into the first: a name the server never wrote.
+            if (++self.hrefCount_ == 1)
+                self.text_ = {&self.response_.href, &self.hrefOverflowed_};
+        } else if (depth == 3 && open[2] == Name::Status) {
+            self.text_ = {&self.responseStatus_, &self.responseStatusOverflowed_};
+        } else if (depth >= 3 && open[2] == Name::Propstat) {
+            Propstat& propstat = self.propstat_;
             if (depth == 3)
-                self.propstat_ = Propstat{};
-            else if (depth == 4 && open[3] == "status")
-                self.text_ = &self.propstat_.status;
-            else if (depth == 5 && open[3] == "prop" && open[4] == "getcontentlength")
-                self.text_ = &self.propstat_.length;
-            else if (depth == 5 && open[3] == "prop" && open[4] == "getlastmodified")
-                self.text_ = &self.propstat_.modified;
-            else if (depth == 6 && open[3] == "prop" && open[4] == "resourcetype" && open[5] == "collection")
-                self.propstat_.collection = true;
+                propstat = Propstat{};
+            else if (depth == 4 && open[3] == Name::Status)
+                self.text_ = {&propstat.status, &propstat.statusOverflowed};
+            else if (depth == 5 && open[3] == Name::Prop && open[4] == Name::ContentLength)
+                self.text_ = {&propstat.length, &propstat.lengthOverflowed};
+            else if (depth == 5 && open[3] == Name::Prop && open[4] == Name::LastModified)
+                self.text_ = {&propstat.modified, &propstat.modifiedOverflowed};
+            else if (depth == 6 && open[3] == Name::Prop && open[4] == Name::ResourceType &&
+                     open[5] == Name::Collection)
+                propstat.collection = true;
         }
     }
 
     static void end(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
     {
         Multistatus& self = of(context);
-        const std::vector<std::string>& open = self.open_;
+        const std::vector<Name>& open = self.open_;
         const size_t depth = open.size();
-        self.text_ = nullptr;
-        if (self.sawRoot_ && depth >= 2 && open[1] == "response") {
-            if (depth == 3 && open[2] == "propstat" && isSuccessLine(self.propstat_.status)) {
-                self.response_.collection = self.response_.collection || self.propstat_.collection;
-                if (!self.propstat_.length.empty())
-                    self.response_.length = self.propstat_.length;
-                if (!self.propstat_.modified.empty())
-                    self.response_.modified = self.propstat_.modified;
+        self.text_ = {};
+        if (self.sawRoot_ && depth >= 2 && open[1] == Name::Response) {
+            const Propstat& propstat = self.propstat_;
+            Response& response = self.response_;
+            if (depth == 3 && open[2] == Name::Propstat && !propstat.statusOverflowed &&
+                isSuccessLine(propstat.status)) {
+                response.collection = response.collection || propstat.collection;
+                if (!propstat.length.empty() && !propstat.lengthOverflowed)
+                    response.length = propstat.length;
+                if (!propstat.modified.empty() && !propstat.modifiedOverflowed)
+                    response.modified = propstat.modified;
             } else if (depth == 2) {
-                self.response_.found = self.responseStatus_.empty() || isSuccessLine(self.responseStatus_);
-                self.responses_.push_back(std::move(self.response_));
-                self.response_ = Response{};
+                response.intact = !self.hrefOverflowed_ && self.hrefCount_ <= 1;
+                response.found = !self.responseStatusOverflowed_ &&
+                                 (self.responseStatus_.empty() || isSuccessLine(self.responseStatus_));
+                self.onResponse_(response);
+                response = Response{};
             }
         }
         if (!self.open_.empty())
@@ -85,13 +117,19 @@ struct Multistatus::Events {
 
     static void characters(void* context, const xmlChar* text, int length)
     {
-        Multistatus& self = of(context);
-        if (self.text_ && self.text_->size() + size_t(length) <= maxText)
-            self.text_->append(reinterpret_cast<const char*>(text), size_t(length));
+        Text& target = of(context).text_;
+        if (!target.to || *target.overflowed)
+            return;
+        if (target.to->size() + size_t(length) > MaxListingText) {
+            *target.overflowed = true;
+            target.to->clear();
+            return;
+        }
+        target.to->append(reinterpret_cast<const char*>(text), size_t(length));
     }
 };
 
-Multistatus::Multistatus()
+Multistatus::Multistatus(Handler onResponse) : onResponse_(std::move(onResponse))
 {
     xmlInitParser();
     xmlSAXHandler events{};

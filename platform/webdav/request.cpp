@@ -14,7 +14,25 @@ namespace webdav
 bool IsSupportedAddress(std::string_view address)
 {
     const std::optional<detail::Address> parsed = detail::ParseAddress(address);
-    return parsed && !parsed->hasPassword;
+    return parsed && !parsed->hasPassword && !parsed->hasQueryOrFragment;
+}
+
+namespace
+{
+std::mutex limitsGuard;
+Limits limits;
+} // namespace
+
+Limits CurrentLimits()
+{
+    std::lock_guard lock(limitsGuard);
+    return limits;
+}
+
+void SetLimits(const Limits& wanted)
+{
+    std::lock_guard lock(limitsGuard);
+    limits = wanted;
 }
 
 std::string EncodeSegment(std::string_view name)
@@ -45,7 +63,6 @@ namespace webdav::detail
 {
 namespace
 {
-constexpr long connectSeconds = 30;
 constexpr long maxRedirects = 5;
 
 void startLibrary()
@@ -58,7 +75,7 @@ void startLibrary()
 Handle OpenHandle(const std::string& address)
 {
     const std::optional<Address> parsed = ParseAddress(address);
-    if (!parsed || parsed->hasPassword)
+    if (!parsed || parsed->hasPassword || parsed->hasQueryOrFragment)
         return nullptr;
     startLibrary();
     Handle handle(curl_easy_init());
@@ -81,7 +98,13 @@ Handle OpenHandle(const std::string& address)
     curl_easy_setopt(h, CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectSeconds);
+    const Limits limits = CurrentLimits();
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    // Without a size limit libcurl reads a Content-Length it cannot hold as no length at all
+    // and takes whatever comes before the connection closes for the whole body.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(INT64_MAX));
     return handle;
 }
 

@@ -2,10 +2,12 @@
 // (never whole in memory), and a folder is listed one level deep.
 //
 // Only http:// and https:// addresses are spoken to, redirects included (an https address
-// is never redirected to plain http). TLS certificates are always verified. Logins come
-// from the user's netrc file alone; an address carrying a password is refused, and Basic
-// authentication is offered only over https or to a loopback host, so a password never
-// crosses the network in clear. Nothing here logs, and no result carries an address.
+// is never redirected to plain http), and only as they are written: an address with a query
+// or a fragment is refused, as the request would go to another one. TLS certificates are
+// always verified. Logins come from the user's netrc file alone; an address carrying a
+// password is refused, and Basic authentication is offered only over https or to a
+// loopback host, so a password never crosses the network in clear. Nothing here logs, and
+// no result carries an address.
 //
 // Results are HRESULTs:
 //   S_OK                      the server accepted the request (2xx)
@@ -13,7 +15,8 @@
 //   STG_E_FILEALREADYEXISTS   412          STG_E_LOCKVIOLATION      423
 //   STG_E_MEDIUMFULL          507
 //   E_FAIL                    401, 403, any other status, a connection or TLS failure, a
-//                             body shorter than announced, a listing that is not one
+//                             body shorter than announced, a listing that is not one, a
+//                             request that stalled or a listing that ran too long (Limits)
 //   E_INVALIDARG              an address that is not one this client speaks to
 //   E_ABORT                   the caller's sink or source asked to stop
 #pragma once
@@ -31,9 +34,23 @@
 
 namespace webdav
 {
-// An http:// or https:// address with a host and without a password (a user name, which
-// picks the netrc entry, is allowed).
+// An http:// or https:// address with a host, without a password (a user name, which
+// picks the netrc entry, is allowed), a query or a fragment.
 bool IsSupportedAddress(std::string_view address);
+
+// When a request that makes no headway ends (E_FAIL). A server that accepts and stays
+// silent, or sends a byte now and then, would otherwise hold the caller for good.
+struct Limits {
+    long connectSeconds = 30;
+    // Fewer than lowSpeedBytes a second, either way, for lowSpeedSeconds in a row: stalled.
+    long lowSpeedBytes = 1024;
+    long lowSpeedSeconds = 30;
+    // A listing whole, whatever its speed: it is read to the end before anything shows.
+    long listingMilliseconds = 120000;
+};
+// The limits requests start with; tests set short ones.
+Limits CurrentLimits();
+void SetLimits(const Limits& limits);
 
 // `name` as one path segment: every byte but the unreserved ones percent-encoded, so
 // "?", "#" and "%" stay inside it. Empty for "", "." and ".." and for a name holding "/"

@@ -7,6 +7,10 @@
 
 #include "com/utf.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -18,51 +22,123 @@ namespace
 {
 namespace fs = std::filesystem;
 
+static_assert(std::is_same_v<TransferProgress, webdav::Progress>);
+
 constexpr UINT createForWriting = CFile::modeCreate | CFile::shareDenyNone | CFile::modeWrite; // 0x1041
 constexpr UINT openForReading = CFile::shareDenyNone | CFile::modeRead;                        // 0x40
 
-// A name beside `target` that no other download picks.
+Code fileFailure(int error) { return ErrorFromException(CFileException(CFileException::CauseFromErrno(error), error)); }
+
+Code notARegularFile() { return SetNewError(AccessDenied, 0, {}); }
+
+// The longest name the folder takes, in bytes.
+size_t longestName(const fs::path& folder)
+{
+    const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return most > 0 ? size_t(most) : 255;
+}
+
+// `name` cut to at most `size` bytes, not inside a UTF-8 sequence.
+std::string cutName(const std::string& name, size_t size)
+{
+    if (name.size() <= size)
+        return name;
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
+        --size;
+    return name.substr(0, size);
+}
+
+// A name beside `target` that no other download picks and that the folder takes, however
+// long the target's own name is: the target's name is cut to leave room for the tag.
 std::u16string partialName(const fs::path& target)
 {
     std::random_device random;
     const uint64_t tag = (uint64_t(random()) << 32) ^ random();
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(tag));
-    const fs::path partial = target.parent_path() / ("." + target.filename().string() + suffix + ".part");
+    std::snprintf(suffix, sizeof suffix, ".%016llx.part", static_cast<unsigned long long>(tag));
+    const std::string tail(suffix);
+    const size_t room = longestName(target.parent_path());
+    const size_t left = room > tail.size() + 1 ? room - tail.size() - 1 : 0;
+    const fs::path partial = target.parent_path() / ("." + cutName(target.filename().string(), left) + tail);
     return partial.u16string();
+}
+
+// A download goes only to a new file or over a regular one: never through a device or a
+// pipe, and a folder is not replaced.
+Code checkDownloadTarget(const fs::path& target)
+{
+    struct stat found {};
+    if (stat(target.c_str(), &found) != 0)
+        return errno == ENOENT ? Success : fileFailure(errno);
+    return S_ISREG(found.st_mode) ? Success : notARegularFile();
 }
 
 // A network failure as the thread's error: file failures are current already.
 Code networkFailure(HRESULT hr, bool reading)
 {
+    if (hr == E_ABORT)
+        return SetNewError(UserCancelled, 0, {});
     const Code code = TransferErrorToCode(hr, reading);
     return SetNewError(code, 0, {});
 }
 
-// The upload body read from a CS file; a read failure's code is kept for the answer.
+// The upload body read from a CS file, exactly `length` bytes; a read failure's code is
+// kept for the answer.
 class FileSource : public webdav::Source
 {
   public:
-    explicit FileSource(CSFile& file) : file_(file) {}
+    FileSource(CSFile& file, uint64_t length) : file_(file), length_(length) {}
     std::optional<size_t> Read(char* buffer, size_t capacity) override
     {
-        uint32_t got = 0;
-        const Code code = file_.Read(buffer, uint32_t(std::min<size_t>(capacity, UINT32_MAX)), &got);
-        if (code == EndOfFile)
+        const uint64_t left = length_ - sent_;
+        if (left == 0)
             return 0;
-        if (code != Success) {
+        uint32_t got = 0;
+        const Code code = file_.Read(buffer, uint32_t(std::min<uint64_t>({capacity, left, UINT32_MAX})), &got);
+        // The server was told the length: a shorter body would be taken for the document.
+        if (code == EndOfFile)
+            failure = SetNewError(DosError, 0, {});
+        else if (code != Success)
             failure = code;
+        if (failure != Success)
             return std::nullopt;
-        }
+        sent_ += got;
         return got;
     }
-    bool Rewind() override { return file_.SeekToBegin() == Success; }
+    bool Rewind() override
+    {
+        sent_ = 0;
+        return file_.SeekToBegin() == Success;
+    }
 
     Code failure = Success;
 
   private:
     CSFile& file_;
+    uint64_t length_;
+    uint64_t sent_ = 0;
 };
+
+// Opens `path` for an upload when it names a regular file, with its size. The file is
+// opened once without waiting (a pipe would block the open) and looked at through that
+// descriptor, so what is sent is the file that was looked at.
+Code openRegularFile(const std::u16string& path, CSFile& file, uint64_t& length)
+{
+    const int probe = ::open(fs::path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0)
+        return fileFailure(errno);
+    struct stat found {};
+    Code code = Success;
+    if (fstat(probe, &found) != 0)
+        code = fileFailure(errno);
+    else if (!S_ISREG(found.st_mode))
+        code = notARegularFile();
+    else
+        code = file.Open(u"/proc/self/fd/" + com::ToUtf16(std::to_string(probe)), openForReading);
+    close(probe);
+    length = uint64_t(found.st_size);
+    return code;
+}
 } // namespace
 
 Code TransferErrorToCode(HRESULT hr, bool reading)
@@ -72,26 +148,31 @@ Code TransferErrorToCode(HRESULT hr, bool reading)
     return StorageErrorToCode(hr);
 }
 
-Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath)
+Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath, const TransferProgress& progress)
 {
     const fs::path target(localPath);
     CSFile file;
     // A path naming no file fails as the file system says.
     if (!target.has_filename())
         return file.Open(localPath, createForWriting);
+    if (const Code checked = checkDownloadTarget(target); checked != Success)
+        return checked;
     const std::u16string partial = partialName(target);
     if (const Code opened = file.Open(partial, createForWriting); opened != Success)
         return opened;
     Code written = Success;
-    const HRESULT hr = webdav::Get(com::ToUtf8(url), [&](const char* data, size_t size) {
-        written = file.Write(data, uint32_t(size));
-        return written == Success;
-    });
-    Code result = hr == E_ABORT ? written : hr == S_OK ? Success : networkFailure(hr, true);
+    const HRESULT hr = webdav::Get(
+        com::ToUtf8(url),
+        [&](const char* data, size_t size) {
+            written = file.Write(data, uint32_t(size));
+            return written == Success;
+        },
+        progress);
+    Code result = written != Success ? written : hr == S_OK ? Success : networkFailure(hr, true);
     if (result == Success)
         result = file.Close();
     if (result == Success && std::rename(fs::path(partial).c_str(), target.c_str()) != 0)
-        result = ErrorFromException(CFileException(CFileException::CauseFromErrno(errno), errno));
+        result = fileFailure(errno);
     if (result != Success) {
         file.Abort();
         std::error_code ignored;
@@ -100,19 +181,16 @@ Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPat
     return result;
 }
 
-Code UploadFileToUrl(const std::u16string& localPath, const std::u16string& url, bool replace)
+Code UploadFileToUrl(const std::u16string& localPath, const std::u16string& url, bool replace,
+                     const TransferProgress& progress)
 {
     CSFile file;
-    if (const Code opened = file.Open(localPath, openForReading); opened != Success)
+    uint64_t length = 0;
+    if (const Code opened = openRegularFile(localPath, file, length); opened != Success)
         return opened;
-    LONGLONG length = 0;
-    if (const Code measured = file.SeekToEnd(&length); measured != Success)
-        return measured;
-    if (const Code rewound = file.SeekToBegin(); rewound != Success)
-        return rewound;
-    FileSource source(file);
-    const HRESULT hr = webdav::Put(com::ToUtf8(url), source, uint64_t(length), !replace);
-    if (hr == E_ABORT)
+    FileSource source(file, length);
+    const HRESULT hr = webdav::Put(com::ToUtf8(url), source, length, !replace, progress);
+    if (source.failure != Success)
         return source.failure;
     return hr == S_OK ? Success : networkFailure(hr, false);
 }

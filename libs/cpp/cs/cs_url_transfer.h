@@ -1,23 +1,37 @@
-// Copies between a local file and a Web folder address (http:// or https://, through
-// platform/webdav). Results are CS codes, 0 for success; a failure is also the thread's
-// current error. Documents move in blocks, never whole in memory.
+// Copies between a local file and a Web folder address (http:// and https:// without query
+// or fragment, through platform/webdav). Results are CS codes, 0 for success; a failure is
+// also the thread's current error. Documents move in blocks, never whole in memory. A
+// stalled transfer ends as a server failure (platform/webdav's limits).
 #pragma once
 
 #include "cs_codes.h"
 
 #include "com/types.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace cs
 {
+// Asked on the calling thread while a transfer runs, also while it only waits for the
+// server (about once a second then): bytes moved so far of the total (0 while unknown).
+// False stops the transfer: 14597, and the local file and the server's document stay as
+// they were. The same type as webdav::Progress.
+using TransferProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
 // The body goes to a new file beside `localPath` that replaces it only once the whole
 // body has arrived, so a failed download leaves the local file as it was. The local side
-// is opened before the server is asked: a missing folder answers 14532 unsent.
-Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath);
+// is checked before the server is asked: a missing folder answers 14532 and a local path
+// naming anything but a regular file (a folder, a device, a pipe) 14534, unsent.
+Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath,
+                       const TransferProgress& progress = {});
 
-// With `replace` false an existing document is kept and the answer is 14561.
-Code UploadFileToUrl(const std::u16string& localPath, const std::u16string& url, bool replace = true);
+// Sends a regular file with the size it has when the upload starts; anything else (a
+// folder, a device, a pipe) answers 14534 unsent, and a file that shrinks while it is sent
+// 14530. With `replace` false an existing document is kept and the answer is 14561.
+Code UploadFileToUrl(const std::u16string& localPath, const std::u16string& url, bool replace = true,
+                     const TransferProgress& progress = {});
 
 // E_FAIL is the server's refusal: 14567 when reading from it, 14568 when writing to it;
 // any other HRESULT as StorageErrorToCode.

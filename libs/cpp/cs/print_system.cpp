@@ -17,12 +17,47 @@ std::u16string Option(const cups_dest_t& dest, const char* name)
     return value ? com::ToUtf16(value) : std::u16string();
 }
 
-std::u16string SkipSpaces(const std::u16string& text, size_t& at)
+// A part as an entry holds it: quoted when it would not read back as it is.
+std::u16string Quoted(const std::u16string& part)
+{
+    if (part.find_first_of(u",\"") == std::u16string::npos && !part.starts_with(u' '))
+        return part;
+    std::u16string quoted = u"\"";
+    for (char16_t c : part) {
+        quoted += c;
+        if (c == u'"')
+            quoted += u'"';
+    }
+    return quoted + u"\"";
+}
+
+// The part that starts at `at` (leading spaces skipped), up to the next comma outside
+// quotes or, with `toEnd`, to the end when it is not quoted; `at` moves past the comma
+// (past the end when there is none).
+std::u16string NextPart(const std::u16string& text, size_t& at, bool toEnd = false)
 {
     while (at < text.size() && text[at] == u' ')
         ++at;
-    const size_t comma = text.find(u',', at);
-    std::u16string part = text.substr(at, comma == std::u16string::npos ? std::u16string::npos : comma - at);
+    std::u16string part;
+    if (at < text.size() && text[at] == u'"') {
+        // Up to the lone closing quote (the end, for one left open); what follows it up to
+        // the comma is kept too.
+        for (++at; at < text.size(); ++at) {
+            if (text[at] == u'"' && (at + 1 >= text.size() || text[at + 1] != u'"')) {
+                ++at;
+                break;
+            }
+            if (text[at] == u'"')
+                ++at;
+            part += text[at];
+        }
+    } else if (toEnd) {
+        part = text.substr(std::min(at, text.size()));
+        at = text.size() + 1;
+        return part;
+    }
+    const size_t comma = text.find(u',', std::min(at, text.size()));
+    part += text.substr(std::min(at, text.size()), comma == std::u16string::npos ? std::u16string::npos : comma - at);
     at = comma == std::u16string::npos ? text.size() + 1 : comma + 1;
     return part;
 }
@@ -55,7 +90,7 @@ std::optional<std::u16string> DefaultDeviceEntry()
 {
     for (const PrintQueue& queue : PrintQueues())
         if (queue.isDefault)
-            return queue.name + u"," + queue.driver + u"," + queue.port;
+            return DeviceEntryText(queue.name, queue.driver, queue.port);
     return std::nullopt;
 }
 
@@ -63,7 +98,7 @@ std::optional<std::u16string> DevicesEntry(const std::u16string& name)
 {
     for (const PrintQueue& queue : PrintQueues())
         if (queue.name == name)
-            return queue.driver + u"," + queue.port;
+            return DevicesEntryText(queue.driver, queue.port);
     return std::nullopt;
 }
 
@@ -88,19 +123,28 @@ int QueueMaxCopies(const std::u16string& name)
     return most;
 }
 
+std::u16string DeviceEntryText(const std::u16string& device, const std::u16string& driver, const std::u16string& port)
+{
+    return Quoted(device) + u"," + Quoted(driver) + u"," + Quoted(port);
+}
+
+std::u16string DevicesEntryText(const std::u16string& driver, const std::u16string& port)
+{
+    return Quoted(driver) + u"," + Quoted(port);
+}
+
 std::optional<DeviceNames> ParseDeviceEntry(const std::u16string& entry)
 {
-    const size_t first = entry.find(u',');
-    if (first == std::u16string::npos || entry.find(u',', first + 1) == std::u16string::npos)
-        return std::nullopt;
     size_t at = 0;
     DeviceNames names;
-    names.device = SkipSpaces(entry, at);
-    names.driver = SkipSpaces(entry, at);
+    names.device = NextPart(entry, at);
+    if (at > entry.size())
+        return std::nullopt;
+    names.driver = NextPart(entry, at);
+    if (at > entry.size())
+        return std::nullopt;
     // The port is the rest, commas and all.
-    while (at < entry.size() && entry[at] == u' ')
-        ++at;
-    names.port = at < entry.size() ? entry.substr(at) : std::u16string();
+    names.port = NextPart(entry, at, true);
     if (names.device.empty() || names.driver.empty() || names.port.empty())
         return std::nullopt;
     return names;
@@ -111,7 +155,7 @@ std::vector<std::u16string> SplitDevicesEntry(const std::u16string& entry)
     std::vector<std::u16string> parts;
     size_t at = 0;
     while (at <= entry.size()) {
-        std::u16string part = SkipSpaces(entry, at);
+        std::u16string part = NextPart(entry, at);
         if (!part.empty())
             parts.push_back(std::move(part));
     }

@@ -1,6 +1,11 @@
 // The print system's queues as the library reads them: the default printer's "device"
 // entry ("name,driver,port") and a queue's "devices" entry ("driver,port"), from CUPS.
 // The driver is the queue's make and model, the port its device URI.
+//
+// Queue names may hold commas and drivers are free text, so a part that holds a comma or
+// a double quote, or starts with a space, is written in double quotes with its own double
+// quotes doubled ("a,b" becomes "\"a,b\""); every other part is written as it is, so
+// entries of plain names read as they always did.
 #pragma once
 
 #include <optional>
@@ -30,9 +35,15 @@ struct DeviceNames {
     std::u16string driver;
     std::u16string port;
 };
-// A "device" entry: the three parts separated by commas, each without its leading spaces;
-// none unless all three are there.
+// The entries as the queues give them, each part quoted where it must be.
+std::u16string DeviceEntryText(const std::u16string& device, const std::u16string& driver, const std::u16string& port);
+std::u16string DevicesEntryText(const std::u16string& driver, const std::u16string& port);
+
+// A "device" entry: the three parts separated by commas, each without its leading spaces
+// (a quoted part as it was written); an unquoted port is the rest, commas and all. None
+// unless all three are there.
 std::optional<DeviceNames> ParseDeviceEntry(const std::u16string& entry);
-// A "devices" entry split at its commas, leading spaces skipped, empty parts dropped.
+// A "devices" entry split at its commas (not those inside quotes), leading spaces
+// skipped, empty parts dropped.
 std::vector<std::u16string> SplitDevicesEntry(const std::u16string& entry);
 } // namespace cs

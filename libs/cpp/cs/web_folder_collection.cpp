@@ -21,12 +21,12 @@ CWebFolderCollection::~CWebFolderCollection() { DestroyChildren(); }
 
 void CWebFolderCollection::DestroyChildren() { children_.clear(); }
 
-HRESULT CWebFolderCollection::EnumerateChildren()
+HRESULT CWebFolderCollection::EnumerateChildren(const cs::TransferProgress& progress)
 {
     if (!hasFolder_)
         return E_FAIL;
     DestroyChildren();
-    return isRoot_ ? enumerateBookmarks() : enumerateServerFolder();
+    return isRoot_ ? enumerateBookmarks() : enumerateServerFolder(progress);
 }
 
 HRESULT CWebFolderCollection::enumerateBookmarks()
@@ -37,19 +37,22 @@ HRESULT CWebFolderCollection::enumerateBookmarks()
     return S_OK;
 }
 
-HRESULT CWebFolderCollection::enumerateServerFolder()
+HRESULT CWebFolderCollection::enumerateServerFolder(const cs::TransferProgress& progress)
 {
     std::vector<webdav::Entry> entries;
-    const HRESULT hr = webdav::List(com::ToUtf8(address_), entries);
+    const HRESULT hr = webdav::List(com::ToUtf8(address_), entries, progress);
     // A refused listing shows as an empty folder.
     if (hr == E_FAIL)
         return S_OK;
     if (FAILED(hr))
         return hr;
     children_.reserve(entries.size());
-    for (const webdav::Entry& entry : entries)
+    for (webdav::Entry& entry : entries) {
         children_.push_back(std::make_unique<CWebFolderCollection>(this, com::ToUtf16(entry.name),
                                                                    com::ToUtf16(entry.address), entry.folder));
+        // Each entry's texts go as its node is made, so a long listing is not held twice.
+        entry = webdav::Entry{};
+    }
     return S_OK;
 }
 

@@ -4,6 +4,8 @@
 // children; a document has none.
 #pragma once
 
+#include "cs_url_transfer.h"
+
 #include "com/types.h"
 
 #include <memory>
@@ -22,10 +24,12 @@ class CWebFolderCollection
     CWebFolderCollection& operator=(const CWebFolderCollection&) = delete;
 
     // Lists the node again: the old children go first. E_FAIL for a node without folder;
-    // a listing the server refuses (E_FAIL) is an empty folder and S_OK; other failures
-    // (STG_E_FILENOTFOUND, E_INVALIDARG for an address the client does not speak to...)
-    // are returned with no children.
-    HRESULT EnumerateChildren();
+    // a listing the server refuses (E_FAIL), or that stalls or runs too long
+    // (platform/webdav's limits), is an empty folder and S_OK; other failures
+    // (STG_E_FILENOTFOUND, E_INVALIDARG for an address the client does not speak to,
+    // E_ABORT when `progress` stopped it...) are returned with no children. `progress` is
+    // asked while a server folder is listed, as cs::DownloadUrlToFile asks it.
+    HRESULT EnumerateChildren(const cs::TransferProgress& progress = {});
     void DestroyChildren();
 
     // The index of the first child whose display name is `name` ignoring case, else -1.
@@ -41,7 +45,7 @@ class CWebFolderCollection
 
   private:
     HRESULT enumerateBookmarks();
-    HRESULT enumerateServerFolder();
+    HRESULT enumerateServerFolder(const cs::TransferProgress& progress);
 
     bool isRoot_;
     bool hasFolder_;

@@ -1,6 +1,7 @@
 // The WebDAV client against a real server (lighttpd, see dav_server.h) and, for answers
 // no well-behaved server gives, against listings written here.
 #include "dav_server.h"
+#include "hostile_server.h"
 
 #include "webdav/listing.h"
 #include "webdav/webdav.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -177,6 +179,10 @@ TEST_F(webdavClient, AddressesTheClientDoesNotSpeakToAreRefusedUnsent)
         {"file:///etc/passwd", false},
         {"host/dav/", false},
         {"dav://host/", false},
+        {"http://host/a#/x.rpt", false},
+        {"http://host/a?/x.rpt", false},
+        {"http://host/a#", false},
+        {"http://host/a\x01b", false},
         {"", false},
     };
     for (const auto& c : cases) {
@@ -248,12 +254,17 @@ std::vector<webdav::Entry> listingOf(const std::string& folder, const std::strin
 {
     const std::string document = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + responses +
                                  "</D:multistatus>";
-    webdav::detail::Multistatus parsed;
+    const webdav::detail::FolderChildren children(*webdav::detail::FolderAddress(folder));
+    std::vector<webdav::Entry> entries;
+    webdav::detail::Multistatus parsed([&](const webdav::detail::Response& response) {
+        if (std::optional<webdav::Entry> entry = children.EntryOf(response))
+            entries.push_back(*entry);
+    });
     // In two pieces, as answers arrive.
     EXPECT_TRUE(parsed.Feed(document.data(), document.size() / 2));
     EXPECT_TRUE(parsed.Feed(document.data() + document.size() / 2, document.size() - document.size() / 2));
     EXPECT_TRUE(parsed.Finish());
-    return webdav::detail::ChildEntries(*webdav::detail::FolderAddress(folder), parsed.Responses());
+    return entries;
 }
 
 std::string response(const std::string& href, const std::string& props = "", const std::string& status = "200 OK")
@@ -298,15 +309,126 @@ TEST(webdavListing, DocumentEntitiesAreNeverExpandedAndBrokenAnswersFail)
     const std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
                                "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/d/&x;</D:href>"
                                "</D:response></D:multistatus>";
-    webdav::detail::Multistatus parsed;
+    std::vector<webdav::detail::Response> responses;
+    webdav::detail::Multistatus parsed([&](const webdav::detail::Response& r) { responses.push_back(r); });
     if (parsed.Feed(entity.data(), entity.size()) && parsed.Finish()) {
-        ASSERT_EQ(parsed.Responses().size(), 1u);
-        EXPECT_EQ(parsed.Responses()[0].href, "/d/");
+        ASSERT_EQ(responses.size(), 1u);
+        EXPECT_EQ(responses[0].href, "/d/");
     }
     for (const std::string& broken : {std::string("<D:multistatus xmlns:D=\"DAV:\"><D:response>"),
                                       std::string("<html><body>not a listing</body></html>"), std::string("")}) {
-        webdav::detail::Multistatus document;
+        webdav::detail::Multistatus document([](const webdav::detail::Response&) {});
         EXPECT_FALSE(document.Feed(broken.data(), broken.size()) && document.Finish()) << broken;
     }
+}
+TEST(webdavListing, LengthsAndNamesAreTakenOnlyAsTheServerWroteThem)
+{
+    const std::string longName(webdav::detail::MaxListingText, 'n');
+    const struct {
+        const char* what;
+        std::string href;
+        std::string props;
+        bool listed;
+        std::optional<uint64_t> length;
+    } cases[] = {
+        {"plain length", "/d/plain", "<D:getcontentlength>42</D:getcontentlength>", true, 42},
+        {"spaced length", "/d/spaced", "<D:getcontentlength>\n 42 \n</D:getcontentlength>", true, 42},
+        {"negative after a space", "/d/negative", "<D:getcontentlength> -5</D:getcontentlength>", true, {}},
+        {"signed", "/d/signed", "<D:getcontentlength>+5</D:getcontentlength>", true, {}},
+        {"past 2^64", "/d/past", "<D:getcontentlength>18446744073709551616</D:getcontentlength>", true, {}},
+        {"past a file's size", "/d/big", "<D:getcontentlength>9223372036854775808</D:getcontentlength>", true, {}},
+        {"largest file", "/d/largest", "<D:getcontentlength>9223372036854775807</D:getcontentlength>", true,
+         9223372036854775807u},
+        {"digits and more", "/d/hex", "<D:getcontentlength>12abc</D:getcontentlength>", true, {}},
+        {"longest href kept", "/d/" + longName.substr(3), "", true, {}},
+        {"longer href dropped", "/d/" + longName, "", false, {}},
+        {"href with a query", "/d/q?x=1", "", false, {}},
+        {"href with a fragment", "/d/f#x", "", false, {}},
+        {"two hrefs in one", "/d/first</D:href><D:href>/d/second", "", false, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<webdav::Entry> entries = listingOf("http://host/d/", response(c.href, c.props));
+        ASSERT_EQ(entries.size(), c.listed ? 1u : 0u) << c.what;
+        if (!c.listed)
+            continue;
+        EXPECT_EQ(entries[0].address, "http://host" + c.href) << c.what;
+        EXPECT_EQ(entries[0].length, c.length) << c.what;
+    }
+    const struct {
+        const char* text;
+        std::optional<std::time_t> modified;
+    } dates[] = {
+        {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", 784111777}, // an older form servers still write
+        {"Sun, 06 Xyz 1994 08:49:37 GMT", std::nullopt},
+        {"Sun, 06 Nov 1994 28:49:37 GMT", std::nullopt},
+    };
+    for (const auto& d : dates) {
+        const std::vector<webdav::Entry> entries = listingOf(
+            "http://host/d/", response("/d/dated", std::string("<D:getlastmodified>") + d.text + "</D:getlastmodified>"));
+        ASSERT_EQ(entries.size(), 1u) << d.text;
+        EXPECT_EQ(entries[0].modified, d.modified) << d.text;
+    }
+}
+
+// Servers that stall, drip, cut bodies short or lie about lengths, with limits short
+// enough for a test: every request ends, as a failure.
+class webdavHostile : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        saved_ = webdav::CurrentLimits();
+        webdav::SetLimits({.connectSeconds = 2, .lowSpeedBytes = 100, .lowSpeedSeconds = 1, .listingMilliseconds = 1500});
+    }
+    static void TearDownTestSuite() { webdav::SetLimits(saved_); }
+    void SetUp() override { ASSERT_TRUE(server_.Running()); }
+
+    static webdav::Limits saved_;
+    webdav_test::HostileServer server_;
+};
+webdav::Limits webdavHostile::saved_;
+
+TEST_F(webdavHostile, EveryRequestEndsWithinTheLimits)
+{
+    auto get = [this](const std::string& path) {
+        return webdav::Get(server_.Url(path), [](const char*, size_t) { return true; });
+    };
+    auto put = [this](const std::string& path) {
+        TextSource source(std::string(200000, 'u'));
+        return webdav::Put(server_.Url(path), source, 200000, false);
+    };
+    auto list = [this](const std::string& path) {
+        std::vector<webdav::Entry> entries;
+        const HRESULT hr = webdav::List(server_.Url(path), entries);
+        return entries.empty() ? hr : S_OK;
+    };
+    int asked = 0;
+    const webdav::Progress stopAtOnce = [&](uint64_t, uint64_t) { return ++asked < 2; };
+    const struct {
+        const char* what;
+        std::function<HRESULT()> call;
+        HRESULT expected;
+    } cases[] = {
+        {"silent GET", [&] { return get("/silent/a"); }, E_FAIL},
+        {"silent PUT", [&] { return put("/silent/a"); }, E_FAIL},
+        {"silent PROPFIND", [&] { return list("/silent/"); }, E_FAIL},
+        {"dripped head of a GET", [&] { return get("/drip-head/a"); }, E_FAIL},
+        {"dripped head of a PUT", [&] { return put("/drip-head/a"); }, E_FAIL},
+        {"dripped body", [&] { return get("/drip/a"); }, E_FAIL},
+        {"dripped listing", [&] { return list("/drip/"); }, E_FAIL},
+        {"endless listing", [&] { return list("/endless/"); }, E_FAIL},
+        {"short body", [&] { return get("/short/a"); }, E_FAIL},
+        {"length past 2^64", [&] { return get("/huge-length/a"); }, E_FAIL},
+        {"stopped while the server is silent",
+         [&] { return webdav::Get(server_.Url("/silent/b"), [](const char*, size_t) { return true; }, stopAtOnce); },
+         E_ABORT},
+    };
+    // Side by side: each waits for its own limit.
+    std::vector<std::future<HRESULT>> results;
+    for (const auto& c : cases)
+        results.push_back(std::async(std::launch::async, c.call));
+    for (size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(results[i].get(), cases[i].expected) << cases[i].what;
 }
 } // namespace

@@ -9,6 +9,8 @@
 #include "com/error_info.h"
 #include "com/utf.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr UINT IDS_NOT_A_URL = 516;
@@ -38,6 +40,13 @@ bool addressOf(const VARIANT& object, std::u16string& address)
 }
 
 std::u16string text(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : std::u16string(); }
+
+// C0 and C1 controls and DEL (a NUL too, which a BSTR may hold): no server keeps such a
+// name as written.
+bool hasControlCharacter(const std::u16string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+}
 
 // The storage HRESULT of a transfer's CS code.
 HRESULT TransferCodeToHResult(cs::Code code)
@@ -69,6 +78,8 @@ HRESULT TransferCodeToHResult(cs::Code code)
         return HRESULT(0x800300FE);
     case 14594:
         return HRESULT(0x80030008); // STG_E_INSUFFICIENTMEMORY
+    case 14597:
+        return E_ABORT; // the caller's progress stopped it
     default:
         return E_FAIL;
     }
@@ -81,7 +92,7 @@ HRESULT CSDAVUtil::DownloadFile(VARIANT vObjFile, BSTR localFilename)
     std::u16string address;
     if (!addressOf(vObjFile, address))
         return E_NOT_A_URL;
-    return TransferCodeToHResult(cs::DownloadUrlToFile(address, text(localFilename)));
+    return TransferCodeToHResult(cs::DownloadUrlToFile(address, text(localFilename), progress_));
 }
 
 HRESULT CSDAVUtil::UploadFile(BSTR FileName, VARIANT vObj)
@@ -90,7 +101,7 @@ HRESULT CSDAVUtil::UploadFile(BSTR FileName, VARIANT vObj)
     std::u16string address;
     if (!addressOf(vObj, address))
         return E_NOT_A_URL;
-    return TransferCodeToHResult(cs::UploadFileToUrl(text(FileName), address));
+    return TransferCodeToHResult(cs::UploadFileToUrl(text(FileName), address, true, progress_));
 }
 
 HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
@@ -105,7 +116,8 @@ HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory
     if (!pvObjFile)
         return E_POINTER;
     // The name is one segment of the address: it reaches no other folder.
-    const std::string segment = webdav::EncodeSegment(com::ToUtf8(text(fileDisplayName) + text(extension)));
+    const std::u16string name = text(fileDisplayName) + text(extension);
+    const std::string segment = hasControlCharacter(name) ? std::string() : webdav::EncodeSegment(com::ToUtf8(name));
     if (segment.empty())
         return E_INVALIDARG;
     // A folder written with a closing backslash, as Windows clients do, ends in "/" here.
@@ -115,7 +127,8 @@ HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory
     else if (!target.ends_with(u'/'))
         target += u'/';
     target += com::ToUtf16(segment);
-    const cs::Code code = cs::UploadFileToUrl(text(localFilename), target, vbOverwriteIfExists != VARIANT_FALSE);
+    const cs::Code code =
+        cs::UploadFileToUrl(text(localFilename), target, vbOverwriteIfExists != VARIANT_FALSE, progress_);
     if (code != cs::Success)
         return TransferCodeToHResult(code);
     if (const HRESULT cleared = VariantClear(pvObjFile); FAILED(cleared))

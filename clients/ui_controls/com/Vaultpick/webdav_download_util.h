@@ -7,6 +7,8 @@
 
 #include "download_util.h"
 
+#include "cs_url_transfer.h"
+
 #include "com/object.h"
 
 inline constexpr CLSID CLSID_WebDavDownloadUtil = com::Guid("{A6D46348-33C8-409F-A1C5-18FCCB93713E}");
@@ -25,7 +27,17 @@ class CSDAVUtil : public com::ModuleObjectRoot,
 
     HRESULT DownloadFile(VARIANT vObjFile, BSTR localFilename) override;
     HRESULT UploadFile(BSTR FileName, VARIANT vObj) override;
-    // With `vbOverwriteIfExists` false an existing document is kept: 0x80030050.
+    // With `vbOverwriteIfExists` false an existing document is kept: 0x80030050. A folder
+    // address with a query or fragment answers 0x80040204, a name that is empty, holds a
+    // control character or would reach another folder E_INVALIDARG, all before any request.
     HRESULT CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName, BSTR extension,
                                 VARIANT_BOOL vbOverwriteIfExists, VARIANT* pvObjFile) override;
+
+    // For callers in this module that show a transfer's progress and let the user stop it:
+    // asked by each later transfer of this object on the calling thread; a stopped transfer
+    // answers E_ABORT.
+    void SetProgress(cs::TransferProgress progress) { progress_ = std::move(progress); }
+
+  private:
+    cs::TransferProgress progress_;
 };

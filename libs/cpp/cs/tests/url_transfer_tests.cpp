@@ -4,12 +4,17 @@
 #include "cs_error.h"
 #include "cs_url_transfer.h"
 #include "dav_server.h"
+#include "hostile_server.h"
+
+#include "webdav/webdav.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -177,5 +182,142 @@ TEST_F(csUrlTransfer, UploadFailuresAnswerTheirCodes)
     EXPECT_FALSE(fs::exists(server_->File("/ro/new.txt")));
     EXPECT_EQ(cs::UploadFileToUrl(local, url("/rw/existing.txt")), cs::Success);
     EXPECT_EQ(ReadFile(server_->File("/rw/existing.txt")), "new text");
+}
+TEST_F(csUrlTransfer, OnlyRegularFilesAreSentWithTheSizeTheyHave)
+{
+    WriteFile(server_->File("/rw/target.txt"), "server text");
+    WriteFile(folder_ / "local.txt", "local text");
+    fs::create_directories(folder_ / "folder");
+    ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(folder_ / "local.txt", folder_ / "link.txt");
+    const struct {
+        const char* what;
+        fs::path local;
+        cs::Code code;
+    } cases[] = {
+        {"a folder", folder_ / "folder", cs::AccessDenied},
+        {"a pipe no one writes to", folder_ / "pipe", cs::AccessDenied},
+        {"an endless device", "/dev/zero", cs::AccessDenied},
+        {"an empty device", "/dev/null", cs::AccessDenied},
+        {"a link to a regular file", folder_ / "link.txt", cs::Success},
+    };
+    for (const auto& c : cases) {
+        WriteFile(server_->File("/rw/target.txt"), "server text");
+        cs::ClearThreadError();
+        EXPECT_EQ(cs::UploadFileToUrl(c.local.u16string(), url("/rw/target.txt")), c.code) << c.what;
+        EXPECT_EQ(cs::GetThreadError().Code(), c.code) << c.what;
+        EXPECT_EQ(ReadFile(server_->File("/rw/target.txt")), c.code == cs::Success ? "local text" : "server text")
+            << c.what;
+    }
+    // A file that shrinks once the server was told its size is not sent short.
+    WriteFile(server_->File("/rw/target.txt"), "server text");
+    WriteFile(folder_ / "shrinking.bin", std::string(8 << 20, 's'));
+    const cs::TransferProgress shrink = [&](uint64_t, uint64_t) {
+        fs::resize_file(folder_ / "shrinking.bin", 10);
+        return true;
+    };
+    EXPECT_EQ(cs::UploadFileToUrl((folder_ / "shrinking.bin").u16string(), url("/rw/target.txt"), true, shrink),
+              cs::DosError);
+    EXPECT_EQ(ReadFile(server_->File("/rw/target.txt")), "server text");
+}
+
+TEST_F(csUrlTransfer, DownloadsGoToAnyNameTheFolderTakesAndOnlyOverRegularFiles)
+{
+    WriteFile(server_->File("/rw/doc.txt"), "document");
+    fs::create_directories(folder_ / "folder");
+    ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    std::string accented;
+    while (accented.size() < 240)
+        accented += "\xC3\xA8";
+    const struct {
+        const char* what;
+        std::string name;
+        cs::Code code;
+    } cases[] = {
+        {"244 bytes", std::string(240, 'a') + ".rpt", cs::Success},
+        {"255 bytes, the most", std::string(251, 'b') + ".rpt", cs::Success},
+        {"244 bytes of two-byte letters", accented + ".rpt", cs::Success},
+        {"a folder", "folder", cs::AccessDenied},
+        {"a pipe", "pipe", cs::AccessDenied},
+    };
+    std::vector<std::string> expected = {"folder", "pipe"};
+    for (const auto& c : cases) {
+        const fs::path target = folder_ / c.name;
+        EXPECT_EQ(cs::DownloadUrlToFile(url("/rw/doc.txt"), target.u16string()), c.code) << c.what;
+        if (c.code == cs::Success) {
+            EXPECT_EQ(ReadFile(target), "document") << c.what;
+            expected.push_back(c.name);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder"));
+    EXPECT_TRUE(fs::is_fifo(folder_ / "pipe"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(localNames(), expected) << "no partial file is left";
+}
+
+// Transfers against servers that stall, drip or cut short, with limits short enough for a
+// test: each ends as the server's failure and leaves the local file as it was.
+class csHostileTransfer : public CsTest
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        saved_ = webdav::CurrentLimits();
+        webdav::SetLimits({.connectSeconds = 2, .lowSpeedBytes = 100, .lowSpeedSeconds = 1, .listingMilliseconds = 1500});
+    }
+    static void TearDownTestSuite() { webdav::SetLimits(saved_); }
+
+    static webdav::Limits saved_;
+    webdav_test::HostileServer server_;
+};
+webdav::Limits csHostileTransfer::saved_;
+
+TEST_F(csHostileTransfer, EveryTransferEndsAndTheLocalFileStaysAsItWas)
+{
+    ASSERT_TRUE(server_.Running());
+    WriteFile(folder_ / "upload.txt", std::string(200000, 'u'));
+    const struct {
+        const char* what;
+        bool download;
+        const char* path;
+        bool stop; // the caller's progress stops it at once
+        cs::Code code;
+    } cases[] = {
+        {"silent download", true, "/silent/a", false, cs::WebRetrieveFailed},
+        {"dripped download", true, "/drip/a", false, cs::WebRetrieveFailed},
+        {"short download", true, "/short/a", false, cs::WebRetrieveFailed},
+        {"download of a length past 2^64", true, "/huge-length/a", false, cs::WebRetrieveFailed},
+        {"download stopped while the server is silent", true, "/silent/b", true, cs::UserCancelled},
+        {"silent upload", false, "/silent/c", false, cs::WebSaveFailed},
+        {"upload to a dripping server", false, "/drip-head/c", false, cs::WebSaveFailed},
+        {"upload stopped while the server is silent", false, "/silent/d", true, cs::UserCancelled},
+    };
+    std::vector<std::future<cs::Code>> results;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const fs::path local = c.download ? folder_ / ("kept" + std::to_string(i)) : folder_ / "upload.txt";
+        if (c.download)
+            WriteFile(local, "the user's work");
+        const cs::TransferProgress progress = [stop = c.stop](uint64_t, uint64_t) { return !stop; };
+        const std::u16string address = u16(server_.Url(c.path));
+        results.push_back(std::async(std::launch::async, [=] {
+            return c.download ? cs::DownloadUrlToFile(address, local.u16string(), progress)
+                              : cs::UploadFileToUrl(local.u16string(), address, true, progress);
+        }));
+    }
+    std::vector<std::string> expected = {"upload.txt"};
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].get(), cases[i].code) << cases[i].what;
+        if (cases[i].download) {
+            EXPECT_EQ(ReadFile(folder_ / ("kept" + std::to_string(i))), "the user's work") << cases[i].what;
+            expected.push_back("kept" + std::to_string(i));
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << "no partial file is left";
 }
 } // namespace

@@ -189,6 +189,47 @@ TEST_F(webdavDownloadUtil, CreateAndUploadBuildsTheTargetAsOneNameInTheFolder)
     EXPECT_EQ(create(local_ / "doc.rpt", textVariant(url("/rw/made/")), u"..", u"", true, &made), E_INVALIDARG);
 }
 
+TEST_F(webdavDownloadUtil, FoldersWithAQueryOrFragmentAndNamesWithControlsAreRefusedUnsent)
+{
+    WriteFile(local_ / "doc.rpt", "report");
+    fs::create_directories(server_->File("/rw/controls"));
+    WriteFile(server_->File("/rw/a"), "the server's document");
+    auto name = [](std::u16string_view text) {
+        CComBSTR made;
+        made.Attach(SysAllocStringLen(text.data(), UINT(text.size())));
+        return made;
+    };
+    const struct {
+        const char* what;
+        std::string folder;
+        CComBSTR name;
+        HRESULT expected;
+    } cases[] = {
+        {"a fragment", url("/rw/a#"), name(u"x"), notAUrl},
+        {"a query", url("/rw/a?"), name(u"x"), notAUrl},
+        {"a query holding a path", url("/rw/a?b=/rw/controls/"), name(u"x"), notAUrl},
+        {"a NUL inside the name", url("/rw/controls/"), name(std::u16string_view(u"x\0y", 3)), E_INVALIDARG},
+        {"a line feed", url("/rw/controls/"), name(u"x\ny"), E_INVALIDARG},
+        {"a DEL", url("/rw/controls/"), name(u"x\x7F"), E_INVALIDARG},
+        {"a C1 control", url("/rw/controls/"), name(u"x\x85"), E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        CComVariant made(LONG(7));
+        EXPECT_EQ(util_->CreateAndUploadFile(CComBSTR((local_ / "doc.rpt").u16string().c_str()),
+                                             textVariant(c.folder), c.name, CComBSTR(u".rpt"), VARIANT_TRUE, &made),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(made.vt, VT_I4) << c.what;
+    }
+    for (const char* address : {"/rw/a#x", "/rw/a?x"}) {
+        EXPECT_EQ(upload(local_ / "doc.rpt", url(address)), notAUrl) << address;
+        EXPECT_EQ(download(url(address), local_ / "doc.rpt"), notAUrl) << address;
+    }
+    EXPECT_EQ(ReadFile(server_->File("/rw/a")), "the server's document");
+    EXPECT_TRUE(fs::is_empty(server_->File("/rw/controls")));
+    EXPECT_EQ(ReadFile(local_ / "doc.rpt"), "report");
+}
+
 TEST_F(webdavDownloadUtil, OverwriteFalseKeepsTheServersCopy)
 {
     WriteFile(local_ / "new.rpt", "new");

@@ -25,12 +25,12 @@ namespace fs = std::filesystem;
 
 // A PPD of a printer with A4 and Letter; the margins are 18 points left and right, 36
 // points top and bottom.
-std::string Ppd(const std::string& paper)
+std::string Ppd(const std::string& paper, const std::string& model = CupsServer::Model)
 {
     return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
            "*LanguageEncoding: ISOLatin1\n*PCFileName: \"QTEST.PPD\"\n*Manufacturer: \"Quarzel\"\n"
-           "*Product: \"(Test Printer)\"\n*ModelName: \"" + std::string(CupsServer::Model) + "\"\n"
-           "*ShortNickName: \"" + CupsServer::Model + "\"\n*NickName: \"" + CupsServer::Model + "\"\n"
+           "*Product: \"(Test Printer)\"\n*ModelName: \"" + model + "\"\n"
+           "*ShortNickName: \"" + model + "\"\n*NickName: \"" + model + "\"\n"
            "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
            "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
            "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
@@ -137,6 +137,7 @@ bool CupsServer::start(const std::string& folder)
     }
     webdav_test::WriteFile((base / "a4.ppd").string(), Ppd("A4"));
     webdav_test::WriteFile((base / "letter.ppd").string(), Ppd("Letter"));
+    webdav_test::WriteFile((base / "comma.ppd").string(), Ppd("A4", CommaModel));
 
     const std::string program = Program("cupsd", {"/usr/sbin", "/usr/local/sbin"});
     std::vector<std::string> arguments = {program, "-f", "-c", (base / "cupsd.conf").string(), "-s",
@@ -170,7 +171,8 @@ bool CupsServer::start(const std::string& folder)
     setenv("CUPS_SERVER", address.c_str(), 1);
     cupsSetServer(address.c_str());
     if (!addQueue(DefaultQueue, (base / "a4.ppd").string(), true) ||
-        !addQueue(LetterQueue, (base / "letter.ppd").string(), false)) {
+        !addQueue(LetterQueue, (base / "letter.ppd").string(), false) ||
+        !addQueue(CommaQueue, (base / "comma.ppd").string(), false)) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
@@ -181,7 +183,7 @@ bool CupsServer::start(const std::string& folder)
     return true;
 }
 
-bool CupsServer::addQueue(const std::string& name, const std::string& ppd, bool makeDefault)
+bool CupsServer::addQueue(const char* name, const std::string& ppd, bool makeDefault)
 {
     const std::string lpadmin = Program("lpadmin", {"/usr/sbin", "/usr/bin"});
     if (!Run({lpadmin, "-p", name, "-E", "-v", DeviceUri, "-P", ppd}))

@@ -1,6 +1,7 @@
 // A CUPS server for tests: a private cupsd on 127.0.0.1 at a free port with its folders
-// and logs in a folder of the test's, two queues that print to /dev/null ("TestA4", the
-// default, and "TestLetter", each with a PPD of its own default paper and margins), and
+// and logs in a folder of the test's, three queues that print to /dev/null ("TestA4", the
+// default, and "TestLetter", each with a PPD of its own default paper and margins, and
+// "Office,Annex", whose name and driver hold commas and quotes), and
 // CUPS_SERVER pointing at it while it runs. Started by the constructor, stopped by its pid
 // in the destructor; runs as root (cupsd then drops to the user lp) and as a normal user.
 #pragma once
@@ -19,6 +20,8 @@ class CupsServer
     static constexpr char LetterQueue[] = "TestLetter";
     static constexpr char Model[] = "Quarzel Test Printer";
     static constexpr char DeviceUri[] = "file:///dev/null";
+    static constexpr char CommaQueue[] = "Office,Annex";
+    static constexpr char CommaModel[] = "Evil, Model 'Q'";
 
     explicit CupsServer(const std::string& folder);
     ~CupsServer();
@@ -30,7 +33,7 @@ class CupsServer
 
   private:
     bool start(const std::string& folder);
-    bool addQueue(const std::string& name, const std::string& ppd, bool makeDefault);
+    bool addQueue(const char* name, const std::string& ppd, bool makeDefault);
 
     int port_ = 0;
     pid_t pid_ = -1;

@@ -132,6 +132,33 @@ TEST(PrintSystem, DeviceEntriesAreSplitAtCommas)
               (std::vector<std::u16string>{u"Model", u"lpt1:", u"file:///x"}));
 }
 
+TEST(PrintSystem, EntriesGiveBackAnyQueueNameDriverAndPort)
+{
+    struct Case {
+        std::u16string device, driver, port;
+    };
+    const Case cases[] = {
+        {u"Office", u"Model 5", u"file:///dev/null"},
+        {u"a,b", u"Evil, Model", u"ipp://host/printers/a,b"},
+        {u"\"quoted\"", u"Model \"5\", \"wide\"", u"socket://host"},
+        {u"x", u"  leading spaces", u" port after a space"},
+        {u"trailing ", u"driver ", u"p,"},
+        {u",", u"\"", u"\"\""},
+    };
+    for (const Case& c : cases) {
+        const std::u16string device = cs::DeviceEntryText(c.device, c.driver, c.port);
+        const auto names = cs::ParseDeviceEntry(device);
+        ASSERT_TRUE(names.has_value()) << std::string(device.begin(), device.end());
+        EXPECT_EQ(names->device, c.device);
+        EXPECT_EQ(names->driver, c.driver);
+        EXPECT_EQ(names->port, c.port);
+        EXPECT_EQ(cs::SplitDevicesEntry(cs::DevicesEntryText(c.driver, c.port)),
+                  (std::vector<std::u16string>{c.driver, c.port}));
+    }
+    EXPECT_EQ(cs::DeviceEntryText(u"Office", u"Model 5", u"lpt1:"), u"Office,Model 5,lpt1:")
+        << "plain names are written as they always were";
+}
+
 // Records of each kind, with short lengths and no key, byte for byte.
 TEST(Printer, RecordsOfEachKind)
 {
@@ -322,6 +349,8 @@ TEST_F(Cups, AStoredPrinterIsCheckedAgainstTheQueues)
         {"a listed port stays, whatever its case", u"TestLetter", u"FILE:///dev/null", u"TestLetter",
          u"Quarzel Test Printer", u"FILE:///dev/null"},
         {"a queue that is gone clears the names", u"Gone", u"x", u"", u"", u""},
+        {"commas in the queue's name and driver", u"Office,Annex", u"LPT9:", u"Office,Annex", u"Evil, Model 'Q'",
+         u"file:///dev/null"},
     };
     QTemporaryDir dir;
     cs::DevMode mode = Mode(cs::DM_ORIENTATION, 2, 0);
