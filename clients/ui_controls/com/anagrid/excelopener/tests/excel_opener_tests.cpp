@@ -9,6 +9,7 @@
 #include "clipboard/excel_opener.h"
 #include "clipboard/system_clipboard.h"
 
+#include "com/error_info.h"
 #include "com/library.h"
 #include "com/ptr.h"
 #include "com/registry.h"
@@ -277,6 +278,12 @@ TEST_F(excelOpener, ExecuteCommandOpensOnlyAddressesAndExistingFiles)
         EXPECT_EQ(error.get(), nullptr) << c.name;
     }
     EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, nullptr, nullptr, nullptr, 1, nullptr), E_INVALIDARG);
+    // A late-bound client gets no out-argument of a failed call: the reason is the error information.
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"The file to open is missing or names no place.");
 }
 
 TEST_F(excelOpener, ExecuteCommandFailuresComeWithTheirReason)
