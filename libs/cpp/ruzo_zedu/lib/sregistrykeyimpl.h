@@ -114,8 +114,6 @@ class CSRegistryKeyImpl : public CRegOptions,
     std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeySnapshot();
     // The keys this key holds: its sub-keys and, with `withValues`, the keys stored as values.
     std::vector<CComPtr<ISRegistryKey>> heldKeys(bool withValues);
-
-  public:
     // Each key of this key's tree once, however many parents hold it (a key may be the
     // sub-key of several keys, and a walk that followed every path would take time doubling
     // with each level): this key first and every key before what it holds, or every key after
@@ -124,8 +122,6 @@ class CSRegistryKeyImpl : public CRegOptions,
     std::vector<CComPtr<ISRegistryKey>> treeKeys(Order order, bool withValues);
     // The keys of the tree that more than one key holds, in the order a walk meets them first.
     std::vector<CComPtr<ISRegistryKey>> sharedKeys();
-
-  private:
     // Runs `own` on each key of this implementation in the tree, once, and `other` on a key of
     // another implementation (which walks its own sub-keys).
     template <class Own, class Other>
