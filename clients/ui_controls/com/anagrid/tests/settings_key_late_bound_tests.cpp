@@ -5,6 +5,7 @@
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
+#include "com/error_info.h"
 #include "com/registry.h"
 
 #include <cfloat>
@@ -281,6 +282,13 @@ TEST_F(settingsKeyLateBound, ReferencesWithoutStorageAndRootsThatAreNoRootsAreRe
     EXPECT_EQ(invoke(key, valueMember, DISPATCH_PROPERTYPUT, {text(name), nullVariant}), E_POINTER);
     CComVariant nothing;
     EXPECT_EQ(key->get_Value(name, &nothing), S_FALSE) << "nothing was stored";
+    // A refusal says why: a late-bound client has nothing else to go by.
+    EXPECT_EQ(key->put_Value(name, &nothing), E_INVALIDARG);
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"A value of this type cannot be stored in a settings key.");
 
     struct Case {
         LONG root;

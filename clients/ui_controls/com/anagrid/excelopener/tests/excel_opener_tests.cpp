@@ -455,4 +455,13 @@ TEST_F(excelOpener, SummaryHandlesEndedWhileOtherThreadsReadThemByDispid)
     last.vt = VT_UI4;
     last.ulVal = current;
     EXPECT_EQ(call(14, {last}, nullptr), S_OK);
+    // An ended handle names no document, and a late-bound reader is told so.
+    LONG width = -1, height = -1;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(opener->ReadOLEDocumentSummaryThumbNail(last.ulVal, &width, &height, nullptr, &ok), E_INVALIDARG);
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"The handle names no open document: it was never given or is ended.");
 }
