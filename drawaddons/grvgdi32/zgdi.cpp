@@ -67,6 +67,9 @@ void ZGDI::ZPointOnCircum(double x, double y, double rx, double ry, double angle
 
 int ZGDI::ZClip(double& x1, double& y1, double& x2, double& y2) const
 {
+    // An end that is no number is nowhere: nothing of the segment is seen.
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2))
+        return 0;
     int c1 = ZTileCode(x1, y1);
     int c2 = ZTileCode(x2, y2);
     if (c1 & c2)
@@ -127,26 +130,49 @@ void ZGDI::ZLineExt(double x1, double y1, double x2, double y2)
     (this->*line_)(x1, y1, x2, y2);
 }
 
+namespace
+{
+bool isPoint(double x, double y) { return !std::isnan(x) && !std::isnan(y); }
+} // namespace
+
 void ZGDI::ZMoveTo(double x, double y)
 {
-    if (device_)
+    penLost_ = !isPoint(x, y);
+    if (device_ && !penLost_)
         device_->moveTo({toDeviceUnit(x), toDeviceUnit(y)});
 }
 
 void ZGDI::ZMoveTo2(double x, double y)
 {
-    dash_.MoveTo(toDeviceUnit(x), toDeviceUnit(y));
+    penLost_ = !isPoint(x, y);
+    if (!penLost_)
+        dash_.MoveTo(toDeviceUnit(x), toDeviceUnit(y));
 }
 
 void ZGDI::ZLineTo(double x, double y)
 {
-    if (device_)
+    if (!isPoint(x, y)) {
+        penLost_ = true;
+        return;
+    }
+    if (device_ && penLost_)
+        device_->moveTo({toDeviceUnit(x), toDeviceUnit(y)});
+    else if (device_)
         device_->lineTo({toDeviceUnit(x), toDeviceUnit(y)});
+    penLost_ = false;
 }
 
 void ZGDI::ZLineTo2(double x, double y)
 {
-    dash_.LineTo(toDeviceUnit(x), toDeviceUnit(y));
+    if (!isPoint(x, y)) {
+        penLost_ = true;
+        return;
+    }
+    if (penLost_)
+        dash_.MoveTo(toDeviceUnit(x), toDeviceUnit(y));
+    else
+        dash_.LineTo(toDeviceUnit(x), toDeviceUnit(y));
+    penLost_ = false;
 }
 
 void ZGDI::ZMoveToExt(double x, double y)

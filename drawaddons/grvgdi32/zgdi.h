@@ -130,6 +130,8 @@ class ZGDI
     void (ZGDI::*line_)(double, double, double, double) = &ZGDI::ZLine;
     void (ZGDI::*moveTo_)(double, double) = &ZGDI::ZMoveTo;
     void (ZGDI::*lineTo_)(double, double) = &ZGDI::ZLineTo;
+    // A pen moved to a point that is no number is nowhere: the next line to a point starts there.
+    bool penLost_ = false;
 };
 
 } // namespace grvgdi

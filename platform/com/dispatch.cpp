@@ -2,6 +2,7 @@
 
 #include "com/error_info.h"
 #include "com/ptr.h"
+#include "com/variant_reference.h"
 
 #include <vector>
 
@@ -211,11 +212,15 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
             continue;
         }
         if (p.type == VT_VARIANT) {
-            target = source->vt == (VT_BYREF | VT_VARIANT) && source->pvarVal ? *source->pvarVal : *source;
+            // One level of reference is followed; a reference to a reference is refused.
+            const VARIANT* referenced = com::FollowVariantReference(source);
+            if (!referenced && source->pvarVal)
+                return mismatch(E_INVALIDARG);
+            target = referenced ? *referenced : *source;
             continue;
         }
         if (const HRESULT hr = VariantChangeType(&target, source, 0, p.type); FAILED(hr))
-            return mismatch(hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH);
+            return mismatch(hr == DISP_E_OVERFLOW || hr == E_INVALIDARG ? hr : DISP_E_TYPEMISMATCH);
         owned[k] = true;
     }
     const VARTYPE resultType = hasRetval ? member->params[total - 1].type : VARTYPE(VT_EMPTY);

@@ -4,6 +4,7 @@
 #include "com/interfaces.h"
 #include "com/safearray.h"
 #include "com/utf.h"
+#include "com/variant_reference.h"
 
 #include <charconv>
 #include <cmath>
@@ -417,8 +418,10 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source)
     if (!isKnown(source->vt) || !source->byref)
         return source->byref ? DISP_E_BADVARTYPE : E_INVALIDARG;
     const VARTYPE base = source->vt & ~VT_BYREF;
-    if (base == VT_VARIANT)
-        return VariantCopyInd(target, source->pvarVal);
+    if (base == VT_VARIANT) {
+        const VARIANT* referenced = com::FollowVariantReference(source);
+        return referenced ? VariantCopyInd(target, referenced) : E_INVALIDARG;
+    }
     VARIANT direct;
     VariantInit(&direct);
     direct.vt = base;
@@ -490,6 +493,13 @@ HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, 
 
 namespace com
 {
+const VARIANT* FollowVariantReference(const VARIANT* value)
+{
+    if (!value || value->vt != (VT_BYREF | VT_VARIANT))
+        return value;
+    const VARIANT* referenced = value->pvarVal;
+    return referenced && referenced->vt != (VT_BYREF | VT_VARIANT) ? referenced : nullptr;
+}
 std::u16string RealText(double value, bool roundTrip) { return realText(value, roundTrip); }
 std::u16string CurrencyText(int64_t value) { return currencyText(value); }
 } // namespace com

@@ -2,15 +2,16 @@
 
 #include "com/ptr.h"
 #include "com/safearray.h"
+#include "com/variant_reference.h"
 
 namespace repository
 {
 
 const VARIANT& Followed(const VARIANT& value)
 {
-    if (value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal)
-        return Followed(*value.pvarVal);
-    return value;
+    // A reference to a reference stays as it is: copying it is refused.
+    const VARIANT* referenced = com::FollowVariantReference(&value);
+    return referenced ? *referenced : value;
 }
 
 std::optional<LONG> NumberOf(const VARIANT& value)

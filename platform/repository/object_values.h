@@ -12,7 +12,7 @@
 namespace repository
 {
 
-// The value a by-reference variant points at, else the variant itself.
+// The value a by-reference variant points at (one level), else the variant itself.
 const VARIANT& Followed(const VARIANT& value);
 // A number as a signed 32-bit value; none for anything else.
 std::optional<LONG> NumberOf(const VARIANT& value);

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 
+#include <cmath>
+
 #include <vector>
 
 namespace
@@ -172,7 +174,15 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     }
     HRESULT SetTolerance(double Tolerance, double* result) override
     {
-        return result ? (*result = ctrl_.SetTolerance(Tolerance), S_OK) : E_POINTER;
+        if (!result)
+            return E_POINTER;
+        // Every comparison with not-a-number is false: no point would ever be near enough.
+        if (std::isnan(Tolerance)) {
+            grvocx::ReportFailure(kSource, "The tolerance is not a number.");
+            return E_INVALIDARG;
+        }
+        *result = ctrl_.SetTolerance(Tolerance);
+        return S_OK;
     }
     HRESULT setMenuItems(BSTR strEnd, BSTR strUndo, BSTR strDelAll, BSTR strContinue) override
     {
@@ -190,8 +200,10 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     HRESULT AboutBox() override
     {
         // A window needs the process's widget application; a client without one is told so.
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            grvocx::ReportFailure(kSource, "The about box needs a window, and this process runs no widget application.");
             return E_UNEXPECTED;
+        }
         return grvocx::ComCall(kSource, [&] { return ctrl_.AboutBox(), S_OK; });
     }
 

@@ -32,6 +32,27 @@ TEST(ZGDILines, SolidLinesAreClippedBeforeTheyReachTheDevice)
     EXPECT_EQ(d.moves.back(), (DevicePoint{INT32_MAX, INT32_MIN}));
 }
 
+// A point that is no number is nowhere: nothing is drawn to or from it (it is not the origin),
+// solid or dashed, clipped or not; a line after a move to it starts at its own end.
+TEST(ZGDILines, PointsThatAreNoNumberAreNotDrawn)
+{
+    const double nan = std::nan("");
+    for (int16_t type : {0, 1}) {
+        RecordingDevice d;
+        ZGDI z(&d);
+        z.InitLineType(type, 1);
+        z.ZLineExt(nan, 10, 20, 10);
+        z.ZLineExt(10, 10, 20, nan);
+        z.ZMoveToExt(10, 10);
+        z.ZLineToExt(nan, 20);
+        z.ZLineToExt(30, 20);
+        z.ZMoveToExt(nan, nan);
+        z.ZLineToExt(40, 20);
+        z.ZEllipse(nan, 0, 10, 10);
+        EXPECT_TRUE(d.segments.empty()) << "type " << type;
+    }
+}
+
 TEST(ZGDILines, LineTypesSwitchBetweenSolidAndDashedRoutines)
 {
     RecordingDevice d;

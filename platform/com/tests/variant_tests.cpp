@@ -62,6 +62,19 @@ TEST(comVariant, CopyIndFollowsOneReference)
     ASSERT_EQ(VariantCopyInd(&direct, &byRef), S_OK);
     EXPECT_EQ(direct.vt, VT_I4);
     EXPECT_EQ(direct.lVal, 42);
+
+    // A VARIANT reference is followed once, to a plain value or to a typed reference; one that
+    // refers to another VARIANT reference (which may be itself) is refused.
+    VARIANT toNumber{}, loop{}, twice{};
+    toNumber.vt = loop.vt = twice.vt = VT_BYREF | VT_VARIANT;
+    toNumber.pvarVal = &byRef;
+    loop.pvarVal = &loop;
+    twice.pvarVal = &toNumber;
+    ASSERT_EQ(VariantCopyInd(&direct, &toNumber), S_OK);
+    EXPECT_EQ(direct.lVal, 42);
+    EXPECT_EQ(VariantCopyInd(&direct, &loop), E_INVALIDARG);
+    EXPECT_EQ(VariantCopyInd(&direct, &twice), E_INVALIDARG);
+    EXPECT_EQ(VariantChangeType(&direct, &loop, 0, VT_BSTR), E_INVALIDARG);
 }
 
 // Currency is a 64-bit count of ten-thousandths: to text, from text and to whole numbers

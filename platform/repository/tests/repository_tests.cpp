@@ -174,6 +174,12 @@ TEST_F(repositoryServer, FoldersAndDocumentsGoInAndComeOut)
     const fs::path out = fs::path(folder_) / "out.rpt";
     ASSERT_EQ(file->CopyTo(CComVariant(com::ToUtf16(out.string()))), S_OK);
     EXPECT_EQ(readFile(out), "report bytes");
+    // A reference to a VARIANT reference (here, to itself) is refused, never followed for ever.
+    VARIANT loop{};
+    loop.vt = VT_BYREF | VT_VARIANT;
+    loop.pvarVal = &loop;
+    EXPECT_EQ(file->CopyTo(loop), E_INVALIDARG);
+    EXPECT_EQ(first->SetProperty(CComBSTR(u"SI_PARENTID"), loop), E_INVALIDARG);
 
     EXPECT_EQ(file->Replace(bytesOf("second"), CComVariant()), S_OK);
     CComPtr<IInfoObjectList> owner;

@@ -14,6 +14,7 @@
 #include "uilib/control/window_handle.h"
 #include "uilib/gdi/device.h"
 #include "uilib/gdi/sys_color_bitmap.h"
+#include "uilib/widget_application.h"
 
 #include <QApplication>
 #include <QThread>
@@ -186,6 +187,8 @@ HRESULT CSSVaultpick::RunVaultpickDialog(LONG mode, LONG hParentWnd, BSTR bsTitl
                                          BSTR bsInitFileName, BSTR bsInitialDir, LONG nFilterIndex, LONG flags,
                                          LONG nInitPageID, LONG nShowPages)
 {
+    if (!uilib::HasWidgetApplication())
+        return uilib::NoWidgetApplication(ISVaultpick::iid, u"The file dialog");
     if (CurrentDialog())
         ThrowErrorFromResource(kLocale, E_FAIL, kDialogAlreadyShowing, kSourceFile, __LINE__);
     if (nShowPages & vkVaultpickEnterprise)

@@ -11,6 +11,7 @@
 
 #include <com/connection_point.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace gravikaux
@@ -133,6 +134,18 @@ TEST_F(GravikauxCom, PropertiesAndToleranceGoThroughDispatch)
     EXPECT_EQ(previous.dblVal, 1e-6);
     ASSERT_EQ(invoke(control, dispid::SetTolerance, {CComVariant(0.5)}, &previous), S_OK);
     EXPECT_EQ(previous.dblVal, 0.001);
+    // Not a number: no point would ever be near enough. Refused, the tolerance kept.
+    EXCEPINFO refused{};
+    EXPECT_EQ(invoke(control, dispid::SetTolerance, {CComVariant(std::nan(""))}, &previous, DISPATCH_METHOD, &refused),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(refused.scode, E_INVALIDARG);
+    EXPECT_EQ(std::u16string_view(refused.bstrDescription ? refused.bstrDescription : u""),
+              u"The tolerance is not a number.");
+    SysFreeString(refused.bstrDescription);
+    SysFreeString(refused.bstrSource);
+    SysFreeString(refused.bstrHelpFile);
+    ASSERT_EQ(invoke(control, dispid::SetTolerance, {CComVariant(0.5)}, &previous), S_OK);
+    EXPECT_EQ(previous.dblVal, 0.5);
 }
 
 TEST_F(GravikauxCom, DivisionRoadThroughDispatchWithItsEvents)
@@ -295,6 +308,7 @@ TEST(GravikauxTools, RegisteredByTheToolAndCreatedByProgIdThroughTheProbe)
     out = grvocx::comtest::run(std::string(COMPROBE) + " MOLVEX32.MolvexCtrl.1 call AboutBox", status);
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("E_UNEXPECTED"), std::string::npos) << out;
+    EXPECT_NE(out.find("needs a window"), std::string::npos) << out;
     fresh.stop();
 }
 

@@ -6,6 +6,7 @@
 #include "com/runtime.h"
 #include "com/safearray.h"
 #include "com/utf.h"
+#include "com/variant_reference.h"
 
 #include <filesystem>
 #include <strings.h>
@@ -86,7 +87,8 @@ CComPtr<IInfoObject> resolve(IEnterpriseSession* session, IUriResolver* resolver
 
 const VARIANT& followed(const VARIANT& value)
 {
-    return value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal ? followed(*value.pvarVal) : value;
+    const VARIANT* referenced = com::FollowVariantReference(&value);
+    return referenced ? *referenced : value;
 }
 
 // The object's stored files and how many there are; E_POINTER when it gives no collection.

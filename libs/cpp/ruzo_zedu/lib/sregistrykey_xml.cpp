@@ -66,6 +66,9 @@ class ValueItems : public CXmlSerializableContainer
         xmlNode* valueElement = requiredChild(item, u"Value");
         CComVariant value;
         ReadTypedValue(valueElement, &value, nullptr, context);
+        // What a key holds is what put Value takes: a document's "Nothing", "Null" or untyped
+        // value would give a key that cannot be copied or saved again.
+        settings_key::CheckStorable(value);
         std::u16string name = elementText(nameElement);
         settings_key::CheckValueName(name);
         read_.emplace(std::move(name), value);
@@ -96,10 +99,12 @@ class SubKeyItems : public CXmlSerializableContainer
     {
         xmlNode* nameElement = requiredChild(item, u"SubKey");
         xmlNode* valueElement = requiredChild(item, u"Value");
+        std::u16string name = elementText(nameElement);
+        settings_key::CheckSubKeyName(name);
         CComPtr<ISRegistryKey> key;
         if (CComPtr<ISPersistXml> object = ReadObjectValue(valueElement, nullptr, context))
             object->QueryInterface(ISRegistryKey::iid, key.out());
-        read_.emplace(elementText(nameElement), key);
+        read_.emplace(std::move(name), key);
     }
     std::map<SubKeyName, CComPtr<ISRegistryKey>> read_;
 
@@ -222,6 +227,11 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
     *xml = nullptr;
     SA_GUARD_BEGIN
         CComPtr<IUnknown> context = createContext();
+        // A key held by several keys is written once; the others refer to it by its id.
+        std::vector<CComPtr<IUnknown>> shared;
+        for (const CComPtr<ISRegistryKey>& key : sharedKeys())
+            shared.emplace_back(key.get());
+        PlanSharedObjects(context, shared);
         const std::u16string text = SaveObjectToXmlText(this, context);
         *xml = SysAllocStringLen(text.data(), UINT(text.size()));
         if (!*xml)

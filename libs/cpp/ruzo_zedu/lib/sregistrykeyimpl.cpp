@@ -3,6 +3,7 @@
 #include "enum_bstr.h"
 #include "error_layer.h"
 #include "variantutil.h"
+#include "xml_values.h"
 
 #include <cmath>
 #include <set>
@@ -25,12 +26,64 @@ bool IsRegistryRoot(LONG root)
     return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
 }
 
-void CheckValueName(std::u16string_view name)
+namespace
 {
-    if (name.size() > maxValueName) {
-        const std::u16string text = u"A value name has at most " + com::ToUtf16(std::to_string(maxValueName)) +
-                                    u" characters; this one has " + com::ToUtf16(std::to_string(name.size())) + u".";
-        ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+[[noreturn]] void refuse(const std::u16string& text) { ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__); }
+
+void checkNameLength(std::u16string_view name, std::size_t longest, const char16_t* what)
+{
+    if (name.size() > longest)
+        refuse(what + (u" has at most " + com::ToUtf16(std::to_string(longest)) + u" characters; this one has " +
+                       com::ToUtf16(std::to_string(name.size())) + u"."));
+}
+
+// 100-01-01 and 9999-12-31 23:59:59.999, the dates the XML form writes and reads.
+constexpr DATE firstDate = -657434.0, lastDate = 2958465.99999;
+} // namespace
+
+void CheckValueName(std::u16string_view name) { checkNameLength(name, maxValueName, u"A value name"); }
+
+void CheckSubKeyName(std::u16string_view name) { checkNameLength(name, maxSubKeyName, u"A sub-key name"); }
+
+void CheckStorable(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_CY:
+    case VT_BSTR:
+    case VT_BOOL: return;
+    case VT_R4:
+        if (!std::isfinite(value.fltVal))
+            refuse(u"A number that is not finite cannot be stored.");
+        return;
+    case VT_R8:
+        if (!std::isfinite(value.dblVal))
+            refuse(u"A number that is not finite cannot be stored.");
+        return;
+    case VT_DECIMAL:
+        if (reinterpret_cast<const DECIMAL&>(value).scale > 28)
+            refuse(u"A decimal has at most 28 digits after the point.");
+        return;
+    case VT_DATE:
+        if (!(value.date >= firstDate && value.date <= lastDate))
+            refuse(u"A date lies between 100-01-01 and 9999-12-31.");
+        return;
+    case VT_DISPATCH:
+    case VT_UNKNOWN: {
+        CComPtr<ISPersistXml> persist;
+        if (!value.punkVal || FAILED(value.punkVal->QueryInterface(ISPersistXml::iid, persist.out())))
+            refuse(u"Only an object that writes itself as XML can be stored as a value.");
+        CComBSTR typeName;
+        if (FAILED(persist->GetXmlTypeName(&typeName)) || !_xml_util::IsXmlTypeCreatable(typeName.view()))
+            refuse(u"The object's XML type cannot be made again from a saved key.");
+        return;
+    }
+    default: refuse(u"A value of this type cannot be stored in a settings key.");
     }
 }
 
@@ -165,17 +218,22 @@ HRESULT getText(std::recursive_mutex& lock, const std::optional<std::u16string>&
     return member && !*text ? E_OUTOFMEMORY : S_OK;
 }
 
+// The key a stored value holds, if it holds one.
+CComPtr<ISRegistryKey> heldKey(const VARIANT& value)
+{
+    CComPtr<ISRegistryKey> key;
+    if ((value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) && value.punkVal)
+        value.punkVal->QueryInterface(ISRegistryKey::iid, key.out());
+    return key;
+}
+
+CComBSTR nameText(const std::optional<std::u16string>& name)
+{
+    return name ? CComBSTR(std::u16string_view(*name)) : CComBSTR();
+}
+
 // A failed HRESULT of the key's own work leaves as an error of ISRegistryKey.
 #define KEY_CHECK(expression, self) SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
-
-// Hands each sub-key held to `call`; the first failure is raised as `self`'s error.
-template <class SubKeys, class Call>
-void eachSubKey(const SubKeys& subKeys, ISRegistryKey* self, Call call)
-{
-    for (const auto& [name, key] : subKeys)
-        if (key)
-            KEY_CHECK(call(key), self);
-}
 } // namespace
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -301,76 +359,105 @@ HRESULT CSRegistryKeyImpl::deleteValues()
     }
 }
 
+std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::heldKeys(bool withValues)
+{
+    std::vector<CComPtr<ISRegistryKey>> held;
+    Lock lock(lock_);
+    for (const auto& [name, key] : subKeys_)
+        if (key)
+            held.push_back(key);
+    if (withValues)
+        for (const auto& [name, value] : values_)
+            if (CComPtr<ISRegistryKey> key = heldKey(value))
+                held.push_back(key);
+    return held;
+}
+
+std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::treeKeys(Order order, bool withValues)
+{
+    // Walked with a stack of its own: a deep tree costs no call depth.
+    struct Frame {
+        CComPtr<ISRegistryKey> key;
+        std::vector<CComPtr<ISRegistryKey>> held;
+        size_t next = 0;
+    };
+    std::vector<CComPtr<ISRegistryKey>> keys;
+    std::set<ISRegistryKey*> seen;
+    std::vector<Frame> stack;
+    auto enter = [&](const CComPtr<ISRegistryKey>& key) {
+        if (!seen.insert(key.get()).second)
+            return;
+        if (order == Order::ParentsFirst)
+            keys.push_back(key);
+        auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
+        stack.push_back({key, own ? own->heldKeys(withValues) : std::vector<CComPtr<ISRegistryKey>>{}});
+    };
+    enter(CComPtr<ISRegistryKey>(static_cast<ISRegistryKey*>(this)));
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.held.size()) {
+            const CComPtr<ISRegistryKey> next = top.held[top.next++];
+            enter(next);
+            continue;
+        }
+        if (order == Order::HeldFirst)
+            keys.push_back(top.key);
+        stack.pop_back();
+    }
+    return keys;
+}
+
+std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::sharedKeys()
+{
+    std::map<ISRegistryKey*, int> holders;
+    std::vector<CComPtr<ISRegistryKey>> shared;
+    for (const CComPtr<ISRegistryKey>& key : treeKeys(Order::ParentsFirst, true))
+        if (auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
+            for (const CComPtr<ISRegistryKey>& held : own->heldKeys(true))
+                if (++holders[held.get()] == 2)
+                    shared.push_back(held);
+    return shared;
+}
+
+template <class Own, class Other>
+void CSRegistryKeyImpl::eachTreeKey(Order order, Own own, Other other)
+{
+    for (const CComPtr<ISRegistryKey>& key : treeKeys(order, false)) {
+        if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
+            own(*mine);
+        else
+            other(key.get());
+    }
+}
+
 bool CSRegistryKeyImpl::isInTreeOf(ISRegistryKey* root)
 {
-    // A key of another implementation shows no sub-keys here; ours are walked once each.
-    std::set<const CSRegistryKeyImpl*> seen;
-    std::vector<CComPtr<ISRegistryKey>> pending{CComPtr<ISRegistryKey>(root)};
-    while (!pending.empty()) {
-        const CComPtr<ISRegistryKey> key = pending.back();
-        pending.pop_back();
-        auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
-        if (!own)
-            continue;
-        if (own == this)
-            return true;
-        if (!seen.insert(own).second)
-            continue;
-        for (auto& [name, sub] : own->subKeySnapshot())
-            if (sub)
-                pending.push_back(sub);
-    }
-    return false;
+    auto* own = dynamic_cast<CSRegistryKeyImpl*>(root);
+    if (!own)
+        return false;
+    const auto keys = own->treeKeys(Order::ParentsFirst, true);
+    ISRegistryKey* const self = this;
+    return std::any_of(keys.begin(), keys.end(), [self](const auto& key) { return key.get() == self; });
 }
 
 HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT& given)
 {
-    VARIANT flat{};
-    if (given.vt == (VT_VARIANT | VT_BYREF)) {
-        if (!given.pvarVal)
-            return E_POINTER;
-        flat = *given.pvarVal;
-    } else {
-        flat = given;
-    }
+    const VARIANT flat = given.vt == (VT_VARIANT | VT_BYREF) && given.pvarVal ? *given.pvarVal : given;
     if ((flat.vt & VT_BYREF) && !flat.byref)
-        return E_POINTER;
+        ThrowError(0, E_POINTER, u"The value is a reference to nothing.", SA_SOURCE_FILE, __LINE__);
     VARIANT stored{};
     const VARTYPE base = VARTYPE(flat.vt & ~VT_BYREF);
-    switch (base) {
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I1:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_BSTR:
-    case VT_DECIMAL:
-    case VT_DATE:
-    case VT_BOOL:
-        if (FAILED(VariantDereference(&stored, &flat)))
-            return E_INVALIDARG;
-        break;
-    case VT_DISPATCH:
-    case VT_UNKNOWN:
-        if (!(flat.vt & VT_BYREF) || !flat.byref)
-            return E_INVALIDARG;
-        VariantDereference(&stored, &flat);
-        break;
-    default: return E_INVALIDARG;
-    }
-    // What is stored must save as text that loads back: no NaN or infinity, no decimal
-    // scale beyond 28 digits.
-    if ((stored.vt == VT_R8 && !std::isfinite(stored.dblVal)) || (stored.vt == VT_R4 && !std::isfinite(stored.fltVal)) ||
-        (stored.vt == VT_DATE && !std::isfinite(stored.date))) {
-        VariantClear(&stored);
-        ThrowError(0, E_INVALIDARG, u"A number that is not finite cannot be stored.", SA_SOURCE_FILE, __LINE__);
-    }
-    if (stored.vt == VT_DECIMAL && reinterpret_cast<const DECIMAL&>(stored).scale > 28)
-        ThrowError(0, E_INVALIDARG, u"A decimal has at most 28 digits after the point.", SA_SOURCE_FILE, __LINE__);
+    // An object is taken only by reference; a plain one is refused as the platform does.
+    if ((base == VT_DISPATCH || base == VT_UNKNOWN) && !(flat.vt & VT_BYREF))
+        ThrowError(0, E_INVALIDARG, u"An object is stored as a value only when it is passed by reference.",
+                   SA_SOURCE_FILE, __LINE__);
+    // A reference to a reference is refused: it may refer to itself.
+    if (base == VT_VARIANT || (flat.vt & VT_ARRAY) || FAILED(VariantDereference(&stored, &flat)))
+        stored = VARIANT{};
+    // What is stored saves as text that loads back equal (the stored copy is taken below).
+    settings_key::CheckStorable(stored);
+    if (CComPtr<ISRegistryKey> held = heldKey(stored); held && isInTreeOf(held))
+        ThrowError(0, E_INVALIDARG, u"A key cannot hold itself as a value.", SA_SOURCE_FILE, __LINE__);
     Lock lock(lock_);
     auto it = values_.find(name);
     if (it == values_.end())
@@ -386,10 +473,15 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
 HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
     SA_GUARD_BEGIN
-        eachSubKey(subKeySnapshot(), this, [](auto& key) { return key->DeleteRegistry(); });
-        Lock lock(lock_);
-        values_.clear();
-        KEY_CHECK(DeleteKey(), this);
+        // Sub-keys first, so that a key's own registry key has none left when it is deleted.
+        eachTreeKey(
+            Order::HeldFirst,
+            [this](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                key.values_.clear();
+                KEY_CHECK(key.DeleteKey(), this);
+            },
+            [this](ISRegistryKey* key) { KEY_CHECK(key->DeleteRegistry(), this); });
     SA_GUARD_END
 }
 
@@ -401,31 +493,41 @@ HRESULT CSRegistryKeyImpl::LoadFromRegistry()
             KEY_CHECK(Process(RegLoad), this);
         }
         // A sub-key missing in the registry keeps what it holds in memory.
-        for (auto& [name, key] : subKeySnapshot())
-            if (key)
-                key->LoadFromRegistry();
+        eachTreeKey(
+            Order::ParentsFirst,
+            [this](CSRegistryKeyImpl& key) {
+                if (&key != this) {
+                    Lock lock(key.lock_);
+                    key.Process(RegLoad);
+                }
+            },
+            [](ISRegistryKey* key) { key->LoadFromRegistry(); });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
     SA_GUARD_BEGIN
-        {
-            Lock lock(lock_);
-            KEY_CHECK(Process(RegSave), this);
-        }
-        eachSubKey(subKeySnapshot(), this, [](auto& key) { return key->SaveToRegistry(); });
+        eachTreeKey(
+            Order::ParentsFirst,
+            [this](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                KEY_CHECK(key.Process(RegSave), this);
+            },
+            [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistry(), this); });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
     SA_GUARD_BEGIN
-        {
-            Lock lock(lock_);
-            KEY_CHECK(Process(RegSaveAsDefault), this);
-        }
-        eachSubKey(subKeySnapshot(), this, [](auto& key) { return key->SaveToRegistryAsDefault(); });
+        eachTreeKey(
+            Order::ParentsFirst,
+            [this](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                KEY_CHECK(key.Process(RegSaveAsDefault), this);
+            },
+            [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistryAsDefault(), this); });
     SA_GUARD_END
 }
 
@@ -439,39 +541,75 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
         destination->QueryInterface(IUnknown::iid, theirs.out());
         if (mine.get() == theirs.get())
             return S_OK;
-        KEY_CHECK(destination->RemoveAll(), this);
-        std::optional<std::u16string> company, keyName;
-        HKEY root = 0;
-        Values values;
-        {
-            Lock lock(lock_);
-            company = companyKey_;
-            keyName = keyName_;
-            root = Root();
-            values = values_;
-        }
-        if (options & caRegistryKeyCopyLocation) {
-            KEY_CHECK(destination->put_RootKey(LONG(root)), this);
-            CComBSTR c(company ? CComBSTR(std::u16string_view(*company)) : CComBSTR());
-            KEY_CHECK(destination->put_CompanyKey(c), this);
-            CComBSTR k(keyName ? CComBSTR(std::u16string_view(*keyName)) : CComBSTR());
-            KEY_CHECK(destination->put_KeyName(k), this);
-        }
-        if (options & caRegistryKeyCopyValues)
-            for (auto& [name, value] : values) {
-                CComBSTR n{std::u16string_view(name)};
-                KEY_CHECK(destination->put_Value(n, &value), this);
+        if (options & caRegistryKeyCopySubKeys) {
+            const auto keys = treeKeys(Order::ParentsFirst, false);
+            const bool below = std::any_of(keys.begin(), keys.end(),
+                                           [destination](const auto& key) { return key.get() == destination; });
+            if (below) {
+                // Copied into one of its own sub-keys, the tree would grow under the walk that
+                // copies it, for ever: the copy is made from a clone taken first.
+                CComPtr<ISRegistryKey> snapshot;
+                KEY_CHECK(Clone(&snapshot), this);
+                KEY_CHECK(snapshot->CopyTo(destination, options), this);
+                return S_OK;
             }
-        if (options & caRegistryKeyCopySubKeys)
-            for (auto& [name, key] : subKeySnapshot()) {
-                if (!key)
-                    continue;
-                CComBSTR n(name ? CComBSTR(std::u16string_view(*name)) : CComBSTR());
-                CComPtr<ISRegistryKey> target;
-                KEY_CHECK(destination->AddSubKey(n, &target), this);
-                KEY_CHECK(key->CopyTo(target, options), this);
-            }
+        }
+        Copies copies;
+        copyInto(destination, options, copies);
     SA_GUARD_END
+}
+
+void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copies& copies)
+{
+    copies[this] = destination;
+    KEY_CHECK(destination->RemoveAll(), this);
+    std::optional<std::u16string> company, keyName;
+    HKEY root = 0;
+    Values values;
+    {
+        Lock lock(lock_);
+        company = companyKey_;
+        keyName = keyName_;
+        root = Root();
+        values = values_;
+    }
+    if (options & caRegistryKeyCopyLocation) {
+        KEY_CHECK(destination->put_RootKey(LONG(root)), this);
+        KEY_CHECK(destination->put_CompanyKey(nameText(company)), this);
+        KEY_CHECK(destination->put_KeyName(nameText(keyName)), this);
+    }
+    if (options & caRegistryKeyCopyValues)
+        for (auto& [name, value] : values) {
+            CComBSTR n{std::u16string_view(name)};
+            // An object value is handed on by reference, the one form put Value takes it in.
+            VARIANT given = value;
+            if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) {
+                given.vt = VT_BYREF | value.vt;
+                given.ppunkVal = &value.punkVal;
+            }
+            KEY_CHECK(destination->put_Value(n, &given), this);
+        }
+    if (!(options & caRegistryKeyCopySubKeys))
+        return;
+    for (auto& [name, key] : subKeySnapshot()) {
+        if (!key)
+            continue;
+        const CComBSTR n = nameText(name);
+        auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
+        if (const auto copied = own ? copies.find(own) : copies.end(); copied != copies.end()) {
+            // A key held by several parents: its one copy is held by the copies of each.
+            KEY_CHECK(destination->put_SubKey(n, copied->second), this);
+            continue;
+        }
+        CComPtr<ISRegistryKey> target;
+        KEY_CHECK(destination->AddSubKey(n, &target), this);
+        if (!target)
+            continue;
+        if (own)
+            own->copyInto(target, options, copies);
+        else
+            KEY_CHECK(key->CopyTo(target, options), this);
+    }
 }
 
 HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
@@ -505,12 +643,14 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
                 u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
             ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
         }
-        {
-            Lock lock(lock_);
-            SetRoot(HKEY(root));
-            Close();
-        }
-        eachSubKey(subKeySnapshot(), this, [root](auto& key) { return key->put_RootKey(root); });
+        eachTreeKey(
+            Order::ParentsFirst,
+            [root](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                key.SetRoot(HKEY(root));
+                key.Close();
+            },
+            [this, root](ISRegistryKey* key) { KEY_CHECK(key->put_RootKey(root), this); });
     SA_GUARD_END
 }
 
@@ -522,12 +662,15 @@ HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 {
     SA_GUARD_BEGIN
-        {
-            Lock lock(lock_);
-            companyKey_ = optionalText(text);
-            recomputePath();
-        }
-        eachSubKey(subKeySnapshot(), this, [text](auto& key) { return key->put_CompanyKey(text); });
+        const std::optional<std::u16string> company = optionalText(text);
+        eachTreeKey(
+            Order::ParentsFirst,
+            [&company](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                key.companyKey_ = company;
+                key.recomputePath();
+            },
+            [this, text](ISRegistryKey* key) { KEY_CHECK(key->put_CompanyKey(text), this); });
     SA_GUARD_END
 }
 
@@ -539,19 +682,26 @@ HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 {
     SA_GUARD_BEGIN
-        const std::optional<std::u16string> keyName = optionalText(text);
-        {
-            Lock lock(lock_);
-            keyName_ = keyName;
-            recomputePath();
-        }
-        for (auto& [name, key] : subKeySnapshot()) {
-            if (!key)
-                continue;
-            const std::u16string own = name.value_or(u"");
-            CComBSTR child(keyName && !keyName->empty() ? *keyName + u"\\" + own : own);
-            KEY_CHECK(key->put_KeyName(child), this);
-        }
+        // Each key takes its name from the first parent that a walk meets it under.
+        std::map<ISRegistryKey*, std::optional<std::u16string>> names{{this, optionalText(text)}};
+        eachTreeKey(
+            Order::ParentsFirst,
+            [&names](CSRegistryKeyImpl& key) {
+                const std::optional<std::u16string> keyName = names[&key];
+                {
+                    Lock lock(key.lock_);
+                    key.keyName_ = keyName;
+                    key.recomputePath();
+                }
+                for (auto& [name, sub] : key.subKeySnapshot()) {
+                    const std::u16string own = name.value_or(u"");
+                    if (sub)
+                        names.try_emplace(sub.get(), keyName && !keyName->empty() ? *keyName + u"\\" + own : own);
+                }
+            },
+            [this, &names](ISRegistryKey* key) {
+                KEY_CHECK(key->put_KeyName(nameText(names[key])), this);
+            });
     SA_GUARD_END
 }
 
@@ -574,6 +724,7 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
     if (result)
         *result = nullptr;
     SA_GUARD_BEGIN
+        settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
         Lock lock(lock_);
         const SubKeyName key = optionalText(name);
         if (auto it = subKeys_.find(key); it != subKeys_.end()) {
@@ -614,6 +765,8 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 {
     SA_GUARD_BEGIN
+        if (name)
+            settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
         if (key && isInTreeOf(key))
             ThrowError(0, E_INVALIDARG, u"A key cannot be its own sub-key.", SA_SOURCE_FILE, __LINE__);
         Lock lock(lock_);

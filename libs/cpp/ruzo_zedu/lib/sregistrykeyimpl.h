@@ -29,6 +29,14 @@ extern const com::dispatch::InterfaceTable registryKeyTable;
 inline constexpr std::size_t maxValueName = 511;
 // Raises E_INVALIDARG, with a text, for a name that could be saved but not loaded back.
 void CheckValueName(std::u16string_view name);
+// The same for a sub-key name: the registry lists sub-keys of this length at most.
+inline constexpr std::size_t maxSubKeyName = 511;
+void CheckSubKeyName(std::u16string_view name);
+// Raises E_INVALIDARG, with a text, for a value (already taken out of its references) that
+// could not be saved and loaded back equal: a type without a typed-value name, a number that
+// is not finite, a decimal scale beyond 28, a date outside 100-01-01 to 9999-12-31, an object
+// that cannot write itself as XML or be made again from it.
+void CheckStorable(const VARIANT& value);
 bool IsRegistryRoot(LONG root);
 } // namespace settings_key
 
@@ -98,11 +106,30 @@ class CSRegistryKeyImpl : public CRegOptions,
     HRESULT saveValues(bool onlyMissing);
     HRESULT deleteValues();
     HRESULT storeValue(const std::u16string& name, const VARIANT& given);
-    // True when `root` is this key or holds it anywhere below: under this key it would make
-    // the key its own ancestor, and every walk of the tree would never end.
+    // True when `root` is this key or holds it anywhere below (as a sub-key or as a value):
+    // under this key it would make the key its own ancestor, and every walk of the tree would
+    // never end.
     bool isInTreeOf(ISRegistryKey* root);
     // The sub-keys, as references taken under the lock, for calls made outside it.
     std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeySnapshot();
+    // The keys this key holds: its sub-keys and, with `withValues`, the keys stored as values.
+    std::vector<CComPtr<ISRegistryKey>> heldKeys(bool withValues);
+    // Each key of this key's tree once, however many parents hold it (a key may be the
+    // sub-key of several keys, and a walk that followed every path would take time doubling
+    // with each level): this key first and every key before what it holds, or every key after
+    // what it holds. Keys of another implementation are listed but not looked into.
+    enum class Order { ParentsFirst, HeldFirst };
+    std::vector<CComPtr<ISRegistryKey>> treeKeys(Order order, bool withValues);
+    // The keys of the tree that more than one key holds, in the order a walk meets them first.
+    std::vector<CComPtr<ISRegistryKey>> sharedKeys();
+    // Runs `own` on each key of this implementation in the tree, once, and `other` on a key of
+    // another implementation (which walks its own sub-keys).
+    template <class Own, class Other>
+    void eachTreeKey(Order order, Own own, Other other);
+    // CopyTo's work: `copies` holds the copy made of each key so far, so that a key held by
+    // several parents is copied once and the copies share it as the originals do.
+    using Copies = std::map<CSRegistryKeyImpl*, CComPtr<ISRegistryKey>>;
+    void copyInto(ISRegistryKey* destination, LONG options, Copies& copies);
     // Writes the content into the key's element, or reads it from there: on reading,
     // the whole content is replaced only when the element reads without failure.
     void saveXmlContent(xmlNode* element, IUnknown* context);

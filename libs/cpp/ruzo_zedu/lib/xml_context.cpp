@@ -42,11 +42,13 @@ class SerializationContext : public com::ObjectRoot, public ISerializationContex
         return S_OK;
     }
 
-    HRESULT GetObjectId(IUnknown*, LONG* id) override
+    HRESULT GetObjectId(IUnknown* object, LONG* id) override
     {
         if (!id)
             return E_POINTER;
-        *id = 0;
+        std::lock_guard lock(lock_);
+        const auto it = planned_.find(identity(object));
+        *id = it == planned_.end() ? 0 : it->second;
         return S_OK;
     }
     HRESULT Reserved3() override { return E_NOTIMPL; }
@@ -67,7 +69,8 @@ class SerializationContext : public com::ObjectRoot, public ISerializationContex
     {
         if (!flags)
             return E_POINTER;
-        *flags = XmlContextOmitEmptyText;
+        std::lock_guard lock(lock_);
+        *flags = XmlContextOmitEmptyText | (planned_.empty() ? 0 : XmlContextSharedByContentId);
         return S_OK;
     }
     HRESULT Reserved18() override { return E_NOTIMPL; }
@@ -79,11 +82,18 @@ class SerializationContext : public com::ObjectRoot, public ISerializationContex
         *factory = nullptr;
         return S_OK;
     }
-    HRESULT GetContentId(IUnknown*, LONG* id) override
+    // A planned object whose content is written already (it was registered under its id).
+    HRESULT GetContentId(IUnknown* object, LONG* id) override
     {
         if (!id)
             return E_POINTER;
+        std::lock_guard lock(lock_);
         *id = 0;
+        const auto it = planned_.find(identity(object));
+        if (it != planned_.end())
+            if (const auto written = objects_.find(it->second);
+                written != objects_.end() && identity(written->second) == it->first)
+                *id = it->second;
         return S_OK;
     }
     HRESULT FindObjectByContentId(LONG, IUnknown** object) override
@@ -108,9 +118,26 @@ class SerializationContext : public com::ObjectRoot, public ISerializationContex
         return S_OK;
     }
 
+    void Plan(const std::vector<CComPtr<IUnknown>>& shared)
+    {
+        std::lock_guard lock(lock_);
+        for (const CComPtr<IUnknown>& object : shared)
+            planned_.try_emplace(identity(object), LONG(planned_.size() + 1));
+    }
+
   private:
+    static IUnknown* identity(IUnknown* object)
+    {
+        CComPtr<IUnknown> unknown;
+        if (object)
+            object->QueryInterface(IUnknown::iid, unknown.out());
+        return unknown.get();
+    }
+
     std::mutex lock_;
     std::map<LONG, CComPtr<IUnknown>> objects_;
+    // The objects written once and referred to by id afterwards, with their ids.
+    std::map<IUnknown*, LONG> planned_;
     CComBSTR version_;
 };
 
@@ -136,6 +163,15 @@ class ContextFactory : public com::ObjectRoot, public IClassFactory
 HRESULT CreateBuiltinSerializationContext(REFIID iid, void** context)
 {
     return com::Create<SerializationContext>(nullptr, iid, context);
+}
+
+void PlanSharedObjects(IUnknown* context, const std::vector<CComPtr<IUnknown>>& shared)
+{
+    CComPtr<ISerializationContext> base;
+    if (shared.empty() || !context || FAILED(context->QueryInterface(ISerializationContext::iid, base.out())))
+        return;
+    if (auto* own = dynamic_cast<SerializationContext*>(base.get()))
+        own->Plan(shared);
 }
 
 HRESULT EnsureSerializationContextClass()

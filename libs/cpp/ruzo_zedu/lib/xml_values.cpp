@@ -81,17 +81,24 @@ std::u16string dateText(DATE date)
     return com::ToUtf16(text);
 }
 
-// Fields missing at the end stay 0.
+// Fields missing at the end stay 0. A text that names no date is refused: read as day 0 it
+// would load a date other than the one saved.
 DATE dateFromText(const std::u16string& text)
 {
     int year = 0;
     unsigned field[6] = {};
     std::sscanf(com::ToUtf8(text).c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &field[0], &field[1], &field[2], &field[3],
                 &field[4], &field[5]);
+    const bool fits = year >= 0 && year <= 0xFFFF && std::all_of(std::begin(field), std::end(field), [](unsigned f) {
+        return f <= 0xFFFF;
+    });
     SYSTEMTIME t{WORD(year), WORD(field[0]), 0, WORD(field[1]), WORD(field[2]), WORD(field[3]), WORD(field[4]),
                  WORD(field[5])};
     DATE date = 0;
-    SystemTimeToVariantTime(&t, &date);
+    if (!fits || !SystemTimeToVariantTime(&t, &date)) {
+        const std::u16string refused = u"The text \"" + text + u"\" is not a date.";
+        ThrowError(0, DISP_E_TYPEMISMATCH, refused.c_str(), SA_SOURCE_FILE, __LINE__);
+    }
     return date;
 }
 
@@ -184,8 +191,15 @@ void WriteTypedValue(xmlNode* element, const VARIANT& value, IUnknown* context)
     CComVariant text;
     const bool number = value.vt == VT_R4 || value.vt == VT_R8 || value.vt == VT_CY || value.vt == VT_DECIMAL;
     if (number) {
+        // A single is read back as a double: it is written with the digits of the double it
+        // widens to, which reads back as that same number.
+        VARIANT wide = value;
+        if (value.vt == VT_R4) {
+            wide.vt = VT_R8;
+            wide.dblVal = value.fltVal;
+        }
         BSTR written = nullptr;
-        SA_CHECK(VariantToBSTR(&value, &written, 0, 0), IUnknown::iid, nullptr);
+        SA_CHECK(VariantToBSTR(&wide, &written, 0, 0), IUnknown::iid, nullptr);
         text.vt = VT_BSTR;
         text.bstrVal = written;
     } else if (value.vt != VT_EMPTY && value.vt != VT_NULL) {
@@ -234,7 +248,12 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
         SA_CHECK(XmlTextToVariant(VT_DECIMAL, read.bstrVal, &parsed, 0), IUnknown::iid, nullptr);
         read = parsed;
     } else if (read.vt != wanted) {
-        SA_CHECK(VariantChangeType(&read, &read, 0, wanted), IUnknown::iid, nullptr);
+        HRESULT hr = VariantChangeType(&read, &read, 0, wanted);
+        // "Integer" is written for unsigned numbers too: one above the signed range reads back
+        // as the unsigned number it was.
+        if (hr == DISP_E_OVERFLOW && wanted == VT_I4)
+            hr = VariantChangeType(&read, &read, 0, VT_UI4);
+        SA_CHECK(hr, IUnknown::iid, nullptr);
     }
     *value = read;
     read.vt = VT_EMPTY; // handed over
@@ -347,6 +366,20 @@ CComPtr<ISPersistXml> CreateObjectFromTypeName(IXmlObjectFactory* factory, std::
     }
     const std::u16string text = u"The XML type \"" + std::u16string(typeName) + u"\" cannot be created here.";
     ThrowError(0, CLASS_E_CLASSNOTAVAILABLE, text.c_str(), SA_SOURCE_FILE, __LINE__);
+}
+
+bool IsXmlTypeCreatable(std::u16string_view typeName)
+{
+    std::vector<AllowedClass> classes;
+    {
+        std::lock_guard lock(allowedLock);
+        classes = allowedClasses();
+    }
+    return std::any_of(classes.begin(), classes.end(), [typeName](const AllowedClass& allowed) {
+        std::u16string prefix;
+        return SUCCEEDED(GetProgIdPrefix(allowed.clsid, prefix)) && !prefix.empty() &&
+               equalIgnoringCase(prefix, typeName);
+    });
 }
 
 void AllowXmlObjectClass(REFCLSID clsid, XmlObjectCreator create)

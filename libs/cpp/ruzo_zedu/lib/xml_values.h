@@ -34,6 +34,8 @@ CComPtr<ISPersistXml> CreateObjectFromTypeName(IXmlObjectFactory* factory, std::
 // A class that object values may create, by the XML type name of its ProgID, in process.
 using XmlObjectCreator = HRESULT (*)(IUnknown* outer, REFIID iid, void** object);
 void AllowXmlObjectClass(REFCLSID clsid, XmlObjectCreator create);
+// Whether an object value of this XML type name is made again without a factory.
+bool IsXmlTypeCreatable(std::u16string_view typeName);
 
 // Nothing for an empty version; E_INVALIDARG for a missing element.
 void WriteVersionAttribute(xmlNode* element, IUnknown* context, std::u16string_view version);

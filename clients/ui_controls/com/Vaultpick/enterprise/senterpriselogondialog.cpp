@@ -10,6 +10,7 @@
 #include "uilib/control/window_handle.h"
 #include "uilib/dialog_layout.h"
 #include "uilib/gdi/device.h"
+#include "uilib/widget_application.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -111,8 +112,8 @@ HRESULT CSEnterpriseLogonDialog::DoModalDlg(LONG hwndParent, LONG* plDlgRetCode)
 {
     if (plDlgRetCode)
         *plDlgRetCode = -1;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return E_UNEXPECTED; // no windows in this process
+    if (!uilib::HasWidgetApplication())
+        return uilib::NoWidgetApplication(ISEnterpriseLogonDialog::iid, u"The logon dialog");
     QWidget* parent = hwndParent ? uilib::WindowOfHandle(HWND(hwndParent)) : QApplication::activeWindow();
 
     QDialog dialog(parent);

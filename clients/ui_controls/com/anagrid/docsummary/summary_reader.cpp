@@ -42,7 +42,8 @@ template <typename T>
 using GsfRef = std::unique_ptr<T, GObjectUnref>;
 
 // One open document: the storage and its summary stream stay open while the reader lives;
-// the stream's bytes are read once, and every property read seeks inside them.
+// the stream's bytes are read once, and every property read seeks inside them. Nothing
+// changes a reader after it is made, so any number of threads may read it at once.
 struct Reader {
     GsfRef<GsfInfile> storage;
     GsfRef<GsfInput> stream;
@@ -50,10 +51,12 @@ struct Reader {
     PropertySet properties;
 };
 
+// Handles are numbers of the whole process, which any thread may end while another reads
+// through the same handle: a reader found is held by the reader of it until that read ends.
 class ReaderTable
 {
 public:
-    uint32_t add(std::unique_ptr<Reader> reader)
+    uint32_t add(std::shared_ptr<const Reader> reader)
     {
         std::lock_guard lock(mutex_);
         do
@@ -62,27 +65,28 @@ public:
         readers_.emplace(next_, std::move(reader));
         return next_;
     }
-    // The reader stays in the table while it is used: one reader serves one thread at a time.
-    Reader* find(uint32_t handle)
+    std::shared_ptr<const Reader> find(uint32_t handle)
     {
         std::lock_guard lock(mutex_);
         const auto it = readers_.find(handle);
-        return it == readers_.end() ? nullptr : it->second.get();
+        return it == readers_.end() ? nullptr : it->second;
     }
-    std::unique_ptr<Reader> remove(uint32_t handle)
+    // The document closes when the last read still holding its reader ends.
+    bool remove(uint32_t handle)
     {
+        std::shared_ptr<const Reader> reader;
         std::lock_guard lock(mutex_);
         const auto it = readers_.find(handle);
         if (it == readers_.end())
-            return nullptr;
-        std::unique_ptr<Reader> reader = std::move(it->second);
+            return false;
+        reader = std::move(it->second);
         readers_.erase(it);
-        return reader;
+        return true;
     }
 
 private:
     std::mutex mutex_;
-    std::unordered_map<uint32_t, std::unique_ptr<Reader>> readers_;
+    std::unordered_map<uint32_t, std::shared_ptr<const Reader>> readers_;
     uint32_t next_ = 0;
 };
 
@@ -164,7 +168,7 @@ HRESULT StartReadingSummary(const QString& fileName, uint32_t& handle)
     if (!stream)
         return S_FALSE;
 
-    std::unique_ptr<Reader> reader(new (std::nothrow) Reader);
+    std::shared_ptr<Reader> reader(new (std::nothrow) Reader);
     if (!reader)
         return E_OUTOFMEMORY;
     reader->bytes = ReadAll(stream.get());
@@ -179,7 +183,7 @@ HRESULT ReadSummaryString(uint32_t handle, uint32_t propertyId, std::u16string& 
 {
     if (handle == 0)
         return E_POINTER;
-    Reader* reader = Readers().find(handle);
+    const std::shared_ptr<const Reader> reader = Readers().find(handle);
     if (!reader)
         return E_INVALIDARG;
     return ReadText(reader->bytes, reader->properties, propertyId, CodePage(reader->bytes, reader->properties), text);
@@ -193,7 +197,7 @@ HRESULT ReadSummaryThumbnail(uint32_t handle, int32_t& width, int32_t& height, u
         *drawn = false;
     if (handle == 0)
         return S_OK;
-    Reader* reader = Readers().find(handle);
+    const std::shared_ptr<const Reader> reader = Readers().find(handle);
     if (!reader)
         return E_INVALIDARG;
     const bool written = ReadThumbnailPixels(reader->bytes, reader->properties, width, height, buffer, capacity);

@@ -1,6 +1,7 @@
 // Readers of the summary information of compound documents, each behind a 32-bit handle:
 // start reading a document, read its text properties and its thumbnail as pixels, end.
-// One reader is used by one thread at a time; the table of readers is shared by all threads.
+// Any thread may use any handle, also while another thread ends it: a read that has found its
+// reader keeps it until the read ends.
 #pragma once
 
 #include "com/types.h"

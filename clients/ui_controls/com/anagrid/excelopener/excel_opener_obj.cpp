@@ -102,12 +102,9 @@ std::string Terminated(std::string text)
     return text;
 }
 
-// A failure of ExecuteCommand: its reason in `error` (may be null) and, for late-bound
-// clients, which receive no out-argument of a failed call, in the error information.
-HRESULT FailWithText(BSTR* error, UINT stringId)
+// `hr`, with `text` as the thread's error information.
+HRESULT FailWithDescription(HRESULT hr, BSTR text)
 {
-    CComBSTR text;
-    LoadStringToBSTR(LOCALE_USER_DEFAULT, stringId, &text);
     CComPtr<ICreateErrorInfo> created;
     if (SUCCEEDED(CreateErrorInfo(&created)) && created) {
         created->SetGUID(IExcelOpenerObj::iid);
@@ -116,6 +113,16 @@ HRESULT FailWithText(BSTR* error, UINT stringId)
         if (SUCCEEDED(created->QueryInterface(IErrorInfo::iid, info.out())))
             SetErrorInfo(0, info);
     }
+    return hr;
+}
+
+// A failure of ExecuteCommand: its reason in `error` (may be null) and, for late-bound
+// clients, which receive no out-argument of a failed call, in the error information.
+HRESULT FailWithText(BSTR* error, UINT stringId)
+{
+    CComBSTR text;
+    LoadStringToBSTR(LOCALE_USER_DEFAULT, stringId, &text);
+    FailWithDescription(E_FAIL, text);
     if (error)
         *error = text.Detach();
     return E_FAIL;
@@ -165,11 +172,9 @@ HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR
 {
     if (error)
         *error = nullptr;
-    if (!file)
-        return E_INVALIDARG;
-    const std::optional<std::u16string> target = DesktopTarget(View(file), View(directory));
+    const std::optional<std::u16string> target = file ? DesktopTarget(View(file), View(directory)) : std::nullopt;
     if (!target)
-        return E_INVALIDARG;
+        return FailWithDescription(E_INVALIDARG, CComBSTR(u"The file to open is missing or names no place."));
     if (!IsOpenVerb(View(verb)))
         return FailWithText(error, IDS_NO_ASSOCIATION);
     if (FAILED(uilib::OpenOnDesktop(*target)))

@@ -4,9 +4,12 @@
 #include "grid_shape_members.h"
 
 #include "uilib/gdi/device.h"
+#include "uilib/widget_application.h"
 
 #include <QEvent>
 #include <QResizeEvent>
+
+#include <stdexcept>
 
 namespace gridcontrol
 {
@@ -36,13 +39,30 @@ void DrawMetafileNotice(HDC dc, const RECTL& bounds)
 }
 } // namespace
 
-CQuarzelGridControl::CQuarzelGridControl() : ControlBase(gridControlClass), grid_(new CQuarzelGridWindow(*this)) {}
+CQuarzelGridWindow& GridWindowHolder::Window()
+{
+    if (!window_) {
+        if (!uilib::HasWidgetApplication()) {
+            uilib::NoWidgetApplication(IQuarzelGridControl::iid, u"The grid");
+            throw std::logic_error("no widget application");
+        }
+        window_ = new CQuarzelGridWindow(owner_);
+    }
+    return *window_;
+}
+
+CQuarzelGridControl::CQuarzelGridControl() : ControlBase(gridControlClass), grid_(*this)
+{
+    // Made at once where it can be, so that the grid is there before any call.
+    if (uilib::HasWidgetApplication())
+        grid_.Window();
+}
 
 CQuarzelGridControl::~CQuarzelGridControl()
 {
     // Before the control's window goes (the framework ends it after this), and before the
     // bitmap table: the window may still be inside the message that released the control.
-    CQuarzelGridWindow::ReleaseWindow(grid_);
+    grid_.Release();
 }
 
 HRESULT CQuarzelGridControl::FinalConstruct() { return S_OK; }
@@ -53,7 +73,7 @@ void CQuarzelGridControl::OnWindowCreated()
     grid_->setParent(own);
     grid_->setGeometry(0, 0, own->width(), own->height());
     grid_->show();
-    own->setFocusProxy(grid_);
+    own->setFocusProxy(&grid_.Window());
 }
 
 void CQuarzelGridControl::OnWindowDestroying()
@@ -98,6 +118,8 @@ HRESULT CQuarzelGridControl::OnDraw(HDC dc, const RECTL& bounds)
         DrawMetafileNotice(dc, bounds);
         return S_OK;
     }
+    if (!uilib::HasWidgetApplication())
+        return uilib::NoWidgetApplication(IQuarzelGridControl::iid, u"Drawing the grid");
     const RECT target{bounds.left, bounds.top, bounds.right, bounds.bottom};
     // Without a window the grid is laid out for the target, and put back afterwards.
     grid_->RenderTo(dc, target, InPlaceActive() ? 0 : 1);

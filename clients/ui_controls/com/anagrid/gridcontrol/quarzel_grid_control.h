@@ -25,6 +25,31 @@ class CButtonCellHook;
 namespace gridcontrol
 {
 
+// The grid window, which holds the grid, made when it is first needed: a process without a
+// widget application cannot make it, yet can create the control. Reaching the window there
+// leaves E_UNEXPECTED with a description as the thread's error information and throws, which
+// the control's dispatch turns into that failure.
+class GridWindowHolder
+{
+  public:
+    explicit GridWindowHolder(GridWindowOwner& owner) : owner_(owner) {}
+    ~GridWindowHolder() { Release(); }
+    GridWindowHolder(const GridWindowHolder&) = delete;
+    GridWindowHolder& operator=(const GridWindowHolder&) = delete;
+
+    CQuarzelGridWindow& Window();
+    CQuarzelGridWindow* operator->() { return &Window(); }
+    void Release()
+    {
+        CQuarzelGridWindow::ReleaseWindow(window_);
+        window_ = nullptr;
+    }
+
+  private:
+    GridWindowOwner& owner_;
+    CQuarzelGridWindow* window_ = nullptr;
+};
+
 class CQuarzelGridControl : public com::ModuleObjectRoot,
                             public com::DispatchImpl<IQuarzelGridControl, quarzelGridControlTable>,
                             public uilib::ControlBase,
@@ -42,7 +67,7 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
         return FindControlInterface(iid);
     }
 
-    CQuarzelGridWindow& GridWindow() { return *grid_; }
+    CQuarzelGridWindow& GridWindow() { return grid_.Window(); }
     gridengine::CGridWindowManager& Grid() { return grid_->Grid(); }
 
     // IQuarzelGridControl
@@ -148,7 +173,7 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     // A flag put: any nonzero value sets it; a change repaints.
     HRESULT PutFlag(bool& flag, VARIANT_BOOL value);
 
-    CQuarzelGridWindow* grid_;
+    GridWindowHolder grid_;
     QuarzelGridEvents events_{*this};
     gridengine::CNamedBitmapTable bitmaps_;
     LONG eventMask_ = qgwem_None;

@@ -5,7 +5,9 @@
 #include "docsummary/summary_reader.h"
 #include "openreport/report_dialog.h"
 
+#include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/res_module.h"
+#include "uilib/widget_application.h"
 
 #include "com/bstr.h"
 #include "com/locale.h"
@@ -35,6 +37,18 @@ openreport::ReportDialogTexts LoadTexts()
     return texts;
 }
 
+// A failure of a summary read, with its reason for late-bound clients.
+HRESULT Failed(HRESULT hr)
+{
+    switch (hr) {
+    case E_POINTER: return ReturnError(0, hr, u"No document is open under handle 0.", SA_SOURCE_FILE, __LINE__, nullptr);
+    case E_INVALIDARG:
+        return ReturnError(0, hr, u"The handle names no open document: it was never given or is ended.",
+                           SA_SOURCE_FILE, __LINE__, nullptr);
+    default: return hr;
+    }
+}
+
 } // namespace
 
 HRESULT CExcelOpenerObj::StartReadingOLEDocumentSummaryInfo(BSTR fileName, ULONG* id)
@@ -49,12 +63,14 @@ HRESULT CExcelOpenerObj::StartReadingOLEDocumentSummaryInfo(BSTR fileName, ULONG
 
 HRESULT CExcelOpenerObj::ReadOLEDocumentSummaryString(ULONG id, LONG propId, BSTR* text)
 {
-    if (!text || id == 0)
+    if (!text)
         return E_POINTER;
+    if (id == 0)
+        return Failed(E_POINTER);
     std::u16string value;
     const HRESULT hr = docsummary::ReadSummaryString(id, static_cast<uint32_t>(propId), value);
     if (hr != S_OK)
-        return hr;
+        return Failed(hr);
     *text = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
     return *text ? S_OK : E_OUTOFMEMORY;
 }
@@ -70,10 +86,10 @@ HRESULT CExcelOpenerObj::ReadOLEDocumentSummaryThumbNail(ULONG id, LONG* width, 
     const HRESULT hr = docsummary::ReadSummaryThumbnail(id, *width, *height, buffer,
                                                         docsummary::ThumbnailCapacity(*width, *height), read);
     *ok = read ? VARIANT_TRUE : VARIANT_FALSE;
-    return hr;
+    return Failed(hr);
 }
 
-HRESULT CExcelOpenerObj::EndReadingOLEDocumentSummaryInfo(ULONG id) { return docsummary::EndReadingSummary(id); }
+HRESULT CExcelOpenerObj::EndReadingOLEDocumentSummaryInfo(ULONG id) { return Failed(docsummary::EndReadingSummary(id)); }
 
 HRESULT CExcelOpenerObj::GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title, BSTR* fileName)
 {
@@ -87,8 +103,8 @@ HRESULT CExcelOpenerObj::GetOpenReportNameEx(ULONG, LONG flags, BSTR initialPath
         return E_INVALIDARG;
     *fileName = nullptr;
     // A dialog needs the process's widget application; the owner is the active window.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return E_UNEXPECTED;
+    if (!uilib::HasWidgetApplication())
+        return uilib::NoWidgetApplication(IExcelOpenerObj::iid, u"The open-report dialog");
     QString chosen;
     const HRESULT hr = openreport::GetOpenReportNameEx(nullptr, flags, Text(initialPath), Text(filters), Text(title),
                                                        &chosen, LoadTexts());

@@ -327,6 +327,15 @@ TEST_F(anagridModule, ProbeShowsTheContract)
     out = run("--unload-check QuarzelReports10.CommonControl.DataObject.1");
     EXPECT_NE(out.find("DllCanUnloadNow while the object lives: S_FALSE"), std::string::npos) << out;
     EXPECT_NE(out.find("DllCanUnloadNow after release: S_OK"), std::string::npos) << out;
+    // Controls are made in a process without windows; what needs the window says so.
+    for (const char* control : {"LinkEditor", "QuarzelGridControl"}) {
+        int status = -1;
+        out = RunCommand(std::string(COMPROBE) + " QuarzelReports10.CommonControl." + control + ".1", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("class: {"), std::string::npos) << out;
+    }
+    out = run("QuarzelReports10.CommonControl.QuarzelGridControl.1 get Rows");
+    EXPECT_NE(out.find("needs a window"), std::string::npos) << out;
 }
 
 // The grid control as a user's container runs it: made by ProgID in a window, filled and

@@ -172,6 +172,20 @@ TEST_F(settingsKeyXml, RefusedDocumentsLeaveTheKeyAsItWas)
          DISP_E_TYPEMISMATCH, u""},
         {document(root + u"<Subkeys><Item><SubKey>Run</SubKey><Value xsi:type=\"Shell.Application\"/></Item></Subkeys>"),
          CLASS_E_CLASSNOTAVAILABLE, u"Anagrid.so|The XML type \"Shell.Application\" cannot be created here."},
+        // Values that put Value refuses: a key holding one could not be copied or saved again.
+        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Nothing\"/></RegValue></RegValues>"),
+         E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
+        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Null\"/></RegValue></RegValues>"),
+         E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
+        {document(root + u"<RegValues><RegValue><Name>W</Name><Value>lost text</Value></RegValue></RegValues>"),
+         E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
+        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Object\"/></RegValue></RegValues>"),
+         E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
+        {document(root + u"<RegValues><RegValue><Name>W</Name><Value xsi:type=\"dateTime\">0-0-0T0:0:0.0</Value>"
+                         u"</RegValue></RegValues>"),
+         DISP_E_TYPEMISMATCH, u"Anagrid.so|The text \"0-0-0T0:0:0.0\" is not a date."},
+        {document(root + u"<Subkeys><Item><SubKey>" + std::u16string(512, u's') + u"</SubKey><Value/></Item></Subkeys>"),
+         E_INVALIDARG, u"Anagrid.so|A sub-key name has at most 511 characters; this one has 512."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(c.xml))), c.hr) << com::ToUtf8(c.xml);
@@ -229,7 +243,14 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
         u"99999999999999999999999", u"1e309", u"NaN", u"-2147483648", u" id=\"5\"", u" id=\"1\"",
         u" VariantType=\"Decimal\"", u" VariantType=\"Object\"", u"<Value id=\"5\"/>", u"<Item>",
         u"</Item>", u"<Subkeys>", u"</Value>", u"<![CDATA[", u"<!DOCTYPE x [<!ENTITY e \"e\">]>", u"\u00e9",
-        u"\U0001F600"};
+        u"\U0001F600",
+        // References by id chained through levels, and every type name a value may carry.
+        u"<Item><SubKey>R</SubKey><Value id=\"5\"/></Item>", u" id=\"6\"", u"<Value id=\"6\"/>",
+        u"<Item><SubKey>S</SubKey><Value xsi:type=\"QuarzelReports10.CommonControl\" id=\"6\"><RootKey>1</RootKey>"
+        u"<Subkeys><Item><SubKey>T</SubKey><Value id=\"5\"/></Item></Subkeys></Value></Item>",
+        u" VariantType=\"Nothing\"", u" VariantType=\"Null\"", u" VariantType=\"Integer\"",
+        u" VariantType=\"DateTime\"", u" VariantType=\"Currency\"", u" VariantType=\"Boolean\"",
+        u" VariantType=\"String\"", u" xsi:type=\"dateTime\"", u"4294967295", u"-0", u"0-0-0T0:0:0.0"};
     std::mt19937 random(20261213);
     auto below = [&random](size_t n) { return n == 0 ? 0 : static_cast<size_t>(random() % n); };
     CComPtr<ISRegistryKey> key = newKey(), again = newKey();
@@ -240,7 +261,7 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
         std::u16string text = seeds[below(seeds.size())];
         for (size_t edits = 1 + below(4); edits > 0; --edits) {
             const size_t at = below(text.size() + 1);
-            switch (below(4)) {
+            switch (below(5)) {
             case 0: // a piece put in
                 text.insert(at, pieces[below(std::size(pieces))]);
                 break;
@@ -250,6 +271,16 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
             case 2: // a stretch repeated elsewhere
                 text.insert(below(text.size() + 1), text.substr(at, 1 + below(200)));
                 break;
+            case 4: { // a value's type name changed for another
+                static const std::u16string marker = u"VariantType=\"";
+                static const char16_t* names[] = {u"String", u"Integer", u"Boolean", u"Double", u"Currency",
+                                                  u"Decimal", u"DateTime", u"Object", u"Nothing", u"Null", u"Long"};
+                const size_t found = text.find(marker, at);
+                const size_t end = found == std::u16string::npos ? found : text.find(u'"', found + marker.size());
+                if (end != std::u16string::npos)
+                    text.replace(found + marker.size(), end - found - marker.size(), names[below(std::size(names))]);
+                break;
+            }
             default: // one character changed
                 if (at < text.size())
                     text[at] = static_cast<char16_t>(below(2) ? u' ' + below(95) : random());

@@ -16,6 +16,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include <vector>
 
 using namespace docsummary;
@@ -339,3 +342,45 @@ TEST(ThumbnailCapacity, IsTheProductOfPositiveSizesOnly)
 }
 
 } // namespace
+
+// Handles are numbers of the whole process: threads read through them while another thread
+// ends them and opens new ones. A read finds its reader or E_INVALIDARG, never freed memory.
+TEST_F(SummaryDocuments, HandlesEndedWhileOtherThreadsReadThroughThem)
+{
+    const QString path = withSummary("shared.rpt", PropertySetWriter().codePage(1252).text(2, "Titolo"));
+    constexpr int rounds = 300;
+    std::atomic<uint32_t> current{0};
+    std::atomic<bool> done{false};
+    uint32_t first = 0;
+    ASSERT_EQ(StartReadingSummary(path, first), S_OK);
+    current = first;
+    std::vector<std::thread> readers;
+    std::atomic<int> found{0}, gone{0};
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!done) {
+                std::u16string text;
+                const HRESULT hr = ReadSummaryString(current, 2, text);
+                if (hr == S_OK && text == u"Titolo")
+                    ++found;
+                else if (hr == E_INVALIDARG)
+                    ++gone;
+                else
+                    ADD_FAILURE() << std::hex << hr;
+                int32_t width = -1, height = -1;
+                bool ok = false;
+                ReadSummaryThumbnail(current, width, height, nullptr, 0, ok);
+            }
+        });
+    for (int i = 0; i < rounds; ++i) {
+        uint32_t next = 0;
+        ASSERT_EQ(StartReadingSummary(path, next), S_OK);
+        const uint32_t ended = current.exchange(next);
+        EXPECT_EQ(EndReadingSummary(ended), S_OK);
+    }
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(EndReadingSummary(current), S_OK);
+    EXPECT_GT(found + gone, 0);
+}

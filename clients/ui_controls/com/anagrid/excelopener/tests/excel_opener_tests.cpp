@@ -1,6 +1,8 @@
 // ExcelOpenerObj of Anagrid: the spreadsheet program driven by its dispids (against a
 // recording one), the clipboard methods, opening addresses and files on the desktop, and
 // its dispatch table.
+#include "dispatch_call.h"
+#include "docsummary/testing/fixture_writer.h"
 #include "recording_opener.h"
 #include "recording_spreadsheet.h"
 #include "registered_module.h"
@@ -9,6 +11,7 @@
 #include "clipboard/excel_opener.h"
 #include "clipboard/system_clipboard.h"
 
+#include "com/error_info.h"
 #include "com/library.h"
 #include "com/ptr.h"
 #include "com/registry.h"
@@ -16,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -277,6 +282,12 @@ TEST_F(excelOpener, ExecuteCommandOpensOnlyAddressesAndExistingFiles)
         EXPECT_EQ(error.get(), nullptr) << c.name;
     }
     EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, nullptr, nullptr, nullptr, 1, nullptr), E_INVALIDARG);
+    // A late-bound client gets no out-argument of a failed call: the reason is the error information.
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"The file to open is missing or names no place.");
 }
 
 TEST_F(excelOpener, ExecuteCommandFailuresComeWithTheirReason)
@@ -391,4 +402,66 @@ TEST_F(excelOpener, DispatchTableAndUnimplementedSettings)
     EXPECT_EQ(opener->getLocaleSetting(0, &separator), E_NOTIMPL);
     EXPECT_EQ(separator, nullptr);
     EXPECT_EQ(opener->setCursor(1, CComBSTR(u"x")), E_NOTIMPL);
+}
+
+// Summary handles are numbers of the whole process: threads read through the current handle by
+// dispid while another thread ends it and opens the next. Each read finds its document or is
+// told the handle names none; none reads a document that is gone.
+TEST_F(excelOpener, SummaryHandlesEndedWhileOtherThreadsReadThemByDispid)
+{
+    using namespace docsummary::testing;
+    const QString path = QString::fromStdString((fs::path(folder_) / "shared.rpt").string());
+    ASSERT_TRUE(WriteCompoundDocument(
+        path, {{"Contents", {1}}, {kSummaryStream, PropertySetWriter().codePage(1252).text(2, "Titolo").bytes()}}));
+    CComBSTR file(path.toStdU16String());
+    auto call = [this](DISPID id, std::vector<VARIANT> arguments, VARIANT* result) {
+        return InvokeByDispid(opener, id, DISPATCH_METHOD, std::move(arguments), result);
+    };
+    auto start = [&] {
+        VARIANT name{}, handle{};
+        name.vt = VT_BSTR;
+        name.bstrVal = file;
+        EXPECT_EQ(call(11, {name}, &handle), S_OK);
+        return handle.ulVal;
+    };
+    std::atomic<ULONG> current{start()};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!done) {
+                VARIANT handle{}, property{}, text{};
+                handle.vt = VT_UI4;
+                handle.ulVal = current;
+                property.vt = VT_I4;
+                property.lVal = 2;
+                const HRESULT hr = call(12, {handle, property}, &text);
+                EXPECT_TRUE(hr == S_OK || hr == E_INVALIDARG) << std::hex << hr;
+                if (hr == S_OK)
+                    EXPECT_EQ(std::u16string_view(text.bstrVal), u"Titolo");
+                VariantClear(&text);
+            }
+        });
+    for (int i = 0; i < 200; ++i) {
+        VARIANT ended{};
+        ended.vt = VT_UI4;
+        ended.ulVal = current.exchange(start());
+        EXPECT_EQ(call(14, {ended}, nullptr), S_OK);
+    }
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    VARIANT last{};
+    last.vt = VT_UI4;
+    last.ulVal = current;
+    EXPECT_EQ(call(14, {last}, nullptr), S_OK);
+    // An ended handle names no document, and a late-bound reader is told so.
+    LONG width = -1, height = -1;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(opener->ReadOLEDocumentSummaryThumbNail(last.ulVal, &width, &height, nullptr, &ok), E_INVALIDARG);
+    CComPtr<IErrorInfo> info;
+    CComBSTR description;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    info->GetDescription(&description);
+    EXPECT_EQ(description.view(), u"The handle names no open document: it was never given or is ended.");
 }

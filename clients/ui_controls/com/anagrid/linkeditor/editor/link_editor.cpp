@@ -10,6 +10,7 @@
 
 #include "uilib/font_copy.h"
 #include "uilib/sa_ole_font.h"
+#include "uilib/widget_application.h"
 
 #include <QListWidget>
 
@@ -20,6 +21,18 @@ namespace {
 const uilib::ControlClass linkEditorClass{CLSID_LinkEditor, DIID__ILinkEditorEvents, {}, SIZEL{12700, 8467}};
 
 bool IsTrue(const VARIANT& value) { return value.boolVal != VARIANT_FALSE; }
+
+// The standard font, which only a process with a widget application can make.
+HRESULT MakeDefaultFont(CComPtr<IFontDisp>& font)
+{
+    CSAOleFont standard;
+    try {
+        standard.CreateDefault();
+    } catch (...) {
+        return E_FAIL;
+    }
+    return standard.Font() ? standard.Font()->QueryInterface(IFontDisp::iid, font.out()) : E_FAIL;
+}
 
 } // namespace
 
@@ -46,13 +59,9 @@ CLinkEditor::~CLinkEditor()
 
 HRESULT CLinkEditor::FinalConstruct()
 {
-    CSAOleFont standard;
-    try {
-        standard.CreateDefault();
-    } catch (...) {
-        return E_FAIL;
-    }
-    return standard.Font() ? standard.Font()->QueryInterface(IFontDisp::iid, font_.out()) : E_FAIL;
+    // A process without windows gets the editor without its font: the font is made with the
+    // window, unless a client has given one by then.
+    return uilib::HasWidgetApplication() ? MakeDefaultFont(font_) : S_OK;
 }
 
 void CLinkEditor::FinalRelease()
@@ -73,6 +82,8 @@ void* CLinkEditor::FindInterface(REFIID iid)
 
 QWidget* CLinkEditor::CreateControlWindow(QWidget* parent)
 {
+    if (!font_)
+        MakeDefaultFont(font_);
     window_ = new EditorWindow(*this, parent);
     return window_;
 }
