@@ -5,7 +5,9 @@
 
 #include "register_module.h"
 
+#include "com/bstr.h"
 #include "com/runtime.h"
+#include "com/variant.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
