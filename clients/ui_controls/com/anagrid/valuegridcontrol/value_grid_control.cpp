@@ -211,13 +211,16 @@ bool CSAValueGridControl::readToEnd()
         return true;
     // Portion by portion, so that the progress window can show the count and Escape can
     // stop between two portions.
+    // The progress window runs events: the control and its source stay alive through them,
+    // and a window closed meanwhile lets the source go, which ends the reading.
+    CComPtr<IUnknown> keepAlive(Identity());
     LongWorkProgress progress(window_.data(), LoadText(IDS_READING_RECORDS).value_or(QStringLiteral("Reading...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), 0);
     readingToEnd_ = true;
     bool finished = true;
     for (LONG before = -1; !binding_.ReadEverything();) {
         const LONG read = binding_.RowCount();
-        if (!progress.Step(read)) {
+        if (!progress.Step(read) || !binding_.Source()) {
             finished = false;
             break;
         }
@@ -227,8 +230,9 @@ bool CSAValueGridControl::readToEnd()
             break;
         }
         before = read;
+        const CComPtr<ISAValueGrid> source(binding_.Source());
         CComVariant ignored;
-        binding_.Source()->value(read, 0, &ignored);
+        source->value(read, 0, &ignored);
     }
     readingToEnd_ = false;
     binding_.busy = false;
@@ -248,7 +252,12 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
         MakeGridBlockView(model_, block, [&progress](LONG row) { return progress.Step(row); });
     if (!view)
         return E_OUTOFMEMORY;
-    return copy(view);
+    // While the copy runs the progress window's events, the source is not to be replaced.
+    CComPtr<IUnknown> keepAlive(Identity());
+    binding_.busy = true;
+    const HRESULT hr = copy(view);
+    binding_.busy = false;
+    return hr;
 }
 
 void CSAValueGridControl::reload(bool full)
