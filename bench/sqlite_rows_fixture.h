@@ -5,12 +5,55 @@
 
 #include "register_module.h"
 
+#include "com/bstr.h"
+#include "com/runtime.h"
+#include "com/variant.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+// The floor of reading the table: the SQLite C API stepping "SELECT * FROM Rows" and
+// making every cell the VARIANT it is (numbers as VT_R8, text as VT_BSTR), all rows kept.
+// Returns the bytes those values take on the heap (VARIANTs and their strings).
+inline size_t ReadRowsWithCApi(const std::string& database, int columns)
+{
+    const size_t heapBefore = mallinfo2().uordblks;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Rows", -1, &st, nullptr);
+    std::vector<std::vector<VARIANT>> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<VARIANT>& row = rows.emplace_back(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            VARIANT& v = row[size_t(c)];
+            VariantInit(&v);
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+                v.vt = VT_BSTR;
+                v.bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(sqlite3_column_text16(st, c)),
+                                              UINT(sqlite3_column_bytes16(st, c) / 2));
+            } else {
+                v.vt = VT_R8;
+                v.dblVal = sqlite3_column_double(st, c);
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const size_t held = mallinfo2().uordblks - heapBefore;
+    benchmark::DoNotOptimize(rows.data());
+    for (auto& row : rows)
+        for (VARIANT& v : row)
+            VariantClear(&v);
+    return held;
+}
 
 struct SqliteRowsFixture {
     std::filesystem::path folder;

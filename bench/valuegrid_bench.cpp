@@ -57,35 +57,7 @@ CComPtr<ISAValueGrid> openGrid()
 }
 
 // The floor: the same rows stepped with the C API, every column made a VARIANT.
-void readWithCApi()
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(fixture().database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Rows", -1, &st, nullptr);
-    std::vector<std::vector<VARIANT>> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<VARIANT>& row = rows.emplace_back(columnCount);
-        for (int c = 0; c < columnCount; ++c) {
-            VARIANT& v = row[size_t(c)];
-            VariantInit(&v);
-            if (c % 5 == 2 || c % 5 == 3) {
-                v.vt = VT_BSTR;
-                v.bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(sqlite3_column_text16(st, c)),
-                                              UINT(sqlite3_column_bytes16(st, c) / 2));
-            } else {
-                v.vt = VT_R8;
-                v.dblVal = sqlite3_column_double(st, c);
-            }
-        }
-    }
-    benchmark::DoNotOptimize(rows.data());
-    for (auto& row : rows)
-        for (VARIANT& v : row)
-            VariantClear(&v);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-}
+void readWithCApi() { ReadRowsWithCApi(fixture().database, columnCount); }
 
 void peakMemory(benchmark::State& state)
 {

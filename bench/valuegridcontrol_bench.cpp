@@ -1,11 +1,16 @@
 // The value-grid control as a user meets it: hosted in a 1600 x 900 window offscreen over
 // Anagrid's grid control, every step timed with the repaint it causes.
-//  - Sql/FirstScreen: a 250,000 x 20 query handed to the control and its first screen painted;
+//  - Sql/FirstScreen: a 1,000,000 x 20 query (VALUEGRIDCONTROL_BENCH_ROWS rows) handed to the
+//    control and its first screen painted;
 //  - Sql/PageDown: one Page Down with its repaint, the steps that read the next batch included;
-//  - Sql/CtrlEnd: Ctrl+End (every row read, the last record selected) and its repaint;
+//  - Sql/CtrlEnd: Ctrl+End (every row read, the last record selected) and its repaint, beside
+//    the SQLite C API stepping the same query into VARIANTs (floor_ms, ratio), with the heap
+//    the grid holds afterwards over the heap those VARIANTs take (memory_ratio);
+//  - Sql/CopyAll: Ctrl+A and Ctrl+C of the whole query, beside the same floor;
 //  - Dummy/Put: a placeholder grid of 1,000,000 x 10 handed over and painted;
 //  - Dummy/PageDown, Dummy/CtrlEnd: a scroll step and the jump to the end, each repainted;
 //  - Copy: Ctrl+C of all 50,000 x 20 values of a placeholder grid.
+#include "paired_timing.h"
 #include "qt_bench_main.h"
 
 #include "sqlite_rows_fixture.h"
@@ -23,11 +28,13 @@
 #include "com/runtime.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -35,12 +42,21 @@ namespace
 {
 com::ModuleBase benchModule;
 
-constexpr int kSqlRows = 250000;
 constexpr int kSqlColumns = 20;
+
+int sqlRows()
+{
+    static const int rows = [] {
+        const char* text = std::getenv("VALUEGRIDCONTROL_BENCH_ROWS");
+        const int asked = text ? std::atoi(text) : 0;
+        return asked > 0 ? asked : 1000000;
+    }();
+    return rows;
+}
 
 SqliteRowsFixture& fixture()
 {
-    static SqliteRowsFixture made("valuegridcontrol-bench", kSqlRows, kSqlColumns, COINIT_APARTMENTTHREADED,
+    static SqliteRowsFixture made("valuegridcontrol-bench", sqlRows(), kSqlColumns, COINIT_APARTMENTTHREADED,
                                   {SQLITE_ROWSET_MODULE, ANAGRID_MODULE, DATADEF_MODULE});
     return made;
 }
@@ -139,19 +155,58 @@ void SqlPageDown(benchmark::State& state)
 }
 BENCHMARK(SqlPageDown)->Unit(benchmark::kMillisecond);
 
+// The heap in use, for what the grid holds.
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
 void SqlCtrlEnd(benchmark::State& state)
 {
     Hosted hosted;
+    bench::Paired timing;
+    double memoryRatio = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         hosted.control->put_ValueGrid(sqlGrid());
         hosted.paint();
-        state.ResumeTiming();
-        hosted.key(Qt::Key_End, Qt::ControlModifier);
-        hosted.paint();
+        const size_t before = heapInUse();
+        size_t held = 0, values = 0;
+        timing.run(
+            state,
+            [&] {
+                hosted.key(Qt::Key_End, Qt::ControlModifier);
+                hosted.paint();
+                held = heapInUse() - before;
+            },
+            [&] { values = ReadRowsWithCApi(fixture().database, kSqlColumns); });
+        memoryRatio = values ? double(held) / double(values) : 0;
+        hosted.control->put_ValueGrid(nullptr);
     }
+    timing.report(state);
+    state.counters["memory_ratio"] = memoryRatio;
 }
-BENCHMARK(SqlCtrlEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void SqlCopyAll(benchmark::State& state)
+{
+    Hosted hosted;
+    bench::Paired timing;
+    for (auto _ : state) {
+        hosted.control->put_ValueGrid(sqlGrid());
+        hosted.paint();
+        timing.run(
+            state,
+            [&] {
+                hosted.key(Qt::Key_A, Qt::ControlModifier);
+                hosted.key(Qt::Key_C, Qt::ControlModifier);
+            },
+            [&] { ReadRowsWithCApi(fixture().database, kSqlColumns); });
+        hosted.control->put_ValueGrid(nullptr);
+        QApplication::clipboard()->clear();
+    }
+    timing.report(state);
+}
+BENCHMARK(SqlCopyAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void DummyPut(benchmark::State& state)
 {

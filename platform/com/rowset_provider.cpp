@@ -224,12 +224,20 @@ HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* dat
     for (const DBBINDING& binding : accessor->second.bindings)
         if (binding.iOrdinal == 0 || binding.iOrdinal > columnCount)
             return DB_E_BADORDINAL;
-    for (const DBBINDING& binding : accessor->second.bindings)
-        if (const HRESULT hr = writeBinding(row->second, (*columns)[binding.iOrdinal - 1], binding,
-                                            static_cast<BYTE*>(data));
-            FAILED(hr))
+    // A value the binding cannot take fails that binding only: every other one is still
+    // written, and the statuses tell the caller which.
+    size_t failed = 0;
+    for (const DBBINDING& binding : accessor->second.bindings) {
+        const HRESULT hr =
+            writeBinding(row->second, (*columns)[binding.iOrdinal - 1], binding, static_cast<BYTE*>(data));
+        if (hr == DB_E_ERRORSOCCURRED)
+            ++failed;
+        else if (FAILED(hr))
             return hr;
-    return S_OK;
+    }
+    if (failed == 0)
+        return S_OK;
+    return failed == accessor->second.bindings.size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
 }
 
 HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data)

@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/interfaces.h"
+#include "com/oledb_convert.h"
 #include "com/safearray.h"
 #include "com/utf.h"
 #include "com/variant_reference.h"
@@ -462,6 +463,29 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source)
     return VariantCopy(target, &direct);
 }
 
+// A date as neutral text: "yyyy-MM-dd HH:mm:ss", the date alone at midnight, the time
+// alone on day 0 (30 December 1899).
+static HRESULT dateText(DATE date, BSTR* text)
+{
+    DBTIMESTAMP stamp{};
+    if (!com::oledb::TimestampFromDate(date, &stamp))
+        return DISP_E_OVERFLOW;
+    char buffer[40];
+    const bool hasTime = stamp.hour || stamp.minute || stamp.second;
+    const bool hasDate = std::trunc(date) != 0 || !hasTime;
+    int length = 0;
+    if (hasDate)
+        length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", int(stamp.year), unsigned(stamp.month),
+                               unsigned(stamp.day));
+    if (hasTime)
+        length += std::snprintf(buffer + length, sizeof buffer - size_t(length), "%s%02u:%02u:%02u",
+                                hasDate ? " " : "", unsigned(stamp.hour), unsigned(stamp.minute),
+                                unsigned(stamp.second));
+    const std::u16string wide(buffer, buffer + length);
+    *text = SysAllocStringLen(wide.data(), UINT(wide.size()));
+    return *text ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type)
 {
     if (!target || !source)
@@ -475,6 +499,15 @@ HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, 
     if (direct.vt == type && type != VT_EMPTY) {
         VariantClear(target);
         *target = direct;
+        return S_OK;
+    }
+    if (direct.vt == VT_DATE && type == VT_BSTR) {
+        BSTR text = nullptr;
+        if (const HRESULT hr = dateText(direct.date, &text); FAILED(hr))
+            return hr;
+        VariantClear(target);
+        target->vt = VT_BSTR;
+        target->bstrVal = text;
         return S_OK;
     }
     Scalar scalar;

@@ -204,3 +204,31 @@ TEST(comVariant, ChangeTypeTable)
     ASSERT_EQ(inPlace.ChangeType(VT_I4), S_OK);
     EXPECT_EQ(inPlace.lVal, 17);
 }
+
+TEST(comVariant, DatesConvertToText)
+{
+    struct Case {
+        DATE date;
+        HRESULT hr;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {45351.5625, S_OK, u"2024-02-29 13:30:00"},
+        {45351.0, S_OK, u"2024-02-29"},  // midnight: the date alone
+        {0.75, S_OK, u"18:00:00"},       // day 0: the time alone
+        {0.0, S_OK, u"1899-12-30"},
+        {-1.25, S_OK, u"1899-12-29 06:00:00"},
+        {1e10, DISP_E_OVERFLOW, nullptr},
+    };
+    for (const Case& c : cases) {
+        CComVariant date;
+        date.vt = VT_DATE;
+        date.date = c.date;
+        CComVariant text;
+        ASSERT_EQ(VariantChangeType(&text, &date, 0, VT_BSTR), c.hr) << c.date;
+        if (c.text)
+            EXPECT_EQ(std::u16string(text.bstrVal), c.text) << c.date;
+        else
+            EXPECT_EQ(text.vt, VT_EMPTY);
+    }
+}

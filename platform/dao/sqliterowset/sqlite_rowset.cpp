@@ -1,5 +1,7 @@
 #include "sqlite_rowset.h"
 
+#include "sqlite_cell_value.h"
+
 #include "dao/dao.h"
 #include "dao/values.h"
 
@@ -9,7 +11,6 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace sqliterowset
@@ -52,21 +53,6 @@ std::pair<DBTYPE, DBLENGTH> columnTypeOf(const char* declared)
     }
     }
     return {DBTYPE_WSTR, DB_UNBOUNDED_LENGTH};
-}
-
-// Dates are stored as local-time text "yyyy-MM-ddTHH:mm:ss"; a date alone is midnight.
-bool parseStoredDate(const unsigned char* text, DATE* date)
-{
-    if (!text)
-        return false;
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char separator = 0;
-    const int read = std::sscanf(reinterpret_cast<const char*>(text), "%4d-%2d-%2d%c%2d:%2d:%2d", &y, &mo, &d,
-                                 &separator, &h, &mi, &s);
-    if (read != 3 && read != 7)
-        return false;
-    const DBTIMESTAMP stamp{SHORT(y), USHORT(mo), USHORT(d), USHORT(h), USHORT(mi), USHORT(s), 0};
-    return com::oledb::DateFromTimestamp(stamp, date);
 }
 
 } // namespace
@@ -214,38 +200,8 @@ HRESULT CSQLiteRowset::LoadRow(DBROWCOUNT index, Row& row)
         ++stepped_;
     }
     row.values.resize(types_.size());
-    for (size_t c = 0; c < types_.size(); ++c) {
-        VARIANT& v = row.values[c];
-        const int i = int(c);
-        if (sqlite3_column_type(statement_, i) == SQLITE_NULL)
-            continue;
-        switch (types_[c]) {
-        case DBTYPE_BOOL: v.vt = VT_BOOL; v.boolVal = sqlite3_column_int64(statement_, i) ? VARIANT_TRUE : VARIANT_FALSE; break;
-        case DBTYPE_UI1: v.vt = VT_UI1; v.bVal = BYTE(sqlite3_column_int(statement_, i)); break;
-        case DBTYPE_I2: v.vt = VT_I2; v.iVal = SHORT(sqlite3_column_int(statement_, i)); break;
-        case DBTYPE_I4: v.vt = VT_I4; v.lVal = LONG(sqlite3_column_int64(statement_, i)); break;
-        case DBTYPE_CY: v.vt = VT_CY; v.cyVal.int64 = std::llround(sqlite3_column_double(statement_, i) * 10000.0); break;
-        case DBTYPE_R4: v.vt = VT_R4; v.fltVal = float(sqlite3_column_double(statement_, i)); break;
-        case DBTYPE_R8: v.vt = VT_R8; v.dblVal = sqlite3_column_double(statement_, i); break;
-        case DBTYPE_DBTIMESTAMP: {
-            DATE date = 0;
-            if (sqlite3_column_type(statement_, i) == SQLITE_TEXT
-                    ? parseStoredDate(sqlite3_column_text(statement_, i), &date)
-                    : (date = sqlite3_column_double(statement_, i), true)) {
-                v.vt = VT_DATE;
-                v.date = date;
-            }
-            break;
-        }
-        default: {
-            const void* text = sqlite3_column_text16(statement_, i);
-            v.vt = VT_BSTR;
-            v.bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(text),
-                                          UINT(sqlite3_column_bytes16(statement_, i) / 2));
-            if (!v.bstrVal)
-                return E_OUTOFMEMORY;
-        }
-        }
-    }
+    for (size_t c = 0; c < types_.size(); ++c)
+        if (const HRESULT hr = sqliterowset::ReadCell(statement_, int(c), types_[c], &row.values[c]); FAILED(hr))
+            return hr;
     return S_OK;
 }

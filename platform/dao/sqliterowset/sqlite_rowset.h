@@ -1,7 +1,9 @@
 // A read-only rowset over one SELECT of an SQLite database (class
 // "Tesmocad.SQLiteRowset.1"): the database is opened read-only, the statement's
 // parameters are bound as values, never pasted into the text, and the columns get the
-// OLE DB types of their declared types. Rows are read forward as they are fetched.
+// OLE DB types of their declared types; each cell keeps its value exactly, in a wider type
+// where the column's does not hold it (sqlite_cell_value.h). Rows are read forward as they
+// are fetched.
 #pragma once
 
 #include "com/dispatch.h"

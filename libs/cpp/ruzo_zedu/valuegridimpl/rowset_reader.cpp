@@ -50,11 +50,12 @@ HRESULT CRowsetReader::Bind()
         BoundColumn& column = columns_[i];
         column.fieldType = FieldTypeOfDbType(info_[i].wType);
         column.type = FieldTypeToVariantType(column.fieldType);
-        // Each value takes this platform's size (a string pointer has 8 bytes), then its
-        // length and status, every part aligned for what follows.
-        const size_t size = com::oledb::FixedSize(DBTYPE(column.type));
+        // Every value is bound as a VARIANT: a provider whose cells may hold more than the
+        // column's type (64-bit integers, doubles or bytes in any column) hands each value
+        // over in the type that holds it exactly, instead of a narrowed one.
+        const size_t size = sizeof(VARIANT);
         column.value = offset;
-        column.length = column.value + ((size + 7) & ~size_t(7));
+        column.length = column.value + size;
         column.status = column.length + sizeof(DBLENGTH);
         offset = column.status + 8;
         DBBINDING& binding = bindings[i];
@@ -67,7 +68,7 @@ HRESULT CRowsetReader::Bind()
         binding.dwMemOwner = DBMEMOWNER_CLIENTOWNED;
         binding.eParamIO = DBPARAMIO_NOTPARAM;
         binding.cbMaxLen = size;
-        binding.wType = DBTYPE(column.type);
+        binding.wType = DBTYPE_VARIANT;
         binding.bPrecision = info_[i].bPrecision;
         binding.bScale = info_[i].bScale;
     }
@@ -94,11 +95,8 @@ void CRowsetReader::freeBufferValues()
     for (const BoundColumn& column : columns_) {
         DBSTATUS status;
         std::memcpy(&status, &buffer_[column.status], sizeof status);
-        if (status == DBSTATUS_S_ISNULL || column.type != VT_BSTR)
-            continue;
-        BSTR text;
-        std::memcpy(&text, &buffer_[column.value], sizeof text);
-        SysFreeString(text);
+        if (status == DBSTATUS_S_OK || status == DBSTATUS_S_TRUNCATED)
+            VariantClear(reinterpret_cast<VARIANT*>(&buffer_[column.value]));
     }
     std::fill(buffer_.begin(), buffer_.end(), BYTE(0));
     bufferFilled_ = false;
@@ -144,8 +142,9 @@ HRESULT CRowsetReader::ReadNextRow()
         ++nextRow_;
         return S_OK;
     }
+    // Columns that failed carry their status; the row is read all the same.
     const HRESULT hr = rowset_->GetData(rows_[nextRow_++], handle_, buffer_.data());
-    if (FAILED(hr))
+    if (FAILED(hr) && hr != DB_E_ERRORSOCCURRED)
         return failure_ = hr;
     bufferFilled_ = true;
     return S_OK;
@@ -157,9 +156,51 @@ void CRowsetReader::TakeValue(size_t index, VARIANT* value)
     const BoundColumn& column = columns_[index];
     DBSTATUS status;
     std::memcpy(&status, &buffer_[column.status], sizeof status);
-    if (!bufferFilled_ || status == DBSTATUS_S_ISNULL || status > DBSTATUS_S_TRUNCATED)
+    if (!bufferFilled_ || status == DBSTATUS_S_ISNULL)
         return;
-    com::oledb::ReadValue(&buffer_[column.value], DBTYPE(column.type), value);
-    if (column.type == VT_BSTR)
-        std::memset(&buffer_[column.value], 0, sizeof(BSTR)); // handed over: not freed with the buffer
+    if (status != DBSTATUS_S_OK && status != DBSTATUS_S_TRUNCATED) {
+        // The provider could not give this value: the cell says why instead of looking null.
+        value->vt = VT_ERROR;
+        value->scode = CellErrorOfStatus(status);
+        return;
+    }
+    // Handed over: the buffer keeps an empty VARIANT that needs no freeing.
+    VARIANT* held = reinterpret_cast<VARIANT*>(&buffer_[column.value]);
+    std::memcpy(value, held, sizeof *value);
+    VariantInit(held);
+    TakeColumnType(value, column.type);
+}
+
+void TakeColumnType(VARIANT* value, VARTYPE type)
+{
+    if (value->vt == type || value->vt == VT_EMPTY || type == VT_EMPTY)
+        return;
+    VARIANT converted, back;
+    VariantInit(&converted);
+    VariantInit(&back);
+    if (FAILED(VariantChangeType(&converted, value, 0, type)))
+        return;
+    // Exact when converting back gives the same value again.
+    bool exact = SUCCEEDED(VariantChangeType(&back, &converted, 0, value->vt)) && back.vt == value->vt;
+    if (exact && value->vt == VT_BSTR)
+        exact = SysStringLen(back.bstrVal) == SysStringLen(value->bstrVal) &&
+                std::memcmp(back.bstrVal, value->bstrVal, SysStringByteLen(value->bstrVal)) == 0;
+    else if (const size_t size = com::oledb::FixedSize(DBTYPE(value->vt)); exact)
+        exact = size > 0 && std::memcmp(&back.llVal, &value->llVal, size) == 0;
+    VariantClear(&back);
+    if (!exact) {
+        VariantClear(&converted);
+        return;
+    }
+    VariantClear(value);
+    *value = converted;
+}
+
+HRESULT CellErrorOfStatus(DBSTATUS status)
+{
+    switch (status) {
+    case DBSTATUS_E_DATAOVERFLOW: return kCellDataOverflow;
+    case DBSTATUS_E_CANTCONVERTVALUE: return DB_E_CANTCONVERTVALUE;
+    default: return DB_E_ERRORSOCCURRED;
+    }
 }

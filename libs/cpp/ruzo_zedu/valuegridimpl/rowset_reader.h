@@ -1,5 +1,8 @@
-// Reads an OLE DB rowset row by row through one accessor that binds every column as the
-// VARIANT type of its field value type: 20 row handles per fetch, one row buffer.
+// Reads an OLE DB rowset row by row through one accessor that binds every column as a
+// VARIANT: 20 row handles per fetch, one row buffer. A value comes in the VARIANT type of
+// its column's field value type where that holds it exactly, else in the type the provider
+// holds it in (a 64-bit integer, a double, bytes, text in a number column); a value the
+// provider cannot give arrives as VT_ERROR with the error of its status (CellErrorOfStatus).
 #pragma once
 
 #include "com/oledb.h"
@@ -26,8 +29,8 @@ class CRowsetReader
     size_t ColumnCount() const { return columns_.size(); }
     const DBCOLUMNINFO& Column(size_t index) const { return info_[index]; }
     LONG FieldType(size_t index) const { return columns_[index].fieldType; }
-    // The column's value in the current row (VT_EMPTY for a null); a string is handed
-    // over to `value`.
+    // The column's value in the current row (VT_EMPTY for a null, VT_ERROR for a value the
+    // provider could not give), handed over to `value`.
     void TakeValue(size_t index, VARIANT* value);
     IRowset* Rowset() const { return rowset_; }
 
@@ -55,6 +58,15 @@ class CRowsetReader
     HRESULT lastFetch_ = S_OK;
     HRESULT failure_ = S_OK;
 };
+
+// Turns `value` into `type` when that holds it exactly (converting back gives the same
+// value); else, and for a null, it stays as it is.
+void TakeColumnType(VARIANT* value, VARTYPE type);
+
+// The error a cell shows for the status of a value the provider could not give:
+// kCellDataOverflow, DB_E_CANTCONVERTVALUE, else DB_E_ERRORSOCCURRED.
+constexpr HRESULT kCellDataOverflow = MakeHResult(0x80040E57u); // the value does not fit
+HRESULT CellErrorOfStatus(DBSTATUS status);
 
 // The field value type of a column of this DBTYPE.
 LONG FieldTypeOfDbType(DBTYPE type);

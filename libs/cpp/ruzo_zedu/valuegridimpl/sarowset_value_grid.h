@@ -27,7 +27,8 @@ class SARowset_ValueGrid : public ISAValueGrid
     virtual ~SARowset_ValueGrid() = default;
     // Binds the cache to `rowset` again and allows fetching.
     virtual void ResetCache();
-    // Reads one batch and appends it; returns whether more rows may follow. Raises failures.
+    // Reads one batch and appends it; sets more-to-fetch before its OnValueRead and returns
+    // it. Raises failures.
     virtual bool FetchRows() = 0;
 
     // Rows counted over the batches read so far; raises failures.

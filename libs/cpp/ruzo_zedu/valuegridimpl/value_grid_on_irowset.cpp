@@ -128,7 +128,7 @@ bool CSAValueGridOnIRowset::FetchRows()
         ~Bracket() { grid->notify(&ISAValueGridListener::OnValueRead); }
     } bracket(this);
     if (!reader_)
-        return false;
+        return moreToFetch_ = false;
 
     const LONG size = cache_.BatchSize();
     CComPtr<IDispatch> made;
@@ -158,5 +158,7 @@ bool CSAValueGridOnIRowset::FetchRows()
         }
     }
     SA_CHECK(cache_.Batches()->Add(batch), IQZXRecordBatches::iid, cache_.Batches());
-    return last == S_OK;
+    // Stored before OnValueRead, so that a listener asking then sees the final count.
+    moreToFetch_ = last == S_OK;
+    return moreToFetch_;
 }

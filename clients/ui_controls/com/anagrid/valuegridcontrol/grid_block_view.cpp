@@ -12,7 +12,10 @@ namespace
 class GridBlockView : public com::ObjectRoot, public ISAValueGrid
 {
   public:
-    GridBlockView(IGridValueModel* model, const GridBlock& block) : model_(model), block_(block) {}
+    GridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying)
+        : model_(model), block_(block), keepCopying_(std::move(keepCopying))
+    {
+    }
     void* FindInterface(REFIID iid) { return com::FindIn<GridBlockView, ISAValueGrid>(this, iid); }
 
     HRESULT RowCount(LONG* rows) override { return answer(rows, block_.rows); }
@@ -33,6 +36,8 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid
             return E_INVALIDARG;
         if (row < 0 || row >= block_.rows)
             return S_FALSE;
+        if (column == 0 && keepCopying_ && !keepCopying_(row))
+            return E_ABORT;
         return model_->GetGridValue(block_.firstRow + row, block_.firstCol + column, cell);
     }
     HRESULT LastRecordFetched(VARIANT_BOOL* last) override
@@ -63,14 +68,15 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid
 
     CComPtr<IGridValueModel> model_;
     GridBlock block_;
+    KeepCopying keepCopying_;
 };
 
 } // namespace
 
-CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block)
+CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying)
 {
     CComPtr<ISAValueGrid> view;
-    auto* made = new (std::nothrow) com::Object<GridBlockView>(model, block);
+    auto* made = new (std::nothrow) com::Object<GridBlockView>(model, block, std::move(keepCopying));
     if (made)
         made->QueryInterface(ISAValueGrid::iid, view.out());
     return view;

@@ -12,6 +12,8 @@
 
 #include "com/ptr.h"
 
+#include <functional>
+
 namespace valuegridcontrol
 {
 
@@ -22,7 +24,12 @@ struct GridBlock {
     LONG cols = 0;
 };
 
+// Asked before the first value of each row a copy reads; false stops the copy, whose
+// value call then fails with E_ABORT.
+using KeepCopying = std::function<bool(LONG row)>;
+
 // Null only when memory runs out.
-CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block);
+CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block,
+                                        KeepCopying keepCopying = {});
 
 } // namespace valuegridcontrol

@@ -1,5 +1,7 @@
 #include "value_grid_binding.h"
 
+#include "shown_value.h"
+
 #include "ruzo_zedu/lib/error_layer.h"
 
 #include <algorithm>
@@ -115,7 +117,12 @@ HRESULT ValueGridBinding::GridValue(LONG row, LONG col, VARIANT* value) const
             return E_INVALIDARG;
         column = map_[size_t(col)];
     }
-    return source_->value(row - 1, column, value);
+    const HRESULT hr = source_->value(row - 1, column, value);
+    if (FAILED(hr))
+        return hr;
+    if (const HRESULT shown = MakeShownValue(value); FAILED(shown))
+        return shown;
+    return hr;
 }
 
 LONG ValueGridBinding::RowCount() const
@@ -178,7 +185,9 @@ void ReloadGrid(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool
     if (full)
         SelectRecords(grid, 0, 0, 1, columns);
     else
-        grid->SetSelectedEx(selectedRow, 0, 1, columns);
+        // The row after the last record goes when the source finds its end there: a
+        // selection on it moves up to the last record.
+        grid->SetSelectedEx(count >= 1 ? std::min(selectedRow, count) : selectedRow, 0, 1, columns);
 }
 
 RecordSelection SelectionOf(IQuarzelGridControl* grid)
@@ -205,15 +214,21 @@ void SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, 
     grid->EnsureVisibility(record + 1, 0);
 }
 
+bool CopyCoversEverything(IQuarzelGridControl* grid, const ValueGridBinding& binding)
+{
+    if (!grid)
+        return false;
+    const RecordSelection selection = SelectionOf(grid);
+    return binding.ReadEverything() && selection.record == 0 && selection.col == 0 &&
+           selection.rows >= binding.RowCount() && selection.cols >= binding.ShownColumnCount();
+}
+
 GridBlock CopyBlock(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool selectionOnly)
 {
     if (!grid)
         return GridBlock{};
     const RecordSelection selection = SelectionOf(grid);
-    const bool coversEverything = binding.ReadEverything() && selection.record == 0 && selection.col == 0 &&
-                                  selection.rows >= binding.RowCount() &&
-                                  selection.cols >= binding.ShownColumnCount();
-    if (!selectionOnly || coversEverything) {
+    if (!selectionOnly || CopyCoversEverything(grid, binding)) {
         binding.ReadToEnd();
         LONG rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
         grid->get_Rows(&rows);

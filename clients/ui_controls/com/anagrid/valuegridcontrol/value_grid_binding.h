@@ -46,7 +46,8 @@ class ValueGridBinding
     LONG ShownColumnCount() const;
     // The field shown in a column: the visible column's, or the source's field there.
     CComPtr<IQZXField> FieldOfColumn(LONG col) const;
-    // IGridValueModel::GetGridValue: row 0 the header names, rows below the source's values.
+    // IGridValueModel::GetGridValue: row 0 the header names, rows below the source's values
+    // as the grid can show them (MakeShownValue).
     HRESULT GridValue(LONG row, LONG col, VARIANT* value) const;
 
     // The source's counts (0 and false without one).
@@ -95,5 +96,8 @@ void SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, 
 // asked for or covers everything the source has (it is read to its end first), else the
 // selected block as it is now.
 GridBlock CopyBlock(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool selectionOnly);
+// Whether the selection covers everything the source has read, so that a copy of it copies
+// the whole grid.
+bool CopyCoversEverything(IQuarzelGridControl* grid, const ValueGridBinding& binding);
 
 } // namespace valuegridcontrol

@@ -237,7 +237,8 @@ void CSAValueGridControl::selectRecord(LONG record)
 
 void CSAValueGridControl::showError(HRESULT hr)
 {
-    if (SUCCEEDED(hr))
+    // Work the user stopped is no error to tell them about.
+    if (SUCCEEDED(hr) || hr == E_ABORT)
         return;
     CComPtr<IErrorInfo> info;
     GetErrorInfo(0, &info);
@@ -279,7 +280,8 @@ void CSAValueGridControl::RunCommand(UINT commandId)
         break;
     case kLast:
         if (binding_.Source() && binding_.ShownColumnCount() > 0 && grid_) {
-            readToEnd();
+            if (!readToEnd())
+                break;
             LONG rows = 0;
             grid_->get_Rows(&rows);
             selectRecord(binding_.LastRecord(rows));
@@ -334,14 +336,18 @@ void CSAValueGridControl::connectGrid()
 void CSAValueGridControl::onSelectNotify()
 {
     updateToolbar();
-    if (toolbar_) {
-        const RecordSelection selection = SelectionOf(grid_);
-        const bool source = binding_.Source() != nullptr;
-        toolbar_->SetRecordText(RecordCounterText(source ? selection.record + 1 : 0,
-                                                  source ? binding_.RowCount() : 0,
-                                                  source && binding_.ReadEverything()));
-    }
+    updateRecordCounter();
     FireEvent(DISPID_ISAValueGridControlEvents_OnSelectionChanged);
+}
+
+void CSAValueGridControl::updateRecordCounter()
+{
+    if (!toolbar_)
+        return;
+    const RecordSelection selection = SelectionOf(grid_);
+    const bool source = binding_.Source() != nullptr;
+    toolbar_->SetRecordText(RecordCounterText(source ? selection.record + 1 : 0, source ? binding_.RowCount() : 0,
+                                              source && binding_.ReadEverything()));
 }
 
 void CSAValueGridControl::onKeyDown(short keyCode, short shift, VARIANT_BOOL* overridden)

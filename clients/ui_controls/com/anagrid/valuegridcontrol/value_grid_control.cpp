@@ -1,6 +1,7 @@
 #include "value_grid_control.h"
 
 #include "control_errors.h"
+#include "long_work_progress.h"
 #include "value_grid_forwarders.h"
 #include "value_grid_texts.h"
 
@@ -204,27 +205,67 @@ HRESULT CSAValueGridControl::put_FieldDisplayNameType(LONG newVal)
     return S_OK;
 }
 
-void CSAValueGridControl::readToEnd()
+bool CSAValueGridControl::readToEnd()
 {
     if (!binding_.Source() || binding_.ReadEverything())
-        return;
+        return true;
+    // Portion by portion, so that the progress window can show the count and Escape can
+    // stop between two portions.
+    // The progress window runs events: the control and its source stay alive through them,
+    // and a window closed meanwhile lets the source go, which ends the reading.
+    CComPtr<IUnknown> keepAlive(Identity());
+    LongWorkProgress progress(window_.data(), LoadText(IDS_READING_RECORDS).value_or(QStringLiteral("Reading...")),
+                              LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), 0);
     readingToEnd_ = true;
-    binding_.ReadToEnd();
+    bool finished = true;
+    for (LONG before = -1; !binding_.ReadEverything();) {
+        const LONG read = binding_.RowCount();
+        if (!progress.Step(read) || !binding_.Source()) {
+            finished = false;
+            break;
+        }
+        if (read == before) {
+            // A source that did not read on for the next row is asked for everything.
+            binding_.ReadToEnd();
+            break;
+        }
+        before = read;
+        const CComPtr<ISAValueGrid> source(binding_.Source());
+        CComVariant ignored;
+        source->value(read, 0, &ignored);
+    }
     readingToEnd_ = false;
     binding_.busy = false;
-    if (binding_.reloadPending) {
-        binding_.reloadPending = false;
-        binding_.RebuildColumnMap();
-        reload(true);
-    } else {
-        reload(false);
-    }
+    // Also after a stop: the rows read so far join the grid, its selection stays.
+    followSource();
+    return finished;
+}
+
+HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<HRESULT(ISAValueGrid*)>& copy)
+{
+    if (!selectionOnly && !readToEnd())
+        return E_ABORT;
+    const GridBlock block = CopyBlock(grid_, binding_, selectionOnly);
+    LongWorkProgress progress(window_.data(), LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),
+                              LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), block.rows);
+    const CComPtr<ISAValueGrid> view =
+        MakeGridBlockView(model_, block, [&progress](LONG row) { return progress.Step(row); });
+    if (!view)
+        return E_OUTOFMEMORY;
+    // While the copy runs the progress window's events, the source is not to be replaced.
+    CComPtr<IUnknown> keepAlive(Identity());
+    binding_.busy = true;
+    const HRESULT hr = copy(view);
+    binding_.busy = false;
+    return hr;
 }
 
 void CSAValueGridControl::reload(bool full)
 {
     ReloadGrid(grid_, binding_, full);
     updateToolbar();
+    // The counts change with every portion read, also when the selection does not.
+    updateRecordCounter();
 }
 
 // ---- operations
@@ -242,13 +283,7 @@ HRESULT CSAValueGridControl::CopyToClipboard(VARIANT_BOOL vbSelectionOnly)
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
-    if (!vbSelectionOnly)
-        readToEnd();
-    const GridBlock block = CopyBlock(grid_, binding_, vbSelectionOnly != VARIANT_FALSE);
-    const CComPtr<ISAValueGrid> view = MakeGridBlockView(model_, block);
-    if (!view)
-        return E_OUTOFMEMORY;
-    return CopyValueGridToClipboard(view);
+    return copyBlock(vbSelectionOnly != VARIANT_FALSE, [](ISAValueGrid* view) { return CopyValueGridToClipboard(view); });
 }
 
 HRESULT CSAValueGridControl::CopyToExcel(VARIANT_BOOL vbSelectionOnly, IDispatch* pdispWorkbook,
@@ -257,17 +292,15 @@ HRESULT CSAValueGridControl::CopyToExcel(VARIANT_BOOL vbSelectionOnly, IDispatch
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
-    if (!vbSelectionOnly)
-        readToEnd();
-    const GridBlock block = CopyBlock(grid_, binding_, vbSelectionOnly != VARIANT_FALSE);
-    // A sheet holds the header and 1,048,575 rows below it: a longer copy would lose rows,
-    // so it is refused before anything is written.
-    if (block.rows + 1 > kSheetRowLimit)
-        return ReportControlError(IDS_TOO_MANY_ROWS_FOR_SHEET);
-    const CComPtr<ISAValueGrid> view = MakeGridBlockView(model_, block);
-    if (!view)
-        return E_OUTOFMEMORY;
-    return CopyValueGridAndStartExcel(view, pdispWorkbook, bstrXLSWorksheet, bstrXLSRange);
+    return copyBlock(vbSelectionOnly != VARIANT_FALSE, [&](ISAValueGrid* view) {
+        LONG rows = 0;
+        view->RowCount(&rows);
+        // A sheet holds the header and 1,048,575 rows below it: a longer copy would lose
+        // rows, so it is refused before anything is written.
+        if (rows + 1 > kSheetRowLimit)
+            return ReportControlError(IDS_TOO_MANY_ROWS_FOR_SHEET);
+        return CopyValueGridAndStartExcel(view, pdispWorkbook, bstrXLSWorksheet, bstrXLSRange);
+    });
 }
 
 HRESULT CSAValueGridControl::SelectAll()
@@ -277,7 +310,8 @@ HRESULT CSAValueGridControl::SelectAll()
         return refused;
     if (!grid_ || !binding_.Source())
         return S_OK;
-    readToEnd();
+    if (!readToEnd())
+        return E_ABORT;
     LONG rows = 0;
     grid_->get_Rows(&rows);
     const LONG last = binding_.LastRecord(rows);
@@ -404,7 +438,14 @@ HRESULT CSAValueGridControl::get_EnableKeyEvents(VARIANT_BOOL* pVal)
 
 HRESULT CSAValueGridControl::GetGridValue(LONG lRow, LONG lCol, VARIANT* pVal)
 {
-    return binding_.GridValue(lRow, lCol, pVal);
+    // The grid asks while it paints; a source that reads on from here must not take rows
+    // away from the grid under that paint.
+    const bool outermost = !pullingValue_;
+    pullingValue_ = true;
+    const HRESULT hr = binding_.GridValue(lRow, lCol, pVal);
+    if (outermost)
+        pullingValue_ = false;
+    return hr;
 }
 
 HRESULT CSAValueGridControl::OnValueReading()
@@ -437,6 +478,32 @@ HRESULT CSAValueGridControl::OnValueRead()
         return S_OK;
     }
     updateToolbar();
+    LONG rows = 0;
+    if (grid_)
+        grid_->get_Rows(&rows);
+    const LONG shown = binding_.RowCount() + (binding_.ReadEverything() ? 0 : 1) + 1;
+    if (pullingValue_ && rows > shown) {
+        // The end was found while the grid paints: its row after the last record goes once
+        // the paint is over.
+        if (!followQueued_ && window_) {
+            followQueued_ = true;
+            CComPtr<IUnknown> keepAlive(Identity());
+            QMetaObject::invokeMethod(
+                window_.data(),
+                [this, keepAlive] {
+                    followQueued_ = false;
+                    followSource();
+                },
+                Qt::QueuedConnection);
+        }
+        return S_OK;
+    }
+    followSource();
+    return S_OK;
+}
+
+void CSAValueGridControl::followSource()
+{
     if (binding_.reloadPending) {
         binding_.reloadPending = false;
         binding_.RebuildColumnMap();
@@ -444,7 +511,6 @@ HRESULT CSAValueGridControl::OnValueRead()
     } else {
         reload(false);
     }
-    return S_OK;
 }
 
 HRESULT CreateValueGridControl(IUnknown* outer, REFIID iid, void** object)

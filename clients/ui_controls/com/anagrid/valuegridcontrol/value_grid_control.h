@@ -22,6 +22,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace valuegridcontrol
@@ -128,9 +129,16 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     void layout();
     void reload(bool full);
     // Makes the source read to its end with one reload of the grid at the end, not one per
-    // batch the source reads on the way.
-    void readToEnd();
+    // batch the source reads on the way; shows progress, and false when the user stopped it.
+    bool readToEnd();
+    // Copies the whole grid or the selection (read to the end first when it covers
+    // everything) through `copy`, with progress; E_ABORT when the user stopped it.
+    HRESULT copyBlock(bool selectionOnly, const std::function<HRESULT(ISAValueGrid*)>& copy);
     void updateToolbar();
+    // The grid follows the source's rows (a full reload when its columns changed).
+    void followSource();
+    // The counter: selected record + 1, the source's row count, whether it is final.
+    void updateRecordCounter();
     void selectRecord(LONG record);
     void showError(HRESULT hr);
     HRESULT setEventBit(LONG bit, VARIANT_BOOL on);
@@ -152,6 +160,8 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     bool canZoomValue_ = true;
     bool spreadsheetAvailable_ = false;
     bool readingToEnd_ = false;
+    bool pullingValue_ = false; // inside GetGridValue, the grid painting
+    bool followQueued_ = false;
     QPointer<ValueGridWindow> window_;
     QPointer<CSAValueGridToolBar> toolbar_;
     QPointer<uilib::ControlHost> host_;

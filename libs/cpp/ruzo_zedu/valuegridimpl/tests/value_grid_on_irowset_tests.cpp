@@ -60,7 +60,8 @@ struct Grid {
     }
 };
 
-// Counts the listener's calls and checks that they come in pairs.
+// Counts the listener's calls and checks that they come in pairs; at each OnValueRead it
+// notes the counts the grid gives then.
 class Listener : public ISAValueGridListener
 {
   public:
@@ -78,12 +79,19 @@ class Listener : public ISAValueGridListener
     {
         EXPECT_TRUE(reading);
         reading = false;
+        if (grid) {
+            grid->RowCount(&rowsSeen);
+            grid->LastRecordFetched(&lastSeen);
+        }
         return S_OK;
     }
     HRESULT OnValueRefreshing() override { return S_OK; }
     HRESULT OnValueRefreshed() override { return S_OK; }
     bool reading = false;
     int pairs = 0;
+    ISAValueGrid* grid = nullptr;
+    LONG rowsSeen = -1;
+    VARIANT_BOOL lastSeen = VARIANT_FALSE;
 };
 
 std::vector<std::vector<CComVariant>> numbered(int count)
@@ -121,6 +129,7 @@ TEST(ValueGridOnIRowset, ReadsBatchesAsRowsAreAsked)
     for (const Case& c : cases) {
         Grid grid;
         Listener listener;
+        listener.grid = grid.grid;
         ASSERT_EQ(grid.put(numbers(c.rows)), S_OK);
         EXPECT_EQ(grid.grid->Advise(&listener), S_OK);
         CComVariant value;
@@ -129,6 +138,11 @@ TEST(ValueGridOnIRowset, ReadsBatchesAsRowsAreAsked)
         EXPECT_EQ(grid.last(), c.last) << c.rows << " " << c.asked;
         EXPECT_EQ(listener.pairs, c.fetches) << c.rows << " " << c.asked;
         EXPECT_FALSE(listener.reading);
+        if (c.fetches > 0) {
+            // The portion is stored and counted before the listener hears of it.
+            EXPECT_EQ(listener.rowsSeen, c.count) << c.rows << " " << c.asked;
+            EXPECT_EQ(listener.lastSeen != VARIANT_FALSE, c.last) << c.rows << " " << c.asked;
+        }
         if (c.result == S_OK)
             EXPECT_EQ(value.lVal, c.asked);
         grid.grid->Unadvise(&listener);

@@ -30,6 +30,9 @@ std::u16string moduleText(UINT id) { return SABStr::LoadString(1024, id).str(); 
 QString qtext(BSTR text) { return QString::fromUtf16(text ? text : u"", text ? int(SysStringLen(text)) : 0); }
 QString qtext(const std::u16string& text) { return QString::fromStdU16String(text); }
 
+// A message box with an empty title shows the program's name there; a blank one shows none.
+const QString kNoCaption = QStringLiteral(" ");
+
 CComBSTR bstr(const QString& text) { return CComBSTR(text.toStdU16String().c_str()); }
 
 void makeControl(QWidget* control, int id)
@@ -283,7 +286,7 @@ HRESULT FieldRangeForm::refuse(const std::u16string& text, HRESULT hr, bool noti
     const HRESULT result = FAILED(hr) ? hr : E_FAIL;
     if (notify) {
         // A stop icon and no caption of the form's own.
-        forms::MsgBox(qtext(text), forms::msg::Critical, QString());
+        forms::MsgBox(qtext(text), forms::msg::Critical, kNoCaption);
         return result;
     }
     return ReturnError(1024, result, text.c_str(), errorSource, line, nullptr);
@@ -370,7 +373,7 @@ void FieldRangeForm::DeleteSelectedValues()
     }
     updateButtons();
     if (failed)
-        forms::MsgBox(qtext(moduleText(IDS_FAILED_TO_DELETE_VALUE)), forms::msg::Ok, QString());
+        forms::MsgBox(qtext(moduleText(IDS_FAILED_TO_DELETE_VALUE)), forms::msg::Ok, kNoCaption);
 }
 
 void FieldRangeForm::FillBrowseValues(Box box)

@@ -50,11 +50,13 @@ void RefusableTabBar::userChanged(int index)
 {
     if (index == selected_)
         return;
-    if (mayLeave && !mayLeave(selected_)) {
-        Select(selected_);
+    // The bar goes back to the tab being left while that tab is asked: a refusal it shows
+    // then stands over its own tab, not over the one the user clicked.
+    const int leaving = selected_;
+    Select(leaving);
+    if (mayLeave && !mayLeave(leaving))
         return;
-    }
-    selected_ = index;
+    Select(index);
     if (changed)
         changed(index);
 }

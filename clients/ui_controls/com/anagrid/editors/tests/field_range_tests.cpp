@@ -124,7 +124,7 @@ TEST_F(FieldRangeEditor, ARangeShowsBothValuesAndARefusedUpperValueKeepsTheFocus
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].prompt, "failed to set value: The upper value is below the lower one.");
     EXPECT_EQ(boxes_.Shown()[0].style, forms::msg::Critical);
-    EXPECT_EQ(boxes_.Shown()[0].title, "");
+    EXPECT_EQ(boxes_.Shown()[0].title, " ") << "no caption: an empty title would show the program's name";
     EXPECT_EQ(model_->calls, (std::vector<std::string>{"SetValueText 10", "SetValue2Text 5"}));
     EXPECT_TRUE(box(204)->hasFocus() || QApplication::focusWidget() == box(204)->lineEdit());
     EXPECT_EQ(box(204)->lineEdit()->selectedText(), "5");

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,67 @@ TEST_F(ItalianEditors, TextsComeFromTheSatellite)
         editor.Release();
         host.reset();
     }
+}
+
+// Plays the message boxes: notes what the tab bar shows while a refusal is on screen, and
+// saves a picture of the box and of the editor behind it when asked to.
+class RefusalWatcher : public forms::MessageBoxes
+{
+  public:
+    RefusalWatcher(QTabBar* tabs, QWidget* editor, QString pictures)
+        : tabs_(tabs), editor_(editor), pictures_(std::move(pictures)), previous_(forms::InstalledMessageBoxes())
+    {
+        forms::SetMessageBoxes(this);
+    }
+    ~RefusalWatcher() override { forms::SetMessageBoxes(previous_); }
+    int Show(const QString& prompt, int style, const QString& title) override
+    {
+        prompts.push_back(prompt);
+        tabsShown.push_back(tabs_->currentIndex());
+        if (!pictures_.isEmpty()) {
+            QMessageBox box(QMessageBox::Critical, title, prompt, QMessageBox::Ok);
+            box.show();
+            QApplication::processEvents();
+            box.grab().save(pictures_ + QStringLiteral("/refusal_%1_it.png").arg(prompts.size()));
+            editor_->grab().save(pictures_ + QStringLiteral("/refusal_%1_editor_it.png").arg(prompts.size()));
+        }
+        return forms::msg::Ok;
+    }
+    QStringList prompts;
+    std::vector<int> tabsShown;
+
+  private:
+    QTabBar* tabs_;
+    QWidget* editor_;
+    QString pictures_;
+    forms::MessageBoxes* previous_;
+};
+
+// Leaving a tab whose range is refused: while the refusal is on screen the bar still shows
+// the refused tab, where it stays.
+TEST_F(ItalianEditors, ARefusalStandsOverItsOwnTab)
+{
+    install("it_IT.UTF-8", true);
+    CComPtr<IMultiFREditorModel> modelObject;
+    MultiModel* model = nullptr;
+    auto host = hostMulti(modelObject, &model);
+    QTabBar* tabs = host->ControlWindow()->findChild<QTabBar*>(QStringLiteral("504"));
+    ASSERT_NE(tabs, nullptr);
+    auto editor = host->Control<IMultiFieldRangeEditor>();
+    ASSERT_EQ(editor->put_CurrentTabIndex(1), S_OK);
+    QApplication::processEvents();
+    const QString pictures = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+    if (!pictures.isEmpty())
+        QDir().mkpath(pictures);
+    RefusalWatcher boxes(tabs, host.get(), pictures);
+
+    tabs->setCurrentIndex(0); // the user clicks "Country" while "Year" holds no value
+    ASSERT_EQ(boxes.prompts.size(), 1);
+    EXPECT_EQ(boxes.prompts[0], QStringLiteral("impossibile impostare il valore: valore mancante."));
+    EXPECT_EQ(boxes.tabsShown, std::vector<int>{1});
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    editor.Release();
+    host.reset();
 }
 
 // Pictures of the editors for a person to look at, in English and in Italian. Only when

@@ -1,5 +1,6 @@
 #include "locate_table_dialog.h"
 
+#include "editor_texts.h"
 #include "link_editor.h"
 #include "table_window.h"
 
@@ -38,6 +39,13 @@ DialogUnits UnitsOf(const QFont& font)
     return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
 }
 
+// The text in the user's language from the library's resources, or `fallback` without them.
+QString textOr(UINT id, const QString& fallback)
+{
+    const CComBSTR text = EditorText(id);
+    return text.Length() ? QString::fromUtf16(text.get(), int(text.Length())) : fallback;
+}
+
 constexpr uilib::LayoutRow kLayout[] = {
     {IDC_TABLE_LIST, uilib::AnchorLeft | uilib::AnchorRight | uilib::AnchorTop | uilib::AnchorBottom},
     {IDC_DONE, uilib::AnchorRight | uilib::AnchorBottom},
@@ -50,7 +58,7 @@ LocateTableDialog::LocateTableDialog(CLinkEditor& editor, QWidget* owner)
     : QDialog(owner), editor_(editor), list_(new QListWidget(this)), layout_(std::make_unique<Layout>(this))
 {
     setObjectName("LocateTable");
-    setWindowTitle(tr("Locate Table"));
+    setWindowTitle(textOr(IDS_LOCATE_TABLE, QStringLiteral("Locate Table")));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     if (editor_.IconHandle()) {
         const QImage icon = uilib::IconImage(uilib::HICON(editor_.IconHandle()));
@@ -63,7 +71,7 @@ LocateTableDialog::LocateTableDialog(CLinkEditor& editor, QWidget* owner)
     uilib::SetControlId(list_, IDC_TABLE_LIST);
     list_->setGeometry(units.Map(7, 7, 131, 105));
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* doneButton = new QPushButton(tr("Done"), this);
+    auto* doneButton = new QPushButton(textOr(IDS_LOCATE_TABLE_DONE, QStringLiteral("Done")), this);
     uilib::SetControlId(doneButton, IDC_DONE);
     doneButton->setGeometry(units.Map(88, 119, 50, 14));
     doneButton->setDefault(true);

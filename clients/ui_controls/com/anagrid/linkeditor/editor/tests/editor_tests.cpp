@@ -333,6 +333,8 @@ TEST_F(EditorFixture, TheEditorsTextsAreTranslated)
         {linkeditor::IDS_MODEL_NOT_INSTALLED, u"Model not installed.", u"Modello non installato."},
         {linkeditor::IDS_LINK_CYCLE, u"Link cycle will be created.", u"Verrà creato un ciclo di collegamenti."},
         {linkeditor::IDS_EDITOR_CAPTION, u"Rozida Zuzivev Iravar", u"Rozida Zuzivev Iravar"},
+        {linkeditor::IDS_LOCATE_TABLE, u"Locate Table", u"Trova tabella"},
+        {linkeditor::IDS_LOCATE_TABLE_DONE, u"Done", u"Fine"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(linkeditor::EditorText(c.id).view(), c.english) << c.id;

@@ -181,6 +181,37 @@ TEST_F(EditorRoad, LocateTableSelectsTheTableAndItsFields)
     EXPECT_TRUE(chosen);
 }
 
+// In Italian the dialog's title and button are the satellite's; a picture of it when
+// TESMOCAD_SCREENSHOTS names a folder.
+TEST_F(EditorRoad, LocateTableSpeaksTheUsersLanguage)
+{
+    const HINSTANCE italian = com::LoadModule(std::string(SATELLITES) + "/ita/Anagrid_RES_ITA.so");
+    ASSERT_NE(italian, nullptr);
+    _res_util::ResourceManager().Init(italian, nullptr);
+    Open(R"(
+        CREATE TABLE Cliente(id INTEGER, nome TEXT);
+        CREATE TABLE Ordine(id INTEGER, cliente INTEGER);
+        CREATE TABLE Articolo(id INTEGER, codice TEXT);
+    )");
+    QString title, done;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        done = dialog->findChild<QPushButton*>()->text();
+        const QString folder = qEnvironmentVariable("TESMOCAD_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QApplication::processEvents();
+            dialog->grab().save(folder + "/locate_table_it.png");
+        }
+        dialog->findChild<QPushButton*>()->click();
+    });
+    EXPECT_EQ(editor_->PromptLocateTable(), S_OK);
+    EXPECT_EQ(title, QStringLiteral("Trova tabella"));
+    EXPECT_EQ(done, QStringLiteral("Fine"));
+}
+
 TEST_F(EditorRoad, SavedPlacesComeBackAndANewTableGoesBelow)
 {
     Open(kLooseSchema, {"A", "B", "C"});

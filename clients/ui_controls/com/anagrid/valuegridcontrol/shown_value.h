@@ -1,0 +1,17 @@
+// A source's value as the grid can show it. The grid's cells hold numbers of up to 32 bits,
+// reals, money, dates, booleans and text; a source may also hand out 64-bit integers,
+// bytes and errors of cells it could not read. Those become text here:
+//  - VT_I8 and VT_UI8: their decimal digits, all of them;
+//  - bytes (VT_ARRAY|VT_UI1): "(binary, N bytes)";
+//  - VT_ERROR: "(error 0xXXXXXXXX)" with the cell's error.
+#pragma once
+
+#include "com/oledb.h"
+
+namespace valuegridcontrol
+{
+
+// Turns `value` in place into a type the grid shows; values it shows already stay.
+HRESULT MakeShownValue(VARIANT* value);
+
+} // namespace valuegridcontrol

@@ -1,0 +1,393 @@
+// The value-grid control over real SQLite queries, read through the SQLite rowset and the
+// value grid over it: a table holding, in a column of each declared type, NULL, the 64-bit
+// extremes, full-precision reals, money out of range, dates as ISO text, as other text and
+// as numbers, text in numeric columns and blobs, each cell checked against what SQLite
+// holds; cells over the size limit; and the paging of tables of 4, 100 and 250 rows.
+#include "hosted_value_grid.h"
+#include "sqlite_rowset.h"
+
+#include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
+
+#include "com/safearray.h"
+#include "com/utf.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+
+namespace
+{
+using namespace valuegridcontrol;
+using namespace valuegridtest;
+
+// One value written into every column of a row of the fixture table.
+using Bind = std::function<void(sqlite3_stmt*, int)>;
+
+std::vector<Bind> kindsOfValue()
+{
+    std::vector<Bind> kinds;
+    const auto integer = [&](sqlite3_int64 n) { kinds.push_back([n](sqlite3_stmt* s, int i) { sqlite3_bind_int64(s, i, n); }); };
+    const auto real = [&](double d) { kinds.push_back([d](sqlite3_stmt* s, int i) { sqlite3_bind_double(s, i, d); }); };
+    const auto text = [&](const char* t) {
+        kinds.push_back([t](sqlite3_stmt* s, int i) { sqlite3_bind_text(s, i, t, -1, SQLITE_STATIC); });
+    };
+    kinds.push_back([](sqlite3_stmt* s, int i) { sqlite3_bind_null(s, i); });
+    for (sqlite3_int64 n : {std::numeric_limits<sqlite3_int64>::max(), std::numeric_limits<sqlite3_int64>::min(),
+                            sqlite3_int64(5000000000), sqlite3_int64(2147483648), sqlite3_int64(70000),
+                            sqlite3_int64(300), sqlite3_int64(1), sqlite3_int64(0), sqlite3_int64(-1)})
+        integer(n);
+    for (double d : {3.141592653589793, 922337203685477.5807, -922337203685477.5807, 1e300, 0.1, 12.3456, 0.5})
+        real(d);
+    for (const char* t : {"2024-02-29T13:30:15", "2024-02-29", "29/02/2024", "45351.5", "abc", "12abc",
+                          "\xC3\xBCn\xC3\xAF \xE2\x98\x83 \xF0\x9D\x84\x9E", ""})
+        text(t);
+    static std::vector<unsigned char> noise = [] {
+        std::mt19937 generator(56);
+        std::vector<unsigned char> bytes(1000);
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(generator());
+        return bytes;
+    }();
+    kinds.push_back([](sqlite3_stmt* s, int i) { sqlite3_bind_blob(s, i, noise.data(), int(noise.size()), SQLITE_STATIC); });
+    kinds.push_back([](sqlite3_stmt* s, int i) { sqlite3_bind_zeroblob(s, i, 0); });
+    return kinds;
+}
+
+constexpr const char* kColumnTypes[] = {"BOOLEAN",  "TINYINT", "SMALLINT", "INTEGER", "CURRENCY", "REAL",
+                                        "SINGLE",   "DOUBLE",  "DATETIME", "TEXT(10)", "LONGTEXT", "BLOB"};
+constexpr int kColumns = int(std::size(kColumnTypes));
+
+// Whether a real is exactly the integer `n`.
+bool exactInteger(double d, sqlite3_int64 n)
+{
+    return d >= -0x1p63 && d < 0x1p63 && sqlite3_int64(d) == n && d == std::trunc(d);
+}
+
+// Whether `v` holds exactly the value SQLite gives for column `c` of the statement's row.
+::testing::AssertionResult HoldsExactly(const VARIANT& v, sqlite3_stmt* s, int c)
+{
+    const auto fail = [&](const std::string& what) {
+        return ::testing::AssertionFailure() << what << " arrived as vt " << v.vt;
+    };
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_NULL:
+        return v.vt == VT_EMPTY ? ::testing::AssertionSuccess() : fail("NULL");
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 n = sqlite3_column_int64(s, c);
+        const bool same = (v.vt == VT_I8 && v.llVal == n) || (v.vt == VT_I4 && v.lVal == n) ||
+                          (v.vt == VT_I2 && v.iVal == n) || (v.vt == VT_UI1 && v.bVal == n) ||
+                          (v.vt == VT_BOOL && (n == 0 || n == 1 || n == -1) && (v.boolVal != 0) == (n != 0)) ||
+                          (v.vt == VT_CY && n <= INT64_MAX / 10000 && n >= INT64_MIN / 10000 &&
+                           v.cyVal.int64 == n * 10000) ||
+                          (v.vt == VT_R4 && exactInteger(v.fltVal, n)) || (v.vt == VT_R8 && exactInteger(v.dblVal, n)) ||
+                          (v.vt == VT_BSTR && com::ToUtf8(Text(v)) == std::to_string(n)); // a text column
+        return same ? ::testing::AssertionSuccess() : fail("integer " + std::to_string(n));
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(s, c);
+        const bool same = (v.vt == VT_R8 && std::memcmp(&v.dblVal, &d, sizeof d) == 0) ||
+                          (v.vt == VT_R4 && double(v.fltVal) == d) ||
+                          (v.vt == VT_CY && double(v.cyVal.int64) / 10000.0 == d &&
+                           double(v.cyVal.int64) == d * 10000.0) ||
+                          (v.vt == VT_BSTR && std::strtod(com::ToUtf8(Text(v)).c_str(), nullptr) == d);
+        char text[40];
+        std::snprintf(text, sizeof text, "real %.17g", d);
+        return same ? ::testing::AssertionSuccess() : fail(text);
+    }
+    case SQLITE_TEXT: {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+        const std::string text(bytes, size_t(sqlite3_column_bytes(s, c)));
+        if (v.vt == VT_BSTR && Text(v) == com::ToUtf16(text))
+            return ::testing::AssertionSuccess();
+        if (v.vt == VT_DATE) {
+            // A date only from ISO text, and the same instant.
+            CComVariant shown;
+            VariantChangeType(&shown, &v, 0, VT_BSTR);
+            std::string iso = text;
+            if (iso.size() == 19)
+                iso[10] = ' ';
+            if (com::ToUtf8(Text(shown)) == iso)
+                return ::testing::AssertionSuccess();
+        }
+        return fail("text \"" + text + "\"");
+    }
+    default: {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+        const size_t size = size_t(sqlite3_column_bytes(s, c));
+        if (v.vt != (VT_ARRAY | VT_UI1))
+            return fail("blob of " + std::to_string(size) + " bytes");
+        void* data = nullptr;
+        SafeArrayAccessData(v.parray, &data);
+        LONG upper = -1;
+        SafeArrayGetUBound(v.parray, 1, &upper);
+        const bool same = size_t(upper + 1) == size && (size == 0 || std::memcmp(data, bytes, size) == 0);
+        SafeArrayUnaccessData(v.parray);
+        return same ? ::testing::AssertionSuccess() : fail("blob of " + std::to_string(size) + " bytes");
+    }
+    }
+}
+
+class SqliteValueGrid : public HostedValueGrid
+{
+  protected:
+    void SetUp() override
+    {
+        HostedValueGrid::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(LoadRegisteredModule(SQLITE_ROWSET_MODULE), nullptr);
+        database_ = folder_ + "/cells.db";
+    }
+    void exec(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    // The fixture table: one row per kind of value, the value in every column.
+    void makeCells()
+    {
+        std::string create = "CREATE TABLE Cells (";
+        for (int c = 0; c < kColumns; ++c)
+            create += (c ? ", c" : "c") + std::to_string(c) + " " + kColumnTypes[c];
+        exec(create + ")");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
+        std::string insert = "INSERT INTO Cells VALUES (?";
+        for (int c = 1; c < kColumns; ++c)
+            insert += ", ?";
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &s, nullptr), SQLITE_OK);
+        for (const Bind& bind : kindsOfValue()) {
+            for (int c = 1; c <= kColumns; ++c)
+                bind(s, c);
+            EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    // Rows 1 to `count` of a number and "Unit <number>".
+    void makeNumbers(int count, const std::string& table = "Numbers")
+    {
+        exec("CREATE TABLE " + table + " (n INTEGER, name TEXT(20));"
+             "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < " +
+             std::to_string(count) + ") INSERT INTO " + table + " SELECT n, 'Unit ' || n FROM k");
+    }
+    CComPtr<ISAValueGrid> query(const char16_t* select)
+    {
+        CComPtr<ISQLiteRowset> rowset;
+        EXPECT_EQ(CoCreateInstance(CLSID_SQLiteRowset, nullptr, CLSCTX_INPROC_SERVER, ISQLiteRowset::iid,
+                                   rowset.out()),
+                  S_OK);
+        CComPtr<ISAValueGridOnIRowset> owner;
+        EXPECT_EQ(CoCreateInstance(CLSID_ValueGridOnIRowset, nullptr, CLSCTX_INPROC_SERVER,
+                                   ISAValueGridOnIRowset::iid, owner.out()),
+                  S_OK);
+        CComPtr<ISAValueGrid> grid;
+        if (!rowset || !owner)
+            return grid;
+        EXPECT_EQ(rowset->Open(CComBSTR(database_), CComBSTR(select)), S_OK);
+        EXPECT_EQ(owner->put_Rowset(rowset), S_OK);
+        owner.QueryInterface(grid);
+        return grid;
+    }
+    // Paints, and lets the grid follow what the source read during the paint.
+    void settle()
+    {
+        paint();
+        QApplication::processEvents();
+    }
+    // The value the grid pulls for a cell, as it shows it.
+    CComVariant shown(LONG row, LONG col)
+    {
+        CComPtr<IGridValueModel> model;
+        grid_->get_GridValueModel(&model);
+        CComVariant value;
+        if (model)
+            model->GetGridValue(row, col, &value);
+        return value;
+    }
+    std::string database_;
+};
+
+TEST_F(SqliteValueGrid, EveryCellHoldsWhatSQLiteHoldsAndTheGridShowsIt)
+{
+    makeCells();
+    auto source = query(u"SELECT * FROM Cells ORDER BY rowid");
+    ASSERT_TRUE(source);
+    ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+    settle();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM Cells ORDER BY rowid", -1, &s, nullptr), SQLITE_OK);
+    LONG row = 0;
+    for (; sqlite3_step(s) == SQLITE_ROW; ++row) {
+        for (int c = 0; c < kColumns; ++c) {
+            CComVariant value;
+            ASSERT_EQ(source->value(row, c, &value), S_OK);
+            EXPECT_TRUE(HoldsExactly(value, s, c)) << "row " << row << ", column " << kColumnTypes[c];
+            // What the grid cannot hold as it is, it shows as text.
+            const CComVariant cell = shown(row + 1, c);
+            if (value.vt == VT_I8)
+                EXPECT_EQ(Text(cell), com::ToUtf16(std::to_string(value.llVal)));
+            else if (value.vt == (VT_ARRAY | VT_UI1))
+                EXPECT_EQ(Text(cell), u"(binary, " + com::ToUtf16(std::to_string(sqlite3_column_bytes(s, c))) +
+                                          u" bytes)");
+            else
+                EXPECT_EQ(cell.vt, value.vt) << "row " << row << ", column " << kColumnTypes[c];
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+
+    EXPECT_EQ(rows(), row + 1) << "the header and the records, no row after them";
+    EXPECT_EQ(counter_->text(), QStringLiteral("Record: 1/%1").arg(row));
+    CComVariant past;
+    EXPECT_EQ(source->value(row, 0, &past), S_FALSE);
+}
+
+TEST_F(SqliteValueGrid, ACellOverTheSizeLimitIsCutWithAMark)
+{
+    // The values are made by the query, not written to the file first.
+    makeNumbers(1);
+    auto source = query(u"SELECT printf('%.*c', 16777216 + 5, 'x') AS t, zeroblob(16777216 + 1) AS b");
+    CComVariant text, blob;
+    ASSERT_EQ(source->value(0, 0, &text), S_OK);
+    ASSERT_EQ(source->value(0, 1, &blob), S_OK);
+    ASSERT_EQ(text.vt, VT_BSTR);
+    const std::u16string_view cut(text.bstrVal, SysStringLen(text.bstrVal));
+    EXPECT_EQ(cut.substr(16777216), u"\u2026 [cut, bytes in all: 16777221]");
+    EXPECT_EQ(cut.substr(16777216 - 3, 3), u"xxx");
+    EXPECT_EQ(Text(blob), u"(binary, 16777217 bytes, over the cell limit)");
+}
+
+// Paging over tables that end inside the first batch, on a batch's edge and inside a later
+// batch: at every step the counter is right, and no row follows the last record.
+TEST_F(SqliteValueGrid, PagingToTheEndShowsNoGhostRowAndARightCounter)
+{
+    for (int total : {4, 100, 250}) {
+        SCOPED_TRACE(total);
+        const std::string table = "Numbers" + std::to_string(total);
+        makeNumbers(total, table);
+        auto source = query(com::ToUtf16("SELECT * FROM " + table + " ORDER BY n").c_str());
+        ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+        settle();
+        const auto check = [&] {
+            LONG read = 0;
+            VARIANT_BOOL complete = VARIANT_FALSE;
+            source->RowCount(&read);
+            source->LastRecordFetched(&complete);
+            EXPECT_LE(read, total);
+            EXPECT_EQ(rows(), read + 1 + (complete ? 0 : 1));
+            EXPECT_EQ(counter_->text(), QString::fromLatin1(complete ? "Record: %1/%2" : "Record: %1/%2+")
+                                            .arg(selectedRow())
+                                            .arg(read));
+        };
+        check();
+        EXPECT_NE(counter_->text(), QStringLiteral("Record: 1/0+")) << "the first portion is counted";
+        for (LONG before = -1; selectedRow() != before;) {
+            before = selectedRow();
+            key(Qt::Key_PageDown, Qt::NoModifier);
+            settle();
+            check();
+        }
+        EXPECT_EQ(selectedRow(), total);
+        EXPECT_EQ(counter_->text(), QStringLiteral("Record: %1/%1").arg(total));
+
+        QApplication::clipboard()->clear();
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), total + 1) << "the header and every record";
+        EXPECT_EQ(lines.last(), QStringLiteral("\"%1\"\t\"Unit %1\"\t").arg(total));
+
+        // Ctrl+End from the top goes to the same last record.
+        control_->PutCurrentSelection(0, 0, 1, 2);
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(selectedRow(), total);
+        EXPECT_EQ(rows(), total + 1);
+    }
+}
+
+} // namespace
+
+namespace
+{
+// Presses Escape in the progress window as soon as it exists (the work runs the window's
+// events at its first step).
+class EscapePresser
+{
+  public:
+    EscapePresser()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* progress : QApplication::allWidgets())
+                if (progress->objectName() == QStringLiteral("longWorkProgress")) {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(progress, &escape);
+                    ++pressed;
+                    timer_.stop();
+                    return;
+                }
+        });
+        timer_.start();
+    }
+    int pressed = 0;
+
+  private:
+    QTimer timer_;
+};
+
+// Escape stops the long work; the selection and the clipboard stay as they were, and the
+// rows read so far are in the grid with a right counter.
+TEST_F(SqliteValueGrid, EscapeStopsReadingAndCopyingAndLeavesTheGridAsItWas)
+{
+    makeNumbers(250);
+    auto source = query(u"SELECT * FROM Numbers ORDER BY n");
+    ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+    settle();
+    {
+        EscapePresser escape;
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(escape.pressed, 1);
+    }
+    EXPECT_EQ(selectedRow(), 1) << "the selection did not move";
+    VARIANT_BOOL final = VARIANT_TRUE;
+    source->LastRecordFetched(&final);
+    EXPECT_EQ(final, VARIANT_FALSE) << "reading stopped before the end";
+    LONG read = 0;
+    source->RowCount(&read);
+    EXPECT_EQ(rows(), read + 2);
+    EXPECT_EQ(counter_->text(), QStringLiteral("Record: 1/%1+").arg(read));
+
+    key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(counter_->text(), QStringLiteral("Record: 1/250"));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    {
+        EscapePresser escape;
+        key(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(escape.pressed, 1);
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "nothing was copied";
+    EXPECT_EQ(control_->CopyToClipboard(VARIANT_TRUE), S_OK) << "without Escape the copy goes through";
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("\"250\"\t\"Unit 250\"\t\n")));
+}
+} // namespace
