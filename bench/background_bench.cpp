@@ -4,9 +4,14 @@
 //    bound, the background's extents asked for, the drawing attached, the whole fitted and
 //    painted once), beside its floor: one parse of the background's file (readDxfFile);
 //  - a repaint zoomed into 2% of the plan, background included, beside its floor: the same
-//    primitives drawn by a plain QPainter loop (painter_floor.h);
-//  - a redraw in the plan's view as Redraw, a move, a rotation and Check networks ask for one:
-//    the screen cleared, then every layer of the plan painted again over the background.
+//    primitives drawn by a plain QPainter loop (painter_floor.h) on one thread; once with the
+//    renderer on one core too (one_thread:1, the ratio of like to like) and once painting its
+//    bands on every core it may use (one_thread:0, its wall time);
+//  - a redraw in the plan's view as Check networks asks for one (the layers' pens set again,
+//    the screen cleared, every layer of the plan painted again over the background), beside
+//    the same redraw of the plan without a background;
+//  - Zoom all in the plan's view from a window of 2% of the plan, beside Zoom all in the plan
+//    without a background.
 // The open reports the peak resident memory of the process while the plan opened (open_peak_MB,
 // and per MB of the file: open_peak_per_file). Each reports the peak resident memory of the
 // process so far (peak_rss_MB) and the size of
@@ -18,6 +23,7 @@
 #include "qt_bench_main.h"
 
 #include "grvocx/dxf.h"
+#include "grvocx/parallel.h"
 #include "grvocx/view/grvocx_view.h"
 #include "grvocx/view/renderer.h"
 
@@ -27,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -34,6 +41,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -263,9 +271,47 @@ Grvocx& openEngine(int megabytes)
     return *engine;
 }
 
+// Keeps the calling thread, and the threads it starts, on the first core it may use, for as
+// long as it lives.
+class OnOneCore
+{
+  public:
+    OnOneCore()
+    {
+        if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed_)) {
+                CPU_SET(cpu, &one);
+                pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+                break;
+            }
+    }
+    ~OnOneCore()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof allowed_, &allowed_);
+    }
+    OnOneCore(const OnOneCore&) = delete;
+    OnOneCore& operator=(const OnOneCore&) = delete;
+
+  private:
+    cpu_set_t allowed_;
+    bool pinned_ = false;
+};
+
+// The second argument: 1 runs the renderer and its floor on one core (the renderer then
+// paints on one thread, and the ratio is one thread's against one thread's); 0 lets the
+// renderer paint its bands on every core it may use (its wall time beside the floor on one).
 void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
+    std::optional<OnOneCore> oneCore;
+    if (state.range(1) == 1)
+        oneCore.emplace();
+    state.counters["painting_threads"] = static_cast<double>(sharingThreads());
     const Box& all = Fixture::get().extents();
     const double side = std::sqrt(0.02);
     const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
@@ -294,8 +340,37 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
 
-// The plan's view, fitted to the whole: the screen cleared and every layer painted again, as
-// the plan's Redraw does after a move, a rotation or Check networks.
+// The same plan without a background, in a view of its own: the floor of what a background
+// adds to a redraw or a Zoom all.
+struct PlanWithoutBackground {
+    Grvocx engine;
+    std::unique_ptr<view::GrvocxView> view;
+    PlanWithoutBackground()
+    {
+        bindSampleSheet(engine, Fixture::get().sheet());
+        bench::usePlanPens(engine);
+        view = std::make_unique<view::GrvocxView>(engine);
+        view->resize(kScreen);
+        engine.setViewport(kScreen.width(), kScreen.height());
+        engine.ZoomMode(0);
+    }
+};
+
+// A redraw as the plan window's Check networks asks for one: the pens of the plan's layers
+// set again, the screen cleared and every layer painted again over the background.
+void redrawAsChecked(Grvocx& engine)
+{
+    bench::usePlanPens(engine);
+    engine.ClearScreen(0);
+    for (int l : bench::kLayers) {
+        engine.SetCurrentLayer(l);
+        engine.RedrawLayer();
+    }
+}
+
+// The plan's view, fitted to the whole: the redraw of Check networks (Redraw, a move and a
+// rotation ask for the same without the pens), beside the same redraw of the plan without a
+// background, in the same window.
 void BM_RedrawOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
@@ -303,16 +378,43 @@ void BM_RedrawOverBackground(benchmark::State& state)
     view.resize(kScreen);
     engine.setViewport(kScreen.width(), kScreen.height());
     engine.ZoomMode(0);
-    auto redraw = [&] {
-        engine.ClearScreen(0);
-        for (int l : bench::kLayers) {
-            engine.SetCurrentLayer(l);
-            engine.RedrawLayer();
-        }
-    };
-    redraw();
+    PlanWithoutBackground floor;
+    floor.engine.setViewWindow(engine.viewWindow(), false);
+    redrawAsChecked(engine);
+    redrawAsChecked(floor.engine);
+    bench::Paired paired;
     for (auto _ : state)
-        redraw();
+        paired.run(state, [&] { redrawAsChecked(engine); }, [&] { redrawAsChecked(floor.engine); });
+    paired.report(state);
+    reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
+}
+
+// Zoom all from a window of 2% of the plan, in the plan's view (the window worked in painted
+// before each, untimed), beside Zoom all in the plan without a background.
+void BM_ZoomAllOverBackground(benchmark::State& state)
+{
+    Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
+    view::GrvocxView view(engine);
+    view.resize(kScreen);
+    engine.setViewport(kScreen.width(), kScreen.height());
+    PlanWithoutBackground floor;
+    const Box& all = Fixture::get().extents();
+    const double side = std::sqrt(0.02);
+    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
+    const Box window{x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+    auto zoomIn = [&](Grvocx& e) {
+        e.setViewWindow(window, true);
+        redrawAsChecked(e);
+    };
+    auto zoomAll = [](view::GrvocxView& v) { v.zoomAll(); };
+    zoomAll(view); // the whole, as the plan opened
+    bench::Paired paired;
+    for (auto _ : state) {
+        zoomIn(engine);
+        zoomIn(floor.engine);
+        paired.run(state, [&] { zoomAll(view); }, [&] { zoomAll(*floor.view); });
+    }
+    paired.report(state);
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
 
@@ -329,11 +431,18 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("BM_RepaintZoomed2PercentOverBackground",
                                          BM_RepaintZoomed2PercentOverBackground)
-                ->Arg(mb)
+                ->Args({mb, 1})
+                ->Args({mb, 0})
+                ->ArgNames({"MB", "one_thread"})
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("BM_RedrawOverBackground", BM_RedrawOverBackground)
                 ->Arg(mb)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_ZoomAllOverBackground", BM_ZoomAllOverBackground)
+                ->Arg(mb)
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
     });

@@ -6,6 +6,11 @@
 //    said its items changed.
 //  - ItemEditSelPos, ItemEditCursorIndex, ItemEditSetSel: one call on those 1,000 tokens
 //    with the last ten selected.
+// Each beside its floor, the Qt widget the editor stands on doing the same in the same run: a
+// plain QComboBox filled with the 10,000 values as its list opens; a plain QTextEdit whose
+// text of 1,000 names with separators is cleared and inserted again through one cursor and
+// laid out, its selection read (start, end, position) and set.
+#include "paired_timing.h"
 #include "qt_bench_main.h"
 
 #include "fieldrange/field_range_contract.h"
@@ -21,6 +26,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <filesystem>
 #include <string>
@@ -68,16 +75,37 @@ void BrowseValues(benchmark::State& state)
         host.show();
         host.Control<IFieldRangeEditor>()->put_Model(modelObject);
         auto* box = host.ControlWindow()->findChild<QComboBox*>(QStringLiteral("203"));
-        for (auto _ : state) {
-            box->showPopup();
-            box->hidePopup();
-        }
+        // The floor: a plain box of the same size whose list is filled with the values as it
+        // opens.
+        QStringList values;
+        for (const std::u16string& value : model->browse)
+            values.push_back(QString::fromStdU16String(value));
+        QWidget floorWindow;
+        floorWindow.resize(485, 180);
+        QComboBox plain(&floorWindow);
+        plain.setGeometry(box->geometry());
+        floorWindow.show();
+        bench::Paired paired;
+        for (auto _ : state)
+            paired.run(
+                state,
+                [&] {
+                    box->showPopup();
+                    box->hidePopup();
+                },
+                [&] {
+                    plain.clear();
+                    plain.addItems(values);
+                    plain.showPopup();
+                    plain.hidePopup();
+                });
+        paired.report(state);
         if (box->count() != state.range(0))
             state.SkipWithError("the box does not hold every value");
         host.Control<IFieldRangeEditor>()->put_Model(nullptr);
     }
 }
-BENCHMARK(BrowseValues)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowseValues)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // An item editor hosted over `count` items named "Item n", shown with its text built.
 struct HostedItems {
@@ -104,49 +132,122 @@ struct HostedItems {
     ~HostedItems() { editor->put_Model(nullptr); }
 };
 
+// The floor of the item editor: a plain QTextEdit of the same size holding the same names with
+// separators as plain text, the last ten selected.
+struct PlainItems {
+    QStringList names;
+    QTextEdit edit;
+    explicit PlainItems(long count)
+    {
+        for (long i = 0; i < count; ++i)
+            names.push_back(QStringLiteral("Item %1").arg(i));
+        edit.resize(600, 400);
+        edit.show();
+        Rebuild();
+        QApplication::processEvents();
+        Select(count - 10, 10);
+    }
+    // The text cleared and the names inserted with their separators through one cursor.
+    void Rebuild()
+    {
+        edit.clear();
+        QTextCursor cursor(edit.document());
+        cursor.beginEditBlock();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (i > 0)
+                cursor.insertText(QStringLiteral("; "));
+            cursor.insertText(names[i]);
+        }
+        cursor.endEditBlock();
+    }
+    // From the first character of item `first` to the end of the item `count` further on.
+    void Select(long first, long count)
+    {
+        int from = 0;
+        for (long i = 0; i < first; ++i)
+            from += int(names[i].size()) + 2;
+        int to = from;
+        for (long i = first; i < first + count; ++i)
+            to += int(names[i].size()) + (i > first ? 2 : 0);
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+    }
+};
+
 void ItemEditRebuild(benchmark::State& state)
 {
     HostedItems items(state.range(0));
-    for (auto _ : state) {
-        items.model->Fire(DISPID_OnItemsChanged, {-1, 0});
-        QApplication::processEvents();
-    }
+    PlainItems plain(state.range(0));
+    bench::Paired paired;
+    for (auto _ : state)
+        paired.run(
+            state,
+            [&] {
+                items.model->Fire(DISPID_OnItemsChanged, {-1, 0});
+                QApplication::processEvents();
+            },
+            [&] {
+                plain.Rebuild();
+                QApplication::processEvents();
+            });
+    paired.report(state);
     LONG first = 0, end = 0;
     items.editor->SetSel(LONG(state.range(0)) - 1, 1);
     if (items.editor->GetSelPos(&first, &end) != S_OK || end != state.range(0))
         state.SkipWithError("the text does not hold every item");
 }
-BENCHMARK(ItemEditRebuild)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ItemEditRebuild)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void ItemEditSelPos(benchmark::State& state)
 {
     HostedItems items(state.range(0));
+    PlainItems plain(state.range(0));
     LONG first = 0, end = 0;
+    bench::Paired paired;
     for (auto _ : state)
-        items.editor->GetSelPos(&first, &end);
+        paired.run(
+            state, [&] { items.editor->GetSelPos(&first, &end); },
+            [&] {
+                const QTextCursor cursor = plain.edit.textCursor();
+                benchmark::DoNotOptimize(cursor.selectionStart());
+                benchmark::DoNotOptimize(cursor.selectionEnd());
+            });
+    paired.report(state);
     if (first != state.range(0) - 10 || end != state.range(0))
         state.SkipWithError("wrong selection");
 }
-BENCHMARK(ItemEditSelPos)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ItemEditSelPos)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void ItemEditCursorIndex(benchmark::State& state)
 {
     HostedItems items(state.range(0));
+    PlainItems plain(state.range(0));
     LONG index = 0;
+    bench::Paired paired;
     for (auto _ : state)
-        items.editor->GetCursorIndex(&index);
+        paired.run(
+            state, [&] { items.editor->GetCursorIndex(&index); },
+            [&] { benchmark::DoNotOptimize(plain.edit.textCursor().selectionStart()); });
+    paired.report(state);
     if (index != state.range(0) - 10)
         state.SkipWithError("wrong cursor index");
 }
-BENCHMARK(ItemEditCursorIndex)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ItemEditCursorIndex)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void ItemEditSetSel(benchmark::State& state)
 {
     HostedItems items(state.range(0));
+    PlainItems plain(state.range(0));
+    bench::Paired paired;
     for (auto _ : state)
-        items.editor->SetSel(LONG(state.range(0)) - 10, 10);
+        paired.run(
+            state, [&] { items.editor->SetSel(LONG(state.range(0)) - 10, 10); },
+            [&] { plain.Select(state.range(0) - 10, 10); });
+    paired.report(state);
 }
-BENCHMARK(ItemEditSetSel)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ItemEditSetSel)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
 com::ModuleBase& com::ThisModule() { return benchModule; }

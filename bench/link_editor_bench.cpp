@@ -1,7 +1,18 @@
-// Link editor timings, offscreen, on a schema of 200 tables of 20 fields: with 400 links
-// (foreign keys), a repaint of the surface with every table and link, the hit test of a
-// click, automatic layout; on 200 tables without links, smart linking by field names.
+// Link editor timings, offscreen, on schemas of 20, 200 and 2,000 tables of 20 fields, each
+// beside its floor in the same run:
+//  - Open: a schema with its foreign keys (about two links a table) opened as a host does it:
+//    the model read, the editor's tables and links made and arranged, the first repaint;
+//  - AutoArrange: automatic layout with the repaint it causes;
+//  - Repaint: a repaint of the surface with every table and link in view;
+// floor: the same picture drawn by a plain loop of QPainter calls (painter_floor.h).
+//  - ClickHitTest, ClickOnLastLink (200 tables): the hit test of a click on empty surface and
+//    on the last link; floor: each link's route tested by its bounding box alone, the least a
+//    hit test without an index does.
+//  - SmartLinking (200 tables without keys): linking by field names, then the layout and the
+//    repaint; floor: that picture drawn by QPainter.
 #include "link_editor.h"
+#include "paired_timing.h"
+#include "painter_floor.h"
 #include "qt_bench_main.h"
 #include "schema_model.h"
 
@@ -10,9 +21,11 @@
 #include "uilib/control/control_host.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 
 com::ModuleBase& com::ThisModule()
@@ -23,15 +36,14 @@ com::ModuleBase& com::ThisModule()
 
 namespace {
 
-constexpr int kTables = 200;
 constexpr int kFields = 20;
 
-// Table i has an id, keys to tables i - 1 and i - 2 where they exist (397 links in all) and plain columns up to 20 fields. `chained` instead gives table i the
+// Table i has an id, keys to tables i - 1 and i - 2 where they exist (2n - 3 links in all) and plain columns up to 20 fields. `chained` instead gives table i the
 // column "k<i>" that table i + 1 has too, and no keys.
-std::string Schema(bool chained)
+std::string Schema(int tables, bool chained)
 {
     std::string sql;
-    for (int t = 0; t < kTables; ++t) {
+    for (int t = 0; t < tables; ++t) {
         sql += "CREATE TABLE T" + std::to_string(t) + "(id INTEGER PRIMARY KEY";
         int fields = 1;
         if (chained) {
@@ -49,19 +61,19 @@ std::string Schema(bool chained)
             sql += ", t" + std::to_string(t) + "_c" + std::to_string(c) + " TEXT";
         sql += ");\n";
     }
-    return sql;
+    return "BEGIN;\n" + sql + "COMMIT;\n";
 }
 
 class Bench
 {
 public:
-    explicit Bench(bool chained)
+    Bench(int tables, bool chained)
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         path_ = folder_.filePath("bench.db");
         sqlite3* db = nullptr;
         sqlite3_open(path_.toUtf8().constData(), &db);
-        sqlite3_exec(db, Schema(chained).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, Schema(tables, chained).c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
         com::Create<linkeditor::CLinkEditor>(nullptr, ILinkEditor::iid, editor_.out());
         self_ = static_cast<linkeditor::CLinkEditor*>(editor_.get());
@@ -85,6 +97,23 @@ public:
         model_ = schemamodel::SchemaModel::Open(path_, {}, nullptr);
         editor_->put_Model(model_.get());
     }
+    // The editor emptied by a model that shows none of the file's tables, its old table
+    // windows deleted: what a schema opens into.
+    void Empty()
+    {
+        model_ = schemamodel::SchemaModel::Open(path_, {QStringLiteral("-")}, nullptr);
+        editor_->put_Model(model_.get());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    QWidget* Surface() const { return self_->Surface(); }
+    // The surface's picture, tables and links, recorded for the floor.
+    std::unique_ptr<bench::PainterFloor> RecordPicture() const
+    {
+        QWidget* surface = Surface();
+        return std::make_unique<bench::PainterFloor>(surface->size(), [surface](QPainter& p) { surface->render(&p); });
+    }
+    QImage Canvas() const { return QImage(Surface()->size(), QImage::Format_ARGB32_Premultiplied); }
 
     QTemporaryDir folder_;
     QString path_;
@@ -106,74 +135,162 @@ public:
     }
 };
 
-void BM_Repaint(benchmark::State& state)
+void Report(benchmark::State& state, const bench::Paired& paired, const Bench& bench, const bench::PainterFloor* floor)
 {
-    Bench bench(false);
-    QWidget* surface = bench.self_->Surface();
-    for (auto _ : state)
-        surface->repaint();
+    paired.report(state);
     state.counters["tables"] = double(bench.self_->TableWindows().size());
     state.counters["links"] = double(bench.self_->LinkRecords().size());
+    if (floor)
+        state.counters["primitives"] = double(floor->primitives());
 }
+
+void BM_Open(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)), false);
+    const auto floor = bench.RecordPicture();
+    QImage canvas = bench.Canvas();
+    bench::Paired paired;
+    for (auto _ : state) {
+        bench.Empty();
+        const double program = bench::seconds([&] {
+            bench.Reload();
+            bench.Surface()->repaint();
+        });
+        paired.add(state, program, bench::seconds([&] { floor->replay(canvas); }));
+    }
+    Report(state, paired, bench, floor.get());
+}
+
+void BM_Repaint(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)), false);
+    QWidget* surface = bench.Surface();
+    const auto floor = bench.RecordPicture();
+    QImage canvas = bench.Canvas();
+    bench::Paired paired;
+    for (auto _ : state)
+        paired.run(state, [&] { surface->repaint(); }, [&] { floor->replay(canvas); });
+    Report(state, paired, bench, floor.get());
+}
+
+void BM_AutoArrange(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)), false);
+    const auto floor = bench.RecordPicture();
+    QImage canvas = bench.Canvas();
+    PaintCounter counter;
+    bench.Surface()->installEventFilter(&counter);
+    bench::Paired paired;
+    int runs = 0;
+    for (auto _ : state) {
+        paired.run(
+            state,
+            [&] {
+                bench.editor_->AutoArrange();
+                QApplication::processEvents();
+            },
+            [&] { floor->replay(canvas); });
+        ++runs;
+    }
+    Report(state, paired, bench, floor.get());
+    state.counters["paints_per_arrange"] = double(counter.paints) / std::max(runs, 1);
+}
+
+// The floor of a hit test: every drawable link's route tested by its bounding box.
+class RouteBoxes
+{
+public:
+    explicit RouteBoxes(const Bench& bench)
+    {
+        const int reach = linkdiagram::kLinkLead + linkdiagram::kLinkTolerance;
+        for (const auto& record : bench.self_->LinkRecords()) {
+            linkdiagram::LinkPath path;
+            if (!record->Drawable() || !bench.self_->RecordPath(*record, path))
+                continue;
+            QPolygon route;
+            for (const linkdiagram::Point& point : path.Points())
+                route << QPoint(point.x, point.y);
+            boxes_.push_back(route.boundingRect().adjusted(-reach, -reach, reach, reach));
+        }
+    }
+    // The last box that holds the point; -1 for none.
+    int Hit(QPoint point) const
+    {
+        int hit = -1;
+        for (size_t i = 0; i < boxes_.size(); ++i)
+            if (boxes_[i].contains(point))
+                hit = int(i);
+        return hit;
+    }
+
+private:
+    std::vector<QRect> boxes_;
+};
 
 // A click on empty surface tests every link before it finds none.
 void BM_ClickHitTest(benchmark::State& state)
 {
-    Bench bench(false);
+    Bench bench(int(state.range(0)), false);
+    const RouteBoxes floor(bench);
     const QPoint empty(bench.self_->Scroll().Extent().x + 50, 5);
+    bench::Paired paired;
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench.self_->HitTest(empty));
+        paired.run(state, [&] { benchmark::DoNotOptimize(bench.self_->HitTest(empty)); },
+            [&] { benchmark::DoNotOptimize(floor.Hit(empty)); });
+    paired.report(state);
 }
 
 // A click on the last link's middle: every link before it is tested first.
 void BM_ClickOnLastLink(benchmark::State& state)
 {
-    Bench bench(false);
+    Bench bench(int(state.range(0)), false);
+    const RouteBoxes floor(bench);
     linkdiagram::LinkPath path;
     bench.self_->RecordPath(*bench.self_->LinkRecords().back(), path);
     const auto points = path.Points();
     const QPoint middle((points[1].x + points[2].x) / 2, (points[1].y + points[2].y) / 2);
     const linkeditor::LinkRecord* last = bench.self_->LinkRecords().back().get();
+    bench::Paired paired;
     for (auto _ : state)
-        if (bench.self_->HitTest(middle) != last)
-            state.SkipWithError("the click missed the link");
-}
-
-void BM_AutoArrange(benchmark::State& state)
-{
-    Bench bench(false);
-    PaintCounter counter;
-    bench.self_->Surface()->installEventFilter(&counter);
-    int runs = 0;
-    for (auto _ : state) {
-        bench.editor_->AutoArrange();
-        QApplication::processEvents();
-        ++runs;
-    }
-    state.counters["paints_per_arrange"] = double(counter.paints) / std::max(runs, 1);
+        paired.run(
+            state,
+            [&] {
+                if (bench.self_->HitTest(middle) != last)
+                    state.SkipWithError("the click missed the link");
+            },
+            [&] { benchmark::DoNotOptimize(floor.Hit(middle)); });
+    paired.report(state);
 }
 
 void BM_SmartLinking(benchmark::State& state)
 {
-    Bench bench(true);
+    Bench bench(int(state.range(0)), true);
     VARIANT no;
     no.vt = VT_BOOL;
     no.boolVal = VARIANT_FALSE;
+    bench.editor_->SmartLinking(no);
+    const auto floor = bench.RecordPicture();
+    QImage canvas = bench.Canvas();
+    bench::Paired paired;
     for (auto _ : state) {
-        state.PauseTiming();
         bench.Reload();
-        state.ResumeTiming();
-        bench.editor_->SmartLinking(no);
+        QApplication::processEvents();
+        const double program = bench::seconds([&] {
+            bench.editor_->SmartLinking(no);
+            bench.Surface()->repaint();
+        });
+        paired.add(state, program, bench::seconds([&] { floor->replay(canvas); }));
     }
-    state.counters["links"] = double(bench.self_->LinkRecords().size());
+    Report(state, paired, bench, floor.get());
 }
 
 } // namespace
 
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClickHitTest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClickOnLastLink)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AutoArrange)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmartLinking)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoArrange)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickHitTest)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickOnLastLink)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmartLinking)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }

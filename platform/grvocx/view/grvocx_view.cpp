@@ -71,12 +71,31 @@ void GrvocxView::zoomAll()
 
 // --- the picture -------------------------------------------------------------------------------
 
+bool GrvocxView::BaseKey::operator==(const BaseKey& o) const
+{
+    if (window.minX != o.window.minX || window.minY != o.window.minY || window.maxX != o.window.maxX ||
+        window.maxY != o.window.maxY || size != o.size || palette != o.palette || background != o.background ||
+        drawings.size() != o.drawings.size())
+        return false;
+    for (size_t i = 0; i < drawings.size(); ++i) {
+        const auto& [drawing, colour] = drawings[i];
+        const auto& [other, otherColour] = o.drawings[i];
+        if (colour != otherColour || drawing.owner_before(other) || other.owner_before(drawing))
+            return false;
+    }
+    return true;
+}
+
+// Everything the references' picture is painted from: the view's options never change, and
+// the pens of the plan's layers do not reach the references.
 GrvocxView::BaseKey GrvocxView::baseKey() const
 {
-    BaseKey key{engine_.viewWindow(), picture_.size(), {}};
+    BaseKey key{engine_.viewWindow(), picture_.size(), {}, {}, engine_.backgroundColor()};
     for (const Grvocx::Reference* ref : engine_.references())
         if (engine_.IsNamedLayerVisible(ref->name))
-            key.drawings.emplace_back(ref->drawing.get(), ref->colorIndex);
+            key.drawings.emplace_back(ref->drawing, ref->colorIndex);
+    for (size_t i = 0; i < key.palette.size(); ++i)
+        key.palette[i] = engine_.paletteColor(static_cast<int>(i));
     return key;
 }
 
@@ -88,17 +107,21 @@ void GrvocxView::clearPicture()
         renderer_.paintBackground(p, engine_, picture_.rect());
         return;
     }
-    // The references under the same window are the same picture: a redraw copies it.
-    if (!base_ || base_->key != key) {
-        base_.reset();
+    auto kept = std::find_if(bases_.begin(), bases_.end(), [&](const Base& b) { return b.key == key; });
+    if (kept == bases_.end()) {
         QImage image(picture_.size(), QImage::Format_RGB32);
         QPainter p(&image);
         renderer_.paintBackground(p, engine_, image.rect());
         renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
         p.end();
-        base_ = Base{std::move(key), std::move(image)};
+        if (bases_.size() >= kKeptBases)
+            bases_.pop_back();
+        kept = bases_.insert(bases_.begin(), Base{std::move(key), std::move(image)});
+    } else {
+        std::rotate(bases_.begin(), kept, kept + 1);
+        kept = bases_.begin();
     }
-    picture_ = base_->image;
+    picture_ = kept->image;
     picture_.detach();
 }
 
@@ -153,8 +176,8 @@ void GrvocxView::recordsChanged(int)
 
 void GrvocxView::displayChanged()
 {
+    // The kept backgrounds stay: their keys say whether they still hold.
     renderer_.displayChanged();
-    base_.reset(); // colours or the references shown changed
 }
 
 void GrvocxView::entityColored(int layer, const std::string& id, int color)

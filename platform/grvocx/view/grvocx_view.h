@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,23 +92,28 @@ class GrvocxView : public QWidget, private GrvocxObserver
     Renderer renderer_;
     QtPointInput input_;
     QImage picture_;
-    // The background with the reference drawings as last painted, and what it was painted for.
+    // The background with the reference drawings as painted for the last few windows, and
+    // what each was painted from: a redraw (Check networks, a move) and a return to a window
+    // painted before (Zoom all after zooming in) copy a picture instead of painting a
+    // background of millions of records again.
     struct BaseKey {
         Box window;
         QSize size;
-        std::vector<std::pair<const ReferenceDrawing*, int>> drawings; // with their colours
-        bool operator==(const BaseKey& o) const
-        {
-            return window.minX == o.window.minX && window.minY == o.window.minY && window.maxX == o.window.maxX &&
-                   window.maxY == o.window.maxY && size == o.size && drawings == o.drawings;
-        }
+        // The drawings shown with their colours; held weakly, so that a drawing that goes is
+        // never mistaken for another later made at its address.
+        std::vector<std::pair<std::weak_ptr<const ReferenceDrawing>, int>> drawings;
+        std::array<Rgb, 256> palette{};
+        Rgb background;
+        bool operator==(const BaseKey& o) const;
     };
     struct Base {
         BaseKey key;
         QImage image;
     };
+    // The whole drawing as it opened and the window being worked in.
+    static constexpr size_t kKeptBases = 2;
     BaseKey baseKey() const;
-    std::optional<Base> base_;
+    std::vector<Base> bases_; // the last used first
     std::vector<int> shown_;
     TransientColors transient_;
     std::optional<QPoint> panFrom_;

@@ -256,6 +256,20 @@ TEST_F(grvviewWidget, ARedrawShowsTheBackgroundAsItIsNow)
     redraw();
     EXPECT_TRUE(isWhite(view->picture().pixel(at(50, 60))));
     EXPECT_FALSE(isWhite(view->picture().pixel(at(50, 80))));
+    // Back to the first window, whose picture was kept: painted in the colour the line has now.
+    engine.SetPaletteColor(5, 0, 255, 0);
+    engine.ZoomWindow(0, 0, 100, 100);
+    redraw();
+    EXPECT_EQ(qGreen(view->picture().pixel(at(50, 80))), 255);
+    EXPECT_EQ(qRed(view->picture().pixel(at(50, 80))), 0);
+    // The plan's pens do not reach the background, which stays as it was.
+    engine.SetLayerPen("0", 6, 1);
+    redraw();
+    EXPECT_EQ(qGreen(view->picture().pixel(at(50, 80))), 255);
+    engine.SetBackgroundColor(0, 0, 0);
+    redraw();
+    EXPECT_EQ(qGray(view->picture().pixel(at(50, 60))), 0) << "the new background colour";
+    engine.SetBackgroundColor(255, 255, 255);
 
     engine.ClearNamedLayer("BackDwg");
     engine.AttachReferenceDrawing("", writeDxf("b.dxf", 100), "BackDwg", 5);

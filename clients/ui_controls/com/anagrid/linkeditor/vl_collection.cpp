@@ -4,6 +4,8 @@
 
 #include "com/object_enumerator.h"
 
+#include <QString>
+
 #include <new>
 
 namespace linkeditor
@@ -38,6 +40,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::put_Item(LONG index, IUnknown* item)
     if (!valid(index))
         return DISP_E_BADINDEX;
     items_[size_t(index)] = item;
+    ForgetIndex();
     return S_OK;
 }
 
@@ -54,6 +57,12 @@ HRESULT ISAComPtrCollectionImpl<Derived>::Add(IUnknown* item)
         items_.emplace_back(item);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    }
+    try {
+        if (indexed_)
+            IndexItem(LONG(items_.size() - 1));
+    } catch (const std::bad_alloc&) {
+        ForgetIndex(); // the item is in; only the index is read again
     }
     return S_OK;
 }
@@ -79,6 +88,34 @@ HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfById(BSTR id, LONG* index)
         return E_POINTER;
     // Written first, so that a caller that tests the index never reads what it held before.
     *index = -1;
+    try {
+        if (!indexed_)
+            BuildIndex();
+        const auto hint = index_.find(Derived::Key(id));
+        if (hint != index_.end()) {
+            // Kept apart from the index and the list: the item's code may change either.
+            const LONG place = hint->second;
+            const CComPtr<IUnknown> item = valid(place) ? items_[size_t(place)] : CComPtr<IUnknown>();
+            HRESULT fetched = S_OK;
+            if (item && Derived::MatchesId(item, id, fetched)) {
+                *index = place;
+                return fetched;
+            }
+            // An id changed since it was read: the index is read again on the next search.
+            ForgetIndex();
+        }
+    } catch (const std::bad_alloc&) {
+        ForgetIndex();
+    }
+    const HRESULT fetched = ScanForId(id, index);
+    if (*index >= 0)
+        ForgetIndex();
+    return fetched;
+}
+
+template <class Derived>
+HRESULT ISAComPtrCollectionImpl<Derived>::ScanForId(BSTR id, LONG* index)
+{
     HRESULT fetched = S_OK;
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i] && Derived::MatchesId(items_[i], id, fetched)) {
@@ -89,11 +126,37 @@ HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfById(BSTR id, LONG* index)
 }
 
 template <class Derived>
+void ISAComPtrCollectionImpl<Derived>::IndexItem(LONG index)
+{
+    CComBSTR id;
+    if (items_[size_t(index)] && Derived::ReadId(items_[size_t(index)], id))
+        index_.try_emplace(Derived::Key(id), index);
+}
+
+template <class Derived>
+void ISAComPtrCollectionImpl<Derived>::BuildIndex()
+{
+    index_.clear();
+    index_.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i)
+        IndexItem(LONG(i));
+    indexed_ = true;
+}
+
+template <class Derived>
+void ISAComPtrCollectionImpl<Derived>::ForgetIndex()
+{
+    indexed_ = false;
+    index_.clear();
+}
+
+template <class Derived>
 HRESULT ISAComPtrCollectionImpl<Derived>::Remove(LONG index)
 {
     if (!valid(index))
         return E_INVALIDARG;
     items_.erase(items_.begin() + index);
+    ForgetIndex();
     return S_OK;
 }
 
@@ -101,6 +164,7 @@ template <class Derived>
 HRESULT ISAComPtrCollectionImpl<Derived>::RemoveAll()
 {
     items_.clear();
+    ForgetIndex();
     return S_OK;
 }
 
@@ -111,6 +175,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::Insert(LONG index, IUnknown* item)
         return E_INVALIDARG;
     try {
         items_.emplace(items_.begin() + index, item);
+        ForgetIndex();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -135,6 +200,18 @@ bool CVLCollection::MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)
     return SUCCEEDED(fetched) && SABStr::IsEqual(itemId, id, false);
 }
 
+bool CVLCollection::ReadId(IUnknown* item, CComBSTR& id)
+{
+    HRESULT fetched = S_OK;
+    CComPtr<IVLObjectWithID> object;
+    if (SUCCEEDED(item->QueryInterface(IVLObjectWithID::iid, object.out())))
+        fetched = object->get_id(&id);
+    return object && SUCCEEDED(fetched);
+}
+
+// Ids compare as texts up to their first 0 character, none as empty.
+std::u16string CVLCollection::Key(const OLECHAR* id) { return std::u16string(id ? id : u""); }
+
 // A field's identifier is its FieldId, a table's its TableId; an item that is neither is
 // skipped rather than read through a slot it may not have.
 bool CVLFieldCollection::MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)
@@ -147,6 +224,23 @@ bool CVLFieldCollection::MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)
     else
         return false;
     return SUCCEEDED(fetched) && SABStr::IsEqual(itemId, id, true);
+}
+
+bool CVLFieldCollection::ReadId(IUnknown* item, CComBSTR& id)
+{
+    HRESULT fetched = E_NOINTERFACE;
+    if (CComPtr<IVLField> field; SUCCEEDED(item->QueryInterface(IVLField::iid, field.out())))
+        fetched = field->get_FieldId(&id);
+    else if (CComPtr<IVLTable> table; SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+        fetched = table->get_TableId(&id);
+    return SUCCEEDED(fetched);
+}
+
+// Case is ignored as the comparison of texts ignores it: by folding.
+std::u16string CVLFieldCollection::Key(const OLECHAR* id)
+{
+    const QString folded = QString::fromUtf16(id ? id : u"").toCaseFolded();
+    return std::u16string(reinterpret_cast<const char16_t*>(folded.utf16()), size_t(folded.size()));
 }
 
 HRESULT MakeFieldCollection(IVLCollection** result)

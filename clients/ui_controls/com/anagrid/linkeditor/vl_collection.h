@@ -10,6 +10,8 @@
 #include "com/object.h"
 #include "com/ptr.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace linkeditor
@@ -17,7 +19,15 @@ namespace linkeditor
 
 // The collection operations over a vector of IUnknown items. `Derived` supplies
 // `MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)`: whether the item carries the id,
-// with the result of reading the item's identifier.
+// with the result of reading the item's identifier; `ReadId(IUnknown* item, CComBSTR& id)`:
+// the item's identifier, false for an item without one; `Key(const OLECHAR* id)`: the form
+// under which equal ids (as MatchesId sees them) are indexed.
+//
+// Finding by id reads every item's id once into an index, so that a schema of thousands of
+// tables opens without reading all ids for every lookup. The items are the host's objects and
+// their ids may change behind the collection's back: an index entry is only a hint, checked
+// against the item's id before it is answered, and an id the index does not know is looked
+// for item by item as it always was.
 template <class Derived>
 class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollectionTable>
 {
@@ -38,6 +48,15 @@ class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollec
 
   private:
     bool valid(LONG index) const { return index >= 0 && size_t(index) < items_.size(); }
+    void IndexItem(LONG index);
+    void BuildIndex();
+    void ForgetIndex();
+    // The first item read by the item-by-item walk that carries the id, and that walk's result.
+    HRESULT ScanForId(BSTR id, LONG* index);
+
+    // Id key -> place of the first item with that id; valid while `indexed_`.
+    std::unordered_map<std::u16string, LONG> index_;
+    bool indexed_ = false;
 };
 
 // Items found by the id of their IVLObjectWithID, matched exactly (none equals empty).
@@ -53,6 +72,8 @@ class CVLCollection : public com::ModuleObjectRoot,
     }
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
     static bool MatchesId(IUnknown* item, BSTR id, HRESULT& fetched);
+    static bool ReadId(IUnknown* item, CComBSTR& id);
+    static std::u16string Key(const OLECHAR* id);
 };
 
 // Items found by the identifier of a field (FieldId) or a table (TableId), ignoring case.
@@ -64,6 +85,8 @@ class CVLFieldCollection : public com::ModuleObjectRoot, public ISAComPtrCollect
         return com::FindIn<CVLFieldCollection, IVLCollection, com::Via<IDispatch, IVLCollection>>(this, iid);
     }
     static bool MatchesId(IUnknown* item, BSTR id, HRESULT& fetched);
+    static bool ReadId(IUnknown* item, CComBSTR& id);
+    static std::u16string Key(const OLECHAR* id);
 };
 
 // A new, empty field collection with one reference.

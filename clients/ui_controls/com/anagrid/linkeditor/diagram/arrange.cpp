@@ -3,14 +3,30 @@
 #include "auto_layouter.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace linkdiagram {
 
 namespace {
 
-bool Contains(const std::vector<int>& list, int value)
+bool InRange(int table, size_t count) { return table >= 0 && size_t(table) < count; }
+
+// The children of one table from the links that start at it (their places in `links`, in
+// link order): by the row they start from (a table link's row first), then in link order.
+std::vector<int> ChildrenFrom(const LinkList& links, const std::vector<size_t>& outgoing, int fieldCount)
 {
-    return std::find(list.begin(), list.end(), value) != list.end();
+    std::vector<size_t> ordered;
+    for (size_t place : outgoing)
+        if (links[place].sourceRow >= kTableSourceRow && links[place].sourceRow < fieldCount)
+            ordered.push_back(place);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](size_t a, size_t b) { return links[a].sourceRow < links[b].sourceRow; });
+    std::vector<int> children;
+    std::unordered_set<int> seen;
+    for (size_t place : ordered)
+        if (seen.insert(links[place].target).second)
+            children.push_back(links[place].target);
+    return children;
 }
 
 // Nodes are table numbers plus one: the layouter keeps 0 for an empty cell.
@@ -18,15 +34,19 @@ class TableLayoutModel : public AutoLayouter::Model
 {
 public:
     TableLayoutModel(const LinkList& links, const std::vector<int>& fieldCounts, std::vector<Rect>& tables)
-        : links_(links), fieldCounts_(fieldCounts), tables_(tables)
+        : links_(links), fieldCounts_(fieldCounts), tables_(tables), outgoing_(tables.size())
     {
+        for (size_t place = 0; place < links.size(); ++place)
+            if (InRange(links[place].source, outgoing_.size()))
+                outgoing_[size_t(links[place].source)].push_back(place);
     }
 
     void GetNeighbours(LayoutNode node, std::vector<LayoutNode>& neighbours) override
     {
-        const int table = static_cast<int>(node) - 1;
-        for (int child : LinkedChildren(links_, table, fieldCounts_[table]))
-            neighbours.push_back(static_cast<LayoutNode>(child) + 1);
+        const size_t table = node - 1;
+        for (int child : ChildrenFrom(links_, outgoing_[table], fieldCounts_[table]))
+            if (InRange(child, tables_.size()))
+                neighbours.push_back(static_cast<LayoutNode>(child) + 1);
     }
     Rect NodeRect(LayoutNode node) override { return tables_[node - 1]; }
     void MoveNode(LayoutNode node, Point topLeft) override
@@ -39,36 +59,39 @@ private:
     const LinkList& links_;
     const std::vector<int>& fieldCounts_;
     std::vector<Rect>& tables_;
+    // Per table, the places of the links that start at it.
+    std::vector<std::vector<size_t>> outgoing_;
 };
 
 } // namespace
 
 std::vector<int> ArrangementRoots(const LinkList& links, int tableCount)
 {
-    std::vector<int> roots;
-    for (int table = 0; table < tableCount; ++table) {
-        const bool isTarget = std::any_of(links.begin(), links.end(), [&](const LinkEnds& l) { return l.target == table; });
-        if (!isTarget)
-            roots.push_back(table);
-    }
+    const size_t count = size_t(std::max(tableCount, 0));
+    std::vector<char> isRoot(count, 1);
+    for (const LinkEnds& link : links)
+        if (InRange(link.target, count))
+            isRoot[size_t(link.target)] = 0;
+    std::vector<char> taken(count, 0);
     std::vector<int> linked;
     for (const LinkEnds& link : links)
-        if (Contains(roots, link.source) && !Contains(linked, link.source))
+        if (InRange(link.source, count) && isRoot[size_t(link.source)] && !taken[size_t(link.source)]) {
+            taken[size_t(link.source)] = 1;
             linked.push_back(link.source);
-    for (int root : roots)
-        if (!Contains(linked, root))
-            linked.push_back(root);
+        }
+    for (size_t table = 0; table < count; ++table)
+        if (isRoot[table] && !taken[table])
+            linked.push_back(int(table));
     return linked;
 }
 
 std::vector<int> LinkedChildren(const LinkList& links, int table, int fieldCount)
 {
-    std::vector<int> children;
-    for (int row = kTableSourceRow; row < fieldCount; ++row)
-        for (const LinkEnds& link : links)
-            if (link.source == table && link.sourceRow == row && !Contains(children, link.target))
-                children.push_back(link.target);
-    return children;
+    std::vector<size_t> outgoing;
+    for (size_t place = 0; place < links.size(); ++place)
+        if (links[place].source == table)
+            outgoing.push_back(place);
+    return ChildrenFrom(links, outgoing, fieldCount);
 }
 
 void ArrangeTables(const LinkList& links, const std::vector<int>& fieldCounts, std::vector<Rect>& tables)

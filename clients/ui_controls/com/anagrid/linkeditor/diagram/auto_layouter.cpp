@@ -9,35 +9,18 @@ void AutoLayouter::AddRoot(LayoutNode node)
     Place(node, firstRow_ + RowCount(), firstColumn_);
 }
 
-bool AutoLayouter::IsPlaced(LayoutNode node) const
-{
-    return std::find(placed_.begin(), placed_.end(), node) != placed_.end();
-}
-
 LayoutNode AutoLayouter::NodeAt(int row, int column) const
 {
-    const int r = row - firstRow_;
-    const int c = column - firstColumn_;
-    if (r < 0 || r >= RowCount() || c < 0 || c >= static_cast<int>(rows_[r].size()))
+    if (row < firstRow_ || row >= firstRow_ + RowCount() || column < firstColumn_)
         return 0;
-    return rows_[r][c];
-}
-
-void AutoLayouter::EnsureCell(int row, int column)
-{
-    const int r = row - firstRow_;
-    const int c = column - firstColumn_;
-    while (RowCount() <= r)
-        rows_.emplace_back();
-    if (static_cast<int>(rows_[r].size()) <= c)
-        rows_[r].resize(c + 1, 0);
+    const auto found = cells_.find(CellKey(row, column));
+    return found == cells_.end() ? 0 : found->second;
 }
 
 AutoLayouter::Cell AutoLayouter::Place(LayoutNode node, int row, int column)
 {
-    if (IsPlaced(node))
+    if (!placed_.insert(node).second)
         return {row, column};
-    placed_.push_back(node);
 
     std::vector<LayoutNode> neighbours;
     model_.GetNeighbours(node, neighbours);
@@ -63,43 +46,44 @@ AutoLayouter::Cell AutoLayouter::Place(LayoutNode node, int row, int column)
             ++below;
         row = below;
     }
-    EnsureCell(row, column);
-    rows_[row - firstRow_][column - firstColumn_] = node;
+    rowCount_ = std::max(rowCount_, row - firstRow_ + 1);
+    cells_[CellKey(row, column)] = node;
+    order_.emplace_back(node, Cell{row, column});
     return {row, column};
 }
 
 void AutoLayouter::Layout(int hgap, int vgap)
 {
-    std::vector<int> rowTops(rows_.size(), 0);
-    int y = vgap;
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        if (r > 0) {
-            int tallest = -1;
-            for (LayoutNode node : rows_[r - 1])
-                if (node != 0)
-                    tallest = std::max(tallest, model_.NodeRect(node).Height());
-            if (tallest >= 0)
-                y += tallest + vgap;
-        }
-        rowTops[r] = y;
+    // The tallest node of each row and the widest of each column; -1 for an empty one.
+    std::vector<int> tallest(size_t(RowCount()), -1);
+    std::vector<int> widest;
+    for (const auto& [node, cell] : order_) {
+        const Rect rect = model_.NodeRect(node);
+        const size_t r = size_t(cell.row - firstRow_);
+        const size_t c = size_t(cell.column - firstColumn_);
+        if (widest.size() <= c)
+            widest.resize(c + 1, -1);
+        tallest[r] = std::max(tallest[r], rect.Height());
+        widest[c] = std::max(widest[c], rect.Width());
     }
 
-    size_t columns = 0;
-    for (const auto& row : rows_)
-        columns = std::max(columns, row.size());
-    int x = hgap;
-    for (size_t c = 0; c < columns; ++c) {
-        int widest = -1;
-        for (size_t r = 0; r < rows_.size(); ++r) {
-            if (c >= rows_[r].size() || rows_[r][c] == 0)
-                continue;
-            const LayoutNode node = rows_[r][c];
-            widest = std::max(widest, model_.NodeRect(node).Width());
-            model_.MoveNode(node, {x, rowTops[r]});
-        }
-        if (widest >= 0)
-            x += hgap + widest;
+    std::vector<int> rowTops(tallest.size(), 0);
+    int y = vgap;
+    for (size_t r = 0; r < tallest.size(); ++r) {
+        if (r > 0 && tallest[r - 1] >= 0)
+            y += tallest[r - 1] + vgap;
+        rowTops[r] = y;
     }
+    std::vector<int> columnLefts(widest.size(), 0);
+    int x = hgap;
+    for (size_t c = 0; c < widest.size(); ++c) {
+        columnLefts[c] = x;
+        if (widest[c] >= 0)
+            x += hgap + widest[c];
+    }
+
+    for (const auto& [node, cell] : order_)
+        model_.MoveNode(node, {columnLefts[size_t(cell.column - firstColumn_)], rowTops[size_t(cell.row - firstRow_)]});
 }
 
 } // namespace linkdiagram

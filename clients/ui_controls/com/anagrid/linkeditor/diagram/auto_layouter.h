@@ -14,7 +14,9 @@
 #include "diagram_geometry.h"
 
 #include <cstdint>
-#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace linkdiagram {
@@ -59,17 +61,24 @@ public:
 
     // The node in a cell, 0 for an empty one (for tests and the editor's own checks).
     LayoutNode NodeAt(int row, int column) const;
-    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int RowCount() const { return rowCount_; }
 
 private:
-    bool IsPlaced(LayoutNode node) const;
-    void EnsureCell(int row, int column);
+    static std::uint64_t CellKey(int row, int column)
+    {
+        return (std::uint64_t(std::uint32_t(row)) << 32) | std::uint32_t(column);
+    }
 
     Model& model_;
-    std::deque<std::deque<LayoutNode>> rows_;
+    // The grid is sparse (a chain of n tables spans n rows and n columns but fills n cells):
+    // only occupied cells are kept, by row and column.
+    std::unordered_map<std::uint64_t, LayoutNode> cells_;
+    int rowCount_ = 0;
     int firstRow_ = kFirstNumber;
     int firstColumn_ = kFirstNumber;
-    std::vector<LayoutNode> placed_;
+    // Every node reached, and every placed node with its cell in the order placed.
+    std::unordered_set<LayoutNode> placed_;
+    std::vector<std::pair<LayoutNode, Cell>> order_;
 };
 
 } // namespace linkdiagram

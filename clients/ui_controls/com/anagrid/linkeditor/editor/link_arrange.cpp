@@ -9,6 +9,8 @@
 
 #include "uilib/processing_cursor.h"
 
+#include <unordered_map>
+
 namespace linkeditor {
 
 namespace {
@@ -52,23 +54,36 @@ private:
 
 linkdiagram::LinkList CLinkEditor::LinkEnds() const
 {
+    std::unordered_map<const TableWindow*, int> places;
+    places.reserve(tables_.size());
+    for (size_t i = 0; i < tables_.size(); ++i)
+        places.try_emplace(tables_[i].data(), int(i));
+    const auto placeOf = [&](const TableWindow* window) {
+        const auto found = places.find(window);
+        return found == places.end() ? -1 : found->second;
+    };
     linkdiagram::LinkList ends;
+    ends.reserve(links_.size());
     for (const auto& record : links_)
         if (record->Drawable())
-            ends.push_back({IndexOfTable(record->source), IndexOfTable(record->target), record->sourceRow, record->targetRow});
+            ends.push_back({placeOf(record->source), placeOf(record->target), record->sourceRow, record->targetRow});
     return ends;
 }
 
-HRESULT CLinkEditor::AutoArrange()
+CLinkEditor::SurfaceHidden::SurfaceHidden(QWidget* surface) : surface_(surface && surface->isVisible() ? surface : nullptr)
 {
-    QWidget* surface = Surface();
-    if (tables_.empty() || !surface)
-        return S_OK;
-    uilib::CSAWaitCursor wait;
-    const bool visible = surface->isVisible();
-    if (visible)
-        surface->setUpdatesEnabled(false);
+    if (surface_)
+        surface_->hide();
+}
 
+CLinkEditor::SurfaceHidden::~SurfaceHidden()
+{
+    if (surface_)
+        surface_->show();
+}
+
+TableWindow* CLinkEditor::ArrangeTables()
+{
     TableWindow* active = ActiveTable();
     ScrollTo(0, 0);
     ResetSurface();
@@ -89,10 +104,22 @@ HRESULT CLinkEditor::AutoArrange()
 
     TableWindow* shown = active ? active : tables_.front().data();
     ScrollIntoView(shown);
-    ActivateTable(shown);
     ScrollTo(0, 0);
-    if (visible)
-        surface->setUpdatesEnabled(true);
+    return shown;
+}
+
+HRESULT CLinkEditor::AutoArrange()
+{
+    QWidget* surface = Surface();
+    if (tables_.empty() || !surface)
+        return S_OK;
+    uilib::CSAWaitCursor wait;
+    TableWindow* shown = nullptr;
+    {
+        SurfaceHidden hidden(surface);
+        shown = ArrangeTables();
+    }
+    ActivateTable(shown);
     surface->update();
     return S_OK;
 }

@@ -108,6 +108,7 @@ void CLinkEditor::OnWindowDestroying()
     selected_ = nullptr;
     links_.clear();
     tables_.clear();
+    lookup_.Forget();
     if (window_)
         window_->Detach();
     window_ = nullptr;

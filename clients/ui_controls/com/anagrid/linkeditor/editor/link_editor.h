@@ -9,6 +9,7 @@
 // (link_drawing.cpp), the model binding and the operations with consent
 // (link_model_binding.cpp), automatic layout and smart linking (link_arrange.cpp).
 #include "link_record.h"
+#include "table_lookup.h"
 #include "table_window_host.h"
 
 #include "link_editor_interfaces.h"
@@ -110,7 +111,9 @@ public:
     // The record of a field link or a table link found by its ends; none for another object.
     LinkRecord* FindRecordOfLink(IUnknown* link) const;
 
-    TableWindow* AddTableWindow(IVLTable* table, QRect* rect);
+    // The new window becomes the active table unless `activate` is false (a whole model
+    // being read, whose last table is activated once at the end).
+    TableWindow* AddTableWindow(IVLTable* table, QRect* rect, bool activate = true);
     void RemoveTableWindow(TableWindow* window);
     LinkRecord* AddLinkRecord(IUnknown* link, bool select);
     void RemoveLinkRecord(LinkRecord* record);
@@ -217,6 +220,24 @@ private:
     bool WouldCloseCycle(IUnknown* from, IUnknown* to, bool& known) const;
     void RemoveLinkRecordsBetween(TableWindow* a, TableWindow* b);
     int IndexOfTable(const TableWindow* window) const;
+    // Lays the tables out (the surface's scroll at its origin) and gives the table to
+    // activate: the active one, else the first.
+    TableWindow* ArrangeTables();
+
+    // Hides a shown surface while alive. Qt works out, for every table window moved or made
+    // on a shown surface, what its siblings cover: with thousands of tables, a layout or the
+    // opening of a schema is done on the hidden surface and shown once.
+    class SurfaceHidden
+    {
+    public:
+        explicit SurfaceHidden(QWidget* surface);
+        ~SurfaceHidden();
+        SurfaceHidden(const SurfaceHidden&) = delete;
+        SurfaceHidden& operator=(const SurfaceHidden&) = delete;
+
+    private:
+        QPointer<QWidget> surface_;
+    };
 
     CComPtr<ILinkEditorModel> model_;
     com::EventSink modelEvents_;
@@ -225,6 +246,8 @@ private:
     CComBSTR noModelMsg_;
     CComBSTR noTableMsg_;
     std::vector<QPointer<TableWindow>> tables_;
+    // Told of every change to tables_.
+    mutable TableLookup lookup_;
     std::vector<std::unique_ptr<LinkRecord>> links_;
     LinkRecord* selected_ = nullptr;
     QRect pending_;

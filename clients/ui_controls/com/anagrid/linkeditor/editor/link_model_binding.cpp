@@ -9,6 +9,7 @@
 #include "link_cycle.h"
 
 #include "forms/dialogs.h"
+#include "uilib/processing_cursor.h"
 
 #include <QString>
 
@@ -115,27 +116,42 @@ void CLinkEditor::DisconnectModel()
 
 HRESULT CLinkEditor::OnDataChanged()
 {
-    DropAllTables();
-    ResetSurface();
-    if (model_) {
-        CComPtr<IVLCollection> tables;
-        HRESULT hr = model_->get_Tables(&tables);
-        if (SUCCEEDED(hr))
-            hr = ForEachItem(tables.get(), [this](IUnknown* item) {
-                CComPtr<IVLTable> table;
-                if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
-                    AddTableWindow(table.get(), nullptr);
-            });
-        CComPtr<IVLCollection> links;
-        if (SUCCEEDED(hr))
-            hr = model_->get_Links(&links);
-        if (SUCCEEDED(hr))
-            hr = ForEachItem(links.get(), [this](IUnknown* item) { AddLinkRecord(item, false); });
-        if (FAILED(hr))
-            return hr;
+    TableWindow* shown = nullptr;
+    HRESULT hr = S_OK;
+    {
+        SurfaceHidden hidden(Surface());
+        DropAllTables();
+        ResetSurface();
+        if (model_) {
+            CComPtr<IVLCollection> tables;
+            hr = model_->get_Tables(&tables);
+            // The last table read ends up active, as if each had been added in turn;
+            // activating each on the way would visit every table before it.
+            TableWindow* last = nullptr;
+            if (SUCCEEDED(hr))
+                hr = ForEachItem(tables.get(), [this, &last](IUnknown* item) {
+                    CComPtr<IVLTable> table;
+                    if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+                        if (TableWindow* window = AddTableWindow(table.get(), nullptr, false))
+                            last = window;
+                });
+            if (last)
+                ActivateTable(last);
+            CComPtr<IVLCollection> links;
+            if (SUCCEEDED(hr))
+                hr = model_->get_Links(&links);
+            if (SUCCEEDED(hr))
+                hr = ForEachItem(links.get(), [this](IUnknown* item) { AddLinkRecord(item, false); });
+        }
+        if (SUCCEEDED(hr) && !tables_.empty() && Surface()) {
+            uilib::CSAWaitCursor wait;
+            shown = ArrangeTables();
+        }
     }
-    AutoArrange();
-    return S_OK;
+    if (shown)
+        ActivateTable(shown);
+    RedrawSurface();
+    return hr;
 }
 
 HRESULT CLinkEditor::OnAddTable(IVLTable* table)

@@ -74,13 +74,7 @@ int CLinkEditor::IndexOfTable(const TableWindow* window) const
 
 // --- Finding tables, fields and links --------------------------------------------------------
 
-TableWindow* CLinkEditor::FindTableById(BSTR id) const
-{
-    for (const QPointer<TableWindow>& table : tables_)
-        if (table && View(TableIdOf(table->Table())) == View(id))
-            return table;
-    return nullptr;
-}
+TableWindow* CLinkEditor::FindTableById(BSTR id) const { return lookup_.ByTableId(tables_, id); }
 
 TableWindow* CLinkEditor::FindTableByTable(IVLTable* table) const
 {
@@ -91,11 +85,7 @@ TableWindow* CLinkEditor::FindTableByField(IVLField* field) const
 {
     if (!field)
         return nullptr;
-    const CComBSTR id = FieldIdOf(field);
-    for (const QPointer<TableWindow>& table : tables_)
-        if (table && table->IndexOfFieldId(id) >= 0)
-            return table;
-    return nullptr;
+    return lookup_.ByFieldId(tables_, FieldIdOf(field));
 }
 
 CComPtr<IVLField> CLinkEditor::FindFieldById(BSTR id) const
@@ -164,7 +154,7 @@ LinkRecord* CLinkEditor::FindRecordOfLink(IUnknown* link) const
 
 // --- Table windows --------------------------------------------------------------------------
 
-TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect)
+TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect, bool activate)
 {
     QWidget* surface = Surface();
     if (!surface || !table)
@@ -185,12 +175,17 @@ TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect)
         window->Minimize();
     }
     window->Refresh();
+    // Laid out now rather than by a timer of its own: with thousands of tables waiting on
+    // such timers, each one started or stopped searches all the others.
+    window->List()->doItemsLayout();
     RegisterListDrops(*this, *window);
     tables_.push_back(window);
+    lookup_.Appended(window);
     const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(place));
     table->put_TableDim(CComBSTR(dim.c_str()));
     ExtendExtent(place);
-    ActivateTable(window);
+    if (activate)
+        ActivateTable(window);
     if (rect)
         *rect = place;
     return window;
@@ -202,6 +197,7 @@ void CLinkEditor::RemoveTableWindow(TableWindow* window)
     if (found == tables_.end())
         return;
     tables_.erase(found);
+    lookup_.Forget();
     // Records that end at the window cannot be drawn once it is gone.
     for (auto it = links_.begin(); it != links_.end();) {
         if ((*it)->source == window || (*it)->target == window) {
@@ -230,6 +226,7 @@ void CLinkEditor::DropAllTables()
             table->deleteLater();
         }
     tables_.clear();
+    lookup_.Forget();
 }
 
 // --- Link records ---------------------------------------------------------------------------

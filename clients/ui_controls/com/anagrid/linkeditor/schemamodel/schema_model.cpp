@@ -58,29 +58,38 @@ CComPtr<ILinkEditorModel> SchemaModel::Open(const QString& path, const QStringLi
     return result;
 }
 
+// The columns of every table and view, and the foreign keys of every table, each in one
+// query: a statement a table costs a search of the whole schema for that table.
 bool SchemaModel::Read(const QString& path, QString* error)
 {
     try {
         const std::shared_ptr<dao::Database> db = dao::OpenDatabase(path, {}, dao::Access::ReadOnly);
-        for (const QString& table : db->TableNames()) {
-            if (table.startsWith("sqlite_", Qt::CaseInsensitive))
-                continue;
-            std::vector<std::u16string>& columns = schema_[ToU16(table)];
-            for (const dao::FieldInfo& field : db->Fields(table))
-                columns.push_back(ToU16(field.name));
+        dao::Query columns = db->Prepare(
+            "SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+            "WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+            "ORDER BY m.rowid, c.cid");
+        while (columns.next())
+            schema_[ToU16(columns.text(0))].push_back(ToU16(columns.text(1)));
+        // Keys in the order of their tables' names, each table's in its own order.
+        std::map<std::u16string, std::vector<ForeignKey>> keysOf;
+        dao::Query keys = db->Prepare(
+            "SELECT m.name, k.\"table\", k.\"from\", k.\"to\" "
+            "FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS k "
+            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.rowid, k.id, k.seq");
+        while (keys.next()) {
+            const std::u16string child = ToU16(keys.text(0));
+            keysOf[child].push_back({ToU16(keys.text(1)), ToU16(keys.text(3)), child, ToU16(keys.text(2))});
         }
-        for (const auto& [table, columns] : schema_) {
-            const QString name = QString::fromUtf16(table.data(), qsizetype(table.size()));
-            dao::Query keys = db->Prepare("SELECT \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?)");
-            keys.bind(1, name);
-            while (keys.next()) {
-                ForeignKey key{ToU16(keys.text(0)), ToU16(keys.text(2)), table, ToU16(keys.text(1))};
+        for (auto& [table, tableKeys] : keysOf)
+            for (ForeignKey& key : tableKeys) {
                 // A key that names no column refers to the parent's first column.
-                if (key.parentColumn.empty() && schema_.count(key.parent) && !schema_[key.parent].empty())
-                    key.parentColumn = schema_[key.parent].front();
-                foreignKeys_.push_back(key);
+                if (key.parentColumn.empty()) {
+                    const auto parent = schema_.find(key.parent);
+                    if (parent != schema_.end() && !parent->second.empty())
+                        key.parentColumn = parent->second.front();
+                }
+                foreignKeys_.push_back(std::move(key));
             }
-        }
         return true;
     } catch (const dao::Error& failure) {
         if (error)

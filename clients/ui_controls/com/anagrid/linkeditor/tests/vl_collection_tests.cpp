@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -179,6 +180,43 @@ TEST(VLCollection, FindIndexOfByIdReadsEachClassesIdentifier)
         LONG index = 77;
         EXPECT_EQ(collection->FindIndexOfById(id, &index), S_OK);
         EXPECT_EQ(index, c.index) << "a miss writes -1 too, never leaves the old value";
+    }
+}
+
+// The ids are the host's and can change behind the collection's back, and every change of the
+// items moves places: a search answers from the items as they are now, whatever it read
+// before.
+TEST(VLCollection, FindIndexOfByIdFollowsChangedItemsAndIds)
+{
+    const auto collection = NewVLCollection();
+    TestField* b = nullptr;
+    const auto itemB = Make(&b);
+    b->objectId = u"b";
+    collection->Add(Field(u"a", u"a"));
+    collection->Add(itemB);
+    collection->Add(Field(u"c", u"c"));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<const char16_t*, LONG>> finds;
+    } steps[] = {
+        {"as added", [] {}, {{u"a", 0}, {u"b", 1}, {u"c", 2}}},
+        {"an item's id changed", [&] { b->objectId = u"z"; }, {{u"b", -1}, {u"z", 1}}},
+        {"the first removed", [&] { collection->Remove(0); }, {{u"a", -1}, {u"z", 0}, {u"c", 1}}},
+        {"an equal id inserted first", [&] { collection->Insert(0, Field(u"c", u"c")); }, {{u"c", 0}, {u"z", 1}}},
+        {"an item replaced", [&] { collection->put_Item(0, Field(u"q", u"q")); }, {{u"q", 0}, {u"c", 2}}},
+        {"an equal id added last", [&] { collection->Add(Field(u"q", u"q")); }, {{u"q", 0}}},
+        {"an id taken by another item", [&] { b->objectId = u"q"; }, {{u"q", 0}, {u"z", -1}}},
+        {"all removed", [&] { collection->RemoveAll(); }, {{u"q", -1}, {u"c", -1}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (size_t n = 0; n < step.finds.size(); ++n) {
+            LONG index = 77;
+            EXPECT_EQ(collection->FindIndexOfById(CComBSTR(step.finds[n].first), &index), S_OK);
+            EXPECT_EQ(index, step.finds[n].second) << "search " << n;
+        }
     }
 }
 

@@ -61,6 +61,9 @@ TEST(Arrange, TablesStandWhereTheTreeOfLinksPutsThem)
         // Roots that start links come first, in link order, before the unlinked ones.
         {"linked roots first", {TableLink(2, 1)}, {{100, 50}, {100, 50}, {80, 50}},
          {{30, 70}, {160, 10}, {30, 10}}},
+        // Tables have 5 rows: a link from row 7 leads nowhere, and B(1), its target, no root.
+        {"a link from a row past the fields", {FieldLink(0, 7, 1, 0)}, {{100, 50}, {80, 50}},
+         {{30, 10}, {907, 803}}},
     };
     for (const ArrangeCase& c : cases) {
         SCOPED_TRACE(c.name);

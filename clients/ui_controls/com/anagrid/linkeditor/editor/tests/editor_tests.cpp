@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 using linkeditor::LinkRecord;
 using linkeditor::TableWindow;
 
@@ -40,6 +42,29 @@ TEST_F(EditorFixture, ShowsTheSchemaArrangedAlongItsForeignKeys)
     EXPECT_EQ(first.target, Window(u"B"));
     EXPECT_EQ(first.sourceRow, 0);
     EXPECT_EQ(first.targetRow, 1);
+}
+
+// What the schema model reads: tables and views with their columns in order, SQLite's own
+// tables left out, and a key that names no column pointing at its parent's first column.
+TEST_F(EditorFixture, TheSchemaShowsTablesAndViewsAndKeysWithoutAColumn)
+{
+    Open(R"(
+        CREATE TABLE A(code INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);
+        CREATE TABLE B(id INTEGER PRIMARY KEY, a_code INTEGER REFERENCES A, note TEXT);
+        CREATE VIEW V AS SELECT name, code FROM A;
+    )");
+    std::vector<std::string> captions;
+    for (const auto& window : self_->TableWindows())
+        captions.push_back(window->Caption().toStdString());
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (std::vector<std::string>{"A", "B", "V"})) << "no sqlite_sequence";
+    EXPECT_EQ(Rows(Window(u"V")), (std::vector<std::string>{"name", "code"}));
+    ASSERT_EQ(self_->LinkRecords().size(), 1u);
+    const LinkRecord& key = *self_->LinkRecords()[0];
+    EXPECT_EQ(key.source, Window(u"A"));
+    EXPECT_EQ(key.sourceRow, 0) << "A's first column, code";
+    EXPECT_EQ(key.target, Window(u"B"));
+    EXPECT_EQ(key.targetRow, 1);
 }
 
 TEST_F(EditorFixture, AClickSelectsALinkWithinTwoPixelsOfItsLine)
