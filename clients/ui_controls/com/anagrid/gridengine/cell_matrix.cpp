@@ -252,15 +252,17 @@ bool CCellDataManager::ResizeRows(int rows, int height)
         rows_.count = rows;
         return true;
     }
-    std::vector<int> removed(rows_.map.begin() + rows, rows_.map.end());
-    std::sort(removed.begin(), removed.end());
-    for (int physical : removed)
-        AssignFill(rowObjects_[size_t(physical)], 0);
     if (rows == 0) {
+        for (CRowData& row : rowObjects_)
+            AssignFill(row, 0);
         std::vector<CRowData>().swap(rowObjects_);
         rows_ = Axis{};
         return true;
     }
+    std::vector<int> removed(rows_.map.begin() + rows, rows_.map.end());
+    std::sort(removed.begin(), removed.end());
+    for (int physical : removed)
+        AssignFill(rowObjects_[size_t(physical)], 0);
     RemovePhysical(rowObjects_, removed);
     Renumber(rows_.map, rows, removed);
     rows_.count = rows;
