@@ -176,7 +176,7 @@ void BM_SetCellValueByInvoke(benchmark::State& state)
 }
 BENCHMARK(BM_SetCellValueByInvoke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A grid made 1,000,000 rows by 20 long from one cell: by Rows (always with the face style), or by
+// A grid made 1,000,000 rows by 20 from one row: by Rows (always with the face style), or by
 // ResizeGrid with the face style and a side effect; beside ResizeGrid without either, the
 // lazy path, in the same run. The cells are never written: the look and the values the
 // operation gives equal the default cell's, or are shared by the rows.
@@ -185,7 +185,13 @@ constexpr LONG kLongRows = 1000000;
 void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect effect)
 {
     HostedControl hosted;
-    const auto start = [&] { hosted.control->ResizeGrid(1, 1, 1, 1, VARIANT_TRUE, qgse_SetNone); };
+    // Emptied first, so that no iteration finds the rows' arrays of the one before; then one
+    // row of all columns for Rows, one cell for ResizeGrid (whose new block then has rows
+    // and columns).
+    const auto start = [&] {
+        hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+        hosted.control->ResizeGrid(1, byRows ? kColumns : 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
+    };
     bench::Paired timing;
     double programMB = 0, floorMB = 0;
     const auto measured = [&](double& megabytes, auto&& make) {

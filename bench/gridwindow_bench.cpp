@@ -92,10 +92,12 @@ BENCHMARK(BM_MouseMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_AutoScrollStep(benchmark::State& state)
 {
     BenchWindow window;
+    // Made first: a window shown while the drag runs would take the activation and end it.
+    const auto floor = window.Floor();
+    window.activateWindow();
     const POINT start = window.CellCentre(3, 3);
     window.Mouse(WM_LBUTTONDOWN, start, MK_LBUTTON);
     window.Mouse(WM_MOUSEMOVE, POINT{start.x, window.ClientRect().bottom - 2}, MK_LBUTTON);
-    const auto floor = window.Floor();
     bench::Paired timing;
     for (auto _ : state)
         timing.run(
@@ -112,9 +114,10 @@ void BM_ColumnResizeStep(benchmark::State& state)
 {
     BenchWindow window;
     const int edge = window.Grid().GetCellOrigin(0, 4, false, 0, 0).x + window.Grid().GetColWidthPixels(4, true);
+    const auto floor = window.Floor();
+    window.activateWindow();
     window.Mouse(WM_MOUSEMOVE, POINT{edge, 10});
     window.Mouse(WM_LBUTTONDOWN, POINT{edge, 10}, MK_LBUTTON);
-    const auto floor = window.Floor();
     bench::Paired timing;
     int step = 0;
     for (auto _ : state) {
