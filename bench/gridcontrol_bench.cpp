@@ -1,8 +1,15 @@
 // Grid control timings, hosted and active in a full-HD container window offscreen: one
 // screen painted from a value model over 100,000 deferred rows, and filling 100,000 x 20
-// cells through the control's interface by vtable and by IDispatch::Invoke.
+// cells through the control's interface by vtable and by IDispatch::Invoke, each beside its
+// floor in the same run (a QTableView of the same size over a model of the same rows and
+// columns doing the same, table_view_floor.h). Then a grid made 1,000,000 rows long by Rows
+// (with the face style) and by ResizeGrid with the face style and each side effect, beside
+// the lazy path (ResizeGrid without face style or side effect) in the same run; grid_MB is
+// what the heap holds for the grid afterwards.
+#include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "quarzel_grid_control.h"
+#include "table_view_floor.h"
 
 #include "com/module.h"
 #include "uilib/control/control_host.h"
@@ -63,6 +70,13 @@ struct HostedControl {
         host.ReleaseControl();
     }
     CQuarzelGridControl& Impl() { return *static_cast<CQuarzelGridControl*>(control.get()); }
+    // A table of the same rows, columns and sizes.
+    std::unique_ptr<bench::TableViewFloor> Floor()
+    {
+        const auto& grid = Impl().Grid();
+        return std::make_unique<bench::TableViewFloor>(kRows + 1, kColumns + 1, QSize(1920, 1080),
+                                                       grid.GetRowHeightPixels(1, true), grid.GetColWidthPixels(1, true));
+    }
 
     uilib::ControlHost host;
     CComPtr<IQuarzelGridControl> control;
@@ -79,17 +93,28 @@ void BM_ScreenFromModel(benchmark::State& state)
     hosted.control->put_GridValueModel(&model);
     LONG screen = 0;
     hosted.control->get_VisibleRowCount(&screen);
+    const auto floor = hosted.Floor();
+    bench::Paired timing;
     LONG first = 1;
     for (auto _ : state) {
-        state.PauseTiming();
         hosted.control->SetScrolledRows(first);
+        timing.run(state, [&] { hosted.Impl().GridWindow().repaint(); }, [&] { floor->ScreenFrom(first); });
         first += screen;
-        state.ResumeTiming();
-        hosted.Impl().GridWindow().repaint();
     }
+    timing.report(state);
     hosted.control->put_GridValueModel(nullptr);
 }
-BENCHMARK(BM_ScreenFromModel)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScreenFromModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The floor of setting cells: the same values put into the table's model, which tells the
+// view of each.
+void SetCellsOfFloor(bench::TableViewFloor& floor)
+{
+    bench::LazyCells& model = floor.Model();
+    for (LONG row = 1; row <= kRows; ++row)
+        for (LONG col = 1; col <= kColumns; ++col)
+            model.setData(model.index(row, col), row + col, Qt::EditRole);
+}
 
 // 100,000 rows of 20 values each, by the interface's vtable.
 void BM_SetCellValueByVtable(benchmark::State& state)
@@ -97,14 +122,26 @@ void BM_SetCellValueByVtable(benchmark::State& state)
     HostedControl hosted;
     VARIANT value{};
     value.vt = VT_I4;
+    const auto floor = hosted.Floor();
+    bench::Paired timing;
     for (auto _ : state)
-        for (LONG row = 1; row <= kRows; ++row)
-            for (LONG col = 1; col <= kColumns; ++col) {
-                value.lVal = row + col;
-                hosted.control->SetCellValue(row, col, value);
-            }
+        timing.run(
+            state,
+            [&] {
+                for (LONG row = 1; row <= kRows; ++row)
+                    for (LONG col = 1; col <= kColumns; ++col) {
+                        value.lVal = row + col;
+                        hosted.control->SetCellValue(row, col, value);
+                    }
+                QApplication::processEvents(); // the repaint the calls asked for
+            },
+            [&] {
+                SetCellsOfFloor(*floor);
+                QApplication::processEvents();
+            });
+    timing.report(state);
 }
-BENCHMARK(BM_SetCellValueByVtable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SetCellValueByVtable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same through IDispatch::Invoke, as a late-bound client calls it.
 void BM_SetCellValueByInvoke(benchmark::State& state)
@@ -114,18 +151,93 @@ void BM_SetCellValueByInvoke(benchmark::State& state)
     for (VARIANT& a : arguments)
         a.vt = VT_I4;
     DISPPARAMS params{arguments, nullptr, 3, 0};
+    const auto floor = hosted.Floor();
+    bench::Paired timing;
     for (auto _ : state)
-        for (LONG row = 1; row <= kRows; ++row)
-            for (LONG col = 1; col <= kColumns; ++col) {
-                // Arguments last first.
-                arguments[2].lVal = row;
-                arguments[1].lVal = col;
-                arguments[0].lVal = row + col;
-                hosted.control->Invoke(DISPID_QG_SET_CELL_VALUE, IID{}, 0, DISPATCH_METHOD, &params, nullptr,
-                                       nullptr, nullptr);
-            }
+        timing.run(
+            state,
+            [&] {
+                for (LONG row = 1; row <= kRows; ++row)
+                    for (LONG col = 1; col <= kColumns; ++col) {
+                        // Arguments last first.
+                        arguments[2].lVal = row;
+                        arguments[1].lVal = col;
+                        arguments[0].lVal = row + col;
+                        hosted.control->Invoke(DISPID_QG_SET_CELL_VALUE, IID{}, 0, DISPATCH_METHOD, &params,
+                                               nullptr, nullptr, nullptr);
+                    }
+                QApplication::processEvents();
+            },
+            [&] {
+                SetCellsOfFloor(*floor);
+                QApplication::processEvents();
+            });
+    timing.report(state);
 }
-BENCHMARK(BM_SetCellValueByInvoke)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SetCellValueByInvoke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A grid made 1,000,000 rows by 20 from one row: by Rows (always with the face style), or by
+// ResizeGrid with the face style and a side effect; beside ResizeGrid without either, the
+// lazy path, in the same run. The cells are never written: the look and the values the
+// operation gives equal the default cell's, or are shared by the rows.
+constexpr LONG kLongRows = 1000000;
+
+void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect effect)
+{
+    HostedControl hosted;
+    // Emptied first, so that no iteration finds the rows' arrays of the one before; then one
+    // row of all columns for Rows, one cell for ResizeGrid (whose new block then has rows
+    // and columns).
+    const auto start = [&] {
+        hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+        hosted.control->ResizeGrid(1, byRows ? kColumns : 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
+    };
+    bench::Paired timing;
+    double programMB = 0, floorMB = 0;
+    const auto measured = [&](double& megabytes, auto&& make) {
+        start();
+        const double before = bench::HeapInUseMB();
+        const double seconds = bench::seconds(make);
+        megabytes = bench::HeapInUseMB() - before;
+        return seconds;
+    };
+    for (auto _ : state) {
+        const double program = measured(programMB, [&] {
+            if (byRows)
+                hosted.control->put_Rows(kLongRows);
+            else
+                hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_TRUE, effect);
+        });
+        const double floor = measured(floorMB, [&] {
+            hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone);
+        });
+        timing.add(state, program, floor);
+    }
+    timing.report(state);
+    state.counters["grid_MB"] = programMB;
+    state.counters["lazy_grid_MB"] = floorMB;
+}
+BENCHMARK_CAPTURE(BM_MillionRows, Rows, true, qgse_SetNone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFace, false, qgse_SetNone)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFaceNewNull, false, qgse_SetNewNull)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFaceNewDeferred, false, qgse_SetNewDeferred)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFaceAllNull, false, qgse_SetAllNull)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFaceAllDeferred, false, qgse_SetAllDeferred)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

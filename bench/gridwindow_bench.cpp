@@ -1,8 +1,12 @@
 // Grid window timings on a full-HD window over 1,000,000 rows of 20 columns whose cells are
 // given their text when first shown, offscreen: what a mouse move costs (hit tests, the
 // cursor), one step of the auto-scroll of a selection drag, one step of a column resize.
+// Each beside its floor in the same run: a QTableView of the same size over a model of the
+// same rows and columns doing the same step (table_view_floor.h); floor_ms and ratio.
 #include "grid_window.h"
+#include "paired_timing.h"
 #include "qt_bench_main.h"
+#include "table_view_floor.h"
 
 #include <QApplication>
 #include <QString>
@@ -48,6 +52,12 @@ class BenchWindow : public CGridWindow
         const RECT r = Grid().GetCellRect(row, column, false, 0, 0);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
+    // A table of the same rows, columns and sizes.
+    std::unique_ptr<bench::TableViewFloor> Floor()
+    {
+        return std::make_unique<bench::TableViewFloor>(kRows + 1, kColumns + 1, QSize(1920, 1080),
+                                                       Grid().GetRowHeightPixels(1, true), 100);
+    }
 };
 
 // The mouse over the grid's middle, alternately inside a cell and on a column edge.
@@ -58,44 +68,72 @@ void BM_MouseMove(benchmark::State& state)
     const POINT inside = window.CellCentre(kRows / 2 + 10, 5);
     const int edge = window.Grid().GetCellOrigin(0, 5, false, 0, 0).x + window.Grid().GetColWidthPixels(5, true);
     const POINT onEdge{edge, inside.y};
+    const auto floor = window.Floor();
+    floor->ScreenFrom(kRows / 2);
+    const QPoint floorInside(450, 300), floorEdge(500, 300);
+    bench::Paired timing;
     bool flip = false;
     for (auto _ : state) {
-        window.Mouse(WM_MOUSEMOVE, (flip = !flip) ? inside : onEdge);
-        benchmark::DoNotOptimize(window.CursorShape());
+        flip = !flip;
+        timing.run(
+            state,
+            [&] {
+                window.Mouse(WM_MOUSEMOVE, flip ? inside : onEdge);
+                benchmark::DoNotOptimize(window.CursorShape());
+            },
+            [&] { floor->MouseMove(flip ? floorInside : floorEdge); });
     }
+    timing.report(state);
 }
-BENCHMARK(BM_MouseMove);
+BENCHMARK(BM_MouseMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A selection dragged below the pane: each timer tick scrolls one row, extends the block and
 // repaints.
 void BM_AutoScrollStep(benchmark::State& state)
 {
     BenchWindow window;
+    // Made first: a window shown while the drag runs would take the activation and end it.
+    const auto floor = window.Floor();
+    window.activateWindow();
     const POINT start = window.CellCentre(3, 3);
     window.Mouse(WM_LBUTTONDOWN, start, MK_LBUTTON);
     window.Mouse(WM_MOUSEMOVE, POINT{start.x, window.ClientRect().bottom - 2}, MK_LBUTTON);
+    bench::Paired timing;
     for (auto _ : state)
-        window.HandleMessage(WM_TIMER, kAutoScrollTimer, 0);
+        timing.run(
+            state, [&] { window.HandleMessage(WM_TIMER, kAutoScrollTimer, 0); },
+            [&] { floor->AutoScrollStep(3, 3); });
+    timing.report(state);
     state.counters["first_row"] = window.Grid().FirstRowOfPane(0);
     window.Mouse(WM_LBUTTONUP, start);
 }
-BENCHMARK(BM_AutoScrollStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A column edge dragged one pixel at a time: the bar moves and its strips are repainted.
 void BM_ColumnResizeStep(benchmark::State& state)
 {
     BenchWindow window;
     const int edge = window.Grid().GetCellOrigin(0, 4, false, 0, 0).x + window.Grid().GetColWidthPixels(4, true);
+    const auto floor = window.Floor();
+    window.activateWindow();
     window.Mouse(WM_MOUSEMOVE, POINT{edge, 10});
     window.Mouse(WM_LBUTTONDOWN, POINT{edge, 10}, MK_LBUTTON);
+    bench::Paired timing;
     int step = 0;
     for (auto _ : state) {
-        window.Mouse(WM_MOUSEMOVE, POINT{edge + 1 + (step++ % 40), 10}, MK_LBUTTON);
-        QApplication::processEvents(); // the bar's strips painted
+        const int offset = 1 + (step++ % 40);
+        timing.run(
+            state,
+            [&] {
+                window.Mouse(WM_MOUSEMOVE, POINT{edge + offset, 10}, MK_LBUTTON);
+                QApplication::processEvents(); // the bar's strips painted
+            },
+            [&] { floor->ColumnResizeStep(4, 100 + offset); });
     }
+    timing.report(state);
     window.Mouse(WM_LBUTTONUP, POINT{edge, 10});
 }
-BENCHMARK(BM_ColumnResizeStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnResizeStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -156,7 +156,9 @@ HRESULT FormatNumber(LCID locale, double value, std::u16string& out)
     UErrorCode status = U_ZERO_ERROR;
     UChar buffer[128];
     const int32_t length = unum_formatDouble(format, value, buffer, 128, nullptr, &status);
-    if (U_FAILURE(status) || length >= 128)
+    if (status == U_BUFFER_OVERFLOW_ERROR || length >= 128)
+        return kNumberTooWide;
+    if (U_FAILURE(status))
         return E_FAIL;
     out.assign(buffer, size_t(length));
     return S_OK;

@@ -10,6 +10,9 @@
 namespace locale_text
 {
 // Grouped digits with the locale's two default decimals (1234 in en-US: "1,234.00").
+// A number whose grouped form is wider than a cell shows (127 characters) answers
+// kNumberTooWide; callers show it in its plain form.
+constexpr HRESULT kNumberTooWide = HRESULT(0x8007007AL); // the buffer is too small
 HRESULT FormatNumber(LCID locale, double value, std::u16string& out);
 // The neutral text of a number with "." replaced by the locale's decimal separator.
 HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u16string& out);

@@ -195,7 +195,11 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
             text = neutral;
             return S_OK;
         }
-        return locale_text::FormatNumber(locale, value, text);
+        // Too wide for the grouped form (1E+93 and up): the plain form, with the locale's
+        // decimal point, rather than no text at all.
+        if (const HRESULT hr = locale_text::FormatNumber(locale, value, text); hr != locale_text::kNumberTooWide)
+            return hr;
+        return locale_text::LocalizeDecimalPoint(locale, neutral, text);
     };
     switch (v.vt) {
     case VT_I1: return number(v.cVal, ascii(std::to_string(int(v.cVal))));

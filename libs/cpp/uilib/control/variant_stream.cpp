@@ -70,6 +70,10 @@ HRESULT MakeObject(REFCLSID clsid, IUnknown** object)
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, reinterpret_cast<void**>(object));
 }
 
+// Objects read inside objects on this thread: a saved object may hold another in any of its
+// properties, and each level loads through the one above it on the stack.
+thread_local int objectNesting = 0;
+
 HRESULT ReadObject(IStream* stream, IUnknown** object)
 {
     *object = nullptr;
@@ -78,6 +82,12 @@ HRESULT ReadObject(IStream* stream, IUnknown** object)
         return hr;
     if (clsid == GUID_NULL)
         return S_OK;
+    if (objectNesting >= kMaxObjectNesting)
+        return E_FAIL;
+    struct Nested {
+        Nested() { ++objectNesting; }
+        ~Nested() { --objectNesting; }
+    } nested;
     CComPtr<IUnknown> made;
     HRESULT hr = MakeObject(clsid, &made);
     if (FAILED(hr))

@@ -8,10 +8,14 @@
 namespace uilib {
 
 HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value);
+// How deep objects may lie inside objects in one stream: far more than any control saves,
+// far less than what overflows the stack.
+constexpr int kMaxObjectNesting = 32;
+
 // Reads one value into `value` (cleared first). Objects are made by class id (the font
 // object here, other classes through the runtime) and load themselves. Text longer than
-// what is left in the stream, an unknown type or a short stream fail, leaving `value`
-// empty.
+// what is left in the stream, an unknown type, a short stream or objects nested deeper than
+// kMaxObjectNesting fail, leaving `value` empty.
 HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value);
 
 // Exact reads and writes of fixed-size values.

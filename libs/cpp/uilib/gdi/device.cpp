@@ -376,6 +376,11 @@ COLORREF GetSysColor(int index)
     }
 }
 
+COLORREF ResolveColor(COLORREF color)
+{
+    return (color & 0x80000000u) ? GetSysColor(int(color & 0xFF)) : COLORREF(color & 0xFFFFFF);
+}
+
 HFONT CreateFontIndirectW(const LOGFONTW* font)
 {
     return font ? Add(FontObject{*font}) : 0;

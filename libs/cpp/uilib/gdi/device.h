@@ -185,6 +185,9 @@ constexpr int PS_DOT = 2;
 constexpr int PS_NULL = 5;
 
 COLORREF GetSysColor(int index);
+// A colour with the high bit set names a system colour by its low byte (as automation
+// clients pass them); it is that colour, any other is itself.
+COLORREF ResolveColor(COLORREF color);
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 HBRUSH CreateSolidBrush(COLORREF color);

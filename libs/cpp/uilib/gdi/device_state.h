@@ -139,7 +139,12 @@ std::optional<GdiObject> Lookup(HGDIOBJ handle);
 HGDIOBJ Add(GdiObject object);
 
 COLORREF FromQColor(const QColor& c);
-inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+// Every colour reaches the device through here, system colours resolved.
+inline QColor ToQColor(COLORREF color)
+{
+    const COLORREF c = ResolveColor(color);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 int ScreenDpi(bool vertical);
 QFont QFontOf(const LOGFONTW& log, int pixelHeight);
 

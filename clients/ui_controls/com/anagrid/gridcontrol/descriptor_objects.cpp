@@ -2,6 +2,8 @@
 
 #include "optional_arguments.h"
 
+#include "grid_limits.h"
+
 #include "com/bstr.h"
 
 #include <cstdlib>
@@ -113,6 +115,9 @@ HRESULT CFontDesc::get_Size(LONG* pVal)
 
 HRESULT CFontDesc::put_Size(LONG newVal)
 {
+    // The height is -20 times the size: a size past the limit would overflow it.
+    if (newVal < 0 || newVal > gridengine::kMaxFontPoints)
+        return E_INVALIDARG;
     return changeLogFont([&](uilib::LOGFONTW& font) { font.lfHeight = -20 * newVal; });
 }
 

@@ -1,5 +1,7 @@
 #include "grid_persistence.h"
 
+#include "grid_limits.h"
+
 #include "grid_control_interfaces.h"
 
 namespace gridcontrol
@@ -25,8 +27,8 @@ HRESULT GridShapeFromProperties(std::span<const CComVariant> values, GridShape* 
         if (value.vt != VT_I4)
             return DISP_E_TYPEMISMATCH;
     const GridShape loaded{values[0].lVal, values[1].lVal, values[2].lVal, values[3].lVal};
-    if (loaded.rows < 0 || loaded.cols < 0 || loaded.fixedRows < 0 || loaded.fixedCols < 0 ||
-        loaded.fixedRows > loaded.rows || loaded.fixedCols > loaded.cols)
+    if (!gridengine::RowCountInRange(loaded.rows) || !gridengine::ColCountInRange(loaded.cols) ||
+        loaded.fixedRows < 0 || loaded.fixedCols < 0 || loaded.fixedRows > loaded.rows || loaded.fixedCols > loaded.cols)
         return E_FAIL;
     *shape = loaded;
     return S_OK;

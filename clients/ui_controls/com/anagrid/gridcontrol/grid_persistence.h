@@ -2,8 +2,9 @@
 // Cols, FixedRows and FixedCols (dispatch ids 101 to 104, saved as VT_I4); the control
 // framework writes and reads them through the control's gets and puts
 // (grid_shape_members.h). Cell values, formats, widths and the other members are not
-// saved. A load whose counts no grid can have (a negative count, more fixed rows or columns
-// than rows or columns) fails before anything is applied; a size the engine refuses fails
+// saved. A load whose counts no grid can have (a negative count, one past the engine's
+// limits of grid_limits.h, more fixed rows or columns than rows or columns) fails before
+// anything is applied; a size the engine refuses fails
 // with the grid as it was.
 #pragma once
 

@@ -2,6 +2,8 @@
 
 #include "optional_arguments.h"
 
+#include "grid_limits.h"
+
 #include <algorithm>
 
 namespace gridcontrol
@@ -18,12 +20,16 @@ void SetGridOptions(CMergableGridManager& grid, LONG options)
 
 HRESULT PutRows(CMergableGridManager& grid, LONG rows)
 {
+    if (!gridengine::RowCountInRange(rows))
+        return E_INVALIDARG;
     return grid.SetGridSize(rows, grid.ColCount(), grid.FixedRows(), grid.FixedCols(), true) ? S_OK
                                                                                              : E_OUTOFMEMORY;
 }
 
 HRESULT PutCols(CMergableGridManager& grid, LONG cols)
 {
+    if (!gridengine::ColCountInRange(cols))
+        return E_INVALIDARG;
     return grid.SetGridSize(grid.RowCount(), cols, grid.FixedRows(), grid.FixedCols(), true) ? S_OK
                                                                                              : E_OUTOFMEMORY;
 }
@@ -44,7 +50,11 @@ HRESULT ResizeGridShape(CMergableGridManager& grid, LONG rows, LONG cols, LONG f
                         bool faceStyle, LONG sizeEffect)
 {
     const LONG oldRows = grid.RowCount(), oldCols = grid.ColCount();
-    if (!grid.SetGridSize(rows == -1 ? oldRows : rows, cols == -1 ? oldCols : cols,
+    rows = rows == -1 ? oldRows : rows;
+    cols = cols == -1 ? oldCols : cols;
+    if (!gridengine::RowCountInRange(rows) || !gridengine::ColCountInRange(cols))
+        return E_INVALIDARG;
+    if (!grid.SetGridSize(rows, cols,
                           fixedRows == -1 ? grid.FixedRows() : fixedRows,
                           fixedCols == -1 ? grid.FixedCols() : fixedCols, faceStyle))
         return E_OUTOFMEMORY;
@@ -84,6 +94,8 @@ HRESULT InsertGridRows(CMergableGridManager& grid, LONG row, LONG rows, const VA
     bool deferred = false;
     if (const HRESULT hr = OptionalBool(setDeferred, false, &deferred); FAILED(hr))
         return hr;
+    if (rows > 0 && !gridengine::RowCountInRange(int64_t(grid.RowCount()) + rows))
+        return E_INVALIDARG;
     const LONG at = InsertionPoint(row, grid.RowCount());
     if (!grid.InsertRows(row, rows))
         return E_FAIL;
@@ -97,6 +109,8 @@ HRESULT InsertGridCols(CMergableGridManager& grid, LONG col, LONG cols, const VA
     bool deferred = false;
     if (const HRESULT hr = OptionalBool(setDeferred, false, &deferred); FAILED(hr))
         return hr;
+    if (cols > 0 && !gridengine::ColCountInRange(int64_t(grid.ColCount()) + cols))
+        return E_INVALIDARG;
     const LONG at = InsertionPoint(col, grid.ColCount());
     if (!grid.InsertCols(col, cols))
         return E_FAIL;

@@ -14,8 +14,9 @@ namespace gridcontrol
 void SetGridOptions(gridengine::CMergableGridManager& grid, LONG options);
 
 // Rows and Cols keep the other count and both fixed counts and style new cells as faces;
-// FixedRows and FixedCols keep the other fixed count and are limited to the grid. A size
-// the engine refuses: E_OUTOFMEMORY, the grid as it was.
+// FixedRows and FixedCols keep the other fixed count and are limited to the grid. A count
+// outside the engine's limits (grid_limits.h): E_INVALIDARG; a size the engine refuses:
+// E_OUTOFMEMORY; either way the grid as it was.
 HRESULT PutRows(gridengine::CMergableGridManager& grid, LONG rows);
 HRESULT PutCols(gridengine::CMergableGridManager& grid, LONG cols);
 HRESULT PutFixedRows(gridengine::CMergableGridManager& grid, LONG fixedRows);
@@ -28,8 +29,9 @@ HRESULT PutFixedCols(gridengine::CMergableGridManager& grid, LONG fixedCols);
 HRESULT ResizeGridShape(gridengine::CMergableGridManager& grid, LONG rows, LONG cols, LONG fixedRows,
                         LONG fixedCols, bool faceStyle, LONG sizeEffect);
 
-// setDeferred: optional boolean (another type: E_INVALIDARG, nothing inserted). A refused
-// insertion or deletion: E_FAIL.
+// setDeferred: optional boolean (another type: E_INVALIDARG, nothing inserted). A count
+// that takes the grid past its limits: E_INVALIDARG, nothing inserted. A refused insertion
+// or deletion: E_FAIL.
 HRESULT InsertGridRows(gridengine::CMergableGridManager& grid, LONG row, LONG rows,
                        const VARIANT& setDeferred);
 HRESULT InsertGridCols(gridengine::CMergableGridManager& grid, LONG col, LONG cols,

@@ -5,6 +5,8 @@
 #include "cell_value_conversion.h"
 #include "optional_arguments.h"
 
+#include "grid_limits.h"
+
 #include "button_cell_hook.h"
 
 #include "com/bstr.h"
@@ -163,6 +165,8 @@ HRESULT CQuarzelGridControl::RecalcWidths(LONG col, LONG nCols, VARIANT minWidth
         return hr;
     if (const HRESULT hr = OptionalLong(maxWidthTwips, 2147483647, &maximum); FAILED(hr))
         return hr;
+    if (minimum < 0 || maximum < 0)
+        return E_INVALIDARG;
     if (Grid().RecalcWidths(col, nCols, minimum, maximum))
         Grid().RecalcLayout();
     Refresh();
@@ -183,7 +187,7 @@ HRESULT CQuarzelGridControl::get_ColWidth(LONG lCol, LONG* pVal)
 HRESULT CQuarzelGridControl::put_ColWidth(LONG lCol, LONG newVal)
 {
     gridengine::CColData* column = Grid().GetColByLogical(lCol);
-    if (!column || newVal < 0)
+    if (!column || newVal < 0 || newVal > gridengine::kMaxSizeTwips)
         return E_INVALIDARG;
     column->attri.size = newVal;
     Grid().OnColsChanged(lCol, gridengine::kAllFollowing);
@@ -208,6 +212,9 @@ HRESULT CQuarzelGridControl::get_ColFormat(LONG lCol, LONG* pVal)
 
 HRESULT CQuarzelGridControl::put_ColFormat(LONG lCol, LONG newVal)
 {
+    // The list grows to the index: one past any column a grid can have is refused.
+    if (lCol >= gridengine::kMaxCols)
+        return E_INVALIDARG;
     grid_->SetColumnFormat(lCol, newVal);
     return S_OK;
 }
@@ -250,6 +257,14 @@ HRESULT CQuarzelGridControl::SetSelected(LONG row, LONG col) { return SetSelecte
 
 HRESULT CQuarzelGridControl::SetSelectedEx(LONG row, LONG col, LONG nRows, LONG nCols)
 {
+    // -1 clears; any other block starts in the grid and is cut at its end, so that a count
+    // "to the end" selects what is there.
+    if (row != -1 && col != -1) {
+        if (row < 0 || col < 0 || row >= Grid().RowCount() || col >= Grid().ColCount() || nRows < 1 || nCols < 1)
+            return E_INVALIDARG;
+        nRows = gridengine::RunEnd(row, nRows, Grid().RowCount()) - row;
+        nCols = gridengine::RunEnd(col, nCols, Grid().ColCount()) - col;
+    }
     if (grid_->SetSelection(row, col, nRows, nCols, false, false))
         Refresh();
     return S_OK;

@@ -54,10 +54,15 @@ void CQuarzelGridWindow::InvalidateBlockLater(int row, int column, int rows, int
     if (row < 0 || column < 0 || rows <= 0 || columns <= 0)
         return;
     const bool posted = pending_.bottom >= 0;
+    // Cut at the grid: a block "to the end" must not wrap past the largest index.
+    const int bottom = gridengine::RunEnd(row, rows, Grid().RowCount()) - 1;
+    const int right = gridengine::RunEnd(column, columns, Grid().ColCount()) - 1;
+    if (bottom < row || right < column)
+        return;
     if (!posted)
-        pending_ = {row, column, row + rows - 1, column + columns - 1};
-    pending_ = {std::min(pending_.top, row), std::min(pending_.left, column),
-                std::max(pending_.bottom, row + rows - 1), std::max(pending_.right, column + columns - 1)};
+        pending_ = {row, column, bottom, right};
+    pending_ = {std::min(pending_.top, row), std::min(pending_.left, column), std::max(pending_.bottom, bottom),
+                std::max(pending_.right, right)};
     if (posted)
         return;
     QTimer::singleShot(0, this, [this] {

@@ -1,5 +1,7 @@
 #include "cell_matrix.h"
 
+#include "grid_limits.h"
+
 #include <algorithm>
 #include <new>
 
@@ -38,7 +40,7 @@ bool CopyFormatFunction(CCellData& cell, void* data)
 
 CRowData::CRowData(CRowData&& other) noexcept
     : attri(other.attri), cells_(std::exchange(other.cells_, nullptr)),
-      count_(std::exchange(other.count_, 0))
+      count_(std::exchange(other.count_, 0)), fill_(std::exchange(other.fill_, 0))
 {
 }
 
@@ -58,7 +60,7 @@ CRowData::~CRowData()
     Free(cells_);
 }
 
-bool CRowData::EnsureCells(int columns, const CCellData& defaultCell)
+bool CRowData::EnsureCells(int columns, const CCellData* fill, int fillCount, const CCellData& defaultCell)
 {
     if (columns <= count_)
         return true;
@@ -68,7 +70,7 @@ bool CRowData::EnsureCells(int columns, const CCellData& defaultCell)
     int made = count_;
     try {
         for (; made < columns; ++made)
-            new (&cells[made]) CCellData(defaultCell);
+            new (&cells[made]) CCellData(made < fillCount ? fill[made] : defaultCell);
     } catch (const std::bad_alloc&) {
         for (int i = count_; i < made; ++i)
             cells[i].~CCellData();
@@ -82,6 +84,14 @@ bool CRowData::EnsureCells(int columns, const CCellData& defaultCell)
     Free(std::exchange(cells_, cells));
     count_ = columns;
     return true;
+}
+
+void CRowData::ReleaseCells()
+{
+    for (int i = 0; i < count_; ++i)
+        cells_[i].~CCellData();
+    Free(std::exchange(cells_, nullptr));
+    count_ = 0;
 }
 
 void CRowData::DropCells(const std::vector<int>& sortedColumns)
@@ -156,21 +166,28 @@ CCellDataManager::~CCellDataManager() = default;
 
 bool CCellDataManager::ResizeCells(int rows, int columns, const SIZE* defaultSize)
 {
+    if (!RowCountInRange(rows) || !ColCountInRange(columns))
+        return false;
     const int width = defaultSize ? defaultSize->cx : 1440;
     const int height = defaultSize ? defaultSize->cy
                                    : std::abs(FontPool().GetFont(FormatPool().GetFormat(FormatPool().DefaultHandle()).Font())
                                                   .LogFont.lfHeight);
+    const int oldRows = rows_.count;
     try {
-        // Rows first: a failure there leaves the columns untouched too.
-        const int oldRows = rows_.count;
-        if (!ResizeRows(rows, height))
+        // Growth first, where memory can run out; rows and cells are dropped only once
+        // nothing can fail any more, so a refused size leaves every cell.
+        if (rows > oldRows && !ResizeRows(rows, height))
             return false;
         if (!ResizeCols(columns, width)) {
             if (rows > oldRows)
                 ResizeRows(oldRows, height); // shrinking back needs no new memory for rows
             return false;
         }
-    } catch (const std::bad_alloc&) {
+        if (rows < oldRows)
+            ResizeRows(rows, height);
+    } catch (const std::exception&) {
+        if (rows > oldRows && rows_.count > oldRows)
+            ResizeRows(oldRows, height);
         return false;
     }
     return true;
@@ -206,6 +223,12 @@ void Renumber(std::vector<int>& map, int count, const std::vector<int>& removed)
     map.resize(size_t(count));
 }
 
+// A pass makes one fill per fill it meets and a grid rarely holds more than a few; past
+// this many, rows get cells of their own as before.
+constexpr size_t kMostFills = 64;
+// What VisitFill answers when the iterator refused a cell: the whole pass fails.
+constexpr int kVisitFailed = -2;
+
 } // namespace
 
 bool CCellDataManager::ResizeRows(int rows, int height)
@@ -230,12 +253,16 @@ bool CCellDataManager::ResizeRows(int rows, int height)
         return true;
     }
     if (rows == 0) {
+        for (CRowData& row : rowObjects_)
+            AssignFill(row, 0);
         std::vector<CRowData>().swap(rowObjects_);
         rows_ = Axis{};
         return true;
     }
     std::vector<int> removed(rows_.map.begin() + rows, rows_.map.end());
     std::sort(removed.begin(), removed.end());
+    for (int physical : removed)
+        AssignFill(rowObjects_[size_t(physical)], 0);
     RemovePhysical(rowObjects_, removed);
     Renumber(rows_.map, rows, removed);
     rows_.count = rows;
@@ -262,12 +289,46 @@ bool CCellDataManager::ResizeCols(int columns, int width)
     }
     std::vector<int> removed(cols_.map.begin() + columns, cols_.map.end());
     std::sort(removed.begin(), removed.end());
+    // The fills' remaining cells are copied before any row changes: a copy can fail.
+    std::vector<std::vector<CCellData>> keptFills(fills_.size());
+    for (size_t f = 0; f < fills_.size(); ++f) {
+        if (!fills_[f])
+            continue;
+        const std::vector<CCellData>& cells = fills_[f]->cells;
+        keptFills[f].reserve(cells.size());
+        for (size_t c = 0; c < cells.size(); ++c)
+            if (!std::binary_search(removed.begin(), removed.end(), int(c)))
+                keptFills[f].emplace_back(cells[c]);
+    }
+    for (size_t f = 0; f < fills_.size(); ++f)
+        if (fills_[f])
+            fills_[f]->cells.swap(keptFills[f]);
     for (CRowData& row : rowObjects_)
         row.DropCells(removed);
     RemovePhysical(colObjects_, removed);
     Renumber(cols_.map, columns, removed);
     cols_.count = columns;
     return true;
+}
+
+const CCellData& CCellDataManager::FillCell(int fill, int physicalColumn) const
+{
+    if (fill > 0 && size_t(fill) < fills_.size() && fills_[size_t(fill)]) {
+        const std::vector<CCellData>& cells = fills_[size_t(fill)]->cells;
+        if (physicalColumn >= 0 && size_t(physicalColumn) < cells.size())
+            return cells[size_t(physicalColumn)];
+    }
+    return defaultCell_;
+}
+
+bool CCellDataManager::EnsureRowCells(CRowData& row)
+{
+    const int fill = row.Fill();
+    if (fill > 0 && size_t(fill) < fills_.size() && fills_[size_t(fill)]) {
+        const std::vector<CCellData>& cells = fills_[size_t(fill)]->cells;
+        return row.EnsureCells(cols_.count, cells.data(), int(cells.size()), defaultCell_);
+    }
+    return row.EnsureCells(cols_.count, nullptr, 0, defaultCell_);
 }
 
 void CCellDataManager::MapToPhysical(int& row, int& column) const
@@ -285,10 +346,10 @@ const CCellData* CCellDataManager::GetCell(int row, int column, bool resolve)
     CRowData& data = rowObjects_[size_t(pr)];
     if (!resolve) {
         const CCellData* cell = data.CellAt(pc);
-        return cell ? cell : &defaultCell_;
+        return cell ? cell : &FillCell(data.Fill(), pc);
     }
-    if (!data.EnsureCells(cols_.count, defaultCell_))
-        return &defaultCell_;
+    if (!EnsureRowCells(data))
+        return &FillCell(data.Fill(), pc);
     const CCellData* cell = data.CellAt(pc);
     if (cell->Type() == kCellDeferred)
         if (const CCellData* resolved = GetCellForWrite(row, column, true))
@@ -303,7 +364,7 @@ CCellData* CCellDataManager::GetCellForWrite(int row, int column, bool resolve)
     if (pr < 0 || pc < 0)
         return nullptr;
     CRowData& data = rowObjects_[size_t(pr)];
-    if (!data.EnsureCells(cols_.count, defaultCell_))
+    if (!EnsureRowCells(data))
         return nullptr;
     CCellData* cell = data.CellAt(pc);
     if (resolve && cell->Type() == kCellDeferred && !ResolveDeferredValue(row, column, *cell))
@@ -346,13 +407,17 @@ const CColData* CCellDataManager::GetColByLogical(int column) const
 
 bool CCellDataManager::ClipBlock(int& row, int& column, int& rows, int& columns) const
 {
+    // In 64 bits: a count "to the end" from a negative start must not wrap.
     const auto clip = [](int& first, int& count, int total) {
-        if (first < 0) {
-            count += first;
-            first = 0;
+        int64_t from = first, n = count;
+        if (from < 0) {
+            n += from;
+            from = 0;
         }
-        count = std::min(count, total - first);
-        return count > 0;
+        n = std::min<int64_t>(n, int64_t(total) - from);
+        first = int(std::min<int64_t>(from, total));
+        count = int(std::max<int64_t>(n, 0));
+        return n > 0;
     };
     const bool rowsLeft = clip(row, rows, rows_.count);
     const bool colsLeft = clip(column, columns, cols_.count);
@@ -361,10 +426,88 @@ bool CCellDataManager::ClipBlock(int& row, int& column, int& rows, int& columns)
 
 bool CCellDataManager::PrepareBlock(int row, int, int rows, int)
 {
-    for (int r = row; r < row + rows; ++r)
-        if (!rowObjects_[size_t(rows_.map[size_t(r)])].EnsureCells(cols_.count, defaultCell_))
+    // Rows that have cells get the rest of them; rows without stay on their fills.
+    for (int r = row; r < row + rows; ++r) {
+        CRowData& data = rowObjects_[size_t(rows_.map[size_t(r)])];
+        if (data.CellCount() > 0 && !EnsureRowCells(data))
             return false;
+    }
     return true;
+}
+
+void CCellDataManager::UseFill(int fill)
+{
+    if (fill > 0)
+        ++fills_[size_t(fill)]->users;
+}
+
+void CCellDataManager::UnuseFill(int fill)
+{
+    if (fill > 0 && --fills_[size_t(fill)]->users == 0)
+        fills_[size_t(fill)].reset();
+}
+
+// Rows with cells keep theirs too: their cells past a column added later read as it.
+void CCellDataManager::AssignFill(CRowData& row, int fill)
+{
+    UseFill(fill);
+    UnuseFill(row.Fill());
+    row.SetFill(fill);
+}
+
+// The fills a pass made, each from an old one; both are held until the pass is over, so
+// that no slot is freed and taken again half-way.
+class CCellDataManager::FillPass
+{
+  public:
+    explicit FillPass(CCellDataManager& grid) : grid_(grid) {}
+    ~FillPass()
+    {
+        for (const auto& [from, to] : made) {
+            grid_.UnuseFill(from);
+            grid_.UnuseFill(to);
+        }
+    }
+    FillPass(const FillPass&) = delete;
+    FillPass& operator=(const FillPass&) = delete;
+
+    std::vector<std::pair<int, int>> made; // old fill -> new fill
+
+  private:
+    CCellDataManager& grid_;
+};
+
+int CCellDataManager::VisitFill(FillPass& pass, CCellOnePassIterator& iterator, int oldFill, int column, int columns)
+{
+    for (const auto& [from, to] : pass.made)
+        if (from == oldFill)
+            return to;
+    size_t slot = 1;
+    while (slot < fills_.size() && fills_[slot])
+        ++slot;
+    if (slot >= kMostFills)
+        return -1;
+    try {
+        auto fill = std::make_unique<RowFill>();
+        fill->cells.reserve(colObjects_.size());
+        for (size_t c = 0; c < colObjects_.size(); ++c)
+            fill->cells.emplace_back(FillCell(oldFill, int(c)));
+        if (fills_.empty())
+            fills_.emplace_back();
+        if (slot == fills_.size())
+            fills_.emplace_back();
+        for (int c = column + columns - 1; c >= column; --c)
+            if (!iterator.Visit(fill->cells[size_t(cols_.map[size_t(c)])]))
+                return kVisitFailed;
+        pass.made.reserve(pass.made.size() + 1);
+        fills_[slot] = std::move(fill);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    pass.made.emplace_back(oldFill, int(slot));
+    UseFill(oldFill);
+    UseFill(int(slot));
+    return int(slot);
 }
 
 bool CCellDataManager::IterateBlock(CCellOnePassIterator& iterator, int row, int column, int rows, int columns)
@@ -374,8 +517,20 @@ bool CCellDataManager::IterateBlock(CCellOnePassIterator& iterator, int row, int
     if (ClipBlock(row, column, rows, columns)) {
         if (!PrepareBlock(row, column, rows, columns))
             return false;
+        FillPass pass(*this);
         for (int r = row + rows - 1; r >= row; --r) {
             CRowData& data = rowObjects_[size_t(rows_.map[size_t(r)])];
+            if (data.CellCount() == 0) {
+                const int fill = VisitFill(pass, iterator, data.Fill(), column, columns);
+                if (fill == kVisitFailed)
+                    return false;
+                if (fill >= 0) {
+                    AssignFill(data, fill);
+                    continue;
+                }
+                if (!EnsureRowCells(data))
+                    return false;
+            }
             for (int c = column + columns - 1; c >= column; --c)
                 if (!iterator.Visit(*data.CellAt(cols_.map[size_t(c)])))
                     return false;
@@ -402,29 +557,54 @@ bool CCellDataManager::SetBlockFormat(int row, int column, int rows, int columns
     if (!ClipBlock(row, column, rows, columns))
         return true;
     try {
-        if (!PrepareBlock(row, column, rows, columns))
+        if (!PrepareBlock(row, column, rows, columns) || !GetCellForWrite(row, column, false))
             return false;
         // The old looks are kept, and held, until the whole block has its new one, so that a
-        // failure half-way puts every cell back.
+        // failure half-way puts every cell back: the handles of rows with cells, the fills of
+        // rows without (-1 for a row with cells).
+        std::vector<int> fillsBefore;
+        fillsBefore.reserve(size_t(rows));
         std::vector<DescriptorHandle> before;
-        before.reserve(size_t(rows) * size_t(columns));
         std::vector<DescriptorHandle> held;
-        for (int r = row; r < row + rows; ++r)
+        std::vector<int> heldFills;
+        const auto hold = [&](DescriptorHandle h) {
+            if ((held.empty() || held.back() != h) && std::find(held.begin(), held.end(), h) == held.end())
+                held.push_back(FormatPool().AddRef(h));
+        };
+        for (int r = row; r < row + rows; ++r) {
+            const CRowData& data = *GetRowByLogical(r);
+            fillsBefore.push_back(data.CellCount() == 0 ? data.Fill() : -1);
+            if (data.CellCount() == 0) {
+                if (std::find(heldFills.begin(), heldFills.end(), data.Fill()) == heldFills.end())
+                    heldFills.push_back(data.Fill());
+                continue;
+            }
             for (int c = column; c < column + columns; ++c) {
                 const DescriptorHandle h = GetCell(r, c, false)->FormatHandle();
                 before.push_back(h);
-                if ((held.empty() || held.back() != h) && std::find(held.begin(), held.end(), h) == held.end())
-                    held.push_back(FormatPool().AddRef(h));
+                hold(h);
             }
+        }
+        for (int fill : heldFills)
+            UseFill(fill);
         const auto releaseHeld = [&] {
             for (DescriptorHandle h : held)
                 FormatPool().Release(h);
+            for (int fill : heldFills)
+                UnuseFill(fill);
         };
         const auto restore = [&] {
             size_t i = 0;
-            for (int r = row; r < row + rows; ++r)
+            for (int r = row; r < row + rows; ++r) {
+                CRowData& data = *GetRowByLogical(r);
+                if (const int fill = fillsBefore[size_t(r - row)]; fill >= 0) {
+                    data.ReleaseCells();
+                    AssignFill(data, fill);
+                    continue;
+                }
                 for (int c = column; c < column + columns; ++c)
-                    GetCellForWrite(r, c, false)->SetFormatHandle(before[i++]);
+                    data.CellAt(cols_.map[size_t(c)])->SetFormatHandle(before[i++]);
+            }
             releaseHeld();
             return false;
         };

@@ -1,8 +1,10 @@
 // The rows, columns and cells of one grid. Rows and columns are reached by logical index
 // through a map to their physical slot, so inserting, deleting and moving them rewrites the
-// maps and never moves cells; a row gets its cells on the first write into it. Operations
-// that fail for lack of memory leave the matrix as it was and return false; no exception
-// leaves the engine.
+// maps and never moves cells; a row gets its cells on the first write into it. Until then
+// its cells read as its fill: the default cell, or one of a few shared rows of cells that a
+// block operation gave it, so that styling or resetting a million rows costs no cell per row.
+// Operations that fail for lack of memory leave the matrix as it was and return false; no
+// exception leaves the engine.
 #pragma once
 
 #include "cell.h"
@@ -40,17 +42,24 @@ class CRowData
     {
         return physicalColumn >= 0 && physicalColumn < count_ ? &cells_[physicalColumn] : nullptr;
     }
-    // Allocates cells up to `columns` as copies of the default cell; false on failure.
-    bool EnsureCells(int columns, const CCellData& defaultCell);
+    // Allocates cells up to `columns` as copies of the fill's cells (`fillCount` of them),
+    // past them of the default cell; false on failure.
+    bool EnsureCells(int columns, const CCellData* fill, int fillCount, const CCellData& defaultCell);
     // Drops the cells of the sorted physical columns.
     void DropCells(const std::vector<int>& sortedColumns);
+    // Back to no cells, reading as the fill again.
+    void ReleaseCells();
     int CellCount() const { return count_; }
+    // Which shared row of cells the row reads as while it has none (0: the default cell).
+    int Fill() const { return fill_; }
+    void SetFill(int fill) { fill_ = fill; }
 
     CRowAttri attri;
 
   private:
     CCellData* cells_ = nullptr; // count_ constructed cells in raw storage
     int count_ = 0;
+    int fill_ = 0;
 };
 
 class CColData
@@ -176,7 +185,27 @@ class CCellDataManager
         int count = 0;
         std::vector<int> map; // logical -> physical
     };
+    // A shared row of cells by physical column, for rows that have no cells of their own.
+    struct RowFill {
+        std::vector<CCellData> cells;
+        int users = 0; // rows that read as it, and passes that hold it
+    };
+    // The cells a block operation visits on a row without cells of its own, when the rows of
+    // the block share them: each old fill is visited once and becomes a new one.
+    class FillPass;
+
     bool ResizeRows(int rows, int height);
+    // The cell at a physical column of a row that has none there yet.
+    const CCellData& FillCell(int fill, int physicalColumn) const;
+    bool EnsureRowCells(CRowData& row);
+    // Counted uses of a fill (none for fill 0); the last one gone frees it.
+    void UseFill(int fill);
+    void UnuseFill(int fill);
+    void AssignFill(CRowData& row, int fill);
+    // The fill of the row with the block's columns visited, shared by every row of the
+    // same old fill in this pass; -1 when no fill can be made (the row then gets cells),
+    // below that when the iterator refused a cell.
+    int VisitFill(FillPass& pass, CCellOnePassIterator& iterator, int oldFill, int column, int columns);
     bool ResizeCols(int columns, int width);
     bool Move(Axis& axis, int from, int count, int to);
     // Cells of every row of the block allocated; false (nothing changed) on failure.
@@ -190,6 +219,8 @@ class CCellDataManager
     // By physical index, held by value: a million rows are one allocation, not a million.
     std::vector<CRowData> rowObjects_;
     std::vector<CColData> colObjects_;
+    // fills_[0] stays empty: fill 0 is the default cell, whatever it is at the time.
+    std::vector<std::unique_ptr<RowFill>> fills_;
 };
 
 } // namespace gridengine

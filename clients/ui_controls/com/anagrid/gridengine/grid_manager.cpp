@@ -1,5 +1,7 @@
 #include "grid_manager.h"
 
+#include "grid_limits.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -8,11 +10,13 @@ namespace gridengine {
 
 namespace {
 
-// floor(a / b + 1/2), b > 0.
+int Saturate(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// floor(a / b + 1/2), b > 0, held to the range of int.
 int RoundDiv(int64_t a, int64_t b)
 {
     const int64_t n = 2 * a + b, d = 2 * b;
-    return int(n >= 0 ? n / d : -((-n + d - 1) / d));
+    return Saturate(n >= 0 ? n / d : -((-n + d - 1) / d));
 }
 
 } // namespace
@@ -45,16 +49,17 @@ struct CGridManager::AxisView {
         const CRowColAttri* a = Attri(i);
         return a ? a->size : 0;
     }
-    int Px(int twips) const { return RoundDiv(int64_t(twips) * dpi, 1440); }
+    int Px(int64_t twips) const { return RoundDiv(twips * dpi, 1440); }
     int Tw(int pixels) const { return RoundDiv(int64_t(pixels) * 1440, dpi); }
     const PaneSet& Panes() const { return rows ? grid->rowPanes_ : grid->colPanes_; }
 
-    int Extent(int first, int count) const
+    // In 64 bits: many large rows add up past an int.
+    int64_t Extent(int first, int count) const
     {
         const int line = Tw(1) * 3;
-        int sum = 0;
+        int64_t sum = 0;
         bool lastFixedVisible = false;
-        const int end = std::min(first + std::max(count, 0), Count());
+        const int end = RunEnd(first, count, Count());
         for (int i = std::max(first, 0); i < end; ++i) {
             if (!Visible(i))
                 continue;
@@ -68,11 +73,11 @@ struct CGridManager::AxisView {
         }
         return sum;
     }
-    int FixedArea() const
+    int64_t FixedArea() const
     {
         if (Fixed() == 0)
             return 0;
-        int sum = Extent(0, Fixed());
+        const int64_t sum = Extent(0, Fixed());
         for (int i = 0; i < Fixed(); ++i)
             if (Visible(i))
                 return sum + Tw(kFixedSeparator);
@@ -89,7 +94,8 @@ struct CGridManager::AxisView {
     {
         if (Count() == 0 || Fixed() >= Count())
             return -1;
-        const int i = std::min(Fixed() + std::max(position, 0), Count() - 1);
+        // A position far past the end means the last row, not a wrapped sum.
+        const int i = int(std::min<int64_t>(int64_t(Fixed()) + std::max(position, 0), Count() - 1));
         if (Visible(i))
             return i;
         for (int j = i - 1; j >= Fixed(); --j)
@@ -161,12 +167,12 @@ struct CGridManager::AxisView {
     int FromOffset(int first, int count, int y, int kind) const
     {
         const int line = Tw(1) * 3;
-        int top = 0;
-        const int end = std::min(first + std::max(count, 0), Count());
+        int64_t top = 0;
+        const int end = RunEnd(first, count, Count());
         for (int i = std::max(first, 0); i < end; ++i) {
             if (!Visible(i))
                 continue;
-            const int next = top + Size(i) + line;
+            const int64_t next = top + Size(i) + line;
             const int e = Px(top), g = Px(next);
             top = next;
             if (kind == 1) {
@@ -391,6 +397,8 @@ bool CGridManager::InsertRows(int row, int count)
     if (count <= 0)
         return true;
     const int old = RowCount();
+    if (!RowCountInRange(int64_t(old) + count))
+        return false;
     if (!SetGridSize(old + count, ColCount(), fixedRows_, fixedCols_, false))
         return false;
     return row >= old || MoveRows(old, count, std::max(row, 0));
@@ -401,6 +409,8 @@ bool CGridManager::InsertCols(int column, int count)
     if (count <= 0)
         return true;
     const int old = ColCount();
+    if (!ColCountInRange(int64_t(old) + count))
+        return false;
     if (!SetGridSize(RowCount(), old + count, fixedRows_, fixedCols_, false))
         return false;
     return column >= old || MoveCols(old, count, std::max(column, 0));
@@ -460,7 +470,7 @@ int CGridManager::GetColWidthPixels(int column, bool withMargins) const
 void CGridManager::SetRowHeightPixels(int row, int pixels, bool includesMargins)
 {
     if (CRowData* r = GetRowByLogical(row)) {
-        r->attri.size = PixelsToTwipsY(std::max(pixels - (includesMargins ? 2 : 0), 0));
+        r->attri.size = ClampSizeTwips(PixelsToTwipsY(std::max(pixels - (includesMargins ? 2 : 0), 0)));
         OnRowsChanged(row, kAllFollowing);
     }
 }
@@ -468,15 +478,15 @@ void CGridManager::SetRowHeightPixels(int row, int pixels, bool includesMargins)
 void CGridManager::SetColWidthPixels(int column, int pixels, bool includesMargins)
 {
     if (CColData* c = GetColByLogical(column)) {
-        c->attri.size = PixelsToTwipsX(std::max(pixels - (includesMargins ? 2 : 0), 0));
+        c->attri.size = ClampSizeTwips(PixelsToTwipsX(std::max(pixels - (includesMargins ? 2 : 0), 0)));
         OnColsChanged(column, kAllFollowing);
     }
 }
 
-int CGridManager::RowsHeight(int first, int count) const { return Rows().Extent(first, count); }
-int CGridManager::ColsWidth(int first, int count) const { return Cols().Extent(first, count); }
-int CGridManager::FixedAreaHeight() const { return Rows().FixedArea(); }
-int CGridManager::FixedAreaWidth() const { return Cols().FixedArea(); }
+int CGridManager::RowsHeight(int first, int count) const { return Saturate(Rows().Extent(first, count)); }
+int CGridManager::ColsWidth(int first, int count) const { return Saturate(Cols().Extent(first, count)); }
+int CGridManager::FixedAreaHeight() const { return Saturate(Rows().FixedArea()); }
+int CGridManager::FixedAreaWidth() const { return Saturate(Cols().FixedArea()); }
 
 int CGridManager::RowsPerHeight(int pixels) const
 {
@@ -491,11 +501,12 @@ bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
     const int lineHeight = FormatPool().GetFormat(FormatPool().DefaultHandle()).GetLineHeight(dc);
     const SIZE margin{0, PixelsToTwipsY(1)};
     bool changed = false;
-    const int end = std::min(row + std::max(count, 0), RowCount());
+    const int end = RunEnd(row, count, RowCount());
     for (int r = std::max(row, 0); r < end; ++r) {
         int needed = lineHeight;
         for (int c = 0; c < ColCount(); ++c)
             needed = std::max<int>(needed, GetCell(r, c, ensureValues)->MeasurePreferredSize(dc, margin).cy);
+        needed = ClampSizeTwips(needed);
         CRowData* data = GetRowByLogical(r);
         if (data && data->attri.size < needed) {
             data->attri.size = needed;
@@ -509,10 +520,13 @@ bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
 
 bool CGridManager::RecalcWidths(int column, int count, int minimum, int maximum)
 {
+    // Widths stay within what a column can have, whatever limits the caller gave.
+    minimum = ClampSizeTwips(minimum);
+    maximum = ClampSizeTwips(maximum);
     MeasureContext dc(*this);
     const SIZE margin{PixelsToTwipsX(1), 0};
     bool changed = false;
-    const int end = std::min(column + std::max(count, 0), ColCount());
+    const int end = RunEnd(column, count, ColCount());
     for (int c = std::max(column, 0); c < end; ++c) {
         int needed = minimum;
         for (int r = 0; r < RowCount(); ++r)
@@ -575,16 +589,18 @@ int CGridManager::ScrollPosToCol(int position) const { return Cols().ScrollPosTo
 int CGridManager::LastFullyVisibleRow(int* first, int pane) const { return Rows().LastFullyVisible(first, pane); }
 int CGridManager::LastFullyVisibleCol(int* first, int pane) const { return Cols().LastFullyVisible(first, pane); }
 
+// A position is kept within the scrolled rows (columns), so that no later walk starts past
+// the end.
 void CGridManager::SetRowScrollPos(int position, int pane)
 {
     if (pane >= 0 && pane < rowPanes_.Count())
-        rowPanes_[pane].position = std::max(position, 0);
+        rowPanes_[pane].position = std::clamp(position, 0, std::max(RowCount() - fixedRows_ - 1, 0));
 }
 
 void CGridManager::SetColScrollPos(int position, int pane)
 {
     if (pane >= 0 && pane < colPanes_.Count())
-        colPanes_[pane].position = std::max(position, 0);
+        colPanes_[pane].position = std::clamp(position, 0, std::max(ColCount() - fixedCols_ - 1, 0));
 }
 
 namespace {
@@ -597,18 +613,20 @@ int EnsureVisibleTop(int index, int first, int last, bool centre)
     if (centre) {
         if (first <= index && index < last)
             return -1;
-        const int top = index - (last - first) / 2;
+        const int top = Saturate(int64_t(index) - (int64_t(last) - first) / 2);
         return top < 0 ? index : top;
     }
     if (first <= index && index <= last)
         return -1;
-    return index > last ? first + index - last + 1 : index;
+    return index > last ? Saturate(int64_t(first) + index - last + 1) : index;
 }
 
 } // namespace
 
 bool CGridManager::EnsureRowVisible(int row, int pane, bool centre)
 {
+    if (pane < 0 || pane >= rowPanes_.Count())
+        return false;
     int first;
     const int last = LastFullyVisibleRow(&first, pane);
     int top = EnsureVisibleTop(row, first, last, centre);
@@ -622,6 +640,8 @@ bool CGridManager::EnsureRowVisible(int row, int pane, bool centre)
 
 bool CGridManager::EnsureColVisible(int column, int pane, bool centre)
 {
+    if (pane < 0 || pane >= colPanes_.Count())
+        return false;
     int first;
     const int last = LastFullyVisibleCol(&first, pane);
     int left = EnsureVisibleTop(column, first, last, centre);

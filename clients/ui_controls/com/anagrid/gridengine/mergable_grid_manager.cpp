@@ -206,6 +206,14 @@ bool CMergableGridManager::PaintBlock(HDC dc, int firstRow, int firstColumn, int
             const COLORREF lineColour = (options & qgdvo_Selected) ? format.SelectedBackColor : format.BackgroundColor;
             RECT inner = cell;
             look->Paint(dc, inner, q, kPaintBackground, options);
+            if (frame) {
+                // The frame reaches a pixel below the cell: that row is the cell's too, or it
+                // keeps whatever was drawn there last (a dragged bar's dots).
+                const RECT below{cell.left, cell.bottom, cell.right, outer.bottom};
+                const COLORREF back = SetBkColor(dc, lineColour);
+                ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &below, nullptr, 0, nullptr);
+                SetBkColor(dc, back);
+            }
             if (inner.right > inner.left && inner.bottom > inner.top)
                 look->Paint(dc, inner, q, kPaintDecoration, options);
             if (inner.right > inner.left && inner.bottom > inner.top && DrawCellCustom(r, c, dc, inner, options) == 0)

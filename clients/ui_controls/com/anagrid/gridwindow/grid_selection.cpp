@@ -32,11 +32,13 @@ bool CGridWindow::IsSelected(int row, int column) const
     if (selectMode_ == qgsm_None || s.row < 0 || s.column < 0 || row >= manager_.RowCount() ||
         column >= manager_.ColCount())
         return false;
+    // In 64 bits: a block may run to the largest count.
+    const bool inRows = row >= s.row && row < int64_t(s.row) + s.rows;
+    const bool inColumns = column >= s.column && column < int64_t(s.column) + s.columns;
     switch (selectMode_ & qgsm_SingleClkMask) {
-    case qgsm_Cell:
-        return row >= s.row && row < s.row + s.rows && column >= s.column && column < s.column + s.columns;
-    case qgsm_Row: return row >= s.row && row < s.row + s.rows;
-    case qgsm_Column: return column >= s.column && column < s.column + s.columns;
+    case qgsm_Cell: return inRows && inColumns;
+    case qgsm_Row: return inRows;
+    case qgsm_Column: return inColumns;
     default: return false;
     }
 }

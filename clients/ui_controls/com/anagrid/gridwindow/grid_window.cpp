@@ -98,7 +98,7 @@ int32_t CGridWindow::GetColumnFormat(int column) const
 
 void CGridWindow::SetColumnFormat(int column, int32_t value)
 {
-    if (column < 0)
+    if (column < 0 || column >= kMaxCols)
         return;
     if (size_t(column) >= columnFormats_.size())
         columnFormats_.resize(size_t(column) + 1, 0);

@@ -4,6 +4,7 @@
 // (the grid control) customises it.
 #pragma once
 
+#include "grid_limits.h"
 #include "grid_window_hook_site.h"
 #include "window_base.h"
 

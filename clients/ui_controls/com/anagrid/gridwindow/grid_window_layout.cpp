@@ -245,8 +245,8 @@ void CGridWindow::InvalidateBlock(int row, int column, int rows, int columns, bo
     if (row < 0 || column < 0 || rows <= 0 || columns <= 0)
         return;
     // Stale indexes (rows or columns deleted since) reach no further than the grid.
-    const int lastRow = std::min(row + rows, manager_.RowCount()) - 1;
-    const int lastColumn = std::min(column + columns, manager_.ColCount()) - 1;
+    const int lastRow = RunEnd(row, rows, manager_.RowCount()) - 1;
+    const int lastColumn = RunEnd(column, columns, manager_.ColCount()) - 1;
     if (row > lastRow || column > lastColumn)
         return;
     // One axis split where it passes from fixed into scrolling; each part with the panes it

@@ -108,6 +108,9 @@ TEST(variantText, WritesNeutralAndLocaleForms)
         {real(1234.567), enUS, 0, "1,234.57"},
         {real(1234.567), itIT, 0, "1.234,57"},
         {real(-0.5), itIT, 0, "-0,50"},
+        // Too wide for the grouped form: the plain form, with the locale's decimal point.
+        {real(-1e300), enUS, 0, "-1E+300"},
+        {real(1.5e93), itIT, 0, "1,5E+93"},
         {currency(125000), itIT, 0, "12,5"},
         {decimal(15, 1, false), enUS, 0, "1.50"},
         {date(2003, 5, 7, 9, 3, 0), enUS, VARIANT_DATE_ONLY, "5/7/2003"},

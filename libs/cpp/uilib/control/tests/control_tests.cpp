@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstring>
 
 com::ModuleBase testModule;
@@ -347,6 +348,24 @@ TEST_F(Persistence, DamagedStreamsFailWithTheControlUnchanged)
         std::copy(replace.begin(), replace.end(), bytes.begin() + long(at));
         return bytes;
     };
+    // The font, saved last, replaced by a swatch whose font is a swatch, and so on: every
+    // level loads inside the one above it.
+    const auto nested = [&](int levels) {
+        std::vector<BYTE> font{VT_DISPATCH, 0};
+        const auto* stdFont = reinterpret_cast<const BYTE*>(&CLSID_StdFont);
+        font.insert(font.end(), stdFont, stdFont + sizeof(CLSID));
+        const auto fontAt = std::search(good.begin(), good.end(), font.begin(), font.end());
+        std::vector<BYTE> level(good.begin(), fontAt);
+        level.insert(level.end(), {VT_DISPATCH, 0});
+        const auto* swatch = reinterpret_cast<const BYTE*>(&CLSID_Swatch);
+        level.insert(level.end(), swatch, swatch + sizeof(CLSID));
+        std::vector<BYTE> bytes;
+        bytes.reserve(level.size() * size_t(levels) + good.size());
+        for (int i = 0; i < levels; ++i)
+            bytes.insert(bytes.end(), level.begin(), level.end());
+        bytes.insert(bytes.end(), good.begin(), good.end());
+        return bytes;
+    };
     struct Case {
         const char* what;
         std::vector<BYTE> bytes;
@@ -358,6 +377,7 @@ TEST_F(Persistence, DamagedStreamsFailWithTheControlUnchanged)
         {"first value of another type", with(12, {VT_BSTR, 0})},
         {"cut inside the caption", std::vector<BYTE>(good.begin(), good.begin() + 24)},
         {"cut inside the font", std::vector<BYTE>(good.begin(), good.end() - 3)},
+        {"objects nested deep enough to overflow the stack", nested(50000)},
     };
     for (const Case& c : cases) {
         CComPtr<IStream> damaged;

@@ -224,27 +224,6 @@ TEST_F(GridMembers, WidthsAndColumnOptionsByIndex)
     EXPECT_EQ(option, 0);
 }
 
-std::vector<BYTE> SavedState(IUnknown* control)
-{
-    CComPtr<IPersistStreamInit> persist;
-    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())), S_OK);
-    CComPtr<IStream> stream;
-    EXPECT_EQ(com::CreateMemoryStream(&stream), S_OK);
-    EXPECT_EQ(persist->Save(stream, TRUE), S_OK);
-    std::vector<BYTE> bytes;
-    EXPECT_EQ(com::ReadAllBytes(stream, bytes), S_OK);
-    return bytes;
-}
-
-HRESULT LoadState(IUnknown* control, std::span<const BYTE> bytes)
-{
-    CComPtr<IPersistStreamInit> persist;
-    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())), S_OK);
-    CComPtr<IStream> stream;
-    EXPECT_EQ(com::CreateMemoryStream(&stream, bytes), S_OK);
-    return persist->Load(stream);
-}
-
 TEST_F(GridMembers, ItsSizeIsSavedAndADamagedStateLeavesTheGrid)
 {
     ASSERT_EQ(control->ResizeGrid(10, 3, 1, 0, VARIANT_TRUE, qgse_SetNone), S_OK);

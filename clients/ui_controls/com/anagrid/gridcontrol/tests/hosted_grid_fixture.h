@@ -8,12 +8,14 @@
 
 #include "com/events.h"
 #include "com/runtime.h"
+#include "com/stream.h"
 #include "uilib/control/control_host.h"
 
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,5 +124,27 @@ class HostedGrid : public ::testing::Test
     com::EventSink sink{DIID__QuarzelGridEvents};
     std::vector<LoggedEvent> log;
 };
+
+// A control's saved state, and a state loaded into a control.
+inline std::vector<BYTE> SavedState(IUnknown* control)
+{
+    CComPtr<IPersistStreamInit> persist;
+    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())), S_OK);
+    CComPtr<IStream> stream;
+    EXPECT_EQ(com::CreateMemoryStream(&stream), S_OK);
+    EXPECT_EQ(persist->Save(stream, TRUE), S_OK);
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(com::ReadAllBytes(stream, bytes), S_OK);
+    return bytes;
+}
+
+inline HRESULT LoadState(IUnknown* control, std::span<const BYTE> bytes)
+{
+    CComPtr<IPersistStreamInit> persist;
+    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())), S_OK);
+    CComPtr<IStream> stream;
+    EXPECT_EQ(com::CreateMemoryStream(&stream, bytes), S_OK);
+    return persist->Load(stream);
+}
 
 } // namespace gridtest

@@ -1,4 +1,5 @@
 #include "cell_matrix.h"
+#include "grid_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,82 @@ TEST(GridMatrix, DeferredCellsAskTheOwnerWhenResolved)
     EXPECT_EQ(grid.GetCell(1, 1, true)->Int(), 11);
     EXPECT_EQ(grid.GetCell(1, 1, true)->Int(), 11);
     EXPECT_EQ(grid.asked, 1);
+}
+
+// Block operations over rows never written leave them without cells: the rows share what
+// the block gave them, and a row gets its own cells, with that look, on its first write.
+TEST(GridMatrix, BlocksOverUnwrittenRowsShareTheirCells)
+{
+    const auto kinds = [](CCellDataManager& grid, int row) {
+        std::string out;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            out += grid.GetCell(row, c, false)->Type();
+        return out;
+    };
+    CCellDataManager grid;
+    ASSERT_TRUE(grid.ResizeCells(200000, 4));
+    grid.GetCellForWrite(7, 0, false)->SetInt(1);
+    ASSERT_TRUE(grid.SetBlockDeferred(0, 1, grid.RowCount(), 2));
+    EXPECT_EQ(kinds(grid, 7), "I??0");
+    EXPECT_EQ(kinds(grid, 150000), "0??0");
+    EXPECT_EQ(grid.GetRowByLogical(150000)->CellCount(), 0);
+
+    // Another block over part of the same rows, then a look over all of them.
+    ASSERT_TRUE(grid.SetBlockNull(100000, 2, 50000, 1));
+    CFormatDescriptor face;
+    face.BackgroundColor = uilib::RGB(9, 9, 9);
+    ASSERT_TRUE(grid.SetBlockFormat(0, 3, grid.RowCount(), 1, face, qgfm_BackgroundColor));
+    EXPECT_EQ(kinds(grid, 120000), "0?00");
+    EXPECT_EQ(kinds(grid, 170000), "0??0");
+    EXPECT_EQ(grid.GetCell(170000, 3, false)->Format().BackgroundColor, uilib::RGB(9, 9, 9));
+    EXPECT_EQ(grid.GetCell(170000, 2, false)->FormatHandle(), FormatPool().DefaultHandle());
+    EXPECT_EQ(grid.GetRowByLogical(170000)->CellCount(), 0);
+
+    // A write gives the row its own cells, as they looked.
+    grid.GetCellForWrite(170000, 0, false)->SetInt(2);
+    EXPECT_EQ(kinds(grid, 170000), "I??0");
+    EXPECT_EQ(grid.GetCell(170000, 3, false)->Format().BackgroundColor, uilib::RGB(9, 9, 9));
+    EXPECT_EQ(kinds(grid, 170001), "0??0");
+
+    // Columns deleted, moved and added keep each row's cells in their columns; rows that
+    // still share theirs follow the default cell only where no block reached.
+    ASSERT_TRUE(grid.MoveCols(2, 1, 0));
+    ASSERT_TRUE(grid.ResizeCells(grid.RowCount(), 3)); // the coloured column goes
+    EXPECT_EQ(kinds(grid, 120000), "00?");
+    EXPECT_EQ(kinds(grid, 170000), "?I?");
+    ASSERT_TRUE(grid.ResizeCells(grid.RowCount(), 4));
+    grid.DefaultCell().SetDeferred();
+    EXPECT_EQ(kinds(grid, 120000), "00??");
+    EXPECT_EQ(kinds(grid, 170000), "?I??");
+    EXPECT_EQ(grid.GetCell(120000, 3, false)->FormatHandle(), FormatPool().DefaultHandle());
+
+    // Many different blocks, one row each: past a few dozen shared rows of cells, rows get
+    // cells of their own; every row still reads what it was given.
+    for (int r = 0; r < 200; ++r)
+        ASSERT_TRUE(r % 2 ? grid.SetBlockNull(1000 + r, r % 4, 1, 1) : grid.SetBlockDeferred(1000 + r, 0, 1, 4));
+    EXPECT_EQ(kinds(grid, 1198), "????");
+    EXPECT_EQ(kinds(grid, 1199), "?0?0");
+    EXPECT_EQ(kinds(grid, 120000), "00??");
+}
+
+// Sizes and counts past the engine's limits are refused with the grid as it was; runs that
+// reach past the end stop at it.
+TEST(GridMatrix, CountsPastTheLimitsChangeNothing)
+{
+    CCellDataManager grid;
+    ASSERT_TRUE(grid.ResizeCells(3, 2));
+    Fill(grid);
+    const struct {
+        int rows, cols;
+    } refused[] = {{kMaxRows + 1, 2}, {3, kMaxCols + 1}, {-1, 2}, {3, -5}, {2147483647, 2147483647}};
+    for (const auto& c : refused) {
+        EXPECT_FALSE(grid.ResizeCells(c.rows, c.cols)) << c.rows << " x " << c.cols;
+        EXPECT_EQ(grid.RowCount(), 3);
+        EXPECT_EQ(grid.ColCount(), 2);
+        EXPECT_EQ(Column(grid, 1), (std::vector<int>{1, 101, 201}));
+    }
+    EXPECT_TRUE(grid.SetBlockNull(1, 1, 2147483647, 2147483647));
+    EXPECT_TRUE(grid.SetBlockDeferred(-2147483647, 0, 2147483647, 1));
+    EXPECT_EQ(Column(grid, 1), (std::vector<int>{1, -1, -1}));
+    EXPECT_EQ(grid.GetCell(0, 0, false)->Type(), kCellInt);
 }

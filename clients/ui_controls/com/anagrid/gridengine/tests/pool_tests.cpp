@@ -22,6 +22,9 @@ TEST(GridPools, EqualLooksShareOneEntryAndEditsCopyOnWrite)
     const size_t before = pool.Count();
     CCellDataManager grid;
     ASSERT_TRUE(grid.ResizeCells(5, 5));
+    // Rows with cells of their own: rows never written share theirs, one reference a row.
+    for (int r = 1; r < 4; ++r)
+        ASSERT_NE(grid.GetCellForWrite(r, 0, false), nullptr);
     ASSERT_TRUE(grid.SetBlockFormat(1, 1, 3, 3, WithBackground(uilib::RGB(1, 2, 3)), qgfm_BackgroundColor));
     const DescriptorHandle shared = grid.GetCell(1, 1, false)->FormatHandle();
     EXPECT_EQ(pool.Count(), before + 1);

@@ -1,6 +1,9 @@
 // gridrender <grid.tsv> <out.png|out.pdf>...: paints a grid described by a TSV file into
-// pictures and PDF pages at 96 DPI.
+// pictures and PDF pages at 96 DPI. It needs no display: without one it paints offscreen.
 #include "tsv_grid.h"
+
+#include "com/library.h"
+#include "ruzo_zedu/lib/res_module.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -24,11 +27,23 @@ void PaintOn(HDC dc, CMergableGridManager& grid, const TsvPicture& picture)
     grid.SetContextInUse(0);
 }
 
+// Painting needs fonts but no screen.
+void PaintOffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    PaintOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
+    // Cells ask the resource manager for their words; the tool carries the module's strings.
+    const HINSTANCE self = com::ModuleOfAddress(reinterpret_cast<const void*>(&PaintOn));
+    _res_util::ResourceManager().Init(self, self);
     if (argc < 3) {
         std::fprintf(stderr, "usage: gridrender <grid.tsv> <out.png|out.pdf>...\n");
         return 2;

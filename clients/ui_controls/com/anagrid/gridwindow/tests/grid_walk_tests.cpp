@@ -4,6 +4,8 @@
 #include "grid_window_fixture.h"
 
 #include <QDir>
+#include <QImage>
+#include <QScreen>
 #include <QLineEdit>
 
 namespace gridtest {
@@ -44,6 +46,38 @@ TEST_F(GridWindowTest, ColumnEdgeDragsResizeAndEscapeOrALimitStopsThem)
     const int height = Grid().GetRowHeightPixels(2, true);
     Drag(POINT{30, RowEdge(2)}, POINT{30, RowEdge(2) + 12});
     EXPECT_EQ(Grid().GetRowHeightPixels(2, true), height + 12);
+}
+
+// The bar of a column drag is drawn over the window and taken off again: once the drag is
+// given up, every pixel, the separator under the fixed row included, is as it was before.
+TEST_F(GridWindowTest, AColumnDragLeavesNoTrail)
+{
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    window->repaint();
+    const QImage before = shown();
+    const POINT edge{ColumnEdge(2), 8};
+    Move(edge);
+    Press(edge);
+    for (int x = edge.x + 2; x < edge.x + 80; x += 3) {
+        Move(POINT{x, edge.y});
+        QApplication::processEvents(); // the bar's old and new strips painted
+    }
+    Key(Qt::Key_Escape);
+    Release(POINT{edge.x + 80, edge.y});
+    const QImage after = shown();
+    if (const QString folder = qEnvironmentVariable("TESMOCAD_SCREENSHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        after.save(folder + "/grid_after_column_drag.png");
+    }
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            changed += after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_EQ(changed, 0);
 }
 
 TEST_F(GridWindowTest, SplitHandlesAndSplittersMakeAndRemovePanes)
