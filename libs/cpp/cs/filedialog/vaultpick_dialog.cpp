@@ -1,18 +1,21 @@
 #include "filedialog/vaultpick_dialog.h"
 
 #include "cs_system.h"
+#include "framework/application.h"
 #include "cs_text.h"
 #include "desktop_places.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
 #include "filedialog/places_bar.h"
 #include "filedialog/preview_ctrl.h"
+#include "filedialog/qt_texts.h"
 #include "filedialog/web_folder_view.h"
 
 #include "openreport/filter_list.h"
 
 #include "forms/dialogs.h"
 #include "uilib/control_id.h"
+#include "webdav/webdav.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -26,6 +29,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -169,6 +174,8 @@ QFileDialog* CSVaultpick::SystemDialog()
 {
     if (dialog_)
         return dialog_;
+    // Qt's texts in the dialog's language before the dialog takes them.
+    qtTexts_ = std::make_unique<QtTexts>(framework::ResourceHandle());
     dialog_ = new CSFileParentDialog(*this, owner_);
     dialog_->setOption(QFileDialog::DontUseNativeDialog);
     // Questions go through our message boxes, never the dialog's own.
@@ -218,6 +225,12 @@ QFileDialog* CSVaultpick::SystemDialog()
             if (layoutDone_)
                 OnFolderChange();
         });
+    // A Web folder still being read is not wanted once the dialog closed.
+    QObject::connect(dialog_, &QDialog::finished, dialog_, [this] {
+        for (WebFolderView* view : {webView_.get(), listViews_[0].get(), listViews_[1].get()})
+            if (view)
+                view->List()->CancelRead();
+    });
     QObject::connect(dialog_, &QFileDialog::currentChanged, dialog_, [this](const QString&) { OnFileNameChange(); });
     QObject::connect(dialog_, &QFileDialog::filterSelected, dialog_, [this](const QString&) { OnTypeChange(); });
     OnInitDone();
@@ -531,16 +544,31 @@ void CSVaultpick::ShowListPlace(int command)
                 NavigateTo(item.address);
                 return;
             }
-            SetFileNameText(item.address);
+            ChooseListEntry(item.address);
             dialog_->accept();
         };
-        list->fileSelected = [this](const WebListFolder::Item& item) { SetFileNameText(item.address); };
+        list->fileSelected = [this](const WebListFolder::Item& item) { ChooseListEntry(item.address); };
     } else {
         view->List()->Open(view->List()->Current());
     }
     listPlace_ = command;
     OnViewModeChanged();
     places_->Check(command);
+}
+
+void CSVaultpick::ChooseListEntry(const QString& path)
+{
+    // The entry's full path is the name. The dialog would select the names typed in its own
+    // list, beside what it still has selected there, and write them all into the box (and
+    // the first would be the result): its selection is dropped and the path written past it.
+    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+        list->selectionModel()->clear();
+    if (auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox))) {
+        const QSignalBlocker quiet(box);
+        box->setText(path);
+    }
+    QMetaObject::invokeMethod(dialog_, "_q_updateOkButton");
+    OnFileNameChange();
 }
 
 std::unique_ptr<WebListFolder> CSVaultpick::MakeWebFoldersRoot() { return MakeWebFoldersTree(); }
@@ -556,15 +584,19 @@ void CSVaultpick::OpenWebFolders()
         CWebFolderListCtrl* list = webView_->List();
         list->activated = [this](const WebListFolder::Item& item, size_t index) {
             if (item.folder) {
-                if (webView_->List()->Open(webView_->List()->Current()->Child(index)))
-                    if (QAbstractButton* up = ButtonOf(dialog_, kUpOneLevel))
-                        up->setEnabled(true);
+                webView_->List()->Open(webView_->List()->Current()->Child(index));
                 return;
             }
             SetFileNameText(item.name);
             dialog_->accept();
         };
         list->fileSelected = [this](const WebListFolder::Item& item) { SetFileNameText(item.name); };
+        // Up is offered below the root only.
+        list->folderShown = [this] {
+            if (viewMode_ == WebFoldersView)
+                if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
+                    up->setEnabled(!webView_->List()->AtRoot());
+        };
     } else {
         webView_->ResetToRoot();
     }
@@ -608,17 +640,15 @@ bool CSVaultpick::OnUpOneLevel()
 {
     if (viewMode_ != WebFoldersView || !webView_)
         return false;
-    if (!webView_->OpenParent())
-        return false;
-    if (webView_->List()->AtRoot())
-        if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
-            up->setEnabled(false);
-    return true;
+    return webView_->OpenParent();
 }
 
 bool CSVaultpick::OnNewFolder() { return false; }
 
-bool CSVaultpick::OpenWebItem(const QString& name) { return webView_ && webView_->OpenByName(name); }
+bool CSVaultpick::OpenWebItem(const QString& name, std::function<void()> then)
+{
+    return webView_ && webView_->OpenByName(name, std::move(then));
+}
 
 // --- OK ---------------------------------------------------------------------------------------
 
@@ -640,12 +670,15 @@ bool CSVaultpick::OnOK()
     }
     const TypedName parts = SplitTyped(typed);
     if (!parts.folder.isEmpty()) {
-        if (OpenWebItem(parts.folder)) {
-            if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
-                up->setEnabled(true);
-            SetFileNameText(parts.name + parts.extension);
-            if (!(parts.name + parts.extension).isEmpty())
-                return OnOK();
+        const QString rest = parts.name + parts.extension;
+        // The rest of the name is taken once the folder is shown (it may be read off the
+        // window's thread first).
+        if (OpenWebItem(parts.folder, [this, rest] {
+                SetFileNameText(rest);
+                if (!rest.isEmpty())
+                    dialog_->accept();
+            })) {
+            return true;
         } else {
             MessageBox(Inserted(kPathNotFound, typed));
             return true;
@@ -654,8 +687,6 @@ bool CSVaultpick::OnOK()
     } else if (parts.name == QStringLiteral("..")) {
         OnUpOneLevel();
     } else if (OpenWebItem(parts.name + parts.extension)) {
-        if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
-            up->setEnabled(true);
     } else {
         QString name = parts.name + parts.extension;
         if (parts.extension.isEmpty() && !defaultExtension_.isEmpty())
@@ -738,18 +769,28 @@ void CSVaultpick::SetFileNameText(const QString& text)
 
 QString CSVaultpick::CurrentPath() const
 {
-    // The item under the cursor in the list, else the name typed in the current folder.
-    const QStringList selected = dialog_->selectedFiles();
-    if (!selected.isEmpty() && !selected.first().isEmpty())
-        return selected.first();
+    // The item under the cursor in the list, else the name typed in the current folder. (The
+    // cursor moves before the selection follows it, so the selection may still be the
+    // previous item's.) A list place's entry is its full path in the box.
+    if (listPlace_)
+        return FileNameText();
+    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+        if (const QModelIndex current = list->selectionModel()->currentIndex(); current.isValid())
+            return current.data(QFileSystemModel::FilePathRole).toString();
     const QString typed = FileNameText();
     return typed.isEmpty() ? QString() : dialog_->directory().absoluteFilePath(typed);
 }
 
 QString CSVaultpick::GetPathName() const
 {
-    if (viewMode_ == WebFoldersView && webView_)
-        return webView_->CurrentAddress() + FileNameText();
+    if (viewMode_ == WebFoldersView && webView_) {
+        // A listed document by the server's own address; another name (a document to be
+        // saved) as one segment in the current folder.
+        const QString name = FileNameText();
+        if (const WebListFolder::Item* item = webView_->List()->ItemNamed(name); item && !item->folder)
+            return item->address;
+        return webView_->CurrentAddress() + QString::fromStdString(webdav::EncodeSegment(name.toStdString()));
+    }
     if (!dialog_)
         return initialFileName_;
     const QStringList selected = dialog_->selectedFiles();

@@ -18,6 +18,7 @@ class CSPreviewCtrl;
 class CSVaultpick;
 class PlacesBar;
 class QCheckBox;
+class QtTexts;
 class WebFolderView;
 class WebListFolder;
 
@@ -110,7 +111,8 @@ class CSVaultpick
     virtual void OnPreviewPane();
     virtual bool OnNewFolder();
     virtual bool OnUpOneLevel();
-    virtual bool OpenWebItem(const QString& name);
+    // Opens the Web sub-folder of that name; `then` runs once it is shown.
+    virtual bool OpenWebItem(const QString& name, std::function<void()> then = {});
     virtual bool OnOK();
     virtual void OnCheckBoxClicked();
     virtual void LayoutListAndPreview();
@@ -135,6 +137,8 @@ class CSVaultpick
     void OpenStandardPlace(int command);
     void OpenWebFolders();
     void ShowListPlace(int command);
+    // An entry of a list place (History, Favorites) chosen: the name box holds its path.
+    void ChooseListEntry(const QString& path);
     void SynchronisePlaces();
     void NavigateTo(const QString& folder);
     // Our handler before the dialog's own (a slot of the dialog, by name) for one of its buttons.
@@ -155,6 +159,7 @@ class CSVaultpick
     QString initialFolder_;
     int filterIndex_ = 1;
 
+    std::unique_ptr<QtTexts> qtTexts_;
     CSFileParentDialog* dialog_ = nullptr;
     CSPreviewCtrl* preview_ = nullptr;
     PlacesBar* places_ = nullptr;
