@@ -31,7 +31,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTreeView>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -112,6 +116,12 @@ void CSFileParentDialog::accept()
 {
     if (!owner_.OnOK())
         DefaultAccept();
+}
+
+void CSFileParentDialog::showEvent(QShowEvent* event)
+{
+    QFileDialog::showEvent(event);
+    owner_.FitColumns();
 }
 
 void CSFileParentDialog::DefaultAccept()
@@ -220,11 +230,13 @@ QFileDialog* CSVaultpick::SystemDialog()
         sidebar->hide();
 
     // Every change of folder (the user's, ours, the dialog's own) changes the model's root.
-    if (auto* model = dialog_->findChild<QFileSystemModel*>())
+    if (auto* model = dialog_->findChild<QFileSystemModel*>()) {
         QObject::connect(model, &QFileSystemModel::rootPathChanged, dialog_, [this](const QString&) {
             if (layoutDone_)
                 OnFolderChange();
         });
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog_, [this](const QString&) { FitColumns(); });
+    }
     // A Web folder still being read is not wanted once the dialog closed.
     QObject::connect(dialog_, &QDialog::finished, dialog_, [this] {
         for (WebFolderView* view : {webView_.get(), listViews_[0].get(), listViews_[1].get()})
@@ -420,6 +432,46 @@ void CSVaultpick::OnFolderChange()
     LayoutCheckBox(false);
 }
 
+void CSVaultpick::FitColumns()
+{
+    auto* tree = dialog_->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QWidget* listArea = uilib::FindControl(dialog_, kFileListArea);
+    if (!tree || !tree->model() || !listArea)
+        return;
+    // The size, type and date columns as wide as their header and the texts of the first rows
+    // (the name column keeps the dialog's room for a long name).
+    constexpr int kMeasuredRows = 200;
+    QHeaderView* header = tree->header();
+    const QFontMetrics metrics(tree->font());
+    const int padding = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 8;
+    const QModelIndex root = tree->rootIndex();
+    const int rows = std::min(tree->model()->rowCount(root), kMeasuredRows);
+    int needed = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
+        for (int row = 0; column > 0 && row < rows; ++row)
+            width = std::max(width, metrics.horizontalAdvance(tree->model()->index(row, column, root).data().toString()) +
+                                        padding);
+        if (width > header->sectionSize(column))
+            header->resizeSection(column, width);
+        needed += width;
+    }
+    // The dialog widens to show every column (within the screen) until the user sizes it.
+    if (!dialog_->isVisible() || (fittedSize_.isValid() && dialog_->size() != fittedSize_))
+        return;
+    const int missing = needed + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width() -
+                        listArea->width();
+    if (missing > 0) {
+        int width = dialog_->width() + missing;
+        if (const QScreen* screen = dialog_->screen())
+            width = std::min(width, screen->availableGeometry().width());
+        dialog_->resize(width, dialog_->height());
+    }
+    fittedSize_ = dialog_->size();
+}
+
 void CSVaultpick::LayoutListAndPreview()
 {
     auto* splitter = dialog_->findChild<QSplitter*>(QStringLiteral("splitter"));
@@ -603,6 +655,9 @@ void CSVaultpick::OpenWebFolders()
     if (paneShown_)
         webView_->ListView();
     OnViewModeChanged();
+    // OK as the view judges names: offered for any name in the box.
+    if (QWidget* ok = uilib::FindControl(dialog_, kOk))
+        ok->setEnabled(!FileNameText().isEmpty());
 }
 
 void CSVaultpick::OnViewModeChanged()

@@ -9,6 +9,7 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,9 @@ class CSFileParentDialog : public QFileDialog
     void accept() override;
     // OK as the dialog itself handles it: it checks the typed name and closes.
     void DefaultAccept();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     CSVaultpick& owner_;
@@ -126,6 +130,10 @@ class CSVaultpick
     // The Web Folders' root (the Web Folders tree); none leaves the view empty.
     virtual std::unique_ptr<WebListFolder> MakeWebFoldersRoot();
 
+    // The details columns wide enough for their texts; the dialog widens to show them all
+    // until the user sizes it.
+    void FitColumns();
+
     virtual void OnInitDone();
     virtual void OnFolderChange();
     virtual void OnFileNameChange();
@@ -173,6 +181,7 @@ class CSVaultpick
     bool paneShown_ = false;
     bool layoutDone_ = false;
     bool checkMoved_ = false;
+    QSize fittedSize_; // the size the columns last widened the dialog to
 
     bool checkVisible_ = false;
     bool checkChecked_ = false;

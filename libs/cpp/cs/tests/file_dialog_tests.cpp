@@ -29,6 +29,9 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -369,6 +372,58 @@ TEST_F(csFileDialog, PaneAndResultFollowTheItemClicked)
     EXPECT_EQ(vaultpick.GetPathName(), Qs(documents_ / "Plan.rpt"));
 }
 
+// At the size the dialog opens, in English and in Italian, open and save runs show every place
+// whole without scrolling, and every column of the details view reads whole.
+TEST_F(csFileDialog, PlacesAndColumnsReadWholeAtTheSizeTheDialogOpens)
+{
+    file(".config/gtk-3.0/bookmarks", QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
+                                          " Archive\ndav://127.0.0.1:9/reports Reports\n");
+    setenv("LC_ALL", "it_IT.UTF-8", 1);
+    const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
+    setenv("LC_ALL", "C", 1);
+    ASSERT_NE(italian, nullptr);
+    for (const auto& [language, module] : {std::pair{"en", VaultpickModule()}, std::pair{"it", italian}})
+        for (bool open : {true, false}) {
+            SCOPED_TRACE(std::string(language) + (open ? " open" : " save"));
+            framework::SetResourceHandle(module);
+            CSVaultpick vaultpick(open, "rpt", "", 0, kFilters, nullptr, 0x1F);
+            vaultpick.SetInitialFolder(Qs(documents_));
+            QFileDialog* dialog = vaultpick.SystemDialog();
+            dialog->show();
+            Select(dialog, "Plan.rpt");
+
+            PlacesBar* places = vaultpick.Places();
+            ASSERT_EQ(places->Count(), 5);
+            for (int command : places->Commands()) {
+                QToolButton* button = places->Button(command);
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_LE(button->geometry().bottom(), places->viewport()->height());
+                EXPECT_GE(button->width(), button->sizeHint().width());
+            }
+            EXPECT_EQ(places->Button(kWebFolders)->text(), language == std::string("it") ? "Cartelle Web" : "Web Folders");
+
+            Button(dialog, kDetailsView)->click();
+            Settle();
+            auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QHeaderView* header = tree->header();
+            const QFontMetrics metrics(tree->font());
+            int total = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                total += header->sectionSize(column);
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+                for (int row = 0; column > 0 && row < tree->model()->rowCount(tree->rootIndex()); ++row) {
+                    const QString text = tree->model()->index(row, column, tree->rootIndex()).data().toString();
+                    EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text)) << text.toStdString();
+                }
+            }
+            // All columns in view, unless the screen itself is narrower.
+            if (dialog->width() < dialog->screen()->availableGeometry().width())
+                EXPECT_LE(total, tree->viewport()->width());
+        }
+    framework::SetResourceHandle(VaultpickModule());
+    FreeLibrary(italian);
+}
+
 TEST_F(csFileDialog, CheckBoxStandsUnderTheTypeComboOrGivesItsRowToTheList)
 {
     int listHeights[2] = {};
@@ -668,6 +723,9 @@ TEST_F(csWebFoldersDialog, Screenshots)
     if (target.isEmpty())
         GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
     QDir().mkpath(target);
+    // Every place: a local favourite beside the Web folder.
+    file(".config/gtk-3.0/bookmarks", QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
+                                          " Archive\ndav" + server_->Url("/rw/reports/").substr(4) + " Reports\n");
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
     setenv("LC_ALL", "C", 1);
@@ -685,12 +743,23 @@ TEST_F(csWebFoldersDialog, Screenshots)
             Button(dialog, kPropertiesPane)->click();
             Settle();
             dialog->grab().save(target + QStringLiteral("/file_dialog_properties_%1.png").arg(language));
+        }
+        // Open and save runs at the size the dialog opens, in the details view.
+        for (bool open : {true, false}) {
+            CSVaultpick vaultpick(open, "rpt", "", 0, kFilters, nullptr, 0x1F);
+            vaultpick.SetInitialFolder(Qs(documents_));
+            QFileDialog* dialog = vaultpick.SystemDialog();
+            dialog->show();
+            Select(dialog, "Plan.rpt");
             Button(dialog, kDetailsView)->click();
+            QTest::qWait(200);
+            const QString run = open ? QStringLiteral("open") : QStringLiteral("save");
+            dialog->grab().save(target + QStringLiteral("/file_dialog_%1_%2.png").arg(run, language));
             vaultpick.Places()->Button(kWebFolders)->click();
             NameBox(dialog)->setText("reports/");
             Button(dialog, kOk)->click();
-            Settle();
-            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1.png").arg(language));
+            WaitForRead(vaultpick.WebView()->List());
+            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1_%2.png").arg(run, language));
         }
     }
     framework::SetResourceHandle(VaultpickModule());
