@@ -8,7 +8,7 @@
 
 namespace
 {
-// The threads of the reads; finished ones are joined when the next read starts, the rest
+// The threads of the reads; finished ones are joined when a read is taken or started, the rest
 // when the application object goes (cancelled first, so they end at their next progress call).
 struct Threads {
     std::mutex lock;
@@ -43,31 +43,45 @@ void JoinAll()
         thread.join();
     }
 }
+
+// Takes the threads of the finished reads out of the list, to be joined by the caller.
+std::vector<std::thread> TakeFinished()
+{
+    std::vector<std::thread> finished;
+    auto& running = threads().running;
+    for (auto it = running.begin(); it != running.end();) {
+        if (it->second->Finished()) {
+            finished.push_back(std::move(it->first));
+            it = running.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return finished;
+}
 } // namespace
 
-std::shared_ptr<BackgroundRead> BackgroundRead::Start(Job job)
+void BackgroundRead::JoinFinished()
 {
-    auto read = std::make_shared<BackgroundRead>();
     std::vector<std::thread> finished;
     {
         std::lock_guard guard(threads().lock);
-        auto& running = threads().running;
-        for (auto it = running.begin(); it != running.end();) {
-            if (it->second->Finished()) {
-                finished.push_back(std::move(it->first));
-                it = running.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (!threads().registered && QCoreApplication::instance()) {
-            qAddPostRoutine(JoinAll);
-            threads().registered = true;
-        }
-        running.emplace_back(std::thread([read, job = std::move(job)] { read->run(job); }), read);
+        finished = TakeFinished();
     }
     for (std::thread& thread : finished)
         thread.join();
+}
+
+std::shared_ptr<BackgroundRead> BackgroundRead::Start(Job job)
+{
+    JoinFinished();
+    auto read = std::make_shared<BackgroundRead>();
+    std::lock_guard guard(threads().lock);
+    if (!threads().registered && QCoreApplication::instance()) {
+        qAddPostRoutine(JoinAll);
+        threads().registered = true;
+    }
+    threads().running.emplace_back(std::thread([read, job = std::move(job)] { read->run(job); }), read);
     return read;
 }
 

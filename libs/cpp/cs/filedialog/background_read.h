@@ -22,6 +22,8 @@ class BackgroundRead
     using Job = std::function<HRESULT(const Progress& progress)>;
 
     static std::shared_ptr<BackgroundRead> Start(Job job);
+    // Joins the threads of the reads that finished (each ends right after its job).
+    static void JoinFinished();
 
     void Cancel() { cancelled_ = true; }
     bool Cancelled() const { return cancelled_; }

@@ -608,13 +608,18 @@ void CSVaultpick::ShowListPlace(int command)
     places_->Check(command);
 }
 
+void CSVaultpick::ClearOwnSelection()
+{
+    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+        list->selectionModel()->clear();
+}
+
 void CSVaultpick::ChooseListEntry(const QString& path)
 {
     // The entry's full path is the name. The dialog would select the names typed in its own
     // list, beside what it still has selected there, and write them all into the box (and
     // the first would be the result): its selection is dropped and the path written past it.
-    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
-        list->selectionModel()->clear();
+    ClearOwnSelection();
     if (auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox))) {
         const QSignalBlocker quiet(box);
         box->setText(path);
@@ -630,6 +635,8 @@ void CSVaultpick::OpenWebFolders()
     viewMode_ = WebFoldersView;
     listPlace_ = 0;
     places_->Check(kWebFolders);
+    // What the dialog's own list has selected is no Web document: its names stay out of the box.
+    ClearOwnSelection();
     if (!webView_) {
         webView_ = std::make_unique<WebFolderView>(dialog_, Text(4421), MakeWebFoldersRoot(), filterList_,
                                                    std::max(0, filterIndex_ - 1));

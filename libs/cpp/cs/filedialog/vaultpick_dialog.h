@@ -147,6 +147,8 @@ class CSVaultpick
     void ShowListPlace(int command);
     // An entry of a list place (History, Favorites) chosen: the name box holds its path.
     void ChooseListEntry(const QString& path);
+    // Drops the selection of the dialog's own list (which the dialog writes into the box).
+    void ClearOwnSelection();
     void SynchronisePlaces();
     void NavigateTo(const QString& folder);
     // Our handler before the dialog's own (a slot of the dialog, by name) for one of its buttons.

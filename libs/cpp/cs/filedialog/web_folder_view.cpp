@@ -303,15 +303,20 @@ void CWebFolderListCtrl::PollRead()
     if (!read_)
         return;
     if (!read_->Finished()) {
-        const uint64_t total = read_->Total();
-        if (total > 0) {
+        // A share while a known length is still coming in; else (nothing announced, or all
+        // of it moved and the answer still awaited) the busy bar.
+        const uint64_t total = read_->Total(), done = read_->Done();
+        if (total > 0 && done < total) {
             // In thousandths, so that sizes past the bar's int range show too.
             progressBar_->setRange(0, 1000);
-            progressBar_->setValue(int(std::min<uint64_t>(read_->Done(), total) * 1000 / total));
+            progressBar_->setValue(int(done * 1000 / total));
+        } else {
+            progressBar_->setRange(0, 0);
         }
         return;
     }
     const HRESULT hr = read_->Result();
+    BackgroundRead::JoinFinished();
     WebListFolder* folder = readFolder_;
     auto items = std::move(readItems_);
     auto then = std::move(readThen_);

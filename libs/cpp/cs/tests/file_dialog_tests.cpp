@@ -723,9 +723,11 @@ TEST_F(csWebFoldersDialog, Screenshots)
     if (target.isEmpty())
         GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
     QDir().mkpath(target);
-    // Every place: a local favourite beside the Web folder.
+    // Every place: a local favourite beside the Web folders, one of them on a server that stalls.
+    StallingServer stalling(StallingServer::Silent);
     file(".config/gtk-3.0/bookmarks", QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
-                                          " Archive\ndav" + server_->Url("/rw/reports/").substr(4) + " Reports\n");
+                                          " Archive\ndav" + server_->Url("/rw/reports/").substr(4) + " Reports\ndav" +
+                                          stalling.Url("/reports/").substr(4) + " Stalled\n");
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
     setenv("LC_ALL", "C", 1);
@@ -760,6 +762,16 @@ TEST_F(csWebFoldersDialog, Screenshots)
             Button(dialog, kOk)->click();
             WaitForRead(vaultpick.WebView()->List());
             dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1_%2.png").arg(run, language));
+            if (!open)
+                continue;
+            // A folder being read: the progress row with its Cancel.
+            CWebFolderListCtrl* list = vaultpick.WebView()->List();
+            Button(dialog, kUpOneLevel)->click();
+            WaitForRead(list);
+            DoubleClick(list, int(Names(list).indexOf("Stalled")));
+            QTest::qWait(300);
+            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_reading_%1.png").arg(language));
+            list->CancelRead();
         }
     }
     framework::SetResourceHandle(VaultpickModule());
