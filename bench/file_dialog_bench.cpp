@@ -2,6 +2,7 @@
 // names is listed; the Web Folders view showing a folder of 10,000 documents of the loopback
 // WebDAV server, its enumeration included; the preview pane reading a 1 MiB report.
 #include "bench_folder.h"
+#include "file_dialog_floor.h"
 #include "qt_bench_main.h"
 
 #include "cs_module.h"
@@ -20,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -78,9 +80,16 @@ Setup& setup()
 void OpenOnTenThousandFiles(benchmark::State& state)
 {
     Setup& s = setup();
+    const QString folder = QString::fromStdString((s.folder / "many").string());
+    std::vector<double> dialogMs, floorMs;
     for (auto _ : state) {
+        // The floor first every other time, so that neither gains from what the other warmed.
+        const bool floorFirst = floorMs.size() % 2 == 1;
+        if (floorFirst)
+            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen));
+        const auto start = std::chrono::steady_clock::now();
         CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
-        vaultpick.SetInitialFolder(QString::fromStdString((s.folder / "many").string()));
+        vaultpick.SetInitialFolder(folder);
         QFileDialog* dialog = vaultpick.SystemDialog();
         dialog->show();
         auto* model = dialog->findChild<QFileSystemModel*>();
@@ -88,12 +97,16 @@ void OpenOnTenThousandFiles(benchmark::State& state)
         // Until the first screen of names is in the list.
         while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
             QApplication::processEvents(QEventLoop::AllEvents, 1);
-        state.PauseTiming();
+        dialogMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(dialogMs.back() / 1000);
         dialog->hide();
-        state.ResumeTiming();
+        if (!floorFirst)
+            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen));
     }
+    state.counters["floor_ms"] = bench::Median(floorMs);
+    state.counters["ratio"] = bench::Median(dialogMs) / bench::Median(floorMs);
 }
-BENCHMARK(OpenOnTenThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(OpenOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 void WebFoldersTenThousand(benchmark::State& state)
 {
@@ -103,13 +116,21 @@ void WebFoldersTenThousand(benchmark::State& state)
     dialog->show();
     vaultpick.OnCommand(vaultpick_ids::kWebFolders);
     WebFolderView* view = vaultpick.WebView();
+    // A folder is read off the window's thread: until its list is shown.
+    auto waitForRead = [view] {
+        while (view->List()->Reading())
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
     view->OpenByName("Server");
+    waitForRead();
     for (auto _ : state) {
         view->OpenByName("many");
+        waitForRead();
         QApplication::processEvents();
         state.PauseTiming();
         state.counters["listed"] = view->List()->topLevelItemCount();
         view->OpenParent();
+        waitForRead();
         state.ResumeTiming();
     }
 }

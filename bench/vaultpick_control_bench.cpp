@@ -2,6 +2,7 @@
 // folder of 10,000 files, timed from the Open call until the dialog is shown with its first
 // screen of names listed.
 #include "bench_folder.h"
+#include "file_dialog_floor.h"
 #include "qt_bench_main.h"
 #include "register_module.h"
 #include "vaultpick_pages.h"
@@ -74,7 +75,13 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
     }
     const CComBSTR folder((s.folder / "many").u16string());
     int buttons = 0;
+    std::vector<double> dialogMs, floorMs;
+    const QString many = QString::fromStdU16String((s.folder / "many").u16string());
     for (auto _ : state) {
+        // The floor first every other time, so that neither gains from what the other warmed.
+        const bool floorFirst = floorMs.size() % 2 == 1;
+        if (floorFirst)
+            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(many, kFirstScreen));
         const Clock::time_point start = Clock::now();
         Clock::time_point listed = start;
         QTimer poll;
@@ -97,8 +104,13 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
                       0x3E0000, &path);
         SysFreeString(path);
         state.SetIterationTime(std::chrono::duration<double>(listed - start).count());
+        dialogMs.push_back(std::chrono::duration<double, std::milli>(listed - start).count());
+        if (!floorFirst)
+            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(many, kFirstScreen));
     }
     state.counters["place_buttons"] = buttons;
+    state.counters["floor_ms"] = bench::Median(floorMs);
+    state.counters["ratio"] = bench::Median(dialogMs) / bench::Median(floorMs);
     control.Release();
 }
 BENCHMARK(OpenWithTenPagesOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

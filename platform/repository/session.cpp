@@ -16,14 +16,22 @@ namespace repository
 namespace
 {
 
+// The repository's words in the user's language: Italian for an Italian locale, else English.
+const char* said(const char* english, const char* italian)
+{
+    constexpr LCID italianLanguage = 0x10;
+    return (com::UserDefaultLocale() & 0x3FF) == italianLanguage ? italian : english;
+}
+
 struct Authentication {
     const char16_t* progId;
     const char* name;
+    const char* italianName;
     LogonKind kind;
 };
 const Authentication authentications[] = {
-    {repositoryAccountLogon, "Repository account", LogonKind::Account},
-    {hostUserLogon, "Host user", LogonKind::HostUser},
+    {repositoryAccountLogon, "Repository account", "Account del repository", LogonKind::Account},
+    {hostUserLogon, "Host user", "Utente di questo computer", LogonKind::HostUser},
 };
 
 const char* const kinds[] = {
@@ -48,12 +56,13 @@ const char* kindOf(const VARIANT& key)
 std::filesystem::path repositoryFolder(const std::u16string& system)
 {
     if (system.empty())
-        throw StoreError(Failure::InvalidArgument, "No repository is named.");
+        throw StoreError(Failure::InvalidArgument, said("No repository is named.", "Non è indicato alcun repository."));
     if (const auto registered = com::registry::ReadString(HKEY_CURRENT_USER, repositoryNamesKey, system))
         return com::ToUtf8(*registered);
     if (system.front() == u'/')
         return com::ToUtf8(system);
-    throw StoreError(Failure::NotFound, "There is no repository \"" + com::ToUtf8(system) + "\".");
+    throw StoreError(Failure::NotFound, said("There is no repository \"", "Il repository \"") + com::ToUtf8(system) +
+                                            said("\".", "\" non esiste."));
 }
 
 } // namespace
@@ -70,14 +79,18 @@ HRESULT CSessionManager::Logon(BSTR user, BSTR password, BSTR system, BSTR authe
             if (kindName.empty() ? a.kind == LogonKind::Account : kindName == a.progId)
                 kind = &a;
         if (!kind)
-            return Fail(E_INVALIDARG, "The logon kind \"" + com::ToUtf8(kindName) + "\" is not known.");
+            return Fail(E_INVALIDARG, said("The logon kind \"", "Il tipo di accesso \"") + com::ToUtf8(kindName) +
+                                          said("\" is not known.", "\" non è noto."));
         auto store = std::make_unique<SqliteStore>(
             repositoryFolder(std::u16string(system ? system : u"", SysStringLen(system))));
         const auto who = store->Authenticate(kind->kind, Utf8(user), Utf8(password));
         if (!who)
-            return Fail(HresultOf(Failure::LogonFailed), kind->kind == LogonKind::Account
-                                                             ? "The user name or the password is not correct."
-                                                             : "The repository does not admit this host's user.");
+            return Fail(HresultOf(Failure::LogonFailed),
+                        kind->kind == LogonKind::Account
+                            ? said("The user name or the password is not correct.",
+                                   "Il nome utente o la password non sono corretti.")
+                            : said("The repository does not admit this host's user.",
+                                   "Il repository non ammette l'utente di questo computer."));
         const auto version = store->Version();
         auto connection = std::make_shared<Connection>(std::move(store), *who, com::UserDefaultLocale());
         return MakeObject<CEnterpriseSession>(session, std::move(connection), version);
@@ -94,7 +107,7 @@ HRESULT CSessionManager::GetAuthenticationName(BSTR progId, BSTR* name)
     const std::u16string_view wanted(progId ? progId : u"", SysStringLen(progId));
     for (const auto& a : authentications)
         if (wanted == a.progId) {
-            *name = CComBSTR(std::string_view(a.name)).Detach();
+            *name = CComBSTR(std::string_view(said(a.name, a.italianName))).Detach();
             return *name ? S_OK : E_OUTOFMEMORY;
         }
     return Fail(E_INVALIDARG, "The logon kind \"" + com::ToUtf8(wanted) + "\" is not known.");

@@ -89,6 +89,8 @@ int main(int argc, char** argv)
     view->SetFitMode(2);
     window.setCentralWidget(view);
     auto showZoom = [&] { window.statusBar()->showMessage(QString("%1 %").arg(view->ZoomPercent())); };
+    // The wheel and the fit to the window change the zoom too.
+    view->zoomChanged = [&](int) { showZoom(); };
     QMenu* file = window.menuBar()->addMenu("&File");
     file->addAction("Print Set&up...", [&] {
         if (std::unique_ptr<Printer> chosen = Ask<cs::PrintSetupDialog>(&view->PagePrinter(), &window))

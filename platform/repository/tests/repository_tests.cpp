@@ -129,6 +129,33 @@ TEST_F(repositoryServer, LogonFailsAlikeAndNeverTellsThePassword)
     EXPECT_NE(locale, 0);
 }
 
+// A user whose locale is Italian reads the logon's failures and the logon kinds in Italian.
+TEST_F(repositoryServer, LogonSpeaksTheUsersLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char16_t* wrongPassword;
+        const char16_t* accountName;
+    };
+    const Case cases[] = {
+        {"C", u"The user name or the password is not correct.", u"Repository account"},
+        {"it_IT.UTF-8", u"Il nome utente o la password non sono corretti.", u"Account del repository"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        CComPtr<IEnterpriseSession> session;
+        EXPECT_TRUE(FAILED(logon(u"alice", u"guess-me", u"Sales", session)));
+        EXPECT_EQ(errorText(), c.wrongPassword);
+        CComPtr<ISessionManager> manager;
+        ASSERT_EQ(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()), S_OK);
+        CComBSTR name;
+        ASSERT_EQ(manager->GetAuthenticationName(CComBSTR(repositoryAccountLogon), &name), S_OK);
+        EXPECT_EQ(std::u16string(name.view()), c.accountName);
+    }
+    setenv("LC_ALL", "C", 1);
+}
+
 TEST_F(repositoryServer, FoldersAndDocumentsGoInAndComeOut)
 {
     CComPtr<IEnterpriseSession> session;

@@ -30,11 +30,13 @@ CSScrollView::~CSScrollView()
 
 void CSScrollView::SetDocumentSize(QSize total, QSize page, QSize line)
 {
+    const int before = ZoomPercent();
     total_ = total;
     page_ = page;
     line_ = line;
     recomputeFit();
     updateScrollSizes();
+    tellZoom(before);
 }
 
 QSize CSScrollView::DocumentDeviceSize() const
@@ -45,19 +47,29 @@ QSize CSScrollView::DocumentDeviceSize() const
 
 void CSScrollView::SetZoom(uint16_t numerator, uint16_t denominator)
 {
+    const int before = ZoomPercent();
     zoomNumerator = numerator ? numerator : 1;
     zoomDenominator = denominator ? denominator : 1;
     port_.Attach(screen_, zoomNumerator, zoomDenominator);
     recomputeFit();
     updateScrollSizes();
     viewport()->update();
+    tellZoom(before);
 }
 
 void CSScrollView::SetFitMode(int mode)
 {
+    const int before = ZoomPercent();
     fitMode = mode;
     recomputeFit();
     updateScrollSizes();
+    tellZoom(before);
+}
+
+void CSScrollView::tellZoom(int before)
+{
+    if (zoomChanged && ZoomPercent() != before)
+        zoomChanged(ZoomPercent());
 }
 
 void CSScrollView::recomputeFit()
@@ -271,9 +283,11 @@ void CSScrollView::paintEvent(QPaintEvent*)
 
 void CSScrollView::resizeEvent(QResizeEvent* event)
 {
+    const int before = ZoomPercent();
     recomputeFit();
     QAbstractScrollArea::resizeEvent(event);
     updateScrollSizes();
+    tellZoom(before);
 }
 
 void CSScrollView::wheelEvent(QWheelEvent* event)

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -42,6 +43,8 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
     void SetZoom(uint16_t numerator, uint16_t denominator);
     int ZoomPercent() const { return zoomDenominator ? zoomNumerator * 100 / zoomDenominator : 100; }
     void SetFitMode(int mode);
+    // Told the percent whenever the zoom changed: set, stepped by the wheel, or fitted.
+    std::function<void(int percent)> zoomChanged;
     int FitMode() const { return fitMode; }
     // A port over the screen at the zoom.
     CSPort& Port() { return port_; }
@@ -104,6 +107,7 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
 
   private:
     void recomputeFit();
+    void tellZoom(int before);
     void updateScrollSizes(int lineX = 0, int lineY = 0);
     void repaintMark();
     void scrollLine(Qt::Orientation orientation, int direction);

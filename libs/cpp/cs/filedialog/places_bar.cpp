@@ -1,10 +1,13 @@
 #include "filedialog/places_bar.h"
 
+#include <algorithm>
+
 #include "filedialog/dialog_ids.h"
 
 #include "uilib/control_id.h"
 
 #include <QPixmap>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,6 +18,7 @@ PlacesBar::PlacesBar(QWidget* parent) : QScrollArea(parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::StyledPanel);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::MinimumExpanding);
     inner_ = new QWidget;
     // The bar's ground is the shadow colour, so the places stand apart from the list.
     inner_->setBackgroundRole(QPalette::Dark);
@@ -52,9 +56,28 @@ QToolButton* PlacesBar::AddButton(int command, const QIcon& icon, const QString&
         if (clicked)
             clicked(command);
     });
-    setMinimumWidth(inner_->sizeHint().width() + 4);
+    updateGeometry();
     return button;
 }
+
+QSize PlacesBar::minimumSizeHint() const
+{
+    const QMargins margins = column_->contentsMargins();
+    int width = 0, height = margins.top() + margins.bottom();
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const QSize button = buttons_[i].button->sizeHint();
+        width = std::max(width, button.width());
+        if (i < size_t(kRoom))
+            height += button.height() + column_->spacing() * (i > 0);
+    }
+    width += margins.left() + margins.right() + 2 * frameWidth();
+    // Past the room the bar scrolls: its scroll bar must not cover the texts.
+    if (buttons_.size() > size_t(kRoom))
+        width += verticalScrollBar()->sizeHint().width();
+    return {width, height + 2 * frameWidth()};
+}
+
+QSize PlacesBar::sizeHint() const { return minimumSizeHint(); }
 
 QToolButton* PlacesBar::Button(int command) const
 {

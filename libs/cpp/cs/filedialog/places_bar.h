@@ -1,6 +1,7 @@
 // The places bar left of the file dialog's list: one large button per place or page, with its
-// text under its icon and its tooltip, at most one checked. It scrolls when the dialog is too
-// low for all its buttons.
+// text under its icon and its tooltip, at most one checked. It asks for the room its buttons
+// take, each text whole, so that the dialog shows every place without scrolling; past the
+// ten buttons a places bar has room for, it scrolls.
 #pragma once
 
 #include <QIcon>
@@ -29,6 +30,11 @@ class PlacesBar : public QScrollArea
     int CheckedCommand() const;
 
     std::function<void(int command)> clicked;
+
+    // Room for the buttons, up to the bar's ten, with their whole texts.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    static constexpr int kRoom = 10;
 
   private:
     struct Entry {

@@ -1,18 +1,21 @@
 #include "filedialog/vaultpick_dialog.h"
 
 #include "cs_system.h"
+#include "framework/application.h"
 #include "cs_text.h"
 #include "desktop_places.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
 #include "filedialog/places_bar.h"
 #include "filedialog/preview_ctrl.h"
+#include "filedialog/qt_texts.h"
 #include "filedialog/web_folder_view.h"
 
 #include "openreport/filter_list.h"
 
 #include "forms/dialogs.h"
 #include "uilib/control_id.h"
+#include "webdav/webdav.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -26,7 +29,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QSignalBlocker>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTreeView>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -109,6 +118,12 @@ void CSFileParentDialog::accept()
         DefaultAccept();
 }
 
+void CSFileParentDialog::showEvent(QShowEvent* event)
+{
+    QFileDialog::showEvent(event);
+    owner_.FitColumns();
+}
+
 void CSFileParentDialog::DefaultAccept()
 {
     auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -169,6 +184,8 @@ QFileDialog* CSVaultpick::SystemDialog()
 {
     if (dialog_)
         return dialog_;
+    // Qt's texts in the dialog's language before the dialog takes them.
+    qtTexts_ = std::make_unique<QtTexts>(framework::ResourceHandle());
     dialog_ = new CSFileParentDialog(*this, owner_);
     dialog_->setOption(QFileDialog::DontUseNativeDialog);
     // Questions go through our message boxes, never the dialog's own.
@@ -213,11 +230,19 @@ QFileDialog* CSVaultpick::SystemDialog()
         sidebar->hide();
 
     // Every change of folder (the user's, ours, the dialog's own) changes the model's root.
-    if (auto* model = dialog_->findChild<QFileSystemModel*>())
+    if (auto* model = dialog_->findChild<QFileSystemModel*>()) {
         QObject::connect(model, &QFileSystemModel::rootPathChanged, dialog_, [this](const QString&) {
             if (layoutDone_)
                 OnFolderChange();
         });
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog_, [this](const QString&) { FitColumns(); });
+    }
+    // A Web folder still being read is not wanted once the dialog closed.
+    QObject::connect(dialog_, &QDialog::finished, dialog_, [this] {
+        for (WebFolderView* view : {webView_.get(), listViews_[0].get(), listViews_[1].get()})
+            if (view)
+                view->List()->CancelRead();
+    });
     QObject::connect(dialog_, &QFileDialog::currentChanged, dialog_, [this](const QString&) { OnFileNameChange(); });
     QObject::connect(dialog_, &QFileDialog::filterSelected, dialog_, [this](const QString&) { OnTypeChange(); });
     OnInitDone();
@@ -407,6 +432,46 @@ void CSVaultpick::OnFolderChange()
     LayoutCheckBox(false);
 }
 
+void CSVaultpick::FitColumns()
+{
+    auto* tree = dialog_->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QWidget* listArea = uilib::FindControl(dialog_, kFileListArea);
+    if (!tree || !tree->model() || !listArea)
+        return;
+    // The size, type and date columns as wide as their header and the texts of the first rows
+    // (the name column keeps the dialog's room for a long name).
+    constexpr int kMeasuredRows = 200;
+    QHeaderView* header = tree->header();
+    const QFontMetrics metrics(tree->font());
+    const int padding = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 8;
+    const QModelIndex root = tree->rootIndex();
+    const int rows = std::min(tree->model()->rowCount(root), kMeasuredRows);
+    int needed = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
+        for (int row = 0; column > 0 && row < rows; ++row)
+            width = std::max(width, metrics.horizontalAdvance(tree->model()->index(row, column, root).data().toString()) +
+                                        padding);
+        if (width > header->sectionSize(column))
+            header->resizeSection(column, width);
+        needed += width;
+    }
+    // The dialog widens to show every column (within the screen) until the user sizes it.
+    if (!dialog_->isVisible() || (fittedSize_.isValid() && dialog_->size() != fittedSize_))
+        return;
+    const int missing = needed + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width() -
+                        listArea->width();
+    if (missing > 0) {
+        int width = dialog_->width() + missing;
+        if (const QScreen* screen = dialog_->screen())
+            width = std::min(width, screen->availableGeometry().width());
+        dialog_->resize(width, dialog_->height());
+    }
+    fittedSize_ = dialog_->size();
+}
+
 void CSVaultpick::LayoutListAndPreview()
 {
     auto* splitter = dialog_->findChild<QSplitter*>(QStringLiteral("splitter"));
@@ -531,16 +596,36 @@ void CSVaultpick::ShowListPlace(int command)
                 NavigateTo(item.address);
                 return;
             }
-            SetFileNameText(item.address);
+            ChooseListEntry(item.address);
             dialog_->accept();
         };
-        list->fileSelected = [this](const WebListFolder::Item& item) { SetFileNameText(item.address); };
+        list->fileSelected = [this](const WebListFolder::Item& item) { ChooseListEntry(item.address); };
     } else {
         view->List()->Open(view->List()->Current());
     }
     listPlace_ = command;
     OnViewModeChanged();
     places_->Check(command);
+}
+
+void CSVaultpick::ClearOwnSelection()
+{
+    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+        list->selectionModel()->clear();
+}
+
+void CSVaultpick::ChooseListEntry(const QString& path)
+{
+    // The entry's full path is the name. The dialog would select the names typed in its own
+    // list, beside what it still has selected there, and write them all into the box (and
+    // the first would be the result): its selection is dropped and the path written past it.
+    ClearOwnSelection();
+    if (auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox))) {
+        const QSignalBlocker quiet(box);
+        box->setText(path);
+    }
+    QMetaObject::invokeMethod(dialog_, "_q_updateOkButton");
+    OnFileNameChange();
 }
 
 std::unique_ptr<WebListFolder> CSVaultpick::MakeWebFoldersRoot() { return MakeWebFoldersTree(); }
@@ -550,27 +635,36 @@ void CSVaultpick::OpenWebFolders()
     viewMode_ = WebFoldersView;
     listPlace_ = 0;
     places_->Check(kWebFolders);
+    // What the dialog's own list has selected is no Web document: its names stay out of the box.
+    ClearOwnSelection();
     if (!webView_) {
         webView_ = std::make_unique<WebFolderView>(dialog_, Text(4421), MakeWebFoldersRoot(), filterList_,
                                                    std::max(0, filterIndex_ - 1));
         CWebFolderListCtrl* list = webView_->List();
         list->activated = [this](const WebListFolder::Item& item, size_t index) {
             if (item.folder) {
-                if (webView_->List()->Open(webView_->List()->Current()->Child(index)))
-                    if (QAbstractButton* up = ButtonOf(dialog_, kUpOneLevel))
-                        up->setEnabled(true);
+                webView_->List()->Open(webView_->List()->Current()->Child(index));
                 return;
             }
             SetFileNameText(item.name);
             dialog_->accept();
         };
         list->fileSelected = [this](const WebListFolder::Item& item) { SetFileNameText(item.name); };
+        // Up is offered below the root only.
+        list->folderShown = [this] {
+            if (viewMode_ == WebFoldersView)
+                if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
+                    up->setEnabled(!webView_->List()->AtRoot());
+        };
     } else {
         webView_->ResetToRoot();
     }
     if (paneShown_)
         webView_->ListView();
     OnViewModeChanged();
+    // OK as the view judges names: offered for any name in the box.
+    if (QWidget* ok = uilib::FindControl(dialog_, kOk))
+        ok->setEnabled(!FileNameText().isEmpty());
 }
 
 void CSVaultpick::OnViewModeChanged()
@@ -608,17 +702,15 @@ bool CSVaultpick::OnUpOneLevel()
 {
     if (viewMode_ != WebFoldersView || !webView_)
         return false;
-    if (!webView_->OpenParent())
-        return false;
-    if (webView_->List()->AtRoot())
-        if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
-            up->setEnabled(false);
-    return true;
+    return webView_->OpenParent();
 }
 
 bool CSVaultpick::OnNewFolder() { return false; }
 
-bool CSVaultpick::OpenWebItem(const QString& name) { return webView_ && webView_->OpenByName(name); }
+bool CSVaultpick::OpenWebItem(const QString& name, std::function<void()> then)
+{
+    return webView_ && webView_->OpenByName(name, std::move(then));
+}
 
 // --- OK ---------------------------------------------------------------------------------------
 
@@ -640,12 +732,15 @@ bool CSVaultpick::OnOK()
     }
     const TypedName parts = SplitTyped(typed);
     if (!parts.folder.isEmpty()) {
-        if (OpenWebItem(parts.folder)) {
-            if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
-                up->setEnabled(true);
-            SetFileNameText(parts.name + parts.extension);
-            if (!(parts.name + parts.extension).isEmpty())
-                return OnOK();
+        const QString rest = parts.name + parts.extension;
+        // The rest of the name is taken once the folder is shown (it may be read off the
+        // window's thread first).
+        if (OpenWebItem(parts.folder, [this, rest] {
+                SetFileNameText(rest);
+                if (!rest.isEmpty())
+                    dialog_->accept();
+            })) {
+            return true;
         } else {
             MessageBox(Inserted(kPathNotFound, typed));
             return true;
@@ -654,8 +749,6 @@ bool CSVaultpick::OnOK()
     } else if (parts.name == QStringLiteral("..")) {
         OnUpOneLevel();
     } else if (OpenWebItem(parts.name + parts.extension)) {
-        if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
-            up->setEnabled(true);
     } else {
         QString name = parts.name + parts.extension;
         if (parts.extension.isEmpty() && !defaultExtension_.isEmpty())
@@ -738,18 +831,28 @@ void CSVaultpick::SetFileNameText(const QString& text)
 
 QString CSVaultpick::CurrentPath() const
 {
-    // The item under the cursor in the list, else the name typed in the current folder.
-    const QStringList selected = dialog_->selectedFiles();
-    if (!selected.isEmpty() && !selected.first().isEmpty())
-        return selected.first();
+    // The item under the cursor in the list, else the name typed in the current folder. (The
+    // cursor moves before the selection follows it, so the selection may still be the
+    // previous item's.) A list place's entry is its full path in the box.
+    if (listPlace_)
+        return FileNameText();
+    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+        if (const QModelIndex current = list->selectionModel()->currentIndex(); current.isValid())
+            return current.data(QFileSystemModel::FilePathRole).toString();
     const QString typed = FileNameText();
     return typed.isEmpty() ? QString() : dialog_->directory().absoluteFilePath(typed);
 }
 
 QString CSVaultpick::GetPathName() const
 {
-    if (viewMode_ == WebFoldersView && webView_)
-        return webView_->CurrentAddress() + FileNameText();
+    if (viewMode_ == WebFoldersView && webView_) {
+        // A listed document by the server's own address; another name (a document to be
+        // saved) as one segment in the current folder.
+        const QString name = FileNameText();
+        if (const WebListFolder::Item* item = webView_->List()->ItemNamed(name); item && !item->folder)
+            return item->address;
+        return webView_->CurrentAddress() + QString::fromStdString(webdav::EncodeSegment(name.toStdString()));
+    }
     if (!dialog_)
         return initialFileName_;
     const QStringList selected = dialog_->selectedFiles();

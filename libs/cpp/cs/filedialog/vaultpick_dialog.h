@@ -9,6 +9,7 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,7 @@ class CSPreviewCtrl;
 class CSVaultpick;
 class PlacesBar;
 class QCheckBox;
+class QtTexts;
 class WebFolderView;
 class WebListFolder;
 
@@ -30,6 +32,9 @@ class CSFileParentDialog : public QFileDialog
     void accept() override;
     // OK as the dialog itself handles it: it checks the typed name and closes.
     void DefaultAccept();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     CSVaultpick& owner_;
@@ -110,7 +115,8 @@ class CSVaultpick
     virtual void OnPreviewPane();
     virtual bool OnNewFolder();
     virtual bool OnUpOneLevel();
-    virtual bool OpenWebItem(const QString& name);
+    // Opens the Web sub-folder of that name; `then` runs once it is shown.
+    virtual bool OpenWebItem(const QString& name, std::function<void()> then = {});
     virtual bool OnOK();
     virtual void OnCheckBoxClicked();
     virtual void LayoutListAndPreview();
@@ -124,6 +130,10 @@ class CSVaultpick
     // The Web Folders' root (the Web Folders tree); none leaves the view empty.
     virtual std::unique_ptr<WebListFolder> MakeWebFoldersRoot();
 
+    // The details columns wide enough for their texts; the dialog widens to show them all
+    // until the user sizes it.
+    void FitColumns();
+
     virtual void OnInitDone();
     virtual void OnFolderChange();
     virtual void OnFileNameChange();
@@ -135,6 +145,10 @@ class CSVaultpick
     void OpenStandardPlace(int command);
     void OpenWebFolders();
     void ShowListPlace(int command);
+    // An entry of a list place (History, Favorites) chosen: the name box holds its path.
+    void ChooseListEntry(const QString& path);
+    // Drops the selection of the dialog's own list (which the dialog writes into the box).
+    void ClearOwnSelection();
     void SynchronisePlaces();
     void NavigateTo(const QString& folder);
     // Our handler before the dialog's own (a slot of the dialog, by name) for one of its buttons.
@@ -155,6 +169,7 @@ class CSVaultpick
     QString initialFolder_;
     int filterIndex_ = 1;
 
+    std::unique_ptr<QtTexts> qtTexts_;
     CSFileParentDialog* dialog_ = nullptr;
     CSPreviewCtrl* preview_ = nullptr;
     PlacesBar* places_ = nullptr;
@@ -168,6 +183,7 @@ class CSVaultpick
     bool paneShown_ = false;
     bool layoutDone_ = false;
     bool checkMoved_ = false;
+    QSize fittedSize_; // the size the columns last widened the dialog to
 
     bool checkVisible_ = false;
     bool checkChecked_ = false;

@@ -4,16 +4,25 @@
 #include "desktop_places.h"
 #include "web_folder_collection.h"
 #include "filedialog/dialog_ids.h"
+#include "filedialog/background_read.h"
 #include "filedialog/layout_helpers.h"
 
 #include "openreport/filter_list.h"
 
 #include "uilib/control_id.h"
+#include "webdav/webdav.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
+#include <QFrame>
 #include <QFileDialog>
 #include <QStyle>
 #include <QFileInfo>
@@ -63,46 +72,90 @@ class PlaceEntriesFolder : public WebListFolder
     std::vector<Item> items_;
 };
 
-// A node of the Web Folders tree as the list reads it; its folder children are nodes too,
-// made again at each enumeration.
-class CollectionFolder : public WebListFolder
+// A folder of a WebDAV server, read off the window's thread; its sub-folders are made again
+// at each listing. The client is asked directly, so that the user can stop a listing that a
+// server keeps waiting.
+class DavFolder : public WebListFolder
 {
   public:
-    CollectionFolder(CWebFolderCollection& node, CollectionFolder* parent) : node_(node), parent_(parent) {}
+    DavFolder(QString address, WebListFolder* parent) : address_(std::move(address)), parent_(parent) {}
     HRESULT Enumerate() override
     {
-        const HRESULT hr = node_.EnumerateChildren();
-        items_.clear();
-        children_.clear();
-        // Whatever the failure, the node now holds the children it could read (none or all).
-        for (int i = 0; i < node_.ChildCount(); ++i) {
-            CWebFolderCollection* child = node_.Child(i);
-            items_.push_back({QString::fromStdU16String(child->DisplayName()),
-                              QString::fromStdU16String(child->Address()), child->HasFolder(), {}});
-            children_.push_back(child->HasFolder() ? std::make_unique<CollectionFolder>(*child, this) : nullptr);
-        }
+        std::vector<Item> items;
+        const HRESULT hr = MakeReadJob()({}, items);
+        if (SUCCEEDED(hr))
+            TakeItems(std::move(items));
         return hr;
+    }
+    ReadJob MakeReadJob() const override
+    {
+        return [address = address_.toStdString()](const std::function<bool(uint64_t, uint64_t)>& progress,
+                                                  std::vector<Item>& items) -> HRESULT {
+            std::vector<webdav::Entry> entries;
+            const HRESULT hr = webdav::List(address, entries, progress);
+            // As the Web Folders tree has it: a listing the server refuses is an empty folder.
+            if (hr == E_FAIL)
+                return S_OK;
+            if (FAILED(hr))
+                return hr;
+            items.reserve(entries.size());
+            for (const webdav::Entry& entry : entries)
+                items.push_back({QString::fromStdString(entry.name), QString::fromStdString(entry.address),
+                                 entry.folder, {}});
+            return S_OK;
+        };
+    }
+    void TakeItems(std::vector<Item> items) override
+    {
+        items_ = std::move(items);
+        children_ = FoldersOf(items_, this);
+    }
+    // A server folder for each folder item, none for the others.
+    static std::vector<std::unique_ptr<DavFolder>> FoldersOf(const std::vector<Item>& items, WebListFolder* parent)
+    {
+        std::vector<std::unique_ptr<DavFolder>> folders;
+        for (const Item& item : items)
+            folders.push_back(item.folder ? std::make_unique<DavFolder>(item.address, parent) : nullptr);
+        return folders;
     }
     const std::vector<Item>& Items() const override { return items_; }
     WebListFolder* Child(size_t index) override { return index < children_.size() ? children_[index].get() : nullptr; }
     WebListFolder* Parent() const override { return parent_; }
-    QString Address() const override { return QString::fromStdU16String(node_.Address()); }
+    QString Address() const override { return address_; }
 
   private:
-    CWebFolderCollection& node_;
-    CollectionFolder* parent_;
+    QString address_;
+    WebListFolder* parent_;
     std::vector<Item> items_;
-    std::vector<std::unique_ptr<CollectionFolder>> children_;
+    std::vector<std::unique_ptr<DavFolder>> children_;
 };
 
-// The root node with its adapter.
-class WebFoldersTree : public CollectionFolder
+// The root: the Web folder bookmarks (a local read), each a server folder.
+class WebFoldersTree : public WebListFolder
 {
   public:
-    WebFoldersTree() : CollectionFolder(root_, nullptr) {}
+    HRESULT Enumerate() override
+    {
+        const HRESULT hr = bookmarks_.EnumerateChildren();
+        std::vector<Item> items;
+        for (int i = 0; i < bookmarks_.ChildCount(); ++i) {
+            const CWebFolderCollection* child = bookmarks_.Child(i);
+            items.push_back({QString::fromStdU16String(child->DisplayName()),
+                             QString::fromStdU16String(child->Address()), child->HasFolder(), {}});
+        }
+        items_ = std::move(items);
+        children_ = DavFolder::FoldersOf(items_, this);
+        return hr;
+    }
+    const std::vector<Item>& Items() const override { return items_; }
+    WebListFolder* Child(size_t index) override { return index < children_.size() ? children_[index].get() : nullptr; }
+    WebListFolder* Parent() const override { return nullptr; }
+    QString Address() const override { return {}; }
 
   private:
-    CWebFolderCollection root_;
+    CWebFolderCollection bookmarks_;
+    std::vector<Item> items_;
+    std::vector<std::unique_ptr<DavFolder>> children_;
 };
 
 // The file name and extension an address ends in.
@@ -140,7 +193,36 @@ CWebFolderListCtrl::CWebFolderListCtrl(QWidget* parent) : QTreeWidget(parent)
         if (const WebListFolder::Item* item = ItemOf(row); item && !item->folder && fileSelected)
             fileSelected(*item);
     });
+
+    // The progress row over the list's foot while a folder is read: the folder's address, the
+    // bytes read (a busy bar while the size is unknown) and Cancel.
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("webReadProgress"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    progressRow_ = frame;
+    auto* row = new QHBoxLayout(progressRow_);
+    row->setContentsMargins(4, 2, 4, 2);
+    progressText_ = new QLabel(progressRow_);
+    progressText_->setTextFormat(Qt::PlainText);
+    progressText_->setMinimumWidth(0);
+    progressText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    progressBar_ = new QProgressBar(progressRow_);
+    progressBar_->setRange(0, 0);
+    progressBar_->setMaximumWidth(160);
+    auto* cancel = new QDialogButtonBox(QDialogButtonBox::Cancel, progressRow_);
+    cancel->setObjectName(QStringLiteral("webReadCancel"));
+    connect(cancel, &QDialogButtonBox::rejected, this, [this] { CancelRead(); });
+    row->addWidget(progressText_, 1);
+    row->addWidget(progressBar_);
+    row->addWidget(cancel);
+    progressRow_->hide();
+    readPoll_ = new QTimer(this);
+    readPoll_->setInterval(25);
+    connect(readPoll_, &QTimer::timeout, this, [this] { PollRead(); });
 }
+
+CWebFolderListCtrl::~CWebFolderListCtrl() { CancelRead(); }
 
 void CWebFolderListCtrl::Initialise(std::unique_ptr<WebListFolder> root, const QIcon& rootImage, const QIcon& folderImage)
 {
@@ -174,21 +256,102 @@ void CWebFolderListCtrl::SetStyle(int style)
     setColumnHidden(1, style == List);
 }
 
-bool CWebFolderListCtrl::Open(WebListFolder* folder)
+bool CWebFolderListCtrl::Open(WebListFolder* folder, std::function<void()> then)
 {
     if (!folder)
         return false;
+    CancelRead();
+    if (WebListFolder::ReadJob job = folder->MakeReadJob()) {
+        auto items = std::make_shared<std::vector<WebListFolder::Item>>();
+        read_ = BackgroundRead::Start(
+            [job = std::move(job), items](const BackgroundRead::Progress& progress) { return job(progress, *items); });
+        readFolder_ = folder;
+        readItems_ = std::move(items);
+        readThen_ = std::move(then);
+        progressText_->setText(folder->Address());
+        progressBar_->setRange(0, 0);
+        progressRow_->show();
+        progressRow_->raise();
+        resizeEvent(nullptr);
+        readPoll_->start();
+        return true;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const HRESULT hr = folder->Enumerate();
     QApplication::restoreOverrideCursor();
     if (FAILED(hr))
         return false;
+    Show(folder);
+    if (then)
+        then();
+    return true;
+}
+
+void CWebFolderListCtrl::Show(WebListFolder* folder)
+{
     current_ = folder;
     currentAddress_ = folder == root_.get() ? QString() : folder->Address();
     if (!currentAddress_.isEmpty() && !currentAddress_.endsWith(u'/'))
         currentAddress_ += u'/';
     Fill();
-    return true;
+    if (folderShown)
+        folderShown();
+}
+
+void CWebFolderListCtrl::PollRead()
+{
+    if (!read_)
+        return;
+    if (!read_->Finished()) {
+        // A share while a known length is still coming in; else (nothing announced, or all
+        // of it moved and the answer still awaited) the busy bar.
+        const uint64_t total = read_->Total(), done = read_->Done();
+        if (total > 0 && done < total) {
+            // In thousandths, so that sizes past the bar's int range show too.
+            progressBar_->setRange(0, 1000);
+            progressBar_->setValue(int(done * 1000 / total));
+        } else {
+            progressBar_->setRange(0, 0);
+        }
+        return;
+    }
+    const HRESULT hr = read_->Result();
+    BackgroundRead::JoinFinished();
+    WebListFolder* folder = readFolder_;
+    auto items = std::move(readItems_);
+    auto then = std::move(readThen_);
+    read_.reset();
+    readFolder_ = nullptr;
+    readPoll_->stop();
+    progressRow_->hide();
+    // A folder that cannot be read keeps the current one.
+    if (FAILED(hr))
+        return;
+    folder->TakeItems(std::move(*items));
+    Show(folder);
+    if (then)
+        then();
+}
+
+void CWebFolderListCtrl::CancelRead()
+{
+    if (!read_)
+        return;
+    read_->Cancel();
+    read_.reset();
+    readFolder_ = nullptr;
+    readItems_.reset();
+    readThen_ = {};
+    readPoll_->stop();
+    progressRow_->hide();
+}
+
+void CWebFolderListCtrl::resizeEvent(QResizeEvent* event)
+{
+    if (event)
+        QTreeWidget::resizeEvent(event);
+    const int height = progressRow_->sizeHint().height();
+    progressRow_->setGeometry(0, this->height() - height, width(), height);
 }
 
 int CWebFolderListCtrl::IndexOfName(const QString& name) const
@@ -203,20 +366,32 @@ int CWebFolderListCtrl::IndexOfName(const QString& name) const
     return -1;
 }
 
-bool CWebFolderListCtrl::OpenByName(QString name)
+bool CWebFolderListCtrl::OpenByName(QString name, std::function<void()> then)
 {
     if (name.endsWith(u'/') || name.endsWith(u'\\'))
         name.chop(1);
     const int index = IndexOfName(name);
     if (index < 0 || !current_->Items()[size_t(index)].folder)
         return false;
-    return Open(current_->Child(size_t(index)));
+    return Open(current_->Child(size_t(index)), std::move(then));
 }
 
 bool CWebFolderListCtrl::Exists(const QString& name) const { return IndexOfName(name) >= 0; }
 
+const WebListFolder::Item* CWebFolderListCtrl::ItemNamed(const QString& name) const
+{
+    if (!current_)
+        return nullptr;
+    for (const WebListFolder::Item& item : current_->Items())
+        if (item.name == name)
+            return &item;
+    const int index = IndexOfName(name);
+    return index < 0 ? nullptr : &current_->Items()[size_t(index)];
+}
+
 void CWebFolderListCtrl::ResetToRoot()
 {
+    CancelRead();
     current_ = root_.get();
     currentAddress_.clear();
     Fill();
@@ -325,6 +500,9 @@ bool WebFolderView::IsShown() const { return !list_->isHidden(); }
 
 void WebFolderView::Show(bool shown)
 {
+    // A folder still being read is not wanted once the view goes.
+    if (!shown)
+        list_->CancelRead();
     placeCombo_->setVisible(shown);
     list_->setVisible(shown);
     for (int id : {vaultpick_ids::kFolderCombo, vaultpick_ids::kFileListArea})

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,19 +21,35 @@
 class QComboBox;
 class QFileDialog;
 
+class BackgroundRead;
+class QDialogButtonBox;
+class QLabel;
+class QProgressBar;
+class QTimer;
+
 // One level of what the view lists; its sub-folders are levels too, owned by it.
 class WebListFolder
 {
   public:
     struct Item {
         QString name;
-        QString address;
+        QString address; // the server's own address of a Web item
         bool folder = false;
         QIcon icon;
     };
+    // A read of the items on a thread of its own: it touches nothing of the folder, asks
+    // `progress` as it goes (false: stop with E_ABORT) and fills `items`.
+    using ReadJob = std::function<HRESULT(const std::function<bool(uint64_t, uint64_t)>& progress,
+                                          std::vector<Item>& items)>;
+
     virtual ~WebListFolder() = default;
     // Reads the items afresh; a failure keeps the previous ones.
     virtual HRESULT Enumerate() = 0;
+    // The read for a folder whose items come over the network, run off the window's thread;
+    // none (the default) for a folder read at once by Enumerate.
+    virtual ReadJob MakeReadJob() const { return {}; }
+    // Takes over what a read job read (on the window's thread).
+    virtual void TakeItems(std::vector<Item> items) { (void)items; }
     virtual const std::vector<Item>& Items() const = 0;
     // The sub-folder of a folder item (enumerated by the caller); none for a file, or for a
     // folder that is not browsed in the view (a local one).
@@ -54,6 +71,7 @@ class CWebFolderListCtrl : public QTreeWidget
     enum Style { Details = 1, List = 3 };
 
     explicit CWebFolderListCtrl(QWidget* parent = nullptr);
+    ~CWebFolderListCtrl() override;
 
     // Takes the root over and opens it. A null root leaves the list empty.
     void Initialise(std::unique_ptr<WebListFolder> root, const QIcon& rootImage, const QIcon& folderImage);
@@ -63,11 +81,22 @@ class CWebFolderListCtrl : public QTreeWidget
     void SetStyle(int style);
 
     // Enumerates and shows the folder; false (the current one kept) when it cannot be read.
-    bool Open(WebListFolder* folder);
+    // A folder read over the network is read off the window's thread, under a progress row
+    // with a Cancel button: Open then answers true at once, the list keeps the current
+    // folder until the read ends, and `then` runs once the folder is shown (never when the
+    // read fails or is cancelled). A new Open cancels a read still running.
+    bool Open(WebListFolder* folder, std::function<void()> then = {});
     // One trailing "/" or "\" is removed; the sub-folder of that name (any case) is opened.
-    bool OpenByName(QString name);
+    bool OpenByName(QString name, std::function<void()> then = {});
     bool Exists(const QString& name) const;
+    // The item of the current folder named `name`: the one of exactly that name, else the
+    // first of that name in another case; none when there is none.
+    const WebListFolder::Item* ItemNamed(const QString& name) const;
     void ResetToRoot();
+    // A read of a folder is running.
+    bool Reading() const { return read_ != nullptr; }
+    // Stops a running read; the current folder stays.
+    void CancelRead();
     bool AtRoot() const { return current_ == root_.get(); }
     WebListFolder* Current() const { return current_; }
     // The current folder's address ending in "/"; empty at the root.
@@ -75,14 +104,21 @@ class CWebFolderListCtrl : public QTreeWidget
     // The item behind a row of the list.
     const WebListFolder::Item* ItemOf(QTreeWidgetItem* row) const;
 
-    // Told when an item is activated (double-click, Enter) or a file selected.
+    // Told when an item is activated (double-click, Enter) or a file selected, and when
+    // another folder became the current one.
     std::function<void(const WebListFolder::Item&, size_t index)> activated;
     std::function<void(const WebListFolder::Item&)> fileSelected;
+    std::function<void()> folderShown;
+
+    QWidget* ProgressRow() const { return progressRow_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void Show(WebListFolder* folder);
+    void PollRead();
     void Fill();
     bool Matches(const WebListFolder::Item& item, const std::vector<std::u16string>& patterns) const;
     int IndexOfName(const QString& name) const;
@@ -93,6 +129,16 @@ class CWebFolderListCtrl : public QTreeWidget
     QStringList patterns_;
     int filterIndex_ = 0;
     QIcon rootImage_, folderImage_, fileImage_;
+
+    // The running read: what it reads, into what, and what follows.
+    std::shared_ptr<BackgroundRead> read_;
+    WebListFolder* readFolder_ = nullptr;
+    std::shared_ptr<std::vector<WebListFolder::Item>> readItems_;
+    std::function<void()> readThen_;
+    QTimer* readPoll_;
+    QWidget* progressRow_;
+    QLabel* progressText_;
+    QProgressBar* progressBar_;
 };
 
 class WebFolderView : public QObject
@@ -112,7 +158,10 @@ class WebFolderView : public QObject
     // Disables the dialog's toolbar commands the view does not serve (list and details stay).
     void DisableToolbar();
     QString CurrentAddress() const { return list_->CurrentAddress(); }
-    bool OpenByName(const QString& name) { return list_->OpenByName(name); }
+    bool OpenByName(const QString& name, std::function<void()> then = {})
+    {
+        return list_->OpenByName(name, std::move(then));
+    }
     bool Exists(const QString& name) const { return list_->Exists(name); }
     void ResetToRoot() { list_->ResetToRoot(); }
     void SetFilterIndex(int index) { list_->SetFilterIndex(index); }

@@ -13,6 +13,7 @@
 #include "docsummary/wmf.h"
 
 #include "dav_server.h"
+#include "stalling_server.h"
 
 #include "framework/application.h"
 #include "ruzo_zedu/lib/res_module.h"
@@ -24,8 +25,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -324,6 +330,100 @@ TEST_F(csFileDialog, PaneShowsPreviewOrSummaryOfTheSelectedFile)
     EXPECT_FALSE(Button(dialog, kPropertiesPane)->isChecked());
 }
 
+// What the user clicks in the dialog's own list or in History is what the pane shows and what
+// OK returns, whatever was selected before.
+TEST_F(csFileDialog, PaneAndResultFollowTheItemClicked)
+{
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    vaultpick.SetInitialFolder(Qs(documents_));
+    QFileDialog* dialog = Show(vaultpick);
+    Button(dialog, kPropertiesPane)->click();
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto click = [&](const QString& name) {
+        QModelIndex index;
+        for (int i = 0; i < 500 && !index.isValid(); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            index = model->index(dialog->directory().absoluteFilePath(name));
+        }
+        ASSERT_TRUE(index.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        Settle();
+    };
+    for (const char* name : {"Plan.rpt", "Author.rpt", "Plan.rpt"}) {
+        SCOPED_TRACE(name);
+        click(name);
+        EXPECT_EQ(vaultpick.Preview()->Path(), Qs(documents_ / name));
+    }
+    EXPECT_EQ(vaultpick.Preview()->SummaryText().left(11), "-- Title --");
+
+    // The dialog's list keeps Author.rpt selected; History offers Plan.rpt.
+    click("Author.rpt");
+    vaultpick.Places()->Button(kHistory)->click();
+    auto* history = static_cast<CWebFolderListCtrl*>(dialog->findChild<QTreeWidget*>(QStringLiteral("webFolderList")));
+    ASSERT_EQ(history->topLevelItemCount(), 1);
+    QTest::mouseClick(history->viewport(), Qt::LeftButton, {},
+                      history->visualItemRect(history->topLevelItem(0)).center());
+    Settle();
+    EXPECT_EQ(NameBox(dialog)->text(), Qs(documents_ / "Plan.rpt"));
+    EXPECT_EQ(vaultpick.Preview()->Path(), Qs(documents_ / "Plan.rpt"));
+    QTimer::singleShot(0, dialog, [&] { Button(dialog, kOk)->click(); });
+    EXPECT_EQ(vaultpick.DoModal(), kOk);
+    EXPECT_EQ(vaultpick.GetPathName(), Qs(documents_ / "Plan.rpt"));
+}
+
+// At the size the dialog opens, in English and in Italian, open and save runs show every place
+// whole without scrolling, and every column of the details view reads whole.
+TEST_F(csFileDialog, PlacesAndColumnsReadWholeAtTheSizeTheDialogOpens)
+{
+    file(".config/gtk-3.0/bookmarks", QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
+                                          " Archive\ndav://127.0.0.1:9/reports Reports\n");
+    setenv("LC_ALL", "it_IT.UTF-8", 1);
+    const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
+    setenv("LC_ALL", "C", 1);
+    ASSERT_NE(italian, nullptr);
+    for (const auto& [language, module] : {std::pair{"en", VaultpickModule()}, std::pair{"it", italian}})
+        for (bool open : {true, false}) {
+            SCOPED_TRACE(std::string(language) + (open ? " open" : " save"));
+            framework::SetResourceHandle(module);
+            CSVaultpick vaultpick(open, "rpt", "", 0, kFilters, nullptr, 0x1F);
+            vaultpick.SetInitialFolder(Qs(documents_));
+            QFileDialog* dialog = vaultpick.SystemDialog();
+            dialog->show();
+            Select(dialog, "Plan.rpt");
+
+            PlacesBar* places = vaultpick.Places();
+            ASSERT_EQ(places->Count(), 5);
+            for (int command : places->Commands()) {
+                QToolButton* button = places->Button(command);
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_LE(button->geometry().bottom(), places->viewport()->height());
+                EXPECT_GE(button->width(), button->sizeHint().width());
+            }
+            EXPECT_EQ(places->Button(kWebFolders)->text(), language == std::string("it") ? "Cartelle Web" : "Web Folders");
+
+            Button(dialog, kDetailsView)->click();
+            Settle();
+            auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QHeaderView* header = tree->header();
+            const QFontMetrics metrics(tree->font());
+            int total = 0;
+            for (int column = 0; column < header->count(); ++column) {
+                total += header->sectionSize(column);
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+                for (int row = 0; column > 0 && row < tree->model()->rowCount(tree->rootIndex()); ++row) {
+                    const QString text = tree->model()->index(row, column, tree->rootIndex()).data().toString();
+                    EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text)) << text.toStdString();
+                }
+            }
+            // All columns in view, unless the screen itself is narrower.
+            if (dialog->width() < dialog->screen()->availableGeometry().width())
+                EXPECT_LE(total, tree->viewport()->width());
+        }
+    framework::SetResourceHandle(VaultpickModule());
+    FreeLibrary(italian);
+}
+
 TEST_F(csFileDialog, CheckBoxStandsUnderTheTypeComboOrGivesItsRowToTheList)
 {
     int listHeights[2] = {};
@@ -416,6 +516,13 @@ class csWebFoldersDialog : public csFileDialog
 std::string* csWebFoldersDialog::serverFolder_ = nullptr;
 webdav_test::DavServer* csWebFoldersDialog::server_ = nullptr;
 
+// Lets the window's thread run until the list's read of a folder ended.
+void WaitForRead(CWebFolderListCtrl* list)
+{
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->Reading(); }, 60000));
+    Settle();
+}
+
 QStringList Names(CWebFolderListCtrl* list)
 {
     QStringList names;
@@ -446,7 +553,7 @@ TEST_F(csWebFoldersDialog, ViewBrowsesAndAcceptsAnAddress)
         NameBox(dialog)->setText(text);
         ASSERT_TRUE(Button(dialog, kOk)->isEnabled()) << text.toStdString();
         Button(dialog, kOk)->click();
-        Settle();
+        WaitForRead(list);
     };
     // A folder typed with "/" opens; folders come first, then the files of the current type.
     typeAndOk("reports/");
@@ -494,6 +601,115 @@ TEST_F(csWebFoldersDialog, ViewBrowsesAndAcceptsAnAddress)
     EXPECT_EQ(dialog->directory().absolutePath(), Qs(documents_ / "Archive"));
 }
 
+TEST_F(csWebFoldersDialog, ChosenDocumentIsNamedByItsServerAddress)
+{
+    fs::create_directories(server_->File("/rw/odd"));
+    for (const char* name : {"a#b.rpt", "50%41.rpt", "50A.rpt", "x y.rpt"})
+        std::ofstream(server_->File(std::string("/rw/odd/") + name)) << name;
+    file(".config/gtk-3.0/bookmarks", "dav" + server_->Url("/rw/odd/").substr(4) + " Odd\n");
+    struct Case {
+        bool open;
+        const char* name; // double-clicked in an open run, typed in a save run
+        const char* address;
+    };
+    const Case cases[] = {
+        {true, "a#b.rpt", "/rw/odd/a%23b.rpt"},
+        {true, "50%41.rpt", "/rw/odd/50%2541.rpt"},
+        {true, "50A.rpt", "/rw/odd/50A.rpt"},
+        {true, "x y.rpt", "/rw/odd/x%20y.rpt"},
+        {false, "new#1", "/rw/odd/new%231.rpt"},
+        {false, "50%41.rpt", "/rw/odd/50%2541.rpt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms::testing::ScriptedMessageBoxes boxes;
+        CSVaultpick vaultpick(c.open, "rpt", "", 0, kFilters, nullptr, 0x1F);
+        vaultpick.SetInitialFolder(Qs(documents_));
+        QFileDialog* dialog = Show(vaultpick);
+        vaultpick.Places()->Button(kWebFolders)->click();
+        CWebFolderListCtrl* list = vaultpick.WebView()->List();
+        DoubleClick(list, 0);
+        WaitForRead(list);
+        const int row = int(Names(list).indexOf(c.name));
+        QTimer::singleShot(0, dialog, [&] {
+            if (c.open) {
+                ASSERT_GE(row, 0);
+                DoubleClick(list, row);
+            } else {
+                NameBox(dialog)->setText(c.name);
+                Button(dialog, kOk)->click();
+            }
+        });
+        EXPECT_EQ(vaultpick.DoModal(), kOk);
+        EXPECT_EQ(vaultpick.GetPathName(), Url(c.address));
+    }
+}
+
+// A Web folder whose server takes the request and never answers in full is read off the
+// window's thread: the dialog goes on, shows the read in progress and stops it when the user
+// cancels, closes the dialog or leaves it.
+TEST_F(csWebFoldersDialog, StalledListingIsShownInProgressAndStops)
+{
+    struct Case {
+        const char* name;
+        StallingServer::Mode mode;
+        std::function<void(CSVaultpick&, QFileDialog*)> stop;
+    };
+    const Case cases[] = {
+        {"Cancel of the progress row", StallingServer::Silent,
+         [](CSVaultpick& vaultpick, QFileDialog*) {
+             auto* cancel = vaultpick.WebView()->List()->ProgressRow()->findChild<QDialogButtonBox*>();
+             ASSERT_NE(cancel, nullptr);
+             cancel->button(QDialogButtonBox::Cancel)->click();
+         }},
+        {"Cancel of the dialog", StallingServer::Dripping,
+         [](CSVaultpick& vaultpick, QFileDialog* dialog) {
+             QTimer::singleShot(0, dialog, [dialog] { Button(dialog, kCancel)->click(); });
+             EXPECT_EQ(vaultpick.DoModal(), kCancel);
+         }},
+        {"another place", StallingServer::Dripping,
+         [](CSVaultpick& vaultpick, QFileDialog*) { vaultpick.Places()->Button(kMyDocuments)->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StallingServer server(c.mode);
+        ASSERT_FALSE(server.Url("/").empty());
+        file(".config/gtk-3.0/bookmarks", "dav" + server.Url("/reports/").substr(4) + " Stalled\n");
+        CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+        vaultpick.SetInitialFolder(Qs(documents_));
+        QFileDialog* dialog = Show(vaultpick);
+        vaultpick.Places()->Button(kWebFolders)->click();
+        CWebFolderListCtrl* list = vaultpick.WebView()->List();
+        DoubleClick(list, 0);
+        // The window's thread goes on while the server holds the request.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.Accepted() == 1; }, 30000));
+        Settle();
+        EXPECT_TRUE(list->Reading());
+        EXPECT_TRUE(list->ProgressRow()->isVisible());
+        EXPECT_EQ(Names(list), QStringList({"Stalled"})); // the folder shown until the read ends
+
+        c.stop(vaultpick, dialog);
+        EXPECT_FALSE(list->Reading());
+        EXPECT_FALSE(list->ProgressRow()->isVisible());
+        // The request itself stopped.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.ClosedByClient() == 1; }, 30000));
+        if (vaultpick.GetViewMode() == CSVaultpick::WebFoldersView)
+            EXPECT_EQ(Names(list), QStringList({"Stalled"}));
+    }
+
+    // A dialog closed for good while a read runs: the read stops and touches nothing.
+    StallingServer server(StallingServer::Silent);
+    file(".config/gtk-3.0/bookmarks", "dav" + server.Url("/reports/").substr(4) + " Stalled\n");
+    {
+        CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+        Show(vaultpick);
+        vaultpick.Places()->Button(kWebFolders)->click();
+        DoubleClick(vaultpick.WebView()->List(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.Accepted() == 1; }, 30000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.ClosedByClient() == 1; }, 30000));
+}
+
 } // namespace
 
 namespace
@@ -507,6 +723,11 @@ TEST_F(csWebFoldersDialog, Screenshots)
     if (target.isEmpty())
         GTEST_SKIP() << "TESMOCAD_SCREENSHOTS is not set";
     QDir().mkpath(target);
+    // Every place: a local favourite beside the Web folders, one of them on a server that stalls.
+    StallingServer stalling(StallingServer::Silent);
+    file(".config/gtk-3.0/bookmarks", QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
+                                          " Archive\ndav" + server_->Url("/rw/reports/").substr(4) + " Reports\ndav" +
+                                          stalling.Url("/reports/").substr(4) + " Stalled\n");
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
     setenv("LC_ALL", "C", 1);
@@ -524,12 +745,33 @@ TEST_F(csWebFoldersDialog, Screenshots)
             Button(dialog, kPropertiesPane)->click();
             Settle();
             dialog->grab().save(target + QStringLiteral("/file_dialog_properties_%1.png").arg(language));
+        }
+        // Open and save runs at the size the dialog opens, in the details view.
+        for (bool open : {true, false}) {
+            CSVaultpick vaultpick(open, "rpt", "", 0, kFilters, nullptr, 0x1F);
+            vaultpick.SetInitialFolder(Qs(documents_));
+            QFileDialog* dialog = vaultpick.SystemDialog();
+            dialog->show();
+            Select(dialog, "Plan.rpt");
             Button(dialog, kDetailsView)->click();
+            QTest::qWait(200);
+            const QString run = open ? QStringLiteral("open") : QStringLiteral("save");
+            dialog->grab().save(target + QStringLiteral("/file_dialog_%1_%2.png").arg(run, language));
             vaultpick.Places()->Button(kWebFolders)->click();
             NameBox(dialog)->setText("reports/");
             Button(dialog, kOk)->click();
-            Settle();
-            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1.png").arg(language));
+            WaitForRead(vaultpick.WebView()->List());
+            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1_%2.png").arg(run, language));
+            if (!open)
+                continue;
+            // A folder being read: the progress row with its Cancel.
+            CWebFolderListCtrl* list = vaultpick.WebView()->List();
+            Button(dialog, kUpOneLevel)->click();
+            WaitForRead(list);
+            DoubleClick(list, int(Names(list).indexOf("Stalled")));
+            QTest::qWait(300);
+            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_reading_%1.png").arg(language));
+            list->CancelRead();
         }
     }
     framework::SetResourceHandle(VaultpickModule());

@@ -637,6 +637,14 @@ TEST_F(vaultpickWebFolders, ADocumentChosenThereIsDownloadedByTheUtilityOfItsPag
         for (const char* typed : {"reports/", "b"}) {
             NameBox(dialog)->setText(typed);
             Click(dialog, kOk);
+            // A Web folder is read off the window's thread, under its progress row.
+            for (int i = 0; i < 6000; ++i) {
+                auto* progress = dialog->findChild<QWidget*>(QStringLiteral("webReadProgress"));
+                if (!progress || !progress->isVisible())
+                    break;
+                QApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
     });
     CComBSTR path;

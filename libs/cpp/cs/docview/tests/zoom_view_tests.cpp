@@ -78,10 +78,13 @@ TEST(ScrollView, TheWheelZoomsWithCtrlActsWithShiftAndScrollsOtherwise)
     view.resize(400, 300);
     view.show();
     view.SetDocumentSize({14400, 28800}, {1440, 1440}, {240, 240});
+    std::vector<int> told; // what a status bar showing the zoom hears
+    view.zoomChanged = [&](int percent) { told.push_back(percent); };
     view.HandleWheel(60, uilib::MK_CONTROL, {});
     EXPECT_EQ(view.ZoomPercent(), 100) << "half a notch";
     view.HandleWheel(60, uilib::MK_CONTROL, {});
     EXPECT_EQ(view.ZoomPercent(), 110);
+    EXPECT_EQ(told, std::vector<int>{110});
     view.HandleWheel(-120, uilib::MK_CONTROL | uilib::MK_LBUTTON, {});
     EXPECT_EQ(view.ZoomPercent(), 110) << "Ctrl with a button is not a zoom";
     EXPECT_GT(view.verticalScrollBar()->value(), 0) << "it scrolled instead";
@@ -107,10 +110,13 @@ TEST(ScrollView, FitsOnResizeAndWindowsAreRegistered)
     view.resize(480, 960);
     view.show();
     view.SetDocumentSize({14400, 14400}, {1440, 1440}, {240, 240}); // 960 pixels square at 100 %
+    std::vector<int> told;
+    view.zoomChanged = [&](int percent) { told.push_back(percent); };
     view.SetFitMode(cs::zoom::FitWhole);
     EXPECT_EQ(view.ZoomPercent(), 50) << "the width decides";
     view.resize(960, 1920);
     EXPECT_EQ(view.ZoomPercent(), 100) << "fitted again on resize";
+    EXPECT_EQ(told, (std::vector<int>{50, 100}));
     view.resize(2000, 2000);
     EXPECT_EQ(view.ZoomPercent(), 100) << "never enlarged by fitting";
     view.resize(1920, 480);
