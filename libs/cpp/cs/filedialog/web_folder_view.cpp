@@ -6,7 +6,7 @@
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
 
-#include "openreport/filter_list.h"
+#include "dialogpanes/filter_list.h"
 
 #include "uilib/control_id.h"
 
