@@ -1,6 +1,6 @@
 #include "grvnttgeo/transform_math.h"
 
-#include "shared/periodic.h"
+#include "grvgdi32/periodic.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 # Lines starting with # are comments. File names are relative to the description.
 # Functions are global but variables are not: the paths come from this file's own folder.
 macro(_com_resource_paths)
-  set(COM_RESOURCE_SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tools/make_resources.cmake)
+  set(COM_RESOURCE_SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/make_resources.cmake)
   set(COM_INCLUDE_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
 endmacro()
 

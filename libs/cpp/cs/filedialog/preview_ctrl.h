@@ -4,7 +4,7 @@
 // path or the mode changes, and released at once.
 #pragma once
 
-#include "openreport/pane_windows.h"
+#include "dialogpanes/pane_windows.h"
 
 #include <QImage>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "filedialog/qt_texts.h"
 #include "filedialog/web_folder_view.h"
 
-#include "openreport/filter_list.h"
+#include "dialogpanes/filter_list.h"
 
 #include "forms/dialogs.h"
 #include "uilib/control_id.h"

@@ -7,7 +7,7 @@
 #include "filedialog/background_read.h"
 #include "filedialog/layout_helpers.h"
 
-#include "openreport/filter_list.h"
+#include "dialogpanes/filter_list.h"
 
 #include "uilib/control_id.h"
 #include "webdav/webdav.h"

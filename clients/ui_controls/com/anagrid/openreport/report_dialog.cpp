@@ -1,7 +1,7 @@
 #include "openreport/report_dialog.h"
 
-#include "openreport/filter_list.h"
-#include "openreport/pane_windows.h"
+#include "dialogpanes/filter_list.h"
+#include "dialogpanes/pane_windows.h"
 
 #include "docsummary/property_set.h"
 #include "docsummary/summary_reader.h"

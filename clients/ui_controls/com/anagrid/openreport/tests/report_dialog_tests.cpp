@@ -1,8 +1,8 @@
 // The open-report dialog over documents written by the test: the summary and preview panes,
 // the messages of documents without them, the flags that offer no pane, the filter text,
 // and Cancel. The file dialog is Qt's own (not the desktop's), so this runs offscreen.
-#include "openreport/filter_list.h"
-#include "openreport/pane_windows.h"
+#include "dialogpanes/filter_list.h"
+#include "dialogpanes/pane_windows.h"
 #include "openreport/report_dialog.h"
 
 #include "docsummary/testing/fixture_writer.h"

@@ -1,4 +1,4 @@
-#include "openreport/filter_list.h"
+#include "dialogpanes/filter_list.h"
 
 namespace openreport {
 

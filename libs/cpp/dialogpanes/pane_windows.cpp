@@ -1,4 +1,4 @@
-#include "openreport/pane_windows.h"
+#include "dialogpanes/pane_windows.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -2,7 +2,7 @@
 #include "grvgdi32/zgdi.h"
 
 #include "grvgdi32/device_units.h"
-#include "shared/periodic.h"
+#include "grvgdi32/periodic.h"
 
 #include <cmath>
 

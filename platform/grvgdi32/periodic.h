@@ -1,5 +1,5 @@
-// Angles and other periodic values brought into one period; shared by the add-on libraries
-// (header only, so that no library links another for it).
+// Angles and other periodic values brought into one period; shared by the drawing primitives
+// and the add-on libraries (header only, so that no library links another for it).
 #pragma once
 
 #include <cmath>
