@@ -169,7 +169,6 @@ TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect, bool acti
                                                          : ToQRect(fallback);
     }
     auto* window = new TableWindow(*this, table, surface, place.translated(ToQPoint(scroll_.Origin())));
-    window->setFont(EditorFont());
     if (viewOption_ == vlViewOption_Minimized) {
         window->SetFullSize(place.size());
         window->Minimize();

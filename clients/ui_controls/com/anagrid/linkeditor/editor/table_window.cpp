@@ -53,6 +53,9 @@ TableWindow::TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(rect);
+    // The font is set before the list exists: set afterwards, it is handed down to the list,
+    // its viewport and its scroll bars one by one.
+    setFont(host_.EditorFont());
     list_ = new FieldList(this);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setFrameShape(QFrame::NoFrame);
@@ -192,11 +195,15 @@ void TableWindow::Refresh()
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
         });
-    for (const Row& row : rows) {
-        auto* item = new QListWidgetItem(row.name, list_);
-        if (row.image >= 0)
-            item->setIcon(host_.FieldImage(row.image));
-    }
+    // All rows go in at once: the list lays itself out again after each insertion.
+    QStringList names;
+    names.reserve(qsizetype(rows.size()));
+    for (const Row& row : rows)
+        names.push_back(row.name);
+    list_->addItems(names);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].image >= 0)
+            list_->item(int(i))->setIcon(host_.FieldImage(rows[i].image));
 
     if (top >= 0 && top < list_->count())
         list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
