@@ -17,6 +17,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace linkeditor {
@@ -70,11 +71,12 @@ bool HasLineBreak(const QString& text)
 class RowMeasure
 {
 public:
-    int Height(const QFont& font, const QString& name, const QIcon& icon, LONG image)
+    // `icon` gives the row's picture; it is asked only when the height is not known yet.
+    int Height(const QFont& font, const QString& name, LONG image, const std::function<QIcon()>& icon)
     {
         const bool keyed = !HasLineBreak(name);
-        if (font.key() != fontKey_) {
-            fontKey_ = font.key();
+        if (font != font_ || font.resolveMask() != font_.resolveMask()) {
+            font_ = font;
             heights_.clear();
         }
         if (keyed)
@@ -84,8 +86,8 @@ public:
         SetUpList(&list);
         list.setFont(font);
         auto* item = new QListWidgetItem(name, &list);
-        if (!icon.isNull())
-            item->setIcon(icon);
+        if (image >= 0)
+            item->setIcon(icon());
         list.doItemsLayout();
         const int height = list.visualItemRect(item).height();
         if (keyed)
@@ -94,7 +96,7 @@ public:
     }
 
 private:
-    QString fontKey_;
+    QFont font_;
     std::map<LONG, int> heights_;
 };
 
@@ -189,8 +191,7 @@ void TableWindow::FillList(const std::vector<Row>& rows)
 int TableWindow::RowHeight() const
 {
     const Row& last = rows_.back();
-    return Measure().Height(font(), last.name, last.image >= 0 ? host_.FieldImage(last.image) : QIcon(),
-                            last.image);
+    return Measure().Height(font(), last.name, last.image, [&] { return host_.FieldImage(last.image); });
 }
 
 // --- Rows ---------------------------------------------------------------------------------
