@@ -17,7 +17,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 
 namespace linkeditor {
@@ -65,39 +64,41 @@ bool HasLineBreak(const QString& text)
 }
 
 // The height a list gives its rows. A list with uniform rows takes its last row's height
-// for all; that height depends on the font, the last row's picture and, with a line break,
-// its text. A list made for the purpose, with that row alone, is asked; heights are kept per
-// font and picture. (A list keeps the height it found through later rows, hence a new one.)
+// for all; that height depends on the font, the size of the last row's picture and, with a
+// line break, its text. A list made for the purpose, with that row alone, is asked; heights
+// are kept per font and picture size. (A list keeps the height it found through later rows,
+// hence a new one.)
 class RowMeasure
 {
 public:
-    // `icon` gives the row's picture; it is asked only when the height is not known yet.
-    int Height(const QFont& font, const QString& name, LONG image, const std::function<QIcon()>& icon)
+    int Height(const QFont& font, const QString& name, const QIcon& icon)
     {
         const bool keyed = !HasLineBreak(name);
         if (font != font_ || font.resolveMask() != font_.resolveMask()) {
             font_ = font;
             heights_.clear();
         }
+        const QSize iconSize = icon.isNull() ? QSize() : icon.actualSize(QSize(kSmallIconWidth, kSmallIconWidth));
+        const std::pair<int, int> key(iconSize.width(), iconSize.height());
         if (keyed)
-            if (const auto found = heights_.find(image); found != heights_.end())
+            if (const auto found = heights_.find(key); found != heights_.end())
                 return found->second;
         QListWidget list;
         SetUpList(&list);
         list.setFont(font);
         auto* item = new QListWidgetItem(name, &list);
-        if (image >= 0)
-            item->setIcon(icon());
+        if (!icon.isNull())
+            item->setIcon(icon);
         list.doItemsLayout();
         const int height = list.visualItemRect(item).height();
         if (keyed)
-            heights_[image] = height;
+            heights_[key] = height;
         return height;
     }
 
 private:
     QFont font_;
-    std::map<LONG, int> heights_;
+    std::map<std::pair<int, int>, int> heights_;
 };
 
 RowMeasure& Measure()
@@ -190,8 +191,18 @@ void TableWindow::FillList(const std::vector<Row>& rows)
 
 int TableWindow::RowHeight() const
 {
-    const Row& last = rows_.back();
-    return Measure().Height(font(), last.name, last.image, [&] { return host_.FieldImage(last.image); });
+    if (rowHeight_ < 0) {
+        const Row& last = rows_.back();
+        rowHeight_ = Measure().Height(font(), last.name, last.image >= 0 ? host_.FieldImage(last.image) : QIcon());
+    }
+    return rowHeight_;
+}
+
+void TableWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        rowHeight_ = -1;
+    QWidget::changeEvent(event);
 }
 
 // --- Rows ---------------------------------------------------------------------------------
@@ -321,6 +332,7 @@ void TableWindow::Refresh()
     }
     if (!list_) {
         rows_ = std::move(rows);
+        rowHeight_ = -1;
     } else {
         FillList(rows);
         if (top >= 0 && top < list_->count())

@@ -79,6 +79,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -111,6 +112,7 @@ private:
     CComPtr<IVLCollection> fields_;
     QListWidget* list_ = nullptr;
     std::vector<Row> rows_;  // while there is no list
+    mutable int rowHeight_ = -1;  // of rows_, once measured
     // A window created while the editor sorts fields keeps its rows in name order.
     const bool sortedRows_;
     bool active_ = false;
