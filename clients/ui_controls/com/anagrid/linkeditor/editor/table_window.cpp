@@ -14,7 +14,9 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <map>
@@ -66,15 +68,16 @@ bool HasLineBreak(const QString& text)
 // The height a list gives its rows. A list with uniform rows takes its last row's height
 // for all; that height depends on the font, the size of the last row's picture and, with a
 // line break, its text. A list made for the purpose, with that row alone, is asked; heights
-// are kept per font and picture size. (A list keeps the height it found through later rows,
-// hence a new one.)
+// are kept per style, font and picture size. (A list keeps the height it found through later
+// rows, hence a new one.)
 class RowMeasure
 {
 public:
-    int Height(const QFont& font, const QString& name, const QIcon& icon)
+    int Height(QStyle* style, const QFont& font, const QString& name, const QIcon& icon)
     {
         const bool keyed = !HasLineBreak(name);
-        if (font != font_ || font.resolveMask() != font_.resolveMask()) {
+        if (style != style_ || font != font_ || font.resolveMask() != font_.resolveMask()) {
+            style_ = style;
             font_ = font;
             heights_.clear();
         }
@@ -84,6 +87,8 @@ public:
             if (const auto found = heights_.find(key); found != heights_.end())
                 return found->second;
         QListWidget list;
+        if (style && style != list.style())
+            list.setStyle(style);
         SetUpList(&list);
         list.setFont(font);
         auto* item = new QListWidgetItem(name, &list);
@@ -97,6 +102,7 @@ public:
     }
 
 private:
+    QPointer<QStyle> style_;
     QFont font_;
     std::map<std::pair<int, int>, int> heights_;
 };
@@ -193,7 +199,7 @@ int TableWindow::RowHeight() const
 {
     if (rowHeight_ < 0) {
         const Row& last = rows_.back();
-        rowHeight_ = Measure().Height(font(), last.name, last.image >= 0 ? host_.FieldImage(last.image) : QIcon());
+        rowHeight_ = Measure().Height(style(), font(), last.name, last.image >= 0 ? host_.FieldImage(last.image) : QIcon());
     }
     return rowHeight_;
 }
