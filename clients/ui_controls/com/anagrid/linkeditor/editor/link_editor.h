@@ -202,6 +202,7 @@ private:
     bool SortFields() const override { return sortFields_; }
     IVLImageListRenderer* Renderer() const override { return renderer_.get(); }
     QIcon FieldImage(LONG index) const override;
+    void ListMade(TableWindow& window) override;
 
     HRESULT SetFont(IFontDisp* font, bool clone);
     void ApplyFontToTables();

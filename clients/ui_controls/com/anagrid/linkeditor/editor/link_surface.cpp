@@ -169,16 +169,11 @@ TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect, bool acti
                                                          : ToQRect(fallback);
     }
     auto* window = new TableWindow(*this, table, surface, place.translated(ToQPoint(scroll_.Origin())));
-    window->setFont(EditorFont());
     if (viewOption_ == vlViewOption_Minimized) {
         window->SetFullSize(place.size());
         window->Minimize();
     }
     window->Refresh();
-    // Laid out now rather than by a timer of its own: with thousands of tables waiting on
-    // such timers, each one started or stopped searches all the others.
-    window->List()->doItemsLayout();
-    RegisterListDrops(*this, *window);
     tables_.push_back(window);
     lookup_.Appended(window);
     const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(place));
@@ -432,7 +427,13 @@ void CLinkEditor::OnSurfaceResized()
         return;
     ShiftTables(scroll_.Resize(surface->width(), surface->height()));
     UpdateScrollBars();
+    // Tables a larger surface brings into view show their rows.
+    for (const QPointer<TableWindow>& table : tables_)
+        if (table)
+            table->MakeListIfSeen();
 }
+
+void CLinkEditor::ListMade(TableWindow& window) { RegisterListDrops(*this, window); }
 
 void CLinkEditor::OnScrollAction(Qt::Orientation orientation, int action, int thumb)
 {

@@ -14,9 +14,12 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
+#include <map>
 
 namespace linkeditor {
 
@@ -45,27 +48,82 @@ public:
     }
 };
 
+// Every list is set up alike, the one that measures rows included.
+void SetUpList(QListWidget* list)
+{
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setIconSize(QSize(kSmallIconWidth, kSmallIconWidth));
+    list->setUniformItemSizes(true);
+}
+
+bool HasLineBreak(const QString& text)
+{
+    for (QChar c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
+// The height a list gives its rows. A list with uniform rows takes its last row's height
+// for all; that height depends on the font, the size of the last row's picture and, with a
+// line break, its text. A list made for the purpose, with that row alone, is asked; heights
+// are kept per style, font and picture size. (A list keeps the height it found through later
+// rows, hence a new one.)
+class RowMeasure
+{
+public:
+    int Height(QStyle* style, const QFont& font, const QString& name, const QIcon& icon)
+    {
+        const bool keyed = !HasLineBreak(name);
+        if (style != style_ || font != font_ || font.resolveMask() != font_.resolveMask()) {
+            style_ = style;
+            font_ = font;
+            heights_.clear();
+        }
+        const QSize iconSize = icon.isNull() ? QSize() : icon.actualSize(QSize(kSmallIconWidth, kSmallIconWidth));
+        const std::pair<int, int> key(iconSize.width(), iconSize.height());
+        if (keyed)
+            if (const auto found = heights_.find(key); found != heights_.end())
+                return found->second;
+        QListWidget list;
+        if (style && style != list.style())
+            list.setStyle(style);
+        SetUpList(&list);
+        list.setFont(font);
+        auto* item = new QListWidgetItem(name, &list);
+        if (!icon.isNull())
+            item->setIcon(icon);
+        list.doItemsLayout();
+        const int height = list.visualItemRect(item).height();
+        if (keyed)
+            heights_[key] = height;
+        return height;
+    }
+
+private:
+    QPointer<QStyle> style_;
+    QFont font_;
+    std::map<std::pair<int, int>, int> heights_;
+};
+
+RowMeasure& Measure()
+{
+    static RowMeasure measure;
+    return measure;
+}
+
 } // namespace
 
 TableWindow::TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor, const QRect& rect)
-    : QWidget(editor), host_(host), table_(table)
+    : QWidget(editor), host_(host), table_(table), sortedRows_(host.SortFields())
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(rect);
-    list_ = new FieldList(this);
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setIconSize(QSize(kSmallIconWidth, kSmallIconWidth));
-    list_->setUniformItemSizes(true);
-    // A list created while the editor sorts fields keeps its rows in name order.
-    list_->setProperty("sortedRows", host_.SortFields());
-    list_->installEventFilter(this);
-    list_->viewport()->installEventFilter(this);
-    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { host_.RedrawSurface(); });
+    setFont(host_.EditorFont());
     if (table_)
         table_->get_TableFields(&fields_);
-    LayoutList();
     show();
 }
 
@@ -79,12 +137,78 @@ QRect TableWindow::CaptionRect() const
     return QRect(frame, frame, width() - 2 * frame, kCaptionHeight);
 }
 
-void TableWindow::LayoutList()
+QRect TableWindow::ListRect() const
 {
     const int frame = FrameWidth();
-    const QRect client(frame, frame + kCaptionHeight, width() - 2 * frame, height() - 2 * frame - kCaptionHeight);
-    list_->setGeometry(client);
-    list_->setVisible(!shrunk_ && client.height() > 0);
+    return QRect(frame, frame + kCaptionHeight, width() - 2 * frame, height() - 2 * frame - kCaptionHeight);
+}
+
+void TableWindow::LayoutList()
+{
+    const QRect client = ListRect();
+    if (list_) {
+        list_->setGeometry(client);
+        list_->setVisible(!shrunk_ && client.height() > 0);
+    }
+    MakeListIfSeen();
+}
+
+void TableWindow::MakeListIfSeen()
+{
+    if (list_ || shrunk_ || !isVisible() || !parentWidget())
+        return;
+    const QRect client = ListRect();
+    if (client.height() > 0 && client.translated(pos()).intersects(parentWidget()->rect()))
+        MakeList();
+}
+
+QListWidget* TableWindow::List() { return list_ ? list_ : MakeList(); }
+
+QListWidget* TableWindow::MakeList()
+{
+    list_ = new FieldList(this);
+    SetUpList(list_);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { host_.RedrawSurface(); });
+    FillList(rows_);
+    rows_.clear();
+    rows_.shrink_to_fit();
+    // Laid out now rather than by a timer of its own: with thousands of lists waiting on
+    // such timers, each one started or stopped searches all the others.
+    list_->doItemsLayout();
+    host_.ListMade(*this);
+    LayoutList();
+    return list_;
+}
+
+void TableWindow::FillList(const std::vector<Row>& rows)
+{
+    // All rows go in at once: the list lays itself out again after each insertion.
+    QStringList names;
+    names.reserve(qsizetype(rows.size()));
+    for (const Row& row : rows)
+        names.push_back(row.name);
+    list_->addItems(names);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].image >= 0)
+            list_->item(int(i))->setIcon(host_.FieldImage(rows[i].image));
+}
+
+int TableWindow::RowHeight() const
+{
+    if (rowHeight_ < 0) {
+        const Row& last = rows_.back();
+        rowHeight_ = Measure().Height(style(), font(), last.name, last.image >= 0 ? host_.FieldImage(last.image) : QIcon());
+    }
+    return rowHeight_;
+}
+
+void TableWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        rowHeight_ = -1;
+    QWidget::changeEvent(event);
 }
 
 // --- Rows ---------------------------------------------------------------------------------
@@ -125,6 +249,8 @@ int TableWindow::IndexOfField(IVLField* field) const
 std::vector<int> TableWindow::SelectedRows() const
 {
     std::vector<int> rows;
+    if (!list_)
+        return rows;
     for (int row = 0; row < list_->count(); ++row)
         if (list_->item(row)->isSelected())
             rows.push_back(row);
@@ -133,7 +259,9 @@ std::vector<int> TableWindow::SelectedRows() const
 
 void TableWindow::SelectOnly(int row)
 {
-    list_->clearSelection();
+    if (!list_ && row < 0)
+        return;
+    List()->clearSelection();
     if (row < 0 || row >= list_->count())
         return;
     list_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
@@ -141,6 +269,7 @@ void TableWindow::SelectOnly(int row)
 
 void TableWindow::SelectAll()
 {
+    List();
     const int top = list_->indexAt(QPoint(1, 1)).row();
     list_->selectAll();
     if (list_->count() > 0)
@@ -149,7 +278,11 @@ void TableWindow::SelectAll()
         list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
 }
 
-void TableWindow::ClearSelection() { list_->clearSelection(); }
+void TableWindow::ClearSelection()
+{
+    if (list_)
+        list_->clearSelection();
+}
 
 void TableWindow::Refresh()
 {
@@ -161,57 +294,64 @@ void TableWindow::Refresh()
     if (!fields_)
         return;
 
-    const int top = list_->indexAt(QPoint(1, 1)).row();
+    const int top = list_ ? list_->indexAt(QPoint(1, 1)).row() : -1;
     const std::vector<int> selected = SelectedRows();
-    list_->clear();
+    if (list_)
+        list_->clear();
 
-    struct Row {
-        CComPtr<IVLField> field;
-        QString name;
-        LONG image = -1;
-    };
     std::vector<Row> rows;
+    std::vector<CComPtr<IVLField>> displayed;
     IVLImageListRenderer* renderer = host_.Renderer();
     LONG count = 0;
     fields_->get_Count(&count);
     for (LONG i = 0; i < count; ++i) {
-        Row row;
+        CComPtr<IVLField> field;
         CComPtr<IUnknown> item;
         if (FAILED(fields_->get_Item(i, &item)) || !item ||
-            FAILED(item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(row.field.out()))))
+            FAILED(item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(field.out()))))
             continue;
+        Row row;
         CComBSTR fieldName;
-        row.field->get_FieldName(&fieldName);
+        field->get_FieldName(&fieldName);
         row.name = ToQString(fieldName);
         LONG image = -1;
-        if (renderer && SUCCEEDED(renderer->GetImageFromField(row.field.get(), &image)) && image >= 0)
+        if (renderer && SUCCEEDED(renderer->GetImageFromField(field.get(), &image)) && image >= 0)
             row.image = image;
         rows.push_back(std::move(row));
+        displayed.push_back(std::move(field));
     }
-    if (list_->property("sortedRows").toBool())
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    if (sortedRows_) {
+        std::vector<size_t> order(rows.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&rows](size_t a, size_t b) {
+            return rows[a].name.compare(rows[b].name, Qt::CaseInsensitive) < 0;
         });
-    for (const Row& row : rows) {
-        auto* item = new QListWidgetItem(row.name, list_);
-        if (row.image >= 0)
-            item->setIcon(host_.FieldImage(row.image));
-    }
-
-    if (top >= 0 && top < list_->count())
-        list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
-    for (int row : selected)
-        if (row < list_->count()) {
-            list_->item(row)->setSelected(true);
-            list_->setCurrentRow(row, QItemSelectionModel::Select);
+        std::vector<Row> sortedRows;
+        std::vector<CComPtr<IVLField>> sortedFields;
+        for (size_t i : order) {
+            sortedRows.push_back(std::move(rows[i]));
+            sortedFields.push_back(std::move(displayed[i]));
         }
-
-    if (host_.SortFields()) {
-        std::vector<CComPtr<IVLField>> displayed;
-        for (Row& row : rows)
-            displayed.push_back(row.field);
-        SortedRewrite(displayed);
+        rows = std::move(sortedRows);
+        displayed = std::move(sortedFields);
     }
+    if (!list_) {
+        rows_ = std::move(rows);
+        rowHeight_ = -1;
+    } else {
+        FillList(rows);
+        if (top >= 0 && top < list_->count())
+            list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
+        for (int row : selected)
+            if (row < list_->count()) {
+                list_->item(row)->setSelected(true);
+                list_->setCurrentRow(row, QItemSelectionModel::Select);
+            }
+    }
+
+    if (host_.SortFields())
+        SortedRewrite(displayed);
 }
 
 // The model's collection follows the order the rows show, so that a row's index is its
@@ -283,6 +423,20 @@ void TableWindow::Restore()
 
 int TableWindow::AnchorY(int row) const
 {
+    if (!list_) {
+        // What the list would answer: it lies on the client area, is never scrolled yet,
+        // and its rows are all as high as the last.
+        const QRect client = ListRect().translated(pos());
+        const bool shown = isVisible() && !shrunk_ && client.height() > 0;
+        const int top = client.top();
+        const int bottom = top + (shown ? client.height() : 0);
+        int middle = bottom;
+        if (row >= 0 && row < int(rows_.size())) {
+            const int height = RowHeight();
+            middle = top + QRect(0, row * height, 1, height).center().y();
+        }
+        return linkdiagram::AnchorY(row, top, bottom, kDialogFrame + kCaptionHeight, 0, middle);
+    }
     const QPoint listTop = list_->mapTo(parentWidget(), QPoint(0, 0));
     const int top = listTop.y();
     const int bottom = top + (list_->isVisible() ? list_->height() : 0);
@@ -324,11 +478,19 @@ void TableWindow::resizeEvent(QResizeEvent*)
     host_.RedrawSurface();
 }
 
-void TableWindow::moveEvent(QMoveEvent*) { host_.RedrawSurface(); }
+void TableWindow::moveEvent(QMoveEvent*)
+{
+    MakeListIfSeen();
+    host_.RedrawSurface();
+}
+
+void TableWindow::showEvent(QShowEvent*) { MakeListIfSeen(); }
 
 void TableWindow::focusInEvent(QFocusEvent*)
 {
-    if (list_->isVisible())
+    if (!shrunk_)
+        List();
+    if (list_ && list_->isVisible())
         list_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -418,7 +580,7 @@ void TableWindow::contextMenuEvent(QContextMenuEvent* event)
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_ || watched == list_->viewport())
+    if (list_ && (watched == list_ || watched == list_->viewport()))
         return ListEvent(event);
     return QWidget::eventFilter(watched, event);
 }

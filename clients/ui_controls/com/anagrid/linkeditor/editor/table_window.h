@@ -4,6 +4,11 @@
 // moved by its caption, sized by its frame and shrunk to its caption (double-click), shows
 // whether it is the active table by the caption's colour, and tells the editor about
 // clicks, keys and drags (TableWindowHost). The editor creates, places and destroys it.
+//
+// The list is made when the window first comes into the editor's view, or when anything
+// asks for it: a list costs more to make than all the rest of the window, and a schema may
+// hold thousands of tables, most of them out of view. Until then the window keeps its rows
+// and answers from them as the list would (no row is selected, the first row is on top).
 #include "table_window_host.h"
 
 #include "link_editor_interfaces.h"
@@ -28,7 +33,10 @@ public:
 
     IVLTable* Table() const { return table_.get(); }
     IVLCollection* Fields() const { return fields_.get(); }
-    QListWidget* List() const { return list_; }
+    // The list of rows, made now if it was not made yet.
+    QListWidget* List();
+    // Makes the list when the window is shown, not shrunk, and within the editor's view.
+    void MakeListIfSeen();
 
     // Re-reads the caption and the rows, keeping the first row in view and the selection.
     void Refresh();
@@ -70,6 +78,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -79,8 +89,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A row as the list shows it; kept in the window while it has no list.
+    struct Row {
+        QString name;
+        LONG image = -1;
+    };
+
     int FrameWidth() const;
     QRect CaptionRect() const;
+    QRect ListRect() const;
+    QListWidget* MakeList();
+    void FillList(const std::vector<Row>& rows);
+    // The height of a row as the list would lay it out; there is at least one row.
+    int RowHeight() const;
     void LayoutList();
     bool ListEvent(QEvent* event);
     void ActivateIfInactive();
@@ -90,6 +111,10 @@ private:
     CComPtr<IVLTable> table_;
     CComPtr<IVLCollection> fields_;
     QListWidget* list_ = nullptr;
+    std::vector<Row> rows_;  // while there is no list
+    mutable int rowHeight_ = -1;  // of rows_, once measured
+    // A window created while the editor sorts fields keeps its rows in name order.
+    const bool sortedRows_;
     bool active_ = false;
     bool shrunk_ = false;
     std::optional<QSize> fullSize_;

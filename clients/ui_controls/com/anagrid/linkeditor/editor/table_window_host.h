@@ -40,6 +40,8 @@ public:
     virtual IVLImageListRenderer* Renderer() const = 0;
     // The picture at `index` of the renderer's image list; a null icon when there is none.
     virtual QIcon FieldImage(LONG index) const = 0;
+    // The window's list has just been made (the editor takes drops on it).
+    virtual void ListMade(TableWindow& window) = 0;
 };
 
 } // namespace linkeditor

@@ -394,6 +394,58 @@ TEST_F(EditorFixture, RowsShowTheRenderersPicturesAndSortWhenAsked)
     }
 }
 
+// A table out of view makes its list only when it comes into view or is asked for it, and
+// until then answers where links meet its rows as its list then does. A list takes its rows'
+// height from its last row: with a picture, without one, or two lines high.
+TEST_F(EditorFixture, TablesOutOfViewAnswerAsTheirListsWill)
+{
+    const char* lastColumns[] = {"nopicture", "t_id", "\"two\nlines\"", "note"};
+    std::string schema;
+    for (int t = 0; t < 36; ++t) {
+        schema += "CREATE TABLE T" + std::to_string(t) + "(a TEXT";
+        for (int c = 0; c < 11; ++c)
+            schema += ", c" + std::to_string(c) + " TEXT";
+        schema += std::string(", ") + lastColumns[t % 4] + " TEXT);\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(Open(schema.c_str()));
+    CComPtr<IVLImageListRenderer> pictures = FieldPictures::Make();
+    ASSERT_EQ(editor_->put_Renderer(pictures.get()), S_OK);
+    ASSERT_EQ(self_->OnDataChanged(), S_OK);
+
+    auto hasList = [](TableWindow* window) { return window->findChild<QListWidget*>() != nullptr; };
+    auto anchors = [](TableWindow* window) {
+        std::vector<int> ys;
+        for (int row = -2; row <= 14; ++row)
+            ys.push_back(window->AnchorY(row));
+        return ys;
+    };
+    std::vector<TableWindow*> outOfView;
+    for (const auto& table : self_->TableWindows()) {
+        const bool inView = table->geometry().intersects(Surface()->rect());
+        EXPECT_EQ(hasList(table), inView) << table->Caption().toStdString();
+        if (!inView)
+            outOfView.push_back(table);
+    }
+    ASSERT_GE(outOfView.size(), 4u);
+    outOfView[3]->Minimize();
+    for (TableWindow* window : outOfView) {
+        const std::vector<int> before = anchors(window);
+        EXPECT_FALSE(hasList(window));
+        ASSERT_TRUE(window->List());
+        EXPECT_EQ(anchors(window), before) << window->Caption().toStdString();
+    }
+
+    // Scrolling brings tables into view, and each shows its rows.
+    ASSERT_EQ(self_->OnDataChanged(), S_OK);
+    TableWindow* last = self_->TableWindows().back();
+    ASSERT_FALSE(hasList(last));
+    self_->ScrollTo(self_->ContentRect(last).left(), self_->ContentRect(last).top());
+    EXPECT_TRUE(hasList(last));
+    for (const auto& table : self_->TableWindows())
+        if (table->geometry().intersects(Surface()->rect()))
+            EXPECT_TRUE(hasList(table)) << table->Caption().toStdString();
+}
+
 TEST_F(EditorFixture, ATableMovedByItsCaptionKeepsItsNewPlace)
 {
     Open(kChainSchema);
