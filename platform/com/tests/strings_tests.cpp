@@ -25,6 +25,17 @@ TEST(comBstr, ReallocationCopiesFromItsOwnText)
     ASSERT_TRUE(SysReAllocStringLen(&b, b + 6, 5));
     EXPECT_EQ(std::u16string(b), u"world");
     EXPECT_EQ(SysStringLen(b), 5u);
+
+    // From its own start it grows and shrinks in place: the text kept, the new part zero.
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 100000));
+    EXPECT_EQ(SysStringLen(b), 100000u);
+    EXPECT_EQ(std::u16string(b, 5), u"world");
+    EXPECT_EQ(std::u16string(b + 5, 100000 - 5), std::u16string(100000 - 5, u'\0'));
+    EXPECT_EQ(b[100000], 0);
+    b[99999] = u'x';
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 3));
+    EXPECT_EQ(SysStringLen(b), 3u);
+    EXPECT_EQ(std::u16string(b), u"wor");
     SysFreeString(b);
 }
 
