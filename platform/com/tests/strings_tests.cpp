@@ -50,6 +50,7 @@ TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
         {u"perch\u00e9", "perch\xc3\xa9"},
         {u"\u20ac", "\xe2\x82\xac"},
         {u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {u"ab\u00e9\u20acc\U0001F600d", "ab\xc3\xa9\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d"},
     };
     for (const auto& c : roundTrips) {
         EXPECT_EQ(com::ToUtf8(c.wide), c.utf8);
