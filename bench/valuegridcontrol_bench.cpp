@@ -6,7 +6,8 @@
 //  - Sql/CtrlEnd: Ctrl+End (every row read, the last record selected) and its repaint, beside
 //    the SQLite C API stepping the same query into VARIANTs (floor_ms, ratio), with the heap
 //    the grid holds afterwards over the heap those VARIANTs take (memory_ratio);
-//  - Sql/CopyAll: Ctrl+A and Ctrl+C of the whole query, beside the same floor;
+//  - Sql/CopyAll: Ctrl+A and Ctrl+C of the whole query, beside the same floor; memory_ratio
+//    the peak memory the copy adds over the heap of the floor's values;
 //  - Dummy/Put: a placeholder grid of 1,000,000 x 10 handed over and painted;
 //  - Dummy/PageDown, Dummy/CtrlEnd: a scroll step and the jump to the end, each repainted;
 //  - Copy: Ctrl+C of all 50,000 x 20 values of a placeholder grid.
@@ -33,9 +34,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -187,24 +190,46 @@ void SqlCtrlEnd(benchmark::State& state)
 }
 BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"), as bytes.
+size_t statusBytes(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name + ":", 0) == 0)
+            return size_t(std::atoll(line.c_str() + name.size() + 1)) * 1024;
+    return 0;
+}
+
 void SqlCopyAll(benchmark::State& state)
 {
     Hosted hosted;
     bench::Paired timing;
+    double memoryRatio = 0;
     for (auto _ : state) {
         hosted.control->put_ValueGrid(sqlGrid());
         hosted.paint();
+        // The peak the copy reaches (read to the end, text made and handed over) above the
+        // memory before it, over the heap of the floor's VARIANTs; the largest of the
+        // iterations (memory the floor left to the heap lowers it when the floor ran first).
+        size_t before = 0, peak = 0, values = 0;
         timing.run(
             state,
             [&] {
+                std::ofstream("/proc/self/clear_refs") << "5";
+                before = statusBytes("VmRSS");
                 hosted.key(Qt::Key_A, Qt::ControlModifier);
                 hosted.key(Qt::Key_C, Qt::ControlModifier);
+                peak = statusBytes("VmHWM");
             },
-            [&] { ReadRowsWithCApi(fixture().database, kSqlColumns); });
+            [&] { values = ReadRowsWithCApi(fixture().database, kSqlColumns); });
+        if (values && peak > before)
+            memoryRatio = std::max(memoryRatio, double(peak - before) / double(values));
         hosted.control->put_ValueGrid(nullptr);
         QApplication::clipboard()->clear();
     }
     timing.report(state);
+    state.counters["memory_ratio"] = memoryRatio;
 }
 BENCHMARK(SqlCopyAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

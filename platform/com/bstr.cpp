@@ -51,6 +51,24 @@ BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length)
 {
     if (!target)
         return FALSE;
+    if (text && text == *target) {
+        // The string resized from its own start: the block is resized in place (for large
+        // strings the system moves pages instead of copying them), the new part zeroed.
+        const size_t kept = SysStringByteLen(*target);
+        const size_t byteLength = size_t(length) * sizeof(OLECHAR);
+        if (byteLength > maxBytes)
+            return FALSE;
+        char* block = static_cast<char*>(std::realloc(base(*target), prefix + byteLength + sizeof(OLECHAR) + 1));
+        if (!block)
+            return FALSE;
+        const uint32_t count = uint32_t(byteLength);
+        std::memcpy(block, &count, prefix);
+        if (byteLength > kept)
+            std::memset(block + prefix + kept, 0, byteLength - kept);
+        std::memset(block + prefix + byteLength, 0, sizeof(OLECHAR) + 1);
+        *target = reinterpret_cast<BSTR>(block + prefix);
+        return TRUE;
+    }
     BSTR fresh = SysAllocStringLen(text, length);
     if (!fresh)
         return FALSE;

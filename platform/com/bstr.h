@@ -9,8 +9,8 @@ BSTR SysAllocString(LPCOLESTR text);
 // `text` may be null: the characters are then zero.
 BSTR SysAllocStringLen(LPCOLESTR text, UINT length);
 BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength);
-// Replaces *target with a new string of `length` characters copied from `text` (which may
-// point into *target). FALSE, with *target unchanged, when memory runs out.
+// Replaces *target with `length` characters copied from `text` (which may point into *target; equal
+// to it, resized in place, characters past the old end zero). FALSE, *target unchanged, out of memory.
 BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length);
 BOOL SysReAllocString(BSTR* target, LPCOLESTR text);
 void SysFreeString(BSTR text);

@@ -1,5 +1,8 @@
 #include "com/utf.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace com
 {
 
@@ -43,6 +46,19 @@ std::string ToUtf8(std::u16string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
+        // Runs of ASCII are narrowed in one step: a long text is mostly such runs.
+        size_t run = i;
+        while (run < text.size() && text[run] < 0x80)
+            ++run;
+        if (run > i) {
+            const size_t at = out.size();
+            out.resize(at + (run - i));
+            std::transform(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(run),
+                           out.begin() + std::ptrdiff_t(at), [](char16_t c) { return char(c); });
+            i = run;
+            if (i == text.size())
+                break;
+        }
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));

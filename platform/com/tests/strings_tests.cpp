@@ -25,6 +25,17 @@ TEST(comBstr, ReallocationCopiesFromItsOwnText)
     ASSERT_TRUE(SysReAllocStringLen(&b, b + 6, 5));
     EXPECT_EQ(std::u16string(b), u"world");
     EXPECT_EQ(SysStringLen(b), 5u);
+
+    // From its own start it grows and shrinks in place: the text kept, the new part zero.
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 100000));
+    EXPECT_EQ(SysStringLen(b), 100000u);
+    EXPECT_EQ(std::u16string(b, 5), u"world");
+    EXPECT_EQ(std::u16string(b + 5, 100000 - 5), std::u16string(100000 - 5, u'\0'));
+    EXPECT_EQ(b[100000], 0);
+    b[99999] = u'x';
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 3));
+    EXPECT_EQ(SysStringLen(b), 3u);
+    EXPECT_EQ(std::u16string(b), u"wor");
     SysFreeString(b);
 }
 
@@ -39,6 +50,7 @@ TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
         {u"perch\u00e9", "perch\xc3\xa9"},
         {u"\u20ac", "\xe2\x82\xac"},
         {u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {u"ab\u00e9\u20acc\U0001F600d", "ab\xc3\xa9\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d"},
     };
     for (const auto& c : roundTrips) {
         EXPECT_EQ(com::ToUtf8(c.wide), c.utf8);

@@ -11,12 +11,14 @@ namespace
 {
 
 // The clipboard is closed only when this call opened it: closing it after a failed open
-// would end another caller's turn.
-HRESULT PlaceText(IExcelOpenerObj* opener, BSTR text)
+// would end another caller's turn. The text is freed once the clipboard holds its own form,
+// before that form is published: a large grid's text is not held three times over.
+HRESULT PlaceText(IExcelOpenerObj* opener, CComBSTR& text)
 {
     if (const HRESULT hr = opener->StartSystemClipboard(); FAILED(hr))
         return hr;
     const HRESULT added = opener->AddSystemClipboardData(0, text);
+    text.Attach(nullptr);
     const HRESULT closed = opener->EndSystemClipboard();
     return FAILED(added) ? added : closed;
 }

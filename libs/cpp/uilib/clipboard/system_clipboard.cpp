@@ -36,10 +36,11 @@ QByteArray HtmlOfBlock(const std::string& block)
     return start <= block.size() ? QByteArray(block.data() + start, qsizetype(block.size() - start)) : QByteArray();
 }
 
-std::string Without0(const std::string& bytes)
+// The text up to its terminating zero, without copying it.
+QByteArrayView Without0(const std::string& bytes)
 {
     const std::size_t end = bytes.find('\0');
-    return end == std::string::npos ? bytes : bytes.substr(0, end);
+    return QByteArrayView(bytes.data(), qsizetype(end == std::string::npos ? bytes.size() : end));
 }
 
 } // namespace
@@ -65,12 +66,16 @@ bool QtStore::Publish(const FormatSet& formats)
     auto* data = new QMimeData;
     for (const auto& [format, bytes] : formats) {
         if (format == textFormat) {
-            data->setText(QString::fromUtf8(Without0(bytes)));
+            // Plain text is held as the UTF-8 it is: readers get the same text as from a
+            // string, without a second form of a large text made in advance.
+            data->setData(QStringLiteral("text/plain"), Without0(bytes).toByteArray());
             continue;
         }
         data->setData(MimeOf(format), QByteArray(bytes.data(), qsizetype(bytes.size())));
-        if (format == htmlFormat)
-            data->setHtml(QString::fromUtf8(HtmlOfBlock(Without0(bytes))));
+        if (format == htmlFormat) {
+            const QByteArrayView block = Without0(bytes);
+            data->setHtml(QString::fromUtf8(HtmlOfBlock(std::string(block.data(), std::size_t(block.size())))));
+        }
     }
     board->setMimeData(data);
     // A platform without a clipboard drops the data: the caller must hear of it.

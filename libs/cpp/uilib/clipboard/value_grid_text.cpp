@@ -2,37 +2,137 @@
 
 #include "com/bstr.h"
 #include "com/ptr.h"
+#include "com/variant.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace
 {
 
+// The text written once into the string handed out: it grows in place (a large block moves
+// by pages, not by copying), and is cut to its length at the end.
+class TextBuffer
+{
+  public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { SysFreeString(text_); }
+
+    // Room for `more` characters; false when the text would pass the string's limit or
+    // memory runs out.
+    bool Reserve(size_t more)
+    {
+        if (more <= capacity_ - used_)
+            return true;
+        constexpr size_t limit = (std::numeric_limits<uint32_t>::max() - 16) / sizeof(OLECHAR);
+        if (more > limit - used_)
+            return false;
+        const size_t wanted = std::max({used_ + more, capacity_ + capacity_ / 2, size_t(4096)});
+        const size_t capacity = std::min(wanted, limit);
+        if (!text_)
+            text_ = SysAllocStringLen(nullptr, UINT(capacity));
+        else if (!SysReAllocStringLen(&text_, text_, UINT(capacity)))
+            return false;
+        if (!text_)
+            return false;
+        capacity_ = capacity;
+        return true;
+    }
+    // Only after Reserve made room.
+    void Put(char16_t c) { text_[used_++] = c; }
+
+    bool Append(std::u16string_view text)
+    {
+        if (!Reserve(text.size()))
+            return false;
+        for (char16_t c : text)
+            Put(c);
+        return true;
+    }
+    bool AppendAscii(std::string_view text)
+    {
+        if (!Reserve(text.size()))
+            return false;
+        for (char c : text)
+            Put(char16_t(c));
+        return true;
+    }
+
+    // The text as a string of its own length; the buffer is empty afterwards.
+    BSTR Release()
+    {
+        if (!Reserve(0) || (used_ < capacity_ && !SysReAllocStringLen(&text_, text_, UINT(used_))))
+            return nullptr;
+        BSTR text = text_;
+        text_ = nullptr;
+        used_ = capacity_ = 0;
+        return text;
+    }
+
+  private:
+    BSTR text_ = nullptr;
+    size_t used_ = 0;
+    size_t capacity_ = 0;
+};
+
 // Quotes inside a cell would end it early for the reader: they become single quotes.
 // Carriage returns become blanks; line feeds and tabs stay, the quotes keep them in the cell.
-void AppendQuotedCell(std::u16string& out, const OLECHAR* text, UINT length)
+bool AppendQuotedCell(TextBuffer& out, std::u16string_view text)
 {
-    out.push_back(u'"');
-    for (UINT i = 0; i < length; ++i) {
-        const char16_t c = text[i];
-        out.push_back(c == u'"' ? u'\'' : c == u'\r' ? u' ' : c);
-    }
-    out.push_back(u'"');
+    if (!out.Reserve(text.size() + 2))
+        return false;
+    out.Put(u'"');
+    for (const char16_t c : text)
+        out.Put(c == u'"' ? u'\'' : c == u'\r' ? u' ' : c);
+    out.Put(u'"');
+    return true;
 }
 
-void AppendValue(std::u16string& out, CComVariant& value)
+template <class Integer>
+bool AppendQuotedNumber(TextBuffer& out, Integer number)
 {
-    if (value.vt == VT_EMPTY)
-        return;
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return out.AppendAscii("\"") && out.AppendAscii({digits, size_t(end - digits)}) && out.AppendAscii("\"");
+}
+
+// The text of the commonest values is written straight into the buffer, as VariantChangeType
+// gives it (Booleans as -1 and 0); any other value goes through that conversion.
+bool AppendValue(TextBuffer& out, const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_EMPTY: return true;
+    case VT_BSTR: return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
+    case VT_I1: return AppendQuotedNumber(out, int(value.cVal));
+    case VT_UI1: return AppendQuotedNumber(out, unsigned(value.bVal));
+    case VT_I2: return AppendQuotedNumber(out, value.iVal);
+    case VT_UI2: return AppendQuotedNumber(out, value.uiVal);
+    case VT_I4: return AppendQuotedNumber(out, value.lVal);
+    case VT_UI4: return AppendQuotedNumber(out, value.ulVal);
+    case VT_INT: return AppendQuotedNumber(out, value.intVal);
+    case VT_UINT: return AppendQuotedNumber(out, value.uintVal);
+    case VT_I8: return AppendQuotedNumber(out, value.llVal);
+    case VT_UI8: return AppendQuotedNumber(out, value.ullVal);
+    case VT_BOOL: return AppendQuotedNumber(out, value.boolVal ? -1 : 0);
+    case VT_R4: return AppendQuotedCell(out, com::RealText(value.fltVal, false));
+    case VT_R8: return AppendQuotedCell(out, com::RealText(value.dblVal, false));
+    case VT_CY: return AppendQuotedCell(out, com::CurrencyText(value.cyVal.int64));
+    default: break;
+    }
     // A value without a text form (null, an object) still keeps its place as an empty
     // quoted cell, so the columns of the row stay aligned.
-    if (value.vt != VT_BSTR && FAILED(value.ChangeType(VT_BSTR))) {
-        out.append(u"\"\"");
-        return;
-    }
-    AppendQuotedCell(out, value.bstrVal, SysStringLen(value.bstrVal));
+    CComVariant text;
+    if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
+        return out.AppendAscii("\"\"");
+    return AppendQuotedCell(out, {text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)});
 }
 
 } // namespace
@@ -52,32 +152,37 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text)
         if (FAILED(hr))
             return hr;
 
-        std::u16string out;
-        out.reserve(4096);
+        TextBuffer out;
         for (LONG c = 0; c < columns; ++c) {
             CComVariant header;
             hr = grid->Header(c, &header);
             if (FAILED(hr))
                 return hr;
-            if (header.vt == VT_BSTR)
-                AppendQuotedCell(out, header.bstrVal, SysStringLen(header.bstrVal));
-            out.push_back(u'\t');
+            if (header.vt == VT_BSTR &&
+                !AppendQuotedCell(out, {header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal)}))
+                return E_OUTOFMEMORY;
+            if (!out.AppendAscii("\t"))
+                return E_OUTOFMEMORY;
         }
-        out.push_back(u'\n');
+        if (!out.AppendAscii("\n"))
+            return E_OUTOFMEMORY;
 
+        // One cell variable for the whole grid: each read replaces what the last one left.
+        CComVariant cell;
         for (LONG r = 0; r < rows; ++r) {
             for (LONG c = 0; c < columns; ++c) {
-                CComVariant cell;
+                cell.Clear();
                 hr = grid->value(r, c, &cell);
                 if (FAILED(hr))
                     return hr;
-                AppendValue(out, cell);
-                out.push_back(u'\t');
+                if (!AppendValue(out, cell) || !out.AppendAscii("\t"))
+                    return E_OUTOFMEMORY;
             }
-            out.push_back(u'\n');
+            if (!out.AppendAscii("\n"))
+                return E_OUTOFMEMORY;
         }
 
-        *text = SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
+        *text = out.Release();
         return *text ? S_OK : E_OUTOFMEMORY;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -161,11 +161,13 @@ HRESULT CExcelOpenerObj::EndSystemClipboard() { return clipboard::SystemClipboar
 HRESULT CExcelOpenerObj::AddSystemClipboardData(LONG format, BSTR data)
 {
     // Text on the clipboard is UTF-8 in both formats.
-    std::string text = com::ToUtf8(View(data));
     if (format == htmlFormat)
-        return clipboard::SystemClipboard::Instance().SetData(clipboard::htmlFormat,
-                                                              Terminated(BuildHtmlClipboardData(text)));
-    return clipboard::SystemClipboard::Instance().SetData(clipboard::textFormat, Terminated(std::move(text)));
+        return clipboard::SystemClipboard::Instance().SetData(
+            clipboard::htmlFormat, Terminated(BuildHtmlClipboardData(com::ToUtf8(View(data)))));
+    // Plain text is converted with the string's own terminating zero, so the text is made
+    // once at its final length (it may be the whole of a large grid).
+    const std::u16string_view terminated(data ? data : u"", SysStringLen(data) + 1);
+    return clipboard::SystemClipboard::Instance().SetData(clipboard::textFormat, com::ToUtf8(terminated));
 }
 
 HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR, BSTR directory, LONG, BSTR* error)

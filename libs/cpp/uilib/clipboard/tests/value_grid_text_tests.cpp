@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace
 {
 
@@ -18,6 +20,14 @@ std::u16string TextOf(FakeGrid& grid, HRESULT expected = S_OK)
     std::u16string result(text ? text : u"", SysStringLen(text));
     SysFreeString(text);
     return result;
+}
+
+CComVariant Typed(VARTYPE type, void (*set)(VARIANT&))
+{
+    CComVariant value;
+    value.vt = type;
+    set(value);
+    return value;
 }
 
 } // namespace
@@ -40,7 +50,57 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          {u"Sa\"y"},
          {{u"a\r\nb\tc\""}},
          u"\"Sa'y\"\t\n\"a \nb\tc'\"\t\n"},
-        {"value without text form keeps its place", {u"A", u"B"}, {{nullValue, u"x"}}, u"\"A\"\t\"B\"\t\n\"\"\t\"x\"\t\n"},
+        {"value without text form keeps its place", {u"A", u"B"}, {{nullValue, u"x"}}, u"\"A\"\t\"B\"\t\n\"\"\t\"x\"\t\n"},        {"every kind of value in the text the platform gives it",
+         {u"A"},
+         {{Typed(VT_I1, [](VARIANT& v) { v.cVal = -128; })},
+          {Typed(VT_UI1, [](VARIANT& v) { v.bVal = 255; })},
+          {Typed(VT_I2, [](VARIANT& v) { v.iVal = -32768; })},
+          {Typed(VT_UI2, [](VARIANT& v) { v.uiVal = 65535; })},
+          {LONG(-2147483647 - 1)},
+          {Typed(VT_UI4, [](VARIANT& v) { v.ulVal = 4294967295u; })},
+          {Typed(VT_INT, [](VARIANT& v) { v.intVal = 7; })},
+          {Typed(VT_UINT, [](VARIANT& v) { v.uintVal = 8; })},
+          {Typed(VT_I8, [](VARIANT& v) { v.llVal = INT64_MIN; })},
+          {Typed(VT_UI8, [](VARIANT& v) { v.ullVal = UINT64_MAX; })},
+          {Typed(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_TRUE; })},
+          {Typed(VT_BOOL, [](VARIANT& v) { v.boolVal = VARIANT_FALSE; })},
+          {3.141592653589793},
+          {-0.1},
+          {1e300},
+          {5e-324},
+          {0.0},
+          {Typed(VT_R4, [](VARIANT& v) { v.fltVal = 3.14159274f; })},
+          {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = INT64_MIN; })},
+          {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 125000; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351.5625; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351; })},
+          {Typed(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; })},
+          {CComVariant(u"")}},
+         u"\"A\"\t\n"
+         u"\"-128\"\t\n"
+         u"\"255\"\t\n"
+         u"\"-32768\"\t\n"
+         u"\"65535\"\t\n"
+         u"\"-2147483648\"\t\n"
+         u"\"4294967295\"\t\n"
+         u"\"7\"\t\n"
+         u"\"8\"\t\n"
+         u"\"-9223372036854775808\"\t\n"
+         u"\"18446744073709551615\"\t\n"
+         u"\"-1\"\t\n"
+         u"\"0\"\t\n"
+         u"\"3.14159265358979\"\t\n"
+         u"\"-0.1\"\t\n"
+         u"\"1E+300\"\t\n"
+         u"\"4.94065645841247E-324\"\t\n"
+         u"\"0\"\t\n"
+         u"\"3.14159274101257\"\t\n"
+         u"\"-922337203685477.5808\"\t\n"
+         u"\"12.5\"\t\n"
+         u"\"2024-02-29 13:30:00\"\t\n"
+         u"\"2024-02-29\"\t\n"
+         u"\"\"\t\n" // an error has no text form
+         u"\"\"\t\n"},
     };
     for (const Case& c : cases) {
         FakeGrid grid;

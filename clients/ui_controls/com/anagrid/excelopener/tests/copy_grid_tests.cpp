@@ -11,6 +11,9 @@
 #include "com/library.h"
 #include "com/runtime.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -80,11 +83,18 @@ for sheet in book.worksheets:
 
 TEST_F(copyGrid, ClipboardTextReadsBackByteForByte)
 {
+    QGuiApplication::clipboard()->clear();
     ASSERT_EQ(CopyValueGridToClipboard(&grid), S_OK);
     const std::string expected = "\"Code\"\t\"Descrizione\"\t\"Price\"\t\n"
                                  "\"FC-01\"\t\"Unit\xC3\xA0 'interna' \nsecond line\tx\"\t\"12.5\"\t\n"
                                  "\"007\"\t\t\"-3\"\t\n";
     EXPECT_EQ(clipboard::QtStore().Read().at("CF_TEXT"), expected + '\0');
+    // What other programs are offered: plain text alone, as UTF-8 without the zero.
+    const QMimeData* held = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(held->data(QStringLiteral("text/plain")).toStdString(), expected);
+    EXPECT_EQ(held->text().toStdString(), expected);
     EXPECT_TRUE(desktop.opened.empty());
 }
 
