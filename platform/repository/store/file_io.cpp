@@ -73,6 +73,24 @@ int OpenRegularFileForReading(const fs::path& path)
     return fd;
 }
 
+int OpenRegularFileForWriting(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        ioFailure("Cannot write " + path.string() + ": " + std::strerror(errno) + ".");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw StoreError(Failure::InvalidArgument, "Cannot write " + path.string() + ": only a regular file is written.");
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ioFailure("Cannot write " + path.string() + ": " + std::strerror(error) + ".");
+    }
+    return fd;
+}
+
 void WriteAll(int fd, const std::byte* data, size_t size)
 {
     while (size > 0) {

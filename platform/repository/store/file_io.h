@@ -19,6 +19,10 @@ namespace repository
 // folder) without blocking on it. Throws StoreError (NotFound when it does not exist).
 int OpenRegularFileForReading(const std::filesystem::path& path);
 
+// Opens `path` for writing, made when missing and emptied when present; refuses anything but
+// a regular file without blocking on it (a FIFO with no reader). Throws StoreError.
+int OpenRegularFileForWriting(const std::filesystem::path& path);
+
 void WriteAll(int fd, const std::byte* data, size_t size);
 
 // Copies the whole of the regular file `source` into the open descriptor.
