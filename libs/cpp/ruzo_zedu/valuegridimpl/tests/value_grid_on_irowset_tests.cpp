@@ -2,6 +2,7 @@
 // 100 at a time, the listener's brackets, and what a failing provider leaves behind.
 #include "memory_rowset.h"
 
+#include "ruzo_zedu/valuegridimpl/rowset_reader.h"
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 #include "ruzo_zedu/valuegridimpl/value_grid_tables.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace
@@ -279,6 +281,34 @@ TEST(ValueGridOnIRowset, ListenersAreKeptOnce)
     EXPECT_EQ(grid.grid->Unadvise(&listener), S_OK);
     EXPECT_EQ(grid.grid->Unadvise(&listener), S_FALSE);
     EXPECT_EQ(grid.grid->Unadvise(nullptr), S_FALSE);
+}
+
+// Money arriving for a number column becomes a number exactly when the general
+// conversion there and back gives the same money, and stays money otherwise.
+TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
+{
+    const int64_t amounts[] = {0,          1,          -1,         123456,        -50000,
+                               12345678901234567, INT64_MAX, INT64_MIN, INT64_MAX - 1, 9007199254740993,
+                               -9007199254740993};
+    for (const int64_t amount : amounts) {
+        VARIANT money, asNumber, back;
+        VariantInit(&money);
+        VariantInit(&asNumber);
+        VariantInit(&back);
+        money.vt = VT_CY;
+        money.cyVal.int64 = amount;
+        const bool exact = SUCCEEDED(VariantChangeType(&asNumber, &money, 0, VT_R8)) &&
+                           SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) && back.cyVal.int64 == amount;
+        VARIANT cell = money;
+        TakeColumnType(&cell, VT_R8);
+        if (exact) {
+            EXPECT_EQ(cell.vt, VT_R8) << amount;
+            EXPECT_EQ(cell.dblVal, asNumber.dblVal) << amount;
+        } else {
+            EXPECT_EQ(cell.vt, VT_CY) << amount;
+            EXPECT_EQ(cell.cyVal.int64, amount) << amount;
+        }
+    }
 }
 
 TEST(ValueGridTypeTables, MembersHaveTheirDispatchIds)
