@@ -283,6 +283,52 @@ TEST(ValueGridOnIRowset, ListenersAreKeptOnce)
     EXPECT_EQ(grid.grid->Unadvise(nullptr), S_FALSE);
 }
 
+// Row entries released by one fetch are reused by the next: a row still held keeps its
+// value, a new row has its own value and one reference, a released handle stays invalid.
+TEST(RowsetProvider, ReusedRowEntriesBelongToTheirNewRows)
+{
+    std::vector<std::vector<CComVariant>> texts;
+    for (const char16_t* text : {u"r0", u"r1", u"r2", u"r3"})
+        texts.push_back({CComVariant(text)});
+    CComPtr<IRowset> rowset = MemoryRowset::Make({column(u"T", DBTYPE_WSTR, 10)}, texts);
+    CComPtr<IAccessor> accessors;
+    ASSERT_EQ(rowset.QueryInterface(accessors), S_OK);
+    DBBINDING binding{};
+    binding.iOrdinal = 1;
+    binding.dwPart = DBPART_VALUE;
+    binding.wType = DBTYPE_VARIANT;
+    binding.cbMaxLen = sizeof(VARIANT);
+    HACCESSOR accessor = DB_NULL_HACCESSOR;
+    ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof(VARIANT), &accessor, nullptr), S_OK);
+    const auto text = [&](HROW row) {
+        CComVariant value;
+        EXPECT_EQ(rowset->GetData(row, accessor, &value), S_OK);
+        return value.vt == VT_BSTR ? std::u16string(value.bstrVal) : std::u16string(u"(not text)");
+    };
+    const auto fetch = [&](HROW* into) {
+        DBCOUNTITEM obtained = 0;
+        EXPECT_EQ(rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 2, &obtained, &into), S_OK);
+        EXPECT_EQ(obtained, 2u);
+    };
+    HROW first[2], second[2];
+    fetch(first);
+    DBREFCOUNT refs = 0;
+    ASSERT_EQ(rowset->ReleaseRows(1, &first[0], nullptr, &refs, nullptr), S_OK);
+    EXPECT_EQ(refs, 0u);
+    fetch(second);
+    EXPECT_EQ(text(first[1]), u"r1");
+    EXPECT_EQ(text(second[0]), u"r2");
+    EXPECT_EQ(text(second[1]), u"r3");
+    DBROWSTATUS status = DBROWSTATUS_S_OK;
+    EXPECT_EQ(rowset->AddRefRows(1, &first[0], nullptr, &status), DB_E_ERRORSOCCURRED);
+    EXPECT_EQ(status, DBROWSTATUS_E_INVALID);
+    ASSERT_EQ(rowset->ReleaseRows(2, second, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(rowset->ReleaseRows(1, &first[1], nullptr, &refs, nullptr), S_OK);
+    EXPECT_EQ(refs, 0u);
+    EXPECT_EQ(rowset->GetData(second[0], accessor, &binding), DB_E_BADROWHANDLE);
+    accessors->ReleaseAccessor(accessor, nullptr);
+}
+
 // Money arriving for a number column becomes a number exactly when the general
 // conversion there and back gives the same money, and stays money otherwise.
 TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
