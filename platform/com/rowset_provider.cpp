@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
 
 namespace com::oledb
 {
@@ -123,16 +125,15 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
         const DBROWCOUNT index = start + made;
         auto found = rows_.find(index);
         if (found == rows_.end()) {
-            Row row;
-            row.index = index;
-            const HRESULT hr = LoadRow(index, row);
-            if (FAILED(hr)) {
-                failure = hr;
+            RowMap::node_type entry = takeRowEntry(index);
+            const HRESULT hr = LoadRow(index, entry.mapped());
+            if (hr != S_OK) {
+                keepRowEntry(std::move(entry));
+                if (FAILED(hr))
+                    failure = hr;
                 break;
             }
-            if (hr == S_FALSE)
-                break;
-            found = rows_.emplace(index, std::move(row)).first;
+            found = rows_.insert(std::move(entry)).position;
         }
         ++found->second.refs;
         (*rows)[made] = HROW(index + 1);
@@ -152,6 +153,38 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
     position_ = start + made;
     *obtained = DBCOUNTITEM(made);
     return made < count ? DB_S_ENDOFROWSET : S_OK;
+}
+
+RowsetProvider::RowMap::node_type RowsetProvider::takeRowEntry(DBROWCOUNT index)
+{
+    RowMap::node_type entry;
+    if (spareRows_.empty()) {
+        // A node is only to be had from a map: made in a scratch one and taken out.
+        RowMap scratch;
+        entry = scratch.extract(scratch.emplace(index, Row{}).first);
+    } else {
+        entry = std::move(spareRows_.back());
+        spareRows_.pop_back();
+    }
+    entry.key() = index;
+    entry.mapped().index = index;
+    entry.mapped().refs = 0;
+    return entry;
+}
+
+void RowsetProvider::keepRowEntry(RowMap::node_type entry)
+{
+    // As many as a reader holds at once is enough to read on without allocating.
+    constexpr size_t kept = 64;
+    Row& row = entry.mapped();
+    row.values.clear(); // a row without values is read through ReadCell
+    if (spareRows_.size() >= kept)
+        return;
+    try {
+        spareRows_.push_back(std::move(entry));
+    } catch (const std::bad_alloc&) {
+        // Not kept: the entry is freed on return.
+    }
 }
 
 HRESULT RowsetProvider::AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCOUNT refCounts[],
@@ -189,7 +222,7 @@ HRESULT RowsetProvider::ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWO
         if (ok) {
             left = --found->second.refs;
             if (left == 0)
-                rows_.erase(found);
+                keepRowEntry(rows_.extract(found));
         } else {
             ++failed;
         }
@@ -243,21 +276,25 @@ HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* dat
 HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data)
 {
     // A row that carries its values is read in place, without a copy.
+    // The temporaries are made only where needed: this runs once per cell.
     const size_t index = size_t(binding.iOrdinal - 1);
-    CComVariant read;
-    const VARIANT* value = &read;
+    static const VARIANT none{}; // VT_EMPTY
+    std::optional<CComVariant> read, text;
+    const VARIANT* value = &none;
     if (column.type == DBTYPE_ERROR)
         ;
     else if (index < row.values.size())
         value = &row.values[index];
-    else if (const HRESULT hr = ReadCell(row, index, &read); FAILED(hr))
+    else if (const HRESULT hr = ReadCell(row, index, &read.emplace()); FAILED(hr))
         return hr;
-    CComVariant text;
+    else
+        value = &*read;
     if (value->vt != VT_EMPTY && value->vt != VT_NULL && value->vt != VT_BSTR && isTextType(binding.wType)) {
-        if (const HRESULT hr = TextOf(*value, &text.bstrVal); FAILED(hr))
+        CComVariant& made = text.emplace();
+        if (const HRESULT hr = TextOf(*value, &made.bstrVal); FAILED(hr))
             return hr;
-        text.vt = VT_BSTR;
-        value = &text;
+        made.vt = VT_BSTR;
+        value = &made;
     }
     // Without a value part the value is still converted, for its length and status.
     std::vector<BYTE> scratch;

@@ -99,12 +99,19 @@ class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, pub
         DBACCESSORFLAGS flags = 0;
         std::vector<DBBINDING> bindings;
     };
+    using RowMap = std::map<DBROWCOUNT, Row>;
     HRESULT writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data);
+    // A row entry for `index` with no values and no references: a released one when
+    // there is one, so that reading row after row allocates nothing per row.
+    RowMap::node_type takeRowEntry(DBROWCOUNT index);
+    // Keeps a released row's entry (its values freed) for the next row, up to a few.
+    void keepRowEntry(RowMap::node_type entry);
 
     std::recursive_mutex lock_;
     std::vector<Column> columns_;
     bool columnsBuilt_ = false;
-    std::map<DBROWCOUNT, Row> rows_;
+    RowMap rows_;
+    std::vector<RowMap::node_type> spareRows_;
     DBROWCOUNT position_ = 0;
     std::map<HACCESSOR, Accessor> accessors_;
     HACCESSOR nextAccessor_ = 1;

@@ -36,7 +36,9 @@ class CSimpleRecordBatch : public com::ModuleObjectRoot,
     // The record's values, or null outside the records.
     RecordValues* RecordAt(LONG index);
     LONG RecordCount() const { return LONG(records_.size()); }
-    void AppendRecord() { records_.emplace_back(); }
+    // A new empty record at the end, for the caller to fill: values put into it belong to
+    // the batch, so a reader can hand the values it made over without copying them.
+    RecordValues& AppendRecord() { return records_.emplace_back(); }
     HRESULT DeleteRecord(LONG index);
 
   private:

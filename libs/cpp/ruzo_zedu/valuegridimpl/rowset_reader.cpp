@@ -5,6 +5,8 @@
 #include "com/oledb_convert.h"
 #include "com/task_memory.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 LONG FieldTypeOfDbType(DBTYPE type)
@@ -95,8 +97,10 @@ void CRowsetReader::freeBufferValues()
     for (const BoundColumn& column : columns_) {
         DBSTATUS status;
         std::memcpy(&status, &buffer_[column.status], sizeof status);
-        if (status == DBSTATUS_S_OK || status == DBSTATUS_S_TRUNCATED)
-            VariantClear(reinterpret_cast<VARIANT*>(&buffer_[column.value]));
+        // Values handed over by TakeValue are left empty: nothing to free.
+        VARIANT* held = reinterpret_cast<VARIANT*>(&buffer_[column.value]);
+        if ((status == DBSTATUS_S_OK || status == DBSTATUS_S_TRUNCATED) && held->vt != VT_EMPTY)
+            VariantClear(held);
     }
     std::fill(buffer_.begin(), buffer_.end(), BYTE(0));
     bufferFilled_ = false;
@@ -175,6 +179,19 @@ void TakeColumnType(VARIANT* value, VARTYPE type)
 {
     if (value->vt == type || value->vt == VT_EMPTY || type == VT_EMPTY)
         return;
+    if (value->vt == VT_CY && type == VT_R8) {
+        // Money in a number column, the one narrowing met on every row of such a column:
+        // the same test as below (and the same rules as VariantChangeType both ways),
+        // without two general conversions per cell.
+        const int64_t money = value->cyVal.int64;
+        const double number = double(money) / 10000.0;
+        const double back = std::nearbyint(number * 10000.0);
+        if (back >= -0x1p63 && back < 0x1p63 && int64_t(back) == money) {
+            value->vt = VT_R8;
+            value->dblVal = number;
+        }
+        return;
+    }
     VARIANT converted, back;
     VariantInit(&converted);
     VariantInit(&back);

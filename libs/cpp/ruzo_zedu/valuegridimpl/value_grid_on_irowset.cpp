@@ -1,6 +1,7 @@
 #include "value_grid_on_irowset.h"
 
 #include "datadef/simple_model.h"
+#include "datadef/simple_record_batch.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 
@@ -131,16 +132,14 @@ bool CSAValueGridOnIRowset::FetchRows()
         return moreToFetch_ = false;
 
     const LONG size = cache_.BatchSize();
-    CComPtr<IDispatch> made;
-    ThrowIfFailed(SA_SOURCE_FILE, __LINE__, datadef::CreateSimpleRecordBatch(&made), u"RecordBatch");
-    CComPtr<IQZXRecordBatch> batch;
-    SA_CHECK(made.QueryInterface(batch), IQZXRecordBatch::iid, made);
+    // The batch is made here, not through its creator, so that each row's values go into
+    // it as the reader made them: a copy of every cell (and of every text) would cost as
+    // much as reading it.
+    com::Object<datadef::CSimpleRecordBatch>* made = nullptr;
+    ThrowIfFailed(SA_SOURCE_FILE, __LINE__, com::Object<datadef::CSimpleRecordBatch>::Make(&made), u"RecordBatch");
+    CComPtr<IQZXRecordBatch> batch(static_cast<IQZXRecordBatch*>(made)); // its first reference
     SA_CHECK(batch->put_FirstRecordIndex(countRows()), IQZXRecordBatch::iid, batch);
     SA_CHECK(batch->EnsureCapacity(size), IQZXRecordBatch::iid, batch);
-    CComPtr<IQZXCursor> cursor;
-    SA_CHECK(batch->CreateCursor(0, 0, &cursor), IQZXRecordBatch::iid, batch);
-    CComPtr<IQZXRecord> record;
-    SA_CHECK(cursor->get_Record(&record), IQZXCursor::iid, cursor);
 
     HRESULT last = S_OK;
     const size_t columns = reader_->ColumnCount();
@@ -149,13 +148,10 @@ bool CSAValueGridOnIRowset::FetchRows()
         SA_CHECK(last, IRowset::iid, reader_->Rowset());
         if (last != S_OK)
             break;
-        SA_CHECK(cursor->AddNew(), IQZXCursor::iid, cursor);
-        SA_CHECK(record->EnsureCapacity(LONG(columns)), IQZXRecord::iid, record);
-        for (size_t c = 0; c < columns; ++c) {
-            CComVariant value;
-            reader_->TakeValue(c, &value);
-            SA_CHECK(record->Add(value), IQZXRecord::iid, record);
-        }
+        datadef::RecordValues& values = made->AppendRecord();
+        values.resize(columns); // VT_EMPTY each
+        for (size_t c = 0; c < columns; ++c)
+            reader_->TakeValue(c, &values[c]);
     }
     SA_CHECK(cache_.Batches()->Add(batch), IQZXRecordBatches::iid, cache_.Batches());
     // Stored before OnValueRead, so that a listener asking then sees the final count.

@@ -2,6 +2,7 @@
 // 100 at a time, the listener's brackets, and what a failing provider leaves behind.
 #include "memory_rowset.h"
 
+#include "ruzo_zedu/valuegridimpl/rowset_reader.h"
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 #include "ruzo_zedu/valuegridimpl/value_grid_tables.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace
@@ -279,6 +281,80 @@ TEST(ValueGridOnIRowset, ListenersAreKeptOnce)
     EXPECT_EQ(grid.grid->Unadvise(&listener), S_OK);
     EXPECT_EQ(grid.grid->Unadvise(&listener), S_FALSE);
     EXPECT_EQ(grid.grid->Unadvise(nullptr), S_FALSE);
+}
+
+// Row entries released by one fetch are reused by the next: a row still held keeps its
+// value, a new row has its own value and one reference, a released handle stays invalid.
+TEST(RowsetProvider, ReusedRowEntriesBelongToTheirNewRows)
+{
+    std::vector<std::vector<CComVariant>> texts;
+    for (const char16_t* text : {u"r0", u"r1", u"r2", u"r3"})
+        texts.push_back({CComVariant(text)});
+    CComPtr<IRowset> rowset = MemoryRowset::Make({column(u"T", DBTYPE_WSTR, 10)}, texts);
+    CComPtr<IAccessor> accessors;
+    ASSERT_EQ(rowset.QueryInterface(accessors), S_OK);
+    DBBINDING binding{};
+    binding.iOrdinal = 1;
+    binding.dwPart = DBPART_VALUE;
+    binding.wType = DBTYPE_VARIANT;
+    binding.cbMaxLen = sizeof(VARIANT);
+    HACCESSOR accessor = DB_NULL_HACCESSOR;
+    ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof(VARIANT), &accessor, nullptr), S_OK);
+    const auto text = [&](HROW row) {
+        CComVariant value;
+        EXPECT_EQ(rowset->GetData(row, accessor, &value), S_OK);
+        return value.vt == VT_BSTR ? std::u16string(value.bstrVal) : std::u16string(u"(not text)");
+    };
+    const auto fetch = [&](HROW* into) {
+        DBCOUNTITEM obtained = 0;
+        EXPECT_EQ(rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 2, &obtained, &into), S_OK);
+        EXPECT_EQ(obtained, 2u);
+    };
+    HROW first[2], second[2];
+    fetch(first);
+    DBREFCOUNT refs = 0;
+    ASSERT_EQ(rowset->ReleaseRows(1, &first[0], nullptr, &refs, nullptr), S_OK);
+    EXPECT_EQ(refs, 0u);
+    fetch(second);
+    EXPECT_EQ(text(first[1]), u"r1");
+    EXPECT_EQ(text(second[0]), u"r2");
+    EXPECT_EQ(text(second[1]), u"r3");
+    DBROWSTATUS status = DBROWSTATUS_S_OK;
+    EXPECT_EQ(rowset->AddRefRows(1, &first[0], nullptr, &status), DB_E_ERRORSOCCURRED);
+    EXPECT_EQ(status, DBROWSTATUS_E_INVALID);
+    ASSERT_EQ(rowset->ReleaseRows(2, second, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(rowset->ReleaseRows(1, &first[1], nullptr, &refs, nullptr), S_OK);
+    EXPECT_EQ(refs, 0u);
+    EXPECT_EQ(rowset->GetData(second[0], accessor, &binding), DB_E_BADROWHANDLE);
+    accessors->ReleaseAccessor(accessor, nullptr);
+}
+
+// Money arriving for a number column becomes a number exactly when the general
+// conversion there and back gives the same money, and stays money otherwise.
+TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
+{
+    const int64_t amounts[] = {0,          1,          -1,         123456,        -50000,
+                               12345678901234567, INT64_MAX, INT64_MIN, INT64_MAX - 1, 9007199254740993,
+                               -9007199254740993};
+    for (const int64_t amount : amounts) {
+        VARIANT money, asNumber, back;
+        VariantInit(&money);
+        VariantInit(&asNumber);
+        VariantInit(&back);
+        money.vt = VT_CY;
+        money.cyVal.int64 = amount;
+        const bool exact = SUCCEEDED(VariantChangeType(&asNumber, &money, 0, VT_R8)) &&
+                           SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) && back.cyVal.int64 == amount;
+        VARIANT cell = money;
+        TakeColumnType(&cell, VT_R8);
+        if (exact) {
+            EXPECT_EQ(cell.vt, VT_R8) << amount;
+            EXPECT_EQ(cell.dblVal, asNumber.dblVal) << amount;
+        } else {
+            EXPECT_EQ(cell.vt, VT_CY) << amount;
+            EXPECT_EQ(cell.cyVal.int64, amount) << amount;
+        }
+    }
 }
 
 TEST(ValueGridTypeTables, MembersHaveTheirDispatchIds)
