@@ -390,7 +390,7 @@ TEST(webdavListing, EveryFieldOfEveryEntryIsWhatTheAnswerSays)
                (length.empty() ? "" : "<D:getcontentlength>" + length + "</D:getcontentlength>") +
                "<D:getlastmodified" + dated + ">" + date + "</D:getlastmodified>";
     };
-    server.SetListing(
+    const std::string answer =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\" "
         "xmlns:ns0=\"urn:uuid:c2f41010-65b3-11d1-a29f-00aa00c14882/\">\n" +
         entry("/listing/", document("4096", "Mon, 14 Dec 2026 02:54:55 GMT", true)) +
@@ -405,9 +405,18 @@ TEST(webdavListing, EveryFieldOfEveryEntryIsWhatTheAnswerSays)
         "<P:response xmlns:P=\"DAV:\"><P:href>/listing/prefixed</P:href><P:propstat><P:prop>"
         "<P:getcontentlength>5</P:getcontentlength></P:prop><P:status>HTTP/1.1 200 OK</P:status>"
         "</P:propstat></P:response>\n"
-        "</D:multistatus>\n");
+        "</D:multistatus>\n";
+    server.SetListing(answer);
     std::vector<webdav::Entry> entries;
-    ASSERT_EQ(webdav::List(server.Url("/listing"), entries), S_OK);
+    uint64_t done = 0, total = 0;
+    const webdav::Progress progress = [&](uint64_t d, uint64_t t) {
+        done = d;
+        total = t;
+        return true;
+    };
+    ASSERT_EQ(webdav::List(server.Url("/listing"), entries, progress), S_OK);
+    EXPECT_EQ(done, answer.size()) << "the progress counts the answer, not the request";
+    EXPECT_EQ(total, answer.size());
     const struct {
         const char* name;
         std::string address;
