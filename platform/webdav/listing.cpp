@@ -171,7 +171,9 @@ std::optional<std::string> FolderChildren::fastAddress(std::string_view href) co
 std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
 {
     const std::string& href = response.href;
-    if (!response.found || !response.intact || href.empty() || href.find_first_of("?#") != std::string::npos)
+    // One pass over the href (find_first_of would search the set once per character).
+    const bool queryOrFragment = std::any_of(href.begin(), href.end(), [](char c) { return c == '?' || c == '#'; });
+    if (!response.found || !response.intact || href.empty() || queryOrFragment)
         return std::nullopt;
     Entry entry;
     std::string name;
