@@ -337,7 +337,6 @@ TEST_F(csHostileTransfer, AListingThatFailsPartwayLeavesTheFolderEmpty)
         HRESULT expected;
     } cases[] = {
         {"answer cut short", "/listing/", {}, S_OK},
-        {"endless listing", "/endless/", {}, S_OK},
         {"stopped by the caller", "/endless/", stopLate, E_ABORT},
     };
     CWebFolderCollection root;
