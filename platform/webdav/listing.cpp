@@ -4,8 +4,8 @@
 #include "request.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -19,16 +19,15 @@ constexpr char propfindBody[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                                 "</D:prop></D:propfind>";
 
 struct Answer {
-    Answer(CURL* h, const detail::Address& folder, std::vector<Entry>& into)
-        : handle(h), children(folder), entries(into), document([this](const detail::Response& response) {
+    Answer(CURL* h, const detail::Address& folder, const EntrySink& onEntry)
+        : handle(h), children(folder), document([this, &onEntry](const detail::Response& response) {
               if (std::optional<Entry> entry = children.EntryOf(response))
-                  entries.push_back(std::move(*entry));
+                  onEntry(std::move(*entry));
           })
     {
     }
     CURL* handle;
     detail::FolderChildren children;
-    std::vector<Entry>& entries;
     detail::Multistatus document;
     size_t received = 0;
 
@@ -57,14 +56,31 @@ bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 // without dot segments, is the path it names.
 bool keptAsWritten(std::string_view path)
 {
-    for (const char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           std::strchr("-._~!$&'()*+,;=:@/%", c) != nullptr;
-        if (!plain || c == '\0')
+    static constexpr auto kept = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        for (const char c : std::string_view("-._~!$&'()*+,;=:@/%"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
+    for (const char c : path)
+        if (!kept[static_cast<unsigned char>(c)])
             return false;
-    }
     return path.find("/./") == std::string_view::npos && path.find("/../") == std::string_view::npos &&
            !path.ends_with("/.") && !path.ends_with("/..");
+}
+// Days from 1970-01-01 to the first of `month` (0-11) of `year`, proleptic Gregorian
+// calendar: what timegm counts, without its time zone machinery, which a long listing
+// would otherwise spend much of its time in.
+int64_t daysToMonth(int64_t year, int month)
+{
+    static constexpr int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int64_t past = year - 1; // whole years before this one, counted from year 1
+    const int64_t days = past * 365 + past / 4 - past / 100 + past / 400 + before[month] + (leap && month > 1);
+    constexpr int64_t toEpoch = 719162; // days from 0001-01-01 to 1970-01-01
+    return days - toEpoch;
 }
 // A date as servers write getlastmodified ("Sun, 06 Nov 1994 08:49:37 GMT"), read without
 // libcurl's general date parser, which a long listing would otherwise spend much of its
@@ -88,17 +104,14 @@ std::optional<std::time_t> httpDate(std::string_view text)
     size_t index = 0;
     while (index < 12 && std::string_view(months + index * 3, 3) != month)
         ++index;
-    std::tm when{};
-    when.tm_mday = number(5, 2);
-    when.tm_mon = int(index);
-    when.tm_year = number(12, 4) - 1900;
-    when.tm_hour = number(17, 2);
-    when.tm_min = number(20, 2);
-    when.tm_sec = number(23, 2);
-    if (index == 12 || when.tm_mday < 1 || when.tm_mday > 31 || when.tm_year < 70 || when.tm_hour < 0 ||
-        when.tm_hour > 23 || when.tm_min < 0 || when.tm_min > 59 || when.tm_sec < 0 || when.tm_sec > 60)
+    const int day = number(5, 2), year = number(12, 4), hour = number(17, 2), minute = number(20, 2),
+              second = number(23, 2);
+    if (index == 12 || day < 1 || day > 31 || year < 1970 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 60)
         return std::nullopt;
-    return timegm(&when);
+    // A day past the month's end, or second 60, runs on into the next, as timegm has it.
+    const int64_t days = daysToMonth(year, int(index)) + day - 1;
+    return std::time_t(((days * 24 + hour) * 60 + minute) * 60 + second);
 }
 } // namespace
 
@@ -157,7 +170,9 @@ std::optional<std::string> FolderChildren::fastAddress(std::string_view href) co
 std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
 {
     const std::string& href = response.href;
-    if (!response.found || !response.intact || href.empty() || href.find_first_of("?#") != std::string::npos)
+    // One pass over the href (find_first_of would search the set once per character).
+    const bool queryOrFragment = std::any_of(href.begin(), href.end(), [](char c) { return c == '?' || c == '#'; });
+    if (!response.found || !response.intact || href.empty() || queryOrFragment)
         return std::nullopt;
     Entry entry;
     std::string name;
@@ -199,11 +214,19 @@ std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
 HRESULT List(const std::string& address, std::vector<Entry>& entries, const Progress& progress)
 {
     entries.clear();
+    const HRESULT hr = ListEach(address, [&entries](Entry&& entry) { entries.push_back(std::move(entry)); }, progress);
+    if (FAILED(hr))
+        entries.clear();
+    return hr;
+}
+
+HRESULT ListEach(const std::string& address, const EntrySink& onEntry, const Progress& progress)
+{
     const std::optional<detail::Address> folder = detail::FolderAddress(address);
     detail::Handle handle = detail::OpenHandle(address);
     if (!folder || !handle)
         return E_INVALIDARG;
-    Answer answer(handle.get(), *folder, entries);
+    Answer answer(handle.get(), *folder, onEntry);
     detail::Headers headers(curl_slist_append(nullptr, "Depth: 1"));
     curl_slist* more = headers ? curl_slist_append(headers.get(), "Content-Type: application/xml; charset=utf-8") : nullptr;
     if (!more)
@@ -227,8 +250,6 @@ HRESULT List(const std::string& address, std::vector<Entry>& entries, const Prog
     HRESULT hr = detail::Outcome(h, code, watch.aborted);
     if (SUCCEEDED(hr) && (detail::Status(h) != 207 || !answer.document.Finish()))
         hr = E_FAIL;
-    if (FAILED(hr))
-        entries.clear();
     return hr;
 }
 } // namespace webdav

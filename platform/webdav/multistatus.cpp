@@ -22,27 +22,34 @@ bool isSuccessLine(const std::string& status)
 struct Multistatus::Events {
     static Multistatus& of(void* context) { return *static_cast<Multistatus*>(context); }
 
+    // Called for every element of a long listing: the local name is told apart by its
+    // first letter, so each takes one comparison at most.
     static Name nameOf(const xmlChar* localName, const xmlChar* uri)
     {
         if (!uri || std::strcmp(reinterpret_cast<const char*>(uri), davNamespace) != 0)
             return Name::Other;
-        static constexpr std::pair<const char*, Name> known[] = {
-            {"multistatus", Name::Multistatus},
-            {"response", Name::Response},
-            {"href", Name::Href},
-            {"status", Name::Status},
-            {"propstat", Name::Propstat},
-            {"prop", Name::Prop},
-            {"getcontentlength", Name::ContentLength},
-            {"getlastmodified", Name::LastModified},
-            {"resourcetype", Name::ResourceType},
-            {"collection", Name::Collection},
-        };
         const char* name = reinterpret_cast<const char*>(localName);
-        for (const auto& [text, value] : known)
-            if (std::strcmp(name, text) == 0)
-                return value;
-        return Name::Other;
+        auto is = [name](const char* text) { return std::strcmp(name, text) == 0; };
+        switch (name[0]) {
+        case 'c':
+            return is("collection") ? Name::Collection : Name::Other;
+        case 'g':
+            return is("getcontentlength") ? Name::ContentLength
+                   : is("getlastmodified") ? Name::LastModified
+                                           : Name::Other;
+        case 'h':
+            return is("href") ? Name::Href : Name::Other;
+        case 'm':
+            return is("multistatus") ? Name::Multistatus : Name::Other;
+        case 'p':
+            return is("prop") ? Name::Prop : is("propstat") ? Name::Propstat : Name::Other;
+        case 'r':
+            return is("response") ? Name::Response : is("resourcetype") ? Name::ResourceType : Name::Other;
+        case 's':
+            return is("status") ? Name::Status : Name::Other;
+        default:
+            return Name::Other;
+        }
     }
 
     static void start(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
@@ -60,7 +67,7 @@ struct Multistatus::Events {
         if (!self.sawRoot_ || open[1] != Name::Response)
             return;
         if (depth == 2) {
-            self.response_ = Response{};
+            self.response_.Clear();
             self.hrefOverflowed_ = false;
             self.hrefCount_ = 0;
             self.responseStatus_.clear();
@@ -74,7 +81,7 @@ struct Multistatus::Events {
         } else if (depth >= 3 && open[2] == Name::Propstat) {
             Propstat& propstat = self.propstat_;
             if (depth == 3)
-                propstat = Propstat{};
+                propstat.Clear();
             else if (depth == 4 && open[3] == Name::Status)
                 self.text_ = {&propstat.status, &propstat.statusOverflowed};
             else if (depth == 5 && open[3] == Name::Prop && open[4] == Name::ContentLength)
@@ -108,7 +115,6 @@ struct Multistatus::Events {
                 response.found = !self.responseStatusOverflowed_ &&
                                  (self.responseStatus_.empty() || isSuccessLine(self.responseStatus_));
                 self.onResponse_(response);
-                response = Response{};
             }
         }
         if (!self.open_.empty())

@@ -28,6 +28,16 @@ struct Response {
     // Empty when absent or longer than MaxListingText.
     std::string length;
     std::string modified;
+
+    // As a new one, keeping the texts' memory for the next response.
+    void Clear()
+    {
+        href.clear();
+        intact = found = true;
+        collection = false;
+        length.clear();
+        modified.clear();
+    }
 };
 
 class Multistatus
@@ -75,6 +85,15 @@ class Multistatus
         bool statusOverflowed = false;
         bool lengthOverflowed = false;
         bool modifiedOverflowed = false;
+
+        void Clear()
+        {
+            status.clear();
+            collection = false;
+            length.clear();
+            modified.clear();
+            statusOverflowed = lengthOverflowed = modifiedOverflowed = false;
+        }
     };
 
     Handler onResponse_;

@@ -114,9 +114,8 @@ void WatchProgress(CURL* handle, ProgressWatch& watch)
         return;
     auto call = +[](void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) -> int {
         auto* w = static_cast<ProgressWatch*>(self);
-        const bool sending = upTotal > 0;
-        const curl_off_t done = sending ? upNow : downNow;
-        const curl_off_t total = sending ? upTotal : downTotal;
+        const curl_off_t done = w->sending ? upNow : downNow;
+        const curl_off_t total = w->sending ? upTotal : downTotal;
         if ((*w->progress)(uint64_t(std::max<curl_off_t>(done, 0)), uint64_t(std::max<curl_off_t>(total, 0))))
             return 0;
         w->aborted = true;

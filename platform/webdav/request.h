@@ -33,6 +33,9 @@ bool IsSuccess(long status);
 // stop. `watch` must outlive the request.
 struct ProgressWatch {
     const Progress* progress = nullptr;
+    // The request's own body is what moves (a PUT); otherwise the answer's body is counted,
+    // not the few bytes a PROPFIND sends.
+    bool sending = false;
     bool aborted = false;
 };
 void WatchProgress(CURL* handle, ProgressWatch& watch);

@@ -84,7 +84,7 @@ HRESULT Put(const std::string& address, Source& source, uint64_t length, bool cr
     // The answer's body says nothing the status does not.
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION,
                      +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
-    detail::ProgressWatch watch{&progress};
+    detail::ProgressWatch watch{.progress = &progress, .sending = true};
     detail::WatchProgress(handle.get(), watch);
     const CURLcode code = curl_easy_perform(handle.get());
     return detail::Outcome(handle.get(), code, upload.aborted || watch.aborted);

@@ -100,4 +100,11 @@ struct Entry {
 // MaxListingBytes fails.
 constexpr size_t MaxListingBytes = size_t(64) << 20;
 HRESULT List(const std::string& address, std::vector<Entry>& entries, const Progress& progress = {});
+
+// The same listing, each entry handed to `onEntry` as soon as its response is read, so a
+// caller that keeps entries in a form of its own never holds them twice. Whether the
+// listing as a whole is one is known only at its end: on any result but S_OK the caller
+// drops what it was handed.
+using EntrySink = std::function<void(Entry&& entry)>;
+HRESULT ListEach(const std::string& address, const EntrySink& onEntry, const Progress& progress = {});
 } // namespace webdav

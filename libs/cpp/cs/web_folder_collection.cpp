@@ -39,21 +39,18 @@ HRESULT CWebFolderCollection::enumerateBookmarks()
 
 HRESULT CWebFolderCollection::enumerateServerFolder(const cs::TransferProgress& progress)
 {
-    std::vector<webdav::Entry> entries;
-    const HRESULT hr = webdav::List(com::ToUtf8(address_), entries, progress);
-    // A refused listing shows as an empty folder.
-    if (hr == E_FAIL)
-        return S_OK;
+    // Each entry becomes a node as it is read, so a long listing is never held twice.
+    const HRESULT hr = webdav::ListEach(
+        com::ToUtf8(address_),
+        [this](webdav::Entry&& entry) {
+            children_.push_back(std::make_unique<CWebFolderCollection>(this, com::ToUtf16(entry.name),
+                                                                       com::ToUtf16(entry.address), entry.folder));
+        },
+        progress);
     if (FAILED(hr))
-        return hr;
-    children_.reserve(entries.size());
-    for (webdav::Entry& entry : entries) {
-        children_.push_back(std::make_unique<CWebFolderCollection>(this, com::ToUtf16(entry.name),
-                                                                   com::ToUtf16(entry.address), entry.folder));
-        // Each entry's texts go as its node is made, so a long listing is not held twice.
-        entry = webdav::Entry{};
-    }
-    return S_OK;
+        DestroyChildren();
+    // A refused listing shows as an empty folder.
+    return hr == E_FAIL ? S_OK : hr;
 }
 
 int CWebFolderCollection::FindName(const OLECHAR* name) const

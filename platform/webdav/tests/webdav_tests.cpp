@@ -371,6 +371,80 @@ TEST(webdavListing, LengthsAndNamesAreTakenOnlyAsTheServerWroteThem)
     }
 }
 
+// A listing as servers write it, read through a real transfer: every field of every entry
+// is what the answer says, whatever path the reading takes (plain hrefs or ones that need
+// resolving, escaped or CDATA text, prefixes declared anywhere, dates on the edges of the
+// calendar).
+TEST(webdavListing, EveryFieldOfEveryEntryIsWhatTheAnswerSays)
+{
+    webdav_test::HostileServer server;
+    ASSERT_TRUE(server.Running());
+    const std::string origin = server.Url("");
+    const std::string dated = " ns0:dt=\"dateTime.rfc1123\"";
+    auto entry = [&](const std::string& href, const std::string& props) {
+        return "<D:response>\n<D:href>" + href + "</D:href>\n<D:propstat>\n<D:prop>\n" + props +
+               "</D:prop>\n<D:status>HTTP/1.1 200 OK</D:status>\n</D:propstat>\n</D:response>\n";
+    };
+    auto document = [&](const std::string& length, const std::string& date, bool folder = false) {
+        return std::string(folder ? "<D:resourcetype><D:collection/></D:resourcetype>" : "<D:resourcetype/>") +
+               (length.empty() ? "" : "<D:getcontentlength>" + length + "</D:getcontentlength>") +
+               "<D:getlastmodified" + dated + ">" + date + "</D:getlastmodified>";
+    };
+    const std::string answer =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<D:multistatus xmlns:D=\"DAV:\" "
+        "xmlns:ns0=\"urn:uuid:c2f41010-65b3-11d1-a29f-00aa00c14882/\">\n" +
+        entry("/listing/", document("4096", "Mon, 14 Dec 2026 02:54:55 GMT", true)) +
+        entry("/listing/Report%201.rpt", document("2", "Mon, 14 Dec 2026 02:54:54 GMT")) +
+        entry("/listing/Sub%20Folder/", document("", "Sat, 31 Dec 2016 23:59:60 GMT", true)) +
+        entry(origin + "/listing/caff%C3%A8.txt", document("0", "Thu, 01 Jan 1970 00:00:00 GMT")) +
+        entry("b%2Bc.txt", document("9223372036854775807", "Fri, 31 Dec 9999 23:59:59 GMT")) +
+        entry("/listing/a&amp;b.txt", document("12", "Tue, 31 Feb 2000 12:00:00 GMT")) +
+        entry("<![CDATA[/listing/x&y.txt]]>", document("3", "Thu, 29 Feb 2024 00:00:00 GMT")) +
+        entry("/listing/old.txt", document("4", "Sun Nov  6 08:49:37 1994")) +
+        entry("/listing/./dot.txt", "") +
+        "<P:response xmlns:P=\"DAV:\"><P:href>/listing/prefixed</P:href><P:propstat><P:prop>"
+        "<P:getcontentlength>5</P:getcontentlength></P:prop><P:status>HTTP/1.1 200 OK</P:status>"
+        "</P:propstat></P:response>\n"
+        "</D:multistatus>\n";
+    server.SetListing(answer);
+    std::vector<webdav::Entry> entries;
+    uint64_t done = 0, total = 0;
+    const webdav::Progress progress = [&](uint64_t d, uint64_t t) {
+        done = d;
+        total = t;
+        return true;
+    };
+    ASSERT_EQ(webdav::List(server.Url("/listing"), entries, progress), S_OK);
+    EXPECT_EQ(done, answer.size()) << "the progress counts the answer, not the request";
+    EXPECT_EQ(total, answer.size());
+    const struct {
+        const char* name;
+        std::string address;
+        bool folder;
+        std::optional<uint64_t> length;
+        std::optional<std::time_t> modified;
+    } expected[] = {
+        {"Report 1.rpt", origin + "/listing/Report%201.rpt", false, 2, 1797216894},
+        {"Sub Folder", origin + "/listing/Sub%20Folder/", true, {}, 1483228800},
+        {"caff\xC3\xA8.txt", origin + "/listing/caff%C3%A8.txt", false, 0, 0},
+        {"b+c.txt", origin + "/listing/b%2Bc.txt", false, 9223372036854775807u, 253402300799},
+        {"a&b.txt", origin + "/listing/a&b.txt", false, 12, 951998400},
+        {"x&y.txt", origin + "/listing/x&y.txt", false, 3, 1709164800},
+        {"old.txt", origin + "/listing/old.txt", false, 4, 784111777},
+        {"dot.txt", origin + "/listing/dot.txt", false, {}, {}},
+        {"prefixed", origin + "/listing/prefixed", false, 5, {}},
+    };
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const webdav::Entry& got = entries[i];
+        EXPECT_EQ(got.name, expected[i].name) << i;
+        EXPECT_EQ(got.address, expected[i].address) << expected[i].name;
+        EXPECT_EQ(got.folder, expected[i].folder) << expected[i].name;
+        EXPECT_EQ(got.length, expected[i].length) << expected[i].name;
+        EXPECT_EQ(got.modified, expected[i].modified) << expected[i].name;
+    }
+}
+
 // Servers that stall, drip, cut bodies short or lie about lengths, with limits short
 // enough for a test: every request ends, as a failure.
 class webdavHostile : public ::testing::Test

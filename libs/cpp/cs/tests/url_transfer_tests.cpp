@@ -5,6 +5,7 @@
 #include "cs_url_transfer.h"
 #include "dav_server.h"
 #include "hostile_server.h"
+#include "web_folder_collection.h"
 
 #include "webdav/webdav.h"
 
@@ -319,5 +320,37 @@ TEST_F(csHostileTransfer, EveryTransferEndsAndTheLocalFileStaysAsItWas)
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected) << "no partial file is left";
+}
+// A Web folder's nodes are made while its listing is read: a listing that fails after some
+// of its entries arrived leaves the folder with none of them.
+TEST_F(csHostileTransfer, AListingThatFailsPartwayLeavesTheFolderEmpty)
+{
+    ASSERT_TRUE(server_.Running());
+    const std::string entry = "<D:response><D:href>/listing/a.txt</D:href></D:response>";
+    server_.SetListing("<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + entry + entry + "<D:response>");
+    // Stops once a few blocks of the endless listing arrived, so entries were read.
+    const cs::TransferProgress stopLate = [](uint64_t done, uint64_t) { return done < 8192; };
+    const struct {
+        const char* what;
+        const char* path;
+        cs::TransferProgress progress;
+        HRESULT expected;
+    } cases[] = {
+        {"answer cut short", "/listing/", {}, S_OK},
+        {"stopped by the caller", "/endless/", stopLate, E_ABORT},
+    };
+    CWebFolderCollection root;
+    std::vector<std::unique_ptr<CWebFolderCollection>> folders;
+    std::vector<std::future<HRESULT>> results;
+    for (const auto& c : cases) {
+        folders.push_back(std::make_unique<CWebFolderCollection>(&root, u"f", u16(server_.Url(c.path)), true));
+        results.push_back(std::async(std::launch::async, [folder = folders.back().get(), &c] {
+            return folder->EnumerateChildren(c.progress);
+        }));
+    }
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].get(), cases[i].expected) << cases[i].what;
+        EXPECT_EQ(folders[i]->ChildCount(), 0) << cases[i].what;
+    }
 }
 } // namespace
