@@ -354,8 +354,6 @@ class Pass
         // font units: x right, y down, the baseline at 0, the cap height = the text height
         const double k = 1 / f.capHeight;
         const QTransform shape(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, 0, 0);
-        const TextLayouts::Layout& layout = texts_.get(r.text, shape, p_.paintEngine()->isExtended());
-        const double dx = hj == 'C' ? -texts_.advance(layout) / 2 : hj == 'R' ? -texts_.advance(layout) : 0;
         const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         p_.setTransform(shape * QTransform::fromTranslate(a.x(), a.y()));
         const QPen pen = p_.pen();
@@ -364,6 +362,17 @@ class Pass
             p_.setFont(f.font);
             textFontSet_ = true;
         }
+        if (!p_.paintEngine()->isExtended()) {
+            // A page or a recording lays the text out again wherever it is drawn: drawn as it
+            // comes, it is laid out once, not once more for a layout kept to the end of the pass.
+            const QString value = QString::fromStdString(r.text);
+            const double advance = hj == 'C' || hj == 'R' ? QFontMetricsF(f.font).horizontalAdvance(value) : 0;
+            p_.drawText(QPointF(hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0, dy), value); // on its baseline
+            p_.setPen(pen);
+            return;
+        }
+        const TextLayouts::Layout& layout = texts_.get(r.text, shape);
+        const double dx = hj == 'C' ? -texts_.advance(layout) / 2 : hj == 'R' ? -texts_.advance(layout) : 0;
         TextLayouts::draw(p_, layout, QPointF(dx, dy - f.ascent)); // placed by its top
         p_.setPen(pen);
     }
