@@ -83,15 +83,13 @@ int64_t DashLine::advance(int64_t steps)
     return lastEvent;
 }
 
-template <class StepMinor> void DashLine::step(int32_t x2, int32_t y2, StepMinor stepMinor)
+void DashLine::step(int32_t x2, int32_t y2)
 {
     const SteppedLine line({x_, y_}, {x2, y2});
-    const int64_t n = line.steps(), minor = line.minorRun();
-    const bool yMajor = line.yMajor();
-    const int32_t sx = line.signX(), sy = line.signY();
+    const int64_t n = line.steps();
 
-    // Only the steps that can be seen are walked one by one: the pattern's phase is carried
-    // over the others, and the pen is left where the skipped moves would have left it.
+    // Only the steps that can be seen are drawn: the pattern's phase is carried over the
+    // others, and the pen is left where the skipped moves would have left it.
     DeviceRect box;
     if (!device_->clipBox(box))
         box = {-kNoClipLimit, -kNoClipLimit, kNoClipLimit, kNoClipLimit};
@@ -109,29 +107,30 @@ template <class StepMinor> void DashLine::step(int32_t x2, int32_t y2, StepMinor
         }
         j = seen.first;
     }
-    const DevicePoint from = line.pixelAt(j);
-    int64_t x = from.x, y = from.y;
-    int64_t error = line.errorAt(j);
+    // From one change of pattern element to the next: where each lands is known in closed
+    // form, so the steps between are not walked one by one.
     const auto count = static_cast<int32_t>(pattern_.size());
-    for (; j < seen.last; ++j) {
-        error -= minor;
-        if (stepMinor(error)) {
-            (yMajor ? x : y) += yMajor ? sx : sy;
-            error += n;
+    while (j < seen.last) {
+        const int64_t left = seen.last - j;
+        if (remaining_ <= 0) {
+            // An element of no length never ends: its count only runs down.
+            remaining_ = static_cast<int32_t>(std::max<int64_t>(int64_t{remaining_} - left, INT32_MIN + 1));
+            j = seen.last;
+            break;
         }
-        (yMajor ? y : x) += yMajor ? sy : sx;
-        if (remaining_ > INT32_MIN + 1) // an element of no length only runs down
-            --remaining_;
-        if (remaining_ != 0)
-            continue;
+        if (remaining_ > left) {
+            remaining_ -= static_cast<int32_t>(left);
+            j = seen.last;
+            break;
+        }
+        j += remaining_;
         index_ = (index_ + 1) % count;
         remaining_ = static_cast<int32_t>(pattern_[index_]);
-        lastEvent = j + 1;
-        const DevicePoint here{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        lastEvent = j;
         if (index_ % 2 == 1)
-            device_->lineTo(here); // a dash ends
+            device_->lineTo(line.pixelAt(j)); // a dash ends
         else
-            device_->moveTo(here); // a gap ends
+            device_->moveTo(line.pixelAt(j)); // a gap ends
     }
     if (seen.last < n) {
         // A dash in view runs out of it: it ends where it ends, or at the end of the line.
@@ -161,7 +160,7 @@ template <class StepMinor> void DashLine::step(int32_t x2, int32_t y2, StepMinor
 
 void DashLine::Bresenham(int32_t x2, int32_t y2)
 {
-    step(x2, y2, [](int64_t error) { return error < 1; });
+    step(x2, y2);
 }
 
 void DashLine::Bresenham2(int32_t x2, int32_t y2)
@@ -171,7 +170,7 @@ void DashLine::Bresenham2(int32_t x2, int32_t y2)
     const DevicePoint from = device_->moveTo({x2, y2});
     device_->lineTo(from);
     device_->setPen(previous);
-    step(x2, y2, [](int64_t error) { return error <= 0; });
+    step(x2, y2);
 }
 
 uint32_t DashLine::GetPattern(uint32_t* lengths, int32_t, int32_t unit, int32_t type)

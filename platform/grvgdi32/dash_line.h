@@ -48,8 +48,8 @@ class DashLine
     // Carries the pattern's phase over that many steps without drawing; returns after how many
     // of them the last element change happened (0 when none did).
     int64_t advance(int64_t steps);
-    // When stepMinor tells the error left steps the minor coordinate.
-    template <class StepMinor> void step(int32_t x2, int32_t y2, StepMinor stepMinor);
+    // Steps the pattern along the segment from the pen to (x2, y2), drawing its dashes.
+    void step(int32_t x2, int32_t y2);
 
     Device* device_;
     int32_t index_ = 0;

@@ -129,6 +129,61 @@ TEST_F(DashLineTest, CopiesOwnTheirPatterns)
     EXPECT_EQ(line.pattern(), (std::vector<uint32_t>{5, 1}));
 }
 
+// The pattern walked pixel by pixel along the stepped line, as a plotter pen steps it: a dash
+// drawn from where it starts to the pixel where it ends, the last dash open drawn to the end
+// of the segment. One segment from phase zero, wholly in view.
+Segments steppedPixelByPixel(DevicePoint from, DevicePoint to, const std::vector<uint32_t>& lengths)
+{
+    const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
+    const bool yMajor = std::llabs(dx) < std::llabs(dy);
+    const int64_t n = yMajor ? std::llabs(dy) : std::llabs(dx), minor = yMajor ? std::llabs(dx) : std::llabs(dy);
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    Segments out;
+    DevicePoint pen = from, here = from;
+    size_t index = 0;
+    int64_t remaining = lengths[0], error = n, lastChange = 0;
+    for (int64_t j = 1; j <= n; ++j) {
+        error -= minor;
+        if (error < 1) {
+            (yMajor ? here.x : here.y) += yMajor ? sx : sy;
+            error += n;
+        }
+        (yMajor ? here.y : here.x) += yMajor ? sy : sx;
+        if (remaining <= 0 || --remaining > 0)
+            continue;
+        index = (index + 1) % lengths.size();
+        remaining = lengths[index];
+        lastChange = j;
+        if (index % 2 == 1)
+            out.push_back({pen, here, {}});
+        pen = here;
+    }
+    if ((lastChange != n || n == 0) && index % 2 == 0)
+        out.push_back({pen, to, {}});
+    return out;
+}
+
+// Segments of every slope and direction, patterns with dots and elements of no length: the
+// dashes land on the pixels the stepping reaches.
+TEST(DashLineInView, DashesEndOnThePixelsOfTheSteppedLine)
+{
+    const std::vector<uint32_t> patterns[] = {{6, 6}, {7, 3, 1, 3}, {1, 1}, {5, 0}, {0, 4}, {40, 9}};
+    const DevicePoint ends[] = {{500, 500}, {597, 500}, {500, 417}, {561, 561}, {455, 545}, {900, 507},
+                                {507, 900}, {101, 487}, {513, 101}, {858, 129}, {497, 998}, {999, 501}};
+    const DevicePoint from{500, 500};
+    for (const auto& lengths : patterns) {
+        for (const DevicePoint to : ends) {
+            RecordingDevice device;
+            DashLine line(&device);
+            line.SetPattern(lengths.data(), static_cast<uint32_t>(lengths.size()), 1);
+            line.MoveTo(from.x, from.y);
+            line.LineTo(to.x, to.y);
+            EXPECT_EQ(device.segments, steppedPixelByPixel(from, to, lengths))
+                << lengths[0] << "," << lengths[1] << " to " << to.x << "," << to.y;
+        }
+    }
+}
+
 // Whether any part of the segment lies inside the box (edges included).
 bool crosses(const RecordingDevice::Segment& s, const DeviceRect& box)
 {

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -113,7 +114,7 @@ class Pass
         p_.setRenderHint(QPainter::Antialiasing, o.paper);
         p_.setBrush(Qt::NoBrush);
         if (o.devicePrimitives) {
-            p_.setTransform(QTransform());
+            identityTransform();
             device_.emplace(p_);
             gdi_.emplace(&*device_);
         }
@@ -134,7 +135,7 @@ class Pass
             width = std::max(1.0, e_.penWidth(color) * 0.1 * o_.pixelsPerMm);
         const double dash = o_.pixelsPerMm > 0 ? kDashPaperMm * o_.pixelsPerMm : kDashScreenPx;
         QPen pen = makePen(paintColor(e_, color, o_.paper), width);
-        textColor_ = pen.color();
+        textPen_ = QPen(pen.color());
         solid_ = !(style >= 1000 || style == 0 || style == 2) && width <= 1;
         if (gdi_) {
             const QColor c = pen.color();
@@ -187,7 +188,7 @@ class Pass
             device_->flush();
         if (lines_.isEmpty())
             return;
-        p_.setTransform(QTransform());
+        identityTransform();
         p_.drawLines(lines_);
         lines_.clear();
     }
@@ -218,7 +219,7 @@ class Pass
                    std::abs(m.m11()) == std::abs(m.m22())) {
             // A circle not turned or stretched: drawn in device units, the cheapest way.
             flushLines();
-            p_.setTransform(QTransform());
+            identityTransform();
             const double radius = std::abs(r.rad * m.m11());
             p_.drawEllipse(m.map(QPointF(r.vx1, r.vy1)), radius, radius);
         } else if (sh == Shape::Circle || sh == Shape::Arc) {
@@ -239,7 +240,7 @@ class Pass
             text(r, m);
         } else if (sh == Shape::Point) {
             flushLines();
-            p_.setTransform(QTransform());
+            identityTransform();
             const QPointF c = m.map(QPointF(r.vx1, r.vy1));
             p_.drawLine(c + QPointF(-2, 0), c + QPointF(2, 0));
             p_.drawLine(c + QPointF(0, -2), c + QPointF(0, 2));
@@ -336,9 +337,10 @@ class Pass
         if (heightPx < 0.5 || r.text.empty())
             return;
         const TextFont& f = texts_.font();
-        const std::string just = upper(r.just);
-        const char hj = just.empty() ? 'L' : just[0];
-        const char vj = just.size() > 1 ? just[1] : ' ';
+        auto justAt = [&r](size_t i, char otherwise) {
+            return r.just.size() > i ? static_cast<char>(std::toupper(static_cast<unsigned char>(r.just[i]))) : otherwise;
+        };
+        const char hj = justAt(0, 'L'), vj = justAt(1, ' ');
         if (heightPx < o_.greekBelowPx) {
             // Too small to read: a bar where the text runs keeps the picture without the cost.
             const double run = f.advancePerChar * r.text.size() / f.capHeight; // in text heights
@@ -352,13 +354,25 @@ class Pass
         // font units: x right, y down, the baseline at 0, the cap height = the text height
         const double k = 1 / f.capHeight;
         const QTransform shape(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, 0, 0);
-        const TextLayouts::Layout& layout = texts_.get(r.text, shape, p_.paintEngine()->isExtended());
-        const double dx = hj == 'C' ? -texts_.advance(layout) / 2 : hj == 'R' ? -texts_.advance(layout) : 0;
         const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         p_.setTransform(shape * QTransform::fromTranslate(a.x(), a.y()));
         const QPen pen = p_.pen();
-        p_.setPen(textColor_);
-        p_.setFont(f.font);
+        p_.setPen(textPen_);
+        if (!textFontSet_) { // nothing else in a pass sets a font
+            p_.setFont(f.font);
+            textFontSet_ = true;
+        }
+        if (!p_.paintEngine()->isExtended()) {
+            // A page or a recording lays the text out again wherever it is drawn: drawn as it
+            // comes, it is laid out once, not once more for a layout kept to the end of the pass.
+            const QString value = QString::fromStdString(r.text);
+            const double advance = hj == 'C' || hj == 'R' ? QFontMetricsF(f.font).horizontalAdvance(value) : 0;
+            p_.drawText(QPointF(hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0, dy), value); // on its baseline
+            p_.setPen(pen);
+            return;
+        }
+        const TextLayouts::Layout& layout = texts_.get(r.text, shape);
+        const double dx = hj == 'C' ? -texts_.advance(layout) / 2 : hj == 'R' ? -texts_.advance(layout) : 0;
         TextLayouts::draw(p_, layout, QPointF(dx, dy - f.ascent)); // placed by its top
         p_.setPen(pen);
     }
@@ -388,7 +402,7 @@ class Pass
     void finish()
     {
         flushLines();
-        p_.setTransform(QTransform());
+        identityTransform();
     }
 
   private:
@@ -406,7 +420,8 @@ class Pass
     int penColor_ = -1, penStyle_ = -1;
     bool solid_ = false; // the pen draws solid lines a pixel wide
     long expanded_ = 0; // block contents drawn so far in this pass
-    QColor textColor_;
+    QPen textPen_; // texts are drawn in the pen's colour
+    bool textFontSet_ = false;
     QVector<QLineF> lines_;
     std::optional<grvgdi::PainterDevice> device_;
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on

@@ -1,11 +1,18 @@
 // Plotting: exact scales on a picture of known resolution, the whole drawing fitted to a PDF
-// page, the header text and frame, pen widths on paper, and outputs that fail.
+// page, the header text and frame, pen widths on paper, outputs that fail, and the drawing a
+// plan sheet's plot hands to a page.
+#include "primitive_log.h"
 #include "view_support.h"
 
+#include "grvocx/sample_sheet.h"
 #include "grvocx/view/paper_output.h"
 
 #include <QFile>
 #include <QPrinter>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace grvocx::view::test
 {
@@ -229,6 +236,76 @@ TEST_F(grvviewPlot, TheScreenOutputIsFinishedWhenSwitchedOff)
     engine.SetScreenOutput(0);
     EXPECT_FALSE(screen.active());
     EXPECT_GT(QFile(QString::fromStdString(file)).size(), 500);
+}
+
+// Lines of two logs are the same when their words are, numbers within a millionth (a last
+// digit may differ between builds).
+bool sameLine(const std::string& a, const std::string& b)
+{
+    std::istringstream x(a), y(b);
+    std::string u, v;
+    while (x >> u) {
+        if (!(y >> v))
+            return false;
+        if (u == v)
+            continue;
+        char* endU = nullptr;
+        char* endV = nullptr;
+        const double p = std::strtod(u.c_str(), &endU), q = std::strtod(v.c_str(), &endV);
+        if (*endU || *endV || std::abs(p - q) > 1e-6 * std::max({1.0, std::abs(p), std::abs(q)}))
+            return false;
+    }
+    return !(y >> v);
+}
+
+// A plan sheet (units with their texts and accessories, dashed network lines, a room, labels
+// aligned several ways) plotted whole and through a window that cuts through units and lines,
+// as a PDF page gets it: every primitive with the pen, brush, transform, font and clip in
+// effect. The log was taken from the plot as it was first built; making the plot cheaper must
+// not change what the page shows.
+TEST_F(grvviewPlot, APlanSheetPlotsTheSameDrawing)
+{
+    engine.NewDrawing();
+    buildSampleSheet(engine, dir.base("sheet"), blockLibrary(), SampleSize{4, 3, 1, 2});
+    namespace layer = plan_layer;
+    const struct {
+        int layer, color, style;
+    } pens[] = {{layer::Blocks, 3, 1}, {layer::Labels, 1, 1}, {layer::CBus, 30, 1002}, {layer::Rooms, 31, 2}};
+    for (auto p : pens) {
+        engine.SetCurrentLayer(p.layer);
+        engine.SetLayerPen("0", p.color, p.style);
+    }
+    engine.SetPenWidth(3, 5);
+    engine.SetCurrentLayer(layer::Labels);
+    engine.AddText("C1", 3, 2, "CM", 0.5, 1, 0, "Centred");
+    engine.AddText("R1", 3, 1, "RT", 0.4, 0.8, 30, "Right");
+    engine.SetBackgroundColor(255, 255, 255);
+    const Box all = engine.DrawingExtents();
+    const Box windows[] = {{0, 0, 0, 0}, // the whole drawing
+                           {all.minX + (all.maxX - all.minX) * 0.3, all.minY + (all.maxY - all.minY) * 0.2,
+                            all.minX + (all.maxX - all.minX) * 0.6, all.minY + (all.maxY - all.minY) * 0.7}};
+    std::vector<std::string> log;
+    for (const Box& w : windows) {
+        PrimitiveLog page(QSize(3508, 2480), 300); // A4 across
+        PaperOutput out(page, DeviceUnits::Millimetres);
+        engine.SetOutputDC(out.handle());
+        engine.UsePenWidths(1);
+        double x1 = w.minX, y1 = w.minY, x2 = w.maxX, y2 = w.maxY;
+        engine.PlotWindow(10, 10, engine.GetDeviceSize(4, 4) - 10, engine.GetDeviceSize(4, 3) - 10, x1, y1, x2, y2, 1);
+        ASSERT_TRUE(out.end());
+        engine.SetOutputDC(0);
+        log.push_back("page");
+        log.insert(log.end(), page.lines().begin(), page.lines().end());
+    }
+    std::ifstream in(GRVVIEW_PLOT_LOG);
+    ASSERT_TRUE(in) << GRVVIEW_PLOT_LOG;
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);)
+        expected.push_back(line);
+    ASSERT_GT(expected.size(), 50u);
+    for (size_t i = 0; i < std::min(log.size(), expected.size()); ++i)
+        ASSERT_TRUE(sameLine(log[i], expected[i])) << "primitive " << i << "\n is   " << log[i] << "\n was  " << expected[i];
+    EXPECT_EQ(log.size(), expected.size());
 }
 
 } // namespace
