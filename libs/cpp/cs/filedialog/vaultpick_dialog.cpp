@@ -9,6 +9,7 @@
 #include "filedialog/places_bar.h"
 #include "filedialog/preview_ctrl.h"
 #include "filedialog/qt_texts.h"
+#include "filedialog/style_icons.h"
 #include "filedialog/web_folder_view.h"
 
 #include "dialogpanes/filter_list.h"
@@ -347,7 +348,7 @@ void CSVaultpick::BuildPlacesButtons()
         if (place.command == kWebFolders && !cs::HasWebFolders())
             continue;
         const QString text = Text(place.text).left(254);
-        places_->AddButton(place.command, dialog_->style()->standardIcon(place.icon), text, Text(UINT(place.command)),
+        places_->AddButton(place.command, filedialog_icons::StandardIcon(dialog_->style(), place.icon), text, Text(UINT(place.command)),
                            place.folder);
     }
 }
@@ -406,7 +407,7 @@ void CSVaultpick::OnFolderChange()
                 button->setObjectName(id == kPropertiesPane ? QStringLiteral("propertiesButton")
                                                             : QStringLiteral("previewButton"));
                 uilib::SetControlId(button, id);
-                button->setIcon(dialog_->style()->standardIcon(icon, nullptr, dialog_));
+                button->setIcon(filedialog_icons::StandardIcon(dialog_->style(), icon, dialog_));
                 button->setToolTip(Text(tip));
                 button->setAccessibleName(Text(tip));
                 button->setCheckable(true);
