@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -447,14 +448,21 @@ void CSVaultpick::FitColumns()
     const int padding = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 8;
     const QModelIndex root = tree->rootIndex();
     const int rows = std::min(tree->model()->rowCount(root), kMeasuredRows);
+    // Rows share few texts (sizes, types, dates to the second): each is measured once.
+    QHash<QString, int> advances;
+    const auto advance = [&](const QString& text) {
+        auto known = advances.constFind(text);
+        if (known == advances.cend())
+            known = advances.insert(text, metrics.horizontalAdvance(text));
+        return *known;
+    };
     int needed = 0;
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
         int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
         for (int row = 0; column > 0 && row < rows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(tree->model()->index(row, column, root).data().toString()) +
-                                        padding);
+            width = std::max(width, advance(tree->model()->index(row, column, root).data().toString()) + padding);
         if (width > header->sectionSize(column))
             header->resizeSection(column, width);
         needed += width;
