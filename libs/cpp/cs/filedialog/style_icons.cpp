@@ -36,7 +36,8 @@ QIcon StandardIcon(QStyle* style, QStyle::StandardPixmap which, const QWidget* w
     const QString theme = QIcon::themeName();
     const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
     const auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& entry) {
-        return entry.style == style && entry.which == which && entry.theme == theme && entry.direction == direction;
+        return entry.style == style && entry.which == which && entry.theme == theme &&
+               entry.direction == direction;
     });
     if (found != kept.end())
         return found->icon;

@@ -349,8 +349,8 @@ void CSVaultpick::BuildPlacesButtons()
         if (place.command == kWebFolders && !cs::HasWebFolders())
             continue;
         const QString text = Text(place.text).left(254);
-        places_->AddButton(place.command, filedialog_icons::StandardIcon(dialog_->style(), place.icon), text, Text(UINT(place.command)),
-                           place.folder);
+        places_->AddButton(place.command, filedialog_icons::StandardIcon(dialog_->style(), place.icon), text,
+                           Text(UINT(place.command)), place.folder);
     }
 }
 
@@ -462,7 +462,8 @@ void CSVaultpick::FitColumns()
             continue;
         int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
         for (int row = 0; column > 0 && row < rows; ++row)
-            width = std::max(width, advance(tree->model()->index(row, column, root).data().toString()) + padding);
+            width =
+                std::max(width, advance(tree->model()->index(row, column, root).data().toString()) + padding);
         if (width > header->sectionSize(column))
             header->resizeSection(column, width);
         needed += width;

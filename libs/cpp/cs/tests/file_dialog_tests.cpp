@@ -483,8 +483,6 @@ TEST_F(csFileDialog, ReadOnlyBoxOfOpenDialogsGivesTheResultFlag)
     }
 }
 
-// A WebDAV server of the test run's own on the loopback interface, with a folder of reports
-// that the home's bookmarks name as a Web folder.
 // A style of the test's own: its icons are one colour, and it counts how often it is asked.
 class ColourStyle : public QProxyStyle
 {
@@ -503,7 +501,10 @@ class ColourStyle : public QProxyStyle
     QColor colour_;
 };
 
-QColor IconColour(const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); }
+QColor IconColour(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+}
 
 // The dialog's icons are made once and kept: each style's own, asked again when the style or
 // the icon theme changes, and never kept for a style sheet (whose rules name icons per widget).
@@ -517,7 +518,8 @@ TEST_F(csFileDialog, KeptIconsAreTheStylesOwn)
         QColor colour;
         int asked; // by the end of the case
     };
-    for (const Case c : {Case{red.get(), Qt::red, 1}, Case{&blue, Qt::blue, 1}, Case{red.get(), Qt::red, 1}}) {
+    for (const Case c :
+         {Case{red.get(), Qt::red, 1}, Case{&blue, Qt::blue, 1}, Case{red.get(), Qt::red, 1}}) {
         EXPECT_EQ(IconColour(StandardIcon(c.style, QStyle::SP_FileDialogInfoView)), c.colour);
         EXPECT_EQ(IconColour(StandardIcon(c.style, QStyle::SP_FileDialogInfoView)), c.colour);
         EXPECT_EQ(c.style->asked, c.asked);
@@ -555,11 +557,14 @@ TEST_F(csFileDialog, KeptIconsAreTheStylesOwn)
     parent.setStyleSheet(sheet);
     for (int i = 0; i < 2; ++i) {
         children[i]->ensurePolished();
-        EXPECT_EQ(IconColour(StandardIcon(children[i]->style(), QStyle::SP_FileDialogInfoView, children[i])), colours[i])
+        EXPECT_EQ(IconColour(StandardIcon(children[i]->style(), QStyle::SP_FileDialogInfoView, children[i])),
+                  colours[i])
             << i;
     }
 }
 
+// A WebDAV server of the test run's own on the loopback interface, with a folder of reports
+// that the home's bookmarks name as a Web folder.
 class csWebFoldersDialog : public csFileDialog
 {
   protected:
