@@ -1,5 +1,6 @@
 #include "filedialog/style_icons.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -21,6 +22,12 @@ struct Kept {
 std::vector<Kept>& KeptIcons()
 {
     static std::vector<Kept> kept;
+    // The icons' pixmaps go with the application object, not after it at process end.
+    static const bool dropAtQuit = [] {
+        qAddPostRoutine([] { KeptIcons().clear(); });
+        return true;
+    }();
+    (void)dropAtQuit;
     return kept;
 }
 } // namespace
