@@ -87,19 +87,23 @@ void OpenOnTenThousandFiles(benchmark::State& state)
         const bool floorFirst = floorMs.size() % 2 == 1;
         if (floorFirst)
             floorMs.push_back(bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen));
-        const auto start = std::chrono::steady_clock::now();
-        CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
-        vaultpick.SetInitialFolder(folder);
-        QFileDialog* dialog = vaultpick.SystemDialog();
-        dialog->show();
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        // Until the first screen of names is in the list.
-        while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-        dialogMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        state.SetIterationTime(dialogMs.back() / 1000);
-        dialog->hide();
+        {
+            const auto start = std::chrono::steady_clock::now();
+            CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
+            vaultpick.SetInitialFolder(folder);
+            QFileDialog* dialog = vaultpick.SystemDialog();
+            dialog->show();
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            // Until the first screen of names is in the list.
+            while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+            dialogMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            state.SetIterationTime(dialogMs.back() / 1000);
+            dialog->hide();
+        }
+        // The dialog is gone before the floor runs: its folder, still being read, would slow
+        // the floor down (the floor's own dialog is gone before ours is made).
         if (!floorFirst)
             floorMs.push_back(bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen));
     }

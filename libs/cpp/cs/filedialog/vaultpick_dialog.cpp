@@ -9,6 +9,7 @@
 #include "filedialog/places_bar.h"
 #include "filedialog/preview_ctrl.h"
 #include "filedialog/qt_texts.h"
+#include "filedialog/style_icons.h"
 #include "filedialog/web_folder_view.h"
 
 #include "dialogpanes/filter_list.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -347,8 +349,8 @@ void CSVaultpick::BuildPlacesButtons()
         if (place.command == kWebFolders && !cs::HasWebFolders())
             continue;
         const QString text = Text(place.text).left(254);
-        places_->AddButton(place.command, dialog_->style()->standardIcon(place.icon), text, Text(UINT(place.command)),
-                           place.folder);
+        places_->AddButton(place.command, filedialog_icons::StandardIcon(dialog_->style(), place.icon), text,
+                           Text(UINT(place.command)), place.folder);
     }
 }
 
@@ -406,7 +408,7 @@ void CSVaultpick::OnFolderChange()
                 button->setObjectName(id == kPropertiesPane ? QStringLiteral("propertiesButton")
                                                             : QStringLiteral("previewButton"));
                 uilib::SetControlId(button, id);
-                button->setIcon(dialog_->style()->standardIcon(icon, nullptr, dialog_));
+                button->setIcon(filedialog_icons::StandardIcon(dialog_->style(), icon, dialog_));
                 button->setToolTip(Text(tip));
                 button->setAccessibleName(Text(tip));
                 button->setCheckable(true);
@@ -446,14 +448,22 @@ void CSVaultpick::FitColumns()
     const int padding = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 8;
     const QModelIndex root = tree->rootIndex();
     const int rows = std::min(tree->model()->rowCount(root), kMeasuredRows);
+    // Rows share few texts (sizes, types, dates to the second): each is measured once.
+    QHash<QString, int> advances;
+    const auto advance = [&](const QString& text) {
+        auto known = advances.constFind(text);
+        if (known == advances.cend())
+            known = advances.insert(text, metrics.horizontalAdvance(text));
+        return *known;
+    };
     int needed = 0;
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
         int width = std::max(header->sectionSize(column), header->sectionSizeHint(column));
         for (int row = 0; column > 0 && row < rows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(tree->model()->index(row, column, root).data().toString()) +
-                                        padding);
+            width =
+                std::max(width, advance(tree->model()->index(row, column, root).data().toString()) + padding);
         if (width > header->sectionSize(column))
             header->resizeSection(column, width);
         needed += width;

@@ -6,6 +6,7 @@
 #include "filedialog/dialog_ids.h"
 #include "filedialog/places_bar.h"
 #include "filedialog/preview_ctrl.h"
+#include "filedialog/style_icons.h"
 #include "filedialog/vaultpick_dialog.h"
 #include "filedialog/web_folder_view.h"
 
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -478,6 +480,86 @@ TEST_F(csFileDialog, ReadOnlyBoxOfOpenDialogsGivesTheResultFlag)
         EXPECT_EQ(vaultpick.DoModal(), kOk);
         EXPECT_EQ(vaultpick.Flags() & CSVaultpick::OFN_READONLY, 0u);
         EXPECT_EQ(vaultpick.GetPathName(), Qs(documents_ / "Plan.rpt")); // the default extension added
+    }
+}
+
+// A style of the test's own: its icons are one colour, and it counts how often it is asked.
+class ColourStyle : public QProxyStyle
+{
+  public:
+    explicit ColourStyle(QColor colour) : QProxyStyle(QStringLiteral("Fusion")), colour_(colour) {}
+    QIcon standardIcon(StandardPixmap, const QStyleOption*, const QWidget*) const override
+    {
+        ++asked;
+        QPixmap picture(16, 16);
+        picture.fill(colour_);
+        return QIcon(picture);
+    }
+    mutable int asked = 0;
+
+  private:
+    QColor colour_;
+};
+
+QColor IconColour(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+// The dialog's icons are made once and kept: each style's own, asked again when the style or
+// the icon theme changes, and never kept for a style sheet (whose rules name icons per widget).
+TEST_F(csFileDialog, KeptIconsAreTheStylesOwn)
+{
+    using filedialog_icons::StandardIcon;
+    auto red = std::make_unique<ColourStyle>(Qt::red);
+    ColourStyle blue(Qt::blue);
+    struct Case {
+        ColourStyle* style;
+        QColor colour;
+        int asked; // by the end of the case
+    };
+    for (const Case c :
+         {Case{red.get(), Qt::red, 1}, Case{&blue, Qt::blue, 1}, Case{red.get(), Qt::red, 1}}) {
+        EXPECT_EQ(IconColour(StandardIcon(c.style, QStyle::SP_FileDialogInfoView)), c.colour);
+        EXPECT_EQ(IconColour(StandardIcon(c.style, QStyle::SP_FileDialogInfoView)), c.colour);
+        EXPECT_EQ(c.style->asked, c.asked);
+    }
+    // Another icon of the same style is asked for.
+    StandardIcon(&blue, QStyle::SP_DesktopIcon);
+    EXPECT_EQ(blue.asked, 2);
+
+    // A style made where a gone one stood gives its own icons.
+    red.reset();
+    ColourStyle green(Qt::green);
+    EXPECT_EQ(IconColour(StandardIcon(&green, QStyle::SP_FileDialogInfoView)), QColor(Qt::green));
+
+    // Another icon theme: asked again.
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("tesmocad-other-theme"));
+    StandardIcon(&blue, QStyle::SP_FileDialogInfoView);
+    QIcon::setThemeName(theme);
+    EXPECT_EQ(blue.asked, 3);
+
+    // One style sheet naming an icon per widget.
+    QWidget parent;
+    QString sheet;
+    QWidget* children[2];
+    const QColor colours[2] = {Qt::red, Qt::blue};
+    for (int i = 0; i < 2; ++i) {
+        QPixmap picture(16, 16);
+        picture.fill(colours[i]);
+        const QString file = Qs(folder_ / ("icon" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(picture.save(file));
+        sheet += QStringLiteral("#child%1 { filedialog-infoview-icon: url(%2); }").arg(i).arg(file);
+        children[i] = new QWidget(&parent);
+        children[i]->setObjectName(QStringLiteral("child%1").arg(i));
+    }
+    parent.setStyleSheet(sheet);
+    for (int i = 0; i < 2; ++i) {
+        children[i]->ensurePolished();
+        EXPECT_EQ(IconColour(StandardIcon(children[i]->style(), QStyle::SP_FileDialogInfoView, children[i])),
+                  colours[i])
+            << i;
     }
 }
 
