@@ -1,5 +1,7 @@
 #include "com/utf.h"
 
+#include "com/large_block.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -45,6 +47,7 @@ std::string ToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
+    AdviseLargeBlock(out.data(), out.capacity() + 1);
     for (size_t i = 0; i < text.size(); ++i) {
         // Runs of ASCII are narrowed in one step: a long text is mostly such runs.
         size_t run = i;

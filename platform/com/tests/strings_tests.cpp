@@ -1,9 +1,12 @@
 // Counted strings, UTF conversions and identifiers.
 #include "com/bstr.h"
 #include "com/guid.h"
+#include "com/large_block.h"
 #include "com/utf.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(comBstr, KeepsLengthAndEmbeddedZeros)
 {
@@ -36,6 +39,32 @@ TEST(comBstr, ReallocationCopiesFromItsOwnText)
     ASSERT_TRUE(SysReAllocStringLen(&b, b, 3));
     EXPECT_EQ(SysStringLen(b), 3u);
     EXPECT_EQ(std::u16string(b), u"wor");
+    SysFreeString(b);
+}
+
+// Strings past the size offered huge pages: growing one in place (its pages moved by the
+// system) and converting one keep every character.
+TEST(comBstr, LargeStringsKeepTheirTextWhenGrownAndConverted)
+{
+    const UINT large = UINT(com::kLargeBlockBytes / sizeof(OLECHAR)) + 1000;
+    BSTR b = SysAllocString(u"head");
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, large));
+    std::fill(b + 4, b + large, u'x');
+    b[large - 1] = u'\u00e9';
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, large + large / 2));
+    EXPECT_EQ(std::u16string(b, 4), u"head");
+    EXPECT_TRUE(std::all_of(b + 4, b + large - 1, [](char16_t c) { return c == u'x'; }));
+    EXPECT_EQ(b[large - 1], u'\u00e9');
+    EXPECT_TRUE(std::all_of(b + large, b + large + large / 2 + 1, [](char16_t c) { return c == 0; }));
+
+    const std::string utf8 = com::ToUtf8({b, large});
+    ASSERT_EQ(utf8.size(), size_t(large) + 1);
+    EXPECT_EQ(utf8.compare(0, 4, "head"), 0);
+    EXPECT_EQ(utf8.find_first_not_of('x', 4), size_t(large) - 1);
+    EXPECT_EQ(utf8.substr(large - 1), "\xc3\xa9");
+
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 3));
+    EXPECT_EQ(std::u16string(b), u"hea");
     SysFreeString(b);
 }
 
