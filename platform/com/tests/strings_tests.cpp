@@ -80,6 +80,15 @@ TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
         {u"\u20ac", "\xe2\x82\xac"},
         {u"\U0001F600", "\xf0\x9f\x98\x80"},
         {u"ab\u00e9\u20acc\U0001F600d", "ab\xc3\xa9\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d"},
+        // Past blocks of ASCII, a pair split across them, more bytes than units.
+        {std::u16string(16, u'a') + u"\u00e9" + std::u16string(14, u'b') + u"\U0001F600" + std::u16string(20, u'c'),
+         std::string(16, 'a') + "\xc3\xa9" + std::string(14, 'b') + "\xf0\x9f\x98\x80" + std::string(20, 'c')},
+        {std::u16string(40, u'\u20ac') + u"z", [] {
+             std::string euros;
+             for (int k = 0; k < 40; ++k)
+                 euros += "\xe2\x82\xac";
+             return euros + "z";
+         }()},
     };
     for (const auto& c : roundTrips) {
         EXPECT_EQ(com::ToUtf8(c.wide), c.utf8);
