@@ -42,8 +42,8 @@ TEST(comBstr, ReallocationCopiesFromItsOwnText)
     SysFreeString(b);
 }
 
-// Strings past the size offered huge pages: growing one in place (its pages moved by the
-// system) and converting one keep every character.
+// Strings past the size of a mapping of their own: growing one in place (its pages moved by
+// the system), copying and converting one keep every character.
 TEST(comBstr, LargeStringsKeepTheirTextWhenGrownAndConverted)
 {
     const UINT large = UINT(com::kLargeBlockBytes / sizeof(OLECHAR)) + 1000;
@@ -56,6 +56,12 @@ TEST(comBstr, LargeStringsKeepTheirTextWhenGrownAndConverted)
     EXPECT_TRUE(std::all_of(b + 4, b + large - 1, [](char16_t c) { return c == u'x'; }));
     EXPECT_EQ(b[large - 1], u'\u00e9');
     EXPECT_TRUE(std::all_of(b + large, b + large + large / 2 + 1, [](char16_t c) { return c == 0; }));
+
+    BSTR copy = SysAllocStringLen(b, large);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::u16string_view(copy, SysStringLen(copy)), std::u16string_view(b, large));
+    EXPECT_EQ(copy[large], 0);
+    SysFreeString(copy);
 
     const std::string utf8 = com::ToUtf8({b, large});
     ASSERT_EQ(utf8.size(), size_t(large) + 1);
