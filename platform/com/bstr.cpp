@@ -3,7 +3,8 @@
 #include "com/large_block.h"
 #include "com/utf.h"
 
-#include <algorithm>
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -16,43 +17,22 @@ constexpr size_t maxBytes = std::numeric_limits<uint32_t>::max() - 2 * prefix;
 
 char* base(BSTR text) { return reinterpret_cast<char*>(text) - prefix; }
 
-// A large string is a mapping of its own: grown in place, its pages are moved instead of
-// copied, wherever the heap has room (see com/large_block.h).
-char* allocateBlock(size_t bytes)
+// A string large enough to be a block of its own is offered huge pages before it is written,
+// advised whole so that growing it in place still moves its pages.
+void adviseBeforeWriting(char* block, size_t bytes)
 {
     if (bytes >= com::kLargeBlockBytes)
-        if (void* block = com::MapLargeBlock(bytes))
-            return static_cast<char*>(block);
-    return static_cast<char*>(std::malloc(bytes));
-}
-
-char* resizeBlock(char* block, size_t bytes, size_t kept)
-{
-    if (com::IsLargeBlock(block))
-        return static_cast<char*>(com::RemapLargeBlock(block, bytes));
-    if (bytes >= com::kLargeBlockBytes) {
-        if (char* large = static_cast<char*>(com::MapLargeBlock(bytes))) {
-            std::memcpy(large, block, std::min(kept, bytes));
-            std::free(block);
-            return large;
-        }
-    }
-    return static_cast<char*>(std::realloc(block, bytes));
-}
-
-void freeBlock(char* block)
-{
-    if (!com::UnmapIfLargeBlock(block))
-        std::free(block);
+        com::AdviseLargeBlock(block, malloc_usable_size(block));
 }
 
 BSTR allocateBytes(const void* bytes, size_t byteLength)
 {
     if (byteLength > maxBytes)
         return nullptr;
-    char* block = allocateBlock(prefix + byteLength + sizeof(OLECHAR) + 1);
+    char* block = static_cast<char*>(std::malloc(prefix + byteLength + sizeof(OLECHAR) + 1));
     if (!block)
         return nullptr;
+    adviseBeforeWriting(block, byteLength);
     const uint32_t count = uint32_t(byteLength);
     std::memcpy(block, &count, prefix);
     if (bytes)
@@ -90,9 +70,10 @@ BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length)
         const size_t byteLength = size_t(length) * sizeof(OLECHAR);
         if (byteLength > maxBytes)
             return FALSE;
-        char* block = resizeBlock(base(*target), prefix + byteLength + sizeof(OLECHAR) + 1, prefix + kept);
+        char* block = static_cast<char*>(std::realloc(base(*target), prefix + byteLength + sizeof(OLECHAR) + 1));
         if (!block)
             return FALSE;
+        adviseBeforeWriting(block, byteLength);
         const uint32_t count = uint32_t(byteLength);
         std::memcpy(block, &count, prefix);
         if (byteLength > kept)
@@ -117,7 +98,7 @@ BOOL SysReAllocString(BSTR* target, LPCOLESTR text)
 void SysFreeString(BSTR text)
 {
     if (text)
-        freeBlock(base(text));
+        std::free(base(text));
 }
 
 UINT SysStringByteLen(BSTR text)

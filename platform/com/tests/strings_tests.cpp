@@ -42,8 +42,8 @@ TEST(comBstr, ReallocationCopiesFromItsOwnText)
     SysFreeString(b);
 }
 
-// Strings past the size of a mapping of their own: growing one in place (its pages moved by
-// the system), copying and converting one keep every character.
+// Strings past the size offered huge pages: growing one in place, copying and converting one
+// keep every character.
 TEST(comBstr, LargeStringsKeepTheirTextWhenGrownAndConverted)
 {
     const UINT large = UINT(com::kLargeBlockBytes / sizeof(OLECHAR)) + 1000;
