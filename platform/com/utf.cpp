@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace com
 {
@@ -64,13 +65,19 @@ std::string ToUtf8(std::u16string_view text)
     size_t i = 0;
     while (i < length) {
         while (length - i >= block) {
+            // Through local copies: the bytes written could otherwise alias the text read,
+            // which keeps the compiler from narrowing a block in one step.
+            char16_t units[block];
+            std::memcpy(units, text.data() + i, sizeof units);
             char16_t any = 0;
-            for (size_t k = 0; k < block; ++k)
-                any |= text[i + k];
+            for (const char16_t unit : units)
+                any |= unit;
             if (any >= 0x80)
                 break;
+            char narrow[block];
             for (size_t k = 0; k < block; ++k)
-                out[at + k] = char(text[i + k]);
+                narrow[k] = char(units[k]);
+            std::memcpy(out.data() + at, narrow, block);
             i += block;
             at += block;
         }
