@@ -1,6 +1,9 @@
 #include "com/bstr.h"
 
+#include "com/large_block.h"
 #include "com/utf.h"
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,14 @@ constexpr size_t maxBytes = std::numeric_limits<uint32_t>::max() - 2 * prefix;
 
 char* base(BSTR text) { return reinterpret_cast<char*>(text) - prefix; }
 
+// A string large enough to be a block of its own is offered huge pages before it is written,
+// advised whole so that growing it in place still moves its pages.
+void adviseBeforeWriting(char* block, size_t bytes)
+{
+    if (bytes >= com::kLargeBlockBytes)
+        com::AdviseLargeBlock(block, malloc_usable_size(block));
+}
+
 BSTR allocateBytes(const void* bytes, size_t byteLength)
 {
     if (byteLength > maxBytes)
@@ -21,6 +32,7 @@ BSTR allocateBytes(const void* bytes, size_t byteLength)
     char* block = static_cast<char*>(std::malloc(prefix + byteLength + sizeof(OLECHAR) + 1));
     if (!block)
         return nullptr;
+    adviseBeforeWriting(block, byteLength);
     const uint32_t count = uint32_t(byteLength);
     std::memcpy(block, &count, prefix);
     if (bytes)
@@ -61,6 +73,7 @@ BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length)
         char* block = static_cast<char*>(std::realloc(base(*target), prefix + byteLength + sizeof(OLECHAR) + 1));
         if (!block)
             return FALSE;
+        adviseBeforeWriting(block, byteLength);
         const uint32_t count = uint32_t(byteLength);
         std::memcpy(block, &count, prefix);
         if (byteLength > kept)

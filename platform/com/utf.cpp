@@ -1,7 +1,10 @@
 #include "com/utf.h"
 
+#include "com/large_block.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace com
 {
@@ -10,23 +13,29 @@ namespace
 {
 constexpr char32_t replacement = 0xFFFD;
 
-void appendUtf8(std::string& out, char32_t c)
+// The UTF-8 bytes of one character into `out`; their count.
+size_t encodeUtf8(char32_t c, char* out)
 {
     if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        out[0] = char(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
 }
 
 void appendUtf16(std::u16string& out, char32_t c)
@@ -43,32 +52,62 @@ void appendUtf16(std::u16string& out, char32_t c)
 
 std::string ToUtf8(std::u16string_view text)
 {
+    // Every unit gives at least one byte: the text is written into a string of its own
+    // length, grown only for characters of more bytes. Blocks of ASCII, what a long text is
+    // mostly made of, are narrowed whole.
+    constexpr size_t block = 16;
+    const size_t length = text.size();
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        // Runs of ASCII are narrowed in one step: a long text is mostly such runs.
-        size_t run = i;
-        while (run < text.size() && text[run] < 0x80)
-            ++run;
-        if (run > i) {
-            const size_t at = out.size();
-            out.resize(at + (run - i));
-            std::transform(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(run),
-                           out.begin() + std::ptrdiff_t(at), [](char16_t c) { return char(c); });
-            i = run;
-            if (i == text.size())
+    out.reserve(length);
+    AdviseLargeBlock(out.data(), out.capacity() + 1);
+    out.resize(length);
+    size_t at = 0;
+    size_t i = 0;
+    while (i < length) {
+        while (length - i >= block) {
+            // Through local copies: the bytes written could otherwise alias the text read,
+            // which keeps the compiler from narrowing a block in one step.
+            char16_t units[block];
+            std::memcpy(units, text.data() + i, sizeof units);
+            char16_t any = 0;
+            for (const char16_t unit : units)
+                any |= unit;
+            if (any >= 0x80)
                 break;
+            char narrow[block];
+            for (size_t k = 0; k < block; ++k)
+                narrow[k] = char(units[k]);
+            std::memcpy(out.data() + at, narrow, block);
+            i += block;
+            at += block;
         }
+        if (i == length)
+            break;
         const char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+        if (c < 0x80) {
+            out[at++] = char(c);
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            appendUtf8(out, replacement);
-        } else {
-            appendUtf8(out, c);
+            continue;
         }
+        char32_t character = c;
+        size_t units = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            character = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+            units = 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            character = replacement;
+        }
+        char bytes[4];
+        const size_t count = encodeUtf8(character, bytes);
+        i += units;
+        // Room for these bytes and one for each unit still to come.
+        const size_t needed = at + count + (length - i);
+        if (needed > out.size())
+            out.resize(std::max(needed, out.size() + out.size() / 8));
+        std::copy(bytes, bytes + count, out.begin() + std::ptrdiff_t(at));
+        at += count;
     }
+    out.resize(at);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace
@@ -173,36 +174,90 @@ HRESULT toInteger(const Scalar& s, T& out)
     return S_OK;
 }
 
-std::u16string realText(double d, bool roundTrip)
+std::string_view realChars(double d, bool roundTrip, com::NumberChars& buffer)
 {
-    char buffer[64];
+    char* const begin = buffer.data();
     for (int digits = 15; digits <= 17; ++digits) {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, digits).ptr;
+        const auto end = std::to_chars(begin, begin + buffer.size(), d, std::chars_format::general, digits).ptr;
         double back = 0;
-        const auto [stop, error] = std::from_chars(buffer, end, back);
-        if (!roundTrip || digits == 17 || (error == std::errc() && back == d)) {
-            std::string text(buffer, end);
-            for (char& c : text)
-                c = c == 'e' ? 'E' : c == 'n' ? 'N' : c == 'a' ? 'A' : c == 'i' ? 'I' : c == 'f' ? 'F' : c;
-            return com::ToUtf16(text);
+        if (!roundTrip || digits == 17 || (std::from_chars(begin, end, back).ec == std::errc() && back == d)) {
+            for (char* c = begin; c != end; ++c)
+                *c = *c == 'e' ? 'E' : *c == 'n' ? 'N' : *c == 'a' ? 'A' : *c == 'i' ? 'I' : *c == 'f' ? 'F' : *c;
+            return {begin, size_t(end - begin)};
         }
     }
     return {};
 }
 
-std::u16string currencyText(int64_t value)
+std::u16string wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::u16string realText(double d, bool roundTrip)
+{
+    com::NumberChars buffer;
+    return wide(realChars(d, roundTrip, buffer));
+}
+
+std::string_view currencyChars(int64_t value, com::NumberChars& buffer)
 {
     const bool negative = value < 0;
     const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    std::string text = std::to_string(magnitude / 10000);
-    if (const uint64_t fraction = magnitude % 10000) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%04u", unsigned(fraction));
-        std::string part(digits);
-        part.erase(part.find_last_not_of('0') + 1);
-        text += '.' + part;
+    char* out = buffer.data();
+    if (negative)
+        *out++ = '-';
+    out = std::to_chars(out, buffer.data() + buffer.size(), magnitude / 10000).ptr;
+    if (unsigned fraction = unsigned(magnitude % 10000)) {
+        *out++ = '.';
+        for (unsigned unit = 1000; fraction; unit /= 10) {
+            *out++ = char('0' + fraction / unit);
+            fraction %= unit;
+        }
     }
-    return com::ToUtf16(negative ? '-' + text : text);
+    return {buffer.data(), size_t(out - buffer.data())};
+}
+
+std::u16string currencyText(int64_t value)
+{
+    com::NumberChars buffer;
+    return wide(currencyChars(value, buffer));
+}
+
+// Digits of a value known to fit `width` places, zero-padded.
+char* putDigits(char* out, unsigned value, int width)
+{
+    for (int place = width - 1; place >= 0; --place) {
+        out[place] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+// A date as neutral text: "yyyy-MM-dd HH:mm:ss", the date alone at midnight, the time
+// alone on day 0 (30 December 1899). Dates past the years 100 to 9999 have none.
+std::optional<std::string_view> dateChars(DATE date, com::NumberChars& buffer)
+{
+    DBTIMESTAMP stamp{};
+    if (!com::oledb::TimestampFromDate(date, &stamp))
+        return std::nullopt;
+    const bool hasTime = stamp.hour || stamp.minute || stamp.second;
+    const bool hasDate = std::trunc(date) != 0 || !hasTime;
+    char* out = buffer.data();
+    if (hasDate) {
+        out = putDigits(out, unsigned(stamp.year), 4);
+        *out++ = '-';
+        out = putDigits(out, stamp.month, 2);
+        *out++ = '-';
+        out = putDigits(out, stamp.day, 2);
+    }
+    if (hasTime) {
+        if (hasDate)
+            *out++ = ' ';
+        out = putDigits(out, stamp.hour, 2);
+        *out++ = ':';
+        out = putDigits(out, stamp.minute, 2);
+        *out++ = ':';
+        out = putDigits(out, stamp.second, 2);
+    }
+    return std::string_view(buffer.data(), size_t(out - buffer.data()));
 }
 
 // Plain decimal text (sign, digits, at most four decimals) as currency, exactly; false when
@@ -463,25 +518,13 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source)
     return VariantCopy(target, &direct);
 }
 
-// A date as neutral text: "yyyy-MM-dd HH:mm:ss", the date alone at midnight, the time
-// alone on day 0 (30 December 1899).
 static HRESULT dateText(DATE date, BSTR* text)
 {
-    DBTIMESTAMP stamp{};
-    if (!com::oledb::TimestampFromDate(date, &stamp))
+    com::NumberChars buffer;
+    const std::optional<std::string_view> chars = dateChars(date, buffer);
+    if (!chars)
         return DISP_E_OVERFLOW;
-    char buffer[40];
-    const bool hasTime = stamp.hour || stamp.minute || stamp.second;
-    const bool hasDate = std::trunc(date) != 0 || !hasTime;
-    int length = 0;
-    if (hasDate)
-        length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", int(stamp.year), unsigned(stamp.month),
-                               unsigned(stamp.day));
-    if (hasTime)
-        length += std::snprintf(buffer + length, sizeof buffer - size_t(length), "%s%02u:%02u:%02u",
-                                hasDate ? " " : "", unsigned(stamp.hour), unsigned(stamp.minute),
-                                unsigned(stamp.second));
-    const std::u16string wide(buffer, buffer + length);
+    const std::u16string wide(chars->begin(), chars->end());
     *text = SysAllocStringLen(wide.data(), UINT(wide.size()));
     return *text ? S_OK : E_OUTOFMEMORY;
 }
@@ -535,4 +578,10 @@ const VARIANT* FollowVariantReference(const VARIANT* value)
 }
 std::u16string RealText(double value, bool roundTrip) { return realText(value, roundTrip); }
 std::u16string CurrencyText(int64_t value) { return currencyText(value); }
+std::string_view RealChars(double value, bool roundTrip, NumberChars& buffer)
+{
+    return realChars(value, roundTrip, buffer);
+}
+std::string_view CurrencyChars(int64_t value, NumberChars& buffer) { return currencyChars(value, buffer); }
+std::optional<std::string_view> DateChars(DATE date, NumberChars& buffer) { return dateChars(date, buffer); }
 } // namespace com

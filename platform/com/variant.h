@@ -2,8 +2,11 @@
 // conversions between the scalar types, text and Boolean.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "com/guid.h"
 #include "com/types.h"
@@ -125,4 +128,12 @@ namespace com
 std::u16string RealText(double value, bool roundTrip);
 // Currency (ten-thousandths in 64 bits) as exact decimal text, trailing zeros dropped.
 std::u16string CurrencyText(int64_t value);
+
+// The same texts (and a date's, as VariantChangeType gives it) written as ASCII into a
+// caller's buffer, for callers that write very many values: no allocation per value. The
+// views point into `buffer`; a date outside the years 100 to 9999 has no text.
+using NumberChars = std::array<char, 64>;
+std::string_view RealChars(double value, bool roundTrip, NumberChars& buffer);
+std::string_view CurrencyChars(int64_t value, NumberChars& buffer);
+std::optional<std::string_view> DateChars(DATE date, NumberChars& buffer);
 } // namespace com

@@ -1,9 +1,12 @@
 // Counted strings, UTF conversions and identifiers.
 #include "com/bstr.h"
 #include "com/guid.h"
+#include "com/large_block.h"
 #include "com/utf.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(comBstr, KeepsLengthAndEmbeddedZeros)
 {
@@ -39,6 +42,38 @@ TEST(comBstr, ReallocationCopiesFromItsOwnText)
     SysFreeString(b);
 }
 
+// Strings past the size offered huge pages: growing one in place, copying and converting one
+// keep every character.
+TEST(comBstr, LargeStringsKeepTheirTextWhenGrownAndConverted)
+{
+    const UINT large = UINT(com::kLargeBlockBytes / sizeof(OLECHAR)) + 1000;
+    BSTR b = SysAllocString(u"head");
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, large));
+    std::fill(b + 4, b + large, u'x');
+    b[large - 1] = u'\u00e9';
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, large + large / 2));
+    EXPECT_EQ(std::u16string(b, 4), u"head");
+    EXPECT_TRUE(std::all_of(b + 4, b + large - 1, [](char16_t c) { return c == u'x'; }));
+    EXPECT_EQ(b[large - 1], u'\u00e9');
+    EXPECT_TRUE(std::all_of(b + large, b + large + large / 2 + 1, [](char16_t c) { return c == 0; }));
+
+    BSTR copy = SysAllocStringLen(b, large);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::u16string_view(copy, SysStringLen(copy)), std::u16string_view(b, large));
+    EXPECT_EQ(copy[large], 0);
+    SysFreeString(copy);
+
+    const std::string utf8 = com::ToUtf8({b, large});
+    ASSERT_EQ(utf8.size(), size_t(large) + 1);
+    EXPECT_EQ(utf8.compare(0, 4, "head"), 0);
+    EXPECT_EQ(utf8.find_first_not_of('x', 4), size_t(large) - 1);
+    EXPECT_EQ(utf8.substr(large - 1), "\xc3\xa9");
+
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 3));
+    EXPECT_EQ(std::u16string(b), u"hea");
+    SysFreeString(b);
+}
+
 TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
 {
     const struct {
@@ -51,6 +86,15 @@ TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
         {u"\u20ac", "\xe2\x82\xac"},
         {u"\U0001F600", "\xf0\x9f\x98\x80"},
         {u"ab\u00e9\u20acc\U0001F600d", "ab\xc3\xa9\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d"},
+        // Past blocks of ASCII, a pair split across them, more bytes than units.
+        {std::u16string(16, u'a') + u"\u00e9" + std::u16string(14, u'b') + u"\U0001F600" + std::u16string(20, u'c'),
+         std::string(16, 'a') + "\xc3\xa9" + std::string(14, 'b') + "\xf0\x9f\x98\x80" + std::string(20, 'c')},
+        {std::u16string(40, u'\u20ac') + u"z", [] {
+             std::string euros;
+             for (int k = 0; k < 40; ++k)
+                 euros += "\xe2\x82\xac";
+             return euros + "z";
+         }()},
     };
     for (const auto& c : roundTrips) {
         EXPECT_EQ(com::ToUtf8(c.wide), c.utf8);

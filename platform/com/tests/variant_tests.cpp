@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -218,7 +220,11 @@ TEST(comVariant, DatesConvertToText)
         {0.75, S_OK, u"18:00:00"},       // day 0: the time alone
         {0.0, S_OK, u"1899-12-30"},
         {-1.25, S_OK, u"1899-12-29 06:00:00"},
+        {-657434.0, S_OK, u"0100-01-01"}, // the first and the last day there is text for
+        {2958465.999988426, S_OK, u"9999-12-31 23:59:59"},
+        {-657435.0, DISP_E_OVERFLOW, nullptr},
         {1e10, DISP_E_OVERFLOW, nullptr},
+        {std::numeric_limits<double>::quiet_NaN(), DISP_E_OVERFLOW, nullptr},
     };
     for (const Case& c : cases) {
         CComVariant date;

@@ -2,11 +2,14 @@
 
 #include "clipboard/cf_html.h"
 
+#include "com/large_block.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace clipboard
 {
@@ -43,6 +46,16 @@ QByteArrayView Without0(const std::string& bytes)
     return QByteArrayView(bytes.data(), qsizetype(end == std::string::npos ? bytes.size() : end));
 }
 
+// The clipboard's own copy of a text, which may be a whole grid: a large one is offered
+// huge pages before it is written.
+QByteArray CopyOf(QByteArrayView bytes)
+{
+    QByteArray copy(bytes.size(), Qt::Uninitialized);
+    com::AdviseLargeBlock(copy.data(), size_t(copy.size()));
+    std::memcpy(copy.data(), bytes.data(), size_t(bytes.size()));
+    return copy;
+}
+
 } // namespace
 
 bool MemoryStore::Publish(const FormatSet& formats)
@@ -68,7 +81,7 @@ bool QtStore::Publish(const FormatSet& formats)
         if (format == textFormat) {
             // Plain text is held as the UTF-8 it is: readers get the same text as from a
             // string, without a second form of a large text made in advance.
-            data->setData(QStringLiteral("text/plain"), Without0(bytes).toByteArray());
+            data->setData(QStringLiteral("text/plain"), CopyOf(Without0(bytes)));
             continue;
         }
         data->setData(MimeOf(format), QByteArray(bytes.data(), qsizetype(bytes.size())));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -96,18 +97,32 @@ bool AppendQuotedCell(TextBuffer& out, std::u16string_view text)
     return true;
 }
 
+// Text known to hold neither quotes nor carriage returns (numbers, dates).
+bool AppendQuotedAscii(TextBuffer& out, std::string_view text)
+{
+    if (!out.Reserve(text.size() + 2))
+        return false;
+    out.Put(u'"');
+    for (const char c : text)
+        out.Put(char16_t(c));
+    out.Put(u'"');
+    return true;
+}
+
 template <class Integer>
 bool AppendQuotedNumber(TextBuffer& out, Integer number)
 {
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    return out.AppendAscii("\"") && out.AppendAscii({digits, size_t(end - digits)}) && out.AppendAscii("\"");
+    return AppendQuotedAscii(out, {digits, size_t(end - digits)});
 }
 
 // The text of the commonest values is written straight into the buffer, as VariantChangeType
-// gives it (Booleans as -1 and 0); any other value goes through that conversion.
+// gives it (Booleans as -1 and 0; a date it has no text for keeps its place as an empty
+// quoted cell); any other value goes through that conversion.
 bool AppendValue(TextBuffer& out, const VARIANT& value)
 {
+    com::NumberChars chars;
     switch (value.vt) {
     case VT_EMPTY: return true;
     case VT_BSTR: return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
@@ -122,9 +137,13 @@ bool AppendValue(TextBuffer& out, const VARIANT& value)
     case VT_I8: return AppendQuotedNumber(out, value.llVal);
     case VT_UI8: return AppendQuotedNumber(out, value.ullVal);
     case VT_BOOL: return AppendQuotedNumber(out, value.boolVal ? -1 : 0);
-    case VT_R4: return AppendQuotedCell(out, com::RealText(value.fltVal, false));
-    case VT_R8: return AppendQuotedCell(out, com::RealText(value.dblVal, false));
-    case VT_CY: return AppendQuotedCell(out, com::CurrencyText(value.cyVal.int64));
+    case VT_R4: return AppendQuotedAscii(out, com::RealChars(value.fltVal, false, chars));
+    case VT_R8: return AppendQuotedAscii(out, com::RealChars(value.dblVal, false, chars));
+    case VT_CY: return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
+    case VT_DATE: {
+        const std::optional<std::string_view> date = com::DateChars(value.date, chars);
+        return AppendQuotedAscii(out, date ? *date : std::string_view());
+    }
     default: break;
     }
     // A value without a text form (null, an object) still keeps its place as an empty

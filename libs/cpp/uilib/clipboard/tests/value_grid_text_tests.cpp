@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -101,6 +102,35 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          u"\"2024-02-29\"\t\n"
          u"\"\"\t\n" // an error has no text form
          u"\"\"\t\n"},
+        {"dates, money and reals at the edges of their texts",
+         {u"A"},
+         {{Typed(VT_DATE, [](VARIANT& v) { v.date = 0.75; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = -1.25; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = -657434.0; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 2958465.5; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 1e10; })},
+          {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = -5; })},
+          {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 1200; })},
+          {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = INT64_MAX; })},
+          {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 0; })},
+          {std::numeric_limits<double>::quiet_NaN()},
+          {-std::numeric_limits<double>::infinity()},
+          {123456789012345678.0},
+          {Typed(VT_R4, [](VARIANT& v) { v.fltVal = 1e-45f; })}},
+         u"\"A\"\t\n"
+         u"\"18:00:00\"\t\n"
+         u"\"1899-12-29 06:00:00\"\t\n"
+         u"\"0100-01-01\"\t\n"
+         u"\"9999-12-31 12:00:00\"\t\n"
+         u"\"\"\t\n" // a date past the years there is text for
+         u"\"-0.0005\"\t\n"
+         u"\"0.12\"\t\n"
+         u"\"922337203685477.5807\"\t\n"
+         u"\"0\"\t\n"
+         u"\"NAN\"\t\n"
+         u"\"-INF\"\t\n"
+         u"\"1.23456789012346E+17\"\t\n"
+         u"\"1.40129846432482E-45\"\t\n"},
     };
     for (const Case& c : cases) {
         FakeGrid grid;
