@@ -106,7 +106,7 @@ class Pass
 {
   public:
     Pass(QPainter& p, const Grvocx& e, const ViewTransform& t, const RenderOptions& o, TextLayouts& texts)
-        : p_(p), e_(e), o_(o), texts_(texts), toDevice_(worldToDevice(t))
+        : p_(p), e_(e), o_(o), texts_(texts), toDevice_(worldToDevice(t)), linePen_(p.pen())
     {
         const double m = kCullMarginPx / t.scale;
         visible_ = {t.window.minX - m, t.window.minY - m, t.window.maxX + m, t.window.maxY + m};
@@ -155,7 +155,20 @@ class Pass
             else
                 pen.setDashPattern({d, d / 3, 1, d / 3});
         }
-        p_.setPen(pen);
+        // Set on the painter when something is drawn with it: a run of texts between two
+        // pens then costs no pen changes back and forth.
+        linePen_ = std::move(pen);
+        painterPen_ = PainterPen::Other;
+        textPen_.reset();
+    }
+
+    // The pen lines and outlines are drawn with, on the painter.
+    void useLinePen()
+    {
+        if (painterPen_ == PainterPen::Line)
+            return;
+        p_.setPen(linePen_);
+        painterPen_ = PainterPen::Line;
     }
 
     // Lines wait in device units in a batch until the pen changes; the device primitives draw
@@ -187,6 +200,7 @@ class Pass
             device_->flush();
         if (lines_.isEmpty())
             return;
+        useLinePen();
         p_.setTransform(QTransform());
         p_.drawLines(lines_);
         lines_.clear();
@@ -218,11 +232,13 @@ class Pass
                    std::abs(m.m11()) == std::abs(m.m22())) {
             // A circle not turned or stretched: drawn in device units, the cheapest way.
             flushLines();
+            useLinePen();
             p_.setTransform(QTransform());
             const double radius = std::abs(r.rad * m.m11());
             p_.drawEllipse(m.map(QPointF(r.vx1, r.vy1)), radius, radius);
         } else if (sh == Shape::Circle || sh == Shape::Arc) {
             flushLines();
+            useLinePen();
             p_.setTransform(m);
             const QRectF box(r.vx1 - r.rad, r.vy1 - r.rad, 2 * r.rad, 2 * r.rad);
             if (sh == Shape::Circle) {
@@ -239,6 +255,7 @@ class Pass
             text(r, m);
         } else if (sh == Shape::Point) {
             flushLines();
+            useLinePen();
             p_.setTransform(QTransform());
             const QPointF c = m.map(QPointF(r.vx1, r.vy1));
             p_.drawLine(c + QPointF(-2, 0), c + QPointF(2, 0));
@@ -251,6 +268,7 @@ class Pass
             for (double& v : c)
                 if (!(in >> v))
                     break;
+            useLinePen();
             p_.setTransform(m);
             const QPointF pts[] = {{r.vx1, r.vy1}, {r.vx2, r.vy2}, {c[2], c[3]}, {c[0], c[1]}};
             p_.setBrush(p_.pen().color());
@@ -356,11 +374,26 @@ class Pass
         const double dx = hj == 'C' ? -texts_.advance(layout) / 2 : hj == 'R' ? -texts_.advance(layout) : 0;
         const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         p_.setTransform(shape * QTransform::fromTranslate(a.x(), a.y()));
-        const QPen pen = p_.pen();
-        p_.setPen(textColor_);
-        p_.setFont(f.font);
+        if (gdi_) {
+            // The device primitives draw through the painter too: its pen is left as they had it.
+            const QPen pen = p_.pen();
+            p_.setPen(textColor_);
+            p_.setFont(f.font);
+            TextLayouts::draw(p_, layout, QPointF(dx, dy - f.ascent)); // placed by its top
+            p_.setPen(pen);
+            return;
+        }
+        if (painterPen_ != PainterPen::Text) {
+            if (!textPen_)
+                textPen_.emplace(textColor_); // as the painter makes a pen of a colour
+            p_.setPen(*textPen_);
+            painterPen_ = PainterPen::Text;
+        }
+        if (!fontSet_) {
+            p_.setFont(f.font); // the painter resolves a font anew at every set: once a pass
+            fontSet_ = true;
+        }
         TextLayouts::draw(p_, layout, QPointF(dx, dy - f.ascent)); // placed by its top
-        p_.setPen(pen);
     }
 
     void ring(const QPolygonF& ring)
@@ -381,6 +414,7 @@ class Pass
             return;
         }
         flushLines();
+        useLinePen();
         p_.setTransform(toDevice_);
         p_.drawPolygon(ring);
     }
@@ -388,6 +422,7 @@ class Pass
     void finish()
     {
         flushLines();
+        useLinePen(); // the painter is left with the pen in use, as a caller may draw on
         p_.setTransform(QTransform());
     }
 
@@ -407,6 +442,13 @@ class Pass
     bool solid_ = false; // the pen draws solid lines a pixel wide
     long expanded_ = 0; // block contents drawn so far in this pass
     QColor textColor_;
+    // Which pen is on the painter: the line pen, the texts' pen (of the line pen's colour,
+    // made when a text first needs it) or another.
+    enum class PainterPen { Line, Text, Other };
+    QPen linePen_;
+    PainterPen painterPen_ = PainterPen::Line;
+    std::optional<QPen> textPen_;
+    bool fontSet_ = false; // the texts' font is on the painter
     QVector<QLineF> lines_;
     std::optional<grvgdi::PainterDevice> device_;
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
@@ -729,7 +771,7 @@ size_t Renderer::paintReferenceRecords(QPainter& p, const Grvocx& engine, const 
             // otherwise gather millions of them in memory before the first is drawn.
             if (++drawn % kReferenceBatch == 0)
                 pass.flushLines();
-            drawing.record(n, r);
+            drawing.recordToPaint(n, r);
             pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0, drawing.blockOf(n));
         });
     }
