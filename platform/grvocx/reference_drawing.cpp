@@ -301,27 +301,33 @@ Box ReferenceDrawing::boxOf(size_t n, Record& r) const
 
 void ReferenceDrawing::record(size_t n, Record& into) const
 {
+    recordToPaint(n, into);
     const Stored& s = stored(n);
-    const uint32_t k = s.kind & kKindBits;
     const auto descr = static_cast<Descr>(s.kind >> 6);
     into.section = "E";
-    into.kind = kinds_.names[k];
-    into.vx1 = s.vx1, into.vy1 = s.vy1, into.vx2 = s.vx2, into.vy2 = s.vy2, into.rad = s.rad;
     char id[16];
     into.id.assign(id, std::to_chars(id, id + sizeof id, s.id).ptr);
     into.layer = layerNames_.names[s.layer];
-    into.just = justs_.names[s.just];
-    into.color = s.color;
     into.deleted = false;
-    const bool insert = k == insertKind_;
-    into.block = insert ? std::string_view(blockNames_.names[s.text]) : std::string_view();
-    into.text = insert ? std::string_view() : pooled(s.text);
     if (descr == kDescrIsKind)
         into.descr = into.kind;
     else if (descr == kDescrPolyline)
         into.descr = kPolylineDescr;
     else
         into.descr = pooled(s.text + 1 + static_cast<uint32_t>(into.text.size()));
+}
+
+void ReferenceDrawing::recordToPaint(size_t n, Record& into) const
+{
+    const Stored& s = stored(n);
+    const uint32_t k = s.kind & kKindBits;
+    into.kind = kinds_.names[k];
+    into.vx1 = s.vx1, into.vy1 = s.vy1, into.vx2 = s.vx2, into.vy2 = s.vy2, into.rad = s.rad;
+    into.just = justs_.names[s.just];
+    into.color = s.color;
+    const bool insert = k == insertKind_;
+    into.block = insert ? std::string_view(blockNames_.names[s.text]) : std::string_view();
+    into.text = insert ? std::string_view() : pooled(s.text);
 }
 
 const BlockDef* ReferenceDrawing::blockOf(size_t n) const
@@ -368,8 +374,21 @@ void ReferenceDrawing::forEachBoxIn(const Box& window, const std::function<void(
     std::vector<unsigned> inSight;
     index_.query(window, [&](unsigned n) { inSight.push_back(n); });
     std::sort(inSight.begin(), inSight.end());
-    for (unsigned n : inSight)
-        visit(n, index_.box(n));
+    // The records in sight lie scattered over the whole drawing: each is asked of memory a few
+    // records ahead of its visit (and its text once its record is there), so that the visits
+    // do not wait on memory one record at a time.
+    constexpr size_t kAhead = 8, kTextAhead = 4;
+    const size_t count = inSight.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(&stored(inSight[i + kAhead]));
+            __builtin_prefetch(&index_.box(inSight[i + kAhead]));
+        }
+        if (i + kTextAhead < count)
+            if (const uint32_t text = stored(inSight[i + kTextAhead]).text; text < pool_.size())
+                __builtin_prefetch(pool_.data() + text);
+        visit(inSight[i], index_.box(inSight[i]));
+    }
 }
 
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path)
