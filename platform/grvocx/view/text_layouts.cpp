@@ -19,9 +19,9 @@ TextFont::TextFont()
     ascent = m.ascent();
 }
 
-size_t TextLayouts::Hash::operator()(const Key& k) const
+size_t TextLayouts::Hash::operator()(const KeyView& k) const
 {
-    size_t h = std::hash<std::string>()(k.text);
+    size_t h = std::hash<std::string_view>()(k.text);
     for (double v : {k.m11, k.m12, k.m21, k.m22})
         h = h * 1000003u ^ std::hash<double>()(v);
     return h;
@@ -29,9 +29,10 @@ size_t TextLayouts::Hash::operator()(const Key& k) const
 
 const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear, bool glyphCache)
 {
-    Key key{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
-    if (auto it = layouts_.find(key); it != layouts_.end())
+    const KeyView view{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
+    if (auto it = layouts_.find(view); it != layouts_.end())
         return it->second;
+    Key key{text, view.m11, view.m12, view.m21, view.m22};
     // Zooming leaves layouts of other sizes behind: past a bound they all go.
     constexpr size_t kMaxLayouts = 200000;
     if (layouts_.size() >= kMaxLayouts)

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace grvocx::view
@@ -52,13 +53,25 @@ class TextLayouts
     struct Key {
         std::string text;
         double m11, m12, m21, m22;
-        bool operator==(const Key&) const = default;
+    };
+    // A key looked up without a copy of its text (every text of a repaint is looked up).
+    struct KeyView {
+        std::string_view text;
+        double m11, m12, m21, m22;
+        KeyView(std::string_view t, double a, double b, double c, double d) : text(t), m11(a), m12(b), m21(c), m22(d) {}
+        KeyView(const Key& k) : KeyView(k.text, k.m11, k.m12, k.m21, k.m22) {}
+        bool operator==(const KeyView&) const = default;
     };
     struct Hash {
-        size_t operator()(const Key& k) const;
+        using is_transparent = void;
+        size_t operator()(const KeyView& k) const;
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(const KeyView& a, const KeyView& b) const { return a == b; }
     };
     TextFont font_;
-    std::unordered_map<Key, Layout, Hash> layouts_;
+    std::unordered_map<Key, Layout, Hash, Equal> layouts_;
 };
 
 } // namespace grvocx::view
