@@ -5,6 +5,7 @@
 #include "grvocx/record.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -347,6 +348,28 @@ void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(siz
     forEachBoxIn(window, [&](size_t n, const Box&) { visit(n); });
 }
 
+namespace
+{
+// Sorts record numbers of a drawing of `records` records that hold each number once. Many of
+// them are sorted by marking them in a bitmap and reading it in order, in a few passes over
+// a bit a record instead of the number's logarithm of passes over them.
+void inFileOrder(std::vector<unsigned>& numbers, size_t records)
+{
+    if (numbers.size() < records / 256 + 64 ||
+        std::any_of(numbers.begin(), numbers.end(), [&](unsigned n) { return n >= records; })) {
+        std::sort(numbers.begin(), numbers.end());
+        return;
+    }
+    std::vector<uint64_t> marked((records + 63) / 64);
+    for (unsigned n : numbers)
+        marked[n / 64] |= uint64_t(1) << (n % 64);
+    size_t at = 0;
+    for (size_t w = 0; w < marked.size(); ++w)
+        for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
+            numbers[at++] = static_cast<unsigned>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+}
+} // namespace
+
 void ReferenceDrawing::forEachBoxIn(const Box& window, const std::function<void(size_t, const Box&)>& visit) const
 {
     if (!indexed_.load(std::memory_order_acquire)) {
@@ -373,20 +396,24 @@ void ReferenceDrawing::forEachBoxIn(const Box& window, const std::function<void(
     }
     std::vector<unsigned> inSight;
     index_.query(window, [&](unsigned n) { inSight.push_back(n); });
-    std::sort(inSight.begin(), inSight.end());
+    inFileOrder(inSight, count_);
     // The records in sight lie scattered over the whole drawing: each is asked of memory a few
     // records ahead of its visit (and its text once its record is there), so that the visits
     // do not wait on memory one record at a time.
     constexpr size_t kAhead = 8, kTextAhead = 4;
+    const Stored* ahead[kAhead] = {};
     const size_t count = inSight.size();
+    for (size_t i = 0; i < std::min(count, kAhead); ++i)
+        ahead[i] = &stored(inSight[i]);
     for (size_t i = 0; i < count; ++i) {
+        if (i + kTextAhead < count)
+            if (const uint32_t text = ahead[(i + kTextAhead) % kAhead]->text; text < pool_.size())
+                __builtin_prefetch(pool_.data() + text);
         if (i + kAhead < count) {
-            __builtin_prefetch(&stored(inSight[i + kAhead]));
+            ahead[i % kAhead] = &stored(inSight[i + kAhead]);
+            __builtin_prefetch(ahead[i % kAhead]);
             __builtin_prefetch(&index_.box(inSight[i + kAhead]));
         }
-        if (i + kTextAhead < count)
-            if (const uint32_t text = stored(inSight[i + kTextAhead]).text; text < pool_.size())
-                __builtin_prefetch(pool_.data() + text);
         visit(inSight[i], index_.box(inSight[i]));
     }
 }
