@@ -11,10 +11,11 @@
 #include <QTextLayout>
 #include <QTransform>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace grvocx::view
 {
@@ -62,16 +63,20 @@ class TextLayouts
         KeyView(const Key& k) : KeyView(k.text, k.m11, k.m12, k.m21, k.m22) {}
         bool operator==(const KeyView&) const = default;
     };
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(const KeyView& k) const;
+    static size_t hash(const KeyView& k);
+    struct Entry {
+        size_t hash;
+        Key key;
+        Layout layout;
     };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(const KeyView& a, const KeyView& b) const { return a == b; }
-    };
+    // Where the entry of a key is, or where it goes: open addressing, so that a lookup reads
+    // the slot and its entry, not a chain of nodes besides.
+    size_t slotOf(const KeyView& key, size_t hash) const;
+    void growSlots();
+
     TextFont font_;
-    std::unordered_map<Key, Layout, Hash, Equal> layouts_;
+    std::deque<Entry> entries_;   // never moved: layouts are handed out by reference
+    std::vector<uint32_t> slots_; // entry number + 1, 0 free; a power of two, at most half full
 };
 
 } // namespace grvocx::view
