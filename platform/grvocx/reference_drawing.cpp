@@ -5,6 +5,7 @@
 #include "grvocx/record.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -301,27 +302,33 @@ Box ReferenceDrawing::boxOf(size_t n, Record& r) const
 
 void ReferenceDrawing::record(size_t n, Record& into) const
 {
+    recordToPaint(n, into);
     const Stored& s = stored(n);
-    const uint32_t k = s.kind & kKindBits;
     const auto descr = static_cast<Descr>(s.kind >> 6);
     into.section = "E";
-    into.kind = kinds_.names[k];
-    into.vx1 = s.vx1, into.vy1 = s.vy1, into.vx2 = s.vx2, into.vy2 = s.vy2, into.rad = s.rad;
     char id[16];
     into.id.assign(id, std::to_chars(id, id + sizeof id, s.id).ptr);
     into.layer = layerNames_.names[s.layer];
-    into.just = justs_.names[s.just];
-    into.color = s.color;
     into.deleted = false;
-    const bool insert = k == insertKind_;
-    into.block = insert ? std::string_view(blockNames_.names[s.text]) : std::string_view();
-    into.text = insert ? std::string_view() : pooled(s.text);
     if (descr == kDescrIsKind)
         into.descr = into.kind;
     else if (descr == kDescrPolyline)
         into.descr = kPolylineDescr;
     else
         into.descr = pooled(s.text + 1 + static_cast<uint32_t>(into.text.size()));
+}
+
+void ReferenceDrawing::recordToPaint(size_t n, Record& into) const
+{
+    const Stored& s = stored(n);
+    const uint32_t k = s.kind & kKindBits;
+    into.kind = kinds_.names[k];
+    into.vx1 = s.vx1, into.vy1 = s.vy1, into.vx2 = s.vx2, into.vy2 = s.vy2, into.rad = s.rad;
+    into.just = justs_.names[s.just];
+    into.color = s.color;
+    const bool insert = k == insertKind_;
+    into.block = insert ? std::string_view(blockNames_.names[s.text]) : std::string_view();
+    into.text = insert ? std::string_view() : pooled(s.text);
 }
 
 const BlockDef* ReferenceDrawing::blockOf(size_t n) const
@@ -340,6 +347,28 @@ void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(siz
 {
     forEachBoxIn(window, [&](size_t n, const Box&) { visit(n); });
 }
+
+namespace
+{
+// Sorts record numbers of a drawing of `records` records that hold each number once. Many of
+// them are sorted by marking them in a bitmap and reading it in order, in a few passes over
+// a bit a record instead of the number's logarithm of passes over them.
+void inFileOrder(std::vector<unsigned>& numbers, size_t records)
+{
+    if (numbers.size() < records / 256 + 64 ||
+        std::any_of(numbers.begin(), numbers.end(), [&](unsigned n) { return n >= records; })) {
+        std::sort(numbers.begin(), numbers.end());
+        return;
+    }
+    std::vector<uint64_t> marked((records + 63) / 64);
+    for (unsigned n : numbers)
+        marked[n / 64] |= uint64_t(1) << (n % 64);
+    size_t at = 0;
+    for (size_t w = 0; w < marked.size(); ++w)
+        for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
+            numbers[at++] = static_cast<unsigned>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+}
+} // namespace
 
 void ReferenceDrawing::forEachBoxIn(const Box& window, const std::function<void(size_t, const Box&)>& visit) const
 {
@@ -367,9 +396,26 @@ void ReferenceDrawing::forEachBoxIn(const Box& window, const std::function<void(
     }
     std::vector<unsigned> inSight;
     index_.query(window, [&](unsigned n) { inSight.push_back(n); });
-    std::sort(inSight.begin(), inSight.end());
-    for (unsigned n : inSight)
-        visit(n, index_.box(n));
+    inFileOrder(inSight, count_);
+    // The records in sight lie scattered over the whole drawing: each is asked of memory a few
+    // records ahead of its visit (and its text once its record is there), so that the visits
+    // do not wait on memory one record at a time.
+    constexpr size_t kAhead = 8, kTextAhead = 4;
+    const Stored* ahead[kAhead] = {};
+    const size_t count = inSight.size();
+    for (size_t i = 0; i < std::min(count, kAhead); ++i)
+        ahead[i] = &stored(inSight[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kTextAhead < count)
+            if (const uint32_t text = ahead[(i + kTextAhead) % kAhead]->text; text < pool_.size())
+                __builtin_prefetch(pool_.data() + text);
+        if (i + kAhead < count) {
+            ahead[i % kAhead] = &stored(inSight[i + kAhead]);
+            __builtin_prefetch(ahead[i % kAhead]);
+            __builtin_prefetch(&index_.box(inSight[i + kAhead]));
+        }
+        visit(inSight[i], index_.box(inSight[i]));
+    }
 }
 
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path)

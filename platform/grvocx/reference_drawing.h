@@ -51,6 +51,9 @@ class ReferenceDrawing
     size_t size() const { return count_; }
     // Entity record n as the reader made it, into `into` (whose strings are reused).
     void record(size_t n, Record& into) const;
+    // The same for painting: only what a painter reads (kind, numbers, colour, justification,
+    // text, block name); the id, named layer, description and section are left as they were.
+    void recordToPaint(size_t n, Record& into) const;
     // The block definition that the INSERT record n places (nullptr for another kind or an
     // unknown block): findBlock of its block name, looked up once.
     const BlockDef* blockOf(size_t n) const;

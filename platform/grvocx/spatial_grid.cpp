@@ -276,8 +276,14 @@ template <class Test> void SpatialGrid::visitCells(const Cells& c, Test&& test) 
             const size_t k = static_cast<size_t>(y) * cols_ + x;
             const Slot* first = packed_.data() + start_[k];
             const uint32_t count = packedCount_.empty() ? start_[k + 1] - start_[k] : packedCount_[k];
-            for (const Slot* it = first; it != first + count; ++it)
-                visit(*it, x, y);
+            // Boxes lie in the order of their slots, scattered against the cell's: each is
+            // asked of memory a few items ahead of its test.
+            constexpr uint32_t kAhead = 8;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (i + kAhead < count)
+                    __builtin_prefetch(&boxes_[first[i + kAhead]]);
+                visit(first[i], x, y);
+            }
             if (!added_.empty())
                 for (Slot slot : added_[k])
                     visit(slot, x, y);

@@ -926,11 +926,18 @@ TEST(grvocxDxf, ABackgroundGivesBackEveryRecordAsTheReaderMadeIt)
             ASSERT_EQ(d->size(), expected.entities.size());
             EXPECT_EQ(d->blocks().size(), expected.blocks.size());
             EXPECT_EQ(d->layers().size(), expected.layers.size());
-            Record r;
+            Record r, painted;
             for (size_t n = 0; n < d->size(); ++n) {
                 d->record(n, r);
                 ASSERT_EQ(r, expected.entities[n]) << "record " << n;
                 EXPECT_EQ(d->blockOf(n), r.is(kind::Insert) ? d->findBlock(r.block) : nullptr) << "record " << n;
+                // What painting reads, over what the record before left.
+                d->recordToPaint(n, painted);
+                EXPECT_TRUE(painted.kind == r.kind && painted.vx1 == r.vx1 && painted.vy1 == r.vy1 &&
+                            painted.vx2 == r.vx2 && painted.vy2 == r.vy2 && painted.rad == r.rad &&
+                            painted.color == r.color && painted.just == r.just && painted.text == r.text &&
+                            painted.block == r.block)
+                    << "record " << n;
             }
             // Windows over a corner, the middle, a line and nothing: found by a walk over the
             // records while the index is being laid out, then by the index, alike.

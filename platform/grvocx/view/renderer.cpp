@@ -47,6 +47,16 @@ int16_t lineTypeOf(int style)
     return 0;
 }
 
+// m.map(p), without a call into Qt for a transform that neither turns nor shears (the view's
+// own): a repaint maps every point of every record in sight. The same sums in the same order
+// as QTransform's, so the same point to the last bit.
+QPointF mapped(const QTransform& m, bool upright, QPointF p)
+{
+    if (!upright)
+        return m.map(p);
+    return {m.m11() * p.x() + m.dx(), m.m22() * p.y() + m.dy()};
+}
+
 QTransform worldToDevice(const ViewTransform& t)
 {
     return QTransform(t.scale, 0, 0, -t.scale, t.left - t.window.minX * t.scale,
@@ -107,7 +117,7 @@ class Pass
 {
   public:
     Pass(QPainter& p, const Grvocx& e, const ViewTransform& t, const RenderOptions& o, TextLayouts& texts)
-        : p_(p), e_(e), o_(o), texts_(texts), toDevice_(worldToDevice(t))
+        : p_(p), e_(e), o_(o), texts_(texts), toDevice_(worldToDevice(t)), linePen_(p.pen())
     {
         const double m = kCullMarginPx / t.scale;
         visible_ = {t.window.minX - m, t.window.minY - m, t.window.maxX + m, t.window.maxY + m};
@@ -135,7 +145,8 @@ class Pass
             width = std::max(1.0, e_.penWidth(color) * 0.1 * o_.pixelsPerMm);
         const double dash = o_.pixelsPerMm > 0 ? kDashPaperMm * o_.pixelsPerMm : kDashScreenPx;
         QPen pen = makePen(paintColor(e_, color, o_.paper), width);
-        textPen_ = QPen(pen.color());
+        textColor_ = pen.color();
+        textPen_.reset();
         solid_ = !(style >= 1000 || style == 0 || style == 2) && width <= 1;
         if (gdi_) {
             const QColor c = pen.color();
@@ -156,7 +167,19 @@ class Pass
             else
                 pen.setDashPattern({d, d / 3, 1, d / 3});
         }
-        p_.setPen(pen);
+        // Set on the painter when something is drawn with it: a run of texts between two
+        // pens then costs no pen changes back and forth.
+        linePen_ = std::move(pen);
+        painterPen_ = PainterPen::Other;
+    }
+
+    // The pen lines and outlines are drawn with, on the painter.
+    void useLinePen()
+    {
+        if (painterPen_ == PainterPen::Line)
+            return;
+        p_.setPen(linePen_);
+        painterPen_ = PainterPen::Line;
     }
 
     // Lines wait in device units in a batch until the pen changes; the device primitives draw
@@ -188,6 +211,7 @@ class Pass
             device_->flush();
         if (lines_.isEmpty())
             return;
+        useLinePen();
         identityTransform();
         p_.drawLines(lines_);
         lines_.clear();
@@ -200,7 +224,8 @@ class Pass
     {
         const Shape sh = shapeOf(r.kind);
         if (sh == Shape::Line) {
-            deviceLine(m.map(QPointF(r.vx1, r.vy1)), m.map(QPointF(r.vx2, r.vy2)));
+            const bool upright = m.type() <= QTransform::TxScale;
+            deviceLine(mapped(m, upright, QPointF(r.vx1, r.vy1)), mapped(m, upright, QPointF(r.vx2, r.vy2)));
         } else if (gdi_ && (sh == Shape::Circle || sh == Shape::Arc) && m.m12() == 0 && m.m21() == 0 &&
                    !insideClip(m.map(QPointF(r.vx1, r.vy1)), r.rad * m.m11(), r.rad * m.m22())) {
             // Not turned and reaching past the clip box: an ellipse of the device's axes in
@@ -219,11 +244,13 @@ class Pass
                    std::abs(m.m11()) == std::abs(m.m22())) {
             // A circle not turned or stretched: drawn in device units, the cheapest way.
             flushLines();
+            useLinePen();
             identityTransform();
             const double radius = std::abs(r.rad * m.m11());
             p_.drawEllipse(m.map(QPointF(r.vx1, r.vy1)), radius, radius);
         } else if (sh == Shape::Circle || sh == Shape::Arc) {
             flushLines();
+            useLinePen();
             p_.setTransform(m);
             const QRectF box(r.vx1 - r.rad, r.vy1 - r.rad, 2 * r.rad, 2 * r.rad);
             if (sh == Shape::Circle) {
@@ -240,6 +267,7 @@ class Pass
             text(r, m);
         } else if (sh == Shape::Point) {
             flushLines();
+            useLinePen();
             identityTransform();
             const QPointF c = m.map(QPointF(r.vx1, r.vy1));
             p_.drawLine(c + QPointF(-2, 0), c + QPointF(2, 0));
@@ -252,6 +280,7 @@ class Pass
             for (double& v : c)
                 if (!(in >> v))
                     break;
+            useLinePen();
             p_.setTransform(m);
             const QPointF pts[] = {{r.vx1, r.vy1}, {r.vx2, r.vy2}, {c[2], c[3]}, {c[0], c[1]}};
             p_.setBrush(p_.pen().color());
@@ -308,9 +337,10 @@ class Pass
         const double radius = std::abs(r.rad) * scale;
         const double step = 2 * std::acos(std::clamp(1 - 0.25 / std::max(radius, 1e-9), -1.0, 1.0));
         const int chords = std::clamp(static_cast<int>(std::ceil(span * kDegree / step)), 1, 1440);
+        const bool upright = m.type() <= QTransform::TxScale;
         auto at = [&](double degrees) {
             const double a = degrees * kDegree;
-            return m.map(QPointF(r.vx1 + r.rad * std::cos(a), r.vy1 + r.rad * std::sin(a)));
+            return mapped(m, upright, QPointF(r.vx1 + r.rad * std::cos(a), r.vy1 + r.rad * std::sin(a)));
         };
         QPointF last = at(from);
         for (int i = 1; i <= chords; ++i) {
@@ -325,7 +355,7 @@ class Pass
         const double h = r.vx2 != 0 ? std::abs(r.vx2) : 1;
         const double wf = r.is(kind::Text) && r.vy2 > 0 ? r.vy2 : 1;
         const double c = r.rad == 0 ? 1 : std::cos(r.rad * kDegree), s = r.rad == 0 ? 0 : std::sin(r.rad * kDegree);
-        const QPointF a = m.map(QPointF(r.vx1, r.vy1));
+        const QPointF a = mapped(m, m.type() <= QTransform::TxScale, QPointF(r.vx1, r.vy1));
         // The same for every text of its size and turn wherever it stands, so that the layout
         // made for one zoom serves all of them.
         auto linear = [&m](double x, double y) {
@@ -356,25 +386,48 @@ class Pass
         const QTransform shape(ux.x() * k, ux.y() * k, -uy.x() * k, -uy.y() * k, 0, 0);
         const double dy = vj == 'U' || vj == 'T' ? f.capHeight : vj == 'M' ? f.capHeight / 2 : 0;
         p_.setTransform(shape * QTransform::fromTranslate(a.x(), a.y()));
-        const QPen pen = p_.pen();
-        p_.setPen(textPen_);
-        if (!textFontSet_) { // nothing else in a pass sets a font
-            p_.setFont(f.font);
-            textFontSet_ = true;
+        if (!fontSet_) {
+            p_.setFont(f.font); // the painter resolves a font anew at every set: once a pass
+            fontSet_ = true;
         }
-        if (!p_.paintEngine()->isExtended()) {
-            // A page or a recording lays the text out again wherever it is drawn: drawn as it
-            // comes, it is laid out once, not once more for a layout kept to the end of the pass.
-            const QString value = QString::fromStdString(r.text);
-            const double advance = hj == 'C' || hj == 'R' ? QFontMetricsF(f.font).horizontalAdvance(value) : 0;
-            p_.drawText(QPointF(hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0, dy), value); // on its baseline
+        if (gdi_) {
+            // The device primitives draw through the painter too: its pen is left as they had it.
+            const QPen pen = p_.pen();
+            p_.setPen(textPen());
+            drawText(r.text, shape, hj, dy);
             p_.setPen(pen);
             return;
         }
-        const TextLayouts::Layout& layout = texts_.get(r.text, shape);
+        if (painterPen_ != PainterPen::Text) {
+            p_.setPen(textPen());
+            painterPen_ = PainterPen::Text;
+        }
+        drawText(r.text, shape, hj, dy);
+    }
+
+    // The texts' pen, of the line pen's colour, made when a text first needs it.
+    const QPen& textPen()
+    {
+        if (!textPen_)
+            textPen_.emplace(textColor_); // as the painter makes a pen of a colour
+        return *textPen_;
+    }
+
+    // A text in its own units (the painter's transform set), justified by hj, its baseline at dy.
+    void drawText(const std::string& text, const QTransform& shape, char hj, double dy)
+    {
+        const TextFont& f = texts_.font();
+        if (!p_.paintEngine()->isExtended()) {
+            // A page or a recording lays the text out again wherever it is drawn: drawn as it
+            // comes, it is laid out once, not once more for a layout kept to the end of the pass.
+            const QString value = QString::fromStdString(text);
+            const double advance = hj == 'C' || hj == 'R' ? QFontMetricsF(f.font).horizontalAdvance(value) : 0;
+            p_.drawText(QPointF(hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0, dy), value);
+            return;
+        }
+        const TextLayouts::Layout& layout = texts_.get(text, shape);
         const double dx = hj == 'C' ? -texts_.advance(layout) / 2 : hj == 'R' ? -texts_.advance(layout) : 0;
         TextLayouts::draw(p_, layout, QPointF(dx, dy - f.ascent)); // placed by its top
-        p_.setPen(pen);
     }
 
     void ring(const QPolygonF& ring)
@@ -395,6 +448,7 @@ class Pass
             return;
         }
         flushLines();
+        useLinePen();
         p_.setTransform(toDevice_);
         p_.drawPolygon(ring);
     }
@@ -402,6 +456,7 @@ class Pass
     void finish()
     {
         flushLines();
+        useLinePen(); // the painter is left with the pen in use, as a caller may draw on
         identityTransform();
     }
 
@@ -420,8 +475,14 @@ class Pass
     int penColor_ = -1, penStyle_ = -1;
     bool solid_ = false; // the pen draws solid lines a pixel wide
     long expanded_ = 0; // block contents drawn so far in this pass
-    QPen textPen_; // texts are drawn in the pen's colour
-    bool textFontSet_ = false;
+    QColor textColor_;
+    // Which pen is on the painter: the line pen, the texts' pen (of the line pen's colour,
+    // made when a text first needs it) or another.
+    enum class PainterPen { Line, Text, Other };
+    QPen linePen_;
+    PainterPen painterPen_ = PainterPen::Line;
+    std::optional<QPen> textPen_;
+    bool fontSet_ = false; // the texts' font is on the painter
     QVector<QLineF> lines_;
     std::optional<grvgdi::PainterDevice> device_;
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
@@ -744,7 +805,7 @@ size_t Renderer::paintReferenceRecords(QPainter& p, const Grvocx& engine, const 
             // otherwise gather millions of them in memory before the first is drawn.
             if (++drawn % kReferenceBatch == 0)
                 pass.flushLines();
-            drawing.record(n, r);
+            drawing.recordToPaint(n, r);
             pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0, drawing.blockOf(n));
         });
     }

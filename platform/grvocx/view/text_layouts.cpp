@@ -1,10 +1,9 @@
 #include "grvocx/view/text_layouts.h"
 
 #include <QFontMetricsF>
-#include <QPaintEngine>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace grvocx::view
 {
@@ -19,31 +18,58 @@ TextFont::TextFont()
     ascent = m.ascent();
 }
 
-size_t TextLayouts::Hash::operator()(const Key& k) const
+size_t TextLayouts::hash(const KeyView& k)
 {
-    size_t h = std::hash<std::string>()(k.text);
+    size_t h = std::hash<std::string_view>()(k.text);
     for (double v : {k.m11, k.m12, k.m21, k.m22})
         h = h * 1000003u ^ std::hash<double>()(v);
     return h;
 }
 
-const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear, bool glyphCache)
+size_t TextLayouts::slotOf(const KeyView& key, size_t hash) const
 {
-    Key key{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
-    if (auto it = layouts_.find(key); it != layouts_.end())
-        return it->second;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t at = slots_[i];
+        if (at == 0)
+            return i;
+        const Entry& e = entries_[at - 1];
+        if (e.hash == hash && KeyView(e.key) == key)
+            return i;
+    }
+}
+
+void TextLayouts::growSlots()
+{
+    slots_.assign(std::max<size_t>(1024, slots_.size() * 2), 0);
+    for (size_t n = 0; n < entries_.size(); ++n)
+        slots_[slotOf(entries_[n].key, entries_[n].hash)] = static_cast<uint32_t>(n + 1);
+}
+
+const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear)
+{
+    const KeyView view{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
+    const size_t h = hash(view);
+    if (!slots_.empty())
+        if (const uint32_t at = slots_[slotOf(view, h)])
+            return entries_[at - 1].layout;
     // Zooming leaves layouts of other sizes behind: past a bound they all go.
     constexpr size_t kMaxLayouts = 200000;
-    if (layouts_.size() >= kMaxLayouts)
-        layouts_.clear();
+    if (entries_.size() >= kMaxLayouts) {
+        entries_.clear();
+        slots_.clear();
+    }
+    if ((entries_.size() + 1) * 2 > slots_.size())
+        growSlots();
     const TextFont& f = font_;
     const QString value = QString::fromStdString(text);
-    Layout layout{QStaticText(value), nullptr, -1};
+    Layout layout{QStaticText(value), -1};
     layout.text.setTextFormat(Qt::PlainText);
     layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    if (glyphCache)
-        layout.text.prepare(linear, f.font);
-    return layouts_.emplace(std::move(key), std::move(layout)).first->second;
+    layout.text.prepare(linear, f.font);
+    entries_.push_back({h, Key{text, view.m11, view.m12, view.m21, view.m22}, std::move(layout)});
+    slots_[slotOf(view, h)] = static_cast<uint32_t>(entries_.size());
+    return entries_.back().layout;
 }
 
 double TextLayouts::advance(const Layout& layout) const
@@ -55,30 +81,7 @@ double TextLayouts::advance(const Layout& layout) const
 
 void TextLayouts::draw(QPainter& p, const Layout& layout, QPointF topLeft)
 {
-    if (p.paintEngine()->isExtended()) {
-        p.drawStaticText(topLeft, layout.text);
-        return;
-    }
-    // Without glyph caches of its own, the engine would have drawStaticText lay the text out
-    // and shape it again at every draw, in lines as follows: that layout is kept instead.
-    if (!layout.shaped || layout.shaped->font() != p.font()) {
-        auto shaped = std::make_unique<QTextLayout>(layout.text.text(), p.font());
-        shaped->setTextOption(layout.text.textOption());
-        shaped->setCacheEnabled(true);
-        shaped->beginLayout();
-        double height = 0;
-        for (QTextLine line = shaped->createLine(); line.isValid(); line = shaped->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(std::numeric_limits<int>::max() / 256.0); // no wrapping
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-            if (line.leading() < 0)
-                height += std::ceil(line.leading());
-        }
-        shaped->endLayout();
-        layout.shaped = std::move(shaped);
-    }
-    layout.shaped->draw(&p, topLeft);
+    p.drawStaticText(topLeft, layout.text);
 }
 
 } // namespace grvocx::view

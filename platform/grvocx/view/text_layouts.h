@@ -8,12 +8,12 @@
 #include <QFont>
 #include <QPainter>
 #include <QStaticText>
-#include <QTextLayout>
 #include <QTransform>
 
-#include <memory>
+#include <deque>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 namespace grvocx::view
 {
@@ -33,32 +33,46 @@ class TextLayouts
   public:
     struct Layout {
         QStaticText text;
-        // On an engine that lays a static text out again at every draw (a PDF, a picture):
-        // that same layout, made once for the painter's font, and the static text never
-        // prepared for a glyph cache the engine does not have.
-        mutable std::unique_ptr<QTextLayout> shaped;
         mutable double advance = -1; // in font units; measured when first asked for
     };
     const TextFont& font() const { return font_; }
-    // The layout of text for the linear part (no move) of the device transform; prepared for
-    // the glyph cache of the engine when glyphCache.
-    const Layout& get(const std::string& text, const QTransform& linear, bool glyphCache = true);
+    // The layout of text for the linear part (no move) of the device transform, prepared for
+    // the engine's glyph cache. A page or a recording has none and lays every text out again
+    // wherever it is drawn: texts are drawn there as they come, not through kept layouts.
+    const Layout& get(const std::string& text, const QTransform& linear);
     // The advance of the layout in font units (a text aligned right or centred needs it).
     double advance(const Layout& layout) const;
-    // Draws the layout with its top left at the point, in the painter's font and pen.
+    // Draws the layout with its top left at the point, in the painter's font and pen, on an
+    // engine with a glyph cache.
     static void draw(QPainter& p, const Layout& layout, QPointF topLeft);
 
   private:
     struct Key {
         std::string text;
         double m11, m12, m21, m22;
-        bool operator==(const Key&) const = default;
     };
-    struct Hash {
-        size_t operator()(const Key& k) const;
+    // A key looked up without a copy of its text (every text of a repaint is looked up).
+    struct KeyView {
+        std::string_view text;
+        double m11, m12, m21, m22;
+        KeyView(std::string_view t, double a, double b, double c, double d) : text(t), m11(a), m12(b), m21(c), m22(d) {}
+        KeyView(const Key& k) : KeyView(k.text, k.m11, k.m12, k.m21, k.m22) {}
+        bool operator==(const KeyView&) const = default;
     };
+    static size_t hash(const KeyView& k);
+    struct Entry {
+        size_t hash;
+        Key key;
+        Layout layout;
+    };
+    // Where the entry of a key is, or where it goes: open addressing, so that a lookup reads
+    // the slot and its entry, not a chain of nodes besides.
+    size_t slotOf(const KeyView& key, size_t hash) const;
+    void growSlots();
+
     TextFont font_;
-    std::unordered_map<Key, Layout, Hash> layouts_;
+    std::deque<Entry> entries_;   // never moved: layouts are handed out by reference
+    std::vector<uint32_t> slots_; // entry number + 1, 0 free; a power of two, at most half full
 };
 
 } // namespace grvocx::view

@@ -297,8 +297,9 @@ TEST_F(grvviewPlot, APlanSheetPlotsTheSameDrawing)
         log.push_back("page");
         log.insert(log.end(), page.lines().begin(), page.lines().end());
     }
-    std::ifstream in(GRVVIEW_PLOT_LOG);
-    ASSERT_TRUE(in) << GRVVIEW_PLOT_LOG;
+    const std::string kept = std::string(GRVVIEW_TEST_DATA) + "/plot_log.txt";
+    std::ifstream in(kept);
+    ASSERT_TRUE(in) << kept;
     std::vector<std::string> expected;
     for (std::string line; std::getline(in, line);)
         expected.push_back(line);

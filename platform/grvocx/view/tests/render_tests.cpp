@@ -505,6 +505,111 @@ TEST_F(grvviewRender, ALargeBackgroundPaintedInBandsMatchesOnePainter)
     }
 }
 
+// A small background of every kind the renderer draws, in several colours and styles, for
+// a picture to be compared pixel for pixel with the one the renderer has always painted.
+std::string mixedBackground()
+{
+    std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nDOOR\n10\n0\n20\n0\n"
+                      "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n9\n21\n0\n"
+                      "0\nLINE\n8\n0\n62\n3\n10\n9\n20\n0\n11\n9\n21\n2\n"
+                      "0\nARC\n8\n0\n10\n0\n20\n0\n40\n9\n50\n0\n51\n90\n"
+                      "0\nATTDEF\n8\n0\n10\n1\n20\n1\n40\n3\n1\nD\n2\nTAG\n70\n0\n"
+                      "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(-10, 210), step(-15, 15);
+    auto num = [](double v) { return std::to_string(v); };
+    const char* justs[] = {"0\n73\n0", "1\n73\n2", "2\n73\n3", "0\n73\n1"};
+    for (int i = 0; i < 700; ++i) {
+        const double x = at(rng), y = at(rng);
+        const std::string colour = i % 5 == 0 ? "62\n" + std::to_string(1 + i % 7) + "\n" : "";
+        switch (i % 9) {
+        case 0:
+        case 1:
+            dxf += "0\nLINE\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n11\n" +
+                   num(x + step(rng)) + "\n21\n" + num(y + step(rng)) + "\n";
+            break;
+        case 2:
+            dxf += "0\nLWPOLYLINE\n8\n0\n" + colour + "90\n3\n70\n" + std::to_string(i % 2) + "\n10\n" +
+                   num(x) + "\n20\n" + num(y) + "\n10\n" + num(x + step(rng)) + "\n20\n" +
+                   num(y + step(rng)) + "\n10\n" + num(x + step(rng)) + "\n20\n" + num(y + step(rng)) + "\n";
+            break;
+        case 3:
+            dxf += "0\nARC\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" +
+                   num(2 + i % 13) + "\n50\n30\n51\n250\n";
+            break;
+        case 4:
+            dxf += "0\nCIRCLE\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" +
+                   num(1 + i % 9) + "\n";
+            break;
+        case 5:
+            dxf += "0\nTEXT\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" +
+                   num(1 + i % 8) + "\n1\nRoom " + std::to_string(i) + "\n50\n" + num(i % 4 * 30) +
+                   "\n72\n" + justs[i / 9 % 4] + "\n11\n" + num(x) + "\n21\n" + num(y) + "\n";
+            break;
+        case 6:
+            dxf += "0\nSOLID\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n11\n" +
+                   num(x + 3) + "\n21\n" + num(y) + "\n12\n" + num(x) + "\n22\n" + num(y + 3) + "\n13\n" +
+                   num(x + 3) + "\n23\n" + num(y + 3) + "\n";
+            break;
+        case 7:
+            dxf += "0\nPOINT\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n";
+            break;
+        default:
+            dxf += "0\nINSERT\n8\n0\n" + colour + "66\n1\n2\nDOOR\n10\n" + num(x) + "\n20\n" + num(y) +
+                   "\n41\n" + num(0.5 + i % 3 * 0.5) + "\n42\n1\n50\n" + num(i % 360) +
+                   "\n0\nATTRIB\n8\n0\n10\n" + num(x + 1) + "\n20\n" + num(y + 1) + "\n40\n" +
+                   num(2 + i % 4) + "\n1\nD" + std::to_string(i) + "\n2\nTAG\n70\n0\n0\nSEQEND\n";
+        }
+    }
+    return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(grvviewRender, APictureOfEveryKindIsPaintedAsItAlwaysWas)
+{
+    // The background under the plan's own layer with lines, texts and a polygon in pens of
+    // every style; pictures kept from the renderer as it was, compared pixel for pixel.
+    engine.AttachReferenceDrawing("", writeDxf("mixed.dxf", mixedBackground()), "BackDwg", 5);
+    engine.SetLayerPen("0", 1, 1);
+    engine.SetLayerPen("DASHED", 2, 1000);
+    engine.SetLayerPen("DOTTED", 6, 0);
+    for (int i = 0; i < 40; ++i) {
+        engine.SetLayerName(i % 3 == 0 ? "DASHED" : i % 3 == 1 ? "DOTTED" : "0");
+        engine.AddLine("", 5 * i, 0, 200 - 5 * i, 200);
+        engine.AddText("", 5 * i, 100 + i, i % 2 ? "C" : "RM", 2 + i % 6, 1, i * 9, "T" + std::to_string(i));
+    }
+    engine.SetLayerName("0");
+    std::string id;
+    const Point room[] = {{70, 70}, {110, 70}, {110, 95}, {70, 95}};
+    for (int k = 0; k < 4; ++k) {
+        engine.AddLine(id, room[k].x, room[k].y, room[(k + 1) % 4].x, room[(k + 1) % 4].y);
+        id = engine.GetEntityId();
+    }
+    engine.ClosePolygon(id);
+    struct View {
+        const char* name;
+        Box window;
+        QSize size;
+    } views[] = {
+        {"whole", {-20, -20, 220, 220}, {240, 240}},
+        {"zoomed", {60, 60, 120, 105}, {320, 240}},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        const QImage image = paint(engine, {1}, v.window, v.size);
+        const std::string kept = std::string(GRVVIEW_TEST_DATA) + "/painted-" + v.name + ".png";
+        const QImage expected = QImage(QString::fromStdString(kept)).convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        if (expected.size() == image.size())
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    differing += image.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(expected.size(), image.size()) << kept;
+        EXPECT_EQ(differing, 0) << "of " << image.width() * image.height();
+        if (differing != 0 || expected.size() != image.size())
+            image.save(QString::fromStdString(std::string("painted-") + v.name + "-now.png")); // for a look
+    }
+}
+
 TEST_F(grvviewRender, TinyTextsBecomeBarsNotNothing)
 {
     engine.AddText("", 10, 50, "L", 0.8, 1, 0, "HHHHHH"); // 1.6 pixels high
