@@ -37,6 +37,26 @@ LONG SARowset_ValueGrid::countRows()
     return cache_.BatchSize() * (count - 1) + records;
 }
 
+CComPtr<IQZXRecord> SARowset_ValueGrid::heldRecord(LONG row)
+{
+    const LONG size = cache_.BatchSize();
+    if (size <= 0 || row < 0)
+        return nullptr;
+    CComPtr<IQZXRecordBatch> batch;
+    CComPtr<IQZXCursor> cursor;
+    if (!cache_.Lookup(row / size, &batch, &cursor))
+        return nullptr;
+    const LONG offset = row % size;
+    LONG records = 0;
+    SA_CHECK(batch->get_Count(&records), IQZXRecordBatch::iid, batch);
+    if (offset >= records)
+        return nullptr;
+    CComPtr<IQZXRecord> record;
+    SA_CHECK(cursor->get_Record(&record), IQZXCursor::iid, cursor);
+    SA_CHECK(cursor->MoveTo(offset, 0), IQZXCursor::iid, cursor);
+    return record;
+}
+
 HRESULT SARowset_ValueGrid::RowCount(LONG* rows)
 {
     if (!rows)
@@ -95,24 +115,31 @@ HRESULT SARowset_ValueGrid::value(LONG row, LONG column, VARIANT* cell)
         };
         while (moreToFetch_ && int64_t(row) >= int64_t(batchCount()) * size)
             moreToFetch_ = FetchRows();
-        if (row < 0)
+        const CComPtr<IQZXRecord> record = heldRecord(row);
+        if (!record)
             return S_FALSE;
-        CComPtr<IQZXRecordBatch> batch;
-        CComPtr<IQZXCursor> cursor;
-        if (!cache_.Lookup(row / size, &batch, &cursor))
-            return S_FALSE;
-        const LONG offset = row % size;
-        LONG records = 0;
-        SA_CHECK(batch->get_Count(&records), IQZXRecordBatch::iid, batch);
-        if (offset >= records)
-            return S_FALSE;
-        CComPtr<IQZXRecord> record;
-        SA_CHECK(cursor->get_Record(&record), IQZXCursor::iid, cursor);
-        SA_CHECK(cursor->MoveTo(offset, 0), IQZXCursor::iid, cursor);
         VARIANT stored;
         if (const HRESULT hr = record->PeekValue(column, &stored); FAILED(hr))
             return hr;
         return VariantCopy(cell, &stored);
+    SA_GUARD_END
+}
+
+HRESULT SARowset_ValueGrid::LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells)
+{
+    if (count < 0)
+        return E_INVALIDARG;
+    if (count > 0 && (!columns || !cells))
+        return E_POINTER;
+    SA_GUARD_BEGIN
+        const CComPtr<IQZXRecord> record = heldRecord(row);
+        if (!record)
+            return S_FALSE;
+        // A column the record cannot peek is left to value(), which reports it as it does.
+        for (LONG i = 0; i < count; ++i)
+            if (FAILED(record->PeekValue(columns[i], &cells[i])))
+                return S_FALSE;
+        return S_OK;
     SA_GUARD_END
 }
 

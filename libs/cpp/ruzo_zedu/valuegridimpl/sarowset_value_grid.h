@@ -7,10 +7,11 @@
 #include "rowset_stat_cache.h"
 
 #include "uilib/sa_value_grid.h"
+#include "uilib/value_grid_row_cells.h"
 
 #include <vector>
 
-class SARowset_ValueGrid : public ISAValueGrid
+class SARowset_ValueGrid : public ISAValueGrid, public ISAValueGridRowCells
 {
   public:
     HRESULT RowCount(LONG* rows) override;
@@ -22,6 +23,8 @@ class SARowset_ValueGrid : public ISAValueGrid
     HRESULT Refresh() override;
     HRESULT Advise(ISAValueGridListener* listener) override;
     HRESULT Unadvise(ISAValueGridListener* listener) override;
+    // Lends rows already read only; it never fetches.
+    HRESULT LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells) override;
 
   protected:
     virtual ~SARowset_ValueGrid() = default;
@@ -33,6 +36,9 @@ class SARowset_ValueGrid : public ISAValueGrid
 
     // Rows counted over the batches read so far; raises failures.
     LONG countRows();
+    // The record of `row` with the cursor on it, or null when no batch read so far holds
+    // the row; never fetches, raises failures.
+    CComPtr<IQZXRecord> heldRecord(LONG row);
     void notify(HRESULT (ISAValueGridListener::*event)());
 
     CComPtr<IQZXRowset> rowset_;

@@ -35,7 +35,7 @@ class CSAValueGridOnIRowset : public com::ModuleObjectRoot,
     void* FindInterface(REFIID iid)
     {
         return com::FindIn<CSAValueGridOnIRowset, ISAValueGridOnIRowset, com::Via<IDispatch, ISAValueGridOnIRowset>,
-                           ISAValueGrid, ISupportErrorInfo>(this, iid);
+                           ISAValueGrid, ISAValueGridRowCells, ISupportErrorInfo>(this, iid);
     }
     HRESULT FinalConstruct();
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override

@@ -1,5 +1,7 @@
 #include "clipboard/value_grid_text.h"
 
+#include "uilib/value_grid_row_cells.h"
+
 #include "com/bstr.h"
 #include "com/ptr.h"
 #include "com/variant.h"
@@ -13,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -186,9 +189,35 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text)
         if (!out.AppendAscii("\n"))
             return E_OUTOFMEMORY;
 
+        // A grid that holds its rows lends each row's cells at once; rows it does not lend
+        // are read cell by cell.
+        CComPtr<ISAValueGridRowCells> lender;
+        std::vector<LONG> allColumns;
+        std::vector<VARIANT> lent;
+        if (rows > 0 && columns > 0 && SUCCEEDED(grid->QueryInterface(ISAValueGridRowCells::iid, lender.out())) &&
+            lender) {
+            allColumns.resize(size_t(columns));
+            for (LONG c = 0; c < columns; ++c)
+                allColumns[size_t(c)] = c;
+            lent.resize(size_t(columns));
+        }
+
         // One cell variable for the whole grid: each read replaces what the last one left.
         CComVariant cell;
         for (LONG r = 0; r < rows; ++r) {
+            if (lender) {
+                hr = lender->LendRowCells(r, columns, allColumns.data(), lent.data());
+                if (FAILED(hr))
+                    return hr;
+                if (hr == S_OK) {
+                    for (const VARIANT& value : lent)
+                        if (!AppendValue(out, value) || !out.AppendAscii("\t"))
+                            return E_OUTOFMEMORY;
+                    if (!out.AppendAscii("\n"))
+                        return E_OUTOFMEMORY;
+                    continue;
+                }
+            }
             for (LONG c = 0; c < columns; ++c) {
                 cell.Clear();
                 hr = grid->value(r, c, &cell);

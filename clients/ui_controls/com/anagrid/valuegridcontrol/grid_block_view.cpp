@@ -1,7 +1,11 @@
 #include "grid_block_view.h"
 
+#include "shown_value.h"
+
 #include "com/object.h"
 
+#include <cstdint>
+#include <limits>
 #include <new>
 
 namespace valuegridcontrol
@@ -9,14 +13,17 @@ namespace valuegridcontrol
 namespace
 {
 
-class GridBlockView : public com::ObjectRoot, public ISAValueGrid
+class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAValueGridRowCells
 {
   public:
-    GridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying)
-        : model_(model), block_(block), keepCopying_(std::move(keepCopying))
+    GridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying, SourceRows sourceRows)
+        : model_(model), block_(block), keepCopying_(std::move(keepCopying)), sourceRows_(std::move(sourceRows))
     {
     }
-    void* FindInterface(REFIID iid) { return com::FindIn<GridBlockView, ISAValueGrid>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<GridBlockView, ISAValueGrid, ISAValueGridRowCells>(this, iid);
+    }
 
     HRESULT RowCount(LONG* rows) override { return answer(rows, block_.rows); }
     HRESULT ColumnCount(LONG* columns) override { return answer(columns, block_.cols); }
@@ -39,6 +46,44 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid
         if (column == 0 && keepCopying_ && !keepCopying_(row))
             return E_ABORT;
         return model_->GetGridValue(block_.firstRow + row, block_.firstCol + column, cell);
+    }
+    HRESULT LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells) override
+    {
+        if (count < 0)
+            return E_INVALIDARG;
+        if (count > 0 && (!columns || !cells))
+            return E_POINTER;
+        if (!sourceRows_.source || row < 0 || row >= block_.rows)
+            return S_FALSE;
+        sourceColumns_.resize(size_t(count));
+        for (LONG i = 0; i < count; ++i) {
+            if (columns[i] < 0 || columns[i] >= block_.cols || size_t(columns[i]) >= sourceRows_.columns.size())
+                return E_INVALIDARG;
+            sourceColumns_[size_t(i)] = sourceRows_.columns[size_t(columns[i])];
+        }
+        const int64_t sourceRow = int64_t(block_.firstRow) + row + sourceRows_.rowOffset;
+        if (sourceRow < 0 || sourceRow > std::numeric_limits<LONG>::max())
+            return S_FALSE;
+        const HRESULT lent = sourceRows_.source->LendRowCells(LONG(sourceRow), count, sourceColumns_.data(), cells);
+        // Not lent: value() reads the row and asks whether to go on, once per row.
+        if (lent != S_OK)
+            return lent;
+        if (keepCopying_ && !keepCopying_(row))
+            return E_ABORT;
+        // A cell the grid shows otherwise is changed in a copy of the view's own: the
+        // source's value stays as it is.
+        shown_.resize(size_t(count));
+        for (LONG i = 0; i < count; ++i) {
+            if (IsShownAsItIs(cells[i]))
+                continue;
+            CComVariant& shown = shown_[size_t(i)];
+            if (const HRESULT hr = VariantCopy(&shown, &cells[i]); FAILED(hr))
+                return hr;
+            if (const HRESULT hr = MakeShownValue(&shown); FAILED(hr))
+                return hr;
+            cells[i] = shown;
+        }
+        return S_OK;
     }
     HRESULT LastRecordFetched(VARIANT_BOOL* last) override
     {
@@ -69,14 +114,19 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid
     CComPtr<IGridValueModel> model_;
     GridBlock block_;
     KeepCopying keepCopying_;
+    SourceRows sourceRows_;
+    std::vector<LONG> sourceColumns_;
+    std::vector<CComVariant> shown_;
 };
 
 } // namespace
 
-CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying)
+CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying,
+                                        SourceRows sourceRows)
 {
     CComPtr<ISAValueGrid> view;
-    auto* made = new (std::nothrow) com::Object<GridBlockView>(model, block, std::move(keepCopying));
+    auto* made = new (std::nothrow)
+        com::Object<GridBlockView>(model, block, std::move(keepCopying), std::move(sourceRows));
     if (made)
         made->QueryInterface(ISAValueGrid::iid, view.out());
     return view;

@@ -2,17 +2,22 @@
 // copy. Row r, column c of the view is the grid model's value of the block's first row + r
 // and first column + c; the header of column c is the model's value of row 0 there. The
 // view is fully read (LastRecordFetched true), cannot refresh, describe its columns or take
-// listeners, and is a reference-counted object answering IUnknown and ISAValueGrid only,
-// so the copy operations may keep or query it as any value grid.
+// listeners, and is a reference-counted object answering IUnknown, ISAValueGrid and
+// ISAValueGridRowCells, so the copy operations may keep or query it as any value grid.
+// Given the model's source rows, it lends a row's cells from there at once, as the model
+// would show them; without them (or for a row the source does not hold) it lends nothing
+// and every cell is read through the model.
 #pragma once
 
 #include "grid_control_interfaces.h"
 
 #include "uilib/sa_value_grid.h"
+#include "uilib/value_grid_row_cells.h"
 
 #include "com/ptr.h"
 
 #include <functional>
+#include <vector>
 
 namespace valuegridcontrol
 {
@@ -24,12 +29,20 @@ struct GridBlock {
     LONG cols = 0;
 };
 
+// The source behind the model's values: model row r, block column c is the source's row
+// r + rowOffset, column columns[c]. Without a source the view lends nothing.
+struct SourceRows {
+    CComPtr<ISAValueGridRowCells> source;
+    LONG rowOffset = 0;
+    std::vector<LONG> columns;
+};
+
 // Asked before the first value of each row a copy reads; false stops the copy, whose
 // value call then fails with E_ABORT.
 using KeepCopying = std::function<bool(LONG row)>;
 
 // Null only when memory runs out.
 CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block,
-                                        KeepCopying keepCopying = {});
+                                        KeepCopying keepCopying = {}, SourceRows sourceRows = {});
 
 } // namespace valuegridcontrol

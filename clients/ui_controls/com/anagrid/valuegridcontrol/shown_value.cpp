@@ -45,4 +45,15 @@ HRESULT MakeShownValue(VARIANT* value)
     }
 }
 
+bool IsShownAsItIs(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_I8:
+    case VT_UI8:
+    case VT_ARRAY | VT_UI1:
+    case VT_ERROR: return false;
+    default: return true;
+    }
+}
+
 } // namespace valuegridcontrol

@@ -13,5 +13,7 @@ namespace valuegridcontrol
 
 // Turns `value` in place into a type the grid shows; values it shows already stay.
 HRESULT MakeShownValue(VARIANT* value);
+// True when MakeShownValue leaves `value` as it is.
+bool IsShownAsItIs(const VARIANT& value);
 
 } // namespace valuegridcontrol

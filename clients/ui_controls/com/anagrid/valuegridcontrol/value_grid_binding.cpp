@@ -5,6 +5,7 @@
 #include "ruzo_zedu/lib/error_layer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace valuegridcontrol
@@ -123,6 +124,29 @@ HRESULT ValueGridBinding::GridValue(LONG row, LONG col, VARIANT* value) const
     if (const HRESULT shown = MakeShownValue(value); FAILED(shown))
         return shown;
     return hr;
+}
+
+SourceRows ValueGridBinding::SourceRowsOf(const GridBlock& block) const
+{
+    SourceRows rows;
+    if (!source_ || block.firstCol < 0 || block.cols <= 0)
+        return rows;
+    CComPtr<ISAValueGridRowCells> lender;
+    if (FAILED(source_->QueryInterface(ISAValueGridRowCells::iid, lender.out())) || !lender)
+        return rows;
+    rows.columns.reserve(size_t(block.cols));
+    for (int64_t col = block.firstCol; col < int64_t(block.firstCol) + block.cols; ++col) {
+        if (map_.empty())
+            rows.columns.push_back(LONG(col));
+        else if (size_t(col) < map_.size())
+            rows.columns.push_back(map_[size_t(col)]);
+        else
+            return {};
+    }
+    // Grid row 0 holds the names: the source's row r is the grid's row r + 1.
+    rows.rowOffset = -1;
+    rows.source = lender;
+    return rows;
 }
 
 LONG ValueGridBinding::RowCount() const

@@ -50,6 +50,10 @@ class ValueGridBinding
     // as the grid can show them (MakeShownValue).
     HRESULT GridValue(LONG row, LONG col, VARIANT* value) const;
 
+    // Where a copy of `block` may borrow the source's rows whole (GridValue's rows and
+    // columns); nothing when the source does not lend rows or a column has no source column.
+    SourceRows SourceRowsOf(const GridBlock& block) const;
+
     // The source's counts (0 and false without one).
     LONG RowCount() const;
     bool ReadEverything() const;

@@ -249,7 +249,7 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     LongWorkProgress progress(window_.data(), LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), block.rows);
     const CComPtr<ISAValueGrid> view =
-        MakeGridBlockView(model_, block, [&progress](LONG row) { return progress.Step(row); });
+        MakeGridBlockView(model_, block, [&progress](LONG row) { return progress.Step(row); }, binding_.SourceRowsOf(block));
     if (!view)
         return E_OUTOFMEMORY;
     // While the copy runs the progress window's events, the source is not to be replaced.

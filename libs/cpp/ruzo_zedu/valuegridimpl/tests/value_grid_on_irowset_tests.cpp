@@ -151,6 +151,50 @@ TEST(ValueGridOnIRowset, ReadsBatchesAsRowsAreAsked)
     }
 }
 
+// Rows already read are lent whole with the values value() gives; a row not read yet is not
+// lent and nothing is read for it, nor for a column the rows lack.
+TEST(ValueGridOnIRowset, LendsTheCellsOfRowsReadAndReadsNothingForThem)
+{
+    Grid grid;
+    ASSERT_EQ(grid.put(MemoryRowset::Make({column(u"N", DBTYPE_I4, 4), column(u"T", DBTYPE_WSTR, 20)},
+                                          {{CComVariant(LONG(7)), CComVariant(u"seven")},
+                                           {CComVariant(LONG(8)), CComVariant()}})),
+              S_OK);
+    CComPtr<ISAValueGridRowCells> lender;
+    ASSERT_EQ(grid.grid.QueryInterface(lender), S_OK);
+    const auto asText = [](const VARIANT& value) {
+        CComVariant text;
+        EXPECT_EQ(VariantChangeType(&text, &value, 0, VT_BSTR), S_OK);
+        return std::u16string(text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal));
+    };
+    const LONG backwards[] = {1, 0};
+    VARIANT cells[2];
+    EXPECT_EQ(lender->LendRowCells(0, 2, backwards, cells), S_FALSE) << "nothing read yet";
+    EXPECT_EQ(grid.rows(), 0);
+
+    CComVariant first;
+    ASSERT_EQ(grid.value(0, 0, &first), S_OK);
+    struct Case {
+        LONG row;
+        HRESULT result;
+    } cases[] = {{0, S_OK}, {1, S_OK}, {2, S_FALSE}, {-1, S_FALSE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_EQ(lender->LendRowCells(c.row, 2, backwards, cells), c.result);
+        if (c.result != S_OK)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            CComVariant read;
+            ASSERT_EQ(grid.value(c.row, backwards[i], &read), S_OK);
+            EXPECT_EQ(cells[i].vt, read.vt) << "column " << backwards[i];
+            EXPECT_EQ(asText(cells[i]), asText(read)) << "column " << backwards[i];
+        }
+    }
+    const LONG absent[] = {0, 2};
+    EXPECT_EQ(lender->LendRowCells(0, 2, absent, cells), S_FALSE);
+    EXPECT_EQ(lender->LendRowCells(0, -1, absent, cells), E_INVALIDARG);
+}
+
 TEST(ValueGridOnIRowset, AFailingProviderEndsTheRequestAndKeepsWhatWasRead)
 {
     Grid grid;

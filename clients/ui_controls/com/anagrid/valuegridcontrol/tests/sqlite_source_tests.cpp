@@ -7,6 +7,7 @@
 #include "sqlite_rowset.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
+#include "uilib/clipboard/value_grid_text.h"
 
 #include "com/safearray.h"
 #include "com/utf.h"
@@ -261,6 +262,53 @@ TEST_F(SqliteValueGrid, EveryCellHoldsWhatSQLiteHoldsAndTheGridShowsIt)
     EXPECT_EQ(counter_->text(), QStringLiteral("Record: 1/%1").arg(row));
     CComVariant past;
     EXPECT_EQ(source->value(row, 0, &past), S_FALSE);
+}
+
+// The copy borrows whole rows from the value grid's record batches; what it writes must be
+// what reading every cell through the grid's model gives, also where the grid shows a cell
+// otherwise (64-bit numbers, bytes), and over the source's columns chosen and reordered.
+TEST_F(SqliteValueGrid, ACopyOfBorrowedRowsHasTheTextOfTheCellsReadOneByOne)
+{
+    makeCells();
+    auto source = query(u"SELECT * FROM Cells ORDER BY rowid");
+    ASSERT_TRUE(source);
+    ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+    settle();
+    CComPtr<IQZXRowsetMetaData> meta;
+    ASSERT_EQ(source->ColumnInfo(&meta), S_OK);
+    CComPtr<IQZXFields> fields;
+    ASSERT_EQ(meta->get_DataFields(&fields), S_OK);
+    const auto field = [&](LONG c) {
+        CComPtr<IQZXField> item;
+        fields->get_Item(c, &item);
+        return item;
+    };
+    struct Case {
+        const char* name;
+        CComPtr<IQZXFields> visible;
+    };
+    const Case cases[] = {
+        {"every column", nullptr},
+        {"columns chosen and reordered", MakeFields({field(11), field(3), field(0), field(9)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(control_->put_VisibleColumns(c.visible), S_OK);
+        settle();
+        ASSERT_EQ(control_->CopyToClipboard(VARIANT_FALSE), S_OK);
+
+        LONG cols = 0, gridRows = 0;
+        grid_->get_Cols(&cols);
+        grid_->get_Rows(&gridRows);
+        CComPtr<IGridValueModel> model;
+        grid_->get_GridValueModel(&model);
+        ASSERT_TRUE(model);
+        const CComPtr<ISAValueGrid> oneByOne = MakeGridBlockView(model, GridBlock{1, 0, gridRows - 1, cols});
+        CComBSTR expected;
+        ASSERT_EQ(ValueGridToText(oneByOne, &expected), S_OK);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), expected.view());
+        EXPECT_GT(expected.Length(), 100u);
+    }
 }
 
 TEST_F(SqliteValueGrid, ACellOverTheSizeLimitIsCutWithAMark)
