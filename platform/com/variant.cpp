@@ -524,8 +524,8 @@ static HRESULT dateText(DATE date, BSTR* text)
     const std::optional<std::string_view> chars = dateChars(date, buffer);
     if (!chars)
         return DISP_E_OVERFLOW;
-    const std::u16string wide(chars->begin(), chars->end());
-    *text = SysAllocStringLen(wide.data(), UINT(wide.size()));
+    const std::u16string wideText = wide(*chars);
+    *text = SysAllocStringLen(wideText.data(), UINT(wideText.size()));
     return *text ? S_OK : E_OUTOFMEMORY;
 }
 

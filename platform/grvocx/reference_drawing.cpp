@@ -367,6 +367,7 @@ void inFileOrder(std::vector<unsigned>& numbers, size_t records)
     for (size_t w = 0; w < marked.size(); ++w)
         for (uint64_t bits = marked[w]; bits; bits &= bits - 1)
             numbers[at++] = static_cast<unsigned>(w * 64 + static_cast<unsigned>(std::countr_zero(bits)));
+    numbers.resize(at); // never longer than before: only numbers given are read back
 }
 } // namespace
 
