@@ -1,10 +1,10 @@
 // The wiring window on the benchmark layer (2,000 units, 300 networks): loading it, which reads
 // the rows and draws the diagram, then showing it until its drawing is painted on screen.
-// Beside its floor in the same run: the same four queries read through the SQLite C API on a
-// connection opened for them, and the first paint's primitives (recorded once from the window's
-// renderer) drawn by a plain QPainter loop on a picture of the view's size, shown as the view
-// shows it. The floor builds no window: a form with its menus has no plainer equal that would
-// do the same work.
+// Beside its floor in the same run: a plain QWidget window of the same size with the same menus
+// and a QLabel where the view is, shown; the same four queries read through the SQLite C API on
+// a connection opened for them; the first paint's primitives (recorded once from the window's
+// renderer) drawn by a plain QPainter loop on a picture of the view's size, put in the label and
+// grabbed as the view is.
 #include "layer_bench_fixture.h"
 #include "painter_floor.h"
 #include "paired_timing.h"
@@ -14,8 +14,12 @@
 #include "output/wiring/clsWiring.h"
 #include "output/wiring/frmWiring.h"
 
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
@@ -102,21 +106,41 @@ void WiringToFirstPaint(benchmark::State& state)
     BenchFolder& f = folder();
     RawWiringRows rows(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
     std::unique_ptr<PainterFloor> paint;
-    QSize viewSize;
+    QSize windowSize, viewSize;
     {
         frmWiring window;
         openWindow(window);
         paint = recordFirstPaint(window);
+        windowSize = window.size();
         viewSize = window.vista()->size();
         window.Unload();
     }
+    size_t valuesRead = 0;
     auto floor = [&] {
-        benchmark::DoNotOptimize(rows.read(QStringLiteral("P1"), kTemplate));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* menus = new QMenuBar;
+        QMenu* files = menus->addMenu(QStringLiteral("Files"));
+        files->addAction(QStringLiteral("Export DXF"));
+        files->addSeparator();
+        files->addAction(QStringLiteral("Clear"));
+        files->addAction(QStringLiteral("Redraw"));
+        files->addSeparator();
+        files->addAction(QStringLiteral("Quit"));
+        menus->addAction(QStringLiteral("?"));
+        layout->setMenuBar(menus);
+        auto* view = new QLabel;
+        view->setFixedSize(viewSize);
+        layout->addWidget(view);
+        window.resize(windowSize);
+        window.show();
+        valuesRead = rows.read(QStringLiteral("P1"), kTemplate);
         QImage picture(viewSize, QImage::Format_RGB32);
         paint->replay(picture);
-        QPixmap shown(viewSize);
-        QPainter(&shown).drawImage(0, 0, picture);
-        benchmark::DoNotOptimize(shown.cacheKey());
+        view->setPixmap(QPixmap::fromImage(std::move(picture)));
+        const QPixmap painted = view->grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
     };
     int networks = 0;
     Paired paired;
@@ -141,6 +165,7 @@ void WiringToFirstPaint(benchmark::State& state)
     }
     paired.report(state);
     state.counters["networks"] = networks;
+    state.counters["floor_values_read"] = double(valuesRead);
     // QPainter calls of the floor's loop: the diagram's lines go in few batches.
     state.counters["painter_calls"] = double(paint->primitives());
 }
