@@ -1,15 +1,24 @@
 // Creating a centralised plant of 2,000 units (a C-Bus super master and 1,999 fan coils asked one
-// by one) in 10 zones on a new layer, network check included, and saving it.
+// by one) in 10 zones on a new layer, network check included, and saving it; beside its floor in
+// the same run: the rows such a plant leaves (its units and networks) written through the SQLite
+// C API with prepared statements in one transaction (layer_rows_floor.h). Placing the units and
+// checking the networks is this program's own work with no library under it: the ratio shows
+// what it adds to the rows' writing.
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
 #include "core/tests/copy_tree.h"
+#include "drawing/layer/LayerColumns.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/PlantRun.h"
 #include "drawing/layer/clsLayer.h"
 #include "forms/dialogs.h"
 #include "forms/testing.h"
 #include "grvocx/grvocx.h"
+#include "layer_rows_floor.h"
+#include "paired_timing.h"
 #include "plan/clsBuffer.h"
+#include "plan/clsIndoorUnit.h"
+#include "plan/clsReti.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -43,49 +52,112 @@ class ScriptedDialogs : public PlantDialogs
     void report(const clsLayer&) override {}
 };
 
-void CentralisedPlantOf2000Units(benchmark::State& state)
+// The rows a plant leaves in the database, read back once from a plant made for them.
+struct PlantRows {
+    std::vector<std::unique_ptr<clsIndoorUnit>> units;
+    std::vector<std::unique_ptr<clsReti>> cBus, tLan;
+    size_t count() const { return units.size() + cBus.size() + tLan.size(); }
+};
+
+class PlantBench
 {
-    QTemporaryDir dir;
-    test_support::copyTree(QStringLiteral(TESMOCAD_APP_DIR), dir.path());
-    AvviaServizi(dir.path());
-    forms::testing::ScriptedMessageBoxes boxes;
-    grvocx::Grvocx engine;
-    edificio->CAD->schema = &engine;
-    edificio->setProgetto(QStringLiteral("P1"));
-    ScriptedDialogs dialogs;
-    int n = 0;
-    int units = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString code = QStringLiteral("W%1").arg(++n);
-        edificio->addLayer(code);
+  public:
+    PlantBench()
+    {
+        test_support::copyTree(QStringLiteral(TESMOCAD_APP_DIR), dir_.path());
+        AvviaServizi(dir_.path());
+        edificio->CAD->schema = &engine_;
+        edificio->setProgetto(QStringLiteral("P1"));
+        raw_ = std::make_unique<bench::RawRows>(dir_.path() + QStringLiteral("/Progetti/Progetti.mdb"));
+    }
+    ~PlantBench()
+    {
+        raw_.reset();
+        RilasciaGlobali();
+    }
+
+    // A new empty layer with its drawing open and the wizard's answers in the buffer.
+    clsLayer& newLayer()
+    {
+        edificio->addLayer(QStringLiteral("W%1").arg(++layers_));
         edificio->saveLayer();
         clsLayer& layer = *edificio->curLayer;
-        const QString base = dir.path() + QStringLiteral("/Progetti/") + layer.NomeFileLayer();
-        engine.NewDrawing();
-        edificio->CAD->ApriFoglioSchema(base, 255, 255, 255);
+        engine_.NewDrawing();
+        edificio->CAD->ApriFoglioSchema(base(layer), 255, 255, 255);
         buffer->resetBuffer();
         buffer->W_NFanCoil = kFanCoils;
         buffer->W_NZone = kZones;
         buffer->W_Interface = 1;
         buffer->W_Centralizzare = true;
         buffer->W_ACC = false;
-        state.ResumeTiming();
-
-        layer.CreaImpianto(*buffer, dialogs);
-        layer.saveLayer();
-
-        state.PauseTiming();
-        units = layer.nUI();
-        edificio->CAD->ChiudiFoglioSchema(base);
-        edificio->delLayer();
-        state.ResumeTiming();
+        return layer;
     }
+    void create(clsLayer& layer)
+    {
+        layer.CreaImpianto(*buffer, dialogs_);
+        layer.saveLayer();
+    }
+    void dropLayer(clsLayer& layer)
+    {
+        edificio->CAD->ChiudiFoglioSchema(base(layer));
+        edificio->delLayer();
+    }
+    PlantRows readRows(const clsLayer& layer)
+    {
+        const QString& p = layer.codProgetto;
+        const QString& l = layer.NomeLayer;
+        return {raw_->read("UInterne", p, l, unitColumns()), raw_->read("RetiCB", p, l, networkColumns()),
+                raw_->read("RetiTL", p, l, networkColumns())};
+    }
+    // The floor: the rows deleted and written again under the layer, in one transaction.
+    void writeRows(const clsLayer& layer, const PlantRows& rows)
+    {
+        raw_->exec("BEGIN IMMEDIATE");
+        raw_->write("UInterne", layer.codProgetto, layer.NomeLayer, rows.units, unitColumns());
+        raw_->write("RetiCB", layer.codProgetto, layer.NomeLayer, rows.cBus, networkColumns());
+        raw_->write("RetiTL", layer.codProgetto, layer.NomeLayer, rows.tLan, networkColumns());
+        raw_->exec("COMMIT");
+    }
+
+  private:
+    QString base(const clsLayer& layer) const
+    {
+        return dir_.path() + QStringLiteral("/Progetti/") + layer.NomeFileLayer();
+    }
+
+    QTemporaryDir dir_;
+    forms::testing::ScriptedMessageBoxes boxes_;
+    grvocx::Grvocx engine_;
+    ScriptedDialogs dialogs_;
+    std::unique_ptr<bench::RawRows> raw_;
+    int layers_ = 0;
+};
+
+void CentralisedPlantOf2000Units(benchmark::State& state)
+{
+    PlantBench plant;
+    PlantRows rows;
+    {
+        clsLayer& layer = plant.newLayer();
+        plant.create(layer);
+        rows = plant.readRows(layer);
+        plant.dropLayer(layer);
+    }
+    int units = 0;
+    bench::Paired paired;
+    for (auto _ : state) {
+        clsLayer& layer = plant.newLayer();
+        // Both delete the layer's rows and insert them, whichever runs first.
+        paired.run(state, [&] { plant.create(layer); }, [&] { plant.writeRows(layer, rows); });
+        units = layer.nUI();
+        plant.dropLayer(layer);
+    }
+    paired.report(state);
     state.counters["units"] = units;
-    RilasciaGlobali();
+    state.counters["rows"] = double(rows.count());
 }
-BENCHMARK(CentralisedPlantOf2000Units)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(CentralisedPlantOf2000Units)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 
