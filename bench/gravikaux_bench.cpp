@@ -5,7 +5,12 @@
 //    the room into the two pieces handed out;
 //  - each part alone: the cut, the validity check of one piece, the combination.
 // Counters: vertices of the room, and pieces of each kind handed out (1 each when nothing
-// without area is left over).
+// without area is left over). The rows but the combination run beside their floor in the same
+// iterations (the same ring divided by a plain loop and by Clipper called directly, see
+// gravikaux_floor.h) and print median_ms, floor_ms and ratio.
+#include "gravikaux_floor.h"
+#include "paired_timing.h"
+
 #include "gravikaux/molvex_ctrl.h"
 #include "gravikaux/polygon_cut.h"
 #include "gravikaux/polygon_services.h"
@@ -31,9 +36,22 @@ NttRecordPtr roundRoom(int vertices)
     return makePolygonRecord(std::move(ring), {{0, vertices, kContourOuter}});
 }
 
+const bench::FloorPoint kCutFrom{0.1234567, -11}, kCutTo{0.3345, 11.1};
+
 NttRecordPtr cutLine()
 {
-    return makePolylineRecord({{0.1234567, -11}, {0.3345, 11.1}});
+    return makePolylineRecord({{kCutFrom.x, kCutFrom.y}, {kCutTo.x, kCutTo.y}});
+}
+
+// The ring of a polygon record's first contour, as the floor takes it.
+bench::FloorRing ringOf(const NttRecord* record)
+{
+    const NttPolygon& p = *record->polygon();
+    const NttContour& c = p.contours.front();
+    bench::FloorRing ring;
+    for (int32_t i = 0; i < c.count; ++i)
+        ring.push_back({p.vertices[c.start + i].x, p.vertices[c.start + i].y});
+    return ring;
 }
 
 void BM_PCCut(benchmark::State& state)
@@ -42,48 +60,76 @@ void BM_PCCut(benchmark::State& state)
     const auto line = cutLine();
     CMolvexCtrl ctrl;
     ctrl.SetTolerance(kRoomTolerance);
-    size_t inside = 0, outside = 0;
+    const bench::FloorRing ring = ringOf(room.get());
+    size_t inside = 0, outside = 0, floorIslands = 0;
+    bench::Paired paired;
     for (auto _ : state) {
-        NttRecord *a = nullptr, *b = nullptr;
-        if (ctrl.PCCut(room.get(), line.get(), a, b) != 0)
-            state.SkipWithError("the cut failed");
-        inside = a ? a->polygon()->contours.size() : 0;
-        outside = b ? b->polygon()->contours.size() : 0;
-        ctrl.PCFree(a);
-        ctrl.PCFree(b);
+        paired.run(
+            state,
+            [&] {
+                NttRecord *a = nullptr, *b = nullptr;
+                if (ctrl.PCCut(room.get(), line.get(), a, b) != 0)
+                    state.SkipWithError("the cut failed");
+                inside = a ? a->polygon()->contours.size() : 0;
+                outside = b ? b->polygon()->contours.size() : 0;
+                ctrl.PCFree(a);
+                ctrl.PCFree(b);
+            },
+            [&] { floorIslands = bench::divideRing(ring, kCutFrom, kCutTo); });
     }
+    if (floorIslands == 0)
+        state.SkipWithError("the floor's cut failed");
+    paired.report(state);
     state.counters["vertices"] = static_cast<double>(state.range(0));
     state.counters["inside_islands"] = static_cast<double>(inside);
     state.counters["outside_islands"] = static_cast<double>(outside);
 }
-BENCHMARK(BM_PCCut)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PCCut)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CutOnly(benchmark::State& state)
 {
     const auto room = roundRoom(static_cast<int>(state.range(0)));
     const auto line = cutLine();
+    const bench::FloorRing ring = ringOf(room.get());
+    bench::Paired paired;
     for (auto _ : state) {
-        NttRecordPtr first, second;
-        benchmark::DoNotOptimize(CutPolygonByPolyline(room.get(), line.get(), 0, 0, first, second));
+        paired.run(
+            state,
+            [&] {
+                NttRecordPtr first, second;
+                benchmark::DoNotOptimize(CutPolygonByPolyline(room.get(), line.get(), 0, 0, first, second));
+            },
+            [&] {
+                bench::FloorRing left, right;
+                benchmark::DoNotOptimize(bench::cutRingByLine(ring, kCutFrom, kCutTo, left, right));
+            });
     }
+    paired.report(state);
 }
-BENCHMARK(BM_CutOnly)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutOnly)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CheckPiece(benchmark::State& state)
 {
     const auto room = roundRoom(static_cast<int>(state.range(0)));
     NttRecordPtr first, second;
     CutPolygonByPolyline(room.get(), cutLine().get(), 0, 0, first, second);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CheckPolygon(kRoomTolerance, first.get()));
+    const bench::FloorRing piece = ringOf(first.get());
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.run(
+            state, [&] { benchmark::DoNotOptimize(CheckPolygon(kRoomTolerance, first.get())); },
+            [&] { benchmark::DoNotOptimize(bench::ringIsValid(piece, kRoomTolerance)); });
+    }
+    paired.report(state);
 }
-BENCHMARK(BM_CheckPiece)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckPiece)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_Combine(benchmark::State& state)
 {
     const auto room = roundRoom(static_cast<int>(state.range(0)));
     NttRecordPtr first, second;
     CutPolygonByPolyline(room.get(), cutLine().get(), 0, 0, first, second);
+    // No floor: Clipper called directly takes time quadratic in the outline both operands share.
     for (auto _ : state)
         benchmark::DoNotOptimize(Combine(kRoomTolerance, first.get(), room.get()));
 }

@@ -1,14 +1,28 @@
 // The plan window on a layer of 2,000 indoor units, 300 networks and 500 rooms (the fixture of
 // layer_bench_fixture.h): opening the layer up to the window's first paint, and one click in an
-// insert mode and in a pick mode, each with the redraw it causes.
+// insert mode and in a pick mode, each with the redraw it causes. The opening and the pick run
+// beside a floor in the same iterations and print median_ms, floor_ms and ratio.
 #include "layer_bench_fixture.h"
+#include "layer_rows_floor.h"
+#include "painter_floor.h"
+#include "paired_timing.h"
 
 #include "core/Windows.h"
 #include "forms/testing.h"
+#include "drawing/layer/LayerColumns.h"
 #include "grvocx/view/grvocx_view.h"
+#include "grvocx/view/renderer.h"
+#include "plan/clsLocale.h"
 #include "plan/window/frmPianta.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QWidget>
+
+#include <cstdio>
+#include <limits>
 
 #include <benchmark/benchmark.h>
 
@@ -45,20 +59,111 @@ void closeWithoutSaving(frmPianta& plan, BenchFolder& f)
     edificio->CAD->schema = &f.engine;
 }
 
+// A plain widget showing a picture, as the view shows the picture it painted.
+class PlainView : public QWidget
+{
+  public:
+    using QWidget::QWidget;
+    const QImage* picture = nullptr;
+    int paints = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).drawImage(0, 0, *picture);
+    }
+};
+
+// What the view of the open plan drew, recorded as primitives: the background, the reference
+// drawings and every layer shown.
+std::unique_ptr<bench::PainterFloor> recordView(grvocx::view::GrvocxView& view)
+{
+    grvocx::Grvocx& engine = view.engine();
+    grvocx::view::Renderer renderer;
+    const std::vector<int> layers = view.shownLayers();
+    const QSize size = view.size();
+    return std::make_unique<bench::PainterFloor>(
+        size,
+        [&](QPainter& p) {
+            renderer.paintBackground(p, engine, QRectF(QPointF(0, 0), size));
+            renderer.paintReferences(p, engine, engine.viewTransform(), {});
+            for (int layer : layers)
+                renderer.paintLayer(p, engine, layer, engine.viewTransform(), {});
+        },
+        bench::PainterFloor::Texts::LaidOutOnce);
+}
+
+// Every byte of the files, read with the C library.
+size_t readFiles(const QStringList& paths)
+{
+    static char buffer[1 << 16];
+    size_t total = 0;
+    for (const QString& path : paths) {
+        FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+        if (!file)
+            continue;
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            total += n;
+        std::fclose(file);
+    }
+    return total;
+}
+
+// The floor of the opening: the layer's rows read through the SQLite C API with prepared
+// statements, the bytes of its drawing files read, and a plain widget of the plan window's size
+// shown, the picture of its view's size painted with the same primitives by a plain QPainter
+// loop and shown in its place.
 void OpenLayerToFirstPaint(benchmark::State& state)
 {
     BenchFolder& f = folder();
     clsLayer& layer = benchLayer();
     frmPianta& plan = Windows::Get<frmPianta>();
+    const QString base = f.base(layer);
+    openAndPaint(plan, layer, base);
+    const auto primitives = recordView(plan.vistaGrafica());
+    QWidget window;
+    window.resize(plan.size());
+    PlainView view(&window);
+    view.setGeometry(plan.vistaGrafica().geometry());
+    QImage picture(view.size(), QImage::Format_RGB32);
+    view.picture = &picture;
+    closeWithoutSaving(plan, f);
+
+    const QFileInfo baseInfo(base);
+    QStringList drawingFiles;
+    for (const QFileInfo& file :
+         QDir(baseInfo.path()).entryInfoList({baseInfo.fileName() + QLatin1Char('*')}, QDir::Files))
+        drawingFiles << file.filePath();
+    bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
+    size_t rows = 0, bytes = 0;
+    bench::Paired paired;
     for (auto _ : state) {
-        openAndPaint(plan, layer, f.base(layer));
-        state.PauseTiming();
+        paired.run(state, [&] { openAndPaint(plan, layer, base); }, [&] {
+            const QString& p = layer.codProgetto;
+            const QString& l = layer.NomeLayer;
+            rows = raw.read("UInterne", p, l, unitColumns()).size() + raw.read("Locali", p, l, roomColumns()).size() +
+                   raw.read("RetiCB", p, l, networkColumns()).size() +
+                   raw.read("RetiTL", p, l, networkColumns()).size();
+            bytes = readFiles(drawingFiles);
+            primitives->replay(picture);
+            window.show();
+            view.repaint();
+        });
         closeWithoutSaving(plan, f);
-        state.ResumeTiming();
+        window.hide();
     }
+    paired.report(state);
     state.counters["units"] = layer.nUI();
+    state.counters["floor_rows"] = double(rows);
+    state.counters["floor_file_bytes"] = double(bytes);
+    state.counters["floor_primitives"] = double(primitives->primitives());
 }
-BENCHMARK(OpenLayerToFirstPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(OpenLayerToFirstPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Clicks with the layer open: the user is scripted (the unit dialog confirms, questions are
 // answered No), each click is followed by the window's repaint.
@@ -101,6 +206,7 @@ void removeCurrentUnit(clsLayer& layer)
     layer.eliminaEntity();
 }
 
+// No floor: the click runs the unit dialog and the placing rules, which no plain library call does.
 void ClickInsertUnit(benchmark::State& state)
 {
     OpenPlan open;
@@ -122,21 +228,57 @@ void ClickInsertUnit(benchmark::State& state)
 }
 BENCHMARK(ClickInsertUnit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The index of the point nearest to (x, y), by a plain loop over all; -1 when there are none.
+int nearest(const std::vector<QPointF>& points, double x, double y)
+{
+    int best = -1;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double dx = points[i].x() - x, dy = points[i].y() - y, d = dx * dx + dy * dy;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+// The floor of the pick: every unit's place tested in a plain loop for the nearest, and a plain
+// widget of the view's size repainted with the view's picture.
 void ClickPickToDelete(benchmark::State& state)
 {
     OpenPlan open;
     open.plan().cmdIcon_Click(1); // Delete: pick with highlight, then the question
-    int k = 0;
+    std::vector<QPointF> units;
+    for (int u = 1; u <= open.layer().nUI(); ++u)
+        units.emplace_back(open.layer().ui(u).X, open.layer().ui(u).Y);
+    const QImage& picture = open.plan().vistaGrafica().picture();
+    PlainView view;
+    view.resize(open.plan().vistaGrafica().size());
+    view.picture = &picture;
+    view.show();
+    QApplication::processEvents(); // shown on screen, as the plan is
+    int k = 0, picked = 0;
+    bench::Paired paired;
     for (auto _ : state) {
         open.messages().Answer(forms::msg::No);
         const int unit = k++ % 2000;
-        open.click((unit % 50) * 10.0, (unit / 50) * 10.0);
-        state.PauseTiming();
+        const double x = (unit % 50) * 10.0, y = (unit / 50) * 10.0;
+        paired.run(state, [&] { open.click(x, y); }, [&] {
+            picked = nearest(units, x, y);
+            view.repaint();
+        });
         open.messages().Clear();
-        state.ResumeTiming();
     }
+    paired.report(state);
+    benchmark::DoNotOptimize(picked);
+    state.counters["floor_paints"] = double(view.paints);
 }
-BENCHMARK(ClickPickToDelete)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ClickPickToDelete)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
