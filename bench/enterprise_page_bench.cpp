@@ -208,9 +208,13 @@ void BM_PageOpensFolderOf10000(benchmark::State& state)
         PlainFolderList plain;
         bench::Paired paired;
         QTreeWidgetItem* big = nullptr;
+        QStringList headers;
         for (auto _ : state) {
             browser->ShowRoot();
             big = list->topLevelItem(0);
+            headers.clear();
+            for (int c = 0; c < list->columnCount(); ++c)
+                headers.push_back(list->headerItem()->text(c));
             plain.close();
             paired.run(
                 state,
@@ -218,7 +222,7 @@ void BM_PageOpensFolderOf10000(benchmark::State& state)
                     emit list->itemActivated(big, 0);
                     benchmark::DoNotOptimize(list->topLevelItemCount());
                 },
-                [&] { plain.open(f.bigFolder, QStringList{list->headerItem()->text(0)}); });
+                [&] { plain.open(f.bigFolder, headers); });
         }
         paired.report(state);
         if (list->topLevelItemCount() != 10000 || plain.count() != 10000)
