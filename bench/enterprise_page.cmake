@@ -1,5 +1,5 @@
 # The repository page: a logon (the password's hash included), and the page opening a folder
-# of 10,000 documents from a double-click to the browser's list filled.
+# of 10,000 documents from a double-click to the browser's list filled; each beside its floor.
 add_executable(enterprise_page_bench enterprise_page_bench.cpp qt_bench_main.h)
 target_include_directories(enterprise_page_bench PRIVATE ${PROJECT_SOURCE_DIR}/clients/ui_controls/com/Vaultpick
   ${PROJECT_SOURCE_DIR}/platform/repository)
