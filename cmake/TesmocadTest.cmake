@@ -1,3 +1,11 @@
+# What the address sanitizer is told in every test run. Leaks are checked at exit. The sanitizer's
+# own bookkeeping of dynamic TLS (`__tls_get_addr`) is off: it guesses a block's bounds from a
+# header older C libraries put before it, and on this one it sometimes reads a bogus range and its
+# leak tracer crashes at exit after every case passed (seen with modules that have thread-local
+# data loaded many times over). Dynamic TLS blocks are heap blocks the C library's own tables point
+# to, so what they hold is still scanned for leaks.
+set(TESMOCAD_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
+
 # tesmocad_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest program per folder, run by CTest as one test; it links the shared test main,
 # which owns the QApplication on the offscreen platform so that no test needs a display.
@@ -13,7 +21,7 @@ function(tesmocad_add_test)
   set(_env
     "QT_QPA_PLATFORM=offscreen"
     "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}"
-    "ASAN_OPTIONS=detect_leaks=1"
+    "ASAN_OPTIONS=${TESMOCAD_ASAN_OPTIONS}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tesmocad_test_main GTest::gtest GTest::gmock)
