@@ -3,9 +3,9 @@
 // argument; pick one with --benchmark_filter=/100000/).
 //  - SheetLoadFreshProcess: a new process opens the sheet in the plan window up to its first
 //    paint, with nothing read before but the services (a cold heap). Prints the load's median
-//    (median_ms) beside the target at 1M records (target_ms) and the floor (read_floor_ms:
-//    the sheet's tables read into a reused buffer, nothing parsed), the whole process's time
-//    (process_ms) and its peak memory (peak_rss_mb).
+//    (median_ms) beside the target at 1M records (target_ms) and the floor (floor_ms: the
+//    sheet's tables read into a reused buffer, nothing parsed; ratio: the load's median over
+//    the floor's), the whole process's time (process_ms) and its peak memory (peak_rss_mb).
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
 //    files flushed.
 #include "layer_bench_fixture.h"
@@ -147,7 +147,8 @@ void SheetLoadFreshProcess(benchmark::State& state)
     BloccaCartella(appFolder);
     state.counters["median_ms"] = bench::median(load) * 1e3;
     state.counters["target_ms"] = 1500;
-    state.counters["read_floor_ms"] = bench::median(floor) * 1e3;
+    state.counters["floor_ms"] = bench::median(floor) * 1e3;
+    state.counters["ratio"] = bench::median(load) / bench::median(floor);
     state.counters["process_ms"] = bench::median(process) * 1e3;
     state.counters["peak_rss_mb"] = bench::median(rss);
     state.counters["records"] = double(records);
