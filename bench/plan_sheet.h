@@ -15,19 +15,7 @@ inline const grvocx::SampleSize kSheet{2000, 4000, 500, 3500};
 inline const int kLayers[] = {grvocx::plan_layer::Labels, grvocx::plan_layer::Blocks, grvocx::plan_layer::Rooms,
                               grvocx::plan_layer::CBus};
 
-// The pens and the white paper the plan opens its sheet with.
-inline void usePlanPens(grvocx::Grvocx& engine)
-{
-    namespace layer = grvocx::plan_layer;
-    const struct {
-        int layer, color, style;
-    } pens[] = {{layer::Blocks, 3, 1}, {layer::Labels, 1, 1}, {layer::CBus, 30, 1002}, {layer::Rooms, 31, 2}};
-    for (auto p : pens) {
-        engine.SetCurrentLayer(p.layer);
-        engine.SetLayerPen("0", p.color, p.style);
-    }
-    engine.SetBackgroundColor(255, 255, 255);
-}
+using grvocx::usePlanPens; // the pens and the white paper the plan opens its sheet with
 
 class Sheet
 {

@@ -29,6 +29,19 @@ void bindSampleSheet(Grvocx& engine, const std::string& base)
     engine.AttachLayerFile(base + "_CBas", "Can-Bas");
 }
 
+void usePlanPens(Grvocx& engine)
+{
+    namespace layer = plan_layer;
+    const struct {
+        int layer, color, style;
+    } pens[] = {{layer::Blocks, 3, 1}, {layer::Labels, 1, 1}, {layer::CBus, 30, 1002}, {layer::Rooms, 31, 2}};
+    for (auto p : pens) {
+        engine.SetCurrentLayer(p.layer);
+        engine.SetLayerPen("0", p.color, p.style);
+    }
+    engine.SetBackgroundColor(255, 255, 255);
+}
+
 void buildSampleSheet(Grvocx& engine, const std::string& base, const std::string& blockLibrary,
                       const SampleSize& size)
 {

@@ -32,5 +32,7 @@ void buildSampleSheet(Grvocx& engine, const std::string& base, const std::string
                       const SampleSize& size);
 // Binds the four files of a sample sheet to their layers.
 void bindSampleSheet(Grvocx& engine, const std::string& base);
+// The pens of the sheet's layers and the white paper, as the plan opens a sheet with them.
+void usePlanPens(Grvocx& engine);
 
 } // namespace grvocx

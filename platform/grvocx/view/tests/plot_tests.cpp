@@ -267,19 +267,11 @@ TEST_F(grvviewPlot, APlanSheetPlotsTheSameDrawing)
 {
     engine.NewDrawing();
     buildSampleSheet(engine, dir.base("sheet"), blockLibrary(), SampleSize{4, 3, 1, 2});
-    namespace layer = plan_layer;
-    const struct {
-        int layer, color, style;
-    } pens[] = {{layer::Blocks, 3, 1}, {layer::Labels, 1, 1}, {layer::CBus, 30, 1002}, {layer::Rooms, 31, 2}};
-    for (auto p : pens) {
-        engine.SetCurrentLayer(p.layer);
-        engine.SetLayerPen("0", p.color, p.style);
-    }
+    usePlanPens(engine);
     engine.SetPenWidth(3, 5);
-    engine.SetCurrentLayer(layer::Labels);
+    engine.SetCurrentLayer(plan_layer::Labels);
     engine.AddText("C1", 3, 2, "CM", 0.5, 1, 0, "Centred");
     engine.AddText("R1", 3, 1, "RT", 0.4, 0.8, 30, "Right");
-    engine.SetBackgroundColor(255, 255, 255);
     const Box all = engine.DrawingExtents();
     const Box windows[] = {{0, 0, 0, 0}, // the whole drawing
                            {all.minX + (all.maxX - all.minX) * 0.3, all.minY + (all.maxY - all.minY) * 0.2,
