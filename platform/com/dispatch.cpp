@@ -2,6 +2,7 @@
 
 #include "com/error_info.h"
 #include "com/ptr.h"
+#include "com/safearray.h"
 #include "com/variant_reference.h"
 
 #include <vector>
@@ -117,6 +118,19 @@ HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, 
     return hr;
 }
 
+HRESULT CheckArguments(const DISPPARAMS& params, UINT* argumentError)
+{
+    if ((params.cArgs != 0 && !params.rgvarg) || params.cNamedArgs > params.cArgs)
+        return E_INVALIDARG;
+    for (UINT i = 0; i < params.cArgs; ++i)
+        if (const HRESULT hr = com::CheckVariantArray(params.rgvarg[i]); FAILED(hr)) {
+            if (argumentError)
+                *argumentError = i;
+            return hr;
+        }
+    return S_OK;
+}
+
 HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                EXCEPINFO* exception, UINT* argumentError)
 {
@@ -124,6 +138,9 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
         return E_INVALIDARG;
     if (result)
         VariantInit(result);
+    // Before any argument is converted, copied or handed to the member.
+    if (const HRESULT hr = CheckArguments(*params, argumentError); FAILED(hr))
+        return hr;
     const Member* member = findMember(table, id, flags);
     if (!member)
         return DISP_E_MEMBERNOTFOUND;

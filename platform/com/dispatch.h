@@ -59,6 +59,12 @@ struct InterfaceTable {
 };
 
 HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, DISPID* ids);
+// Every argument of a call checked before anything reads or copies it: an array that is not
+// sound (com::CheckVariantArray) refuses the call with E_INVALIDARG (DISP_E_BADVARTYPE for an
+// element type no array here holds), its index in rgvarg going to `argumentError`. A call
+// that states arguments without giving them, or more named ones than it has, is refused
+// the same way.
+HRESULT CheckArguments(const DISPPARAMS& params, UINT* argumentError);
 HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
                EXCEPINFO* exception, UINT* argumentError);
 

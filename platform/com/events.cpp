@@ -1,5 +1,6 @@
 #include "com/events.h"
 
+#include "com/dispatch.h"
 #include "com/object.h"
 
 #include <vector>
@@ -36,10 +37,13 @@ class SinkObject : public ObjectRoot, public IDispatch
         return DISP_E_BADINDEX;
     }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT* argumentError) override
     {
         DISPPARAMS none{nullptr, nullptr, 0, 0};
         DISPPARAMS& p = params ? *params : none;
+        // An event's arguments come from another object: checked before a handler reads them.
+        if (const HRESULT hr = dispatch::CheckArguments(p, argumentError); FAILED(hr))
+            return hr;
         // Held by value: a handler may replace the handlers or end the sink.
         std::shared_ptr<EventSink::State> keep = state;
         if (!keep->live)

@@ -1,5 +1,8 @@
 #include "com/safearray.h"
 
+#include "com/variant_reference.h"
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -27,6 +30,39 @@ ULONG PlainElementSize(VARTYPE type)
     case VT_DATE: return 8;
     default: return 0;
     }
+}
+
+HRESULT CheckArray(const SAFEARRAY* array, VARTYPE elementType)
+{
+    if (!array)
+        return S_OK;
+    const VARTYPE type = elementType == VT_EMPTY ? array->vt : elementType;
+    const ULONG size = PlainElementSize(type);
+    if (size == 0)
+        return DISP_E_BADVARTYPE;
+    if (array->cDims != 1 || array->vt != type || array->cbElements != size)
+        return E_INVALIDARG;
+    const SAFEARRAYBOUND& bound = array->rgsabound[0];
+    const uint64_t count = bound.cElements;
+    const int64_t upper = int64_t(bound.lLbound) + int64_t(count) - 1;
+    if (count * size > kMaxArrayBytes || upper > INT32_MAX || upper < INT32_MIN)
+        return E_INVALIDARG;
+    if (count != 0 && !array->pvData)
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+HRESULT CheckVariantArray(const VARIANT& value)
+{
+    const VARIANT* carried = FollowVariantReference(&value);
+    if (!carried || !(carried->vt & VT_ARRAY))
+        return S_OK;
+    const VARTYPE elementType = carried->vt & VT_TYPEMASK;
+    if (!(carried->vt & VT_BYREF))
+        return CheckArray(carried->parray, elementType);
+    if (!carried->byref)
+        return E_INVALIDARG;
+    return CheckArray(*static_cast<SAFEARRAY* const*>(carried->byref), elementType);
 }
 } // namespace com
 
@@ -87,10 +123,14 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy)
     *copy = nullptr;
     if (!source)
         return S_OK;
-    SAFEARRAY* made = SafeArrayCreateVector(source->vt, source->rgsabound[0].lLbound, source->rgsabound[0].cElements);
+    if (const HRESULT hr = com::CheckArray(source); FAILED(hr))
+        return hr;
+    const ULONG count = source->rgsabound[0].cElements;
+    SAFEARRAY* made = SafeArrayCreateVector(source->vt, source->rgsabound[0].lLbound, count);
     if (!made)
         return E_OUTOFMEMORY;
-    std::memcpy(made->pvData, source->pvData, size_t(source->cbElements) * source->rgsabound[0].cElements);
+    if (count != 0)
+        std::memcpy(made->pvData, source->pvData, size_t(made->cbElements) * count);
     *copy = made;
     return S_OK;
 }
@@ -114,7 +154,11 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG* bound)
         return E_INVALIDARG;
     if (dimension != 1)
         return DISP_E_BADINDEX;
-    *bound = LONG(array->rgsabound[0].lLbound + LONG(array->rgsabound[0].cElements) - 1);
+    // In 64 bits: an array a client made up may state bounds past 32 bits.
+    const int64_t upper = int64_t(array->rgsabound[0].lLbound) + int64_t(array->rgsabound[0].cElements) - 1;
+    if (upper > INT32_MAX || upper < INT32_MIN)
+        return E_INVALIDARG;
+    *bound = LONG(upper);
     return S_OK;
 }
 

@@ -28,16 +28,79 @@ bool isKnown(VARTYPE vt)
     return base <= VT_DECIMAL || (base >= VT_I1 && base <= VT_UINT);
 }
 
+using uint128 = unsigned __int128;
+
+// A decimal's 96-bit magnitude, its count of digits after the point and its sign.
+struct Decimal {
+    uint128 magnitude = 0;
+    unsigned scale = 0;
+    bool negative = false;
+};
+
 // A source value reduced to one of a few kinds, so every conversion is written once.
 struct Scalar {
-    enum Kind { Empty, Null, Signed, Unsigned, Real, Text, Interface, Error, Currency } kind = Empty;
+    enum Kind { Empty, Null, Signed, Unsigned, Real, Text, Interface, Error, Currency, Exact } kind = Empty;
     int64_t i = 0;
     uint64_t u = 0;
     double d = 0;
     bool isBool = false;
     std::u16string text;
     IUnknown* unknown = nullptr;
+    Decimal decimal;
 };
+
+uint128 powerOfTen(unsigned exponent)
+{
+    uint128 power = 1;
+    while (exponent--)
+        power *= 10;
+    return power;
+}
+
+// `magnitude` divided by 10^`exponent`, rounded half to even.
+uint128 divideRounded(uint128 magnitude, unsigned exponent)
+{
+    const uint128 divisor = powerOfTen(exponent);
+    uint128 quotient = magnitude / divisor;
+    const uint128 rest = magnitude % divisor;
+    if (rest * 2 > divisor || (rest * 2 == divisor && quotient % 2 != 0))
+        ++quotient;
+    return quotient;
+}
+
+// A decimal as VT_DECIMAL carries it; E_INVALIDARG for a scale past 28 digits or a sign
+// byte other than 0 and 0x80, which no decimal has.
+HRESULT readDecimal(const VARIANT& v, Decimal& out)
+{
+    DECIMAL d;
+    std::memcpy(&d, &v, sizeof d);
+    if (d.scale > 28 || (d.sign != 0 && d.sign != 0x80))
+        return E_INVALIDARG;
+    out.magnitude = (uint128(d.Hi32) << 64) | d.Lo64;
+    out.scale = d.scale;
+    out.negative = d.sign == 0x80 && out.magnitude != 0;
+    return S_OK;
+}
+
+// A decimal's exact text: digits, a point only when a nonzero digit follows it.
+std::u16string decimalText(const Decimal& d)
+{
+    std::u16string digits;
+    uint128 magnitude = d.magnitude;
+    do {
+        digits.insert(digits.begin(), char16_t(u'0' + unsigned(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude);
+    if (d.scale) {
+        if (digits.size() <= d.scale)
+            digits.insert(0, d.scale - digits.size() + 1, u'0');
+        digits.insert(digits.size() - d.scale, u".");
+        digits.erase(digits.find_last_not_of(u'0') + 1);
+        if (digits.back() == u'.')
+            digits.pop_back();
+    }
+    return d.negative ? u"-" + digits : digits;
+}
 
 HRESULT readScalar(const VARIANT& v, Scalar& s)
 {
@@ -62,6 +125,7 @@ HRESULT readScalar(const VARIANT& v, Scalar& s)
     case VT_UNKNOWN:
     case VT_DISPATCH: s.kind = Scalar::Interface; s.unknown = v.punkVal; return S_OK;
     case VT_ERROR: s.kind = Scalar::Error; s.i = v.scode; return S_OK;
+    case VT_DECIMAL: s.kind = Scalar::Exact; return readDecimal(v, s.decimal);
     default: return DISP_E_TYPEMISMATCH;
     }
 }
@@ -113,6 +177,11 @@ HRESULT toReal(const Scalar& s, double& out)
     case Scalar::Unsigned: out = double(s.u); return S_OK;
     case Scalar::Real: out = s.d; return S_OK;
     case Scalar::Currency: out = double(s.i) / 10000.0; return S_OK;
+    case Scalar::Exact:
+        out = double(s.decimal.magnitude) / std::pow(10.0, double(s.decimal.scale));
+        if (s.decimal.negative)
+            out = -out;
+        return S_OK;
     case Scalar::Text:
         if (equalsIgnoringCase(s.text, u"true")) {
             out = -1;
@@ -159,6 +228,23 @@ HRESULT toInteger(const Scalar& s, T& out)
         Scalar exact;
         exact.kind = Scalar::Signed;
         exact.i = whole;
+        return toInteger<T>(exact, out);
+    }
+    if (s.kind == Scalar::Exact) {
+        // Whole units rounded half to even from the exact digits.
+        const uint128 whole = divideRounded(s.decimal.magnitude, s.decimal.scale);
+        if (whole > uint128(UINT64_MAX))
+            return DISP_E_OVERFLOW;
+        Scalar exact;
+        if (!s.decimal.negative) {
+            exact.kind = Scalar::Unsigned;
+            exact.u = uint64_t(whole);
+        } else if (whole <= uint128(INT64_MAX) + 1) {
+            exact.kind = Scalar::Signed;
+            exact.i = int64_t(uint64_t(0) - uint64_t(whole));
+        } else {
+            return DISP_E_OVERFLOW;
+        }
         return toInteger<T>(exact, out);
     }
     double d = 0;
@@ -315,8 +401,20 @@ HRESULT toText(const Scalar& s, USHORT flags, std::u16string& out)
     case Scalar::Unsigned: out = com::ToUtf16(std::to_string(s.u)); return S_OK;
     case Scalar::Real: out = realText(s.d, false); return S_OK;
     case Scalar::Currency: out = currencyText(s.i); return S_OK;
+    case Scalar::Exact: out = decimalText(s.decimal); return S_OK;
     default: return DISP_E_TYPEMISMATCH;
     }
+}
+
+// A decimal as currency (ten-thousandths), rounded half to even past the fourth decimal.
+HRESULT decimalToCurrency(const Decimal& d, int64_t& out)
+{
+    const uint128 units = d.scale <= 4 ? d.magnitude * powerOfTen(4 - d.scale) : divideRounded(d.magnitude, d.scale - 4);
+    const uint128 limit = d.negative ? uint128(1) << 63 : (uint128(1) << 63) - 1;
+    if (units > limit)
+        return DISP_E_OVERFLOW;
+    out = d.negative ? int64_t(uint64_t(0) - uint64_t(units)) : int64_t(units);
+    return S_OK;
 }
 
 HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
@@ -352,6 +450,10 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
         double d = 0;
         if (s.kind == Scalar::Currency) {
             out.cyVal.int64 = s.i;
+            break;
+        }
+        if (s.kind == Scalar::Exact) {
+            hr = decimalToCurrency(s.decimal, out.cyVal.int64);
             break;
         }
         if (s.kind == Scalar::Text && parseCurrency(s.text, out.cyVal.int64))
@@ -447,8 +549,11 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source)
         return S_OK;
     VARIANT copy = *source;
     if ((source->vt & VT_ARRAY) && !(source->vt & VT_BYREF)) {
-        if (FAILED(SafeArrayCopy(source->parray, &copy.parray)))
-            return E_OUTOFMEMORY;
+        // The array must be of the type the value names, and sound, before it is read.
+        if (const HRESULT hr = com::CheckVariantArray(*source); FAILED(hr))
+            return hr;
+        if (const HRESULT hr = SafeArrayCopy(source->parray, &copy.parray); FAILED(hr))
+            return hr;
     } else if (source->vt == VT_BSTR && source->bstrVal) {
         copy.bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
         if (!copy.bstrVal)
@@ -506,6 +611,11 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source)
     case VT_R8:
     case VT_CY:
     case VT_DATE: std::memcpy(&direct.llVal, source->byref, 8); break;
+    case VT_DECIMAL:
+        // A decimal fills the whole VARIANT, its first word standing where the type is.
+        std::memcpy(&direct, source->byref, sizeof(DECIMAL));
+        direct.vt = VT_DECIMAL;
+        break;
     case VT_BSTR: direct.bstrVal = *source->pbstrVal; break;
     case VT_UNKNOWN:
     case VT_DISPATCH: direct.punkVal = *source->ppunkVal; break;

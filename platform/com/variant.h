@@ -59,6 +59,9 @@ struct DECIMAL {
     ULONGLONG Lo64;
 };
 
+// A decimal fills a whole VARIANT: its first word stands where the type is.
+static_assert(sizeof(DECIMAL) == 16);
+
 struct VARIANT {
     VARTYPE vt;
     WORD wReserved1;
@@ -114,7 +117,8 @@ HRESULT VariantClear(VARIANT* value);
 HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
 // Copy that follows one level of VT_BYREF.
 HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source);
-// Conversion between the scalar types, VT_BSTR and VT_BOOL. Text is read and written in
+// Conversion between the scalar types, VT_BSTR and VT_BOOL; VT_DECIMAL converts to all of
+// them (exactly to integers, currency and text). Text is read and written in
 // the neutral form (decimal point, no grouping); Boolean text is "-1"/"0", or "True"/"False"
 // with VARIANT_ALPHABOOL. DISP_E_TYPEMISMATCH when there is no conversion, DISP_E_OVERFLOW
 // when the value does not fit. `target` may be `source`.

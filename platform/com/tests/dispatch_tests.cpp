@@ -1,8 +1,10 @@
 // The generic IDispatch over a type table, driven the way late-bound clients call.
+#include "forged_array.h"
 #include "server_fixture.h"
 
 #include "com/dispatch.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -61,6 +63,19 @@ CComVariant missing()
     return v;
 }
 
+// A decimal of `units` hundredths.
+CComVariant hundredths(ULONGLONG units, bool negative = false)
+{
+    DECIMAL d{};
+    d.Lo64 = units;
+    d.scale = 2;
+    d.sign = negative ? 0x80 : 0;
+    CComVariant v;
+    std::memcpy(static_cast<VARIANT*>(&v), &d, sizeof d);
+    v.vt = VT_DECIMAL;
+    return v;
+}
+
 } // namespace
 
 TEST_F(comDispatch, ArgumentsOptionalsAndCoercion)
@@ -83,6 +98,8 @@ TEST_F(comDispatch, ArgumentsOptionalsAndCoercion)
         {{LONG(1), u"x"}, DISP_E_TYPEMISMATCH, 0, 0, "b is not a number (rgvarg index 0)"},
         {{u"x", LONG(1)}, DISP_E_TYPEMISMATCH, 0, 1, "a is not a number (rgvarg index 1)"},
         {{3e10, LONG(1)}, DISP_E_OVERFLOW, 0, 1, "a does not fit"},
+        {{hundredths(250), hundredths(351, true)}, S_OK, -2, 99, "decimals rounded half to even"},
+        {{hundredths(300000000000), LONG(1)}, DISP_E_OVERFLOW, 0, 1, "a decimal that does not fit"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(invoke(1, DISPATCH_METHOD, c.args), c.hr) << c.what;
@@ -137,6 +154,48 @@ TEST_F(comDispatch, VariantAndByReferenceParameters)
     refA.vt = VT_EMPTY;
     refB.vt = VT_EMPTY;
     EXPECT_EQ(invoke(6, DISPATCH_METHOD, {LONG(1), LONG(2)}), DISP_E_TYPEMISMATCH) << "by value where a reference is due";
+}
+
+// A made-up array in any argument, of any parameter kind, is refused before the call converts,
+// copies or frees anything; a sound one reaches the member, which says what it makes of it.
+TEST_F(comDispatch, ForgedArraysAreRefusedAtTheEntry)
+{
+    auto call = [&](DISPID id, std::vector<VARIANT> arguments) {
+        std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+        DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
+        result_.Clear();
+        clearException();
+        argumentError_ = 99;
+        return dispatch_->Invoke(id, IID{}, 0, DISPATCH_METHOD, &params, &result_, &exception_, &argumentError_);
+    };
+    VARIANT one;
+    VariantInit(&one);
+    one.vt = VT_I4;
+    one.lVal = 1;
+    for (const comtest::ArrayShape& shape : comtest::kArrayShapes) {
+        comtest::ForgedArray forged(shape);
+        const struct {
+            const char* parameter;
+            DISPID id;
+            std::vector<VARIANT> arguments;
+            UINT index;
+        } calls[] = {
+            {"any value", 4, {forged.Value()}, 0},
+            {"any value, by a reference to it", 4, {forged.VariantReference()}, 0},
+            {"a number", 1, {one, forged.Value()}, 0},
+            {"a number by reference", 6, {forged.Reference(), one}, 1},
+        };
+        for (const auto& c : calls) {
+            const HRESULT hr = call(c.id, c.arguments);
+            EXPECT_EQ(result_.vt, VT_EMPTY) << shape.what << ", " << c.parameter;
+            if (SUCCEEDED(shape.expected)) {
+                EXPECT_NE(hr, E_INVALIDARG) << shape.what << ", " << c.parameter;
+                continue;
+            }
+            EXPECT_EQ(hr, shape.expected) << shape.what << ", " << c.parameter;
+            EXPECT_EQ(argumentError_, c.index) << shape.what << ", " << c.parameter;
+        }
+    }
 }
 
 TEST_F(comDispatch, FailureFillsExceptionInfo)

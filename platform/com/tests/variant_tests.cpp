@@ -1,9 +1,13 @@
 // VARIANT lifecycle and conversions.
+#include "forged_array.h"
+
 #include "com/ptr.h"
 #include "com/safearray.h"
+#include "com/utf.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -108,6 +112,116 @@ TEST(comVariant, ByteArraysAreCopiedDeepAndFreedWithTheirVariant)
 
     EXPECT_EQ(SafeArrayCreateVector(VT_BSTR, 0, 1), nullptr);
     EXPECT_EQ(SafeArrayCreateVector(VT_UNKNOWN, 0, 1), nullptr);
+}
+
+// An array descriptor comes from the client: every copy checks it first and copies elements
+// at their type's size, so a made-up one is refused with nothing read past its data and the
+// target left as it was, and an empty one without data copies without touching memory.
+TEST(comVariant, ForgedArraysAreRefusedBeforeAnyCopy)
+{
+    using comtest::ForgedArray;
+    for (const comtest::ArrayShape& shape : comtest::kArrayShapes) {
+        ForgedArray forged(shape);
+        EXPECT_EQ(com::CheckVariantArray(forged.Value()), shape.expected) << shape.what;
+        EXPECT_EQ(com::CheckVariantArray(forged.Reference()), shape.expected) << shape.what;
+        EXPECT_EQ(com::CheckVariantArray(forged.VariantReference()), shape.expected) << shape.what;
+        if (shape.variantType == shape.arrayType) {
+            SAFEARRAY* copy = nullptr;
+            EXPECT_EQ(SafeArrayCopy(forged.Array(), &copy), shape.expected) << shape.what;
+            EXPECT_EQ(copy == nullptr, FAILED(shape.expected)) << shape.what;
+            SafeArrayDestroy(copy);
+        }
+
+        CComVariant copy(u"kept"), copyInd(u"kept"), changed(u"kept");
+        EXPECT_EQ(VariantCopy(&copy, &forged.Value()), shape.expected) << shape.what;
+        EXPECT_EQ(VariantCopyInd(&copyInd, &forged.Reference()), shape.expected) << shape.what;
+        EXPECT_EQ(VariantChangeType(&changed, &forged.Value(), 0, VT_I4),
+                  SUCCEEDED(shape.expected) ? DISP_E_TYPEMISMATCH : shape.expected)
+            << shape.what;
+        EXPECT_EQ(std::u16string(changed.bstrVal), u"kept") << shape.what;
+        if (FAILED(shape.expected)) {
+            EXPECT_EQ(std::u16string(copy.bstrVal), u"kept") << shape.what;
+            EXPECT_EQ(std::u16string(copyInd.bstrVal), u"kept") << shape.what;
+            continue;
+        }
+        for (CComVariant* made : {&copy, &copyInd}) {
+            ASSERT_EQ(made->vt, VT_ARRAY | shape.variantType) << shape.what;
+            ASSERT_NE(made->parray, forged.Array()) << shape.what;
+            LONG lower = 0, upper = 0;
+            EXPECT_EQ(SafeArrayGetLBound(made->parray, 1, &lower), S_OK);
+            EXPECT_EQ(SafeArrayGetUBound(made->parray, 1, &upper), S_OK);
+            EXPECT_EQ(lower, shape.lowerBound) << shape.what;
+            EXPECT_EQ(int64_t(upper), int64_t(shape.lowerBound) + shape.count - 1) << shape.what;
+            const auto* bytes = static_cast<const uint8_t*>(made->parray->pvData);
+            EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + forged.Data().size()), forged.Data()) << shape.what;
+        }
+    }
+}
+
+// A decimal converts to every numeric type, to text and to Boolean as the other numbers do:
+// exactly where the target is exact, half to even when it rounds, refused when it overflows
+// or when no decimal has that scale or sign.
+TEST(comVariant, DecimalsConvertLikeTheOtherNumbers)
+{
+    constexpr BYTE plus = 0, minus = 0x80;
+    auto decimal = [](ULONGLONG low, BYTE scale, BYTE sign, ULONG high = 0) {
+        DECIMAL d{};
+        d.Lo64 = low;
+        d.Hi32 = high;
+        d.scale = scale;
+        d.sign = sign;
+        CComVariant v;
+        std::memcpy(static_cast<VARIANT*>(&v), &d, sizeof d);
+        v.vt = VT_DECIMAL;
+        return v;
+    };
+    struct Case {
+        CComVariant from;
+        VARTYPE to;
+        HRESULT hr;
+        const char16_t* text;
+    } cases[] = {
+        {decimal(42, 0, plus), VT_I4, S_OK, u"42"},
+        {decimal(125, 1, plus), VT_I4, S_OK, u"12"}, // 12.5: half to even
+        {decimal(135, 1, minus), VT_I2, S_OK, u"-14"},
+        {decimal(255, 0, plus), VT_UI1, S_OK, u"255"},
+        {decimal(256, 0, plus), VT_UI1, DISP_E_OVERFLOW, nullptr},
+        {decimal(1, 0, minus), VT_UI4, DISP_E_OVERFLOW, nullptr},
+        {decimal(0, 0, plus, 1), VT_I8, DISP_E_OVERFLOW, nullptr}, // 2^64
+        {decimal(9223372036854775808ull, 0, minus), VT_I8, S_OK, u"-9223372036854775808"},
+        {decimal(25, 1, plus), VT_R8, S_OK, u"2.5"},
+        {decimal(123456789, 4, minus), VT_CY, S_OK, u"-12345.6789"},
+        {decimal(1234567, 6, plus), VT_CY, S_OK, u"1.2346"},
+        {decimal(0, 0, plus, 1), VT_CY, DISP_E_OVERFLOW, nullptr},
+        {decimal(0xFFFFFFFFFFFFFFFFull, 28, plus, 0xFFFFFFFF), VT_BSTR, S_OK, u"7.9228162514264337593543950335"},
+        {decimal(1200, 3, minus), VT_BSTR, S_OK, u"-1.2"},
+        {decimal(0, 2, minus), VT_BSTR, S_OK, u"0"},
+        {decimal(5, 1, plus), VT_BOOL, S_OK, u"-1"},
+        {decimal(0, 0, plus), VT_BOOL, S_OK, u"0"},
+        {decimal(1, 29, plus), VT_I4, E_INVALIDARG, nullptr},
+        {decimal(1, 0, 1), VT_BSTR, E_INVALIDARG, nullptr},
+    };
+    for (const Case& c : cases) {
+        CComVariant result;
+        const HRESULT hr = VariantChangeType(&result, &c.from, 0, c.to);
+        EXPECT_EQ(hr, c.hr) << "to " << c.to << " expecting " << (c.text ? com::ToUtf8(c.text) : "failure");
+        if (FAILED(hr) || !c.text)
+            continue;
+        EXPECT_EQ(result.vt, c.to);
+        CComVariant text;
+        ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(std::u16string(text.bstrVal), c.text);
+    }
+
+    // By reference: the whole decimal is read through the pointer.
+    CComVariant referenced = decimal(31415, 4, plus);
+    VARIANT reference;
+    VariantInit(&reference);
+    reference.vt = VT_BYREF | VT_DECIMAL;
+    reference.byref = &referenced;
+    CComVariant number;
+    ASSERT_EQ(VariantChangeType(&number, &reference, 0, VT_R8), S_OK);
+    EXPECT_DOUBLE_EQ(number.dblVal, 3.1415);
 }
 
 TEST(comVariant, CurrencyConvertsExactly)

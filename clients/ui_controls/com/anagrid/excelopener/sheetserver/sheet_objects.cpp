@@ -6,6 +6,7 @@
 
 #include "clipboard/system_clipboard.h"
 
+#include "com/dispatch.h"
 #include "com/object.h"
 #include "com/ptr.h"
 #include "com/utf.h"
@@ -104,10 +105,13 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
         return DISP_E_UNKNOWNNAME;
     }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT*) override
+                   UINT* argumentError) override
     {
         if (result)
             VariantInit(result);
+        if (params)
+            if (const HRESULT hr = com::dispatch::CheckArguments(*params, argumentError); FAILED(hr))
+                return hr;
         CComVariant value;
         HRESULT hr;
         try {
