@@ -64,3 +64,21 @@ HRESULT GetErrorInfo(ULONG, IErrorInfo** info)
     return *info ? S_OK : S_FALSE;
 }
 }
+
+namespace com
+{
+HRESULT FailWithDescription(HRESULT hr, REFIID iid, const char16_t* source, const char16_t* description)
+{
+    CComPtr<ICreateErrorInfo> created;
+    if (FAILED(CreateErrorInfo(&created)) || !created)
+        return hr;
+    created->SetGUID(iid);
+    if (source)
+        created->SetSource(const_cast<LPOLESTR>(source));
+    created->SetDescription(const_cast<LPOLESTR>(description));
+    CComPtr<IErrorInfo> info;
+    if (SUCCEEDED(created.QueryInterface(info)))
+        SetErrorInfo(0, info);
+    return hr;
+}
+} // namespace com

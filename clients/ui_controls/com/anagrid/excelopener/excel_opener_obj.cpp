@@ -59,7 +59,9 @@ HRESULT readThumbnailThunk(void* self, VARIANT* a)
     const LONG* width = a[1].plVal;
     const LONG* height = a[2].plVal;
     if (width && height && docsummary::ThumbnailCapacity(*width, *height) > 1)
-        return E_INVALIDARG;
+        return com::FailWithDescription(
+            E_INVALIDARG, IExcelOpenerObj::iid, nullptr,
+            u"By late binding the thumbnail's buffer holds one pixel: ask for the size with -1, or for 1 by 1.");
     return static_cast<IExcelOpenerObj*>(self)->ReadOLEDocumentSummaryThumbNail(a[0].ulVal, a[1].plVal, a[2].plVal,
                                                                                  static_cast<ULONG*>(a[3].byref), a[4].pboolVal);
 }
@@ -102,27 +104,13 @@ std::string Terminated(std::string text)
     return text;
 }
 
-// `hr`, with `text` as the thread's error information.
-HRESULT FailWithDescription(HRESULT hr, BSTR text)
-{
-    CComPtr<ICreateErrorInfo> created;
-    if (SUCCEEDED(CreateErrorInfo(&created)) && created) {
-        created->SetGUID(IExcelOpenerObj::iid);
-        created->SetDescription(text);
-        CComPtr<IErrorInfo> info;
-        if (SUCCEEDED(created->QueryInterface(IErrorInfo::iid, info.out())))
-            SetErrorInfo(0, info);
-    }
-    return hr;
-}
-
 // A failure of ExecuteCommand: its reason in `error` (may be null) and, for late-bound
 // clients, which receive no out-argument of a failed call, in the error information.
 HRESULT FailWithText(BSTR* error, UINT stringId)
 {
     CComBSTR text;
     LoadStringToBSTR(LOCALE_USER_DEFAULT, stringId, &text);
-    FailWithDescription(E_FAIL, text);
+    com::FailWithDescription(E_FAIL, IExcelOpenerObj::iid, nullptr, text);
     if (error)
         *error = text.Detach();
     return E_FAIL;
@@ -156,7 +144,16 @@ HRESULT CExcelOpenerObj::StartSystemClipboard()
     return board.Empty();
 }
 
-HRESULT CExcelOpenerObj::EndSystemClipboard() { return clipboard::SystemClipboard::Instance().Close(); }
+HRESULT CExcelOpenerObj::EndSystemClipboard()
+{
+    // Kept where only this process sees it, the text has not reached the desktop's clipboard:
+    // a client that pastes elsewhere must not be told it did.
+    const HRESULT hr = clipboard::SystemClipboard::Instance().Close();
+    if (hr == S_FALSE)
+        return com::FailWithDescription(CLIPBRD_E_CANT_CLOSE, IExcelOpenerObj::iid, nullptr,
+                                        u"There is no desktop clipboard: the data stay inside this program.");
+    return hr;
+}
 
 HRESULT CExcelOpenerObj::AddSystemClipboardData(LONG format, BSTR data)
 {
@@ -176,7 +173,8 @@ HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR
         *error = nullptr;
     const std::optional<std::u16string> target = file ? DesktopTarget(View(file), View(directory)) : std::nullopt;
     if (!target)
-        return FailWithDescription(E_INVALIDARG, CComBSTR(u"The file to open is missing or names no place."));
+        return com::FailWithDescription(E_INVALIDARG, IExcelOpenerObj::iid, nullptr,
+                                        u"The file to open is missing or names no place.");
     if (!IsOpenVerb(View(verb)))
         return FailWithText(error, IDS_NO_ASSOCIATION);
     if (FAILED(uilib::OpenOnDesktop(*target)))

@@ -5,9 +5,11 @@
 #include "grid_limits.h"
 
 #include "com/bstr.h"
+#include "com/error_info.h"
 
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace gridcontrol
 {
@@ -57,11 +59,34 @@ template <class T> HRESULT Out(T* out, T value)
     return S_OK;
 }
 
+constexpr const char16_t* kFontDescProgId = u"QuarzelReports10.CommonControl.FontDesc.1";
+constexpr const char16_t* kFormatDescProgId = u"QuarzelReports10.CommonControl.FormatDesc.1";
+
+// A refusal of a font object's member, with its reason for late-bound clients.
+HRESULT FontRefusal(HRESULT hr, const char16_t* reason)
+{
+    return com::FailWithDescription(hr, IFontDesc::iid, kFontDescProgId, reason);
+}
+HRESULT FormatRefusal(HRESULT hr, const char16_t* reason)
+{
+    return com::FailWithDescription(hr, IFormatDesc::iid, kFormatDescProgId, reason);
+}
+
+std::u16string SizeRange()
+{
+    const std::string most = std::to_string(gridengine::kMaxFontPoints);
+    return u"A font size lies between 0 and " + std::u16string(most.begin(), most.end()) + u" points.";
+}
+
+constexpr const char16_t* kViewOnly =
+    u"This object shows a descriptor that cells share and cannot be changed: change a Duplicate of it.";
+constexpr const char16_t* kOtherProcess = u"The handshake answers only callers of this process.";
+
 // ZZZ: the object's number for a caller of this process, E_FAIL for any other.
-HRESULT Handshake(LONG pid, LONG own, LONG* pop)
+HRESULT Handshake(LONG pid, LONG own, LONG* pop, HRESULT (*refuse)(HRESULT, const char16_t*))
 {
     if (pid != CurrentProcessId())
-        return E_FAIL;
+        return refuse(E_FAIL, kOtherProcess);
     if (!pop)
         return E_POINTER;
     *pop = own;
@@ -89,10 +114,16 @@ HRESULT CFontDesc::NewView(gridengine::DescriptorHandle font, IFontDesc** result
     });
 }
 
-template <class Change> HRESULT CFontDesc::changeLogFont(Change change)
+template <class Change> HRESULT CFontDesc::change(Change body)
 {
-    return holder_.Change([&](CFontDescriptor& font) {
-        change(font.LogFont);
+    const HRESULT hr = holder_.Change(body);
+    return hr == E_ACCESSDENIED ? FontRefusal(hr, kViewOnly) : hr;
+}
+
+template <class Change> HRESULT CFontDesc::changeLogFont(Change edit)
+{
+    return change([&](CFontDescriptor& font) {
+        edit(font.LogFont);
         font.LogFontChanged();
         return S_OK;
     });
@@ -105,7 +136,7 @@ HRESULT CFontDesc::get_Name(BSTR* pVal)
 
 HRESULT CFontDesc::put_Name(BSTR newVal)
 {
-    return holder_.Change([&](CFontDescriptor& font) { return font.SetFaceName(newVal), S_OK; });
+    return change([&](CFontDescriptor& font) { return font.SetFaceName(newVal), S_OK; });
 }
 
 HRESULT CFontDesc::get_Size(LONG* pVal)
@@ -117,7 +148,7 @@ HRESULT CFontDesc::put_Size(LONG newVal)
 {
     // The height is -20 times the size: a size past the limit would overflow it.
     if (newVal < 0 || newVal > gridengine::kMaxFontPoints)
-        return E_INVALIDARG;
+        return FontRefusal(E_INVALIDARG, SizeRange().c_str());
     return changeLogFont([&](uilib::LOGFONTW& font) { font.lfHeight = -20 * newVal; });
 }
 
@@ -148,7 +179,7 @@ HRESULT CFontDesc::Duplicate(IFontDesc** ppFontDesc)
 
 HRESULT CFontDesc::ZZZ(LONG* pop, LONG pid)
 {
-    return Handshake(pid, handshake_.Number(), pop);
+    return Handshake(pid, handshake_.Number(), pop, FontRefusal);
 }
 
 // ---- FormatDesc
@@ -177,9 +208,15 @@ HRESULT CFormatDesc::getColor(OLE_COLOR* value, gridengine::COLORREF CFormatDesc
     return Out(value, OLE_COLOR(holder_.View().*field));
 }
 
+template <class Change> HRESULT CFormatDesc::change(Change body)
+{
+    const HRESULT hr = holder_.Change(body);
+    return hr == E_ACCESSDENIED ? FormatRefusal(hr, kViewOnly) : hr;
+}
+
 HRESULT CFormatDesc::putColor(OLE_COLOR value, gridengine::COLORREF CFormatDescriptor::*field)
 {
-    return holder_.Change([&](CFormatDescriptor& format) { return format.*field = value, S_OK; });
+    return change([&](CFormatDescriptor& format) { return format.*field = value, S_OK; });
 }
 
 HRESULT CFormatDesc::get_BackgroundColor(OLE_COLOR* pVal)
@@ -223,8 +260,7 @@ HRESULT CFormatDesc::get_FormatCode(LONG* pVal)
 HRESULT CFormatDesc::put_FormatCode(LONG newVal)
 {
     // The engine keeps the 16 bits the format code's fields use.
-    return holder_.Change(
-        [&](CFormatDescriptor& format) { return format.FormatCode = uint16_t(newVal), S_OK; });
+    return change([&](CFormatDescriptor& format) { return format.FormatCode = uint16_t(newVal), S_OK; });
 }
 
 HRESULT CFormatDesc::get_FormatString(BSTR* pVal)
@@ -234,8 +270,7 @@ HRESULT CFormatDesc::get_FormatString(BSTR* pVal)
 
 HRESULT CFormatDesc::put_FormatString(BSTR newVal)
 {
-    return holder_.Change(
-        [&](CFormatDescriptor& format) { return format.SetFormatString(newVal) ? S_OK : E_OUTOFMEMORY; });
+    return change([&](CFormatDescriptor& format) { return format.SetFormatString(newVal) ? S_OK : E_OUTOFMEMORY; });
 }
 
 HRESULT CFormatDesc::GetFont(VARIANT duplicate, IFontDesc** ppFont)
@@ -245,19 +280,19 @@ HRESULT CFormatDesc::GetFont(VARIANT duplicate, IFontDesc** ppFont)
     *ppFont = nullptr;
     bool copy = false;
     if (const HRESULT hr = OptionalBool(duplicate, false, &copy); FAILED(hr))
-        return hr;
+        return FormatRefusal(hr, u"Duplicate is a Boolean, or left out.");
     const gridengine::DescriptorHandle font = holder_.View().Font();
     return copy ? CFontDesc::NewOwning(FontPool().GetFont(font), ppFont) : CFontDesc::NewView(font, ppFont);
 }
 
 HRESULT CFormatDesc::SetFont(IFontDesc* pFont)
 {
-    return holder_.Change([&](CFormatDescriptor& format) {
+    return change([&](CFormatDescriptor& format) {
         if (!pFont)
-            return E_INVALIDARG;
+            return FormatRefusal(E_INVALIDARG, u"SetFont needs a font object.");
         CFontDesc* font = nullptr;
         if (const HRESULT hr = ImplementationOf(pFont, &font); FAILED(hr))
-            return hr;
+            return FormatRefusal(hr, u"The font must be a FontDesc made in this process.");
         // The pooled font of that value, held by the format from now on.
         const gridengine::DescriptorHandle handle = FontPool().Acquire(font->Descriptor());
         if (!handle)
@@ -275,7 +310,7 @@ HRESULT CFormatDesc::Duplicate(IFormatDesc** ppFormatDesc)
 
 HRESULT CFormatDesc::ZZZ(LONG* pop, LONG pid)
 {
-    return Handshake(pid, handshake_.Number(), pop);
+    return Handshake(pid, handshake_.Number(), pop, FormatRefusal);
 }
 
 HRESULT CreateFontDesc(IUnknown* outer, REFIID iid, void** object)

@@ -96,8 +96,10 @@ class CFontDesc : public com::ModuleObjectRoot, public com::DispatchImpl<IFontDe
     HRESULT ZZZ(LONG* pop, LONG pid) override;
 
   private:
+    // Runs `change` on the owned descriptor; a view refuses it with E_ACCESSDENIED and a reason.
+    template <class Change> HRESULT change(Change body);
     // Changes the owned font's description (its handle is made again when next asked for).
-    template <class Change> HRESULT changeLogFont(Change change);
+    template <class Change> HRESULT changeLogFont(Change edit);
 
     DescriptorStart start_;
     DescriptorHolder<gridengine::CFontDescriptor> holder_;
@@ -137,6 +139,8 @@ class CFormatDesc : public com::ModuleObjectRoot, public com::DispatchImpl<IForm
     HRESULT ZZZ(LONG* pop, LONG pid) override;
 
   private:
+    // Runs `change` on the owned descriptor; a view refuses it with E_ACCESSDENIED and a reason.
+    template <class Change> HRESULT change(Change body);
     HRESULT getColor(OLE_COLOR* value, gridengine::COLORREF gridengine::CFormatDescriptor::*field);
     HRESULT putColor(OLE_COLOR value, gridengine::COLORREF gridengine::CFormatDescriptor::*field);
 

@@ -228,17 +228,25 @@ TEST_F(excelOpener, ModuleAndProgramShareOneClipboardThatTellsWhereTextWent)
         const char* name;
         std::shared_ptr<clipboard::Store> store;
         HRESULT expected;
+        bool described;
     } cases[] = {
-        {"a clipboard other programs see", desktopStandIn, S_OK},
-        {"the in-process clipboard of a run without a display", processOnly, S_FALSE},
-        {"a clipboard that refuses the data", std::make_shared<RefusingStore>(), CLIPBRD_E_CANT_CLOSE},
+        {"a clipboard other programs see", desktopStandIn, S_OK, false},
+        // Nothing reached the desktop: a failure, not a success a client would trust.
+        {"the in-process clipboard of a run without a display", processOnly, CLIPBRD_E_CANT_CLOSE, true},
+        {"a clipboard that refuses the data", std::make_shared<RefusingStore>(), CLIPBRD_E_CANT_CLOSE, false},
     };
     clipboard::SystemClipboard& board = clipboard::SystemClipboard::Instance();
     for (const Case& c : cases) {
         board.SetStore(c.store);
         ASSERT_EQ(opener->StartSystemClipboard(), S_OK) << c.name;
         EXPECT_EQ(opener->AddSystemClipboardData(0, CComBSTR(u"shared")), S_OK) << c.name;
+        SetErrorInfo(0, nullptr);
         EXPECT_EQ(opener->EndSystemClipboard(), c.expected) << c.name;
+        CComPtr<IErrorInfo> info;
+        CComBSTR description;
+        if (GetErrorInfo(0, &info) == S_OK && info)
+            info->GetDescription(&description);
+        EXPECT_EQ(description.Length() > 0, c.described) << c.name;
     }
     board.SetStore(nullptr);
     for (const auto& store : {desktopStandIn, processOnly})
@@ -357,6 +365,15 @@ TEST_F(excelOpener, LateBoundFailuresBringTheirReasonAndWriteOnlyWhatFits)
         EXPECT_EQ(opener->Invoke(13, GUID_NULL, 0, DISPATCH_METHOD, &call, nullptr, nullptr, nullptr), c.expected)
             << c.width << " x " << c.height;
         EXPECT_EQ(pixel, 0xABCDEFu);
+        // The refusal says why, as the other members' refusals do.
+        EXCEPINFO refusal{};
+        EXPECT_EQ(opener->Invoke(13, GUID_NULL, 0, DISPATCH_METHOD, &call, nullptr, &refusal, nullptr),
+                  DISP_E_EXCEPTION);
+        EXPECT_EQ(refusal.scode, c.expected);
+        EXPECT_GT(SysStringLen(refusal.bstrDescription), 0u) << c.width << " x " << c.height;
+        SysFreeString(refusal.bstrSource);
+        SysFreeString(refusal.bstrDescription);
+        SysFreeString(refusal.bstrHelpFile);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dispatch_calls.h"
 
 #include "com/bstr.h"
+#include "com/error_info.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,72 @@ TEST(DescriptorHandshake, AnswersOnlyThisProcessAndNeverGivesAnAddress)
     font.Release();
     EXPECT_EQ(FindHandshakeObject(byDispatch, typeid(CFontDesc)), nullptr)
         << "an ended object's number finds nothing";
+}
+
+// Every refusal of a font or format object reaches a late-bound client with its reason, as the
+// other members' refusals do: a put on a view, a size past the limit, a wrong Duplicate, a font
+// that is none or not of this process, a handshake from another process.
+TEST(DescriptorObjects, EveryRefusalSaysWhy)
+{
+    auto format = Make<IFormatDesc>(CreateFormatDesc);
+    auto font = Make<IFontDesc>(CreateFontDesc);
+    CComPtr<IFormatDesc> formatView;
+    ASSERT_EQ(CFormatDesc::NewView(FormatPool().DefaultHandle(), &formatView), S_OK);
+    CComPtr<IFontDesc> fontView;
+    ASSERT_EQ(format->GetFont(VARIANT{}, &fontView), S_OK);
+    ForeignFont foreign(E_FAIL);
+    CComBSTR face(u"Serif");
+    LONG number = 0;
+    VARIANT numberOut{};
+    numberOut.vt = VT_BYREF | VT_I4;
+    numberOut.plVal = &number;
+    const struct {
+        const char* what;
+        IDispatch* object;
+        DISPID id;
+        WORD kind;
+        std::vector<VARIANT> arguments;
+        HRESULT expected;
+    } cases[] = {
+        {"a font view's name", fontView, DISPID_QGFTD_NAME, DISPATCH_PROPERTYPUT, {Text(face)}, E_ACCESSDENIED},
+        {"a font view's size", fontView, DISPID_QGFTD_SIZE, DISPATCH_PROPERTYPUT, {Long(10)}, E_ACCESSDENIED},
+        {"a font view's italic", fontView, DISPID_QGFTD_ITALIC, DISPATCH_PROPERTYPUT, {Bool(true)}, E_ACCESSDENIED},
+        {"a font view's bold", fontView, DIPSID_QGFTD_BOLD, DISPATCH_PROPERTYPUT, {Bool(true)}, E_ACCESSDENIED},
+        {"a size past the limit", font, DISPID_QGFTD_SIZE, DISPATCH_PROPERTYPUT, {Long(2000000)}, E_INVALIDARG},
+        {"a negative size", font, DISPID_QGFTD_SIZE, DISPATCH_PROPERTYPUT, {Long(-1)}, E_INVALIDARG},
+        {"a font's handshake from another process", font, kDispidHandshake, DISPATCH_METHOD,
+         {numberOut, Long(CurrentProcessId() + 1)}, E_FAIL},
+        {"a format view's colour", formatView, DISPID_QGFMD_BACKGROUND_COLOR, DISPATCH_PROPERTYPUT, {Long(1)},
+         E_ACCESSDENIED},
+        {"a format view's code", formatView, DISPID_QGFMD_FORMAT_CODE, DISPATCH_PROPERTYPUT, {Long(1)},
+         E_ACCESSDENIED},
+        {"a format view's text", formatView, DISPID_QGFMD_FORMAT_STRING, DISPATCH_PROPERTYPUT, {Text(face)},
+         E_ACCESSDENIED},
+        {"a format view's font", formatView, DISPID_QGFMD_SET_FONT, DISPATCH_METHOD, {Object(font)}, E_ACCESSDENIED},
+        {"an integer as Duplicate", format, DISPID_QGFMD_GET_FONT, DISPATCH_METHOD, {Long(1)}, E_INVALIDARG},
+        {"no font", format, DISPID_QGFMD_SET_FONT, DISPATCH_METHOD, {Object(nullptr)}, E_INVALIDARG},
+        {"a font of another implementation", format, DISPID_QGFMD_SET_FONT, DISPATCH_METHOD, {Object(&foreign)},
+         E_FAIL},
+        {"a format's handshake from another process", format, kDispidHandshake, DISPATCH_METHOD,
+         {numberOut, Long(0)}, E_FAIL},
+    };
+    for (const auto& c : cases) {
+        std::vector<VARIANT> reversed(c.arguments.rbegin(), c.arguments.rend());
+        DISPID named = DISPID_PROPERTYPUT;
+        const bool put = c.kind == DISPATCH_PROPERTYPUT;
+        DISPPARAMS params{reversed.data(), put ? &named : nullptr, UINT(reversed.size()), put ? 1u : 0u};
+        CComVariant result;
+        EXCEPINFO exception{};
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(c.object->Invoke(c.id, GUID_NULL, 0, c.kind, &params, &result, &exception, nullptr),
+                  DISP_E_EXCEPTION)
+            << c.what;
+        EXPECT_EQ(exception.scode, c.expected) << c.what;
+        EXPECT_GT(SysStringLen(exception.bstrDescription), 0u) << c.what;
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+    }
 }
 
 // The grid control's format members on a grid of the engine.
