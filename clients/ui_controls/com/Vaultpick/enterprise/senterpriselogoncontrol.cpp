@@ -2,6 +2,7 @@
 
 #include "template_window.h"
 
+#include "com/font.h"
 #include "com/registry.h"
 #include "ruzo_zedu/lib/enterpriseutil.h"
 #include "ruzo_zedu/lib/error_layer.h"
@@ -110,7 +111,14 @@ HRESULT CSEnterpriseLogonControl::get_BorderWidth(LONG* width)
 }
 HRESULT CSEnterpriseLogonControl::putref_Font(IDispatch* font)
 {
-    font_ = font;
+    // Only a font object: any other object (the control itself, say) held here could hold the
+    // control in turn, and neither would ever be freed. Null takes the font away.
+    CComPtr<IFontDisp> held;
+    CComPtr<IFont> isFont;
+    if (font && (FAILED(font->QueryInterface(IFont::iid, isFont.out())) ||
+                 FAILED(font->QueryInterface(IFontDisp::iid, held.out()))))
+        return ReturnError(0, E_INVALIDARG, u"The font must be a font object.", SA_SOURCE_FILE, __LINE__, nullptr);
+    font_ = held.get();
     FireOnChanged(DISPID_FONT);
     return S_OK;
 }

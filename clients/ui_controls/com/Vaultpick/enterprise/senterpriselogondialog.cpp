@@ -89,7 +89,12 @@ HRESULT CSEnterpriseLogonDialog::put_Title(BSTR title)
 
 HRESULT CSEnterpriseLogonDialog::put_Icon(IUnknown* picture)
 {
-    icon_ = picture;
+    // Only a picture: any other object (the dialog itself, say) held here could hold the
+    // dialog in turn, and neither would ever be freed. Null takes the icon away.
+    CComPtr<IPicture> held;
+    if (picture && FAILED(picture->QueryInterface(IPicture::iid, held.out())))
+        return ReturnError(0, E_INVALIDARG, u"The icon must be a picture object.", SA_SOURCE_FILE, __LINE__, nullptr);
+    icon_ = held;
     return S_OK;
 }
 
@@ -134,10 +139,8 @@ HRESULT CSEnterpriseLogonDialog::DoModalDlg(LONG hwndParent, LONG* plDlgRetCode)
     icon->setPixmap(logonIcon.pixmap(32, 32));
     dialog.setWindowIcon(logonIcon);
     // A picture set by the caller gives the window's small icon when it holds one.
-    CComPtr<IPicture> picture;
     OLE_HANDLE handle = 0;
-    if (icon_ && SUCCEEDED(icon_->QueryInterface(IPicture::iid, picture.out())) &&
-        SUCCEEDED(picture->get_Handle(&handle)) && handle != 0) {
+    if (icon_ && SUCCEEDED(icon_->get_Handle(&handle)) && handle != 0) {
         const QImage image = uilib::IconImage(uilib::HICON(handle));
         if (!image.isNull())
             dialog.setWindowIcon(QIcon(QPixmap::fromImage(image)));

@@ -5,6 +5,7 @@
 #include "logon_interfaces.h"
 
 #include "com/object.h"
+#include "com/picture.h"
 #include "com/ptr.h"
 
 #include <QPointer>
@@ -51,7 +52,7 @@ class CSEnterpriseLogonDialog : public com::ModuleObjectRoot,
 
     CComPtr<ISEnterpriseLogonControl> control_;
     CComPtr<IUnknown> session_;
-    CComPtr<IUnknown> icon_;
+    CComPtr<IPicture> icon_;
     std::u16string title_;
     QPointer<QDialog> window_;
 };

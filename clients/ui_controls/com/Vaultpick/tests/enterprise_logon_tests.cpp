@@ -5,13 +5,19 @@
 #include "enterprise_test_support.h"
 #include "forms/testing.h"
 
+#include "com/error_info.h"
+#include "com/font.h"
+#include "com/picture.h"
 #include "com/registry.h"
 #include "uilib/control/control_host.h"
+#include "uilib/ole_font.h"
+#include "uilib/ole_picture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <fstream>
+#include <functional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -232,4 +238,82 @@ TEST_F(logonDialog, AWrongPasswordIsShownWithoutItAndTheDialogStays)
     ASSERT_EQ(dialog_->get_EnterpriseSession(&session), S_OK);
     CComPtr<IEnterpriseSession> logon;
     EXPECT_EQ(session.QueryInterface(logon), S_OK);
+}
+
+// The control's Font takes a font object only, and the dialog's Icon a picture only: any other
+// object, the receiver itself above all, is refused with a reason and not held (held, the
+// receiver would keep itself alive and never be freed), and what was set before stays.
+TEST_F(logonDialog, FontTakesOnlyAFontAndIconOnlyAPicture)
+{
+    CComPtr<ISEnterpriseLogonControl> control;
+    ASSERT_EQ(CoCreateInstance(CLSID_EnterpriseLogonControl, nullptr, CLSCTX_ALL, ISEnterpriseLogonControl::iid,
+                               control.out()),
+              S_OK);
+    FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(u"Sans"), {80000}, FW_NORMAL, DEFAULT_CHARSET,
+                         FALSE, FALSE, FALSE};
+    CComPtr<IFontDisp> font;
+    ASSERT_EQ(OleCreateFontIndirect(&description, IFontDisp::iid, reinterpret_cast<void**>(font.out())), S_OK);
+    PICTDESC empty{};
+    empty.cbSizeofstruct = sizeof empty;
+    empty.picType = PICTYPE_NONE;
+    CComPtr<IPictureDisp> picture;
+    ASSERT_EQ(OleCreatePictureIndirect(&empty, IPictureDisp::iid, TRUE, reinterpret_cast<void**>(picture.out())), S_OK);
+    CComPtr<IDispatch> controlItself, dialogItself, fontObject(font.get()), pictureObject(picture.get());
+    ASSERT_EQ(control.QueryInterface(controlItself), S_OK);
+    ASSERT_EQ(dialog_.QueryInterface(dialogItself), S_OK);
+    auto references = [](IUnknown* object) {
+        object->AddRef();
+        return object->Release();
+    };
+    auto putFont = [&](IDispatch* value) { return control->putref_Font(value); };
+    auto putIcon = [&](IDispatch* value) { return dialog_->put_Icon(value); };
+    // Late bound, as a client's property put reaches it (without EXCEPINFO, so the reason
+    // stays the thread's error information).
+    auto putFontLate = [&](IDispatch* value) {
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_DISPATCH;
+        argument.pdispVal = value;
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS params{&argument, &named, 1, 1};
+        return controlItself->Invoke(DISPID_FONT, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
+                                     nullptr);
+    };
+    const struct {
+        const char* what;
+        std::function<HRESULT(IDispatch*)> put;
+        IDispatch* value;
+        HRESULT expected;
+    } cases[] = {
+        {"a font as Font", putFont, fontObject, S_OK},
+        {"the control itself as its Font", putFont, controlItself, E_INVALIDARG},
+        {"the dialog as the control's Font", putFont, dialogItself, E_INVALIDARG},
+        {"a picture as Font", putFont, pictureObject, E_INVALIDARG},
+        {"the control itself as its Font, late bound", putFontLate, controlItself, E_INVALIDARG},
+        {"a picture as Icon", putIcon, pictureObject, S_OK},
+        {"the dialog itself as its Icon", putIcon, dialogItself, E_INVALIDARG},
+        {"the control as the dialog's Icon", putIcon, controlItself, E_INVALIDARG},
+        {"a font as Icon", putIcon, fontObject, E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        const ULONG before = references(c.value);
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(c.put(c.value), c.expected) << c.what;
+        if (SUCCEEDED(c.expected))
+            continue;
+        EXPECT_EQ(references(c.value), before) << c.what << ": not held";
+        CComPtr<IErrorInfo> info;
+        CComBSTR reason;
+        if (GetErrorInfo(0, &info) == S_OK && info)
+            info->GetDescription(&reason);
+        EXPECT_GT(reason.Length(), 0u) << c.what;
+    }
+    CComPtr<IDispatch> held;
+    ASSERT_EQ(control->get_Font(&held), S_OK);
+    CComPtr<IUnknown> heldIdentity, fontIdentity;
+    ASSERT_EQ(held.QueryInterface(heldIdentity), S_OK);
+    ASSERT_EQ(font.QueryInterface(fontIdentity), S_OK);
+    EXPECT_EQ(heldIdentity.get(), fontIdentity.get()) << "the font set first stays";
+    EXPECT_EQ(control->putref_Font(nullptr), S_OK) << "no font at all";
+    EXPECT_EQ(dialog_->put_Icon(nullptr), S_OK) << "no icon at all";
 }
