@@ -7,6 +7,7 @@
 #include "com/registry.h"
 #include "com/safearray.h"
 
+#include "forged_array.h"
 #include "without_application.h"
 
 #include <climits>
@@ -37,6 +38,10 @@ class Stranger : public com::ObjectRoot, public IDispatch
 struct Arguments {
     VARIANT loop{};         // a VARIANT reference that refers to itself
     SAFEARRAY* array = nullptr;
+    // An array whose stated element size is sixteen times its type's (copied as stated, it
+    // overran the heap), and an empty one without data, which is sound.
+    comtest::ForgedArray oversized{{"oversized", VT_I4, VT_I4, 1, 64, 0, 4096, true, E_INVALIDARG}};
+    comtest::ForgedArray empty{{"empty", VT_R8, VT_R8, 1, 8, 0, 0, false, S_OK}};
     CComBSTR longText;
     IDispatch* stranger = nullptr;
     std::vector<std::function<VARIANT()>> patterns;
@@ -88,6 +93,9 @@ struct Arguments {
                 v.parray = array;
                 return v;
             },
+            [this] { return oversized.Value(); },
+            [this] { return oversized.VariantReference(); },
+            [this] { return empty.Value(); },
         };
         array = SafeArrayCreateVector(VT_I4, -2, 3);
     }
