@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace
 {
@@ -26,6 +27,29 @@ class Counted final : public IUnknown
     ULONG Release() override { return --refs; }
     ULONG refs = 1;
 };
+
+// A conversion and what it must give.
+struct ChangeCase {
+    CComVariant from;
+    VARTYPE to;
+    HRESULT hr;
+    const char16_t* text; // expected value as text (VT_BSTR) when the conversion works
+};
+
+void ExpectChanges(std::span<const ChangeCase> cases)
+{
+    for (const ChangeCase& c : cases) {
+        CComVariant result;
+        const HRESULT hr = VariantChangeType(&result, &c.from, 0, c.to);
+        EXPECT_EQ(hr, c.hr) << "to " << c.to << " expecting " << (c.text ? com::ToUtf8(c.text) : "failure");
+        if (FAILED(hr) || !c.text)
+            continue;
+        EXPECT_EQ(result.vt, c.to);
+        CComVariant text;
+        ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(std::u16string(text.bstrVal), c.text);
+    }
+}
 
 } // namespace
 
@@ -175,12 +199,7 @@ TEST(comVariant, DecimalsConvertLikeTheOtherNumbers)
         v.vt = VT_DECIMAL;
         return v;
     };
-    struct Case {
-        CComVariant from;
-        VARTYPE to;
-        HRESULT hr;
-        const char16_t* text;
-    } cases[] = {
+    const ChangeCase cases[] = {
         {decimal(42, 0, plus), VT_I4, S_OK, u"42"},
         {decimal(125, 1, plus), VT_I4, S_OK, u"12"}, // 12.5: half to even
         {decimal(135, 1, minus), VT_I2, S_OK, u"-14"},
@@ -201,17 +220,7 @@ TEST(comVariant, DecimalsConvertLikeTheOtherNumbers)
         {decimal(1, 29, plus), VT_I4, E_INVALIDARG, nullptr},
         {decimal(1, 0, 1), VT_BSTR, E_INVALIDARG, nullptr},
     };
-    for (const Case& c : cases) {
-        CComVariant result;
-        const HRESULT hr = VariantChangeType(&result, &c.from, 0, c.to);
-        EXPECT_EQ(hr, c.hr) << "to " << c.to << " expecting " << (c.text ? com::ToUtf8(c.text) : "failure");
-        if (FAILED(hr) || !c.text)
-            continue;
-        EXPECT_EQ(result.vt, c.to);
-        CComVariant text;
-        ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
-        EXPECT_EQ(std::u16string(text.bstrVal), c.text);
-    }
+    ExpectChanges(cases);
 
     // By reference: the whole decimal is read through the pointer.
     CComVariant referenced = decimal(31415, 4, plus);
@@ -263,13 +272,7 @@ TEST(comVariant, CurrencyConvertsExactly)
 
 TEST(comVariant, ChangeTypeTable)
 {
-    struct Case {
-        CComVariant from;
-        VARTYPE to;
-        HRESULT hr;
-        const char16_t* text; // expected value as text (VT_BSTR) when the conversion works
-    };
-    const Case cases[] = {
+    const ChangeCase cases[] = {
         {CComVariant(LONG(42)), VT_BSTR, S_OK, u"42"},
         {CComVariant(LONG(-7)), VT_BSTR, S_OK, u"-7"},
         {CComVariant(2.5), VT_BSTR, S_OK, u"2.5"},
@@ -296,17 +299,7 @@ TEST(comVariant, ChangeTypeTable)
         {CComVariant(), VT_I4, S_OK, u"0"},
         {CComVariant(), VT_BSTR, S_OK, u""},
     };
-    for (const Case& c : cases) {
-        CComVariant result;
-        const HRESULT hr = VariantChangeType(&result, &c.from, 0, c.to);
-        EXPECT_EQ(hr, c.hr) << "to " << c.to << " expecting " << (c.text ? com::ToUtf8(c.text) : "failure");
-        if (FAILED(hr) || !c.text)
-            continue;
-        EXPECT_EQ(result.vt, c.to);
-        CComVariant text;
-        ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
-        EXPECT_EQ(std::u16string(text.bstrVal), c.text);
-    }
+    ExpectChanges(cases);
 
     CComVariant null;
     null.vt = VT_NULL;
