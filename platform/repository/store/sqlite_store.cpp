@@ -337,6 +337,7 @@ std::vector<ObjectRecord> SqliteStore::inTransaction(const std::function<void(Ap
     }
     for (const auto& staged : applied.adopted)
         staged->adopted();
+    step("committed");
     // A writer killed here leaves these without a row: the next read-write open removes them.
     for (uint64_t fileId : applied.replaced)
         RemoveOwnFile(files(), std::to_string(fileId));

@@ -109,7 +109,7 @@ class SqliteStore final : public RepositoryStore
     void apply(const Principal& who, const ObjectChange& change, Applied& applied);
     uint32_t makeFolders(const Principal& who, const std::vector<std::string>& names, Applied& applied);
     std::optional<ObjectRecord> child(uint32_t parentId, const std::string& name);
-    void openFolders(StoreAccess access);
+    void openFolders();
     void tidy();
     void addHashes();
     void removeFilesWithoutRow();

@@ -61,6 +61,7 @@ SqliteStore::StoredFile SqliteStore::openStored(const std::function<std::optiona
     for (int attempt = 0;; ++attempt) {
         if (!row)
             throw StoreError(Failure::NotFound, "The stored file no longer exists.");
+        step("looked up");
         try {
             return {*row, OpenOwnFile(files(), std::to_string(row->id))};
         } catch (const StoreError& error) {

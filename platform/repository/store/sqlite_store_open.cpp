@@ -36,7 +36,7 @@ bool writable(const fs::path& path)
 SqliteStore::SqliteStore(const fs::path& folder, StoreAccess access) : folder_(folder)
 {
     const fs::path database = folder / databaseName;
-    openFolders(access);
+    openFolders();
     if (access == StoreAccess::ReadOnly)
         readOnlyReason_ = "is opened for reading";
     else if (!folderProblems_.empty())
@@ -56,7 +56,7 @@ SqliteStore::SqliteStore(const fs::path& folder, StoreAccess access) : folder_(f
         tidy();
 }
 
-void SqliteStore::openFolders(StoreAccess access)
+void SqliteStore::openFolders()
 {
     // The folder as the caller names it (a link there is the caller's choice); below it,
     // nothing is followed.
@@ -87,7 +87,6 @@ void SqliteStore::openFolders(StoreAccess access)
         if (!*opened)
             folderProblems_.push_back(std::string(name) + ": " + why);
     }
-    (void)access;
 }
 
 // Brings the store to what its writers expect: a repository made before files had hashes
