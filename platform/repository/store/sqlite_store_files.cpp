@@ -35,8 +35,8 @@ struct SqliteStore::StoredFile {
 const OwnFolder& SqliteStore::files() const
 {
     if (!files_)
-        ioFailure("The repository's folder " + std::string(filesFolder) + " cannot be used: " +
-                  folderProblems_.front() + ".");
+        ioFailure("The repository in " + folder_.string() + " is damaged (" + folderProblems_.front() +
+                  "): its files are not read.");
     return *files_;
 }
 
