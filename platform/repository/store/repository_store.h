@@ -73,7 +73,6 @@ class StagedFile
     ~StagedFile();
     const OwnFolder& folder() const { return *folder_; }
     const std::string& name() const { return name_; }
-    int descriptor() const { return lock_; }
     // What was written, once it is complete.
     void written(uint64_t size, const ContentHash& hash)
     {

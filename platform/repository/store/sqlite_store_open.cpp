@@ -50,8 +50,11 @@ SqliteStore::SqliteStore(const fs::path& folder, StoreAccess access) : folder_(f
     if (ReadOnly())
         openForReading(database);
     statements_ = std::make_unique<StatementCache>(db());
-    Statement column(db(), "SELECT COUNT(*) FROM pragma_table_info('files') WHERE name = 'sha256'");
-    hashes_ = column.step() && column.integer(0) == 1;
+    {
+        // Finished before the write below: a read left open would keep it from waiting its turn.
+        Statement column(db(), "SELECT COUNT(*) FROM pragma_table_info('files') WHERE name = 'sha256'");
+        hashes_ = column.step() && column.integer(0) == 1;
+    }
     if (!ReadOnly())
         tidy();
 }

@@ -81,6 +81,16 @@ class repositoryServer : public repositoryByteArray
         service.QueryInterface(store);
         return store;
     }
+    // The first object named `name` (a plain name: it is put into the query as it stands).
+    CComPtr<IInfoObject> named(IInfoStore* store, const std::u16string& name)
+    {
+        CComPtr<IInfoObjectList> found;
+        EXPECT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + u"'"), &found), S_OK);
+        CComPtr<IInfoObject> object;
+        if (found)
+            EXPECT_EQ(found->Item(CComVariant(LONG(1)), &object), S_OK);
+        return object;
+    }
     // A new object of `kind` named `name` in the folder `parent`, committed.
     HRESULT create(IEnterpriseSession* session, IInfoStore* store, const char16_t* kind, const char16_t* name,
                    LONG parent, CComPtr<IInfoObject>& made, const VARIANT* file = nullptr)
@@ -237,10 +247,8 @@ TEST_F(repositoryServer, RightsAndVersionComeFromTheRepository)
     EXPECT_EQ(session->GetIDsOfNames(IID{}, &name, 1, 0x400, &id), DISP_E_UNKNOWNNAME);
 
     CComPtr<IInfoStore> store = storeOf(session);
-    CComPtr<IInfoObjectList> found;
-    ASSERT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'Locked'"), &found), S_OK);
-    CComPtr<IInfoObject> locked;
-    ASSERT_EQ(found->Item(CComVariant(LONG(1)), &locked), S_OK);
+    CComPtr<IInfoObject> locked = named(store, u"Locked");
+    ASSERT_TRUE(locked);
     CComPtr<IInfoObjectRights> rights;
     locked->GetRights(&rights);
     VARIANT_BOOL granted = VARIANT_TRUE;
@@ -363,10 +371,8 @@ TEST_F(repositoryServer, SwappedFilesAndFilesOnFoldersAreRefused)
     CComPtr<IEnterpriseSession> session;
     ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
     CComPtr<IInfoStore> store = storeOf(session);
-    CComPtr<IInfoObjectList> found;
-    ASSERT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'Two'"), &found), S_OK);
-    CComPtr<IInfoObject> two;
-    ASSERT_EQ(found->Item(CComVariant(LONG(1)), &two), S_OK);
+    CComPtr<IInfoObject> two = named(store, u"Two");
+    ASSERT_TRUE(two);
     CComPtr<IInfoObjectFiles> files;
     two->GetFiles(&files);
     CComPtr<IInfoObjectFile> file;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,9 @@ inline pid_t spawn(Work&& work)
         int code = 0;
         try {
             code = work();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "child %d: %s\n", int(getpid()), error.what());
+            code = 1;
         } catch (...) {
             code = 1;
         }
