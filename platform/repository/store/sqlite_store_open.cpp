@@ -84,6 +84,9 @@ void SqliteStore::openFolders()
             throw StoreError(Failure::Io, "The repository in " + folder_.string() + " is damaged: " + name +
                                               " is not a regular file" + (S_ISLNK(info.st_mode) ? " (a link)." : "."));
     }
+    if (::faccessat(root, databaseName, R_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throw StoreError(Failure::AccessDenied, "You may not open the repository in " + folder_.string() +
+                                                    ": its database is closed to you.");
     for (const auto& [name, opened] : {std::pair{filesFolder, &files_}, std::pair{incomingFolder, &incoming_}}) {
         std::string why;
         *opened = OpenOwnFolder(root, name, why);

@@ -450,10 +450,14 @@ TEST_F(repositoryServer, UsersAndGroupsOfTheHostShareRepositories)
     run = asNobody("check " + theirs.string());
     EXPECT_EQ(run.first, 0) << run.second;
 
-    // Root's own repository is closed to the second user: told as a permission failure.
-    run = asNobody("ls " + repo_.string());
-    EXPECT_EQ(run.first, 1);
-    EXPECT_NE(run.second.find("may not open"), std::string::npos) << run.second;
+    // Repositories closed to the second user, as a folder or as a database: told as a
+    // permission failure.
+    ASSERT_EQ(chmod(shared.c_str(), 02771), 0);
+    for (const fs::path& closed : {repo_, shared}) {
+        run = asNobody("ls " + closed.string());
+        EXPECT_EQ(run.first, 1);
+        EXPECT_NE(run.second.find("may not open"), std::string::npos) << run.second;
+    }
     run = asNobody("ls " + (fs::path(folder_) / "none").string());
     EXPECT_NE(run.second.find("There is no repository"), std::string::npos) << run.second;
 }
