@@ -104,12 +104,17 @@ void WriteAll(int fd, const std::byte* data, size_t size)
     }
 }
 
+void CopyOpenFileInto(int in, int target, const fs::path& source)
+{
+    if (!copyInKernel(in, target, source))
+        copyByReading(in, target, source);
+}
+
 void CopyRegularFileInto(const fs::path& source, int target)
 {
     const int in = OpenRegularFileForReading(source);
     try {
-        if (!copyInKernel(in, target, source))
-            copyByReading(in, target, source);
+        CopyOpenFileInto(in, target, source);
     } catch (...) {
         ::close(in);
         throw;

@@ -20,6 +20,9 @@ int OpenRegularFileForWriting(const std::filesystem::path& path);
 
 void WriteAll(int fd, const std::byte* data, size_t size);
 
+// Copies what is left of the open file `in` into `target` (`source` names it in messages).
+void CopyOpenFileInto(int in, int target, const std::filesystem::path& source);
+
 // Copies the whole of the regular file `source` into the open descriptor.
 void CopyRegularFileInto(const std::filesystem::path& source, int target);
 

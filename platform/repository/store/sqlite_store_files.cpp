@@ -99,26 +99,14 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
     const int fd = MakeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
     try {
         step("open");
-        // Read, hashed and written in one pass: what is checked is what reaches the copy.
-        Sha256 hash;
-        std::vector<std::byte> buffer(1 << 20);
+        // Copied in the kernel where it can be, then the copy itself read back and hashed:
+        // what is checked is what reached the target.
+        CopyOpenFileInto(source.fd.get(), fd, shown);
         uint64_t copied = 0;
-        for (;;) {
-            const ssize_t got = ::read(source.fd.get(), buffer.data(), buffer.size());
-            if (got == 0)
-                break;
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                ioFailure("Cannot read " + shown + ": " + std::strerror(errno) + ".");
-            }
-            hash.add(buffer.data(), size_t(got));
-            WriteAll(fd, buffer.data(), size_t(got));
-            copied += uint64_t(got);
-        }
+        const ContentHash hash = HashOfFile(fd, copied);
         if (copied != source.row.size)
             throw damaged("it changed while it was read");
-        if (source.row.hash && hash.result() != *source.row.hash)
+        if (source.row.hash && hash != *source.row.hash)
             throw damaged("its content is not what was stored (the content hash differs)");
         step("copy");
         const mode_t mask = umask(0);
