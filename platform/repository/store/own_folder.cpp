@@ -106,9 +106,12 @@ std::vector<FolderEntry> EntriesOf(const OwnFolder& folder)
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat info {};
-        const bool regular =
-            ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        // The kind as the listing gives it (never a link's target), asked for only where it does not.
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            regular = ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        }
         entries.push_back({name, regular});
         errno = 0;
     }

@@ -6,6 +6,7 @@
 #include "statement.h"
 #include "store_layout.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -141,13 +142,15 @@ void SqliteStore::addHashes()
 // commit. Done under the write lock, so no writer is between placing and committing.
 void SqliteStore::removeFilesWithoutRow()
 {
+    std::vector<uint64_t> rows;
+    for (Statement ids(db(), "SELECT id FROM files ORDER BY id"); ids.step();)
+        rows.push_back(uint64_t(ids.integer(0)));
     for (const auto& entry : EntriesOf(*files_)) {
         const std::string& name = entry.name;
         if (!entry.regular || name.empty() || name.size() > 19 || name.front() == '0' ||
             name.find_first_not_of("0123456789") != std::string::npos)
             continue; // not the store's: check reports it
-        Statement row(*statements_, "SELECT 1 FROM files WHERE id = ?");
-        if (!row.bind(int64_t(std::stoull(name))).step())
+        if (!std::binary_search(rows.begin(), rows.end(), uint64_t(std::stoull(name))))
             RemoveOwnFile(*files_, name);
     }
 }
