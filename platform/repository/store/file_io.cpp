@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,12 +104,17 @@ void WriteAll(int fd, const std::byte* data, size_t size)
     }
 }
 
+void CopyOpenFileInto(int in, int target, const fs::path& source)
+{
+    if (!copyInKernel(in, target, source))
+        copyByReading(in, target, source);
+}
+
 void CopyRegularFileInto(const fs::path& source, int target)
 {
     const int in = OpenRegularFileForReading(source);
     try {
-        if (!copyInKernel(in, target, source))
-            copyByReading(in, target, source);
+        CopyOpenFileInto(in, target, source);
     } catch (...) {
         ::close(in);
         throw;
@@ -126,66 +130,6 @@ int MakeTemporary(const fs::path& pattern, fs::path& made)
         ioFailure("Cannot create a file in " + pattern.parent_path().string() + ": " + std::strerror(errno) + ".");
     made = name;
     return fd;
-}
-
-int MakeLockedStagedFile(const fs::path& incoming, fs::path& made)
-{
-    // Between making the file and locking it another process may take it for a dead
-    // writer's and remove it; then the name is gone (no links left) and a new one is made.
-    for (;;) {
-        const int fd = MakeTemporary(incoming / "in.", made);
-        struct stat info {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(made.c_str());
-            ioFailure("Cannot lock a file in " + incoming.string() + ": " + std::strerror(error) + ".");
-        }
-        if (info.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        // The file becomes a stored file by its name: in a repository shared with a group it
-        // is the group's to read as the folder is (the folder's group, owner and group
-        // access); elsewhere the owner's alone.
-        struct stat folder {};
-        if (::stat(incoming.c_str(), &folder) == 0 && (folder.st_mode & 0070) != 0 &&
-            (::fchown(fd, uid_t(-1), folder.st_gid) != 0 || ::fchmod(fd, 0660) != 0)) {
-            const int error = errno;
-            ::close(fd);
-            ::unlink(made.c_str());
-            ioFailure("Cannot share a file in " + incoming.string() + ": " + std::strerror(error) + ".");
-        }
-        return fd;
-    }
-}
-
-std::vector<std::string> StaleStagedFiles(const fs::path& incoming, bool remove)
-{
-    std::vector<std::string> stale;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(incoming, error)) {
-        const fs::path& path = entry.path();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            // Another user's file that this one may not read cannot be told alive or dead.
-            if (errno != EACCES)
-                stale.push_back(path.filename().string());
-            continue;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd); // its writer lives
-            continue;
-        }
-        // Still the file that was locked, not a new one made under the same name meanwhile.
-        struct stat locked {}, named {};
-        const bool same = ::fstat(fd, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
-        if (same && !(remove && ::unlink(path.c_str()) == 0))
-            stale.push_back(path.filename().string());
-        ::close(fd);
-    }
-    return stale;
 }
 
 } // namespace repository

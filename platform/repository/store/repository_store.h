@@ -4,6 +4,7 @@
 // Failures are thrown as StoreError.
 #pragma once
 
+#include "content_hash.h"
 #include "query.h"
 #include "store_error.h"
 
@@ -54,24 +55,41 @@ struct Principal {
 
 enum class LogonKind { Account, HostUser };
 
-// A file's bytes taken into the store's own folder before a commit; the copy goes when the
-// handle goes unless a commit adopted it. `lock`, when given, is a descriptor of the file
-// that the handle holds open (and closes), so that others see its writer is alive.
+class OwnFolder;
+
+// A file's bytes taken into the store's own incoming folder before a commit, with their size
+// and content hash as they were written; the copy goes when the handle goes unless a commit
+// adopted it. `lock` is a descriptor of the file that the handle holds open (and closes), so
+// that others see its writer is alive.
 class StagedFile
 {
   public:
-    explicit StagedFile(std::filesystem::path path, int lock = -1) : path_(std::move(path)), lock_(lock) {}
+    StagedFile(std::shared_ptr<const OwnFolder> folder, std::string name, int lock)
+        : folder_(std::move(folder)), name_(std::move(name)), lock_(lock)
+    {
+    }
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
-    const std::filesystem::path& path() const { return path_; }
-    uint64_t size() const;
+    const OwnFolder& folder() const { return *folder_; }
+    const std::string& name() const { return name_; }
+    // What was written, once it is complete.
+    void written(uint64_t size, const ContentHash& hash)
+    {
+        size_ = size;
+        hash_ = hash;
+    }
+    uint64_t size() const { return size_; }
+    const ContentHash& hash() const { return hash_; }
     // The commit moved the bytes away: nothing is left to remove.
     void adopted();
 
   private:
-    std::filesystem::path path_;
+    std::shared_ptr<const OwnFolder> folder_;
+    std::string name_;
     int lock_;
+    uint64_t size_ = 0;
+    ContentHash hash_{};
 };
 
 // One object's changes in a commit.
@@ -102,7 +120,8 @@ class RepositoryStore
     virtual std::vector<ObjectRecord> Commit(const Principal& who, const std::vector<ObjectChange>& changes) = 0;
     virtual std::shared_ptr<StagedFile> StageFile(const std::filesystem::path& source) = 0;
     virtual std::shared_ptr<StagedFile> StageBytes(std::span<const std::byte> bytes) = 0;
-    // Writes the stored file beside `target` and renames it into place when complete.
+    // Writes the stored file beside `target` and renames it into place when complete, once
+    // its size and content hash are found to be what was stored.
     virtual void CopyFileTo(uint64_t fileId, const std::filesystem::path& target) = 0;
     virtual bool HasRight(const Principal& who, uint32_t objectId, int32_t right) = 0;
     // The server version, when the repository has one set.

@@ -1,6 +1,7 @@
 #include "sqlite_store.h"
 
 #include "file_io.h"
+#include "own_folder.h"
 #include "password_hash.h"
 #include "statement.h"
 #include "store_layout.h"
@@ -43,7 +44,8 @@ CREATE TABLE files(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   object_id INTEGER NOT NULL REFERENCES objects(id) ON DELETE CASCADE,
   position INTEGER NOT NULL,
-  size INTEGER NOT NULL);
+  size INTEGER NOT NULL,
+  sha256 BLOB);
 CREATE INDEX files_by_object ON files(object_id, position);
 CREATE TABLE users(
   name TEXT PRIMARY KEY COLLATE NOCASE,
@@ -114,51 +116,19 @@ std::string currentHostUser()
 
 StagedFile::~StagedFile()
 {
-    if (!path_.empty()) {
-        std::error_code ignored;
-        fs::remove(path_, ignored);
-    }
+    if (!name_.empty())
+        RemoveOwnFile(*folder_, name_);
     if (lock_ >= 0)
         ::close(lock_);
 }
 
 void StagedFile::adopted()
 {
-    path_.clear();
+    name_.clear();
     if (lock_ >= 0)
         ::close(lock_);
     lock_ = -1;
 }
-
-uint64_t StagedFile::size() const
-{
-    std::error_code error;
-    const auto bytes = fs::file_size(path_, error);
-    if (error)
-        ioFailure("A staged file is gone: " + error.message() + ".");
-    return bytes;
-}
-
-// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
-class SqliteStore::Transaction
-{
-  public:
-    explicit Transaction(sqlite3* db) : db_(db) { Exec(db, "BEGIN IMMEDIATE"); }
-    ~Transaction()
-    {
-        if (!done_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit()
-    {
-        Exec(db_, "COMMIT");
-        done_ = true;
-    }
-
-  private:
-    sqlite3* db_;
-    bool done_ = false;
-};
 
 void SqliteStore::Create(const fs::path& folder, const StoreOptions& options)
 {
@@ -172,14 +142,16 @@ void SqliteStore::Create(const fs::path& folder, const StoreOptions& options)
             throw StoreError(Failure::InvalidArgument, "There is no group " + options.group + ".");
         group = entry->gr_gid;
     }
-    const mode_t mode = options.group.empty() ? 0700 : 0770;
+    // Shared: the group's, and what is made in the folders takes their group (set-group-ID),
+    // whoever of the group makes it: stored files, the database's journal and shared memory.
+    const mode_t mode = options.group.empty() ? 0700 : 02770;
     fs::create_directories(folder, error);
     if (error)
         ioFailure("Cannot create " + folder.string() + ": " + error.message() + ".");
     for (const fs::path& path : {folder, folder / filesFolder, folder / incomingFolder}) {
         if (path != folder && mkdir(path.c_str(), mode) != 0)
             ioFailure("Cannot create " + path.string() + ": " + std::strerror(errno) + ".");
-        if (chmod(path.c_str(), mode) != 0 || (group != gid_t(-1) && chown(path.c_str(), uid_t(-1), group) != 0))
+        if ((group != gid_t(-1) && chown(path.c_str(), uid_t(-1), group) != 0) || chmod(path.c_str(), mode) != 0)
             ioFailure("Cannot set the access of " + path.string() + ": " + std::strerror(errno) + ".");
     }
     const fs::path database = folder / databaseName;
@@ -191,10 +163,12 @@ void SqliteStore::Create(const fs::path& folder, const StoreOptions& options)
     Exec(db, schema);
     Statement(db, "INSERT INTO settings(key, value) VALUES ('host_logon', ?)").bind(int64_t(options.allowHostUser)).run();
     Exec(db, "COMMIT");
-    chmod(database.c_str(), options.group.empty() ? 0600 : 0660);
+    // The journal files SQLite makes later take the database's access (and, made by root,
+    // its owner and group).
+    if ((group != gid_t(-1) && chown(database.c_str(), uid_t(-1), group) != 0) ||
+        chmod(database.c_str(), options.group.empty() ? 0600 : 0660) != 0)
+        ioFailure("Cannot set the access of " + database.string() + ": " + std::strerror(errno) + ".");
 }
-
-fs::path SqliteStore::filePath(uint64_t id) const { return folder_ / filesFolder / std::to_string(id); }
 
 std::string SqliteStore::setting(const std::string& key)
 {
@@ -303,35 +277,39 @@ std::optional<int32_t> SqliteStore::Version()
 
 // A new file in the store's incoming folder, filled by `fill` with the open descriptor. The
 // staged file keeps the descriptor, and with it the lock that marks its writer as alive.
+// Its size and hash are taken from what reached the file, read back through the descriptor.
 template <class Fill>
-std::shared_ptr<StagedFile> stageWith(const fs::path& incoming, Fill&& fill)
+std::shared_ptr<StagedFile> stageWith(const std::shared_ptr<OwnFolder>& incoming, Fill&& fill)
 {
-    fs::path made;
-    const int fd = MakeLockedStagedFile(incoming, made);
-    auto staged = std::make_shared<StagedFile>(made, fd);
+    std::string made;
+    const int fd = MakeLockedStagedFile(*incoming, made);
+    auto staged = std::make_shared<StagedFile>(incoming, made, fd);
     fill(fd);
     // Closing a second descriptor reports what the file system could not write back.
     const int probe = ::dup(fd);
     if (probe < 0 || ::close(probe) != 0)
         ioFailure("Cannot write the file: " + std::string(std::strerror(errno)) + ".");
+    uint64_t size = 0;
+    const ContentHash hash = HashOfFile(fd, size);
+    staged->written(size, hash);
     return staged;
 }
 
 std::shared_ptr<StagedFile> SqliteStore::StageFile(const fs::path& source)
 {
     mustWrite();
-    return stageWith(folder_ / incomingFolder, [&](int fd) { CopyRegularFileInto(source, fd); });
+    return stageWith(incoming_, [&](int fd) { CopyRegularFileInto(source, fd); });
 }
 
 std::shared_ptr<StagedFile> SqliteStore::StageBytes(std::span<const std::byte> bytes)
 {
     mustWrite();
-    return stageWith(folder_ / incomingFolder, [&](int fd) { WriteAll(fd, bytes.data(), bytes.size()); });
+    return stageWith(incoming_, [&](int fd) { WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
 // What a commit has done to the files so far: undone when it fails, finished when it is in.
 struct SqliteStore::Applied {
-    std::vector<fs::path> placed;   // stored by this commit: removed if it fails
+    std::vector<uint64_t> placed;   // stored by this commit: removed if it fails
     std::vector<uint64_t> replaced; // removed once the commit is done
     std::vector<std::shared_ptr<StagedFile>> adopted;
     std::vector<uint32_t> ids;      // the objects changed, in order
@@ -341,26 +319,28 @@ std::vector<ObjectRecord> SqliteStore::inTransaction(const std::function<void(Ap
 {
     mustWrite();
     Applied applied;
-    try {
+    {
         // Taken before anything is read, so that what the work checks still holds when it acts.
-        Transaction transaction(db());
-        step("begin");
-        work(applied);
-        step("commit");
-        transaction.commit();
-    } catch (...) {
-        for (const fs::path& path : applied.placed) {
-            std::error_code ignored;
-            fs::remove(path, ignored);
+        WriteTransaction transaction(db());
+        try {
+            step("begin");
+            work(applied);
+            step("commit");
+            transaction.commit();
+        } catch (...) {
+            // Removed before the rollback, while the write lock is held: once it is rolled
+            // back, the next writer may be given the same file numbers.
+            for (uint64_t fileId : applied.placed)
+                RemoveOwnFile(files(), std::to_string(fileId));
+            throw;
         }
-        throw;
     }
     for (const auto& staged : applied.adopted)
         staged->adopted();
-    for (uint64_t fileId : applied.replaced) {
-        std::error_code ignored;
-        fs::remove(filePath(fileId), ignored);
-    }
+    step("committed");
+    // A writer killed here leaves these without a row: the next read-write open removes them.
+    for (uint64_t fileId : applied.replaced)
+        RemoveOwnFile(files(), std::to_string(fileId));
     std::vector<ObjectRecord> records;
     for (uint32_t id : applied.ids)
         if (auto record = Find(id))
@@ -380,6 +360,9 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
 {
     if (change.name.empty())
         throw StoreError(Failure::InvalidArgument, "An object needs a name.");
+    if (isFolderKind(change.progId) && (!change.addedFiles.empty() || !change.replacedFiles.empty()))
+        throw StoreError(change.id ? Failure::NameExists : Failure::InvalidArgument,
+                         "\"" + change.name + "\" is a folder: a folder holds no file.");
     const auto parent = Find(change.parentId);
     if (!parent || !isFolderKind(parent->progId))
         throw StoreError(Failure::InvalidArgument, "The containing folder does not exist.");
@@ -409,13 +392,15 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
             .bind(int64_t(id)).bind(name).bind(value).run();
     step("properties");
     auto place = [&](const std::shared_ptr<StagedFile>& staged, int64_t position) {
-        Statement(*statements_, "INSERT INTO files(object_id, position, size) VALUES (?, ?, ?)")
-            .bind(int64_t(id)).bind(position).bind(int64_t(staged->size())).run();
-        const fs::path target = filePath(uint64_t(sqlite3_last_insert_rowid(db())));
+        const ContentHash& hash = staged->hash();
+        Statement(*statements_, "INSERT INTO files(object_id, position, size, sha256) VALUES (?, ?, ?, ?)")
+            .bind(int64_t(id)).bind(position).bind(int64_t(staged->size()))
+            .bindBlob(std::vector<unsigned char>(hash.begin(), hash.end())).run();
+        const uint64_t fileId = uint64_t(sqlite3_last_insert_rowid(db()));
         step("file");
-        if (::rename(staged->path().c_str(), target.c_str()) != 0)
+        if (::renameat(staged->folder().fd(), staged->name().c_str(), files().fd(), std::to_string(fileId).c_str()) != 0)
             ioFailure("Cannot store the file: " + std::string(std::strerror(errno)) + ".");
-        applied.placed.push_back(target);
+        applied.placed.push_back(fileId);
         applied.adopted.push_back(staged);
     };
     for (const auto& [fileId, staged] : change.replacedFiles) {
@@ -493,44 +478,6 @@ ObjectRecord SqliteStore::Put(const Principal& who, const std::vector<std::strin
         apply(who, change, applied);
     });
     return stored.front();
-}
-
-void SqliteStore::CopyFileTo(uint64_t fileId, const fs::path& target)
-{
-    {
-        Statement statement(*statements_, "SELECT 1 FROM files WHERE id = ?");
-        statement.bind(int64_t(fileId));
-        if (!statement.step())
-            throw StoreError(Failure::NotFound, "The stored file no longer exists.");
-    }
-    const fs::path absolute = fs::absolute(target);
-    // The copy replaces a file; a FIFO, a device or a folder of that name is left alone.
-    struct stat present {};
-    if (::stat(absolute.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
-        throw StoreError(Failure::InvalidArgument, "Cannot write " + target.string() + ": it is not a regular file.");
-    fs::path partial;
-    const int fd = MakeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
-    try {
-        step("open");
-        CopyRegularFileInto(filePath(fileId), fd);
-        step("copy");
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0 || ::close(fd) != 0)
-            ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    } catch (...) {
-        ::close(fd);
-        ::unlink(partial.c_str());
-        throw;
-    }
-    try {
-        step("rename");
-        if (::rename(partial.c_str(), absolute.c_str()) != 0)
-            ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    } catch (...) {
-        ::unlink(partial.c_str());
-        throw;
-    }
 }
 
 void SqliteStore::SetUser(const std::string& user, const std::string& password)

@@ -89,4 +89,28 @@ class Statement
 
 void Exec(sqlite3* db, const char* sql);
 
+// BEGIN IMMEDIATE ... COMMIT: the write lock taken before anything is read, rolled back when
+// left by an exception.
+class WriteTransaction
+{
+  public:
+    explicit WriteTransaction(sqlite3* db) : db_(db) { Exec(db, "BEGIN IMMEDIATE"); }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    ~WriteTransaction()
+    {
+        if (!done_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit()
+    {
+        Exec(db_, "COMMIT");
+        done_ = true;
+    }
+
+  private:
+    sqlite3* db_;
+    bool done_ = false;
+};
+
 } // namespace repository

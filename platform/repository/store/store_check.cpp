@@ -1,17 +1,38 @@
 // What is wrong with a repository: its database, its stored files, its leftovers.
 #include "sqlite_store.h"
 
-#include "file_io.h"
+#include "own_folder.h"
 #include "statement.h"
 #include "store_layout.h"
 
 #include <map>
-#include <sys/stat.h>
-
-namespace fs = std::filesystem;
 
 namespace repository
 {
+namespace
+{
+
+// What is wrong with the stored file `name` against its row (empty when nothing).
+std::string fileProblem(const OwnFolder& files, const std::string& name, uint64_t size,
+                        const std::optional<ContentHash>& hash, bool hashes)
+{
+    try {
+        const FileDescriptor fd = OpenOwnFile(files, name);
+        uint64_t read = 0;
+        const ContentHash found = HashOfFile(fd.get(), read);
+        if (read != size)
+            return "A stored file has " + std::to_string(read) + " bytes instead of " + std::to_string(size);
+        if (hashes && !hash)
+            return "A stored file has no content hash";
+        if (hash && found != *hash)
+            return "A stored file does not hold what was stored (its content hash differs)";
+        return {};
+    } catch (const StoreError& error) {
+        return std::string("A stored file cannot be read (") + error.what() + ")";
+    }
+}
+
+} // namespace
 
 std::vector<std::string> SqliteStore::Check()
 {
@@ -31,37 +52,51 @@ std::vector<std::string> SqliteStore::Check()
         problems.push_back(std::string("The database cannot be checked: ") + error.what());
         return problems;
     }
-    std::map<std::string, int64_t> rows; // stored file name -> its size as recorded
+    struct Row {
+        uint64_t size = 0;
+        std::optional<ContentHash> hash;
+    };
+    std::map<std::string, Row> rows; // stored file name -> its size and hash as recorded
     try {
-        Statement statement(db(), "SELECT id, size FROM files");
-        while (statement.step())
-            rows.emplace(std::to_string(statement.integer(0)), statement.integer(1));
+        Statement statement(db(), hashes_ ? "SELECT id, size, sha256 FROM files" : "SELECT id, size, NULL FROM files");
+        while (statement.step()) {
+            Row row{uint64_t(statement.integer(1)), std::nullopt};
+            if (const auto bytes = statement.blob(2); bytes.size() == ContentHash().size()) {
+                row.hash.emplace();
+                std::copy(bytes.begin(), bytes.end(), row.hash->begin());
+            }
+            rows.emplace(std::to_string(statement.integer(0)), row);
+        }
     } catch (const StoreError& error) {
         problems.push_back(std::string("The list of stored files cannot be read: ") + error.what());
         return problems;
     }
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder_ / filesFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        const auto row = rows.find(name);
-        if (row == rows.end()) {
-            problems.push_back("A stored file without its object: files/" + name);
-            continue;
+    for (const auto& problem : folderProblems_)
+        problems.push_back("A folder of the repository is not its own: " + problem + ".");
+    try {
+        if (files_) {
+            const std::string in = std::string(filesFolder) + "/";
+            for (const auto& entry : EntriesOf(*files_)) {
+                const auto row = rows.find(entry.name);
+                if (!entry.regular)
+                    problems.push_back("A stored file is not a regular file: " + in + entry.name);
+                else if (row == rows.end())
+                    problems.push_back("A stored file without its object: " + in + entry.name);
+                else if (const std::string wrong = fileProblem(*files_, entry.name, row->second.size, row->second.hash, hashes_);
+                         !wrong.empty())
+                    problems.push_back(wrong + ": " + in + entry.name);
+                if (row != rows.end())
+                    rows.erase(row);
+            }
+            for (const auto& [name, row] : rows)
+                problems.push_back("A file of an object is missing: " + in + name);
         }
-        struct stat info {};
-        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            problems.push_back("A stored file is not a regular file: files/" + name);
-        else if (info.st_size != row->second)
-            problems.push_back("A stored file has " + std::to_string(info.st_size) + " bytes instead of " +
-                               std::to_string(row->second) + ": files/" + name);
-        rows.erase(row);
+        if (incoming_)
+            for (const auto& name : StaleStagedFiles(*incoming_, false))
+                problems.push_back("A transfer that did not finish left a file: " + std::string(incomingFolder) + "/" + name);
+    } catch (const StoreError& error) {
+        problems.push_back(std::string("The folders of the repository cannot be read: ") + error.what());
     }
-    for (const auto& [name, size] : rows)
-        problems.push_back("A file of an object is missing: files/" + name);
-    for (const auto& name : StaleStagedFiles(folder_ / incomingFolder, false))
-        problems.push_back("A transfer that did not finish left a file: incoming/" + name);
-    if (error)
-        problems.push_back("The folders of the repository cannot be read: " + error.message());
     return problems;
 }
 

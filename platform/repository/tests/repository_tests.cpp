@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using repotest::errorText;
@@ -77,6 +80,16 @@ class repositoryServer : public repositoryByteArray
         CComPtr<IInfoStore> store;
         service.QueryInterface(store);
         return store;
+    }
+    // The first object named `name` (a plain name: it is put into the query as it stands).
+    CComPtr<IInfoObject> named(IInfoStore* store, const std::u16string& name)
+    {
+        CComPtr<IInfoObjectList> found;
+        EXPECT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + u"'"), &found), S_OK);
+        CComPtr<IInfoObject> object;
+        if (found)
+            EXPECT_EQ(found->Item(CComVariant(LONG(1)), &object), S_OK);
+        return object;
     }
     // A new object of `kind` named `name` in the folder `parent`, committed.
     HRESULT create(IEnterpriseSession* session, IInfoStore* store, const char16_t* kind, const char16_t* name,
@@ -234,10 +247,8 @@ TEST_F(repositoryServer, RightsAndVersionComeFromTheRepository)
     EXPECT_EQ(session->GetIDsOfNames(IID{}, &name, 1, 0x400, &id), DISP_E_UNKNOWNNAME);
 
     CComPtr<IInfoStore> store = storeOf(session);
-    CComPtr<IInfoObjectList> found;
-    ASSERT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'Locked'"), &found), S_OK);
-    CComPtr<IInfoObject> locked;
-    ASSERT_EQ(found->Item(CComVariant(LONG(1)), &locked), S_OK);
+    CComPtr<IInfoObject> locked = named(store, u"Locked");
+    ASSERT_TRUE(locked);
     CComPtr<IInfoObjectRights> rights;
     locked->GetRights(&rights);
     VARIANT_BOOL granted = VARIANT_TRUE;
@@ -337,4 +348,116 @@ TEST_F(repositoryServer, TheToolReadsAReadOnlyRepository)
     EXPECT_EQ(repotool("put Sales " + source.string() + " Reports/other.rpt"), 1);
     fs::permissions(repo_, fs::perms::owner_all);
     fs::permissions(repo_ / "repository.sqlite", fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Two stored documents of equal size whose files were swapped: neither the tool nor a COM
+// client gets the other's bytes, and check names both. A folder made through COM with a file
+// is refused, as is a put onto a folder's name.
+TEST_F(repositoryServer, SwappedFilesAndFilesOnFoldersAreRefused)
+{
+    const fs::path source = fs::path(folder_) / "source.rpt";
+    for (const char* name : {"One", "Two"}) {
+        std::ofstream(source) << "bytes of " << name;
+        ASSERT_EQ(repotool("put Sales " + source.string() + " Reports/" + name), 0);
+    }
+    fs::rename(repo_ / "files" / "1", repo_ / "files" / "aside");
+    fs::rename(repo_ / "files" / "2", repo_ / "files" / "1");
+    fs::rename(repo_ / "files" / "aside", repo_ / "files" / "2");
+    const fs::path out = fs::path(folder_) / "out.rpt";
+    EXPECT_EQ(repotool("get Sales Reports/One " + out.string()), 1);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(repotool("check Sales"), 1);
+
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
+    CComPtr<IInfoStore> store = storeOf(session);
+    CComPtr<IInfoObject> two = named(store, u"Two");
+    ASSERT_TRUE(two);
+    CComPtr<IInfoObjectFiles> files;
+    two->GetFiles(&files);
+    CComPtr<IInfoObjectFile> file;
+    ASSERT_EQ(files->Item(CComVariant(LONG(1)), &file), S_OK);
+    EXPECT_EQ(file->CopyTo(CComVariant(com::ToUtf16(out.string()))), E_FAIL);
+    EXPECT_NE(errorText().find(u"damaged"), std::u16string::npos);
+    EXPECT_FALSE(fs::exists(out));
+
+    CComPtr<IInfoObject> folder;
+    const CComVariant bytes = bytesOf("on a folder");
+    EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"With a file", 0, folder, &bytes), E_INVALIDARG);
+    EXPECT_EQ(repotool("put Sales " + source.string() + " Reports"), 1);
+}
+
+// Users of one host sharing repositories (run as root, the second user through runuser): a
+// group's members open and write its repository whoever made its database and journal; what
+// root stores into another user's repository is that user's to read; and a repository the
+// caller may not enter is told as such, not as missing.
+TEST_F(repositoryServer, UsersAndGroupsOfTheHostShareRepositories)
+{
+    const passwd* nobody = getpwnam("nobody");
+    const group* users = getgrnam("users");
+    if (geteuid() != 0 || !nobody || nobody->pw_uid == 0 || !users || access("/usr/sbin/runuser", X_OK) != 0)
+        GTEST_SKIP() << "needs root, runuser, the user nobody and the group users";
+    // The second user's own folder, for its registry and its repository.
+    const fs::path own = fs::path(folder_) / "nobody";
+    fs::create_directory(own);
+    ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0711), 0);
+    const auto asNobody = [&](const std::string& arguments, const char* group = nullptr) {
+        const std::string command = std::string("/usr/sbin/runuser -u nobody") + (group ? " -g " + std::string(group) : "") +
+                                    " -- env ASAN_OPTIONS=detect_leaks=0 TESMOCAD_REGISTRY_DIR=" + own.string() + " " +
+                                    REPOTOOL + " " + arguments + " 2>&1 >/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string said;
+        for (int c; pipe && (c = std::fgetc(pipe)) != EOF;)
+            said += char(c);
+        const int status = pipe ? pclose(pipe) : -1;
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
+    };
+    const fs::path source = own / "source.rpt";
+    std::ofstream(source) << "shared bytes";
+    ASSERT_EQ(chmod(source.c_str(), 0644), 0);
+    const auto gidOf = [](const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_gid : gid_t(-1);
+    };
+
+    // The group's repository, made by root and open in this process (so its journal files
+    // are root's): a member of the group writes and reads it.
+    const fs::path shared = fs::path(folder_) / "shared";
+    ASSERT_EQ(repotool("init " + shared.string() + " --group users"), 0);
+    ASSERT_EQ(repotool("user " + shared.string() + " alice", "s3cret\n"), 0);
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(logon(u"alice", u"s3cret", com::ToUtf16(shared.string()), session), S_OK);
+    for (const char* name : {"repository.sqlite", "repository.sqlite-wal", "repository.sqlite-shm"})
+        EXPECT_EQ(gidOf(shared / name), users->gr_gid) << name;
+    auto run = asNobody("put " + shared.string() + " " + source.string() + " Reports/Theirs", "users");
+    EXPECT_EQ(run.first, 0) << run.second;
+    const fs::path fetched = fs::path(folder_) / "fetched.rpt";
+    ASSERT_EQ(repotool("get " + shared.string() + " Reports/Theirs " + fetched.string()), 0);
+    EXPECT_EQ(readFile(fetched), "shared bytes");
+    EXPECT_EQ(asNobody("check " + shared.string(), "users").first, 0);
+    session.Release();
+
+    // The second user's repository: what root puts there, its owner reads.
+    const fs::path theirs = own / "repo";
+    run = asNobody("init " + theirs.string());
+    ASSERT_EQ(run.first, 0) << run.second;
+    ASSERT_EQ(repotool("put " + theirs.string() + " " + source.string() + " ByRoot"), 0);
+    const fs::path copy = own / "copy.rpt";
+    run = asNobody("get " + theirs.string() + " ByRoot " + copy.string());
+    EXPECT_EQ(run.first, 0) << run.second;
+    EXPECT_EQ(readFile(copy), "shared bytes");
+    run = asNobody("check " + theirs.string());
+    EXPECT_EQ(run.first, 0) << run.second;
+
+    // Repositories closed to the second user, as a folder or as a database: told as a
+    // permission failure.
+    ASSERT_EQ(chmod(shared.c_str(), 02771), 0);
+    for (const fs::path& closed : {repo_, shared}) {
+        run = asNobody("ls " + closed.string());
+        EXPECT_EQ(run.first, 1);
+        EXPECT_NE(run.second.find("may not open"), std::string::npos) << run.second;
+    }
+    run = asNobody("ls " + (fs::path(folder_) / "none").string());
+    EXPECT_NE(run.second.find("There is no repository"), std::string::npos) << run.second;
 }

@@ -133,7 +133,7 @@ int run(const std::vector<std::string>& a)
         const auto object = resolve(store, a[2]);
         if (object.files.empty())
             throw StoreError(Failure::NotFound, object.name + " holds no file.");
-        store.CopyFileTo(object.files.front().id, a[3]);
+        store.GetDocument(object.id, a[3]);
     } else if (command == "ls" && (a.size() == 2 || a.size() == 3)) {
         const auto folder = resolve(store, a.size() == 3 ? a[2] : "");
         Query query;

@@ -15,45 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace
-{
-
-// Runs `work` in a child process; its exit code (1 when it threw).
-template <class Work>
-pid_t spawn(Work&& work)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        int code = 0;
-        try {
-            code = work();
-        } catch (...) {
-            code = 1;
-        }
-        _exit(code);
-    }
-    return child;
-}
-
-int exitCodeOf(pid_t child)
-{
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
-
 // Every page of a small repository's database overwritten in turn, in a copy: check never
 // calls such a copy sound (when it can open it at all).
 TEST_F(repositoryStore, CheckFindsEveryDamagedPage)

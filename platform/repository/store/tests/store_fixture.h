@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace repository;
@@ -19,6 +23,43 @@ inline std::string readFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 inline void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Runs `work` in a child process; its exit code (1 when it threw).
+template <class Work>
+inline pid_t spawn(Work&& work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 0;
+        try {
+            code = work();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "child %d: %s\n", int(getpid()), error.what());
+            code = 1;
+        } catch (...) {
+            code = 1;
+        }
+        _exit(code);
+    }
+    return child;
+}
+
+inline int exitCodeOf(pid_t child)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class repositoryStore : public ::testing::Test
 {
