@@ -1,6 +1,6 @@
 #include "core/layers/frmNewLayer.h"
 
-#include "core/NumeroDigitato.h"
+#include "core/CasellaNumerica.h"
 
 #include "core/CaptionedControls.h"
 #include "core/clsEdificio.h"
@@ -163,19 +163,12 @@ bool frmNewLayer::leggiCampi(QString& descrizione, float& altezza) const
         (*this)(QStringLiteral("txtLayerDescription")).widget()->setFocus();
         return false;
     }
-    const QString testo = (*this)(QStringLiteral("txtLayerHeight")).Text().trimmed();
-    if (testo.isEmpty()) {
-        altezza = 0;
-        return true;
-    }
-    const std::optional<double> numero = parseUserNumber(testo);
-    const double valore = numero.value_or(-1);
-    if (!numero || !(valore >= 0 && valore <= kMaxAltezza)) {
-        traduzioni->SendMessage(QStringLiteral("ROB05"), forms::msg::Exclamation);
-        (*this)(QStringLiteral("txtLayerHeight")).widget()->setFocus();
+    // A layer may be saved without a height: an empty box is 0.
+    const std::optional<double> numero = leggiCasella((*this)(QStringLiteral("txtLayerHeight")),
+                                                      LimitiCasella{0, kMaxAltezza, false, 0.0}, QStringLiteral("ROB05"));
+    if (!numero)
         return false;
-    }
-    altezza = static_cast<float>(valore);
+    altezza = static_cast<float>(*numero);
     return true;
 }
 
