@@ -582,9 +582,9 @@ TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
     EXPECT_EQ(penTable().widthMm(7), 1.4);
     EXPECT_EQ(penTable().widthMm(4), std::nullopt);
 
-    // It opens again with the table's widths.
+    // It opens again with the table's widths, written as the windows read them back.
     pens->Load();
-    EXPECT_EQ(width(3), QStringLiteral("0.5"));
+    EXPECT_EQ(width(3), QStringLiteral("0,5"));
     EXPECT_EQ(width(4), QStringLiteral("Disegno"));
 }
 
