@@ -1,6 +1,7 @@
 #include "core/layers/frmNewLayer.h"
 
 #include "core/CasellaNumerica.h"
+#include "core/NumeroDigitato.h"
 
 #include "core/CaptionedControls.h"
 #include "core/clsEdificio.h"
@@ -114,7 +115,8 @@ void frmNewLayer::preparaModifica(const clsLayer& layer)
     (*this)(QStringLiteral("txtLayerDescription")).SetText(layer.Descrizione);
     for (int i = 0; i < 3; ++i)
         (*this)(QStringLiteral("optMethod"), i).SetEnabled(false);
-    (*this)(QStringLiteral("txtLayerHeight")).SetText(QLocale().toString(layer.Altezza, 'f', 1));
+    // As the box reads it back: a height saved again unchanged is the height it was.
+    (*this)(QStringLiteral("txtLayerHeight")).SetText(formatUserNumber(layer.Altezza, 7));
     selezionaUnita(layer.UMSelected);
     TipoView = kEdit;
 }

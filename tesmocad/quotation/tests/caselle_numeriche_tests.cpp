@@ -91,8 +91,11 @@ std::optional<double> preso(const Testo& t, int16_t lingua, const LimitiCasella&
     return v;
 }
 
+// A null text types nothing: the box is confirmed as the window filled it.
 void scrivi(forms::Control& box, const QString& text)
 {
+    if (text.isNull())
+        return;
     box.SetText(QString());
     type(box, text);
 }
@@ -444,6 +447,49 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
                 EXPECT_EQ(detti, avantiSpento ? QStringList() : QStringList{messaggio});
                 EXPECT_EQ(rimasto, testo) << "the box keeps what the user typed";
                 EXPECT_EQ(dopo, prima) << "the stored value stays";
+            }
+        }
+    }
+}
+
+// A box shows its stored number as it reads it back: confirmed untouched, in either language
+// of the windows and under another system locale, it stores the number it showed. 1.125 is
+// written "1.125" or "1,125", which read as a thousand times more in the other language.
+TEST_F(CaselleNumericheTest, AStoredNumberConfirmedUntouchedStaysWhatItWas)
+{
+    layer->Altezza = 1.125f;
+    unita->Pf = 1.125f;
+    superMaster->Prezzo = 1.125f;
+    ASSERT_TRUE(edificio->saveLayer());
+    db().Execute(QStringLiteral("UPDATE Pipe SET Metri = 1.125, LEff = 1.125"));
+    const struct {
+        const char* nome;
+        std::function<QString(const QString&)> conferma;
+        std::function<Memoria()> memoria;
+    } caselle[] = {
+        {"layer height", [&](const QString& t) { return altezzaLayer(t); },
+         [&] { return cella("Altezza", "Layers", "codLayer", "L1", db()); }},
+        {"indoor unit Pf", [&](const QString& t) { return unitaInterna("txtPf", t); },
+         [&] { return colonnaUnita(*unita, "Pf"); }},
+        {"super master price", [&](const QString& t) { return prezzoSuperMaster(t); },
+         [&] { return colonnaUnita(*superMaster, "Prezzo"); }},
+        {"pipe length", [&](const QString& t) { return lunghezzaTubo(t); },
+         [&] { return cella("LEff", "Pipe", "CodLayer", "L1", db()); }},
+    };
+    const QLocale sistema;
+    for (const auto& c : caselle) {
+        for (const char* locale : {"it_IT", "en_US"}) {
+            for (const int16_t lingua : {int16_t(0), int16_t(1)}) {
+                SCOPED_TRACE(std::string(c.nome) + " " + locale + (lingua ? " English" : " Italian"));
+                QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+                traduzioni->linguaVideo = lingua;
+                messages.Clear();
+                c.conferma(QString());
+                traduzioni->linguaVideo = 0;
+                QLocale::setDefault(sistema);
+                EXPECT_TRUE(messages.Shown().empty());
+                ASSERT_TRUE(c.memoria().has_value());
+                EXPECT_NEAR(*c.memoria(), 1.125, 1e-6);
             }
         }
     }
