@@ -143,19 +143,27 @@ class CaselleNumericheTest : public PlanDialogTest
         return cella(colonna, QStringLiteral("UInterne"), QStringLiteral("IDComponente"), u.IDGrafico, db());
     }
 
+    // The user's hand in a modal dialog: types into the box, presses OK, and the quit button
+    // when the dialog stays open; `rimasto` gets the box's text as OK left it.
+    static std::function<void(forms::Form&)> mano(const char* box, const QString& text, QString& rimasto,
+                                                  const char* ok = "cmdConferma", const char* quit = "cmdAnnulla")
+    {
+        return [=, &rimasto](forms::Form& d) {
+            scrivi(d(QString::fromLatin1(box)), text);
+            press(d, ok);
+            rimasto = d(QString::fromLatin1(box)).Text();
+            if (d.IsLoaded())
+                press(d, quit);
+        };
+    }
+
     // The indoor-unit dialog on the placed unit; the plan window applies the buffer and the
     // layer is saved, whatever the dialog's result.
     QString unitaInterna(const char* box, const QString& text)
     {
         QString rimasto;
         layer->curui = unita;
-        modals.On(QStringLiteral("frmUI"), [&](forms::Form& d) {
-            scrivi(d(QString::fromLatin1(box)), text);
-            press(d, "cmdConferma");
-            rimasto = d(QString::fromLatin1(box)).Text();
-            if (d.IsLoaded())
-                press(d, "cmdAnnulla");
-        });
+        modals.On(QStringLiteral("frmUI"), mano(box, text, rimasto));
         Windows::Get<frmUI>().ShowModal();
         layer->curui = unita;
         layer->aggiornaUI(*buffer);
@@ -168,13 +176,7 @@ class CaselleNumericheTest : public PlanDialogTest
         QString rimasto;
         buffer->resetBuffer();
         layer->curui = superMaster;
-        modals.On(QStringLiteral("frmUE"), [&](forms::Form& d) {
-            scrivi(d(QStringLiteral("txtPrezzo")), text);
-            press(d, "cmdConferma");
-            rimasto = d(QStringLiteral("txtPrezzo")).Text();
-            if (d.IsLoaded())
-                press(d, "cmdAnnulla");
-        });
+        modals.On(QStringLiteral("frmUE"), mano("txtPrezzo", text, rimasto));
         esitoDialogo.clear();
         Windows::Get<frmUE>().ShowModal();
         if (esitoDialogo == QLatin1String("Conferma")) {
@@ -341,13 +343,7 @@ class CaselleNumericheTest : public PlanDialogTest
     QString altezzaLayer(const QString& text)
     {
         QString rimasto;
-        modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
-            scrivi(w(QStringLiteral("txtLayerHeight")), text);
-            press(w, "cmdSave");
-            rimasto = w(QStringLiteral("txtLayerHeight")).Text();
-            if (w.IsLoaded())
-                press(w, "cmdFine");
-        });
+        modals.On(QStringLiteral("frmNewLayer"), mano("txtLayerHeight", text, rimasto, "cmdSave", "cmdFine"));
         frmNewLayer& w = Windows::Get<frmNewLayer>();
         w.Load();
         w.TipoView = QStringLiteral("Edit");
