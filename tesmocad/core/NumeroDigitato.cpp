@@ -102,6 +102,19 @@ std::optional<double> parseUserNumber(const QString& text, int16_t lingua)
     return value;
 }
 
+QChar userDecimalSign()
+{
+    const int16_t lingua = traduzioni ? traduzioni->linguaVideo : linguaCorrente;
+    return lingua == 0 ? QLatin1Char(',') : QLatin1Char('.');
+}
+
+QString formatUserNumber(double value, int significant)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    return c.toString(value, 'g', significant).replace(QLatin1Char('.'), userDecimalSign());
+}
+
 std::optional<double> parseUserNumber(const QString& text)
 {
     return parseUserNumber(text, traduzioni ? traduzioni->linguaVideo : linguaCorrente);

@@ -17,3 +17,11 @@
 std::optional<double> parseUserNumber(const QString& text, int16_t lingua);
 // The same in the language the windows speak now.
 std::optional<double> parseUserNumber(const QString& text);
+
+// The decimal sign of the windows' language: ',' in Italian, '.' in English.
+QChar userDecimalSign();
+
+// A number as a box shows it for the reader above to take back: the decimal sign of the
+// windows' language, no group separators, at most `significant` digits. "1.125" in an
+// Italian window would read two ways; "1,125" reads one.
+QString formatUserNumber(double value, int significant = 7);

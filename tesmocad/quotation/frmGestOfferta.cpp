@@ -1,5 +1,6 @@
 #include "quotation/frmGestOfferta.h"
 
+#include "core/CasellaNumerica.h"
 #include "core/NumeroDigitato.h"
 
 #include "core/AppPaths.h"
@@ -65,6 +66,18 @@ QString formato(double valore, const char* f)
 std::optional<double> numero(const QString& testo)
 {
     return parseUserNumber(testo);
+}
+
+// What the edit box takes in the grid's column: a discount in percent (3) or a net price (4),
+// and the message that names it.
+LimitiCasella limitiColonna(int colonna)
+{
+    return colonna == 3 ? LimitiCasella{0, 100} : LimitiCasella{0, 1000000};
+}
+
+QString messaggioColonna(int colonna)
+{
+    return colonna == 3 ? QStringLiteral("NUM08") : QStringLiteral("NUM09");
 }
 
 } // namespace
@@ -141,6 +154,8 @@ void frmGestOfferta::buildControls()
         if (!riempiendo_)
             esegui([this] { valoreModificato(); });
     });
+    // Enter confirms the entry: a text the line did not take is told then, not at every key.
+    connect(static_cast<QLineEdit*>(valore.widget()), &QLineEdit::returnPressed, this, [this] { valoreAccettato(); });
 }
 
 QTableWidget& frmGestOfferta::griglia() const
@@ -277,8 +292,20 @@ void frmGestOfferta::ricarica()
     caricaRiepilogo();
 }
 
+bool frmGestOfferta::valoreAccettato()
+{
+    forms::Control& valore = (*this)(QStringLiteral("txtValore"));
+    const int colonna = griglia().currentColumn();
+    if (!valore.Enabled() || (colonna != 3 && colonna != 4))
+        return true;
+    return leggiCasella(valore, limitiColonna(colonna), messaggioColonna(colonna)).has_value();
+}
+
 void frmGestOfferta::salva()
 {
+    // A refused entry is told before anything is written: the user may have meant to store it.
+    if (!valoreAccettato())
+        return;
     auto db = dao::OpenDatabase(AppPath(percorsoApp, QStringLiteral("Archivi\\Offerte.mdb")));
     dao::Transaction t(*db);
     db->Execute(QStringLiteral("DELETE FROM RiepEconomico WHERE Offerta = ?"), {Offerta});
@@ -299,6 +326,9 @@ void frmGestOfferta::clickGriglia(int riga, int colonna)
     const QString testo = item ? item->text() : QString();
     // Filling the box is not an edit of the line.
     riempiendo_ = true;
+    lineaAperta_.reset();
+    if (riga >= 1 && riga <= int(righe_.size()))
+        lineaAperta_ = righe_[size_t(riga - 1)];
     if ((colonna == 3 || colonna == 4) && riga >= 1 && !testo.isEmpty()) {
         valore.SetText(testo);
         valore.SetEnabled(true);
@@ -320,11 +350,21 @@ void frmGestOfferta::valoreModificato()
         return;
     Riga& linea = righe_[size_t(r - 1)];
     const QString testo = (*this)(QStringLiteral("txtValore")).Text();
-    // The cell shows the entry with one decimal, and that is the value taken.
-    const std::optional<double> inserito = numero(testo);
-    const QString cella = inserito ? formato(*inserito, "0.0") : testo;
+    // The cell shows the entry with one decimal, and that is the value taken. A text that does
+    // not read within the column's limits leaves the line as it was (Enter and Save tell why).
+    const std::optional<double> inserito = numeroNeiLimiti(testo, limitiColonna(colonna));
+    if (!inserito) {
+        // "1.50" on the way to "1.500" was taken: the line goes back to what it held.
+        if (lineaAperta_) {
+            linea = *lineaAperta_;
+            table.item(r, 3)->setText(formato(linea.ScontoMak, "0.0"));
+            table.item(r, 4)->setText(formato(linea.Netto, "0.0"));
+        }
+        return;
+    }
+    const QString cella = formato(*inserito, "0.0");
     table.item(r, colonna)->setText(cella);
-    const double v = inserito ? numero(cella).value_or(0) : 0;
+    const double v = numero(cella).value_or(*inserito);
     if (colonna == 3) {
         linea.ScontoMak = float(v);
         linea.Netto = float((1 - v / 100) * linea.Listino);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTableWidget;
@@ -58,11 +59,15 @@ class frmGestOfferta : public forms::Form
     void caricaRiepilogo();
     void ricarica();
     void salva();
+    // Whether the edit box holds an entry its column takes; when not, says so.
+    bool valoreAccettato();
     void clickGriglia(int riga, int colonna);
     void valoreModificato();
     void esegui(const std::function<void()>& comando);
 
     std::shared_ptr<dao::Database> db_;
     std::vector<Riga> righe_;
+    // The line as it was when its cell was clicked: an entry refused puts it back.
+    std::optional<Riga> lineaAperta_;
     bool riempiendo_ = false; // the window fills the edit box itself
 };

@@ -1,5 +1,6 @@
 #include "core/layers/frmNewLayer.h"
 
+#include "core/CasellaNumerica.h"
 #include "core/NumeroDigitato.h"
 
 #include "core/CaptionedControls.h"
@@ -114,7 +115,8 @@ void frmNewLayer::preparaModifica(const clsLayer& layer)
     (*this)(QStringLiteral("txtLayerDescription")).SetText(layer.Descrizione);
     for (int i = 0; i < 3; ++i)
         (*this)(QStringLiteral("optMethod"), i).SetEnabled(false);
-    (*this)(QStringLiteral("txtLayerHeight")).SetText(QLocale().toString(layer.Altezza, 'f', 1));
+    // As the box reads it back: a height saved again unchanged is the height it was.
+    (*this)(QStringLiteral("txtLayerHeight")).SetText(formatUserNumber(layer.Altezza, 7));
     selezionaUnita(layer.UMSelected);
     TipoView = kEdit;
 }
@@ -163,19 +165,12 @@ bool frmNewLayer::leggiCampi(QString& descrizione, float& altezza) const
         (*this)(QStringLiteral("txtLayerDescription")).widget()->setFocus();
         return false;
     }
-    const QString testo = (*this)(QStringLiteral("txtLayerHeight")).Text().trimmed();
-    if (testo.isEmpty()) {
-        altezza = 0;
-        return true;
-    }
-    const std::optional<double> numero = parseUserNumber(testo);
-    const double valore = numero.value_or(-1);
-    if (!numero || !(valore >= 0 && valore <= kMaxAltezza)) {
-        traduzioni->SendMessage(QStringLiteral("ROB05"), forms::msg::Exclamation);
-        (*this)(QStringLiteral("txtLayerHeight")).widget()->setFocus();
+    // A layer may be saved without a height: an empty box is 0.
+    const std::optional<double> numero = leggiCasella((*this)(QStringLiteral("txtLayerHeight")),
+                                                      LimitiCasella{0, kMaxAltezza, false, 0.0}, QStringLiteral("ROB05"));
+    if (!numero)
         return false;
-    }
-    altezza = static_cast<float>(valore);
+    altezza = static_cast<float>(*numero);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "drawing/dialogs/frmMoveArrow.h"
 
+#include "core/CasellaNumerica.h"
 #include "core/NumeroDigitato.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -89,10 +90,12 @@ void frmMoveArrow::OnUnload()
     utilities_.reset();
 }
 
-bool frmMoveArrow::numeric(const QString& text) const
+namespace
 {
-    return parseUserNumber(text).has_value();
-}
+// A step moves at most ten kilometres, a rotation step turns at most a whole turn either way.
+constexpr LimitiCasella kPasso{-10000, 10000};
+constexpr LimitiCasella kPassoRotazione{-360, 360};
+} // namespace
 
 void frmMoveArrow::moveSelected(clsLayer& layer, double dx, double dy)
 {
@@ -107,16 +110,12 @@ void frmMoveArrow::moveSelected(clsLayer& layer, double dx, double dy)
 
 void frmMoveArrow::spostaFreccia(int index)
 {
-    const forms::Control& delta = (*this)(QStringLiteral("txtDelta"));
-    if (!numeric(delta.Text())) {
-        if (traduzioni)
-            traduzioni->SendMessage(QStringLiteral("017"), 48);
-        return;
-    }
+    const std::optional<double> passo =
+        leggiCasella((*this)(QStringLiteral("txtDelta")), kPasso, QStringLiteral("017"));
     clsLayer* layer = currentLayer();
-    if (!layer || !utilities_)
+    if (!passo || !layer)
         return;
-    const double d = utilities_->getValue(delta);
+    const double d = *passo;
     double dx = 0, dy = 0;
     switch (index) {
     case 0:
@@ -149,11 +148,12 @@ void frmMoveArrow::spostaFreccia(int index)
 
 void frmMoveArrow::cmdRotate_Click(int index)
 {
-    const forms::Control& step = (*this)(QStringLiteral("txtRotate"));
+    const std::optional<double> passo =
+        leggiCasella((*this)(QStringLiteral("txtRotate")), kPassoRotazione, QStringLiteral("NUM15"));
     clsLayer* layer = currentLayer();
-    if (!numeric(step.Text()) || !layer || !utilities_)
+    if (!passo || !layer)
         return;
-    double r = utilities_->getValue(step);
+    double r = *passo;
     if (index == 1)
         r = -r;
     layer->CAD->ruotaOggettoArrow(r, layer->CAD->IDSelected);
@@ -186,9 +186,10 @@ bool frmMoveArrow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // A decimal point typed in the step box becomes the separator the numbers are read with.
+    // A decimal point typed in the step box becomes the decimal sign of the windows' language,
+    // the one the box is read with.
     forms::Control* delta = Find(QStringLiteral("txtDelta"));
-    const QString separator = QLocale().decimalPoint();
+    const QString separator = userDecimalSign();
     if (delta && watched == delta->widget() && key->text() == QLatin1String(".") &&
         separator != key->text()) {
         QKeyEvent replaced(QEvent::KeyPress, key->key(), key->modifiers(), separator, key->isAutoRepeat(),

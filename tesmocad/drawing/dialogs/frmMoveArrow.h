@@ -39,7 +39,6 @@ class frmMoveArrow : public forms::Form
     void cmdRotate_Click(int index);
     void cmdOk_Click();
     void moveSelected(clsLayer& layer, double dx, double dy);
-    bool numeric(const QString& text) const;
 
     std::unique_ptr<clsUtilities> utilities_;
 };

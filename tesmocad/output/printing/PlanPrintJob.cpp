@@ -1,5 +1,6 @@
 #include "output/printing/PlanPrintJob.h"
 
+#include "output/printing/PlanPrintMessages.h"
 #include "output/printing/PlanPrintSettings.h"
 #include "output/printing/PlotPlan.h"
 #include "output/printing/PrinterDialog.h"
@@ -68,7 +69,7 @@ bool ensurePrinterToPrint(PlanPrintSettings& settings, QWidget* parent)
         if (file.isEmpty() || !QFileInfo::exists(file))
             return true;
         const int answer = forms::MsgBox(
-            QStringLiteral("Il file %1 esiste già.\nSostituirlo?").arg(QDir::toNativeSeparators(file)),
+            planPrintMessage(QStringLiteral("STP01")).arg(QDir::toNativeSeparators(file)),
             forms::msg::YesNo | forms::msg::Exclamation | forms::msg::DefaultButton2, QStringLiteral("Meridano"));
         if (answer == forms::msg::Yes)
             return true;
@@ -109,16 +110,16 @@ QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoi
     }
     grvocx::view::PaperOutput out(printer, grvocx::view::DeviceUnits::Millimetres);
     if (!out.begin())
-        return QStringLiteral("La stampa non è partita: %1").arg(out.errorText());
+        return planPrintMessage(QStringLiteral("STP07"), QStringLiteral("La stampa non è partita: %1")).arg(out.errorText());
     try {
         plotPlan(engine, out, out.handle(), choices, window);
     } catch (const std::exception& e) {
         printer.abort();
         out.end();
-        return QStringLiteral("La stampa non è riuscita: %1").arg(QString::fromStdString(e.what()));
+        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1")).arg(QString::fromStdString(e.what()));
     }
     if (!out.end())
-        return QStringLiteral("La stampa non è riuscita: %1").arg(out.errorText());
+        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1")).arg(out.errorText());
     return {};
 }
 
@@ -126,7 +127,8 @@ QImage previewPicture(grvocx::Grvocx& engine, QSizeF pageMm, int heightPx, const
                       const grvocx::Box& window)
 {
     if (!(pageMm.width() > 0) || !(pageMm.height() > 0) || heightPx < 1)
-        throw PlanPrintError("Il foglio della stampante non ha dimensioni.");
+        throw PlanPrintError(
+            planPrintMessage(QStringLiteral("STP09"), QStringLiteral("Il foglio della stampante non ha dimensioni.")).toStdString());
     // The picture is the page in small, pens and fonts included: its resolution is the page's
     // height in pixels over its height in inches (a whole number, as Qt reports it).
     const int dpi = std::max(1, static_cast<int>(std::lround(heightPx * kMmPerInch / pageMm.height())));

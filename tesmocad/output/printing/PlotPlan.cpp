@@ -1,6 +1,7 @@
 #include "output/printing/PlotPlan.h"
 
 #include "output/printing/PenTable.h"
+#include "output/printing/PlanPrintMessages.h"
 
 #include "grvocx/grvocx.h"
 
@@ -8,6 +9,12 @@
 
 namespace
 {
+
+// A plan the job cannot print, told in the language of the windows.
+PlanPrintError refused(const char* code, const char* italian)
+{
+    return PlanPrintError(planPrintMessage(QString::fromLatin1(code), QString::fromUtf8(italian)).toStdString());
+}
 
 constexpr double kMmPerPoint = 25.4 / 72;
 // The header band in heights of the header's font: a quarter above the text, the text, and
@@ -49,7 +56,7 @@ struct Rect {
 Rect reducedRect(const PlanPrintChoices& c, double w, double h, double band)
 {
     if (!(c.reduction >= 1))
-        throw PlanPrintError("Il fattore di riduzione foglio non può essere minore di 1.");
+        throw refused("NUM12", "Il fattore di riduzione foglio non può essere minore di 1.");
     const double k = 1 / c.reduction;
     double top = 0, left = 0;
     if (c.reducedCentred) {
@@ -76,7 +83,7 @@ Rect fittedRect(const PlanPrintChoices& c, const grvocx::Box& window, double w, 
     const double left = c.offsetX * unitsPerMm, top = band + c.offsetY * unitsPerMm;
     const double s = std::min((w - left) / ww, (spaceH - c.offsetY * unitsPerMm) / wh);
     if (!(s > 0))
-        throw PlanPrintError("La posizione dell'area di stampa è fuori dal foglio.");
+        throw refused("STP02", "La posizione dell'area di stampa è fuori dal foglio.");
     return {top, left, top + wh * s, left + ww * s};
 }
 
@@ -88,7 +95,7 @@ PageLayout headerLayout(const PlanPrintChoices& choices, double unitsPerMm)
     if (!choices.header)
         return l;
     if (!(choices.header->points > 0))
-        throw PlanPrintError("La dimensione dei caratteri dell'intestazione deve essere maggiore di zero.");
+        throw refused("STP03", "La dimensione dei caratteri dell'intestazione deve essere maggiore di zero.");
     const double line = choices.header->points * kMmPerPoint * unitsPerMm;
     l.bandHeight = kBandLines * line;
     l.textTop = kTextTopLines * line;
@@ -103,12 +110,12 @@ grvocx::Box windowToPrint(const grvocx::Grvocx& engine, const grvocx::Box& windo
     if (whole) {
         grvocx::Box all = engine.DrawingExtents();
         if (all.empty())
-            throw PlanPrintError("Il disegno è vuoto: non c'è niente da stampare.");
+            throw refused("STP04", "Il disegno è vuoto: non c'è niente da stampare.");
         return all;
     }
     const grvocx::Box b = grvocx::boxOf(window.minX, window.minY, window.maxX, window.maxY);
     if (!(b.maxX - b.minX > 0) || !(b.maxY - b.minY > 0))
-        throw PlanPrintError("La finestra di stampa non ha larghezza o altezza: sceglierne un'altra.");
+        throw refused("STP05", "La finestra di stampa non ha larghezza o altezza: sceglierne un'altra.");
     return b;
 }
 
@@ -116,9 +123,9 @@ void plotPlan(grvocx::Grvocx& engine, grvocx::PlotOutput& output, int handle, co
               const grvocx::Box& wanted)
 {
     if (c.fit == PageFit::AtScale && !(c.scale > 0))
-        throw PlanPrintError("Il fattore di scala foglio non può essere minore di 1.");
+        throw refused("NUM10", "Il fattore di scala foglio non può essere minore di 1.");
     if (c.fit == PageFit::AtScale && !(c.unitMm > 0))
-        throw PlanPrintError("La percentuale dell'unità di disegno comparata al mm non può essere minore di 1.");
+        throw refused("NUM11", "La percentuale dell'unità di disegno comparata al mm non può essere minore di 1.");
     const grvocx::Box window = windowToPrint(engine, wanted);
     const double k = output.unitsPerMm();
     const PageLayout layout = headerLayout(c, k);
@@ -130,7 +137,7 @@ void plotPlan(grvocx::Grvocx& engine, grvocx::PlotOutput& output, int handle, co
     const double w = engine.GetDeviceSize(4, 3), h = engine.GetDeviceSize(4, 4);
     const double band = layout.bandHeight;
     if (!(h - band > 0))
-        throw PlanPrintError("L'intestazione è più alta del foglio.");
+        throw refused("STP06", "L'intestazione è più alta del foglio.");
 
     double x1 = window.minX, y1 = window.minY, x2 = window.maxX, y2 = window.maxY;
     double left = 0;

@@ -1,8 +1,11 @@
 #include "output/printing/frmPenne.h"
 
 #include "output/printing/PenTable.h"
+#include "output/printing/PlanPrintMessages.h"
 #include "output/printing/PlanPrintSettings.h"
 
+#include "core/CasellaNumerica.h"
+#include "core/NumeroDigitato.h"
 #include "forms/dialogs.h"
 #include "grvocx/grvocx.h"
 
@@ -18,6 +21,13 @@ namespace
 
 const QString kDisegno = QStringLiteral("Disegno");
 const QString kTitolo = QStringLiteral("Meridano");
+// A pen's width in millimetres, as the message NUM14 names it.
+constexpr LimitiCasella kSpessore{0.01, 10};
+
+std::optional<double> spessore(const QString& text)
+{
+    return numeroNeiLimiti(text, kSpessore);
+}
 
 // A pen line is "\t<pen>\t<colour>\t<width>": the three fields drawn in columns, the pen's
 // number right-aligned, as tab stops lay them out.
@@ -152,7 +162,7 @@ void frmPenne::OnLoad()
         lista().addItem(QStringLiteral("\t%1\t%2\t%3")
                             .arg(n)
                             .arg(nomeColore(c.red(), c.green(), c.blue()))
-                            .arg(mm ? QLocale().toString(*mm) : kDisegno));
+                            .arg(mm ? formatUserNumber(*mm) : kDisegno));
     }
     guardia_ = false;
 }
@@ -227,7 +237,7 @@ void frmPenne::TxtNumPenna_Change()
     const QString text = (*this)(QStringLiteral("TxtNumPenna")).Text();
     if (guardia_ || text == kDisegno)
         return;
-    if (const std::optional<double> mm = parseUserNumber(text); mm && *mm > 0)
+    if (spessore(text))
         impostaSpessoreSelezionati(text);
 }
 
@@ -237,13 +247,9 @@ bool frmPenne::spessoreConfermato()
     const QString text = box.Text();
     if (!box.Enabled() || text == kDisegno || lista().selectedItems().isEmpty())
         return true;
-    const std::optional<double> mm = parseUserNumber(text);
-    const char* avviso = !mm ? "Attenzione! Inserire solo valori numerici"
-                         : !(*mm > 0) ? "Attenzione! Inserire un valore maggiore di zero"
-                                      : nullptr;
-    if (!avviso)
+    if (spessore(text))
         return true;
-    forms::MsgBox(QString::fromUtf8(avviso), forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
+    forms::MsgBox(planPrintMessage(QStringLiteral("NUM14")), forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
     box.widget()->setFocus();
     return false;
 }
@@ -268,9 +274,9 @@ void frmPenne::CmdOK_Click()
         const QString s = spessoreRiga(lista().item(n - 1)->text());
         if (s == kDisegno)
             continue;
-        widths[n] = parseUserNumber(s);
-        if (!widths[n] || !(*widths[n] > 0)) {
-            forms::MsgBox(QStringLiteral("Lo spessore della penna %1 non è valido: \"%2\".").arg(n).arg(s),
+        widths[n] = spessore(s);
+        if (!widths[n]) {
+            forms::MsgBox(planPrintMessage(QStringLiteral("NUM14")) + QStringLiteral("\n\n%1: \"%2\"").arg(n).arg(s),
                           forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
             return;
         }

@@ -1,6 +1,7 @@
 #include "output/printing/frmStampa.h"
 
 #include "output/printing/PlanPrintJob.h"
+#include "output/printing/PlanPrintMessages.h"
 #include "output/printing/PlanPrintSettings.h"
 #include "output/printing/PlotPlan.h"
 #include "output/printing/PrinterDialog.h"
@@ -8,6 +9,7 @@
 #include "output/printing/frmAnteprimaDWG.h"
 #include "output/printing/frmPenne.h"
 
+#include "core/CasellaNumerica.h"
 #include "core/Windows.h"
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
@@ -18,6 +20,8 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QPushButton>
+
+#include <limits>
 
 using forms::ControlKind;
 
@@ -326,12 +330,16 @@ std::optional<PlanPrintChoices> frmStampa::leggiScelte()
     else
         c.fit = PageFit::WholeSheet;
 
+    // A factor below 1 would print the plan larger than the sheet: the messages say so.
+    constexpr double kMassimo = std::numeric_limits<float>::max();
+    constexpr LimitiCasella kFattore{1, kMassimo};
     if (c.fit == PageFit::Reduced) {
-        c.reduction = parseUserNumber(f(QStringLiteral("Combo1"), 2).Text()).value_or(0);
-        if (c.reduction < 1) {
-            avviso(QStringLiteral("Il fattore di riduzione foglio non può essere minore di 1."), "Combo1", 2);
+        const std::optional<double> riduzione = numeroNeiLimiti(f(QStringLiteral("Combo1"), 2).Text(), kFattore);
+        if (!riduzione) {
+            avviso(planPrintMessage(QStringLiteral("NUM12")), "Combo1", 2);
             return std::nullopt;
         }
+        c.reduction = *riduzione;
         c.reducedCentred = f(QStringLiteral("Check1"), 1).Value() == 1;
         c.corner = ReducedCorner::None;
         for (int i = 0; i < 4; ++i)
@@ -339,15 +347,15 @@ std::optional<PlanPrintChoices> frmStampa::leggiScelte()
                 c.corner = static_cast<ReducedCorner>(i + 1);
     }
     if (c.fit == PageFit::AtScale) {
-        c.scale = parseUserNumber(f(QStringLiteral("Combo1"), 0).Text()).value_or(0);
-        if (!(c.scale > 0)) {
-            avviso(QStringLiteral("Il fattore di scala foglio non può essere minore di 1."), "Combo1", 0);
+        const std::optional<double> scala = numeroNeiLimiti(f(QStringLiteral("Combo1"), 0).Text(), kFattore);
+        if (!scala) {
+            avviso(planPrintMessage(QStringLiteral("NUM10")), "Combo1", 0);
             return std::nullopt;
         }
+        c.scale = *scala;
         c.unitMm = fattoreUnita(*combo(f(QStringLiteral("Combo1"), 1)));
-        if (!(c.unitMm > 0)) {
-            avviso(QStringLiteral("La percentuale dell'unità di disegno comparata al mm non può essere minore di 1."),
-                   "Combo1", 1);
+        if (!(c.unitMm >= 1 && c.unitMm <= kMassimo)) {
+            avviso(planPrintMessage(QStringLiteral("NUM11")), "Combo1", 1);
             return std::nullopt;
         }
     }
@@ -369,8 +377,17 @@ std::optional<PlanPrintChoices> frmStampa::leggiScelte()
                                                             : PenSet::Original;
     c.cartography = f(QStringLiteral("Check1"), 0).Value() == 1;
     c.centred = f(QStringLiteral("Check2")).Value() == 1;
-    c.offsetX = parseUserNumber(f(QStringLiteral("Text2"), 0).Text()).value_or(0);
-    c.offsetY = parseUserNumber(f(QStringLiteral("Text2"), 1).Text()).value_or(0);
+    // The position boxes start empty: an empty one is no shift. A centred print uses neither.
+    constexpr LimitiCasella kPosizione{-10000, 10000, false, 0.0};
+    double* const spostamenti[2] = {&c.offsetX, &c.offsetY};
+    for (int i = 0; i < 2 && !c.centred; ++i) {
+        const std::optional<double> mm = numeroNeiLimiti(f(QStringLiteral("Text2"), i).Text(), kPosizione);
+        if (!mm) {
+            avviso(planPrintMessage(QStringLiteral("NUM13")), "Text2", i);
+            return std::nullopt;
+        }
+        *spostamenti[i] = *mm;
+    }
     return c;
 }
 

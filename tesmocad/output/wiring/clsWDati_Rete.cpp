@@ -41,22 +41,24 @@ clsWDati_Rete::clsWDati_Rete(const WiringNetworkRow& row, clsGRAVIK* cad, const 
 
 void clsWDati_Rete::disegnaIntestazione(double& x, double& y)
 {
-    QString net;
-    if (NetNames && NetNames->contains(Tipo)) {
-        net = NetNames->value(Tipo);
-    } else {
-        clsTraduzioni* t = CAD->Traduzioni ? CAD->Traduzioni : traduzioni.get();
-        net = t ? t->GetMessage(Tipo) : Tipo;
+    // The network's kind and the captions of the heading in the language of the windows,
+    // each looked up once per diagram.
+    clsTraduzioni* t = CAD->Traduzioni ? CAD->Traduzioni : traduzioni.get();
+    auto testo = [&](const QString& codice) {
+        if (NetNames && NetNames->contains(codice))
+            return NetNames->value(codice);
+        const QString tradotto = t ? t->GetMessage(codice) : codice;
         if (NetNames)
-            NetNames->insert(Tipo, net);
-    }
+            NetNames->insert(codice, tradotto);
+        return tradotto;
+    };
     const std::pair<double, QString> rows[] = {
-        {y + 0.25, QStringLiteral("Project: ") + codProgetto},
-        {y, QStringLiteral("Layer: ") + NomeLayer},
-        {y - 0.25, QStringLiteral("Net ID: ") + IDGrafico},
-        {y - 0.5, QStringLiteral("Lenght: ") + whole(LungRete)},
-        {y - 0.75, QStringLiteral("Cable: ") + wholeIfNumber(KindOfCable)},
-        {y - 1.0, QStringLiteral("Net: ") + net},
+        {y + 0.25, testo(QStringLiteral("WIR01")) + codProgetto},
+        {y, testo(QStringLiteral("WIR02")) + NomeLayer},
+        {y - 0.25, testo(QStringLiteral("WIR03")) + IDGrafico},
+        {y - 0.5, testo(QStringLiteral("WIR04")) + whole(LungRete)},
+        {y - 0.75, testo(QStringLiteral("WIR05")) + wholeIfNumber(KindOfCable)},
+        {y - 1.0, testo(QStringLiteral("WIR06")) + testo(Tipo)},
     };
     grvocx::RecordBatch& e = *Batch;
     for (const auto& [rowY, text] : rows)

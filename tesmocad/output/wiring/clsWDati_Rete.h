@@ -38,8 +38,8 @@ class clsWDati_Rete
     QString NomeLayer;
     clsGRAVIK* CAD = nullptr;
     clsWDati_CB* cCB = nullptr; // current node (setCBIdx)
-    // The translated network kinds of the diagram, shared by its rows: a kind is looked up
-    // once per diagram, not once per row (none: looked up for this row).
+    // The translated network kinds and heading captions of the diagram, shared by its rows:
+    // each is looked up once per diagram, not once per row (none: looked up for this row).
     QHash<QString, QString>* NetNames = nullptr;
     // Where the row is drawn: the diagram's records, handed to the engine at once when the
     // diagram is complete; not owned.

@@ -1,5 +1,7 @@
 #include "plan/dialogs/TestoNumero.h"
 
+#include "core/NumeroDigitato.h"
+
 #include <QLocale>
 
 QString testoSingle(float value)
@@ -7,4 +9,9 @@ QString testoSingle(float value)
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return locale.toString(static_cast<double>(value), 'g', 7);
+}
+
+QString testoCasella(float value)
+{
+    return formatUserNumber(static_cast<double>(value), 7);
 }

@@ -1,5 +1,7 @@
 #include "plan/dialogs/TrattiTubo.h"
 
+#include "core/NumeroDigitato.h"
+
 #include "core/clsUtilities.h"
 #include "dao/dao.h"
 
@@ -12,7 +14,8 @@ TrattiTubo::TrattiTubo(dao::Database& db, const QString& codProgetto, const QStr
     for (; !rs->EOF_(); rs->MoveNext())
         tratti_.push_back({rs->Value(QStringLiteral("ID")).toInt(), utilities.getField(*rs, QStringLiteral("Tratto")),
                            utilities.getField(*rs, QStringLiteral("IDTratto")),
-                           utilities.getField(*rs, QStringLiteral("Metri")),
+                           // shown in the length box, which reads it back when Enter stores it
+                           formatUserNumber(rs->Value(QStringLiteral("Metri")).toFloat(), 7),
                            rs->Value(QStringLiteral("LEff")).toFloat()});
     rs->Close();
 }

@@ -1,6 +1,7 @@
 #include "plan/dialogs/frmPipeLenght.h"
 
 #include "core/CaptionedControls.h"
+#include "core/CasellaNumerica.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
@@ -118,9 +119,12 @@ void frmPipeLenght::txtLenght_Enter()
 {
     if (!tratti_ || posizione_ < 1)
         return;
-    const clsUtilities utilities;
+    const std::optional<double> metri =
+        leggiCasella((*this)(QStringLiteral("txtLenght")), LimitiCasella{0, 10000}, QStringLiteral("NUM04"));
+    if (!metri)
+        return;
     try {
-        tratti_->salvaLEff(posizione_, utilities.getValue((*this)(QStringLiteral("txtLenght"))));
+        tratti_->salvaLEff(posizione_, static_cast<float>(*metri));
     } catch (const dao::Error& e) {
         mostraErroreDati(codici_dati::lunghezzaNonSalvata, e, forms::msg::Exclamation, tratti_->at(posizione_).Tratto);
         return;

@@ -1,6 +1,7 @@
 #include "plan/dialogs/frmUE.h"
 
 #include "core/CaptionedControls.h"
+#include "core/CasellaNumerica.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
@@ -107,7 +108,7 @@ void frmUE::OnLoad()
     const QString notes[] = {b.C1, b.C2, b.C3, b.C4};
     for (int i = 1; i <= 4; ++i)
         (*this)(QStringLiteral("txtopt"), i).SetText(notes[i - 1]);
-    (*this)(QStringLiteral("txtPrezzo")).SetText(testoSingle(b.Prezzo));
+    (*this)(QStringLiteral("txtPrezzo")).SetText(testoCasella(b.Prezzo));
     const int type = b.SuperMaster < tipi_.size() ? b.SuperMaster : -1;
     types.setCurrentIndex(type);
     caricaVoci(type, false);
@@ -137,8 +138,9 @@ void frmUE::caricaVoci(int index, bool scegliPrima)
         return;
     }
     // The unit's own data stay; the list shows the entry they came from, when there is one.
-    const clsUtilities utilities;
-    const float price = utilities.getValue((*this)(QStringLiteral("txtPrezzo")));
+    // A price that does not read matches no entry.
+    const auto price = static_cast<float>(
+        numeroNeiLimiti((*this)(QStringLiteral("txtPrezzo")).Text(), {0, 1000000}).value_or(-1));
     int shown = -1;
     for (size_t i = 0; i < voci_.size() && shown < 0; ++i) {
         const VoceSuperMaster& e = voci_[i];
@@ -160,18 +162,21 @@ void frmUE::cmbCodice_Click(int index)
     const QString notes[] = {entry.c1, entry.c2, entry.c3, entry.c4};
     for (int i = 1; i <= 4; ++i)
         (*this)(QStringLiteral("txtopt"), i).SetText(notes[i - 1]);
-    (*this)(QStringLiteral("txtPrezzo")).SetText(testoSingle(entry.Prezzo));
+    (*this)(QStringLiteral("txtPrezzo")).SetText(testoCasella(entry.Prezzo));
 }
 
 void frmUE::cmdConferma_Click()
 {
-    const clsUtilities utilities;
+    const std::optional<double> prezzo =
+        leggiCasella((*this)(QStringLiteral("txtPrezzo")), LimitiCasella{0, 1000000}, "NUM03");
+    if (!prezzo)
+        return;
     DatiSuperMaster dati;
     dati.tipo = static_cast<int16_t>(comboOf((*this)(QStringLiteral("cmbSuperMaster"))).currentIndex());
     dati.codice = (*this)(QStringLiteral("txtcodUE")).Text();
     for (int i = 1; i <= 4; ++i)
         dati.note[static_cast<size_t>(i - 1)] = (*this)(QStringLiteral("txtopt"), i).Text();
-    dati.prezzo = utilities.getValue((*this)(QStringLiteral("txtPrezzo")));
+    dati.prezzo = static_cast<float>(*prezzo);
     const clsLayer* layer = edificio ? edificio->curLayer : nullptr;
     switch (confermaSuperMaster(*buffer, dati, codiceCaricato_, layer)) {
     case EsitoSuperMaster::TipoMancante:

@@ -1,6 +1,7 @@
 #include "plan/dialogs/frmUI.h"
 
 #include "core/CaptionedControls.h"
+#include "core/CasellaNumerica.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
@@ -192,9 +193,9 @@ void frmUI::mostraBuffer()
         .SetText(b.Gruppo.isEmpty() && layer ? layer->NomeLayer : b.Gruppo);
     (*this)(QStringLiteral("txtOrdine")).SetText(QString::number(b.Ordine));
     (*this)(QStringLiteral("txtModello")).SetText(b.Modello);
-    (*this)(QStringLiteral("txtPf")).SetText(testoSingle(b.Pf));
-    (*this)(QStringLiteral("txtPt")).SetText(testoSingle(b.Pt));
-    (*this)(QStringLiteral("txtPs")).SetText(testoSingle(b.Ps));
+    (*this)(QStringLiteral("txtPf")).SetText(testoCasella(b.Pf));
+    (*this)(QStringLiteral("txtPt")).SetText(testoCasella(b.Pt));
+    (*this)(QStringLiteral("txtPs")).SetText(testoCasella(b.Ps));
     (*this)(QStringLiteral("txtDescrizione")).SetText(b.DescFc);
     pannello_.carica(b.Bit, b.CTB, b.SV, b.RE);
     mostraPannello();
@@ -223,24 +224,36 @@ void frmUI::cmbTerminali_Click(int index)
         return;
     const ModelloFanCoil& model = modelli_[static_cast<size_t>(index)];
     (*this)(QStringLiteral("txtModello")).SetText(model.FCM);
-    (*this)(QStringLiteral("txtPs")).SetText(testoSingle(model.PsDef));
-    (*this)(QStringLiteral("txtPt")).SetText(testoSingle(model.PtDef));
-    (*this)(QStringLiteral("txtPf")).SetText(testoSingle(model.PfDef));
+    (*this)(QStringLiteral("txtPs")).SetText(testoCasella(model.PsDef));
+    (*this)(QStringLiteral("txtPt")).SetText(testoCasella(model.PtDef));
+    (*this)(QStringLiteral("txtPf")).SetText(testoCasella(model.PfDef));
     (*this)(QStringLiteral("txtDescrizione")).SetText(model.TipFC);
 }
 
 void frmUI::cmdConferma_Click()
 {
-    const clsUtilities utilities;
+    // The item number is a SHORT column of the unit's row; the powers are kilowatts.
+    constexpr LimitiCasella kOrdine{0, 32767, true};
+    constexpr LimitiCasella kPotenza{0, 1000};
+    const std::optional<double> ordine = leggiCasella((*this)(QStringLiteral("txtOrdine")), kOrdine, "NUM01");
+    if (!ordine)
+        return;
+    std::optional<double> potenze[3];
+    const char* const caselle[3] = {"txtPf", "txtPs", "txtPt"};
+    for (int i = 0; i < 3; ++i) {
+        potenze[i] = leggiCasella((*this)(QString::fromLatin1(caselle[i])), kPotenza, "NUM02");
+        if (!potenze[i])
+            return;
+    }
     DatiUnitaInterna dati;
     dati.codLocale = (*this)(QStringLiteral("txtIDLocale")).Text();
     dati.gruppo = (*this)(QStringLiteral("txtGruppo")).Text();
-    dati.ordine = utilities.getValue((*this)(QStringLiteral("txtOrdine")));
+    dati.ordine = static_cast<float>(*ordine);
     dati.modello = (*this)(QStringLiteral("txtModello")).Text();
     dati.descrizione = (*this)(QStringLiteral("txtDescrizione")).Text();
-    dati.pf = utilities.getValue((*this)(QStringLiteral("txtPf")));
-    dati.ps = utilities.getValue((*this)(QStringLiteral("txtPs")));
-    dati.pt = utilities.getValue((*this)(QStringLiteral("txtPt")));
+    dati.pf = static_cast<float>(*potenze[0]);
+    dati.ps = static_cast<float>(*potenze[1]);
+    dati.pt = static_cast<float>(*potenze[2]);
     confermaUnitaInterna(*buffer, dati, pannello_);
     esitoDialogo = QStringLiteral("Conferma");
     Unload();

@@ -2,6 +2,7 @@
 #include "plan/window/frmPianta.h"
 
 #include "core/AppPaths.h"
+#include "core/CasellaNumerica.h"
 #include "core/SegnalaErrore.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsEdificio.h"
@@ -44,6 +45,9 @@ constexpr double kStatusHeight = 360;
 constexpr double kCoordinate = 1200;
 // More grid lines than this across the shown window are too dense to see: the grid is hidden.
 constexpr double kMaxGridLines = 400;
+// What the snap and grid boxes take (four characters), as their messages say.
+constexpr LimitiCasella kLimitiSnap{0, 9999};
+constexpr LimitiCasella kLimitiGriglia{0, 9999};
 
 // Toolbar buttons top to bottom, with their tooltip keys and design tooltips.
 struct Pulsante {
@@ -260,6 +264,7 @@ void frmPianta::buildStatusStrip()
     forms::Control& snap = box(QStringLiteral("txt_SnapVal"), QLocale().toString(0.5), 4, 700);
     snap.SetForeColor(QColor(200, 0, 0));
     connect(&snap, &forms::Control::Change, this, [this] { txtSnapVal_Change(); });
+    connect(static_cast<QLineEdit*>(snap.widget()), &QLineEdit::returnPressed, this, [this] { txtSnapVal_Enter(); });
 
     label(14, QStringLiteral("Grid val.:"), "d78", 1300);
     forms::Control& gridBox = box(QStringLiteral("txtGridVal"), QStringLiteral("5"), 4, 700);
@@ -377,6 +382,8 @@ void frmPianta::OnLoad()
     if (clsLayer* l = layer())
         l->AUX = splitter_.get();
     txtSnapVal_Change();
+    if (const auto snap = numeroNeiLimiti((*this)(QStringLiteral("txt_SnapVal")).Text(), kLimitiSnap))
+        snapConfermato_ = static_cast<float>(*snap);
     ortho_ = true;
     grid_ = true;
     associazione_ = false;
@@ -404,7 +411,8 @@ void frmPianta::OnActivate()
         clsGRAVIK* c = cad();
         if (l && c) {
             UnitaDelLayer(*c, *l);
-            c->oSnapVal = utilities->getValue((*this)(QStringLiteral("txt_SnapVal"))) - 0.5f;
+            if (const auto snap = numeroNeiLimiti((*this)(QStringLiteral("txt_SnapVal")).Text(), kLimitiSnap))
+                c->oSnapVal = static_cast<float>(*snap) - 0.5f;
             // A layer opened on an older road may not have the split control yet.
             l->AUX = splitter_.get();
         }
@@ -559,17 +567,39 @@ void frmPianta::MouseMove(double x, double y)
 
 void frmPianta::txtSnapVal_Change()
 {
+    // Every key changes the text: a snap is taken as soon as it reads as one ("0," on the
+    // way to "0,5" does), and the snap in use stays while the text does not.
+    if (const auto snap = numeroNeiLimiti((*this)(QStringLiteral("txt_SnapVal")).Text(), kLimitiSnap))
+        impostaSnap(static_cast<float>(*snap));
+}
+
+void frmPianta::impostaSnap(float value)
+{
     if (clsGRAVIK* c = cad()) {
-        const float value = utilities->getValue((*this)(QStringLiteral("txt_SnapVal")));
         c->SnapVal = value;
         c->oSnapVal = value - 0.5f;
     }
 }
 
+void frmPianta::txtSnapVal_Enter()
+{
+    // Enter confirms the snap: a text that does not read is told then, not at every key, and
+    // the snap goes back to the one confirmed before the typing began.
+    const auto snap = leggiCasella((*this)(QStringLiteral("txt_SnapVal")), kLimitiSnap, QStringLiteral("NUM05"));
+    if (snap)
+        snapConfermato_ = static_cast<float>(*snap);
+    impostaSnap(snapConfermato_);
+}
+
 void frmPianta::txtGridVal_Enter()
 {
-    if (grid_)
-        esegui([this] { ridisegnaGriglia(); });
+    const std::optional<double> step =
+        leggiCasella((*this)(QStringLiteral("txtGridVal")), kLimitiGriglia, QStringLiteral("NUM06"));
+    if (!grid_ || !step)
+        return;
+    if (clsGRAVIK* c = cad())
+        c->GridVal = static_cast<float>(*step);
+    esegui([this] { ridisegnaGriglia(); });
 }
 
 void frmPianta::ViewChanged()
@@ -584,7 +614,9 @@ void frmPianta::ridisegnaGriglia()
     clsLayer* l = layer();
     if (!c || !l || c->schema != engine_.get())
         return;
-    c->GridVal = utilities->getValue((*this)(QStringLiteral("txtGridVal")));
+    // A step that does not read keeps the grid drawn with the step before (Enter told why).
+    if (const auto step = numeroNeiLimiti((*this)(QStringLiteral("txtGridVal")).Text(), kLimitiGriglia))
+        c->GridVal = static_cast<float>(*step);
     const grvocx::Box w = engine_->viewWindow();
     if (!w.empty() && c->GridVal > 0 &&
         std::max(w.maxX - w.minX, w.maxY - w.minY) / c->GridVal > kMaxGridLines) {

@@ -114,6 +114,8 @@ class frmPianta : public forms::Form
     void showMode();
     void tornaPronto();
     void txtSnapVal_Change();
+    void txtSnapVal_Enter();
+    void impostaSnap(float value);
     void txtGridVal_Enter();
     void ridisegnaGriglia();
     void abilitaComandi(bool enabled);
@@ -179,5 +181,7 @@ class frmPianta : public forms::Form
     bool inClick_ = false; // a click is being handled: a second one waits for no one
     bool ortho_ = true;
     bool grid_ = true;
+    // The snap last confirmed (at load or with Enter): a refused text goes back to it.
+    float snapConfermato_ = 0.5f;
     QString promptMostrato_; // the point prompt the message line shows, while a point is asked
 };

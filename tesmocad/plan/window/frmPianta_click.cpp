@@ -1,5 +1,6 @@
 // The plan window's clicks on the drawing: the left button does the work of the current mode,
 // the other buttons have a fixed second meaning.
+#include "core/CasellaNumerica.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
@@ -208,10 +209,12 @@ void frmPianta::clickSpostaFrecce(double x, double y)
 
 void frmPianta::clickRuota(double x, double y)
 {
-    if (!pick(x, y, true))
+    const std::optional<double> angle =
+        leggiCasella((*this)(QStringLiteral("txtRot")), LimitiCasella{-360, 360}, QStringLiteral("NUM07"));
+    if (!angle || !pick(x, y, true))
         return;
-    double angle = utilities->getValue((*this)(QStringLiteral("txtRot")));
-    cad()->ruotaOggetto(angle, cad()->IDSelected);
+    double gradi = *angle;
+    cad()->ruotaOggetto(gradi, cad()->IDSelected);
     (*this)(QStringLiteral("txtRot")).SetVisible(false);
     (*this)(QStringLiteral("lbDescr"), 0).SetVisible(false);
     setMode(QStringLiteral("Ready"));

@@ -1,9 +1,9 @@
 #include "plan/wizard/frmWizard.h"
 
 #include "core/CaptionedControls.h"
+#include "core/CasellaNumerica.h"
 #include "core/clsTraduzioni.h"
 #include "core/NumeroDigitato.h"
-#include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
 #include "forms/dialogs.h"
 #include "plan/clsBuffer.h"
@@ -25,13 +25,6 @@ constexpr double kHeight = kStepHeight + 720;
 constexpr int kUltimoPasso = 4;
 
 enum Nav { Aiuto, Annulla, Indietro, Avanti, Fine };
-
-// A whole number of the text, halves to even, within the range of the answers.
-int16_t intero(float value)
-{
-    const double rounded = std::nearbyint(static_cast<double>(value));
-    return static_cast<int16_t>(std::clamp(rounded, -32768.0, 32767.0));
-}
 
 bool numerico(const QString& text)
 {
@@ -196,22 +189,21 @@ void frmWizard::avanti()
         return;
     switch (passo_) {
     case 0: {
-        const int16_t n = intero(utilities->getValue((*this)(QStringLiteral("txtNFC"))));
-        if (n < 1) {
-            traduzioni->SendMessage(QStringLiteral("WIZ01"), forms::msg::Exclamation);
+        // A layer holds at most clsLayer::kMaxUI units; a count is never rounded.
+        const std::optional<double> n =
+            leggiCasella((*this)(QStringLiteral("txtNFC")), LimitiCasella{1, 2000, true}, QStringLiteral("WIZ01"));
+        if (!n)
             return;
-        }
-        nFanCoil_ = n;
+        nFanCoil_ = static_cast<int16_t>(*n);
         break;
     }
     case 1: {
         // Every zone gets at least one fan coil.
-        const int16_t m = intero(utilities->getValue((*this)(QStringLiteral("txtNZone"))));
-        if (m < 1 || m > nFanCoil_) {
-            traduzioni->SendMessage(QStringLiteral("WIZ02"), forms::msg::Exclamation);
+        const std::optional<double> m = leggiCasella((*this)(QStringLiteral("txtNZone")),
+                                                     LimitiCasella{1, double(nFanCoil_), true}, QStringLiteral("WIZ02"));
+        if (!m)
             return;
-        }
-        nZone_ = m;
+        nZone_ = static_cast<int16_t>(*m);
         break;
     }
     case 2:

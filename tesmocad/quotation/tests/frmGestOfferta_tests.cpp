@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -123,10 +124,12 @@ TEST_F(GestOffertaTest, DiscountAndNetPriceFollowEachOther)
     EXPECT_NEAR(window->righe().at(2).ScontoMak, 10.0f, 1e-4);
 
     clickCell(5, 4); // NOTA-UI: not in the price list (-1)
+    const float netto = window->righe().at(4).Netto;
     type("50");
     EXPECT_EQ(cell(5, 3), "0" + dp + "0");
-    type("abc");
-    EXPECT_EQ(window->righe().at(4).Netto, 0.0f);
+    type("abc"); // no number: the line goes back to what it held when its cell was clicked
+    EXPECT_EQ(window->righe().at(4).Netto, netto);
+    EXPECT_EQ((*window)("txtValore").Text(), "abc");
 
     clickCell(3, 2); // quantity: not editable
     EXPECT_FALSE((*window)("txtValore").Enabled());
@@ -135,7 +138,7 @@ TEST_F(GestOffertaTest, DiscountAndNetPriceFollowEachOther)
 
 // A net price or a discount is read in the language of the windows, whatever the system's
 // locale; one that also reads as a grouped whole number is no number (as any other text that
-// is none: the line's value is 0 until a number is typed).
+// is none: the line keeps its value).
 TEST_F(GestOffertaTest, ValuesAreReadInTheWindowsLanguageInEveryLocale)
 {
     ASSERT_NE(traduzioni, nullptr);
@@ -144,17 +147,18 @@ TEST_F(GestOffertaTest, ValuesAreReadInTheWindowsLanguageInEveryLocale)
     const struct {
         int16_t lingua;
         const char* text;
-        float netto;
-    } cases[] = {{0, "877,5", 877.5f}, {0, "900", 900}, {0, "1.500", 0},     {0, "1.234,5", 1234.5f},
-                 {1, "877.5", 877.5f}, {1, "877,5", 877.5f}, {1, "1,500", 0}, {1, "1,234.5", 1234.5f}};
+        std::optional<float> netto; // none: the line keeps the value it had
+    } cases[] = {{0, "877,5", 877.5f}, {0, "900", 900}, {0, "1.500", {}},     {0, "1.234,5", 1234.5f},
+                 {1, "877.5", 877.5f}, {1, "877,5", 877.5f}, {1, "1,500", {}}, {1, "1,234.5", 1234.5f}};
     for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
         QLocale::setDefault(QLocale(QString::fromLatin1(system)));
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(system) + (c.lingua ? " English " : " Italian ") + c.text);
             traduzioni->linguaVideo = c.lingua;
             clickCell(3, 4); // net price, list price 1000
+            const float prima = window->righe().at(2).Netto;
             type(QString::fromLatin1(c.text));
-            EXPECT_NEAR(window->righe().at(2).Netto, c.netto, 1e-3);
+            EXPECT_NEAR(window->righe().at(2).Netto, c.netto.value_or(prima), 1e-3);
         }
     }
     traduzioni->linguaVideo = 0;

@@ -178,6 +178,8 @@ TEST_F(LayerDialogMoveTest, StepThatIsNoNumberIsRefusedWithAMessage)
     (*dialog)(QStringLiteral("txtRotate")).SetText(QStringLiteral("x"));
     press(*dialog, "cmdRotate", 0);
     EXPECT_DOUBLE_EQ(dialog->Gradi, 0);
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[1].prompt, traduzioni->GetMessage(QStringLiteral("NUM15")));
 }
 
 TEST_F(LayerDialogTest, LayerDialogShowsTheSheetsAndSwitchesThem)

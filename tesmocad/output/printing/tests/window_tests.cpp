@@ -258,13 +258,15 @@ TEST_F(PrintWindowTest, TheChoicesAsTheJobReadsThem)
         const char* message; // none: accepted
     } cases[] = {
         {"100", "m    (1000)", 100, 1000, nullptr},
-        {"0,5", "M", 0.5, 1000, nullptr}, // a unit found by its name, in any case
+        {"1,5", "M", 1.5, 1000, nullptr}, // a unit found by its name, in any case
         {"50", "cm", 50, 10, nullptr},
         {"50", "2,5", 50, 2.5, nullptr}, // a number of millimetres
-        {"0", "m    (1000)", 0, 0, "Il fattore di scala foglio non può essere minore di 1."},
-        {"-5", "m    (1000)", 0, 0, "Il fattore di scala foglio non può essere minore di 1."},
-        {"cento", "m    (1000)", 0, 0, "Il fattore di scala foglio non può essere minore di 1."},
-        {"100", "piedi", 0, 0, "La percentuale dell'unità di disegno comparata al mm non può essere minore di 1."},
+        {"0,5", "m    (1000)", 0, 0, "NUM10"}, // the factor its message names: not below 1
+        {"0", "m    (1000)", 0, 0, "NUM10"},
+        {"-5", "m    (1000)", 0, 0, "NUM10"},
+        {"cento", "m    (1000)", 0, 0, "NUM10"},
+        {"100", "piedi", 0, 0, "NUM11"},
+        {"100", "0,5", 0, 0, "NUM11"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scale) + " " + c.unit);
@@ -281,7 +283,7 @@ TEST_F(PrintWindowTest, TheChoicesAsTheJobReadsThem)
         } else {
             EXPECT_FALSE(choices.has_value());
             ASSERT_EQ(messages.Shown().size(), 1u);
-            EXPECT_EQ(messages.Shown()[0].prompt, QString::fromUtf8(c.message));
+            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QString::fromLatin1(c.message)));
             EXPECT_EQ(messages.Shown()[0].title, QStringLiteral("Meridano"));
         }
     }
@@ -565,8 +567,8 @@ TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
     box().SetText(QStringLiteral("0"));
     QTest::keyClick(box().widget(), Qt::Key_Return);
     ASSERT_EQ(messages.Shown().size(), 2u);
-    EXPECT_EQ(messages.Shown()[0].prompt, QStringLiteral("Attenzione! Inserire solo valori numerici"));
-    EXPECT_EQ(messages.Shown()[1].prompt, QStringLiteral("Attenzione! Inserire un valore maggiore di zero"));
+    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("NUM14")));
+    EXPECT_EQ(messages.Shown()[1].prompt, traduzioni->GetMessage(QStringLiteral("NUM14")));
     EXPECT_EQ(width(7), QStringLiteral("1.4"));
     click(*pens, "CmdOK"); // nor is a wrong width in the box confirmed by "&Ok"
     EXPECT_EQ(messages.Shown().size(), 3u);
@@ -580,9 +582,9 @@ TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
     EXPECT_EQ(penTable().widthMm(7), 1.4);
     EXPECT_EQ(penTable().widthMm(4), std::nullopt);
 
-    // It opens again with the table's widths.
+    // It opens again with the table's widths, written as the windows read them back.
     pens->Load();
-    EXPECT_EQ(width(3), QStringLiteral("0.5"));
+    EXPECT_EQ(width(3), QStringLiteral("0,5"));
     EXPECT_EQ(width(4), QStringLiteral("Disegno"));
 }
 

@@ -2,6 +2,9 @@
 // records of the wiring layer.
 #include "output/wiring/tests/wiring_fixture.h"
 
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,12 +28,12 @@ TEST_F(WiringTest, ThreeUnitsOnACBusDrawHeaderBlocksAddressesAndConnections)
 
     ASSERT_EQ(w.nr(), 1);
     const Drawn expected = {
-        "TEXT -3 0.25 Project: P1",
+        "TEXT -3 0.25 Progetto: P1",
         "TEXT -3 0 Layer: L1",
-        "TEXT -3 -0.25 Net ID: N1",
-        "TEXT -3 -0.5 Lenght: 13",
-        "TEXT -3 -0.75 Cable: -",
-        "TEXT -3 -1 Net: C-Bus",
+        "TEXT -3 -0.25 ID rete: N1",
+        "TEXT -3 -0.5 Lunghezza: 13",
+        "TEXT -3 -0.75 Cavo: -",
+        "TEXT -3 -1 Rete: C-Bus",
         "INSERT TI 0 0 1",
         "ATTRIB 100000",
         "TEXT 0.3 -0.9 ID: 21",
@@ -231,9 +234,9 @@ TEST_F(WiringTest, HeaderTexts)
         Drawn rows;
     };
     const Case cases[] = {
-        {12.6, "-", "C-Bus", {"TEXT -3 -0.5 Lenght: 13", "TEXT -3 -0.75 Cable: -", "TEXT -3 -1 Net: C-Bus"}},
-        {12.4, "2.5", "C-BUS", {"TEXT -3 -0.5 Lenght: 12", "TEXT -3 -0.75 Cable: 3", "TEXT -3 -1 Net: C-Bus"}},
-        {0, "FG7", "RS485", {"TEXT -3 -0.5 Lenght: 0", "TEXT -3 -0.75 Cable: FG7", "TEXT -3 -1 Net: RS485"}},
+        {12.6, "-", "C-Bus", {"TEXT -3 -0.5 Lunghezza: 13", "TEXT -3 -0.75 Cavo: -", "TEXT -3 -1 Rete: C-Bus"}},
+        {12.4, "2.5", "C-BUS", {"TEXT -3 -0.5 Lunghezza: 12", "TEXT -3 -0.75 Cavo: 3", "TEXT -3 -1 Rete: C-Bus"}},
+        {0, "FG7", "RS485", {"TEXT -3 -0.5 Lunghezza: 0", "TEXT -3 -0.75 Cavo: FG7", "TEXT -3 -1 Rete: RS485"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -244,6 +247,14 @@ TEST_F(WiringTest, HeaderTexts)
         ASSERT_EQ(texts.size(), 6u);
         EXPECT_EQ(Drawn(texts.begin() + 3, texts.end()), c.rows);
     }
+
+    // The captions follow the language of the windows: English in an English one.
+    traduzioni->linguaVideo = 1;
+    draw();
+    traduzioni->linguaVideo = 0;
+    const Drawn english = {"TEXT -3 0.25 Project: P1", "TEXT -3 0 Layer: L1",   "TEXT -3 -0.25 Net ID: 9",
+                           "TEXT -3 -0.5 Lenght: 0",   "TEXT -3 -0.75 Cable: FG7", "TEXT -3 -1 Net: RS485"};
+    EXPECT_EQ(drawn("TEXT"), english);
 }
 
 // No bound of the original tables: more than 200 networks, more than 200 nodes in one network,
@@ -299,12 +310,12 @@ TEST_F(WiringTest, AFailurePartWayKeepsWhatWasDrawnBeforeIt)
     EXPECT_THROW(draw(), grvocx::GrvocxError);
 
     const Drawn expected = {
-        "TEXT -3 0.25 Project: P1",
+        "TEXT -3 0.25 Progetto: P1",
         "TEXT -3 0 Layer: L1",
-        "TEXT -3 -0.25 Net ID: N1",
-        "TEXT -3 -0.5 Lenght: 0",
-        "TEXT -3 -0.75 Cable: -",
-        "TEXT -3 -1 Net: C-Bus",
+        "TEXT -3 -0.25 ID rete: N1",
+        "TEXT -3 -0.5 Lunghezza: 0",
+        "TEXT -3 -0.75 Cavo: -",
+        "TEXT -3 -1 Rete: C-Bus",
         "INSERT TI 0 0 1",
         "ATTRIB 100001",
         "TEXT 0.3 -0.9 ID: 21",

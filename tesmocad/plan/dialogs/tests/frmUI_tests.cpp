@@ -82,12 +82,12 @@ TEST_F(IndoorUnitDialogTest, NewUnitOpensWithDefaultsAndAChosenModelFillsItsBoxe
 
         choose(combo(d, "cmbTerminali"), 3);
         EXPECT_EQ(text(d, "txtModello"), QStringLiteral("FCP-40"));
-        EXPECT_EQ(text(d, "txtPf"), QLocale().toString(3.8, 'g', 7));
-        EXPECT_EQ(text(d, "txtPs"), QLocale().toString(2.8, 'g', 7));
-        EXPECT_EQ(text(d, "txtPt"), QLocale().toString(4.6, 'g', 7));
+        EXPECT_EQ(text(d, "txtPf"), QStringLiteral("3,8")); // as an Italian window reads it back
+        EXPECT_EQ(text(d, "txtPs"), QStringLiteral("2,8"));
+        EXPECT_EQ(text(d, "txtPt"), QStringLiteral("4,6"));
         EXPECT_TRUE(text(d, "txtDescrizione").contains(QStringLiteral("Floor-standing")));
         type(d(QStringLiteral("txtIDLocale")), QStringLiteral("cuc"));
-        d(QStringLiteral("txtOrdine")).SetText(QStringLiteral("2,5"));
+        d(QStringLiteral("txtOrdine")).SetText(QStringLiteral("2"));
         press(d, "cmdConferma");
     });
     EXPECT_EQ(esitoDialogo, QStringLiteral("Conferma"));
@@ -99,6 +99,7 @@ TEST_F(IndoorUnitDialogTest, NewUnitOpensWithDefaultsAndAChosenModelFillsItsBoxe
     EXPECT_EQ(buffer->SuperMaster, -1);
     EXPECT_EQ(buffer->Bit, QStringLiteral("000000"));
     EXPECT_EQ(buffer->NumeroSonde, 1);
+    EXPECT_EQ(buffer->Ordine, 2);
 }
 
 TEST_F(IndoorUnitDialogTest, CoilControlTwoValvesAndSwitch6OffGiveThreeProbes)

@@ -343,6 +343,17 @@ TEST_F(PlanWindowRoadTest, MoveRotateAndTheOtherButton)
         EXPECT_DOUBLE_EQ(layer().ui(1).Y, 5);
 
         trigger(p, QStringLiteral("mnModifica"), 4);
+        // An angle that does not read is refused before anything is picked; the box keeps it.
+        for (const char* angolo : {"1e3", "abc", "999"}) {
+            p(QStringLiteral("txtRot")).SetText(QString::fromLatin1(angolo));
+            messages.Clear();
+            p.MouseClick(1, 5, 5);
+            ASSERT_EQ(messages.Shown().size(), 1u) << angolo;
+            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("NUM07")));
+            EXPECT_EQ(p(QStringLiteral("txtRot")).Text(), QString::fromLatin1(angolo));
+            EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Rotate"));
+        }
+        messages.Clear();
         p(QStringLiteral("txtRot")).SetText(QStringLiteral("45"));
         p.MouseClick(1, 50, 50); // nothing there
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Rotate"));

@@ -53,7 +53,6 @@ TEST_F(WizardTest, FinishLeavesEveryAnswerInTheBuffer)
         {"all chosen", {"10", "3", 2, 0, 0}, 10, 3, 2, true, true},
         {"no, no", {"20", "1", 3, 1, 1}, 20, 1, 3, false, false},
         {"no interface chosen", {"7", "2", 0, 1, 0}, 7, 2, 0, false, true},
-        {"halves to even", {QLocale().toString(4.5), QLocale().toString(2.5), 1, 1, 0}, 4, 2, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +115,8 @@ TEST_F(WizardTest, CountsThatMakeNoPlantAreRefusedWhereTheyAreTyped)
         const char* code;
     } cases[] = {
         {"0", nullptr, "WIZ01"},   {"-5", nullptr, "WIZ01"}, {"0,4", nullptr, "WIZ01"},
+        // A count with a fraction is never rounded: 2,7 fan coils are not 3, nor 2,5 two.
+        {"2,7", nullptr, "WIZ01"}, {"2,5", nullptr, "WIZ01"}, {"6", "2,5", "WIZ02"},
         {"6", "0", "WIZ02"},       {"6", "-1", "WIZ02"},     {"6", "7", "WIZ02"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,31 @@
+// Every number box of the program reads through here: the text is read as parseUserNumber
+// reads it, then held to the limits that the box's message names. A text that does not read,
+// or reads outside the limits, is refused with that message; the box keeps what the user typed
+// and gets the focus back, so that the user sees what was refused and mends it, and the caller
+// leaves the stored value as it was.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace forms
+{
+class Control;
+}
+
+// What a box takes. `vuoto` is the value of an empty box when the box may stay empty (a layer
+// without height, a print position left blank); without it an empty box is refused.
+struct LimitiCasella {
+    double minimo;
+    double massimo;
+    bool intero = false; // a count or an item number: a fraction is refused, never rounded
+    std::optional<double> vuoto = std::nullopt;
+};
+
+// The number in the text, or none when the text does not read within the limits.
+std::optional<double> numeroNeiLimiti(const QString& text, const LimitiCasella& limiti);
+
+// The number in `box`; when it is refused, the message `codice` is shown (warning icon) and
+// the box gets the focus with its text as typed.
+std::optional<double> leggiCasella(forms::Control& box, const LimitiCasella& limiti, const QString& codice);

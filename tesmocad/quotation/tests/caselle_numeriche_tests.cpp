@@ -1,0 +1,492 @@
+// Every number box of the program, typed into as a user types, in both languages of the
+// windows: a text that reads as a number within the limits its message names is stored; any
+// other is refused with that message, the box keeps the text and the stored value stays.
+// This program links every window of the program, the economic summary's among them.
+#include "plan/dialogs/tests/dialog_fixture.h"
+
+#include "core/CasellaNumerica.h"
+#include "core/Windows.h"
+#include "core/clsTraduzioni.h"
+#include "core/layers/frmNewLayer.h"
+#include "drawing/clsGRAVIK.h"
+#include "drawing/dialogs/frmMoveArrow.h"
+#include "output/printing/PenTable.h"
+#include "output/printing/frmPenne.h"
+#include "output/printing/frmStampa.h"
+#include "plan/clsBuffer.h"
+#include "plan/dialogs/frmPipeLenght.h"
+#include "plan/dialogs/frmUE.h"
+#include "plan/dialogs/frmUI.h"
+#include "plan/wizard/frmWizard.h"
+#include "plan/window/frmPianta.h"
+#include "quotation/frmGestOfferta.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+using namespace dialog_test;
+
+namespace
+{
+
+constexpr double kSenzaFine = std::numeric_limits<float>::max();
+
+// What a box stores, or none when nothing is stored there yet.
+using Memoria = std::optional<double>;
+
+// One box: where it is, what its message says it takes, and how the user reaches it.
+struct Casella {
+    const char* nome;
+    LimitiCasella limiti;
+    const char* messaggio;
+    // Opens the box's window, types the text into the emptied box, confirms as the user does
+    // and closes the window; returns the box's text as it was after the confirmation.
+    std::function<QString(const QString&)> digita;
+    std::function<Memoria()> memoria;
+    // What the window holds from the case before is set back first; none: nothing to set.
+    std::function<void()> prepara = {};
+    // A point typed becomes the decimal sign of the windows' language (the move step).
+    bool puntoInSegno = false;
+    // The most characters the box holds (0: no bound): the rest of a text is not typed in.
+    int lunghezza = 0;
+};
+
+// The texts every box gets, with what they read as in an Italian and in an English window.
+struct Testo {
+    const char* testo;
+    std::optional<double> italiano, inglese;
+};
+const Testo kTesti[] = {
+    {"1.500", {}, 1.5},    {"1,500", 1.5, {}},     {"1e3", {}, {}},   {"abc", {}, {}},
+    {"\u0661\u0662", {}, {}}, {"0,5", 0.5, 0.5},   {"2,7", 2.7, 2.7}, {"-5", -5, -5},
+    {"", {}, {}},          {"3", 3, 3},
+    // What "1.500" and "1,500" leave in a box of four characters.
+    {"1.50", 1.5, 1.5},    {"1,50", 1.5, 1.5},
+};
+
+// The entry of `text` in the table above.
+const Testo& voce(const QString& text)
+{
+    for (const Testo& t : kTesti)
+        if (QString::fromUtf8(t.testo) == text)
+            return t;
+    throw std::logic_error("a text the table does not hold");
+}
+
+// The number a box takes from the text, as its message states it.
+std::optional<double> preso(const Testo& t, int16_t lingua, const LimitiCasella& l)
+{
+    if (QString::fromUtf8(t.testo).isEmpty())
+        return l.vuoto;
+    const std::optional<double> v = lingua == 0 ? t.italiano : t.inglese;
+    if (!v || *v < l.minimo || *v > l.massimo || (l.intero && std::trunc(*v) != *v))
+        return std::nullopt;
+    return v;
+}
+
+// A null text types nothing: the box is confirmed as the window filled it.
+void scrivi(forms::Control& box, const QString& text)
+{
+    if (text.isNull())
+        return;
+    box.SetText(QString());
+    type(box, text);
+}
+
+class CaselleNumericheTest : public PlanDialogTest
+{
+  protected:
+    void SetUp() override
+    {
+        PlanDialogTest::SetUp();
+        unita = &placeUnit(*layer, 2, 2);
+        buffer->resetBuffer();
+        buffer->SuperMaster = 1;
+        buffer->TipoTerminale = 5;
+        buffer->CodComponente = QStringLiteral("SM1");
+        double x = 8, y = 2;
+        ASSERT_TRUE(layer->addUI(x, y, *buffer, QStringLiteral("add"), 1));
+        superMaster = layer->curui;
+        ASSERT_TRUE(edificio->saveLayer());
+        db().Execute(QStringLiteral("INSERT INTO Pipe (codProgetto, CodLayer, Tratto, IDTratto, Metri, LEff) "
+                                    "VALUES ('P1', 'L1', 1, 'x', 4, 4)"));
+        offerte = dao::OpenDatabase(folder->File(QStringLiteral("Archivi/Offerte.mdb")));
+        offerte->Execute(QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Qta, Listino, ScontoMak, "
+                                        "Netto, IDParagrafo) VALUES ('P1-L1-SM1', 'MOD', 1, 1000, 10, 900, '1.1')"));
+        penTable().setWidthMm(1, 0.25);
+    }
+    void TearDown() override
+    {
+        offerte.reset();
+        if (frmPianta* p = Windows::Existing<frmPianta>(); p && p->IsLoaded())
+            p->Unload();
+        PlanDialogTest::TearDown();
+    }
+
+    Memoria cella(const char* colonna, const QString& tabella, const QString& chiave, const QVariant& valore,
+                  dao::Database& database)
+    {
+        auto rs = database.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                             .arg(QLatin1String(colonna), tabella, chiave),
+                                         {valore});
+        return rs->EOF_() || rs->Value(0).isNull() ? Memoria() : Memoria(rs->Value(0).toDouble());
+    }
+    Memoria colonnaUnita(const clsIndoorUnit& u, const char* colonna)
+    {
+        return cella(colonna, QStringLiteral("UInterne"), QStringLiteral("IDComponente"), u.IDGrafico, db());
+    }
+
+    // The user's hand in a modal dialog: types into the box, presses OK, and the quit button
+    // when the dialog stays open; `rimasto` gets the box's text as OK left it.
+    static std::function<void(forms::Form&)> mano(const char* box, const QString& text, QString& rimasto,
+                                                  const char* ok = "cmdConferma", const char* quit = "cmdAnnulla")
+    {
+        return [=, &rimasto](forms::Form& d) {
+            scrivi(d(QString::fromLatin1(box)), text);
+            press(d, ok);
+            rimasto = d(QString::fromLatin1(box)).Text();
+            if (d.IsLoaded())
+                press(d, quit);
+        };
+    }
+
+    // The indoor-unit dialog on the placed unit; the plan window applies the buffer and the
+    // layer is saved, whatever the dialog's result.
+    QString unitaInterna(const char* box, const QString& text)
+    {
+        QString rimasto;
+        layer->curui = unita;
+        modals.On(QStringLiteral("frmUI"), mano(box, text, rimasto));
+        Windows::Get<frmUI>().ShowModal();
+        layer->curui = unita;
+        layer->aggiornaUI(*buffer);
+        EXPECT_TRUE(edificio->saveLayer());
+        return rimasto;
+    }
+
+    QString prezzoSuperMaster(const QString& text)
+    {
+        QString rimasto;
+        buffer->resetBuffer();
+        layer->curui = superMaster;
+        modals.On(QStringLiteral("frmUE"), mano("txtPrezzo", text, rimasto));
+        esitoDialogo.clear();
+        Windows::Get<frmUE>().ShowModal();
+        if (esitoDialogo == QLatin1String("Conferma")) {
+            layer->curui = superMaster;
+            layer->aggiornaUI(*buffer);
+        }
+        EXPECT_TRUE(edificio->saveLayer());
+        return rimasto;
+    }
+
+    QString lunghezzaTubo(const QString& text)
+    {
+        QString rimasto;
+        modals.On(QStringLiteral("frmPipeLenght"), [&](forms::Form& d) {
+            forms::Control& box = d(QStringLiteral("txtLenght"));
+            scrivi(box, text);
+            pressKey(box, Qt::Key_Return);
+            rimasto = box.Text();
+            d.Unload();
+        });
+        Windows::Get<frmPipeLenght>().ShowModal();
+        return rimasto;
+    }
+
+    // The wizard's count boxes: "&Avanti >" stays off while the text is no number at all.
+    QString procedura(const char* box, const QString& text)
+    {
+        QString rimasto;
+        modals.On(QStringLiteral("frmWizard"), [&](forms::Form& w) {
+            auto next = [&] { press(w, "cmdNav", 3); };
+            if (QLatin1String(box) == QLatin1String("txtNZone")) {
+                scrivi(w(QStringLiteral("txtNFC")), QStringLiteral("12"));
+                next();
+            }
+            const int passoPrima = passo(w);
+            scrivi(w(QString::fromLatin1(box)), text);
+            avantiSpento = !w(QStringLiteral("cmdNav"), 3).Enabled();
+            next();
+            rimasto = w(QString::fromLatin1(box)).Text();
+            if (passo(w) == passoPrima) {
+                press(w, "cmdNav", 1);
+                return;
+            }
+            if (QLatin1String(box) == QLatin1String("txtNFC"))
+                scrivi(w(QStringLiteral("txtNZone")), QStringLiteral("1"));
+            next();
+            static_cast<QRadioButton*>(w(QStringLiteral("optInterface"), 1).widget())->click();
+            next();
+            static_cast<QRadioButton*>(w(QStringLiteral("optCentral"), 1).widget())->click();
+            next();
+            static_cast<QRadioButton*>(w(QStringLiteral("optacc"), 0).widget())->click();
+            if (w(QStringLiteral("cmdNav"), 4).Enabled())
+                press(w, "cmdNav", 4);
+            else
+                press(w, "cmdNav", 1);
+        });
+        Windows::Get<frmWizard>().ShowModal();
+        return rimasto;
+    }
+
+    static int passo(forms::Form& w)
+    {
+        for (int i = 0; i <= 4; ++i)
+            if (w(QStringLiteral("picStep"), i).Visible())
+                return i;
+        return -1;
+    }
+
+    // The plan window's boxes confirm with Enter.
+    QString pianta(const char* box, const QString& text)
+    {
+        frmPianta& p = Windows::Get<frmPianta>();
+        p.Load();
+        forms::Control& b = p(QString::fromLatin1(box));
+        scrivi(b, text);
+        pressKey(b, Qt::Key_Return);
+        return b.Text();
+    }
+
+    // Step boxes of the move-and-rotate dialog, on the placed unit: one step right, or one
+    // rotation to the left, from the point and angle of the opening.
+    void apriSpostamento()
+    {
+        frmMoveArrow& d = Windows::Get<frmMoveArrow>();
+        if (!d.IsLoaded())
+            d.Load();
+        cad().IDSelected = unita->IDGrafico;
+        cad().layerSelected = clsGRAVIK::oLayerBlocchi;
+        d.XOrigine = d.XMod = 2;
+        d.YOrigine = d.YMod = 2;
+        d.Gradi = 0;
+    }
+    QString spostamento(const char* box, const QString& text)
+    {
+        frmMoveArrow& d = Windows::Get<frmMoveArrow>();
+        scrivi(d(QString::fromLatin1(box)), text);
+        if (QLatin1String(box) == QLatin1String("txtDelta"))
+            press(d, "cmdArrow", 1);
+        else
+            press(d, "cmdRotate", 0);
+        return d(QString::fromLatin1(box)).Text();
+    }
+    Memoria passoFatto()
+    {
+        const frmMoveArrow& d = Windows::Get<frmMoveArrow>();
+        return d.XMod - d.XOrigine;
+    }
+
+    // The print dialog: the print button with no plan to print, so that only its reading runs;
+    // what it keeps is what the print job would get.
+    QString stampa(int opzione, const char* box, int index, const QString& text)
+    {
+        frmStampa& d = Windows::Get<frmStampa>();
+        if (!d.IsLoaded())
+            d.Load();
+        static_cast<QRadioButton*>(d(QStringLiteral("Option3"), opzione).widget())->click();
+        d(QStringLiteral("Check2")).SetValue(opzione == 1 ? 0 : 1);
+        scrivi(d(QString::fromLatin1(box), index), text);
+        grvocx::Grvocx* motore = cad().schema;
+        cad().schema = nullptr;
+        press(d, "Command1", 1);
+        cad().schema = motore;
+        // Taken when the button said nothing; then read as the print job reads it.
+        if (messages.Shown().empty())
+            scelteStampa = d.leggiScelte();
+        return d(QString::fromLatin1(box), index).Text();
+    }
+
+    QString spessore(const QString& text)
+    {
+        frmPenne& d = Windows::Get<frmPenne>();
+        d.Load();
+        auto& lista = *static_cast<QListWidget*>(d(QStringLiteral("LstPens")).widget());
+        lista.clearSelection();
+        lista.item(0)->setSelected(true);
+        static_cast<QRadioButton*>(d(QStringLiteral("OptCustom")).widget())->click();
+        scrivi(d(QStringLiteral("TxtNumPenna")), text);
+        press(d, "CmdOK");
+        const QString rimasto = d(QStringLiteral("TxtNumPenna")).Text();
+        d.Unload();
+        return rimasto;
+    }
+
+    // The economic summary of the super master's quotation: the line's discount or net price,
+    // then Save.
+    QString riepilogo(int colonna, const QString& text)
+    {
+        frmGestOfferta d;
+        d.Offerta = QStringLiteral("P1-L1-SM1");
+        d.Show();
+        emit d.griglia().cellClicked(1, colonna);
+        forms::Control& box = d(QStringLiteral("txtValore"));
+        scrivi(box, text);
+        press(d, "cmdSalva");
+        return box.Text();
+    }
+    Memoria rigaRiepilogo(const char* colonna)
+    {
+        return cella(colonna, QStringLiteral("RiepEconomico"), QStringLiteral("Offerta"), QStringLiteral("P1-L1-SM1"),
+                     *offerte);
+    }
+
+    // The layer window on the current layer, as the browser's "Layer data" opens it.
+    QString altezzaLayer(const QString& text)
+    {
+        QString rimasto;
+        modals.On(QStringLiteral("frmNewLayer"), mano("txtLayerHeight", text, rimasto, "cmdSave", "cmdFine"));
+        frmNewLayer& w = Windows::Get<frmNewLayer>();
+        w.Load();
+        w.TipoView = QStringLiteral("Edit");
+        w.preparaModifica(*layer);
+        w.ShowModal();
+        return rimasto;
+    }
+
+    clsIndoorUnit* unita = nullptr;
+    clsIndoorUnit* superMaster = nullptr;
+    std::shared_ptr<dao::Database> offerte;
+    std::optional<PlanPrintChoices> scelteStampa;
+    bool avantiSpento = false; // the wizard's "&Avanti >" was off when the user reached for it
+};
+
+} // namespace
+
+TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAlike)
+{
+    const LimitiCasella potenza{0, 1000};
+    const Casella caselle[] = {
+        {"layer height", {0, 1000, false, 0.0}, "ROB05", [&](const QString& t) { return altezzaLayer(t); },
+         [&] { return cella("Altezza", "Layers", "codLayer", "L1", db()); }},
+        {"indoor unit item", {0, 32767, true}, "NUM01", [&](const QString& t) { return unitaInterna("txtOrdine", t); },
+         [&] { return colonnaUnita(*unita, "Ordine"); }},
+        {"indoor unit Pf", potenza, "NUM02", [&](const QString& t) { return unitaInterna("txtPf", t); },
+         [&] { return colonnaUnita(*unita, "Pf"); }},
+        {"indoor unit Ps", potenza, "NUM02", [&](const QString& t) { return unitaInterna("txtPs", t); },
+         [&] { return colonnaUnita(*unita, "Ps"); }},
+        {"indoor unit Pt", potenza, "NUM02", [&](const QString& t) { return unitaInterna("txtPt", t); },
+         [&] { return colonnaUnita(*unita, "Pt"); }},
+        {"super master price", {0, 1000000}, "NUM03", [&](const QString& t) { return prezzoSuperMaster(t); },
+         [&] { return colonnaUnita(*superMaster, "Prezzo"); }},
+        {"pipe length", {0, 10000}, "NUM04", [&](const QString& t) { return lunghezzaTubo(t); },
+         [&] { return cella("LEff", "Pipe", "CodLayer", "L1", db()); }},
+        {"wizard fan coils", {1, 2000, true}, "WIZ01", [&](const QString& t) { return procedura("txtNFC", t); },
+         [&] { return Memoria(buffer->W_NFanCoil); }},
+        {"wizard zones", {1, 12, true}, "WIZ02", [&](const QString& t) { return procedura("txtNZone", t); },
+         [&] { return Memoria(buffer->W_NZone); }},
+        {"snap", {0, 9999}, "NUM05", [&](const QString& t) { return pianta("txt_SnapVal", t); },
+         [&] { return Memoria(cad().SnapVal); }, {}, false, 4},
+        {"grid", {0, 9999}, "NUM06", [&](const QString& t) { return pianta("txtGridVal", t); },
+         [&] { return Memoria(cad().GridVal); }, {}, false, 4},
+        {"move step", {-10000, 10000}, "017", [&](const QString& t) { return spostamento("txtDelta", t); },
+         [&] { return passoFatto(); }, [&] { apriSpostamento(); }, true},
+        {"rotation step", {-360, 360}, "NUM15", [&](const QString& t) { return spostamento("txtRotate", t); },
+         [&] { return Memoria(Windows::Get<frmMoveArrow>().Gradi); }, [&] { apriSpostamento(); }},
+        {"print scale", {1, kSenzaFine}, "NUM10", [&](const QString& t) { return stampa(0, "Combo1", 0, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->scale) : Memoria(); }},
+        {"print reduction", {1, kSenzaFine}, "NUM12", [&](const QString& t) { return stampa(2, "Combo1", 2, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->reduction) : Memoria(); }},
+        {"print position X", {-10000, 10000, false, 0.0}, "NUM13",
+         [&](const QString& t) { return stampa(1, "Text2", 0, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->offsetX) : Memoria(); }},
+        {"print position Y", {-10000, 10000, false, 0.0}, "NUM13",
+         [&](const QString& t) { return stampa(1, "Text2", 1, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->offsetY) : Memoria(); }},
+        {"pen width", {0.01, 10}, "NUM14", [&](const QString& t) { return spessore(t); },
+         [&] { return penTable().widthMm(1); }},
+        {"summary discount", {0, 100}, "NUM08", [&](const QString& t) { return riepilogo(3, t); },
+         [&] { return rigaRiepilogo("ScontoMak"); }},
+        {"summary net price", {0, 1000000}, "NUM09", [&](const QString& t) { return riepilogo(4, t); },
+         [&] { return rigaRiepilogo("Netto"); }},
+    };
+    for (const Casella& c : caselle) {
+        for (const int16_t lingua : {int16_t(0), int16_t(1)}) {
+            for (const Testo& digitato : kTesti) {
+                SCOPED_TRACE(std::string(c.nome) + (lingua ? " English \"" : " Italian \"") + digitato.testo + "\"");
+                QString testo = QString::fromUtf8(digitato.testo);
+                if (c.puntoInSegno && lingua == 0)
+                    testo.replace(QLatin1Char('.'), QLatin1Char(','));
+                if (c.lunghezza > 0)
+                    testo = testo.left(c.lunghezza);
+                const Testo& t = voce(testo); // what the box holds and is read
+                traduzioni->linguaVideo = lingua;
+                const std::optional<double> atteso = preso(t, lingua, c.limiti);
+                if (c.prepara)
+                    c.prepara();
+                const Memoria prima = c.memoria();
+                avantiSpento = false;
+                messages.Clear();
+                const QString rimasto = c.digita(QString::fromUtf8(digitato.testo));
+                const QString messaggio = traduzioni->GetMessage(QString::fromLatin1(c.messaggio));
+                QStringList detti;
+                for (const auto& m : messages.Shown())
+                    detti << m.prompt;
+                const Memoria dopo = c.memoria();
+                traduzioni->linguaVideo = 0;
+                if (atteso) {
+                    EXPECT_EQ(detti, QStringList());
+                    ASSERT_TRUE(dopo.has_value());
+                    EXPECT_NEAR(*dopo, *atteso, 1e-5);
+                    continue;
+                }
+                // The wizard's "&Avanti >" stays off until its box has held a number: then there
+                // is nothing to press, and so nothing to refuse.
+                EXPECT_EQ(detti, avantiSpento ? QStringList() : QStringList{messaggio});
+                EXPECT_EQ(rimasto, testo) << "the box keeps what the user typed";
+                EXPECT_EQ(dopo, prima) << "the stored value stays";
+            }
+        }
+    }
+}
+
+// A box shows its stored number as it reads it back: confirmed untouched, in either language
+// of the windows and under another system locale, it stores the number it showed. 1.125 is
+// written "1.125" or "1,125", which read as a thousand times more in the other language.
+TEST_F(CaselleNumericheTest, AStoredNumberConfirmedUntouchedStaysWhatItWas)
+{
+    layer->Altezza = 1.125f;
+    unita->Pf = 1.125f;
+    superMaster->Prezzo = 1.125f;
+    ASSERT_TRUE(edificio->saveLayer());
+    db().Execute(QStringLiteral("UPDATE Pipe SET Metri = 1.125, LEff = 1.125"));
+    const struct {
+        const char* nome;
+        std::function<QString(const QString&)> conferma;
+        std::function<Memoria()> memoria;
+    } caselle[] = {
+        {"layer height", [&](const QString& t) { return altezzaLayer(t); },
+         [&] { return cella("Altezza", "Layers", "codLayer", "L1", db()); }},
+        {"indoor unit Pf", [&](const QString& t) { return unitaInterna("txtPf", t); },
+         [&] { return colonnaUnita(*unita, "Pf"); }},
+        {"super master price", [&](const QString& t) { return prezzoSuperMaster(t); },
+         [&] { return colonnaUnita(*superMaster, "Prezzo"); }},
+        {"pipe length", [&](const QString& t) { return lunghezzaTubo(t); },
+         [&] { return cella("LEff", "Pipe", "CodLayer", "L1", db()); }},
+    };
+    const QLocale sistema;
+    for (const auto& c : caselle) {
+        for (const char* locale : {"it_IT", "en_US"}) {
+            for (const int16_t lingua : {int16_t(0), int16_t(1)}) {
+                SCOPED_TRACE(std::string(c.nome) + " " + locale + (lingua ? " English" : " Italian"));
+                QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+                traduzioni->linguaVideo = lingua;
+                messages.Clear();
+                c.conferma(QString());
+                traduzioni->linguaVideo = 0;
+                QLocale::setDefault(sistema);
+                EXPECT_TRUE(messages.Shown().empty());
+                ASSERT_TRUE(c.memoria().has_value());
+                EXPECT_NEAR(*c.memoria(), 1.125, 1e-6);
+            }
+        }
+    }
+}
