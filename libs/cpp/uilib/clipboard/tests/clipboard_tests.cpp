@@ -100,13 +100,13 @@ TEST(qtClipboard, TextAndHtmlReachQClipboard)
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text(), QString::fromUtf8("\"caf\xC3\xA9\"\t\n"));
+    EXPECT_EQ(data->html().toStdString(), exampleHtml);
+    const clipboard::FormatSet back = clipboard::QtStore().Read();
+    EXPECT_EQ(back.at("HTML FORMAT"), block + '\0');
     // The text is taken by its length: a zero inside it ends nothing.
     ASSERT_EQ(board.Open(), S_OK);
     ASSERT_EQ(board.SetData(clipboard::textFormat, std::string("a\0b\tc\n\0", 7)), S_OK);
     ASSERT_EQ(board.Close(), S_OK);
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("a\0b\tc\n", 6));
-    EXPECT_EQ(data->html().toStdString(), exampleHtml);
-    const clipboard::FormatSet back = clipboard::QtStore().Read();
-    EXPECT_EQ(back.at("HTML FORMAT"), block + '\0');
     board.SetStore(nullptr);
 }

@@ -47,6 +47,17 @@ class HostileClient : public HostedGrid
     }
     // A row far down that still has no cells of its own.
     bool Lazy(int row) { return Impl().Grid().GetRowByLogical(row)->CellCount() == 0; }
+    // The cells of `rows` rows of one column in the font of the first of them at a size.
+    void SetFontSize(LONG row, LONG col, LONG rows, LONG points)
+    {
+        CComPtr<IFormatDesc> format;
+        ASSERT_EQ(control->GetCellFormat(row, col, Bool(true), &format), S_OK);
+        CComPtr<IFontDesc> font;
+        ASSERT_EQ(format->GetFont(Bool(true), &font), S_OK);
+        ASSERT_EQ(font->put_Size(points), S_OK);
+        ASSERT_EQ(format->SetFont(font), S_OK);
+        ASSERT_EQ(control->SetCellBlockFormat(row, col, rows, 1, format), S_OK);
+    }
 };
 
 TEST_F(HostileClient, CallsPastTheGridAreRefusedAndChangeNothing)
@@ -187,13 +198,7 @@ TEST_F(HostileClient, CountsToTheEndReachTheEndAndPositionsPastItStopAtIt)
     control->get_ColWidth(5, &lastWidth);
     EXPECT_NE(lastWidth, before);
     EXPECT_EQ(lastWidth, first);
-    CComPtr<IFormatDesc> tall;
-    ASSERT_EQ(control->GetCellFormat(19, 2, Bool(true), &tall), S_OK);
-    CComPtr<IFontDesc> font;
-    ASSERT_EQ(tall->GetFont(Bool(true), &font), S_OK);
-    ASSERT_EQ(font->put_Size(40), S_OK);
-    ASSERT_EQ(tall->SetFont(font), S_OK);
-    ASSERT_EQ(control->SetCellBlockFormat(19, 2, 1, 1, tall), S_OK);
+    SetFontSize(19, 2, 1, 40);
     ASSERT_EQ(control->SetCellValue(19, 2, CComVariant(u"Tall")), S_OK);
     ASSERT_EQ(Call(DISPID_QG_RECALC_HEIGHTS, {Long(1), Long(kLargest), Missing()}), S_OK);
     EXPECT_GT(grid.GetRowHeightPixels(19, false), 2 * grid.GetRowHeightPixels(18, false));
@@ -252,13 +257,7 @@ TEST_F(HostileClient, FittingLazyRowsGivesTheSizesOfRowsWithCellsAndKeepsThemLaz
         ASSERT_EQ(control->ResizeGrid(rows, 6, 1, 1, VARIANT_TRUE, c.effect), S_OK);
         ASSERT_EQ(control->put_GridValueModel(&model), S_OK);
         // A tall font shared by the first two thousand rows of one column.
-        CComPtr<IFormatDesc> tall;
-        ASSERT_EQ(control->GetCellFormat(1, 2, Bool(true), &tall), S_OK);
-        CComPtr<IFontDesc> font;
-        ASSERT_EQ(tall->GetFont(Bool(true), &font), S_OK);
-        ASSERT_EQ(font->put_Size(30), S_OK);
-        ASSERT_EQ(tall->SetFont(font), S_OK);
-        ASSERT_EQ(control->SetCellBlockFormat(1, 2, 1999, 1, tall), S_OK);
+        SetFontSize(1, 2, 1999, 30);
         const int startHeight = grid.GetRowByLogical(1)->attri.size;
         const auto fit = [&] {
             for (LONG r = 1; r < rows; ++r)

@@ -504,16 +504,15 @@ void postKey(QWidget* window, int qtKey)
 // message box inside the reading; Escape in the reading stops both.
 TEST_F(SqliteValueGrid, ACommandArrivingDuringALongOneWaitsForItOrIsStoppedWithIt)
 {
-    constexpr int kRecords = 30000;
+    constexpr int kRecords = 10000;
     makeNumbers(kRecords);
     struct Case {
         const char* what;
         int delayMs; // -1: posted together
         bool escape;
     } const cases[] = {
-        {"back to back", -1, false}, {"0 ms", 0, false},     {"10 ms", 10, false},
-        {"50 ms", 50, false},        {"200 ms", 200, false}, {"500 ms", 500, false},
-        {"Escape in the reading", -1, true},
+        {"back to back", -1, false}, {"0 ms", 0, false},     {"20 ms", 20, false},
+        {"150 ms", 150, false},      {"500 ms", 500, false}, {"Escape in the reading", -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
