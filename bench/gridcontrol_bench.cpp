@@ -5,7 +5,8 @@
 // columns doing the same, table_view_floor.h). Then a grid made 1,000,000 rows long by Rows
 // (with the face style) and by ResizeGrid with the face style and each side effect, beside
 // the lazy path (ResizeGrid without face style or side effect) in the same run; grid_MB is
-// what the heap holds for the grid afterwards.
+// what the heap holds for the grid afterwards. Last, the heights and widths of such a grid
+// fitted to its cells, beside making it.
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "quarzel_grid_control.h"
@@ -238,6 +239,54 @@ BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFaceAllDeferred, false, qgse_SetAllD
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Heights and widths fitted to the cells of a 1,000,000 x 20 grid made by ResizeGrid, whose
+// rows read as shared cells: all rows, all columns, one column; beside making that same grid
+// (the lazy ResizeGrid) in the same run. fit_MB is what the heap holds more after fitting,
+// lazy_grid_MB what the grid itself holds.
+enum class Fit { Heights, Widths, OneColumn };
+
+void BM_FitMillionRows(benchmark::State& state, Fit fit)
+{
+    HostedControl hosted;
+    bench::Paired timing;
+    double fitMB = 0, gridMB = 0;
+    const VARIANT missing{};
+    for (auto _ : state) {
+        hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+        hosted.control->ResizeGrid(1, 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
+        double before = bench::HeapInUseMB();
+        const double floor = bench::seconds([&] {
+            hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone);
+        });
+        gridMB = bench::HeapInUseMB() - before;
+        before = bench::HeapInUseMB();
+        const double program = bench::seconds([&] {
+            switch (fit) {
+            case Fit::Heights: hosted.control->RecalcHeights(0, kLongRows, missing); break;
+            case Fit::Widths: hosted.control->RecalcWidths(0, kColumns, missing, missing); break;
+            case Fit::OneColumn: hosted.control->RecalcWidths(3, 1, missing, missing); break;
+            }
+        });
+        fitMB = bench::HeapInUseMB() - before;
+        timing.add(state, program, floor);
+    }
+    timing.report(state);
+    state.counters["fit_MB"] = fitMB;
+    state.counters["lazy_grid_MB"] = gridMB;
+}
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcHeights, Fit::Heights)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidths, Fit::Widths)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidthsOneColumn, Fit::OneColumn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

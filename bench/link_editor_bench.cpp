@@ -8,8 +8,8 @@
 //  - ClickHitTest, ClickOnLastLink (200 tables): the hit test of a click on empty surface and
 //    on the last link; floor: each link's route tested by its bounding box alone, the least a
 //    hit test without an index does.
-//  - SmartLinking (200 tables without keys): linking by field names, then the layout and the
-//    repaint; floor: that picture drawn by QPainter.
+//  - SmartLinking (200 and 2,000 tables without keys): linking by field names, then the
+//    layout and the repaint; floor: that picture drawn by QPainter.
 #include "link_editor.h"
 #include "paired_timing.h"
 #include "painter_floor.h"
@@ -292,5 +292,8 @@ BENCHMARK(BM_Repaint)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(bench
 BENCHMARK(BM_ClickHitTest)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClickOnLastLink)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmartLinking)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ten times the tables: linking that grows with the tables and fields takes about ten times
+// as long, not a hundred.
+BENCHMARK(BM_SmartLinking)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }

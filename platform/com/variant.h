@@ -130,6 +130,9 @@ namespace com
 // Neutral text of a real number: 15 significant digits, or with `roundTrip` the fewest from
 // 15 to 17 that read back as the same number ("E" exponent, "NAN" and "INF" as they are).
 std::u16string RealText(double value, bool roundTrip);
+// The largest whole number whose neutral real text (15 significant digits) still shows every
+// digit: a whole number beyond it is to stay an integer, not become a real.
+inline constexpr int64_t kLargestWholeRealText = 999'999'999'999'999;
 // Currency (ten-thousandths in 64 bits) as exact decimal text, trailing zeros dropped.
 std::u16string CurrencyText(int64_t value);
 

@@ -65,7 +65,8 @@ void setInteger(sqlite3_int64 number, DBTYPE type, VARIANT* value)
         }
         break;
     case DBTYPE_R8:
-        if (within(sqlite3_int64(1) << 53)) {
+        // Exact as a double is not enough: its text shows 15 digits.
+        if (within(com::kLargestWholeRealText)) {
             value->vt = VT_R8;
             value->dblVal = double(number);
             return;

@@ -4,6 +4,7 @@
 
 #include "com/oledb_convert.h"
 #include "com/task_memory.h"
+#include "com/variant.h"
 
 #include <cmath>
 #include <cstdint>
@@ -175,6 +176,21 @@ void CRowsetReader::TakeValue(size_t index, VARIANT* value)
     TakeColumnType(value, column.type);
 }
 
+namespace
+{
+// A whole number that a real would show rounded (a real's text has 15 digits), also when the
+// real holds it exactly: it keeps its integer type so that every digit is shown and copied.
+bool IsWholeNumberBeyondRealText(const VARIANT& value)
+{
+    constexpr int64_t limit = com::kLargestWholeRealText;
+    switch (value.vt) {
+    case VT_I8: return value.llVal > limit || value.llVal < -limit;
+    case VT_UI8: return value.ullVal > uint64_t(limit);
+    default: return false; // 32 bits and less fit in 15 digits
+    }
+}
+} // namespace
+
 void TakeColumnType(VARIANT* value, VARTYPE type)
 {
     if (value->vt == type || value->vt == VT_EMPTY || type == VT_EMPTY)
@@ -192,6 +208,8 @@ void TakeColumnType(VARIANT* value, VARTYPE type)
         }
         return;
     }
+    if (IsWholeNumberBeyondRealText(*value) && (type == VT_R4 || type == VT_R8))
+        return;
     VARIANT converted, back;
     VariantInit(&converted);
     VariantInit(&back);

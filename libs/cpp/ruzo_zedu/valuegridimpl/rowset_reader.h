@@ -60,7 +60,8 @@ class CRowsetReader
 };
 
 // Turns `value` into `type` when that holds it exactly (converting back gives the same
-// value); else, and for a null, it stays as it is.
+// value); else, and for a null, it stays as it is. A whole number that a real would show
+// rounded (16 digits and more) never becomes a real.
 void TakeColumnType(VARIANT* value, VARTYPE type);
 
 // The error a cell shows for the status of a value the provider could not give:

@@ -39,11 +39,11 @@ QByteArray HtmlOfBlock(const std::string& block)
     return start <= block.size() ? QByteArray(block.data() + start, qsizetype(block.size() - start)) : QByteArray();
 }
 
-// The text up to its terminating zero, without copying it.
+// The stored text without its terminating zero, without copying it.
 QByteArrayView Without0(const std::string& bytes)
 {
-    const std::size_t end = bytes.find('\0');
-    return QByteArrayView(bytes.data(), qsizetype(end == std::string::npos ? bytes.size() : end));
+    const std::string_view text = StoredText(bytes);
+    return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
 // The clipboard's own copy of a text, which may be a whole grid: a large one is offered

@@ -22,6 +22,14 @@ inline constexpr std::string_view htmlFormat = "HTML FORMAT";
 
 using FormatSet = std::map<std::string, std::string, std::less<>>;
 
+// The text of a stored text format (CF_TEXT, the CF_HTML block): its bytes without the one
+// zero that ends them. Taken by its length: a zero inside the text does not end it.
+inline std::string_view StoredText(const std::string& bytes)
+{
+    const std::string_view text(bytes);
+    return text.ends_with('\0') ? text.substr(0, text.size() - 1) : text;
+}
+
 class Store
 {
   public:

@@ -89,13 +89,15 @@ class TextBuffer
 
 // Quotes inside a cell would end it early for the reader: they become single quotes.
 // Carriage returns become blanks; line feeds and tabs stay, the quotes keep them in the cell.
+// A zero character ends the text for most readers of the clipboard (the rest of the cell
+// and every later row would be lost): it is written as the visible symbol for null.
 bool AppendQuotedCell(TextBuffer& out, std::u16string_view text)
 {
     if (!out.Reserve(text.size() + 2))
         return false;
     out.Put(u'"');
     for (const char16_t c : text)
-        out.Put(c == u'"' ? u'\'' : c == u'\r' ? u' ' : c);
+        out.Put(c == u'"' ? u'\'' : c == u'\r' ? u' ' : c == u'\0' ? kNullMark : c);
     out.Put(u'"');
     return true;
 }

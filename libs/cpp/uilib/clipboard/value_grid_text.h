@@ -1,9 +1,13 @@
 // A value grid as the tab-separated text that spreadsheets paste: a header line, then one
 // line per row; every non-empty cell in double quotes, every cell followed by a tab, every
-// line ended by a line feed.
+// line ended by a line feed. Inside a cell a double quote becomes a single quote, a carriage
+// return a blank and a zero character kNullMark; the text is handed out with its length.
 #pragma once
 
 #include "sa_value_grid.h"
+
+// What a zero character inside a cell is written as: the visible symbol for null.
+inline constexpr char16_t kNullMark = u'\u2400';
 
 // `text` receives a new BSTR owned by the caller. A failing grid call stops the text and its
 // HRESULT is returned with `text` left null; E_POINTER for a null grid or out pointer.

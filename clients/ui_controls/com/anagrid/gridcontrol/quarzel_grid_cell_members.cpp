@@ -281,6 +281,10 @@ HRESULT CQuarzelGridControl::GetFocusedCell(LONG* row, LONG* col)
 
 HRESULT CQuarzelGridControl::SetFocusedCell(LONG row, LONG col)
 {
+    // -1 takes the focus cell away; any other cell must exist, or the grid would keep and
+    // announce a focus no key or paint can reach.
+    if (row != -1 && col != -1 && !InsideGrid(Grid(), row, col))
+        return E_INVALIDARG;
     if (InPlaceActive())
         grid_->SetFocusCell(row, col, 0, 0, true, false);
     else if (grid_->SetFocusCell(row, col, 0, 0, false, false))
@@ -290,6 +294,9 @@ HRESULT CQuarzelGridControl::SetFocusedCell(LONG row, LONG col)
 
 HRESULT CQuarzelGridControl::EnsureVisibility(LONG row, LONG col)
 {
+    // A cell past the grid would scroll the grid away from every cell it has.
+    if (!InsideGrid(Grid(), row, col))
+        return E_INVALIDARG;
     bool scrolled = false;
     if (row >= Grid().FixedRows())
         scrolled |= grid_->EnsureRowVisible(row, 0, false, false);

@@ -337,6 +337,21 @@ void CCellDataManager::MapToPhysical(int& row, int& column) const
     column = column >= 0 && column < cols_.count ? cols_.map[size_t(column)] : -1;
 }
 
+int CCellDataManager::SharedFillOfRow(int row) const
+{
+    if (row < 0 || row >= rows_.count)
+        return -1;
+    const CRowData& data = rowObjects_[size_t(rows_.map[size_t(row)])];
+    return data.CellCount() == 0 ? data.Fill() : -1;
+}
+
+const CCellData& CCellDataManager::SharedFillCell(int fill, int column) const
+{
+    if (column < 0 || column >= cols_.count)
+        return defaultCell_;
+    return FillCell(fill, cols_.map[size_t(column)]);
+}
+
 const CCellData* CCellDataManager::GetCell(int row, int column, bool resolve)
 {
     int pr = row, pc = column;

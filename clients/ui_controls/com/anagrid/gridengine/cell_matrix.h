@@ -161,6 +161,13 @@ class CCellDataManager
     // when memory runs out.
     CCellData* GetCellForWrite(int row, int column, bool resolve);
     CCellData& DefaultCell() { return defaultCell_; }
+    // The shared row of cells a row reads as while it has no cells of its own (0: the
+    // default cell), or -1 when it has cells or is outside the grid. Every row of the same
+    // fill reads the same cells.
+    int SharedFillOfRow(int row) const;
+    // The cell that rows of a fill read at a column: the default cell for fill 0, for a fill
+    // that does not exist and for a column outside the grid.
+    const CCellData& SharedFillCell(int fill, int column) const;
 
     // Valid until the shape of the grid changes.
     CRowAttri* GetRowAttri(int physicalRow);

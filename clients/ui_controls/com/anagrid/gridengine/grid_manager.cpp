@@ -495,55 +495,7 @@ int CGridManager::RowsPerHeight(int pixels) const
     return pixels / std::max(GetRowHeightPixels(0, false) + 4, 1);
 }
 
-bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
-{
-    MeasureContext dc(*this);
-    const int lineHeight = FormatPool().GetFormat(FormatPool().DefaultHandle()).GetLineHeight(dc);
-    const SIZE margin{0, PixelsToTwipsY(1)};
-    bool changed = false;
-    const int end = RunEnd(row, count, RowCount());
-    for (int r = std::max(row, 0); r < end; ++r) {
-        int needed = lineHeight;
-        for (int c = 0; c < ColCount(); ++c)
-            needed = std::max<int>(needed, GetCell(r, c, ensureValues)->MeasurePreferredSize(dc, margin).cy);
-        needed = ClampSizeTwips(needed);
-        CRowData* data = GetRowByLogical(r);
-        if (data && data->attri.size < needed) {
-            data->attri.size = needed;
-            changed = true;
-        }
-    }
-    if (changed)
-        OnRowsChanged(0, kAllFollowing);
-    return changed;
-}
-
-bool CGridManager::RecalcWidths(int column, int count, int minimum, int maximum)
-{
-    // Widths stay within what a column can have, whatever limits the caller gave.
-    minimum = ClampSizeTwips(minimum);
-    maximum = ClampSizeTwips(maximum);
-    MeasureContext dc(*this);
-    const SIZE margin{PixelsToTwipsX(1), 0};
-    bool changed = false;
-    const int end = RunEnd(column, count, ColCount());
-    for (int c = std::max(column, 0); c < end; ++c) {
-        int needed = minimum;
-        for (int r = 0; r < RowCount(); ++r)
-            needed = std::max<int>(needed, GetCell(r, c, true)->MeasurePreferredSize(dc, margin).cx);
-        CColData* data = GetColByLogical(c);
-        if (!data || (data->attri.size == needed && needed == minimum))
-            continue;
-        const int width = std::min(needed, maximum);
-        if (data->attri.size != width) {
-            data->attri.size = width;
-            changed = true;
-        }
-    }
-    if (changed)
-        OnColsChanged(0, kAllFollowing);
-    return changed;
-}
+// RecalcHeights and RecalcWidths: grid_size_fitting.cpp.
 
 void CGridManager::UpdateLayout(bool proportional, int width, int height, bool force)
 {
@@ -605,20 +557,30 @@ void CGridManager::SetColScrollPos(int position, int pane)
 
 namespace {
 
-// The new top index, or -1 when the index is already in view.
+// The new top index, or -1 when the index is already in view. `last` is below `first` when
+// not even one row fits the pane whole (a pane one row high or less): the index then goes to
+// the top. The step past the last row (one more than needed) and the centring never put the
+// top below the index itself, so a pane of one or two rows still shows it.
 int EnsureVisibleTop(int index, int first, int last, bool centre)
 {
     if (first < 0)
         return -1;
+    if (last < first)
+        return index == first ? -1 : index;
+    int top = index;
     if (centre) {
         if (first <= index && index < last)
             return -1;
-        const int top = Saturate(int64_t(index) - (int64_t(last) - first) / 2);
-        return top < 0 ? index : top;
+        top = Saturate(int64_t(index) - (int64_t(last) - first) / 2);
+        if (top < 0)
+            top = index;
+    } else {
+        if (first <= index && index <= last)
+            return -1;
+        if (index > last)
+            top = Saturate(int64_t(first) + index - last + 1);
     }
-    if (first <= index && index <= last)
-        return -1;
-    return index > last ? Saturate(int64_t(first) + index - last + 1) : index;
+    return std::min(top, index);
 }
 
 } // namespace

@@ -70,6 +70,9 @@ class CGridManager : public CCellDataManager
     int FixedAreaHeight() const;
     int FixedAreaWidth() const;
     int RowsPerHeight(int pixels) const;
+    // Heights and widths fitted to the cells. Rows that read as a shared row of cells are
+    // measured once per shared row; only cells whose values come row by row (deferred ones
+    // asked for their values) are measured row by row.
     bool RecalcHeights(int row, int count, bool ensureValues);
     bool RecalcWidths(int column, int count, int minimum, int maximum);
 

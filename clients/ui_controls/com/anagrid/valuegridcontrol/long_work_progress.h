@@ -36,4 +36,17 @@ class LongWorkProgress
     bool stopped_ = false;
 };
 
+// Counts a long work as running for its lifetime.
+class LongWorkScope
+{
+  public:
+    explicit LongWorkScope(int& running) : running_(running) { ++running_; }
+    ~LongWorkScope() { --running_; }
+    LongWorkScope(const LongWorkScope&) = delete;
+    LongWorkScope& operator=(const LongWorkScope&) = delete;
+
+  private:
+    int& running_;
+};
+
 } // namespace valuegridcontrol

@@ -230,12 +230,15 @@ RecordSelection SelectionOf(IQuarzelGridControl* grid)
     return selection;
 }
 
-void SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, LONG cols)
+HRESULT SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, LONG cols)
 {
     if (!grid)
-        return;
-    grid->SetSelectedEx(record + 1, col, rows, cols);
+        return S_OK;
+    const HRESULT hr = grid->SetSelectedEx(record + 1, col, rows, cols);
+    if (FAILED(hr))
+        return hr;
     grid->EnsureVisibility(record + 1, 0);
+    return S_OK;
 }
 
 bool CopyCoversEverything(IQuarzelGridControl* grid, const ValueGridBinding& binding)

@@ -93,8 +93,9 @@ struct RecordSelection {
     LONG cols = 0;
 };
 RecordSelection SelectionOf(IQuarzelGridControl* grid);
-// Selects grid row record + 1 over the block and scrolls it into view.
-void SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, LONG cols);
+// Selects grid row record + 1 over the block and scrolls it into view; E_INVALIDARG, with
+// nothing selected or scrolled, for a record or column the grid does not show.
+HRESULT SelectRecords(IQuarzelGridControl* grid, LONG record, LONG col, LONG rows, LONG cols);
 
 // The block a copy covers: the whole grid below the header when the selection is not
 // asked for or covers everything the source has (it is read to its end first), else the

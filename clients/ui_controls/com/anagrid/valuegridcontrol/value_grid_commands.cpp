@@ -249,24 +249,39 @@ void CSAValueGridControl::showError(HRESULT hr)
 
 void CSAValueGridControl::RunCommand(UINT commandId)
 {
-    if (ButtonOfCommand(commandId) == 0)
+    if (ButtonOfCommand(commandId) == 0 || commands_.Defer(commandId))
+        return;
+    // Long work a client started lets events in too: a command then is refused, without a
+    // message box inside that work's loop.
+    if (longWork_ > 0)
         return;
     CComPtr<IUnknown> keepAlive(Identity());
+    commands_.Start();
+    for (std::optional<UINT> next = commandId; next;) {
+        const bool stopped = runOneCommand(*next);
+        // A window closed meanwhile takes the waiting commands with it.
+        next = commands_.Next(stopped || !window_);
+    }
+}
+
+bool CSAValueGridControl::runOneCommand(UINT commandId)
+{
     if (toolbarButtonClicked(commandId))
-        return;
+        return false;
     const RecordSelection selection = SelectionOf(grid_);
+    HRESULT hr = S_OK;
     switch (commandId) {
     case kCopy:
-        showError(CopyToClipboard(VARIANT_TRUE));
+        hr = CopyToClipboard(VARIANT_TRUE);
         break;
     case kCopyToExcel:
-        showError(CopyToExcel(VARIANT_TRUE, nullptr, nullptr, nullptr));
+        hr = CopyToExcel(VARIANT_TRUE, nullptr, nullptr, nullptr);
         break;
     case kSelectAll:
-        showError(SelectAll());
+        hr = SelectAll();
         break;
     case kRefresh:
-        showError(Refresh());
+        hr = Refresh();
         break;
     case kFirst:
         if (binding_.ShownColumnCount() > 0)
@@ -281,7 +296,7 @@ void CSAValueGridControl::RunCommand(UINT commandId)
     case kLast:
         if (binding_.Source() && binding_.ShownColumnCount() > 0 && grid_) {
             if (!readToEnd())
-                break;
+                return true;
             LONG rows = 0;
             grid_->get_Rows(&rows);
             selectRecord(binding_.LastRecord(rows));
@@ -290,6 +305,8 @@ void CSAValueGridControl::RunCommand(UINT commandId)
     default:
         break;
     }
+    showError(hr);
+    return hr == E_ABORT;
 }
 
 // ---- the grid's events

@@ -214,6 +214,7 @@ bool CSAValueGridControl::readToEnd()
     // The progress window runs events: the control and its source stay alive through them,
     // and a window closed meanwhile lets the source go, which ends the reading.
     CComPtr<IUnknown> keepAlive(Identity());
+    const LongWorkScope scope(longWork_);
     LongWorkProgress progress(window_.data(), LoadText(IDS_READING_RECORDS).value_or(QStringLiteral("Reading...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), 0);
     readingToEnd_ = true;
@@ -246,6 +247,7 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     if (!selectionOnly && !readToEnd())
         return E_ABORT;
     const GridBlock block = CopyBlock(grid_, binding_, selectionOnly);
+    const LongWorkScope scope(longWork_);
     LongWorkProgress progress(window_.data(), LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), block.rows);
     const CComPtr<ISAValueGrid> view =
@@ -391,8 +393,7 @@ HRESULT CSAValueGridControl::GetCurrentSelection(LONG* plRow, LONG* plCol, LONG*
 
 HRESULT CSAValueGridControl::PutCurrentSelection(LONG lRow, LONG lCol, LONG lRowCount, LONG lColCount)
 {
-    SelectRecords(grid_, lRow, lCol, lRowCount, lColCount);
-    return S_OK;
+    return SelectRecords(grid_, lRow, lCol, lRowCount, lColCount);
 }
 
 HRESULT CSAValueGridControl::setEventBit(LONG bit, VARIANT_BOOL on)

@@ -7,6 +7,7 @@
 // ends, and unadvises that source on its way.
 #pragma once
 
+#include "command_sequence.h"
 #include "grid_control_interfaces.h"
 #include "record_toolbar.h"
 #include "value_grid_binding.h"
@@ -106,6 +107,7 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     uilib::ControlHost* GridHost() const { return host_; }
     CSAValueGridToolBar* Toolbar() const { return toolbar_; }
     // A command of the toolbar, the menu or a shortcut, after OnToolbarButtonClicked.
+    // One that arrives while another runs waits for it (see CommandSequence).
     void RunCommand(UINT commandId);
     // Bit 0 set: the command is disabled now.
     uint32_t CommandStatus(UINT commandId);
@@ -150,6 +152,8 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     void onKeyDown(short keyCode, short shift, VARIANT_BOOL* overridden);
     void onContextMenu(int x, int y);
     bool toolbarButtonClicked(UINT commandId);
+    // Runs one command; true when the user stopped it.
+    bool runOneCommand(UINT commandId);
 
     ValueGridBinding binding_;
     CComPtr<IFontDisp> font_;
@@ -162,6 +166,8 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     bool readingToEnd_ = false;
     bool pullingValue_ = false; // inside GetGridValue, the grid painting
     bool followQueued_ = false;
+    CommandSequence<UINT> commands_;
+    int longWork_ = 0; // reading to the end or copying, with a progress window
     QPointer<ValueGridWindow> window_;
     QPointer<CSAValueGridToolBar> toolbar_;
     QPointer<uilib::ControlHost> host_;

@@ -103,5 +103,10 @@ TEST(qtClipboard, TextAndHtmlReachQClipboard)
     EXPECT_EQ(data->html().toStdString(), exampleHtml);
     const clipboard::FormatSet back = clipboard::QtStore().Read();
     EXPECT_EQ(back.at("HTML FORMAT"), block + '\0');
+    // The text is taken by its length: a zero inside it ends nothing.
+    ASSERT_EQ(board.Open(), S_OK);
+    ASSERT_EQ(board.SetData(clipboard::textFormat, std::string("a\0b\tc\n\0", 7)), S_OK);
+    ASSERT_EQ(board.Close(), S_OK);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("a\0b\tc\n", 6));
     board.SetStore(nullptr);
 }

@@ -247,7 +247,7 @@ class Worksheet : public SheetObject
         const auto text = formats.find(clipboard::textFormat);
         if (text == formats.end())
             return E_FAIL;
-        const std::string_view bytes(text->second.c_str());
+        const std::string_view bytes = clipboard::StoredText(text->second);
         return book_->Paste(sheet_, bytes) ? S_OK : E_FAIL;
     }
 

@@ -195,6 +195,65 @@ TEST_F(HostedGrid, SelectionFocusAndHitTestsFromTheControl)
     EXPECT_EQ(scrolled.back().arguments, (std::vector<std::string>{"1", "18", "6"})) << "vertical, 19 rows";
 }
 
+// Whatever the window's height, down to less than one row, the focus cell is in view after
+// every navigation key and after EnsureVisibility: the first scrolled row or column of the
+// pane at most, and no further than the last one that fits whole (or the first, when none
+// fits whole).
+TEST_F(HostedGrid, TheFocusCellStaysInViewInWindowsOfOneRowOrLess)
+{
+    ASSERT_EQ(control->put_GridWindowFlags(qgwf_Default | qgwf_HandleArrowKeys), S_OK);
+    ASSERT_EQ(control->put_FocusMode(qgfm_SingleClick), S_OK);
+    auto& grid = Impl().Grid();
+    for (int row = 1; row < 20; ++row)
+        grid.SetRowHeightPixels(row, 60, false);
+    const auto inView = [&](const char* after) {
+        LONG row = -1, col = -1;
+        ASSERT_EQ(control->GetFocusedCell(&row, &col), S_OK);
+        int firstRow = 0, firstCol = 0;
+        const int lastRow = std::max(grid.LastFullyVisibleRow(&firstRow, 0), firstRow);
+        const int lastCol = std::max(grid.LastFullyVisibleCol(&firstCol, 0), firstCol);
+        EXPECT_TRUE(row >= firstRow && row <= lastRow)
+            << after << ": focus row " << row << ", rows " << firstRow << " to " << lastRow;
+        EXPECT_TRUE(col >= firstCol && col <= lastCol)
+            << after << ": focus column " << col << ", columns " << firstCol << " to " << lastCol;
+    };
+    struct Key {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } const keys[] = {
+        {"Down", Qt::Key_Down, Qt::NoModifier},         {"Down", Qt::Key_Down, Qt::NoModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},         {"Up", Qt::Key_Up, Qt::NoModifier},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier}, {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},       {"End", Qt::Key_End, Qt::NoModifier},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier}, {"Up", Qt::Key_Up, Qt::NoModifier},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier},    {"Home", Qt::Key_Home, Qt::NoModifier},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier},
+    };
+    // Less than a row, about one, about two, and several rows in the pane; one narrow width.
+    const QSize sizes[] = {{400, 50}, {400, 85}, {400, 100}, {400, 150}, {400, 300}, {150, 120}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        host->resize(size);
+        QApplication::processEvents();
+        ASSERT_EQ(control->SetScrolledRows(0), S_OK);
+        ASSERT_EQ(control->SetScrolledCols(0), S_OK);
+        ASSERT_EQ(control->SetFocusedCell(4, 1), S_OK);
+        ASSERT_EQ(control->EnsureVisibility(4, 1), S_OK);
+        inView("EnsureVisibility(4, 1)");
+        Window().setFocus();
+        for (const Key& k : keys) {
+            QTest::keyClick(&Window(), Qt::Key(k.key), k.modifiers);
+            inView(k.name);
+        }
+        for (const LONG row : {1, 10, 19, 5, 6, 4}) {
+            ASSERT_EQ(control->SetFocusedCell(row, 5 - row % 5), S_OK);
+            ASSERT_EQ(control->EnsureVisibility(row, 5 - row % 5), S_OK);
+            inView("EnsureVisibility");
+        }
+    }
+}
+
 TEST_F(HostedGrid, TabLeavesTheGridForTheTabStopsBesideIt)
 {
     auto* before = new QLineEdit(host.get());

@@ -4,6 +4,7 @@
 #include "hosted_grid_fixture.h"
 
 #include "grid_limits.h"
+#include "scripted_value_model.h"
 
 #include "uilib/gdi/device.h"
 
@@ -46,6 +47,17 @@ class HostileClient : public HostedGrid
     }
     // A row far down that still has no cells of its own.
     bool Lazy(int row) { return Impl().Grid().GetRowByLogical(row)->CellCount() == 0; }
+    // The cells of `rows` rows of one column in the font of the first of them at a size.
+    void SetFontSize(LONG row, LONG col, LONG rows, LONG points)
+    {
+        CComPtr<IFormatDesc> format;
+        ASSERT_EQ(control->GetCellFormat(row, col, Bool(true), &format), S_OK);
+        CComPtr<IFontDesc> font;
+        ASSERT_EQ(format->GetFont(Bool(true), &font), S_OK);
+        ASSERT_EQ(font->put_Size(points), S_OK);
+        ASSERT_EQ(format->SetFont(font), S_OK);
+        ASSERT_EQ(control->SetCellBlockFormat(row, col, rows, 1, format), S_OK);
+    }
 };
 
 TEST_F(HostileClient, CallsPastTheGridAreRefusedAndChangeNothing)
@@ -108,6 +120,45 @@ TEST_F(HostileClient, CallsPastTheGridAreRefusedAndChangeNothing)
     EXPECT_EQ(size, gridengine::kMaxFontPoints);
 }
 
+// Focus and visibility take only cells of the grid: any other cell is refused with the
+// focus, the scroll positions and the events as they were; -1 still takes the focus away.
+TEST_F(HostileClient, FocusAndVisibilityOfCellsOutsideTheGridAreRefused)
+{
+    auto& grid = Impl().Grid();
+    ASSERT_EQ(control->put_FocusMode(qgfm_SingleClick), S_OK);
+    ASSERT_EQ(control->SetFocusedCell(3, 2), S_OK);
+    Paint();
+    struct Case {
+        const char* what;
+        DISPID id;
+        LONG row, col;
+    } cases[] = {
+        {"focus on the largest row", DISPID_QG_SET_FOCUSED_CELL, kLargest, 1},
+        {"focus one past the last row", DISPID_QG_SET_FOCUSED_CELL, 20, 1},
+        {"focus one past the last column", DISPID_QG_SET_FOCUSED_CELL, 1, 6},
+        {"focus left of the grid", DISPID_QG_SET_FOCUSED_CELL, 1, -2},
+        {"focus above the grid", DISPID_QG_SET_FOCUSED_CELL, -7, 1},
+        {"visibility one past the last row", DISPID_QG_ENSURE_VISIBILITY, 20, 1},
+        {"visibility of the largest cell", DISPID_QG_ENSURE_VISIBILITY, kLargest, kLargest},
+        {"visibility one past the last column", DISPID_QG_ENSURE_VISIBILITY, 1, 6},
+        {"visibility above the grid", DISPID_QG_ENSURE_VISIBILITY, -1, 1},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        const std::vector<int> before = {grid.FirstRowOfPane(0), grid.FirstColOfPane(0), Window().FocusRow(),
+                                         Window().FocusColumn()};
+        EXPECT_EQ(Call(c.id, {Long(c.row), Long(c.col)}), E_INVALIDARG) << c.what;
+        Paint();
+        const std::vector<int> after = {grid.FirstRowOfPane(0), grid.FirstColOfPane(0), Window().FocusRow(),
+                                        Window().FocusColumn()};
+        EXPECT_EQ(after, before) << c.what;
+        EXPECT_TRUE(Events(EVENTID_QG_FOCUS_NOTIFY).empty()) << c.what;
+        EXPECT_TRUE(Events(EVENTID_QG_SCROLL_NOTIFY).empty()) << c.what;
+    }
+    ASSERT_EQ(control->SetFocusedCell(-1, -1), S_OK);
+    EXPECT_EQ(Window().FocusRow(), -1);
+}
+
 TEST_F(HostileClient, CountsToTheEndReachTheEndAndPositionsPastItStopAtIt)
 {
     auto& grid = Impl().Grid();
@@ -147,13 +198,7 @@ TEST_F(HostileClient, CountsToTheEndReachTheEndAndPositionsPastItStopAtIt)
     control->get_ColWidth(5, &lastWidth);
     EXPECT_NE(lastWidth, before);
     EXPECT_EQ(lastWidth, first);
-    CComPtr<IFormatDesc> tall;
-    ASSERT_EQ(control->GetCellFormat(19, 2, Bool(true), &tall), S_OK);
-    CComPtr<IFontDesc> font;
-    ASSERT_EQ(tall->GetFont(Bool(true), &font), S_OK);
-    ASSERT_EQ(font->put_Size(40), S_OK);
-    ASSERT_EQ(tall->SetFont(font), S_OK);
-    ASSERT_EQ(control->SetCellBlockFormat(19, 2, 1, 1, tall), S_OK);
+    SetFontSize(19, 2, 1, 40);
     ASSERT_EQ(control->SetCellValue(19, 2, CComVariant(u"Tall")), S_OK);
     ASSERT_EQ(Call(DISPID_QG_RECALC_HEIGHTS, {Long(1), Long(kLargest), Missing()}), S_OK);
     EXPECT_GT(grid.GetRowHeightPixels(19, false), 2 * grid.GetRowHeightPixels(18, false));
@@ -180,6 +225,65 @@ TEST_F(HostileClient, LargeGridsStayLazy)
     ASSERT_EQ(control->SetCellValue(rows / 2, 12, CComVariant(LONG(3))), S_OK);
     EXPECT_EQ(grid.GetCell(rows / 2, 12, false)->Type(), gridengine::kCellInt);
     EXPECT_EQ(grid.GetCell(rows / 2, 0, false)->Format().BackgroundColor, grid.FaceColor);
+}
+
+// Fitting the heights and widths of a long grid whose rows read as shared cells: the sizes
+// are those of the same grid whose rows all have cells of their own, and the rows stay
+// without cells; deferred cells are measured with their own row's value.
+TEST_F(HostileClient, FittingLazyRowsGivesTheSizesOfRowsWithCellsAndKeepsThemLazy)
+{
+    constexpr LONG rows = 3000;
+    auto& grid = Impl().Grid();
+    ScriptedValueModel model;
+    model.answer = [](LONG row, LONG col, VARIANT* value) {
+        const std::u16string text(row == 2500 && col == 4 ? 40 : 1, u'W');
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+        return S_OK;
+    };
+    struct Case {
+        const char* what;
+        QGResizeSideEffect effect;
+        bool lazyAfter; // deferred values come row by row and give rows their cells
+    } cases[] = {
+        {"all null", qgse_SetAllNull, true},
+        {"face style only", qgse_SetNone, true},
+        {"all deferred", qgse_SetAllDeferred, false},
+    };
+    const LONG sampleRows[] = {1, 1000, 1999, 2000, 2500, rows - 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone), S_OK);
+        ASSERT_EQ(control->ResizeGrid(rows, 6, 1, 1, VARIANT_TRUE, c.effect), S_OK);
+        ASSERT_EQ(control->put_GridValueModel(&model), S_OK);
+        // A tall font shared by the first two thousand rows of one column.
+        SetFontSize(1, 2, 1999, 30);
+        const int startHeight = grid.GetRowByLogical(1)->attri.size;
+        const auto fit = [&] {
+            for (LONG r = 1; r < rows; ++r)
+                grid.GetRowByLogical(r)->attri.size = startHeight;
+            for (LONG col = 1; col < 6; ++col)
+                EXPECT_EQ(control->put_ColWidth(col, 1440), S_OK);
+            EXPECT_EQ(Call(DISPID_QG_RECALC_HEIGHTS, {Long(1), Long(kLargest), Missing()}), S_OK);
+            EXPECT_EQ(Call(DISPID_QG_RECALC_WIDTHS, {Long(1), Long(kLargest), Long(0), Missing()}), S_OK);
+            std::vector<int> sizes;
+            for (const LONG r : sampleRows)
+                sizes.push_back(grid.GetRowByLogical(r)->attri.size);
+            for (LONG col = 1; col < 6; ++col)
+                sizes.push_back(grid.GetColByLogical(col)->attri.size);
+            return sizes;
+        };
+        const std::vector<int> lazy = fit();
+        EXPECT_EQ(Lazy(1000), c.lazyAfter);
+        EXPECT_EQ(Lazy(rows - 1), c.lazyAfter);
+        EXPECT_GT(lazy[1], lazy[3]) << "the tall font's rows are higher";
+        if (!c.lazyAfter)
+            EXPECT_GT(lazy[6 + 3], lazy[6 + 4]) << "a column fits the widest value of its rows";
+        for (LONG r = 1; r < rows; ++r)
+            ASSERT_NE(grid.GetCellForWrite(r, 0, false), nullptr);
+        EXPECT_EQ(fit(), lazy) << "the same sizes when every row has cells";
+        ASSERT_EQ(control->put_GridValueModel(nullptr), S_OK);
+    }
 }
 
 // What a cell shows: a number too wide for the grouped form in its plain form, and a

@@ -9,7 +9,9 @@
 
 #include "uilib/processing_cursor.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace linkeditor {
 
@@ -137,7 +139,16 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
         std::optional<int> start;
         if (driving)
             start = IndexOfTable(driving);
+        holdLinkSelection_ = true;
+        heldSelection_ = nullptr;
         linkdiagram::SmartLink(host, start);
+        holdLinkSelection_ = false;
+        // The link added last is the one selected, as when each was selected in turn; the
+        // model's code may have removed it meanwhile.
+        LinkRecord* last = std::exchange(heldSelection_, nullptr);
+        const auto held = std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == last; });
+        if (last && held != links_.end())
+            SelectLink(last);
     }
     AutoArrange();
     return S_OK;

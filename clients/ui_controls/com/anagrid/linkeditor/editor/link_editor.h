@@ -251,6 +251,10 @@ private:
     mutable TableLookup lookup_;
     std::vector<std::unique_ptr<LinkRecord>> links_;
     LinkRecord* selected_ = nullptr;
+    // While smart linking adds its links, each added link is only noted here, and the last
+    // one is selected at the end: selecting a link visits every table, once per link.
+    bool holdLinkSelection_ = false;
+    LinkRecord* heldSelection_ = nullptr;
     QRect pending_;
     linkdiagram::SurfaceScroll scroll_;
     QPointer<TableWindow> draggingTable_;

@@ -251,7 +251,9 @@ LinkRecord* CLinkEditor::AddLinkRecord(IUnknown* link, bool select)
     }
     LinkRecord* added = record.get();
     links_.push_back(std::move(record));
-    if (select)
+    if (select && holdLinkSelection_)
+        heldSelection_ = added;
+    else if (select)
         SelectLink(added);
     RedrawSurface();
     return added;

@@ -197,6 +197,17 @@ TEST_F(HostedValueGrid, AVisibleColumnTheSourceLacksShowsItsNameAndNoValues)
 
     ASSERT_EQ(control_->PutCurrentSelection(4, 0, 1, 3), S_OK);
     EXPECT_EQ(selectedRow(), 5);
+    // A record or column the grid does not show is refused, the selection and the view kept.
+    for (const LONG record : {LONG(2147483646), rows() - 1, LONG(-7)}) {
+        LONG scrolled = -1;
+        grid_->FindRow(30, &scrolled);
+        EXPECT_EQ(control_->PutCurrentSelection(record, 0, 1, 3), E_INVALIDARG) << record;
+        EXPECT_EQ(selectedRow(), 5) << record;
+        LONG after = -1;
+        grid_->FindRow(30, &after);
+        EXPECT_EQ(after, scrolled) << record;
+    }
+    EXPECT_EQ(control_->PutCurrentSelection(4, 99, 1, 3), E_INVALIDARG);
     LONG record = -1, col = -1, selectedRows = 0, selectedCols = 0;
     ASSERT_EQ(control_->GetCurrentSelection(&record, &col, &selectedRows, &selectedCols), S_OK);
     EXPECT_EQ(record, 4);

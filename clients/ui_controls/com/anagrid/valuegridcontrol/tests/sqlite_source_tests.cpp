@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -311,6 +312,58 @@ TEST_F(SqliteValueGrid, ACopyOfBorrowedRowsHasTheTextOfTheCellsReadOneByOne)
     }
 }
 
+// What SQLite stores as an integer keeps every digit in what the grid shows and in the copy
+// of Ctrl+A, Ctrl+C, whatever the column's declared type; a zero character inside a text is
+// copied as a mark, with the rest of the cell and every later cell and row.
+TEST_F(SqliteValueGrid, WholeNumbersAndZeroCharactersAreShownAndCopiedWhole)
+{
+    const char* const types[] = {"NUMERIC", "DECIMAL(18,0)", "CURRENCY", "MONEY",    "SINGLE",
+                                 "INTEGER", "TINYINT",       "BOOLEAN",  "DATETIME", "LONGTEXT", ""};
+    const sqlite3_int64 numbers[] = {999999999999999,
+                                     1000000000000000,
+                                     -1000000000000001,
+                                     1234567890123456,
+                                     (sqlite3_int64(1) << 53) + 1,
+                                     sqlite3_int64(1) << 62,
+                                     std::numeric_limits<sqlite3_int64>::min(),
+                                     std::numeric_limits<sqlite3_int64>::max()};
+    std::string create = "CREATE TABLE Whole (";
+    for (size_t c = 0; c < std::size(types); ++c)
+        create += "c" + std::to_string(c) + " " + types[c] + ", ";
+    exec(create + "t TEXT)");
+    std::string expected;
+    for (size_t c = 0; c < std::size(types); ++c)
+        expected += "\"c" + std::to_string(c) + "\"\t";
+    expected += "\"t\"\t\n";
+    for (const sqlite3_int64 n : numbers) {
+        std::string insert = "INSERT INTO Whole VALUES (";
+        for (size_t c = 0; c < std::size(types); ++c) {
+            insert += std::to_string(n) + ", ";
+            expected += "\"" + std::to_string(n) + "\"\t";
+        }
+        exec(insert + "CAST(x'610062' AS TEXT))");
+        expected += "\"a\xE2\x90\x80" "b\"\t\n";
+    }
+    auto source = query(u"SELECT * FROM Whole ORDER BY rowid");
+    ASSERT_TRUE(source);
+    ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+    settle();
+
+    for (size_t r = 0; r < std::size(numbers); ++r)
+        for (size_t c = 0; c < std::size(types); ++c) {
+            CComVariant cell = shown(LONG(r + 1), LONG(c));
+            ASSERT_EQ(cell.ChangeType(VT_BSTR), S_OK);
+            EXPECT_EQ(com::ToUtf8(Text(cell)), std::to_string(numbers[r])) << types[c];
+        }
+    const CComVariant text = shown(1, LONG(std::size(types)));
+    EXPECT_EQ(Text(text), std::u16string_view(u"a\0b", 3)) << "the grid holds the text whole";
+
+    QApplication::clipboard()->clear();
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected);
+}
+
 TEST_F(SqliteValueGrid, ACellOverTheSizeLimitIsCutWithAMark)
 {
     // The values are made by the query, not written to the file first.
@@ -437,5 +490,60 @@ TEST_F(SqliteValueGrid, EscapeStopsReadingAndCopyingAndLeavesTheGridAsItWas)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "nothing was copied";
     EXPECT_EQ(control_->CopyToClipboard(VARIANT_TRUE), S_OK) << "without Escape the copy goes through";
     EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("\"250\"\t\"Unit 250\"\t\n")));
+}
+
+// Keys as the window system delivers them: queued, handled when the loop runs.
+void postKey(QWidget* window, int qtKey)
+{
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, qtKey, Qt::ControlModifier));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, qtKey, Qt::ControlModifier));
+}
+
+// Ctrl+A, then Ctrl+C back to back or after a delay, on a table not read to its end: the
+// copy arrives while "select all" reads, waits for it and copies every record, with no
+// message box inside the reading; Escape in the reading stops both.
+TEST_F(SqliteValueGrid, ACommandArrivingDuringALongOneWaitsForItOrIsStoppedWithIt)
+{
+    constexpr int kRecords = 10000;
+    makeNumbers(kRecords);
+    struct Case {
+        const char* what;
+        int delayMs; // -1: posted together
+        bool escape;
+    } const cases[] = {
+        {"back to back", -1, false}, {"0 ms", 0, false},     {"20 ms", 20, false},
+        {"150 ms", 150, false},      {"500 ms", 500, false}, {"Escape in the reading", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = query(u"SELECT * FROM Numbers ORDER BY n");
+        ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+        settle();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        forms::testing::ScriptedMessageBoxes boxes;
+        std::unique_ptr<EscapePresser> escape(c.escape ? new EscapePresser : nullptr);
+        postKey(gridWindow_, Qt::Key_A);
+        if (c.delayMs < 0)
+            postKey(gridWindow_, Qt::Key_C);
+        else
+            QTimer::singleShot(c.delayMs, gridWindow_, [this] { postKey(gridWindow_, Qt::Key_C); });
+        QElapsedTimer waited;
+        waited.start();
+        const qint64 enough = c.escape ? 2000 : 60000;
+        while (QApplication::clipboard()->text() == QStringLiteral("before") && waited.elapsed() < enough)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().prompt.toStdString();
+        if (c.escape) {
+            EXPECT_EQ(escape->pressed, 1);
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "the copy was stopped too";
+            EXPECT_EQ(selectedRow(), 1) << "the selection is as it was";
+            continue;
+        }
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), kRecords + 1) << "the header and every record";
+        EXPECT_EQ(lines.last(), QStringLiteral("\"%1\"\t\"Unit %1\"\t").arg(kRecords));
+        EXPECT_EQ(counter_->text(), QStringLiteral("Record: 1/%1").arg(kRecords));
+    }
 }
 } // namespace

@@ -28,8 +28,18 @@ public:
     std::vector<Added> added;
 
     int TableCount() override { return static_cast<int>(tables.size()); }
-    LinkList Links() override { return links; }
-    std::vector<std::u16string> FieldNames(int table) override { return tables[table]; }
+    LinkList Links() override
+    {
+        ++linksRead;
+        return links;
+    }
+    std::vector<std::u16string> FieldNames(int table) override
+    {
+        ++namesRead;
+        return tables[table];
+    }
+    int linksRead = 0;
+    int namesRead = 0;
     bool ProposeLink(int fromTable, int fromField, int toTable, int toField) override
     {
         if (!consents(fromTable, toTable))
@@ -84,5 +94,32 @@ TEST(SmartLinking, ProposesLinksBetweenFieldsOfEqualNames)
         model.consents = c.consents;
         SmartLink(model, c.driving);
         EXPECT_EQ(model.added, c.expected);
+    }
+}
+
+// A chain of tables, each sharing one name with the next, followed by tables that share
+// none: each table's names are read once, and the links once per table tried backward (not
+// once per linked table it is tried against), whatever the count.
+TEST(SmartLinking, ReadsNamesAndLinksOnceNotOncePerPair)
+{
+    for (const int chained : {10, 300}) {
+        SCOPED_TRACE(chained);
+        constexpr int alone = 20;
+        ScriptedModel model;
+        for (int t = 0; t < chained; ++t) {
+            std::vector<std::u16string> names{u"k" + std::u16string(1, char16_t(u'0' + t % 10)) + u"_" +
+                                              std::u16string(size_t(t / 10 + 1), u'x')};
+            if (t > 0)
+                names.push_back(model.tables.back().front());
+            for (int f = 0; f < 18; ++f)
+                names.push_back(u"c" + std::u16string(size_t(f + 1), u'y') + u"_" + names.front());
+            model.tables.push_back(names);
+        }
+        for (int t = 0; t < alone; ++t)
+            model.tables.push_back({u"alone" + std::u16string(size_t(t + 1), u'z')});
+        SmartLink(model, std::nullopt);
+        EXPECT_EQ(model.added.size(), size_t(chained - 1)) << "each chained table links from the one before";
+        EXPECT_EQ(model.namesRead, chained + alone);
+        EXPECT_LE(model.linksRead, 1 + alone);
     }
 }
