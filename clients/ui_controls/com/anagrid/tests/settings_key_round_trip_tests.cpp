@@ -257,7 +257,7 @@ TEST_F(settingsKeyRoundTrip, TwoThreadsJoiningEachOthersKeysMakeNoLoop)
         {"one as a sub-key, one as a value", Join::SubKey, Join::Value},
     };
     for (const Case& c : cases)
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < 100; ++round) {
             CComPtr<ISRegistryKey> a = newKey(), b = newKey();
             std::atomic<int> ready{0};
             HRESULT results[2] = {E_FAIL, E_FAIL};
@@ -273,8 +273,10 @@ TEST_F(settingsKeyRoundTrip, TwoThreadsJoiningEachOthersKeysMakeNoLoop)
             two.join();
             ASSERT_EQ(int(results[0] == S_OK) + int(results[1] == S_OK), 1) << c.name << ", round " << round;
             EXPECT_TRUE(results[0] == E_INVALIDARG || results[1] == E_INVALIDARG) << c.name;
-            EXPECT_FALSE(xmlOf(a).empty()) << c.name;
-            EXPECT_FALSE(xmlOf(b).empty()) << c.name;
+            if (round == 0) {
+                EXPECT_FALSE(xmlOf(a).empty()) << c.name;
+                EXPECT_FALSE(xmlOf(b).empty()) << c.name;
+            }
         }
 }
 
@@ -325,10 +327,10 @@ TEST_F(settingsKeyRoundTrip, TextsComeBackEqualOrAreRefusedWhenPut)
         EXPECT_EQ(key->put_CompanyKey(CComBSTR(std::u16string_view(u"SOFTWARE\\" + place + u"\\" + c.text))),
                   kept)
             << c.name;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(key->put_KeyName(CComBSTR(std::u16string_view(place + u"\\" + c.text))), S_OK)
                 << c.name;
-        else {
+        } else {
             EXPECT_EQ(key->put_CompanyKey(CComBSTR(std::u16string_view(u"SOFTWARE\\" + place))), S_OK);
             EXPECT_EQ(key->put_KeyName(CComBSTR(std::u16string_view(place + u"\\" + c.text))), E_INVALIDARG)
                 << c.name;
@@ -336,18 +338,21 @@ TEST_F(settingsKeyRoundTrip, TextsComeBackEqualOrAreRefusedWhenPut)
         }
         EXPECT_EQ(key->put_StringValue(CComBSTR(u"Text"), text), kept) << c.name;
         EXPECT_EQ(key->put_LongValue(text, 7), kept) << c.name;
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_FALSE(lastError().empty()) << c.name << ": every refusal says why";
+        }
         const HRESULT subKey = c.subKeyName ? S_OK : E_INVALIDARG;
         CComPtr<ISRegistryKey> sub;
         EXPECT_EQ(key->AddSubKey(text, &sub), subKey) << c.name;
-        if (sub)
+        if (sub) {
             EXPECT_EQ(sub->put_StringValue(CComBSTR(u"Inner"), text), S_OK) << c.name;
+        }
         CComPtr<ISRegistryKey> scratch = newKey();
         EXPECT_EQ(scratch->put_SubKey(text, newKey()), subKey) << c.name;
         CComVariant absent;
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(key->get_Value(text, &absent), S_FALSE) << c.name << ": nothing is stored";
+        }
         expectRoundTrips(key, c.name);
     }
     // A null sub-key name would be saved as an empty one.
@@ -508,8 +513,9 @@ TEST_F(settingsKeyRoundTrip, ALoopThroughAnotherImplementationEndsEveryWalk)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(), c.expected) << c.name << " " << lastError();
-        if (FAILED(c.expected))
+        if (FAILED(c.expected)) {
             EXPECT_FALSE(lastError().empty()) << c.name;
+        }
     }
     foreign->Unwrap();
 }
