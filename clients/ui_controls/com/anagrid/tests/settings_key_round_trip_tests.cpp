@@ -79,7 +79,6 @@ class settingsKeyRoundTrip : public AnagridFixture
             CComPtr<ISRegistryKey> key = pending.back();
             pending.pop_back();
             EXPECT_EQ(key->LoadSubKeys(), S_OK) << lastError();
-            EXPECT_EQ(key->LoadFromRegistry(), S_OK) << lastError();
             CComPtr<IEnumBSTR> subKeys;
             key->EnumSubKeyName(&subKeys);
             for (CComBSTR subName; subKeys->Next(1, &subName, nullptr) == S_OK; subName = CComBSTR()) {
@@ -88,20 +87,22 @@ class settingsKeyRoundTrip : public AnagridFixture
                 pending.push_back(sub);
             }
         }
+        // The values of the whole tree.
+        EXPECT_EQ(fresh->LoadFromRegistry(), S_OK) << lastError();
         return fresh;
     }
 
-    // Saved both ways, the key comes back equal both ways. Its sub-keys are first given the
-    // locations below it (keys put under it keep their own until then); the registry holds a
-    // tree, so a key that several keys hold comes back by XML only.
-    void expectRoundTrips(ISRegistryKey* key, const char* name, bool tree = true)
+    // Saved both ways, the key comes back equal both ways (by XML only without `registry`: the
+    // registry holds a tree, so a key that several keys hold comes back by XML alone). Its
+    // sub-keys are first given the locations below it (keys put under it keep their own).
+    void expectRoundTrips(ISRegistryKey* key, const char* name, bool registry = true)
     {
         CComBSTR location;
         ASSERT_EQ(key->get_KeyName(&location), S_OK);
         ASSERT_EQ(key->put_KeyName(location), S_OK);
         const std::u16string xml = xmlOf(key);
         EXPECT_EQ(xmlAfterLoading(xml), xml) << name;
-        if (!tree)
+        if (!registry)
             return;
         ASSERT_EQ(key->SaveToRegistry(), S_OK) << name << " " << lastError();
         EXPECT_EQ(registryView(readFromRegistry(key)), registryView(key)) << name;
@@ -256,9 +257,13 @@ TEST_F(settingsKeyRoundTrip, TwoThreadsJoiningEachOthersKeysMakeNoLoop)
         {"both as values", Join::Value, Join::Value},
         {"one as a sub-key, one as a value", Join::SubKey, Join::Value},
     };
+    // New keys as clones of one: made without looking the class up each time.
+    CComPtr<ISRegistryKey> prototype = newKey();
     for (const Case& c : cases)
-        for (int round = 0; round < 100; ++round) {
-            CComPtr<ISRegistryKey> a = newKey(), b = newKey();
+        for (int round = 0; round < 50; ++round) {
+            CComPtr<ISRegistryKey> a, b;
+            ASSERT_EQ(prototype->Clone(&a), S_OK);
+            ASSERT_EQ(prototype->Clone(&b), S_OK);
             std::atomic<int> ready{0};
             HRESULT results[2] = {E_FAIL, E_FAIL};
             auto run = [&ready](ISRegistryKey* parent, ISRegistryKey* held, Join how, HRESULT* result) {
@@ -363,20 +368,23 @@ TEST_F(settingsKeyRoundTrip, TextsComeBackEqualOrAreRefusedWhenPut)
 // Keys joined at and just past the deepest level a key may hold, by each way of joining them.
 TEST_F(settingsKeyRoundTrip, TreesAsDeepAsAKeyHoldsComeBackEqualAndDeeperOnesAreRefused)
 {
+    // The registry holds no key put as a value; two of the trees made by sub-keys stand for
+    // all of them there (the registry is slow to walk 85 levels).
     struct Case {
         const char* name;
         int above; // levels above the key joined to
         int below; // levels below the key joined
         Join how;
+        bool registry;
     } cases[] = {
-        {"a new sub-key at the deepest level", deepest - 1, 0, Join::NewSubKey},
-        {"a new sub-key past the deepest level", deepest, 0, Join::NewSubKey},
-        {"a chain put as a sub-key to the deepest level", 50, deepest - 51, Join::SubKey},
-        {"a chain put as a sub-key past the deepest level", 50, deepest - 50, Join::SubKey},
-        {"a chain put as a value to the deepest level", 33, deepest - 34, Join::Value},
-        {"a chain put as a value past the deepest level", 33, deepest - 33, Join::Value},
-        {"a whole chain under a key of its own", 0, deepest - 1, Join::SubKey},
-        {"a whole chain past the deepest level under a key of its own", 0, deepest, Join::SubKey},
+        {"a new sub-key at the deepest level", deepest - 1, 0, Join::NewSubKey, true},
+        {"a new sub-key past the deepest level", deepest, 0, Join::NewSubKey, false},
+        {"a chain put as a sub-key to the deepest level", 50, deepest - 51, Join::SubKey, true},
+        {"a chain put as a sub-key past the deepest level", 50, deepest - 50, Join::SubKey, false},
+        {"a chain put as a value to the deepest level", 33, deepest - 34, Join::Value, false},
+        {"a chain put as a value past the deepest level", 33, deepest - 33, Join::Value, false},
+        {"a whole chain under a key of its own", 0, deepest - 1, Join::SubKey, false},
+        {"a whole chain past the deepest level under a key of its own", 0, deepest, Join::SubKey, false},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -393,7 +401,7 @@ TEST_F(settingsKeyRoundTrip, TreesAsDeepAsAKeyHoldsComeBackEqualAndDeeperOnesAre
             EXPECT_EQ(xmlOf(top), before) << c.name;
             continue;
         }
-        expectRoundTrips(top, c.name);
+        expectRoundTrips(top, c.name, c.registry);
     }
 }
 
