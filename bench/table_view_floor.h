@@ -14,7 +14,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
-#include <malloc.h>
+#include "heap_in_use.h"
 
 #include <vector>
 
@@ -104,13 +104,5 @@ class TableViewFloor
     LazyCells model_;
     QTableView view_;
 };
-
-// Bytes the heap holds now, in use (small blocks and mapped ones): what a structure made
-// between two readings costs, whatever the allocator kept from before.
-inline double HeapInUseMB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
 
 } // namespace bench

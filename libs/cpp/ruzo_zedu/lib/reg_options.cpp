@@ -2,7 +2,10 @@
 
 #include <vector>
 
-CRegOptions::~CRegOptions() { Close(); }
+CRegOptions::~CRegOptions()
+{
+    Close();
+}
 
 void CRegOptions::SetPath(const OLECHAR* path)
 {
@@ -14,14 +17,15 @@ HRESULT CRegOptions::Open(RegProcessMode mode)
 {
     if (handle_)
         return S_OK;
-    if (!path_)
+    const std::optional<std::u16string> path = PathText();
+    if (!path)
         return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
     LONG result = ERROR_SUCCESS;
     if (mode == RegLoad) {
-        result = RegOpenKeyExW(root_, path_->c_str(), 0, KEY_READ, &handle_);
+        result = RegOpenKeyExW(root_, path->c_str(), 0, KEY_READ, &handle_);
     } else {
         DWORD disposition = 0;
-        result = RegCreateKeyExW(root_, path_->c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &handle_,
+        result = RegCreateKeyExW(root_, path->c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &handle_,
                                  &disposition);
     }
     opened_ = result == ERROR_SUCCESS;
@@ -72,8 +76,9 @@ LONG CRegOptions::WriteStringIfEmpty(const OLECHAR* name, const std::u16string& 
 HRESULT CRegOptions::DeleteKey()
 {
     const HRESULT hr = Process(RegDeleteValues);
-    if (FAILED(hr) || !path_)
+    const std::optional<std::u16string> path = PathText();
+    if (FAILED(hr) || !path)
         return hr;
-    const LONG result = RegDeleteKeyW(root_, path_->c_str());
+    const LONG result = RegDeleteKeyW(root_, path->c_str());
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(result);
 }

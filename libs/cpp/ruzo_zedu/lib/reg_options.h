@@ -26,7 +26,9 @@ class CRegOptions
 
     HKEY Root() const { return root_; }
     void SetRoot(HKEY root) { root_ = root; }
-    const std::optional<std::u16string>& Path() const { return path_; }
+    // The path below the root, or none; a derived class may build it when it is asked for
+    // instead of keeping it whole.
+    virtual std::optional<std::u16string> PathText() const { return path_; }
     // Closes the handle and replaces the path (none for a null text).
     void SetPath(const OLECHAR* path);
     bool Opened() const { return opened_; }
@@ -38,7 +40,8 @@ class CRegOptions
     HKEY Handle() const { return handle_; }
 
     // The value's data as text, or `fallback` when it cannot be read.
-    std::optional<std::u16string> ReadString(const OLECHAR* name, const std::optional<std::u16string>& fallback);
+    std::optional<std::u16string> ReadString(const OLECHAR* name,
+                                             const std::optional<std::u16string>& fallback);
     LONG WriteString(const OLECHAR* name, const std::u16string& text);
     // Writes only when the registry holds no non-empty text under the name.
     LONG WriteStringIfEmpty(const OLECHAR* name, const std::u16string& text);

@@ -21,7 +21,10 @@ using ValueList = std::vector<std::pair<std::u16string, CComVariant>>;
 using SubKeyName = std::optional<std::u16string>;
 using SubKeyList = std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>>;
 
-[[noreturn]] void raise(HRESULT hr) { throw _com_error(hr); }
+[[noreturn]] void raise(HRESULT hr)
+{
+    throw _com_error(hr);
+}
 
 xmlNode* requiredChild(xmlNode* item, std::u16string_view name)
 {
@@ -38,6 +41,27 @@ std::u16string elementText(xmlNode* element)
         SA_CHECK(VariantChangeType(&value, &value, 0, VT_BSTR), IUnknown::iid, nullptr);
     return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
 }
+
+// The level of the key being written or read on this thread: each key's content is written
+// and read inside its holder's.
+thread_local int keyLevel = -1;
+
+// A key nested deeper than a document is read back with is refused, whether it is written or
+// read: only a key held through another implementation can reach that far.
+class KeyLevel
+{
+  public:
+    KeyLevel()
+    {
+        if (++keyLevel > settings_key::maxKeyDepth) {
+            --keyLevel;
+            settings_key::RefuseDeeperTree();
+        }
+    }
+    ~KeyLevel() { --keyLevel; }
+    KeyLevel(const KeyLevel&) = delete;
+    KeyLevel& operator=(const KeyLevel&) = delete;
+};
 
 xmlNode* appendChild(xmlNode* parent, std::u16string_view name)
 {
@@ -126,6 +150,7 @@ CComPtr<IUnknown> createContext()
 
 void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
 {
+    const KeyLevel level;
     LONG root = 0;
     CComBSTR company, keyName;
     ValueList values;
@@ -134,8 +159,8 @@ void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
         root = LONG(Root());
         if (companyKey_)
             company = CComBSTR(std::u16string_view(*companyKey_));
-        if (keyName_)
-            keyName = CComBSTR(std::u16string_view(*keyName_));
+        if (const auto name = keyNameText())
+            keyName = CComBSTR(std::u16string_view(*name));
         values.assign(values_.begin(), values_.end());
     }
     WriteVersionAttribute(element, context, keyVersion);
@@ -150,36 +175,53 @@ void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
 
 void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 {
+    const KeyLevel level;
     const LONG root = ReadChildLong(element, u"RootKey");
     if (!settings_key::IsRegistryRoot(root)) {
-        const std::u16string text = u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
+        const std::u16string text =
+            u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
         ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
     }
     CComBSTR company, keyName;
     ReadChildText(element, u"CompanyKey", company);
     ReadChildText(element, u"KeyName", keyName);
+    settings_key::CheckText(company.view(), u"A company key");
+    settings_key::CheckText(keyName.view(), u"A key name");
     ValueItems valueItems;
     ReadContainer(element, u"RegValues", u"RegValue", valueItems, context);
     SubKeyItems subKeyItems;
     ReadContainer(element, u"Subkeys", u"Item", subKeyItems, context);
-    for (const auto& [name, key] : subKeyItems.read_)
-        if (key && isInTreeOf(key))
-            ThrowError(0, E_INVALIDARG, u"A key cannot be its own sub-key.", SA_SOURCE_FILE, __LINE__);
 
-    SubKeys released;
+    // What this key is to hold is checked and taken as one step under the lock. The keys it
+    // held go: they are no longer counted as held by it while the new ones are checked.
     std::lock_guard<std::recursive_mutex> lock(lock_);
+    const std::vector<CComPtr<ISRegistryKey>> before = heldKeys(true);
+    detachAll();
+    try {
+        for (const auto& [name, key] : subKeyItems.read_)
+            checkMayHold(key);
+        for (const auto& [name, value] : valueItems.read_)
+            checkMayHold(settings_key::HeldKey(value));
+    } catch (...) {
+        for (const CComPtr<ISRegistryKey>& key : before)
+            attach(key);
+        throw;
+    }
     SetRoot(HKEY(root));
-    companyKey_ = std::u16string(company.view());
-    keyName_ = std::u16string(keyName.view());
+    companyKey_ = std::make_shared<const std::u16string>(company.view());
+    keyName_ = std::make_shared<const settings_key::KeyNamePart>(
+        settings_key::KeyNamePart{nullptr, std::u16string(keyName.view())});
     values_.swap(valueItems.read_);
-    released.swap(subKeys_);
     subKeys_.swap(subKeyItems.read_);
+    for (const CComPtr<ISRegistryKey>& key : heldKeys(true))
+        attach(key);
     recomputePath();
 }
 
 HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 {
-    static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid, ISupportErrorInfo::iid};
+    static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid,
+                                  ISupportErrorInfo::iid};
     return GetInterfaceMapIds(map, count, ids);
 }
 
@@ -188,27 +230,27 @@ HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
     if (!name)
         return E_POINTER;
     SA_GUARD_BEGIN
-        *name = CComBSTR(std::u16string_view(XmlTypeName())).Detach();
+    *name = CComBSTR(std::u16string_view(XmlTypeName())).Detach();
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 {
     SA_GUARD_BEGIN
-        xmlNode* node = ElementOf(element);
-        if (!node)
-            raise(E_INVALIDARG);
-        saveXmlContent(node, context);
+    xmlNode* node = ElementOf(element);
+    if (!node)
+        raise(E_INVALIDARG);
+    saveXmlContent(node, context);
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 {
     SA_GUARD_BEGIN
-        xmlNode* node = ElementOf(element);
-        if (!node)
-            raise(E_INVALIDARG);
-        loadXmlContent(node, context);
+    xmlNode* node = ElementOf(element);
+    if (!node)
+        raise(E_INVALIDARG);
+    loadXmlContent(node, context);
     SA_GUARD_END
 }
 
@@ -226,23 +268,26 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
         return E_POINTER;
     *xml = nullptr;
     SA_GUARD_BEGIN
-        CComPtr<IUnknown> context = createContext();
-        // A key held by several keys is written once; the others refer to it by its id.
-        std::vector<CComPtr<IUnknown>> shared;
-        for (const CComPtr<ISRegistryKey>& key : sharedKeys())
-            shared.emplace_back(key.get());
-        PlanSharedObjects(context, shared);
-        const std::u16string text = SaveObjectToXmlText(this, context);
-        *xml = SysAllocStringLen(text.data(), UINT(text.size()));
-        if (!*xml)
-            return E_OUTOFMEMORY;
+    // The tree stays as it is while it is written.
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    CComPtr<IUnknown> context = createContext();
+    // A key held by several keys is written once; the others refer to it by its id.
+    std::vector<CComPtr<IUnknown>> shared;
+    for (const CComPtr<ISRegistryKey>& key : sharedKeys())
+        shared.emplace_back(key.get());
+    PlanSharedObjects(context, shared);
+    const std::u16string text = SaveObjectToXmlText(this, context);
+    *xml = SysAllocStringLen(text.data(), UINT(text.size()));
+    if (!*xml)
+        return E_OUTOFMEMORY;
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR xml)
 {
     SA_GUARD_BEGIN
-        CComPtr<IUnknown> context = createContext();
-        LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));
+    CComPtr<IUnknown> context = createContext();
+    LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));
+    shareKeyNames();
     SA_GUARD_END
 }

@@ -5,7 +5,6 @@
 #include "variantutil.h"
 #include "xml_values.h"
 
-#include <cmath>
 #include <set>
 #include <vector>
 
@@ -17,75 +16,11 @@ namespace
 {
 constexpr OLECHAR defaultCompanyKey[] = u"SOFTWARE\\Quarzel Group\\10.0";
 
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+char16_t lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
 } // namespace
-
-bool IsRegistryRoot(LONG root)
-{
-    const HKEY key = HKEY(root);
-    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS;
-}
-
-namespace
-{
-[[noreturn]] void refuse(const std::u16string& text) { ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__); }
-
-void checkNameLength(std::u16string_view name, std::size_t longest, const char16_t* what)
-{
-    if (name.size() > longest)
-        refuse(what + (u" has at most " + com::ToUtf16(std::to_string(longest)) + u" characters; this one has " +
-                       com::ToUtf16(std::to_string(name.size())) + u"."));
-}
-
-// 100-01-01 and 9999-12-31 23:59:59.999, the dates the XML form writes and reads.
-constexpr DATE firstDate = -657434.0, lastDate = 2958465.99999;
-} // namespace
-
-void CheckValueName(std::u16string_view name) { checkNameLength(name, maxValueName, u"A value name"); }
-
-void CheckSubKeyName(std::u16string_view name) { checkNameLength(name, maxSubKeyName, u"A sub-key name"); }
-
-void CheckStorable(const VARIANT& value)
-{
-    switch (value.vt) {
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I1:
-    case VT_I2:
-    case VT_I4:
-    case VT_CY:
-    case VT_BSTR:
-    case VT_BOOL: return;
-    case VT_R4:
-        if (!std::isfinite(value.fltVal))
-            refuse(u"A number that is not finite cannot be stored.");
-        return;
-    case VT_R8:
-        if (!std::isfinite(value.dblVal))
-            refuse(u"A number that is not finite cannot be stored.");
-        return;
-    case VT_DECIMAL:
-        if (reinterpret_cast<const DECIMAL&>(value).scale > 28)
-            refuse(u"A decimal has at most 28 digits after the point.");
-        return;
-    case VT_DATE:
-        if (!(value.date >= firstDate && value.date <= lastDate))
-            refuse(u"A date lies between 100-01-01 and 9999-12-31.");
-        return;
-    case VT_DISPATCH:
-    case VT_UNKNOWN: {
-        CComPtr<ISPersistXml> persist;
-        if (!value.punkVal || FAILED(value.punkVal->QueryInterface(ISPersistXml::iid, persist.out())))
-            refuse(u"Only an object that writes itself as XML can be stored as a value.");
-        CComBSTR typeName;
-        if (FAILED(persist->GetXmlTypeName(&typeName)) || !_xml_util::IsXmlTypeCreatable(typeName.view()))
-            refuse(u"The object's XML type cannot be made again from a saved key.");
-        return;
-    }
-    default: refuse(u"A value of this type cannot be stored in a settings key.");
-    }
-}
 
 namespace
 {
@@ -98,7 +33,10 @@ CComPtr<ISRegistryKey> keyArgument(const VARIANT& v)
         v.punkVal->QueryInterface(ISRegistryKey::iid, key.out());
     return key;
 }
-BSTR textArgument(const VARIANT& v) { return v.vt == VT_BSTR ? v.bstrVal : nullptr; }
+BSTR textArgument(const VARIANT& v)
+{
+    return v.vt == VT_BSTR ? v.bstrVal : nullptr;
+}
 
 HRESULT copyToThunk(void* self, VARIANT* a)
 {
@@ -112,7 +50,10 @@ HRESULT putSubKeyThunk(void* self, VARIANT* a)
         return DISP_E_TYPEMISMATCH;
     return static_cast<ISRegistryKey*>(self)->put_SubKey(textArgument(a[0]), keyArgument(a[1]));
 }
-HRESULT putValueThunk(void* self, VARIANT* a) { return static_cast<ISRegistryKey*>(self)->put_Value(textArgument(a[0]), &a[1]); }
+HRESULT putValueThunk(void* self, VARIANT* a)
+{
+    return static_cast<ISRegistryKey*>(self)->put_Value(textArgument(a[0]), &a[1]);
+}
 HRESULT addSubKeyThunk(void* self, VARIANT* a)
 {
     // The out argument is optional: a missing one arrives without a reference.
@@ -128,7 +69,8 @@ constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
 constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
 constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param addSubKeyParams[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Optional | Retval}};
+constexpr Param addSubKeyParams[] = {{u"bsSubkeyName", VT_BSTR, In},
+                                     {u"pVal", VT_DISPATCH, Out | Optional | Retval}};
 constexpr Param subKeyGet[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param subKeyPut[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"newVal", VT_DISPATCH, In}};
 constexpr Param valueGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_VARIANT, Out | Retval}};
@@ -208,23 +150,20 @@ BSTR copyText(const std::optional<std::u16string>& text)
     return text ? SysAllocStringLen(text->data(), UINT(text->size())) : nullptr;
 }
 
-// Hands out a copy of a text member (null when unset), read under the key's lock.
-HRESULT getText(std::recursive_mutex& lock, const std::optional<std::u16string>& member, BSTR* text)
+// Hands out a copy of a text (null when unset).
+HRESULT handOut(const std::optional<std::u16string>& member, BSTR* text)
 {
-    if (!text)
-        return E_POINTER;
-    std::lock_guard<std::recursive_mutex> guard(lock);
     *text = copyText(member);
     return member && !*text ? E_OUTOFMEMORY : S_OK;
 }
 
-// The key a stored value holds, if it holds one.
-CComPtr<ISRegistryKey> heldKey(const VARIANT& value)
+// A text put into a key: one that a saved key could not carry back is refused.
+std::optional<std::u16string> checkedText(BSTR text, const char16_t* what)
 {
-    CComPtr<ISRegistryKey> key;
-    if ((value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) && value.punkVal)
-        value.punkVal->QueryInterface(ISRegistryKey::iid, key.out());
-    return key;
+    std::optional<std::u16string> result = optionalText(text);
+    if (result)
+        settings_key::CheckText(*result, what);
+    return result;
 }
 
 CComBSTR nameText(const std::optional<std::u16string>& name)
@@ -233,29 +172,45 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
 }
 
 // A failed HRESULT of the key's own work leaves as an error of ISRegistryKey.
-#define KEY_CHECK(expression, self) SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
+#define KEY_CHECK(expression, self)                                                                          \
+    SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
 } // namespace
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 CSRegistryKeyImpl::CSRegistryKeyImpl()
 {
-    companyKey_ = settings_key::defaultCompanyKey;
+    companyKey_ = std::make_shared<const std::u16string>(settings_key::defaultCompanyKey);
     recomputePath();
 }
 
-CSRegistryKeyImpl::~CSRegistryKeyImpl() = default;
+CSRegistryKeyImpl::~CSRegistryKeyImpl()
+{
+    Lock lock(lock_);
+    detachAll();
+}
 
 void CSRegistryKeyImpl::recomputePath()
 {
-    const bool company = companyKey_ && !companyKey_->empty();
-    const bool name = keyName_ && !keyName_->empty();
-    if (company)
-        SetPath((*companyKey_ + u"\\" + (name ? *keyName_ : u"")).c_str());
-    else if (name)
-        SetPath(keyName_->c_str());
-    else
-        SetPath(nullptr);
+    // The path is built whenever the key is opened: only the open handle goes.
+    Close();
+}
+
+std::optional<std::u16string> CSRegistryKeyImpl::keyNameText() const
+{
+    return keyName_ ? std::optional<std::u16string>(settings_key::FullName(*keyName_)) : std::nullopt;
+}
+
+std::optional<std::u16string> CSRegistryKeyImpl::PathText() const
+{
+    Lock lock(lock_);
+    const std::optional<std::u16string> name = keyNameText();
+    const bool named = name && !name->empty();
+    if (companyKey_ && !companyKey_->empty())
+        return *companyKey_ + u"\\" + (named ? *name : u"");
+    if (named)
+        return name;
+    return std::nullopt;
 }
 
 std::optional<std::u16string> CSRegistryKeyImpl::textForm(const VARIANT& value)
@@ -263,9 +218,12 @@ std::optional<std::u16string> CSRegistryKeyImpl::textForm(const VARIANT& value)
     switch (value.vt) {
     case VT_EMPTY:
     case VT_DISPATCH:
-    case VT_UNKNOWN: return std::nullopt;
-    case VT_BSTR: return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
-    case VT_BOOL: return value.boolVal ? u"Yes" : u"No";
+    case VT_UNKNOWN:
+        return std::nullopt;
+    case VT_BSTR:
+        return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
+    case VT_BOOL:
+        return value.boolVal ? u"Yes" : u"No";
     default: {
         BSTR text = nullptr;
         if (FAILED(VariantToBSTR(&value, &text, 0, 0)))
@@ -277,7 +235,8 @@ std::optional<std::u16string> CSRegistryKeyImpl::textForm(const VARIANT& value)
     }
 }
 
-std::vector<std::pair<CSRegistryKeyImpl::SubKeyName, CComPtr<ISRegistryKey>>> CSRegistryKeyImpl::subKeySnapshot()
+std::vector<std::pair<CSRegistryKeyImpl::SubKeyName, CComPtr<ISRegistryKey>>>
+CSRegistryKeyImpl::subKeySnapshot()
 {
     Lock lock(lock_);
     return {subKeys_.begin(), subKeys_.end()};
@@ -288,11 +247,25 @@ HRESULT CSRegistryKeyImpl::Process(RegProcessMode mode)
     if (const HRESULT hr = Open(mode); FAILED(hr))
         return hr;
     HRESULT hr = S_OK;
-    switch (mode) {
-    case RegLoad: hr = loadValues(); break;
-    case RegSave: hr = saveValues(false); break;
-    case RegSaveAsDefault: hr = saveValues(true); break;
-    case RegDeleteValues: hr = deleteValues(); break;
+    try {
+        switch (mode) {
+        case RegLoad:
+            hr = loadValues();
+            break;
+        case RegSave:
+            hr = saveValues(*this, false);
+            break;
+        case RegSaveAsDefault:
+            hr = saveValues(*this, true);
+            break;
+        case RegDeleteValues:
+            hr = deleteValues();
+            break;
+        }
+    } catch (...) {
+        // A registry text that a key cannot hold is refused, and the key is closed again.
+        Close();
+        throw;
     }
     Close();
     return hr;
@@ -330,13 +303,14 @@ HRESULT CSRegistryKeyImpl::loadValues()
     }
 }
 
-HRESULT CSRegistryKeyImpl::saveValues(bool onlyMissing)
+HRESULT CSRegistryKeyImpl::saveValues(CRegOptions& target, bool onlyMissing)
 {
     // Every value that cannot be written is reported (the first failure), after the others.
     LONG failure = ERROR_SUCCESS;
     for (const auto& [name, value] : Values(values_)) {
         const std::u16string text = textForm(value).value_or(u"");
-        const LONG result = onlyMissing ? WriteStringIfEmpty(name.c_str(), text) : WriteString(name.c_str(), text);
+        const LONG result = onlyMissing ? target.WriteStringIfEmpty(name.c_str(), text)
+                                        : target.WriteString(name.c_str(), text);
         if (result != ERROR_SUCCESS && failure == ERROR_SUCCESS)
             failure = result;
     }
@@ -359,85 +333,18 @@ HRESULT CSRegistryKeyImpl::deleteValues()
     }
 }
 
-std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::heldKeys(bool withValues)
+template <class Own, class Other> void CSRegistryKeyImpl::eachTreeKey(Order order, Own own, Other other)
 {
-    std::vector<CComPtr<ISRegistryKey>> held;
+    // The tree stays as it is for the whole walk; a key of another implementation that leads
+    // back into a key being walked on this thread is refused instead of walked for ever.
     Lock lock(lock_);
-    for (const auto& [name, key] : subKeys_)
-        if (key)
-            held.push_back(key);
-    if (withValues)
-        for (const auto& [name, value] : values_)
-            if (CComPtr<ISRegistryKey> key = heldKey(value))
-                held.push_back(key);
-    return held;
-}
-
-std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::treeKeys(Order order, bool withValues)
-{
-    // Walked with a stack of its own: a deep tree costs no call depth.
-    struct Frame {
-        CComPtr<ISRegistryKey> key;
-        std::vector<CComPtr<ISRegistryKey>> held;
-        size_t next = 0;
-    };
-    std::vector<CComPtr<ISRegistryKey>> keys;
-    std::set<ISRegistryKey*> seen;
-    std::vector<Frame> stack;
-    auto enter = [&](const CComPtr<ISRegistryKey>& key) {
-        if (!seen.insert(key.get()).second)
-            return;
-        if (order == Order::ParentsFirst)
-            keys.push_back(key);
-        auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
-        stack.push_back({key, own ? own->heldKeys(withValues) : std::vector<CComPtr<ISRegistryKey>>{}});
-    };
-    enter(CComPtr<ISRegistryKey>(static_cast<ISRegistryKey*>(this)));
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next < top.held.size()) {
-            const CComPtr<ISRegistryKey> next = top.held[top.next++];
-            enter(next);
-            continue;
-        }
-        if (order == Order::HeldFirst)
-            keys.push_back(top.key);
-        stack.pop_back();
-    }
-    return keys;
-}
-
-std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::sharedKeys()
-{
-    std::map<ISRegistryKey*, int> holders;
-    std::vector<CComPtr<ISRegistryKey>> shared;
-    for (const CComPtr<ISRegistryKey>& key : treeKeys(Order::ParentsFirst, true))
-        if (auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
-            for (const CComPtr<ISRegistryKey>& held : own->heldKeys(true))
-                if (++holders[held.get()] == 2)
-                    shared.push_back(held);
-    return shared;
-}
-
-template <class Own, class Other>
-void CSRegistryKeyImpl::eachTreeKey(Order order, Own own, Other other)
-{
+    settings_key::WalkGuard guard(this);
     for (const CComPtr<ISRegistryKey>& key : treeKeys(order, false)) {
         if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
             own(*mine);
         else
             other(key.get());
     }
-}
-
-bool CSRegistryKeyImpl::isInTreeOf(ISRegistryKey* root)
-{
-    auto* own = dynamic_cast<CSRegistryKeyImpl*>(root);
-    if (!own)
-        return false;
-    const auto keys = own->treeKeys(Order::ParentsFirst, true);
-    ISRegistryKey* const self = this;
-    return std::any_of(keys.begin(), keys.end(), [self](const auto& key) { return key.get() == self; });
 }
 
 HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT& given)
@@ -455,79 +362,138 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
     if (base == VT_VARIANT || (flat.vt & VT_ARRAY) || FAILED(VariantDereference(&stored, &flat)))
         stored = VARIANT{};
     // What is stored saves as text that loads back equal (the stored copy is taken below).
+    settings_key::CheckValueName(name);
     settings_key::CheckStorable(stored);
-    if (CComPtr<ISRegistryKey> held = heldKey(stored); held && isInTreeOf(held))
-        ThrowError(0, E_INVALIDARG, u"A key cannot hold itself as a value.", SA_SOURCE_FILE, __LINE__);
+    // The check and the change are one step under the lock: two threads storing each other's
+    // key cannot both pass it.
     Lock lock(lock_);
+    const CComPtr<ISRegistryKey> held = settings_key::HeldKey(stored);
+    checkMayHold(held);
     auto it = values_.find(name);
     if (it == values_.end())
         it = values_.emplace(name, CComVariant()).first;
+    detach(settings_key::HeldKey(it->second));
     VariantClear(&it->second);
     if (const HRESULT hr = VariantCopy(&it->second, &stored); FAILED(hr)) {
         it->second.vt = VT_ERROR;
         it->second.scode = hr;
     }
+    attach(settings_key::HeldKey(it->second));
     return S_OK;
+}
+
+std::vector<CSRegistryKeyImpl::SharedCopy> CSRegistryKeyImpl::sharedCopies()
+{
+    Lock lock(lock_);
+    const std::vector<CComPtr<ISRegistryKey>> keys = treeKeys(Order::ParentsFirst, false);
+    std::map<CSRegistryKeyImpl*, int> holders;
+    for (const CComPtr<ISRegistryKey>& key : keys)
+        if (auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
+            for (const auto& [name, sub] : parent->subKeys_)
+                if (auto* child = dynamic_cast<CSRegistryKeyImpl*>(sub.get()))
+                    ++holders[child];
+    std::vector<SharedCopy> copies;
+    for (const CComPtr<ISRegistryKey>& key : keys) {
+        auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get());
+        const std::optional<std::u16string> parentPath = parent ? parent->PathText() : std::nullopt;
+        if (!parentPath)
+            continue;
+        for (const auto& [name, sub] : parent->subKeys_) {
+            auto* child = dynamic_cast<CSRegistryKeyImpl*>(sub.get());
+            if (!child || holders[child] < 2 || !name)
+                continue;
+            const bool separated = parentPath->empty() || parentPath->back() == u'\\';
+            std::u16string path = *parentPath + (separated ? u"" : u"\\") + *name;
+            if (child->PathText() != path)
+                copies.push_back({parent->Root(), std::move(path), child});
+        }
+    }
+    return copies;
+}
+
+void CSRegistryKeyImpl::saveSharedUnderEachParent(bool onlyMissing)
+{
+    Lock lock(lock_);
+    for (const SharedCopy& copy : sharedCopies()) {
+        CRegOptions target;
+        target.SetRoot(copy.root);
+        target.SetPath(copy.path.c_str());
+        KEY_CHECK(target.Open(onlyMissing ? RegSaveAsDefault : RegSave), this);
+        const HRESULT hr = copy.key->saveValues(target, onlyMissing);
+        target.Close();
+        KEY_CHECK(hr, this);
+    }
 }
 
 HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
     SA_GUARD_BEGIN
-        // Sub-keys first, so that a key's own registry key has none left when it is deleted.
-        eachTreeKey(
-            Order::HeldFirst,
-            [this](CSRegistryKeyImpl& key) {
-                Lock lock(key.lock_);
-                key.values_.clear();
-                KEY_CHECK(key.DeleteKey(), this);
-            },
-            [this](ISRegistryKey* key) { KEY_CHECK(key->DeleteRegistry(), this); });
+    // The copies of shared keys first, then sub-keys before their parents, so that a key's own
+    // registry key has none left when it is deleted.
+    for (const SharedCopy& copy : sharedCopies()) {
+        CRegOptions target;
+        target.SetRoot(copy.root);
+        target.SetPath(copy.path.c_str());
+        KEY_CHECK(target.DeleteKey(), this);
+    }
+    eachTreeKey(
+        Order::HeldFirst,
+        [this](CSRegistryKeyImpl& key) {
+            Lock lock(key.lock_);
+            for (const auto& [name, value] : key.values_)
+                key.detach(settings_key::HeldKey(value));
+            key.values_.clear();
+            KEY_CHECK(key.DeleteKey(), this);
+        },
+        [this](ISRegistryKey* key) { KEY_CHECK(key->DeleteRegistry(), this); });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 {
     SA_GUARD_BEGIN
-        {
-            Lock lock(lock_);
-            KEY_CHECK(Process(RegLoad), this);
-        }
-        // A sub-key missing in the registry keeps what it holds in memory.
-        eachTreeKey(
-            Order::ParentsFirst,
-            [this](CSRegistryKeyImpl& key) {
-                if (&key != this) {
-                    Lock lock(key.lock_);
-                    key.Process(RegLoad);
-                }
-            },
-            [](ISRegistryKey* key) { key->LoadFromRegistry(); });
+    {
+        Lock lock(lock_);
+        KEY_CHECK(Process(RegLoad), this);
+    }
+    // A sub-key missing in the registry keeps what it holds in memory.
+    eachTreeKey(
+        Order::ParentsFirst,
+        [this](CSRegistryKeyImpl& key) {
+            if (&key != this) {
+                Lock lock(key.lock_);
+                key.Process(RegLoad);
+            }
+        },
+        [](ISRegistryKey* key) { key->LoadFromRegistry(); });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
     SA_GUARD_BEGIN
-        eachTreeKey(
-            Order::ParentsFirst,
-            [this](CSRegistryKeyImpl& key) {
-                Lock lock(key.lock_);
-                KEY_CHECK(key.Process(RegSave), this);
-            },
-            [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistry(), this); });
+    eachTreeKey(
+        Order::ParentsFirst,
+        [this](CSRegistryKeyImpl& key) {
+            Lock lock(key.lock_);
+            KEY_CHECK(key.Process(RegSave), this);
+        },
+        [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistry(), this); });
+    saveSharedUnderEachParent(false);
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
     SA_GUARD_BEGIN
-        eachTreeKey(
-            Order::ParentsFirst,
-            [this](CSRegistryKeyImpl& key) {
-                Lock lock(key.lock_);
-                KEY_CHECK(key.Process(RegSaveAsDefault), this);
-            },
-            [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistryAsDefault(), this); });
+    eachTreeKey(
+        Order::ParentsFirst,
+        [this](CSRegistryKeyImpl& key) {
+            Lock lock(key.lock_);
+            KEY_CHECK(key.Process(RegSaveAsDefault), this);
+        },
+        [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistryAsDefault(), this); });
+    saveSharedUnderEachParent(true);
     SA_GUARD_END
 }
 
@@ -536,40 +502,86 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
     if (!destination)
         return E_POINTER;
     SA_GUARD_BEGIN
-        CComPtr<IUnknown> mine, theirs;
-        static_cast<ISRegistryKey*>(this)->QueryInterface(IUnknown::iid, mine.out());
-        destination->QueryInterface(IUnknown::iid, theirs.out());
-        if (mine.get() == theirs.get())
+    CComPtr<IUnknown> mine, theirs;
+    static_cast<ISRegistryKey*>(this)->QueryInterface(IUnknown::iid, mine.out());
+    destination->QueryInterface(IUnknown::iid, theirs.out());
+    if (mine.get() == theirs.get())
+        return S_OK;
+    if (options & caRegistryKeyCopySubKeys) {
+        const auto keys = treeKeys(Order::ParentsFirst, false);
+        const bool below = std::any_of(keys.begin(), keys.end(),
+                                       [destination](const auto& key) { return key.get() == destination; });
+        if (below) {
+            // Copied into one of its own sub-keys, the tree would grow under the walk that
+            // copies it, for ever: the copy is made from a clone taken first.
+            CComPtr<ISRegistryKey> snapshot;
+            KEY_CHECK(Clone(&snapshot), this);
+            KEY_CHECK(snapshot->CopyTo(destination, options), this);
             return S_OK;
-        if (options & caRegistryKeyCopySubKeys) {
-            const auto keys = treeKeys(Order::ParentsFirst, false);
-            const bool below = std::any_of(keys.begin(), keys.end(),
-                                           [destination](const auto& key) { return key.get() == destination; });
-            if (below) {
-                // Copied into one of its own sub-keys, the tree would grow under the walk that
-                // copies it, for ever: the copy is made from a clone taken first.
-                CComPtr<ISRegistryKey> snapshot;
-                KEY_CHECK(Clone(&snapshot), this);
-                KEY_CHECK(snapshot->CopyTo(destination, options), this);
-                return S_OK;
-            }
         }
-        Copies copies;
-        copyInto(destination, options, copies);
+    }
+    Lock lock(lock_);
+    settings_key::WalkGuard guard(this);
+    Copies copies;
+    copyInto(destination, options, copies);
     SA_GUARD_END
 }
 
 void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copies& copies)
 {
-    copies[this] = destination;
+    // The tree is copied with a stack of its own, each key once: a key held by several
+    // parents is copied once and its copy held by the copies of each.
+    struct Frame {
+        std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeys;
+        CComPtr<ISRegistryKey> target;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto begin = [&](CSRegistryKeyImpl& source, ISRegistryKey* target) {
+        copies[&source] = target;
+        source.copyOwnContent(target, options);
+        if (options & caRegistryKeyCopySubKeys)
+            stack.push_back({source.subKeySnapshot(), CComPtr<ISRegistryKey>(target)});
+    };
+    begin(*this, destination);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.subKeys.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const auto [name, key] = top.subKeys[top.next++];
+        const CComPtr<ISRegistryKey> parent = top.target;
+        if (!key)
+            continue;
+        const CComBSTR n = nameText(name);
+        auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
+        if (const auto copied = own ? copies.find(own) : copies.end(); copied != copies.end()) {
+            KEY_CHECK(parent->put_SubKey(n, copied->second), this);
+            continue;
+        }
+        CComPtr<ISRegistryKey> target;
+        KEY_CHECK(parent->AddSubKey(n, &target), this);
+        if (!target)
+            continue;
+        if (own)
+            begin(*own, target);
+        else
+            KEY_CHECK(key->CopyTo(target, options), this);
+    }
+}
+
+void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
+{
     KEY_CHECK(destination->RemoveAll(), this);
     std::optional<std::u16string> company, keyName;
     HKEY root = 0;
     Values values;
     {
         Lock lock(lock_);
-        company = companyKey_;
-        keyName = keyName_;
+        if (companyKey_)
+            company = *companyKey_;
+        keyName = keyNameText();
         root = Root();
         values = values_;
     }
@@ -589,27 +601,6 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
             }
             KEY_CHECK(destination->put_Value(n, &given), this);
         }
-    if (!(options & caRegistryKeyCopySubKeys))
-        return;
-    for (auto& [name, key] : subKeySnapshot()) {
-        if (!key)
-            continue;
-        const CComBSTR n = nameText(name);
-        auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
-        if (const auto copied = own ? copies.find(own) : copies.end(); copied != copies.end()) {
-            // A key held by several parents: its one copy is held by the copies of each.
-            KEY_CHECK(destination->put_SubKey(n, copied->second), this);
-            continue;
-        }
-        CComPtr<ISRegistryKey> target;
-        KEY_CHECK(destination->AddSubKey(n, &target), this);
-        if (!target)
-            continue;
-        if (own)
-            own->copyInto(target, options, copies);
-        else
-            KEY_CHECK(key->CopyTo(target, options), this);
-    }
 }
 
 HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
@@ -638,70 +629,80 @@ HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 {
     SA_GUARD_BEGIN
-        if (!settings_key::IsRegistryRoot(root)) {
-            const std::u16string text =
-                u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
-            ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
-        }
-        eachTreeKey(
-            Order::ParentsFirst,
-            [root](CSRegistryKeyImpl& key) {
-                Lock lock(key.lock_);
-                key.SetRoot(HKEY(root));
-                key.Close();
-            },
-            [this, root](ISRegistryKey* key) { KEY_CHECK(key->put_RootKey(root), this); });
+    if (!settings_key::IsRegistryRoot(root)) {
+        const std::u16string text =
+            u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
+        ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+    }
+    eachTreeKey(
+        Order::ParentsFirst,
+        [root](CSRegistryKeyImpl& key) {
+            Lock lock(key.lock_);
+            key.SetRoot(HKEY(root));
+            key.Close();
+        },
+        [this, root](ISRegistryKey* key) { KEY_CHECK(key->put_RootKey(root), this); });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 {
-    return getText(lock_, companyKey_, text);
+    if (!text)
+        return E_POINTER;
+    Lock lock(lock_);
+    return handOut(companyKey_ ? std::optional<std::u16string>(*companyKey_) : std::nullopt, text);
 }
 
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 {
     SA_GUARD_BEGIN
-        const std::optional<std::u16string> company = optionalText(text);
-        eachTreeKey(
-            Order::ParentsFirst,
-            [&company](CSRegistryKeyImpl& key) {
-                Lock lock(key.lock_);
-                key.companyKey_ = company;
-                key.recomputePath();
-            },
-            [this, text](ISRegistryKey* key) { KEY_CHECK(key->put_CompanyKey(text), this); });
+    const std::optional<std::u16string> given = checkedText(text, u"A company key");
+    const auto company = given ? std::make_shared<const std::u16string>(*given) : nullptr;
+    eachTreeKey(
+        Order::ParentsFirst,
+        [&company](CSRegistryKeyImpl& key) {
+            Lock lock(key.lock_);
+            key.companyKey_ = company;
+            key.recomputePath();
+        },
+        [this, text](ISRegistryKey* key) { KEY_CHECK(key->put_CompanyKey(text), this); });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 {
-    return getText(lock_, keyName_, text);
+    if (!text)
+        return E_POINTER;
+    Lock lock(lock_);
+    return handOut(keyNameText(), text);
 }
 
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 {
     SA_GUARD_BEGIN
-        // Each key takes its name from the first parent that a walk meets it under.
-        std::map<ISRegistryKey*, std::optional<std::u16string>> names{{this, optionalText(text)}};
-        eachTreeKey(
-            Order::ParentsFirst,
-            [&names](CSRegistryKeyImpl& key) {
-                const std::optional<std::u16string> keyName = names[&key];
-                {
-                    Lock lock(key.lock_);
-                    key.keyName_ = keyName;
-                    key.recomputePath();
-                }
-                for (auto& [name, sub] : key.subKeySnapshot()) {
-                    const std::u16string own = name.value_or(u"");
-                    if (sub)
-                        names.try_emplace(sub.get(), keyName && !keyName->empty() ? *keyName + u"\\" + own : own);
-                }
-            },
-            [this, &names](ISRegistryKey* key) {
-                KEY_CHECK(key->put_KeyName(nameText(names[key])), this);
-            });
+    const std::optional<std::u16string> given = checkedText(text, u"A key name");
+    // Each key takes its name from the first parent that a walk meets it under; the names
+    // of a tree share the parts above them.
+    std::map<ISRegistryKey*, settings_key::KeyNameText> names{
+        {this,
+         given ? std::make_shared<const settings_key::KeyNamePart>(settings_key::KeyNamePart{nullptr, *given})
+               : nullptr}};
+    eachTreeKey(
+        Order::ParentsFirst,
+        [&names](CSRegistryKeyImpl& key) {
+            const settings_key::KeyNameText keyName = names[&key];
+            key.keyName_ = keyName;
+            key.recomputePath();
+            for (auto& [name, sub] : key.subKeys_)
+                if (sub)
+                    names.try_emplace(sub.get(), settings_key::SubKeyNameUnder(keyName, name.value_or(u"")));
+        },
+        [this, &names](ISRegistryKey* key) {
+            const auto& name = names[key];
+            KEY_CHECK(key->put_KeyName(name ? CComBSTR(std::u16string_view(settings_key::FullName(*name)))
+                                            : CComBSTR()),
+                      this);
+        });
     SA_GUARD_END
 }
 
@@ -724,27 +725,38 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
     if (result)
         *result = nullptr;
     SA_GUARD_BEGIN
-        settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
-        Lock lock(lock_);
-        const SubKeyName key = optionalText(name);
-        if (auto it = subKeys_.find(key); it != subKeys_.end()) {
-            if (result && it->second) {
-                *result = it->second.get();
-                (*result)->AddRef();
-            }
-            return S_OK;
+    settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
+    Lock lock(lock_);
+    const SubKeyName key = optionalText(name);
+    if (auto it = subKeys_.find(key); it != subKeys_.end()) {
+        if (result && it->second) {
+            *result = it->second.get();
+            (*result)->AddRef();
         }
-        CComPtr<ISRegistryKey> created;
-        KEY_CHECK(CreateNewKey(&created), this);
-        const std::u16string childName =
-            keyName_ && !keyName_->empty() ? *keyName_ + u"\\" + key.value_or(u"") : key.value_or(u"");
+        return S_OK;
+    }
+    if (levelsAbove() + 1 > settings_key::maxKeyDepth)
+        settings_key::RefuseDeeperTree();
+    CComPtr<ISRegistryKey> created;
+    KEY_CHECK(CreateNewKey(&created), this);
+    settings_key::KeyNameText childName = settings_key::SubKeyNameUnder(keyName_, *key);
+    if (auto* own = dynamic_cast<CSRegistryKeyImpl*>(created.get())) {
+        // The new key shares this key's company key and name instead of copying them.
+        own->SetRoot(Root());
+        own->companyKey_ = companyKey_;
+        own->keyName_ = std::move(childName);
+        own->recomputePath();
+    } else {
         KEY_CHECK(created->put_RootKey(LONG(Root())), this);
         CComBSTR company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
         KEY_CHECK(created->put_CompanyKey(company), this);
-        KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(childName))), this);
-        subKeys_[key] = created;
-        if (result)
-            *result = created.Detach();
+        KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(settings_key::FullName(*childName)))),
+                  this);
+    }
+    subKeys_[key] = created;
+    attach(created);
+    if (result)
+        *result = created.Detach();
     SA_GUARD_END
 }
 
@@ -765,12 +777,16 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 {
     SA_GUARD_BEGIN
-        if (name)
-            settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
-        if (key && isInTreeOf(key))
-            ThrowError(0, E_INVALIDARG, u"A key cannot be its own sub-key.", SA_SOURCE_FILE, __LINE__);
-        Lock lock(lock_);
-        subKeys_[optionalText(name)] = CComPtr<ISRegistryKey>(key);
+    // A null name would be saved as an empty one, which names no registry key.
+    settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
+    // The check and the change are one step under the lock: two threads putting each
+    // other's key cannot both pass it.
+    Lock lock(lock_);
+    checkMayHold(key);
+    CComPtr<ISRegistryKey>& entry = subKeys_[optionalText(name)];
+    detach(entry);
+    entry = CComPtr<ISRegistryKey>(key);
+    attach(entry);
     SA_GUARD_END
 }
 
@@ -791,9 +807,9 @@ HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
     if (!name || !value)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const std::u16string valueName(name, SysStringLen(name));
-        settings_key::CheckValueName(valueName);
-        return storeValue(valueName, *value);
+    const std::u16string valueName(name, SysStringLen(name));
+    settings_key::CheckValueName(valueName);
+    return storeValue(valueName, *value);
     SA_GUARD_END
 }
 
@@ -848,7 +864,10 @@ HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
     return put_Value(name, &v);
 }
 
-HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value) { return typedGet<LONG, VariantToLong>(this, name, value); }
+HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value)
+{
+    return typedGet<LONG, VariantToLong>(this, name, value);
+}
 
 HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
 {
@@ -872,13 +891,13 @@ HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
-        CEnumBSTROnCComBSTRVector::Names list;
-        {
-            Lock lock(lock_);
-            for (const auto& [name, value] : values_)
-                list.push_back(name);
-        }
-        return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
+    CEnumBSTROnCComBSTRVector::Names list;
+    {
+        Lock lock(lock_);
+        for (const auto& [name, value] : values_)
+            list.push_back(name);
+    }
+    return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
     SA_GUARD_END
 }
 
@@ -887,50 +906,48 @@ HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
-        CEnumBSTROnCComBSTRVector::Names list;
-        {
-            Lock lock(lock_);
-            for (const auto& [name, key] : subKeys_)
-                list.push_back(name.value_or(u""));
-        }
-        return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
+    CEnumBSTROnCComBSTRVector::Names list;
+    {
+        Lock lock(lock_);
+        for (const auto& [name, key] : subKeys_)
+            list.push_back(name.value_or(u""));
+    }
+    return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::RemoveAll()
 {
-    SubKeys released;
-    {
-        Lock lock(lock_);
-        values_.clear();
-        released.swap(subKeys_);
-    }
+    Lock lock(lock_);
+    detachAll();
+    values_.clear();
+    subKeys_.clear();
     return S_OK;
 }
 
 HRESULT CSRegistryKeyImpl::LoadSubKeys()
 {
     SA_GUARD_BEGIN
-        std::vector<std::u16string> names;
-        {
-            Lock lock(lock_);
-            KEY_CHECK(Open(RegLoad), this);
-            LONG result = ERROR_SUCCESS;
-            for (DWORD index = 0;; ++index) {
-                OLECHAR name[512];
-                DWORD length = 512;
-                result = RegEnumKeyExW(Handle(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-                if (result != ERROR_SUCCESS)
-                    break;
-                names.emplace_back(name, length);
-            }
-            Close();
-            if (result != ERROR_NO_MORE_ITEMS)
-                KEY_CHECK(HRESULT_FROM_WIN32(result), this);
+    std::vector<std::u16string> names;
+    {
+        Lock lock(lock_);
+        KEY_CHECK(Open(RegLoad), this);
+        LONG result = ERROR_SUCCESS;
+        for (DWORD index = 0;; ++index) {
+            OLECHAR name[512];
+            DWORD length = 512;
+            result = RegEnumKeyExW(Handle(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+            if (result != ERROR_SUCCESS)
+                break;
+            names.emplace_back(name, length);
         }
-        for (const std::u16string& name : names) {
-            CComPtr<ISRegistryKey> key;
-            KEY_CHECK(AddSubKey(CComBSTR(std::u16string_view(name)), &key), this);
-        }
+        Close();
+        if (result != ERROR_NO_MORE_ITEMS)
+            KEY_CHECK(HRESULT_FROM_WIN32(result), this);
+    }
+    for (const std::u16string& name : names) {
+        CComPtr<ISRegistryKey> key;
+        KEY_CHECK(AddSubKey(CComBSTR(std::u16string_view(name)), &key), this);
+    }
     SA_GUARD_END
 }

@@ -1,7 +1,8 @@
 // The settings key: typed values and named sub-keys in memory, bound to one registry
 // location (root, company key and key name) that they are loaded from, saved to and
 // deleted from. Values are stored in the registry as text (REG_SZ) in the neutral form.
-// Every member locks the key, so one key may be shared between threads. The key also
+// Every member locks the keys (one lock for all of them, so that a change that joins two keys
+// is checked and made as one step), so one key may be shared between threads. The key also
 // writes itself, its values and its sub-key tree as XML and reads itself back.
 #pragma once
 
@@ -14,9 +15,11 @@
 #include "com/ptr.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace settings_key
 {
@@ -29,15 +32,54 @@ extern const com::dispatch::InterfaceTable registryKeyTable;
 inline constexpr std::size_t maxValueName = 511;
 // Raises E_INVALIDARG, with a text, for a name that could be saved but not loaded back.
 void CheckValueName(std::u16string_view name);
-// The same for a sub-key name: the registry lists sub-keys of this length at most.
+// The same for a sub-key name: the registry lists sub-keys of this length at most, and a
+// registry path holds no empty name and no name with a backslash.
 inline constexpr std::size_t maxSubKeyName = 511;
 void CheckSubKeyName(std::u16string_view name);
+// Raises E_INVALIDARG, with a text naming `what`, for a text that an XML document cannot
+// carry: a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF,
+// or half of a surrogate pair.
+void CheckText(std::u16string_view text, const char16_t* what);
+// The most levels of keys below a key, through sub-keys and keys held as values alike. A
+// saved key nests three elements per level; a document read back nests at most 256.
+inline constexpr int maxKeyDepth = 84;
+// Raises E_INVALIDARG, saying so, for a key that would grow deeper than maxKeyDepth.
+[[noreturn]] void RefuseDeeperTree();
+// The one lock of every settings key of the process.
+std::recursive_mutex& TreeLock();
+// A key name kept as the name it was derived from and its own last part: the keys of a tree
+// share the names above them instead of each holding its whole path.
+struct KeyNamePart {
+    std::shared_ptr<const KeyNamePart> above;
+    std::u16string part;
+};
+using KeyNameText = std::shared_ptr<const KeyNamePart>; // none when null
+std::u16string FullName(const KeyNamePart& name);
+// Marks a key whose tree this thread is walking, for as long as it lives: a key of another
+// implementation in the tree that leads back into that key is refused (E_INVALIDARG) instead
+// of being walked again and again until the stack runs out.
+class WalkGuard
+{
+  public:
+    explicit WalkGuard(const void* key);
+    ~WalkGuard();
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+
+  private:
+    const void* key_;
+};
+// A sub-key's name under a key of this name: the name, a backslash and the part, or the part
+// alone when the name is empty.
+KeyNameText SubKeyNameUnder(const KeyNameText& name, std::u16string part);
 // Raises E_INVALIDARG, with a text, for a value (already taken out of its references) that
 // could not be saved and loaded back equal: a type without a typed-value name, a number that
 // is not finite, a decimal scale beyond 28, a date outside 100-01-01 to 9999-12-31, an object
 // that cannot write itself as XML or be made again from it.
 void CheckStorable(const VARIANT& value);
 bool IsRegistryRoot(LONG root);
+// The key a stored value holds, if it holds one.
+CComPtr<ISRegistryKey> HeldKey(const VARIANT& value);
 } // namespace settings_key
 
 class CSRegistryKeyImpl : public CRegOptions,
@@ -53,6 +95,7 @@ class CSRegistryKeyImpl : public CRegOptions,
     // The XML type name of the concrete class (empty while the class is not registered).
     virtual std::u16string XmlTypeName() = 0;
     HRESULT Process(RegProcessMode mode) override;
+    std::optional<std::u16string> PathText() const override;
 
     HRESULT DeleteRegistry() override;
     HRESULT LoadFromRegistry() override;
@@ -100,16 +143,41 @@ class CSRegistryKeyImpl : public CRegOptions,
     using Values = std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess>;
 
     void recomputePath();
+    std::optional<std::u16string> keyNameText() const;
     // The text form of a stored value; none for objects and empty values.
     static std::optional<std::u16string> textForm(const VARIANT& value);
     HRESULT loadValues();
-    HRESULT saveValues(bool onlyMissing);
+    // This key's values written into `target`, open.
+    HRESULT saveValues(CRegOptions& target, bool onlyMissing);
+    // A registry key has one parent: a key that several keys of the tree hold is written at its
+    // own location by the walk, and here under each other holder (at the holder's path and
+    // the name it holds the key by) as well.
+    void saveSharedUnderEachParent(bool onlyMissing);
+    struct SharedCopy {
+        HKEY root;
+        std::u16string path;
+        CSRegistryKeyImpl* key;
+    };
+    // Where those other copies go: each holder's path and name that is not the key's own.
+    std::vector<SharedCopy> sharedCopies();
     HRESULT deleteValues();
     HRESULT storeValue(const std::u16string& name, const VARIANT& given);
     // True when `root` is this key or holds it anywhere below (as a sub-key or as a value):
     // under this key it would make the key its own ancestor, and every walk of the tree would
     // never end.
     bool isInTreeOf(ISRegistryKey* root);
+    // Raises E_INVALIDARG, with a text, when this key may not hold `held`: it would hold
+    // itself, or some key's tree would grow deeper than maxKeyDepth. Called under TreeLock,
+    // with the change it guards, so that no other thread joins keys in between.
+    void checkMayHold(ISRegistryKey* held);
+    // The keys that hold this key, and the levels of keys below and above it.
+    void attach(ISRegistryKey* held);
+    void detach(ISRegistryKey* held);
+    void detachAll();
+    int levelsBelow();
+    // Names read whole from a document take the shared form where they are derived.
+    void shareKeyNames();
+    int levelsAbove();
     // The sub-keys, as references taken under the lock, for calls made outside it.
     std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeySnapshot();
     // The keys this key holds: its sub-keys and, with `withValues`, the keys stored as values.
@@ -124,20 +192,24 @@ class CSRegistryKeyImpl : public CRegOptions,
     std::vector<CComPtr<ISRegistryKey>> sharedKeys();
     // Runs `own` on each key of this implementation in the tree, once, and `other` on a key of
     // another implementation (which walks its own sub-keys).
-    template <class Own, class Other>
-    void eachTreeKey(Order order, Own own, Other other);
+    template <class Own, class Other> void eachTreeKey(Order order, Own own, Other other);
     // CopyTo's work: `copies` holds the copy made of each key so far, so that a key held by
     // several parents is copied once and the copies share it as the originals do.
     using Copies = std::map<CSRegistryKeyImpl*, CComPtr<ISRegistryKey>>;
     void copyInto(ISRegistryKey* destination, LONG options, Copies& copies);
+    // The location and the values that `options` ask for, into `destination` emptied first.
+    void copyOwnContent(ISRegistryKey* destination, LONG options);
     // Writes the content into the key's element, or reads it from there: on reading,
     // the whole content is replaced only when the element reads without failure.
     void saveXmlContent(xmlNode* element, IUnknown* context);
     void loadXmlContent(xmlNode* element, IUnknown* context);
 
-    std::recursive_mutex lock_;
-    std::optional<std::u16string> companyKey_;
-    std::optional<std::u16string> keyName_;
+    std::recursive_mutex& lock_ = settings_key::TreeLock();
+    // Shared with the sub-keys made under this key.
+    std::shared_ptr<const std::u16string> companyKey_;
+    settings_key::KeyNameText keyName_;
     Values values_;
     SubKeys subKeys_;
+    // One entry per sub-key or value of another key of this class that holds this key.
+    std::vector<CSRegistryKeyImpl*> holders_;
 };

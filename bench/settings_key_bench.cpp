@@ -1,0 +1,313 @@
+// Anagrid's settings key holding 10,000 keys (and 100,000), as chains as deep as a key holds
+// (84 levels) hanging from one key, each key with a number and a text:
+//  - Build: the keys made by AddSubKey and their values put, by vtable;
+//  - SaveToXML and LoadFromXML of the whole tree.
+// Each beside its floor in the same run, the plainest way of the same work: a tree of plain
+// nodes (names and texts in standard maps) built the same; the same document written with
+// libxml2 from those nodes and dumped; the same text parsed by libxml2 and read into nodes.
+// tree_MB is what the heap holds for the keys (floor_tree_MB: for the nodes), xml_MB the
+// size of the saved text, peak_rss_MB the process's peak so far. Time and memory grow with
+// the number of keys, not with its square: no key keeps the whole path above it.
+#include "heap_in_use.h"
+#include "paired_timing.h"
+
+#include "ruzo_zedu/lib/sregistrykey_interfaces.h"
+
+#include "com/library.h"
+#include "com/module.h"
+#include "com/ptr.h"
+#include "com/runtime.h"
+#include "com/utf.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+com::ModuleBase benchModule;
+
+constexpr int kChainLevels = 84;
+constexpr char16_t kProgId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
+
+// A registry of its own with Anagrid registered in it.
+struct Registered {
+    std::filesystem::path folder;
+    Registered()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "settings-key-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        HINSTANCE module = com::LoadModule(ANAGRID_MODULE);
+        auto registerServer =
+            module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+        if (!registerServer || registerServer() != S_OK)
+            std::abort();
+    }
+    ~Registered()
+    {
+        CoUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Registered& registered()
+{
+    static Registered instance;
+    return instance;
+}
+
+CComPtr<ISRegistryKey> newKey()
+{
+    registered();
+    CLSID clsid{};
+    CComPtr<ISRegistryKey> key;
+    if (FAILED(CLSIDFromProgID(kProgId, &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISRegistryKey::iid, key.out())))
+        std::abort();
+    return key;
+}
+
+// The shape both sides build: chains of kChainLevels keys below the top, `keys` in all.
+template <class AddChain, class AddBelow, class PutValues>
+void buildShape(int keys, AddChain addChain, AddBelow addBelow, PutValues putValues)
+{
+    int made = 0;
+    for (int chain = 0; made < keys; ++chain) {
+        auto key = addChain(u"Chain" + com::ToUtf16(std::to_string(chain)));
+        for (int level = 1; level <= kChainLevels && made < keys; ++level, ++made) {
+            putValues(key, level);
+            if (level < kChainLevels && made + 1 < keys)
+                key = addBelow(key);
+        }
+    }
+}
+
+CComPtr<ISRegistryKey> buildKeys(int keys)
+{
+    CComPtr<ISRegistryKey> top = newKey();
+    top->put_KeyName(CComBSTR(u"Bench"));
+    const CComBSTR below(u"Key"), number(u"Level"), text(u"Name");
+    buildShape(
+        keys,
+        [&](const std::u16string& name) {
+            CComPtr<ISRegistryKey> chain;
+            if (top->AddSubKey(CComBSTR(std::u16string_view(name)), &chain) != S_OK)
+                std::abort();
+            return chain;
+        },
+        [&](const CComPtr<ISRegistryKey>& key) {
+            CComPtr<ISRegistryKey> next;
+            if (key->AddSubKey(below, &next) != S_OK)
+                std::abort();
+            return next;
+        },
+        [&](const CComPtr<ISRegistryKey>& key, int level) {
+            key->put_LongValue(number, level);
+            key->put_StringValue(text, CComBSTR(u"Setting of a plan"));
+        });
+    return top;
+}
+
+// The floor's key: its own name, its location, its values as text and its sub-keys.
+struct Node {
+    std::u16string keyName;
+    std::map<std::u16string, std::u16string> values;
+    std::vector<std::pair<std::u16string, std::unique_ptr<Node>>> subKeys;
+};
+
+std::unique_ptr<Node> buildNodes(int keys)
+{
+    auto top = std::make_unique<Node>();
+    top->keyName = u"Bench";
+    auto add = [](Node* parent, const std::u16string& name) {
+        parent->subKeys.emplace_back(name, std::make_unique<Node>());
+        Node* child = parent->subKeys.back().second.get();
+        child->keyName = parent->keyName + u"\\" + name;
+        return child;
+    };
+    buildShape(
+        keys, [&](const std::u16string& name) { return add(top.get(), name); },
+        [&](Node* node) { return add(node, u"Key"); },
+        [](Node* node, int level) {
+            node->values[u"Level"] = com::ToUtf16(std::to_string(level));
+            node->values[u"Name"] = u"Setting of a plan";
+        });
+    return top;
+}
+
+const xmlChar* x(const std::string& text)
+{
+    return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+
+void writeNode(xmlNode* element, const Node& node)
+{
+    xmlNewTextChild(element, nullptr, x("RootKey"), x("-2147483646"));
+    xmlNewTextChild(element, nullptr, x("CompanyKey"), x("SOFTWARE\\Quarzel Group\\10.0"));
+    xmlNewTextChild(element, nullptr, x("KeyName"), x(com::ToUtf8(node.keyName)));
+    xmlNode* values = xmlNewChild(element, nullptr, x("RegValues"), nullptr);
+    for (const auto& [name, value] : node.values) {
+        xmlNode* item = xmlNewChild(values, nullptr, x("RegValue"), nullptr);
+        xmlNewTextChild(item, nullptr, x("Name"), x(com::ToUtf8(name)));
+        xmlNode* held = xmlNewTextChild(item, nullptr, x("Value"), x(com::ToUtf8(value)));
+        xmlNewProp(held, x("VariantType"), x("String"));
+    }
+    xmlNode* subKeys = xmlNewChild(element, nullptr, x("Subkeys"), nullptr);
+    for (const auto& [name, sub] : node.subKeys) {
+        xmlNode* item = xmlNewChild(subKeys, nullptr, x("Item"), nullptr);
+        xmlNewTextChild(item, nullptr, x("SubKey"), x(com::ToUtf8(name)));
+        xmlNode* held = xmlNewChild(item, nullptr, x("Value"), nullptr);
+        xmlNewProp(held, x("xsi:type"), x("QuarzelReports10.CommonControl"));
+        writeNode(held, *sub);
+    }
+}
+
+std::string writeNodes(const Node& top)
+{
+    xmlDoc* document = xmlNewDoc(x("1.0"));
+    xmlNode* root = xmlNewNode(nullptr, x("QuarzelReports10.CommonControl"));
+    xmlDocSetRootElement(document, root);
+    writeNode(root, top);
+    xmlBuffer* buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, document, root, 0, 0);
+    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)));
+    xmlBufferFree(buffer);
+    xmlFreeDoc(document);
+    return text;
+}
+
+std::u16string textOf(xmlNode* element)
+{
+    xmlChar* content = xmlNodeGetContent(element);
+    std::u16string text = com::ToUtf16(reinterpret_cast<const char*>(content));
+    xmlFree(content);
+    return text;
+}
+
+xmlNode* child(xmlNode* element, const char* name)
+{
+    for (xmlNode* node = element->children; node; node = node->next)
+        if (node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(node->name)) == name)
+            return node;
+    return nullptr;
+}
+
+void readNode(xmlNode* element, Node& node)
+{
+    node.keyName = textOf(child(element, "KeyName"));
+    for (xmlNode* item = child(element, "RegValues")->children; item; item = item->next)
+        node.values[textOf(child(item, "Name"))] = textOf(child(item, "Value"));
+    for (xmlNode* item = child(element, "Subkeys")->children; item; item = item->next) {
+        node.subKeys.emplace_back(textOf(child(item, "SubKey")), std::make_unique<Node>());
+        readNode(child(item, "Value"), *node.subKeys.back().second);
+    }
+}
+
+std::unique_ptr<Node> readNodes(const std::string& text)
+{
+    xmlDoc* document = xmlReadMemory(text.data(), int(text.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+    auto top = std::make_unique<Node>();
+    readNode(xmlDocGetRootElement(document), *top);
+    xmlFreeDoc(document);
+    return top;
+}
+
+double peakRssMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+void BM_Build(benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    bench::Paired timing;
+    double treeMB = 0, floorMB = 0;
+    for (auto _ : state) {
+        CComPtr<ISRegistryKey> top;
+        std::unique_ptr<Node> nodes;
+        double before = bench::HeapInUseMB();
+        const double program = bench::seconds([&] { top = buildKeys(keys); });
+        treeMB = bench::HeapInUseMB() - before;
+        before = bench::HeapInUseMB();
+        const double floor = bench::seconds([&] { nodes = buildNodes(keys); });
+        floorMB = bench::HeapInUseMB() - before;
+        timing.add(state, program, floor);
+    }
+    timing.report(state);
+    state.counters["tree_MB"] = treeMB;
+    state.counters["floor_tree_MB"] = floorMB;
+    state.counters["peak_rss_MB"] = peakRssMB();
+}
+
+void BM_SaveToXML(benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    CComPtr<ISRegistryKey> top = buildKeys(keys);
+    const std::unique_ptr<Node> nodes = buildNodes(keys);
+    bench::Paired timing;
+    double xmlMB = 0;
+    for (auto _ : state)
+        timing.run(
+            state,
+            [&] {
+                CComBSTR text;
+                if (top->SaveToXML(&text) != S_OK)
+                    std::abort();
+                xmlMB = double(text.Length()) * 2 / (1024 * 1024);
+            },
+            [&] { benchmark::DoNotOptimize(writeNodes(*nodes)); });
+    timing.report(state);
+    state.counters["xml_MB"] = xmlMB;
+    state.counters["peak_rss_MB"] = peakRssMB();
+}
+
+void BM_LoadFromXML(benchmark::State& state)
+{
+    const int keys = int(state.range(0));
+    CComBSTR text;
+    if (buildKeys(keys)->SaveToXML(&text) != S_OK)
+        std::abort();
+    const std::string bytes = com::ToUtf8(std::u16string(text.view()));
+    bench::Paired timing;
+    for (auto _ : state)
+        timing.run(
+            state,
+            [&] {
+                CComPtr<ISRegistryKey> loaded = newKey();
+                if (loaded->LoadFromXML(text) != S_OK)
+                    std::abort();
+            },
+            [&] { benchmark::DoNotOptimize(readNodes(bytes)); });
+    timing.report(state);
+    state.counters["peak_rss_MB"] = peakRssMB();
+}
+} // namespace
+
+BENCHMARK(BM_Build)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveToXML)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_LoadFromXML)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+BENCHMARK_MAIN();
