@@ -269,6 +269,24 @@ Grvocx& openEngine(int megabytes)
     return *engine;
 }
 
+// A window of 2% of the plan's area, a third of the way in from its lower left corner.
+Box twoPercentOfPlan()
+{
+    const Box& all = Fixture::get().extents();
+    const double side = std::sqrt(0.02);
+    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
+    return {x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+}
+
+// A view of the engine as large as the screen.
+std::unique_ptr<view::GrvocxView> fullScreenView(Grvocx& engine)
+{
+    auto view = std::make_unique<view::GrvocxView>(engine);
+    view->resize(kScreen);
+    engine.setViewport(kScreen.width(), kScreen.height());
+    return view;
+}
+
 // Keeps the calling thread, and the threads it starts, on the first core it may use, for as
 // long as it lives.
 class OnOneCore
@@ -310,10 +328,7 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
     if (state.range(1) == 1)
         oneCore.emplace();
     state.counters["painting_threads"] = static_cast<double>(sharingThreads());
-    const Box& all = Fixture::get().extents();
-    const double side = std::sqrt(0.02);
-    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
-    const Box window{x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+    const Box window = twoPercentOfPlan();
     const ViewTransform t = placeWindow(fitWindow(window, kScreen.width(), kScreen.height()), 0, 0,
                                         kScreen.width(), kScreen.height());
     view::Renderer renderer;
@@ -372,9 +387,7 @@ void redrawAsChecked(Grvocx& engine)
 void BM_RedrawOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
-    view::GrvocxView view(engine);
-    view.resize(kScreen);
-    engine.setViewport(kScreen.width(), kScreen.height());
+    const std::unique_ptr<view::GrvocxView> view = fullScreenView(engine);
     engine.ZoomMode(0);
     PlanWithoutBackground floor;
     floor.engine.setViewWindow(engine.viewWindow(), false);
@@ -392,14 +405,10 @@ void BM_RedrawOverBackground(benchmark::State& state)
 void BM_ZoomAllOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
-    view::GrvocxView view(engine);
-    view.resize(kScreen);
-    engine.setViewport(kScreen.width(), kScreen.height());
+    const std::unique_ptr<view::GrvocxView> shown = fullScreenView(engine);
+    view::GrvocxView& view = *shown;
     PlanWithoutBackground floor;
-    const Box& all = Fixture::get().extents();
-    const double side = std::sqrt(0.02);
-    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
-    const Box window{x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+    const Box window = twoPercentOfPlan();
     auto zoomIn = [&](Grvocx& e) {
         e.setViewWindow(window, true);
         redrawAsChecked(e);
@@ -422,14 +431,10 @@ void BM_ZoomAllOverBackground(benchmark::State& state)
 void BM_ZoomAllAfterOtherViewsOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
-    view::GrvocxView view(engine);
-    view.resize(kScreen);
-    engine.setViewport(kScreen.width(), kScreen.height());
+    const std::unique_ptr<view::GrvocxView> shown = fullScreenView(engine);
+    view::GrvocxView& view = *shown;
     PlanWithoutBackground floor;
-    const Box& all = Fixture::get().extents();
-    const double side = std::sqrt(0.02);
-    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
-    const Box window{x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+    const Box window = twoPercentOfPlan();
     const Point centre{(window.minX + window.maxX) / 2, (window.minY + window.maxY) / 2};
     auto otherViews = [&](Grvocx& e) {
         e.setViewWindow(window, true);

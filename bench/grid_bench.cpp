@@ -76,6 +76,12 @@ void PaintInto(CMergableGridManager& grid, QPainter& painter)
     uilib::DeleteDC(dc);
 }
 
+void PaintInto(CMergableGridManager& grid, QImage& image)
+{
+    QPainter p(&image);
+    PaintInto(grid, p);
+}
+
 void BM_Repaint(benchmark::State& state)
 {
     CMergableGridManager& grid = Grid100k();
@@ -86,11 +92,7 @@ void BM_Repaint(benchmark::State& state)
     for (auto _ : state)
         timing.run(
             state,
-            [&] {
-                QPainter p(&image);
-                PaintInto(grid, p);
-            },
-            [&] { floor.replay(image); });
+            [&] { PaintInto(grid, image); }, [&] { floor.replay(image); });
     timing.report(state);
     state.counters["primitives"] = double(floor.primitives());
 }
@@ -226,8 +228,7 @@ void BM_Scroll1M(benchmark::State& state)
                     position = 500000;
                 grid.SetRowScrollPos(position, 0);
                 benchmark::DoNotOptimize(grid.VisibleRowsFrom(position));
-                QPainter p(&image);
-                PaintInto(grid, p);
+                PaintInto(grid, image);
             },
             [&] { floor.replay(image); });
     timing.report(state);
