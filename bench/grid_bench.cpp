@@ -171,11 +171,10 @@ void BM_Layout100k(benchmark::State& state)
     timing.report(state);
 }
 
-// 1,000,000 rows whose cells are filled when first shown; floor: their heights laid out and a
-// deferred mark for every cell.
+// 1,000,000 rows whose cells are filled when first shown; floor: a place for each row, empty
+// until its cells are filled (the rows share the default height).
 void BM_SetGridSize1MDeferred(benchmark::State& state)
 {
-    const int height = RowPixels(Grid100k());
     bench::Paired timing;
     for (auto _ : state) {
         CMergableGridManager grid;
@@ -187,10 +186,8 @@ void BM_SetGridSize1MDeferred(benchmark::State& state)
                 benchmark::DoNotOptimize(grid.RowCount());
             },
             [&] {
-                const bench::PlainRows rows(1000000, height);
-                const std::vector<uint8_t> deferred(size_t(1000000) * kColumns, 1);
-                benchmark::DoNotOptimize(rows.total());
-                benchmark::DoNotOptimize(deferred.data());
+                const std::vector<void*> rows(1000000);
+                benchmark::DoNotOptimize(rows.data());
             });
         reportMemory(state);
         grid.SetGridSize(0, 0, 0, 0, false);
