@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace grvocx::view
 {
@@ -107,8 +108,15 @@ void GrvocxView::clearPicture()
         renderer_.paintBackground(p, engine_, picture_.rect());
         return;
     }
-    picture_ = keptBase(std::move(key)).image;
-    picture_.detach();
+    const QImage& kept = keptBase(std::move(key)).image;
+    if (picture_.size() == kept.size() && picture_.format() == kept.format() &&
+        picture_.sizeInBytes() == kept.sizeInBytes()) {
+        // Into the picture's own memory: a new picture's would be faulted in page by page.
+        std::memcpy(picture_.bits(), kept.constBits(), size_t(kept.sizeInBytes()));
+    } else {
+        picture_ = kept;
+        picture_.detach();
+    }
 }
 
 const GrvocxView::Base& GrvocxView::keptBase(BaseKey key)

@@ -303,6 +303,7 @@ TEST_F(grvviewWidget, ZoomAllKeepsTheWholeBackgroundAcrossOtherWindows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        zoomAll(); // the new view keeps no window of the case before
         view = std::make_unique<GrvocxView>(engine);
         view->resize(200, 200);
         view->show();
