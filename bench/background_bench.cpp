@@ -489,7 +489,7 @@ int main(int argc, char** argv)
                                          BM_ZoomAllAfterOtherViewsOverBackground)
                 ->Arg(mb)
                 ->UseManualTime()
-                ->Iterations(mb >= 100 ? 5 : 15)
+                ->Iterations(mb >= 100 ? 11 : 15)
                 ->Unit(benchmark::kMillisecond);
         }
     });
