@@ -10,8 +10,9 @@
 //  - a redraw in the plan's view as Check networks asks for one (the layers' pens set again,
 //    the screen cleared, every layer of the plan painted again over the background), beside
 //    the same redraw of the plan without a background;
-//  - Zoom all in the plan's view from a window of 2% of the plan, beside Zoom all in the plan
-//    without a background.
+//  - Zoom all in the plan's view after the user saw other windows (2% of the plan, a wheel
+//    notch, a pan), beside Zoom all in the plan without a background after the same windows;
+//    and Zoom all straight back from the one window worked in, its own row.
 // The open reports the peak resident memory of the process while the plan opened (open_peak_MB,
 // and per MB of the file: open_peak_per_file). Each reports the peak resident memory of the
 // process so far (peak_rss_MB) and the size of
@@ -64,14 +65,12 @@ double residentMB(const char* which)
     return 0;
 }
 
-// The peak resident memory of one call, the process's memory before it included (the floor,
-// run in the same process, would otherwise set the peak).
-template <class F> double peakOfMB(F&& f)
+// Before a call whose peak resident memory is read after it: the process's memory before it
+// counts (the floor, run in the same process, would otherwise set the peak).
+void restartPeak()
 {
     ::malloc_trim(0); // memory freed before (the floor's records) is not the open's
     std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from what is resident
-    f();
-    return residentMB("VmHWM:");
 }
 
 void reportMemory(benchmark::State& state, const fs::path& background)
@@ -237,18 +236,17 @@ void BM_OpenPlanOverBackground(benchmark::State& state)
     bench::Paired paired;
     double openPeak = 0;
     for (auto _ : state) {
-        paired.run(
-            state,
+        paired.runProbed(
+            state, restartPeak,
             [&] {
-                openPeak = std::max(openPeak, peakOfMB([&] {
-                    Grvocx engine;
-                    openPlan(engine, background);
-                    view::Renderer renderer;
-                    QImage image(kScreen, QImage::Format_RGB32);
-                    paintAll(renderer, image, engine, engine.viewTransform());
-                    benchmark::DoNotOptimize(image.bits());
-                }));
+                Grvocx engine;
+                openPlan(engine, background);
+                view::Renderer renderer;
+                QImage image(kScreen, QImage::Format_RGB32);
+                paintAll(renderer, image, engine, engine.viewTransform());
+                benchmark::DoNotOptimize(image.bits());
             },
+            [&] { openPeak = std::max(openPeak, residentMB("VmHWM:")); },
             [&] { benchmark::DoNotOptimize(readDxfFile(background).entities.size()); });
     }
     paired.report(state);
@@ -269,6 +267,24 @@ Grvocx& openEngine(int megabytes)
         open = megabytes;
     }
     return *engine;
+}
+
+// A window of 2% of the plan's area, a third of the way in from its lower left corner.
+Box twoPercentOfPlan()
+{
+    const Box& all = Fixture::get().extents();
+    const double side = std::sqrt(0.02);
+    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
+    return {x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+}
+
+// A view of the engine as large as the screen.
+std::unique_ptr<view::GrvocxView> fullScreenView(Grvocx& engine)
+{
+    auto view = std::make_unique<view::GrvocxView>(engine);
+    view->resize(kScreen);
+    engine.setViewport(kScreen.width(), kScreen.height());
+    return view;
 }
 
 // Keeps the calling thread, and the threads it starts, on the first core it may use, for as
@@ -312,10 +328,7 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
     if (state.range(1) == 1)
         oneCore.emplace();
     state.counters["painting_threads"] = static_cast<double>(sharingThreads());
-    const Box& all = Fixture::get().extents();
-    const double side = std::sqrt(0.02);
-    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
-    const Box window{x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+    const Box window = twoPercentOfPlan();
     const ViewTransform t = placeWindow(fitWindow(window, kScreen.width(), kScreen.height()), 0, 0,
                                         kScreen.width(), kScreen.height());
     view::Renderer renderer;
@@ -374,9 +387,7 @@ void redrawAsChecked(Grvocx& engine)
 void BM_RedrawOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
-    view::GrvocxView view(engine);
-    view.resize(kScreen);
-    engine.setViewport(kScreen.width(), kScreen.height());
+    const std::unique_ptr<view::GrvocxView> view = fullScreenView(engine);
     engine.ZoomMode(0);
     PlanWithoutBackground floor;
     floor.engine.setViewWindow(engine.viewWindow(), false);
@@ -389,19 +400,15 @@ void BM_RedrawOverBackground(benchmark::State& state)
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
 
-// Zoom all from a window of 2% of the plan, in the plan's view (the window worked in painted
-// before each, untimed), beside Zoom all in the plan without a background.
+// Zoom all straight back from a window of 2% of the plan, in the plan's view (the window
+// worked in painted before each, untimed), beside Zoom all in the plan without a background.
 void BM_ZoomAllOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
-    view::GrvocxView view(engine);
-    view.resize(kScreen);
-    engine.setViewport(kScreen.width(), kScreen.height());
+    const std::unique_ptr<view::GrvocxView> shown = fullScreenView(engine);
+    view::GrvocxView& view = *shown;
     PlanWithoutBackground floor;
-    const Box& all = Fixture::get().extents();
-    const double side = std::sqrt(0.02);
-    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
-    const Box window{x, y, x + (all.maxX - all.minX) * side, y + (all.maxY - all.minY) * side};
+    const Box window = twoPercentOfPlan();
     auto zoomIn = [&](Grvocx& e) {
         e.setViewWindow(window, true);
         redrawAsChecked(e);
@@ -415,6 +422,40 @@ void BM_ZoomAllOverBackground(benchmark::State& state)
         paired.run(state, [&] { zoomAll(view); }, [&] { zoomAll(*floor.view); });
     }
     paired.report(state);
+    reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
+}
+
+// Zoom all after three other windows, as a designer sees them between two Zoom alls: a window
+// of 2% of the plan, a wheel notch out about its centre and a pan of a fifth of it (each
+// painted, untimed), beside Zoom all in the plan without a background after the same windows.
+void BM_ZoomAllAfterOtherViewsOverBackground(benchmark::State& state)
+{
+    Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
+    const std::unique_ptr<view::GrvocxView> shown = fullScreenView(engine);
+    view::GrvocxView& view = *shown;
+    PlanWithoutBackground floor;
+    const Box window = twoPercentOfPlan();
+    const Point centre{(window.minX + window.maxX) / 2, (window.minY + window.maxY) / 2};
+    auto otherViews = [&](Grvocx& e) {
+        e.setViewWindow(window, true);
+        redrawAsChecked(e);
+        e.setViewWindow(zoomAbout(e.viewWindow(), centre, 1 / 1.25), false);
+        const Box& now = e.viewWindow();
+        e.setViewWindow(panWindow(now, (now.maxX - now.minX) / 5, 0), false);
+    };
+    view.zoomAll(); // the whole, as the plan opened
+    floor.view->zoomAll();
+    const size_t paintsBefore = view.referencePaints();
+    bench::Paired paired;
+    for (auto _ : state) {
+        otherViews(engine);
+        otherViews(floor.engine);
+        paired.run(state, [&] { view.zoomAll(); }, [&] { floor.view->zoomAll(); });
+    }
+    paired.report(state);
+    // Three windows an iteration: more would mean Zoom all painted the background again.
+    state.counters["background_paints"] =
+        double(view.referencePaints() - paintsBefore) / double(std::max<int64_t>(state.iterations(), 1));
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
 
@@ -443,6 +484,12 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark("BM_ZoomAllOverBackground", BM_ZoomAllOverBackground)
                 ->Arg(mb)
                 ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_ZoomAllAfterOtherViewsOverBackground",
+                                         BM_ZoomAllAfterOtherViewsOverBackground)
+                ->Arg(mb)
+                ->UseManualTime()
+                ->Iterations(mb >= 100 ? 11 : 15)
                 ->Unit(benchmark::kMillisecond);
         }
     });

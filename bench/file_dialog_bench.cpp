@@ -3,6 +3,7 @@
 // WebDAV server, its enumeration included; the preview pane reading a 1 MiB report.
 #include "bench_folder.h"
 #include "file_dialog_floor.h"
+#include "paired_timing.h"
 #include "qt_bench_main.h"
 
 #include "cs_module.h"
@@ -81,12 +82,12 @@ void OpenOnTenThousandFiles(benchmark::State& state)
 {
     Setup& s = setup();
     const QString folder = QString::fromStdString((s.folder / "many").string());
-    std::vector<double> dialogMs, floorMs;
+    bench::Paired pairs;
+    int done = 0;
     for (auto _ : state) {
         // The floor first every other time, so that neither gains from what the other warmed.
-        const bool floorFirst = floorMs.size() % 2 == 1;
-        if (floorFirst)
-            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen));
+        const bool floorFirst = done++ % 2 == 1;
+        double floorMs = floorFirst ? bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen) : 0, dialogMs = 0;
         {
             const auto start = std::chrono::steady_clock::now();
             CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
@@ -98,19 +99,18 @@ void OpenOnTenThousandFiles(benchmark::State& state)
             // Until the first screen of names is in the list.
             while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
                 QApplication::processEvents(QEventLoop::AllEvents, 1);
-            dialogMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            state.SetIterationTime(dialogMs.back() / 1000);
+            dialogMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             dialog->hide();
         }
         // The dialog is gone before the floor runs: its folder, still being read, would slow
         // the floor down (the floor's own dialog is gone before ours is made).
         if (!floorFirst)
-            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen));
+            floorMs = bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen);
+        pairs.add(state, dialogMs / 1000, floorMs / 1000);
     }
-    state.counters["floor_ms"] = bench::Median(floorMs);
-    state.counters["ratio"] = bench::Median(dialogMs) / bench::Median(floorMs);
+    pairs.reportPairRatios(state);
 }
-BENCHMARK(OpenOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(OpenOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::FileDialogPairs());
 
 void WebFoldersTenThousand(benchmark::State& state)
 {

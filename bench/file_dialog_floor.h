@@ -1,14 +1,12 @@
 // The floor of the file dialog benchmarks: Qt's own file dialog, plain and non-native, opened
-// on the same folder until its first screen of names is listed; and the medians they report.
+// on the same folder until its first screen of names is listed; how many pairs they time.
 #pragma once
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QListView>
 
-#include <algorithm>
 #include <chrono>
-#include <vector>
 
 namespace bench
 {
@@ -27,12 +25,12 @@ inline double PlainFileDialogFirstScreenMs(const QString& folder, int firstScree
     return std::chrono::duration<double, std::milli>(listed - start).count();
 }
 
-inline double Median(std::vector<double> values)
+// Pairs of a dialog and its floor (FILE_DIALOG_BENCH_PAIRS, at least 21): a single pair's
+// ratio scatters by tenths on a shared machine, and 41 give a median ratio that runs repeat
+// within a few hundredths; the benchmarks print the quartiles of the pairs' ratios beside it.
+inline int FileDialogPairs()
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    const int asked = qEnvironmentVariableIntValue("FILE_DIALOG_BENCH_PAIRS");
+    return asked >= 21 ? asked : 41;
 }
 } // namespace bench

@@ -1,10 +1,14 @@
-// Grid engine timings. Repaints of a full-HD view run beside the floor (the same QPainter
-// calls replayed with nothing in front of them, painter_floor.h) and beside a QTableView
-// painting the same cells; the other figures are the engine's own operations at the sizes
-// a value grid meets: 100,000 and 1,000,000 rows of 20 columns.
+// Grid engine timings at the sizes a value grid meets: 100,000 and 1,000,000 rows of 20
+// columns, each beside its floor (floor_ms, ratio). Repaints and scrolls of a full-HD view:
+// the same QPainter calls replayed with nothing in front of them (painter_floor.h); a
+// QTableView painting the same cells beside its own calls replayed. Layout, hit tests, rows
+// deleted and inserted, a block's format: the same rows kept the plainest way, a vector of
+// heights with their running tops, column edges and a format index per cell
+// (plain_grid_floor.h).
 #include "mergable_grid_manager.h"
 #include "paired_timing.h"
 #include "painter_floor.h"
+#include "plain_grid_floor.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -72,6 +76,12 @@ void PaintInto(CMergableGridManager& grid, QPainter& painter)
     uilib::DeleteDC(dc);
 }
 
+void PaintInto(CMergableGridManager& grid, QImage& image)
+{
+    QPainter p(&image);
+    PaintInto(grid, p);
+}
+
 void BM_Repaint(benchmark::State& state)
 {
     CMergableGridManager& grid = Grid100k();
@@ -82,11 +92,7 @@ void BM_Repaint(benchmark::State& state)
     for (auto _ : state)
         timing.run(
             state,
-            [&] {
-                QPainter p(&image);
-                PaintInto(grid, p);
-            },
-            [&] { floor.replay(image); });
+            [&] { PaintInto(grid, image); }, [&] { floor.replay(image); });
     timing.report(state);
     state.counters["primitives"] = double(floor.primitives());
 }
@@ -124,33 +130,69 @@ void BM_RepaintPeerQTableView(benchmark::State& state)
     view.horizontalHeader()->setDefaultSectionSize(100);
     QImage image(kScreen, QImage::Format_RGB32);
     view.render(&image);
+    const bench::PainterFloor floor(kScreen, [&](QPainter& p) { view.render(&p); });
+    bench::Paired timing;
     for (auto _ : state)
-        view.render(&image);
+        timing.run(state, [&] { view.render(&image); }, [&] { floor.replay(image); });
+    timing.report(state);
+}
+
+// The engine's row height in pixels, as its plain floor keeps it.
+int RowPixels(const CMergableGridManager& grid) { return grid.GetRowHeightPixels(1, true); }
+
+// Column edges of the grid as laid out: 20 columns of 100 pixels.
+std::vector<int> ColumnEdges()
+{
+    std::vector<int> edges(kColumns + 1);
+    for (int c = 0; c <= kColumns; ++c)
+        edges[size_t(c)] = c * 100;
+    return edges;
 }
 
 void BM_Layout100k(benchmark::State& state)
 {
-    for (auto _ : state) {
-        CMergableGridManager grid;
-        grid.SetGridSize(100000, kColumns, 1, 1, false);
-        grid.UpdateLayout(false, kScreen.width(), kScreen.height(), true);
-        benchmark::DoNotOptimize(grid.VisibleRowsFrom(0));
-        benchmark::DoNotOptimize(grid.RowsHeight(0, grid.RowCount()));
-    }
+    const int height = RowPixels(Grid100k());
+    bench::Paired timing;
+    for (auto _ : state)
+        timing.run(
+            state,
+            [&] {
+                CMergableGridManager grid;
+                grid.SetGridSize(100000, kColumns, 1, 1, false);
+                grid.UpdateLayout(false, kScreen.width(), kScreen.height(), true);
+                benchmark::DoNotOptimize(grid.VisibleRowsFrom(0));
+                benchmark::DoNotOptimize(grid.RowsHeight(0, grid.RowCount()));
+            },
+            [&] {
+                const bench::PlainRows rows(100000, height);
+                benchmark::DoNotOptimize(rows.visibleFrom(0, kScreen.height()));
+                benchmark::DoNotOptimize(rows.total());
+            });
+    timing.report(state);
 }
 
+// 1,000,000 rows whose cells are filled when first shown; floor: a place for each row, empty
+// until its cells are filled (the rows share the default height).
 void BM_SetGridSize1MDeferred(benchmark::State& state)
 {
+    bench::Paired timing;
     for (auto _ : state) {
         CMergableGridManager grid;
-        grid.DefaultCell().SetDeferred();
-        grid.SetGridSize(1000000, kColumns, 1, 1, false);
-        benchmark::DoNotOptimize(grid.RowCount());
-        state.PauseTiming();
+        timing.run(
+            state,
+            [&] {
+                grid.DefaultCell().SetDeferred();
+                grid.SetGridSize(1000000, kColumns, 1, 1, false);
+                benchmark::DoNotOptimize(grid.RowCount());
+            },
+            [&] {
+                const std::vector<void*> rows(1000000);
+                benchmark::DoNotOptimize(rows.data());
+            });
         reportMemory(state);
         grid.SetGridSize(0, 0, 0, 0, false);
-        state.ResumeTiming();
     }
+    timing.report(state);
 }
 
 CMergableGridManager& Grid1M()
@@ -163,75 +205,117 @@ CMergableGridManager& Grid1M()
     return *grid;
 }
 
-// One row, or one page of rows, down and the view painted again.
+// One row, or one page of rows, down and the view painted again; floor: the screen's QPainter
+// calls replayed.
 void BM_Scroll1M(benchmark::State& state)
 {
     CMergableGridManager& grid = Grid1M();
     const int step = state.range(0) ? grid.RowsPerHeight(kScreen.height()) - 2 : 1;
     QImage image(kScreen, QImage::Format_RGB32);
     int position = 500000;
-    for (auto _ : state) {
-        position = grid.ScrollRowsBy(position, step);
-        if (position > 990000)
-            position = 500000;
-        grid.SetRowScrollPos(position, 0);
-        benchmark::DoNotOptimize(grid.VisibleRowsFrom(position));
-        QPainter p(&image);
-        PaintInto(grid, p);
-    }
+    grid.SetRowScrollPos(position, 0);
+    const bench::PainterFloor floor(kScreen, [&](QPainter& p) { PaintInto(grid, p); });
+    bench::Paired timing;
+    for (auto _ : state)
+        timing.run(
+            state,
+            [&] {
+                position = grid.ScrollRowsBy(position, step);
+                if (position > 990000)
+                    position = 500000;
+                grid.SetRowScrollPos(position, 0);
+                benchmark::DoNotOptimize(grid.VisibleRowsFrom(position));
+                PaintInto(grid, image);
+            },
+            [&] { floor.replay(image); });
+    timing.report(state);
 }
 
+// 1,000 hits a batch (its time in the row), each beside the same hits found by a binary search
+// over the plain rows' tops and the column edges.
 void BM_HitTest(benchmark::State& state)
 {
     CMergableGridManager& grid = Grid1M();
-    grid.SetRowScrollPos(500000, 0);
+    constexpr int kFirst = 500000, kHits = 1000;
+    grid.SetRowScrollPos(kFirst, 0);
+    const bench::PlainRows rows(grid.RowCount(), RowPixels(grid));
+    const std::vector<int> edges = ColumnEdges();
+    const int kind = int(state.range(0));
     int i = 0;
+    bench::Paired timing;
     for (auto _ : state) {
-        const int x = 50 + (i * 97) % 1800, y = 30 + (i * 53) % 1000;
-        ++i;
-        int pane, row, column;
-        switch (state.range(0)) {
-        case 0: benchmark::DoNotOptimize(grid.HitTestRow(y, 0, &pane)); break;
-        case 1: benchmark::DoNotOptimize(grid.HitTestCol(x, 0, &pane)); break;
-        default: benchmark::DoNotOptimize(grid.CellFromPoint(POINT{x, y}, row, column, 0, 0, nullptr, nullptr, nullptr, nullptr));
-        }
+        const int from = i;
+        i += kHits;
+        timing.run(
+            state,
+            [&] {
+                for (int k = from; k < from + kHits; ++k) {
+                    const int x = 50 + (k * 97) % 1800, y = 30 + (k * 53) % 1000;
+                    int pane, row, column;
+                    switch (kind) {
+                    case 0: benchmark::DoNotOptimize(grid.HitTestRow(y, 0, &pane)); break;
+                    case 1: benchmark::DoNotOptimize(grid.HitTestCol(x, 0, &pane)); break;
+                    default:
+                        benchmark::DoNotOptimize(
+                            grid.CellFromPoint(POINT{x, y}, row, column, 0, 0, nullptr, nullptr, nullptr, nullptr));
+                    }
+                }
+            },
+            [&] {
+                for (int k = from; k < from + kHits; ++k) {
+                    const int x = 50 + (k * 97) % 1800, y = 30 + (k * 53) % 1000;
+                    if (kind != 1)
+                        benchmark::DoNotOptimize(rows.rowAt(kFirst, y));
+                    if (kind != 0)
+                        benchmark::DoNotOptimize(bench::columnAt(edges, x));
+                }
+            });
     }
+    timing.report(state);
 }
 
 void BM_DeleteRows50kOf100k(benchmark::State& state)
 {
+    bench::Paired timing;
     for (auto _ : state) {
-        state.PauseTiming();
         auto grid = MakeGrid(100000, false);
-        state.ResumeTiming();
-        grid->DeleteRows(25000, 50000);
-        state.PauseTiming();
-        grid.reset();
-        state.ResumeTiming();
+        bench::PlainRows rows(100000, RowPixels(*grid));
+        timing.run(state, [&] { grid->DeleteRows(25000, 50000); }, [&] { rows.erase(25000, 50000); });
     }
+    timing.report(state);
 }
 
 void BM_InsertRows1kAtTopOf1M(benchmark::State& state)
 {
     CMergableGridManager& grid = Grid1M();
+    bench::PlainRows rows(grid.RowCount(), RowPixels(grid));
+    bench::Paired timing;
     for (auto _ : state) {
-        grid.InsertRows(1, 1000);
-        state.PauseTiming();
+        timing.run(state, [&] { grid.InsertRows(1, 1000); }, [&] { rows.insert(1, 1000, RowPixels(grid)); });
         grid.DeleteRows(1, 1000);
-        state.ResumeTiming();
+        rows.erase(1, 1000);
     }
+    timing.report(state);
 }
 
+// A background colour over every cell but the fixed ones; floor: the format index of those
+// cells set, the format looked up once.
 void BM_SetBlockFormat100k(benchmark::State& state)
 {
     CMergableGridManager& grid = Grid100k();
+    bench::PlainFormats formats(grid.RowCount(), kColumns);
     const size_t before = FormatPool().Count();
     int n = 0;
+    bench::Paired timing;
     for (auto _ : state) {
         CFormatDescriptor look;
         look.BackgroundColor = uilib::RGB(250, 250, 200 + (n++ % 50));
-        grid.SetBlockFormat(1, 1, grid.RowCount() - 1, kColumns - 1, look, qgfm_BackgroundColor);
+        timing.run(
+            state,
+            [&] { grid.SetBlockFormat(1, 1, grid.RowCount() - 1, kColumns - 1, look, qgfm_BackgroundColor); },
+            [&] { formats.setBlock(1, 1, grid.RowCount() - 1, kColumns - 1, uint32_t(look.BackgroundColor)); });
     }
+    timing.report(state);
     state.counters["new_pool_entries"] = double(FormatPool().Count()) - double(before);
 }
 
@@ -244,17 +328,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("BM_Repaint/top", BM_Repaint)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Repaint/middle", BM_Repaint)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RepaintPeerQTableView", BM_RepaintPeerQTableView)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Layout100k", BM_Layout100k)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SetGridSize1MDeferred", BM_SetGridSize1MDeferred)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Scroll1M/row", BM_Scroll1M)->Arg(0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Scroll1M/page", BM_Scroll1M)->Arg(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_HitTestRow", BM_HitTest)->Arg(0)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_HitTestCol", BM_HitTest)->Arg(1)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_CellFromPoint", BM_HitTest)->Arg(2)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_DeleteRows50kOf100k", BM_DeleteRows50kOf100k)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_InsertRows1kAtTopOf1M", BM_InsertRows1kAtTopOf1M)->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SetBlockFormat100k", BM_SetBlockFormat100k)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RepaintPeerQTableView", BM_RepaintPeerQTableView)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Layout100k", BM_Layout100k)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SetGridSize1MDeferred", BM_SetGridSize1MDeferred)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Scroll1M/row", BM_Scroll1M)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Scroll1M/page", BM_Scroll1M)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HitTestRow", BM_HitTest)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_HitTestCol", BM_HitTest)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CellFromPoint", BM_HitTest)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_DeleteRows50kOf100k", BM_DeleteRows50kOf100k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_InsertRows1kAtTopOf1M", BM_InsertRows1kAtTopOf1M)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SetBlockFormat100k", BM_SetBlockFormat100k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -59,6 +59,23 @@ class Paired
         add(state, p, f);
     }
 
+    // As run, with probes (memory readings) just before and just after the program, outside
+    // both timings.
+    template <class Before, class Program, class After, class Floor>
+    void runProbed(benchmark::State& state, Before&& before, Program&& program, After&& after, Floor&& floor)
+    {
+        const bool programFirst = program_.size() % 2 == 0;
+        double p = 0, f = 0;
+        if (!programFirst)
+            f = seconds(floor);
+        before();
+        p = seconds(program);
+        after();
+        if (programFirst)
+            f = seconds(floor);
+        add(state, p, f);
+    }
+
     // Records one iteration (seconds) and hands the program's time to the benchmark.
     void add(benchmark::State& state, double program, double floor)
     {

@@ -3,12 +3,18 @@
 // stored and fetched, each beside copying the same file with the file system (the floor).
 // peak_rss_MB shows that memory stays flat while 100 MB pass.
 //
-// The find by CUID and the list run beside their floor: the objects' rows selected by the
-// same condition through the SQLite C API on a connection of its own, the statement
-// prepared for each lookup as a client without a statement cache would.
+// The finds and the list are timed as a client asks for them, through the info store's Query
+// (its text parsed, the rows selected, the list of objects made), beside their floor: the
+// objects' rows selected by the same condition through the SQLite C API on a connection of
+// its own, the statement prepared for each lookup as a client without a statement cache would.
 #include "paired_timing.h"
 
+#include "info_objects.h"
+#include "session.h"
 #include "sqlite_store.h"
+
+#include "com/module.h"
+#include "com/ptr.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -23,10 +29,14 @@ using namespace repository;
 namespace
 {
 
+com::ModuleBase benchModule;
+
 struct Fixture {
     fs::path base;
     std::unique_ptr<SqliteStore> store;
     Principal who{"bench", false};
+    // The info store a logon session serves, on a connection of its own to the same store.
+    CComPtr<IInfoStore> infoStore;
     std::string someCuid;
     uint32_t middleFolder = 0;
     uint32_t bigFolder = 0;
@@ -58,8 +68,15 @@ struct Fixture {
         for (int d = 0; d < 10000; ++d)
             documents.push_back({std::nullopt, "Doc " + std::to_string(d), bigFolder, reportKind, {}, {}, {}});
         store->Commit(who, documents);
+        auto connection = std::make_shared<Connection>(std::make_unique<SqliteStore>(base / "repo"), who, LCID(0));
+        if (FAILED(MakeObject<CInfoStore>(&infoStore, connection)))
+            std::abort();
     }
-    ~Fixture() { fs::remove_all(base); }
+    ~Fixture()
+    {
+        infoStore.Release();
+        fs::remove_all(base);
+    }
 };
 
 Fixture& fixture()
@@ -88,17 +105,21 @@ sqlite3* floorDatabase()
     return db;
 }
 
-// The rows of the objects that `sql` selects with its one value bound, prepared for this call.
-template <class Value>
-std::vector<ObjectRecord> floorSelect(const char* sql, const Value& value)
+// The rows of the objects that `sql` selects with its values bound, prepared for this call.
+template <class... Values>
+std::vector<ObjectRecord> floorSelect(const char* sql, const Values&... values)
 {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(floorDatabase(), sql, -1, &statement, nullptr) != SQLITE_OK)
         std::abort();
-    if constexpr (std::is_same_v<Value, std::string>)
-        sqlite3_bind_text(statement, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
-    else
-        sqlite3_bind_int64(statement, 1, value);
+    int parameter = 0;
+    const auto bind = [&](const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+            sqlite3_bind_text(statement, ++parameter, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_int64(statement, ++parameter, value);
+    };
+    (bind(values), ...);
     std::vector<ObjectRecord> records;
     const auto text = [&](int column) {
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
@@ -111,46 +132,62 @@ std::vector<ObjectRecord> floorSelect(const char* sql, const Value& value)
     return records;
 }
 
+// The info store's Query as a client calls it, with the text it holds; the objects found.
+LONG queryAsClient(const CComBSTR& text)
+{
+    CComPtr<IInfoObjectList> list;
+    LONG count = -1;
+    if (FAILED(fixture().infoStore->Query(text, &list)) || FAILED(list->get_Count(&count)))
+        std::abort();
+    return count;
+}
+
+// The query through the info store beside its floor; `expected` objects found by both.
+template <class Floor> void timeQuery(benchmark::State& state, const std::string& query, size_t expected, Floor&& floor)
+{
+    const CComBSTR text(query);
+    bench::Paired paired;
+    for (auto _ : state) {
+        LONG found = 0;
+        size_t floorFound = 0;
+        paired.run(state, [&] { found = queryAsClient(text); }, [&] { floorFound = floor().size(); });
+        if (size_t(found) != expected || floorFound != expected)
+            state.SkipWithError("the query and its floor found other objects");
+    }
+    paired.report(state);
+}
+
 void BM_FindByCuid(benchmark::State& state)
 {
     auto& f = fixture();
-    const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = '" + f.someCuid + "'");
-    bench::Paired paired;
-    for (auto _ : state)
-        paired.run(
-            state, [&] { benchmark::DoNotOptimize(f.store->Select(query)); },
-            [&] {
-                benchmark::DoNotOptimize(floorSelect(
-                    "SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE cuid = ? ORDER BY id", f.someCuid));
-            });
-    paired.report(state);
+    timeQuery(state, "SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = '" + f.someCuid + "'", 1, [&] {
+        return floorSelect("SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE cuid = ? ORDER BY id",
+                           f.someCuid);
+    });
 }
 BENCHMARK(BM_FindByCuid)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ChildByName(benchmark::State& state)
 {
     auto& f = fixture();
-    const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.middleFolder) +
-                                   "  AND SI_NAME = 'report 777'");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.store->Select(query));
+    timeQuery(state,
+              "SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.middleFolder) +
+                  "  AND SI_NAME = 'report 777'",
+              1, [&] {
+                  return floorSelect("SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? AND "
+                                     "name = ? COLLATE NOCASE ORDER BY id",
+                                     int64_t(f.middleFolder), std::string("report 777"));
+              });
 }
-BENCHMARK(BM_ChildByName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChildByName)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ListTenThousand(benchmark::State& state)
 {
     auto& f = fixture();
-    const Query query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.bigFolder));
-    bench::Paired paired;
-    for (auto _ : state)
-        paired.run(
-            state, [&] { benchmark::DoNotOptimize(f.store->Select(query)); },
-            [&] {
-                benchmark::DoNotOptimize(floorSelect(
-                    "SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? ORDER BY id",
-                    int64_t(f.bigFolder)));
-            });
-    paired.report(state);
+    timeQuery(state, "SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.bigFolder), 10000, [&] {
+        return floorSelect("SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? ORDER BY id",
+                           int64_t(f.bigFolder));
+    });
 }
 BENCHMARK(BM_ListTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -201,5 +238,7 @@ void BM_HundredMegabytes(benchmark::State& state)
 BENCHMARK(BM_HundredMegabytes)->Arg(0)->Arg(1)->ArgNames({"download"})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+com::ModuleBase& com::ThisModule() { return benchModule; }
 
 BENCHMARK_MAIN();

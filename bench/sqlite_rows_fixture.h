@@ -15,27 +15,31 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-// The floor of reading the table: the SQLite C API stepping "SELECT * FROM Rows" and
-// making every cell the VARIANT it is (numbers as VT_R8, text as VT_BSTR), all rows kept.
-// Returns the bytes those values take on the heap (VARIANTs and their strings).
-inline size_t ReadRowsWithCApi(const std::string& database, int columns)
+// The floor of reading the table: the SQLite C API stepping "SELECT * FROM Rows" and making
+// every cell the VARIANT it is (numbers as VT_R8, text as VT_BSTR), the type of each column
+// taken once from the first row, all rows kept, then freed. Nothing else is timed with it.
+inline void ReadRowsWithCApi(const std::string& database, int columns,
+                             const std::function<void(const std::vector<std::vector<VARIANT>>&)>& held = {})
 {
-    const size_t heapBefore = mallinfo2().uordblks;
     sqlite3* db = nullptr;
     sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM Rows", -1, &st, nullptr);
     std::vector<std::vector<VARIANT>> rows;
+    std::vector<char> text(size_t(columns), 0);
     while (sqlite3_step(st) == SQLITE_ROW) {
+        if (rows.empty())
+            for (int c = 0; c < columns; ++c)
+                text[size_t(c)] = sqlite3_column_type(st, c) == SQLITE_TEXT;
         std::vector<VARIANT>& row = rows.emplace_back(size_t(columns));
         for (int c = 0; c < columns; ++c) {
             VARIANT& v = row[size_t(c)];
-            VariantInit(&v);
-            if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+            if (text[size_t(c)]) {
                 v.vt = VT_BSTR;
                 v.bstrVal = SysAllocStringLen(static_cast<const OLECHAR*>(sqlite3_column_text16(st, c)),
                                               UINT(sqlite3_column_bytes16(st, c) / 2));
@@ -47,11 +51,22 @@ inline size_t ReadRowsWithCApi(const std::string& database, int columns)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    const size_t held = mallinfo2().uordblks - heapBefore;
     benchmark::DoNotOptimize(rows.data());
+    if (held)
+        held(rows);
     for (auto& row : rows)
         for (VARIANT& v : row)
             VariantClear(&v);
+}
+
+// The bytes the floor's values take on the heap (VARIANTs and their strings), measured on a
+// read of its own, outside any timing.
+inline size_t HeapOfRowsWithCApi(const std::string& database, int columns)
+{
+    ::malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    size_t held = 0;
+    ReadRowsWithCApi(database, columns, [&](const auto&) { held = mallinfo2().uordblks - before; });
     return held;
 }
 

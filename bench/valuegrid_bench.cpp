@@ -99,7 +99,7 @@ void ReadAll(benchmark::State& state)
     timing.report(state);
     peakMemory(state);
 }
-BENCHMARK(ReadAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAll)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void RowReadBefore(benchmark::State& state)
 {

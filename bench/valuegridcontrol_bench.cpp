@@ -164,24 +164,26 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
+// The floor of reading every row.
+void readAllWithCApi() { ReadRowsWithCApi(fixture().database, kSqlColumns); }
+
 void SqlCtrlEnd(benchmark::State& state)
 {
     Hosted hosted;
     bench::Paired timing;
     double memoryRatio = 0;
+    const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
     for (auto _ : state) {
         hosted.control->put_ValueGrid(sqlGrid());
         hosted.paint();
-        const size_t before = heapInUse();
-        size_t held = 0, values = 0;
-        timing.run(
-            state,
+        size_t before = 0, held = 0;
+        timing.runProbed(
+            state, [&] { before = heapInUse(); },
             [&] {
                 hosted.key(Qt::Key_End, Qt::ControlModifier);
                 hosted.paint();
-                held = heapInUse() - before;
             },
-            [&] { values = ReadRowsWithCApi(fixture().database, kSqlColumns); });
+            [&] { held = heapInUse() - before; }, readAllWithCApi);
         memoryRatio = values ? double(held) / double(values) : 0;
         hosted.control->put_ValueGrid(nullptr);
     }
@@ -206,23 +208,25 @@ void SqlCopyAll(benchmark::State& state)
     Hosted hosted;
     bench::Paired timing;
     double memoryRatio = 0;
+    const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
     for (auto _ : state) {
         hosted.control->put_ValueGrid(sqlGrid());
         hosted.paint();
         // The peak the copy reaches (read to the end, text made and handed over) above the
         // memory before it, over the heap of the floor's VARIANTs; the largest of the
         // iterations (memory the floor left to the heap lowers it when the floor ran first).
-        size_t before = 0, peak = 0, values = 0;
-        timing.run(
+        size_t before = 0, peak = 0;
+        timing.runProbed(
             state,
             [&] {
                 std::ofstream("/proc/self/clear_refs") << "5";
                 before = statusBytes("VmRSS");
+            },
+            [&] {
                 hosted.key(Qt::Key_A, Qt::ControlModifier);
                 hosted.key(Qt::Key_C, Qt::ControlModifier);
-                peak = statusBytes("VmHWM");
             },
-            [&] { values = ReadRowsWithCApi(fixture().database, kSqlColumns); });
+            [&] { peak = statusBytes("VmHWM"); }, readAllWithCApi);
         if (values && peak > before)
             memoryRatio = std::max(memoryRatio, double(peak - before) / double(values));
         hosted.control->put_ValueGrid(nullptr);

@@ -3,6 +3,7 @@
 // screen of names listed.
 #include "bench_folder.h"
 #include "file_dialog_floor.h"
+#include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "register_module.h"
 #include "vaultpick_pages.h"
@@ -75,13 +76,13 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
     }
     const CComBSTR folder((s.folder / "many").u16string());
     int buttons = 0;
-    std::vector<double> dialogMs, floorMs;
+    bench::Paired pairs;
+    int done = 0;
     const QString many = QString::fromStdU16String((s.folder / "many").u16string());
     for (auto _ : state) {
         // The floor first every other time, so that neither gains from what the other warmed.
-        const bool floorFirst = floorMs.size() % 2 == 1;
-        if (floorFirst)
-            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(many, kFirstScreen));
+        const bool floorFirst = done++ % 2 == 1;
+        double floorMs = floorFirst ? bench::PlainFileDialogFirstScreenMs(many, kFirstScreen) : 0;
         const Clock::time_point start = Clock::now();
         Clock::time_point listed = start;
         QTimer poll;
@@ -103,17 +104,15 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
         control->Open(0, nullptr, CComBSTR(u"Reports|*.rpt|"), CComBSTR(u"rpt"), nullptr, folder, 1, 0, 0x10000,
                       0x3E0000, &path);
         SysFreeString(path);
-        state.SetIterationTime(std::chrono::duration<double>(listed - start).count());
-        dialogMs.push_back(std::chrono::duration<double, std::milli>(listed - start).count());
         if (!floorFirst)
-            floorMs.push_back(bench::PlainFileDialogFirstScreenMs(many, kFirstScreen));
+            floorMs = bench::PlainFileDialogFirstScreenMs(many, kFirstScreen);
+        pairs.add(state, std::chrono::duration<double>(listed - start).count(), floorMs / 1000);
     }
     state.counters["place_buttons"] = buttons;
-    state.counters["floor_ms"] = bench::Median(floorMs);
-    state.counters["ratio"] = bench::Median(dialogMs) / bench::Median(floorMs);
+    pairs.reportPairRatios(state);
     control.Release();
 }
-BENCHMARK(OpenWithTenPagesOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(OpenWithTenPagesOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::FileDialogPairs());
 } // namespace
 
 int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }

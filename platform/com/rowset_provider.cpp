@@ -296,19 +296,29 @@ HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const
         made.vt = VT_BSTR;
         value = &made;
     }
-    // Without a value part the value is still converted, for its length and status.
-    std::vector<BYTE> scratch;
-    BYTE* target = data + binding.obValue;
-    if (!(binding.dwPart & DBPART_VALUE)) {
-        scratch.resize(std::max<size_t>(FixedSize(binding.wType), size_t(std::min<DBLENGTH>(binding.cbMaxLen, 1 << 20))) + 2);
-        target = scratch.data();
-    }
     DBLENGTH length = 0;
-    const DBSTATUS status = WriteValue(*value, binding.wType, target, binding.cbMaxLen, &length);
-    if (!(binding.dwPart & DBPART_VALUE) && status == DBSTATUS_S_OK && binding.wType == DBTYPE_BSTR) {
-        BSTR made;
-        std::memcpy(&made, target, sizeof made);
-        SysFreeString(made);
+    DBSTATUS status = DBSTATUS_S_OK;
+    if (read && value == &*read && binding.wType == DBTYPE_VARIANT && (binding.dwPart & DBPART_VALUE) &&
+        value->vt != VT_EMPTY && value->vt != VT_NULL) {
+        // A cell read for this binding alone is handed over as it is: a copy would make every
+        // text twice, and a rowset read whole reads every cell once.
+        std::memcpy(data + binding.obValue, &*read, sizeof(VARIANT));
+        read->vt = VT_EMPTY;
+        length = sizeof(VARIANT);
+    } else {
+        // Without a value part the value is still converted, for its length and status.
+        std::vector<BYTE> scratch;
+        BYTE* target = data + binding.obValue;
+        if (!(binding.dwPart & DBPART_VALUE)) {
+            scratch.resize(std::max<size_t>(FixedSize(binding.wType), size_t(std::min<DBLENGTH>(binding.cbMaxLen, 1 << 20))) + 2);
+            target = scratch.data();
+        }
+        status = WriteValue(*value, binding.wType, target, binding.cbMaxLen, &length);
+        if (!(binding.dwPart & DBPART_VALUE) && status == DBSTATUS_S_OK && binding.wType == DBTYPE_BSTR) {
+            BSTR made;
+            std::memcpy(&made, target, sizeof made);
+            SysFreeString(made);
+        }
     }
     if (binding.dwPart & DBPART_LENGTH)
         std::memcpy(data + binding.obLength, &length, sizeof length);

@@ -233,6 +233,9 @@ class Grvocx
     void setWindowHandle(int32_t handle) { windowHandle_ = handle; }
     void setViewWindow(const Box& window, bool remember = true);
     const Box& viewWindow() const;
+    // The window Zoom all shows at the view's size: the whole drawing, references included,
+    // with its border.
+    Box wholeWindow() const;
     ViewTransform viewTransform() const;
     // The extents of every layer and of the reference drawings shown.
     Box fullExtents() const;

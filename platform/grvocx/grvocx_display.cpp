@@ -37,9 +37,14 @@ const Box& Grvocx::viewWindow() const
 {
     if (!viewChosen_) {
         // Nobody chose a window yet: the whole drawing, as a freshly opened control shows it.
-        view_ = fitWindow(withMargin(fullExtents()), viewportW_, viewportH_);
+        view_ = wholeWindow();
     }
     return view_;
+}
+
+Box Grvocx::wholeWindow() const
+{
+    return fitWindow(withMargin(fullExtents()), viewportW_, viewportH_);
 }
 
 ViewTransform Grvocx::viewTransform() const

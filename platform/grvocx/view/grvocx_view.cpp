@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace grvocx::view
 {
@@ -107,22 +108,44 @@ void GrvocxView::clearPicture()
         renderer_.paintBackground(p, engine_, picture_.rect());
         return;
     }
-    auto kept = std::find_if(bases_.begin(), bases_.end(), [&](const Base& b) { return b.key == key; });
-    if (kept == bases_.end()) {
-        QImage image(picture_.size(), QImage::Format_RGB32);
-        QPainter p(&image);
-        renderer_.paintBackground(p, engine_, image.rect());
-        renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
-        p.end();
-        if (bases_.size() >= kKeptBases)
-            bases_.pop_back();
-        kept = bases_.insert(bases_.begin(), Base{std::move(key), std::move(image)});
+    const QImage& kept = keptBase(std::move(key)).image;
+    if (picture_.size() == kept.size() && picture_.format() == kept.format() &&
+        picture_.sizeInBytes() == kept.sizeInBytes()) {
+        // Into the picture's own memory: a new picture's would be faulted in page by page.
+        std::memcpy(picture_.bits(), kept.constBits(), size_t(kept.sizeInBytes()));
     } else {
-        std::rotate(bases_.begin(), kept, kept + 1);
-        kept = bases_.begin();
+        picture_ = kept;
+        picture_.detach();
     }
-    picture_ = kept->image;
-    picture_.detach();
+}
+
+const GrvocxView::Base& GrvocxView::keptBase(BaseKey key)
+{
+    const Box whole = engine_.wholeWindow();
+    const auto same = [](const Box& a, const Box& b) {
+        return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+    };
+    // The drawing grew or shrank since: the picture of the old whole is of no more use.
+    if (whole_ && !same(whole_->key.window, whole))
+        whole_.reset();
+    if (whole_ && whole_->key == key)
+        return *whole_;
+    auto kept = std::find_if(bases_.begin(), bases_.end(), [&](const Base& b) { return b.key == key; });
+    if (kept != bases_.end()) {
+        std::rotate(bases_.begin(), kept, kept + 1);
+        return bases_.front();
+    }
+    QImage image(picture_.size(), QImage::Format_RGB32);
+    QPainter p(&image);
+    renderer_.paintBackground(p, engine_, image.rect());
+    renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
+    p.end();
+    ++referencePaints_;
+    if (same(key.window, whole))
+        return whole_.emplace(Base{std::move(key), std::move(image)});
+    if (bases_.size() >= kKeptBases)
+        bases_.pop_back();
+    return *bases_.insert(bases_.begin(), Base{std::move(key), std::move(image)});
 }
 
 void GrvocxView::paintLayerOnPicture(int layer)

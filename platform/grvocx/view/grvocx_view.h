@@ -40,6 +40,9 @@ class GrvocxView : public QWidget, private GrvocxObserver
     const QImage& picture() const { return picture_; }
     // The layers painted since the last ClearScreen, in painting order.
     const std::vector<int>& shownLayers() const { return shown_; }
+    // How many times the reference drawings were painted for a window rather than taken
+    // from a kept picture of it.
+    size_t referencePaints() const { return referencePaints_; }
     bool inputPending() const { return input_.pending(); }
 
     // Mouse position to drawing units and back.
@@ -92,10 +95,12 @@ class GrvocxView : public QWidget, private GrvocxObserver
     Renderer renderer_;
     QtPointInput input_;
     QImage picture_;
-    // The background with the reference drawings as painted for the last few windows, and
-    // what each was painted from: a redraw (Check networks, a move) and a return to a window
-    // painted before (Zoom all after zooming in) copy a picture instead of painting a
-    // background of millions of records again.
+    // The background with the reference drawings as painted for the whole drawing and for
+    // the last few other windows, and what each was painted from: a redraw (Check networks, a
+    // move) and a return to a window painted before copy a picture instead of painting a
+    // background of millions of records again. The whole drawing's picture has a place of its
+    // own, so that Zoom all stays a copy however many windows were seen since; at 1920 x 1080
+    // the kept pictures take 3 x 8 MB.
     struct BaseKey {
         Box window;
         QSize size;
@@ -110,10 +115,14 @@ class GrvocxView : public QWidget, private GrvocxObserver
         BaseKey key;
         QImage image;
     };
-    // The whole drawing as it opened and the window being worked in.
+    // Besides the whole drawing's: the window being worked in and the one before it.
     static constexpr size_t kKeptBases = 2;
     BaseKey baseKey() const;
-    std::vector<Base> bases_; // the last used first
+    // The kept picture painted from key, painted now when none is.
+    const Base& keptBase(BaseKey key);
+    std::optional<Base> whole_; // the window Zoom all shows
+    std::vector<Base> bases_;   // other windows, the last used first
+    size_t referencePaints_ = 0;
     std::vector<int> shown_;
     TransientColors transient_;
     std::optional<QPoint> panFrom_;

@@ -112,7 +112,10 @@ TypedName SplitTyped(const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 
-CSFileParentDialog::CSFileParentDialog(CSVaultpick& owner, QWidget* parent) : QFileDialog(parent), owner_(owner) {}
+CSFileParentDialog::CSFileParentDialog(CSVaultpick& owner, QWidget* parent, const QString& folder)
+    : QFileDialog(parent, QString(), folder), owner_(owner)
+{
+}
 
 void CSFileParentDialog::accept()
 {
@@ -188,7 +191,12 @@ QFileDialog* CSVaultpick::SystemDialog()
         return dialog_;
     // Qt's texts in the dialog's language before the dialog takes them.
     qtTexts_ = std::make_unique<QtTexts>(framework::ResourceHandle());
-    dialog_ = new CSFileParentDialog(*this, owner_);
+    QString folder = initialFolder_;
+    const QFileInfo initial(initialFileName_);
+    if (!initialFileName_.isEmpty() && initialFileName_.contains(u'/'))
+        folder = initial.absolutePath();
+    // Made on its folder: a dialog made without one starts reading the working folder first.
+    dialog_ = new CSFileParentDialog(*this, owner_, folder);
     dialog_->setOption(QFileDialog::DontUseNativeDialog);
     // Questions go through our message boxes, never the dialog's own.
     dialog_->setOption(QFileDialog::DontConfirmOverwrite);
@@ -202,10 +210,6 @@ QFileDialog* CSVaultpick::SystemDialog()
         dialog_->setNameFilters(nameFilters);
         dialog_->selectNameFilter(nameFilters.value(std::max(0, filterIndex_ - 1)));
     }
-    QString folder = initialFolder_;
-    const QFileInfo initial(initialFileName_);
-    if (!initialFileName_.isEmpty() && initialFileName_.contains(u'/'))
-        folder = initial.absolutePath();
     if (!folder.isEmpty())
         dialog_->setDirectory(folder);
     if (!initialFileName_.isEmpty())

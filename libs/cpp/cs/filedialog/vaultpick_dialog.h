@@ -28,7 +28,8 @@ class WebListFolder;
 class CSFileParentDialog : public QFileDialog
 {
   public:
-    CSFileParentDialog(CSVaultpick& owner, QWidget* parent);
+    // Opened on `folder` (the working folder when empty).
+    CSFileParentDialog(CSVaultpick& owner, QWidget* parent, const QString& folder);
     void accept() override;
     // OK as the dialog itself handles it: it checks the typed name and closes.
     void DefaultAccept();

@@ -278,6 +278,48 @@ TEST_F(grvviewWidget, ARedrawShowsTheBackgroundAsItIsNow)
     EXPECT_FALSE(isWhite(view->picture().pixel(at(50, 100))));
 }
 
+// Zoom all after any number of other windows takes the whole drawing's kept picture of the
+// background; the windows worked in are kept too, the last two; a change to the drawing or
+// its colours paints again. Whatever is kept, the picture is the one painted afresh.
+TEST_F(grvviewWidget, ZoomAllKeepsTheWholeBackgroundAcrossOtherWindows)
+{
+    const std::string dxf = dir.base("back.dxf");
+    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n80\n11\n100\n21\n80\n0\nENDSEC\n0\nEOF\n";
+    engine.AttachReferenceDrawing("", dxf, "BackDwg", 5);
+    auto window = [&](double x) { return [this, x] { engine.ZoomWindow(x, 20, x + 30, 50); }; };
+    auto zoomAll = [this] { engine.ZoomMode(0); };
+    const struct {
+        const char* what;
+        std::vector<std::function<void()>> steps;
+        size_t paints;
+    } cases[] = {
+        {"two other windows, then Zoom all", {window(0), window(10), zoomAll}, 2},
+        {"six other windows, then Zoom all", {window(0), window(5), window(10), window(15), window(20), window(25), zoomAll}, 6},
+        {"Zoom all twice between windows", {window(0), zoomAll, window(10), window(20), zoomAll}, 3},
+        {"back to the window before", {window(0), window(10), window(0), window(10)}, 2},
+        {"three windows, back to the first", {window(0), window(10), window(20), window(0)}, 4},
+        {"the background's colour changed, then Zoom all", {window(0), [this] { engine.SetPaletteColor(5, 255, 0, 0); }, zoomAll}, 2},
+        {"the plan grew, then Zoom all", {window(0), [this] { engine.AddLine("L9", -100, -100, 300, 300); }, zoomAll}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zoomAll(); // the new view keeps no window of the case before
+        view = std::make_unique<GrvocxView>(engine);
+        view->resize(200, 200);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        zoomAll();
+        engine.ClearScreen(0);
+        engine.SetCurrentLayer(1);
+        engine.RedrawLayer();
+        const size_t before = view->referencePaints();
+        for (const auto& step : c.steps)
+            step();
+        EXPECT_EQ(view->referencePaints() - before, c.paints);
+        EXPECT_EQ(view->picture(), paint(engine, view->shownLayers(), engine.viewWindow()));
+    }
+}
+
 TEST_F(grvviewWidget, XorDrawingTwiceShowsTheEntityMoved)
 {
     engine.ClearScreen(0);

@@ -1,5 +1,6 @@
 // An OLE DB rowset held in memory for tests: columns of chosen types and sizes, rows of
-// values, and a row whose GetData fails.
+// values (carried by each row, or read one cell at a time as a database provider reads
+// them), and a row whose GetData fails.
 #pragma once
 
 #include "com/object.h"
@@ -18,6 +19,7 @@ class MemoryRowset : public com::ObjectRoot, public com::oledb::RowsetProvider
     std::vector<Column> columns;
     std::vector<std::vector<CComVariant>> rows;
     std::optional<DBROWCOUNT> failingRow;
+    bool cellByCell = false;
 
     HRESULT GetData(HROW row, HACCESSOR accessor, void* data) override
     {
@@ -28,13 +30,14 @@ class MemoryRowset : public com::ObjectRoot, public com::oledb::RowsetProvider
 
     // A new rowset with one reference.
     static CComPtr<IRowset> Make(std::vector<Column> columns, std::vector<std::vector<CComVariant>> rows,
-                                 std::optional<DBROWCOUNT> failingRow = {})
+                                 std::optional<DBROWCOUNT> failingRow = {}, bool cellByCell = false)
     {
         com::Object<MemoryRowset>* made = nullptr;
         com::Object<MemoryRowset>::Make(&made);
         made->columns = std::move(columns);
         made->rows = std::move(rows);
         made->failingRow = failingRow;
+        made->cellByCell = cellByCell;
         CComPtr<IRowset> rowset;
         made->QueryInterface(IRowset::iid, rowset.out());
         return rowset;
@@ -51,8 +54,13 @@ class MemoryRowset : public com::ObjectRoot, public com::oledb::RowsetProvider
     {
         if (size_t(index) >= rows.size())
             return S_FALSE;
-        row.values.assign(rows[size_t(index)].begin(), rows[size_t(index)].end());
+        if (!cellByCell)
+            row.values.assign(rows[size_t(index)].begin(), rows[size_t(index)].end());
         return S_OK;
+    }
+    HRESULT ReadCell(const Row& row, DBORDINAL column, VARIANT* value) override
+    {
+        return VariantCopy(value, &rows[size_t(row.index)][size_t(column)]);
     }
 };
 

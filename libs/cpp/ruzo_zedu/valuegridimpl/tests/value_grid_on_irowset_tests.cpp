@@ -373,6 +373,68 @@ TEST(RowsetProvider, ReusedRowEntriesBelongToTheirNewRows)
     accessors->ReleaseAccessor(accessor, nullptr);
 }
 
+// A cell read for a VARIANT binding is handed over rather than copied: the row read again
+// gives the same values, and a grid holds the same whether the rows carry their values or
+// have each cell read when asked.
+TEST(RowsetProvider, CellsReadOneByOneComeWholeEveryTime)
+{
+    const std::vector<std::vector<CComVariant>> values = {
+        {CComVariant(u"first text"), CComVariant(LONG(7)), CComVariant()},
+        {CComVariant(u""), CComVariant(2.5), CComVariant(u"x")},
+    };
+    const std::vector<com::oledb::RowsetProvider::Column> columns = {
+        column(u"T", DBTYPE_WSTR, 20), column(u"N", DBTYPE_R8, 8), column(u"U", DBTYPE_WSTR, 20)};
+    const auto asText = [](const VARIANT& value) {
+        CComVariant text;
+        if (value.vt == VT_EMPTY)
+            return std::u16string(u"(empty)");
+        EXPECT_EQ(VariantChangeType(&text, &value, 0, VT_BSTR), S_OK);
+        return std::u16string(text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal));
+    };
+    for (const bool cellByCell : {false, true}) {
+        SCOPED_TRACE(cellByCell ? "cell by cell" : "rows carrying their values");
+        CComPtr<IRowset> rowset = MemoryRowset::Make(columns, values, {}, cellByCell);
+        CComPtr<IAccessor> accessors;
+        ASSERT_EQ(rowset.QueryInterface(accessors), S_OK);
+        DBBINDING bindings[3]{};
+        for (int c = 0; c < 3; ++c) {
+            bindings[c].iOrdinal = DBORDINAL(c + 1);
+            bindings[c].obValue = DBBYTEOFFSET(c) * sizeof(VARIANT);
+            bindings[c].dwPart = DBPART_VALUE;
+            bindings[c].wType = DBTYPE_VARIANT;
+            bindings[c].cbMaxLen = sizeof(VARIANT);
+        }
+        HACCESSOR accessor = DB_NULL_HACCESSOR;
+        ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, 3, bindings, 3 * sizeof(VARIANT), &accessor, nullptr),
+                  S_OK);
+        HROW handles[2];
+        HROW* into = handles;
+        DBCOUNTITEM obtained = 0;
+        ASSERT_EQ(rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 2, &obtained, &into), S_OK);
+        for (int read = 0; read < 2; ++read)
+            for (size_t r = 0; r < 2; ++r) {
+                CComVariant cells[3];
+                ASSERT_EQ(rowset->GetData(handles[r], accessor, cells), S_OK);
+                for (size_t c = 0; c < 3; ++c) {
+                    SCOPED_TRACE(testing::Message() << "read " << read << ", row " << r << ", column " << c);
+                    EXPECT_EQ(cells[c].vt, values[r][c].vt);
+                    EXPECT_EQ(asText(cells[c]), asText(values[r][c]));
+                }
+            }
+        rowset->ReleaseRows(2, handles, nullptr, nullptr, nullptr);
+        accessors->ReleaseAccessor(accessor, nullptr);
+
+        Grid grid;
+        ASSERT_EQ(grid.put(MemoryRowset::Make(columns, values, {}, cellByCell)), S_OK);
+        CComVariant text, number;
+        ASSERT_EQ(grid.value(0, 0, &text), S_OK);
+        ASSERT_EQ(grid.value(1, 1, &number), S_OK);
+        EXPECT_EQ(std::u16string(text.bstrVal, SysStringLen(text.bstrVal)), u"first text");
+        EXPECT_EQ(number.vt, VT_R8);
+        EXPECT_EQ(number.dblVal, 2.5);
+    }
+}
+
 // Money arriving for a number column becomes a number exactly when the general
 // conversion there and back gives the same money, and stays money otherwise.
 TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
