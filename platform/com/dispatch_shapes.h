@@ -16,12 +16,10 @@ namespace com::dispatch::shapes
 inline constexpr std::span<const Param> none{};
 
 // The value of a property get comes back as the retval "pVal".
-template <VARTYPE Type>
-inline constexpr Param get[1] = {{u"pVal", Type, Out | Retval}};
+template <VARTYPE Type> inline constexpr Param get[1] = {{u"pVal", Type, Out | Retval}};
 
 // A property put takes the new value as "newVal".
-template <VARTYPE Type>
-inline constexpr Param put[1] = {{u"newVal", Type, In}};
+template <VARTYPE Type> inline constexpr Param put[1] = {{u"newVal", Type, In}};
 
 inline constexpr Param fontGet[1] = {{u"ppFont", VT_DISPATCH, Out | Retval}};
 inline constexpr Param fontPut[1] = {{u"pFont", VT_DISPATCH, In}};

@@ -4,4 +4,7 @@
 #include "../high/high.h"
 #endif
 
-int low_value() { return 1; }
+int low_value()
+{
+    return 1;
+}
