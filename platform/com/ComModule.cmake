@@ -2,9 +2,9 @@
 #
 # An in-process server as clients and registrations know it: a shared library with no "lib"
 # prefix (`Anagrid.so`), its resource table (`resources.txt` unless RESOURCES names another,
-# see ComResources.cmake), and no exported symbol but the entry points of com/export.h: its own
-# code is hidden, and so is the code of the static libraries linked into it, so that two
-# modules carrying the same library never bind to each other's copy. MODULE makes a library
+# see ComResources.cmake), and no exported symbol of ours but the entry points of com/export.h
+# and the resource table: its own code is hidden, and so is the code of the static libraries
+# linked into it, so that two modules carrying the same library never bind to each other's copy. MODULE makes a library
 # that can only be loaded, never linked.
 function(add_com_module target)
   cmake_parse_arguments(M "MODULE" "OUTPUT_NAME;RESOURCES" "SOURCES" ${ARGN})
