@@ -1,5 +1,6 @@
 #include "qzx_dispatch.h"
 
+#include "com/dispatch_shapes.h"
 #include "com/ptr.h"
 
 using namespace com::dispatch;
@@ -10,20 +11,9 @@ namespace datadef
 namespace
 {
 
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
 constexpr Param cloneParams[] = {{u"bDeep", VT_BOOL, In}, {u"ppObj", VT_DISPATCH, Out | Retval}};
 constexpr Param copyToParams[] = {{u"pObj", VT_DISPATCH, In}, {u"bDeep", VT_BOOL, In}};
 constexpr Param equalsParams[] = {{u"pObj", VT_DISPATCH, In}, {u"pbEqual", VT_BOOL, Out | Retval}};
-constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
-constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolIn[] = {{u"newVal", VT_BOOL, In}};
-constexpr Param objectOut[] = {{u"pVal", VT_DISPATCH, Out | Retval}};
-constexpr Param objectIn[] = {{u"newVal", VT_DISPATCH, In}};
-constexpr Param unknownOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
 constexpr Param indexIn[] = {{u"nIndex", VT_I4, In}};
 constexpr Param itemGet[] = {{u"nIndex", VT_I4, In}, {u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param itemPut[] = {{u"nIndex", VT_I4, In}, {u"newVal", VT_DISPATCH, In}};
@@ -93,22 +83,22 @@ HRESULT peekValue(void* self, VARIANT* a)
     {u"Clone", 1001, Method, cloneParams, ThunkOf<&I::Clone>},                                                        \
         {u"CopyTo", 1002, Method, copyToParams, ThunkOf<&I::CopyTo>},                                                 \
         {u"Equals", 1003, Method, equalsParams, ThunkOf<&I::Equals>},                                                 \
-        {u"ClassName", 1004, PropGet, textOut, ThunkOf<&I::get_ClassName>}
+        {u"ClassName", 1004, PropGet, shapes::get<VT_BSTR>, ThunkOf<&I::get_ClassName>}
 
 #define QZX_COLLECTION_MEMBERS(I)                                                                                     \
-    QZX_OBJECT_MEMBERS(I), {u"_NewEnum", DISPID_NEWENUM, PropGet, unknownOut, ThunkOf<&I::get__NewEnum>},            \
+    QZX_OBJECT_MEMBERS(I), {u"_NewEnum", DISPID_NEWENUM, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&I::get__NewEnum>},            \
         {u"Item", 0, PropGet, itemGet, ThunkOf<&I::get_Item>}, {u"Item", 0, PropPut, itemPut, ThunkOf<&I::put_Item>}, \
-        {u"Count", 1010, PropGet, longOut, ThunkOf<&I::get_Count>}, {u"Add", 1011, Method, objectIn, ThunkOf<&I::Add>}, \
+        {u"Count", 1010, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_Count>}, {u"Add", 1011, Method, shapes::put<VT_DISPATCH>, ThunkOf<&I::Add>}, \
         {u"Remove", 1012, Method, indexIn, ThunkOf<&I::Remove>},                                                      \
         {u"Insert", 1013, Method, itemPut, ThunkOf<&I::Insert>},                                                      \
-        {u"RemoveAll", 1014, Method, noParams, ThunkOf<&I::RemoveAll>},                                               \
-        {u"EnsureCapacity", 1015, Method, longIn, ThunkOf<&I::EnsureCapacity>},                                       \
+        {u"RemoveAll", 1014, Method, shapes::none, ThunkOf<&I::RemoveAll>},                                               \
+        {u"EnsureCapacity", 1015, Method, shapes::put<VT_I4>, ThunkOf<&I::EnsureCapacity>},                                       \
         {u"FindIndexOf", 1016, Method, findIndexParams, ThunkOf<&I::FindIndexOf>}
 
 constexpr Member metaDataMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXRowsetMetaData),
-    {u"DataFields", 1, PropGet, objectOut, ThunkOf<&IQZXRowsetMetaData::get_DataFields>},
-    {u"DataFields", 1, PropPut, objectIn, putObject<IQZXRowsetMetaData, IQZXFields, &IQZXRowsetMetaData::put_DataFields>},
+    {u"DataFields", 1, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IQZXRowsetMetaData::get_DataFields>},
+    {u"DataFields", 1, PropPut, shapes::put<VT_DISPATCH>, putObject<IQZXRowsetMetaData, IQZXFields, &IQZXRowsetMetaData::put_DataFields>},
 };
 
 constexpr Member fieldsMembers[] = {
@@ -121,38 +111,38 @@ constexpr Member recordBatchesMembers[] = {QZX_COLLECTION_MEMBERS(IQZXRecordBatc
 
 constexpr Member fieldMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXField),
-    {u"Name", 3, PropGet, textOut, ThunkOf<&IQZXField::get_Name>},
-    {u"Name", 3, PropPut, textIn, ThunkOf<&IQZXField::put_Name>},
-    {u"type", 6, PropGet, longOut, ThunkOf<&IQZXField::get_type>},
-    {u"type", 6, PropPut, longIn, ThunkOf<&IQZXField::put_type>},
-    {u"Length", 7, PropGet, longOut, ThunkOf<&IQZXField::get_Length>},
-    {u"Length", 7, PropPut, longIn, ThunkOf<&IQZXField::put_Length>},
-    {u"Description", 9, PropGet, textOut, ThunkOf<&IQZXField::get_Description>},
-    {u"Description", 9, PropPut, textIn, ThunkOf<&IQZXField::put_Description>},
-    {u"IsRecurring", 10, PropGet, boolOut, ThunkOf<&IQZXField::get_IsRecurring>},
-    {u"FormulaForm", 11, PropGet, textOut, ThunkOf<&IQZXField::get_FormulaForm>},
+    {u"Name", 3, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IQZXField::get_Name>},
+    {u"Name", 3, PropPut, shapes::put<VT_BSTR>, ThunkOf<&IQZXField::put_Name>},
+    {u"type", 6, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXField::get_type>},
+    {u"type", 6, PropPut, shapes::put<VT_I4>, ThunkOf<&IQZXField::put_type>},
+    {u"Length", 7, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXField::get_Length>},
+    {u"Length", 7, PropPut, shapes::put<VT_I4>, ThunkOf<&IQZXField::put_Length>},
+    {u"Description", 9, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IQZXField::get_Description>},
+    {u"Description", 9, PropPut, shapes::put<VT_BSTR>, ThunkOf<&IQZXField::put_Description>},
+    {u"IsRecurring", 10, PropGet, shapes::get<VT_BOOL>, ThunkOf<&IQZXField::get_IsRecurring>},
+    {u"FormulaForm", 11, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IQZXField::get_FormulaForm>},
     {u"ShortName", 12, PropGet, localeName, ThunkOf<&IQZXField::get_ShortName>},
     {u"LongName", 13, PropGet, localeName, ThunkOf<&IQZXField::get_LongName>},
     {u"DisplayName", 14, PropGet, displayName, ThunkOf<&IQZXField::get_DisplayName>},
-    {u"Kind", 16, PropGet, longOut, ThunkOf<&IQZXField::get_Kind>},
-    {u"HeadingText", 17, PropGet, textOut, ThunkOf<&IQZXField::get_HeadingText>},
-    {u"HeadingText", 17, PropPut, textIn, ThunkOf<&IQZXField::put_HeadingText>},
-    {u"Attributes", 18, PropGet, objectOut, ThunkOf<&IQZXField::get_Attributes>},
-    {u"Attributes", 18, PropPut, objectIn, putObject<IQZXField, IQZXPropertyBag, &IQZXField::put_Attributes>},
+    {u"Kind", 16, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXField::get_Kind>},
+    {u"HeadingText", 17, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IQZXField::get_HeadingText>},
+    {u"HeadingText", 17, PropPut, shapes::put<VT_BSTR>, ThunkOf<&IQZXField::put_HeadingText>},
+    {u"Attributes", 18, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IQZXField::get_Attributes>},
+    {u"Attributes", 18, PropPut, shapes::put<VT_DISPATCH>, putObject<IQZXField, IQZXPropertyBag, &IQZXField::put_Attributes>},
 };
 
 constexpr Member propertyBagMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXPropertyBag),
     {u"Item", 0, PropGet, propertyGet, ThunkOf<&IQZXPropertyBag::get_Item>},
     {u"Item", 0, PropPut, propertyPut, ThunkOf<&IQZXPropertyBag::put_Item>},
-    {u"Count", 1, PropGet, longOut, ThunkOf<&IQZXPropertyBag::get_Count>},
+    {u"Count", 1, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXPropertyBag::get_Count>},
     {u"Add", 4, Method, propertyPut, ThunkOf<&IQZXPropertyBag::Add>},
     {u"Remove", 5, Method, indexIn, ThunkOf<&IQZXPropertyBag::Remove>},
     {u"Contains", 6, Method, propertyContains, ThunkOf<&IQZXPropertyBag::Contains>},
-    {u"RemoveAll", 9, Method, noParams, ThunkOf<&IQZXPropertyBag::RemoveAll>},
-    {u"EnsureCapacity", 10, Method, longIn, ThunkOf<&IQZXPropertyBag::EnsureCapacity>},
-    {u"ToString", 11, Method, textOut, ThunkOf<&IQZXPropertyBag::ToString>},
-    {u"FromString", 12, Method, textIn, ThunkOf<&IQZXPropertyBag::FromString>},
+    {u"RemoveAll", 9, Method, shapes::none, ThunkOf<&IQZXPropertyBag::RemoveAll>},
+    {u"EnsureCapacity", 10, Method, shapes::put<VT_I4>, ThunkOf<&IQZXPropertyBag::EnsureCapacity>},
+    {u"ToString", 11, Method, shapes::get<VT_BSTR>, ThunkOf<&IQZXPropertyBag::ToString>},
+    {u"FromString", 12, Method, shapes::put<VT_BSTR>, ThunkOf<&IQZXPropertyBag::FromString>},
     {u"PropertyIDs", 13, PropGet, variantOut, ThunkOf<&IQZXPropertyBag::get_PropertyIDs>},
     {u"BoolValue", 14, PropGet, propertyBoolGet, ThunkOf<&IQZXPropertyBag::get_BoolValue>},
     {u"BoolValue", 14, PropPut, propertyBoolPut, ThunkOf<&IQZXPropertyBag::put_BoolValue>},
@@ -170,68 +160,68 @@ constexpr Member stringsMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXStrings),
     {u"Item", 0, PropGet, stringGet, ThunkOf<&IQZXStrings::get_Item>},
     {u"Item", 0, PropPut, stringPut, ThunkOf<&IQZXStrings::put_Item>},
-    {u"_NewEnum", DISPID_NEWENUM, PropGet, unknownOut, ThunkOf<&IQZXStrings::get__NewEnum>},
-    {u"Count", 1, PropGet, longOut, ThunkOf<&IQZXStrings::get_Count>},
-    {u"Add", 4, Method, textIn, ThunkOf<&IQZXStrings::Add>},
+    {u"_NewEnum", DISPID_NEWENUM, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&IQZXStrings::get__NewEnum>},
+    {u"Count", 1, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXStrings::get_Count>},
+    {u"Add", 4, Method, shapes::put<VT_BSTR>, ThunkOf<&IQZXStrings::Add>},
     {u"Remove", 5, Method, indexIn, ThunkOf<&IQZXStrings::Remove>},
-    {u"EnsureCapacity", 6, Method, longIn, ThunkOf<&IQZXStrings::EnsureCapacity>},
+    {u"EnsureCapacity", 6, Method, shapes::put<VT_I4>, ThunkOf<&IQZXStrings::EnsureCapacity>},
     {u"FindIndexOf", 7, Method, stringFind, ThunkOf<&IQZXStrings::FindIndexOf>},
-    {u"RemoveAll", 8, Method, noParams, ThunkOf<&IQZXStrings::RemoveAll>},
+    {u"RemoveAll", 8, Method, shapes::none, ThunkOf<&IQZXStrings::RemoveAll>},
 };
 
 constexpr Member rowsetMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXRowset),
-    {u"MetaData", 1, PropGet, objectOut, ThunkOf<&IQZXRowset::get_MetaData>},
-    {u"TotalCount", 3, PropGet, longOut, ThunkOf<&IQZXRowset::get_TotalCount>},
-    {u"TotalCount", 3, PropPut, longIn, ThunkOf<&IQZXRowset::put_TotalCount>},
-    {u"IsTotalCountKnown", 5, PropGet, boolOut, ThunkOf<&IQZXRowset::get_IsTotalCountKnown>},
-    {u"BatchSize", 6, PropGet, longOut, ThunkOf<&IQZXRowset::get_BatchSize>},
-    {u"BatchSize", 6, PropPut, longIn, ThunkOf<&IQZXRowset::put_BatchSize>},
-    {u"RecordBatches", 8, PropGet, objectOut, ThunkOf<&IQZXRowset::get_RecordBatches>},
-    {u"RecordBatches", 8, PropPut, objectIn,
+    {u"MetaData", 1, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IQZXRowset::get_MetaData>},
+    {u"TotalCount", 3, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXRowset::get_TotalCount>},
+    {u"TotalCount", 3, PropPut, shapes::put<VT_I4>, ThunkOf<&IQZXRowset::put_TotalCount>},
+    {u"IsTotalCountKnown", 5, PropGet, shapes::get<VT_BOOL>, ThunkOf<&IQZXRowset::get_IsTotalCountKnown>},
+    {u"BatchSize", 6, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXRowset::get_BatchSize>},
+    {u"BatchSize", 6, PropPut, shapes::put<VT_I4>, ThunkOf<&IQZXRowset::put_BatchSize>},
+    {u"RecordBatches", 8, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IQZXRowset::get_RecordBatches>},
+    {u"RecordBatches", 8, PropPut, shapes::put<VT_DISPATCH>,
      putObject<IQZXRowset, IQZXRecordBatches, &IQZXRowset::put_RecordBatches>},
-    {u"BooleanSetting", 10, PropGet, boolOut, ThunkOf<&IQZXRowset::get_BooleanSetting>},
-    {u"BooleanSetting", 10, PropPut, boolIn, ThunkOf<&IQZXRowset::put_BooleanSetting>},
-    {u"IntegerSetting", 17, PropGet, longOut, ThunkOf<&IQZXRowset::get_IntegerSetting>},
-    {u"IntegerSetting", 17, PropPut, longIn, ThunkOf<&IQZXRowset::put_IntegerSetting>},
+    {u"BooleanSetting", 10, PropGet, shapes::get<VT_BOOL>, ThunkOf<&IQZXRowset::get_BooleanSetting>},
+    {u"BooleanSetting", 10, PropPut, shapes::put<VT_BOOL>, ThunkOf<&IQZXRowset::put_BooleanSetting>},
+    {u"IntegerSetting", 17, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXRowset::get_IntegerSetting>},
+    {u"IntegerSetting", 17, PropPut, shapes::put<VT_I4>, ThunkOf<&IQZXRowset::put_IntegerSetting>},
 };
 
 constexpr Member recordBatchMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXRecordBatch),
-    {u"FirstRecordIndex", 1, PropGet, longOut, ThunkOf<&IQZXRecordBatch::get_FirstRecordIndex>},
-    {u"FirstRecordIndex", 1, PropPut, longIn, ThunkOf<&IQZXRecordBatch::put_FirstRecordIndex>},
-    {u"Count", 3, PropGet, longOut, ThunkOf<&IQZXRecordBatch::get_Count>},
+    {u"FirstRecordIndex", 1, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXRecordBatch::get_FirstRecordIndex>},
+    {u"FirstRecordIndex", 1, PropPut, shapes::put<VT_I4>, ThunkOf<&IQZXRecordBatch::put_FirstRecordIndex>},
+    {u"Count", 3, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXRecordBatch::get_Count>},
     {u"CreateCursor", 4, Method, cursorParams, ThunkOf<&IQZXRecordBatch::CreateCursor>},
-    {u"EnsureCapacity", 5, Method, longIn, ThunkOf<&IQZXRecordBatch::EnsureCapacity>},
-    {u"RemoveAll", 6, Method, noParams, ThunkOf<&IQZXRecordBatch::RemoveAll>},
+    {u"EnsureCapacity", 5, Method, shapes::put<VT_I4>, ThunkOf<&IQZXRecordBatch::EnsureCapacity>},
+    {u"RemoveAll", 6, Method, shapes::none, ThunkOf<&IQZXRecordBatch::RemoveAll>},
 };
 
 constexpr Member cursorMembers[] = {
-    {u"Record", 1, PropGet, objectOut, ThunkOf<&IQZXCursor::get_Record>},
-    {u"MoveFirst", 2, Method, noParams, ThunkOf<&IQZXCursor::MoveFirst>},
-    {u"MoveLast", 3, Method, noParams, ThunkOf<&IQZXCursor::MoveLast>},
+    {u"Record", 1, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IQZXCursor::get_Record>},
+    {u"MoveFirst", 2, Method, shapes::none, ThunkOf<&IQZXCursor::MoveFirst>},
+    {u"MoveLast", 3, Method, shapes::none, ThunkOf<&IQZXCursor::MoveLast>},
     {u"MoveNext", 4, Method, moveParams, ThunkOf<&IQZXCursor::MoveNext>},
     {u"MovePrevious", 5, Method, moveParams, ThunkOf<&IQZXCursor::MovePrevious>},
     {u"MoveTo", 6, Method, moveToParams, ThunkOf<&IQZXCursor::MoveTo>},
-    {u"AddNew", 7, Method, noParams, ThunkOf<&IQZXCursor::AddNew>},
-    {u"Delete", 8, Method, noParams, ThunkOf<&IQZXCursor::Delete>},
-    {u"Count", 9, PropGet, longOut, ThunkOf<&IQZXCursor::get_Count>},
-    {u"IsTrueFlag", 10, PropGet, boolOut, ThunkOf<&IQZXCursor::get_IsTrueFlag>},
-    {u"Position", 11, PropGet, longOut, ThunkOf<&IQZXCursor::get_Position>},
-    {u"IsOutOfRange", 12, PropGet, boolOut, ThunkOf<&IQZXCursor::get_IsOutOfRange>},
+    {u"AddNew", 7, Method, shapes::none, ThunkOf<&IQZXCursor::AddNew>},
+    {u"Delete", 8, Method, shapes::none, ThunkOf<&IQZXCursor::Delete>},
+    {u"Count", 9, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXCursor::get_Count>},
+    {u"IsTrueFlag", 10, PropGet, shapes::get<VT_BOOL>, ThunkOf<&IQZXCursor::get_IsTrueFlag>},
+    {u"Position", 11, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXCursor::get_Position>},
+    {u"IsOutOfRange", 12, PropGet, shapes::get<VT_BOOL>, ThunkOf<&IQZXCursor::get_IsOutOfRange>},
 };
 
 constexpr Member recordMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXRecord),
     {u"Item", 0, PropGet, valueGet, ThunkOf<&IQZXRecord::get_Item>},
     {u"Item", 0, PropPut, valuePut, ThunkOf<&IQZXRecord::put_Item>},
-    {u"_NewEnum", DISPID_NEWENUM, PropGet, unknownOut, ThunkOf<&IQZXRecord::get__NewEnum>},
-    {u"Count", 1, PropGet, longOut, ThunkOf<&IQZXRecord::get_Count>},
+    {u"_NewEnum", DISPID_NEWENUM, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&IQZXRecord::get__NewEnum>},
+    {u"Count", 1, PropGet, shapes::get<VT_I4>, ThunkOf<&IQZXRecord::get_Count>},
     {u"Add", 5, Method, variantIn, ThunkOf<&IQZXRecord::Add>},
     {u"Insert", 6, Method, valuePut, insertValue<IQZXRecord>},
     {u"Remove", 7, Method, indexIn, ThunkOf<&IQZXRecord::Remove>},
-    {u"RemoveAll", 8, Method, noParams, ThunkOf<&IQZXRecord::RemoveAll>},
-    {u"EnsureCapacity", 9, Method, longIn, ThunkOf<&IQZXRecord::EnsureCapacity>},
+    {u"RemoveAll", 8, Method, shapes::none, ThunkOf<&IQZXRecord::RemoveAll>},
+    {u"EnsureCapacity", 9, Method, shapes::put<VT_I4>, ThunkOf<&IQZXRecord::EnsureCapacity>},
     {u"PeekValue", 10, Method, valueGet, peekValue},
     {u"FindIndexOf", 11, Method, valueFind, findValue},
 };

@@ -1,5 +1,7 @@
 #include "vaultpick_interfaces.h"
 
+#include "com/dispatch_shapes.h"
+
 #include <array>
 
 namespace
@@ -26,16 +28,8 @@ constexpr Param openParams[] = {RUN_PARAMS, {u"pbsDocPath", VT_BSTR, Out | Retva
 constexpr Param saveAsParams[] = {RUN_PARAMS, {u"pbsDocName", VT_BSTR, Out}, {u"pbsParentFolderPath", VT_BSTR, Out}};
 #undef RUN_PARAMS
 constexpr Param addPageParams[] = {{u"pInfo", VT_UNKNOWN, In}, {u"pnPageID", VT_I4, Out | Retval}};
-constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
-constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
 constexpr Param variantOut[] = {{u"pVal", VT_VARIANT, Out | Retval}};
 constexpr Param variantIn[] = {{u"newVal", VT_VARIANT, In}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolIn[] = {{u"newVal", VT_BOOL, In}};
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param unknownOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
-constexpr Param unknownIn[] = {{u"newVal", VT_UNKNOWN, In}};
-constexpr Param dispatchOut[] = {{u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param childParams[] = {{u"ctlID", VT_I4, In}, {u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param caption2Out[] = {{u"pageID", VT_I4, In}, {u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param caption2In[] = {{u"pageID", VT_I4, In}, {u"newVal", VT_BSTR, In}};
@@ -47,35 +41,35 @@ constexpr Member vaultpickMembers[] = {
     {u"Open", 1, Method, openParams, ThunkOf<&ISVaultpick::Open>},
     {u"SaveAs", 2, Method, saveAsParams, ThunkOf<&ISVaultpick::SaveAs>},
     {u"AddPage", 3, Method, addPageParams, ThunkOf<&ISVaultpick::AddPage>},
-    {u"PathName", 4, PropGet, textOut, ThunkOf<&ISVaultpick::get_PathName>},
-    {u"FileName", 5, PropGet, textOut, ThunkOf<&ISVaultpick::get_FileName>},
+    {u"PathName", 4, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISVaultpick::get_PathName>},
+    {u"FileName", 5, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISVaultpick::get_FileName>},
     {u"SelectedObject", 6, PropGet, variantOut, ThunkOf<&ISVaultpick::get_SelectedObject>},
-    {u"Overwrite", 7, PropGet, boolOut, ThunkOf<&ISVaultpick::get_Overwrite>},
-    {u"SelectedPageID", 8, PropGet, longOut, ThunkOf<&ISVaultpick::get_SelectedPageID>},
-    {u"SelectedFilterIndex", 9, PropGet, longOut, ThunkOf<&ISVaultpick::get_SelectedFilterIndex>},
-    {u"ReadOnly", 10, PropGet, boolOut, ThunkOf<&ISVaultpick::get_ReadOnly>},
-    {u"EnterpriseSession", 20, PropGet, unknownOut, ThunkOf<&ISVaultpick::get_EnterpriseSession>},
-    {u"EnterpriseSession", 20, PropPut, unknownIn, ThunkOf<&ISVaultpick::put_EnterpriseSession>},
-    {u"EnterprisePageFilter", 21, PropPut, textIn, ThunkOf<&ISVaultpick::put_EnterprisePageFilter>},
-    {u"EnterprisePageFilter", 21, PropGet, textOut, ThunkOf<&ISVaultpick::get_EnterprisePageFilter>},
-    {u"DownloadUtil", 23, PropGet, dispatchOut, ThunkOf<&ISVaultpick::get_DownloadUtil>},
+    {u"Overwrite", 7, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISVaultpick::get_Overwrite>},
+    {u"SelectedPageID", 8, PropGet, shapes::get<VT_I4>, ThunkOf<&ISVaultpick::get_SelectedPageID>},
+    {u"SelectedFilterIndex", 9, PropGet, shapes::get<VT_I4>, ThunkOf<&ISVaultpick::get_SelectedFilterIndex>},
+    {u"ReadOnly", 10, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISVaultpick::get_ReadOnly>},
+    {u"EnterpriseSession", 20, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&ISVaultpick::get_EnterpriseSession>},
+    {u"EnterpriseSession", 20, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&ISVaultpick::put_EnterpriseSession>},
+    {u"EnterprisePageFilter", 21, PropPut, shapes::put<VT_BSTR>, ThunkOf<&ISVaultpick::put_EnterprisePageFilter>},
+    {u"EnterprisePageFilter", 21, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISVaultpick::get_EnterprisePageFilter>},
+    {u"DownloadUtil", 23, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&ISVaultpick::get_DownloadUtil>},
 };
 constexpr Member vaultpickExOwn[] = {
     {u"ChildControl", 30, PropGet, childParams, ThunkOf<&ISVaultpickEx::get_ChildControl>},
-    {u"LatestVersionVKOnly", 31, PropPut, boolIn, ThunkOf<&ISVaultpickEx::put_LatestVersionVKOnly>},
-    {u"LatestVersionVKOnly", 31, PropGet, boolOut, ThunkOf<&ISVaultpickEx::get_LatestVersionVKOnly>},
-    {u"EnterprisePageMoreProperties", 32, PropPut, textIn, ThunkOf<&ISVaultpickEx::put_EnterprisePageMoreProperties>},
-    {u"EnterprisePageMoreProperties", 32, PropGet, textOut, ThunkOf<&ISVaultpickEx::get_EnterprisePageMoreProperties>},
+    {u"LatestVersionVKOnly", 31, PropPut, shapes::put<VT_BOOL>, ThunkOf<&ISVaultpickEx::put_LatestVersionVKOnly>},
+    {u"LatestVersionVKOnly", 31, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISVaultpickEx::get_LatestVersionVKOnly>},
+    {u"EnterprisePageMoreProperties", 32, PropPut, shapes::put<VT_BSTR>, ThunkOf<&ISVaultpickEx::put_EnterprisePageMoreProperties>},
+    {u"EnterprisePageMoreProperties", 32, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISVaultpickEx::get_EnterprisePageMoreProperties>},
 };
 constexpr auto vaultpickExMembers = Joined(vaultpickMembers, vaultpickExOwn);
 
 constexpr Member childControlMembers[] = {
-    {u"Visible", 1, PropGet, boolOut, ThunkOf<&ISVaultpickChildControl::get_Visible>},
-    {u"Visible", 1, PropPut, boolIn, ThunkOf<&ISVaultpickChildControl::put_Visible>},
-    {u"Disabled", 2, PropGet, boolOut, ThunkOf<&ISVaultpickChildControl::get_Disabled>},
-    {u"Disabled", 2, PropPut, boolIn, ThunkOf<&ISVaultpickChildControl::put_Disabled>},
-    {u"Caption", 3, PropGet, textOut, ThunkOf<&ISVaultpickChildControl::get_Caption>},
-    {u"Caption", 3, PropPut, textIn, ThunkOf<&ISVaultpickChildControl::put_Caption>},
+    {u"Visible", 1, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISVaultpickChildControl::get_Visible>},
+    {u"Visible", 1, PropPut, shapes::put<VT_BOOL>, ThunkOf<&ISVaultpickChildControl::put_Visible>},
+    {u"Disabled", 2, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISVaultpickChildControl::get_Disabled>},
+    {u"Disabled", 2, PropPut, shapes::put<VT_BOOL>, ThunkOf<&ISVaultpickChildControl::put_Disabled>},
+    {u"Caption", 3, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISVaultpickChildControl::get_Caption>},
+    {u"Caption", 3, PropPut, shapes::put<VT_BSTR>, ThunkOf<&ISVaultpickChildControl::put_Caption>},
     {u"Value", 4, PropGet, variantOut, ThunkOf<&ISVaultpickChildControl::get_Value>},
     {u"Value", 4, PropPut, variantIn, ThunkOf<&ISVaultpickChildControl::put_Value>},
     {u"reserved10", 0x60020008, Method, {}, ThunkOf<&ISVaultpickChildControl::reserved10>},

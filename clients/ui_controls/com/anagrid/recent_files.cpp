@@ -4,6 +4,8 @@
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/variantutil.h"
 
+#include "com/dispatch_shapes.h"
+
 using namespace com::dispatch;
 
 namespace recent_files
@@ -36,11 +38,6 @@ HRESULT copyToThunk(void* self, VARIANT* a)
     return static_cast<IRecentFiles*>(self)->CopyTo(destination);
 }
 
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
-constexpr Param regKeyPut[] = {{u"newVal", VT_BSTR, In}};
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
 constexpr Param fileNameGet[] = {{u"idx", VT_I4, In}, {u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param textGet[] = {{u"vIndex", VT_VARIANT, In}, {u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param textPut[] = {{u"vIndex", VT_VARIANT, In}, {u"newVal", VT_BSTR, In}};
@@ -53,11 +50,11 @@ constexpr Param copyToParams[] = {{u"pRecentFilesCopy", VT_DISPATCH, In}};
 constexpr Param cloneParams[] = {{u"ppRecentFilesCopy", VT_DISPATCH, Out | Retval}};
 
 constexpr Member members[] = {
-    {u"RegKey", 1, PropPut, regKeyPut, ThunkOf<&IRecentFiles::put_RegKey>},
-    {u"FlushToRegistry", 2, Method, noParams, ThunkOf<&IRecentFiles::FlushToRegistry>},
-    {u"MaxCount", 3, PropGet, longOut, ThunkOf<&IRecentFiles::get_MaxCount>},
-    {u"MaxCount", 3, PropPut, longIn, ThunkOf<&IRecentFiles::put_MaxCount>},
-    {u"FileCount", 4, PropGet, longOut, ThunkOf<&IRecentFiles::get_FileCount>},
+    {u"RegKey", 1, PropPut, shapes::put<VT_BSTR>, ThunkOf<&IRecentFiles::put_RegKey>},
+    {u"FlushToRegistry", 2, Method, shapes::none, ThunkOf<&IRecentFiles::FlushToRegistry>},
+    {u"MaxCount", 3, PropGet, shapes::get<VT_I4>, ThunkOf<&IRecentFiles::get_MaxCount>},
+    {u"MaxCount", 3, PropPut, shapes::put<VT_I4>, ThunkOf<&IRecentFiles::put_MaxCount>},
+    {u"FileCount", 4, PropGet, shapes::get<VT_I4>, ThunkOf<&IRecentFiles::get_FileCount>},
     {u"FileName", 5, PropGet, fileNameGet, ThunkOf<&IRecentFiles::get_FileName>},
     {u"FilePath", 6, PropGet, textGet, ThunkOf<&IRecentFiles::get_FilePath>},
     {u"FilePath", 6, PropPut, textPut, ThunkOf<&IRecentFiles::put_FilePath>},
@@ -68,7 +65,7 @@ constexpr Member members[] = {
     {u"NewEnum", 10, Method, newEnumParams, newEnumThunk},
     {u"CopyTo", 12, Method, copyToParams, copyToThunk},
     {u"Clone", 13, Method, cloneParams, ThunkOf<&IRecentFiles::Clone>},
-    {u"RemoveAll", 14, Method, noParams, ThunkOf<&IRecentFiles::RemoveAll>},
+    {u"RemoveAll", 14, Method, shapes::none, ThunkOf<&IRecentFiles::RemoveAll>},
 };
 } // namespace
 

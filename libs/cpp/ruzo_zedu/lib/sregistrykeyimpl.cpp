@@ -5,6 +5,9 @@
 #include "variantutil.h"
 #include "xml_values.h"
 
+#include "com/dispatch_shapes.h"
+
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -61,16 +64,9 @@ HRESULT addSubKeyThunk(void* self, VARIANT* a)
     return static_cast<ISRegistryKey*>(self)->AddSubKey(textArgument(a[0]), out);
 }
 
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
 constexpr Param copyParams[] = {{u"pSettingsDest", VT_DISPATCH, In}, {u"nOptions", VT_I4, In}};
 constexpr Param cloneParams[] = {{u"ppCopy", VT_DISPATCH, Out | Retval}};
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
-constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
-constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param addSubKeyParams[] = {{u"bsSubkeyName", VT_BSTR, In},
-                                     {u"pVal", VT_DISPATCH, Out | Optional | Retval}};
+constexpr Param addSubKeyParams[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Optional | Retval}};
 constexpr Param subKeyGet[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param subKeyPut[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"newVal", VT_DISPATCH, In}};
 constexpr Param valueGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_VARIANT, Out | Retval}};
@@ -88,22 +84,20 @@ constexpr Param enumSubKeys[] = {{u"ppEnumSubKeyName", VT_UNKNOWN, Out | Retval}
 constexpr Param xmlIn[] = {{u"bsXML", VT_BSTR, In}};
 constexpr Param xmlOut[] = {{u"pbsXML", VT_BSTR, Out | Retval}};
 
-constexpr std::span<const Param> noParams(none, 0);
-
 constexpr Member members[] = {
-    {u"DeleteRegistry", 1, Method, noParams, ThunkOf<&ISRegistryKey::DeleteRegistry>},
-    {u"LoadFromRegistry", 2, Method, noParams, ThunkOf<&ISRegistryKey::LoadFromRegistry>},
-    {u"SaveToRegistry", 3, Method, noParams, ThunkOf<&ISRegistryKey::SaveToRegistry>},
-    {u"SaveToRegistryAsDefault", 4, Method, noParams, ThunkOf<&ISRegistryKey::SaveToRegistryAsDefault>},
+    {u"DeleteRegistry", 1, Method, shapes::none, ThunkOf<&ISRegistryKey::DeleteRegistry>},
+    {u"LoadFromRegistry", 2, Method, shapes::none, ThunkOf<&ISRegistryKey::LoadFromRegistry>},
+    {u"SaveToRegistry", 3, Method, shapes::none, ThunkOf<&ISRegistryKey::SaveToRegistry>},
+    {u"SaveToRegistryAsDefault", 4, Method, shapes::none, ThunkOf<&ISRegistryKey::SaveToRegistryAsDefault>},
     {u"CopyTo", 5, Method, copyParams, copyToThunk},
     {u"Clone", 6, Method, cloneParams, ThunkOf<&ISRegistryKey::Clone>},
-    {u"RootKey", 10, PropGet, longOut, ThunkOf<&ISRegistryKey::get_RootKey>},
-    {u"RootKey", 10, PropPut, longIn, ThunkOf<&ISRegistryKey::put_RootKey>},
-    {u"CompanyKey", 11, PropGet, textOut, ThunkOf<&ISRegistryKey::get_CompanyKey>},
-    {u"CompanyKey", 11, PropPut, textIn, ThunkOf<&ISRegistryKey::put_CompanyKey>},
-    {u"KeyName", 12, PropGet, textOut, ThunkOf<&ISRegistryKey::get_KeyName>},
-    {u"KeyName", 12, PropPut, textIn, ThunkOf<&ISRegistryKey::put_KeyName>},
-    {u"KeyExist", 13, PropGet, boolOut, ThunkOf<&ISRegistryKey::get_KeyExist>},
+    {u"RootKey", 10, PropGet, shapes::get<VT_I4>, ThunkOf<&ISRegistryKey::get_RootKey>},
+    {u"RootKey", 10, PropPut, shapes::put<VT_I4>, ThunkOf<&ISRegistryKey::put_RootKey>},
+    {u"CompanyKey", 11, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISRegistryKey::get_CompanyKey>},
+    {u"CompanyKey", 11, PropPut, shapes::put<VT_BSTR>, ThunkOf<&ISRegistryKey::put_CompanyKey>},
+    {u"KeyName", 12, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISRegistryKey::get_KeyName>},
+    {u"KeyName", 12, PropPut, shapes::put<VT_BSTR>, ThunkOf<&ISRegistryKey::put_KeyName>},
+    {u"KeyExist", 13, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISRegistryKey::get_KeyExist>},
     {u"AddSubKey", 20, Method, addSubKeyParams, addSubKeyThunk},
     {u"SubKey", 21, PropGet, subKeyGet, ThunkOf<&ISRegistryKey::get_SubKey>},
     {u"SubKey", 21, PropPut, subKeyPut, putSubKeyThunk},
@@ -121,8 +115,8 @@ constexpr Member members[] = {
     {u"EnumSubKeyName", 41, Method, enumSubKeys, ThunkOf<&ISRegistryKey::EnumSubKeyName>},
     {u"LoadFromXML", 51, Method, xmlIn, ThunkOf<&ISRegistryKey::LoadFromXML>},
     {u"SaveToXML", 52, Method, xmlOut, ThunkOf<&ISRegistryKey::SaveToXML>},
-    {u"RemoveAll", 53, Method, noParams, ThunkOf<&ISRegistryKey::RemoveAll>},
-    {u"LoadSubKeys", 54, Method, noParams, ThunkOf<&ISRegistryKey::LoadSubKeys>},
+    {u"RemoveAll", 53, Method, shapes::none, ThunkOf<&ISRegistryKey::RemoveAll>},
+    {u"LoadSubKeys", 54, Method, shapes::none, ThunkOf<&ISRegistryKey::LoadSubKeys>},
 };
 } // namespace
 

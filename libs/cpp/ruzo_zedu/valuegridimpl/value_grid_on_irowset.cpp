@@ -5,6 +5,8 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/dispatch_shapes.h"
+
 #include <algorithm>
 
 namespace valuegrid
@@ -12,11 +14,9 @@ namespace valuegrid
 namespace
 {
 using namespace com::dispatch;
-constexpr Param rowsetOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
-constexpr Param rowsetIn[] = {{u"newVal", VT_UNKNOWN, In}};
 constexpr Member members[] = {
-    {u"Rowset", 1, PropGet, rowsetOut, ThunkOf<&ISAValueGridOnIRowset::get_Rowset>},
-    {u"Rowset", 1, PropPut, rowsetIn, ThunkOf<&ISAValueGridOnIRowset::put_Rowset>},
+    {u"Rowset", 1, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&ISAValueGridOnIRowset::get_Rowset>},
+    {u"Rowset", 1, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&ISAValueGridOnIRowset::put_Rowset>},
 };
 } // namespace
 const InterfaceTable valueGridOnIRowsetTable{ISAValueGridOnIRowset::iid, u"ISAValueGridOnIRowset", members};

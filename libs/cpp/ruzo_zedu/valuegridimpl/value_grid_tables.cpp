@@ -2,6 +2,7 @@
 
 #include "datadef/qzx_interfaces.h"
 
+#include "com/dispatch_shapes.h"
 #include "com/ptr.h"
 
 namespace valuegrid
@@ -9,13 +10,8 @@ namespace valuegrid
 namespace
 {
 using namespace com::dispatch;
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
 constexpr Param headerParams[] = {{u"iCol", VT_I4, In}, {u"pVal", VT_VARIANT, Out | Retval}};
 constexpr Param valueParams[] = {{u"iRow", VT_I4, In}, {u"iCol", VT_I4, In}, {u"pVal", VT_VARIANT, Out | Retval}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param metaDataOut[] = {{u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param listenerIn[] = {{u"pListener", VT_UNKNOWN, In}};
 
 template <HRESULT (ISAValueGrid::*Call)(ISAValueGridListener*)>
@@ -28,22 +24,22 @@ HRESULT withListener(void* self, VARIANT* a)
 }
 
 constexpr Member gridMembers[] = {
-    {u"RowCount", 1, PropGet, longOut, ThunkOf<&ISAValueGrid::RowCount>},
-    {u"ColumnCount", 2, PropGet, longOut, ThunkOf<&ISAValueGrid::ColumnCount>},
+    {u"RowCount", 1, PropGet, shapes::get<VT_I4>, ThunkOf<&ISAValueGrid::RowCount>},
+    {u"ColumnCount", 2, PropGet, shapes::get<VT_I4>, ThunkOf<&ISAValueGrid::ColumnCount>},
     {u"Header", 3, PropGet, headerParams, ThunkOf<&ISAValueGrid::Header>},
     {u"value", 4, PropGet, valueParams, ThunkOf<&ISAValueGrid::value>},
-    {u"LastRecordFetched", 6, PropGet, boolOut, ThunkOf<&ISAValueGrid::LastRecordFetched>},
-    {u"ColumnInfo", 7, PropGet, metaDataOut, ThunkOf<&ISAValueGrid::ColumnInfo>},
-    {u"Refresh", 8, Method, noParams, ThunkOf<&ISAValueGrid::Refresh>},
+    {u"LastRecordFetched", 6, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISAValueGrid::LastRecordFetched>},
+    {u"ColumnInfo", 7, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&ISAValueGrid::ColumnInfo>},
+    {u"Refresh", 8, Method, shapes::none, ThunkOf<&ISAValueGrid::Refresh>},
     {u"Advise", 20, Method, listenerIn, withListener<&ISAValueGrid::Advise>},
     {u"Unadvise", 21, Method, listenerIn, withListener<&ISAValueGrid::Unadvise>},
 };
 
 constexpr Member listenerMembers[] = {
-    {u"OnValueReading", 1, Method, noParams, ThunkOf<&ISAValueGridListener::OnValueReading>},
-    {u"OnValueRead", 2, Method, noParams, ThunkOf<&ISAValueGridListener::OnValueRead>},
-    {u"OnValueRefreshing", 3, Method, noParams, ThunkOf<&ISAValueGridListener::OnValueRefreshing>},
-    {u"OnValueRefreshed", 4, Method, noParams, ThunkOf<&ISAValueGridListener::OnValueRefreshed>},
+    {u"OnValueReading", 1, Method, shapes::none, ThunkOf<&ISAValueGridListener::OnValueReading>},
+    {u"OnValueRead", 2, Method, shapes::none, ThunkOf<&ISAValueGridListener::OnValueRead>},
+    {u"OnValueRefreshing", 3, Method, shapes::none, ThunkOf<&ISAValueGridListener::OnValueRefreshing>},
+    {u"OnValueRefreshed", 4, Method, shapes::none, ThunkOf<&ISAValueGridListener::OnValueRefreshed>},
 };
 } // namespace
 

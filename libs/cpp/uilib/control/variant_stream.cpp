@@ -2,6 +2,7 @@
 
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "com/safearray.h"
 #include "uilib/ole_font.h"
 
 #include <vector>
@@ -9,30 +10,6 @@
 namespace uilib {
 
 namespace {
-
-// Bytes of the scalar types; 0 for types with a layout of their own or none.
-ULONG ScalarSize(VARTYPE type)
-{
-    switch (type) {
-    case VT_I1:
-    case VT_UI1: return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL: return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_R4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_ERROR: return 4;
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_I8:
-    case VT_UI8: return 8;
-    default: return 0;
-    }
-}
 
 ULONGLONG Remaining(IStream* stream)
 {
@@ -142,7 +119,7 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value)
         return hr;
     if (type == VT_EMPTY || type == VT_NULL)
         return S_OK;
-    if (const ULONG size = ScalarSize(type))
+    if (const ULONG size = com::PlainElementSize(type))
         return WriteExact(stream, &value.llVal, size);
     switch (type) {
     case VT_BSTR: {
@@ -173,7 +150,7 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
         value->vt = type;
         return S_OK;
     }
-    if (const ULONG size = ScalarSize(type)) {
+    if (const ULONG size = com::PlainElementSize(type)) {
         if (FAILED(hr = ReadExact(stream, &read.llVal, size)))
             return hr;
         read.vt = type;

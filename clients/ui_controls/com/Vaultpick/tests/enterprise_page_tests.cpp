@@ -4,11 +4,11 @@
 #include "enterprise_page_interfaces.h"
 #include "enterprise_test_support.h"
 #include "forms/testing.h"
+#include "recording_repository.h"
 #include "user_page_interfaces.h"
 
 #include "com/object.h"
 #include "com/registry.h"
-#include "ruzo_zedu/lib/tests/recording_repository.h"
 #include "uilib/control/control_host.h"
 #include "uilib/control/window_handle.h"
 

@@ -2,6 +2,7 @@
 
 #include "event_arguments.h"
 
+#include "com/dispatch_shapes.h"
 #include "com/ptr.h"
 
 namespace gridcontrol
@@ -33,17 +34,7 @@ HRESULT setFontThunk(void* self, VARIANT* a)
     return static_cast<IFormatDesc*>(self)->SetFont(font);
 }
 
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolIn[] = {{u"newVal", VT_BOOL, In}};
-constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
-constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
-// Colours travel as 32-bit values so that system colours (high bit set) pass unchanged.
-constexpr Param colorOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param colorIn[] = {{u"newVal", VT_I4, In}};
+// Colours travel as 32-bit values (VT_I4) so that system colours (high bit set) pass unchanged.
 constexpr Param handshake[] = {{u"pop", VT_I4, Out}, {u"pid", VT_I4, In}};
 
 // ---- IQuarzelGridControl
@@ -101,8 +92,6 @@ constexpr Param registerBitmap[] = {{u"bitmapHandle", VT_I4, In}, {u"bitmapKey",
 constexpr Param bitmapKey[] = {{u"bitmapKey", VT_BSTR, In}};
 constexpr Param remapBitmapColor[] = {
     {u"bitmapKey", VT_BSTR, In}, {u"xRef", VT_I4, In}, {u"yRef", VT_I4, In}, {u"color", VT_I4, In}};
-constexpr Param modelOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
-constexpr Param modelIn[] = {{u"newVal", VT_UNKNOWN, In}};
 constexpr Param columnOut[] = {{u"lCol", VT_I4, In}, {u"pVal", VT_I4, Out | Retval}};
 constexpr Param columnIn[] = {{u"lCol", VT_I4, In}, {u"newVal", VT_I4, In}};
 constexpr Param everyEnumeration[] = {
@@ -112,31 +101,31 @@ constexpr Param everyEnumeration[] = {
 
 using I = IQuarzelGridControl;
 constexpr Member controlMembers[] = {
-    {u"Options", DISPID_QG_OPTIONS, PropPut, longIn, ThunkOf<&I::put_Options>},
-    {u"GridWindowFlags", DISPID_QG_GRID_WINDOW_FLAGS, PropGet, longOut, ThunkOf<&I::get_GridWindowFlags>},
-    {u"GridWindowFlags", DISPID_QG_GRID_WINDOW_FLAGS, PropPut, longIn, ThunkOf<&I::put_GridWindowFlags>},
-    {u"WindowsEventMask", DISPID_QG_WINDOWS_EVENT_MASK, PropGet, longOut, ThunkOf<&I::get_WindowsEventMask>},
-    {u"WindowsEventMask", DISPID_QG_WINDOWS_EVENT_MASK, PropPut, longIn, ThunkOf<&I::put_WindowsEventMask>},
-    {u"Rows", DISPID_QG_ROWS, PropGet, longOut, ThunkOf<&I::get_Rows>},
-    {u"Rows", DISPID_QG_ROWS, PropPut, longIn, ThunkOf<&I::put_Rows>},
-    {u"Cols", DISPID_QG_COLS, PropGet, longOut, ThunkOf<&I::get_Cols>},
-    {u"Cols", DISPID_QG_COLS, PropPut, longIn, ThunkOf<&I::put_Cols>},
-    {u"FixedRows", DISPID_QG_FIXED_ROWS, PropGet, longOut, ThunkOf<&I::get_FixedRows>},
-    {u"FixedRows", DISPID_QG_FIXED_ROWS, PropPut, longIn, ThunkOf<&I::put_FixedRows>},
-    {u"FixedCols", DISPID_QG_FIXED_COLS, PropGet, longOut, ThunkOf<&I::get_FixedCols>},
-    {u"FixedCols", DISPID_QG_FIXED_COLS, PropPut, longIn, ThunkOf<&I::put_FixedCols>},
-    {u"SelectMode", DISPID_QG_SELECT_MODE, PropGet, longOut, ThunkOf<&I::get_SelectMode>},
-    {u"SelectMode", DISPID_QG_SELECT_MODE, PropPut, longIn, ThunkOf<&I::put_SelectMode>},
-    {u"FocusMode", DISPID_QG_FOCUS_MODE, PropGet, longOut, ThunkOf<&I::get_FocusMode>},
-    {u"FocusMode", DISPID_QG_FOCUS_MODE, PropPut, longIn, ThunkOf<&I::put_FocusMode>},
-    {u"SelectedRow", DISPID_QG_SELECTED_ROW, PropGet, longOut, ThunkOf<&I::get_SelectedRow>},
-    {u"SelectedCol", DISPID_QG_SELECTED_COL, PropGet, longOut, ThunkOf<&I::get_SelectedCol>},
-    {u"NumSelectedRows", DISPID_QG_NUM_SELECTED_ROWS, PropGet, longOut, ThunkOf<&I::get_NumSelectedRows>},
-    {u"NumSelectedCols", DISPID_QG_NUM_SELECTED_COLS, PropGet, longOut, ThunkOf<&I::get_NumSelectedCols>},
-    {u"CustomDrawEnable", DISPID_QG_CUSTOM_DRAW_ENABLE, PropGet, boolOut, ThunkOf<&I::get_CustomDrawEnable>},
-    {u"CustomDrawEnable", DISPID_QG_CUSTOM_DRAW_ENABLE, PropPut, boolIn, ThunkOf<&I::put_CustomDrawEnable>},
-    {u"CellNotifyEnable", DISPID_QG_CELL_NOTIFY_ENABLE, PropGet, boolOut, ThunkOf<&I::get_CellNotifyEnable>},
-    {u"CellNotifyEnable", DISPID_QG_CELL_NOTIFY_ENABLE, PropPut, boolIn, ThunkOf<&I::put_CellNotifyEnable>},
+    {u"Options", DISPID_QG_OPTIONS, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_Options>},
+    {u"GridWindowFlags", DISPID_QG_GRID_WINDOW_FLAGS, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_GridWindowFlags>},
+    {u"GridWindowFlags", DISPID_QG_GRID_WINDOW_FLAGS, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_GridWindowFlags>},
+    {u"WindowsEventMask", DISPID_QG_WINDOWS_EVENT_MASK, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_WindowsEventMask>},
+    {u"WindowsEventMask", DISPID_QG_WINDOWS_EVENT_MASK, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_WindowsEventMask>},
+    {u"Rows", DISPID_QG_ROWS, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_Rows>},
+    {u"Rows", DISPID_QG_ROWS, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_Rows>},
+    {u"Cols", DISPID_QG_COLS, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_Cols>},
+    {u"Cols", DISPID_QG_COLS, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_Cols>},
+    {u"FixedRows", DISPID_QG_FIXED_ROWS, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_FixedRows>},
+    {u"FixedRows", DISPID_QG_FIXED_ROWS, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_FixedRows>},
+    {u"FixedCols", DISPID_QG_FIXED_COLS, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_FixedCols>},
+    {u"FixedCols", DISPID_QG_FIXED_COLS, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_FixedCols>},
+    {u"SelectMode", DISPID_QG_SELECT_MODE, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_SelectMode>},
+    {u"SelectMode", DISPID_QG_SELECT_MODE, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_SelectMode>},
+    {u"FocusMode", DISPID_QG_FOCUS_MODE, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_FocusMode>},
+    {u"FocusMode", DISPID_QG_FOCUS_MODE, PropPut, shapes::put<VT_I4>, ThunkOf<&I::put_FocusMode>},
+    {u"SelectedRow", DISPID_QG_SELECTED_ROW, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_SelectedRow>},
+    {u"SelectedCol", DISPID_QG_SELECTED_COL, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_SelectedCol>},
+    {u"NumSelectedRows", DISPID_QG_NUM_SELECTED_ROWS, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_NumSelectedRows>},
+    {u"NumSelectedCols", DISPID_QG_NUM_SELECTED_COLS, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_NumSelectedCols>},
+    {u"CustomDrawEnable", DISPID_QG_CUSTOM_DRAW_ENABLE, PropGet, shapes::get<VT_BOOL>, ThunkOf<&I::get_CustomDrawEnable>},
+    {u"CustomDrawEnable", DISPID_QG_CUSTOM_DRAW_ENABLE, PropPut, shapes::put<VT_BOOL>, ThunkOf<&I::put_CustomDrawEnable>},
+    {u"CellNotifyEnable", DISPID_QG_CELL_NOTIFY_ENABLE, PropGet, shapes::get<VT_BOOL>, ThunkOf<&I::get_CellNotifyEnable>},
+    {u"CellNotifyEnable", DISPID_QG_CELL_NOTIFY_ENABLE, PropPut, shapes::put<VT_BOOL>, ThunkOf<&I::put_CellNotifyEnable>},
     {u"ResizeGrid", DISPID_QG_RESIZE_GRID, Method, resizeGrid, ThunkOf<&I::ResizeGrid>},
     {u"InsertRows", DISPID_QG_INSERT_ROWS, Method, insertRows, ThunkOf<&I::InsertRows>},
     {u"InsertCols", DISPID_QG_INSERT_COLS, Method, insertCols, ThunkOf<&I::InsertCols>},
@@ -166,11 +155,11 @@ constexpr Member controlMembers[] = {
     {u"DeregisterBitmap", DISPID_QG_DEREGISTER_BITMAP, Method, bitmapKey, ThunkOf<&I::DeregisterBitmap>},
     {u"RemapBitmapColor", DISPID_QG_REMAP_BITMAP_COLOR, Method, remapBitmapColor,
      ThunkOf<&I::RemapBitmapColor>},
-    {u"GridValueModel", DISPID_QG_GRID_VALUE_MODEL, PropGet, modelOut, ThunkOf<&I::get_GridValueModel>},
-    {u"GridValueModel", DISPID_QG_GRID_VALUE_MODEL, PropPut, modelIn, putGridValueModelThunk},
+    {u"GridValueModel", DISPID_QG_GRID_VALUE_MODEL, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&I::get_GridValueModel>},
+    {u"GridValueModel", DISPID_QG_GRID_VALUE_MODEL, PropPut, shapes::put<VT_UNKNOWN>, putGridValueModelThunk},
     {u"ColWidth", DISPID_QG_COLUMN_WIDTH, PropGet, columnOut, ThunkOf<&I::get_ColWidth>},
     {u"ColWidth", DISPID_QG_COLUMN_WIDTH, PropPut, columnIn, ThunkOf<&I::put_ColWidth>},
-    {u"VisibleRowCount", DISPID_QG_VISIBLE_ROW_COUNT, PropGet, longOut, ThunkOf<&I::get_VisibleRowCount>},
+    {u"VisibleRowCount", DISPID_QG_VISIBLE_ROW_COUNT, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_VisibleRowCount>},
     {u"ColFormat", DISPID_QG_COLUMN_FORMAT, PropGet, columnOut, ThunkOf<&I::get_ColFormat>},
     {u"ColFormat", DISPID_QG_COLUMN_FORMAT, PropPut, columnIn, ThunkOf<&I::put_ColFormat>},
     {u"ZZZDummy", kDispidHandshake, Method, everyEnumeration, ThunkOf<&I::ZZZDummy>},
@@ -181,42 +170,41 @@ constexpr Param fontOut[] = {{u"ppFontDesc", VT_DISPATCH, Out | Retval}};
 constexpr Param formatOut[] = {{u"ppFormatDesc", VT_DISPATCH, Out | Retval}};
 constexpr Param getFont[] = {{u"Duplicate", VT_VARIANT, In | Optional},
                              {u"ppFont", VT_DISPATCH, Out | Retval}};
-constexpr Param setFontIn[] = {{u"pFont", VT_DISPATCH, In}};
 
 using F = IFontDesc;
 constexpr Member fontMembers[] = {
-    {u"Name", DISPID_QGFTD_NAME, PropGet, textOut, ThunkOf<&F::get_Name>},
-    {u"Name", DISPID_QGFTD_NAME, PropPut, textIn, ThunkOf<&F::put_Name>},
-    {u"Size", DISPID_QGFTD_SIZE, PropGet, longOut, ThunkOf<&F::get_Size>},
-    {u"Size", DISPID_QGFTD_SIZE, PropPut, longIn, ThunkOf<&F::put_Size>},
-    {u"Italic", DISPID_QGFTD_ITALIC, PropGet, boolOut, ThunkOf<&F::get_Italic>},
-    {u"Italic", DISPID_QGFTD_ITALIC, PropPut, boolIn, ThunkOf<&F::put_Italic>},
-    {u"Bold", DIPSID_QGFTD_BOLD, PropGet, boolOut, ThunkOf<&F::get_Bold>},
-    {u"Bold", DIPSID_QGFTD_BOLD, PropPut, boolIn, ThunkOf<&F::put_Bold>},
+    {u"Name", DISPID_QGFTD_NAME, PropGet, shapes::get<VT_BSTR>, ThunkOf<&F::get_Name>},
+    {u"Name", DISPID_QGFTD_NAME, PropPut, shapes::put<VT_BSTR>, ThunkOf<&F::put_Name>},
+    {u"Size", DISPID_QGFTD_SIZE, PropGet, shapes::get<VT_I4>, ThunkOf<&F::get_Size>},
+    {u"Size", DISPID_QGFTD_SIZE, PropPut, shapes::put<VT_I4>, ThunkOf<&F::put_Size>},
+    {u"Italic", DISPID_QGFTD_ITALIC, PropGet, shapes::get<VT_BOOL>, ThunkOf<&F::get_Italic>},
+    {u"Italic", DISPID_QGFTD_ITALIC, PropPut, shapes::put<VT_BOOL>, ThunkOf<&F::put_Italic>},
+    {u"Bold", DIPSID_QGFTD_BOLD, PropGet, shapes::get<VT_BOOL>, ThunkOf<&F::get_Bold>},
+    {u"Bold", DIPSID_QGFTD_BOLD, PropPut, shapes::put<VT_BOOL>, ThunkOf<&F::put_Bold>},
     {u"Duplicate", DISPID_QGFTD_DUPLICATE, Method, fontOut, ThunkOf<&F::Duplicate>},
     {u"ZZZ", kDispidHandshake, Method, handshake, ThunkOf<&F::ZZZ>},
 };
 
 using M = IFormatDesc;
 constexpr Member formatMembers[] = {
-    {u"BackgroundColor", DISPID_QGFMD_BACKGROUND_COLOR, PropGet, colorOut, ThunkOf<&M::get_BackgroundColor>},
-    {u"BackgroundColor", DISPID_QGFMD_BACKGROUND_COLOR, PropPut, colorIn, ThunkOf<&M::put_BackgroundColor>},
-    {u"ForegroundColor", DISPID_QGFMD_FOREGROUND_COLOR, PropGet, colorOut, ThunkOf<&M::get_ForegroundColor>},
-    {u"ForegroundColor", DISPID_QGFMD_FOREGROUND_COLOR, PropPut, colorIn, ThunkOf<&M::put_ForegroundColor>},
-    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropGet, colorOut,
+    {u"BackgroundColor", DISPID_QGFMD_BACKGROUND_COLOR, PropGet, shapes::get<VT_I4>, ThunkOf<&M::get_BackgroundColor>},
+    {u"BackgroundColor", DISPID_QGFMD_BACKGROUND_COLOR, PropPut, shapes::put<VT_I4>, ThunkOf<&M::put_BackgroundColor>},
+    {u"ForegroundColor", DISPID_QGFMD_FOREGROUND_COLOR, PropGet, shapes::get<VT_I4>, ThunkOf<&M::get_ForegroundColor>},
+    {u"ForegroundColor", DISPID_QGFMD_FOREGROUND_COLOR, PropPut, shapes::put<VT_I4>, ThunkOf<&M::put_ForegroundColor>},
+    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropGet, shapes::get<VT_I4>,
      ThunkOf<&M::get_SelectedBackColor>},
-    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropPut, colorIn,
+    {u"SelectedBackColor", DISPID_QGFMD_SELECTED_BACK_COLOR, PropPut, shapes::put<VT_I4>,
      ThunkOf<&M::put_SelectedBackColor>},
-    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropGet, colorOut,
+    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropGet, shapes::get<VT_I4>,
      ThunkOf<&M::get_SelectedForeColor>},
-    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropPut, colorIn,
+    {u"SelectedForeColor", DISPID_QGFMD_SELECTED_FORE_COLOR, PropPut, shapes::put<VT_I4>,
      ThunkOf<&M::put_SelectedForeColor>},
-    {u"FormatCode", DISPID_QGFMD_FORMAT_CODE, PropGet, longOut, ThunkOf<&M::get_FormatCode>},
-    {u"FormatCode", DISPID_QGFMD_FORMAT_CODE, PropPut, longIn, ThunkOf<&M::put_FormatCode>},
-    {u"FormatString", DISPID_QGFMD_FORMAT_STRING, PropGet, textOut, ThunkOf<&M::get_FormatString>},
-    {u"FormatString", DISPID_QGFMD_FORMAT_STRING, PropPut, textIn, ThunkOf<&M::put_FormatString>},
+    {u"FormatCode", DISPID_QGFMD_FORMAT_CODE, PropGet, shapes::get<VT_I4>, ThunkOf<&M::get_FormatCode>},
+    {u"FormatCode", DISPID_QGFMD_FORMAT_CODE, PropPut, shapes::put<VT_I4>, ThunkOf<&M::put_FormatCode>},
+    {u"FormatString", DISPID_QGFMD_FORMAT_STRING, PropGet, shapes::get<VT_BSTR>, ThunkOf<&M::get_FormatString>},
+    {u"FormatString", DISPID_QGFMD_FORMAT_STRING, PropPut, shapes::put<VT_BSTR>, ThunkOf<&M::put_FormatString>},
     {u"GetFont", DISPID_QGFMD_GET_FONT, Method, getFont, ThunkOf<&M::GetFont>},
-    {u"SetFont", DISPID_QGFMD_SET_FONT, Method, setFontIn, setFontThunk},
+    {u"SetFont", DISPID_QGFMD_SET_FONT, Method, shapes::fontPut, setFontThunk},
     {u"Duplicate", DISPID_QGFMD_DUPLICATE, Method, formatOut, ThunkOf<&M::Duplicate>},
     {u"ZZZ", kDispidHandshake, Method, handshake, ThunkOf<&M::ZZZ>},
 };

@@ -1,22 +1,12 @@
 #include "link_editor_tables.h"
 
+#include "com/dispatch_shapes.h"
+
 namespace linkeditor
 {
 namespace
 {
 using namespace com::dispatch;
-
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolIn[] = {{u"newVal", VT_BOOL, In}};
-constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
-constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
-constexpr Param objectOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
-constexpr Param objectIn[] = {{u"newVal", VT_UNKNOWN, In}};
-constexpr Param dualOut[] = {{u"pVal", VT_DISPATCH, Out | Retval}};
 
 // ---- IVLCollection
 constexpr Param itemGet[] = {{u"index", VT_I4, In}, {u"pVal", VT_UNKNOWN, Out | Retval}};
@@ -29,39 +19,39 @@ constexpr Param insert[] = {{u"index", VT_I4, In}, {u"pItem", VT_UNKNOWN, In}};
 
 using C = IVLCollection;
 constexpr Member collectionMembers[] = {
-    {u"Count", DISPID_VLC_COUNT, PropGet, longOut, ThunkOf<&C::get_Count>},
+    {u"Count", DISPID_VLC_COUNT, PropGet, shapes::get<VT_I4>, ThunkOf<&C::get_Count>},
     {u"Item", DISPID_VLC_ITEM, PropGet, itemGet, ThunkOf<&C::get_Item>},
     {u"Item", DISPID_VLC_ITEM, PropPut, itemPut, ThunkOf<&C::put_Item>},
-    {u"_NewEnum", DISPID_VLC_NEWENUM, PropGet, objectOut, ThunkOf<&C::get__NewEnum>},
+    {u"_NewEnum", DISPID_VLC_NEWENUM, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&C::get__NewEnum>},
     {u"Add", DISPID_VLC_ADD, Method, add, ThunkOf<&C::Add>},
     {u"FindIndexOf", DISPID_VLC_FINDINDEXOF, Method, findIndexOf, ThunkOf<&C::FindIndexOf>},
     {u"FindIndexOfById", DISPID_VLC_FINDINDEXOFBYID, Method, findIndexOfById, ThunkOf<&C::FindIndexOfById>},
     {u"Remove", DISPID_VLC_REMOVE, Method, remove, ThunkOf<&C::Remove>},
-    {u"RemoveAll", DISPID_VLC_REMOVEALL, Method, noParams, ThunkOf<&C::RemoveAll>},
+    {u"RemoveAll", DISPID_VLC_REMOVEALL, Method, shapes::none, ThunkOf<&C::RemoveAll>},
     {u"Insert", DISPID_VLC_INSERT, Method, insert, ThunkOf<&C::Insert>},
 };
 
 // ---- Items
 constexpr Member fieldMembers[] = {
-    {u"FieldId", DISPID_VL_FIELDID, PropGet, textOut, ThunkOf<&IVLField::get_FieldId>},
-    {u"FieldName", DISPID_VL_FIELDNAME, PropGet, textOut, ThunkOf<&IVLField::get_FieldName>},
+    {u"FieldId", DISPID_VL_FIELDID, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLField::get_FieldId>},
+    {u"FieldName", DISPID_VL_FIELDNAME, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLField::get_FieldName>},
 };
 constexpr Member tableMembers[] = {
-    {u"TableId", DISPID_VL_TABLEID, PropGet, textOut, ThunkOf<&IVLTable::get_TableId>},
-    {u"TableName", DISPID_VL_TABLENAME, PropGet, textOut, ThunkOf<&IVLTable::get_TableName>},
-    {u"TableFields", DISPID_VL_TABLEFIELDS, PropGet, dualOut, ThunkOf<&IVLTable::get_TableFields>},
-    {u"TableDim", DISPID_VL_TABLEDIM, PropGet, textOut, ThunkOf<&IVLTable::get_TableDim>},
-    {u"TableDim", DISPID_VL_TABLEDIM, PropPut, textIn, ThunkOf<&IVLTable::put_TableDim>},
+    {u"TableId", DISPID_VL_TABLEID, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLTable::get_TableId>},
+    {u"TableName", DISPID_VL_TABLENAME, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLTable::get_TableName>},
+    {u"TableFields", DISPID_VL_TABLEFIELDS, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLTable::get_TableFields>},
+    {u"TableDim", DISPID_VL_TABLEDIM, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLTable::get_TableDim>},
+    {u"TableDim", DISPID_VL_TABLEDIM, PropPut, shapes::put<VT_BSTR>, ThunkOf<&IVLTable::put_TableDim>},
 };
 constexpr Member linkMembers[] = {
-    {u"FromField", DISPID_VL_FROMFIELD, PropGet, dualOut, ThunkOf<&IVLLink::get_FromField>},
-    {u"ToField", DISPID_VL_TOFIELD, PropGet, dualOut, ThunkOf<&IVLLink::get_ToField>},
-    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, longOut, ThunkOf<&IVLLink::get_ArrowDirection>},
+    {u"FromField", DISPID_VL_FROMFIELD, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLLink::get_FromField>},
+    {u"ToField", DISPID_VL_TOFIELD, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLLink::get_ToField>},
+    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, shapes::get<VT_I4>, ThunkOf<&IVLLink::get_ArrowDirection>},
 };
 constexpr Member tableLinkMembers[] = {
-    {u"FromTable", DISPID_VL_FROMTABLE, PropGet, dualOut, ThunkOf<&IVLTableLink::get_FromTable>},
-    {u"ToTable", DISPID_VL_TOTABLE, PropGet, dualOut, ThunkOf<&IVLTableLink::get_ToTable>},
-    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, longOut, ThunkOf<&IVLTableLink::get_ArrowDirection>},
+    {u"FromTable", DISPID_VL_FROMTABLE, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLTableLink::get_FromTable>},
+    {u"ToTable", DISPID_VL_TOTABLE, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLTableLink::get_ToTable>},
+    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, shapes::get<VT_I4>, ThunkOf<&IVLTableLink::get_ArrowDirection>},
 };
 
 // ---- ILinkEditorModel
@@ -83,9 +73,9 @@ constexpr Param fieldIdOfData[] = {
 
 using Mo = ILinkEditorModel;
 constexpr Member modelMembers[] = {
-    {u"Options", DISPID_VL_OPTIONS, PropGet, longOut, ThunkOf<&Mo::get_Options>},
-    {u"Tables", DISPID_VL_TABLES, PropGet, dualOut, ThunkOf<&Mo::get_Tables>},
-    {u"Links", DISPID_VL_LINKS, PropGet, dualOut, ThunkOf<&Mo::get_Links>},
+    {u"Options", DISPID_VL_OPTIONS, PropGet, shapes::get<VT_I4>, ThunkOf<&Mo::get_Options>},
+    {u"Tables", DISPID_VL_TABLES, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&Mo::get_Tables>},
+    {u"Links", DISPID_VL_LINKS, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&Mo::get_Links>},
     {u"QueryAddTable", DISPID_VL_QUERYADDTABLE, Method, queryData, ThunkOf<&Mo::QueryAddTable>},
     {u"AddTableObject", DISPID_VL_ADDTABLEOBJECT, Method, dataIn, ThunkOf<&Mo::AddTableObject>},
     {u"QueryRemoveTable", DISPID_VL_QUERYREMOVETABLE, Method, queryTable, ThunkOf<&Mo::QueryRemoveTable>},
@@ -102,46 +92,43 @@ constexpr Member modelMembers[] = {
      ThunkOf<&Mo::GetTableIdOfDataObject>},
     {u"GetFieldIdOfDataObject", DISPID_VL_GETFIELDIDOFDATAOBJECT, Method, fieldIdOfData,
      ThunkOf<&Mo::GetFieldIdOfDataObject>},
-    {u"Cleanup", DISPID_VL_CLEANUP, Method, noParams, ThunkOf<&Mo::Cleanup>},
+    {u"Cleanup", DISPID_VL_CLEANUP, Method, shapes::none, ThunkOf<&Mo::Cleanup>},
 };
 
 // ---- ILinkEditor
-constexpr Param fontIn[] = {{u"pFont", VT_DISPATCH, In}};
-constexpr Param fontOut[] = {{u"ppFont", VT_DISPATCH, Out | Retval}};
 constexpr Param removeTable[] = {{u"table", VT_VARIANT, In}, {u"silent", VT_BOOL, In}};
 constexpr Param removeLink[] = {{u"link", VT_VARIANT, In}, {u"silent", VT_BOOL, In}};
 constexpr Param smartLinking[] = {{u"drivingTable", VT_VARIANT, In | Optional}};
 constexpr Param showOption[] = {{u"showOption", VT_I4, In}};
-constexpr Param fieldsOut[] = {{u"pVal", VT_DISPATCH, Out | Retval}};
 
 using E = ILinkEditor;
 constexpr Member editorMembers[] = {
-    {u"Font", DISPID_FONT, PropPutRef, fontIn, ThunkOf<&E::putref_Font>},
-    {u"Font", DISPID_FONT, PropPut, fontIn, ThunkOf<&E::put_Font>},
-    {u"Font", DISPID_FONT, PropGet, fontOut, ThunkOf<&E::get_Font>},
-    {u"Model", DISPID_VL_MODEL, PropGet, objectOut, ThunkOf<&E::get_Model>},
-    {u"Model", DISPID_VL_MODEL, PropPut, objectIn, ThunkOf<&E::put_Model>},
-    {u"UndoManager", DISPID_VL_UNDOMANAGER, PropGet, objectOut, ThunkOf<&E::get_UndoManager>},
-    {u"UndoManager", DISPID_VL_UNDOMANAGER, PropPut, objectIn, ThunkOf<&E::put_UndoManager>},
+    {u"Font", DISPID_FONT, PropPutRef, shapes::fontPut, ThunkOf<&E::putref_Font>},
+    {u"Font", DISPID_FONT, PropPut, shapes::fontPut, ThunkOf<&E::put_Font>},
+    {u"Font", DISPID_FONT, PropGet, shapes::fontGet, ThunkOf<&E::get_Font>},
+    {u"Model", DISPID_VL_MODEL, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&E::get_Model>},
+    {u"Model", DISPID_VL_MODEL, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&E::put_Model>},
+    {u"UndoManager", DISPID_VL_UNDOMANAGER, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&E::get_UndoManager>},
+    {u"UndoManager", DISPID_VL_UNDOMANAGER, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&E::put_UndoManager>},
     {u"RemoveTable", DISPID_VL_REMOVE_TABLE, Method, removeTable, ThunkOf<&E::RemoveTable>},
     {u"RemoveLink", DISPID_VL_REMOVE_LINK, Method, removeLink, ThunkOf<&E::RemoveLink>},
-    {u"AutoArrange", DISPID_VL_AUTOARRANGE, Method, noParams, ThunkOf<&E::AutoArrange>},
+    {u"AutoArrange", DISPID_VL_AUTOARRANGE, Method, shapes::none, ThunkOf<&E::AutoArrange>},
     {u"SmartLinking", DISPID_VL_SMARTLINKING, Method, smartLinking, ThunkOf<&E::SmartLinking>},
-    {u"PromptLocateTable", DISPID_VL_PROMPTLOCATETABLE, Method, noParams, ThunkOf<&E::PromptLocateTable>},
-    {u"NoModelMsg", DISPID_VL_NOMODELMSG, PropGet, textOut, ThunkOf<&E::get_NoModelMsg>},
-    {u"NoModelMsg", DISPID_VL_NOMODELMSG, PropPut, textIn, ThunkOf<&E::put_NoModelMsg>},
-    {u"NoTableMsg", DISPID_VL_NOTABLEMSG, PropGet, textOut, ThunkOf<&E::get_NoTableMsg>},
-    {u"NoTableMsg", DISPID_VL_NOTABLEMSG, PropPut, textIn, ThunkOf<&E::put_NoTableMsg>},
-    {u"SelectedTable", DISPID_VL_SELECTEDTABLE, PropGet, dualOut, ThunkOf<&E::get_SelectedTable>},
-    {u"SelectedFields", DISPID_VL_SELECTEDFIELDS, PropGet, fieldsOut, ThunkOf<&E::get_SelectedFields>},
-    {u"SelectedLink", DISPID_VL_SELECTEDLINK, PropGet, objectOut, ThunkOf<&E::get_SelectedLink>},
-    {u"RefreshNames", DISPID_VL_REFRESHNAMES, Method, noParams, ThunkOf<&E::RefreshNames>},
-    {u"SortFields", DISPID_VL_SORTFIELDS, PropGet, boolOut, ThunkOf<&E::get_SortFields>},
-    {u"SortFields", DISPID_VL_SORTFIELDS, PropPut, boolIn, ThunkOf<&E::put_SortFields>},
-    {u"Renderer", DISPID_VL_RENDERER, PropGet, objectOut, ThunkOf<&E::get_Renderer>},
-    {u"Renderer", DISPID_VL_RENDERER, PropPut, objectIn, ThunkOf<&E::put_Renderer>},
+    {u"PromptLocateTable", DISPID_VL_PROMPTLOCATETABLE, Method, shapes::none, ThunkOf<&E::PromptLocateTable>},
+    {u"NoModelMsg", DISPID_VL_NOMODELMSG, PropGet, shapes::get<VT_BSTR>, ThunkOf<&E::get_NoModelMsg>},
+    {u"NoModelMsg", DISPID_VL_NOMODELMSG, PropPut, shapes::put<VT_BSTR>, ThunkOf<&E::put_NoModelMsg>},
+    {u"NoTableMsg", DISPID_VL_NOTABLEMSG, PropGet, shapes::get<VT_BSTR>, ThunkOf<&E::get_NoTableMsg>},
+    {u"NoTableMsg", DISPID_VL_NOTABLEMSG, PropPut, shapes::put<VT_BSTR>, ThunkOf<&E::put_NoTableMsg>},
+    {u"SelectedTable", DISPID_VL_SELECTEDTABLE, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&E::get_SelectedTable>},
+    {u"SelectedFields", DISPID_VL_SELECTEDFIELDS, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&E::get_SelectedFields>},
+    {u"SelectedLink", DISPID_VL_SELECTEDLINK, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&E::get_SelectedLink>},
+    {u"RefreshNames", DISPID_VL_REFRESHNAMES, Method, shapes::none, ThunkOf<&E::RefreshNames>},
+    {u"SortFields", DISPID_VL_SORTFIELDS, PropGet, shapes::get<VT_BOOL>, ThunkOf<&E::get_SortFields>},
+    {u"SortFields", DISPID_VL_SORTFIELDS, PropPut, shapes::put<VT_BOOL>, ThunkOf<&E::put_SortFields>},
+    {u"Renderer", DISPID_VL_RENDERER, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&E::get_Renderer>},
+    {u"Renderer", DISPID_VL_RENDERER, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&E::put_Renderer>},
     {u"ShowViewOption", DISPID_VL_SHOWVIEWOPTION, Method, showOption, ThunkOf<&E::ShowViewOption>},
-    {u"Icon", DISPID_VL_ICON, PropPut, longIn, ThunkOf<&E::put_Icon>},
+    {u"Icon", DISPID_VL_ICON, PropPut, shapes::put<VT_I4>, ThunkOf<&E::put_Icon>},
 };
 
 // ---- Events, with the types they are raised with
@@ -149,7 +136,7 @@ constexpr Param contextMenu[] = {{u"x", VT_I4, In}, {u"y", VT_I4, In}, {u"eConte
 constexpr Param doubleClick[] = {{u"eContext", VT_I4, In}};
 constexpr Member editorEvents[] = {
     {u"OnContextMenu", kOnContextMenu, Method, contextMenu, nullptr},
-    {u"OnSelectionChange", kOnSelectionChange, Method, noParams, nullptr},
+    {u"OnSelectionChange", kOnSelectionChange, Method, shapes::none, nullptr},
     {u"OnDoubleClick", kOnDoubleClick, Method, doubleClick, nullptr},
 };
 constexpr Param eventTable[] = {{u"pTable", VT_DISPATCH, In}};
@@ -158,7 +145,7 @@ constexpr Param modifyLinks[] = {{u"bsSourceTableId", VT_BSTR, In},
                                  {u"bsTargetTableId", VT_BSTR, In},
                                  {u"pLinkCollection", VT_DISPATCH, In}};
 constexpr Member modelEvents[] = {
-    {u"OnDataChanged", kOnDataChanged, Method, noParams, nullptr},
+    {u"OnDataChanged", kOnDataChanged, Method, shapes::none, nullptr},
     {u"OnAddTable", kOnAddTable, Method, eventTable, nullptr},
     {u"OnRemoveTable", kOnRemoveTable, Method, eventTable, nullptr},
     {u"OnAddLink", kOnAddLink, Method, eventLink, nullptr},

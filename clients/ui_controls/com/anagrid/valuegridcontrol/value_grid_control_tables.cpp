@@ -2,6 +2,7 @@
 
 #include "event_arguments.h"
 
+#include "com/dispatch_shapes.h"
 #include "com/ptr.h"
 #include "datadef/qzx_interfaces.h"
 #include "uilib/sa_value_grid.h"
@@ -51,20 +52,8 @@ HRESULT getFontThunk(void* self, VARIANT* a)
     return static_cast<I*>(self)->get_Font(reinterpret_cast<IFontDisp**>(a[0].byref));
 }
 
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolIn[] = {{u"newVal", VT_BOOL, In}};
-constexpr Param fontIn[] = {{u"pFont", VT_DISPATCH, In}};
-constexpr Param fontOut[] = {{u"ppFont", VT_DISPATCH, Out | Retval}};
 constexpr Param borderIn[] = {{u"vbool", VT_BOOL, In}};
 constexpr Param borderOut[] = {{u"pbool", VT_BOOL, Out | Retval}};
-constexpr Param gridOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
-constexpr Param gridIn[] = {{u"newVal", VT_UNKNOWN, In}};
-constexpr Param fieldsOut[] = {{u"pVal", VT_DISPATCH, Out | Retval}};
-constexpr Param fieldsIn[] = {{u"newVal", VT_DISPATCH, In}};
 constexpr Param selectionOnly[] = {{u"vbSelectionOnly", VT_BOOL, In}};
 constexpr Param copyToExcel[] = {{u"vbSelectionOnly", VT_BOOL, In},
                                  {u"pdispWorkbook", VT_DISPATCH, In},
@@ -77,38 +66,38 @@ constexpr Param putSelection[] = {
     {u"lRow", VT_I4, In}, {u"lCol", VT_I4, In}, {u"lRowCount", VT_I4, In}, {u"lColCount", VT_I4, In}};
 
 constexpr Member controlMembers[] = {
-    {u"Font", kDispidFont, PropPutRef, fontIn, fontThunk<&I::putref_Font>},
-    {u"Font", kDispidFont, PropPut, fontIn, fontThunk<&I::put_Font>},
-    {u"Font", kDispidFont, PropGet, fontOut, getFontThunk},
+    {u"Font", kDispidFont, PropPutRef, shapes::fontPut, fontThunk<&I::putref_Font>},
+    {u"Font", kDispidFont, PropPut, shapes::fontPut, fontThunk<&I::put_Font>},
+    {u"Font", kDispidFont, PropGet, shapes::fontGet, getFontThunk},
     {u"BorderVisible", kDispidBorderVisible, PropPut, borderIn, ThunkOf<&I::put_BorderVisible>},
     {u"BorderVisible", kDispidBorderVisible, PropGet, borderOut, ThunkOf<&I::get_BorderVisible>},
-    {u"ValueGrid", kDispidValueGrid, PropGet, gridOut, getValueGridThunk},
-    {u"ValueGrid", kDispidValueGrid, PropPut, gridIn, putValueGridThunk},
-    {u"VisibleColumns", kDispidVisibleColumns, PropGet, fieldsOut, getVisibleColumnsThunk},
-    {u"VisibleColumns", kDispidVisibleColumns, PropPut, fieldsIn, putVisibleColumnsThunk},
-    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropGet, longOut,
+    {u"ValueGrid", kDispidValueGrid, PropGet, shapes::get<VT_UNKNOWN>, getValueGridThunk},
+    {u"ValueGrid", kDispidValueGrid, PropPut, shapes::put<VT_UNKNOWN>, putValueGridThunk},
+    {u"VisibleColumns", kDispidVisibleColumns, PropGet, shapes::get<VT_DISPATCH>, getVisibleColumnsThunk},
+    {u"VisibleColumns", kDispidVisibleColumns, PropPut, shapes::put<VT_DISPATCH>, putVisibleColumnsThunk},
+    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropGet, shapes::get<VT_I4>,
      ThunkOf<&I::get_FieldDisplayNameType>},
-    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropPut, longIn,
+    {u"FieldDisplayNameType", kDispidFieldDisplayNameType, PropPut, shapes::put<VT_I4>,
      ThunkOf<&I::put_FieldDisplayNameType>},
-    {u"Refresh", kDispidRefresh, Method, noParams, ThunkOf<&I::Refresh>},
+    {u"Refresh", kDispidRefresh, Method, shapes::none, ThunkOf<&I::Refresh>},
     {u"CopyToClipboard", kDispidCopyToClipboard, Method, selectionOnly, ThunkOf<&I::CopyToClipboard>},
     {u"CopyToExcel", kDispidCopyToExcel, Method, copyToExcel, ThunkOf<&I::CopyToExcel>},
-    {u"SelectAll", kDispidSelectAll, Method, noParams, ThunkOf<&I::SelectAll>},
-    {u"ShowToolbar", kDispidShowToolbar, PropPut, boolIn, ThunkOf<&I::put_ShowToolbar>},
-    {u"ShowToolbar", kDispidShowToolbar, PropGet, boolOut, ThunkOf<&I::get_ShowToolbar>},
+    {u"SelectAll", kDispidSelectAll, Method, shapes::none, ThunkOf<&I::SelectAll>},
+    {u"ShowToolbar", kDispidShowToolbar, PropPut, shapes::put<VT_BOOL>, ThunkOf<&I::put_ShowToolbar>},
+    {u"ShowToolbar", kDispidShowToolbar, PropGet, shapes::get<VT_BOOL>, ThunkOf<&I::get_ShowToolbar>},
     {u"ShowToolbarButton", kDispidShowToolbarButton, Method, showButton, ThunkOf<&I::ShowToolbarButton>},
-    {u"ShowContextMenu", kDispidShowContextMenu, PropPut, boolIn, ThunkOf<&I::put_ShowContextMenu>},
-    {u"ShowContextMenu", kDispidShowContextMenu, PropGet, boolOut, ThunkOf<&I::get_ShowContextMenu>},
-    {u"CanZoomValue", kDispidCanZoomValue, PropPut, boolIn, ThunkOf<&I::put_CanZoomValue>},
-    {u"CanZoomValue", kDispidCanZoomValue, PropGet, boolOut, ThunkOf<&I::get_CanZoomValue>},
+    {u"ShowContextMenu", kDispidShowContextMenu, PropPut, shapes::put<VT_BOOL>, ThunkOf<&I::put_ShowContextMenu>},
+    {u"ShowContextMenu", kDispidShowContextMenu, PropGet, shapes::get<VT_BOOL>, ThunkOf<&I::get_ShowContextMenu>},
+    {u"CanZoomValue", kDispidCanZoomValue, PropPut, shapes::put<VT_BOOL>, ThunkOf<&I::put_CanZoomValue>},
+    {u"CanZoomValue", kDispidCanZoomValue, PropGet, shapes::get<VT_BOOL>, ThunkOf<&I::get_CanZoomValue>},
     {u"GetCurrentSelection", kDispidGetCurrentSelection, Method, getSelection,
      ThunkOf<&I::GetCurrentSelection>},
     {u"PutCurrentSelection", kDispidPutCurrentSelection, Method, putSelection,
      ThunkOf<&I::PutCurrentSelection>},
-    {u"EnableMouseEvents", kDispidEnableMouseEvents, PropPut, boolIn, ThunkOf<&I::put_EnableMouseEvents>},
-    {u"EnableMouseEvents", kDispidEnableMouseEvents, PropGet, boolOut, ThunkOf<&I::get_EnableMouseEvents>},
-    {u"EnableKeyEvents", kDispidEnableKeyEvents, PropPut, boolIn, ThunkOf<&I::put_EnableKeyEvents>},
-    {u"EnableKeyEvents", kDispidEnableKeyEvents, PropGet, boolOut, ThunkOf<&I::get_EnableKeyEvents>},
+    {u"EnableMouseEvents", kDispidEnableMouseEvents, PropPut, shapes::put<VT_BOOL>, ThunkOf<&I::put_EnableMouseEvents>},
+    {u"EnableMouseEvents", kDispidEnableMouseEvents, PropGet, shapes::get<VT_BOOL>, ThunkOf<&I::get_EnableMouseEvents>},
+    {u"EnableKeyEvents", kDispidEnableKeyEvents, PropPut, shapes::put<VT_BOOL>, ThunkOf<&I::put_EnableKeyEvents>},
+    {u"EnableKeyEvents", kDispidEnableKeyEvents, PropGet, shapes::get<VT_BOOL>, ThunkOf<&I::get_EnableKeyEvents>},
 };
 
 // ---- the events
@@ -123,7 +112,7 @@ constexpr Param keyDown[] = {{u"KeyCode", VT_I2, ByRef}, {u"Shift", VT_I2, In}};
 constexpr Param keyPress[] = {{u"KeyAscii", VT_I2, ByRef}};
 constexpr Member eventMembers[] = {
     {u"OnContextMenu", DISPID_ISAValueGridControlEvents_OnContextMenu, Method, contextMenu, nullptr},
-    {u"OnSelectionChanged", DISPID_ISAValueGridControlEvents_OnSelectionChanged, Method, noParams, nullptr},
+    {u"OnSelectionChanged", DISPID_ISAValueGridControlEvents_OnSelectionChanged, Method, shapes::none, nullptr},
     {u"OnDoubleClicked", DISPID_ISAValueGridControlEvents_OnDoubleClicked, Method, doubleClicked, nullptr},
     {u"OnToolbarButtonClicked", DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked, Method,
      toolbarButtonClicked, nullptr},

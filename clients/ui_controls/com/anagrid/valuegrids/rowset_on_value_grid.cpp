@@ -5,6 +5,7 @@
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/variantutil.h"
 
+#include "com/dispatch_shapes.h"
 #include "com/oledb_convert.h"
 
 namespace valuegrid
@@ -12,8 +13,6 @@ namespace valuegrid
 namespace
 {
 using namespace com::dispatch;
-constexpr Param gridOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
-constexpr Param gridIn[] = {{u"newVal", VT_UNKNOWN, In}};
 
 HRESULT putGrid(void* self, VARIANT* a)
 {
@@ -24,8 +23,8 @@ HRESULT putGrid(void* self, VARIANT* a)
 }
 
 constexpr Member members[] = {
-    {u"ValueGrid", 1, PropGet, gridOut, ThunkOf<&IRowsetOnValueGrid::get_ValueGrid>},
-    {u"ValueGrid", 1, PropPut, gridIn, putGrid},
+    {u"ValueGrid", 1, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&IRowsetOnValueGrid::get_ValueGrid>},
+    {u"ValueGrid", 1, PropPut, shapes::put<VT_UNKNOWN>, putGrid},
 };
 
 // The byte size of a column of this type; 0 for a type measured by the field's length.

@@ -1,23 +1,19 @@
 #include "itemedit/item_edit_contract.h"
 
+#include "com/dispatch_shapes.h"
+
 using namespace com::dispatch;
 
 namespace itemedit
 {
 namespace
 {
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
 constexpr Param colorIn[] = {{u"clr", VT_I4, In}};
 constexpr Param colorOut[] = {{u"pclr", VT_I4, Out | Retval}};
-constexpr Param fontIn[] = {{u"pFont", VT_DISPATCH, In}};
-constexpr Param fontOut[] = {{u"ppFont", VT_DISPATCH, Out | Retval}};
 constexpr Param boolIn[] = {{u"vbool", VT_BOOL, In}};
 constexpr Param boolOut[] = {{u"pbool", VT_BOOL, Out | Retval}};
 constexpr Param textIn[] = {{u"strText", VT_BSTR, In}};
 constexpr Param textOut[] = {{u"pstrText", VT_BSTR, Out | Retval}};
-constexpr Param modelIn[] = {{u"newVal", VT_UNKNOWN, In}};
-constexpr Param modelOut[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
 constexpr Param naturalHeight[] = {{u"nWidth", VT_I4, In}, {u"pVal", VT_I4, Out | Retval}};
 constexpr Param showScrollBar[] = {{u"bShow", VT_BOOL, In}};
 constexpr Param selPos[] = {{u"pnStartPos", VT_I4, Out}, {u"pnEndPos", VT_I4, Out}};
@@ -33,9 +29,9 @@ using I = IItemEdit;
 constexpr Member editMembers[] = {
     {u"BackColor", DISPID_BACKCOLOR, PropPut, colorIn, ThunkOf<&I::put_BackColor>},
     {u"BackColor", DISPID_BACKCOLOR, PropGet, colorOut, ThunkOf<&I::get_BackColor>},
-    {u"Font", DISPID_FONT, PropPutRef, fontIn, ThunkOf<&I::putref_Font>},
-    {u"Font", DISPID_FONT, PropPut, fontIn, ThunkOf<&I::put_Font>},
-    {u"Font", DISPID_FONT, PropGet, fontOut, ThunkOf<&I::get_Font>},
+    {u"Font", DISPID_FONT, PropPutRef, shapes::fontPut, ThunkOf<&I::putref_Font>},
+    {u"Font", DISPID_FONT, PropPut, shapes::fontPut, ThunkOf<&I::put_Font>},
+    {u"Font", DISPID_FONT, PropGet, shapes::fontGet, ThunkOf<&I::get_Font>},
     {u"ForeColor", DISPID_FORECOLOR, PropPut, colorIn, ThunkOf<&I::put_ForeColor>},
     {u"ForeColor", DISPID_FORECOLOR, PropGet, colorOut, ThunkOf<&I::get_ForeColor>},
     {u"Enabled", DISPID_ENABLED, PropPut, boolIn, ThunkOf<&I::put_Enabled>},
@@ -48,16 +44,16 @@ constexpr Member editMembers[] = {
     {u"Caption", DISPID_CAPTION, PropGet, textOut, ThunkOf<&I::get_Caption>},
     {u"BorderVisible", DISPID_BORDERVISIBLE, PropPut, boolIn, ThunkOf<&I::put_BorderVisible>},
     {u"BorderVisible", DISPID_BORDERVISIBLE, PropGet, boolOut, ThunkOf<&I::get_BorderVisible>},
-    {u"Model", 1, PropGet, modelOut, ThunkOf<&I::get_Model>},
-    {u"Model", 1, PropPut, modelIn, ThunkOf<&I::put_Model>},
+    {u"Model", 1, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&I::get_Model>},
+    {u"Model", 1, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&I::put_Model>},
     {u"ReadOnly", 2, PropGet, boolOut, ThunkOf<&I::get_ReadOnly>},
     {u"ReadOnly", 2, PropPut, boolIn, ThunkOf<&I::put_ReadOnly>},
     {u"GetNaturalHeight", 3, Method, naturalHeight, ThunkOf<&I::GetNaturalHeight>},
     {u"ShowScrollBar", 4, Method, showScrollBar, ThunkOf<&I::ShowScrollBar>},
     {u"GetSelPos", 6, Method, selPos, ThunkOf<&I::GetSelPos>},
-    {u"RemoveSelectedItems", 7, Method, noParams, ThunkOf<&I::RemoveSelectedItems>},
-    {u"DoCopy", 8, Method, noParams, ThunkOf<&I::DoCopy>},
-    {u"DoPaste", 9, Method, noParams, ThunkOf<&I::DoPaste>},
+    {u"RemoveSelectedItems", 7, Method, shapes::none, ThunkOf<&I::RemoveSelectedItems>},
+    {u"DoCopy", 8, Method, shapes::none, ThunkOf<&I::DoCopy>},
+    {u"DoPaste", 9, Method, shapes::none, ThunkOf<&I::DoPaste>},
     {u"SetSel", 10, Method, setSel, ThunkOf<&I::SetSel>},
     {u"GetItemRect", 11, Method, itemRect, ThunkOf<&I::GetItemRect>},
     {u"GetCursorIndex", 12, Method, cursorIndex, ThunkOf<&I::GetCursorIndex>},

@@ -1,5 +1,6 @@
 #include "tree_control_contract.h"
 
+#include "com/dispatch_shapes.h"
 #include "com/ptr.h"
 
 using namespace com::dispatch;
@@ -47,52 +48,40 @@ HRESULT findIndexOfThunk(void* self, VARIANT* a)
     return static_cast<ISATreeControlNodes*>(self)->FindIndexOf(node, static_cast<LONG*>(a[1].byref));
 }
 
-constexpr Param none[] = {{nullptr, VT_EMPTY, 0}};
-constexpr std::span<const Param> noParams(none, 0);
-constexpr Param longOut[] = {{u"pVal", VT_I4, Out | Retval}};
-constexpr Param longIn[] = {{u"newVal", VT_I4, In}};
 constexpr Param itemGet[] = {{u"index", VT_I4, In}, {u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param itemPut[] = {{u"index", VT_I4, In}, {u"newVal", VT_DISPATCH, In}};
-constexpr Param newEnumGet[] = {{u"pVal", VT_UNKNOWN, Out | Retval}};
-constexpr Param addUniqueParams[] = {{u"newVal", VT_DISPATCH, In}};
 constexpr Param removeParams[] = {{u"index", VT_I4, In}};
 constexpr Param insertParams[] = {{u"lindex", VT_I4, In}, {u"pNode", VT_DISPATCH, In}};
 constexpr Param findIndexOfParams[] = {{u"pNode", VT_DISPATCH, In}, {u"plIndex", VT_I4, Out | Retval}};
 
 constexpr Member nodesMembers[] = {
-    {u"Count", 1, PropGet, longOut, ThunkOf<&ISATreeControlNodes::get_Count>},
+    {u"Count", 1, PropGet, shapes::get<VT_I4>, ThunkOf<&ISATreeControlNodes::get_Count>},
     {u"Item", 0, PropGet, itemGet, ThunkOf<&ISATreeControlNodes::get_Item>},
     {u"Item", 0, PropPut, itemPut, putItemThunk},
-    {u"_NewEnum", -4, PropGet, newEnumGet, ThunkOf<&ISATreeControlNodes::get__NewEnum>},
-    {u"AddUnique", 4, Method, addUniqueParams, addUniqueThunk},
+    {u"_NewEnum", -4, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&ISATreeControlNodes::get__NewEnum>},
+    {u"AddUnique", 4, Method, shapes::put<VT_DISPATCH>, addUniqueThunk},
     {u"Remove", 5, Method, removeParams, ThunkOf<&ISATreeControlNodes::Remove>},
-    {u"RemoveAll", 6, Method, noParams, ThunkOf<&ISATreeControlNodes::RemoveAll>},
+    {u"RemoveAll", 6, Method, shapes::none, ThunkOf<&ISATreeControlNodes::RemoveAll>},
     {u"Insert", 7, Method, insertParams, insertThunk},
     {u"FindIndexOf", 8, Method, findIndexOfParams, findIndexOfThunk},
-    {u"FocusedNodeIndex", 9, PropGet, longOut, ThunkOf<&ISATreeControlNodes::get_FocusedNodeIndex>},
-    {u"FocusedNodeIndex", 9, PropPut, longIn, ThunkOf<&ISATreeControlNodes::put_FocusedNodeIndex>},
+    {u"FocusedNodeIndex", 9, PropGet, shapes::get<VT_I4>, ThunkOf<&ISATreeControlNodes::get_FocusedNodeIndex>},
+    {u"FocusedNodeIndex", 9, PropPut, shapes::put<VT_I4>, ThunkOf<&ISATreeControlNodes::put_FocusedNodeIndex>},
 };
 
-constexpr Param dispatchOut[] = {{u"pVal", VT_DISPATCH, Out | Retval}};
-constexpr Param dispatchIn[] = {{u"newVal", VT_DISPATCH, In}};
-constexpr Param textOut[] = {{u"pVal", VT_BSTR, Out | Retval}};
-constexpr Param textIn[] = {{u"newVal", VT_BSTR, In}};
-constexpr Param boolOut[] = {{u"pVal", VT_BOOL, Out | Retval}};
-
 constexpr Member nodeMembers[] = {
-    {u"data", 1, PropGet, dispatchOut, nullptr},
-    {u"data", 1, PropPut, dispatchIn, nullptr},
-    {u"AuxData", 8, PropGet, dispatchOut, nullptr},
-    {u"AuxData", 8, PropPut, dispatchIn, nullptr},
-    {u"Name", 2, PropGet, textOut, nullptr},
-    {u"Name", 2, PropPut, textIn, nullptr},
-    {u"HasChildren", 3, PropGet, boolOut, nullptr},
-    {u"type", 4, PropGet, longOut, nullptr},
-    {u"type", 4, PropPut, longIn, nullptr},
-    {u"ControlNodeData", 5, PropGet, longOut, nullptr},
-    {u"ControlNodeData", 5, PropPut, longIn, nullptr},
-    {u"DisplayType", 7, PropGet, longOut, nullptr},
-    {u"DisplayType", 7, PropPut, longIn, nullptr},
+    {u"data", 1, PropGet, shapes::get<VT_DISPATCH>, nullptr},
+    {u"data", 1, PropPut, shapes::put<VT_DISPATCH>, nullptr},
+    {u"AuxData", 8, PropGet, shapes::get<VT_DISPATCH>, nullptr},
+    {u"AuxData", 8, PropPut, shapes::put<VT_DISPATCH>, nullptr},
+    {u"Name", 2, PropGet, shapes::get<VT_BSTR>, nullptr},
+    {u"Name", 2, PropPut, shapes::put<VT_BSTR>, nullptr},
+    {u"HasChildren", 3, PropGet, shapes::get<VT_BOOL>, nullptr},
+    {u"type", 4, PropGet, shapes::get<VT_I4>, nullptr},
+    {u"type", 4, PropPut, shapes::put<VT_I4>, nullptr},
+    {u"ControlNodeData", 5, PropGet, shapes::get<VT_I4>, nullptr},
+    {u"ControlNodeData", 5, PropPut, shapes::put<VT_I4>, nullptr},
+    {u"DisplayType", 7, PropGet, shapes::get<VT_I4>, nullptr},
+    {u"DisplayType", 7, PropPut, shapes::put<VT_I4>, nullptr},
 };
 
 constexpr Param getChildrenParams[] = {{u"pParentItem", VT_DISPATCH, In}};
@@ -108,8 +97,8 @@ constexpr Member modelMembers[] = {
     {u"CreateDataObject", 4, Method, createDataObjectParams, nullptr},
     {u"CanAcceptDrop", 8, Method, dropParams, nullptr},
     {u"AcceptDrop", 9, Method, dropParams, nullptr},
-    {u"ControlData", 7, PropGet, longOut, nullptr},
-    {u"ControlData", 7, PropPut, longIn, nullptr},
+    {u"ControlData", 7, PropGet, shapes::get<VT_I4>, nullptr},
+    {u"ControlData", 7, PropPut, shapes::put<VT_I4>, nullptr},
 };
 } // namespace
 
