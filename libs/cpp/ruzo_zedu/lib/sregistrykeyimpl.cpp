@@ -7,7 +7,6 @@
 
 #include "com/dispatch_shapes.h"
 
-#include <cmath>
 #include <set>
 #include <vector>
 
