@@ -710,6 +710,9 @@ TEST_F(vaultpickWebFolders, EveryFirstPageOpensWithinTheScreenWithColumnsFitting
             const QFontMetrics metrics(list->font());
             EXPECT_GE(list->columnWidth(0), metrics.horizontalAdvance(longName) + list->iconSize().width());
             EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(rows[0]->text(1)));
+            // For a person to look at, under a real display (see Screenshots below).
+            if (const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS"); !target.isEmpty())
+                dialog->grab().save(target + QStringLiteral("/vaultpick_web_folders_first.png"));
         });
         CComBSTR path;
         EXPECT_EQ(open(first, 0x3E0000, path), S_FALSE);
