@@ -29,13 +29,18 @@ cs::Code ReadVersion(CArchive& archive)
 thread_local int faceDepth = 0;
 constexpr int MaxFaceDepth = 8;
 
-// Elements of a loaded array must be of the class the array holds.
-bool AllOf(const CSObArray& array, const CRuntimeClass* record)
+// Reads an array into `read` (empty) whose elements must all be of the class `record`:
+// an array holding anything else is refused, and what it held is deleted.
+cs::Code ReadArrayOf(CArchive& archive, const CRuntimeClass* record, CSObArray& read)
 {
-    for (int32_t i = 0; i < array.GetSize(); ++i)
-        if (!array.GetAt(i) || !array.GetAt(i)->IsKindOf(record))
-            return false;
-    return true;
+    if (const cs::Code code = read.SerializeToArchive(archive))
+        return code;
+    for (int32_t i = 0; i < read.GetSize(); ++i)
+        if (!read.GetAt(i) || !read.GetAt(i)->IsKindOf(record)) {
+            DeleteLoadedElements(read);
+            return cs::Refuse(cs::BadSchema);
+        }
+    return cs::Success;
 }
 } // namespace
 
@@ -193,12 +198,8 @@ cs::Code TypeFace::SerializeToArchive(CArchive& archive)
         if (const cs::Code code = cs::ReadWord(archive, *value))
             return code;
     CSObArray read;
-    if (const cs::Code code = read.SerializeToArchive(archive))
+    if (const cs::Code code = ReadArrayOf(archive, &LogicalFont::classLogicalFont, read))
         return code;
-    if (!AllOf(read, &LogicalFont::classLogicalFont)) {
-        DeleteLoadedElements(read);
-        return cs::Refuse(cs::BadSchema);
-    }
     const uint8_t pitchAndFamily = uint8_t(first | second);
     name = std::move(readName);
     pitch = pitchAndFamily & 0x0F;
@@ -242,12 +243,8 @@ cs::Code FontManager::SerializeToArchive(CArchive& archive)
         return code;
     std::unique_ptr<Printer> readPrinter(static_cast<Printer*>(object));
     CSObArray read;
-    if (const cs::Code code = read.SerializeToArchive(archive))
+    if (const cs::Code code = ReadArrayOf(archive, &TypeFace::classTypeFace, read))
         return code;
-    if (!AllOf(read, &TypeFace::classTypeFace)) {
-        DeleteLoadedElements(read);
-        return cs::Refuse(cs::BadSchema);
-    }
     if (printer && printer->port)
         printer->port->SelectFont(nullptr, 0);
     faces.DeleteAll();
