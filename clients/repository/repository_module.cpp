@@ -7,6 +7,7 @@
 #include "com/class_factory.h"
 #include "com/export.h"
 #include "com/module.h"
+#include "ruzo_zedu/lib/res_module.h"
 
 namespace
 {
@@ -58,7 +59,10 @@ com::ObjectMapRow objectMap[] = {
 struct Attach {
     Attach()
     {
-        repositoryModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&objectMap)), nullptr);
+        const HINSTANCE instance = com::ModuleOfAddress(reinterpret_cast<const void*>(&objectMap));
+        repositoryModule.Init(objectMap, instance, nullptr);
+        // Texts come from the satellite of the user's language beside the module, if any.
+        _res_util::ResourceManager().Init(instance, nullptr);
     }
     ~Attach() { repositoryModule.Term(); }
 } attach;

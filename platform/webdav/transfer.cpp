@@ -76,7 +76,9 @@ HRESULT Put(const std::string& address, Source& source, uint64_t length, bool cr
         curl_easy_setopt(handle.get(), CURLOPT_HTTPHEADER, headers.get());
     }
     curl_easy_setopt(handle.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(length));
+    // An unknown length goes in chunks, its end marked by the last.
+    const curl_off_t announced = length == UnknownLength ? curl_off_t(-1) : curl_off_t(length);
+    curl_easy_setopt(handle.get(), CURLOPT_INFILESIZE_LARGE, announced);
     curl_easy_setopt(handle.get(), CURLOPT_READFUNCTION, &Upload::read);
     curl_easy_setopt(handle.get(), CURLOPT_READDATA, &upload);
     curl_easy_setopt(handle.get(), CURLOPT_SEEKFUNCTION, &Upload::seek);

@@ -81,8 +81,10 @@ using Progress = std::function<bool(uint64_t done, uint64_t total)>;
 // GET: the body goes to `sink` only when the server answers with success.
 HRESULT Get(const std::string& address, const Sink& sink, const Progress& progress = {});
 
-// PUT of `length` bytes from `source`. With `createOnly` an existing document is kept and
-// the answer is STG_E_FILEALREADYEXISTS.
+// PUT of `length` bytes from `source`, or with UnknownLength of what `source` gives until it
+// gives 0 (sent in chunks). With `createOnly` an existing document is kept and the answer
+// is STG_E_FILEALREADYEXISTS.
+constexpr uint64_t UnknownLength = UINT64_MAX;
 HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly,
             const Progress& progress = {});
 

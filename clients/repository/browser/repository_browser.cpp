@@ -2,7 +2,9 @@
 
 #include "com_failure.h"
 
+#include "com/locale.h"
 #include "com/utf.h"
+#include "ruzo_zedu/lib/res_module.h"
 #include "uilib/gdi/device.h"
 
 namespace repository::browser
@@ -17,7 +19,15 @@ const uilib::ControlClass browser800Class{CLSID_RepositoryBrowser800, DIID_Repos
 
 namespace
 {
-const char16_t nameHeader[] = u"Name";
+constexpr UINT nameHeaderText = 100;
+
+// The header of the column of names, in the user's language.
+std::u16string NameHeader()
+{
+    OLECHAR text[256];
+    const int length = _res_util::ResourceManager().LoadString(com::UserDefaultLocale(), nameHeaderText, text, 256);
+    return length > 0 ? std::u16string(text, size_t(length)) : u"Name";
+}
 
 std::u16string Text(BSTR text) { return text ? std::u16string(text) : std::u16string(); }
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
@@ -90,7 +100,7 @@ HRESULT CRepositoryBrowser::Refresh() { return store_ ? List(folderId_) : S_OK; 
 
 std::vector<CRepositoryBrowser::Column> CRepositoryBrowser::ShownColumns() const
 {
-    std::vector<Column> shown{{nameHeader, u"SI_NAME"}};
+    std::vector<Column> shown{{NameHeader(), u"SI_NAME"}};
     if (!namesOnly_)
         shown.insert(shown.end(), columns_.begin(), columns_.end());
     return shown;
@@ -241,7 +251,7 @@ HRESULT CRepositoryBrowser::OnDraw(HDC dc, const RECTL& bounds)
     const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
     Rectangle(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     SetBkMode(dc, TRANSPARENT);
-    const std::u16string header(nameHeader);
+    const std::u16string header = NameHeader();
     TextOutW(dc, bounds.left + 4, bounds.top + 4, header.c_str(), int(header.size()));
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);

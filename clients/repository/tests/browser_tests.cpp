@@ -13,6 +13,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -146,6 +149,14 @@ TEST_F(repositoryBrowser, ListsFoldersThenDocumentsAndOpensFoldersUnlessASinkSay
     CComBSTR headers;
     ASSERT_EQ(browser_->GetColumnHeaders(&headers), S_OK);
     EXPECT_EQ(headers.view(), u"Name, Kind");
+    // The column of names speaks the user's language (the satellite beside the module).
+    const char* before = std::getenv("LC_ALL");
+    const std::string saved = before ? before : "";
+    setenv("LC_ALL", "it_IT.UTF-8", 1);
+    CComBSTR italian;
+    ASSERT_EQ(browser_->GetColumnHeaders(&italian), S_OK);
+    before ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL");
+    EXPECT_EQ(italian.view(), u"Nome, Kind");
     ASSERT_EQ(browser_->SetNamesOnly(VARIANT_TRUE), S_OK);
     EXPECT_EQ(rows().back(), "b");
 

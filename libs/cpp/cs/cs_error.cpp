@@ -204,6 +204,18 @@ void RaiseError(const CSErrorRef& error)
 
 void RaiseThreadError() { RaiseError(GetThreadError()); }
 
+void RaiseCode(Code code)
+{
+    if (code == Success)
+        return;
+    CSErrorRef error = GetThreadError();
+    if (error.Code() != code) {
+        const CSErrorRef fixed = StaticError(code);
+        error = fixed ? fixed : NewError(code, {}, {});
+    }
+    RaiseError(error);
+}
+
 bool ContainsCode(const CSErrorRef& error, Code code)
 {
     for (const CSErrorInfo* e = error.get(); e; e = e->inner.get())

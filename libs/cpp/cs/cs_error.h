@@ -148,6 +148,10 @@ Code ErrorFromException(const CException& exception);
 // Throws the framework exception for the error; nothing for no error.
 void RaiseError(const CSErrorRef& error);
 void RaiseThreadError();
+// Throws the failure a CS code reports: the thread's current error when it is of that
+// code, else a new error of the code. A process that never set up the library's module
+// keeps no current error, and its failures must be thrown all the same.
+void RaiseCode(Code code);
 
 bool ContainsCode(const CSErrorRef& error, Code code);
 // Whether `error`'s chain holds the code of any error of `other`'s chain.

@@ -14,11 +14,7 @@ CS_IMPLEMENT_CLASS(CSObjectList, CSObjectArray, [] { return static_cast<CObject*
 CS_IMPLEMENT_CLASS(CSDLLArray, CSObArray, nullptr)
 CS_IMPLEMENT_CLASS(CSObjectWithDependencies, CSObject, nullptr)
 
-void CSObject::Serialize(CArchive& archive)
-{
-    if (SerializeToArchive(archive) != cs::Success)
-        cs::RaiseThreadError();
-}
+void CSObject::Serialize(CArchive& archive) { cs::RaiseCode(SerializeToArchive(archive)); }
 
 CSObArray::~CSObArray() { delete[] data_; }
 
@@ -121,17 +117,41 @@ cs::Code CSObArray::SerializeToArchive(CArchive& archive)
         return code;
     if (count > INT32_MAX || ULONGLONG(count) * 4 > left)
         return cs::ErrorFromException(CArchiveException(CArchiveException::endOfFile));
-    if (!SetSize(int32_t(count)))
+    CSObArray read;
+    if (!read.SetSize(int32_t(count)))
         return cs::ErrorFromException(CMemoryException());
     for (int32_t i = 0; i < int32_t(count); ++i) {
         CObject* object = nullptr;
         if (const cs::Code code = cs::ReadObject(archive, object, &CSObject::classCSObject)) {
-            SetSize(i);
+            read.SetSize(i);
+            DeleteLoadedElements(read);
             return code;
         }
-        data_[i] = static_cast<CSObject*>(object);
+        read.data_[i] = static_cast<CSObject*>(object);
     }
+    SwapElements(read);
     return cs::Success;
+}
+
+void CSObArray::SwapElements(CSObArray& other) noexcept
+{
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+}
+
+void DeleteLoaded(CSObject* object)
+{
+    if (auto* array = dynamic_cast<CSObArray*>(object); array && !array->OwnsElements())
+        DeleteLoadedElements(*array);
+    delete object;
+}
+
+void DeleteLoadedElements(CSObArray& array)
+{
+    for (int32_t i = array.GetSize() - 1; i >= 0; --i)
+        DeleteLoaded(array.GetAt(i));
+    array.SetSize(0);
 }
 
 void CSObjectArray::DeleteAll()

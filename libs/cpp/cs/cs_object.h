@@ -17,7 +17,8 @@ class CSObject : public CObject
 {
     CS_DECLARE_CLASS(CSObject)
   public:
-    // Runs SerializeToArchive; a failure is thrown as the thread's current error.
+    // Runs SerializeToArchive; a failure is thrown (cs::RaiseCode), so that no object that
+    // holds this one takes a refused part for a read one.
     void Serialize(CArchive& archive) override;
     virtual void ReceiveNotification(CSObject* sender, uint16_t event, intptr_t extra) {}
     // Reserved: every class of the library answers false.
@@ -52,8 +53,14 @@ class CSObArray : public CSObject
     // -1 when absent; otherwise the index it had (first occurrence), deleted on request.
     int32_t RemovePointer(CSObject* object, bool deleteIt);
 
-    // Count, then each element by the archive's object format.
+    // Count, then each element by the archive's object format. A load takes the elements
+    // read only when all of them were read: a refused one leaves the array as it was and
+    // deletes what it read (DeleteLoaded).
     cs::Code SerializeToArchive(CArchive& archive) override;
+    // Exchanges the elements (and their block) with `other`; the growth steps stay.
+    void SwapElements(CSObArray& other) noexcept;
+    // Arrays that delete their elements when they go (the font cache's).
+    virtual bool OwnsElements() const { return false; }
 
   private:
     CSObject** data_ = nullptr;
@@ -61,6 +68,13 @@ class CSObArray : public CSObject
     int32_t capacity_ = 0;
     int32_t growBy_ = 0;
 };
+
+// Deletes an object that a load made, with every object that load made below it: the
+// elements of an array read from an archive belong to no one else, though the array does
+// not own them.
+void DeleteLoaded(CSObject* object);
+// The same for each element of an array a load filled; the array is left empty.
+void DeleteLoadedElements(CSObArray& array);
 
 class CSObjectArray : public CSObArray
 {

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace cs
@@ -64,13 +65,17 @@ std::u16string partialName(const fs::path& target)
 }
 
 // A download goes only to a new file or over a regular one: never through a device or a
-// pipe, and a folder is not replaced.
-Code checkDownloadTarget(const fs::path& target)
+// pipe, and a folder is not replaced. `mode` receives the permissions of the file it
+// replaces (none for a new file).
+Code checkDownloadTarget(const fs::path& target, std::optional<mode_t>& mode)
 {
     struct stat found {};
     if (stat(target.c_str(), &found) != 0)
         return errno == ENOENT ? Success : fileFailure(errno);
-    return S_ISREG(found.st_mode) ? Success : notARegularFile();
+    if (!S_ISREG(found.st_mode))
+        return notARegularFile();
+    mode = found.st_mode & 0777;
+    return Success;
 }
 
 // A network failure as the thread's error: file failures are current already.
@@ -82,8 +87,23 @@ Code networkFailure(HRESULT hr, bool reading)
     return SetNewError(code, 0, {});
 }
 
-// The upload body read from a CS file, exactly `length` bytes; a read failure's code is
-// kept for the answer.
+// Whether `file` gives a byte more where it stands (a probe: the end it may meet is no error
+// of the caller's, and the thread's current error stays as it was).
+Code readsMore(CSFile& file, bool& more)
+{
+    const CSErrorRef before = GetThreadError();
+    char next = 0;
+    uint32_t got = 0;
+    const Code code = file.Read(&next, 1, &got);
+    more = code == Success && got > 0;
+    if (code != EndOfFile)
+        return code;
+    SetThreadError(before);
+    return Success;
+}
+
+// The upload body read from a CS file: exactly `length` bytes, or with webdav::UnknownLength
+// what the file gives to its end. A read failure's code is kept for the answer.
 class FileSource : public webdav::Source
 {
   public:
@@ -95,8 +115,11 @@ class FileSource : public webdav::Source
             return 0;
         uint32_t got = 0;
         const Code code = file_.Read(buffer, uint32_t(std::min<uint64_t>({capacity, left, UINT32_MAX})), &got);
-        // The server was told the length: a shorter body would be taken for the document.
-        if (code == EndOfFile)
+        if (code == EndOfFile && length_ == webdav::UnknownLength)
+            return 0;
+        // The server was told the length: a shorter body would be taken for the document,
+        // and so would a longer file cut at the length.
+        if (code == EndOfFile || (code == Success && got == left && !atEnd()))
             failure = SetNewError(DosError, 0, {});
         else if (code != Success)
             failure = code;
@@ -114,6 +137,13 @@ class FileSource : public webdav::Source
     Code failure = Success;
 
   private:
+    // Whether the file has nothing past what was read (a read failure counts as more).
+    bool atEnd()
+    {
+        bool more = true;
+        return readsMore(file_, more) == Success && !more;
+    }
+
     CSFile& file_;
     uint64_t length_;
     uint64_t sent_ = 0;
@@ -137,6 +167,13 @@ Code openRegularFile(const std::u16string& path, CSFile& file, uint64_t& length)
         code = file.Open(u"/proc/self/fd/" + com::ToUtf16(std::to_string(probe)), openForReading);
     close(probe);
     length = uint64_t(found.st_size);
+    // A file whose size reads 0 may still have content (the kernel's own files in /proc):
+    // such a file is sent as read, to its end.
+    bool content = false;
+    if (code == Success && length == 0 && (code = readsMore(file, content)) == Success && content) {
+        length = webdav::UnknownLength;
+        code = file.SeekToBegin();
+    }
     return code;
 }
 } // namespace
@@ -155,11 +192,21 @@ Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPat
     // A path naming no file fails as the file system says.
     if (!target.has_filename())
         return file.Open(localPath, createForWriting);
-    if (const Code checked = checkDownloadTarget(target); checked != Success)
+    std::optional<mode_t> replacedMode;
+    if (const Code checked = checkDownloadTarget(target, replacedMode); checked != Success)
         return checked;
     const std::u16string partial = partialName(target);
     if (const Code opened = file.Open(partial, createForWriting); opened != Success)
         return opened;
+    // The replacement takes the replaced file's permissions before it holds a byte: a
+    // private file stays private, also while it is being written.
+    if (replacedMode && fchmod(file.GetFile()->Handle(), *replacedMode) != 0) {
+        const Code failed = fileFailure(errno);
+        file.Abort();
+        std::error_code ignored;
+        fs::remove(fs::path(partial), ignored);
+        return failed;
+    }
     Code written = Success;
     const HRESULT hr = webdav::Get(
         com::ToUtf8(url),

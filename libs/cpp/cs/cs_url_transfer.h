@@ -21,15 +21,18 @@ namespace cs
 using TransferProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
 // The body goes to a new file beside `localPath` that replaces it only once the whole
-// body has arrived, so a failed download leaves the local file as it was. The local side
+// body has arrived, so a failed download leaves the local file as it was; the new file has
+// the permissions of the one it replaces. The local side
 // is checked before the server is asked: a missing folder answers 14532 and a local path
 // naming anything but a regular file (a folder, a device, a pipe) 14534, unsent.
 Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath,
                        const TransferProgress& progress = {});
 
 // Sends a regular file with the size it has when the upload starts; anything else (a
-// folder, a device, a pipe) answers 14534 unsent, and a file that shrinks while it is sent
-// 14530. With `replace` false an existing document is kept and the answer is 14561.
+// folder, a device, a pipe) answers 14534 unsent, and a file that shrinks or grows while it
+// is sent 14530 (the server keeps its document). A file whose size reads 0 but that has
+// content (the kernel's files in /proc) is sent as it reads, to its end. With `replace`
+// false an existing document is kept and the answer is 14561.
 Code UploadFileToUrl(const std::u16string& localPath, const std::u16string& url, bool replace = true,
                      const TransferProgress& progress = {});
 

@@ -2,7 +2,10 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QRect>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace filedialog_layout
 {
@@ -38,5 +41,18 @@ bool PlaceBeside(QWidget* existing, QWidget* added)
         return true;
     }
     return false;
+}
+
+void KeepWithin(QWidget* window, const QRect& area)
+{
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    const QSize most = (area.size() - decoration).expandedTo(window->minimumSize());
+    if (const QSize size = window->size().boundedTo(most); size != window->size())
+        window->resize(size);
+    const QRect outer = window->frameGeometry();
+    const QPoint at(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                    std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    if (at != outer.topLeft())
+        window->move(at);
 }
 } // namespace filedialog_layout

@@ -226,12 +226,15 @@ QFileDialog* CSVaultpick::SystemDialog()
     }
     // In a list of ours the dialog cannot judge a name: OK is offered for any name typed.
     // (Connected after the dialog's own judgement, so it has the last word.)
-    if (auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox)))
+    if (auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox))) {
         QObject::connect(box, &QLineEdit::textChanged, dialog_, [this](const QString& text) {
             if (viewMode_ == WebFoldersView)
                 if (QWidget* ok = uilib::FindControl(dialog_, kOk))
                     ok->setEnabled(!text.isEmpty());
         });
+        // What the user types is typed, even when it spells a listed name again.
+        QObject::connect(box, &QLineEdit::textEdited, dialog_, [this](const QString&) { listedChoice_.clear(); });
+    }
     if (QWidget* sidebar = dialog_->findChild<QWidget*>(QStringLiteral("sidebar")))
         sidebar->hide();
 
@@ -472,16 +475,23 @@ void CSVaultpick::FitColumns()
             header->resizeSection(column, width);
         needed += width;
     }
-    // The dialog widens to show every column (within the screen) until the user sizes it.
-    if (!dialog_->isVisible() || (fittedSize_.isValid() && dialog_->size() != fittedSize_))
+    // The dialog widens to show every column (within the screen) until the user sizes it,
+    // and only while the list is shown: a view in its place (Web Folders, History) leaves it
+    // hidden at a size no layout gave it.
+    if (!dialog_->isVisible() || !listArea->isVisible() || (fittedSize_.isValid() && dialog_->size() != fittedSize_))
         return;
     const int missing = needed + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width() -
                         listArea->width();
     if (missing > 0) {
         int width = dialog_->width() + missing;
-        if (const QScreen* screen = dialog_->screen())
+        const QScreen* screen = dialog_->screen();
+        if (screen)
             width = std::min(width, screen->availableGeometry().width());
         dialog_->resize(width, dialog_->height());
+        // Widened where it stands, its right side (with OK and Cancel) may be past the
+        // screen's edge: it moves back within.
+        if (screen)
+            filedialog_layout::KeepWithin(dialog_, screen->availableGeometry());
     }
     fittedSize_ = dialog_->size();
 }
@@ -597,9 +607,14 @@ void CSVaultpick::OpenStandardPlace(int command)
 
 void CSVaultpick::ShowListPlace(int command)
 {
+    // A place the desktop does not have is left out of the bar, and cannot be shown (a
+    // client may still name it as the first page).
+    QToolButton* button = places_->Button(command);
+    if (!button)
+        return;
     auto& view = listViews_[command == kHistory ? 0 : 1];
     if (!view) {
-        view = std::make_unique<WebFolderView>(dialog_, places_->Button(command)->text(),
+        view = std::make_unique<WebFolderView>(dialog_, button->text(),
                                                MakePlaceEntriesFolder(places_->ItemData(command)), filterList_,
                                                std::max(0, filterIndex_ - 1));
         CWebFolderListCtrl* list = view->List();
@@ -660,12 +675,13 @@ void CSVaultpick::OpenWebFolders()
                 webView_->List()->Open(webView_->List()->Current()->Child(index));
                 return;
             }
-            SetFileNameText(item.name);
+            ChooseListedItem(item);
             dialog_->accept();
         };
-        list->fileSelected = [this](const WebListFolder::Item& item) { SetFileNameText(item.name); };
-        // Up is offered below the root only.
+        list->fileSelected = [this](const WebListFolder::Item& item) { ChooseListedItem(item); };
+        // Up is offered below the root only; a name chosen in the folder left is no choice.
         list->folderShown = [this] {
+            listedChoice_.clear();
             if (viewMode_ == WebFoldersView)
                 if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
                     up->setEnabled(!webView_->List()->AtRoot());
@@ -732,6 +748,14 @@ bool CSVaultpick::OnOK()
 {
     if (viewMode_ != WebFoldersView || !webView_)
         return false;
+    // A name chosen from the list is that entry, whatever it looks like ("~notes", "a\b",
+    // no extension): only a name typed is read as a path.
+    if (!listedChoice_.isEmpty() && FileNameText() == listedChoice_)
+        if (const WebListFolder::Item* item = webView_->List()->ItemNamed(listedChoice_); item && !item->folder) {
+            webView_->accepted = true;
+            dialog_->reject();
+            return true;
+        }
     const QString typed = FileNameText().trimmed();
     // An absolute path, a home path or a network path leaves the Web Folders for the local files.
     if (typed.startsWith(u'/') || typed.startsWith(u'~') || typed.startsWith(QStringLiteral("\\\\"))) {
@@ -839,8 +863,15 @@ QString CSVaultpick::FileNameText() const
 
 void CSVaultpick::SetFileNameText(const QString& text)
 {
+    listedChoice_.clear();
     if (auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox)))
         box->setText(text);
+}
+
+void CSVaultpick::ChooseListedItem(const WebListFolder::Item& item)
+{
+    SetFileNameText(item.name);
+    listedChoice_ = item.name;
 }
 
 QString CSVaultpick::CurrentPath() const

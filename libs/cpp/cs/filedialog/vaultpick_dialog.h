@@ -6,6 +6,7 @@
 #pragma once
 
 #include "com/types.h"
+#include "filedialog/web_folder_view.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -20,8 +21,6 @@ class CSVaultpick;
 class PlacesBar;
 class QCheckBox;
 class QtTexts;
-class WebFolderView;
-class WebListFolder;
 
 // The dialog window: its OK goes to CSVaultpick first, the dialog's own handling runs when that
 // leaves it (the up and new-folder buttons likewise).
@@ -156,7 +155,10 @@ class CSVaultpick
     void RouteFirst(int id, const char* ownHandler, std::function<bool()> handler);
     QString CurrentPath() const;
     QString FileNameText() const;
+    // A text of ours in the name box (no choice from the list).
     void SetFileNameText(const QString& text);
+    // A Web item chosen in the list: its name in the box, taken as that item at OK.
+    void ChooseListedItem(const WebListFolder::Item& item);
     void ShowPane(bool shown);
 
     bool open_;
@@ -185,6 +187,7 @@ class CSVaultpick
     bool layoutDone_ = false;
     bool checkMoved_ = false;
     QSize fittedSize_; // the size the columns last widened the dialog to
+    QString listedChoice_; // the Web item's name the box holds as chosen from the list
 
     bool checkVisible_ = false;
     bool checkChecked_ = false;

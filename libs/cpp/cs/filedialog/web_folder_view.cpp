@@ -37,6 +37,11 @@ namespace
 constexpr UINT kNameColumnText = 4423;
 constexpr UINT kAddressColumnText = 4424;
 constexpr int kIndexRole = Qt::UserRole + 1;
+// The columns' first widths: the least they take, however short their texts.
+constexpr int kNameWidth = 130;
+constexpr int kAddressWidth = 230;
+// Rows measured when the columns fit their texts (as many as a list shows at once, and more).
+constexpr int kMeasuredRows = 200;
 
 QString Text(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
 
@@ -181,8 +186,8 @@ CWebFolderListCtrl::CWebFolderListCtrl(QWidget* parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setColumnCount(2);
     setHeaderLabels({Text(kNameColumnText), Text(kAddressColumnText)});
-    header()->resizeSection(0, 130);
-    header()->resizeSection(1, 230);
+    header()->resizeSection(0, kNameWidth);
+    header()->resizeSection(1, kAddressWidth);
     header()->setSectionsMovable(true);
     setSortingEnabled(false);
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row, int) {
@@ -454,7 +459,22 @@ void CWebFolderListCtrl::Fill()
         rows.append(row);
     }
     addTopLevelItems(rows);
+    FitColumns();
 }
+
+void CWebFolderListCtrl::FitColumns()
+{
+    // As the dialog's own list: each column as wide as its header and the texts of its first
+    // rows (the list scrolls sideways when they are wider than it).
+    const int first[2] = {kNameWidth, kAddressWidth};
+    for (int column = 0; column < 2; ++column) {
+        int width = std::max(first[column], header()->sectionSizeHint(column));
+        for (int row = 0; row < std::min(topLevelItemCount(), kMeasuredRows); ++row)
+            width = std::max(width, sizeHintForIndex(indexFromItem(topLevelItem(row), column)).width());
+        header()->resizeSection(column, width);
+    }
+}
+
 
 void CWebFolderListCtrl::keyPressEvent(QKeyEvent* event)
 {

@@ -112,6 +112,9 @@ class CWebFolderListCtrl : public QTreeWidget
 
     QWidget* ProgressRow() const { return progressRow_; }
 
+    // Each column as wide as its header and texts (at least its first width).
+    void FitColumns();
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -29,13 +29,18 @@ cs::Code ReadVersion(CArchive& archive)
 thread_local int faceDepth = 0;
 constexpr int MaxFaceDepth = 8;
 
-// Elements of a loaded array must be of the class the array holds.
-bool AllOf(const CSObArray& array, const CRuntimeClass* record)
+// Reads an array into `read` (empty) whose elements must all be of the class `record`:
+// an array holding anything else is refused, and what it held is deleted.
+cs::Code ReadArrayOf(CArchive& archive, const CRuntimeClass* record, CSObArray& read)
 {
-    for (int32_t i = 0; i < array.GetSize(); ++i)
-        if (!array.GetAt(i) || !array.GetAt(i)->IsKindOf(record))
-            return false;
-    return true;
+    if (const cs::Code code = read.SerializeToArchive(archive))
+        return code;
+    for (int32_t i = 0; i < read.GetSize(); ++i)
+        if (!read.GetAt(i) || !read.GetAt(i)->IsKindOf(record)) {
+            DeleteLoadedElements(read);
+            return cs::Refuse(cs::BadSchema);
+        }
+    return cs::Success;
 }
 } // namespace
 
@@ -144,12 +149,19 @@ cs::Code LogicalFont::SerializeToArchive(CArchive& archive)
     --faceDepth;
     if (read)
         return read;
-    storedFace_.reset(static_cast<TypeFace*>(object));
-    face = storedFace_.get();
+    // Taken over only once the whole font is read: a refused load leaves the font as it was.
+    std::unique_ptr<TypeFace> readFace(static_cast<TypeFace*>(object));
+    WORD style[4] = {};
     WORD points = 0;
-    for (uint16_t* field : {&italic, &underline, &strikeOut, &weight, &points})
+    for (WORD* field : {&style[0], &style[1], &style[2], &style[3], &points})
         if (const cs::Code code = cs::ReadWord(archive, *field))
             return code;
+    storedFace_ = std::move(readFace);
+    face = storedFace_.get();
+    italic = style[0];
+    underline = style[1];
+    strikeOut = style[2];
+    weight = style[3];
     sizeTwips = int32_t(points) * 20;
     return cs::Success;
 }
@@ -157,7 +169,7 @@ cs::Code LogicalFont::SerializeToArchive(CArchive& archive)
 TypeFace::~TypeFace()
 {
     for (int32_t i = 0; i < fonts.GetSize(); ++i)
-        if (const LogicalFont* font = FontAt(i); font && font->useCount != 0)
+        if (const auto* font = dynamic_cast<const LogicalFont*>(fonts.GetAt(i)); font && font->useCount != 0)
             qCWarning(lcFontCache).noquote()
                 << QStringLiteral("Font still in use: %1, %2 twips, used %3 times")
                        .arg(QString::fromStdU16String(name))
@@ -169,25 +181,32 @@ cs::Code TypeFace::SerializeToArchive(CArchive& archive)
 {
     if (const cs::Code code = ReadVersion(archive))
         return code;
+    // Read aside and taken over only when the whole face has been read and its array holds
+    // fonts alone: a refused load leaves the face as it was, and an object of another class
+    // is never taken for a font.
+    std::u16string readName;
     SHORT first = 0;
     SHORT second = 0;
     WORD unused = 0;
-    if (const cs::Code code = cs::ReadString(archive, name))
+    WORD readKept = 0;
+    if (const cs::Code code = cs::ReadString(archive, readName))
         return code;
     for (SHORT* value : {&first, &second})
         if (const cs::Code code = cs::ReadShort(archive, *value))
             return code;
+    for (WORD* value : {&unused, &readKept})
+        if (const cs::Code code = cs::ReadWord(archive, *value))
+            return code;
+    CSObArray read;
+    if (const cs::Code code = ReadArrayOf(archive, &LogicalFont::classLogicalFont, read))
+        return code;
     const uint8_t pitchAndFamily = uint8_t(first | second);
+    name = std::move(readName);
     pitch = pitchAndFamily & 0x0F;
     family = pitchAndFamily >> 4;
-    if (const cs::Code code = cs::ReadWord(archive, unused))
-        return code;
-    if (const cs::Code code = cs::ReadWord(archive, kept))
-        return code;
-    if (const cs::Code code = fonts.SerializeToArchive(archive))
-        return code;
-    if (!AllOf(fonts, &LogicalFont::classLogicalFont))
-        return cs::Refuse(cs::BadSchema);
+    kept = readKept;
+    fonts.DeleteAll();
+    fonts.SwapElements(read);
     for (int32_t i = 0; i < fonts.GetSize(); ++i)
         FontAt(i)->BelongTo(this);
     return cs::Success;
@@ -223,22 +242,13 @@ cs::Code FontManager::SerializeToArchive(CArchive& archive)
     if (const cs::Code code = cs::ReadObject(archive, object, &Printer::classPrinter))
         return code;
     std::unique_ptr<Printer> readPrinter(static_cast<Printer*>(object));
-    FaceArray read;
-    if (const cs::Code code = read.SerializeToArchive(archive))
+    CSObArray read;
+    if (const cs::Code code = ReadArrayOf(archive, &TypeFace::classTypeFace, read))
         return code;
-    if (!AllOf(read, &TypeFace::classTypeFace))
-        return cs::Refuse(cs::BadSchema);
-    const int32_t before = faces.GetSize();
-    if (read.GetSize() > before && !faces.SetSize(read.GetSize()))
-        return cs::Refuse(cs::MemoryFull);
     if (printer && printer->port)
         printer->port->SelectFont(nullptr, 0);
-    for (int32_t i = 0; i < before; ++i)
-        delete faces.GetAt(i);
-    for (int32_t i = 0; i < read.GetSize(); ++i)
-        faces.SetAt(i, read.GetAt(i));
-    faces.SetSize(read.GetSize());
-    read.SetSize(0);
+    faces.DeleteAll();
+    faces.SwapElements(read);
     printer = std::move(readPrinter);
     RealiseAll();
     return cs::Success;

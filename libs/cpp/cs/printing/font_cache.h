@@ -65,6 +65,7 @@ class FontArray : public CSObjectArray
     CS_DECLARE_CLASS(FontArray)
   public:
     ~FontArray() override { DeleteAll(); }
+    bool OwnsElements() const override { return true; }
 };
 
 class TypeFace : public CSObject
@@ -88,6 +89,7 @@ class FaceArray : public CSObjectArray
     CS_DECLARE_CLASS(FaceArray)
   public:
     ~FaceArray() override { DeleteAll(); }
+    bool OwnsElements() const override { return true; }
 };
 
 class FontManager : public CSObject

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QScreen>
 
 #include <filesystem>
 #include <fstream>
@@ -669,6 +671,53 @@ TEST_F(vaultpickWebFolders, ADocumentChosenThereIsDownloadedByTheUtilityOfItsPag
     util.Release();
     EXPECT_EQ(control_->get_DownloadUtil(reinterpret_cast<ISDownloadUtil**>(util.out())), S_OK);
     EXPECT_FALSE(util);
+}
+
+// Whatever page comes first, the dialog opens within the screen with its buttons in reach,
+// and the Web list's columns are as wide as their texts, as the dialog's own list's are.
+TEST_F(vaultpickWebFolders, EveryFirstPageOpensWithinTheScreenWithColumnsFittingTheirTexts)
+{
+    const QString longName = QStringLiteral("Quarterly results of the northern region, second half.rpt");
+    webdav_test::WriteFile(server_->File("/rw/reports/" + longName.toStdString()), "long");
+    for (const LONG first : {LONG(0x200000), LONG(0x20000), LONG(0x80000), LONG(0x40000)}) {
+        SCOPED_TRACE(first);
+        bool shown = false;
+        WhenShown([&](QFileDialog* dialog) {
+            shown = true;
+            const QRect screen = dialog->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+                << dialog->frameGeometry().width() << " x " << dialog->frameGeometry().height() << " on "
+                << screen.width() << " x " << screen.height();
+            EXPECT_LT(dialog->width(), screen.width());
+            for (int id : {kOk, kCancel}) {
+                QWidget* button = Control(dialog, id);
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isVisible()) << id;
+                EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << id;
+            }
+            if (first != 0x200000)
+                return;
+            NameBox(dialog)->setText("reports/");
+            Click(dialog, kOk);
+            auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("webFolderList"));
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < 6000 && list->topLevelItemCount() < 2; ++i) {
+                QApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            const QList<QTreeWidgetItem*> rows = list->findItems(longName, Qt::MatchExactly);
+            ASSERT_EQ(rows.size(), 1);
+            const QFontMetrics metrics(list->font());
+            EXPECT_GE(list->columnWidth(0), metrics.horizontalAdvance(longName) + list->iconSize().width());
+            EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(rows[0]->text(1)));
+            // For a person to look at, under a real display (see Screenshots below).
+            if (const QString target = qEnvironmentVariable("TESMOCAD_SCREENSHOTS"); !target.isEmpty())
+                dialog->grab().save(target + QStringLiteral("/vaultpick_web_folders_first.png"));
+        });
+        CComBSTR path;
+        EXPECT_EQ(open(first, 0x3E0000, path), S_FALSE);
+        EXPECT_TRUE(shown);
+    }
 }
 
 // Pictures of the dialog with a client page hosted, in English and in Italian, for a person

@@ -418,8 +418,8 @@ TEST_F(csFileDialog, PlacesAndColumnsReadWholeAtTheSizeTheDialogOpens)
                     EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text)) << text.toStdString();
                 }
             }
-            // All columns in view, unless the screen itself is narrower.
-            if (dialog->width() < dialog->screen()->availableGeometry().width())
+            // All columns in view, unless the screen itself is narrower (its frame included).
+            if (dialog->frameGeometry().width() < dialog->screen()->availableGeometry().width())
                 EXPECT_LE(total, tree->viewport()->width());
         }
     framework::SetResourceHandle(VaultpickModule());
@@ -686,24 +686,33 @@ TEST_F(csWebFoldersDialog, ViewBrowsesAndAcceptsAnAddress)
 TEST_F(csWebFoldersDialog, ChosenDocumentIsNamedByItsServerAddress)
 {
     fs::create_directories(server_->File("/rw/odd"));
-    for (const char* name : {"a#b.rpt", "50%41.rpt", "50A.rpt", "x y.rpt"})
+    for (const char* name : {"a#b.rpt", "50%41.rpt", "50A.rpt", "x y.rpt", "~notes.rpt", "a\\b.rpt"})
         std::ofstream(server_->File(std::string("/rw/odd/") + name)) << name;
     file(".config/gtk-3.0/bookmarks", "dav" + server_->Url("/rw/odd/").substr(4) + " Odd\n");
+    // A name chosen from the list is the listed document, whatever it looks like (a home
+    // path, a Windows path); a name typed is a name in the folder.
+    enum How { DoubleClicked, SelectedAndOk, Typed };
     struct Case {
         bool open;
-        const char* name; // double-clicked in an open run, typed in a save run
+        How how;
+        const char* name;
         const char* address;
     };
     const Case cases[] = {
-        {true, "a#b.rpt", "/rw/odd/a%23b.rpt"},
-        {true, "50%41.rpt", "/rw/odd/50%2541.rpt"},
-        {true, "50A.rpt", "/rw/odd/50A.rpt"},
-        {true, "x y.rpt", "/rw/odd/x%20y.rpt"},
-        {false, "new#1", "/rw/odd/new%231.rpt"},
-        {false, "50%41.rpt", "/rw/odd/50%2541.rpt"},
+        {true, DoubleClicked, "a#b.rpt", "/rw/odd/a%23b.rpt"},
+        {true, DoubleClicked, "50%41.rpt", "/rw/odd/50%2541.rpt"},
+        {true, DoubleClicked, "50A.rpt", "/rw/odd/50A.rpt"},
+        {true, DoubleClicked, "x y.rpt", "/rw/odd/x%20y.rpt"},
+        {true, DoubleClicked, "~notes.rpt", "/rw/odd/~notes.rpt"},
+        {true, SelectedAndOk, "~notes.rpt", "/rw/odd/~notes.rpt"},
+        {false, SelectedAndOk, "~notes.rpt", "/rw/odd/~notes.rpt"},
+        {true, DoubleClicked, "a\\b.rpt", "/rw/odd/a%5Cb.rpt"},
+        {false, SelectedAndOk, "a\\b.rpt", "/rw/odd/a%5Cb.rpt"},
+        {false, Typed, "new#1", "/rw/odd/new%231.rpt"},
+        {false, Typed, "50%41.rpt", "/rw/odd/50%2541.rpt"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.open ? " opened" : " saved") + " as " + std::to_string(c.how));
         forms::testing::ScriptedMessageBoxes boxes;
         CSVaultpick vaultpick(c.open, "rpt", "", 0, kFilters, nullptr, 0x1F);
         vaultpick.SetInitialFolder(Qs(documents_));
@@ -713,17 +722,28 @@ TEST_F(csWebFoldersDialog, ChosenDocumentIsNamedByItsServerAddress)
         DoubleClick(list, 0);
         WaitForRead(list);
         const int row = int(Names(list).indexOf(c.name));
+        EXPECT_TRUE(c.how == Typed || row >= 0);
+        // A run the choice did not end is cancelled, so that a fault fails instead of hanging.
+        QTimer::singleShot(5000, dialog, [dialog] { dialog->reject(); });
         QTimer::singleShot(0, dialog, [&] {
-            if (c.open) {
-                ASSERT_GE(row, 0);
-                DoubleClick(list, row);
-            } else {
+            if (c.how == Typed) {
                 NameBox(dialog)->setText(c.name);
                 Button(dialog, kOk)->click();
+                return;
             }
+            if (row < 0)
+                return dialog->reject();
+            if (c.how == DoubleClicked) {
+                DoubleClick(list, row);
+                return;
+            }
+            list->setCurrentItem(list->topLevelItem(row));
+            Button(dialog, kOk)->click();
         });
         EXPECT_EQ(vaultpick.DoModal(), kOk);
+        EXPECT_EQ(vaultpick.GetViewMode(), CSVaultpick::WebFoldersView);
         EXPECT_EQ(vaultpick.GetPathName(), Url(c.address));
+        EXPECT_TRUE(boxes.Shown().empty());
     }
 }
 

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace
@@ -220,6 +222,76 @@ TEST_F(csUrlTransfer, OnlyRegularFilesAreSentWithTheSizeTheyHave)
     EXPECT_EQ(cs::UploadFileToUrl((folder_ / "shrinking.bin").u16string(), url("/rw/target.txt"), true, shrink),
               cs::DosError);
     EXPECT_EQ(ReadFile(server_->File("/rw/target.txt")), "server text");
+}
+
+// What an upload sends is what the file reads, to its end: a file whose size reads 0 is not
+// taken for an empty one, and a file that reads longer than its size is not cut at it.
+TEST_F(csUrlTransfer, AnUploadSendsWhatTheFileReadsNeverLessInItsPlace)
+{
+    WriteFile(folder_ / "empty.txt", "");
+    WriteFile(folder_ / "growing.bin", std::string(4 << 20, 'g'));
+    const cs::TransferProgress grow = [&](uint64_t, uint64_t) {
+        std::ofstream(folder_ / "growing.bin", std::ios::app) << "more";
+        return true;
+    };
+    const auto startsWith = [](const char* start) {
+        return [start](const std::string& sent) { return sent.rfind(start, 0) == 0; };
+    };
+    const struct {
+        const char* what;
+        fs::path local;
+        cs::TransferProgress progress;
+        cs::Code code;
+        std::function<bool(const std::string&)> sent; // what the server holds then
+    } cases[] = {
+        {"a kernel file whose size reads 0", "/proc/self/status", {}, cs::Success, startsWith("Name:\t")},
+        {"another, read the same each time", "/proc/self/cmdline", {}, cs::Success,
+         [](const std::string& sent) { return !sent.empty() && sent == ReadFile("/proc/self/cmdline"); }},
+        {"an empty file", folder_ / "empty.txt", {}, cs::Success, [](const std::string& sent) { return sent.empty(); }},
+        {"a file that grows while it is sent", folder_ / "growing.bin", grow, cs::DosError,
+         [](const std::string& sent) { return sent == "server text"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(server_->File("/rw/target.txt"), "server text");
+        EXPECT_EQ(cs::UploadFileToUrl(c.local.u16string(), url("/rw/target.txt"), true, c.progress), c.code);
+        const std::string sent = ReadFile(server_->File("/rw/target.txt"));
+        EXPECT_TRUE(c.sent(sent)) << sent.substr(0, 200);
+    }
+}
+
+// A download that replaces a file gives the new one the old one's permissions, so a
+// private file stays private; a new file gets the usual ones.
+TEST_F(csUrlTransfer, ADownloadKeepsThePermissionsOfTheFileItReplaces)
+{
+    WriteFile(server_->File("/rw/doc.txt"), "document");
+    const mode_t mask = umask(0);
+    umask(mask);
+    const struct {
+        const char* what;
+        std::optional<mode_t> before;
+        mode_t after;
+    } cases[] = {
+        {"a private file", 0600, 0600},
+        {"a file its group reads", 0640, 0640},
+        {"a script", 0750, 0750},
+        {"a read-only file", 0400, 0400},
+        {"no file yet", std::nullopt, 0666 & ~mask},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = folder_ / "local.txt";
+        fs::remove(target);
+        if (c.before) {
+            WriteFile(target, "old");
+            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
+        }
+        ASSERT_EQ(cs::DownloadUrlToFile(url("/rw/doc.txt"), target.u16string()), cs::Success);
+        EXPECT_EQ(ReadFile(target), "document");
+        struct stat found {};
+        ASSERT_EQ(stat(target.c_str(), &found), 0);
+        EXPECT_EQ(found.st_mode & 07777, c.after);
+    }
 }
 
 TEST_F(csUrlTransfer, DownloadsGoToAnyNameTheFolderTakesAndOnlyOverRegularFiles)
