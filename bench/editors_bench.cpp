@@ -11,6 +11,7 @@
 // text of 1,000 names with separators is cleared and inserted again through one cursor and
 // laid out, its selection read (start, end, position) and set.
 #include "paired_timing.h"
+#include "register_module.h"
 #include "qt_bench_main.h"
 
 #include "fieldrange/field_range_contract.h"
@@ -37,25 +38,8 @@ namespace
 com::ModuleBase benchModule;
 
 // A registry of its own with Anagrid registered in it.
-struct Registered {
-    std::filesystem::path folder;
-    Registered()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "editors-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        HINSTANCE module = com::LoadModule(ANAGRID_MODULE);
-        auto registerServer = module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-        if (!registerServer || registerServer() != S_OK)
-            std::abort();
-    }
-    ~Registered()
-    {
-        CoUninitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+struct Registered : PrivateRegistry {
+    Registered() : PrivateRegistry(ANAGRID_MODULE, "editors-bench", COINIT_APARTMENTTHREADED) {}
 };
 
 void BrowseValues(benchmark::State& state)

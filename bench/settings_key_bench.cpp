@@ -10,6 +10,7 @@
 // the number of keys, not with its square: no key keeps the whole path above it.
 #include "heap_in_use.h"
 #include "paired_timing.h"
+#include "register_module.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -39,26 +40,8 @@ constexpr int kChainLevels = 84;
 constexpr char16_t kProgId[] = u"QuarzelReports10.CommonControl.RegistryKey.1";
 
 // A registry of its own with Anagrid registered in it.
-struct Registered {
-    std::filesystem::path folder;
-    Registered()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "settings-key-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        HINSTANCE module = com::LoadModule(ANAGRID_MODULE);
-        auto registerServer =
-            module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-        if (!registerServer || registerServer() != S_OK)
-            std::abort();
-    }
-    ~Registered()
-    {
-        CoUninitialize();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+struct Registered : PrivateRegistry {
+    Registered() : PrivateRegistry(ANAGRID_MODULE, "settings-key-bench", COINIT_MULTITHREADED) {}
 };
 
 Registered& registered()
