@@ -253,7 +253,8 @@ void BM_OpenPlanOverBackground(benchmark::State& state)
     reportMemory(state, background);
     // The process's peak while the plan opened, beside the file (the target is under 2x).
     state.counters["open_peak_MB"] = openPeak;
-    state.counters["open_peak_per_file"] = openPeak / (static_cast<double>(fs::file_size(background)) / (1 << 20));
+    state.counters["open_peak_per_file"] =
+        openPeak / (static_cast<double>(fs::file_size(background)) / (1 << 20));
 }
 
 Grvocx& openEngine(int megabytes)
@@ -395,7 +396,8 @@ void BM_RedrawOverBackground(benchmark::State& state)
     redrawAsChecked(floor.engine);
     bench::Paired paired;
     for (auto _ : state)
-        paired.run(state, [&] { redrawAsChecked(engine); }, [&] { redrawAsChecked(floor.engine); });
+        paired.run(
+            state, [&] { redrawAsChecked(engine); }, [&] { redrawAsChecked(floor.engine); });
     paired.report(state);
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
@@ -419,7 +421,8 @@ void BM_ZoomAllOverBackground(benchmark::State& state)
     for (auto _ : state) {
         zoomIn(engine);
         zoomIn(floor.engine);
-        paired.run(state, [&] { zoomAll(view); }, [&] { zoomAll(*floor.view); });
+        paired.run(
+            state, [&] { zoomAll(view); }, [&] { zoomAll(*floor.view); });
     }
     paired.report(state);
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
@@ -450,7 +453,8 @@ void BM_ZoomAllAfterOtherViewsOverBackground(benchmark::State& state)
     for (auto _ : state) {
         otherViews(engine);
         otherViews(floor.engine);
-        paired.run(state, [&] { view.zoomAll(); }, [&] { floor.view->zoomAll(); });
+        paired.run(
+            state, [&] { view.zoomAll(); }, [&] { floor.view->zoomAll(); });
     }
     paired.report(state);
     // Three windows an iteration: more would mean Zoom all painted the background again.

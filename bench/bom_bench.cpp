@@ -78,7 +78,8 @@ std::unique_ptr<QPdfWriter> reportPdf(const QString& file, const report::Report&
 {
     auto writer = std::make_unique<QPdfWriter>(file);
     writer->setResolution(300);
-    writer->setPageLayout(QPageLayout(report.PageSize, report.Orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer->setPageLayout(
+        QPageLayout(report.PageSize, report.Orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     writer->setTitle(report.Title);
     writer->setCreator(QStringLiteral("tesmocad"));
     return writer;
@@ -124,7 +125,11 @@ void BillOfMaterialsToPdf(benchmark::State& state)
     state.counters["pages"] = pageCount;
     state.counters["primitives"] = static_cast<double>(pages->primitives());
 }
-BENCHMARK(BillOfMaterialsToPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BillOfMaterialsToPdf)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

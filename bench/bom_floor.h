@@ -54,15 +54,18 @@ class BomFloor
         // Controllers: the first code at the query's price and description, its kits at theirs.
         sqlite3_stmt* rows = totals("qrControllore");
         while (sqlite3_step(rows) == SQLITE_ROW) {
-            const std::vector<std::string> codes = codesOf(sqlite3_column_int(rows, column(rows, "SuperMaster")), "Controllori");
+            const std::vector<std::string> codes =
+                codesOf(sqlite3_column_int(rows, column(rows, "SuperMaster")), "Controllori");
             const double price = sqlite3_column_double(rows, column(rows, "Prezzo"));
             const int quantity = sqlite3_column_int(rows, column(rows, "ConteggioDiIDComponente"));
             for (size_t i = 0; i < codes.size(); ++i) {
                 const bool own = i == 0;
                 const char* description =
-                    own ? reinterpret_cast<const char*>(sqlite3_column_text(rows, column(rows, "MaxDiC1"))) : nullptr;
+                    own ? reinterpret_cast<const char*>(sqlite3_column_text(rows, column(rows, "MaxDiC1")))
+                        : nullptr;
                 addCode(list, codes[i], own && price != 0 ? price : listPrice(codes[i]),
-                        description && *description ? std::string(description) : describe(codes[i]), quantity);
+                        description && *description ? std::string(description) : describe(codes[i]),
+                        quantity);
             }
         }
         sqlite3_reset(rows);
@@ -139,7 +142,8 @@ class BomFloor
     sqlite3_stmt* statement(sqlite3* db, const std::string& sql)
     {
         sqlite3_stmt*& st = statements_[sql];
-        if (!st && sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        if (!st &&
+            sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         return st;
     }
@@ -152,8 +156,8 @@ class BomFloor
     }
     sqlite3_stmt* totals(const char* query)
     {
-        sqlite3_stmt* st =
-            statement(progetti_, std::string("SELECT * FROM ") + query + " WHERE (Codprogetto = ?) AND (CodLayer = ?)");
+        sqlite3_stmt* st = statement(progetti_, std::string("SELECT * FROM ") + query +
+                                                    " WHERE (Codprogetto = ?) AND (CodLayer = ?)");
         sqlite3_bind_text(st, 1, project_.constData(), int(project_.size()), SQLITE_STATIC);
         sqlite3_bind_text(st, 2, layer_.constData(), int(layer_.size()), SQLITE_STATIC);
         return st;
@@ -161,7 +165,8 @@ class BomFloor
     // The product codes of a kind, in their order.
     std::vector<std::string> codesOf(int kind, const char* table)
     {
-        sqlite3_stmt* st = statement(listino_, std::string("SELECT Codice FROM ") + table + " WHERE (ID = ?) ORDER BY Riga");
+        sqlite3_stmt* st =
+            statement(listino_, std::string("SELECT Codice FROM ") + table + " WHERE (ID = ?) ORDER BY Riga");
         sqlite3_bind_int(st, 1, kind);
         std::vector<std::string> codes;
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -180,7 +185,8 @@ class BomFloor
     }
     std::string describe(const std::string& code)
     {
-        sqlite3_stmt* st = statement(testi_, "SELECT DescrizioneSTD FROM Prodotti WHERE CodDescr = ? AND Lingua = ?");
+        sqlite3_stmt* st =
+            statement(testi_, "SELECT DescrizioneSTD FROM Prodotti WHERE CodDescr = ? AND Lingua = ?");
         sqlite3_bind_text(st, 1, code.c_str(), int(code.size()), SQLITE_STATIC);
         sqlite3_bind_int(st, 2, language_);
         std::string text = code;
@@ -190,8 +196,8 @@ class BomFloor
         sqlite3_reset(st);
         return text;
     }
-    static void addCode(sqlite3_stmt* list, const std::string& code, double price, const std::string& description,
-                        int quantity)
+    static void addCode(sqlite3_stmt* list, const std::string& code, double price,
+                        const std::string& description, int quantity)
     {
         sqlite3_bind_text(list, 1, code.c_str(), int(code.size()), SQLITE_STATIC);
         sqlite3_bind_double(list, 2, price);
@@ -223,7 +229,8 @@ class BomFloor
 
     QByteArray project_, layer_;
     int language_;
-    sqlite3 *offerte_ = nullptr, *progetti_ = nullptr, *listino_ = nullptr, *testi_ = nullptr, *footer_ = nullptr;
+    sqlite3 *offerte_ = nullptr, *progetti_ = nullptr, *listino_ = nullptr, *testi_ = nullptr,
+            *footer_ = nullptr;
     std::map<std::string, sqlite3_stmt*> statements_;
     size_t read_ = 0; // what was read, so that every value is taken out of its row
 };

@@ -11,8 +11,8 @@
 // text of 1,000 names with separators is cleared and inserted again through one cursor and
 // laid out, its selection read (start, end, position) and set.
 #include "paired_timing.h"
-#include "register_module.h"
 #include "qt_bench_main.h"
+#include "register_module.h"
 
 #include "fieldrange/field_range_contract.h"
 #include "samples/field_range_sample_model.h"
@@ -234,6 +234,12 @@ void ItemEditSetSel(benchmark::State& state)
 BENCHMARK(ItemEditSetSel)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return benchModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return benchModule;
+}
 
-int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv);
+}

@@ -49,7 +49,9 @@ struct Fixture {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         for (const char* module : {REPOSITORY_MODULE, VAULTPICK_MODULE}) {
             HINSTANCE loaded = com::LoadModule(module);
-            auto registerServer = loaded ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(loaded, "DllRegisterServer")) : nullptr;
+            auto registerServer =
+                loaded ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(loaded, "DllRegisterServer"))
+                       : nullptr;
             if (!registerServer || registerServer() != S_OK)
                 std::abort();
         }
@@ -58,12 +60,14 @@ struct Fixture {
         SqliteStore store(base / "repo");
         store.SetUser("bench", "bench-password");
         const Principal who{"bench", false};
-        const uint32_t big = bigFolder = store.Commit(who, {{std::nullopt, "Big", rootId, folderKind, {}, {}, {}}})[0].id;
+        const uint32_t big = bigFolder =
+            store.Commit(who, {{std::nullopt, "Big", rootId, folderKind, {}, {}, {}}})[0].id;
         std::vector<ObjectChange> documents;
         for (int d = 0; d < 10000; ++d)
             documents.push_back({std::nullopt, "Doc " + std::to_string(d), big, reportKind, {}, {}, {}});
         store.Commit(who, documents);
-        if (FAILED(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out())))
+        if (FAILED(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid,
+                                    manager.out())))
             std::abort();
     }
     ~Fixture() { fs::remove_all(base); }
@@ -87,7 +91,8 @@ Fixture& fixture()
 sqlite3* openRepository(int flags)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((fixture().base / "repo" / "repository.sqlite").c_str(), &db, flags, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2((fixture().base / "repo" / "repository.sqlite").c_str(), &db, flags, nullptr) !=
+        SQLITE_OK)
         std::abort();
     return db;
 }
@@ -98,8 +103,8 @@ bool plainLogon(const std::string& user, const std::string& password)
 {
     sqlite3* db = openRepository(SQLITE_OPEN_READWRITE);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT salt, hash, iterations FROM users WHERE name = ?", -1, &statement, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT salt, hash, iterations FROM users WHERE name = ?", -1, &statement,
+                           nullptr) != SQLITE_OK)
         std::abort();
     sqlite3_bind_text(statement, 1, user.data(), int(user.size()), SQLITE_STATIC);
     bool matches = false;
@@ -110,7 +115,8 @@ bool plainLogon(const std::string& user, const std::string& password)
         const int hashSize = sqlite3_column_bytes(statement, 1);
         std::vector<unsigned char> key(static_cast<size_t>(hashSize));
         matches = PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt, saltSize,
-                                    int(sqlite3_column_int(statement, 2)), EVP_sha256(), hashSize, key.data()) == 1 &&
+                                    int(sqlite3_column_int(statement, 2)), EVP_sha256(), hashSize,
+                                    key.data()) == 1 &&
                   CRYPTO_memcmp(key.data(), hash, key.size()) == 0;
     }
     sqlite3_finalize(statement);
@@ -151,10 +157,11 @@ class PlainFolderList
     void open(int64_t folderId, const QStringList& headers)
     {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_,
-                               "SELECT name, prog_id IN (?2, ?3) AS folder FROM objects WHERE parent_id = ?1 AND id <> 0 "
-                               "ORDER BY folder DESC, lower(name), id",
-                               -1, &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(
+                db_,
+                "SELECT name, prog_id IN (?2, ?3) AS folder FROM objects WHERE parent_id = ?1 AND id <> 0 "
+                "ORDER BY folder DESC, lower(name), id",
+                -1, &statement, nullptr) != SQLITE_OK)
             std::abort();
         sqlite3_bind_int64(statement, 1, folderId);
         sqlite3_bind_text(statement, 2, repository::folderKind, -1, SQLITE_STATIC);
@@ -167,7 +174,8 @@ class PlainFolderList
         QList<QTreeWidgetItem*> items;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            auto* item = new QTreeWidgetItem(QStringList{QString::fromUtf8(name, sqlite3_column_bytes(statement, 0))});
+            auto* item =
+                new QTreeWidgetItem(QStringList{QString::fromUtf8(name, sqlite3_column_bytes(statement, 0))});
             item->setIcon(0, sqlite3_column_int(statement, 1) ? folderIcon : documentIcon);
             items.push_back(item);
         }
@@ -188,7 +196,8 @@ void BM_PageOpensFolderOf10000(benchmark::State& state)
 {
     auto& f = fixture();
     CComPtr<ISEnterprisePageInfo> info;
-    if (FAILED(CoCreateInstance(CLSID_EnterprisePageInfo, nullptr, CLSCTX_ALL, ISEnterprisePageInfo::iid, info.out())))
+    if (FAILED(CoCreateInstance(CLSID_EnterprisePageInfo, nullptr, CLSCTX_ALL, ISEnterprisePageInfo::iid,
+                                info.out())))
         std::abort();
     info->put_EnterpriseSession(f.logon());
     info->Init();
@@ -235,4 +244,7 @@ BENCHMARK(BM_PageOpensFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv);
+}

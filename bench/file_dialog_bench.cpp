@@ -59,11 +59,13 @@ struct Setup {
         MetafileWriter drawing;
         drawing.objects(1).record(0x02FC, {0, 0x3020, 0x00C0, 0}).record(0x012D, {0});
         for (int i = 0; i < 2000; ++i)
-            drawing.record(0x041B, {int16_t(100 + i % 900), int16_t(200 + i % 1800), int16_t(i % 900), int16_t(i % 1800)});
-        const Bytes summary = PropertySetWriter()
-                                  .text(2, "Large report")
-                                  .thumbnail(3, MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, drawing.bytes()))
-                                  .bytes();
+            drawing.record(0x041B, {int16_t(100 + i % 900), int16_t(200 + i % 1800), int16_t(i % 900),
+                                    int16_t(i % 1800)});
+        const Bytes summary =
+            PropertySetWriter()
+                .text(2, "Large report")
+                .thumbnail(3, MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, drawing.bytes()))
+                .bytes();
         for (const char* name : {"large1.rpt", "large2.rpt"})
             WriteCompoundDocument(QString::fromStdString((folder / name).string()),
                                   {{kSummaryStream, summary}, {"Contents", Bytes(960 * 1024, 0x5A)}});
@@ -87,7 +89,8 @@ void OpenOnTenThousandFiles(benchmark::State& state)
     for (auto _ : state) {
         // The floor first every other time, so that neither gains from what the other warmed.
         const bool floorFirst = done++ % 2 == 1;
-        double floorMs = floorFirst ? bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen) : 0, dialogMs = 0;
+        double floorMs = floorFirst ? bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen) : 0,
+               dialogMs = 0;
         {
             const auto start = std::chrono::steady_clock::now();
             CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
@@ -99,7 +102,8 @@ void OpenOnTenThousandFiles(benchmark::State& state)
             // Until the first screen of names is in the list.
             while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
                 QApplication::processEvents(QEventLoop::AllEvents, 1);
-            dialogMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            dialogMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             dialog->hide();
         }
         // The dialog is gone before the floor runs: its folder, still being read, would slow
@@ -110,7 +114,10 @@ void OpenOnTenThousandFiles(benchmark::State& state)
     }
     pairs.reportPairRatios(state);
 }
-BENCHMARK(OpenOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::FileDialogPairs());
+BENCHMARK(OpenOnTenThousandFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench::FileDialogPairs());
 
 void WebFoldersTenThousand(benchmark::State& state)
 {

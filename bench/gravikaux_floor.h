@@ -42,7 +42,8 @@ inline FloorRing fromClipperPath(const ClipperLib::Path& path)
 // The ring cut along the straight line through a and b: one pass over the edges finds the two
 // crossings, and the vertices between them are copied into each piece. False when the line
 // does not cross the ring twice.
-inline bool cutRingByLine(const FloorRing& ring, FloorPoint a, FloorPoint b, FloorRing& left, FloorRing& right)
+inline bool cutRingByLine(const FloorRing& ring, FloorPoint a, FloorPoint b, FloorRing& left,
+                          FloorRing& right)
 {
     const size_t n = ring.size();
     const double dx = b.x - a.x, dy = b.y - a.y;

@@ -6,15 +6,15 @@
 // heights with their running tops, column edges and a format index per cell
 // (plain_grid_floor.h).
 #include "mergable_grid_manager.h"
-#include "paired_timing.h"
 #include "painter_floor.h"
+#include "paired_timing.h"
 #include "plain_grid_floor.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDate>
-#include <QLocale>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,8 @@
 
 using namespace gridengine;
 
-namespace {
+namespace
+{
 
 const QSize kScreen(1920, 1080);
 constexpr int kColumns = 20;
@@ -42,9 +43,15 @@ void FillRow(CGridManager& grid, int r)
     for (int c = 1; c < kColumns; ++c) {
         CCellData* cell = grid.GetCellForWrite(r, c, false);
         switch (c % 3) {
-        case 0: cell->SetDouble(r * 1.25 + c); break;
-        case 1: cell->SetString(u"Fan coil unit"); break;
-        default: cell->SetDate(kCellDate, 45000.0 + r % 365); break;
+        case 0:
+            cell->SetDouble(r * 1.25 + c);
+            break;
+        case 1:
+            cell->SetString(u"Fan coil unit");
+            break;
+        default:
+            cell->SetDate(kCellDate, 45000.0 + r % 365);
+            break;
         }
     }
     grid.GetCellForWrite(r, 0, false)->SetInt(r);
@@ -91,8 +98,7 @@ void BM_Repaint(benchmark::State& state)
     bench::Paired timing;
     for (auto _ : state)
         timing.run(
-            state,
-            [&] { PaintInto(grid, image); }, [&] { floor.replay(image); });
+            state, [&] { PaintInto(grid, image); }, [&] { floor.replay(image); });
     timing.report(state);
     state.counters["primitives"] = double(floor.primitives());
 }
@@ -106,7 +112,8 @@ class Cells : public QAbstractTableModel
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == Qt::TextAlignmentRole)
-            return index.column() % 3 == 0 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+            return index.column() % 3 == 0 ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                           : int(Qt::AlignLeft | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
         const int r = index.row(), c = index.column();
@@ -133,12 +140,16 @@ void BM_RepaintPeerQTableView(benchmark::State& state)
     const bench::PainterFloor floor(kScreen, [&](QPainter& p) { view.render(&p); });
     bench::Paired timing;
     for (auto _ : state)
-        timing.run(state, [&] { view.render(&image); }, [&] { floor.replay(image); });
+        timing.run(
+            state, [&] { view.render(&image); }, [&] { floor.replay(image); });
     timing.report(state);
 }
 
 // The engine's row height in pixels, as its plain floor keeps it.
-int RowPixels(const CMergableGridManager& grid) { return grid.GetRowHeightPixels(1, true); }
+int RowPixels(const CMergableGridManager& grid)
+{
+    return grid.GetRowHeightPixels(1, true);
+}
 
 // Column edges of the grid as laid out: 20 columns of 100 pixels.
 std::vector<int> ColumnEdges()
@@ -253,11 +264,15 @@ void BM_HitTest(benchmark::State& state)
                     const int x = 50 + (k * 97) % 1800, y = 30 + (k * 53) % 1000;
                     int pane, row, column;
                     switch (kind) {
-                    case 0: benchmark::DoNotOptimize(grid.HitTestRow(y, 0, &pane)); break;
-                    case 1: benchmark::DoNotOptimize(grid.HitTestCol(x, 0, &pane)); break;
+                    case 0:
+                        benchmark::DoNotOptimize(grid.HitTestRow(y, 0, &pane));
+                        break;
+                    case 1:
+                        benchmark::DoNotOptimize(grid.HitTestCol(x, 0, &pane));
+                        break;
                     default:
-                        benchmark::DoNotOptimize(
-                            grid.CellFromPoint(POINT{x, y}, row, column, 0, 0, nullptr, nullptr, nullptr, nullptr));
+                        benchmark::DoNotOptimize(grid.CellFromPoint(POINT{x, y}, row, column, 0, 0, nullptr,
+                                                                    nullptr, nullptr, nullptr));
                     }
                 }
             },
@@ -280,7 +295,8 @@ void BM_DeleteRows50kOf100k(benchmark::State& state)
     for (auto _ : state) {
         auto grid = MakeGrid(100000, false);
         bench::PlainRows rows(100000, RowPixels(*grid));
-        timing.run(state, [&] { grid->DeleteRows(25000, 50000); }, [&] { rows.erase(25000, 50000); });
+        timing.run(
+            state, [&] { grid->DeleteRows(25000, 50000); }, [&] { rows.erase(25000, 50000); });
     }
     timing.report(state);
 }
@@ -291,7 +307,8 @@ void BM_InsertRows1kAtTopOf1M(benchmark::State& state)
     bench::PlainRows rows(grid.RowCount(), RowPixels(grid));
     bench::Paired timing;
     for (auto _ : state) {
-        timing.run(state, [&] { grid.InsertRows(1, 1000); }, [&] { rows.insert(1, 1000, RowPixels(grid)); });
+        timing.run(
+            state, [&] { grid.InsertRows(1, 1000); }, [&] { rows.insert(1, 1000, RowPixels(grid)); });
         grid.DeleteRows(1, 1000);
         rows.erase(1, 1000);
     }
@@ -313,7 +330,9 @@ void BM_SetBlockFormat100k(benchmark::State& state)
         timing.run(
             state,
             [&] { grid.SetBlockFormat(1, 1, grid.RowCount() - 1, kColumns - 1, look, qgfm_BackgroundColor); },
-            [&] { formats.setBlock(1, 1, grid.RowCount() - 1, kColumns - 1, uint32_t(look.BackgroundColor)); });
+            [&] {
+                formats.setBlock(1, 1, grid.RowCount() - 1, kColumns - 1, uint32_t(look.BackgroundColor));
+            });
     }
     timing.report(state);
     state.counters["new_pool_entries"] = double(FormatPool().Count()) - double(before);
@@ -326,19 +345,56 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("BM_Repaint/top", BM_Repaint)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Repaint/middle", BM_Repaint)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RepaintPeerQTableView", BM_RepaintPeerQTableView)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Layout100k", BM_Layout100k)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SetGridSize1MDeferred", BM_SetGridSize1MDeferred)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Scroll1M/row", BM_Scroll1M)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Scroll1M/page", BM_Scroll1M)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_HitTestRow", BM_HitTest)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_HitTestCol", BM_HitTest)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_CellFromPoint", BM_HitTest)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_DeleteRows50kOf100k", BM_DeleteRows50kOf100k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_InsertRows1kAtTopOf1M", BM_InsertRows1kAtTopOf1M)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SetBlockFormat100k", BM_SetBlockFormat100k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Repaint/top", BM_Repaint)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Repaint/middle", BM_Repaint)
+        ->Arg(50000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RepaintPeerQTableView", BM_RepaintPeerQTableView)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Layout100k", BM_Layout100k)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SetGridSize1MDeferred", BM_SetGridSize1MDeferred)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Scroll1M/row", BM_Scroll1M)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Scroll1M/page", BM_Scroll1M)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_HitTestRow", BM_HitTest)
+        ->Arg(0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_HitTestCol", BM_HitTest)
+        ->Arg(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_CellFromPoint", BM_HitTest)
+        ->Arg(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_DeleteRows50kOf100k", BM_DeleteRows50kOf100k)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_InsertRows1kAtTopOf1M", BM_InsertRows1kAtTopOf1M)
+        ->UseManualTime()
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SetBlockFormat100k", BM_SetBlockFormat100k)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -23,7 +23,10 @@ namespace
 {
 com::ModuleBase benchModule;
 }
-com::ModuleBase& com::ThisModule() { return benchModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return benchModule;
+}
 
 namespace
 {
@@ -76,7 +79,8 @@ struct HostedControl {
     {
         const auto& grid = Impl().Grid();
         return std::make_unique<bench::TableViewFloor>(kRows + 1, kColumns + 1, QSize(1920, 1080),
-                                                       grid.GetRowHeightPixels(1, true), grid.GetColWidthPixels(1, true));
+                                                       grid.GetRowHeightPixels(1, true),
+                                                       grid.GetColWidthPixels(1, true));
     }
 
     uilib::ControlHost host;
@@ -99,7 +103,8 @@ void BM_ScreenFromModel(benchmark::State& state)
     LONG first = 1;
     for (auto _ : state) {
         hosted.control->SetScrolledRows(first);
-        timing.run(state, [&] { hosted.Impl().GridWindow().repaint(); }, [&] { floor->ScreenFrom(first); });
+        timing.run(
+            state, [&] { hosted.Impl().GridWindow().repaint(); }, [&] { floor->ScreenFrom(first); });
         first += screen;
     }
     timing.report(state);
@@ -218,7 +223,10 @@ void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect eff
     state.counters["grid_MB"] = programMB;
     state.counters["lazy_grid_MB"] = floorMB;
 }
-BENCHMARK_CAPTURE(BM_MillionRows, Rows, true, qgse_SetNone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_MillionRows, Rows, true, qgse_SetNone)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFace, false, qgse_SetNone)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -256,16 +264,21 @@ void BM_FitMillionRows(benchmark::State& state, Fit fit)
         hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
         hosted.control->ResizeGrid(1, 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
         double before = bench::HeapInUseMB();
-        const double floor = bench::seconds([&] {
-            hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone);
-        });
+        const double floor = bench::seconds(
+            [&] { hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone); });
         gridMB = bench::HeapInUseMB() - before;
         before = bench::HeapInUseMB();
         const double program = bench::seconds([&] {
             switch (fit) {
-            case Fit::Heights: hosted.control->RecalcHeights(0, kLongRows, missing); break;
-            case Fit::Widths: hosted.control->RecalcWidths(0, kColumns, missing, missing); break;
-            case Fit::OneColumn: hosted.control->RecalcWidths(3, 1, missing, missing); break;
+            case Fit::Heights:
+                hosted.control->RecalcHeights(0, kLongRows, missing);
+                break;
+            case Fit::Widths:
+                hosted.control->RecalcWidths(0, kColumns, missing, missing);
+                break;
+            case Fit::OneColumn:
+                hosted.control->RecalcWidths(3, 1, missing, missing);
+                break;
             }
         });
         fitMB = bench::HeapInUseMB() - before;
@@ -290,4 +303,7 @@ BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidthsOneColumn, Fit::OneColumn)
 
 } // namespace
 
-int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv);
+}

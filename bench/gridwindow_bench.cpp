@@ -16,7 +16,8 @@
 using namespace gridengine;
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 1000000;
 constexpr int kColumns = 20;
@@ -44,7 +45,8 @@ class BenchWindow : public CGridWindow
     void Mouse(UINT message, POINT p, uintptr_t flags = 0)
     {
         if (message == WM_MOUSEMOVE)
-            HandleMessage(WM_SETCURSOR, reinterpret_cast<uintptr_t>(this), MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)));
+            HandleMessage(WM_SETCURSOR, reinterpret_cast<uintptr_t>(this),
+                          MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)));
         HandleMessage(message, flags, MAKELPARAM(p.x, p.y));
     }
     POINT CellCentre(int row, int column)
@@ -66,7 +68,8 @@ void BM_MouseMove(benchmark::State& state)
     BenchWindow window;
     window.ScrollRowsTo(kRows / 2, 0, true);
     const POINT inside = window.CellCentre(kRows / 2 + 10, 5);
-    const int edge = window.Grid().GetCellOrigin(0, 5, false, 0, 0).x + window.Grid().GetColWidthPixels(5, true);
+    const int edge =
+        window.Grid().GetCellOrigin(0, 5, false, 0, 0).x + window.Grid().GetColWidthPixels(5, true);
     const POINT onEdge{edge, inside.y};
     const auto floor = window.Floor();
     floor->ScreenFrom(kRows / 2);
@@ -113,7 +116,8 @@ BENCHMARK(BM_AutoScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_ColumnResizeStep(benchmark::State& state)
 {
     BenchWindow window;
-    const int edge = window.Grid().GetCellOrigin(0, 4, false, 0, 0).x + window.Grid().GetColWidthPixels(4, true);
+    const int edge =
+        window.Grid().GetCellOrigin(0, 4, false, 0, 0).x + window.Grid().GetColWidthPixels(4, true);
     const auto floor = window.Floor();
     window.activateWindow();
     window.Mouse(WM_MOUSEMOVE, POINT{edge, 10});
@@ -137,4 +141,7 @@ BENCHMARK(BM_ColumnResizeStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv);
+}

@@ -128,7 +128,8 @@ void repaint(benchmark::State& state, const Box& window)
         paintSheet(renderer, p, sheet.engine, t);
     }
     const bench::PainterFloor floor(
-        kScreen, [&](QPainter& p) { paintSheet(renderer, p, sheet.engine, t); }, bench::PainterFloor::Texts::LaidOutOnce);
+        kScreen, [&](QPainter& p) { paintSheet(renderer, p, sheet.engine, t); },
+        bench::PainterFloor::Texts::LaidOutOnce);
     std::vector<double> ours, floors;
     for (auto _ : state) {
         auto a = std::chrono::steady_clock::now();

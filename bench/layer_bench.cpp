@@ -9,7 +9,6 @@
 #include "drawing/layer/LayerColumns.h"
 #include "plan/clsLocale.h"
 
-
 #include <benchmark/benchmark.h>
 
 namespace
@@ -32,7 +31,8 @@ QString databasePath(const BenchFolder& f)
     return f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb");
 }
 
-template <class Item> std::vector<Item*> itemsOf(int count, Item& (clsLayer::*at)(int) const, const clsLayer& l)
+template <class Item>
+std::vector<Item*> itemsOf(int count, Item& (clsLayer::*at)(int) const, const clsLayer& l)
 {
     std::vector<Item*> items;
     for (int k = 1; k <= count; ++k)
@@ -50,13 +50,15 @@ void SaveLayerRows(benchmark::State& state)
     const auto tLan = itemsOf(layer.nRetiTL(), &clsLayer::reteTL, layer);
     bench::Paired paired;
     for (auto _ : state) {
-        paired.run(state, [&] { layer.saveLayer(); }, [&] {
-            raw.exec("BEGIN IMMEDIATE");
-            raw.write("UInterne", layer.codProgetto, layer.NomeLayer, units, unitColumns());
-            raw.write("RetiCB", layer.codProgetto, layer.NomeLayer, cBus, networkColumns());
-            raw.write("RetiTL", layer.codProgetto, layer.NomeLayer, tLan, networkColumns());
-            raw.exec("COMMIT");
-        });
+        paired.run(
+            state, [&] { layer.saveLayer(); },
+            [&] {
+                raw.exec("BEGIN IMMEDIATE");
+                raw.write("UInterne", layer.codProgetto, layer.NomeLayer, units, unitColumns());
+                raw.write("RetiCB", layer.codProgetto, layer.NomeLayer, cBus, networkColumns());
+                raw.write("RetiTL", layer.codProgetto, layer.NomeLayer, tLan, networkColumns());
+                raw.exec("COMMIT");
+            });
     }
     paired.report(state);
     state.counters["rows"] = double(units.size() + cBus.size() + tLan.size());
@@ -71,15 +73,17 @@ void LoadLayerRows(benchmark::State& state)
     size_t rows = 0;
     bench::Paired paired;
     for (auto _ : state) {
-        paired.run(state, [&] { layer.loadLayer(); }, [&] {
-            const QString& p = layer.codProgetto;
-            const QString& l = layer.NomeLayer;
-            const auto units = raw.read("UInterne", p, l, unitColumns());
-            const auto rooms = raw.read("Locali", p, l, roomColumns());
-            const auto cBus = raw.read("RetiCB", p, l, networkColumns());
-            const auto tLan = raw.read("RetiTL", p, l, networkColumns());
-            rows = units.size() + rooms.size() + cBus.size() + tLan.size();
-        });
+        paired.run(
+            state, [&] { layer.loadLayer(); },
+            [&] {
+                const QString& p = layer.codProgetto;
+                const QString& l = layer.NomeLayer;
+                const auto units = raw.read("UInterne", p, l, unitColumns());
+                const auto rooms = raw.read("Locali", p, l, roomColumns());
+                const auto cBus = raw.read("RetiCB", p, l, networkColumns());
+                const auto tLan = raw.read("RetiTL", p, l, networkColumns());
+                rows = units.size() + rooms.size() + cBus.size() + tLan.size();
+            });
     }
     paired.report(state);
     state.counters["rows"] = double(rows);

@@ -69,7 +69,8 @@ class RawRows
                         const Value& v = (*item).*member;
                         if constexpr (std::is_same_v<Value, QString>) {
                             const QByteArray utf8 = v.toUtf8();
-                            sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                            sqlite3_bind_text(insert, index, utf8.constData(), int(utf8.size()),
+                                              SQLITE_TRANSIENT);
                         } else if constexpr (std::is_same_v<Value, float>) {
                             sqlite3_bind_double(insert, index, v);
                         } else {
@@ -107,9 +108,9 @@ class RawRows
                     [&](auto member) {
                         using Value = std::remove_cvref_t<decltype((*item).*member)>;
                         if constexpr (std::is_same_v<Value, QString>)
-                            (*item).*member =
-                                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
-                                                  sqlite3_column_bytes(select, i));
+                            (*item).*member = QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(select, i)),
+                                sqlite3_column_bytes(select, i));
                         else if constexpr (std::is_same_v<Value, float>)
                             (*item).*member = float(sqlite3_column_double(select, i));
                         else if constexpr (std::is_same_v<Value, bool>)

@@ -11,8 +11,8 @@
 //  - SmartLinking (200 and 2,000 tables without keys): linking by field names, then the
 //    layout and the repaint; floor: that picture drawn by QPainter.
 #include "link_editor.h"
-#include "paired_timing.h"
 #include "painter_floor.h"
+#include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "schema_model.h"
 
@@ -34,7 +34,8 @@ com::ModuleBase& com::ThisModule()
     return module;
 }
 
-namespace {
+namespace
+{
 
 constexpr int kFields = 20;
 
@@ -55,7 +56,8 @@ std::string Schema(int tables, bool chained)
             }
         } else {
             for (int back = 1; back <= 2 && t - back >= 0; ++back, ++fields)
-                sql += ", p" + std::to_string(back) + "_id INTEGER REFERENCES T" + std::to_string(t - back) + "(id)";
+                sql += ", p" + std::to_string(back) + "_id INTEGER REFERENCES T" + std::to_string(t - back) +
+                       "(id)";
         }
         for (int c = fields; c < kFields; ++c)
             sql += ", t" + std::to_string(t) + "_c" + std::to_string(c) + " TEXT";
@@ -66,7 +68,7 @@ std::string Schema(int tables, bool chained)
 
 class Bench
 {
-public:
+  public:
     Bench(int tables, bool chained)
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -111,7 +113,8 @@ public:
     std::unique_ptr<bench::PainterFloor> RecordPicture() const
     {
         QWidget* surface = Surface();
-        return std::make_unique<bench::PainterFloor>(surface->size(), [surface](QPainter& p) { surface->render(&p); });
+        return std::make_unique<bench::PainterFloor>(surface->size(),
+                                                     [surface](QPainter& p) { surface->render(&p); });
     }
     QImage Canvas() const { return QImage(Surface()->size(), QImage::Format_ARGB32_Premultiplied); }
 
@@ -126,7 +129,7 @@ public:
 // Counts the paint events of a widget.
 class PaintCounter : public QObject
 {
-public:
+  public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -135,7 +138,8 @@ public:
     }
 };
 
-void Report(benchmark::State& state, const bench::Paired& paired, const Bench& bench, const bench::PainterFloor* floor)
+void Report(benchmark::State& state, const bench::Paired& paired, const Bench& bench,
+            const bench::PainterFloor* floor)
 {
     paired.report(state);
     state.counters["tables"] = double(bench.self_->TableWindows().size());
@@ -169,7 +173,8 @@ void BM_Repaint(benchmark::State& state)
     QImage canvas = bench.Canvas();
     bench::Paired paired;
     for (auto _ : state)
-        paired.run(state, [&] { surface->repaint(); }, [&] { floor->replay(canvas); });
+        paired.run(
+            state, [&] { surface->repaint(); }, [&] { floor->replay(canvas); });
     Report(state, paired, bench, floor.get());
 }
 
@@ -199,7 +204,7 @@ void BM_AutoArrange(benchmark::State& state)
 // The floor of a hit test: every drawable link's route tested by its bounding box.
 class RouteBoxes
 {
-public:
+  public:
     explicit RouteBoxes(const Bench& bench)
     {
         const int reach = linkdiagram::kLinkLead + linkdiagram::kLinkTolerance;
@@ -223,7 +228,7 @@ public:
         return hit;
     }
 
-private:
+  private:
     std::vector<QRect> boxes_;
 };
 
@@ -235,7 +240,8 @@ void BM_ClickHitTest(benchmark::State& state)
     const QPoint empty(bench.self_->Scroll().Extent().x + 50, 5);
     bench::Paired paired;
     for (auto _ : state)
-        paired.run(state, [&] { benchmark::DoNotOptimize(bench.self_->HitTest(empty)); },
+        paired.run(
+            state, [&] { benchmark::DoNotOptimize(bench.self_->HitTest(empty)); },
             [&] { benchmark::DoNotOptimize(floor.Hit(empty)); });
     paired.report(state);
 }
@@ -296,4 +302,7 @@ BENCHMARK(BM_SmartLinking)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisec
 // as long, not a hundred.
 BENCHMARK(BM_SmartLinking)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv);
+}

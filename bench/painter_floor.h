@@ -40,8 +40,10 @@ class PainterFloor
     }
     // Records what paint draws on a device of like's size and resolution (a printer page):
     // paint begins its own painter on the device it is given.
-    PainterFloor(const QPaintDevice& like, const std::function<void(QPaintDevice&)>& paint, Texts texts = Texts::Shaped)
-        : textsLaidOut_(texts == Texts::LaidOutOnce), device_(QSize(like.width(), like.height()), *this, &like)
+    PainterFloor(const QPaintDevice& like, const std::function<void(QPaintDevice&)>& paint,
+                 Texts texts = Texts::Shaped)
+        : textsLaidOut_(texts == Texts::LaidOutOnce),
+          device_(QSize(like.width(), like.height()), *this, &like)
     {
         paint(device_);
         finishRecording(QSize(like.width(), like.height()));
@@ -207,7 +209,10 @@ class PainterFloor
     class Device : public QPaintDevice
     {
       public:
-        Device(QSize size, PainterFloor& f, const QPaintDevice* like = nullptr) : size_(size), like_(like), engine_(f) {}
+        Device(QSize size, PainterFloor& f, const QPaintDevice* like = nullptr)
+            : size_(size), like_(like), engine_(f)
+        {
+        }
         QPaintEngine* paintEngine() const override { return &engine_; }
 
       protected:

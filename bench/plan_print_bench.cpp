@@ -98,8 +98,8 @@ BENCHMARK(BM_PrintSheetAtOneToAHundredToPdf)->UseManualTime()->Unit(benchmark::k
 QImage previewCanvas(QSizeF pageMm, int heightPx)
 {
     const int dpi = std::max(1, static_cast<int>(std::lround(heightPx * 25.4 / pageMm.height())));
-    QImage picture(std::max(1, static_cast<int>(std::lround(heightPx * pageMm.width() / pageMm.height()))), heightPx,
-                   QImage::Format_RGB32);
+    QImage picture(std::max(1, static_cast<int>(std::lround(heightPx * pageMm.width() / pageMm.height()))),
+                   heightPx, QImage::Format_RGB32);
     const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
     picture.setDotsPerMeterX(dotsPerMetre);
     picture.setDotsPerMeterY(dotsPerMetre);
@@ -120,7 +120,10 @@ void BM_PreviewSheetAtOneToAHundred(benchmark::State& state)
     bench::Paired timing;
     for (auto _ : state) {
         timing.run(
-            state, [&] { benchmark::DoNotOptimize(previewPicture(e, page, heightPx, atOneToAHundred(), {0, 0, 0, 0})); },
+            state,
+            [&] {
+                benchmark::DoNotOptimize(previewPicture(e, page, heightPx, atOneToAHundred(), {0, 0, 0, 0}));
+            },
             [&] {
                 QImage picture = previewCanvas(page, heightPx);
                 floor.replay(picture);

@@ -12,8 +12,8 @@ namespace bench
 {
 
 inline const grvocx::SampleSize kSheet{2000, 4000, 500, 3500};
-inline const int kLayers[] = {grvocx::plan_layer::Labels, grvocx::plan_layer::Blocks, grvocx::plan_layer::Rooms,
-                              grvocx::plan_layer::CBus};
+inline const int kLayers[] = {grvocx::plan_layer::Labels, grvocx::plan_layer::Blocks,
+                              grvocx::plan_layer::Rooms, grvocx::plan_layer::CBus};
 
 using grvocx::usePlanPens; // the pens and the white paper the plan opens its sheet with
 

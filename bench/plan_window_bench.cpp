@@ -8,8 +8,8 @@
 #include "paired_timing.h"
 
 #include "core/Windows.h"
-#include "forms/testing.h"
 #include "drawing/layer/LayerColumns.h"
+#include "forms/testing.h"
 #include "grvocx/view/grvocx_view.h"
 #include "grvocx/view/renderer.h"
 #include "plan/clsLocale.h"
@@ -139,17 +139,20 @@ void OpenLayerToFirstPaint(benchmark::State& state)
     size_t rows = 0, bytes = 0;
     bench::Paired paired;
     for (auto _ : state) {
-        paired.run(state, [&] { openAndPaint(plan, layer, base); }, [&] {
-            const QString& p = layer.codProgetto;
-            const QString& l = layer.NomeLayer;
-            rows = raw.read("UInterne", p, l, unitColumns()).size() + raw.read("Locali", p, l, roomColumns()).size() +
-                   raw.read("RetiCB", p, l, networkColumns()).size() +
-                   raw.read("RetiTL", p, l, networkColumns()).size();
-            bytes = readFiles(drawingFiles);
-            primitives->replay(picture);
-            window.show();
-            view.repaint();
-        });
+        paired.run(
+            state, [&] { openAndPaint(plan, layer, base); },
+            [&] {
+                const QString& p = layer.codProgetto;
+                const QString& l = layer.NomeLayer;
+                rows = raw.read("UInterne", p, l, unitColumns()).size() +
+                       raw.read("Locali", p, l, roomColumns()).size() +
+                       raw.read("RetiCB", p, l, networkColumns()).size() +
+                       raw.read("RetiTL", p, l, networkColumns()).size();
+                bytes = readFiles(drawingFiles);
+                primitives->replay(picture);
+                window.show();
+                view.repaint();
+            });
         closeWithoutSaving(plan, f);
         window.hide();
     }
@@ -264,10 +267,12 @@ void ClickPickToDelete(benchmark::State& state)
         open.messages().Answer(forms::msg::No);
         const int unit = k++ % 2000;
         const double x = (unit % 50) * 10.0, y = (unit / 50) * 10.0;
-        paired.run(state, [&] { open.click(x, y); }, [&] {
-            picked = nearest(units, x, y);
-            view.repaint();
-        });
+        paired.run(
+            state, [&] { open.click(x, y); },
+            [&] {
+                picked = nearest(units, x, y);
+                view.repaint();
+            });
         open.messages().Clear();
     }
     paired.report(state);

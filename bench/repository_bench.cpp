@@ -56,7 +56,8 @@ struct Fixture {
         for (size_t f = 0; f < made.size(); ++f) {
             std::vector<ObjectChange> documents;
             for (int d = 0; d < 1000; ++d)
-                documents.push_back({std::nullopt, "Report " + std::to_string(d), made[f].id, reportKind, {}, {}, {}});
+                documents.push_back(
+                    {std::nullopt, "Report " + std::to_string(d), made[f].id, reportKind, {}, {}, {}});
             const auto stored = store->Commit(who, documents);
             if (f == 50) {
                 middleFolder = made[f].id;
@@ -66,9 +67,11 @@ struct Fixture {
         bigFolder = store->Commit(who, {{std::nullopt, "Big", rootId, folderKind, {}, {}, {}}})[0].id;
         std::vector<ObjectChange> documents;
         for (int d = 0; d < 10000; ++d)
-            documents.push_back({std::nullopt, "Doc " + std::to_string(d), bigFolder, reportKind, {}, {}, {}});
+            documents.push_back(
+                {std::nullopt, "Doc " + std::to_string(d), bigFolder, reportKind, {}, {}, {}});
         store->Commit(who, documents);
-        auto connection = std::make_shared<Connection>(std::make_unique<SqliteStore>(base / "repo"), who, LCID(0));
+        auto connection =
+            std::make_shared<Connection>(std::make_unique<SqliteStore>(base / "repo"), who, LCID(0));
         if (FAILED(MakeObject<CInfoStore>(&infoStore, connection)))
             std::abort();
     }
@@ -97,8 +100,8 @@ sqlite3* floorDatabase()
 {
     static sqlite3* db = [] {
         sqlite3* opened = nullptr;
-        if (sqlite3_open_v2((fixture().base / "repo" / "repository.sqlite").c_str(), &opened, SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2((fixture().base / "repo" / "repository.sqlite").c_str(), &opened,
+                            SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             std::abort();
         return opened;
     }();
@@ -106,8 +109,7 @@ sqlite3* floorDatabase()
 }
 
 // The rows of the objects that `sql` selects with its values bound, prepared for this call.
-template <class... Values>
-std::vector<ObjectRecord> floorSelect(const char* sql, const Values&... values)
+template <class... Values> std::vector<ObjectRecord> floorSelect(const char* sql, const Values&... values)
 {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(floorDatabase(), sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -126,8 +128,13 @@ std::vector<ObjectRecord> floorSelect(const char* sql, const Values&... values)
                            size_t(sqlite3_column_bytes(statement, column)));
     };
     while (sqlite3_step(statement) == SQLITE_ROW)
-        records.push_back({uint32_t(sqlite3_column_int64(statement, 0)), text(1), text(2),
-                           uint32_t(sqlite3_column_int64(statement, 3)), text(4), {}, {}});
+        records.push_back({uint32_t(sqlite3_column_int64(statement, 0)),
+                           text(1),
+                           text(2),
+                           uint32_t(sqlite3_column_int64(statement, 3)),
+                           text(4),
+                           {},
+                           {}});
     sqlite3_finalize(statement);
     return records;
 }
@@ -143,14 +150,16 @@ LONG queryAsClient(const CComBSTR& text)
 }
 
 // The query through the info store beside its floor; `expected` objects found by both.
-template <class Floor> void timeQuery(benchmark::State& state, const std::string& query, size_t expected, Floor&& floor)
+template <class Floor>
+void timeQuery(benchmark::State& state, const std::string& query, size_t expected, Floor&& floor)
 {
     const CComBSTR text(query);
     bench::Paired paired;
     for (auto _ : state) {
         LONG found = 0;
         size_t floorFound = 0;
-        paired.run(state, [&] { found = queryAsClient(text); }, [&] { floorFound = floor().size(); });
+        paired.run(
+            state, [&] { found = queryAsClient(text); }, [&] { floorFound = floor().size(); });
         if (size_t(found) != expected || floorFound != expected)
             state.SkipWithError("the query and its floor found other objects");
     }
@@ -161,8 +170,8 @@ void BM_FindByCuid(benchmark::State& state)
 {
     auto& f = fixture();
     timeQuery(state, "SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = '" + f.someCuid + "'", 1, [&] {
-        return floorSelect("SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE cuid = ? ORDER BY id",
-                           f.someCuid);
+        return floorSelect(
+            "SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE cuid = ? ORDER BY id", f.someCuid);
     });
 }
 BENCHMARK(BM_FindByCuid)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -174,9 +183,10 @@ void BM_ChildByName(benchmark::State& state)
               "SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.middleFolder) +
                   "  AND SI_NAME = 'report 777'",
               1, [&] {
-                  return floorSelect("SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? AND "
-                                     "name = ? COLLATE NOCASE ORDER BY id",
-                                     int64_t(f.middleFolder), std::string("report 777"));
+                  return floorSelect(
+                      "SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? AND "
+                      "name = ? COLLATE NOCASE ORDER BY id",
+                      int64_t(f.middleFolder), std::string("report 777"));
               });
 }
 BENCHMARK(BM_ChildByName)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -184,10 +194,12 @@ BENCHMARK(BM_ChildByName)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ListTenThousand(benchmark::State& state)
 {
     auto& f = fixture();
-    timeQuery(state, "SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.bigFolder), 10000, [&] {
-        return floorSelect("SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? ORDER BY id",
-                           int64_t(f.bigFolder));
-    });
+    timeQuery(
+        state, "SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(f.bigFolder), 10000, [&] {
+            return floorSelect(
+                "SELECT id, cuid, name, parent_id, prog_id FROM objects WHERE parent_id = ? ORDER BY id",
+                int64_t(f.bigFolder));
+        });
 }
 BENCHMARK(BM_ListTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -204,10 +216,12 @@ void BM_HundredMegabytes(benchmark::State& state)
     const bool upload = state.range(0) == 0;
     const std::string name = upload ? "Uploaded.rpt" : "Downloaded.rpt";
     // The benchmark runs once per repetition: the document is made by the first run.
-    const auto present = f.store->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + "'"));
-    const uint32_t object = !present.empty()
-                                ? present[0].id
-                                : f.store->Commit(f.who, {{std::nullopt, name, rootId, reportKind, {}, {}, {}}})[0].id;
+    const auto present =
+        f.store->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + "'"));
+    const uint32_t object =
+        !present.empty()
+            ? present[0].id
+            : f.store->Commit(f.who, {{std::nullopt, name, rootId, reportKind, {}, {}, {}}})[0].id;
     bench::Paired paired;
     for (auto _ : state) {
         paired.run(
@@ -235,10 +249,18 @@ void BM_HundredMegabytes(benchmark::State& state)
     paired.report(state);
     peakMemory(state);
 }
-BENCHMARK(BM_HundredMegabytes)->Arg(0)->Arg(1)->ArgNames({"download"})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HundredMegabytes)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"download"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return benchModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return benchModule;
+}
 
 BENCHMARK_MAIN();

@@ -89,7 +89,8 @@ double readTablesSeconds(const QString& base)
     std::vector<char> buffer(1 << 20);
     return bench::seconds([&] {
         for (const char* suffix : clsGRAVIK::fileSuffixes()) {
-            std::FILE* f = std::fopen((base + QLatin1String(suffix) + QStringLiteral(".dbf")).toLocal8Bit().constData(), "rb");
+            std::FILE* f = std::fopen(
+                (base + QLatin1String(suffix) + QStringLiteral(".dbf")).toLocal8Bit().constData(), "rb");
             if (!f)
                 continue;
             while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
@@ -154,8 +155,12 @@ void SheetLoadFreshProcess(benchmark::State& state)
     state.counters["records"] = double(records);
 }
 BENCHMARK(SheetLoadFreshProcess)
-    ->Arg(10'000)->Arg(100'000)->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 void PlanClose(benchmark::State& state)
 {

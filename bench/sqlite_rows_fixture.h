@@ -77,7 +77,8 @@ struct SqliteRowsFixture {
     SqliteRowsFixture(const char* name, int rows, int columns, DWORD apartment,
                       std::initializer_list<const char*> modules)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
         folder = mkdtemp(pattern.data());
         setenv("TESMOCAD_REGISTRY_DIR", folder.c_str(), 1);
         database = (folder / "rows.db").string();
@@ -112,11 +113,21 @@ struct SqliteRowsFixture {
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
                 switch (c % 5) {
-                case 0: sqlite3_bind_int(st, c + 1, r); break;
-                case 1: sqlite3_bind_double(st, c + 1, r * 0.5); break;
-                case 2: sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT); break;
-                case 3: sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC); break;
-                default: sqlite3_bind_double(st, c + 1, r * 1.25); break;
+                case 0:
+                    sqlite3_bind_int(st, c + 1, r);
+                    break;
+                case 1:
+                    sqlite3_bind_double(st, c + 1, r * 0.5);
+                    break;
+                case 2:
+                    sqlite3_bind_text(st, c + 1, ("Name " + std::to_string(r)).c_str(), -1, SQLITE_TRANSIENT);
+                    break;
+                case 3:
+                    sqlite3_bind_text(st, c + 1, "2024-02-29T13:30:15", -1, SQLITE_STATIC);
+                    break;
+                default:
+                    sqlite3_bind_double(st, c + 1, r * 1.25);
+                    break;
                 }
             }
             sqlite3_step(st);

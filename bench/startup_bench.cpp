@@ -165,9 +165,10 @@ class XServer
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        const auto child = spawn(xvfb.toStdString(),
-                                 {"-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
-                                 environmentWith({}), 3, true);
+        const auto child =
+            spawn(xvfb.toStdString(),
+                  {"-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
+                  environmentWith({}), 3, true);
         if (!child)
             return;
         pid_ = child->first;

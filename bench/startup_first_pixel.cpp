@@ -92,7 +92,8 @@ bool FirstPixelWatch::waitFirstPixel(int timeoutMs)
     for (;;) {
         if (handleEvents() == Seen::Pixel)
             return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !waitReadable(int(left.count())))
             return false;
     }
@@ -105,7 +106,8 @@ void FirstPixelWatch::waitWindowsGone(int timeoutMs)
         handleEvents();
         if (windows_.empty())
             return;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !waitReadable(int(left.count())))
             return;
     }

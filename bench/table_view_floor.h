@@ -89,8 +89,9 @@ class TableViewFloor
         QScrollBar& bar = *view_.verticalScrollBar();
         bar.setValue(bar.value() + 1);
         const int bottom = view_.rowAt(view_.viewport()->height() - 2);
-        view_.selectionModel()->select(QItemSelection(model_.index(anchorRow, column), model_.index(bottom, column)),
-                                       QItemSelectionModel::ClearAndSelect);
+        view_.selectionModel()->select(
+            QItemSelection(model_.index(anchorRow, column), model_.index(bottom, column)),
+            QItemSelectionModel::ClearAndSelect);
         view_.viewport()->repaint();
     }
     // A column one pixel wider, and what that repaints.

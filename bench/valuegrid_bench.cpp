@@ -57,7 +57,10 @@ CComPtr<ISAValueGrid> openGrid()
 }
 
 // The floor: the same rows stepped with the C API, every column made a VARIANT.
-void readWithCApi() { ReadRowsWithCApi(fixture().database, columnCount); }
+void readWithCApi()
+{
+    ReadRowsWithCApi(fixture().database, columnCount);
+}
 
 void peakMemory(benchmark::State& state)
 {
@@ -120,6 +123,9 @@ BENCHMARK(RowReadBefore)->Unit(benchmark::kNanosecond);
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return benchModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return benchModule;
+}
 
 BENCHMARK_MAIN();

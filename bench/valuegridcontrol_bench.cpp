@@ -165,7 +165,10 @@ size_t heapInUse()
 }
 
 // The floor of reading every row.
-void readAllWithCApi() { ReadRowsWithCApi(fixture().database, kSqlColumns); }
+void readAllWithCApi()
+{
+    ReadRowsWithCApi(fixture().database, kSqlColumns);
+}
 
 void SqlCtrlEnd(benchmark::State& state)
 {

@@ -101,7 +101,10 @@ void WildcardTwentyStars(benchmark::State& state)
     bench::Paired paired;
     for (auto _ : state)
         paired.run(
-            state, [&] { benchmark::DoNotOptimize(cs::WildcardMatch(text.c_str(), pattern.c_str(), caseSensitive)); },
+            state,
+            [&] {
+                benchmark::DoNotOptimize(cs::WildcardMatch(text.c_str(), pattern.c_str(), caseSensitive));
+            },
             [&] {
                 benchmark::DoNotOptimize(
                     fnmatch(plainPattern.c_str(), plainText.c_str(), caseSensitive ? 0 : FNM_CASEFOLD));

@@ -96,13 +96,14 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
                 return;
             listed = Clock::now();
             poll.stop();
-            buttons = int(dialog->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^place"))).size());
+            buttons = int(
+                dialog->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^place"))).size());
             dialog->reject();
         });
         poll.start();
         BSTR path = nullptr;
-        control->Open(0, nullptr, CComBSTR(u"Reports|*.rpt|"), CComBSTR(u"rpt"), nullptr, folder, 1, 0, 0x10000,
-                      0x3E0000, &path);
+        control->Open(0, nullptr, CComBSTR(u"Reports|*.rpt|"), CComBSTR(u"rpt"), nullptr, folder, 1, 0,
+                      0x10000, 0x3E0000, &path);
         SysFreeString(path);
         if (!floorFirst)
             floorMs = bench::PlainFileDialogFirstScreenMs(many, kFirstScreen);
@@ -112,7 +113,13 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
     pairs.reportPairRatios(state);
     control.Release();
 }
-BENCHMARK(OpenWithTenPagesOnTenThousandFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::FileDialogPairs());
+BENCHMARK(OpenWithTenPagesOnTenThousandFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench::FileDialogPairs());
 } // namespace
 
-int main(int argc, char** argv) { return bench::runWithQt<QApplication>(argc, argv); }
+int main(int argc, char** argv)
+{
+    return bench::runWithQt<QApplication>(argc, argv);
+}

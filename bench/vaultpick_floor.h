@@ -53,7 +53,8 @@ constexpr int callsPerBatch = 1000;
 // time per call, running a thousand times too long.
 constexpr int batchesPerRun = 1000;
 
-template <class Program, class Floor> void runBatches(Paired& paired, benchmark::State& state, Program&& program, Floor&& floor)
+template <class Program, class Floor>
+void runBatches(Paired& paired, benchmark::State& state, Program&& program, Floor&& floor)
 {
     const auto batch = [](auto& call) {
         return [&call] {

@@ -92,7 +92,10 @@ double currentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 // Ours, the floor and the curl program in each iteration, each going first in turn.
 class Triple
@@ -105,7 +108,9 @@ class Triple
         const size_t first = times_[0].size() % 3;
         for (size_t k = 0; k < 3; ++k) {
             const size_t which = (first + k) % 3;
-            took[which] = which == 0 ? bench::seconds(ours) : which == 1 ? bench::seconds(floor) : bench::seconds(program);
+            took[which] = which == 0   ? bench::seconds(ours)
+                          : which == 1 ? bench::seconds(floor)
+                                       : bench::seconds(program);
         }
         for (size_t i = 0; i < 3; ++i)
             times_[i].push_back(took[i]);
@@ -174,10 +179,14 @@ struct CurlFloor {
     }
 };
 
-const std::string propfindBody = "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-                                 "<D:resourcetype/><D:getcontentlength/><D:getlastmodified/></D:prop></D:propfind>";
+const std::string propfindBody =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+    "<D:resourcetype/><D:getcontentlength/><D:getlastmodified/></D:prop></D:propfind>";
 
-std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string u16(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 void Download100MB(benchmark::State& state)
 {
@@ -191,7 +200,8 @@ void Download100MB(benchmark::State& state)
     for (auto _ : state)
         timing.run(
             state, [&] { benchmark::DoNotOptimize(cs::DownloadUrlToFile(u16(url), ours.u16string())); },
-            [&] { CurlFloor::get(url, floor); }, [&] { run("curl -s -o '" + theirs.string() + "' '" + url + "'"); });
+            [&] { CurlFloor::get(url, floor); },
+            [&] { run("curl -s -o '" + theirs.string() + "' '" + url + "'"); });
     timing.report(state);
     state.counters["rss_growth_MB"] = peakMegabytes() - before;
     state.counters["ok"] = fs::file_size(ours) == bigSize;
@@ -230,7 +240,8 @@ void EnumerateTenThousand(benchmark::State& state)
             state, [&] { benchmark::DoNotOptimize(many.EnumerateChildren()); },
             [&] { CurlFloor::propfind(s.server->Url("/rw/many/"), propfindBody); },
             [&] {
-                run("curl -s -o /dev/null -X PROPFIND -H 'Depth: 1' -H 'Content-Type: application/xml' --data '" +
+                run("curl -s -o /dev/null -X PROPFIND -H 'Depth: 1' -H 'Content-Type: application/xml' "
+                    "--data '" +
                     propfindBody + "' '" + s.server->Url("/rw/many/") + "'");
             });
     timing.report(state);
@@ -247,9 +258,9 @@ std::string nearCapListing(int count, size_t padded, double& entriesMegabytes)
     size_t texts = 0;
     for (int i = 0; i < count; ++i) {
         const std::string name = "Report%20" + std::to_string(i) + ".rpt";
-        body += "<D:response><D:href>/listing/" + name + "</D:href><D:propstat><D:prop><D:getcontentlength>1" +
-                "</D:getcontentlength>" + padding + "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>" +
-                "</D:response>";
+        body += "<D:response><D:href>/listing/" + name +
+                "</D:href><D:propstat><D:prop><D:getcontentlength>1" + "</D:getcontentlength>" + padding +
+                "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>" + "</D:response>";
         // The address ("http://127.0.0.1:<port>" and the href) and the name, each kept as
         // read (UTF-8) and in the folder's node (UTF-16).
         texts += (std::strlen("http://127.0.0.1:65535/listing/") + name.size() + name.size() - 2) * 3;

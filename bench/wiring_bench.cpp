@@ -43,17 +43,19 @@ class RawWiringRows
     size_t read(const QString& project, const QString& layer)
     {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path_.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path_.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
             throw std::runtime_error("cannot open the floor's connection");
         const QByteArray p = project.toUtf8(), l = layer.toUtf8();
         texts_.clear();
         numbers_.clear();
-        for (const char* sql : {"SELECT * FROM qrCB WHERE codProgetto = ? AND codLayer = ? ORDER BY posCB, ID",
-                                "SELECT * FROM qrTL WHERE codProgetto = ? AND codLayer = ? ORDER BY posTL, ID",
-                                "SELECT IDGrafico, Name, Full_CB, Full_TL, NTerminali, Tipo, LungRete, KindOfCable "
-                                "FROM RetiCB WHERE codProgetto = ? AND codLayer = ? ORDER BY ID",
-                                "SELECT IDGrafico, Name, Full_CB, Full_TL, NTerminali, Tipo, LungRete, KindOfCable "
-                                "FROM RetiTL WHERE codProgetto = ? AND codLayer = ? ORDER BY ID"}) {
+        for (const char* sql :
+             {"SELECT * FROM qrCB WHERE codProgetto = ? AND codLayer = ? ORDER BY posCB, ID",
+              "SELECT * FROM qrTL WHERE codProgetto = ? AND codLayer = ? ORDER BY posTL, ID",
+              "SELECT IDGrafico, Name, Full_CB, Full_TL, NTerminali, Tipo, LungRete, KindOfCable "
+              "FROM RetiCB WHERE codProgetto = ? AND codLayer = ? ORDER BY ID",
+              "SELECT IDGrafico, Name, Full_CB, Full_TL, NTerminali, Tipo, LungRete, KindOfCable "
+              "FROM RetiTL WHERE codProgetto = ? AND codLayer = ? ORDER BY ID"}) {
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
                 throw std::runtime_error(sqlite3_errmsg(db));
@@ -63,8 +65,9 @@ class RawWiringRows
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int i = 0; i < columns; ++i) {
                     if (sqlite3_column_type(st, i) == SQLITE_TEXT)
-                        texts_.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                                           sqlite3_column_bytes(st, i)));
+                        texts_.push_back(
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                              sqlite3_column_bytes(st, i)));
                     else
                         numbers_.push_back(sqlite3_column_double(st, i));
                 }
@@ -169,7 +172,11 @@ void WiringToFirstPaint(benchmark::State& state)
     // QPainter calls of the floor's loop: the diagram's lines go in few batches.
     state.counters["painter_calls"] = double(paint->primitives());
 }
-BENCHMARK(WiringToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(WiringToFirstPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -7,8 +7,8 @@
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
 #include "core/tests/copy_tree.h"
-#include "drawing/layer/LayerColumns.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/LayerColumns.h"
 #include "drawing/layer/PlantRun.h"
 #include "drawing/layer/clsLayer.h"
 #include "forms/dialogs.h"
@@ -148,7 +148,8 @@ void CentralisedPlantOf2000Units(benchmark::State& state)
     for (auto _ : state) {
         clsLayer& layer = plant.newLayer();
         // Both delete the layer's rows and insert them, whichever runs first.
-        paired.run(state, [&] { plant.create(layer); }, [&] { plant.writeRows(layer, rows); });
+        paired.run(
+            state, [&] { plant.create(layer); }, [&] { plant.writeRows(layer, rows); });
         units = layer.nUI();
         plant.dropLayer(layer);
     }
@@ -156,8 +157,12 @@ void CentralisedPlantOf2000Units(benchmark::State& state)
     state.counters["units"] = units;
     state.counters["rows"] = double(rows.count());
 }
-BENCHMARK(CentralisedPlantOf2000Units)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(CentralisedPlantOf2000Units)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

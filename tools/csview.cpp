@@ -6,8 +6,8 @@
 //   csview --print         opens the print dialog and prints the printer chosen
 #include "sample_page_view.h"
 
-#include "printing/print_dialogs.h"
 #include "print_system.h"
+#include "printing/print_dialogs.h"
 
 #include "com/utf.h"
 
@@ -22,7 +22,10 @@
 
 namespace
 {
-std::string Utf8(const std::u16string& text) { return com::ToUtf8(text); }
+std::string Utf8(const std::u16string& text)
+{
+    return com::ToUtf8(text);
+}
 
 int ListPrinters()
 {
@@ -43,8 +46,8 @@ void Describe(const Printer& chosen)
     printer.GetResolvedNames(device, driver, port, mode);
     const uilib::POINT page = printer.GetPageSize();
     std::printf("%s: device \"%s\", driver \"%s\", port \"%s\", page %ld x %ld twips\n",
-                chosen.GetRuntimeClass()->className, Utf8(device).c_str(), Utf8(driver).c_str(), Utf8(port).c_str(),
-                long(page.x), long(page.y));
+                chosen.GetRuntimeClass()->className, Utf8(device).c_str(), Utf8(driver).c_str(),
+                Utf8(port).c_str(), long(page.x), long(page.y));
 }
 
 std::unique_ptr<Printer> StartingPrinter()

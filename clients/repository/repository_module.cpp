@@ -34,23 +34,30 @@ constexpr char16_t byteArrayDescription[] = u"Repository byte array";
 constexpr char16_t byteArrayProgId[] = u"Tesmocad.RepositoryByteArray.1";
 
 com::ObjectMapRow objectMap[] = {
-    {&CLSID_SessionManager, UpdateRegistry<CLSID_SessionManager, sessionManagerDescription, sessionManagerProgId>,
-     com::CachedFactory::Make, com::CreateNotAggregatable<repository::CSessionManager>, nullptr, 0, com::NoDescription,
-     com::NoCategories, com::NoObjectMain},
+    {&CLSID_SessionManager,
+     UpdateRegistry<CLSID_SessionManager, sessionManagerDescription, sessionManagerProgId>,
+     com::CachedFactory::Make, com::CreateNotAggregatable<repository::CSessionManager>, nullptr, 0,
+     com::NoDescription, com::NoCategories, com::NoObjectMain},
     {&CLSID_ByteArray, UpdateRegistry<CLSID_ByteArray, byteArrayDescription, byteArrayProgId>,
-     com::CachedFactory::Make, com::CreateNotAggregatable<repository::CByteArray>, nullptr, 0, com::NoDescription,
-     com::NoCategories, com::NoObjectMain},
-    {&CLSID_RepositoryBrowser1000, UpdateRegistry<CLSID_RepositoryBrowser1000, browser1000Description, browser1000ProgId>,
+     com::CachedFactory::Make, com::CreateNotAggregatable<repository::CByteArray>, nullptr, 0,
+     com::NoDescription, com::NoCategories, com::NoObjectMain},
+    {&CLSID_RepositoryBrowser1000,
+     UpdateRegistry<CLSID_RepositoryBrowser1000, browser1000Description, browser1000ProgId>,
      com::CachedFactory::Make,
-     com::CreateNotAggregatable<repository::browser::CRepositoryBrowserOf<repository::browser::browser1000Class>>,
+     com::CreateNotAggregatable<
+         repository::browser::CRepositoryBrowserOf<repository::browser::browser1000Class>>,
      nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
-    {&CLSID_RepositoryBrowser900, UpdateRegistry<CLSID_RepositoryBrowser900, browser900Description, browser900ProgId>,
+    {&CLSID_RepositoryBrowser900,
+     UpdateRegistry<CLSID_RepositoryBrowser900, browser900Description, browser900ProgId>,
      com::CachedFactory::Make,
-     com::CreateNotAggregatable<repository::browser::CRepositoryBrowserOf<repository::browser::browser900Class>>,
+     com::CreateNotAggregatable<
+         repository::browser::CRepositoryBrowserOf<repository::browser::browser900Class>>,
      nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
-    {&CLSID_RepositoryBrowser800, UpdateRegistry<CLSID_RepositoryBrowser800, browser800Description, browser800ProgId>,
+    {&CLSID_RepositoryBrowser800,
+     UpdateRegistry<CLSID_RepositoryBrowser800, browser800Description, browser800ProgId>,
      com::CachedFactory::Make,
-     com::CreateNotAggregatable<repository::browser::CRepositoryBrowserOf<repository::browser::browser800Class>>,
+     com::CreateNotAggregatable<
+         repository::browser::CRepositoryBrowserOf<repository::browser::browser800Class>>,
      nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
@@ -69,9 +76,15 @@ struct Attach {
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return repositoryModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return repositoryModule;
+}
 
-COM_EXPORT HRESULT DllCanUnloadNow() { return repositoryModule.GetLockCount() == 0 ? S_OK : S_FALSE; }
+COM_EXPORT HRESULT DllCanUnloadNow()
+{
+    return repositoryModule.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
     return com::Guarded([&] { return repositoryModule.GetClassObject(clsid, iid, object); });

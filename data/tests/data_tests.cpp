@@ -200,7 +200,7 @@ TEST(DataFolders, EveryTableAndStoredQueryHasTheColumnsTheProgramReads)
 // does not know (a typo, a SQLite-only name) would silently become text.
 TEST(DataFolders, EveryColumnHasADeclaredTypeTheDatabaseLayerKnows)
 {
-    const std::set<std::string> plain = {"BOOLEAN", "BYTE",   "SHORT",    "LONG", "CURRENCY",
+    const std::set<std::string> plain = {"BOOLEAN", "BYTE",   "SHORT",    "LONG",     "CURRENCY",
                                          "SINGLE",  "DOUBLE", "DATETIME", "LONGTEXT", "INTEGER"};
     for (const char* file : {"Progetti/Progetti.mdb", "Archivi/Testi.mdb", "Localita/DatiClimatici.mdb"}) {
         Db db(file);

@@ -1,6 +1,5 @@
 #include "gravikaux/polygon_services.h"
 
-
 #include <cmath>
 
 namespace gravikaux

@@ -59,8 +59,8 @@ int32_t grvNttGeo::MoveNTTid(EntityRecords* aGrvocx, const std::string& NttId, d
     return TransformNTTid(aGrvocx, NttId, move(Dx, Dy));
 }
 
-int32_t grvNttGeo::RotateNTTid(EntityRecords* aGrvocx, const std::string& NttId, double CenterX, double CenterY,
-                               double RadAngle)
+int32_t grvNttGeo::RotateNTTid(EntityRecords* aGrvocx, const std::string& NttId, double CenterX,
+                               double CenterY, double RadAngle)
 {
     return TransformNTTid(aGrvocx, NttId, rotate(CenterX, CenterY, RadAngle));
 }

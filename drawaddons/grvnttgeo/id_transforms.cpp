@@ -25,8 +25,8 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 // The fields a record kind has (see the header).
 struct Roles {
-    bool point = false;      // VX1/VY1
-    bool endPoint = false;   // VX2/VY2
+    bool point = false;    // VX1/VY1
+    bool endPoint = false; // VX2/VY2
     const char* angles[2] = {nullptr, nullptr};
     const char* scaled[2] = {nullptr, nullptr};
     const char* scaledWhenNegative = nullptr;

@@ -28,9 +28,9 @@ inline constexpr int32_t kIdDone = 0;
 inline constexpr int32_t kIdNoControl = 3;
 
 struct IdTransform {
-    double Dx = 0, Dy = 0;                          // move
+    double Dx = 0, Dy = 0;                         // move
     double CenterX = 0, CenterY = 0, RadAngle = 0; // turn, radians counter-clockwise
-    double BaseX = 0, BaseY = 0, Factor = 0;        // scale; 0 switches scaling off
+    double BaseX = 0, BaseY = 0, Factor = 0;       // scale; 0 switches scaling off
 };
 
 // Transforms every record of the entity: its "E" records in key order, then its "P" vertex

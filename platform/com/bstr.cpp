@@ -15,7 +15,10 @@ constexpr size_t prefix = sizeof(uint32_t);
 // The byte count must fit the 32-bit prefix with room for the terminator.
 constexpr size_t maxBytes = std::numeric_limits<uint32_t>::max() - 2 * prefix;
 
-char* base(BSTR text) { return reinterpret_cast<char*>(text) - prefix; }
+char* base(BSTR text)
+{
+    return reinterpret_cast<char*>(text) - prefix;
+}
 
 // A string large enough to be a block of its own is offered huge pages before it is written,
 // advised whole so that growing it in place still moves its pages.
@@ -57,7 +60,10 @@ BSTR SysAllocStringLen(LPCOLESTR text, UINT length)
     return allocateBytes(text, size_t(length) * sizeof(OLECHAR));
 }
 
-BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength) { return allocateBytes(bytes, byteLength); }
+BSTR SysAllocStringByteLen(const char* bytes, UINT byteLength)
+{
+    return allocateBytes(bytes, byteLength);
+}
 
 BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length)
 {
@@ -70,7 +76,8 @@ BOOL SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length)
         const size_t byteLength = size_t(length) * sizeof(OLECHAR);
         if (byteLength > maxBytes)
             return FALSE;
-        char* block = static_cast<char*>(std::realloc(base(*target), prefix + byteLength + sizeof(OLECHAR) + 1));
+        char* block =
+            static_cast<char*>(std::realloc(base(*target), prefix + byteLength + sizeof(OLECHAR) + 1));
         if (!block)
             return FALSE;
         adviseBeforeWriting(block, byteLength);
@@ -110,5 +117,8 @@ UINT SysStringByteLen(BSTR text)
     return count;
 }
 
-UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR text)
+{
+    return SysStringByteLen(text) / sizeof(OLECHAR);
+}
 }

@@ -23,7 +23,8 @@ class FactoryBase : public IClassFactory
     {
         if (!object)
             return E_POINTER;
-        *object = iid == IUnknown::iid || iid == IClassFactory::iid ? static_cast<IClassFactory*>(this) : nullptr;
+        *object =
+            iid == IUnknown::iid || iid == IClassFactory::iid ? static_cast<IClassFactory*>(this) : nullptr;
         if (!*object)
             return E_NOINTERFACE;
         AddRef();
@@ -112,8 +113,7 @@ class CachedFactory final : public FactoryBase
 // One instance per process: every creation hands out the same object, made on first
 // request and kept until the library ends; it cannot be aggregated. While clients hold
 // it, the module stays locked.
-template <class T>
-class SingletonFactory final : public FactoryBase
+template <class T> class SingletonFactory final : public FactoryBase
 {
     class Global final : public T
     {

@@ -14,8 +14,7 @@ namespace com
 {
 
 // Lives inside its owner and shares its reference count.
-template <class Root = ModuleObjectRoot>
-class BasicConnectionPoint final : public IConnectionPoint
+template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : public IConnectionPoint
 {
   public:
     BasicConnectionPoint(IConnectionPointContainer& owner, REFIID iid) : owner_(owner), iid_(iid) {}
@@ -24,7 +23,8 @@ class BasicConnectionPoint final : public IConnectionPoint
     {
         if (!object)
             return E_POINTER;
-        *object = iid == IUnknown::iid || iid == IConnectionPoint::iid ? static_cast<IConnectionPoint*>(this) : nullptr;
+        *object = iid == IUnknown::iid || iid == IConnectionPoint::iid ? static_cast<IConnectionPoint*>(this)
+                                                                       : nullptr;
         if (!*object)
             return E_NOINTERFACE;
         AddRef();

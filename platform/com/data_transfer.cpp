@@ -42,7 +42,8 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
         connections_.clear();
     }
 
-    HRESULT Advise(IDataObject*, FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) override
+    HRESULT Advise(IDataObject*, FORMATETC* format, DWORD flags, IAdviseSink* sink,
+                   DWORD* connection) override
     {
         if (!format || !sink || !connection)
             return E_INVALIDARG;
@@ -141,10 +142,10 @@ void ReleaseStgMedium(STGMEDIUM* medium)
     medium->pUnkForRelease = nullptr;
 }
 
-namespace {
-
-struct FormatTable
+namespace
 {
+
+struct FormatTable {
     std::mutex mutex;
     std::map<std::u16string, UINT> numbers; // by folded name
     std::map<UINT, std::u16string> names;   // as first registered

@@ -105,7 +105,8 @@ struct STATDATA {
 
 struct IDataAdviseHolder : IUnknown {
     static constexpr IID iid = com::Guid("00000110-0000-0000-C000-000000000046");
-    virtual HRESULT Advise(IDataObject* data, FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) = 0;
+    virtual HRESULT Advise(IDataObject* data, FORMATETC* format, DWORD flags, IAdviseSink* sink,
+                           DWORD* connection) = 0;
     virtual HRESULT Unadvise(DWORD connection) = 0;
     virtual HRESULT EnumAdvise(IEnumSTATDATA** connections) = 0;
     virtual HRESULT SendOnDataChange(IDataObject* data, DWORD reserved, DWORD flags) = 0;

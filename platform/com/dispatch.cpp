@@ -42,7 +42,8 @@ const Member* findMember(const InterfaceTable& table, DISPID id, WORD flags)
                 fallback = fallback ? fallback : &m;
             continue;
         }
-        if ((m.kind == Method && (flags & DISPATCH_METHOD)) || (m.kind == PropGet && (flags & DISPATCH_PROPERTYGET))) {
+        if ((m.kind == Method && (flags & DISPATCH_METHOD)) ||
+            (m.kind == PropGet && (flags & DISPATCH_PROPERTYGET))) {
             // A property read with the method flag also set is the usual late-bound call.
             if (m.kind == PropGet && (flags & DISPATCH_PROPERTYGET))
                 return &m;
@@ -65,7 +66,10 @@ void fillException(EXCEPINFO* exception, HRESULT hr)
     info->GetHelpContext(&exception->dwHelpContext);
 }
 
-bool isMissing(const VARIANT* v) { return !v || (v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND); }
+bool isMissing(const VARIANT* v)
+{
+    return !v || (v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND);
+}
 
 // What a failed call left in an out-only argument is freed and cleared: the caller of a
 // failed call owns nothing it was handed.
@@ -85,8 +89,11 @@ void freeOutArgument(VARIANT& argument)
             object = nullptr;
         }
         break;
-    case VT_VARIANT: VariantClear(argument.pvarVal); break;
-    default: break;
+    case VT_VARIANT:
+        VariantClear(argument.pvarVal);
+        break;
+    default:
+        break;
     }
 }
 
@@ -131,8 +138,8 @@ HRESULT CheckArguments(const DISPPARAMS& params, UINT* argumentError)
     return S_OK;
 }
 
-HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
-               EXCEPINFO* exception, UINT* argumentError)
+HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params,
+               VARIANT* result, EXCEPINFO* exception, UINT* argumentError)
 {
     if (!params)
         return E_INVALIDARG;
@@ -243,7 +250,8 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
     const VARTYPE resultType = hasRetval ? member->params[total - 1].type : VARTYPE(VT_EMPTY);
     if (hasRetval) {
         arguments[total - 1].vt = VT_BYREF | resultType;
-        arguments[total - 1].byref = resultType == VT_VARIANT ? static_cast<void*>(&value) : static_cast<void*>(&value.llVal);
+        arguments[total - 1].byref =
+            resultType == VT_VARIANT ? static_cast<void*>(&value) : static_cast<void*>(&value.llVal);
     }
 
     HRESULT hr;

@@ -65,17 +65,17 @@ HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, 
 // that states arguments without giving them, or more named ones than it has, is refused
 // the same way.
 HRESULT CheckArguments(const DISPPARAMS& params, UINT* argumentError);
-HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
-               EXCEPINFO* exception, UINT* argumentError);
+HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params,
+               VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
 
 namespace detail
 {
-template <class A>
-A argument(VARIANT& v)
+template <class A> A argument(VARIANT& v)
 {
     if constexpr (std::is_same_v<A, VARIANT>) {
         return v;
-    } else if constexpr (std::is_same_v<A, BSTR> || std::is_same_v<A, IUnknown*> || std::is_same_v<A, IDispatch*>) {
+    } else if constexpr (std::is_same_v<A, BSTR> || std::is_same_v<A, IUnknown*> ||
+                         std::is_same_v<A, IDispatch*>) {
         A value;
         std::memcpy(&value, &v.llVal, sizeof value);
         return value;
@@ -92,8 +92,7 @@ A argument(VARIANT& v)
 // An in-parameter as the member takes it. One of an interface type other than IUnknown and
 // IDispatch arrives as an object and is asked for that interface for the call: null stays
 // null, an object without it is a type mismatch.
-template <class A>
-class Argument
+template <class A> class Argument
 {
   public:
     HRESULT take(VARIANT& v)
@@ -108,9 +107,8 @@ class Argument
 };
 
 template <class A>
-    requires(std::is_pointer_v<A> && std::is_base_of_v<IUnknown, std::remove_pointer_t<A>> &&
-             !std::is_same_v<A, IUnknown*> && !std::is_same_v<A, IDispatch*>)
-class Argument<A>
+requires(std::is_pointer_v<A>&& std::is_base_of_v<IUnknown, std::remove_pointer_t<A>> &&
+         !std::is_same_v<A, IUnknown*> && !std::is_same_v<A, IDispatch*>) class Argument<A>
 {
   public:
     Argument() = default;
@@ -135,11 +133,9 @@ class Argument<A>
     A value_ = nullptr;
 };
 
-template <auto Method>
-struct ThunkFor;
+template <auto Method> struct ThunkFor;
 
-template <class I, class... A, HRESULT (I::*Method)(A...)>
-struct ThunkFor<Method> {
+template <class I, class... A, HRESULT (I::*Method)(A...)> struct ThunkFor<Method> {
     static HRESULT call(void* self, VARIANT* arguments)
     {
         return invoke(static_cast<I*>(self), arguments, std::index_sequence_for<A...>{});
@@ -158,16 +154,14 @@ struct ThunkFor<Method> {
 } // namespace detail
 
 // The thunk of an interface method: `ThunkOf<&IFoo::Bar>`.
-template <auto Method>
-inline constexpr Thunk ThunkOf = &detail::ThunkFor<Method>::call;
+template <auto Method> inline constexpr Thunk ThunkOf = &detail::ThunkFor<Method>::call;
 
 } // namespace com::dispatch
 
 namespace com
 {
 // The IDispatch part of a dual interface `I`, served from `Table`.
-template <class I, const dispatch::InterfaceTable& Table>
-class DispatchImpl : public I
+template <class I, const dispatch::InterfaceTable& Table> class DispatchImpl : public I
 {
   public:
     HRESULT GetTypeInfoCount(UINT* count) override
@@ -187,10 +181,11 @@ class DispatchImpl : public I
     {
         return dispatch::GetIDsOfNames(Table, names, count, ids);
     }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-                   UINT* argumentError) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override
     {
-        return dispatch::Invoke(Table, static_cast<I*>(this), id, flags, params, result, exception, argumentError);
+        return dispatch::Invoke(Table, static_cast<I*>(this), id, flags, params, result, exception,
+                                argumentError);
     }
 };
 } // namespace com

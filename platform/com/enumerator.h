@@ -15,7 +15,11 @@ namespace com
 {
 
 struct CopyVariant {
-    static HRESULT copy(VARIANT* to, const VARIANT* from) { VariantInit(to); return VariantCopy(to, from); }
+    static HRESULT copy(VARIANT* to, const VARIANT* from)
+    {
+        VariantInit(to);
+        return VariantCopy(to, from);
+    }
     static void destroy(VARIANT* item) { VariantClear(item); }
 };
 
@@ -47,8 +51,7 @@ struct CopyTaskString {
     static void destroy(LPOLESTR* item) { CoTaskMemFree(*item); }
 };
 
-template <class I>
-struct CopyInterface {
+template <class I> struct CopyInterface {
     static HRESULT copy(I** to, I* const* from)
     {
         *to = *from;
@@ -79,8 +82,7 @@ struct CopyConnectData {
 };
 
 // The owned items of one snapshot; freed when the last enumerator sharing it goes.
-template <class Item, class Copy>
-class Snapshot
+template <class Item, class Copy> class Snapshot
 {
   public:
     Snapshot() = default;
@@ -95,8 +97,7 @@ class Snapshot
     std::vector<Item> items;
 };
 
-template <class IEnum, class Copy, class Root = ModuleObjectRoot>
-class Enumerator : public Root, public IEnum
+template <class IEnum, class Copy, class Root = ModuleObjectRoot> class Enumerator : public Root, public IEnum
 {
   public:
     using Item = typename IEnum::Item;

@@ -9,19 +9,45 @@ namespace
 class ErrorObject : public com::ObjectRoot, public IErrorInfo, public ICreateErrorInfo
 {
   public:
-    void* FindInterface(REFIID iid) { return com::FindIn<ErrorObject, IErrorInfo, ICreateErrorInfo>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<ErrorObject, IErrorInfo, ICreateErrorInfo>(this, iid);
+    }
 
     HRESULT GetGUID(GUID* guid) override { return guid ? (*guid = guid_, S_OK) : E_INVALIDARG; }
     HRESULT GetSource(BSTR* source) override { return copy(source_, source); }
     HRESULT GetDescription(BSTR* description) override { return copy(description_, description); }
     HRESULT GetHelpFile(BSTR* helpFile) override { return copy(helpFile_, helpFile); }
-    HRESULT GetHelpContext(DWORD* context) override { return context ? (*context = helpContext_, S_OK) : E_INVALIDARG; }
+    HRESULT GetHelpContext(DWORD* context) override
+    {
+        return context ? (*context = helpContext_, S_OK) : E_INVALIDARG;
+    }
 
-    HRESULT SetGUID(REFGUID guid) override { guid_ = guid; return S_OK; }
-    HRESULT SetSource(LPOLESTR source) override { source_ = CComBSTR(source); return S_OK; }
-    HRESULT SetDescription(LPOLESTR description) override { description_ = CComBSTR(description); return S_OK; }
-    HRESULT SetHelpFile(LPOLESTR helpFile) override { helpFile_ = CComBSTR(helpFile); return S_OK; }
-    HRESULT SetHelpContext(DWORD context) override { helpContext_ = context; return S_OK; }
+    HRESULT SetGUID(REFGUID guid) override
+    {
+        guid_ = guid;
+        return S_OK;
+    }
+    HRESULT SetSource(LPOLESTR source) override
+    {
+        source_ = CComBSTR(source);
+        return S_OK;
+    }
+    HRESULT SetDescription(LPOLESTR description) override
+    {
+        description_ = CComBSTR(description);
+        return S_OK;
+    }
+    HRESULT SetHelpFile(LPOLESTR helpFile) override
+    {
+        helpFile_ = CComBSTR(helpFile);
+        return S_OK;
+    }
+    HRESULT SetHelpContext(DWORD context) override
+    {
+        helpContext_ = context;
+        return S_OK;
+    }
 
   private:
     static HRESULT copy(const CComBSTR& from, BSTR* to)

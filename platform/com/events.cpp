@@ -37,7 +37,8 @@ class SinkObject : public ObjectRoot, public IDispatch
         return DISP_E_BADINDEX;
     }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT* argumentError) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                   UINT* argumentError) override
     {
         DISPPARAMS none{nullptr, nullptr, 0, 0};
         DISPPARAMS& p = params ? *params : none;
@@ -78,7 +79,8 @@ HRESULT FireEvent(const std::vector<CComPtr<IUnknown>>& sinks, DISPID id, std::s
         DISPPARAMS params{copy.data(), nullptr, UINT(copy.size()), 0};
         VARIANT result;
         VariantInit(&result);
-        const HRESULT hr = dispatch->Invoke(id, IID{}, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+        const HRESULT hr =
+            dispatch->Invoke(id, IID{}, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
         VariantClear(&result);
         if (FAILED(hr) && SUCCEEDED(first))
             first = hr;
@@ -115,8 +117,14 @@ EventSink::~EventSink()
         object_->Release();
 }
 
-void EventSink::On(DISPID id, Handler handler) { state_->handlers[id] = std::move(handler); }
-void EventSink::OnAny(AnyHandler handler) { state_->any = std::move(handler); }
+void EventSink::On(DISPID id, Handler handler)
+{
+    state_->handlers[id] = std::move(handler);
+}
+void EventSink::OnAny(AnyHandler handler)
+{
+    state_->any = std::move(handler);
+}
 
 HRESULT EventSink::Advise(IUnknown* source)
 {
@@ -150,6 +158,9 @@ HRESULT EventSink::Unadvise()
     return hr;
 }
 
-IDispatch* EventSink::Dispatch() const { return object_; }
+IDispatch* EventSink::Dispatch() const
+{
+    return object_;
+}
 
 } // namespace com

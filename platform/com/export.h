@@ -8,8 +8,7 @@
 namespace com
 {
 // Runs the body of an exported entry point: no exception leaves the library.
-template <class Body>
-HRESULT Guarded(Body&& body, HRESULT onException = E_UNEXPECTED) noexcept
+template <class Body> HRESULT Guarded(Body&& body, HRESULT onException = E_UNEXPECTED) noexcept
 {
     try {
         return body();

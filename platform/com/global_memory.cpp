@@ -18,7 +18,10 @@ struct Block {
 static_assert(sizeof(Block) <= Block::headerSize);
 constexpr size_t headerSize = Block::headerSize;
 
-Block* BlockOf(HGLOBAL handle) { return static_cast<Block*>(handle); }
+Block* BlockOf(HGLOBAL handle)
+{
+    return static_cast<Block*>(handle);
+}
 
 } // namespace
 
@@ -26,7 +29,8 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes)
 {
     if (bytes > SIZE_MAX - headerSize - 1)
         return nullptr;
-    void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(1, headerSize + bytes + 1) : std::malloc(headerSize + bytes + 1);
+    void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(1, headerSize + bytes + 1)
+                                           : std::malloc(headerSize + bytes + 1);
     if (!memory)
         return nullptr;
     Block* block = static_cast<Block*>(memory);
@@ -49,11 +53,20 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, size_t bytes, UINT flags)
     return block;
 }
 
-size_t GlobalSize(HGLOBAL handle) { return handle ? BlockOf(handle)->size : 0; }
+size_t GlobalSize(HGLOBAL handle)
+{
+    return handle ? BlockOf(handle)->size : 0;
+}
 
-void* GlobalLock(HGLOBAL handle) { return handle ? BlockOf(handle)->bytes() : nullptr; }
+void* GlobalLock(HGLOBAL handle)
+{
+    return handle ? BlockOf(handle)->bytes() : nullptr;
+}
 
-BOOL GlobalUnlock(HGLOBAL) { return FALSE; }
+BOOL GlobalUnlock(HGLOBAL)
+{
+    return FALSE;
+}
 
 HGLOBAL GlobalFree(HGLOBAL handle)
 {

@@ -6,8 +6,7 @@
 #include "com/variant.h"
 
 // Every interface type names its id, so `__uuidof`-style lookups stay in one place.
-template <class I>
-inline constexpr IID IidOf = I::iid;
+template <class I> inline constexpr IID IidOf = I::iid;
 
 struct IUnknown {
     static constexpr IID iid = com::Guid("00000000-0000-0000-C000-000000000046");
@@ -26,8 +25,8 @@ struct IClassFactory : IUnknown {
 };
 
 struct DISPPARAMS {
-    VARIANTARG* rgvarg;          // arguments, last first
-    DISPID* rgdispidNamedArgs;   // ids of the first cNamedArgs entries of rgvarg
+    VARIANTARG* rgvarg;        // arguments, last first
+    DISPID* rgdispidNamedArgs; // ids of the first cNamedArgs entries of rgvarg
     UINT cArgs;
     UINT cNamedArgs;
 };

@@ -2,10 +2,10 @@
 
 #include "com/utf.h"
 
-#include <dlfcn.h>
-#include <link.h>
 #include <climits>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace com
@@ -13,8 +13,14 @@ namespace com
 
 namespace
 {
-void* raw(HINSTANCE module) { return reinterpret_cast<void*>(module); }
-HINSTANCE wrap(void* handle) { return reinterpret_cast<HINSTANCE>(handle); }
+void* raw(HINSTANCE module)
+{
+    return reinterpret_cast<void*>(module);
+}
+HINSTANCE wrap(void* handle)
+{
+    return reinterpret_cast<HINSTANCE>(handle);
+}
 
 std::string executablePath()
 {
@@ -67,7 +73,10 @@ HINSTANCE LoadLibraryW(LPCOLESTR path)
     return path ? com::LoadModule(com::ToUtf8(path)) : nullptr;
 }
 
-BOOL FreeLibrary(HINSTANCE module) { return module && dlclose(reinterpret_cast<void*>(module)) == 0; }
+BOOL FreeLibrary(HINSTANCE module)
+{
+    return module && dlclose(reinterpret_cast<void*>(module)) == 0;
+}
 
 void* GetProcAddress(HINSTANCE module, const char* name)
 {

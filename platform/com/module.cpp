@@ -20,8 +20,14 @@ std::u16string typeLibraryKey(const GUID& id, const std::u16string& version)
 
 } // namespace
 
-LONG LockModule(ModuleBase& module) { return module.Lock(); }
-LONG UnlockModule(ModuleBase& module) { return module.Unlock(); }
+LONG LockModule(ModuleBase& module)
+{
+    return module.Lock();
+}
+LONG UnlockModule(ModuleBase& module)
+{
+    return module.Unlock();
+}
 
 void ModuleBase::Init(ObjectMapRow* map, HINSTANCE instance, const GUID* libraryId)
 {
@@ -43,8 +49,14 @@ void ModuleBase::Term()
     RunObjectMain(false);
 }
 
-LONG ModuleBase::Lock() { return ++lockCount_; }
-LONG ModuleBase::Unlock() { return --lockCount_; }
+LONG ModuleBase::Lock()
+{
+    return ++lockCount_;
+}
+LONG ModuleBase::Unlock()
+{
+    return --lockCount_;
+}
 
 void ModuleBase::RunObjectMain(bool starting)
 {
@@ -64,7 +76,8 @@ HRESULT ModuleBase::GetClassObject(REFCLSID clsid, REFIID iid, void** object)
         std::lock_guard lock(mapLock_);
         if (!row->cachedFactory) {
             void* factory = nullptr;
-            if (const HRESULT hr = row->createFactory(*this, row->createInstance, IUnknown::iid, &factory); FAILED(hr))
+            if (const HRESULT hr = row->createFactory(*this, row->createInstance, IUnknown::iid, &factory);
+                FAILED(hr))
                 return hr;
             row->cachedFactory = static_cast<IUnknown*>(factory);
         }
@@ -133,8 +146,9 @@ HRESULT ModuleBase::UpdateRegistryFromResource(UINT id, bool registering, const 
         return E_INVALIDARG;
     Replacements table = replacements;
     table.emplace_back(u"MODULE", ToUtf16(ModulePath(instance_)));
-    return RunRegistryScript(ToUtf16(std::string_view(reinterpret_cast<const char*>(script.data()), script.size())),
-                             table, registering);
+    return RunRegistryScript(
+        ToUtf16(std::string_view(reinterpret_cast<const char*>(script.data()), script.size())), table,
+        registering);
 }
 
 } // namespace com

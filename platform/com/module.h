@@ -2,11 +2,11 @@
 // lock count, class factories, self-registration and resource instance.
 #pragma once
 
+#include "com/class_factory.h"
 #include "com/interfaces.h"
 #include "com/library.h"
 #include "com/object.h"
 #include "com/registrar.h"
-#include "com/class_factory.h"
 
 #include <atomic>
 #include <mutex>
@@ -29,8 +29,14 @@ struct ObjectMapRow {
     void (*objectMain)(bool starting);
 };
 
-inline const OLECHAR* NoDescription() { return nullptr; }
-inline const void* NoCategories() { return nullptr; }
+inline const OLECHAR* NoDescription()
+{
+    return nullptr;
+}
+inline const void* NoCategories()
+{
+    return nullptr;
+}
 inline void NoObjectMain(bool) {}
 
 class ModuleBase

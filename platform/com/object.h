@@ -30,8 +30,14 @@ __attribute__((visibility("hidden"))) ModuleBase& ThisModule();
 LONG LockModule(ModuleBase& module);
 LONG UnlockModule(ModuleBase& module);
 // Inline, so that each library locks its own module.
-inline LONG LockThisModule() { return LockModule(ThisModule()); }
-inline LONG UnlockThisModule() { return UnlockModule(ThisModule()); }
+inline LONG LockThisModule()
+{
+    return LockModule(ThisModule());
+}
+inline LONG UnlockThisModule()
+{
+    return UnlockModule(ThisModule());
+}
 
 // Root of objects that do not keep a library loaded (runtime objects, helpers).
 class ObjectRoot
@@ -46,10 +52,8 @@ class ObjectRoot
     std::atomic<ULONG> refs_{0};
     // Controlling unknown while aggregated, else none.
     IUnknown* outer_ = nullptr;
-    template <class T>
-    friend class Object;
-    template <class T>
-    friend class AggregatedObject;
+    template <class T> friend class Object;
+    template <class T> friend class AggregatedObject;
 };
 
 // Root of the objects of a server library: each instance locks the module while it lives.
@@ -61,27 +65,23 @@ class ModuleObjectRoot : public ObjectRoot
 };
 
 // An interface reached through one of its derived interfaces (IDispatch through a dual one).
-template <class I, class Path>
-struct Via {
+template <class I, class Path> struct Via {
 };
 
 namespace detail
 {
-template <class T, class Entry>
-struct Cast {
+template <class T, class Entry> struct Cast {
     static Entry* apply(T* self) { return static_cast<Entry*>(self); }
     static constexpr const IID& iid = Entry::iid;
 };
-template <class T, class I, class Path>
-struct Cast<T, Via<I, Path>> {
+template <class T, class I, class Path> struct Cast<T, Via<I, Path>> {
     static I* apply(T* self) { return static_cast<I*>(static_cast<Path*>(self)); }
     static constexpr const IID& iid = I::iid;
 };
 } // namespace detail
 
 // Finds `iid` among the entries; IUnknown is the first entry's own unknown.
-template <class T, class First, class... Rest>
-void* FindIn(T* self, REFIID iid)
+template <class T, class First, class... Rest> void* FindIn(T* self, REFIID iid)
 {
     if (iid == IUnknown::iid)
         return static_cast<IUnknown*>(detail::Cast<T, First>::apply(self));
@@ -97,12 +97,10 @@ void* FindIn(T* self, REFIID iid)
 }
 
 // A stand-alone instance: IUnknown over the class's own reference count.
-template <class T>
-class Object final : public T
+template <class T> class Object final : public T
 {
   public:
-    template <class... Args>
-    explicit Object(Args&&... args) : T(std::forward<Args>(args)...)
+    template <class... Args> explicit Object(Args&&... args) : T(std::forward<Args>(args)...)
     {
         T::ModuleLock();
     }
@@ -131,8 +129,7 @@ class Object final : public T
     }
 
     // Makes an instance with no reference yet; the caller's first QueryInterface takes one.
-    template <class... Args>
-    static HRESULT Make(Object** result, Args&&... args)
+    template <class... Args> static HRESULT Make(Object** result, Args&&... args)
     {
         *result = nullptr;
         auto* object = new (std::nothrow) Object(std::forward<Args>(args)...);
@@ -152,13 +149,15 @@ class Object final : public T
 
 // An aggregated instance: this object is the inner (non-delegating) unknown; the class's
 // interfaces delegate IUnknown to the outer object.
-template <class T>
-class AggregatedObject final : public IUnknown
+template <class T> class AggregatedObject final : public IUnknown
 {
     class Contained final : public T
     {
       public:
-        HRESULT QueryInterface(REFIID iid, void** object) override { return this->outer_->QueryInterface(iid, object); }
+        HRESULT QueryInterface(REFIID iid, void** object) override
+        {
+            return this->outer_->QueryInterface(iid, object);
+        }
         ULONG AddRef() override { return this->outer_->AddRef(); }
         ULONG Release() override { return this->outer_->Release(); }
     };
@@ -208,8 +207,7 @@ class AggregatedObject final : public IUnknown
 using CreatorFunction = HRESULT (*)(IUnknown* outer, REFIID iid, void** object);
 
 // Creates a `T`, aggregated when `outer` is given (the caller must then ask for IUnknown).
-template <class T>
-HRESULT Create(IUnknown* outer, REFIID iid, void** object)
+template <class T> HRESULT Create(IUnknown* outer, REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
@@ -241,8 +239,7 @@ HRESULT Create(IUnknown* outer, REFIID iid, void** object)
 }
 
 // Creates a `T` that cannot be aggregated.
-template <class T>
-HRESULT CreateNotAggregatable(IUnknown* outer, REFIID iid, void** object)
+template <class T> HRESULT CreateNotAggregatable(IUnknown* outer, REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;

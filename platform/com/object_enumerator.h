@@ -10,8 +10,7 @@
 namespace com
 {
 
-template <class Items>
-HRESULT MakeObjectEnumerator(const Items& objects, VARTYPE type, IUnknown** enumerator)
+template <class Items> HRESULT MakeObjectEnumerator(const Items& objects, VARTYPE type, IUnknown** enumerator)
 {
     if (!enumerator)
         return E_POINTER;

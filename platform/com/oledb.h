@@ -238,12 +238,13 @@ constexpr DBROWSTATUS DBROWSTATUS_E_INVALID = 0x4;
 
 struct IRowset : IUnknown {
     static constexpr IID iid = com::Guid("0C733A7C-2A1C-11CE-ADE5-00AA0044773D");
-    virtual HRESULT AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCOUNT refCounts[], DBROWSTATUS statuses[]) = 0;
+    virtual HRESULT AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCOUNT refCounts[],
+                               DBROWSTATUS statuses[]) = 0;
     virtual HRESULT GetData(HROW row, HACCESSOR accessor, void* data) = 0;
     virtual HRESULT GetNextRows(HCHAPTER chapter, DBROWOFFSET offset, DBROWCOUNT count, DBCOUNTITEM* obtained,
                                 HROW** rows) = 0;
-    virtual HRESULT ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWOPTIONS options[], DBREFCOUNT refCounts[],
-                                DBROWSTATUS statuses[]) = 0;
+    virtual HRESULT ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWOPTIONS options[],
+                                DBREFCOUNT refCounts[], DBROWSTATUS statuses[]) = 0;
     virtual HRESULT RestartPosition(HCHAPTER chapter) = 0;
 };
 

@@ -15,9 +15,18 @@ namespace
 bool isNumeric(DBTYPE type)
 {
     switch (type) {
-    case DBTYPE_I1: case DBTYPE_I2: case DBTYPE_I4: case DBTYPE_I8:
-    case DBTYPE_UI1: case DBTYPE_UI2: case DBTYPE_UI4: case DBTYPE_UI8:
-    case DBTYPE_R4: case DBTYPE_R8: case DBTYPE_CY: case DBTYPE_BOOL:
+    case DBTYPE_I1:
+    case DBTYPE_I2:
+    case DBTYPE_I4:
+    case DBTYPE_I8:
+    case DBTYPE_UI1:
+    case DBTYPE_UI2:
+    case DBTYPE_UI4:
+    case DBTYPE_UI8:
+    case DBTYPE_R4:
+    case DBTYPE_R8:
+    case DBTYPE_CY:
+    case DBTYPE_BOOL:
         return true;
     default:
         return false;
@@ -26,10 +35,14 @@ bool isNumeric(DBTYPE type)
 
 bool isDateLike(DBTYPE type)
 {
-    return type == DBTYPE_DATE || type == DBTYPE_DBTIMESTAMP || type == DBTYPE_DBDATE || type == DBTYPE_DBTIME;
+    return type == DBTYPE_DATE || type == DBTYPE_DBTIMESTAMP || type == DBTYPE_DBDATE ||
+           type == DBTYPE_DBTIME;
 }
 
-bool isText(DBTYPE type) { return type == DBTYPE_STR || type == DBTYPE_WSTR || type == DBTYPE_BSTR; }
+bool isText(DBTYPE type)
+{
+    return type == DBTYPE_STR || type == DBTYPE_WSTR || type == DBTYPE_BSTR;
+}
 
 // Days since 1 March of year 0 of the proleptic calendar, and back.
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
@@ -133,24 +146,56 @@ DBSTATUS writeDate(const VARIANT& value, DBTYPE type, void* target, DBLENGTH* le
 size_t FixedSize(DBTYPE type)
 {
     switch (type) {
-    case DBTYPE_I1: case DBTYPE_UI1: return 1;
-    case DBTYPE_I2: case DBTYPE_UI2: case DBTYPE_BOOL: return 2;
-    case DBTYPE_I4: case DBTYPE_UI4: case DBTYPE_R4: case DBTYPE_ERROR: return 4;
-    case DBTYPE_I8: case DBTYPE_UI8: case DBTYPE_R8: case DBTYPE_CY: case DBTYPE_DATE: return 8;
-    case DBTYPE_BSTR: return sizeof(BSTR);
-    case DBTYPE_VARIANT: return sizeof(VARIANT);
-    case DBTYPE_DBDATE: return sizeof(DBDATE);
-    case DBTYPE_DBTIME: return sizeof(DBTIME);
-    case DBTYPE_DBTIMESTAMP: return sizeof(DBTIMESTAMP);
-    default: return 0;
+    case DBTYPE_I1:
+    case DBTYPE_UI1:
+        return 1;
+    case DBTYPE_I2:
+    case DBTYPE_UI2:
+    case DBTYPE_BOOL:
+        return 2;
+    case DBTYPE_I4:
+    case DBTYPE_UI4:
+    case DBTYPE_R4:
+    case DBTYPE_ERROR:
+        return 4;
+    case DBTYPE_I8:
+    case DBTYPE_UI8:
+    case DBTYPE_R8:
+    case DBTYPE_CY:
+    case DBTYPE_DATE:
+        return 8;
+    case DBTYPE_BSTR:
+        return sizeof(BSTR);
+    case DBTYPE_VARIANT:
+        return sizeof(VARIANT);
+    case DBTYPE_DBDATE:
+        return sizeof(DBDATE);
+    case DBTYPE_DBTIME:
+        return sizeof(DBTIME);
+    case DBTYPE_DBTIMESTAMP:
+        return sizeof(DBTIMESTAMP);
+    default:
+        return 0;
     }
 }
 
 DBTYPE DbTypeOfVariant(VARTYPE type)
 {
     switch (type) {
-    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BSTR: case VT_BOOL:
-    case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
         return DBTYPE(type);
     default:
         return DBTYPE_ERROR;
@@ -183,7 +228,8 @@ DBSTATUS WriteValue(const VARIANT& value, DBTYPE type, void* target, DBLENGTH ma
         return SUCCEEDED(VariantCopy(out, &value)) ? DBSTATUS_S_OK : DBSTATUS_E_CANTCREATE;
     }
     if (isText(type))
-        return value.vt == VT_BSTR ? writeText(value, type, target, maxLength, length) : DBSTATUS_E_CANTCONVERTVALUE;
+        return value.vt == VT_BSTR ? writeText(value, type, target, maxLength, length)
+                                   : DBSTATUS_E_CANTCONVERTVALUE;
     if (isDateLike(type))
         return writeDate(value, type, target, length);
     if (!isNumeric(type))
@@ -252,7 +298,8 @@ bool DateFromTimestamp(const DBTIMESTAMP& stamp, DATE* date)
     civilFromDays(days, y, m, d);
     if (d != stamp.day)
         return false; // 31 April and the like
-    const double time = (stamp.hour * 3600.0 + stamp.minute * 60.0 + stamp.second + stamp.fraction / 1e9) / 86400.0;
+    const double time =
+        (stamp.hour * 3600.0 + stamp.minute * 60.0 + stamp.second + stamp.fraction / 1e9) / 86400.0;
     const double whole = double(days - automationEpoch);
     *date = whole >= 0 ? whole + time : whole - time;
     return true;

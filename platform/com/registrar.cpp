@@ -37,7 +37,8 @@ bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(a[i] < 0x80 ? int(a[i]) : 0) != std::tolower(b[i] < 0x80 ? int(b[i]) : 0) || (a[i] >= 0x80 && a[i] != b[i]))
+        if (std::tolower(a[i] < 0x80 ? int(a[i]) : 0) != std::tolower(b[i] < 0x80 ? int(b[i]) : 0) ||
+            (a[i] >= 0x80 && a[i] != b[i]))
             return false;
     return true;
 }
@@ -62,7 +63,9 @@ bool substitute(std::u16string_view script, const Replacements& table, std::u16s
         if (name.empty()) {
             out += u'%';
         } else {
-            const auto it = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return equalsIgnoringCase(entry.first, name); });
+            const auto it = std::find_if(table.begin(), table.end(), [&](const auto& entry) {
+                return equalsIgnoringCase(entry.first, name);
+            });
             if (it == table.end())
                 return false;
             for (char16_t v : it->second) {
@@ -97,10 +100,10 @@ class Parser
     static bool rootKey(const std::u16string& name, HKEY& key)
     {
         static const std::pair<const char16_t*, HKEY> names[] = {
-            {u"HKCR", HKEY_CLASSES_ROOT}, {u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
-            {u"HKCU", HKEY_CURRENT_USER}, {u"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+            {u"HKCR", HKEY_CLASSES_ROOT},  {u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+            {u"HKCU", HKEY_CURRENT_USER},  {u"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
             {u"HKLM", HKEY_LOCAL_MACHINE}, {u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-            {u"HKU", HKEY_USERS}, {u"HKEY_USERS", HKEY_USERS}};
+            {u"HKU", HKEY_USERS},          {u"HKEY_USERS", HKEY_USERS}};
         for (const auto& [text, value] : names)
             if (equalsIgnoringCase(name, text))
                 return key = value, true;
@@ -191,7 +194,8 @@ class Parser
     {
         word.clear();
         quotedToken_ = false;
-        while (pos_ < text_.size() && (text_[pos_] == u' ' || text_[pos_] == u'\t' || text_[pos_] == u'\r' || text_[pos_] == u'\n'))
+        while (pos_ < text_.size() &&
+               (text_[pos_] == u' ' || text_[pos_] == u'\t' || text_[pos_] == u'\r' || text_[pos_] == u'\n'))
             ++pos_;
         if (pos_ >= text_.size())
             return false;
@@ -260,7 +264,11 @@ bool encode(const ScriptValue& value, DWORD& type, std::vector<BYTE>& data)
         if (value.text.size() % 2)
             return false;
         for (size_t i = 0; i < value.text.size(); i += 2) {
-            auto digit = [](char16_t c) { return c < 0x80 && std::isxdigit(int(c)) ? int(std::isdigit(int(c)) ? c - u'0' : (std::tolower(int(c)) - 'a' + 10)) : -1; };
+            auto digit = [](char16_t c) {
+                return c < 0x80 && std::isxdigit(int(c))
+                           ? int(std::isdigit(int(c)) ? c - u'0' : (std::tolower(int(c)) - 'a' + 10))
+                           : -1;
+            };
             const int high = digit(value.text[i]), low = digit(value.text[i + 1]);
             if (high < 0 || low < 0)
                 return false;
@@ -268,7 +276,8 @@ bool encode(const ScriptValue& value, DWORD& type, std::vector<BYTE>& data)
         }
         return true;
     }
-    case ScriptValue::None: return true;
+    case ScriptValue::None:
+        return true;
     }
     return false;
 }
@@ -308,7 +317,8 @@ LONG registerKeys(HKEY parent, const std::vector<ScriptKey>& keys)
                 continue;
         }
         HKEY handle = 0;
-        if (const LONG rc = RegCreateKeyExW(parent, key.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr);
+        if (const LONG rc = RegCreateKeyExW(parent, key.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                            &handle, nullptr);
             rc != ERROR_SUCCESS)
             return rc;
         LONG rc = ERROR_SUCCESS;
@@ -374,7 +384,8 @@ HRESULT RunRegistryScript(std::u16string_view script, const Replacements& replac
             return E_INVALIDARG;
     const LONG rc = registry::ApplyAll([&] {
         for (const ScriptRoot& root : roots)
-            if (const LONG result = registering ? registerKeys(root.root, root.keys) : unregisterKeys(root.root, root.keys);
+            if (const LONG result =
+                    registering ? registerKeys(root.root, root.keys) : unregisterKeys(root.root, root.keys);
                 result != ERROR_SUCCESS)
                 return result;
         return ERROR_SUCCESS;

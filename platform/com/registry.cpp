@@ -31,7 +31,8 @@ constexpr const char* schema = R"(
         (3, NULL, 'HKEY_LOCAL_MACHINE'), (4, NULL, 'HKEY_USERS');
 )";
 
-const char* const rootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+const char* const rootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                 "HKEY_USERS"};
 
 struct OpenKey {
     int64_t id;
@@ -62,8 +63,10 @@ class Store
         std::filesystem::create_directories(folder, ignored);
         const std::string path = folder + "/registry.sqlite";
         readOnly_ = false;
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK
-            || !prepare(true)) {
+        if (sqlite3_open_v2(path.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK ||
+            !prepare(true)) {
             close();
             readOnly_ = true;
             if (!openReadOnly(path, false) && !openReadOnly(path, true))
@@ -106,9 +109,10 @@ class Store
                 uri += {'%', hex[c >> 4], hex[c & 15]};
         }
         uri += unchanging ? "?mode=ro&immutable=1" : "?mode=ro";
-        return sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-                               nullptr) == SQLITE_OK
-            && prepare(false);
+        return sqlite3_open_v2(uri.c_str(), &db_,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                               nullptr) == SQLITE_OK &&
+               prepare(false);
     }
 
     bool prepare(bool writable)
@@ -147,7 +151,11 @@ class Statement
   public:
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
     ~Statement() { sqlite3_finalize(statement_); }
-    Statement& bind(int index, int64_t value) { sqlite3_bind_int64(statement_, index, value); return *this; }
+    Statement& bind(int index, int64_t value)
+    {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
     Statement& bind(int index, const std::string& text)
     {
         sqlite3_bind_text(statement_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
@@ -180,14 +188,21 @@ class Statement
 class Transaction
 {
   public:
-    explicit Transaction(sqlite3* db) : db_(db) { ok_ = sqlite3_exec(db_, "SAVEPOINT registry", nullptr, nullptr, nullptr) == SQLITE_OK; }
+    explicit Transaction(sqlite3* db) : db_(db)
+    {
+        ok_ = sqlite3_exec(db_, "SAVEPOINT registry", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     ~Transaction()
     {
         if (ok_ && !committed_)
             sqlite3_exec(db_, "ROLLBACK TO registry; RELEASE registry", nullptr, nullptr, nullptr);
     }
     bool ok() const { return ok_; }
-    bool commit() { committed_ = sqlite3_exec(db_, "RELEASE registry", nullptr, nullptr, nullptr) == SQLITE_OK; return committed_; }
+    bool commit()
+    {
+        committed_ = sqlite3_exec(db_, "RELEASE registry", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return committed_;
+    }
 
   private:
     sqlite3* db_;
@@ -215,7 +230,10 @@ std::vector<std::string> splitPath(LPCOLESTR path)
     return parts;
 }
 
-bool keyExists(sqlite3* db, int64_t id) { return Statement(db, "SELECT 1 FROM keys WHERE id = ?").bind(1, id).row(); }
+bool keyExists(sqlite3* db, int64_t id)
+{
+    return Statement(db, "SELECT 1 FROM keys WHERE id = ?").bind(1, id).row();
+}
 
 int64_t childOf(sqlite3* db, int64_t parent, const std::string& name)
 {
@@ -271,7 +289,10 @@ LONG writableCheck(DWORD access, DWORD needed)
     return ERROR_SUCCESS;
 }
 
-std::string valueName(LPCOLESTR name) { return name ? com::ToUtf8(name) : std::string(); }
+std::string valueName(LPCOLESTR name)
+{
+    return name ? com::ToUtf8(name) : std::string();
+}
 
 LONG createKey(int64_t parent, LPCOLESTR subKey, int64_t& id, bool& created)
 {
@@ -281,7 +302,10 @@ LONG createKey(int64_t parent, LPCOLESTR subKey, int64_t& id, bool& created)
     for (const std::string& part : splitPath(subKey)) {
         int64_t child = childOf(db, id, part);
         if (!child) {
-            if (!Statement(db, "INSERT INTO keys (parent, name) VALUES (?, ?)").bind(1, id).bind(2, part).run())
+            if (!Statement(db, "INSERT INTO keys (parent, name) VALUES (?, ?)")
+                     .bind(1, id)
+                     .bind(2, part)
+                     .run())
                 return ERROR_CANTWRITE;
             child = sqlite3_last_insert_rowid(db);
             created = true;
@@ -293,8 +317,9 @@ LONG createKey(int64_t parent, LPCOLESTR subKey, int64_t& id, bool& created)
 
 LONG setValue(int64_t key, const std::string& name, DWORD type, const BYTE* data, DWORD size)
 {
-    Statement s(store().db(), "INSERT INTO key_values (key, name, type, data) VALUES (?, ?, ?, ?) "
-                              "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Statement s(store().db(),
+                "INSERT INTO key_values (key, name, type, data) VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
     s.bind(1, key).bind(2, name).bind(3, int64_t(type)).bindBlob(4, data, size);
     return s.run() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
@@ -340,8 +365,7 @@ std::u16string textOf(const std::vector<BYTE>& data)
 
 // Hands the `index`-th row of `sql` (bound to the key's id and the row's offset) to `give`;
 // ERROR_NO_MORE_ITEMS past the last row.
-template <class Give>
-LONG enumerate(HKEY key, DWORD index, const char* sql, Give give)
+template <class Give> LONG enumerate(HKEY key, DWORD index, const char* sql, Give give)
 {
     std::lock_guard lock(store().mutex);
     OpenKey open;
@@ -478,16 +502,22 @@ static LONG deleteKey(HKEY key, LPCOLESTR subKey, bool tree)
         // Empty the key itself: its values and sub-keys go, the key stays.
         if (isRoot && !tree)
             return ERROR_ACCESS_DENIED;
-        done = Statement(db, "DELETE FROM keys WHERE parent = ?").bind(1, id).run()
-               && Statement(db, "DELETE FROM key_values WHERE key = ?").bind(1, id).run();
+        done = Statement(db, "DELETE FROM keys WHERE parent = ?").bind(1, id).run() &&
+               Statement(db, "DELETE FROM key_values WHERE key = ?").bind(1, id).run();
     } else {
         done = Statement(db, "DELETE FROM keys WHERE id = ?").bind(1, id).run();
     }
     return done && transaction.commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-LONG RegDeleteKeyW(HKEY key, LPCOLESTR subKey) { return deleteKey(key, subKey, false); }
-LONG RegDeleteTreeW(HKEY key, LPCOLESTR subKey) { return deleteKey(key, subKey, true); }
+LONG RegDeleteKeyW(HKEY key, LPCOLESTR subKey)
+{
+    return deleteKey(key, subKey, false);
+}
+LONG RegDeleteTreeW(HKEY key, LPCOLESTR subKey)
+{
+    return deleteKey(key, subKey, true);
+}
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWORD*, LPOLESTR, DWORD*, void*)
 {
@@ -498,7 +528,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWOR
 LONG RegEnumValueW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
                    DWORD* size)
 {
-    return enumerate(key, index, "SELECT name, type, data FROM key_values WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?",
+    return enumerate(key, index,
+                     "SELECT name, type, data FROM key_values WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?",
                      [&](Statement& s) {
                          if (const LONG rc = deliverName(s.text(0), name, nameLength); rc != ERROR_SUCCESS)
                              return rc;
@@ -575,8 +606,8 @@ std::optional<std::u16string> ReadString(HKEY root, std::u16string_view path, st
     const std::u16string valueName(name);
     DWORD type = 0, size = 0;
     std::optional<std::u16string> result;
-    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS
-        && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
         std::vector<BYTE> data(size);
         if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, data.data(), &size) == ERROR_SUCCESS)
             result = textOf(data);
@@ -589,13 +620,14 @@ LONG WriteString(HKEY root, std::u16string_view path, std::u16string_view name, 
 {
     HKEY key = 0;
     const std::u16string terminated(path);
-    if (const LONG rc = RegCreateKeyExW(root, terminated.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (const LONG rc =
+            RegCreateKeyExW(root, terminated.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
         rc != ERROR_SUCCESS)
         return rc;
     const std::u16string text(value);
     const std::u16string valueName(name);
-    const LONG rc = RegSetValueExW(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                   DWORD((text.size() + 1) * 2));
+    const LONG rc = RegSetValueExW(key, valueName.c_str(), 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(text.c_str()), DWORD((text.size() + 1) * 2));
     RegCloseKey(key);
     return rc;
 }

@@ -41,8 +41,8 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 extern "C" {
 LONG RegOpenKeyExW(HKEY key, LPCOLESTR subKey, DWORD options, DWORD access, HKEY* result);
-LONG RegCreateKeyExW(HKEY key, LPCOLESTR subKey, DWORD reserved, LPOLESTR keyClass, DWORD options, DWORD access,
-                     void* security, HKEY* result, DWORD* disposition);
+LONG RegCreateKeyExW(HKEY key, LPCOLESTR subKey, DWORD reserved, LPOLESTR keyClass, DWORD options,
+                     DWORD access, void* security, HKEY* result, DWORD* disposition);
 LONG RegCloseKey(HKEY key);
 LONG RegSetValueExW(HKEY key, LPCOLESTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 // `size` in: the buffer's bytes; out: the value's bytes. ERROR_MORE_DATA when it does not fit.
@@ -53,8 +53,8 @@ LONG RegDeleteKeyW(HKEY key, LPCOLESTR subKey);
 // Deletes a key with everything below it; a null or empty `subKey` empties `key` itself.
 LONG RegDeleteTreeW(HKEY key, LPCOLESTR subKey);
 // `nameLength` in: buffer characters; out: characters written without the terminator.
-LONG RegEnumKeyExW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWORD* reserved, LPOLESTR keyClass,
-                   DWORD* classLength, void* lastWriteTime);
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWORD* reserved,
+                   LPOLESTR keyClass, DWORD* classLength, void* lastWriteTime);
 LONG RegEnumValueW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWORD* reserved, DWORD* type,
                    BYTE* data, DWORD* size);
 LONG RegQueryInfoKeyW(HKEY key, DWORD* subKeys, DWORD* values);

@@ -206,13 +206,15 @@ LONG apply(const Operation& op)
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
     }
     case Operation::CreateKey:
-        if (const LONG rc = RegCreateKeyExW(op.root, op.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (const LONG rc = RegCreateKeyExW(op.root, op.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                            &key, nullptr);
             rc != ERROR_SUCCESS)
             return rc;
         return RegCloseKey(key);
     case Operation::SetValue:
     case Operation::DeleteValue: {
-        if (const LONG rc = RegCreateKeyExW(op.root, op.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (const LONG rc = RegCreateKeyExW(op.root, op.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                            &key, nullptr);
             rc != ERROR_SUCCESS)
             return rc;
         LONG rc = op.kind == Operation::SetValue
@@ -235,7 +237,8 @@ std::string Dump(std::u16string_view rootName)
     std::string out = "REGEDIT4\n";
     for (const Root& r : roots) {
         const std::string wanted = ToUtf8(rootName);
-        if (!wanted.empty() && strcasecmp(wanted.c_str(), r.name) != 0 && strcasecmp(wanted.c_str(), r.shortName) != 0)
+        if (!wanted.empty() && strcasecmp(wanted.c_str(), r.name) != 0 &&
+            strcasecmp(wanted.c_str(), r.shortName) != 0)
             continue;
         dumpKey(out, r.key, r.name, u"");
     }
@@ -278,7 +281,8 @@ LONG Import(const std::string& text)
         bool remove = false;
         if (!inKey || !parseValue(line, value, remove))
             return ERROR_INVALID_DATA;
-        operations.push_back({remove ? Operation::DeleteValue : Operation::SetValue, root, path, std::move(value)});
+        operations.push_back(
+            {remove ? Operation::DeleteValue : Operation::SetValue, root, path, std::move(value)});
     }
     // Every operation or none: one enclosing savepoint over the single connection.
     if (operations.empty())

@@ -15,8 +15,7 @@ const ResourceEntry* table(HINSTANCE module)
     return static_cast<const ResourceEntry*>(GetProcAddress(module, resourceTableSymbol));
 }
 
-template <class Match>
-std::span<const unsigned char> find(HINSTANCE module, const char* type, Match match)
+template <class Match> std::span<const unsigned char> find(HINSTANCE module, const char* type, Match match)
 {
     if (!type)
         return {};
@@ -34,7 +33,9 @@ std::span<const unsigned char> FindResource(HINSTANCE module, const char* type, 
 
 std::span<const unsigned char> FindResource(HINSTANCE module, const char* type, const char* name)
 {
-    return find(module, type, [name](const ResourceEntry& row) { return row.name && name && strcasecmp(row.name, name) == 0; });
+    return find(module, type, [name](const ResourceEntry& row) {
+        return row.name && name && strcasecmp(row.name, name) == 0;
+    });
 }
 
 bool LoadStringResource(HINSTANCE module, UINT id, std::u16string& text)

@@ -39,7 +39,10 @@ HRESULT summary(DBCOUNTITEM count, DBCOUNTITEM failed)
     return failed == count ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
 }
 
-bool isTextType(DBTYPE type) { return type == DBTYPE_STR || type == DBTYPE_WSTR || type == DBTYPE_BSTR; }
+bool isTextType(DBTYPE type)
+{
+    return type == DBTYPE_STR || type == DBTYPE_WSTR || type == DBTYPE_BSTR;
+}
 
 } // namespace
 
@@ -49,9 +52,15 @@ HRESULT RowsetProvider::RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows)
     return S_OK;
 }
 
-HRESULT RowsetProvider::LoadRow(DBROWCOUNT, Row&) { return S_OK; }
+HRESULT RowsetProvider::LoadRow(DBROWCOUNT, Row&)
+{
+    return S_OK;
+}
 
-HRESULT RowsetProvider::ReadCell(const Row&, DBORDINAL, VARIANT*) { return E_UNEXPECTED; }
+HRESULT RowsetProvider::ReadCell(const Row&, DBORDINAL, VARIANT*)
+{
+    return E_UNEXPECTED;
+}
 
 HRESULT RowsetProvider::TextOf(const VARIANT& value, BSTR* text)
 {
@@ -208,8 +217,8 @@ HRESULT RowsetProvider::AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCO
     return summary(count, failed);
 }
 
-HRESULT RowsetProvider::ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWOPTIONS*, DBREFCOUNT refCounts[],
-                                    DBROWSTATUS statuses[])
+HRESULT RowsetProvider::ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWOPTIONS*,
+                                    DBREFCOUNT refCounts[], DBROWSTATUS statuses[])
 {
     if (count && !rows)
         return E_INVALIDARG;
@@ -273,7 +282,8 @@ HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* dat
     return failed == accessor->second.bindings.size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
 }
 
-HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data)
+HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding,
+                                     BYTE* data)
 {
     // A row that carries its values is read in place, without a copy.
     // The temporaries are made only where needed: this runs once per cell.
@@ -310,7 +320,9 @@ HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const
         std::vector<BYTE> scratch;
         BYTE* target = data + binding.obValue;
         if (!(binding.dwPart & DBPART_VALUE)) {
-            scratch.resize(std::max<size_t>(FixedSize(binding.wType), size_t(std::min<DBLENGTH>(binding.cbMaxLen, 1 << 20))) + 2);
+            scratch.resize(std::max<size_t>(FixedSize(binding.wType),
+                                            size_t(std::min<DBLENGTH>(binding.cbMaxLen, 1 << 20))) +
+                           2);
             target = scratch.data();
         }
         status = WriteValue(*value, binding.wType, target, binding.cbMaxLen, &length);
@@ -424,7 +436,7 @@ HRESULT RowsetProvider::GetProperties(ULONG idSetCount, const DBPROPIDSET idSets
         set.guidPropertySet = idSetCount ? idSets[s].guidPropertySet : DBPROPSET_ROWSET;
         const bool rowsetSet = set.guidPropertySet == DBPROPSET_ROWSET;
         const ULONG asked = idSetCount && idSets[s].cPropertyIDs ? idSets[s].cPropertyIDs
-                                                                  : (rowsetSet ? ULONG(std::size(known)) : 0);
+                                                                 : (rowsetSet ? ULONG(std::size(known)) : 0);
         set.cProperties = asked;
         set.rgProperties = asked ? static_cast<DBPROP*>(CoTaskMemAlloc(asked * sizeof(DBPROP))) : nullptr;
         if (asked && !set.rgProperties) {
@@ -437,7 +449,8 @@ HRESULT RowsetProvider::GetProperties(ULONG idSetCount, const DBPROPIDSET idSets
             DBPROP& prop = set.rgProperties[p];
             prop = DBPROP{};
             VariantInit(&prop.vValue);
-            prop.dwPropertyID = idSetCount && idSets[s].cPropertyIDs ? idSets[s].rgPropertyIDs[p] : known[p].first;
+            prop.dwPropertyID =
+                idSetCount && idSets[s].cPropertyIDs ? idSets[s].rgPropertyIDs[p] : known[p].first;
             prop.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
             ++total;
             for (const auto& [id, on] : known)

@@ -19,7 +19,11 @@
 namespace com::oledb
 {
 
-class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, public IColumnsInfo, public IConvertType
+class RowsetProvider : public IRowset,
+                       public IAccessor,
+                       public IRowsetInfo,
+                       public IColumnsInfo,
+                       public IConvertType
 {
   public:
     struct Column {
@@ -39,7 +43,8 @@ class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, pub
     };
 
     // IRowset
-    HRESULT AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCOUNT refCounts[], DBROWSTATUS statuses[]) override;
+    HRESULT AddRefRows(DBCOUNTITEM count, const HROW rows[], DBREFCOUNT refCounts[],
+                       DBROWSTATUS statuses[]) override;
     HRESULT GetData(HROW row, HACCESSOR accessor, void* data) override;
     HRESULT GetNextRows(HCHAPTER chapter, DBROWOFFSET offset, DBROWCOUNT count, DBCOUNTITEM* obtained,
                         HROW** rows) override;
@@ -48,12 +53,14 @@ class RowsetProvider : public IRowset, public IAccessor, public IRowsetInfo, pub
     HRESULT RestartPosition(HCHAPTER chapter) override;
     // IAccessor
     HRESULT AddRefAccessor(HACCESSOR accessor, DBREFCOUNT* refCount) override;
-    HRESULT CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING bindings[], DBLENGTH rowSize,
-                           HACCESSOR* accessor, DBBINDSTATUS statuses[]) override;
-    HRESULT GetBindings(HACCESSOR accessor, DBACCESSORFLAGS* flags, DBCOUNTITEM* count, DBBINDING** bindings) override;
+    HRESULT CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count, const DBBINDING bindings[],
+                           DBLENGTH rowSize, HACCESSOR* accessor, DBBINDSTATUS statuses[]) override;
+    HRESULT GetBindings(HACCESSOR accessor, DBACCESSORFLAGS* flags, DBCOUNTITEM* count,
+                        DBBINDING** bindings) override;
     HRESULT ReleaseAccessor(HACCESSOR accessor, DBREFCOUNT* refCount) override;
     // IRowsetInfo: the rowset properties DBPROP_CANSCROLLBACKWARDS and DBPROP_CANFETCHBACKWARDS.
-    HRESULT GetProperties(ULONG idSetCount, const DBPROPIDSET idSets[], ULONG* setCount, DBPROPSET** sets) override;
+    HRESULT GetProperties(ULONG idSetCount, const DBPROPIDSET idSets[], ULONG* setCount,
+                          DBPROPSET** sets) override;
     HRESULT GetReferencedRowset(DBORDINAL ordinal, REFIID iid, IUnknown** rowset) override;
     HRESULT GetCreator(REFIID iid, IUnknown** creator) override;
     // IColumnsInfo

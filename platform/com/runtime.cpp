@@ -97,7 +97,10 @@ HRESULT CoInitializeEx(void*, DWORD mode)
     return apartment.count++ == 0 ? S_OK : S_FALSE;
 }
 
-HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+HRESULT CoInitialize(void* reserved)
+{
+    return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
 
 void CoUninitialize()
 {
@@ -126,7 +129,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
         return E_POINTER;
     *object = nullptr;
     CComPtr<IClassFactory> factory;
-    if (const HRESULT hr = CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, factory.out()); FAILED(hr))
+    if (const HRESULT hr = CoGetClassObject(clsid, context, nullptr, IClassFactory::iid, factory.out());
+        FAILED(hr))
         return hr;
     return factory->CreateInstance(outer, iid, object);
 }
@@ -201,7 +205,8 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
     if (!progId)
         return E_INVALIDARG;
     *progId = nullptr;
-    const auto text = com::registry::ReadString(HKEY_CLASSES_ROOT, u"CLSID\\" + com::GuidToString(clsid) + u"\\ProgID");
+    const auto text =
+        com::registry::ReadString(HKEY_CLASSES_ROOT, u"CLSID\\" + com::GuidToString(clsid) + u"\\ProgID");
     if (!text)
         return REGDB_E_CLASSNOTREG;
     auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((text->size() + 1) * sizeof(OLECHAR)));
@@ -216,5 +221,8 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
 
 namespace com
 {
-bool InSingleThreadedApartment() { return apartment.count > 0 && apartment.mode == COINIT_APARTMENTTHREADED; }
+bool InSingleThreadedApartment()
+{
+    return apartment.count > 0 && apartment.mode == COINIT_APARTMENTTHREADED;
+}
 } // namespace com

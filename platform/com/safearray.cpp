@@ -13,22 +13,27 @@ ULONG PlainElementSize(VARTYPE type)
 {
     switch (type) {
     case VT_I1:
-    case VT_UI1: return 1;
+    case VT_UI1:
+        return 1;
     case VT_I2:
     case VT_UI2:
-    case VT_BOOL: return 2;
+    case VT_BOOL:
+        return 2;
     case VT_I4:
     case VT_UI4:
     case VT_INT:
     case VT_UINT:
     case VT_R4:
-    case VT_ERROR: return 4;
+    case VT_ERROR:
+        return 4;
     case VT_I8:
     case VT_UI8:
     case VT_R8:
     case VT_CY:
-    case VT_DATE: return 8;
-    default: return 0;
+    case VT_DATE:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -135,8 +140,14 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy)
     return S_OK;
 }
 
-UINT SafeArrayGetDim(SAFEARRAY* array) { return array ? array->cDims : 0; }
-UINT SafeArrayGetElemsize(SAFEARRAY* array) { return array ? array->cbElements : 0; }
+UINT SafeArrayGetDim(SAFEARRAY* array)
+{
+    return array ? array->cDims : 0;
+}
+UINT SafeArrayGetElemsize(SAFEARRAY* array)
+{
+    return array ? array->cbElements : 0;
+}
 
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dimension, LONG* bound)
 {

@@ -81,7 +81,8 @@ class FileStore final : public ByteStore
     {
         read = 0;
         while (read < count) {
-            const ssize_t got = ::pread(fd_, static_cast<BYTE*>(buffer) + read, count - read, off_t(offset + read));
+            const ssize_t got =
+                ::pread(fd_, static_cast<BYTE*>(buffer) + read, count - read, off_t(offset + read));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -96,7 +97,8 @@ class FileStore final : public ByteStore
     {
         ULONG done = 0;
         while (done < count) {
-            const ssize_t put = ::pwrite(fd_, static_cast<const BYTE*>(buffer) + done, count - done, off_t(offset + done));
+            const ssize_t put =
+                ::pwrite(fd_, static_cast<const BYTE*>(buffer) + done, count - done, off_t(offset + done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
@@ -107,7 +109,8 @@ class FileStore final : public ByteStore
     }
     ULONGLONG Size() override
     {
-        struct stat info{};
+        struct stat info {
+        };
         return ::fstat(fd_, &info) == 0 ? ULONGLONG(info.st_size) : 0;
     }
     bool Resize(ULONGLONG size) override { return ::ftruncate(fd_, off_t(size)) == 0; }
@@ -162,10 +165,17 @@ class Stream : public ObjectRoot, public IStream
     {
         LONGLONG base = 0;
         switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = LONGLONG(position_); break;
-        case STREAM_SEEK_END: base = LONGLONG(store_->Size()); break;
-        default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = LONGLONG(position_);
+            break;
+        case STREAM_SEEK_END:
+            base = LONGLONG(store_->Size());
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
         }
         if ((move.QuadPart < 0 && base + move.QuadPart < 0) ||
             (move.QuadPart > 0 && base > std::numeric_limits<LONGLONG>::max() - move.QuadPart))
@@ -181,7 +191,8 @@ class Stream : public ObjectRoot, public IStream
             return STG_E_ACCESSDENIED;
         return store_->Resize(size.QuadPart) ? S_OK : STG_E_MEDIUMFULL;
     }
-    HRESULT CopyTo(IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read, ULARGE_INTEGER* written) override
+    HRESULT CopyTo(IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
+                   ULARGE_INTEGER* written) override
     {
         if (!target)
             return STG_E_INVALIDPOINTER;
@@ -315,7 +326,9 @@ HRESULT CreateFileStream(const std::string& path, DWORD mode, IStream** stream)
         flags |= O_CREAT | O_TRUNC;
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0)
-        return errno == ENOENT ? STG_E_FILENOTFOUND : errno == EACCES ? STG_E_ACCESSDENIED : STG_E_PATHNOTFOUND;
+        return errno == ENOENT   ? STG_E_FILENOTFOUND
+               : errno == EACCES ? STG_E_ACCESSDENIED
+                                 : STG_E_PATHNOTFOUND;
     std::shared_ptr<ByteStore> store;
     try {
         store = std::make_shared<FileStore>(fd);

@@ -35,10 +35,22 @@ constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr HRESULT MakeHResult(uint32_t value) { return static_cast<HRESULT>(value); }
-constexpr uint32_t HRESULT_CODE(HRESULT hr) { return static_cast<uint32_t>(hr) & 0xFFFFu; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
+constexpr HRESULT MakeHResult(uint32_t value)
+{
+    return static_cast<HRESULT>(value);
+}
+constexpr uint32_t HRESULT_CODE(HRESULT hr)
+{
+    return static_cast<uint32_t>(hr) & 0xFFFFu;
+}
 // A platform error code in HRESULT form (facility 7).
 constexpr HRESULT HRESULT_FROM_WIN32(LONG code)
 {

@@ -105,8 +105,9 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
 
     static Stack::iterator Find(Stack& stack, IOleUndoUnit* unit)
     {
-        return std::find_if(stack.begin(), stack.end(),
-                            [unit](const CComPtr<IOleUndoUnit>& held) { return com::SameObject(held, unit); });
+        return std::find_if(stack.begin(), stack.end(), [unit](const CComPtr<IOleUndoUnit>& held) {
+            return com::SameObject(held, unit);
+        });
     }
 
     HRESULT Push(IOleUndoUnit* unit)

@@ -105,28 +105,87 @@ std::u16string decimalText(const Decimal& d)
 HRESULT readScalar(const VARIANT& v, Scalar& s)
 {
     switch (v.vt) {
-    case VT_EMPTY: s.kind = Scalar::Empty; return S_OK;
-    case VT_NULL: s.kind = Scalar::Null; return S_OK;
-    case VT_I1: s.kind = Scalar::Signed; s.i = v.cVal; return S_OK;
-    case VT_I2: s.kind = Scalar::Signed; s.i = v.iVal; return S_OK;
-    case VT_I4: s.kind = Scalar::Signed; s.i = v.lVal; return S_OK;
-    case VT_INT: s.kind = Scalar::Signed; s.i = v.intVal; return S_OK;
-    case VT_I8: s.kind = Scalar::Signed; s.i = v.llVal; return S_OK;
-    case VT_BOOL: s.kind = Scalar::Signed; s.i = v.boolVal ? -1 : 0; s.isBool = true; return S_OK;
-    case VT_UI1: s.kind = Scalar::Unsigned; s.u = v.bVal; return S_OK;
-    case VT_UI2: s.kind = Scalar::Unsigned; s.u = v.uiVal; return S_OK;
-    case VT_UI4: s.kind = Scalar::Unsigned; s.u = v.ulVal; return S_OK;
-    case VT_UINT: s.kind = Scalar::Unsigned; s.u = v.uintVal; return S_OK;
-    case VT_UI8: s.kind = Scalar::Unsigned; s.u = v.ullVal; return S_OK;
-    case VT_R4: s.kind = Scalar::Real; s.d = v.fltVal; return S_OK;
-    case VT_R8: s.kind = Scalar::Real; s.d = v.dblVal; return S_OK;
-    case VT_CY: s.kind = Scalar::Currency; s.i = v.cyVal.int64; return S_OK;
-    case VT_BSTR: s.kind = Scalar::Text; s.text.assign(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)); return S_OK;
+    case VT_EMPTY:
+        s.kind = Scalar::Empty;
+        return S_OK;
+    case VT_NULL:
+        s.kind = Scalar::Null;
+        return S_OK;
+    case VT_I1:
+        s.kind = Scalar::Signed;
+        s.i = v.cVal;
+        return S_OK;
+    case VT_I2:
+        s.kind = Scalar::Signed;
+        s.i = v.iVal;
+        return S_OK;
+    case VT_I4:
+        s.kind = Scalar::Signed;
+        s.i = v.lVal;
+        return S_OK;
+    case VT_INT:
+        s.kind = Scalar::Signed;
+        s.i = v.intVal;
+        return S_OK;
+    case VT_I8:
+        s.kind = Scalar::Signed;
+        s.i = v.llVal;
+        return S_OK;
+    case VT_BOOL:
+        s.kind = Scalar::Signed;
+        s.i = v.boolVal ? -1 : 0;
+        s.isBool = true;
+        return S_OK;
+    case VT_UI1:
+        s.kind = Scalar::Unsigned;
+        s.u = v.bVal;
+        return S_OK;
+    case VT_UI2:
+        s.kind = Scalar::Unsigned;
+        s.u = v.uiVal;
+        return S_OK;
+    case VT_UI4:
+        s.kind = Scalar::Unsigned;
+        s.u = v.ulVal;
+        return S_OK;
+    case VT_UINT:
+        s.kind = Scalar::Unsigned;
+        s.u = v.uintVal;
+        return S_OK;
+    case VT_UI8:
+        s.kind = Scalar::Unsigned;
+        s.u = v.ullVal;
+        return S_OK;
+    case VT_R4:
+        s.kind = Scalar::Real;
+        s.d = v.fltVal;
+        return S_OK;
+    case VT_R8:
+        s.kind = Scalar::Real;
+        s.d = v.dblVal;
+        return S_OK;
+    case VT_CY:
+        s.kind = Scalar::Currency;
+        s.i = v.cyVal.int64;
+        return S_OK;
+    case VT_BSTR:
+        s.kind = Scalar::Text;
+        s.text.assign(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal));
+        return S_OK;
     case VT_UNKNOWN:
-    case VT_DISPATCH: s.kind = Scalar::Interface; s.unknown = v.punkVal; return S_OK;
-    case VT_ERROR: s.kind = Scalar::Error; s.i = v.scode; return S_OK;
-    case VT_DECIMAL: s.kind = Scalar::Exact; return readDecimal(v, s.decimal);
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_DISPATCH:
+        s.kind = Scalar::Interface;
+        s.unknown = v.punkVal;
+        return S_OK;
+    case VT_ERROR:
+        s.kind = Scalar::Error;
+        s.i = v.scode;
+        return S_OK;
+    case VT_DECIMAL:
+        s.kind = Scalar::Exact;
+        return readDecimal(v, s.decimal);
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -172,11 +231,21 @@ bool equalsIgnoringCase(const std::u16string& text, std::u16string_view word)
 HRESULT toReal(const Scalar& s, double& out)
 {
     switch (s.kind) {
-    case Scalar::Empty: out = 0; return S_OK;
-    case Scalar::Signed: out = double(s.i); return S_OK;
-    case Scalar::Unsigned: out = double(s.u); return S_OK;
-    case Scalar::Real: out = s.d; return S_OK;
-    case Scalar::Currency: out = double(s.i) / 10000.0; return S_OK;
+    case Scalar::Empty:
+        out = 0;
+        return S_OK;
+    case Scalar::Signed:
+        out = double(s.i);
+        return S_OK;
+    case Scalar::Unsigned:
+        out = double(s.u);
+        return S_OK;
+    case Scalar::Real:
+        out = s.d;
+        return S_OK;
+    case Scalar::Currency:
+        out = double(s.i) / 10000.0;
+        return S_OK;
     case Scalar::Exact:
         out = double(s.decimal.magnitude) / std::pow(10.0, double(s.decimal.scale));
         if (s.decimal.negative)
@@ -192,13 +261,13 @@ HRESULT toReal(const Scalar& s, double& out)
             return S_OK;
         }
         return parseNumber(s.text, out);
-    default: return DISP_E_TYPEMISMATCH;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
 // Integer targets: exact for integer sources, rounded half to even for real ones.
-template <class T>
-HRESULT toInteger(const Scalar& s, T& out)
+template <class T> HRESULT toInteger(const Scalar& s, T& out)
 {
     using Limits = std::numeric_limits<T>;
     if (s.kind == Scalar::Signed) {
@@ -264,18 +333,28 @@ std::string_view realChars(double d, bool roundTrip, com::NumberChars& buffer)
 {
     char* const begin = buffer.data();
     for (int digits = 15; digits <= 17; ++digits) {
-        const auto end = std::to_chars(begin, begin + buffer.size(), d, std::chars_format::general, digits).ptr;
+        const auto end =
+            std::to_chars(begin, begin + buffer.size(), d, std::chars_format::general, digits).ptr;
         double back = 0;
-        if (!roundTrip || digits == 17 || (std::from_chars(begin, end, back).ec == std::errc() && back == d)) {
+        if (!roundTrip || digits == 17 ||
+            (std::from_chars(begin, end, back).ec == std::errc() && back == d)) {
             for (char* c = begin; c != end; ++c)
-                *c = *c == 'e' ? 'E' : *c == 'n' ? 'N' : *c == 'a' ? 'A' : *c == 'i' ? 'I' : *c == 'f' ? 'F' : *c;
+                *c = *c == 'e'   ? 'E'
+                     : *c == 'n' ? 'N'
+                     : *c == 'a' ? 'A'
+                     : *c == 'i' ? 'I'
+                     : *c == 'f' ? 'F'
+                                 : *c;
             return {begin, size_t(end - begin)};
         }
     }
     return {};
 }
 
-std::u16string wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string wide(std::string_view ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 std::u16string realText(double d, bool roundTrip)
 {
@@ -368,10 +447,13 @@ bool parseCurrency(const std::u16string& text, int64_t& out)
     }
     const size_t point = body.find('.');
     const std::string_view whole = body.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
     if ((whole.empty() && fraction.empty()) || fraction.size() > 4)
         return false;
-    auto digitsOnly = [](std::string_view part) { return part.find_first_not_of("0123456789") == std::string_view::npos; };
+    auto digitsOnly = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
     if (!digitsOnly(whole) || !digitsOnly(fraction) || whole.size() > 15)
         return false;
     uint64_t magnitude = 0;
@@ -389,8 +471,12 @@ bool parseCurrency(const std::u16string& text, int64_t& out)
 HRESULT toText(const Scalar& s, USHORT flags, std::u16string& out)
 {
     switch (s.kind) {
-    case Scalar::Empty: out.clear(); return S_OK;
-    case Scalar::Text: out = s.text; return S_OK;
+    case Scalar::Empty:
+        out.clear();
+        return S_OK;
+    case Scalar::Text:
+        out = s.text;
+        return S_OK;
     case Scalar::Signed:
         if (s.isBool && (flags & VARIANT_ALPHABOOL)) {
             out = s.i ? u"True" : u"False";
@@ -398,18 +484,28 @@ HRESULT toText(const Scalar& s, USHORT flags, std::u16string& out)
         }
         out = com::ToUtf16(std::to_string(s.i));
         return S_OK;
-    case Scalar::Unsigned: out = com::ToUtf16(std::to_string(s.u)); return S_OK;
-    case Scalar::Real: out = realText(s.d, false); return S_OK;
-    case Scalar::Currency: out = currencyText(s.i); return S_OK;
-    case Scalar::Exact: out = decimalText(s.decimal); return S_OK;
-    default: return DISP_E_TYPEMISMATCH;
+    case Scalar::Unsigned:
+        out = com::ToUtf16(std::to_string(s.u));
+        return S_OK;
+    case Scalar::Real:
+        out = realText(s.d, false);
+        return S_OK;
+    case Scalar::Currency:
+        out = currencyText(s.i);
+        return S_OK;
+    case Scalar::Exact:
+        out = decimalText(s.decimal);
+        return S_OK;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
 // A decimal as currency (ten-thousandths), rounded half to even past the fourth decimal.
 HRESULT decimalToCurrency(const Decimal& d, int64_t& out)
 {
-    const uint128 units = d.scale <= 4 ? d.magnitude * powerOfTen(4 - d.scale) : divideRounded(d.magnitude, d.scale - 4);
+    const uint128 units =
+        d.scale <= 4 ? d.magnitude * powerOfTen(4 - d.scale) : divideRounded(d.magnitude, d.scale - 4);
     const uint128 limit = d.negative ? uint128(1) << 63 : (uint128(1) << 63) - 1;
     if (units > limit)
         return DISP_E_OVERFLOW;
@@ -422,22 +518,45 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
     VariantInit(&out);
     HRESULT hr = S_OK;
     switch (type) {
-    case VT_EMPTY: return S_OK;
+    case VT_EMPTY:
+        return S_OK;
     case VT_NULL:
         if (s.kind != Scalar::Null)
             return DISP_E_TYPEMISMATCH;
         break;
-    case VT_I1: hr = toInteger(s, out.cVal); break;
-    case VT_UI1: hr = toInteger(s, out.bVal); break;
-    case VT_I2: hr = toInteger(s, out.iVal); break;
-    case VT_UI2: hr = toInteger(s, out.uiVal); break;
-    case VT_I4: hr = toInteger(s, out.lVal); break;
-    case VT_UI4: hr = toInteger(s, out.ulVal); break;
-    case VT_INT: hr = toInteger(s, out.intVal); break;
-    case VT_UINT: hr = toInteger(s, out.uintVal); break;
-    case VT_I8: hr = toInteger(s, out.llVal); break;
-    case VT_UI8: hr = toInteger(s, out.ullVal); break;
-    case VT_R8: hr = toReal(s, out.dblVal); break;
+    case VT_I1:
+        hr = toInteger(s, out.cVal);
+        break;
+    case VT_UI1:
+        hr = toInteger(s, out.bVal);
+        break;
+    case VT_I2:
+        hr = toInteger(s, out.iVal);
+        break;
+    case VT_UI2:
+        hr = toInteger(s, out.uiVal);
+        break;
+    case VT_I4:
+        hr = toInteger(s, out.lVal);
+        break;
+    case VT_UI4:
+        hr = toInteger(s, out.ulVal);
+        break;
+    case VT_INT:
+        hr = toInteger(s, out.intVal);
+        break;
+    case VT_UINT:
+        hr = toInteger(s, out.uintVal);
+        break;
+    case VT_I8:
+        hr = toInteger(s, out.llVal);
+        break;
+    case VT_UI8:
+        hr = toInteger(s, out.ullVal);
+        break;
+    case VT_R8:
+        hr = toReal(s, out.dblVal);
+        break;
     case VT_R4: {
         double d = 0;
         hr = toReal(s, d);
@@ -498,7 +617,8 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             return DISP_E_TYPEMISMATCH;
         out.scode = SCODE(s.i);
         break;
-    default: return DISP_E_BADVARTYPE;
+    default:
+        return DISP_E_BADVARTYPE;
     }
     if (FAILED(hr)) {
         VariantInit(&out);
@@ -596,30 +716,45 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source)
     }
     switch (base) {
     case VT_I1:
-    case VT_UI1: direct.bVal = *source->pbVal; break;
+    case VT_UI1:
+        direct.bVal = *source->pbVal;
+        break;
     case VT_I2:
     case VT_UI2:
-    case VT_BOOL: direct.iVal = *source->piVal; break;
+    case VT_BOOL:
+        direct.iVal = *source->piVal;
+        break;
     case VT_I4:
     case VT_UI4:
     case VT_INT:
     case VT_UINT:
-    case VT_ERROR: direct.lVal = *source->plVal; break;
-    case VT_R4: direct.fltVal = *source->pfltVal; break;
+    case VT_ERROR:
+        direct.lVal = *source->plVal;
+        break;
+    case VT_R4:
+        direct.fltVal = *source->pfltVal;
+        break;
     case VT_I8:
     case VT_UI8:
     case VT_R8:
     case VT_CY:
-    case VT_DATE: std::memcpy(&direct.llVal, source->byref, 8); break;
+    case VT_DATE:
+        std::memcpy(&direct.llVal, source->byref, 8);
+        break;
     case VT_DECIMAL:
         // A decimal fills the whole VARIANT, its first word standing where the type is.
         std::memcpy(&direct, source->byref, sizeof(DECIMAL));
         direct.vt = VT_DECIMAL;
         break;
-    case VT_BSTR: direct.bstrVal = *source->pbstrVal; break;
+    case VT_BSTR:
+        direct.bstrVal = *source->pbstrVal;
+        break;
     case VT_UNKNOWN:
-    case VT_DISPATCH: direct.punkVal = *source->ppunkVal; break;
-    default: return DISP_E_BADVARTYPE;
+    case VT_DISPATCH:
+        direct.punkVal = *source->ppunkVal;
+        break;
+    default:
+        return DISP_E_BADVARTYPE;
     }
     VARIANT empty;
     VariantInit(&empty);
@@ -686,12 +821,24 @@ const VARIANT* FollowVariantReference(const VARIANT* value)
     const VARIANT* referenced = value->pvarVal;
     return referenced && referenced->vt != (VT_BYREF | VT_VARIANT) ? referenced : nullptr;
 }
-std::u16string RealText(double value, bool roundTrip) { return realText(value, roundTrip); }
-std::u16string CurrencyText(int64_t value) { return currencyText(value); }
+std::u16string RealText(double value, bool roundTrip)
+{
+    return realText(value, roundTrip);
+}
+std::u16string CurrencyText(int64_t value)
+{
+    return currencyText(value);
+}
 std::string_view RealChars(double value, bool roundTrip, NumberChars& buffer)
 {
     return realChars(value, roundTrip, buffer);
 }
-std::string_view CurrencyChars(int64_t value, NumberChars& buffer) { return currencyChars(value, buffer); }
-std::optional<std::string_view> DateChars(DATE date, NumberChars& buffer) { return dateChars(date, buffer); }
+std::string_view CurrencyChars(int64_t value, NumberChars& buffer)
+{
+    return currencyChars(value, buffer);
+}
+std::optional<std::string_view> DateChars(DATE date, NumberChars& buffer)
+{
+    return dateChars(date, buffer);
+}
 } // namespace com

@@ -26,14 +26,15 @@
 #include <stdexcept>
 #include <vector>
 
-namespace dao {
+namespace dao
+{
 
 // Field type codes, numbered as the program's field-type tests expect them.
 enum class DataType {
     Boolean = 1,
     Byte = 2,
-    Integer = 3,  // 16-bit
-    Long = 4,     // 32-bit (autonumbers too)
+    Integer = 3, // 16-bit
+    Long = 4,    // 32-bit (autonumbers too)
     Currency = 5,
     Single = 6,
     Double = 7,
@@ -49,16 +50,19 @@ DataType dataTypeFromDeclared(const QString& declaredType);
 QString declaredTypeFor(DataType type, int size = 0);
 
 // Raised by every failing call; the message names the database or the statement.
-class Error : public std::runtime_error {
-public:
+class Error : public std::runtime_error
+{
+  public:
     // Why the database could not be written, where the database engine told so; a caller
     // tells a full disk apart from a damaged file.
     enum class Cause { Other, DiskFull, NotWritable };
     explicit Error(const QString& message, Cause cause = Cause::Other)
-        : std::runtime_error(message.toStdString()), cause_(cause) {}
+        : std::runtime_error(message.toStdString()), cause_(cause)
+    {
+    }
     Cause cause() const { return cause_; }
 
-private:
+  private:
     Cause cause_;
 };
 
@@ -66,7 +70,7 @@ struct FieldInfo {
     QString name;
     DataType type = DataType::Text;
     int size = 0;               // text length, 0 when not limited
-    bool autoIncrement = false;  // the autonumber key
+    bool autoIncrement = false; // the autonumber key
     bool required = false;
 };
 
@@ -96,11 +100,12 @@ enum class Access { ReadWrite, ReadOnly };
 std::shared_ptr<Database> OpenDatabase(const QString& path, const QString& connect = {},
                                        Access access = Access::ReadWrite);
 
-class Database {
-public:
+class Database
+{
+  public:
     virtual ~Database() = default;
 
-    virtual QString Name() const = 0;  // the file path
+    virtual QString Name() const = 0; // the file path
 
     // Table-type recordset over every row of a table, in key order once an index is set
     // (SetIndex), in insertion order before.
@@ -119,7 +124,7 @@ public:
     // Table definitions: the names of tables and views (system tables of the store
     // included), their fields, and creation of tables and fields.
     virtual QStringList TableNames() const = 0;
-    virtual bool HasTable(const QString& name) const = 0;  // ignores case
+    virtual bool HasTable(const QString& name) const = 0; // ignores case
     virtual std::vector<FieldInfo> Fields(const QString& table) const = 0;
     virtual void CreateTable(const QString& table, const std::vector<FieldInfo>& fields) = 0;
     virtual void CreateField(const QString& table, const FieldInfo& field) = 0;
@@ -134,8 +139,9 @@ public:
 };
 
 // Rolls back on destruction unless committed: the guard for all-or-nothing writes.
-class Transaction {
-public:
+class Transaction
+{
+  public:
     explicit Transaction(Database& db) : db_(db) { db_.BeginTrans(); }
     ~Transaction()
     {
@@ -154,13 +160,14 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-private:
+  private:
     Database& db_;
     bool done_ = false;
 };
 
-class Recordset {
-public:
+class Recordset
+{
+  public:
     virtual ~Recordset() = default;
 
     // Fields, in the order of the table or the SELECT.
@@ -211,4 +218,4 @@ public:
     virtual void Close() = 0;
 };
 
-}  // namespace dao
+} // namespace dao

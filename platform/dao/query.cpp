@@ -23,8 +23,7 @@ Query::~Query()
 
 Query::Query(Query&& other) noexcept
     : conn_(std::move(other.conn_)), statement_(other.statement_), handle_(other.handle_),
-      own_(std::move(other.own_)),
-      stepped_(other.stepped_)
+      own_(std::move(other.own_)), stepped_(other.stepped_)
 {
     other.statement_ = nullptr;
 }

@@ -115,7 +115,7 @@ class Query
 
     std::shared_ptr<detail::Connection> conn_;
     detail::Statement* statement_ = nullptr; // the cached one, or own_
-    sqlite3_stmt* handle_ = nullptr;          // statement_'s
+    sqlite3_stmt* handle_ = nullptr;         // statement_'s
     std::unique_ptr<detail::Statement> own_;
     bool stepped_ = false; // stepped since the last reset
 };

@@ -104,7 +104,8 @@ void PictureLabel::paintEvent(QPaintEvent* event)
     ready.setDevicePixelRatio(devicePixelRatio());
     QPainter painter(this);
     drawFrame(&painter);
-    style()->drawItemPixmap(&painter, pictureRect(), QStyle::visualAlignment(layoutDirection(), alignment()), ready);
+    style()->drawItemPixmap(&painter, pictureRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                            ready);
 }
 
 QRect PictureLabel::pictureRect() const

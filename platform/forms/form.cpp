@@ -6,9 +6,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QWindow>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 

@@ -15,7 +15,8 @@ DashLine::~DashLine() = default;
 
 void DashLine::SetPattern(const uint32_t* lengths, uint32_t count, int16_t width)
 {
-    pattern_.assign(lengths && count > 0 ? lengths : nullptr, lengths && count > 0 ? lengths + count : nullptr);
+    pattern_.assign(lengths && count > 0 ? lengths : nullptr,
+                    lengths && count > 0 ? lengths + count : nullptr);
     width_ = width;
     Reset();
 }

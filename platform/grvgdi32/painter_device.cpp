@@ -127,7 +127,8 @@ void PainterDevice::setFont(const DeviceFont& font)
     f.setPixelSize(100);
     const QFontMetricsF reference(f);
     const double cellPer100 = reference.height() > 0 ? reference.height() : 100;
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.height > 0 ? asked * 100 / cellPer100 : asked))));
+    f.setPixelSize(
+        std::max(1, static_cast<int>(std::lround(font.height > 0 ? asked * 100 / cellPer100 : asked))));
     qfont_ = f;
     const QFontMetricsF m(f);
     stretch_ = font.width > 0 && m.averageCharWidth() > 0 ? font.width / m.averageCharWidth() : 1;

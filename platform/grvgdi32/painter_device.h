@@ -51,7 +51,7 @@ class PainterDevice final : public Device
     void drawText(DevicePoint at, std::string_view text, const DeviceColor* fill);
 
     QPainter& painter_;
-    QPainterPath pending_; // lines drawn since the last flush, connected ones as one run
+    QPainterPath pending_;      // lines drawn since the last flush, connected ones as one run
     bool pendingAtPos_ = false; // the pending path ends at the current position
     DevicePoint pos_;
     DevicePen pen_;

@@ -24,7 +24,7 @@ class SteppedLine
     }
 
     bool yMajor() const { return yMajor_; }
-    int64_t steps() const { return n_; }    // along the longer axis
+    int64_t steps() const { return n_; }        // along the longer axis
     int64_t minorRun() const { return minor_; } // along the shorter one
     int32_t signX() const { return dx_ < 0 ? -1 : 1; }
     int32_t signY() const { return dy_ < 0 ? -1 : 1; }
@@ -57,10 +57,10 @@ class SteppedLine
     {
         const int64_t left = int64_t{box.left} - margin, right = int64_t{box.right} + margin;
         const int64_t top = int64_t{box.top} - margin, bottom = int64_t{box.bottom} + margin;
-        const Stretch major = axisStretch(yMajor_ ? y0_ : x0_, yMajor_ ? signY() : signX(), yMajor_ ? top : left,
-                                          yMajor_ ? bottom : right, false);
-        const Stretch minor = axisStretch(yMajor_ ? x0_ : y0_, yMajor_ ? signX() : signY(), yMajor_ ? left : top,
-                                          yMajor_ ? right : bottom, true);
+        const Stretch major = axisStretch(yMajor_ ? y0_ : x0_, yMajor_ ? signY() : signX(),
+                                          yMajor_ ? top : left, yMajor_ ? bottom : right, false);
+        const Stretch minor = axisStretch(yMajor_ ? x0_ : y0_, yMajor_ ? signX() : signY(),
+                                          yMajor_ ? left : top, yMajor_ ? right : bottom, true);
         return {std::max(major.first, minor.first), std::min(major.last, minor.last)};
     }
 
@@ -81,7 +81,8 @@ class SteppedLine
         // Smallest j with j * minor >= a * n; largest j with j * minor < (b + 1) * n.
         const __int128 firstJ = a <= 0 ? 0 : (static_cast<__int128>(a) * n_ + minor_ - 1) / minor_;
         const __int128 lastJ = (static_cast<__int128>(b + 1) * n_ - 1) / minor_;
-        return {static_cast<int64_t>(std::min<__int128>(firstJ, n_ + 1)), static_cast<int64_t>(std::min<__int128>(lastJ, n_))};
+        return {static_cast<int64_t>(std::min<__int128>(firstJ, n_ + 1)),
+                static_cast<int64_t>(std::min<__int128>(lastJ, n_))};
     }
 
     int64_t x0_, y0_, dx_, dy_;

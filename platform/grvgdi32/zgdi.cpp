@@ -132,7 +132,10 @@ void ZGDI::ZLineExt(double x1, double y1, double x2, double y2)
 
 namespace
 {
-bool isPoint(double x, double y) { return !std::isnan(x) && !std::isnan(y); }
+bool isPoint(double x, double y)
+{
+    return !std::isnan(x) && !std::isnan(y);
+}
 } // namespace
 
 void ZGDI::ZMoveTo(double x, double y)

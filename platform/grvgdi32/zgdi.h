@@ -48,7 +48,8 @@ class ZGDI
     int ZTileCode(double x, double y) const;
     static bool ZIsDiagCode(int code);
     // (x + rx·cos a, y + ry·sin a), the angle first brought into 0 up to kGdiTurn.
-    static void ZPointOnCircum(double x, double y, double rx, double ry, double angle, double& outX, double& outY);
+    static void ZPointOnCircum(double x, double y, double rx, double ry, double angle, double& outX,
+                               double& outY);
     // Moves both ends into the box; 1 when some part of the segment is visible, else 0.
     int ZClip(double& x1, double& y1, double& x2, double& y2) const;
 
@@ -90,14 +91,15 @@ class ZGDI
     // Alignment 0 left, 1 centre, 2 right; (x, y) the top of the text's reference corner; height
     // and width in device units, width ≥ 0 a character width, < 0 the whole text's width; angle
     // in tenths of a degree, counter-clockwise.
-    void ZText(DeviceColor color, double x, double y, double height, double width, double angle, const char* text,
-               int32_t length);
+    void ZText(DeviceColor color, double x, double y, double height, double width, double angle,
+               const char* text, int32_t length);
     void ZTextExt(int16_t alignment, DeviceColor color, double x, double y, double height, double width,
                   double angle, const char* text, int32_t length, const std::string& face, int32_t weight,
                   bool italic, bool underline, bool strikeOut, double widthFactor, bool opaque, bool filled);
     // The width the text would take at the height and width.
-    double ZGetTextWidth(double height, double width, const char* text, int32_t length, const std::string& face,
-                         int32_t weight, bool italic, bool underline, bool strikeOut, double widthFactor);
+    double ZGetTextWidth(double height, double width, const char* text, int32_t length,
+                         const std::string& face, int32_t weight, bool italic, bool underline, bool strikeOut,
+                         double widthFactor);
 
     const DeviceRect& clipBox() const { return clip_; }
     int16_t lineType() const { return lineType_; }

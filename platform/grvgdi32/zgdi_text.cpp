@@ -27,13 +27,15 @@ std::string_view textOf(const char* text, int32_t length)
     if (!text || length <= 0)
         return {};
     const void* nul = std::memchr(text, 0, static_cast<size_t>(length));
-    return {text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : static_cast<size_t>(length)};
+    return {text,
+            nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : static_cast<size_t>(length)};
 }
 
 bool sameNoCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -75,16 +77,17 @@ void ZGDI::selectFont(const DeviceFont& font)
     fontSelected_ = true;
 }
 
-void ZGDI::ZText(DeviceColor color, double x, double y, double height, double width, double angle, const char* text,
-                 int32_t length)
+void ZGDI::ZText(DeviceColor color, double x, double y, double height, double width, double angle,
+                 const char* text, int32_t length)
 {
-    ZTextExt(0, color, x, y, height, width, angle, text, length, "Courier New", 400, false, false, false, 1, false,
-             false);
+    ZTextExt(0, color, x, y, height, width, angle, text, length, "Courier New", 400, false, false, false, 1,
+             false, false);
 }
 
 void ZGDI::ZTextExt(int16_t alignment, DeviceColor color, double x, double y, double height, double width,
-                    double angle, const char* rawText, int32_t length, const std::string& face, int32_t weight,
-                    bool italic, bool underline, bool strikeOut, double widthFactor, bool opaque, bool filled)
+                    double angle, const char* rawText, int32_t length, const std::string& face,
+                    int32_t weight, bool italic, bool underline, bool strikeOut, double widthFactor,
+                    bool opaque, bool filled)
 {
     if (!device_ || !(std::abs(height) <= kTextLimit) || !(std::abs(width) <= kTextLimit))
         return;
@@ -109,8 +112,8 @@ void ZGDI::ZTextExt(int16_t alignment, DeviceColor color, double x, double y, do
 
     const bool sameKey = fontSelected_ && sameSize(key_.height, height) && sameSize(key_.width, width) &&
                          key_.angle == angle && sameNoCase(key_.face, face) && key_.weight == weight &&
-                         key_.italic == italic && key_.underline == underline && key_.strikeOut == strikeOut &&
-                         key_.widthFactor == widthFactor;
+                         key_.italic == italic && key_.underline == underline &&
+                         key_.strikeOut == strikeOut && key_.widthFactor == widthFactor;
     if (width < 0 || !sameKey) {
         key_ = {height, width, angle, face, weight, italic, underline, strikeOut, widthFactor};
         const double ratio = width / height;
@@ -126,8 +129,8 @@ void ZGDI::ZTextExt(int16_t alignment, DeviceColor color, double x, double y, do
             const double extent = device_->textExtent(text);
             newWidth = m.averageCharWidth * -width / (extent == 0 ? 1 : extent);
         }
-        selectFont(fontOf(atLeastOne(newHeight), atLeastOne(newWidth), escapement, face, weight, italic, underline,
-                          strikeOut));
+        selectFont(fontOf(atLeastOne(newHeight), atLeastOne(newWidth), escapement, face, weight, italic,
+                          underline, strikeOut));
     }
 
     const BackgroundMode previousMode =
@@ -150,8 +153,9 @@ void ZGDI::ZTextExt(int16_t alignment, DeviceColor color, double x, double y, do
     device_->setTextColor(previousColor);
 }
 
-double ZGDI::ZGetTextWidth(double height, double width, const char* rawText, int32_t length, const std::string& face,
-                           int32_t weight, bool italic, bool underline, bool strikeOut, double widthFactor)
+double ZGDI::ZGetTextWidth(double height, double width, const char* rawText, int32_t length,
+                           const std::string& face, int32_t weight, bool italic, bool underline,
+                           bool strikeOut, double widthFactor)
 {
     if (width < 0)
         return -width;
@@ -163,9 +167,9 @@ double ZGDI::ZGetTextWidth(double height, double width, const char* rawText, int
     // This entry of the key is told apart from a text's by its height and angle of 0; the height
     // the font was sized for is kept beside it, since the font's width follows width / height.
     const bool sameKey = fontSelected_ && key_.height == 0 && key_.angle == 0 && keyTextHeight_ == height &&
-                         sameSize(key_.width, width) && sameNoCase(key_.face, face) && key_.weight == weight &&
-                         key_.italic == italic && key_.underline == underline && key_.strikeOut == strikeOut &&
-                         key_.widthFactor == widthFactor;
+                         sameSize(key_.width, width) && sameNoCase(key_.face, face) &&
+                         key_.weight == weight && key_.italic == italic && key_.underline == underline &&
+                         key_.strikeOut == strikeOut && key_.widthFactor == widthFactor;
     if (!sameKey) {
         key_ = {0, width, 0, face, weight, italic, underline, strikeOut, widthFactor};
         keyTextHeight_ = height;
@@ -173,7 +177,8 @@ double ZGDI::ZGetTextWidth(double height, double width, const char* rawText, int
         const DeviceFontMetrics m = device_->fontMetrics();
         const double cell = m.height > 0 ? m.height : kMeasuringHeight;
         const double fontWidth = widthFactor * (m.averageCharWidth / cell) * (width / height) * 1000 + 0.5;
-        selectFont(fontOf(kMeasuringHeight, atLeastOne(fontWidth), 0, face, weight, italic, underline, strikeOut));
+        selectFont(
+            fontOf(kMeasuringHeight, atLeastOne(fontWidth), 0, face, weight, italic, underline, strikeOut));
     }
     const DeviceFontMetrics m = device_->fontMetrics();
     if (!(m.ascent > 0))

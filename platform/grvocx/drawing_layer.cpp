@@ -164,7 +164,8 @@ void DrawingLayer::touched(const std::string& id)
     journal_.push_back(id);
 }
 
-bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids, std::vector<size_t>& dropped) const
+bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids,
+                                std::vector<size_t>& dropped) const
 {
     if (stamp.epoch != epoch_ || stamp.seen > journal_.size() || stamp.dropsSeen > droppedRows_.size()) {
         stamp = {epoch_, journal_.size(), droppedRows_.size()};

@@ -157,7 +157,10 @@ class DrawingLayer
     {
         void* do_allocate(size_t bytes, size_t alignment) override;
         void do_deallocate(void* p, size_t bytes, size_t alignment) override;
-        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
+        {
+            return this == &other;
+        }
     };
     using KeyMap = std::pmr::map<Key, std::pmr::vector<size_t>>;
     void rebuildKeys();
@@ -173,8 +176,7 @@ class DrawingLayer
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
     void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
-    std::optional<size_t> firstLiveFrom(KeyMap::const_iterator it,
-                                        size_t pos) const;
+    std::optional<size_t> firstLiveFrom(KeyMap::const_iterator it, size_t pos) const;
 
     int number_;
     std::filesystem::path base_;
@@ -196,7 +198,7 @@ class DrawingLayer
     bool indexRebuilt_ = false;
 
     mutable uint64_t epoch_;
-    mutable std::vector<std::string> journal_; // ids changed in this epoch, in order
+    mutable std::vector<std::string> journal_;             // ids changed in this epoch, in order
     mutable std::optional<std::pair<Stamp, Box>> extents_; // as computed at that stamp
 
     SpatialGrid grid_;

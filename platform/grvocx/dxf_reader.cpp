@@ -193,8 +193,7 @@ class Parser
                 if (parts_)
                     inRuns();
                 entities(entities_, "E", true);
-            }
-            else
+            } else
                 skipSection();
         }
         // What follows EOF must still be well-formed groups.
@@ -602,8 +601,9 @@ void Parser::inRuns()
     const size_t end = sectionEnd(t, from);
     // Runs asked for by their size are cut even where one thread reads them all.
     const size_t threads = std::max<size_t>(threadsFor(kParallelFrom), parts_->runBytes ? 2 : 1);
-    const size_t runBytes = parts_->runBytes ? parts_->runBytes
-                                             : std::clamp<size_t>((end - from) / (threads * 4), 1 << 20, 4 << 20);
+    const size_t runBytes = parts_->runBytes
+                                ? parts_->runBytes
+                                : std::clamp<size_t>((end - from) / (threads * 4), 1 << 20, 4 << 20);
     if (end == std::string_view::npos || end - from < 2 * runBytes || threads < 2)
         return;
     std::vector<size_t> cuts{from};
@@ -737,7 +737,8 @@ DxfDrawing readDxfFileInParallel(const std::filesystem::path& path, DxfPartsSink
     // The file in memory, so that runs can be cut from it; its pages are let go as runs are
     // read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st {
+    };
     void* map = MAP_FAILED;
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         upper(path.extension().string()) != ".DWG")

@@ -108,7 +108,8 @@ bool withoutArea(const ClipperLib::Path& path, double mergeDistance)
 
 // Each outer contour of the tree with its direct holes is one island; rings without area are
 // left out (and so are the islands inside a hole without area).
-void collectIslands(const ClipperLib::PolyNode& node, PieceCode code, double mergeDistance, std::vector<Piece>& out)
+void collectIslands(const ClipperLib::PolyNode& node, PieceCode code, double mergeDistance,
+                    std::vector<Piece>& out)
 {
     for (const ClipperLib::PolyNode* child : node.Childs) {
         if (child->IsHole() || withoutArea(child->Contour, mergeDistance))
@@ -139,7 +140,8 @@ size_t vertexCount(const ClipperLib::Paths& paths)
     return n;
 }
 
-ClipperLib::Paths execute(ClipperLib::ClipType type, const ClipperLib::Paths& subject, const ClipperLib::Paths& clip)
+ClipperLib::Paths execute(ClipperLib::ClipType type, const ClipperLib::Paths& subject,
+                          const ClipperLib::Paths& clip)
 {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(subject, ClipperLib::ptSubject, true);
@@ -155,13 +157,14 @@ struct IntBox {
 
 ClipperLib::Paths clipToBox(const ClipperLib::Paths& paths, const IntBox& b)
 {
-    return execute(ClipperLib::ctIntersection, paths, {{{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}}});
+    return execute(ClipperLib::ctIntersection, paths,
+                   {{{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}}});
 }
 
 // The operation inside the box, halved at the median vertex across its longer side until a
 // part holds few vertices; the results of the parts are appended.
-void executeByParts(ClipperLib::ClipType type, const ClipperLib::Paths& subject, const ClipperLib::Paths& clip,
-                    const IntBox& box, int depth, ClipperLib::Paths& out)
+void executeByParts(ClipperLib::ClipType type, const ClipperLib::Paths& subject,
+                    const ClipperLib::Paths& clip, const IntBox& box, int depth, ClipperLib::Paths& out)
 {
     const bool alongX = box.x1 - box.x0 >= box.y1 - box.y0;
     const ClipperLib::cInt lo = alongX ? box.x0 : box.y0, hi = alongX ? box.x1 : box.y1;
@@ -194,7 +197,8 @@ ClipperLib::Paths executeLarge(ClipperLib::ClipType type, const ClipperLib::Path
     for (const auto* paths : {&subject, &clip})
         for (const auto& path : *paths)
             for (const auto& p : path)
-                box = {std::min(box.x0, p.X), std::min(box.y0, p.Y), std::max(box.x1, p.X), std::max(box.y1, p.Y)};
+                box = {std::min(box.x0, p.X), std::min(box.y0, p.Y), std::max(box.x1, p.X),
+                       std::max(box.y1, p.Y)};
     box = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
     ClipperLib::Paths parts;
     executeByParts(type, subject, clip, box, 0, parts);

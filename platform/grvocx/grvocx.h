@@ -312,7 +312,8 @@ class Grvocx
     };
     // How reference drawings are read from their files (ReferenceDrawing::read unless set):
     // tests count the reads through it.
-    using DrawingReader = std::function<std::shared_ptr<const ReferenceDrawing>(const std::filesystem::path&)>;
+    using DrawingReader =
+        std::function<std::shared_ptr<const ReferenceDrawing>(const std::filesystem::path&)>;
     void setDrawingReader(DrawingReader reader);
     const Reference* reference(const std::string& name) const;
     std::vector<const Reference*> references() const;

@@ -26,7 +26,8 @@ Box withMargin(const Box& all)
     const Box margined{all.minX - m, all.minY - m, all.maxX + m, all.maxY + m};
     const bool finite = std::isfinite(margined.minX) && std::isfinite(margined.minY) &&
                         std::isfinite(margined.maxX) && std::isfinite(margined.maxY) &&
-                        std::isfinite(margined.maxX - margined.minX) && std::isfinite(margined.maxY - margined.minY);
+                        std::isfinite(margined.maxX - margined.minX) &&
+                        std::isfinite(margined.maxY - margined.minY);
     return finite ? margined : all;
 }
 } // namespace

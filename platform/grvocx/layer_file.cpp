@@ -14,7 +14,6 @@
 #include <optional>
 #include <thread>
 
-
 namespace fs = std::filesystem;
 
 namespace grvocx
@@ -227,8 +226,9 @@ struct RecordParser {
             if (specs[f].type == 'N') {
                 auto v = parseNumber(value);
                 if (!v)
-                    throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(number + 1) +
-                                      " holds no number in field " + specs[f].name);
+                    throw GrvocxError("layer file " + path.string() + ": record " +
+                                      std::to_string(number + 1) + " holds no number in field " +
+                                      specs[f].name);
                 r.setNumber(field, *v);
             } else {
                 // Text is padded with blanks on the right; keys and names are trimmed on both sides.

@@ -18,7 +18,7 @@ namespace grvocx
 {
 
 struct LayerFileContent {
-    std::vector<Record> records; // in record-number order; rows marked deleted come back marked
+    std::vector<Record> records;    // in record-number order; rows marked deleted come back marked
     std::vector<uint32_t> keyOrder; // record numbers in key order (see indexOrder)
     bool indexWasRebuilt = false;
 };
@@ -30,7 +30,8 @@ inline constexpr uint32_t kRecordsPerReader = 50'000;
 // Reads the table and its index. Throws GrvocxError for a missing, truncated, corrupt or
 // foreign table, with the path in the message (and the first bad record's number). A bad
 // index is not an error: it is rebuilt (and written back when the folder allows it).
-LayerFileContent readLayerFile(const std::filesystem::path& base, uint32_t recordsPerReader = kRecordsPerReader);
+LayerFileContent readLayerFile(const std::filesystem::path& base,
+                               uint32_t recordsPerReader = kRecordsPerReader);
 
 // Writes table and index. Throws GrvocxError when either cannot be written completely.
 void writeLayerFile(const std::filesystem::path& base, const std::vector<Record>& records);

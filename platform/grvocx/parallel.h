@@ -21,7 +21,8 @@ inline size_t sharingThreads()
     // The cores this process may run on, which can be fewer than the machine's.
     cpu_set_t cores;
     const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
-    return std::clamp<size_t>(count > 0 ? static_cast<size_t>(count) : std::thread::hardware_concurrency(), 1, 8);
+    return std::clamp<size_t>(count > 0 ? static_cast<size_t>(count) : std::thread::hardware_concurrency(), 1,
+                              8);
 }
 
 // How many threads for that many items: one for a few, else sharingThreads().

@@ -80,7 +80,8 @@ std::optional<double> parseNumber(std::string_view text)
     return v;
 }
 
-namespace {
+namespace
+{
 
 // The member behind each field, so that every accessor below shares one mapping.
 double Record::*numberMember(Field f)

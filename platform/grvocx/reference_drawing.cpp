@@ -5,8 +5,8 @@
 #include "grvocx/record.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -23,9 +23,9 @@ constexpr uint32_t kNone = UINT32_MAX;     // no pooled text
 
 // What a record's description is, beside its kind (two bits of Stored::kind).
 enum Descr : uint8_t {
-    kDescrIsKind = 0,     // "LINE", "TEXT", ...: the kind itself
-    kDescrPolyline = 1,   // a polyline's segment
-    kDescrPooled = 2,     // pooled after the text (an attribute's tag)
+    kDescrIsKind = 0,   // "LINE", "TEXT", ...: the kind itself
+    kDescrPolyline = 1, // a polyline's segment
+    kDescrPooled = 2,   // pooled after the text (an attribute's tag)
 };
 constexpr uint8_t kKindBits = 0x3F;
 
@@ -81,7 +81,8 @@ class ReferenceDrawing::Joiner : public DxfPartsSink
 ReferenceDrawing::ReferenceDrawing() = default;
 ReferenceDrawing::~ReferenceDrawing() = default;
 
-std::shared_ptr<const ReferenceDrawing> ReferenceDrawing::read(const std::filesystem::path& path, size_t runBytes)
+std::shared_ptr<const ReferenceDrawing> ReferenceDrawing::read(const std::filesystem::path& path,
+                                                               size_t runBytes)
 {
     std::shared_ptr<ReferenceDrawing> drawing(new ReferenceDrawing());
     Joiner parts(*drawing);
@@ -194,8 +195,10 @@ void ReferenceDrawing::append(const std::vector<std::pair<ReferenceDrawing*, lon
         const auto insert = part->kinds_.index.find(kind::Insert);
         if (pool_.size() + part->pool_.size() > UINT32_MAX)
             throw GrvocxError("the texts of a background exceed 4 GB");
-        joins.push_back({part, idOffset, into(part->kinds_, kinds_, kKindBits), into(part->justs_, justs_, UINT8_MAX),
-                         into(part->layerNames_, layerNames_, UINT32_MAX), into(part->blockNames_, blockNames_, UINT32_MAX),
+        joins.push_back({part, idOffset, into(part->kinds_, kinds_, kKindBits),
+                         into(part->justs_, justs_, UINT8_MAX),
+                         into(part->layerNames_, layerNames_, UINT32_MAX),
+                         into(part->blockNames_, blockNames_, UINT32_MAX),
                          insert == part->kinds_.index.end() ? kNone : insert->second,
                          static_cast<uint32_t>(pool_.size()), total});
         pool_.append(part->pool_);
@@ -210,7 +213,8 @@ void ReferenceDrawing::append(const std::vector<std::pair<ReferenceDrawing*, lon
             ReferenceDrawing& part = *join.part;
             for (size_t c = 0; c < part.chunks_.size(); ++c) {
                 Stored* records = part.chunks_[c].get();
-                const size_t size = (c + 1 < part.chunks_.size() ? part.starts_[c + 1] : part.count_) - part.starts_[c];
+                const size_t size =
+                    (c + 1 < part.chunks_.size() ? part.starts_[c + 1] : part.count_) - part.starts_[c];
                 for (Stored* s = records; s != records + size; ++s) {
                     const uint32_t k = s->kind & kKindBits;
                     s->kind = static_cast<uint8_t>(join.kinds[k] | (s->kind & ~kKindBits));
@@ -371,7 +375,8 @@ void inFileOrder(std::vector<unsigned>& numbers, size_t records)
 }
 } // namespace
 
-void ReferenceDrawing::forEachBoxIn(const Box& window, const std::function<void(size_t, const Box&)>& visit) const
+void ReferenceDrawing::forEachBoxIn(const Box& window,
+                                    const std::function<void(size_t, const Box&)>& visit) const
 {
     if (!indexed_.load(std::memory_order_acquire)) {
         // What the index would find: the records whose box is usable and meets a usable window.

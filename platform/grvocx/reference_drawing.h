@@ -35,7 +35,8 @@ class ReferenceDrawing
     // the reader makes them (the full records of the drawing never exist at once), the
     // ENTITIES section by several threads in runs of about runBytes (0: fitted to the file).
     // Throws GrvocxError as readDxfFile does.
-    static std::shared_ptr<const ReferenceDrawing> read(const std::filesystem::path& path, size_t runBytes = 0);
+    static std::shared_ptr<const ReferenceDrawing> read(const std::filesystem::path& path,
+                                                        size_t runBytes = 0);
     // A drawing whose entity records are given whole (section "E", ids the entity numbers).
     explicit ReferenceDrawing(DxfDrawing drawing);
     ReferenceDrawing(const ReferenceDrawing&) = delete;
@@ -79,7 +80,7 @@ class ReferenceDrawing
     // The records of parts read on their own, after these, each part's ids raised by its
     // offset; the parts are emptied.
     void append(const std::vector<std::pair<ReferenceDrawing*, long>>& parts);
-    void finish(DxfDrawing&& drawing); // blocks, layers, then the boxes and the index
+    void finish(DxfDrawing&& drawing);          // blocks, layers, then the boxes and the index
     Box boxOf(size_t n, Record& scratch) const; // scratch: a record reused
     const Stored& stored(size_t n) const;
     std::string_view pooled(uint32_t at) const;

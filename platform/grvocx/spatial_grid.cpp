@@ -136,7 +136,8 @@ bool SpatialGrid::layout(const std::stop_token& stop)
     const size_t threads = std::min<size_t>(threadsFor(boxes_.size()), static_cast<size_t>(rows_));
     auto eachItem = [&](auto&& use) {
         onThreads(threads, [&](size_t t) {
-            const int top = static_cast<int>(rows_ * t / threads), end = static_cast<int>(rows_ * (t + 1) / threads);
+            const int top = static_cast<int>(rows_ * t / threads),
+                      end = static_cast<int>(rows_ * (t + 1) / threads);
             for (Slot slot = 0; slot < boxes_.size(); ++slot) {
                 if (slot % 65536 == 0 && stop.stop_requested())
                     return;

@@ -76,9 +76,9 @@ class SpatialGrid
     std::vector<uint32_t> packedCount_;
     std::vector<Slot> packed_;
     std::vector<std::vector<Slot>> added_; // by cell, once an item was inserted after sizing
-    std::vector<Slot> large_;  // items spanning many cells, always tested
-    std::vector<Box> boxes_;   // by slot; an empty box is a free slot
-    std::vector<unsigned> ids_; // by slot; empty while every item's id is its slot
+    std::vector<Slot> large_;              // items spanning many cells, always tested
+    std::vector<Box> boxes_;               // by slot; an empty box is a free slot
+    std::vector<unsigned> ids_;            // by slot; empty while every item's id is its slot
     unsigned idOf(Slot slot) const { return ids_.empty() ? slot : ids_[slot]; }
     std::vector<Slot> free_;
     size_t live_ = 0;

@@ -17,7 +17,7 @@ int columnIndex(const QStringList& columns, const QString& name)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 QVariant TableRows::Value(int r, const QString& column) const
 {
@@ -74,4 +74,4 @@ DataSet ReadData(const Report& report)
     return data;
 }
 
-}  // namespace report
+} // namespace report

@@ -43,4 +43,4 @@ class DataSet
 // query that fails is a dao::Error naming it.
 DataSet ReadData(const Report& report);
 
-}  // namespace report
+} // namespace report

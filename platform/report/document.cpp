@@ -123,7 +123,7 @@ void paintText(QPainter& painter, const QRectF& rect, const QString& text, const
     painter.drawText(rect, int(style.alignment) | Qt::TextSingleLine, shown);
 }
 
-}  // namespace
+} // namespace
 
 void Document::paintSection(QPainter& painter, const Placed& placed, int page, double pxPerMm) const
 {
@@ -165,7 +165,7 @@ void Document::paintSection(QPainter& painter, const Placed& placed, int page, d
             }
             break;
         case ObjectKind::Subreport:
-            break;  // flows below its section when the document is laid out
+            break; // flows below its section when the document is laid out
         }
     }
 }
@@ -186,9 +186,11 @@ void Document::PaintPage(QPainter& painter, int page, double pxPerMm) const
     for (const Placed& placed : pages_[size_t(page)])
         paintSection(painter, placed, page, pxPerMm);
     if (const Section* footer = report_.FindSection(SectionKind::PageFooter))
-        paintSection(painter, {&report_, &data, footer, -1, size.height() - report_.MarginsMm.bottom() - footer->height},
-                     page, pxPerMm);
+        paintSection(
+            painter,
+            {&report_, &data, footer, -1, size.height() - report_.MarginsMm.bottom() - footer->height}, page,
+            pxPerMm);
     painter.restore();
 }
 
-}  // namespace report
+} // namespace report

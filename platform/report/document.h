@@ -40,7 +40,7 @@ class Document
         const DataSet* data;
         const Section* section;
         int row;
-        double top;  // millimetres from the top of the page
+        double top; // millimetres from the top of the page
     };
     using Page = std::vector<Placed>;
     class Flow;
@@ -48,8 +48,8 @@ class Document
     void paintSection(QPainter& painter, const Placed& placed, int page, double pxPerMm) const;
 
     const Report& report_;
-    std::vector<std::unique_ptr<DataSet>> data_;  // the report's first, then each subreport's
+    std::vector<std::unique_ptr<DataSet>> data_; // the report's first, then each subreport's
     std::vector<Page> pages_;
 };
 
-}  // namespace report
+} // namespace report

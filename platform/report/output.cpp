@@ -37,7 +37,7 @@ void paintPages(const Document& document, Device& device, QPainter& painter, int
     }
 }
 
-}  // namespace
+} // namespace
 
 bool WritePdf(const Document& document, const QString& file, QString* error)
 {
@@ -95,4 +95,4 @@ QImage RenderPage(const Document& document, int page, double dpi)
     return image;
 }
 
-}  // namespace report
+} // namespace report

@@ -23,4 +23,4 @@ bool Print(const Document& document, QPrinter& printer, int first = 0, int last 
 // One page as an image at `dpi` dots per inch (the image carries that resolution).
 QImage RenderPage(const Document& document, int page, double dpi);
 
-}  // namespace report
+} // namespace report

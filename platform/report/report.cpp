@@ -23,8 +23,8 @@ DatabaseTable::DatabaseTable(QString name, QString query, QStringList parameters
 {
 }
 
-DatabaseTable& ReportDatabase::AddTable(const QString& name, const QString& query, const QString& databaseName,
-                                        const QStringList& parameters)
+DatabaseTable& ReportDatabase::AddTable(const QString& name, const QString& query,
+                                        const QString& databaseName, const QStringList& parameters)
 {
     DatabaseTable& table = tables_.emplace_back(name, query, parameters);
     table.TableConnectionProperties().SetItem(ConnectionProperties::DatabaseName, databaseName);
@@ -78,4 +78,4 @@ QSizeF Report::PageSizeMm() const
     return Orientation == QPageLayout::Landscape ? size.transposed() : size;
 }
 
-}  // namespace report
+} // namespace report

@@ -88,8 +88,8 @@ class ReportDatabase
 struct Context {
     const Report& report;
     const DataSet& data;
-    int row = -1;       // index of the current row of the detail table; -1 outside the details
-    int page = 0;       // 1-based, 0 while laying out
+    int row = -1; // index of the current row of the detail table; -1 outside the details
+    int page = 0; // 1-based, 0 while laying out
     int pageCount = 0;
 
     // A column of the current detail row; a null QVariant outside the details.
@@ -112,21 +112,21 @@ struct TextStyle {
 
 struct ReportObject {
     ObjectKind Kind = ObjectKind::Text;
-    QRectF box;  // millimetres within the section
-    QString text;            // Text
-    Formula value;           // Field
+    QRectF box;    // millimetres within the section
+    QString text;  // Text
+    Formula value; // Field
     TextStyle style;
-    QImage picture;          // Picture: drawn into the box, keeping its proportions
-    QColor fill;             // Box: filled rectangle (invalid: none)
-    double lineWidth = 0.2;  // Line (from the box's top-left to its bottom-right), Box border
-    std::shared_ptr<Report> embedded;  // Subreport
+    QImage picture;                   // Picture: drawn into the box, keeping its proportions
+    QColor fill;                      // Box: filled rectangle (invalid: none)
+    double lineWidth = 0.2;           // Line (from the box's top-left to its bottom-right), Box border
+    std::shared_ptr<Report> embedded; // Subreport
 };
 
 enum class SectionKind { PageHeader, ReportHeader, DetailHeader, Detail, ReportFooter, PageFooter };
 
 struct Section {
     SectionKind kind = SectionKind::Detail;
-    double height = 6;  // millimetres
+    double height = 6; // millimetres
     std::vector<ReportObject> objects;
     // Detail only: the fill of every other row, for reading long lists (invalid: none).
     QColor alternateFill;
@@ -166,4 +166,4 @@ class Report
     std::map<QString, QVariant> parameters_;
 };
 
-}  // namespace report
+} // namespace report

@@ -86,11 +86,11 @@ QIcon printerIcon()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(60, 60, 60), 1.5));
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10));                   // the sheet going in
+    p.drawRect(QRectF(9, 3, 14, 10)); // the sheet going in
     p.setBrush(QColor(120, 130, 140));
-    p.drawRoundedRect(QRectF(3, 11, 26, 12), 3, 3);     // the body
+    p.drawRoundedRect(QRectF(3, 11, 26, 12), 3, 3); // the body
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(8, 19, 16, 10));                  // the printed sheet
+    p.drawRect(QRectF(8, 19, 16, 10)); // the printed sheet
     p.setPen(QPen(QColor(60, 60, 60), 1));
     for (int y : {22, 25})
         p.drawLine(QPointF(11, y), QPointF(21, y));
@@ -101,7 +101,7 @@ QIcon printerIcon()
 }
 constexpr double kMmPerInch = 25.4;
 
-}  // namespace
+} // namespace
 
 ViewerDialogs& CurrentViewerDialogs()
 {
@@ -153,8 +153,10 @@ void Viewer::buildToolbar(QWidget* bar)
         row->addWidget(b);
         return b;
     };
-    first_ = button("first", style()->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("First page"));
-    previous_ = button("previous", style()->standardIcon(QStyle::SP_MediaSeekBackward), QStringLiteral("Previous page"));
+    first_ =
+        button("first", style()->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("First page"));
+    previous_ = button("previous", style()->standardIcon(QStyle::SP_MediaSeekBackward),
+                       QStringLiteral("Previous page"));
     pageLabel_ = new QLabel(bar);
     pageLabel_->setObjectName(QStringLiteral("pageNumber"));
     pageLabel_->setMinimumWidth(70);
@@ -348,4 +350,4 @@ bool Viewer::SaveAsPdf()
     return true;
 }
 
-}  // namespace report
+} // namespace report

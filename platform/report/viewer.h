@@ -69,8 +69,8 @@ class Viewer : public QWidget
     bool ShowReport();
 
     int PageCount() const;
-    int CurrentPage() const { return page_; }  // from 1; 0 with nothing shown
-    void ShowPage(int page);                   // clamped to the pages there are
+    int CurrentPage() const { return page_; } // from 1; 0 with nothing shown
+    void ShowPage(int page);                  // clamped to the pages there are
     void NextPage() { ShowPage(page_ + 1); }
     void PreviousPage() { ShowPage(page_ - 1); }
     void FirstPage() { ShowPage(1); }
@@ -116,4 +116,4 @@ class Viewer : public QWidget
     QLabel* pageView_ = nullptr;
 };
 
-}  // namespace report
+} // namespace report

@@ -17,9 +17,13 @@ class CByteArray : public com::ModuleObjectRoot,
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CByteArray, IByteArray, com::Via<IDispatch, IByteArray>, ISupportErrorInfo>(this, iid);
+        return com::FindIn<CByteArray, IByteArray, com::Via<IDispatch, IByteArray>, ISupportErrorInfo>(this,
+                                                                                                       iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == IByteArray::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == IByteArray::iid ? S_OK : S_FALSE;
+    }
     HRESULT SetData(VARIANT bytes, LONG reserved) override;
     // Replaces the file at `path` with the bytes.
     HRESULT SaveToFile(BSTR path, LONG reserved) override;

@@ -9,12 +9,18 @@ namespace repository
 HRESULT HresultOf(Failure failure)
 {
     switch (failure) {
-    case Failure::InvalidArgument: return E_INVALIDARG;
-    case Failure::NotFound: return HRESULT_FROM_WIN32(2);      // file not found
-    case Failure::AccessDenied: return E_ACCESSDENIED;
-    case Failure::NameExists: return HRESULT_FROM_WIN32(80);   // the file exists
-    case Failure::LogonFailed: return HRESULT_FROM_WIN32(1326); // logon failure
-    case Failure::Io: return E_FAIL;
+    case Failure::InvalidArgument:
+        return E_INVALIDARG;
+    case Failure::NotFound:
+        return HRESULT_FROM_WIN32(2); // file not found
+    case Failure::AccessDenied:
+        return E_ACCESSDENIED;
+    case Failure::NameExists:
+        return HRESULT_FROM_WIN32(80); // the file exists
+    case Failure::LogonFailed:
+        return HRESULT_FROM_WIN32(1326); // logon failure
+    case Failure::Io:
+        return E_FAIL;
     }
     return E_FAIL;
 }

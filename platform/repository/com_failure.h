@@ -17,8 +17,7 @@ HRESULT HresultOf(Failure failure);
 
 // Runs a method's body: a StoreError becomes its HRESULT with its message, running out of
 // memory E_OUTOFMEMORY, anything else E_UNEXPECTED.
-template <class F>
-HRESULT Guarded(F&& body)
+template <class F> HRESULT Guarded(F&& body)
 {
     try {
         return body();

@@ -22,8 +22,7 @@ class Connection
     const Principal& Who() const { return who_; }
     LCID Locale() const { return locale_; }
 
-    template <class F>
-    auto Run(F&& work)
+    template <class F> auto Run(F&& work)
     {
         std::lock_guard guard(lock_);
         return work(*store_);

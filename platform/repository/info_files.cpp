@@ -24,7 +24,8 @@ HRESULT CInfoObjectFiles::Item(VARIANT index, IInfoObjectFile** file)
         return Fail(E_INVALIDARG, "A stored file is chosen by its number from 1.");
     if (*number < 1 || size_t(*number) > state_->record.files.size())
         return Fail(DISP_E_BADINDEX, "The object has no stored file " + std::to_string(*number) + ".");
-    return MakeObject<CInfoObjectFile>(file, connection_, list_, state_, state_->record.files[size_t(*number - 1)].id);
+    return MakeObject<CInfoObjectFile>(file, connection_, list_, state_,
+                                       state_->record.files[size_t(*number - 1)].id);
 }
 
 HRESULT CInfoObjectFiles::Add(VARIANT source, LONG, VARIANT)

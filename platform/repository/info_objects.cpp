@@ -14,14 +14,16 @@ namespace
 
 std::string upper(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return text;
 }
 
 bool isPropertyName(const std::string& name)
 {
     return name.size() > 3 && name.compare(0, 3, "SI_") == 0 &&
-           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isupper(c) || std::isdigit(c) || c == '_'; });
+           std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isupper(c) || std::isdigit(c) || c == '_'; });
 }
 
 HRESULT putText(const std::string& text, BSTR* out)
@@ -118,7 +120,8 @@ void* CInfoObject::FindInterface(REFIID iid)
 {
     if (iid == IReportInfoObject::iid && strcasecmp(state_->record.progId.c_str(), reportKind) != 0)
         return nullptr;
-    return com::FindIn<CInfoObject, IInfoObject, com::Via<IDispatch, IInfoObject>, IReportInfoObject>(this, iid);
+    return com::FindIn<CInfoObject, IInfoObject, com::Via<IDispatch, IInfoObject>, IReportInfoObject>(this,
+                                                                                                      iid);
 }
 
 HRESULT CInfoObject::GetProperty(BSTR name, VARIANT* value)
@@ -199,7 +202,10 @@ HRESULT CInfoObject::GetParentId(LONG* id)
     return S_OK;
 }
 
-HRESULT CInfoObject::GetTitle(BSTR* title) { return Guarded([&] { return putText(state_->record.name, title); }); }
+HRESULT CInfoObject::GetTitle(BSTR* title)
+{
+    return Guarded([&] { return putText(state_->record.name, title); });
+}
 
 HRESULT CInfoObject::SetTitle(BSTR title)
 {
@@ -217,7 +223,10 @@ HRESULT CInfoObject::GetCuid(BSTR* cuid)
     return Guarded([&] { return putText(state_->record.cuid, cuid); });
 }
 
-HRESULT CInfoObject::GetProgId(BSTR* progId) { return Guarded([&] { return putText(state_->record.progId, progId); }); }
+HRESULT CInfoObject::GetProgId(BSTR* progId)
+{
+    return Guarded([&] { return putText(state_->record.progId, progId); });
+}
 
 HRESULT CInfoObject::GetPluginObject(LONG, IDispatch** object)
 {
@@ -298,7 +307,8 @@ HRESULT CInfoObjectRights::HasRight(LONG right, VARIANT_BOOL* granted)
     if (!granted)
         return E_POINTER;
     return Guarded([&] {
-        const bool has = connection_->Run([&](RepositoryStore& store) { return store.HasRight(connection_->Who(), id_, right); });
+        const bool has = connection_->Run(
+            [&](RepositoryStore& store) { return store.HasRight(connection_->Who(), id_, right); });
         *granted = has ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     });

@@ -43,8 +43,8 @@ class CInfoObjectList : public com::ModuleObjectRoot,
     }
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CInfoObjectList, IInfoObjectList, com::Via<IDispatch, IInfoObjectList>, IObjectStates>(
-            this, iid);
+        return com::FindIn<CInfoObjectList, IInfoObjectList, com::Via<IDispatch, IInfoObjectList>,
+                           IObjectStates>(this, iid);
     }
     HRESULT get_Count(LONG* count) override;
     HRESULT Item(VARIANT index, IInfoObject** object) override;
@@ -69,7 +69,8 @@ class CInfoObject : public com::ModuleObjectRoot,
                     public com::DispatchImpl<IReportInfoObject, tables::reportInfoObject>
 {
   public:
-    CInfoObject(std::shared_ptr<Connection> connection, CComPtr<IInfoObjectList> list, std::shared_ptr<ObjectState> state)
+    CInfoObject(std::shared_ptr<Connection> connection, CComPtr<IInfoObjectList> list,
+                std::shared_ptr<ObjectState> state)
         : connection_(std::move(connection)), list_(std::move(list)), state_(std::move(state))
     {
     }
@@ -104,10 +105,14 @@ class CInfoObjectRights : public com::ModuleObjectRoot,
                           public com::DispatchImpl<IInfoObjectRights, tables::infoObjectRights>
 {
   public:
-    CInfoObjectRights(std::shared_ptr<Connection> connection, uint32_t id) : connection_(std::move(connection)), id_(id) {}
+    CInfoObjectRights(std::shared_ptr<Connection> connection, uint32_t id)
+        : connection_(std::move(connection)), id_(id)
+    {
+    }
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CInfoObjectRights, IInfoObjectRights, com::Via<IDispatch, IInfoObjectRights>>(this, iid);
+        return com::FindIn<CInfoObjectRights, IInfoObjectRights, com::Via<IDispatch, IInfoObjectRights>>(this,
+                                                                                                         iid);
     }
     HRESULT HasRight(LONG right, VARIANT_BOOL* granted) override;
 
@@ -127,7 +132,8 @@ class CInfoObjectFiles : public com::ModuleObjectRoot,
     }
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CInfoObjectFiles, IInfoObjectFiles, com::Via<IDispatch, IInfoObjectFiles>>(this, iid);
+        return com::FindIn<CInfoObjectFiles, IInfoObjectFiles, com::Via<IDispatch, IInfoObjectFiles>>(this,
+                                                                                                      iid);
     }
     // Stored files and those added since the last commit.
     HRESULT get_Count(LONG* count) override;
@@ -141,12 +147,14 @@ class CInfoObjectFiles : public com::ModuleObjectRoot,
     std::shared_ptr<ObjectState> state_;
 };
 
-class CInfoObjectFile : public com::ModuleObjectRoot, public com::DispatchImpl<IInfoObjectFile, tables::infoObjectFile>
+class CInfoObjectFile : public com::ModuleObjectRoot,
+                        public com::DispatchImpl<IInfoObjectFile, tables::infoObjectFile>
 {
   public:
     CInfoObjectFile(std::shared_ptr<Connection> connection, CComPtr<IInfoObjectList> list,
                     std::shared_ptr<ObjectState> state, uint64_t fileId)
-        : connection_(std::move(connection)), list_(std::move(list)), state_(std::move(state)), fileId_(fileId)
+        : connection_(std::move(connection)), list_(std::move(list)), state_(std::move(state)),
+          fileId_(fileId)
     {
     }
     void* FindInterface(REFIID iid)
@@ -164,8 +172,7 @@ class CInfoObjectFile : public com::ModuleObjectRoot, public com::DispatchImpl<I
 };
 
 // Makes a `T` and hands out interface `I` of it.
-template <class T, class I, class... Args>
-HRESULT MakeObject(I** result, Args&&... args)
+template <class T, class I, class... Args> HRESULT MakeObject(I** result, Args&&... args)
 {
     if (!result)
         return E_POINTER;

@@ -35,16 +35,21 @@ std::optional<LONG> NumberOf(const VARIANT& value)
         if (FAILED(number.ChangeType(VT_I4)))
             return std::nullopt;
         return number.lVal;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
-std::string Utf8(BSTR text) { return com::ToUtf8(std::u16string_view(text ? text : u"", SysStringLen(text))); }
+std::string Utf8(BSTR text)
+{
+    return com::ToUtf8(std::u16string_view(text ? text : u"", SysStringLen(text)));
+}
 
 std::filesystem::path PathOf(const VARIANT& value)
 {
     CComVariant text;
-    if (FAILED(VariantCopyInd(&text, &Followed(value))) || text.vt != VT_BSTR || SysStringLen(text.bstrVal) == 0)
+    if (FAILED(VariantCopyInd(&text, &Followed(value))) || text.vt != VT_BSTR ||
+        SysStringLen(text.bstrVal) == 0)
         throw StoreError(Failure::InvalidArgument, "A file path is expected.");
     return Utf8(text.bstrVal);
 }
@@ -61,8 +66,9 @@ std::shared_ptr<StagedFile> StageSource(Connection& connection, const VARIANT& s
         SafeArrayAccessData(value.parray, &data);
         const size_t count = value.parray->rgsabound[0].cElements;
         try {
-            auto staged = connection.Run(
-                [&](RepositoryStore& store) { return store.StageBytes({static_cast<const std::byte*>(data), count}); });
+            auto staged = connection.Run([&](RepositoryStore& store) {
+                return store.StageBytes({static_cast<const std::byte*>(data), count});
+            });
             SafeArrayUnaccessData(value.parray);
             return staged;
         } catch (...) {

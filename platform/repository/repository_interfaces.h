@@ -28,7 +28,8 @@ struct ISessionManager : IDispatch {
     static constexpr IID iid = com::Guid("{6A3E1F20-5B7C-4D61-9E0A-2C4B8D7F1001}");
     // `system` is a repository folder or a name the repository tool registered;
     // `authentication` one of the logon kinds (empty: an account).
-    virtual HRESULT Logon(BSTR user, BSTR password, BSTR system, BSTR authentication, IEnterpriseSession** session) = 0;
+    virtual HRESULT Logon(BSTR user, BSTR password, BSTR system, BSTR authentication,
+                          IEnterpriseSession** session) = 0;
     virtual HRESULT GetAuthentications(IAuthenticationList** list) = 0;
     virtual HRESULT GetAuthenticationName(BSTR progId, BSTR* name) = 0;
 };

@@ -138,7 +138,8 @@ constexpr Member repositoryBrowserMembers[] = {
 } // namespace
 
 const InterfaceTable sessionManager{ISessionManager::iid, u"ISessionManager", sessionManagerMembers};
-const InterfaceTable authenticationList{IAuthenticationList::iid, u"IAuthenticationList", authenticationListMembers};
+const InterfaceTable authenticationList{IAuthenticationList::iid, u"IAuthenticationList",
+                                        authenticationListMembers};
 const InterfaceTable session{IEnterpriseSession::iid, u"IEnterpriseSession", sessionMembers};
 const InterfaceTable pluginCatalog{IPluginCatalog::iid, u"IPluginCatalog", pluginCatalogMembers};
 const InterfaceTable pluginInfo{IPluginInfo::iid, u"IPluginInfo", pluginInfoMembers};
@@ -150,5 +151,6 @@ const InterfaceTable infoObjectFiles{IInfoObjectFiles::iid, u"IInfoObjectFiles",
 const InterfaceTable infoObjectFile{IInfoObjectFile::iid, u"IInfoObjectFile", infoObjectFileMembers};
 const InterfaceTable reportInfoObject{IReportInfoObject::iid, u"IReportInfoObject", reportInfoObjectMembers};
 const InterfaceTable byteArray{IByteArray::iid, u"IByteArray", byteArrayMembers};
-const InterfaceTable repositoryBrowser{IRepositoryBrowser::iid, u"IRepositoryBrowser", repositoryBrowserMembers};
+const InterfaceTable repositoryBrowser{IRepositoryBrowser::iid, u"IRepositoryBrowser",
+                                       repositoryBrowserMembers};
 } // namespace repository::tables

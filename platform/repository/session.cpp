@@ -35,8 +35,12 @@ const Authentication authentications[] = {
 };
 
 const char* const kinds[] = {
-    "QuarzelEnterprise.Report",         "QuarzelEnterprise.CubeView", "QuarzelEnterprise.Cube",
-    "QuarzelEnterprise.Analysis",       folderKind,                   favoritesFolderKind,
+    "QuarzelEnterprise.Report",
+    "QuarzelEnterprise.CubeView",
+    "QuarzelEnterprise.Cube",
+    "QuarzelEnterprise.Analysis",
+    folderKind,
+    favoritesFolderKind,
     "QuarzelEnterprise.ObjectPackage",
 };
 
@@ -56,31 +60,34 @@ const char* kindOf(const VARIANT& key)
 std::filesystem::path repositoryFolder(const std::u16string& system)
 {
     if (system.empty())
-        throw StoreError(Failure::InvalidArgument, said("No repository is named.", "Non è indicato alcun repository."));
+        throw StoreError(Failure::InvalidArgument,
+                         said("No repository is named.", "Non è indicato alcun repository."));
     if (const auto registered = com::registry::ReadString(HKEY_CURRENT_USER, repositoryNamesKey, system))
         return com::ToUtf8(*registered);
     if (system.front() == u'/')
         return com::ToUtf8(system);
-    throw StoreError(Failure::NotFound, said("There is no repository \"", "Il repository \"") + com::ToUtf8(system) +
-                                            said("\".", "\" non esiste."));
+    throw StoreError(Failure::NotFound, said("There is no repository \"", "Il repository \"") +
+                                            com::ToUtf8(system) + said("\".", "\" non esiste."));
 }
 
 } // namespace
 
-HRESULT CSessionManager::Logon(BSTR user, BSTR password, BSTR system, BSTR authentication, IEnterpriseSession** session)
+HRESULT CSessionManager::Logon(BSTR user, BSTR password, BSTR system, BSTR authentication,
+                               IEnterpriseSession** session)
 {
     if (!session)
         return E_POINTER;
     *session = nullptr;
     return Guarded([&] {
-        const std::u16string_view kindName(authentication ? authentication : u"", SysStringLen(authentication));
+        const std::u16string_view kindName(authentication ? authentication : u"",
+                                           SysStringLen(authentication));
         const Authentication* kind = nullptr;
         for (const auto& a : authentications)
             if (kindName.empty() ? a.kind == LogonKind::Account : kindName == a.progId)
                 kind = &a;
         if (!kind)
-            return Fail(E_INVALIDARG, said("The logon kind \"", "Il tipo di accesso \"") + com::ToUtf8(kindName) +
-                                          said("\" is not known.", "\" non è noto."));
+            return Fail(E_INVALIDARG, said("The logon kind \"", "Il tipo di accesso \"") +
+                                          com::ToUtf8(kindName) + said("\" is not known.", "\" non è noto."));
         auto store = std::make_unique<SqliteStore>(
             repositoryFolder(std::u16string(system ? system : u"", SysStringLen(system))));
         const auto who = store->Authenticate(kind->kind, Utf8(user), Utf8(password));
@@ -97,7 +104,10 @@ HRESULT CSessionManager::Logon(BSTR user, BSTR password, BSTR system, BSTR authe
     });
 }
 
-HRESULT CSessionManager::GetAuthentications(IAuthenticationList** list) { return MakeObject<CAuthenticationList>(list); }
+HRESULT CSessionManager::GetAuthentications(IAuthenticationList** list)
+{
+    return MakeObject<CAuthenticationList>(list);
+}
 
 HRESULT CSessionManager::GetAuthenticationName(BSTR progId, BSTR* name)
 {
@@ -133,7 +143,8 @@ HRESULT CAuthenticationList::Item(VARIANT index, BSTR* progId)
     return *progId ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CEnterpriseSession::GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids)
+HRESULT CEnterpriseSession::GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids)
 {
     if (!version_ && names && count > 0 && names[0] && std::u16string_view(names[0]) == u"ZRSVersion") {
         for (UINT i = 0; i < count; ++i)
@@ -164,7 +175,10 @@ HRESULT CEnterpriseSession::GetLocale(LONG* locale)
     return S_OK;
 }
 
-HRESULT CEnterpriseSession::GetPluginCatalog(IPluginCatalog** catalog) { return MakeObject<CPluginCatalog>(catalog); }
+HRESULT CEnterpriseSession::GetPluginCatalog(IPluginCatalog** catalog)
+{
+    return MakeObject<CPluginCatalog>(catalog);
+}
 
 HRESULT CEnterpriseSession::GetVersion(LONG* version)
 {
@@ -222,12 +236,16 @@ HRESULT CInfoStore::Query(BSTR query, IInfoObjectList** list)
     });
 }
 
-HRESULT CInfoStore::NewInfoObjects(IInfoObjectList** list) { return MakeObjectList(connection_, {}, list); }
+HRESULT CInfoStore::NewInfoObjects(IInfoObjectList** list)
+{
+    return MakeObjectList(connection_, {}, list);
+}
 
 HRESULT CInfoStore::Commit(IDispatch* list)
 {
     CComPtr<IObjectStates> access;
-    if (!list || FAILED(list->QueryInterface(IObjectStates::iid, access.out())) || &access->Owner() != connection_.get())
+    if (!list || FAILED(list->QueryInterface(IObjectStates::iid, access.out())) ||
+        &access->Owner() != connection_.get())
         return Fail(E_INVALIDARG, "Only a list of this session's objects can be committed.");
     return Guarded([&] {
         States changed;

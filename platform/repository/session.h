@@ -23,13 +23,17 @@ class CSessionManager : public com::ModuleObjectRoot,
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CSessionManager, ISessionManager, com::Via<IDispatch, ISessionManager>, ISupportErrorInfo>(
-            this, iid);
+        return com::FindIn<CSessionManager, ISessionManager, com::Via<IDispatch, ISessionManager>,
+                           ISupportErrorInfo>(this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISessionManager::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISessionManager::iid ? S_OK : S_FALSE;
+    }
 
     // Unknown users and wrong passwords fail alike; the password is in no error text.
-    HRESULT Logon(BSTR user, BSTR password, BSTR system, BSTR authentication, IEnterpriseSession** session) override;
+    HRESULT Logon(BSTR user, BSTR password, BSTR system, BSTR authentication,
+                  IEnterpriseSession** session) override;
     HRESULT GetAuthentications(IAuthenticationList** list) override;
     HRESULT GetAuthenticationName(BSTR progId, BSTR* name) override;
 };
@@ -40,7 +44,8 @@ class CAuthenticationList : public com::ModuleObjectRoot,
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CAuthenticationList, IAuthenticationList, com::Via<IDispatch, IAuthenticationList>>(this, iid);
+        return com::FindIn<CAuthenticationList, IAuthenticationList,
+                           com::Via<IDispatch, IAuthenticationList>>(this, iid);
     }
     HRESULT get_Count(LONG* count) override;
     HRESULT Item(VARIANT index, BSTR* progId) override;
@@ -56,7 +61,8 @@ class CEnterpriseSession : public com::ModuleObjectRoot,
     }
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CEnterpriseSession, IEnterpriseSession, com::Via<IDispatch, IEnterpriseSession>>(this, iid);
+        return com::FindIn<CEnterpriseSession, IEnterpriseSession, com::Via<IDispatch, IEnterpriseSession>>(
+            this, iid);
     }
     // "ZRSVersion" is unknown while the repository has no version.
     HRESULT GetIDsOfNames(REFIID reserved, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
@@ -71,7 +77,8 @@ class CEnterpriseSession : public com::ModuleObjectRoot,
     std::optional<int32_t> version_;
 };
 
-class CPluginCatalog : public com::ModuleObjectRoot, public com::DispatchImpl<IPluginCatalog, tables::pluginCatalog>
+class CPluginCatalog : public com::ModuleObjectRoot,
+                       public com::DispatchImpl<IPluginCatalog, tables::pluginCatalog>
 {
   public:
     void* FindInterface(REFIID iid)
@@ -86,7 +93,10 @@ class CPlugin : public com::ModuleObjectRoot, public com::DispatchImpl<IPluginIn
 {
   public:
     explicit CPlugin(const char* progId) : progId_(progId) {}
-    void* FindInterface(REFIID iid) { return com::FindIn<CPlugin, IPluginInfo, com::Via<IDispatch, IPluginInfo>>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<CPlugin, IPluginInfo, com::Via<IDispatch, IPluginInfo>>(this, iid);
+    }
     HRESULT get_ProgId(BSTR* progId) override;
 
   private:
@@ -97,7 +107,10 @@ class CInfoStore : public com::ModuleObjectRoot, public com::DispatchImpl<IInfoS
 {
   public:
     explicit CInfoStore(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
-    void* FindInterface(REFIID iid) { return com::FindIn<CInfoStore, IInfoStore, com::Via<IDispatch, IInfoStore>>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<CInfoStore, IInfoStore, com::Via<IDispatch, IInfoStore>>(this, iid);
+    }
     HRESULT Query(BSTR query, IInfoObjectList** list) override;
     HRESULT Commit(IDispatch* list) override;
     HRESULT NewInfoObjects(IInfoObjectList** list) override;

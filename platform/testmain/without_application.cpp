@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testmain
 {

@@ -30,7 +30,8 @@ constexpr unsigned setFlags = CURLU_ALLOW_SPACE | CURLU_URLENCODE;
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 

@@ -16,8 +16,8 @@ struct Address {
     bool hasUser = false;
     bool hasPassword = false;
     bool hasQueryOrFragment = false; // "?" or "#" written, even with nothing after it
-    std::string path;   // as written (percent-encoded), "/" at least
-    std::string whole;  // the address without query and fragment
+    std::string path;                // as written (percent-encoded), "/" at least
+    std::string whole;               // the address without query and fragment
 };
 
 // None for anything but an absolute http:// or https:// address with a host.

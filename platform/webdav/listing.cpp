@@ -50,7 +50,10 @@ namespace detail
 {
 namespace
 {
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Characters that the address parser keeps as they are in a path: an href of only these,
 // without dot segments, is the path it names.
@@ -78,7 +81,8 @@ int64_t daysToMonth(int64_t year, int month)
     static constexpr int before[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     const int64_t past = year - 1; // whole years before this one, counted from year 1
-    const int64_t days = past * 365 + past / 4 - past / 100 + past / 400 + before[month] + (leap && month > 1);
+    const int64_t days =
+        past * 365 + past / 4 - past / 100 + past / 400 + before[month] + (leap && month > 1);
     constexpr int64_t toEpoch = 719162; // days from 0001-01-01 to 1970-01-01
     return days - toEpoch;
 }
@@ -106,8 +110,8 @@ std::optional<std::time_t> httpDate(std::string_view text)
         ++index;
     const int day = number(5, 2), year = number(12, 4), hour = number(17, 2), minute = number(20, 2),
               second = number(23, 2);
-    if (index == 12 || day < 1 || day > 31 || year < 1970 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 60)
+    if (index == 12 || day < 1 || day > 31 || year < 1970 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 60)
         return std::nullopt;
     // A day past the month's end, or second 60, runs on into the next, as timegm has it.
     const int64_t days = daysToMonth(year, int(index)) + day - 1;
@@ -144,7 +148,8 @@ std::optional<Address> FolderAddress(const std::string& address)
     return folder;
 }
 
-FolderChildren::FolderChildren(Address folder) : folder_(std::move(folder)), segments_(DecodedSegments(folder_.path))
+FolderChildren::FolderChildren(Address folder)
+    : folder_(std::move(folder)), segments_(DecodedSegments(folder_.path))
 {
     if (folder_.whole.ends_with(folder_.path))
         origin_ = folder_.whole.substr(0, folder_.whole.size() - folder_.path.size());
@@ -171,7 +176,8 @@ std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
 {
     const std::string& href = response.href;
     // One pass over the href (find_first_of would search the set once per character).
-    const bool queryOrFragment = std::any_of(href.begin(), href.end(), [](char c) { return c == '?' || c == '#'; });
+    const bool queryOrFragment =
+        std::any_of(href.begin(), href.end(), [](char c) { return c == '?' || c == '#'; });
     if (!response.found || !response.intact || href.empty() || queryOrFragment)
         return std::nullopt;
     Entry entry;
@@ -190,7 +196,8 @@ std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
             address->port != folder_.port)
             return std::nullopt;
         std::vector<std::string> segments = DecodedSegments(address->path);
-        if (segments.size() != segments_.size() + 1 || !std::equal(segments_.begin(), segments_.end(), segments.begin()))
+        if (segments.size() != segments_.size() + 1 ||
+            !std::equal(segments_.begin(), segments_.end(), segments.begin()))
             return std::nullopt;
         entry.address = address->whole;
         name = std::move(segments.back());
@@ -203,7 +210,8 @@ std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
     entry.length = ContentLength(response.length);
     if (!response.modified.empty()) {
         entry.modified = httpDate(response.modified);
-        const time_t modified = entry.modified ? *entry.modified : curl_getdate(response.modified.c_str(), nullptr);
+        const time_t modified =
+            entry.modified ? *entry.modified : curl_getdate(response.modified.c_str(), nullptr);
         if (modified != -1)
             entry.modified = modified;
     }
@@ -214,7 +222,8 @@ std::optional<Entry> FolderChildren::EntryOf(const Response& response) const
 HRESULT List(const std::string& address, std::vector<Entry>& entries, const Progress& progress)
 {
     entries.clear();
-    const HRESULT hr = ListEach(address, [&entries](Entry&& entry) { entries.push_back(std::move(entry)); }, progress);
+    const HRESULT hr = ListEach(
+        address, [&entries](Entry&& entry) { entries.push_back(std::move(entry)); }, progress);
     if (FAILED(hr))
         entries.clear();
     return hr;
@@ -228,7 +237,8 @@ HRESULT ListEach(const std::string& address, const EntrySink& onEntry, const Pro
         return E_INVALIDARG;
     Answer answer(handle.get(), *folder, onEntry);
     detail::Headers headers(curl_slist_append(nullptr, "Depth: 1"));
-    curl_slist* more = headers ? curl_slist_append(headers.get(), "Content-Type: application/xml; charset=utf-8") : nullptr;
+    curl_slist* more =
+        headers ? curl_slist_append(headers.get(), "Content-Type: application/xml; charset=utf-8") : nullptr;
     if (!more)
         return E_OUTOFMEMORY;
     CURL* h = handle.get();

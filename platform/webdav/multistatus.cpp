@@ -34,7 +34,7 @@ struct Multistatus::Events {
         case 'c':
             return is("collection") ? Name::Collection : Name::Other;
         case 'g':
-            return is("getcontentlength") ? Name::ContentLength
+            return is("getcontentlength")  ? Name::ContentLength
                    : is("getlastmodified") ? Name::LastModified
                                            : Name::Other;
         case 'h':
@@ -52,8 +52,8 @@ struct Multistatus::Events {
         }
     }
 
-    static void start(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
-                      int, int, const xmlChar**)
+    static void start(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int,
+                      const xmlChar**, int, int, const xmlChar**)
     {
         Multistatus& self = of(context);
         self.open_.push_back(nameOf(localName, uri));

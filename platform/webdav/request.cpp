@@ -3,8 +3,8 @@
 #include "address.h"
 #include "webdav.h"
 
-#include "com/ole.h"
 #include "com/data_transfer.h"
+#include "com/ole.h"
 
 #include <algorithm>
 #include <mutex>
@@ -112,7 +112,8 @@ void WatchProgress(CURL* handle, ProgressWatch& watch)
 {
     if (!watch.progress || !*watch.progress)
         return;
-    auto call = +[](void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) -> int {
+    auto call = +[](void* self, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
+                    curl_off_t upNow) -> int {
         auto* w = static_cast<ProgressWatch*>(self);
         const curl_off_t done = w->sending ? upNow : downNow;
         const curl_off_t total = w->sending ? upTotal : downTotal;
@@ -133,7 +134,10 @@ long Status(CURL* handle)
     return status;
 }
 
-bool IsSuccess(long status) { return status >= 200 && status < 300; }
+bool IsSuccess(long status)
+{
+    return status >= 200 && status < 300;
+}
 
 HRESULT Outcome(CURL* handle, CURLcode code, bool aborted)
 {

@@ -62,7 +62,8 @@ HRESULT Get(const std::string& address, const Sink& sink, const Progress& progre
     return detail::Outcome(handle.get(), code, download.aborted || watch.aborted);
 }
 
-HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly, const Progress& progress)
+HRESULT Put(const std::string& address, Source& source, uint64_t length, bool createOnly,
+            const Progress& progress)
 {
     detail::Handle handle = detail::OpenHandle(address);
     if (!handle)
@@ -84,8 +85,9 @@ HRESULT Put(const std::string& address, Source& source, uint64_t length, bool cr
     curl_easy_setopt(handle.get(), CURLOPT_SEEKFUNCTION, &Upload::seek);
     curl_easy_setopt(handle.get(), CURLOPT_SEEKDATA, &upload);
     // The answer's body says nothing the status does not.
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION,
-                     +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
+    curl_easy_setopt(
+        handle.get(), CURLOPT_WRITEFUNCTION,
+        +[](char*, size_t size, size_t count, void*) -> size_t { return size * count; });
     detail::ProgressWatch watch{.progress = &progress, .sending = true};
     detail::WatchProgress(handle.get(), watch);
     const CURLcode code = curl_easy_perform(handle.get());

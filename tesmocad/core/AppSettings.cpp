@@ -4,7 +4,8 @@
 
 #include <QSettings>
 
-namespace {
+namespace
+{
 
 struct Values {
     QString textsPassword;
@@ -20,9 +21,10 @@ Values& values()
     return v;
 }
 
-}  // namespace
+} // namespace
 
-namespace AppSettings {
+namespace AppSettings
+{
 
 void Load(const QString& applicationFolder)
 {
@@ -35,10 +37,25 @@ void Load(const QString& applicationFolder)
     v.makerWebSite = ini.value(QStringLiteral("Web/Maker")).toString();
 }
 
-QString TextsPassword() { return values().textsPassword; }
-QString ProductTextsPassword() { return values().productTextsPassword; }
-QString ProjectsPassword() { return values().projectsPassword; }
-QString BrandWebSite() { return values().brandWebSite; }
-QString MakerWebSite() { return values().makerWebSite; }
+QString TextsPassword()
+{
+    return values().textsPassword;
+}
+QString ProductTextsPassword()
+{
+    return values().productTextsPassword;
+}
+QString ProjectsPassword()
+{
+    return values().projectsPassword;
+}
+QString BrandWebSite()
+{
+    return values().brandWebSite;
+}
+QString MakerWebSite()
+{
+    return values().makerWebSite;
+}
 
-}  // namespace AppSettings
+} // namespace AppSettings

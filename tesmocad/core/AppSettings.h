@@ -5,15 +5,16 @@
 
 #include <QString>
 
-namespace AppSettings {
+namespace AppSettings
+{
 
 // Reads the settings file of the application folder; missing keys keep their defaults.
 void Load(const QString& applicationFolder);
 
-QString TextsPassword();         // connect password of the texts database
-QString ProductTextsPassword();  // the second password the product descriptions use
-QString ProjectsPassword();      // connect password of the project database
-QString BrandWebSite();          // opened from the start page's brand texts
-QString MakerWebSite();          // opened from the maker's logo
+QString TextsPassword();        // connect password of the texts database
+QString ProductTextsPassword(); // the second password the product descriptions use
+QString ProjectsPassword();     // connect password of the project database
+QString BrandWebSite();         // opened from the start page's brand texts
+QString MakerWebSite();         // opened from the maker's logo
 
-}  // namespace AppSettings
+} // namespace AppSettings

@@ -31,7 +31,8 @@ Blocco& blocco()
 
 bool stessoFile(int fd, const QByteArray& path)
 {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return fstat(fd, &open) == 0 && stat(path.constData(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }

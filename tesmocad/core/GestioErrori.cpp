@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr int kDialogCancelled = 32755;
 
@@ -14,7 +15,7 @@ std::function<void()>& terminator()
     return terminate;
 }
 
-}  // namespace
+} // namespace
 
 void SetErrorTerminator(std::function<void()> terminate)
 {

@@ -101,10 +101,22 @@ void HelpWindow::Place(int left, int top, int width, int height)
     setGeometry(left, top, width, height);
 }
 
-void HelpWindow::SetAddressBar(bool on) { built().addressBar_->setVisible(on); }
-void HelpWindow::SetMenuBar(bool on) { built().menuBar_->setVisible(on); }
-void HelpWindow::SetStatusBar(bool on) { built().statusBar_->setVisible(on); }
-void HelpWindow::SetToolBar(bool on) { built().toolBar_->setVisible(on); }
+void HelpWindow::SetAddressBar(bool on)
+{
+    built().addressBar_->setVisible(on);
+}
+void HelpWindow::SetMenuBar(bool on)
+{
+    built().menuBar_->setVisible(on);
+}
+void HelpWindow::SetStatusBar(bool on)
+{
+    built().statusBar_->setVisible(on);
+}
+void HelpWindow::SetToolBar(bool on)
+{
+    built().toolBar_->setVisible(on);
+}
 
 bool HelpWindow::event(QEvent* event)
 {

@@ -11,9 +11,10 @@ class QStatusBar;
 class QTextBrowser;
 class QToolBar;
 
-class HelpWindow : public QWidget {
+class HelpWindow : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     HelpWindow();
 
     void Navigate(const QString& address);
@@ -30,11 +31,11 @@ public:
     void SetStatusBar(bool on);
     void SetToolBar(bool on);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     // The window is made at start-up but used later, if ever: its parts are built on first use,
     // so that starting the program does not wait for them. Returns the window, built.
     HelpWindow& built();

@@ -28,8 +28,8 @@ bool ApplicaLinguaQt(int16_t lingua)
         return false;
     auto translator = std::make_unique<QTranslator>();
     // qtbase holds the texts of the widgets; the package qt6-translations-l10n ships it.
-    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     QCoreApplication::installTranslator(translator.get());
     installata() = std::move(translator);

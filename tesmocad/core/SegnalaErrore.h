@@ -17,10 +17,10 @@ bool EseguiSegnalando(const QString& codice, const std::function<void()>& comand
 // Message codes of the reports above.
 namespace codici_errore
 {
-inline const QString progettiIlleggibili = QStringLiteral("ROB01"); // project database unreadable
-inline const QString climaIlleggibile = QStringLiteral("ROB02");    // climate database unreadable
-inline const QString comandoFallito = QStringLiteral("ROB03");      // any other command
-inline const QString cartellaInUso = QStringLiteral("ROB07");       // data folder used by another program
+inline const QString progettiIlleggibili = QStringLiteral("ROB01");   // project database unreadable
+inline const QString climaIlleggibile = QStringLiteral("ROB02");      // climate database unreadable
+inline const QString comandoFallito = QStringLiteral("ROB03");        // any other command
+inline const QString cartellaInUso = QStringLiteral("ROB07");         // data folder used by another program
 inline const QString progettiNonScrivibili = QStringLiteral("ROB08"); // project database cannot be written
 inline const QString cartellaSenzaBlocco = QStringLiteral("BLC01"); // no lock can be made in the data folder
 } // namespace codici_errore

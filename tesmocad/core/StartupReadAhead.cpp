@@ -17,7 +17,8 @@
 
 #include <future>
 
-namespace {
+namespace
+{
 
 struct ReadingAhead {
     QString folder; // as ReadStartupData is given it
@@ -38,7 +39,7 @@ QString withSeparator(const QString& programFolder)
     return QDir(programFolder).absolutePath() + QLatin1Char('/');
 }
 
-}  // namespace
+} // namespace
 
 StartupData ReadStartupData(const QString& appFolder)
 {

@@ -13,7 +13,8 @@
 #include <optional>
 
 class clsTraduzioni;
-namespace dao {
+namespace dao
+{
 class Database;
 }
 

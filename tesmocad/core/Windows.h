@@ -9,11 +9,11 @@
 #include <memory>
 #include <typeindex>
 
-class Windows {
-public:
+class Windows
+{
+  public:
     // The one instance of window F, created (not loaded) on first reference.
-    template <class F>
-    static F& Get()
+    template <class F> static F& Get()
     {
         auto& slot = registry()[std::type_index(typeid(F))];
         if (!slot)
@@ -21,15 +21,14 @@ public:
         return static_cast<F&>(*slot);
     }
     // The instance when it exists, nullptr otherwise; never creates it.
-    template <class F>
-    static F* Existing()
+    template <class F> static F* Existing()
     {
         auto it = registry().find(std::type_index(typeid(F)));
         return it == registry().end() ? nullptr : static_cast<F*>(it->second.get());
     }
     static void ReleaseAll() { registry().clear(); }
 
-private:
+  private:
     static std::map<std::type_index, std::unique_ptr<forms::Form>>& registry()
     {
         static std::map<std::type_index, std::unique_ptr<forms::Form>> windows;

@@ -7,9 +7,9 @@
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerMessages.h"
-#include "grvocx/grvocx.h"
 #include "drawing/layer/LayerStore.h"
 #include "drawing/layer/clsLayer.h"
+#include "grvocx/grvocx.h"
 
 #include <QStringList>
 
@@ -317,7 +317,8 @@ void clsEdificio::writeCurrentLayer()
             AppPath(appFolder_, QStringLiteral("Progetti\\") + clsLayer::nomeFileLayer(current.IDLayer)),
             CAD ? CAD->schema : nullptr);
         if (!left.isEmpty())
-            throw dao::Error(QStringLiteral("%1 belongs to no layer and cannot be removed").arg(left.front()));
+            throw dao::Error(
+                QStringLiteral("%1 belongs to no layer and cannot be removed").arg(left.front()));
     }
 
     current.saveLayer();

@@ -10,7 +10,8 @@
 #include <QComboBox>
 #include <QListWidget>
 
-namespace {
+namespace
+{
 
 // The month names sit in their own row of the window-text table.
 const QString kMonthRow = QStringLiteral("tabMesi");
@@ -59,7 +60,7 @@ void translateControl(const clsUtilities& utilities, const dao::Recordset& row, 
     }
 }
 
-}  // namespace
+} // namespace
 
 clsTraduzioni::clsTraduzioni() = default;
 
@@ -153,8 +154,8 @@ bool clsTraduzioni::getDescrizioneAccessorio(const QString& code, QString& stand
 
 void clsTraduzioni::loadFluidiArchiviati(forms::Control& list)
 {
-    auto fluids = db_->OpenRecordset(QStringLiteral("SELECT Fluido FROM Fluidi WHERE Lingua = ? ORDER BY codice"),
-                                     {linguaVideo});
+    auto fluids = db_->OpenRecordset(
+        QStringLiteral("SELECT Fluido FROM Fluidi WHERE Lingua = ? ORDER BY codice"), {linguaVideo});
     QStringList names;
     for (; !fluids->EOF_(); fluids->MoveNext())
         names << utilities_.getField(*fluids, QStringLiteral("Fluido"));

@@ -11,17 +11,20 @@
 #include <cstdint>
 #include <memory>
 
-namespace dao {
+namespace dao
+{
 class Database;
 class Recordset;
-}  // namespace dao
-namespace forms {
+} // namespace dao
+namespace forms
+{
 class Control;
 class Form;
-}  // namespace forms
+} // namespace forms
 
-class clsTraduzioni {
-public:
+class clsTraduzioni
+{
+  public:
     clsTraduzioni();
     ~clsTraduzioni();
     clsTraduzioni(const clsTraduzioni&) = delete;
@@ -55,7 +58,7 @@ public:
     // The title heading every message box of the program.
     static QString ApplicationTitle();
 
-private:
+  private:
     QString databasePath() const;
 
     clsUtilities utilities_;

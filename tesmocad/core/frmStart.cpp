@@ -18,7 +18,8 @@
 
 #include <future>
 
-namespace {
+namespace
+{
 
 using forms::ControlKind;
 
@@ -60,7 +61,7 @@ constexpr CommandLabel kLowerCommands[] = {
     {Help, "Guida in linea", "d8", 9750, 7170, 2085, 465, 14.25f},
 };
 
-}  // namespace
+} // namespace
 
 frmStart::frmStart() : forms::Form(QStringLiteral("frmStart"), 12000, 9045)
 {
@@ -95,11 +96,11 @@ void frmStart::buildControls()
     banner.Move(0, 0, 12000, 1365);
     banner.SetBackColor(Qt::white);
 
-    forms::Control& brand = label(QStringLiteral("lbDescr"), 1, QStringLiteral("Pravel"), "", 1020, 210, 8835, 975,
-                                  36, true, true, Qt::AlignLeft, &banner);
+    forms::Control& brand = label(QStringLiteral("lbDescr"), 1, QStringLiteral("Pravel"), "", 1020, 210, 8835,
+                                  975, 36, true, true, Qt::AlignLeft, &banner);
     brand.SetForeColor(Qt::white);
-    label(QStringLiteral("lbDescr"), 3, QStringLiteral("Tesmo"), "d3", 1080, 1470, 8835, 585, 26.25f, true, true,
-          Qt::AlignLeft);
+    label(QStringLiteral("lbDescr"), 3, QStringLiteral("Tesmo"), "d3", 1080, 1470, 8835, 585, 26.25f, true,
+          true, Qt::AlignLeft);
     label(QStringLiteral("lbDescr"), 0, QString(), "d4", 2430, 2070, 9495, 585, 21.75f, true, true,
           Qt::AlignRight);
 
@@ -118,8 +119,8 @@ void frmStart::buildControls()
     logo.SetBackColor(Qt::white);
 
     auto command = [&](const CommandLabel& c) {
-        forms::Control& l = label(QStringLiteral("lbComandi"), c.index, QString::fromLatin1(c.text), c.key, c.left,
-                                  c.top, c.width, c.height, c.fontSize, true, false, Qt::AlignRight);
+        forms::Control& l = label(QStringLiteral("lbComandi"), c.index, QString::fromLatin1(c.text), c.key,
+                                  c.left, c.top, c.width, c.height, c.fontSize, true, false, Qt::AlignRight);
         l.SetForeColor(c.index == OpenProject ? kGrey : kBlack);
         clickable(l);
     };
@@ -143,8 +144,8 @@ void frmStart::buildControls()
     for (const auto& c : kLowerCommands)
         command(c);
 
-    forms::Control& powered = label(QStringLiteral("lb"), 1, QStringLiteral("Powered by "), "", 10110, 7800, 1815,
-                                    255, 9.75f, true, false, Qt::AlignLeft);
+    forms::Control& powered = label(QStringLiteral("lb"), 1, QStringLiteral("Powered by "), "", 10110, 7800,
+                                    1815, 255, 9.75f, true, false, Qt::AlignLeft);
     powered.SetForeColor(kPoweredBy);
 
     forms::Control& maker = Add(ControlKind::PictureBox, QStringLiteral("picOmbrix"));
@@ -161,7 +162,8 @@ void frmStart::buildControls()
             connect(c, &forms::Control::MouseMove, this, [this, index] { evidenziaComando(index); });
             connect(c, &forms::Control::Click, this, [this, index] { EseguiComando(index); });
         } else if (name == QLatin1String("lbLingua") || name == QLatin1String("imFlag")) {
-            connect(c, &forms::Control::Click, this, [this, index] { cambiaLingua(static_cast<int16_t>(index)); });
+            connect(c, &forms::Control::Click, this,
+                    [this, index] { cambiaLingua(static_cast<int16_t>(index)); });
         } else if (name == QLatin1String("lbDescr")) {
             connect(c, &forms::Control::Click, this,
                     [] { utilities->Browser(AppSettings::BrandWebSite(), false); });

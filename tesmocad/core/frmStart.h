@@ -8,9 +8,10 @@
 #include <optional>
 #include <utility>
 
-class frmStart : public forms::Form {
+class frmStart : public forms::Form
+{
     Q_OBJECT
-public:
+  public:
     frmStart();
 
     // Starts reading the page's two large pictures from the application folder `appFolder`
@@ -35,12 +36,12 @@ public:
     void EseguiComando(int index);
     void cambiaLingua(int16_t lingua);
 
-protected:
+  protected:
     void OnLoad() override;
     void OnActivate() override;
     void OnUnload() override;
 
-private:
+  private:
     void buildControls();
     void loadPicture(const QString& control, const QString& file);
     void evidenziaComando(int index);

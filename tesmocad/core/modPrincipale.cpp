@@ -33,7 +33,8 @@ int16_t umLayer = 0;
 QString esitoDialogo;
 std::array<QString, 3> descrizioniUM;
 
-namespace {
+namespace
+{
 
 // The help window opens 800 by 300 pixels in the bottom right corner of the screen.
 constexpr int kHelpWidth = 800;
@@ -82,7 +83,7 @@ StartupData avvia(const QString& programFolder)
     return data;
 }
 
-}  // namespace
+} // namespace
 
 void AvviaServizi(const QString& programFolder)
 {
@@ -107,7 +108,8 @@ bool Main(const QString& programFolder)
         const auto* daoError = dynamic_cast<const dao::Error*>(&error);
         const bool nonScritto = daoError && daoError->cause() != dao::Error::Cause::Other;
         if (traduzioni)
-            SegnalaErrore(nonScritto ? codici_errore::progettiNonScrivibili : codici_errore::progettiIlleggibili,
+            SegnalaErrore(nonScritto ? codici_errore::progettiNonScrivibili
+                                     : codici_errore::progettiIlleggibili,
                           error, AppPath(percorsoApp, QStringLiteral("Progetti\\Progetti.mdb")));
         else
             TestiIlleggibili(error);
@@ -163,9 +165,7 @@ void RilasciaGlobali()
     SbloccaCartella();
 }
 
-void notificaStatoProgetto(int16_t)
-{
-}
+void notificaStatoProgetto(int16_t) {}
 
 void TerminaProgramma()
 {

@@ -10,7 +10,7 @@
 
 class DrawingView
 {
-public:
+  public:
     virtual ~DrawingView() = default;
     // The part of the drawing shown now, in drawing units.
     virtual grvocx::Box viewWindow() const = 0;

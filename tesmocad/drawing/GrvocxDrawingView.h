@@ -7,7 +7,7 @@
 
 class GrvocxDrawingView : public DrawingView
 {
-public:
+  public:
     explicit GrvocxDrawingView(grvocx::Grvocx& engine) : engine_(engine) {}
 
     grvocx::Box viewWindow() const override;
@@ -15,6 +15,6 @@ public:
     void zoomPrevious() override;
     void xorDrawEntity(const std::string& id, int color) override;
 
-private:
+  private:
     grvocx::Grvocx& engine_;
 };

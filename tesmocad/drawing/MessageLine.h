@@ -12,7 +12,7 @@ class Control;
 
 class MessageLine
 {
-public:
+  public:
     virtual ~MessageLine() = default;
     virtual void setText(const QString& text) = 0;
     virtual QString text() const = 0;
@@ -21,22 +21,22 @@ public:
 // Keeps the last text; for owners without a window (tests, batch work).
 class MemoryMessageLine : public MessageLine
 {
-public:
+  public:
     void setText(const QString& text) override { text_ = text; }
     QString text() const override { return text_; }
 
-private:
+  private:
     QString text_;
 };
 
 // Writes into the Text of a text box of a form. The box must outlive the line.
 class TextBoxMessageLine : public MessageLine
 {
-public:
+  public:
     explicit TextBoxMessageLine(forms::Control& box) : box_(box) {}
     void setText(const QString& text) override;
     QString text() const override;
 
-private:
+  private:
     forms::Control& box_;
 };

@@ -26,7 +26,7 @@ std::string path(const QString& nome, const char* suffix)
 // The hourglass while a background drawing is read; restored on every way out.
 class WaitCursor
 {
-public:
+  public:
     WaitCursor()
     {
         if (qGuiApp)
@@ -45,7 +45,8 @@ struct PlanPen {
     int color;
     int style;
 };
-constexpr PlanPen kPlanPens[] = {{4, 1, 1}, {5, 31, 2}, {30, 20, 0}, {18, 30, 1002}, {19, 6, 1002}, {20, 3, 1}};
+constexpr PlanPen kPlanPens[] = {{4, 1, 1},      {5, 31, 2},    {30, 20, 0},
+                                 {18, 30, 1002}, {19, 6, 1002}, {20, 3, 1}};
 
 } // namespace
 
@@ -97,8 +98,8 @@ clsTraduzioni* clsGRAVIK::translations() const
     return Traduzioni ? Traduzioni : traduzioni.get();
 }
 
-void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, const char* suffix, const char* name,
-                             int color, int style, bool enable, bool withLibrary)
+void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, const char* suffix,
+                             const char* name, int color, int style, bool enable, bool withLibrary)
 {
     schema->SetCurrentLayer(layer);
     const QString base = nome + QLatin1String(suffix);
@@ -202,7 +203,8 @@ void clsGRAVIK::ApriFoglioTemp(const QString& nome, const QString& NomeFileBgk)
 
 void clsGRAVIK::ClearAreaDivisioni(const QString& nome)
 {
-    for (auto [layer, suffix] : {std::pair{oLayerTemp1, kSuffixTemp1}, std::pair{oLayerTemp2, kSuffixTemp2}}) {
+    for (auto [layer, suffix] :
+         {std::pair{oLayerTemp1, kSuffixTemp1}, std::pair{oLayerTemp2, kSuffixTemp2}}) {
         schema->SetCurrentLayer(layer);
         schema->CreateLayerFile(path(nome, suffix), 50);
         schema->BindLayerFile(path(nome, suffix));
@@ -213,9 +215,9 @@ void clsGRAVIK::ClearAreaDivisioni(const QString& nome)
 
 void clsGRAVIK::clearDrawing(const QString& nome)
 {
-    const std::pair<int16_t, const char*> files[] = {{oLayerBlocchi, kSuffixBlocchi}, {oLayerBase, kSuffixBase},
-                                                     {oLayerEtichette, kSuffixEtichette}, {oLayerUt, kSuffixUt},
-                                                     {oLayerC_Bas, kSuffixCBas},       {oLayerT_Lan, kSuffixTLan}};
+    const std::pair<int16_t, const char*> files[] = {
+        {oLayerBlocchi, kSuffixBlocchi}, {oLayerBase, kSuffixBase},  {oLayerEtichette, kSuffixEtichette},
+        {oLayerUt, kSuffixUt},           {oLayerC_Bas, kSuffixCBas}, {oLayerT_Lan, kSuffixTLan}};
     for (auto [layer, suffix] : files) {
         schema->SetCurrentLayer(layer);
         schema->CreateLayerFile(path(nome, suffix), 50);
@@ -243,9 +245,9 @@ void clsGRAVIK::SetColor()
     struct Colour {
         int index, r, g, b;
     };
-    constexpr Colour palette[] = {{31, 0, 0, 200},     {6, 255, 0, 0},     {3, 100, 100, 100}, {15, 240, 240, 240},
-                                  {16, 245, 150, 33},  {20, 220, 220, 220}, {21, 200, 200, 200},
-                                  {22, 35, 50, 193},   {23, 98, 90, 243},   {30, 0, 150, 0}};
+    constexpr Colour palette[] = {
+        {31, 0, 0, 200},     {6, 255, 0, 0},      {3, 100, 100, 100}, {15, 240, 240, 240}, {16, 245, 150, 33},
+        {20, 220, 220, 220}, {21, 200, 200, 200}, {22, 35, 50, 193},  {23, 98, 90, 243},   {30, 0, 150, 0}};
     for (const auto& c : palette)
         schema->SetPaletteColor(c.index, c.r, c.g, c.b);
 }

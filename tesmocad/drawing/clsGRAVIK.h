@@ -32,7 +32,7 @@ class clsBuffer;
 
 class clsGRAVIK
 {
-public:
+  public:
     clsGRAVIK();
     ~clsGRAVIK();
     clsGRAVIK(const clsGRAVIK&) = delete;
@@ -171,7 +171,7 @@ public:
     void DrawGrid(const QString& nome);
     void Zoom(int16_t Flag);
 
-private:
+  private:
     clsLayerSheet& entry(int16_t n);
     // Attaches one plan file (creating it when missing) and fills sheet entry n.
     void openPlanFile(int16_t n, const QString& nome, int16_t layer, const char* suffix, const char* name,

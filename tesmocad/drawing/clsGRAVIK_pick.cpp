@@ -279,10 +279,10 @@ void clsGRAVIK::DrawGrid(const QString&)
     for (long k = 0; k * double(step) <= w.maxY; ++k)
         if (k * double(step) >= w.minY)
             schema->AddLine("E1", w.minX, k * double(step), w.maxX, k * double(step));
-    for (long k = 0; -k * double(step) >= w.minX; ++k)
+    for (long k = 0; - k * double(step) >= w.minX; ++k)
         if (-k * double(step) <= w.maxX)
             schema->AddLine("E1", -k * double(step), w.minY, -k * double(step), w.maxY);
-    for (long k = 0; -k * double(step) >= w.minY; ++k)
+    for (long k = 0; - k * double(step) >= w.minY; ++k)
         if (-k * double(step) <= w.maxY)
             schema->AddLine("E1", w.minX, -k * double(step), w.maxX, -k * double(step));
     schema->RedrawLayer();

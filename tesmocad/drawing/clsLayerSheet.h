@@ -9,7 +9,7 @@
 
 class clsLayerSheet
 {
-public:
+  public:
     int16_t Layer = -1;  // drawing layer number; negative: the entry is not in use
     QString Name;        // display name of the attached layer file
     QString SourceFile;  // file base of the attached layer file, without extension

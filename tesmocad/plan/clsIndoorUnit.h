@@ -18,7 +18,7 @@ class clsGRAVIK;
 
 class clsIndoorUnit
 {
-public:
+  public:
     // Fields in declaration order; the comment names the UInterne column where it differs.
     QString Name = QStringLiteral("Unità Interna");
     QString Modello;
@@ -40,7 +40,7 @@ public:
     QString NomeBloccoP; // not stored
     QString Bit;         // six DIP-switch characters
     clsGRAVIK* CAD = nullptr;
-    QString codUE;                         // super-master code (the buffer's CodComponente)
+    QString codUE;                          // super-master code (the buffer's CodComponente)
     QString IDCanBus = QStringLiteral("-"); // C-Bus or RS485 network the unit is on
     QString IDT_Lan = QStringLiteral("-");  // t-LAN the unit is on
     int16_t MyAddress = -1;
@@ -97,7 +97,7 @@ public:
     bool isSupermaster() const { return SuperMaster >= 0; }
     bool isMaster() const { return MyAddress == MyFatherAddress; }
 
-private:
+  private:
     // Snaps the point and refuses a spot the blocks layer already holds ("022").
     bool prepareInteractive(double& x, double& y);
     // Inserts the unit's own block under `id` (empty: the engine numbers it) and takes the id

@@ -98,7 +98,8 @@ void clsLocale::disegnoLocale(double& x, double& y)
         if (std::abs(next.X - prev.X) < kSamePoint && std::abs(next.Y - prev.Y) < kSamePoint) {
             warn(QStringLiteral("Gli estremi della linea coincidono. Controllare il valore dello SNAP"));
         } else if (overlapsDrawnEdge(prev, next)) {
-            warn(QStringLiteral("La linea si sovrappone ad una già esistente. Controllare il valore dello SNAP"));
+            warn(QStringLiteral(
+                "La linea si sovrappone ad una già esistente. Controllare il valore dello SNAP"));
         } else {
             Vertici.push_back(next);
             engine.AddLine(edgeId, prev.X, prev.Y, next.X, next.Y);

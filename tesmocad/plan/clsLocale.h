@@ -23,7 +23,7 @@ struct clsPoint {
 
 class clsLocale
 {
-public:
+  public:
     QString codProgetto;
     QString codLayer;
     QString Name = QStringLiteral("Locale");

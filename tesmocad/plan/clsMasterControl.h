@@ -8,7 +8,7 @@
 
 class clsMasterControl
 {
-public:
+  public:
     QString Name = QStringLiteral("MasterControl");
     QString IDGrafico; // the key: the master's address as text
     int16_t nSlave = 0;

@@ -36,8 +36,8 @@ void clsReti::setLunghezza(int16_t layer)
     for (; !engine.EndOfRecords() && engine.GetEntityId() == id; engine.NextRecord(1)) {
         if (!entity_fields::startsWith(entity_fields::text(engine, "DESCR"), "LINE"))
             continue;
-        const QString segment = GetLunghezza(number(engine, "VX1"), number(engine, "VY1"), number(engine, "VX2"),
-                                             number(engine, "VY2"), true);
+        const QString segment = GetLunghezza(number(engine, "VX1"), number(engine, "VY1"),
+                                             number(engine, "VX2"), number(engine, "VY2"), true);
         drawn += segment.toDouble();
     }
     // Lengths are kept in metres, like the cable and network limits and the cable quantities
@@ -53,8 +53,10 @@ QString clsReti::GetKindOfCable(double lengthMetres) const
     // The length is compared as a whole number of metres, rounded half away from zero.
     const qint64 metres = std::llround(lengthMetres);
     auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT * FROM KindOfCable WHERE (Rete = ?) AND (Lmax >= ?) ORDER BY Lmax"), {Tipo, metres});
-    const QString cable = rs->EOF_() ? QStringLiteral("-") : clsUtilities().getField(*rs, QStringLiteral("Cavo"));
+        QStringLiteral("SELECT * FROM KindOfCable WHERE (Rete = ?) AND (Lmax >= ?) ORDER BY Lmax"),
+        {Tipo, metres});
+    const QString cable =
+        rs->EOF_() ? QStringLiteral("-") : clsUtilities().getField(*rs, QStringLiteral("Cavo"));
     rs->Close();
     return cable;
 }

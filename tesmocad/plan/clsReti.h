@@ -13,7 +13,7 @@ class clsGRAVIK;
 
 class clsReti
 {
-public:
+  public:
     QString Name = QStringLiteral("Rete");
     // "C-Bus" drawn by hand, "C-BUS" created with a plant, "RS485", "t-LAN".
     QString Tipo;
@@ -50,6 +50,6 @@ public:
     // |dx| + |dy| when angolare, else the straight length.
     static QString GetLunghezza(double x1, double y1, double x2, double y2, bool angolare);
 
-private:
+  private:
     void drawLine(int16_t layer, double x1, double y1, double x2, double y2, int16_t flag);
 };

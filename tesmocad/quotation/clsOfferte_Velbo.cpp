@@ -34,7 +34,8 @@ void clsOfferte_Velbo::initOfferte()
     posizioniAcc_ = offerte_->OpenTable(QStringLiteral("PosizioniAcc"));
     indiceStampa_ = offerte_->OpenTable(QStringLiteral("indiceStampa"));
     indiceStampa_->SetIndex(QStringLiteral("PrimaryKey"));
-    listino_ = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Listino.mdb")), {}, dao::Access::ReadOnly);
+    listino_ = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Listino.mdb")), {},
+                                 dao::Access::ReadOnly);
     associazioneAccessori_ = listino_->OpenTable(QStringLiteral("AssociazioneAccessori"));
     associazioneAccessori_->SetIndex(QStringLiteral("PrimaryKey"));
 }
@@ -62,7 +63,8 @@ QString clsOfferte_Velbo::descrizione(const QString& codice) const
 void clsOfferte_Velbo::InitRiepEconomico(const QString& Offerta, bool Ricalcola)
 {
     dao::Database& db = dbOfferte();
-    auto righe = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM RiepEconomico WHERE Offerta = ?"), {Offerta});
+    auto righe =
+        db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM RiepEconomico WHERE Offerta = ?"), {Offerta});
     const bool vuoto = righe->Value(0).toInt() == 0;
     righe->Close();
     if (!vuoto && !Ricalcola)
@@ -79,7 +81,8 @@ float clsOfferte_Velbo::GetPrezzoListino(const QString& codice)
 {
     if (!listino_)
         throw dao::Error(QStringLiteral("The price-list database is not open (initOfferte)"));
-    auto rs = listino_->OpenRecordset(QStringLiteral("SELECT Prezzo FROM Listino WHERE CodiceProdotto = ?"), {codice});
+    auto rs = listino_->OpenRecordset(QStringLiteral("SELECT Prezzo FROM Listino WHERE CodiceProdotto = ?"),
+                                      {codice});
     if (rs->EOF_())
         return -1;
     return rs->Value(0).toFloat();
@@ -89,8 +92,8 @@ void clsOfferte_Velbo::Insert_Riep_Fisso(const QString& Offerta, int16_t Paragra
 {
     if (Paragrafo < 1 || Paragrafo > 4)
         throw std::invalid_argument("Fixed notes are groups 1 to 4");
-    auto note = dbOfferte().OpenRecordset(
-        QStringLiteral("SELECT IDParagrafo FROM %1 ORDER BY ID").arg(QString::fromLatin1(kNoteFisse[Paragrafo - 1])));
+    auto note = dbOfferte().OpenRecordset(QStringLiteral("SELECT IDParagrafo FROM %1 ORDER BY ID")
+                                              .arg(QString::fromLatin1(kNoteFisse[Paragrafo - 1])));
     for (; !note->EOF_(); note->MoveNext()) {
         const QString codice = note->Value(0).toString();
         const float prezzo = GetPrezzoListino(codice);
@@ -98,9 +101,9 @@ void clsOfferte_Velbo::Insert_Riep_Fisso(const QString& Offerta, int16_t Paragra
     }
 }
 
-void clsOfferte_Velbo::righeRiepilogo(const QString& sql, const QVariantList& parametri, const char* campoListino,
-                                      const char* campoProdotto, const QString& Offerta, const QString& prefisso,
-                                      int16_t& contatore)
+void clsOfferte_Velbo::righeRiepilogo(const QString& sql, const QVariantList& parametri,
+                                      const char* campoListino, const char* campoProdotto,
+                                      const QString& Offerta, const QString& prefisso, int16_t& contatore)
 {
     auto rs = dbOfferte().OpenRecordset(sql, parametri);
     for (; !rs->EOF_(); rs->MoveNext()) {
@@ -110,7 +113,8 @@ void clsOfferte_Velbo::righeRiepilogo(const QString& sql, const QVariantList& pa
         const QString prodotto = rs->Value(QString::fromLatin1(campoProdotto)).toString();
         const QString paragrafo = prefisso + QString::number(contatore);
         ++contatore;
-        scriviRiepilogo(Offerta, prodotto, listino, quantita, 0, listino, paragrafo, codDescr, descrizione(codDescr));
+        scriviRiepilogo(Offerta, prodotto, listino, quantita, 0, listino, paragrafo, codDescr,
+                        descrizione(codDescr));
     }
 }
 
@@ -126,27 +130,28 @@ void clsOfferte_Velbo::Insert_Riep_Economico_Accessori(const QString& Offerta, b
 {
     righeRiepilogo(UE ? QStringLiteral("SELECT * FROM QR_riep_AccessoriCV WHERE Offerta = ?")
                       : QStringLiteral("SELECT * FROM QR_riep_AccessoriFC WHERE Offerta = ?"),
-                   {Offerta}, "SommaDiListino", "CodMak", Offerta, UE ? QStringLiteral("2.") : QStringLiteral("3."),
-                   contatore);
+                   {Offerta}, "SommaDiListino", "CodMak", Offerta,
+                   UE ? QStringLiteral("2.") : QStringLiteral("3."), contatore);
 }
 
 void clsOfferte_Velbo::Insert_Riep_EconomicoUI(const QString& Offerta, const QString& /*codModello*/,
                                                int16_t& contatore)
 {
     // Every indoor unit of the quotation, whatever the outdoor unit's model.
-    righeRiepilogo(QStringLiteral("SELECT * FROM QR_riep_UI WHERE Offerta = ?"), {Offerta}, "SommaDiListinoMak",
-                   "CodModello", Offerta, QStringLiteral("3."), contatore);
+    righeRiepilogo(QStringLiteral("SELECT * FROM QR_riep_UI WHERE Offerta = ?"), {Offerta},
+                   "SommaDiListinoMak", "CodModello", Offerta, QStringLiteral("3."), contatore);
 }
 
 void clsOfferte_Velbo::scriviRiepilogo(const QString& Offerta, const QString& CodProdotto, float Listino,
-                                       int16_t Qta, int16_t ScontoMak, float Netto, const QString& IDParagrafo,
-                                       const QString& CodDescrizione, const QString& Descrizione)
+                                       int16_t Qta, int16_t ScontoMak, float Netto,
+                                       const QString& IDParagrafo, const QString& CodDescrizione,
+                                       const QString& Descrizione)
 {
-    dbOfferte().Execute(QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Listino, Qta, ScontoMak, "
-                                       "Netto, IDParagrafo, CodDescrizione, Descrizione) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {Offerta, CodProdotto, Listino, Qta, ScontoMak, Netto, IDParagrafo, CodDescrizione,
-                         Descrizione});
+    dbOfferte().Execute(
+        QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Listino, Qta, ScontoMak, "
+                       "Netto, IDParagrafo, CodDescrizione, Descrizione) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {Offerta, CodProdotto, Listino, Qta, ScontoMak, Netto, IDParagrafo, CodDescrizione, Descrizione});
 }
 
 float clsOfferte_Velbo::totaleListino(const QString& Offerta)

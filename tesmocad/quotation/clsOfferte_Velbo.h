@@ -91,8 +91,8 @@ class clsOfferte_Velbo
 
   private:
     void scriviRiepilogo(const QString& Offerta, const QString& CodProdotto, float Listino, int16_t Qta,
-                         int16_t ScontoMak, float Netto, const QString& IDParagrafo, const QString& CodDescrizione,
-                         const QString& Descrizione);
+                         int16_t ScontoMak, float Netto, const QString& IDParagrafo,
+                         const QString& CodDescrizione, const QString& Descrizione);
     // Lines of a summary query: list price, quantity, description and product code fields.
     void righeRiepilogo(const QString& sql, const QVariantList& parametri, const char* campoListino,
                         const char* campoProdotto, const QString& Offerta, const QString& prefisso,
@@ -111,8 +111,8 @@ class clsOfferte_Velbo
     std::unique_ptr<dao::Recordset> posizioniAcc_;
     std::unique_ptr<dao::Recordset> indiceStampa_;
     std::unique_ptr<dao::Recordset> associazioneAccessori_;
-    QStringList stampa_;       // the print list, in the order added
-    QStringList posCaricate_;  // the loaded position codes (never filled by the engine)
-    QString sezioni_;          // the 13-character section mask of the position printed
+    QStringList stampa_;      // the print list, in the order added
+    QStringList posCaricate_; // the loaded position codes (never filled by the engine)
+    QString sezioni_;         // the 13-character section mask of the position printed
     std::unique_ptr<clsUtilities> utilities_;
 };

@@ -38,11 +38,13 @@ class Clessidra
     Clessidra& operator=(const Clessidra&) = delete;
 };
 
-void aggiungiLivelli(dao::Database& report, const QVariant& pos, const QVariant& id, const std::array<float, 8>& bande)
+void aggiungiLivelli(dao::Database& report, const QVariant& pos, const QVariant& id,
+                     const std::array<float, 8>& bande)
 {
-    report.Execute(QStringLiteral("INSERT INTO LivelliSonori (pos, ID, Hz63, Hz125, Hz250, Hz500, Hz1000, Hz2000, "
-                                  "Hz4000, Hz8000) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {pos, id, bande[0], bande[1], bande[2], bande[3], bande[4], bande[5], bande[6], bande[7]});
+    report.Execute(
+        QStringLiteral("INSERT INTO LivelliSonori (pos, ID, Hz63, Hz125, Hz250, Hz500, Hz1000, Hz2000, "
+                       "Hz4000, Hz8000) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {pos, id, bande[0], bande[1], bande[2], bande[3], bande[4], bande[5], bande[6], bande[7]});
 }
 
 int16_t linguaDi(const clsTraduzioni* servizio)
@@ -76,8 +78,10 @@ void clsOfferte_Velbo::CreaStampa()
     anagrafe->Execute(QStringLiteral("INSERT OR IGNORE INTO Clienti (Offerta) VALUES (?)"), {curOfferta});
     {
         dao::Transaction t(db);
-        if (db.Execute(QStringLiteral("UPDATE Offerte SET Off = ? WHERE Offerta = ?"), {QStringLiteral("C"), curOfferta}) == 0)
-            db.Execute(QStringLiteral("INSERT INTO Offerte (Offerta, Off) VALUES (?, ?)"), {curOfferta, QStringLiteral("C")});
+        if (db.Execute(QStringLiteral("UPDATE Offerte SET Off = ? WHERE Offerta = ?"),
+                       {QStringLiteral("C"), curOfferta}) == 0)
+            db.Execute(QStringLiteral("INSERT INTO Offerte (Offerta, Off) VALUES (?, ?)"),
+                       {curOfferta, QStringLiteral("C")});
         t.Commit();
     }
     if (!stampa_.isEmpty())
@@ -125,16 +129,18 @@ void clsOfferte_Velbo::Stampa(const QString& Mask)
 
 QChar clsOfferte_Velbo::testiMacchina(const QString& posizione, const QString& codDescr)
 {
-    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")), {}, dao::Access::ReadOnly);
+    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")), {},
+                                   dao::Access::ReadOnly);
     auto rs = testi->OpenRecordset(
         QStringLiteral("SELECT * FROM testiMacchine WHERE codDescr = ? ORDER BY Paragrafo"), {codDescr});
     if (rs->EOF_())
         return QLatin1Char('0');
     for (; !rs->EOF_(); rs->MoveNext())
-        dbOfferte().Execute(QStringLiteral("INSERT INTO datiStampa (Posizione, idx, codParagrafo, Lingua, codSerie) "
-                                           "VALUES (?, ?, ?, ?, ?)"),
-                            {posizione, rs->Value(QStringLiteral("Paragrafo")).toString(),
-                             rs->Value(QStringLiteral("codParagrafo")), Lingua, codDescr});
+        dbOfferte().Execute(
+            QStringLiteral("INSERT INTO datiStampa (Posizione, idx, codParagrafo, Lingua, codSerie) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {posizione, rs->Value(QStringLiteral("Paragrafo")).toString(),
+             rs->Value(QStringLiteral("codParagrafo")), Lingua, codDescr});
     return QLatin1Char('1');
 }
 
@@ -142,12 +148,14 @@ void clsOfferte_Velbo::descrizioniAccessori(const QString& posizione)
 {
     // The texts are shipped and only read: the accessories' descriptions of this print go to
     // the work database, under the heading paragraph's code.
-    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")), {}, dao::Access::ReadOnly);
+    auto testi = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Testi.mdb")), {},
+                                   dao::Access::ReadOnly);
 
     QString testo;
     auto aggiungi = [&](const QString& codice, int16_t lingua) {
         auto prodotto = testi->OpenRecordset(
-            QStringLiteral("SELECT DescrizioneSTD FROM Prodotti WHERE CodDescr = ? AND Lingua = ?"), {codice, lingua});
+            QStringLiteral("SELECT DescrizioneSTD FROM Prodotti WHERE CodDescr = ? AND Lingua = ?"),
+            {codice, lingua});
         if (prodotto->EOF_())
             return;
         if (!testo.isEmpty())
@@ -156,19 +164,22 @@ void clsOfferte_Velbo::descrizioniAccessori(const QString& posizione)
     };
     // An accessory without a code has no description to add.
     auto accessori = dbOfferte().OpenRecordset(
-        QStringLiteral("SELECT codDescr FROM PosizioniAcc WHERE offerta = ? AND Posizione = ? AND codDescr IS NOT NULL "
-                       "ORDER BY ID"),
+        QStringLiteral(
+            "SELECT codDescr FROM PosizioniAcc WHERE offerta = ? AND Posizione = ? AND codDescr IS NOT NULL "
+            "ORDER BY ID"),
         {curOfferta, posizione});
     for (; !accessori->EOF_(); accessori->MoveNext())
         aggiungi(accessori->Value(0).toString(), linguaDi(nullptr));
-    auto speciali = dbOfferte().OpenRecordset(
-        QStringLiteral("SELECT COD FROM AccSpeciali WHERE offerta = ? AND Posizione = ? AND COD IS NOT NULL ORDER BY ID"),
-        {curOfferta, posizione});
+    auto speciali =
+        dbOfferte().OpenRecordset(QStringLiteral("SELECT COD FROM AccSpeciali WHERE offerta = ? AND "
+                                                 "Posizione = ? AND COD IS NOT NULL ORDER BY ID"),
+                                  {curOfferta, posizione});
     for (; !speciali->EOF_(); speciali->MoveNext())
         aggiungi(speciali->Value(0).toString(), linguaDi(gl_Testi));
 
-    dbOfferte().Execute(QStringLiteral("INSERT INTO DescrizioneAccessoriStampa (pos, Par, Descrizione) VALUES (?, ?, ?)"),
-                        {posizione, QStringLiteral("GF_ACC_1"), testo});
+    dbOfferte().Execute(
+        QStringLiteral("INSERT INTO DescrizioneAccessoriStampa (pos, Par, Descrizione) VALUES (?, ?, ?)"),
+        {posizione, QStringLiteral("GF_ACC_1"), testo});
 }
 
 QChar clsOfferte_Velbo::schedaPosizione(const QString& posizione, bool prima)
@@ -182,8 +193,8 @@ QChar clsOfferte_Velbo::schedaPosizione(const QString& posizione, bool prima)
         clsReport scheda(cartella_);
         scheda.OpenDb();
         QString errore; // a template error does not stop the printing
-        scheda.SchedaElabora(curOfferta + QLatin1Char(';') + posizione, modello, codScheda, true, posizione, prima,
-                             errore, false, nullptr);
+        scheda.SchedaElabora(curOfferta + QLatin1Char(';') + posizione, modello, codScheda, true, posizione,
+                             prima, errore, false, nullptr);
         scheda.CloseDb();
     }
     return QLatin1Char('1');
@@ -191,11 +202,13 @@ QChar clsOfferte_Velbo::schedaPosizione(const QString& posizione, bool prima)
 
 void clsOfferte_Velbo::SaveSpetroSonoro(const QString& cod, const QString& posizione)
 {
-    auto catalogo = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Refrigeratori.mdb")), {}, dao::Access::ReadOnly);
+    auto catalogo = dao::OpenDatabase(AppPath(cartella_, QStringLiteral("Archivi\\Refrigeratori.mdb")), {},
+                                      dao::Access::ReadOnly);
     std::array<float, 3> potenze{};
     std::array<QString, 3> codici;
     {
-        auto modello = catalogo->OpenRecordset(QStringLiteral("SELECT * FROM Modelli WHERE CodModello = ?"), {cod});
+        auto modello =
+            catalogo->OpenRecordset(QStringLiteral("SELECT * FROM Modelli WHERE CodModello = ?"), {cod});
         if (!modello->EOF_()) {
             const char* const campiPotenza[] = {"PotSonora", "PotSonTRatRipr", "PotSonTRatMand"};
             const char* const campiCodice[] = {"CodAbbattimento", "CodAbbRipr", "CodAbbMand"};
@@ -210,14 +223,15 @@ void clsOfferte_Velbo::SaveSpetroSonoro(const QString& cod, const QString& posiz
     dao::Transaction t(*report);
     bool righeSonore = false;
     for (int s = 1; s <= 3; ++s) {
-        auto righe = report->OpenRecordset(QStringLiteral("SELECT Posizione, Id FROM DatiReport WHERE Fmt1 = 'S' AND "
-                                                          "C2 = ? AND Posizione = ? ORDER BY Id"),
-                                           {QString::number(s), posizione});
+        auto righe =
+            report->OpenRecordset(QStringLiteral("SELECT Posizione, Id FROM DatiReport WHERE Fmt1 = 'S' AND "
+                                                 "C2 = ? AND Posizione = ? ORDER BY Id"),
+                                  {QString::number(s), posizione});
         if (righe->EOF_())
             continue;
         righeSonore = true;
-        auto spettro = catalogo->OpenRecordset(QStringLiteral("SELECT * FROM Abbattimenti WHERE codAbbattimento = ?"),
-                                               {codici[size_t(s - 1)]});
+        auto spettro = catalogo->OpenRecordset(
+            QStringLiteral("SELECT * FROM Abbattimenti WHERE codAbbattimento = ?"), {codici[size_t(s - 1)]});
         if (!spettro->EOF_()) {
             std::array<float, 8> bande{};
             for (size_t b = 0; b < bande.size(); ++b) // a band without attenuation counts 0

@@ -22,7 +22,8 @@ std::shared_ptr<dao::Database> apri(const std::shared_ptr<dao::Database>& aperto
 dao::Database& aperto(const std::shared_ptr<dao::Database>& db, const char* nome)
 {
     if (!db)
-        throw dao::Error(QStringLiteral("The %1 database is not open (OpenDb)").arg(QString::fromLatin1(nome)));
+        throw dao::Error(
+            QStringLiteral("The %1 database is not open (OpenDb)").arg(QString::fromLatin1(nome)));
     return *db;
 }
 
@@ -85,9 +86,10 @@ void clsReport::InizializzaCatalogo(int16_t piColBase, int16_t piColMaxPrint)
 }
 
 bool clsReport::aggiornaDatiMacchina(int32_t CodMacchina, const QString& SezioniQt, const QString& pFSevap,
-                                     const QString& pFluidoEvap, int32_t pCodFluidoEvap, const QString& pFScond,
-                                     const QString& pFluidoCond, int32_t pCodFluidoCond, const QString& pFSrec,
-                                     const QString& pFluidoRec, int32_t pCodFluidoRec)
+                                     const QString& pFluidoEvap, int32_t pCodFluidoEvap,
+                                     const QString& pFScond, const QString& pFluidoCond,
+                                     int32_t pCodFluidoCond, const QString& pFSrec, const QString& pFluidoRec,
+                                     int32_t pCodFluidoRec)
 {
     ultimoErrore_.clear();
     try {
@@ -120,13 +122,14 @@ bool clsReport::aggiornaDatiMacchina(int32_t CodMacchina, const QString& Sezioni
         riga->SetValue(QStringLiteral("Descrizione"), macchina->Value(QStringLiteral("Descrizione")));
         riga->SetValue(QStringLiteral("codDescr"), codDescr);
         const std::pair<const char*, const QString*> testiFluidi[] = {
-            {"FSevap", &pFSevap}, {"FluidoEvap", &pFluidoEvap}, {"FScond", &pFScond},
-            {"FluidoCond", &pFluidoCond}, {"FSrec", &pFSrec}, {"FluidoRec", &pFluidoRec}};
+            {"FSevap", &pFSevap},         {"FluidoEvap", &pFluidoEvap}, {"FScond", &pFScond},
+            {"FluidoCond", &pFluidoCond}, {"FSrec", &pFSrec},           {"FluidoRec", &pFluidoRec}};
         for (const auto& [campo, valore] : testiFluidi)
             if (!valore->isEmpty())
                 riga->SetValue(QString::fromLatin1(campo), *valore);
-        const std::pair<const char*, int32_t> codiciFluidi[] = {
-            {"codFluidoEvap", pCodFluidoEvap}, {"codFluidoCond", pCodFluidoCond}, {"codFluidoRec", pCodFluidoRec}};
+        const std::pair<const char*, int32_t> codiciFluidi[] = {{"codFluidoEvap", pCodFluidoEvap},
+                                                                {"codFluidoCond", pCodFluidoCond},
+                                                                {"codFluidoRec", pCodFluidoRec}};
         for (const auto& [campo, codice] : codiciFluidi)
             if (codice >= 0)
                 riga->SetValue(QString::fromLatin1(campo), codice);
@@ -197,14 +200,21 @@ bool clsReport::aggiornaDatiTabella(int16_t Pc, const QString& pcTaglia, int16_t
         QStringList campi = {"Id", "Gruppo", "Taglia", "iTaglia", "Descr", "Lingua", "Report", "stampaNote"};
         for (int k = 0; k < kValoriCella; ++k)
             campi << QStringLiteral("Dato%1").arg(k);
-        const QString sql = QStringLiteral("INSERT INTO DatiTabella (%1) VALUES (%2)")
-                                .arg(campi.join(QLatin1String(", ")),
-                                     QStringList(campi.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+        const QString sql =
+            QStringLiteral("INSERT INTO DatiTabella (%1) VALUES (%2)")
+                .arg(campi.join(QLatin1String(", ")),
+                     QStringList(campi.size(), QStringLiteral("?")).join(QLatin1String(", ")));
         for (int b = 0; b <= Pc; ++b) {
             for (int i = 0; i < kRigheTabella; ++i) {
                 const Cella& c = cella(b, i);
-                QVariantList valori = {++id,    c.gruppo,  pcTaglia, piTaglia, c.descrizione,
-                                       lingua_, QStringLiteral("ReportPrestazioni"), pbNote};
+                QVariantList valori = {++id,
+                                       c.gruppo,
+                                       pcTaglia,
+                                       piTaglia,
+                                       c.descrizione,
+                                       lingua_,
+                                       QStringLiteral("ReportPrestazioni"),
+                                       pbNote};
                 for (float v : c.valori)
                     valori << v;
                 db.Execute(sql, valori);
@@ -213,18 +223,21 @@ bool clsReport::aggiornaDatiTabella(int16_t Pc, const QString& pcTaglia, int16_t
         t.Commit();
         return true;
     } catch (const std::exception& e) {
-        ultimoErrore_ = QStringLiteral("Error in clsReport.aggiornaDatiTabella: \r\n") + QString::fromUtf8(e.what());
+        ultimoErrore_ =
+            QStringLiteral("Error in clsReport.aggiornaDatiTabella: \r\n") + QString::fromUtf8(e.what());
         return false;
     }
 }
 
-bool clsReport::aggiornaIntestazione(const std::vector<float>& vTa, const std::vector<float>& vTe, int16_t gruppo)
+bool clsReport::aggiornaIntestazione(const std::vector<float>& vTa, const std::vector<float>& vTe,
+                                     int16_t gruppo)
 {
     ultimoErrore_.clear();
     try {
         if (vTa.size() < 6 || vTe.size() < 6)
             throw std::out_of_range("Subscript out of range");
-        auto rs = report().OpenRecordset(QStringLiteral("SELECT * FROM IntestaTabella WHERE Gruppo = ?"), {gruppo});
+        auto rs =
+            report().OpenRecordset(QStringLiteral("SELECT * FROM IntestaTabella WHERE Gruppo = ?"), {gruppo});
         if (rs->EOF_()) {
             rs->AddNew();
             rs->SetValue(QStringLiteral("Gruppo"), gruppo);

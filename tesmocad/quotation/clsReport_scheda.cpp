@@ -98,9 +98,9 @@ bool clsReport::DatiNominaliLoadScheda(const QString& pcNameTable, const QString
         pcErr = QStringLiteral("Unknown template table: ") + pcNameTable;
         return false;
     }
-    auto rs = report().OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE Lingua = ? AND CodScheda = ?").arg(kTabelleModelli.at(tabella)),
-        {piLingua, pcCodSchedaCat});
+    auto rs = report().OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE Lingua = ? AND CodScheda = ?")
+                                         .arg(kTabelleModelli.at(tabella)),
+                                     {piLingua, pcCodSchedaCat});
     if (rs->EOF_())
         throw dao::Error(QStringLiteral("No template %1 in language %2").arg(pcCodSchedaCat).arg(piLingua));
     const QString testo = formattaValore(accessoDati::valoreCampo(*rs, QStringLiteral("Contenuto")));
@@ -123,9 +123,9 @@ std::unique_ptr<dao::Recordset> clsReport::sorgentePosizione(const QString& chia
     return rs;
 }
 
-bool clsReport::SchedaElabora(const QString& chiave1, const QString& chiave2, const QString& pcCodScheda, bool prn,
-                              const QString& pcPosizione, bool pbClearScheda, QString& pcErr, bool pbUsaFlx,
-                              QTableWidget* flx)
+bool clsReport::SchedaElabora(const QString& chiave1, const QString& chiave2, const QString& pcCodScheda,
+                              bool prn, const QString& pcPosizione, bool pbClearScheda, QString& pcErr,
+                              bool pbUsaFlx, QTableWidget* flx)
 {
     primaColonna_ = kPrimaColonnaMacchina;
     QString errore;
@@ -152,9 +152,10 @@ bool clsReport::SchedaElabora(const QString& chiave1, const QString& chiave2, co
     QStringList campi = {QStringLiteral("Posizione"), QStringLiteral("Id"), QStringLiteral("Paragrafo")};
     for (int c = 1; c <= colonne; ++c)
         campi << QStringLiteral("C%1").arg(c) << QStringLiteral("Fmt%1").arg(c);
-    const QString inserisci = QStringLiteral("INSERT INTO DatiReport (%1) VALUES (%2)")
-                                  .arg(campi.join(QLatin1String(", ")),
-                                       QStringList(campi.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+    const QString inserisci =
+        QStringLiteral("INSERT INTO DatiReport (%1) VALUES (%2)")
+            .arg(campi.join(QLatin1String(", ")),
+                 QStringList(campi.size(), QStringLiteral("?")).join(QLatin1String(", ")));
 
     int contatore = 0;
     int paragrafo = 0;
@@ -176,7 +177,8 @@ bool clsReport::SchedaElabora(const QString& chiave1, const QString& chiave2, co
             const int r = griglia->rowCount();
             griglia->insertRow(r);
             for (int c = 1; c <= colonne; ++c) {
-                scriviCellaGriglia(*griglia, r, c - 1, testi[size_t(c)].toString(), tipo == QLatin1String("G"));
+                scriviCellaGriglia(*griglia, r, c - 1, testi[size_t(c)].toString(),
+                                   tipo == QLatin1String("G"));
                 colonnaCorrente = c - 1;
             }
             // Equal machine values print once (grid columns 2 to 4 are template columns 3 to 5).
@@ -266,8 +268,9 @@ bool clsReport::aggiornaDatiScheda(int32_t pCodMacchina, const QString& pTaglia,
                 ++paragrafo;
                 continue;
             }
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * from DatiReportQt WHERE Posizione = ? AND ID = ?"),
-                                       {pagina_, contatore});
+            auto rs =
+                db.OpenRecordset(QStringLiteral("SELECT * from DatiReportQt WHERE Posizione = ? AND ID = ?"),
+                                 {pagina_, contatore});
             if (rs->EOF_()) {
                 rs->AddNew();
                 rs->SetValue(QStringLiteral("Posizione"), pagina_);

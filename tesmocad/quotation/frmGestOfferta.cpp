@@ -5,8 +5,8 @@
 
 #include "core/AppPaths.h"
 #include "core/Avvisi.h"
-#include "core/SegnalaErrore.h"
 #include "core/CaptionedControls.h"
+#include "core/SegnalaErrore.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
@@ -54,7 +54,8 @@ const clsIndoorUnit& unitaEsterna()
 
 QString chiaveOfferta(const clsIndoorUnit& ue)
 {
-    return edificio->codProgetto + QLatin1Char('-') + edificio->curLayer->NomeLayer + QLatin1Char('-') + ue.codUE;
+    return edificio->codProgetto + QLatin1Char('-') + edificio->curLayer->NomeLayer + QLatin1Char('-') +
+           ue.codUE;
 }
 
 QString formato(double valore, const char* f)
@@ -108,8 +109,9 @@ void frmGestOfferta::buildControls()
     const char* titoli[kColonne] = {"Codice Prodotto", "Serie", "Qta", "Sc.", "Prezzo"};
     const char* chiavi[kColonne] = {"d1", "d2", "d3", "d4", "d5"};
     for (int i = 0; i < kColonne; ++i) {
-        forms::Control& titolo = addCaptionLabel(*this, QStringLiteral("lbTitolo"), i, QString::fromLatin1(titoli[i]),
-                                                 chiavi[i], kTitoli[i][0], 660, kTitoli[i][1]);
+        forms::Control& titolo =
+            addCaptionLabel(*this, QStringLiteral("lbTitolo"), i, QString::fromLatin1(titoli[i]), chiavi[i],
+                            kTitoli[i][0], 660, kTitoli[i][1]);
         titolo.SetFontBold(true);
         static_cast<QLabel*>(titolo.widget())->setFrameShape(QFrame::Box);
         // The grid's title row shows the captions; the labels give them and the widths.
@@ -118,8 +120,8 @@ void frmGestOfferta::buildControls()
 
     auto button = [this](const char* name, const char* caption, const char* key, double left, double width,
                          const std::function<void()>& action) {
-        forms::Control& b =
-            addCommandButton(*this, QString::fromLatin1(name), -1, QString::fromLatin1(caption), key, left, 5940, width);
+        forms::Control& b = addCommandButton(*this, QString::fromLatin1(name), -1,
+                                             QString::fromLatin1(caption), key, left, 5940, width);
         b.SetHeight(375);
         b.SetFontBold(true);
         connect(&b, &forms::Control::Click, this, [this, action] { esegui(action); });
@@ -155,7 +157,8 @@ void frmGestOfferta::buildControls()
             esegui([this] { valoreModificato(); });
     });
     // Enter confirms the entry: a text the line did not take is told then, not at every key.
-    connect(static_cast<QLineEdit*>(valore.widget()), &QLineEdit::returnPressed, this, [this] { valoreAccettato(); });
+    connect(static_cast<QLineEdit*>(valore.widget()), &QLineEdit::returnPressed, this,
+            [this] { valoreAccettato(); });
 }
 
 QTableWidget& frmGestOfferta::griglia() const
@@ -218,7 +221,8 @@ void frmGestOfferta::caricaRiepilogo()
 {
     if (!db_)
         return;
-    auto rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM RiepEconomico WHERE Offerta = ? ORDER BY ID"), {Offerta});
+    auto rs = db_->OpenRecordset(QStringLiteral("SELECT * FROM RiepEconomico WHERE Offerta = ? ORDER BY ID"),
+                                 {Offerta});
     if (rs->EOF_())
         return; // the grid keeps its layout and the lines held stay as they were
     righe_.clear();
@@ -237,14 +241,14 @@ void frmGestOfferta::caricaRiepilogo()
 
     QTableWidget& table = griglia();
     table.setRowCount(int(righe_.size()) + 1);
-    const Qt::Alignment allineamenti[kColonne] = {Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop,
-                                                  Qt::AlignHCenter | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignTop,
-                                                  Qt::AlignRight | Qt::AlignTop};
+    const Qt::Alignment allineamenti[kColonne] = {
+        Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignTop,
+        Qt::AlignHCenter | Qt::AlignTop, Qt::AlignRight | Qt::AlignTop};
     QString gruppo;
     for (size_t j = 0; j < righe_.size(); ++j) {
         const Riga& r = righe_[j];
-        const QString testi[kColonne] = {r.IDParagrafo, r.Descrizione, formato(r.Qta, "0"), formato(r.ScontoMak, "0.0"),
-                                         formato(r.Netto, "0.0")};
+        const QString testi[kColonne] = {r.IDParagrafo, r.Descrizione, formato(r.Qta, "0"),
+                                         formato(r.ScontoMak, "0.0"), formato(r.Netto, "0.0")};
         // A paragraph with another first character than the group before starts a group.
         const QString primo = r.IDParagrafo.left(1);
         const bool inizioGruppo = primo != gruppo;
@@ -310,10 +314,11 @@ void frmGestOfferta::salva()
     dao::Transaction t(*db);
     db->Execute(QStringLiteral("DELETE FROM RiepEconomico WHERE Offerta = ?"), {Offerta});
     for (const Riga& r : righe_)
-        db->Execute(QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Qta, Listino, ScontoMak, Netto, "
-                                   "Descrizione, Tipo, IDParagrafo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {Offerta, r.CodProdotto, r.Qta, r.Listino, r.ScontoMak, r.Netto, r.Descrizione, r.Tipo,
-                     r.IDParagrafo});
+        db->Execute(
+            QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Qta, Listino, ScontoMak, Netto, "
+                           "Descrizione, Tipo, IDParagrafo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Offerta, r.CodProdotto, r.Qta, r.Listino, r.ScontoMak, r.Netto, r.Descrizione, r.Tipo,
+             r.IDParagrafo});
     t.Commit();
 }
 

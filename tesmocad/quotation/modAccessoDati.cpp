@@ -94,7 +94,8 @@ QString dataSQL(const QDateTime& quando, const QString& dialetto)
 {
     const bool conOra = quando.time().hour() > 0 || quando.time().minute() > 0;
     if (dialetto == QLatin1String("ACCESS"))
-        return QLatin1Char('#') + quando.toString(conOra ? "MM/dd/yyyy HH:mm:ss" : "MM/dd/yyyy") + QLatin1Char('#');
+        return QLatin1Char('#') + quando.toString(conOra ? "MM/dd/yyyy HH:mm:ss" : "MM/dd/yyyy") +
+               QLatin1Char('#');
     if (dialetto == QLatin1String("SQL"))
         return QStringLiteral(" CONVERT(DATETIME, '") +
                quando.toString(conOra ? "yyyy-MM-dd HH:mm:ss" : "yyyy-MM-dd") + QStringLiteral("', 102 )");
@@ -198,8 +199,8 @@ bool formatoData(const QString& formato)
 {
     for (QChar c : formato) {
         const QChar l = c.toLower();
-        if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y') || l == QLatin1Char('h') ||
-            l == QLatin1Char('n') || l == QLatin1Char('s'))
+        if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y') ||
+            l == QLatin1Char('h') || l == QLatin1Char('n') || l == QLatin1Char('s'))
             return true;
     }
     return false;
@@ -215,7 +216,9 @@ QString formatoDataOra(const QDateTime& quando, const QString& formato)
         int n = 1;
         while (i + n < formato.size() && formato.at(i + n).toLower() == c)
             ++n;
-        auto cifre = [&](int valore, int minimo) { out += QString::number(valore).rightJustified(minimo, '0'); };
+        auto cifre = [&](int valore, int minimo) {
+            out += QString::number(valore).rightJustified(minimo, '0');
+        };
         if (c == QLatin1Char('d')) {
             cifre(quando.date().day(), n >= 2 ? 2 : 1);
         } else if (c == QLatin1Char('m')) {
@@ -293,7 +296,8 @@ QString formattaNumero(double numero, bool daIntero, const QString& formato)
     if (nome == QLatin1String("on/off"))
         return numero != 0 ? QStringLiteral("On") : QStringLiteral("Off");
     if (formato.isEmpty())
-        return daIntero ? QString::number(static_cast<qlonglong>(numero)) : localeSenzaGruppi().toString(numero, 'g', 15);
+        return daIntero ? QString::number(static_cast<qlonglong>(numero))
+                        : localeSenzaGruppi().toString(numero, 'g', 15);
     return formatoNumerico(numero, formato);
 }
 

@@ -5,8 +5,8 @@
 // access binds every value as a parameter and does not build SQL from them.
 #pragma once
 
-#include <QString>
 #include <QDateTime>
+#include <QString>
 #include <QVariant>
 
 namespace dao
@@ -19,19 +19,19 @@ namespace accessoDati
 
 // The kinds a value of the database layer can have; the functions dispatch on them.
 enum class Tipo {
-    Vuoto,    // empty: never assigned
+    Vuoto, // empty: never assigned
     Null,
-    Intero,   // 16-bit integer
-    Lungo,    // 32-bit integer
+    Intero, // 16-bit integer
+    Lungo,  // 32-bit integer
     Byte,
-    Singolo,  // single precision
-    Doppio,   // double precision
-    Valuta,   // currency
+    Singolo, // single precision
+    Doppio,  // double precision
+    Valuta,  // currency
     Decimale,
-    Data,     // date with time of day
+    Data, // date with time of day
     Testo,
     Booleano,
-    Altro,    // object, error, array, user-defined: no literal, no display text
+    Altro, // object, error, array, user-defined: no literal, no display text
 };
 
 struct Valore {
@@ -66,7 +66,8 @@ Valore valoreCampo(const dao::Recordset& rs, const QString& campo);
 //    of an unknown dialect, an empty text.
 // With `conOperatore` the literal gets its comparison: " IS NULL " for Null, " = " + literal
 // otherwise.
-QString valoreSQL(accessoDati::Valore& valore, bool vuotoComeNull, const QString& dialetto, bool conOperatore);
+QString valoreSQL(accessoDati::Valore& valore, bool vuotoComeNull, const QString& dialetto,
+                  bool conOperatore);
 
 // Doubles every single quote and turns every "|" into "?".
 QString quotaSQL(const QString& testo);

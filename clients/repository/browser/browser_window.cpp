@@ -69,9 +69,13 @@ void BrowserWindow::ShowRows(const QString& folderTitle, const QStringList& head
 
 void BrowserWindow::SetMultipleSelection(bool allowed)
 {
-    list_->setSelectionMode(allowed ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    list_->setSelectionMode(allowed ? QAbstractItemView::ExtendedSelection
+                                    : QAbstractItemView::SingleSelection);
 }
 
-void BrowserWindow::SetUpButtonShown(bool shown) { up_->setVisible(shown); }
+void BrowserWindow::SetUpButtonShown(bool shown)
+{
+    up_->setVisible(shown);
+}
 
 } // namespace repository::browser

@@ -68,11 +68,12 @@ bool IsPropertyList(std::u16string_view names)
 CComPtr<IInfoObject> FindFolder(IInfoStore* store, LONG folderId)
 {
     CComPtr<IInfoObjectList> list;
-    const std::u16string query = u"SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = " + com::ToUtf16(std::to_string(uint32_t(folderId)));
+    const std::u16string query =
+        u"SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = " + com::ToUtf16(std::to_string(uint32_t(folderId)));
     CComPtr<IInfoObject> folder;
     LONG count = 0;
-    if (!store || FAILED(store->Query(CComBSTR(query), &list)) || FAILED(list->get_Count(&count)) || count < 1 ||
-        FAILED(list->Item(CComVariant(1), &folder)))
+    if (!store || FAILED(store->Query(CComBSTR(query), &list)) || FAILED(list->get_Count(&count)) ||
+        count < 1 || FAILED(list->Item(CComVariant(1), &folder)))
         return {};
     CComBSTR kind;
     if (FAILED(folder->GetProgId(&kind)) || !IsFolderKind(kind.view()))
@@ -86,14 +87,16 @@ HRESULT ListFolder(IInfoStore* store, LONG folderId, const std::u16string& filte
     rows.clear();
     if (!store)
         return E_POINTER;
-    std::u16string query = u"SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + com::ToUtf16(std::to_string(uint32_t(folderId)));
+    std::u16string query = u"SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " +
+                           com::ToUtf16(std::to_string(uint32_t(folderId)));
     // Folders are listed whatever the filter says, so the filter only narrows documents:
     // one query for the folder's objects when there is no filter, else one for its folders
     // and one for its documents that meet the filter.
     std::vector<CComPtr<IInfoObjectList>> lists(filter.empty() ? 1 : 2);
-    const std::u16string folderKinds = u" AND (SI_PROGID = '" + com::ToUtf16(folderKind) + u"' OR SI_PROGID = '" +
-                                       com::ToUtf16(favoritesFolderKind) + u"')";
-    if (HRESULT hr = store->Query(CComBSTR(filter.empty() ? query : query + folderKinds), &lists[0]); FAILED(hr))
+    const std::u16string folderKinds = u" AND (SI_PROGID = '" + com::ToUtf16(folderKind) +
+                                       u"' OR SI_PROGID = '" + com::ToUtf16(favoritesFolderKind) + u"')";
+    if (HRESULT hr = store->Query(CComBSTR(filter.empty() ? query : query + folderKinds), &lists[0]);
+        FAILED(hr))
         return hr;
     if (!filter.empty())
         if (HRESULT hr = store->Query(CComBSTR(query + u" AND (" + filter + u")"), &lists[1]); FAILED(hr))
@@ -127,11 +130,14 @@ HRESULT ListFolder(IInfoStore* store, LONG folderId, const std::u16string& filte
             (row.folder ? folders : documents).push_back(std::move(row));
         }
     }
-    const auto byName = [](const ListedObject& a, const ListedObject& b) { return Lower(a.cells[0]) < Lower(b.cells[0]); };
+    const auto byName = [](const ListedObject& a, const ListedObject& b) {
+        return Lower(a.cells[0]) < Lower(b.cells[0]);
+    };
     std::stable_sort(folders.begin(), folders.end(), byName);
     std::stable_sort(documents.begin(), documents.end(), byName);
     rows = std::move(folders);
-    rows.insert(rows.end(), std::make_move_iterator(documents.begin()), std::make_move_iterator(documents.end()));
+    rows.insert(rows.end(), std::make_move_iterator(documents.begin()),
+                std::make_move_iterator(documents.end()));
     return S_OK;
 }
 

@@ -10,12 +10,12 @@
 namespace repository::browser
 {
 
-const uilib::ControlClass browser1000Class{CLSID_RepositoryBrowser1000, DIID_RepositoryBrowserEvents, {},
-                                           SIZEL{10160, 7620}};
-const uilib::ControlClass browser900Class{CLSID_RepositoryBrowser900, DIID_RepositoryBrowserEvents, {},
-                                          SIZEL{10160, 7620}};
-const uilib::ControlClass browser800Class{CLSID_RepositoryBrowser800, DIID_RepositoryBrowserEvents, {},
-                                          SIZEL{10160, 7620}};
+const uilib::ControlClass browser1000Class{
+    CLSID_RepositoryBrowser1000, DIID_RepositoryBrowserEvents, {}, SIZEL{10160, 7620}};
+const uilib::ControlClass browser900Class{
+    CLSID_RepositoryBrowser900, DIID_RepositoryBrowserEvents, {}, SIZEL{10160, 7620}};
+const uilib::ControlClass browser800Class{
+    CLSID_RepositoryBrowser800, DIID_RepositoryBrowserEvents, {}, SIZEL{10160, 7620}};
 
 namespace
 {
@@ -25,12 +25,19 @@ constexpr UINT nameHeaderText = 100;
 std::u16string NameHeader()
 {
     OLECHAR text[256];
-    const int length = _res_util::ResourceManager().LoadString(com::UserDefaultLocale(), nameHeaderText, text, 256);
+    const int length =
+        _res_util::ResourceManager().LoadString(com::UserDefaultLocale(), nameHeaderText, text, 256);
     return length > 0 ? std::u16string(text, size_t(length)) : u"Name";
 }
 
-std::u16string Text(BSTR text) { return text ? std::u16string(text) : std::u16string(); }
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+std::u16string Text(BSTR text)
+{
+    return text ? std::u16string(text) : std::u16string();
+}
+QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
 } // namespace
 
 HRESULT CRepositoryBrowser::SetSession(IUnknown* session)
@@ -96,7 +103,10 @@ HRESULT CRepositoryBrowser::SetMoreProperties(BSTR names)
     return S_OK;
 }
 
-HRESULT CRepositoryBrowser::Refresh() { return store_ ? List(folderId_) : S_OK; }
+HRESULT CRepositoryBrowser::Refresh()
+{
+    return store_ ? List(folderId_) : S_OK;
+}
 
 std::vector<CRepositoryBrowser::Column> CRepositoryBrowser::ShownColumns() const
 {
@@ -234,8 +244,8 @@ void CRepositoryBrowser::Up()
 
 QWidget* CRepositoryBrowser::CreateControlWindow(QWidget* parent)
 {
-    BrowserWindow::Actions actions{[this](int row) { Selected(row); }, [this](int row) { DoubleClicked(row); },
-                                   [this] { Up(); }};
+    BrowserWindow::Actions actions{[this](int row) { Selected(row); },
+                                   [this](int row) { DoubleClicked(row); }, [this] { Up(); }};
     view_ = new BrowserWindow(parent, std::move(actions));
     view_->SetMultipleSelection(multipleSelection_);
     view_->SetUpButtonShown(upButtonShown_);

@@ -27,8 +27,9 @@ class CRepositoryBrowser : public com::ModuleObjectRoot,
     explicit CRepositoryBrowser(const uilib::ControlClass& description) : ControlBase(description) {}
     void* FindInterface(REFIID iid)
     {
-        if (void* own = com::FindIn<CRepositoryBrowser, IRepositoryBrowser, com::Via<IDispatch, IRepositoryBrowser>>(
-                this, iid))
+        if (void* own =
+                com::FindIn<CRepositoryBrowser, IRepositoryBrowser, com::Via<IDispatch, IRepositoryBrowser>>(
+                    this, iid))
             return own;
         return FindControlInterface(iid);
     }
@@ -76,8 +77,7 @@ class CRepositoryBrowser : public com::ModuleObjectRoot,
     QPointer<BrowserWindow> view_;
 };
 
-template <const uilib::ControlClass& Class>
-class CRepositoryBrowserOf : public CRepositoryBrowser
+template <const uilib::ControlClass& Class> class CRepositoryBrowserOf : public CRepositoryBrowser
 {
   public:
     CRepositoryBrowserOf() : CRepositoryBrowser(Class) {}

@@ -43,8 +43,11 @@ class repositoryBrowser : public FreshRegistry
         ASSERT_EQ(repotool("mkdir Sales Reports/Q1"), 0);
 
         CComPtr<ISessionManager> manager;
-        ASSERT_EQ(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()), S_OK);
-        ASSERT_EQ(manager->Logon(CComBSTR(u"alice"), CComBSTR(u"s3cret"), CComBSTR(u"Sales"), CComBSTR(u""), &session_),
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()),
+            S_OK);
+        ASSERT_EQ(manager->Logon(CComBSTR(u"alice"), CComBSTR(u"s3cret"), CComBSTR(u"Sales"), CComBSTR(u""),
+                                 &session_),
                   S_OK);
         host_ = std::make_unique<uilib::ControlHost>();
         host_->resize(400, 300);
@@ -61,7 +64,10 @@ class repositoryBrowser : public FreshRegistry
         CoUninitialize();
         FreshRegistry::TearDown();
     }
-    QTreeWidget* list() const { return host_->ControlWindow()->findChild<QTreeWidget*>(QStringLiteral("objectList")); }
+    QTreeWidget* list() const
+    {
+        return host_->ControlWindow()->findChild<QTreeWidget*>(QStringLiteral("objectList"));
+    }
     // The rows shown, a name per row (the cells of a row joined by "|").
     std::vector<std::string> rows() const
     {
@@ -134,7 +140,8 @@ TEST_F(repositoryBrowser, ListsFoldersThenDocumentsAndOpensFoldersUnlessASinkSay
     doubleClick(rowOf("Reports"));
     EXPECT_EQ(currentTitle(), u"Reports");
     EXPECT_EQ(doubleClicked, (std::vector<std::u16string>{u"Reports", u"Reports"}));
-    EXPECT_EQ(rows(), (Rows{"Q1", "A", "b", "cube"})) << "folders first, then documents by name ignoring case";
+    EXPECT_EQ(rows(), (Rows{"Q1", "A", "b", "cube"}))
+        << "folders first, then documents by name ignoring case";
 
     list()->setCurrentItem(list()->topLevelItem(rowOf("b")));
     EXPECT_EQ(selected, (std::vector<std::u16string>{u"b"}));

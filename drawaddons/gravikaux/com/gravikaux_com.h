@@ -49,8 +49,10 @@ struct _Dgravikaux : IDispatch {
     virtual HRESULT get_ChildLayer(BSTR* value) = 0;
     virtual HRESULT put_ChildLayer(BSTR value) = 0;
     virtual HRESULT LLScomponiPadre(SHORT DBPadre, BSTR IDPadre, SHORT DBFiglio, BSTR IDFiglio, double xCent,
-                                    double yCent, LONG Flags, LONG* Ridotto, double SnapVal, LONG* result) = 0;
-    virtual HRESULT PCCut(LONG Polygon, LONG Polyline, LONG* ResPolygon1, LONG* ResPolygon2, LONG* result) = 0;
+                                    double yCent, LONG Flags, LONG* Ridotto, double SnapVal,
+                                    LONG* result) = 0;
+    virtual HRESULT PCCut(LONG Polygon, LONG Polyline, LONG* ResPolygon1, LONG* ResPolygon2,
+                          LONG* result) = 0;
     virtual HRESULT PCFree(LONG Polygon) = 0;
     virtual HRESULT SetTolerance(double Tolerance, double* result) = 0;
     virtual HRESULT setMenuItems(BSTR strEnd, BSTR strUndo, BSTR strDelAll, BSTR strContinue) = 0;

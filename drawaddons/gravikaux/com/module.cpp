@@ -49,8 +49,8 @@ HRESULT updateTypeLibrary(bool registering)
 }
 
 com::ObjectMapRow objectMap[] = {
-    {&CLSID_gravikaux, updateControl, com::CachedFactory::Make, CreateMolvexCtrl, nullptr, 0, com::NoDescription,
-     com::NoCategories, com::NoObjectMain},
+    {&CLSID_gravikaux, updateControl, com::CachedFactory::Make, CreateMolvexCtrl, nullptr, 0,
+     com::NoDescription, com::NoCategories, com::NoObjectMain},
     {&CLSID_MolvexPropPage, updatePage, com::CachedFactory::Make, CreateMolvexPropPage, nullptr, 0,
      com::NoDescription, com::NoCategories, com::NoObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
@@ -67,7 +67,10 @@ struct Attach {
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return molvexModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return molvexModule;
+}
 
 COM_EXPORT HRESULT DllCanUnloadNow()
 {

@@ -27,11 +27,11 @@ constexpr Param longOut[] = {{u"value", VT_I4, Out | Retval}};
 constexpr Param longIn[] = {{u"value", VT_I4, In}};
 constexpr Param textOut[] = {{u"value", VT_BSTR, Out | Retval}};
 constexpr Param textIn[] = {{u"value", VT_BSTR, In}};
-constexpr Param splitParams[] = {
-    {u"DBPadre", VT_I2, In},       {u"IDPadre", VT_BSTR, In}, {u"DBFiglio", VT_I2, In},
-    {u"IDFiglio", VT_BSTR, In},    {u"xCent", VT_R8, In},     {u"yCent", VT_R8, In},
-    {u"Flags", VT_I4, In},         {u"Ridotto", VT_I4, In | Out}, {u"SnapVal", VT_R8, In},
-    {u"result", VT_I4, Out | Retval}};
+constexpr Param splitParams[] = {{u"DBPadre", VT_I2, In},  {u"IDPadre", VT_BSTR, In},
+                                 {u"DBFiglio", VT_I2, In}, {u"IDFiglio", VT_BSTR, In},
+                                 {u"xCent", VT_R8, In},    {u"yCent", VT_R8, In},
+                                 {u"Flags", VT_I4, In},    {u"Ridotto", VT_I4, In | Out},
+                                 {u"SnapVal", VT_R8, In},  {u"result", VT_I4, Out | Retval}};
 constexpr Param cutParams[] = {{u"Polygon", VT_I4, In},
                                {u"Polyline", VT_I4, In},
                                {u"ResPolygon1", VT_I4, In | Out},
@@ -39,8 +39,10 @@ constexpr Param cutParams[] = {{u"Polygon", VT_I4, In},
                                {u"result", VT_I4, Out | Retval}};
 constexpr Param freeParams[] = {{u"Polygon", VT_I4, In}};
 constexpr Param toleranceParams[] = {{u"Tolerance", VT_R8, In}, {u"result", VT_R8, Out | Retval}};
-constexpr Param menuParams[] = {
-    {u"strEnd", VT_BSTR, In}, {u"strUndo", VT_BSTR, In}, {u"strDelAll", VT_BSTR, In}, {u"strContinue", VT_BSTR, In}};
+constexpr Param menuParams[] = {{u"strEnd", VT_BSTR, In},
+                                {u"strUndo", VT_BSTR, In},
+                                {u"strDelAll", VT_BSTR, In},
+                                {u"strContinue", VT_BSTR, In}};
 constexpr Param promptParams[] = {{u"strFrom", VT_BSTR, In}, {u"strTo", VT_BSTR, In}};
 constexpr Member members[] = {
     {u"DevHandle", id::DevHandle, PropGet, longOut, ThunkOf<&_Dgravikaux::get_DevHandle>},
@@ -63,7 +65,6 @@ constexpr Member members[] = {
 constexpr InterfaceTable table{_Dgravikaux::iid, u"_Dgravikaux", members};
 
 constexpr char16_t kSource[] = u"MOLVEX32.MolvexCtrl.1";
-
 
 // The control's events, fired synchronously to every connected sink by the event ids.
 class EventsToSinks final : public gravikaux::MolvexEvents
@@ -93,8 +94,8 @@ class EventsToSinks final : public gravikaux::MolvexEvents
         for (const auto& sink : point_.Sinks()) {
             // A sink's failure is its own business: the other sinks still hear the event.
             CComVariant ignored;
-            static_cast<IDispatch*>(sink.get())->Invoke(event, IID{}, 0, DISPATCH_METHOD, &params, &ignored, nullptr,
-                                                        nullptr);
+            static_cast<IDispatch*>(sink.get())
+                ->Invoke(event, IID{}, 0, DISPATCH_METHOD, &params, &ignored, nullptr, nullptr);
         }
     }
     com::ConnectionPoint& point_;
@@ -113,11 +114,20 @@ class MolvexCtrl : public com::ModuleObjectRoot,
         return com::FindIn<MolvexCtrl, _Dgravikaux, com::Via<IDispatch, _Dgravikaux>, ISupportErrorInfo,
                            IConnectionPointContainer>(this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == _Dgravikaux::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == _Dgravikaux::iid ? S_OK : S_FALSE;
+    }
 
-    HRESULT get_DevHandle(LONG* value) override { return value ? (*value = ctrl_.GetDevHandle(), S_OK) : E_POINTER; }
+    HRESULT get_DevHandle(LONG* value) override
+    {
+        return value ? (*value = ctrl_.GetDevHandle(), S_OK) : E_POINTER;
+    }
     HRESULT put_DevHandle(LONG value) override { return ctrl_.SetDevHandle(value), S_OK; }
-    HRESULT get_MainHwnd(LONG* value) override { return value ? (*value = ctrl_.GetMainHwnd(), S_OK) : E_POINTER; }
+    HRESULT get_MainHwnd(LONG* value) override
+    {
+        return value ? (*value = ctrl_.GetMainHwnd(), S_OK) : E_POINTER;
+    }
     HRESULT put_MainHwnd(LONG value) override { return ctrl_.SetMainHwnd(value), S_OK; }
     HRESULT get_ParentLayer(BSTR* value) override { return textOut(value, ctrl_.GetParentLayer()); }
     HRESULT put_ParentLayer(BSTR value) override
@@ -130,8 +140,8 @@ class MolvexCtrl : public com::ModuleObjectRoot,
         return grvocx::ComCall(kSource, [&] { return ctrl_.SetChildLayer(grvocx::TextOf(value)), S_OK; });
     }
 
-    HRESULT LLScomponiPadre(SHORT DBPadre, BSTR IDPadre, SHORT DBFiglio, BSTR IDFiglio, double xCent, double yCent,
-                            LONG Flags, LONG* Ridotto, double SnapVal, LONG* result) override
+    HRESULT LLScomponiPadre(SHORT DBPadre, BSTR IDPadre, SHORT DBFiglio, BSTR IDFiglio, double xCent,
+                            double yCent, LONG Flags, LONG* Ridotto, double SnapVal, LONG* result) override
     {
         if (!Ridotto || !result)
             return E_POINTER;
@@ -139,8 +149,8 @@ class MolvexCtrl : public com::ModuleObjectRoot,
             // The popup menus are those of the window the host named as their owner.
             ctrl_.SetPopupMenus(gravikaux::MenusOfWindow(ctrl_.GetMainHwnd()));
             int32_t reduced = 0;
-            *result = ctrl_.LLScomponiPadre(DBPadre, grvocx::TextOf(IDPadre), DBFiglio, grvocx::TextOf(IDFiglio), xCent, yCent, Flags,
-                                            reduced, SnapVal);
+            *result = ctrl_.LLScomponiPadre(DBPadre, grvocx::TextOf(IDPadre), DBFiglio,
+                                            grvocx::TextOf(IDFiglio), xCent, yCent, Flags, reduced, SnapVal);
             *Ridotto = reduced;
             return S_OK;
         });
@@ -155,7 +165,8 @@ class MolvexCtrl : public com::ModuleObjectRoot,
             gravikaux::NttRecord* second = nullptr;
             const gravikaux::NttRecord* polygon = grvocx::RecordFromHandle(Polygon);
             const gravikaux::NttRecord* polyline = grvocx::RecordFromHandle(Polyline);
-            *result = polygon && polyline ? ctrl_.PCCut(polygon, polyline, first, second) : gravikaux::kCutNoCut;
+            *result =
+                polygon && polyline ? ctrl_.PCCut(polygon, polyline, first, second) : gravikaux::kCutNoCut;
             if (*result == gravikaux::kCutDone && first && second) {
                 *ResPolygon1 = grvocx::RecordHandle(first);
                 *ResPolygon2 = grvocx::RecordHandle(second);
@@ -187,21 +198,25 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     HRESULT setMenuItems(BSTR strEnd, BSTR strUndo, BSTR strDelAll, BSTR strContinue) override
     {
         return grvocx::ComCall(kSource, [&] {
-            return gravikaux::CMolvexCtrl::setMenuItems(grvocx::TextOf(strEnd), grvocx::TextOf(strUndo), grvocx::TextOf(strDelAll),
+            return gravikaux::CMolvexCtrl::setMenuItems(grvocx::TextOf(strEnd), grvocx::TextOf(strUndo),
+                                                        grvocx::TextOf(strDelAll),
                                                         grvocx::TextOf(strContinue)),
                    S_OK;
         });
     }
     HRESULT setGetPointStrings(BSTR strFrom, BSTR strTo) override
     {
-        return grvocx::ComCall(kSource,
-                               [&] { return gravikaux::CMolvexCtrl::setGetPointStrings(grvocx::TextOf(strFrom), grvocx::TextOf(strTo)), S_OK; });
+        return grvocx::ComCall(kSource, [&] {
+            return gravikaux::CMolvexCtrl::setGetPointStrings(grvocx::TextOf(strFrom), grvocx::TextOf(strTo)),
+                   S_OK;
+        });
     }
     HRESULT AboutBox() override
     {
         // A window needs the process's widget application; a client without one is told so.
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            grvocx::ReportFailure(kSource, "The about box needs a window, and this process runs no widget application.");
+            grvocx::ReportFailure(
+                kSource, "The about box needs a window, and this process runs no widget application.");
             return E_UNEXPECTED;
         }
         return grvocx::ComCall(kSource, [&] { return ctrl_.AboutBox(), S_OK; });

@@ -15,8 +15,7 @@ namespace
 {
 
 // Calls the member with the arguments in call order; the result as a variant.
-template <size_t N>
-CComVariant call(IDispatch& control, DISPID id, std::array<CComVariant, N> arguments)
+template <size_t N> CComVariant call(IDispatch& control, DISPID id, std::array<CComVariant, N> arguments)
 {
     std::array<VARIANTARG, N == 0 ? 1 : N> reversed{};
     for (size_t i = 0; i < N; ++i)
@@ -37,7 +36,8 @@ CComVariant call(IDispatch& control, DISPID id, std::array<CComVariant, N> argum
         SysFreeString(exception.bstrHelpFile);
         if (what.empty()) {
             char code[64];
-            std::snprintf(code, sizeof code, "drawing control call %d failed (0x%08X)", int(id), unsigned(hr));
+            std::snprintf(code, sizeof code, "drawing control call %d failed (0x%08X)", int(id),
+                          unsigned(hr));
             what = code;
         }
         throw DispatchFailure(hr, what);

@@ -12,11 +12,13 @@ inline constexpr char16_t kGrvNttGeoProgId[] = u"grvNttGeo.grvNttGeo";
 
 struct IgrvNttGeo : IDispatch {
     static constexpr IID iid = com::Guid("{2D564421-C192-11D6-BAC9-00A0D2044639}");
-    virtual HRESULT ScaleNTT(LONG Ntt, double BaseX, double BaseY, double Factor, LONG* result) = 0;      // 1
-    virtual HRESULT MoveNTT(LONG Ntt, double Dx, double Dy, LONG* result) = 0;                            // 2
-    virtual HRESULT RotateNTT(LONG Ntt, double CenterX, double CenterY, double RadAngle, LONG* result) = 0; // 3
-    virtual HRESULT MoveNTTid(IDispatch* aGrvocx, BSTR NttId, double Dx, double Dy, LONG* result) = 0;      // 4
-    virtual HRESULT RotateNTTid(IDispatch* aGrvocx, BSTR NttId, double CenterX, double CenterY, double RadAngle,
+    virtual HRESULT ScaleNTT(LONG Ntt, double BaseX, double BaseY, double Factor, LONG* result) = 0; // 1
+    virtual HRESULT MoveNTT(LONG Ntt, double Dx, double Dy, LONG* result) = 0;                       // 2
+    virtual HRESULT RotateNTT(LONG Ntt, double CenterX, double CenterY, double RadAngle,
+                              LONG* result) = 0;                                                       // 3
+    virtual HRESULT MoveNTTid(IDispatch* aGrvocx, BSTR NttId, double Dx, double Dy, LONG* result) = 0; // 4
+    virtual HRESULT RotateNTTid(IDispatch* aGrvocx, BSTR NttId, double CenterX, double CenterY,
+                                double RadAngle,
                                 LONG* result) = 0; // 5
     virtual HRESULT ScaleNTTid(IDispatch* aGrvocx, BSTR NttId, double BaseX, double BaseY, double Factor,
                                LONG* result) = 0; // 6

@@ -37,7 +37,10 @@ struct Attach {
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return nttGeoModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return nttGeoModule;
+}
 
 COM_EXPORT HRESULT DllCanUnloadNow()
 {

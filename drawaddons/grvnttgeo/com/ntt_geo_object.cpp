@@ -50,7 +50,6 @@ constexpr InterfaceTable table{IgrvNttGeo::iid, u"IgrvNttGeo", members};
 
 constexpr char16_t kSource[] = u"grvNttGeo.grvNttGeo";
 
-
 class NttGeo : public com::ModuleObjectRoot,
                public com::DispatchImpl<IgrvNttGeo, table>,
                public ISupportErrorInfo
@@ -60,13 +59,17 @@ class NttGeo : public com::ModuleObjectRoot,
     {
         return com::FindIn<NttGeo, IgrvNttGeo, com::Via<IDispatch, IgrvNttGeo>, ISupportErrorInfo>(this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == IgrvNttGeo::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == IgrvNttGeo::iid ? S_OK : S_FALSE;
+    }
 
     // Records are taken by their number in this process; a number that names no record here
     // (one made in another process, or already freed) is no record: result 1.
     HRESULT ScaleNTT(LONG Ntt, double BaseX, double BaseY, double Factor, LONG* result) override
     {
-        return byRecord(result, [&] { return geo_.ScaleNTT(grvocx::RecordFromHandle(Ntt), BaseX, BaseY, Factor); });
+        return byRecord(result,
+                        [&] { return geo_.ScaleNTT(grvocx::RecordFromHandle(Ntt), BaseX, BaseY, Factor); });
     }
     HRESULT MoveNTT(LONG Ntt, double Dx, double Dy, LONG* result) override
     {
@@ -74,13 +77,15 @@ class NttGeo : public com::ModuleObjectRoot,
     }
     HRESULT RotateNTT(LONG Ntt, double CenterX, double CenterY, double RadAngle, LONG* result) override
     {
-        return byRecord(result,
-                        [&] { return geo_.RotateNTT(grvocx::RecordFromHandle(Ntt), CenterX, CenterY, RadAngle); });
+        return byRecord(result, [&] {
+            return geo_.RotateNTT(grvocx::RecordFromHandle(Ntt), CenterX, CenterY, RadAngle);
+        });
     }
     HRESULT MoveNTTid(IDispatch* aGrvocx, BSTR NttId, double Dx, double Dy, LONG* result) override
     {
-        return byId(aGrvocx, result,
-                    [&](grvnttgeo::EntityRecords* c) { return geo_.MoveNTTid(c, grvocx::TextOf(NttId), Dx, Dy); });
+        return byId(aGrvocx, result, [&](grvnttgeo::EntityRecords* c) {
+            return geo_.MoveNTTid(c, grvocx::TextOf(NttId), Dx, Dy);
+        });
     }
     HRESULT RotateNTTid(IDispatch* aGrvocx, BSTR NttId, double CenterX, double CenterY, double RadAngle,
                         LONG* result) override
@@ -98,15 +103,13 @@ class NttGeo : public com::ModuleObjectRoot,
     }
 
   private:
-    template <class Body>
-    HRESULT byRecord(LONG* result, Body&& body)
+    template <class Body> HRESULT byRecord(LONG* result, Body&& body)
     {
         if (!result)
             return E_POINTER;
         return grvocx::ComCall(kSource, [&] { return *result = body(), S_OK; });
     }
-    template <class Body>
-    HRESULT byId(IDispatch* control, LONG* result, Body&& body)
+    template <class Body> HRESULT byId(IDispatch* control, LONG* result, Body&& body)
     {
         if (!result)
             return E_POINTER;

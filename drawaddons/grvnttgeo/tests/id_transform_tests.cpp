@@ -49,8 +49,8 @@ class IdTransformTest : public EngineTest
         engine.InsertBlock("U7", "TI", 10, 20, 1, 1, 0, "");
         engine.AddLine("L1", 0, 0, 4, 0);
         engine.AddText("T1", 1, 1, "LU", 0.15, 0.8, 30, "A");
-        for (auto [x1, y1, x2, y2] : {std::array{0., 0., 2., 0.}, {2., 0., 2., 2.}, {2., 2., 0., 2.},
-                                      {0., 2., 0., 0.}})
+        for (auto [x1, y1, x2, y2] :
+             {std::array{0., 0., 2., 0.}, {2., 0., 2., 2.}, {2., 2., 0., 2.}, {0., 2., 0., 0.}})
             engine.AddLine("R1", x1, y1, x2, y2);
         std::string room = "R1";
         engine.ClosePolygon(room);
@@ -125,7 +125,7 @@ TEST_F(IdTransformTest, LineTextAndPolygon)
     EXPECT_NEAR(std::stod(field("ET1", "RAD")), 120, 1e-6); // the rotation, not the height
     EXPECT_EQ(field("ET1", "VX2"), "0.15");
     EXPECT_EQ(server.ScaleNTTid(&engine, "T1", 1, 1, 2), 0);
-    EXPECT_EQ(field("ET1", "VX2"), "0.3");  // the height
+    EXPECT_EQ(field("ET1", "VX2"), "0.3"); // the height
     EXPECT_EQ(field("ET1", "VY2"), "0.8"); // a width factor is not scaled
 
     const std::string polygonDescr = field("ER1", "DESCR");
@@ -139,8 +139,8 @@ TEST_F(IdTransformTest, PointsAreRewrittenInSixDecimalsEvenWhenUnchanged)
 {
     WriteLog log(engine);
     EXPECT_EQ(server.MoveNTTid(&log, "L1", 0, 0), 0);
-    EXPECT_EQ(log.writes, (std::vector<std::string>{"VX1=0.000000", "VY1=0.000000", "VX2=4.000000",
-                                                    "VY2=0.000000"}));
+    EXPECT_EQ(log.writes,
+              (std::vector<std::string>{"VX1=0.000000", "VY1=0.000000", "VX2=4.000000", "VY2=0.000000"}));
 }
 
 TEST_F(IdTransformTest, TheWalkEndsCleanlyAtTheLastRecordAndUnknownIdsChangeNothing)
@@ -184,18 +184,30 @@ class TableRecords final : public EntityRecords
 
 TEST(IdTransformFields, ArcAnglesWrapAndUnparsableNumbersCountAsZero)
 {
-    TableRecords t({{{"SECTION", "E"}, {"ID", "A1"}, {"DESCR", "ARC"}, {"VX1", "1"}, {"VY1", "x"},
-                     {"VX2", "10"}, {"VY2", "350"}, {"RAD", "2"}},
+    TableRecords t({{{"SECTION", "E"},
+                     {"ID", "A1"},
+                     {"DESCR", "ARC"},
+                     {"VX1", "1"},
+                     {"VY1", "x"},
+                     {"VX2", "10"},
+                     {"VY2", "350"},
+                     {"RAD", "2"}},
                     {{"SECTION", "E"}, {"ID", "A1"}, {"DESCR", "POLYLINE"}, {"VX1", "5"}, {"VY1", "5"}},
-                    {{"SECTION", "E"}, {"ID", "A1"}, {"DESCR", "TEXT"}, {"VX1", " 1e1"}, {"VY1", "+2.5mm"},
-                     {"VX2", "0.2"}, {"VY2", "-3"}, {"RAD", "0"}}});
+                    {{"SECTION", "E"},
+                     {"ID", "A1"},
+                     {"DESCR", "TEXT"},
+                     {"VX1", " 1e1"},
+                     {"VY1", "+2.5mm"},
+                     {"VX2", "0.2"},
+                     {"VY2", "-3"},
+                     {"RAD", "0"}}});
     grvNttGeo server;
     EXPECT_EQ(server.RotateNTTid(&t, "A1", 1, 0, kQuarterTurn), 0);
     EXPECT_EQ(t.rows[0]["VX1"], "1.000000"); // (1, 0) is the centre
     EXPECT_EQ(t.rows[0]["VY1"], "0.000000"); // "x" counted as 0
     EXPECT_EQ(t.rows[0]["VX2"], "100.000000");
     EXPECT_EQ(t.rows[0]["VY2"], "80.000000"); // 350 + 90 wraps
-    EXPECT_EQ(t.rows[1]["VX1"], "5");          // not a kind the transforms handle
+    EXPECT_EQ(t.rows[1]["VX1"], "5");         // not a kind the transforms handle
     EXPECT_EQ(t.rows[2]["RAD"], "90.000000");
 
     EXPECT_EQ(server.ScaleNTTid(&t, "A1", 0, 0, 2), 0);

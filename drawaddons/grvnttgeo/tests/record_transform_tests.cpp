@@ -45,34 +45,50 @@ TEST(RecordTransforms, EveryTypeMovesTurnsAndScalesItsOwnParts)
         std::function<void(const NttRecord&)> check;
     } cases[] = {
         {"move point", [](NttRecord* r) { return MoveNTT(r, 1, -2); },
-         [] { return record(kNttPoint, NttPoint{{3, 4}}); },
-         [](const NttRecord& r) { EXPECT_EQ(std::get<NttPoint>(r.geometry).at, (NttVertex{4, 2})); }},
+         [] {
+             return record(kNttPoint, NttPoint{{3, 4}});
+         },
+         [](const NttRecord& r) {
+             EXPECT_EQ(std::get<NttPoint>(r.geometry).at, (NttVertex{4, 2}));
+         }},
         {"move type 9 point", [](NttRecord* r) { return MoveNTT(r, 1, 1); },
-         [] { return record(kNttPoint2, NttPoint{{0, 0}}); },
-         [](const NttRecord& r) { EXPECT_EQ(std::get<NttPoint>(r.geometry).at, (NttVertex{1, 1})); }},
+         [] {
+             return record(kNttPoint2, NttPoint{{0, 0}});
+         },
+         [](const NttRecord& r) {
+             EXPECT_EQ(std::get<NttPoint>(r.geometry).at, (NttVertex{1, 1}));
+         }},
         {"scale line", [](NttRecord* r) { return ScaleNTT(r, 1, 1, 2); },
-         [] { return record(kNttLine, NttLine{{1, 1}, {2, 3}}); },
+         [] {
+             return record(kNttLine, NttLine{{1, 1}, {2, 3}});
+         },
          [](const NttRecord& r) {
              const auto& l = std::get<NttLine>(r.geometry);
              EXPECT_EQ(l.start, (NttVertex{1, 1}));
              EXPECT_EQ(l.end, (NttVertex{3, 5}));
          }},
         {"scale circle by a negative factor", [](NttRecord* r) { return ScaleNTT(r, 0, 0, -2); },
-         [] { return record(kNttCircle, NttCircle{{1, 2}, 3}); },
+         [] {
+             return record(kNttCircle, NttCircle{{1, 2}, 3});
+         },
          [](const NttRecord& r) {
              const auto& c = std::get<NttCircle>(r.geometry);
              EXPECT_EQ(c.centre, (NttVertex{-2, -4}));
              EXPECT_EQ(c.radius, -6);
          }},
         {"rotating a circle keeps its radius", kQuarterTurnAboutOrigin,
-         [] { return record(kNttCircle, NttCircle{{0, 0}, 3}); },
+         [] {
+             return record(kNttCircle, NttCircle{{0, 0}, 3});
+         },
          [](const NttRecord& r) {
              const auto& c = std::get<NttCircle>(r.geometry);
              EXPECT_EQ(c.centre, (NttVertex{0, 0})); // on the centre: exactly in place
              EXPECT_EQ(c.radius, 3);
          }},
         {"arc angles wrap past 360", [](NttRecord* r) { return RotateNTT(r, 0, 0, 0.349065850398866); },
-         [] { return record(kNttArc, NttArc{{0, 0}, 5, 350, 10}); },
+         [] {
+             return record(kNttArc, NttArc{{0, 0}, 5, 350, 10});
+         },
          [](const NttRecord& r) {
              const auto& a = std::get<NttArc>(r.geometry);
              EXPECT_NEAR(a.startAngle, 10, 1e-9);
@@ -80,7 +96,9 @@ TEST(RecordTransforms, EveryTypeMovesTurnsAndScalesItsOwnParts)
              EXPECT_EQ(a.radius, 5);
          }},
         {"scale arc radius, not its angles", [](NttRecord* r) { return ScaleNTT(r, 0, 0, 3); },
-         [] { return record(kNttArc, NttArc{{1, 0}, 2, 10, 20}); },
+         [] {
+             return record(kNttArc, NttArc{{1, 0}, 2, 10, 20});
+         },
          [](const NttRecord& r) {
              const auto& a = std::get<NttArc>(r.geometry);
              EXPECT_EQ(a.centre, (NttVertex{3, 0}));
@@ -89,20 +107,26 @@ TEST(RecordTransforms, EveryTypeMovesTurnsAndScalesItsOwnParts)
              EXPECT_EQ(a.endAngle, 20);
          }},
         {"polyline vertices", [](NttRecord* r) { return MoveNTT(r, 10, 0); },
-         [] { return makePolylineRecord({{0, 0}, {1, 1}, {2, 0}}); },
+         [] {
+             return makePolylineRecord({{0, 0}, {1, 1}, {2, 0}});
+         },
          [](const NttRecord& r) {
              EXPECT_EQ(std::get<NttPolyline>(r.geometry).vertices,
                        (std::vector<NttVertex>{{10, 0}, {11, 1}, {12, 0}}));
          }},
         {"polygon vertices, contour table untouched", [](NttRecord* r) { return ScaleNTT(r, 0, 0, 2); },
-         [] { return makePolygonRecord({{0, 0}, {1, 0}, {1, 1}}, {{0, 3, kContourOuter}}); },
+         [] {
+             return makePolygonRecord({{0, 0}, {1, 0}, {1, 1}}, {{0, 3, kContourOuter}});
+         },
          [](const NttRecord& r) {
              const auto& p = std::get<NttPolygon>(r.geometry);
              EXPECT_EQ(p.vertices, (std::vector<NttVertex>{{0, 0}, {2, 0}, {2, 2}}));
              EXPECT_EQ(p.contours, (std::vector<NttContour>{{0, 3, kContourOuter}}));
          }},
         {"text character width stays", [](NttRecord* r) { return ScaleNTT(r, 0, 0, 2); },
-         [] { return record(kNttText, NttText{0, {1, 1}, 30, 0.8, 2.5}); },
+         [] {
+             return record(kNttText, NttText{0, {1, 1}, 30, 0.8, 2.5});
+         },
          [](const NttRecord& r) {
              const auto& t = std::get<NttText>(r.geometry);
              EXPECT_EQ(t.insertion, (NttVertex{2, 2}));
@@ -111,10 +135,14 @@ TEST(RecordTransforms, EveryTypeMovesTurnsAndScalesItsOwnParts)
              EXPECT_EQ(t.rotation, 30);
          }},
         {"text absolute width scales", [](NttRecord* r) { return ScaleNTT(r, 0, 0, 2); },
-         [] { return record(kNttText, NttText{0, {0, 0}, 0, -3, 1}); },
+         [] {
+             return record(kNttText, NttText{0, {0, 0}, 0, -3, 1});
+         },
          [](const NttRecord& r) { EXPECT_EQ(std::get<NttText>(r.geometry).width, -6); }},
         {"text turns", kQuarterTurnAboutOrigin,
-         [] { return record(kNttText, NttText{0, {2, 0}, 300, 1, 1}); },
+         [] {
+             return record(kNttText, NttText{0, {2, 0}, 300, 1, 1});
+         },
          [](const NttRecord& r) {
              const auto& t = std::get<NttText>(r.geometry);
              EXPECT_NEAR(t.insertion.x, 0, 1e-12);
@@ -122,7 +150,9 @@ TEST(RecordTransforms, EveryTypeMovesTurnsAndScalesItsOwnParts)
              EXPECT_NEAR(t.rotation, 30, 1e-9);
          }},
         {"insert scales and turns", [](NttRecord* r) { return ScaleNTT(r, 0, 0, 0.5); },
-         [] { return record(kNttInsert, NttInsert{{4, 4}, 1, -2, 45}); },
+         [] {
+             return record(kNttInsert, NttInsert{{4, 4}, 1, -2, 45});
+         },
          [](const NttRecord& r) {
              const auto& i = std::get<NttInsert>(r.geometry);
              EXPECT_EQ(i.insertion, (NttVertex{2, 2}));
@@ -131,10 +161,14 @@ TEST(RecordTransforms, EveryTypeMovesTurnsAndScalesItsOwnParts)
              EXPECT_EQ(i.rotation, 45);
          }},
         {"insert rotation wraps", kQuarterTurnAboutOrigin,
-         [] { return record(kNttInsert, NttInsert{{0, 0}, 1, 1, 300}); },
+         [] {
+             return record(kNttInsert, NttInsert{{0, 0}, 1, 1, 300});
+         },
          [](const NttRecord& r) { EXPECT_NEAR(std::get<NttInsert>(r.geometry).rotation, 30, 1e-9); }},
         {"factor 0 collapses onto the base point", [](NttRecord* r) { return ScaleNTT(r, 7, 8, 0); },
-         [] { return record(kNttCircle, NttCircle{{1, 2}, 3}); },
+         [] {
+             return record(kNttCircle, NttCircle{{1, 2}, 3});
+         },
          [](const NttRecord& r) {
              EXPECT_EQ(std::get<NttCircle>(r.geometry).centre, (NttVertex{7, 8}));
              EXPECT_EQ(std::get<NttCircle>(r.geometry).radius, 0);

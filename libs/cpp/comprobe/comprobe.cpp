@@ -48,9 +48,11 @@ class Outer final : public IUnknown
 
 HRESULT unloadCheck(REFCLSID clsid)
 {
-    const auto path = com::registry::ReadString(HKEY_CLASSES_ROOT, u"CLSID\\" + com::GuidToString(clsid) + u"\\InprocServer32");
+    const auto path = com::registry::ReadString(HKEY_CLASSES_ROOT,
+                                                u"CLSID\\" + com::GuidToString(clsid) + u"\\InprocServer32");
     HINSTANCE server = path ? LoadLibraryW(path->c_str()) : nullptr;
-    const auto check = server ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(server, "DllCanUnloadNow")) : nullptr;
+    const auto check =
+        server ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(server, "DllCanUnloadNow")) : nullptr;
     if (!check)
         return REGDB_E_CLASSNOTREG;
     return check();
@@ -81,7 +83,8 @@ int main(int argc, char** argv)
         if (args[i] != "+")
             calls.back().push_back(args[i]);
     }
-    const bool incomplete = std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.size() < 2; });
+    const bool incomplete =
+        std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.size() < 2; });
     if (args.empty() || incomplete) {
         std::fprintf(stderr, "usage: comprobe [--outer] [--unload-check] CLASS "
                              "[call|get|put MEMBER [ARG...] [+ call|get|put MEMBER [ARG...]]...]\n");
@@ -96,15 +99,19 @@ int main(int argc, char** argv)
 
     Outer outerObject;
     CComPtr<IUnknown> object;
-    HRESULT hr = CoCreateInstance(clsid, outer ? &outerObject : nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.out());
+    HRESULT hr = CoCreateInstance(clsid, outer ? &outerObject : nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                                  object.out());
     if (FAILED(hr)) {
         const int result = fail("create", hr);
         if (unload) {
             CComPtr<IClassFactory> factory;
-            if (SUCCEEDED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()))) {
-                std::printf("DllCanUnloadNow with the class factory held: %s\n", describeHResult(unloadCheck(clsid)).c_str());
+            if (SUCCEEDED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                                           factory.out()))) {
+                std::printf("DllCanUnloadNow with the class factory held: %s\n",
+                            describeHResult(unloadCheck(clsid)).c_str());
                 factory.Release();
-                std::printf("DllCanUnloadNow after release: %s\n", describeHResult(unloadCheck(clsid)).c_str());
+                std::printf("DllCanUnloadNow after release: %s\n",
+                            describeHResult(unloadCheck(clsid)).c_str());
             }
         }
         return result;
@@ -120,7 +127,8 @@ int main(int argc, char** argv)
                 break;
     }
     if (unload) {
-        std::printf("DllCanUnloadNow while the object lives: %s\n", describeHResult(unloadCheck(clsid)).c_str());
+        std::printf("DllCanUnloadNow while the object lives: %s\n",
+                    describeHResult(unloadCheck(clsid)).c_str());
         object.Release();
         std::printf("DllCanUnloadNow after release: %s\n", describeHResult(unloadCheck(clsid)).c_str());
     }

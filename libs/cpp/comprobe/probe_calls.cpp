@@ -15,15 +15,24 @@ std::string describeHResult(HRESULT hr)
         HRESULT hr;
         const char* text;
     };
-    static const Name names[] = {
-        {S_OK, "S_OK"}, {S_FALSE, "S_FALSE"}, {E_NOINTERFACE, "E_NOINTERFACE"}, {E_POINTER, "E_POINTER"},
-        {E_FAIL, "E_FAIL"}, {E_UNEXPECTED, "E_UNEXPECTED"}, {E_INVALIDARG, "E_INVALIDARG"},
-        {E_OUTOFMEMORY, "E_OUTOFMEMORY"}, {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
-        {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"}, {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
-        {CO_E_CLASSSTRING, "CO_E_CLASSSTRING"}, {DISP_E_MEMBERNOTFOUND, "DISP_E_MEMBERNOTFOUND"},
-        {DISP_E_UNKNOWNNAME, "DISP_E_UNKNOWNNAME"}, {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
-        {DISP_E_BADPARAMCOUNT, "DISP_E_BADPARAMCOUNT"}, {DISP_E_PARAMNOTOPTIONAL, "DISP_E_PARAMNOTOPTIONAL"},
-        {DISP_E_EXCEPTION, "DISP_E_EXCEPTION"}};
+    static const Name names[] = {{S_OK, "S_OK"},
+                                 {S_FALSE, "S_FALSE"},
+                                 {E_NOINTERFACE, "E_NOINTERFACE"},
+                                 {E_POINTER, "E_POINTER"},
+                                 {E_FAIL, "E_FAIL"},
+                                 {E_UNEXPECTED, "E_UNEXPECTED"},
+                                 {E_INVALIDARG, "E_INVALIDARG"},
+                                 {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+                                 {CLASS_E_NOAGGREGATION, "CLASS_E_NOAGGREGATION"},
+                                 {CLASS_E_CLASSNOTAVAILABLE, "CLASS_E_CLASSNOTAVAILABLE"},
+                                 {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
+                                 {CO_E_CLASSSTRING, "CO_E_CLASSSTRING"},
+                                 {DISP_E_MEMBERNOTFOUND, "DISP_E_MEMBERNOTFOUND"},
+                                 {DISP_E_UNKNOWNNAME, "DISP_E_UNKNOWNNAME"},
+                                 {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
+                                 {DISP_E_BADPARAMCOUNT, "DISP_E_BADPARAMCOUNT"},
+                                 {DISP_E_PARAMNOTOPTIONAL, "DISP_E_PARAMNOTOPTIONAL"},
+                                 {DISP_E_EXCEPTION, "DISP_E_EXCEPTION"}};
     char text[64];
     std::snprintf(text, sizeof text, "0x%08X", unsigned(hr));
     for (const Name& n : names)
@@ -81,7 +90,9 @@ int callMember(IDispatch* dispatch, const std::vector<std::string>& args)
     }
     std::vector<VARIANT> raw(values.begin(), values.end());
     DISPID putId = DISPID_PROPERTYPUT;
-    const WORD flags = args[0] == "get" ? DISPATCH_PROPERTYGET : args[0] == "put" ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD;
+    const WORD flags = args[0] == "get"   ? DISPATCH_PROPERTYGET
+                       : args[0] == "put" ? DISPATCH_PROPERTYPUT
+                                          : DISPATCH_METHOD;
     DISPPARAMS params{raw.data(), flags == DISPATCH_PROPERTYPUT ? &putId : nullptr, UINT(raw.size()),
                       flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
     CComVariant result;

@@ -47,9 +47,10 @@ bool sendMouse(QWidget* window, QEvent::Type type, int x, int y, Qt::MouseButton
     if (!target)
         target = window;
     const QPointF at = target->mapFrom(window, QPoint(x, y));
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
     return true;
 }
@@ -58,10 +59,10 @@ bool sendMouse(QWidget* window, QEvent::Type type, int x, int y, Qt::MouseButton
 int keyOf(const std::string& name, QString& text)
 {
     static const std::map<std::string, int> named = {
-        {"Tab", Qt::Key_Tab},       {"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
+        {"Tab", Qt::Key_Tab},       {"Return", Qt::Key_Return},       {"Escape", Qt::Key_Escape},
         {"Space", Qt::Key_Space},   {"Backspace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
-        {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
-        {"Down", Qt::Key_Down},     {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+        {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},         {"Up", Qt::Key_Up},
+        {"Down", Qt::Key_Down},     {"Home", Qt::Key_Home},           {"End", Qt::Key_End},
         {"PageUp", Qt::Key_PageUp}, {"PageDown", Qt::Key_PageDown}};
     if (const auto found = named.find(name); found != named.end()) {
         if (found->second == Qt::Key_Space)
@@ -148,7 +149,8 @@ int runHost(int argc, char** argv, const std::vector<std::string>& arguments)
             steps.back().push_back(args[i]);
     }
     if (args.empty() || width <= 0 || height <= 0) {
-        std::fprintf(stderr, "usage: comprobe --host [--size WxH] [--user-mode 0|1] CLASS [STEP [+ STEP]...]\n");
+        std::fprintf(stderr,
+                     "usage: comprobe --host [--size WxH] [--user-mode 0|1] CLASS [STEP [+ STEP]...]\n");
         return 2;
     }
     for (const auto& step : steps)

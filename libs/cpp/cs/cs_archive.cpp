@@ -9,8 +9,8 @@
 #include <vector>
 
 CS_IMPLEMENT_CLASS(CSRecordArchive, CSObject, nullptr)
-const CRuntimeClass CSRecordArchive::CSRecordInfo::classCSRecordInfo = {"CSRecordInfo", &CSObject::classCSObject,
-                                                                       nullptr};
+const CRuntimeClass CSRecordArchive::CSRecordInfo::classCSRecordInfo = {"CSRecordInfo",
+                                                                        &CSObject::classCSObject, nullptr};
 
 namespace cs
 {
@@ -22,7 +22,10 @@ Code WriteWord(CArchive& archive, WORD value)
     });
 }
 
-Code WriteShort(CArchive& archive, SHORT value) { return WriteWord(archive, WORD(value)); }
+Code WriteShort(CArchive& archive, SHORT value)
+{
+    return WriteWord(archive, WORD(value));
+}
 
 Code WriteDWord(CArchive& archive, DWORD value)
 {
@@ -194,7 +197,10 @@ cs::Code CSRecordArchive::EndRecord()
     return stream.Seek(end, CFile::begin, &ignored);
 }
 
-cs::Code CSRecordArchive::WriteByte(uint8_t value) { return writeScrambled(&value, 1); }
+cs::Code CSRecordArchive::WriteByte(uint8_t value)
+{
+    return writeScrambled(&value, 1);
+}
 
 cs::Code CSRecordArchive::WriteWordBE(uint16_t value)
 {
@@ -204,7 +210,8 @@ cs::Code CSRecordArchive::WriteWordBE(uint16_t value)
 
 cs::Code CSRecordArchive::WriteDWordBE(uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
+                              uint8_t(value)};
     return writeScrambled(bytes, 4);
 }
 

@@ -28,13 +28,17 @@ std::u16string oleMessage(HRESULT status)
 // this file's statics exist) and never deleted while the library is loaded.
 CSStaticErrorInfo (&staticErrors())[6]
 {
-    static CSStaticErrorInfo errors[] = {CSStaticErrorInfo(cs::NotImplemented), CSStaticErrorInfo(cs::MemoryFull),
-                                         CSStaticErrorInfo(cs::NoResources),    CSStaticErrorInfo(cs::NotSupported),
-                                         CSStaticErrorInfo(cs::UserCancelled),  CSStaticErrorInfo(cs::BadSchema)};
+    static CSStaticErrorInfo errors[] = {
+        CSStaticErrorInfo(cs::NotImplemented), CSStaticErrorInfo(cs::MemoryFull),
+        CSStaticErrorInfo(cs::NoResources),    CSStaticErrorInfo(cs::NotSupported),
+        CSStaticErrorInfo(cs::UserCancelled),  CSStaticErrorInfo(cs::BadSchema)};
     return errors;
 }
 
-bool silent(cs::Code code) { return std::ranges::find(cs::SilentCodes, code) != std::end(cs::SilentCodes); }
+bool silent(cs::Code code)
+{
+    return std::ranges::find(cs::SilentCodes, code) != std::end(cs::SilentCodes);
+}
 
 CS_THREAD_STATE* threadState()
 {
@@ -59,7 +63,10 @@ void logNewError(cs::Code code, const std::u16string& message)
 }
 } // namespace
 
-CSOleErrorInfo::CSOleErrorInfo(HRESULT status) : CSErrorInfo(cs::OleError, {}, oleMessage(status)), status(status) {}
+CSOleErrorInfo::CSOleErrorInfo(HRESULT status)
+    : CSErrorInfo(cs::OleError, {}, oleMessage(status)), status(status)
+{
+}
 
 bool CSInsert::Render(char16_t letter, std::u16string& out) const
 {
@@ -73,7 +80,8 @@ bool CSInsert::Render(char16_t letter, std::u16string& out) const
     case u'l': {
         if (kind_ != (letter == u'd' ? Short : Unsigned))
             return false;
-        const std::string digits = letter == u'd' ? std::to_string(int32_t(number_)) : std::to_string(number_);
+        const std::string digits =
+            letter == u'd' ? std::to_string(int32_t(number_)) : std::to_string(number_);
         out.assign(digits.begin(), digits.end());
         return true;
     }
@@ -202,7 +210,10 @@ void RaiseError(const CSErrorRef& error)
     throw CSReturnException(error);
 }
 
-void RaiseThreadError() { RaiseError(GetThreadError()); }
+void RaiseThreadError()
+{
+    RaiseError(GetThreadError());
+}
 
 void RaiseCode(Code code)
 {
@@ -247,7 +258,8 @@ int ShowErrorBox(Code code, std::initializer_list<CSInsert> inserts)
     }
     // No window of ours owns the box, so it is task-modal.
     constexpr int taskModal = 0x1000;
-    return forms::MsgBox(QString::fromUtf16(text), forms::msg::Exclamation | taskModal, QString::fromUtf16(caption));
+    return forms::MsgBox(QString::fromUtf16(text), forms::msg::Exclamation | taskModal,
+                         QString::fromUtf16(caption));
 }
 
 } // namespace cs

@@ -164,8 +164,7 @@ int ShowErrorBox(Code code, std::initializer_list<CSInsert> inserts = {});
 
 // Runs `work` (returning a CS code); a framework exception or exhausted memory becomes
 // the thread's current error and its code is returned.
-template <class Work>
-Code Guarded(Work&& work)
+template <class Work> Code Guarded(Work&& work)
 {
     try {
         return work();
@@ -189,4 +188,7 @@ inline void CSErrorRef::Reset()
         error->Release();
 }
 
-inline cs::Code CSErrorRef::Code() const { return error_ ? error_->code : 0; }
+inline cs::Code CSErrorRef::Code() const
+{
+    return error_ ? error_->code : 0;
+}

@@ -18,7 +18,10 @@ cs::Code CSFileBase::Duplicate(CSFileBase** file, UINT)
     return cs::SetNewError(cs::NotImplemented, 0, {});
 }
 
-cs::Code CSFileImpl::notOpen() { return cs::SetNewError(cs::InvalidFileHandle, 0, {}); }
+cs::Code CSFileImpl::notOpen()
+{
+    return cs::SetNewError(cs::InvalidFileHandle, 0, {});
+}
 
 cs::Code CSFileImpl::Read(void* buffer, uint32_t count, uint32_t* countRead)
 {
@@ -56,7 +59,10 @@ cs::Code CSFileImpl::Close()
     });
 }
 
-void CSFileImpl::Abort() { GetFile()->Abort(); }
+void CSFileImpl::Abort()
+{
+    GetFile()->Abort();
+}
 
 cs::Code CSFileImpl::Seek(LONGLONG offset, UINT origin, LONGLONG* newPosition)
 {
@@ -70,15 +76,20 @@ cs::Code CSFileImpl::Seek(LONGLONG offset, UINT origin, LONGLONG* newPosition)
     });
 }
 
-cs::Code CSFileImpl::SeekToBegin() { return Seek(0, CFile::begin, nullptr); }
+cs::Code CSFileImpl::SeekToBegin()
+{
+    return Seek(0, CFile::begin, nullptr);
+}
 
-cs::Code CSFileImpl::SeekToEnd(LONGLONG* length) { return Seek(0, CFile::end, length); }
+cs::Code CSFileImpl::SeekToEnd(LONGLONG* length)
+{
+    return Seek(0, CFile::end, length);
+}
 
 namespace
 {
 // A position or length as the 32-bit answer, -1 when the call fails or it does not fit.
-template <class Call>
-int32_t offsetOrFailure(Call call)
+template <class Call> int32_t offsetOrFailure(Call call)
 {
     try {
         const ULONGLONG value = call();
@@ -140,7 +151,8 @@ cs::Code CSFile::Duplicate(CSFileBase** file, UINT openFlags)
     auto* copy = new (std::nothrow) CSFile;
     if (!copy)
         return cs::SetNewError(cs::MemoryFull, 0, {});
-    const cs::Code code = copy->Open(path_, openFlags ? openFlags : CFile::modeReadWrite | CFile::shareDenyNone);
+    const cs::Code code =
+        copy->Open(path_, openFlags ? openFlags : CFile::modeReadWrite | CFile::shareDenyNone);
     if (code != cs::Success || !file) {
         delete copy;
         return code;

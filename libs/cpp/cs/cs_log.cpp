@@ -34,13 +34,13 @@ std::string formatEntry(const std::string& format, uint32_t threadId, const std:
                         const std::u16string& data, const std::u16string& value)
 {
     const std::string e = com::ToUtf8(event), d = com::ToUtf8(data), v = com::ToUtf8(value);
-    const int size = std::snprintf(nullptr, 0, format.c_str(), static_cast<unsigned long>(threadId), e.c_str(),
-                                   d.c_str(), v.c_str());
+    const int size = std::snprintf(nullptr, 0, format.c_str(), static_cast<unsigned long>(threadId),
+                                   e.c_str(), d.c_str(), v.c_str());
     if (size <= 0)
         return {};
     std::string line(size_t(size) + 1, '\0');
-    std::snprintf(line.data(), line.size(), format.c_str(), static_cast<unsigned long>(threadId), e.c_str(), d.c_str(),
-                  v.c_str());
+    std::snprintf(line.data(), line.size(), format.c_str(), static_cast<unsigned long>(threadId), e.c_str(),
+                  d.c_str(), v.c_str());
     line.resize(size_t(size));
     return line;
 }
@@ -65,8 +65,7 @@ bool passing(int error)
            error == ETXTBSY || error == ENOSPC;
 }
 
-template <class Attempt>
-bool withRetries(Attempt attempt, int& error)
+template <class Attempt> bool withRetries(Attempt attempt, int& error)
 {
     for (int i = 0; i < 12; ++i) {
         if (i >= 2)
@@ -87,7 +86,8 @@ bool ensurePrivateFolder(const fs::path& folder)
     fs::create_directories(folder.parent_path(), ignored);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {};
+    struct stat info {
+    };
     if (::lstat(folder.c_str(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
@@ -104,7 +104,8 @@ std::u16string CSLog::PrivateFolder()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    fs::path folder = state && state[0] == '/' ? fs::path(state) : fs::path(home ? home : "/nonexistent") / ".local/state";
+    fs::path folder =
+        state && state[0] == '/' ? fs::path(state) : fs::path(home ? home : "/nonexistent") / ".local/state";
     return com::ToUtf16((folder / "tesmocad").string());
 }
 
@@ -150,7 +151,8 @@ void CSLog::ReadLogSettings(const std::u16string& keyPath)
     auto read = [key](const char16_t* name, DWORD& value) {
         DWORD type = 0;
         DWORD size = sizeof value;
-        return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+        return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                   ERROR_SUCCESS &&
                type == REG_DWORD && size == sizeof value;
     };
     DWORD value = 0;
@@ -262,7 +264,8 @@ CSLog::AppendResult CSLog::AppendToFile(const std::u16string& path, const std::u
 uint32_t CSHiResTimer::ElapsedMilliseconds() const
 {
     return uint32_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+            .count());
 }
 
 DiagnosticLogger::DiagnosticLogger() : log_(cs::GlobalLog()) {}
@@ -280,7 +283,8 @@ void DiagnosticLogger::StartEvent(const std::u16string& event, bool isError)
     if (!log_.IsOn())
         return;
     if (log_.position & 1) {
-        const QString time = QLocale::system().toString(QTime::currentTime(), QStringLiteral("HH':'mm':'ss")).left(16);
+        const QString time =
+            QLocale::system().toString(QTime::currentTime(), QStringLiteral("HH':'mm':'ss")).left(16);
         LogText(u"Start Time", time.toStdU16String());
     }
     started_ = true;
@@ -311,6 +315,7 @@ std::u16string LogSettingsKey(const framework::Application* application, const C
 {
     const std::u16string company = application ? application->RegistryKey() : std::u16string();
     const std::u16string profile = application ? application->ProfileName() : std::u16string();
-    return u"SOFTWARE\\" + company + u"\\" + profile + u"\\Logging\\" + log.applicationName + u"." + log.logName;
+    return u"SOFTWARE\\" + company + u"\\" + profile + u"\\Logging\\" + log.applicationName + u"." +
+           log.logName;
 }
 } // namespace cs

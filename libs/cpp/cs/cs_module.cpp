@@ -65,7 +65,10 @@ bool loadText(UINT id, std::u16string& text)
 }
 } // namespace
 
-uint32_t CurrentThreadId() { return uint32_t(::syscall(SYS_gettid)); }
+uint32_t CurrentThreadId()
+{
+    return uint32_t(::syscall(SYS_gettid));
+}
 
 CS_THREAD_STATE::CS_THREAD_STATE(uint32_t threadId) : threadId(threadId), locale(com::UserDefaultLocale()) {}
 
@@ -91,10 +94,19 @@ CSModule::~CSModule()
     currentModule.compare_exchange_strong(expected, nullptr);
 }
 
-CSModule* CSModule::Current() { return currentModule.load(); }
+CSModule* CSModule::Current()
+{
+    return currentModule.load();
+}
 
-const std::u16string& CSModule::MemoryFullText() { return memoryFullText(); }
-const std::u16string& CSModule::ErrorCaptionText() { return errorCaptionText(); }
+const std::u16string& CSModule::MemoryFullText()
+{
+    return memoryFullText();
+}
+const std::u16string& CSModule::ErrorCaptionText()
+{
+    return errorCaptionText();
+}
 
 bool CSModule::InitInstance()
 {
@@ -157,7 +169,10 @@ int CSModule::DetachThreadState()
     return 1;
 }
 
-CS_THREAD_STATE* CSModule::GetThreadState() const { return tlsIndex == -1 ? nullptr : slot.state; }
+CS_THREAD_STATE* CSModule::GetThreadState() const
+{
+    return tlsIndex == -1 ? nullptr : slot.state;
+}
 
 int CSModule::SetThreadState(CS_THREAD_STATE* state)
 {
@@ -178,7 +193,8 @@ bool CSModule::LookUpLanguageValue(std::u16string& value) const
         BYTE data[256];
         DWORD size = 255;
         DWORD type = 0;
-        if (name.empty() || RegQueryValueExW(key, name.c_str(), nullptr, &type, data, &size) != ERROR_SUCCESS ||
+        if (name.empty() ||
+            RegQueryValueExW(key, name.c_str(), nullptr, &type, data, &size) != ERROR_SUCCESS ||
             type != REG_SZ)
             return false;
         std::u16string text(size / 2, u'\0');

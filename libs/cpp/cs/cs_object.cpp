@@ -14,9 +14,15 @@ CS_IMPLEMENT_CLASS(CSObjectList, CSObjectArray, [] { return static_cast<CObject*
 CS_IMPLEMENT_CLASS(CSDLLArray, CSObArray, nullptr)
 CS_IMPLEMENT_CLASS(CSObjectWithDependencies, CSObject, nullptr)
 
-void CSObject::Serialize(CArchive& archive) { cs::RaiseCode(SerializeToArchive(archive)); }
+void CSObject::Serialize(CArchive& archive)
+{
+    cs::RaiseCode(SerializeToArchive(archive));
+}
 
-CSObArray::~CSObArray() { delete[] data_; }
+CSObArray::~CSObArray()
+{
+    delete[] data_;
+}
 
 bool CSObArray::SetSize(int32_t newSize, int32_t growBy)
 {
@@ -36,7 +42,8 @@ bool CSObArray::SetSize(int32_t newSize, int32_t growBy)
         capacity_ = newSize;
     } else if (newSize > capacity_) {
         const int32_t step = growBy_ != 0 ? growBy_ : std::clamp(size_ / 8, 4, 1024);
-        const int32_t capacity = std::max(int32_t(std::min<int64_t>(int64_t(capacity_) + step, INT32_MAX)), newSize);
+        const int32_t capacity =
+            std::max(int32_t(std::min<int64_t>(int64_t(capacity_) + step, INT32_MAX)), newSize);
         CSObject** grown = new (std::nothrow) CSObject*[size_t(capacity)]();
         if (!grown)
             return false;

@@ -8,8 +8,14 @@
 namespace cs
 {
 
-bool IsWindowsNT() { return true; }
-bool IsWindows9x() { return false; }
+bool IsWindowsNT()
+{
+    return true;
+}
+bool IsWindows9x()
+{
+    return false;
+}
 
 namespace
 {
@@ -47,7 +53,10 @@ bool GetLocaleText(DWORD item, std::u16string& text, LCID locale)
     return true;
 }
 
-void GetLanguageAbbreviation(std::u16string& text, LCID locale) { GetLocaleText(LOCALE_SABBREVLANGNAME, text, locale); }
+void GetLanguageAbbreviation(std::u16string& text, LCID locale)
+{
+    GetLocaleText(LOCALE_SABBREVLANGNAME, text, locale);
+}
 
 bool GetSpecialFolderPath(int folder, std::u16string& path)
 {
@@ -58,9 +67,15 @@ bool GetSpecialFolderPath(int folder, std::u16string& path)
     return true;
 }
 
-bool SpecialFolderExists(int folder) { return desktop_places::Exists(folder); }
+bool SpecialFolderExists(int folder)
+{
+    return desktop_places::Exists(folder);
+}
 
-bool HasWebFolders() { return desktop_places::Exists(desktop_places::WebFolders); }
+bool HasWebFolders()
+{
+    return desktop_places::Exists(desktop_places::WebFolders);
+}
 
 bool IsHttpUrl(const OLECHAR* text)
 {

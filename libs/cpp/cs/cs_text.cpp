@@ -24,7 +24,8 @@ bool LoadCodeString(UINT id, OLECHAR* buffer, size_t capacity)
 {
     if (!buffer || capacity == 0)
         return false;
-    return LoadStringW(framework::ResourceHandle(), id, buffer, int(std::min<size_t>(capacity, 0x7FFFFFFF))) > 0;
+    return LoadStringW(framework::ResourceHandle(), id, buffer, int(std::min<size_t>(capacity, 0x7FFFFFFF))) >
+           0;
 }
 
 std::u16string LoadCodeText(UINT id)
@@ -76,7 +77,8 @@ bool readPlaceholders(const OLECHAR* text, std::vector<Placeholder>& found)
 }
 } // namespace
 
-bool FormatInserts(OLECHAR* buffer, size_t capacity, const OLECHAR* templateText, std::span<const CSInsert> arguments)
+bool FormatInserts(OLECHAR* buffer, size_t capacity, const OLECHAR* templateText,
+                   std::span<const CSInsert> arguments)
 {
     if (!buffer || capacity == 0)
         return false;
@@ -125,7 +127,8 @@ OLECHAR* FormatMessageText(UINT id, std::initializer_list<CSInsert> arguments)
     OLECHAR templateText[512];
     OLECHAR text[512];
     if (!LoadCodeString(id, templateText, 512) ||
-        !FormatInserts(text, 512, templateText, std::span<const CSInsert>(arguments.begin(), arguments.size())))
+        !FormatInserts(text, 512, templateText,
+                       std::span<const CSInsert>(arguments.begin(), arguments.size())))
         return nullptr;
     const size_t length = std::char_traits<char16_t>::length(text);
     auto* copy = new OLECHAR[length + 1];
@@ -179,7 +182,8 @@ int CompareText(DWORD flags, const OLECHAR* first, int firstLength, const OLECHA
     const int32_t lengthB = second ? secondLength : 0;
     int order = 0;
     if (UCollator* c = collator(flags & NORM_IGNORECASE)) {
-        order = ucol_strcoll(c, reinterpret_cast<const UChar*>(a), lengthA, reinterpret_cast<const UChar*>(b), lengthB);
+        order = ucol_strcoll(c, reinterpret_cast<const UChar*>(a), lengthA, reinterpret_cast<const UChar*>(b),
+                             lengthB);
     } else {
         const std::u16string_view x(a, lengthA < 0 ? std::char_traits<char16_t>::length(a) : size_t(lengthA));
         const std::u16string_view y(b, lengthB < 0 ? std::char_traits<char16_t>::length(b) : size_t(lengthB));
@@ -290,7 +294,10 @@ bool WildcardMatch(const OLECHAR* text, const OLECHAR* pattern, bool caseSensiti
     return WildcardMatcher(upperText, upperPattern).Match();
 }
 
-bool IsDigitChar(OLECHAR c) { return c >= u'0' && c <= u'9'; }
+bool IsDigitChar(OLECHAR c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 int AnsiCodePage()
 {
@@ -300,9 +307,10 @@ int AnsiCodePage()
         DWORD size = sizeof value;
         DWORD type = 0;
         int chosen = 1252;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Quarzel Group\\Vaultpick", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-            if (RegQueryValueExW(key, u"AnsiCodePage", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-                    ERROR_SUCCESS &&
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Quarzel Group\\Vaultpick", 0, KEY_READ, &key) ==
+            ERROR_SUCCESS) {
+            if (RegQueryValueExW(key, u"AnsiCodePage", nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                                 &size) == ERROR_SUCCESS &&
                 type == REG_DWORD && value != 0)
                 chosen = int(value);
             RegCloseKey(key);

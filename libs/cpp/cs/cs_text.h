@@ -23,7 +23,8 @@ std::u16string LoadCodeText(UINT id);
 // and "%%". False for a bad template or an argument of another kind than its letter. An
 // insert that does not fit whole is cut to end in "..." at the buffer's end; with fewer
 // than five characters left it is left out.
-bool FormatInserts(OLECHAR* buffer, size_t capacity, const OLECHAR* templateText, std::span<const CSInsert> arguments);
+bool FormatInserts(OLECHAR* buffer, size_t capacity, const OLECHAR* templateText,
+                   std::span<const CSInsert> arguments);
 // The string `id` formatted (in 512 characters), a new array the caller deletes with
 // delete[]; none when the string is missing or the template is bad.
 OLECHAR* FormatMessageText(UINT id, std::initializer_list<CSInsert> arguments);

@@ -28,9 +28,15 @@ static_assert(std::is_same_v<TransferProgress, webdav::Progress>);
 constexpr UINT createForWriting = CFile::modeCreate | CFile::shareDenyNone | CFile::modeWrite; // 0x1041
 constexpr UINT openForReading = CFile::shareDenyNone | CFile::modeRead;                        // 0x40
 
-Code fileFailure(int error) { return ErrorFromException(CFileException(CFileException::CauseFromErrno(error), error)); }
+Code fileFailure(int error)
+{
+    return ErrorFromException(CFileException(CFileException::CauseFromErrno(error), error));
+}
 
-Code notARegularFile() { return SetNewError(AccessDenied, 0, {}); }
+Code notARegularFile()
+{
+    return SetNewError(AccessDenied, 0, {});
+}
 
 // The longest name the folder takes, in bytes.
 size_t longestName(const fs::path& folder)
@@ -69,7 +75,8 @@ std::u16string partialName(const fs::path& target)
 // replaces (none for a new file).
 Code checkDownloadTarget(const fs::path& target, std::optional<mode_t>& mode)
 {
-    struct stat found {};
+    struct stat found {
+    };
     if (stat(target.c_str(), &found) != 0)
         return errno == ENOENT ? Success : fileFailure(errno);
     if (!S_ISREG(found.st_mode))
@@ -114,7 +121,8 @@ class FileSource : public webdav::Source
         if (left == 0)
             return 0;
         uint32_t got = 0;
-        const Code code = file_.Read(buffer, uint32_t(std::min<uint64_t>({capacity, left, UINT32_MAX})), &got);
+        const Code code =
+            file_.Read(buffer, uint32_t(std::min<uint64_t>({capacity, left, UINT32_MAX})), &got);
         if (code == EndOfFile && length_ == webdav::UnknownLength)
             return 0;
         // The server was told the length: a shorter body would be taken for the document,
@@ -157,7 +165,8 @@ Code openRegularFile(const std::u16string& path, CSFile& file, uint64_t& length)
     const int probe = ::open(fs::path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (probe < 0)
         return fileFailure(errno);
-    struct stat found {};
+    struct stat found {
+    };
     Code code = Success;
     if (fstat(probe, &found) != 0)
         code = fileFailure(errno);
@@ -185,7 +194,8 @@ Code TransferErrorToCode(HRESULT hr, bool reading)
     return StorageErrorToCode(hr);
 }
 
-Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath, const TransferProgress& progress)
+Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath,
+                       const TransferProgress& progress)
 {
     const fs::path target(localPath);
     CSFile file;

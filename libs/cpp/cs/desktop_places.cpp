@@ -110,7 +110,8 @@ std::vector<Entry> history()
                 // The title's own text only: entity references are left out, never expanded.
                 std::string text;
                 for (const xmlNode* part = child->children; part; part = part->next)
-                    if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) && part->content)
+                    if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) &&
+                        part->content)
                         text += reinterpret_cast<const char*>(part->content);
                 title = com::ToUtf16(text);
             }

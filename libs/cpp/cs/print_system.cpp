@@ -57,7 +57,8 @@ std::u16string NextPart(const std::u16string& text, size_t& at, bool toEnd = fal
         return part;
     }
     const size_t comma = text.find(u',', std::min(at, text.size()));
-    part += text.substr(std::min(at, text.size()), comma == std::u16string::npos ? std::u16string::npos : comma - at);
+    part += text.substr(std::min(at, text.size()),
+                        comma == std::u16string::npos ? std::u16string::npos : comma - at);
     at = comma == std::u16string::npos ? text.size() + 1 : comma + 1;
     return part;
 }
@@ -80,8 +81,8 @@ std::vector<PrintQueue> PrintQueues()
         const cups_dest_t& dest = dests.list[i];
         if (dest.instance)
             continue;
-        queues.push_back({com::ToUtf16(dest.name), Option(dest, "printer-make-and-model"), Option(dest, "device-uri"),
-                          dest.is_default != 0});
+        queues.push_back({com::ToUtf16(dest.name), Option(dest, "printer-make-and-model"),
+                          Option(dest, "device-uri"), dest.is_default != 0});
     }
     return queues;
 }
@@ -123,7 +124,8 @@ int QueueMaxCopies(const std::u16string& name)
     return most;
 }
 
-std::u16string DeviceEntryText(const std::u16string& device, const std::u16string& driver, const std::u16string& port)
+std::u16string DeviceEntryText(const std::u16string& device, const std::u16string& driver,
+                               const std::u16string& port)
 {
     return Quoted(device) + u"," + Quoted(driver) + u"," + Quoted(port);
 }

@@ -36,7 +36,8 @@ struct DeviceNames {
     std::u16string port;
 };
 // The entries as the queues give them, each part quoted where it must be.
-std::u16string DeviceEntryText(const std::u16string& device, const std::u16string& driver, const std::u16string& port);
+std::u16string DeviceEntryText(const std::u16string& device, const std::u16string& driver,
+                               const std::u16string& port);
 std::u16string DevicesEntryText(const std::u16string& driver, const std::u16string& port);
 
 // A "device" entry: the three parts separated by commas, each without its leading spaces

@@ -17,9 +17,15 @@ CWebFolderCollection::CWebFolderCollection(CWebFolderCollection* parent, std::u1
 {
 }
 
-CWebFolderCollection::~CWebFolderCollection() { DestroyChildren(); }
+CWebFolderCollection::~CWebFolderCollection()
+{
+    DestroyChildren();
+}
 
-void CWebFolderCollection::DestroyChildren() { children_.clear(); }
+void CWebFolderCollection::DestroyChildren()
+{
+    children_.clear();
+}
 
 HRESULT CWebFolderCollection::EnumerateChildren(const cs::TransferProgress& progress)
 {
@@ -43,8 +49,8 @@ HRESULT CWebFolderCollection::enumerateServerFolder(const cs::TransferProgress& 
     const HRESULT hr = webdav::ListEach(
         com::ToUtf8(address_),
         [this](webdav::Entry&& entry) {
-            children_.push_back(std::make_unique<CWebFolderCollection>(this, com::ToUtf16(entry.name),
-                                                                       com::ToUtf16(entry.address), entry.folder));
+            children_.push_back(std::make_unique<CWebFolderCollection>(
+                this, com::ToUtf16(entry.name), com::ToUtf16(entry.address), entry.folder));
         },
         progress);
     if (FAILED(hr))

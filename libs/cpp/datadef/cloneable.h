@@ -17,8 +17,7 @@ enum class Step { Copy = 0, Compare = 1 };
 using com::SameObject;
 
 // A new instance of `T` with one reference, as interface `I`.
-template <class T, class I>
-HRESULT MakeObject(I** result)
+template <class T, class I> HRESULT MakeObject(I** result)
 {
     if (!result)
         return E_POINTER;

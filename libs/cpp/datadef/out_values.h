@@ -13,8 +13,7 @@ namespace datadef
 HRESULT OutText(std::u16string_view text, BSTR* out);
 
 // A plain value; a null pointer is E_POINTER.
-template <class Out, class Value>
-HRESULT OutValue(const Value& value, Out* out)
+template <class Out, class Value> HRESULT OutValue(const Value& value, Out* out)
 {
     if (!out)
         return E_POINTER;

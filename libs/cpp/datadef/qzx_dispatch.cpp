@@ -19,11 +19,14 @@ constexpr Param itemGet[] = {{u"nIndex", VT_I4, In}, {u"pVal", VT_DISPATCH, Out 
 constexpr Param itemPut[] = {{u"nIndex", VT_I4, In}, {u"newVal", VT_DISPATCH, In}};
 constexpr Param findIndexParams[] = {{u"pObj", VT_DISPATCH, In}, {u"pnIndex", VT_I4, Out | Retval}};
 constexpr Param localeName[] = {{u"locale", VT_I4, In}, {u"pVal", VT_BSTR, Out | Retval}};
-constexpr Param displayName[] = {{u"type", VT_I4, In}, {u"locale", VT_I4, In}, {u"pVal", VT_BSTR, Out | Retval}};
+constexpr Param displayName[] = {
+    {u"type", VT_I4, In}, {u"locale", VT_I4, In}, {u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param findParams[] = {
     {u"name", VT_BSTR, In}, {u"type", VT_I4, In}, {u"locale", VT_I4, In}, {u"pnIndex", VT_I4, Out | Retval}};
-constexpr Param findFieldParams[] = {
-    {u"name", VT_BSTR, In}, {u"type", VT_I4, In}, {u"locale", VT_I4, In}, {u"ppField", VT_DISPATCH, Out | Retval}};
+constexpr Param findFieldParams[] = {{u"name", VT_BSTR, In},
+                                     {u"type", VT_I4, In},
+                                     {u"locale", VT_I4, In},
+                                     {u"ppField", VT_DISPATCH, Out | Retval}};
 constexpr Param variantOut[] = {{u"pVal", VT_VARIANT, Out | Retval}};
 constexpr Param variantIn[] = {{u"vVal", VT_VARIANT, In}};
 constexpr Param valueGet[] = {{u"nIndex", VT_I4, In}, {u"pVal", VT_VARIANT, Out | Retval}};
@@ -51,8 +54,7 @@ constexpr Param stringPut[] = {{u"nIndex", VT_I4, In}, {u"newVal", VT_BSTR, In}}
 constexpr Param stringFind[] = {{u"bstr", VT_BSTR, In}, {u"pnIndex", VT_I4, Out | Retval}};
 
 // A put of an object that arrives as a dispatch pointer: the interface the member takes.
-template <class Self, class I, HRESULT (Self::*Put)(I*)>
-HRESULT putObject(void* self, VARIANT* a)
+template <class Self, class I, HRESULT (Self::*Put)(I*)> HRESULT putObject(void* self, VARIANT* a)
 {
     CComPtr<I> object;
     if (a[0].punkVal && FAILED(a[0].punkVal->QueryInterface(I::iid, object.out())))
@@ -60,8 +62,7 @@ HRESULT putObject(void* self, VARIANT* a)
     return (static_cast<Self*>(self)->*Put)(object);
 }
 
-template <class I>
-HRESULT insertValue(void* self, VARIANT* a)
+template <class I> HRESULT insertValue(void* self, VARIANT* a)
 {
     return static_cast<I*>(self)->Insert(a[0].lVal, &a[1]);
 }
@@ -79,26 +80,34 @@ HRESULT peekValue(void* self, VARIANT* a)
     return VariantCopy(static_cast<VARIANT*>(a[1].byref), &borrowed);
 }
 
-#define QZX_OBJECT_MEMBERS(I)                                                                                         \
-    {u"Clone", 1001, Method, cloneParams, ThunkOf<&I::Clone>},                                                        \
-        {u"CopyTo", 1002, Method, copyToParams, ThunkOf<&I::CopyTo>},                                                 \
-        {u"Equals", 1003, Method, equalsParams, ThunkOf<&I::Equals>},                                                 \
-        {u"ClassName", 1004, PropGet, shapes::get<VT_BSTR>, ThunkOf<&I::get_ClassName>}
+#define QZX_OBJECT_MEMBERS(I)                                                                                \
+    {u"Clone", 1001, Method, cloneParams, ThunkOf<&I::Clone>},                                               \
+        {u"CopyTo", 1002, Method, copyToParams, ThunkOf<&I::CopyTo>},                                        \
+        {u"Equals", 1003, Method, equalsParams, ThunkOf<&I::Equals>},                                        \
+    {                                                                                                        \
+        u"ClassName", 1004, PropGet, shapes::get<VT_BSTR>, ThunkOf<&I::get_ClassName>                        \
+    }
 
-#define QZX_COLLECTION_MEMBERS(I)                                                                                     \
-    QZX_OBJECT_MEMBERS(I), {u"_NewEnum", DISPID_NEWENUM, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&I::get__NewEnum>},            \
-        {u"Item", 0, PropGet, itemGet, ThunkOf<&I::get_Item>}, {u"Item", 0, PropPut, itemPut, ThunkOf<&I::put_Item>}, \
-        {u"Count", 1010, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_Count>}, {u"Add", 1011, Method, shapes::put<VT_DISPATCH>, ThunkOf<&I::Add>}, \
-        {u"Remove", 1012, Method, indexIn, ThunkOf<&I::Remove>},                                                      \
-        {u"Insert", 1013, Method, itemPut, ThunkOf<&I::Insert>},                                                      \
-        {u"RemoveAll", 1014, Method, shapes::none, ThunkOf<&I::RemoveAll>},                                               \
-        {u"EnsureCapacity", 1015, Method, shapes::put<VT_I4>, ThunkOf<&I::EnsureCapacity>},                                       \
-        {u"FindIndexOf", 1016, Method, findIndexParams, ThunkOf<&I::FindIndexOf>}
+#define QZX_COLLECTION_MEMBERS(I)                                                                            \
+    QZX_OBJECT_MEMBERS(I),                                                                                   \
+        {u"_NewEnum", DISPID_NEWENUM, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&I::get__NewEnum>},          \
+        {u"Item", 0, PropGet, itemGet, ThunkOf<&I::get_Item>},                                               \
+        {u"Item", 0, PropPut, itemPut, ThunkOf<&I::put_Item>},                                               \
+        {u"Count", 1010, PropGet, shapes::get<VT_I4>, ThunkOf<&I::get_Count>},                               \
+        {u"Add", 1011, Method, shapes::put<VT_DISPATCH>, ThunkOf<&I::Add>},                                  \
+        {u"Remove", 1012, Method, indexIn, ThunkOf<&I::Remove>},                                             \
+        {u"Insert", 1013, Method, itemPut, ThunkOf<&I::Insert>},                                             \
+        {u"RemoveAll", 1014, Method, shapes::none, ThunkOf<&I::RemoveAll>},                                  \
+        {u"EnsureCapacity", 1015, Method, shapes::put<VT_I4>, ThunkOf<&I::EnsureCapacity>},                  \
+    {                                                                                                        \
+        u"FindIndexOf", 1016, Method, findIndexParams, ThunkOf<&I::FindIndexOf>                              \
+    }
 
 constexpr Member metaDataMembers[] = {
     QZX_OBJECT_MEMBERS(IQZXRowsetMetaData),
     {u"DataFields", 1, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IQZXRowsetMetaData::get_DataFields>},
-    {u"DataFields", 1, PropPut, shapes::put<VT_DISPATCH>, putObject<IQZXRowsetMetaData, IQZXFields, &IQZXRowsetMetaData::put_DataFields>},
+    {u"DataFields", 1, PropPut, shapes::put<VT_DISPATCH>,
+     putObject<IQZXRowsetMetaData, IQZXFields, &IQZXRowsetMetaData::put_DataFields>},
 };
 
 constexpr Member fieldsMembers[] = {
@@ -128,7 +137,8 @@ constexpr Member fieldMembers[] = {
     {u"HeadingText", 17, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IQZXField::get_HeadingText>},
     {u"HeadingText", 17, PropPut, shapes::put<VT_BSTR>, ThunkOf<&IQZXField::put_HeadingText>},
     {u"Attributes", 18, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IQZXField::get_Attributes>},
-    {u"Attributes", 18, PropPut, shapes::put<VT_DISPATCH>, putObject<IQZXField, IQZXPropertyBag, &IQZXField::put_Attributes>},
+    {u"Attributes", 18, PropPut, shapes::put<VT_DISPATCH>,
+     putObject<IQZXField, IQZXPropertyBag, &IQZXField::put_Attributes>},
 };
 
 constexpr Member propertyBagMembers[] = {

@@ -136,8 +136,7 @@ struct IQZXField : IQZXObject {
 };
 
 // The shared shape of the two object collections; items go in as IDispatch.
-template <class Item>
-struct IQZXCollectionOf : IQZXObject {
+template <class Item> struct IQZXCollectionOf : IQZXObject {
     virtual HRESULT get__NewEnum(IUnknown** enumerator) = 0;
     virtual HRESULT get_Item(LONG index, Item** item) = 0;
     virtual HRESULT put_Item(LONG index, IDispatch* item) = 0;

@@ -20,7 +20,8 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<Derived, ICollection, com::Via<IDispatch, ICollection>>(static_cast<Derived*>(this), iid);
+        return com::FindIn<Derived, ICollection, com::Via<IDispatch, ICollection>>(
+            static_cast<Derived*>(this), iid);
     }
 
     HRESULT CopyOrCompare(IDispatch* other, bool deep, VARIANT_BOOL* equal, Step step)
@@ -100,13 +101,13 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
             return E_POINTER;
         *index = -1;
         SA_GUARD_BEGIN
-            for (size_t i = 0; i < items_.size(); ++i) {
-                if (matches(item, items_[i])) {
-                    *index = LONG(i);
-                    return S_OK;
-                }
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (matches(item, items_[i])) {
+                *index = LONG(i);
+                return S_OK;
             }
-            return S_FALSE;
+        }
+        return S_FALSE;
         SA_GUARD_END
     }
 
@@ -149,8 +150,8 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
                 continue;
             CComPtr<IItem> object;
             VARIANT_BOOL same = VARIANT_FALSE;
-            if (!mine || FAILED(mine->QueryInterface(IItem::iid, object.out())) || FAILED(object->Equals(theirs, &same)) ||
-                !same)
+            if (!mine || FAILED(mine->QueryInterface(IItem::iid, object.out())) ||
+                FAILED(object->Equals(theirs, &same)) || !same)
                 return S_OK;
         }
         *equal = VARIANT_TRUE;

@@ -7,7 +7,10 @@
 namespace datadef
 {
 
-HRESULT CreateSimpleFields(IDispatch** object) { return MakeObject<CSimpleFields>(object); }
+HRESULT CreateSimpleFields(IDispatch** object)
+{
+    return MakeObject<CSimpleFields>(object);
+}
 
 HRESULT CSimpleFields::Find(BSTR name, LONG displayNameType, LONG locale, LONG* index)
 {
@@ -15,21 +18,21 @@ HRESULT CSimpleFields::Find(BSTR name, LONG displayNameType, LONG locale, LONG* 
         return E_POINTER;
     *index = -1;
     SA_GUARD_BEGIN
-        const QString searched = QString::fromUtf16(name, SysStringLen(name));
-        for (size_t i = 0; i < items_.size(); ++i) {
-            CComPtr<IQZXField> field;
-            if (items_[i])
-                SA_CHECK(items_[i]->QueryInterface(IQZXField::iid, field.out()), IQZXField::iid, items_[i]);
-            if (!field)
-                continue;
-            CComBSTR shown;
-            SA_CHECK(field->get_DisplayName(displayNameType, locale, &shown), IQZXField::iid, field);
-            if (shown.get() &&
-                QString::fromUtf16(shown.get(), shown.Length()).compare(searched, Qt::CaseInsensitive) == 0) {
-                *index = LONG(i);
-                break;
-            }
+    const QString searched = QString::fromUtf16(name, SysStringLen(name));
+    for (size_t i = 0; i < items_.size(); ++i) {
+        CComPtr<IQZXField> field;
+        if (items_[i])
+            SA_CHECK(items_[i]->QueryInterface(IQZXField::iid, field.out()), IQZXField::iid, items_[i]);
+        if (!field)
+            continue;
+        CComBSTR shown;
+        SA_CHECK(field->get_DisplayName(displayNameType, locale, &shown), IQZXField::iid, field);
+        if (shown.get() &&
+            QString::fromUtf16(shown.get(), shown.Length()).compare(searched, Qt::CaseInsensitive) == 0) {
+            *index = LONG(i);
+            break;
         }
+    }
     SA_GUARD_END
 }
 

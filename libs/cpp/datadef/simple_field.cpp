@@ -9,10 +9,16 @@ namespace datadef
 
 namespace
 {
-std::u16string textOf(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
+std::u16string textOf(BSTR text)
+{
+    return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+}
 } // namespace
 
-HRESULT CreateSimpleField(IDispatch** object) { return MakeObject<CSimpleField>(object); }
+HRESULT CreateSimpleField(IDispatch** object)
+{
+    return MakeObject<CSimpleField>(object);
+}
 
 HRESULT CSimpleField::CopyOrCompare(IDispatch* other, bool, VARIANT_BOOL* equal, Step step)
 {
@@ -34,37 +40,64 @@ HRESULT CSimpleField::CopyOrCompare(IDispatch* other, bool, VARIANT_BOOL* equal,
     return hr;
 }
 
-HRESULT CSimpleField::get_Name(BSTR* name) { return OutText(name_, name); }
+HRESULT CSimpleField::get_Name(BSTR* name)
+{
+    return OutText(name_, name);
+}
 HRESULT CSimpleField::put_Name(BSTR name)
 {
     name_ = textOf(name);
     return S_OK;
 }
-HRESULT CSimpleField::get_type(LONG* type) { return OutValue(type_, type); }
+HRESULT CSimpleField::get_type(LONG* type)
+{
+    return OutValue(type_, type);
+}
 HRESULT CSimpleField::put_type(LONG type)
 {
     type_ = type;
     return S_OK;
 }
-HRESULT CSimpleField::get_Length(LONG* length) { return OutValue(length_, length); }
+HRESULT CSimpleField::get_Length(LONG* length)
+{
+    return OutValue(length_, length);
+}
 HRESULT CSimpleField::put_Length(LONG length)
 {
     length_ = length;
     return S_OK;
 }
-HRESULT CSimpleField::get_Description(BSTR* text) { return OutText(description_, text); }
+HRESULT CSimpleField::get_Description(BSTR* text)
+{
+    return OutText(description_, text);
+}
 HRESULT CSimpleField::put_Description(BSTR text)
 {
     description_ = textOf(text);
     return S_OK;
 }
-HRESULT CSimpleField::get_IsRecurring(VARIANT_BOOL* recurring) { return OutValue(VARIANT_FALSE, recurring); }
+HRESULT CSimpleField::get_IsRecurring(VARIANT_BOOL* recurring)
+{
+    return OutValue(VARIANT_FALSE, recurring);
+}
 
-std::u16string CSimpleField::longName() const { return qualifier_ + separator_ + name_; }
+std::u16string CSimpleField::longName() const
+{
+    return qualifier_ + separator_ + name_;
+}
 
-HRESULT CSimpleField::get_FormulaForm(BSTR* text) { return OutText(u"{" + longName() + u"}", text); }
-HRESULT CSimpleField::get_ShortName(LONG, BSTR* name) { return OutText(name_, name); }
-HRESULT CSimpleField::get_LongName(LONG, BSTR* name) { return OutText(longName(), name); }
+HRESULT CSimpleField::get_FormulaForm(BSTR* text)
+{
+    return OutText(u"{" + longName() + u"}", text);
+}
+HRESULT CSimpleField::get_ShortName(LONG, BSTR* name)
+{
+    return OutText(name_, name);
+}
+HRESULT CSimpleField::get_LongName(LONG, BSTR* name)
+{
+    return OutText(longName(), name);
+}
 
 HRESULT CSimpleField::get_DisplayName(LONG type, LONG, BSTR* name)
 {
@@ -73,18 +106,32 @@ HRESULT CSimpleField::get_DisplayName(LONG type, LONG, BSTR* name)
     *name = nullptr;
     switch (type) {
     case qzFieldDisplayNameName:
-    case qzFieldDisplayNameShort: return OutText(name_, name);
-    case qzFieldDisplayNameLong: return OutText(longName(), name);
-    case qzFieldDisplayNameDescription: return OutText(description_.empty() ? name_ : description_, name);
-    case qzFieldDisplayNameFormula: return get_FormulaForm(name);
+    case qzFieldDisplayNameShort:
+        return OutText(name_, name);
+    case qzFieldDisplayNameLong:
+        return OutText(longName(), name);
+    case qzFieldDisplayNameDescription:
+        return OutText(description_.empty() ? name_ : description_, name);
+    case qzFieldDisplayNameFormula:
+        return get_FormulaForm(name);
     case qzFieldDisplayNameHeadingText:
-        return OutText(!headingText_.empty() ? headingText_ : description_.empty() ? name_ : description_, name);
-    default: return E_INVALIDARG;
+        return OutText(!headingText_.empty()  ? headingText_
+                       : description_.empty() ? name_
+                                              : description_,
+                       name);
+    default:
+        return E_INVALIDARG;
     }
 }
 
-HRESULT CSimpleField::get_Kind(LONG* kind) { return OutValue(qzFieldKindUnknownField, kind); }
-HRESULT CSimpleField::get_HeadingText(BSTR* text) { return OutText(headingText_, text); }
+HRESULT CSimpleField::get_Kind(LONG* kind)
+{
+    return OutValue(qzFieldKindUnknownField, kind);
+}
+HRESULT CSimpleField::get_HeadingText(BSTR* text)
+{
+    return OutText(headingText_, text);
+}
 HRESULT CSimpleField::put_HeadingText(BSTR text)
 {
     headingText_ = textOf(text);
@@ -98,8 +145,8 @@ HRESULT CSimpleField::get_Attributes(IQZXPropertyBag** bag)
     *bag = nullptr;
     if (!attributes_) {
         CComPtr<IQZXPropertyBag> made;
-        if (const HRESULT hr = CoCreateInstance(CLSID_QZXPropertyBag, nullptr, CLSCTX_ALL, IQZXPropertyBag::iid,
-                                                made.out());
+        if (const HRESULT hr =
+                CoCreateInstance(CLSID_QZXPropertyBag, nullptr, CLSCTX_ALL, IQZXPropertyBag::iid, made.out());
             FAILED(hr))
             return hr;
         attributes_ = made;

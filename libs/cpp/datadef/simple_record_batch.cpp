@@ -37,23 +37,42 @@ bool sameValue(const VARIANT& a, const VARIANT& b)
     if (a.vt != b.vt)
         return false;
     switch (a.vt) {
-    case VT_EMPTY: case VT_NULL: return true;
-    case VT_I2: case VT_BOOL: return a.iVal == b.iVal;
-    case VT_I4: case VT_ERROR: return a.lVal == b.lVal;
-    case VT_DISPATCH: case VT_UNKNOWN: return a.punkVal == b.punkVal;
-    case VT_R4: return a.fltVal == b.fltVal;
-    case VT_R8: return a.dblVal == b.dblVal;
-    case VT_DATE: return a.date == b.date;
-    case VT_CY: return a.cyVal.int64 == b.cyVal.int64;
+    case VT_EMPTY:
+    case VT_NULL:
+        return true;
+    case VT_I2:
+    case VT_BOOL:
+        return a.iVal == b.iVal;
+    case VT_I4:
+    case VT_ERROR:
+        return a.lVal == b.lVal;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        return a.punkVal == b.punkVal;
+    case VT_R4:
+        return a.fltVal == b.fltVal;
+    case VT_R8:
+        return a.dblVal == b.dblVal;
+    case VT_DATE:
+        return a.date == b.date;
+    case VT_CY:
+        return a.cyVal.int64 == b.cyVal.int64;
     case VT_BSTR:
         return SysStringByteLen(a.bstrVal) == SysStringByteLen(b.bstrVal) &&
                (SysStringByteLen(a.bstrVal) == 0 ||
                 std::memcmp(a.bstrVal, b.bstrVal, SysStringByteLen(a.bstrVal)) == 0);
-    case VT_UI1: case VT_I1: return a.bVal == b.bVal;
-    case VT_UI2: return a.uiVal == b.uiVal;
-    case VT_UI4: return a.ulVal == b.ulVal;
-    case VT_I8: case VT_UI8: return a.llVal == b.llVal;
-    default: return false;
+    case VT_UI1:
+    case VT_I1:
+        return a.bVal == b.bVal;
+    case VT_UI2:
+        return a.uiVal == b.uiVal;
+    case VT_UI4:
+        return a.ulVal == b.ulVal;
+    case VT_I8:
+    case VT_UI8:
+        return a.llVal == b.llVal;
+    default:
+        return false;
     }
 }
 
@@ -113,7 +132,10 @@ class RecordEnumerator : public com::ModuleObjectRoot, public IEnumVARIANT
 
 } // namespace
 
-HRESULT CreateSimpleRecordBatch(IDispatch** object) { return MakeObject<CSimpleRecordBatch>(object); }
+HRESULT CreateSimpleRecordBatch(IDispatch** object)
+{
+    return MakeObject<CSimpleRecordBatch>(object);
+}
 
 // ---- batch
 
@@ -132,29 +154,35 @@ HRESULT CSimpleRecordBatch::CopyOrCompare(IDispatch* other, bool, VARIANT_BOOL* 
         return E_INVALIDARG;
     // Records go in through a cursor of the target, as any client fills a batch.
     SA_GUARD_BEGIN
-        SA_CHECK(target->put_FirstRecordIndex(firstRecordIndex_), IQZXRecordBatch::iid, target);
-        SA_CHECK(target->RemoveAll(), IQZXRecordBatch::iid, target);
-        SA_CHECK(target->EnsureCapacity(RecordCount()), IQZXRecordBatch::iid, target);
-        CComPtr<IQZXCursor> cursor;
-        SA_CHECK(target->CreateCursor(0, 0, &cursor), IQZXRecordBatch::iid, target);
-        CComPtr<IQZXRecord> record;
-        SA_CHECK(cursor->get_Record(&record), IQZXCursor::iid, cursor);
-        const std::vector<RecordValues> records = records_; // flat: values are copied by Add
-        for (const RecordValues& values : records) {
-            SA_CHECK(cursor->AddNew(), IQZXCursor::iid, cursor);
-            for (const VARIANT& value : values)
-                SA_CHECK(record->Add(value), IQZXRecord::iid, record);
-        }
+    SA_CHECK(target->put_FirstRecordIndex(firstRecordIndex_), IQZXRecordBatch::iid, target);
+    SA_CHECK(target->RemoveAll(), IQZXRecordBatch::iid, target);
+    SA_CHECK(target->EnsureCapacity(RecordCount()), IQZXRecordBatch::iid, target);
+    CComPtr<IQZXCursor> cursor;
+    SA_CHECK(target->CreateCursor(0, 0, &cursor), IQZXRecordBatch::iid, target);
+    CComPtr<IQZXRecord> record;
+    SA_CHECK(cursor->get_Record(&record), IQZXCursor::iid, cursor);
+    const std::vector<RecordValues> records = records_; // flat: values are copied by Add
+    for (const RecordValues& values : records) {
+        SA_CHECK(cursor->AddNew(), IQZXCursor::iid, cursor);
+        for (const VARIANT& value : values)
+            SA_CHECK(record->Add(value), IQZXRecord::iid, record);
+    }
     SA_GUARD_END
 }
 
-HRESULT CSimpleRecordBatch::get_FirstRecordIndex(LONG* index) { return OutValue(firstRecordIndex_, index); }
+HRESULT CSimpleRecordBatch::get_FirstRecordIndex(LONG* index)
+{
+    return OutValue(firstRecordIndex_, index);
+}
 HRESULT CSimpleRecordBatch::put_FirstRecordIndex(LONG index)
 {
     firstRecordIndex_ = index;
     return S_OK;
 }
-HRESULT CSimpleRecordBatch::get_Count(LONG* count) { return OutValue(RecordCount(), count); }
+HRESULT CSimpleRecordBatch::get_Count(LONG* count)
+{
+    return OutValue(RecordCount(), count);
+}
 
 HRESULT CSimpleRecordBatch::CreateCursor(LONG, LONG, IQZXCursor** cursor)
 {
@@ -200,7 +228,10 @@ HRESULT CSimpleRecordBatch::DeleteRecord(LONG index)
 
 // ---- record view
 
-CSimpleCachedRecord::~CSimpleCachedRecord() { clearAll(own_); }
+CSimpleCachedRecord::~CSimpleCachedRecord()
+{
+    clearAll(own_);
+}
 
 void CSimpleCachedRecord::PointAt(CSimpleRecordBatch* batch, LONG index)
 {
@@ -404,7 +435,10 @@ LONG CSimpleRecordBatchCursor::count()
     return records;
 }
 
-void CSimpleRecordBatchCursor::repoint() { record_->PointAt(batch_, position_); }
+void CSimpleRecordBatchCursor::repoint()
+{
+    record_->PointAt(batch_, position_);
+}
 
 HRESULT CSimpleRecordBatchCursor::get_Record(IQZXRecord** record)
 {
@@ -418,21 +452,21 @@ HRESULT CSimpleRecordBatchCursor::get_Record(IQZXRecord** record)
 HRESULT CSimpleRecordBatchCursor::MoveFirst()
 {
     SA_GUARD_BEGIN
-        if (count() == 0)
-            return S_FALSE;
-        position_ = 0;
-        repoint();
+    if (count() == 0)
+        return S_FALSE;
+    position_ = 0;
+    repoint();
     SA_GUARD_END
 }
 
 HRESULT CSimpleRecordBatchCursor::MoveLast()
 {
     SA_GUARD_BEGIN
-        const LONG records = count();
-        if (records == 0)
-            return S_FALSE;
-        position_ = records - 1;
-        repoint();
+    const LONG records = count();
+    if (records == 0)
+        return S_FALSE;
+    position_ = records - 1;
+    repoint();
     SA_GUARD_END
 }
 
@@ -441,26 +475,32 @@ HRESULT CSimpleRecordBatchCursor::step(VARIANT_BOOL* moved, LONG delta)
     if (moved)
         *moved = VARIANT_FALSE;
     SA_GUARD_BEGIN
-        const LONG records = count();
-        position_ += delta;
-        if (position_ < 0 || position_ >= records)
-            return S_FALSE;
-        repoint();
-        if (moved)
-            *moved = VARIANT_TRUE;
+    const LONG records = count();
+    position_ += delta;
+    if (position_ < 0 || position_ >= records)
+        return S_FALSE;
+    repoint();
+    if (moved)
+        *moved = VARIANT_TRUE;
     SA_GUARD_END
 }
 
-HRESULT CSimpleRecordBatchCursor::MoveNext(VARIANT_BOOL* moved) { return step(moved, 1); }
-HRESULT CSimpleRecordBatchCursor::MovePrevious(VARIANT_BOOL* moved) { return step(moved, -1); }
+HRESULT CSimpleRecordBatchCursor::MoveNext(VARIANT_BOOL* moved)
+{
+    return step(moved, 1);
+}
+HRESULT CSimpleRecordBatchCursor::MovePrevious(VARIANT_BOOL* moved)
+{
+    return step(moved, -1);
+}
 
 HRESULT CSimpleRecordBatchCursor::MoveTo(LONG index, LONG)
 {
     SA_GUARD_BEGIN
-        if (index < 0 || index >= count())
-            return E_INVALIDARG;
-        position_ = index;
-        repoint();
+    if (index < 0 || index >= count())
+        return E_INVALIDARG;
+    position_ = index;
+    repoint();
     SA_GUARD_END
 }
 
@@ -469,9 +509,9 @@ HRESULT CSimpleRecordBatchCursor::AddNew()
     if (!batch_)
         return E_UNEXPECTED;
     SA_GUARD_BEGIN
-        batch_->AppendRecord();
-        position_ = count() - 1;
-        repoint();
+    batch_->AppendRecord();
+    position_ = count() - 1;
+    repoint();
     SA_GUARD_END
 }
 
@@ -480,14 +520,14 @@ HRESULT CSimpleRecordBatchCursor::Delete()
     if (!batch_)
         return E_UNEXPECTED;
     SA_GUARD_BEGIN
-        if (FAILED(batch_->DeleteRecord(position_)))
-            return E_INVALIDARG;
-        const LONG records = count();
-        if (position_ >= records)
-            position_ = records - 1;
-        if (position_ < 0)
-            return S_FALSE;
-        repoint();
+    if (FAILED(batch_->DeleteRecord(position_)))
+        return E_INVALIDARG;
+    const LONG records = count();
+    if (position_ >= records)
+        position_ = records - 1;
+    if (position_ < 0)
+        return S_FALSE;
+    repoint();
     SA_GUARD_END
 }
 
@@ -496,9 +536,15 @@ HRESULT CSimpleRecordBatchCursor::get_Count(LONG* records)
     return OutValue(batch_ ? batch_->RecordCount() : 0, records);
 }
 
-HRESULT CSimpleRecordBatchCursor::get_IsTrueFlag(VARIANT_BOOL* flag) { return OutValue(VARIANT_TRUE, flag); }
+HRESULT CSimpleRecordBatchCursor::get_IsTrueFlag(VARIANT_BOOL* flag)
+{
+    return OutValue(VARIANT_TRUE, flag);
+}
 
-HRESULT CSimpleRecordBatchCursor::get_Position(LONG* position) { return OutValue(position_, position); }
+HRESULT CSimpleRecordBatchCursor::get_Position(LONG* position)
+{
+    return OutValue(position_, position);
+}
 
 HRESULT CSimpleRecordBatchCursor::get_IsOutOfRange(VARIANT_BOOL* outside)
 {

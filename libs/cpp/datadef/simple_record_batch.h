@@ -21,7 +21,8 @@ class CSimpleRecordBatch : public com::ModuleObjectRoot,
     ~CSimpleRecordBatch();
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CSimpleRecordBatch, IQZXRecordBatch, com::Via<IDispatch, IQZXRecordBatch>>(this, iid);
+        return com::FindIn<CSimpleRecordBatch, IQZXRecordBatch, com::Via<IDispatch, IQZXRecordBatch>>(this,
+                                                                                                      iid);
     }
     // Copies the first record index and every record's values.
     HRESULT CopyOrCompare(IDispatch* other, bool deep, VARIANT_BOOL* equal, Step step);
@@ -85,7 +86,8 @@ class CSimpleCachedRecord : public com::ModuleObjectRoot,
     RecordValues own_;
 };
 
-class CSimpleRecordBatchCursor : public com::ModuleObjectRoot, public com::DispatchImpl<IQZXCursor, cursorTable>
+class CSimpleRecordBatchCursor : public com::ModuleObjectRoot,
+                                 public com::DispatchImpl<IQZXCursor, cursorTable>
 {
   public:
     void* FindInterface(REFIID iid)

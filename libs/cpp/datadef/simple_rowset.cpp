@@ -11,8 +11,7 @@ namespace
 {
 constexpr LONG unknownTotal = 2147483647;
 
-template <class T, class I>
-HRESULT makeCollection(CComPtr<I>& collection)
+template <class T, class I> HRESULT makeCollection(CComPtr<I>& collection)
 {
     if (collection)
         return S_OK;
@@ -23,8 +22,7 @@ HRESULT makeCollection(CComPtr<I>& collection)
     return S_OK;
 }
 
-template <class I>
-HRESULT handOut(const CComPtr<I>& collection, I** out)
+template <class I> HRESULT handOut(const CComPtr<I>& collection, I** out)
 {
     *out = collection;
     if (*out)
@@ -33,8 +31,7 @@ HRESULT handOut(const CComPtr<I>& collection, I** out)
 }
 
 // The collection itself, or its deep clone.
-template <class I>
-HRESULT copied(I* collection, bool deep, CComPtr<I>& result)
+template <class I> HRESULT copied(I* collection, bool deep, CComPtr<I>& result)
 {
     result = collection;
     if (!deep || !collection)
@@ -46,7 +43,10 @@ HRESULT copied(I* collection, bool deep, CComPtr<I>& result)
 }
 } // namespace
 
-HRESULT CreateSimpleRowset(IDispatch** object) { return MakeObject<CSimpleRowset>(object); }
+HRESULT CreateSimpleRowset(IDispatch** object)
+{
+    return MakeObject<CSimpleRowset>(object);
+}
 
 HRESULT CSimpleRowset::CopyOrCompare(IDispatch* other, bool deep, VARIANT_BOOL* equal, Step step)
 {
@@ -87,9 +87,18 @@ HRESULT CSimpleRowset::get_MetaData(IQZXRowsetMetaData** metaData)
     return S_OK;
 }
 
-HRESULT CSimpleRowset::get_TotalCount(LONG* count) { return OutValue(totalCount_, count); }
-HRESULT CSimpleRowset::get_BatchSize(LONG* size) { return OutValue(batchSize_, size); }
-HRESULT CSimpleRowset::get_IntegerSetting(LONG* value) { return OutValue(integerSetting_, value); }
+HRESULT CSimpleRowset::get_TotalCount(LONG* count)
+{
+    return OutValue(totalCount_, count);
+}
+HRESULT CSimpleRowset::get_BatchSize(LONG* size)
+{
+    return OutValue(batchSize_, size);
+}
+HRESULT CSimpleRowset::get_IntegerSetting(LONG* value)
+{
+    return OutValue(integerSetting_, value);
+}
 HRESULT CSimpleRowset::get_IsTotalCountKnown(VARIANT_BOOL* known)
 {
     return OutValue(totalCount_ != unknownTotal ? VARIANT_TRUE : VARIANT_FALSE, known);

@@ -37,7 +37,8 @@ class CSimpleRowset : public com::ModuleObjectRoot, public Cloneable<CSimpleRows
     HRESULT reserved13(VARIANT, VARIANT, VARIANT, VARIANT) override { return E_NOTIMPL; }
     HRESULT reserved14(VARIANT) override { return E_NOTIMPL; }
     HRESULT reserved15(VARIANT) override { return E_NOTIMPL; }
-    HRESULT reserved16(VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT) override
+    HRESULT reserved16(VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT, VARIANT,
+                       VARIANT) override
     {
         return E_NOTIMPL;
     }

@@ -1,6 +1,7 @@
 #include "dialogpanes/filter_list.h"
 
-namespace openreport {
+namespace openreport
+{
 
 std::vector<Filter> ParseFilters(const QString& text, QChar separator)
 {

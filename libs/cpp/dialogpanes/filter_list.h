@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace openreport {
+namespace openreport
+{
 
 struct Filter {
     QString description;

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace openreport {
+namespace openreport
+{
 
 void GivePaneHalfOfList(QSplitter* splitter, QWidget* pane, int gap)
 {

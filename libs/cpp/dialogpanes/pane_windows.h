@@ -4,11 +4,12 @@
 #pragma once
 
 #include <QFrame>
-#include <QSplitter>
 #include <QImage>
+#include <QSplitter>
 #include <QWidget>
 
-namespace openreport {
+namespace openreport
+{
 
 // Gives `pane` (the splitter's widget after the file list) the right half of the list's room
 // less `gap`: now, and once the splitter has laid out a pane it has just been shown.
@@ -18,15 +19,15 @@ class PreviewWindow : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit PreviewWindow(QWidget* parent = nullptr);
     void setImage(QImage image);
     const QImage& image() const { return image_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage image_;
 };
 
@@ -34,15 +35,15 @@ class InfoWindow : public QFrame
 {
     Q_OBJECT
 
-public:
+  public:
     explicit InfoWindow(QWidget* parent = nullptr);
     void setMessage(const QString& message);
     const QString& message() const { return message_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString message_;
 };
 

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <span>
 
-namespace docsummary {
+namespace docsummary
+{
 
 class ByteCursor
 {
-public:
+  public:
     explicit ByteCursor(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     size_t position() const { return position_; }
@@ -79,7 +80,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
 };

@@ -4,27 +4,36 @@
 
 #include <cstdlib>
 
-namespace docsummary {
-namespace {
+namespace docsummary
+{
+namespace
+{
 
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kRgb = 0; // uncompressed
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint32_t DefaultColourCount(uint16_t bitCount)
 {
     switch (bitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
@@ -34,7 +43,10 @@ uint64_t RowBytes(const DibHeader& header)
     return (static_cast<uint64_t>(header.bitCount) * static_cast<uint64_t>(header.width) + 31) / 32 * 4;
 }
 
-uint64_t Rows(const DibHeader& header) { return static_cast<uint64_t>(std::llabs(header.height)); }
+uint64_t Rows(const DibHeader& header)
+{
+    return static_cast<uint64_t>(std::llabs(header.height));
+}
 
 } // namespace
 
@@ -80,8 +92,9 @@ HRESULT ReadDibHeader(ByteCursor& stream, DibHeader& header)
     } else {
         return E_FAIL;
     }
-    if (header.width <= 0 || header.width > kMaxDibSide || header.height == 0 || header.height < -kMaxDibSide ||
-        header.height > kMaxDibSide || header.bitCount == 0 || header.bitCount > 32)
+    if (header.width <= 0 || header.width > kMaxDibSide || header.height == 0 ||
+        header.height < -kMaxDibSide || header.height > kMaxDibSide || header.bitCount == 0 ||
+        header.bitCount > 32)
         return E_FAIL;
 
     if (header.imageSize == 0) {
@@ -100,7 +113,8 @@ HRESULT ReadDibHeader(ByteCursor& stream, DibHeader& header)
     header.colours.resize(colourCount);
     for (uint32_t i = 0; i < colourCount; ++i) {
         const uint8_t* entry = table + i * entryBytes;
-        header.colours[i] = (static_cast<uint32_t>(entry[2]) << 16) | (static_cast<uint32_t>(entry[1]) << 8) | entry[0];
+        header.colours[i] =
+            (static_cast<uint32_t>(entry[2]) << 16) | (static_cast<uint32_t>(entry[1]) << 8) | entry[0];
     }
     if (bitsOffset != 0 && !stream.seek(static_cast<uint64_t>(start) + bitsOffset))
         return STG_E_READFAULT;
@@ -138,21 +152,32 @@ QImage DibToImage(const Dib& dib)
     };
     for (uint64_t row = 0; row < rows; ++row) {
         const uint8_t* src = dib.bits.data() + row * rowBytes;
-        auto* dst = reinterpret_cast<uint32_t*>(image.scanLine(static_cast<int>(topDown ? row : rows - 1 - row)));
+        auto* dst =
+            reinterpret_cast<uint32_t*>(image.scanLine(static_cast<int>(topDown ? row : rows - 1 - row)));
         for (int32_t x = 0; x < h.width; ++x) {
             uint32_t rgb = 0;
             switch (bpp) {
-            case 1: rgb = paletteColour((src[x >> 3] >> (7 - (x & 7))) & 1); break;
-            case 4: rgb = paletteColour((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
-            case 8: rgb = paletteColour(src[x]); break;
+            case 1:
+                rgb = paletteColour((src[x >> 3] >> (7 - (x & 7))) & 1);
+                break;
+            case 4:
+                rgb = paletteColour((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+                break;
+            case 8:
+                rgb = paletteColour(src[x]);
+                break;
             case 16: {
                 const uint16_t v = U16(src + 2 * x); // 5-5-5
                 const uint32_t r = (v >> 10) & 0x1F, g = (v >> 5) & 0x1F, b = v & 0x1F;
                 rgb = ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
                 break;
             }
-            case 24: rgb = (static_cast<uint32_t>(src[3 * x + 2]) << 16) | (src[3 * x + 1] << 8) | src[3 * x]; break;
-            case 32: rgb = U32(src + 4 * x) & 0xFFFFFFu; break;
+            case 24:
+                rgb = (static_cast<uint32_t>(src[3 * x + 2]) << 16) | (src[3 * x + 1] << 8) | src[3 * x];
+                break;
+            case 32:
+                rgb = U32(src + 4 * x) & 0xFFFFFFu;
+                break;
             }
             dst[x] = 0xFF000000u | rgb;
         }

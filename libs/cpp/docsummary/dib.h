@@ -13,7 +13,8 @@
 #include <span>
 #include <vector>
 
-namespace docsummary {
+namespace docsummary
+{
 
 // The 40-byte information header, a core header already widened to it.
 struct DibHeader {

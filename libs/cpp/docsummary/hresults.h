@@ -4,7 +4,8 @@
 
 #include "com/types.h"
 
-namespace docsummary {
+namespace docsummary
+{
 
 inline constexpr HRESULT STG_E_FILENOTFOUND = MakeHResult(0x80030002u);
 inline constexpr HRESULT STG_E_ACCESSDENIED = MakeHResult(0x80030005u);

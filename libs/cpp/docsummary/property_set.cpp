@@ -3,14 +3,16 @@
 #include "docsummary/byte_cursor.h"
 #include "docsummary/hresults.h"
 
-#include <gsf/gsf-msole-utils.h>
 #include <glib.h>
+#include <gsf/gsf-msole-utils.h>
 
 #include <algorithm>
 #include <cerrno>
 
-namespace docsummary {
-namespace {
+namespace docsummary
+{
+namespace
+{
 
 constexpr uint64_t kFirstSectionOffsetAt = 44; // after the 28-byte header and the format id
 
@@ -40,7 +42,8 @@ void AppendUtf8(std::u16string& out, const char* utf8, size_t length)
 
 std::optional<uint64_t> PropertySet::valueAt(uint32_t id) const
 {
-    const auto entry = std::find_if(table.begin(), table.end(), [id](const PropertyEntry& e) { return e.id == id; });
+    const auto entry =
+        std::find_if(table.begin(), table.end(), [id](const PropertyEntry& e) { return e.id == id; });
     if (entry == table.end())
         return std::nullopt;
     return sectionOffset + entry->valueOffset; // both below 2^32: no overflow

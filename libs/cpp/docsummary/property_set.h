@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace docsummary {
+namespace docsummary
+{
 
 // Property ids the system uses.
 enum PropertyId : uint32_t {

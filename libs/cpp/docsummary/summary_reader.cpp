@@ -26,8 +26,10 @@
 #include <unordered_map>
 #include <vector>
 
-namespace docsummary {
-namespace {
+namespace docsummary
+{
+namespace
+{
 
 constexpr char kSummaryStreamName[] = "\005SummaryInformation";
 
@@ -38,8 +40,7 @@ struct GObjectUnref {
             g_object_unref(object);
     }
 };
-template <typename T>
-using GsfRef = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GsfRef = std::unique_ptr<T, GObjectUnref>;
 
 // One open document: the storage and its summary stream stay open while the reader lives;
 // the stream's bytes are read once, and every property read seeks inside them. Nothing
@@ -55,7 +56,7 @@ struct Reader {
 // through the same handle: a reader found is held by the reader of it until that read ends.
 class ReaderTable
 {
-public:
+  public:
     uint32_t add(std::shared_ptr<const Reader> reader)
     {
         std::lock_guard lock(mutex_);
@@ -84,7 +85,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::unordered_map<uint32_t, std::shared_ptr<const Reader>> readers_;
     uint32_t next_ = 0;
@@ -96,7 +97,10 @@ ReaderTable& Readers()
     return table;
 }
 
-bool IsStorage(GsfInput* element) { return GSF_IS_INFILE(element) && gsf_infile_num_children(GSF_INFILE(element)) >= 0; }
+bool IsStorage(GsfInput* element)
+{
+    return GSF_IS_INFILE(element) && gsf_infile_num_children(GSF_INFILE(element)) >= 0;
+}
 
 std::vector<uint8_t> ReadAll(GsfInput* stream)
 {
@@ -119,8 +123,9 @@ HRESULT StartReadingSummary(const QString& fileName, uint32_t& handle)
         gsf_init();
         // A damaged document is reported to the caller as an error; the library's own notes
         // about it would only fill the terminal.
-        g_log_set_handler("libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        g_log_set_handler(
+            "libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
 
     const QFileInfo info(fileName);
@@ -135,7 +140,8 @@ HRESULT StartReadingSummary(const QString& fileName, uint32_t& handle)
     const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return errno == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
-    struct stat status {};
+    struct stat status {
+    };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         return STG_E_FILENOTFOUND;
@@ -186,11 +192,12 @@ HRESULT ReadSummaryString(uint32_t handle, uint32_t propertyId, std::u16string& 
     const std::shared_ptr<const Reader> reader = Readers().find(handle);
     if (!reader)
         return E_INVALIDARG;
-    return ReadText(reader->bytes, reader->properties, propertyId, CodePage(reader->bytes, reader->properties), text);
+    return ReadText(reader->bytes, reader->properties, propertyId,
+                    CodePage(reader->bytes, reader->properties), text);
 }
 
-HRESULT ReadSummaryThumbnail(uint32_t handle, int32_t& width, int32_t& height, uint32_t* buffer, size_t capacity,
-                             bool& ok, bool* drawn)
+HRESULT ReadSummaryThumbnail(uint32_t handle, int32_t& width, int32_t& height, uint32_t* buffer,
+                             size_t capacity, bool& ok, bool* drawn)
 {
     ok = false;
     if (drawn)
@@ -200,7 +207,8 @@ HRESULT ReadSummaryThumbnail(uint32_t handle, int32_t& width, int32_t& height, u
     const std::shared_ptr<const Reader> reader = Readers().find(handle);
     if (!reader)
         return E_INVALIDARG;
-    const bool written = ReadThumbnailPixels(reader->bytes, reader->properties, width, height, buffer, capacity);
+    const bool written =
+        ReadThumbnailPixels(reader->bytes, reader->properties, width, height, buffer, capacity);
     if (drawn)
         *drawn = buffer && written;
     ok = true;

@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <string>
 
-namespace docsummary {
+namespace docsummary
+{
 
 // Summary streams longer than this are not read (a reader with no properties).
 inline constexpr uint64_t kMaxSummaryStreamBytes = uint64_t{16} << 20;
@@ -33,8 +34,8 @@ HRESULT ReadSummaryString(uint32_t handle, uint32_t propertyId, std::u16string& 
 // 0xFFRRGGBB are written, rows from the top. `ok` is false for handle 0 and true for a
 // reader, also when the document has no thumbnail; `drawn` (when asked) tells whether the
 // buffer was written. E_INVALIDARG for a handle that names no reader; S_OK otherwise.
-HRESULT ReadSummaryThumbnail(uint32_t handle, int32_t& width, int32_t& height, uint32_t* buffer, size_t capacity,
-                             bool& ok, bool* drawn = nullptr);
+HRESULT ReadSummaryThumbnail(uint32_t handle, int32_t& width, int32_t& height, uint32_t* buffer,
+                             size_t capacity, bool& ok, bool* drawn = nullptr);
 
 // Closes the document; the handle names no reader afterwards. Handle 0 does nothing;
 // E_INVALIDARG for a handle that names no reader.

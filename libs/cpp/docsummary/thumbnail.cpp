@@ -9,8 +9,10 @@
 
 #include <cstdlib>
 
-namespace docsummary {
-namespace {
+namespace docsummary
+{
+namespace
+{
 
 constexpr uint64_t kPictureHeaderBytes = 16; // tag, format and the four 16-bit fields
 
@@ -40,7 +42,8 @@ void SizeMetafile(int mapMode, int xExt, int yExt, int32_t& width, int32_t& heig
         height = static_cast<int32_t>(width / ratio);
 }
 
-void RenderMetafile(ByteCursor& cursor, uint32_t byteCount, QPainter* painter, int32_t& width, int32_t& height)
+void RenderMetafile(ByteCursor& cursor, uint32_t byteCount, QPainter* painter, int32_t& width,
+                    int32_t& height)
 {
     uint16_t mapMode = 0, xExt = 0, yExt = 0, handle = 0;
     if (!cursor.u16(mapMode) || !cursor.u16(xExt) || !cursor.u16(yExt) || !cursor.u16(handle))
@@ -100,8 +103,8 @@ bool Drawable(int32_t width, int32_t height)
 
 } // namespace
 
-HRESULT RenderThumbnail(std::span<const uint8_t> stream, const PropertySet& set, QPainter* painter, int32_t& width,
-                        int32_t& height)
+HRESULT RenderThumbnail(std::span<const uint8_t> stream, const PropertySet& set, QPainter* painter,
+                        int32_t& width, int32_t& height)
 {
     const auto at = set.valueAt(PID_THUMBNAIL);
     if (!at)
@@ -109,7 +112,8 @@ HRESULT RenderThumbnail(std::span<const uint8_t> stream, const PropertySet& set,
     ByteCursor cursor(stream);
     uint32_t type = 0, byteCount = 0, format = 0;
     int32_t tag = 0;
-    if (!cursor.seek(*at) || !cursor.u32(type) || !cursor.u32(byteCount) || !cursor.i32(tag) || !cursor.u32(format))
+    if (!cursor.seek(*at) || !cursor.u32(type) || !cursor.u32(byteCount) || !cursor.i32(tag) ||
+        !cursor.u32(format))
         return S_OK;
     if (tag != kClipboardWindowsFormat)
         return S_OK;
@@ -120,8 +124,8 @@ HRESULT RenderThumbnail(std::span<const uint8_t> stream, const PropertySet& set,
     return S_OK;
 }
 
-bool ReadThumbnailPixels(std::span<const uint8_t> stream, const PropertySet& set, int32_t& width, int32_t& height,
-                         uint32_t* buffer, size_t capacity)
+bool ReadThumbnailPixels(std::span<const uint8_t> stream, const PropertySet& set, int32_t& width,
+                         int32_t& height, uint32_t* buffer, size_t capacity)
 {
     if (!buffer)
         return RenderThumbnail(stream, set, nullptr, width, height) == S_OK;
@@ -142,7 +146,8 @@ bool ReadThumbnailPixels(std::span<const uint8_t> stream, const PropertySet& set
     }
     const size_t count = std::min(capacity, static_cast<size_t>(width) * static_cast<size_t>(height));
     for (size_t i = 0; i < count; ++i) {
-        const int x = static_cast<int>(i % static_cast<size_t>(width)), y = static_cast<int>(i / static_cast<size_t>(width));
+        const int x = static_cast<int>(i % static_cast<size_t>(width)),
+                  y = static_cast<int>(i / static_cast<size_t>(width));
         buffer[i] = 0xFF000000u | (surface.pixel(x, y) & 0xFFFFFFu);
     }
     return true;

@@ -18,8 +18,10 @@
 #include <variant>
 #include <vector>
 
-namespace docsummary {
-namespace {
+namespace docsummary
+{
+namespace
+{
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
 constexpr size_t kPlaceableHeaderBytes = 22;
@@ -63,7 +65,10 @@ enum Function : uint16_t {
     META_STRETCHDIB = 0x0F43,
 };
 
-QColor ColourRef(uint32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor ColourRef(uint32_t value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 struct Pen {
     uint16_t style = 0;
@@ -84,7 +89,8 @@ struct Font {
     QString face;
 };
 // Palettes, regions and pattern brushes hold their slot but are not drawn with.
-struct OtherObject {};
+struct OtherObject {
+};
 using Object = std::variant<Pen, Brush, Font, OtherObject>;
 
 struct State {
@@ -102,7 +108,7 @@ struct State {
 
 class Player
 {
-public:
+  public:
     Player(QPainter& painter, const Mapping& mapping, int objectCount)
         : painter_(painter), objects_(static_cast<size_t>(std::clamp(objectCount, 0, kMaxWmfObjects)))
     {
@@ -112,7 +118,7 @@ public:
     // False for a record whose parameters do not fit it.
     bool play(uint16_t function, ByteCursor params);
 
-private:
+  private:
     QTransform transform() const;
     bool scalable() const { return transform().isInvertible(); }
     void applyTools();
@@ -130,12 +136,18 @@ private:
 double UnitScale(int mapMode)
 {
     switch (mapMode) {
-    case MM_LOMETRIC: return 96.0 / 254.0;
-    case MM_HIMETRIC: return 96.0 / 2540.0;
-    case MM_LOENGLISH: return 0.96;
-    case MM_HIENGLISH: return 0.096;
-    case MM_TWIPS: return 96.0 / 1440.0;
-    default: return 1.0;
+    case MM_LOMETRIC:
+        return 96.0 / 254.0;
+    case MM_HIMETRIC:
+        return 96.0 / 2540.0;
+    case MM_LOENGLISH:
+        return 0.96;
+    case MM_HIENGLISH:
+        return 0.096;
+    case MM_TWIPS:
+        return 96.0 / 1440.0;
+    default:
+        return 1.0;
     }
 }
 
@@ -155,7 +167,8 @@ QTransform Player::transform() const
             sy = std::copysign(scale, sy);
         }
     }
-    return QTransform(sx, 0, 0, sy, m.viewportOrg.x() - m.windowOrg.x() * sx, m.viewportOrg.y() - m.windowOrg.y() * sy);
+    return QTransform(sx, 0, 0, sy, m.viewportOrg.x() - m.windowOrg.x() * sx,
+                      m.viewportOrg.y() - m.windowOrg.y() * sy);
 }
 
 void Player::applyTools()
@@ -177,9 +190,11 @@ void Player::applyTools()
     if (brush.style == 1) {
         painter_.setBrush(Qt::NoBrush);
     } else if (brush.style == 2) {
-        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                                     Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        painter_.setBrush(QBrush(ColourRef(brush.colour), brush.hatch < 6 ? hatches[brush.hatch] : Qt::SolidPattern));
+        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                     Qt::FDiagPattern, Qt::BDiagPattern,
+                                                     Qt::CrossPattern, Qt::DiagCrossPattern};
+        painter_.setBrush(
+            QBrush(ColourRef(brush.colour), brush.hatch < 6 ? hatches[brush.hatch] : Qt::SolidPattern));
     } else {
         painter_.setBrush(ColourRef(brush.colour));
     }
@@ -225,7 +240,8 @@ bool Player::text(ByteCursor& params, int16_t x, int16_t y, int count)
     QFont qfont(font.face.isEmpty() ? QStringLiteral("Sans Serif") : font.face);
     const double height = font.height == 0 ? 12.0 : std::abs(font.height * toDevice.m22());
     qfont.setPixelSize(std::clamp(static_cast<int>(std::lround(height)), 1, 4096));
-    qfont.setWeight(static_cast<QFont::Weight>(std::clamp<int>(font.weight == 0 ? 400 : font.weight, 100, 900)));
+    qfont.setWeight(
+        static_cast<QFont::Weight>(std::clamp<int>(font.weight == 0 ? 400 : font.weight, 100, 900)));
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
     qfont.setStrikeOut(font.strikeOut);
@@ -237,7 +253,7 @@ bool Player::text(ByteCursor& params, int16_t x, int16_t y, int count)
     if ((state_.textAlign & 6) == 6)
         left -= width / 2; // TA_CENTER
     else if (state_.textAlign & 2)
-        left -= width; // TA_RIGHT
+        left -= width;                               // TA_RIGHT
     double baseline = anchor.y() + metrics.ascent(); // TA_TOP
     if ((state_.textAlign & 24) == 24)
         baseline = anchor.y(); // TA_BASELINE
@@ -341,7 +357,8 @@ bool Player::play(uint16_t function, ByteCursor params)
     case META_CREATEPENINDIRECT: {
         Pen pen;
         int16_t ignored = 0;
-        if (!params.u16(pen.style) || !params.i16(pen.width) || !params.i16(ignored) || !params.u32(pen.colour))
+        if (!params.u16(pen.style) || !params.i16(pen.width) || !params.i16(ignored) ||
+            !params.u32(pen.colour))
             return false;
         create(pen);
         return true;
@@ -356,8 +373,8 @@ bool Player::play(uint16_t function, ByteCursor params)
     case META_CREATEFONTINDIRECT: {
         Font font;
         int16_t width = 0, escapement = 0, orientation = 0;
-        if (!params.i16(font.height) || !params.i16(width) || !params.i16(escapement) || !params.i16(orientation) ||
-            !params.i16(font.weight))
+        if (!params.i16(font.height) || !params.i16(width) || !params.i16(escapement) ||
+            !params.i16(orientation) || !params.i16(font.weight))
             return false;
         const uint8_t* flags = params.take(8);
         if (!flags)
@@ -367,7 +384,8 @@ bool Player::play(uint16_t function, ByteCursor params)
         font.strikeOut = flags[2] != 0;
         const size_t faceBytes = std::min<size_t>(params.remaining(), 32);
         const auto* face = reinterpret_cast<const char*>(params.take(faceBytes));
-        font.face = QString::fromLatin1(face, static_cast<qsizetype>(std::find(face, face + faceBytes, '\0') - face));
+        font.face =
+            QString::fromLatin1(face, static_cast<qsizetype>(std::find(face, face + faceBytes, '\0') - face));
         create(font);
         return true;
     }
@@ -467,7 +485,8 @@ bool Player::play(uint16_t function, ByteCursor params)
         if (!params.i16(a) || a < 0) // byte count; y and x follow the string, padded to a word
             return false;
         ByteCursor coordinates = params;
-        if (!coordinates.skip(static_cast<uint64_t>(a) + (a & 1)) || !coordinates.i16(b) || !coordinates.i16(c))
+        if (!coordinates.skip(static_cast<uint64_t>(a) + (a & 1)) || !coordinates.i16(b) ||
+            !coordinates.i16(c))
             return false;
         return text(params, c, b, a);
     }
@@ -504,7 +523,8 @@ QSize LogicalToDevice(int mapMode, int x, int y)
 {
     const double scale = UnitScale(mapMode);
     const bool upwards = mapMode >= MM_LOMETRIC && mapMode <= MM_TWIPS;
-    return QSize(static_cast<int>(std::lround(x * scale)), static_cast<int>(std::lround(y * (upwards ? -scale : scale))));
+    return QSize(static_cast<int>(std::lround(x * scale)),
+                 static_cast<int>(std::lround(y * (upwards ? -scale : scale))));
 }
 
 HRESULT PlayMetafile(std::span<const uint8_t> bytes, QPainter& painter, const Mapping& mapping)
@@ -543,7 +563,9 @@ HRESULT PlayMetafile(std::span<const uint8_t> bytes, QPainter& painter, const Ma
         if (recordBytes < kRecordHeaderBytes)
             break;
         const uint8_t* params = stream.take(recordBytes - kRecordHeaderBytes);
-        if (!params || !player.play(function, ByteCursor({params, static_cast<size_t>(recordBytes - kRecordHeaderBytes)})))
+        if (!params ||
+            !player.play(function,
+                         ByteCursor({params, static_cast<size_t>(recordBytes - kRecordHeaderBytes)})))
             break;
     }
     painter.restore();

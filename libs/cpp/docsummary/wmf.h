@@ -14,7 +14,8 @@
 
 class QPainter;
 
-namespace docsummary {
+namespace docsummary
+{
 
 // Mapping modes of a drawing surface.
 enum MapMode : int {

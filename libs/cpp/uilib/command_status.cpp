@@ -7,16 +7,21 @@
 #include <QToolBar>
 #include <QVariant>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kCommandIdProperty = "uilibCommandId";
 
 // Asks the source and frees the texts whatever happens to the record afterwards.
 struct StatusQuery {
     CommandStatus status;
-    StatusQuery(SALibMsg::CUpdateCommandStatus& source, int id) { source.GetCommandStatus(UINT(id), &status); }
+    StatusQuery(SALibMsg::CUpdateCommandStatus& source, int id)
+    {
+        source.GetCommandStatus(UINT(id), &status);
+    }
     ~StatusQuery()
     {
         SysFreeString(status.text);

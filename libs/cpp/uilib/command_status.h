@@ -9,7 +9,8 @@ class QMenu;
 class QToolBar;
 class QWidget;
 
-namespace uilib {
+namespace uilib
+{
 
 inline constexpr uint32_t CommandDisabled = 1;
 inline constexpr uint32_t CommandChecked = 2;
@@ -24,11 +25,12 @@ struct CommandStatus {
 void SetCommandId(QAction* action, int id);
 int CommandId(const QAction* action); // 0 when none
 
-namespace SALibMsg {
+namespace SALibMsg
+{
 
 class CUpdateCommandStatus
 {
-public:
+  public:
     virtual ~CUpdateCommandStatus() = default;
     virtual void GetCommandStatus(UINT commandId, CommandStatus* status) = 0;
 };
@@ -36,11 +38,11 @@ public:
 // Asks the bound window with WM_UPDATECOMMANDSTATUS (id, record address).
 class CDefaultUpdateCommandStatus : public CUpdateCommandStatus
 {
-public:
+  public:
     explicit CDefaultUpdateCommandStatus(QWidget* window) : window_(window) {}
     void GetCommandStatus(UINT commandId, CommandStatus* status) override;
 
-private:
+  private:
     QWidget* window_;
 };
 

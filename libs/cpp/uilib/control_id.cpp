@@ -3,7 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace uilib {
+namespace uilib
+{
 
 static constexpr const char* kIdProperty = "uilibControlId";
 

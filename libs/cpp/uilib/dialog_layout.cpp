@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 // Offsets of the four edges for a size change of delta along one axis: none or the near
 // anchor alone keeps the control, the far anchor alone moves it, both stretch it.
@@ -44,8 +46,8 @@ long SimpleDialogLayoutManager::OnInitDialog()
         if (!grip_)
             grip_ = new QSizeGrip(dialog_);
         const QSize gripSize = grip_->sizeHint();
-        grip_->setGeometry(QRect(QPoint(dialog_->width() - gripSize.width(), dialog_->height() - gripSize.height()),
-                                 gripSize));
+        grip_->setGeometry(QRect(
+            QPoint(dialog_->width() - gripSize.width(), dialog_->height() - gripSize.height()), gripSize));
         grip_->show();
         for (const LayoutRow* row = GetLayoutMap(); row && row->controlId != 0; ++row) {
             QWidget* control = FindControl(dialog_, row->controlId);

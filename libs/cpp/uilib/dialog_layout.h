@@ -9,7 +9,8 @@
 
 class QWidget;
 
-namespace uilib {
+namespace uilib
+{
 
 enum AnchorFlags : unsigned {
     AnchorLeft = 1,
@@ -25,7 +26,7 @@ struct LayoutRow {
 
 class SimpleDialogLayoutManager : public QObject
 {
-public:
+  public:
     explicit SimpleDialogLayoutManager(QWidget* dialog);
     ~SimpleDialogLayoutManager() override;
 
@@ -41,10 +42,10 @@ public:
     QSizeGrip* SizeGrip() const { return grip_; }
     bool IsSetUp() const { return setUp_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* dialog_;
     QPointer<QSizeGrip> grip_;
     int minWidth_ = 0;

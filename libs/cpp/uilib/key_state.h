@@ -5,7 +5,8 @@
 
 #include <Qt>
 
-namespace uilib {
+namespace uilib
+{
 
 // The virtual key of a Qt key, 0 for a key without one.
 int VirtualKeyFromQt(int qtKey);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace uilib {
+namespace uilib
+{
 
-MessageScrollBar::MessageScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
+MessageScrollBar::MessageScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setPageStep(1); // a page of 0 as the parent has not said otherwise
@@ -32,13 +34,26 @@ void MessageScrollBar::OnAction(int action)
 {
     int code = -1;
     switch (action) {
-    case SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case SliderSingleStepSub: code = SB_LINEUP; break;
-    case SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case SliderPageStepSub: code = SB_PAGEUP; break;
-    case SliderToMinimum: code = SB_TOP; break;
-    case SliderToMaximum: code = SB_BOTTOM; break;
-    default: break; // thumb moves are told by sliderMoved and sliderReleased
+    case SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    default:
+        break; // thumb moves are told by sliderMoved and sliderReleased
     }
     if (code < 0)
         return;

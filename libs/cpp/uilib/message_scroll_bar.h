@@ -8,7 +8,8 @@
 
 #include <QScrollBar>
 
-namespace uilib {
+namespace uilib
+{
 
 inline constexpr UINT SIF_RANGE = 0x0001;
 inline constexpr UINT SIF_PAGE = 0x0002;
@@ -28,12 +29,12 @@ struct SCROLLINFO {
 
 class MessageScrollBar : public QScrollBar
 {
-public:
+  public:
     MessageScrollBar(Qt::Orientation orientation, QWidget* parent);
     // Sends the parent the message of one scroll code, as a user's action on the bar does.
     void SendScroll(int code);
 
-private:
+  private:
     void OnAction(int action);
     int before_ = 0;
 };

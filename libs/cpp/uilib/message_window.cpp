@@ -8,10 +8,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPolygon>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QPolygon>
 #include <QResizeEvent>
 #include <QTimerEvent>
 
@@ -19,16 +19,17 @@
 #include <mutex>
 #include <set>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 class PostedMessage;
 
 // Every message still in an event queue, in posting order, so that one can be taken back
 // out; Qt owns the events and deletes them after delivery or with their receiver.
-struct WaitingQueue
-{
+struct WaitingQueue {
     std::mutex mutex;
     std::uint64_t nextOrder = 0;
     std::set<std::pair<std::uint64_t, PostedMessage*>> messages;
@@ -42,7 +43,7 @@ WaitingQueue& Waiting()
 // A message waiting in the event queue of the window's thread.
 class PostedMessage : public QEvent
 {
-public:
+  public:
     static QEvent::Type Kind()
     {
         static const auto kind = QEvent::Type(QEvent::registerEventType());
@@ -94,10 +95,17 @@ Qt::KeyboardModifiers ModifiersOf(const QKeyEvent* event, bool down)
     Qt::KeyboardModifiers modifiers = event->modifiers();
     Qt::KeyboardModifier own = Qt::NoModifier;
     switch (event->key()) {
-    case Qt::Key_Shift: own = Qt::ShiftModifier; break;
-    case Qt::Key_Control: own = Qt::ControlModifier; break;
-    case Qt::Key_Alt: own = Qt::AltModifier; break;
-    default: return modifiers;
+    case Qt::Key_Shift:
+        own = Qt::ShiftModifier;
+        break;
+    case Qt::Key_Control:
+        own = Qt::ControlModifier;
+        break;
+    case Qt::Key_Alt:
+        own = Qt::AltModifier;
+        break;
+    default:
+        return modifiers;
     }
     return down ? modifiers | own : modifiers & ~Qt::KeyboardModifiers(own);
 }
@@ -156,7 +164,10 @@ MessageWidget::~MessageWidget()
     ReleaseCapture();
 }
 
-RECT MessageWidget::ClientRect() const { return RECT{0, 0, clientArea_.width(), clientArea_.height()}; }
+RECT MessageWidget::ClientRect() const
+{
+    return RECT{0, 0, clientArea_.width(), clientArea_.height()};
+}
 
 void MessageWidget::RecalcFrame()
 {
@@ -172,8 +183,8 @@ void MessageWidget::RecalcFrame()
 
 void MessageWidget::PlaceChild(QWidget* child, const RECT& r)
 {
-    child->setGeometry(QRect(r.left + clientArea_.left(), r.top + clientArea_.top(), std::max(0, int(r.right - r.left)),
-                             std::max(0, int(r.bottom - r.top))));
+    child->setGeometry(QRect(r.left + clientArea_.left(), r.top + clientArea_.top(),
+                             std::max(0, int(r.right - r.left)), std::max(0, int(r.bottom - r.top))));
 }
 
 QWidget* MessageWidget::ChildAtClient(POINT point) const
@@ -242,7 +253,6 @@ void MessageWidget::CancelCapture()
     HandleMessage(WM_CANCELMODE, 0, 0);
 }
 
-
 void MessageWidget::ShowCursorShape(const QCursor* cursor)
 {
     if (cursor == cursor_)
@@ -277,7 +287,8 @@ void MessageWidget::InvertOverlayBar(const RECT& rect)
         overlay_.erase(found);
     else
         overlay_.push_back(rect);
-    update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top).translated(clientArea_.topLeft()));
+    update(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top)
+               .translated(clientArea_.topLeft()));
 }
 
 void MessageWidget::ClearOverlay()
@@ -309,7 +320,8 @@ void MessageWidget::paintEvent(QPaintEvent* event)
     painter.save();
     painter.translate(clientArea_.topLeft());
     const HDC client = CreatePainterDC(painter);
-    const QRect asked = event->rect().translated(-clientArea_.topLeft()).intersected(QRect(QPoint(0, 0), clientArea_.size()));
+    const QRect asked =
+        event->rect().translated(-clientArea_.topLeft()).intersected(QRect(QPoint(0, 0), clientArea_.size()));
     const RECT area{asked.left(), asked.top(), asked.left() + asked.width(), asked.top() + asked.height()};
     HandleMessage(WM_ERASEBKGND, client, 0);
     HandleMessage(WM_PAINT, client, reinterpret_cast<intptr_t>(&area));
@@ -339,7 +351,10 @@ void MessageWidget::paintEvent(QPaintEvent* event)
     }
 }
 
-void MessageWidget::resizeEvent(QResizeEvent*) { RecalcFrame(); }
+void MessageWidget::resizeEvent(QResizeEvent*)
+{
+    RecalcFrame();
+}
 
 void MessageWidget::SendMouse(QMouseEvent* event, UINT left, UINT right, UINT middle)
 {
@@ -347,10 +362,17 @@ void MessageWidget::SendMouse(QMouseEvent* event, UINT left, UINT right, UINT mi
     NoteMouseButtons(event->buttons());
     UINT message = 0;
     switch (event->button()) {
-    case Qt::LeftButton: message = left; break;
-    case Qt::RightButton: message = right; break;
-    case Qt::MiddleButton: message = middle; break;
-    default: return;
+    case Qt::LeftButton:
+        message = left;
+        break;
+    case Qt::RightButton:
+        message = right;
+        break;
+    case Qt::MiddleButton:
+        message = middle;
+        break;
+    default:
+        return;
     }
     const QPoint at = event->position().toPoint() - clientArea_.topLeft();
     mousePoint_ = POINT{at.x(), at.y()};
@@ -386,7 +408,10 @@ void MessageWidget::mouseMoveEvent(QMouseEvent* event)
     HandleMessage(WM_MOUSEMOVE, KeyFlags(event->buttons(), event->modifiers()), MAKELPARAM(at.x(), at.y()));
 }
 
-void MessageWidget::enterEvent(QEnterEvent* event) { AskCursor(event->position().toPoint()); }
+void MessageWidget::enterEvent(QEnterEvent* event)
+{
+    AskCursor(event->position().toPoint());
+}
 
 void MessageWidget::keyPressEvent(QKeyEvent* event)
 {
@@ -408,9 +433,15 @@ void MessageWidget::keyReleaseEvent(QKeyEvent* event)
         HandleMessage(WM_KEYUP, uintptr_t(key), intptr_t(1 | (1 << 30) | (1u << 31)));
 }
 
-void MessageWidget::focusInEvent(QFocusEvent*) { HandleMessage(WM_SETFOCUS, 0, 0); }
+void MessageWidget::focusInEvent(QFocusEvent*)
+{
+    HandleMessage(WM_SETFOCUS, 0, 0);
+}
 
-void MessageWidget::focusOutEvent(QFocusEvent*) { HandleMessage(WM_KILLFOCUS, 0, 0); }
+void MessageWidget::focusOutEvent(QFocusEvent*)
+{
+    HandleMessage(WM_KILLFOCUS, 0, 0);
+}
 
 void MessageWidget::contextMenuEvent(QContextMenuEvent* event)
 {

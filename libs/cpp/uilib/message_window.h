@@ -15,7 +15,8 @@
 
 class QCursor;
 
-namespace uilib {
+namespace uilib
+{
 
 inline constexpr UINT WM_SIZE = 0x0005;
 inline constexpr UINT WM_PAINT = 0x000F;
@@ -24,7 +25,7 @@ inline constexpr UINT WM_UPDATECOMMANDSTATUS = 0x600; // WM_USER + 0x200
 
 class MessageWindow
 {
-public:
+  public:
     virtual ~MessageWindow() = default;
     virtual intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) = 0;
 };
@@ -35,8 +36,7 @@ intptr_t SendWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intp
 // window is gone by then. False when the widget does not answer messages.
 bool PostWindowMessage(QWidget* window, UINT message, uintptr_t wParam, intptr_t lParam);
 // A message still waiting in a window's queue, as TakePostedMessage hands it back.
-struct WaitingMessage
-{
+struct WaitingMessage {
     UINT message;
     uintptr_t wParam;
     intptr_t lParam;
@@ -70,7 +70,7 @@ bool DeliverPostedMessage(QEvent* event, MessageWindow& target);
 //   mouse capture is lost to another window or the window is deactivated.
 class MessageWidget : public QWidget, public MessageWindow
 {
-public:
+  public:
     explicit MessageWidget(QWidget* parent = nullptr);
     ~MessageWidget() override;
 
@@ -108,7 +108,7 @@ public:
     void ClearOverlay();
     const std::vector<RECT>& OverlayBars() const { return overlay_; }
 
-protected:
+  protected:
     // A window handed mouse messages directly (not through Qt's events) notes their point.
     void NoteMousePoint(POINT point) { mousePoint_ = point; }
     bool event(QEvent* event) override;
@@ -126,7 +126,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
-private:
+  private:
     void SendMouse(QMouseEvent* event, UINT left, UINT right, UINT middle);
     void AskCursor(QPoint widgetPoint);
     void CancelCapture();

@@ -12,10 +12,11 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
-namespace {
+namespace
+{
 
 // Handles lent beyond a font change: a handle goes once neither its font object uses it
 // nor a borrower (AddRefHfont) holds it.
@@ -49,7 +50,7 @@ class OleFont : public com::ObjectRoot,
                 public com::DispatchImpl<IFontDisp, fontDispTable>,
                 public IPersistStream
 {
-public:
+  public:
     void* FindInterface(REFIID iid)
     {
         return com::FindIn<OleFont, IFont, IFontDisp, com::Via<IDispatch, IFontDisp>, IPersistStream,
@@ -206,8 +207,9 @@ public:
         if (!font)
             return S_FALSE;
         const bool same = name_.compare(font->name_, Qt::CaseInsensitive) == 0 && size_ == font->size_ &&
-                          weight_ == font->weight_ && charset_ == font->charset_ && italic_ == font->italic_ &&
-                          underline_ == font->underline_ && strikethrough_ == font->strikethrough_;
+                          weight_ == font->weight_ && charset_ == font->charset_ &&
+                          italic_ == font->italic_ && underline_ == font->underline_ &&
+                          strikethrough_ == font->strikethrough_;
         return same ? S_OK : S_FALSE;
     }
     HRESULT SetRatio(LONG logical, LONG himetric) override
@@ -273,17 +275,15 @@ public:
     // Late-bound forms of the properties (VARIANT_BOOL for the flags).
     static OleFont* Of(void* self) { return static_cast<OleFont*>(static_cast<IFontDisp*>(self)); }
 
-private:
-    template <class T, class V>
-    static HRESULT Get(T* out, V value)
+  private:
+    template <class T, class V> static HRESULT Get(T* out, V value)
     {
         if (!out)
             return E_POINTER;
         *out = T(value);
         return S_OK;
     }
-    template <class T, class V>
-    HRESULT Put(T& field, V value)
+    template <class T, class V> HRESULT Put(T& field, V value)
     {
         if (field != T(value)) {
             field = T(value);
@@ -361,8 +361,11 @@ HRESULT OleFont::Clone(IFont** copy)
     if (!copy)
         return E_POINTER;
     *copy = nullptr;
-    const FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(reinterpret_cast<LPCOLESTR>(name_.utf16())),
-                               CY{size_}, weight_, charset_, italic_, underline_, strikethrough_};
+    const FONTDESC description{
+        sizeof(FONTDESC), const_cast<LPOLESTR>(reinterpret_cast<LPCOLESTR>(name_.utf16())),
+        CY{size_},        weight_,
+        charset_,         italic_,
+        underline_,       strikethrough_};
     IFont* font = nullptr;
     if (const HRESULT hr = Make(description, IFont::iid, reinterpret_cast<void**>(&font)); FAILED(hr))
         return hr;
@@ -375,17 +378,40 @@ HRESULT OleFont::Clone(IFont** copy)
 }
 
 // Thunks of the late-bound properties: the retval points at storage of the declared type.
-HRESULT GetName(void* self, VARIANT* a) { return OleFont::Of(self)->get_Name(static_cast<BSTR*>(a[0].byref)); }
-HRESULT PutName(void* self, VARIANT* a) { return OleFont::Of(self)->put_Name(a[0].bstrVal); }
-HRESULT GetSize(void* self, VARIANT* a) { return OleFont::Of(self)->get_Size(static_cast<CY*>(a[0].byref)); }
-HRESULT PutSize(void* self, VARIANT* a) { return OleFont::Of(self)->put_Size(a[0].cyVal); }
-HRESULT GetWeight(void* self, VARIANT* a) { return OleFont::Of(self)->get_Weight(static_cast<SHORT*>(a[0].byref)); }
-HRESULT PutWeight(void* self, VARIANT* a) { return OleFont::Of(self)->put_Weight(a[0].iVal); }
-HRESULT GetCharset(void* self, VARIANT* a) { return OleFont::Of(self)->get_Charset(static_cast<SHORT*>(a[0].byref)); }
-HRESULT PutCharset(void* self, VARIANT* a) { return OleFont::Of(self)->put_Charset(a[0].iVal); }
+HRESULT GetName(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->get_Name(static_cast<BSTR*>(a[0].byref));
+}
+HRESULT PutName(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->put_Name(a[0].bstrVal);
+}
+HRESULT GetSize(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->get_Size(static_cast<CY*>(a[0].byref));
+}
+HRESULT PutSize(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->put_Size(a[0].cyVal);
+}
+HRESULT GetWeight(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->get_Weight(static_cast<SHORT*>(a[0].byref));
+}
+HRESULT PutWeight(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->put_Weight(a[0].iVal);
+}
+HRESULT GetCharset(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->get_Charset(static_cast<SHORT*>(a[0].byref));
+}
+HRESULT PutCharset(void* self, VARIANT* a)
+{
+    return OleFont::Of(self)->put_Charset(a[0].iVal);
+}
 
-template <HRESULT (IFont::*Getter)(BOOL*)>
-HRESULT GetFlag(void* self, VARIANT* a)
+template <HRESULT (IFont::*Getter)(BOOL*)> HRESULT GetFlag(void* self, VARIANT* a)
 {
     BOOL value = FALSE;
     const HRESULT hr = (static_cast<IFont*>(OleFont::Of(self))->*Getter)(&value);
@@ -393,8 +419,7 @@ HRESULT GetFlag(void* self, VARIANT* a)
         *static_cast<VARIANT_BOOL*>(a[0].byref) = value ? VARIANT_TRUE : VARIANT_FALSE;
     return hr;
 }
-template <HRESULT (IFont::*Setter)(BOOL)>
-HRESULT PutFlag(void* self, VARIANT* a)
+template <HRESULT (IFont::*Setter)(BOOL)> HRESULT PutFlag(void* self, VARIANT* a)
 {
     return (static_cast<IFont*>(OleFont::Of(self))->*Setter)(a[0].boolVal != VARIANT_FALSE);
 }

@@ -7,7 +7,8 @@
 
 #include <QImage>
 
-namespace {
+namespace
+{
 
 // Sizes are kept in HIMETRIC at the screen's resolution of 96 dots per inch, the one a
 // handle's pixels are counted in.
@@ -16,7 +17,9 @@ constexpr int kPixelsPerInch = 96;
 class OlePicture;
 extern const com::dispatch::InterfaceTable pictureDispTable;
 
-class OlePicture : public com::ObjectRoot, public IPicture, public com::DispatchImpl<IPictureDisp, pictureDispTable>
+class OlePicture : public com::ObjectRoot,
+                   public IPicture,
+                   public com::DispatchImpl<IPictureDisp, pictureDispTable>
 {
   public:
     void* FindInterface(REFIID iid)
@@ -76,12 +79,12 @@ class OlePicture : public com::ObjectRoot, public IPicture, public com::Dispatch
     HRESULT SaveAsFile(IUnknown*, BOOL, LONG*) override { return E_NOTIMPL; }
     HRESULT get_Attributes(DWORD* attributes) override
     {
-        return Put(attributes, type_ == PICTYPE_ICON ? PICTURE_SCALABLE | PICTURE_TRANSPARENT : PICTURE_SCALABLE);
+        return Put(attributes,
+                   type_ == PICTYPE_ICON ? PICTURE_SCALABLE | PICTURE_TRANSPARENT : PICTURE_SCALABLE);
     }
 
   private:
-    template <class T, class V>
-    static HRESULT Put(T* out, V value)
+    template <class T, class V> static HRESULT Put(T* out, V value)
     {
         if (!out)
             return E_POINTER;
@@ -105,8 +108,14 @@ HRESULT GetPalette(void* self, VARIANT* a)
 {
     return OlePicture::Of(self)->get_hPal(static_cast<OLE_HANDLE*>(a[0].byref));
 }
-HRESULT GetType(void* self, VARIANT* a) { return OlePicture::Of(self)->get_Type(static_cast<SHORT*>(a[0].byref)); }
-HRESULT GetWidth(void* self, VARIANT* a) { return OlePicture::Of(self)->get_Width(static_cast<LONG*>(a[0].byref)); }
+HRESULT GetType(void* self, VARIANT* a)
+{
+    return OlePicture::Of(self)->get_Type(static_cast<SHORT*>(a[0].byref));
+}
+HRESULT GetWidth(void* self, VARIANT* a)
+{
+    return OlePicture::Of(self)->get_Width(static_cast<LONG*>(a[0].byref));
+}
 HRESULT GetHeight(void* self, VARIANT* a)
 {
     return OlePicture::Of(self)->get_Height(static_cast<LONG*>(a[0].byref));

@@ -10,13 +10,15 @@
 #include <QPoint>
 #include <QStringView>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 class ExecRunner final : public PopupMenuRunner
 {
-public:
+  public:
     QAction* Exec(QMenu& menu, const QPoint& at) override { return menu.exec(at); }
 };
 
@@ -44,7 +46,8 @@ std::optional<QString> QuotedText(QStringView rest)
 
 std::optional<std::vector<Popup>> ParseMenuResource(std::span<const unsigned char> data)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     std::vector<Popup> popups;
     bool open = false;
     for (QStringView line : QStringView(text).split(u'\n')) {
@@ -87,7 +90,10 @@ PopupMenuRunner& PopupMenuRunner::Current()
     return currentRunner ? *currentRunner : execRunner;
 }
 
-void PopupMenuRunner::Set(PopupMenuRunner* runner) { currentRunner = runner; }
+void PopupMenuRunner::Set(PopupMenuRunner* runner)
+{
+    currentRunner = runner;
+}
 
 bool CPopupMenu::Load(UINT menuId, int position)
 {

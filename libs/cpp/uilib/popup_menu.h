@@ -23,7 +23,8 @@ class QMenu;
 class QPoint;
 class QWidget;
 
-namespace uilib {
+namespace uilib
+{
 
 inline constexpr UINT WM_COMMAND = 0x0111;
 
@@ -44,7 +45,7 @@ std::optional<std::vector<Popup>> ParseMenuResource(std::span<const unsigned cha
 // Shows a menu modally and gives the chosen action, or none.
 class PopupMenuRunner
 {
-public:
+  public:
     virtual ~PopupMenuRunner() = default;
     virtual QAction* Exec(QMenu& menu, const QPoint& at) = 0;
 
@@ -56,7 +57,7 @@ public:
 
 class CPopupMenu
 {
-public:
+  public:
     // Menus come from this module (the satellite resource library when one is in use).
     void SetResourceInstance(HINSTANCE module) { module_ = module; }
     // Destroys what was loaded, loads the menu and takes its popup at `position`; true
@@ -70,7 +71,7 @@ public:
     // The chosen popup, or none.
     const Popup* SubMenu() const { return subMenu_; }
 
-private:
+  private:
     HINSTANCE module_ = nullptr;
     std::optional<std::vector<Popup>> menu_;
     const Popup* subMenu_ = nullptr;

@@ -3,7 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace uilib {
+namespace uilib
+{
 
 OverrideCursor::OverrideCursor(Qt::CursorShape shape)
 {

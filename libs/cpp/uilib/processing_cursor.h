@@ -3,31 +3,32 @@
 // cursor before comes back when the object goes. Objects nest.
 #include <Qt>
 
-namespace uilib {
+namespace uilib
+{
 
 class OverrideCursor
 {
-public:
+  public:
     explicit OverrideCursor(Qt::CursorShape shape);
     virtual ~OverrideCursor();
     OverrideCursor(const OverrideCursor&) = delete;
     OverrideCursor& operator=(const OverrideCursor&) = delete;
 
-private:
+  private:
     bool shown_ = false;
 };
 
 // The busy-in-background cursor (arrow with a busy sign, not the plain wait cursor).
 class CProcessingCursor : public OverrideCursor
 {
-public:
+  public:
     CProcessingCursor() : OverrideCursor(Qt::BusyCursor) {}
 };
 
 // The plain wait cursor, for work the user waits for.
 class CSAWaitCursor : public OverrideCursor
 {
-public:
+  public:
     CSAWaitCursor() : OverrideCursor(Qt::WaitCursor) {}
 };
 

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 constexpr int kSide = 32;
 }
 

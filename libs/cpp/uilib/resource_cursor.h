@@ -12,7 +12,8 @@
 #include <optional>
 #include <span>
 
-namespace uilib {
+namespace uilib
+{
 
 // None when the text is not such a picture.
 std::optional<QCursor> CursorFromPicture(std::span<const unsigned char> text);

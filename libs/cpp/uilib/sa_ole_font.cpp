@@ -23,9 +23,9 @@ void CSAOleFont::CreateDefault()
     const int points = -MulDiv(log.lfHeight, 72, GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
     const CComBSTR face(std::u16string_view(log.lfFaceName));
-    FONTDESC description{sizeof(FONTDESC), face.get(),           CY{LONGLONG(points) * 10000},
+    FONTDESC description{sizeof(FONTDESC),    face.get(),           CY{LONGLONG(points) * 10000},
                          SHORT(log.lfWeight), SHORT(log.lfCharSet), log.lfItalic,
-                         log.lfUnderline,    log.lfStrikeOut};
+                         log.lfUnderline,     log.lfStrikeOut};
     CreateIndirect(description);
 }
 

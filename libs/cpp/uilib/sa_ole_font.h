@@ -6,7 +6,7 @@
 
 class CSAOleFont
 {
-public:
+  public:
     CSAOleFont() = default;
     ~CSAOleFont() { Release(); }
     CSAOleFont(const CSAOleFont&) = delete;
@@ -24,7 +24,7 @@ public:
     IFont* Font() const { return font_.get(); }
     HFONT Handle() const { return handle_; }
 
-private:
+  private:
     CComPtr<IFont> font_;
     HFONT handle_ = 0;
 };

@@ -9,9 +9,11 @@
 #include <QIcon>
 #include <QToolButton>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 UINT Word(std::span<const unsigned char> data, size_t index)
 {

@@ -14,7 +14,8 @@
 #include <span>
 #include <vector>
 
-namespace uilib {
+namespace uilib
+{
 
 struct ToolbarResource {
     int imageWidth = 0;
@@ -39,7 +40,7 @@ DWORD CommonControlsVersion();
 
 class CSATLToolbarWnd
 {
-public:
+  public:
     CSATLToolbarWnd() = default;
     ~CSATLToolbarWnd();
     CSATLToolbarWnd(const CSATLToolbarWnd&) = delete;
@@ -69,7 +70,7 @@ public:
     QSize ImageSize() const { return {imageWidth_, imageHeight_}; }
     HBITMAP Bitmap() const { return bitmap_; }
 
-private:
+  private:
     bool ApplyResource(const ToolbarResource& resource);
     void ApplySizes();
     void ApplyImages();

@@ -1,6 +1,7 @@
 #include "uilib/utf8_encoder.h"
 
-namespace uilib {
+namespace uilib
+{
 
 int ConvertUtf16ToUtf8(const char16_t** in, const char16_t* inEnd, unsigned char** out, unsigned char* outEnd)
 {
@@ -10,7 +11,8 @@ int ConvertUtf16ToUtf8(const char16_t** in, const char16_t* inEnd, unsigned char
     while (source < inEnd) {
         uint32_t code = *source;
         int units = 1;
-        if (code >= 0xD800 && code <= 0xDBFF && source + 1 < inEnd && source[1] >= 0xDC00 && source[1] <= 0xDFFF) {
+        if (code >= 0xD800 && code <= 0xDBFF && source + 1 < inEnd && source[1] >= 0xDC00 &&
+            source[1] <= 0xDFFF) {
             code = (code - 0xD800) * 1024 + (source[1] - 0xDC00) + 0x10000;
             units = 2;
         }

@@ -7,13 +7,18 @@
 
 #include <string>
 
-namespace uilib {
+namespace uilib
+{
 
-bool HasWidgetApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HasWidgetApplication()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 HRESULT NoWidgetApplication(REFIID iid, const char16_t* what)
 {
-    std::u16string description = std::u16string(what) + u" needs a window, and this process runs no widget application.";
+    std::u16string description =
+        std::u16string(what) + u" needs a window, and this process runs no widget application.";
     CComPtr<ICreateErrorInfo> created;
     if (SUCCEEDED(CreateErrorInfo(&created)) && created) {
         created->SetGUID(iid);

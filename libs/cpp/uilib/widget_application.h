@@ -6,7 +6,8 @@
 
 #include "com/interfaces.h"
 
-namespace uilib {
+namespace uilib
+{
 
 bool HasWidgetApplication();
 

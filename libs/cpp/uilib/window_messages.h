@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace uilib {
+namespace uilib
+{
 
 // Messages.
 inline constexpr UINT WM_DESTROY = 0x0002;
@@ -95,11 +96,26 @@ constexpr intptr_t MAKELPARAM(int low, int high)
 {
     return intptr_t(int32_t((uint32_t(low) & 0xFFFF) | ((uint32_t(high) & 0xFFFF) << 16)));
 }
-constexpr uintptr_t MAKEWPARAM(int low, int high) { return uintptr_t(uint32_t(MAKELPARAM(low, high))); }
-constexpr int LOWORD(uintptr_t value) { return int(value & 0xFFFF); }
-constexpr int HIWORD(uintptr_t value) { return int((value >> 16) & 0xFFFF); }
+constexpr uintptr_t MAKEWPARAM(int low, int high)
+{
+    return uintptr_t(uint32_t(MAKELPARAM(low, high)));
+}
+constexpr int LOWORD(uintptr_t value)
+{
+    return int(value & 0xFFFF);
+}
+constexpr int HIWORD(uintptr_t value)
+{
+    return int((value >> 16) & 0xFFFF);
+}
 // Signed coordinates of mouse messages.
-constexpr int GET_X_LPARAM(intptr_t lParam) { return int(int16_t(lParam & 0xFFFF)); }
-constexpr int GET_Y_LPARAM(intptr_t lParam) { return int(int16_t((lParam >> 16) & 0xFFFF)); }
+constexpr int GET_X_LPARAM(intptr_t lParam)
+{
+    return int(int16_t(lParam & 0xFFFF));
+}
+constexpr int GET_Y_LPARAM(intptr_t lParam)
+{
+    return int(int16_t((lParam >> 16) & 0xFFFF));
+}
 
 } // namespace uilib

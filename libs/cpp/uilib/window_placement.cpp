@@ -5,7 +5,8 @@
 
 #include <QWidget>
 
-namespace uilib {
+namespace uilib
+{
 
 void MoveDialogControl(QWidget*, QWidget* child, int dx, int dy)
 {

@@ -4,7 +4,8 @@
 
 class QWidget;
 
-namespace uilib {
+namespace uilib
+{
 
 inline constexpr UINT WM_SETFONT = 0x0030;
 

@@ -46,11 +46,14 @@ struct Node {
     CLSID clsid{};
 };
 
-template <class T>
-struct GsfRef {
+template <class T> struct GsfRef {
     T* p = nullptr;
     explicit GsfRef(T* made) : p(made) {}
-    ~GsfRef() { if (p) g_object_unref(p); }
+    ~GsfRef()
+    {
+        if (p)
+            g_object_unref(p);
+    }
     GsfRef(const GsfRef&) = delete;
     GsfRef& operator=(const GsfRef&) = delete;
 };
@@ -162,7 +165,8 @@ bool ValidName(LPCOLESTR name)
     const size_t length = WideLength(name);
     if (length == 0 || length > 31)
         return false;
-    return std::none_of(name, name + length, [](char16_t c) { return c == u'/' || c == u'\\' || c == u':' || c == u'!'; });
+    return std::none_of(name, name + length,
+                        [](char16_t c) { return c == u'/' || c == u'\\' || c == u':' || c == u'!'; });
 }
 
 LPOLESTR TaskString(const std::u16string& text)
@@ -267,7 +271,8 @@ class Storage : public ObjectRoot, public IStorage
                     return hr;
             } else {
                 CComPtr<IStorage> out, in;
-                if (FAILED(hr = target->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0, &out)))
+                if (FAILED(hr =
+                               target->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0, &out)))
                     return hr;
                 Make(std::get<std::shared_ptr<Node>>(element), backing_, name, false, &in);
                 if (FAILED(hr = in->CopyTo(0, nullptr, nullptr, out)))
@@ -329,7 +334,10 @@ class Storage : public ObjectRoot, public IStorage
         node_->children.emplace(newName, element);
         return S_OK;
     }
-    HRESULT SetElementTimes(LPCOLESTR, const FILETIME*, const FILETIME*, const FILETIME*) override { return S_OK; }
+    HRESULT SetElementTimes(LPCOLESTR, const FILETIME*, const FILETIME*, const FILETIME*) override
+    {
+        return S_OK;
+    }
     HRESULT SetClass(REFCLSID clsid) override
     {
         node_->clsid = clsid;
@@ -349,8 +357,8 @@ class Storage : public ObjectRoot, public IStorage
         return S_OK;
     }
 
-    static HRESULT Make(std::shared_ptr<Node> node, std::shared_ptr<Backing> backing, std::u16string name, bool root,
-                        IStorage** storage)
+    static HRESULT Make(std::shared_ptr<Node> node, std::shared_ptr<Backing> backing, std::u16string name,
+                        bool root, IStorage** storage)
     {
         Object<Storage>* made = nullptr;
         if (const HRESULT hr = Object<Storage>::Make(&made); FAILED(hr))

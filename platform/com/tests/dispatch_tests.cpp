@@ -25,7 +25,8 @@ class comDispatch : public SampleServer
     }
 
     // Arguments in reading order; named ones by dispid, after the positional ones.
-    HRESULT invoke(DISPID id, WORD flags, std::vector<CComVariant> positional, std::vector<std::pair<DISPID, CComVariant>> named = {})
+    HRESULT invoke(DISPID id, WORD flags, std::vector<CComVariant> positional,
+                   std::vector<std::pair<DISPID, CComVariant>> named = {})
     {
         std::vector<VARIANT> raw;
         std::vector<DISPID> names;
@@ -133,7 +134,8 @@ TEST_F(comDispatch, NamedArgumentsAndProperties)
     EXPECT_EQ(std::u16string(result_.bstrVal), u"12");
 
     EXPECT_EQ(invoke(42, DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
-    EXPECT_EQ(invoke(1, DISPATCH_PROPERTYPUT, {}, {{DISPID_PROPERTYPUT, CComVariant(LONG(1))}}), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(invoke(1, DISPATCH_PROPERTYPUT, {}, {{DISPID_PROPERTYPUT, CComVariant(LONG(1))}}),
+              DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(comDispatch, VariantAndByReferenceParameters)
@@ -153,7 +155,8 @@ TEST_F(comDispatch, VariantAndByReferenceParameters)
     EXPECT_EQ(b, 1);
     refA.vt = VT_EMPTY;
     refB.vt = VT_EMPTY;
-    EXPECT_EQ(invoke(6, DISPATCH_METHOD, {LONG(1), LONG(2)}), DISP_E_TYPEMISMATCH) << "by value where a reference is due";
+    EXPECT_EQ(invoke(6, DISPATCH_METHOD, {LONG(1), LONG(2)}), DISP_E_TYPEMISMATCH)
+        << "by value where a reference is due";
 }
 
 // A made-up array in any argument, of any parameter kind, is refused before the call converts,
@@ -166,7 +169,8 @@ TEST_F(comDispatch, ForgedArraysAreRefusedAtTheEntry)
         result_.Clear();
         clearException();
         argumentError_ = 99;
-        return dispatch_->Invoke(id, IID{}, 0, DISPATCH_METHOD, &params, &result_, &exception_, &argumentError_);
+        return dispatch_->Invoke(id, IID{}, 0, DISPATCH_METHOD, &params, &result_, &exception_,
+                                 &argumentError_);
     };
     VARIANT one;
     VariantInit(&one);
@@ -208,7 +212,8 @@ TEST_F(comDispatch, FailureFillsExceptionInfo)
     // Without EXCEPINFO the caller gets the method's own result.
     CComVariant text(u"x");
     DISPPARAMS params{&text, nullptr, 1, 0};
-    EXPECT_EQ(dispatch_->Invoke(3, IID{}, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), SAMPLE_E_FAILED);
+    EXPECT_EQ(dispatch_->Invoke(3, IID{}, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+              SAMPLE_E_FAILED);
 }
 
 TEST_F(comDispatch, NamesToIds)

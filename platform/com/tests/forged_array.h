@@ -20,7 +20,7 @@ struct ArrayShape {
     ULONG elementSize;
     LONG lowerBound;
     ULONG count;
-    bool withData; // a data pointer is given (to at most 1 MiB)
+    bool withData;    // a data pointer is given (to at most 1 MiB)
     HRESULT expected; // what the check, and every copy, answers
 };
 
@@ -49,7 +49,8 @@ class ForgedArray
         array_.cbElements = shape.elementSize;
         array_.rgsabound[0] = {shape.count, shape.lowerBound};
         array_.vt = shape.arrayType;
-        const ULONG typeSize = com::PlainElementSize(shape.arrayType) ? com::PlainElementSize(shape.arrayType) : 8;
+        const ULONG typeSize =
+            com::PlainElementSize(shape.arrayType) ? com::PlainElementSize(shape.arrayType) : 8;
         if (shape.withData) {
             data_.resize(std::min<size_t>(size_t(shape.count) * typeSize, size_t(1) << 20));
             for (size_t i = 0; i < data_.size(); ++i)

@@ -31,7 +31,8 @@ class ModuleCopyTest : public FreshRegistry
     }
     // Copies `module` (and the files `besides`) into `folder` below the test's folder,
     // loads the copy and registers it.
-    void installCopy(const std::string& module, const std::string& folder, const std::vector<std::string>& besides)
+    void installCopy(const std::string& module, const std::string& folder,
+                     const std::vector<std::string>& besides)
     {
         namespace fs = std::filesystem;
         const fs::path where = fs::path(folder_) / folder;

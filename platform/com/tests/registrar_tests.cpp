@@ -74,13 +74,15 @@ TEST_F(comRegistrar, RegistersAndUnregisters)
 {
     // Something of another server under CLSID and a stale key that ForceRemove clears.
     com::registry::WriteString(HKEY_CLASSES_ROOT, u"CLSID\\{OTHER}", u"", u"other");
-    com::registry::WriteString(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Stale", u"", u"x");
+    com::registry::WriteString(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Stale",
+                               u"", u"x");
     com::registry::WriteString(HKEY_LOCAL_MACHINE, u"Software\\Sample\\Obsolete", u"", u"x");
 
     ASSERT_EQ(com::RunRegistryScript(script, replacements, true), S_OK);
     const std::u16string clsidKey = u"CLSID\\{11111111-2222-3333-4444-555555555555}";
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, u"Test.Sample.1"), u"Sample Class");
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, u"Test.Sample.1\\CLSID"), u"{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, u"Test.Sample.1\\CLSID"),
+              u"{11111111-2222-3333-4444-555555555555}");
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, clsidKey + u"\\InprocServer32"), u"/opt/it's here/Sample.so");
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, clsidKey + u"\\InprocServer32", u"ThreadingModel"), u"Both");
     EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, clsidKey + u"\\Version"), u"10.0");

@@ -24,7 +24,8 @@ class comRegistry : public FreshRegistry
 HKEY create(HKEY root, const char16_t* path)
 {
     HKEY key = 0;
-    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     return key;
 }
 
@@ -32,26 +33,32 @@ HKEY create(HKEY root, const char16_t* path)
 
 TEST_F(comRegistry, KeysAndValuesIgnoreCaseAndKeepSpelling)
 {
-    ASSERT_EQ(WriteString(HKEY_CURRENT_USER, u"Software\\Quarzel Group\\10.0", u"LastUserName", u"anna"), ERROR_SUCCESS);
+    ASSERT_EQ(WriteString(HKEY_CURRENT_USER, u"Software\\Quarzel Group\\10.0", u"LastUserName", u"anna"),
+              ERROR_SUCCESS);
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, u"SOFTWARE\\quarzel group\\10.0", u"lastusername"), u"anna");
-    EXPECT_EQ(com::registry::SubKeyNames(HKEY_CURRENT_USER, u"software"), std::vector<std::u16string>{u"Quarzel Group"});
+    EXPECT_EQ(com::registry::SubKeyNames(HKEY_CURRENT_USER, u"software"),
+              std::vector<std::u16string>{u"Quarzel Group"});
     EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Quarzel Group\\10.0", u"LastUserName"));
 
     HKEY key = create(HKEY_CURRENT_USER, u"Software\\Quarzel Group\\10.0");
     const DWORD count = 5;
-    ASSERT_EQ(RegSetValueExW(key, u"FileCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"FileCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4),
+              ERROR_SUCCESS);
     DWORD type = 0, read = 0, size = 4;
-    ASSERT_EQ(RegQueryValueExW(key, u"FILECOUNT", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(key, u"FILECOUNT", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(type, REG_DWORD);
     EXPECT_EQ(read, 5u);
     // A buffer too small says how much is needed and copies nothing.
     char16_t small[2] = {u'x', u'x'};
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueExW(key, u"LastUserName", nullptr, &type, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExW(key, u"LastUserName", nullptr, &type, reinterpret_cast<BYTE*>(small), &size),
+              ERROR_MORE_DATA);
     EXPECT_EQ(size, 10u);
     EXPECT_EQ(small[0], u'x');
     // Values enumerate in the order they were first written; rewriting keeps the place.
-    ASSERT_EQ(WriteString(HKEY_CURRENT_USER, u"Software\\Quarzel Group\\10.0", u"lastUserName", u"bruno"), ERROR_SUCCESS);
+    ASSERT_EQ(WriteString(HKEY_CURRENT_USER, u"Software\\Quarzel Group\\10.0", u"lastUserName", u"bruno"),
+              ERROR_SUCCESS);
     const auto values = com::registry::Values(HKEY_CURRENT_USER, u"Software\\Quarzel Group\\10.0");
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].name, u"LastUserName");
@@ -74,7 +81,8 @@ TEST_F(comRegistry, DeletingKeys)
     EXPECT_TRUE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
     // A handle to a deleted key says so instead of writing into nowhere.
     const DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(open, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExW(open, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_KEY_DELETED);
     RegCloseKey(open);
     EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, u"CLSID\\{missing}"), ERROR_FILE_NOT_FOUND);
 }
@@ -84,7 +92,9 @@ TEST_F(comRegistry, ReadOnlyFolderRefusesWritesAndStillReads)
     ASSERT_EQ(WriteString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value", u"kept"), ERROR_SUCCESS);
     // A folder that cannot even be made (its parent is a file): an empty registry that
     // refuses writes, for every user.
-    { std::ofstream(folder_ + "/file") << "x"; }
+    {
+        std::ofstream(folder_ + "/file") << "x";
+    }
     setenv("TESMOCAD_REGISTRY_DIR", (folder_ + "/file/registry").c_str(), 1);
     EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value"));
     EXPECT_EQ(WriteString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Value", u"x"), ERROR_ACCESS_DENIED);
@@ -102,7 +112,8 @@ TEST_F(comRegistry, ReadOnlyFolderRefusesWritesAndStillReads)
     using std::filesystem::perms;
     for (const auto& entry : std::filesystem::directory_iterator(copy))
         std::filesystem::permissions(entry.path(), perms::owner_read | perms::others_read);
-    std::filesystem::permissions(copy, perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec);
+    std::filesystem::permissions(copy, perms::owner_read | perms::owner_exec | perms::others_read |
+                                           perms::others_exec);
     std::filesystem::permissions(folder_, perms::owner_all | perms::others_exec);
     // Each failed check sets one bit of the exit code.
     const auto readOnlyChecks = [&copy] {
@@ -134,7 +145,8 @@ TEST_F(comRegistry, ReadOnlyFolderRefusesWritesAndStillReads)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 8: not read; 2, 4: written; 16: key missing; 64: no other user";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1, 8: not read; 2, 4: written; 16: key missing; 64: no other user";
     }
     setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);
     std::filesystem::permissions(copy, perms::owner_all);
@@ -146,7 +158,8 @@ TEST_F(comRegistry, KeyOpenedForReadingCannotWrite)
     HKEY key = 0;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, KEY_READ, &key), ERROR_SUCCESS);
     const DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(key, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExW(key, u"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_ACCESS_DENIED);
     RegCloseKey(key);
 }
 
@@ -171,7 +184,8 @@ TEST_F(comRegistry, TextFormRoundTripsAndImportIsAllOrNothing)
     EXPECT_EQ(com::registry::Dump(u"HKCU"), dump);
 
     // A bad line anywhere leaves everything as it was.
-    EXPECT_EQ(com::registry::Import("[HKEY_CURRENT_USER\\Software\\Other]\n\"a\"=\"1\"\n\"b\"=nonsense\n"), ERROR_INVALID_DATA);
+    EXPECT_EQ(com::registry::Import("[HKEY_CURRENT_USER\\Software\\Other]\n\"a\"=\"1\"\n\"b\"=nonsense\n"),
+              ERROR_INVALID_DATA);
     EXPECT_FALSE(com::registry::KeyExists(HKEY_CURRENT_USER, u"Software\\Other"));
     EXPECT_EQ(com::registry::Import("[HKEY_NOWHERE\\x]\n"), ERROR_INVALID_DATA);
     ASSERT_EQ(com::registry::Import("[-HKEY_CURRENT_USER\\Software\\Test]\n"), ERROR_SUCCESS);

@@ -21,7 +21,8 @@ struct ReadCell {
 };
 
 // Row handles of a GetNextRows call from the current position.
-inline std::vector<HROW> NextRows(IRowset* rowset, DBROWCOUNT count, HRESULT* result = nullptr, DBROWOFFSET offset = 0)
+inline std::vector<HROW> NextRows(IRowset* rowset, DBROWCOUNT count, HRESULT* result = nullptr,
+                                  DBROWOFFSET offset = 0)
 {
     DBCOUNTITEM obtained = 0;
     HROW* handles = nullptr;

@@ -64,7 +64,8 @@ TEST_F(comRuntime, ProgIdLookupsBothWays)
     EXPECT_EQ(CLSIDFromProgID(u"tesmocad.samplecounter.1", &clsid), S_OK);
     EXPECT_EQ(CLSIDFromProgID(u"Tesmocad.Nothing.1", &clsid), CO_E_CLASSSTRING);
     // A version-independent ProgID reaches its class through CurVer.
-    com::registry::WriteString(HKEY_CLASSES_ROOT, u"Tesmocad.SampleCounter\\CurVer", u"", u"Tesmocad.SampleCounter.1");
+    com::registry::WriteString(HKEY_CLASSES_ROOT, u"Tesmocad.SampleCounter\\CurVer", u"",
+                               u"Tesmocad.SampleCounter.1");
     clsid = {};
     EXPECT_EQ(CLSIDFromString(u"Tesmocad.SampleCounter", &clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_SampleCounter);
@@ -79,24 +80,31 @@ TEST_F(comRuntime, ProgIdLookupsBothWays)
 TEST_F(comRuntime, CreationFailuresNullTheOutPointer)
 {
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(com::Guid("{00000000-1111-2222-3333-444444444444}"), nullptr, CLSCTX_ALL, IUnknown::iid, &object),
+    EXPECT_EQ(CoCreateInstance(com::Guid("{00000000-1111-2222-3333-444444444444}"), nullptr, CLSCTX_ALL,
+                               IUnknown::iid, &object),
               REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
     // The server itself answers for a class it does not have.
-    auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(server_, "DllGetClassObject"));
+    auto getClassObject =
+        reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(server_, "DllGetClassObject"));
     object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(getClassObject(com::Guid("{00000000-1111-2222-3333-444444444444}"), IClassFactory::iid, &object),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(
+        getClassObject(com::Guid("{00000000-1111-2222-3333-444444444444}"), IClassFactory::iid, &object),
+        CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(CLSID_SampleCounter, IClassFactory::iid, nullptr), E_POINTER);
     // A server registered by a relative path is not searched for.
-    com::registry::WriteString(HKEY_CLASSES_ROOT, u"CLSID\\{00000000-1111-2222-3333-444444444444}\\InprocServer32", u"", u"ComSample.so");
-    EXPECT_EQ(CoCreateInstance(com::Guid("{00000000-1111-2222-3333-444444444444}"), nullptr, CLSCTX_ALL, IUnknown::iid, &object),
+    com::registry::WriteString(HKEY_CLASSES_ROOT,
+                               u"CLSID\\{00000000-1111-2222-3333-444444444444}\\InprocServer32", u"",
+                               u"ComSample.so");
+    EXPECT_EQ(CoCreateInstance(com::Guid("{00000000-1111-2222-3333-444444444444}"), nullptr, CLSCTX_ALL,
+                               IUnknown::iid, &object),
               HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
     // Without CoInitialize the thread cannot create.
     std::thread([] {
         void* none = nullptr;
-        EXPECT_EQ(CoCreateInstance(CLSID_SampleCounter, nullptr, CLSCTX_ALL, IUnknown::iid, &none), CO_E_NOTINITIALIZED);
+        EXPECT_EQ(CoCreateInstance(CLSID_SampleCounter, nullptr, CLSCTX_ALL, IUnknown::iid, &none),
+                  CO_E_NOTINITIALIZED);
     }).join();
 }
 
@@ -117,8 +125,12 @@ TEST_F(comRuntime, LockCountFollowsObjectsAndFactories)
     }
     EXPECT_EQ(call("DllCanUnloadNow"), S_OK);
     CComPtr<IClassFactory> factory, again;
-    ASSERT_EQ(CoGetClassObject(CLSID_SampleCounter, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
-    ASSERT_EQ(CoGetClassObject(CLSID_SampleCounter, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, again.out()), S_OK);
+    ASSERT_EQ(CoGetClassObject(CLSID_SampleCounter, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                               factory.out()),
+              S_OK);
+    ASSERT_EQ(
+        CoGetClassObject(CLSID_SampleCounter, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, again.out()),
+        S_OK);
     EXPECT_EQ(factory.get(), again.get()) << "the factory is cached";
     EXPECT_EQ(call("DllCanUnloadNow"), S_FALSE);
     factory.Release();
@@ -129,8 +141,12 @@ TEST_F(comRuntime, LockCountFollowsObjectsAndFactories)
 TEST_F(comRuntime, OnePerProcessFactoryHandsOutOneObject)
 {
     CComPtr<ISampleCounter> first, second;
-    ASSERT_EQ(CoCreateInstance(CLSID_SampleSingle, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, first.out()), S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_SampleSingle, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, second.out()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_SampleSingle, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, first.out()),
+        S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_SampleSingle, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid,
+                               second.out()),
+              S_OK);
     EXPECT_EQ(first.get(), second.get());
     first->put_Name(CComBSTR(u"shared"));
     CComBSTR name;
@@ -142,7 +158,8 @@ TEST_F(comRuntime, OnePerProcessFactoryHandsOutOneObject)
     EXPECT_EQ(call("DllCanUnloadNow"), S_OK);
     Outer outer;
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(CLSID_SampleSingle, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(CoCreateInstance(CLSID_SampleSingle, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, &object),
+              CLASS_E_NOAGGREGATION);
     EXPECT_EQ(object, nullptr);
 }
 
@@ -150,7 +167,8 @@ TEST_F(comRuntime, AggregationDelegatesToTheOuterObject)
 {
     Outer outer;
     CComPtr<IUnknown> inner;
-    ASSERT_EQ(CoCreateInstance(CLSID_SampleCounter, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_SampleCounter, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()),
+              S_OK);
     outer.inner = inner;
     CComPtr<ISampleCounter> counter;
     ASSERT_EQ(inner.QueryInterface(counter), S_OK);
@@ -160,7 +178,8 @@ TEST_F(comRuntime, AggregationDelegatesToTheOuterObject)
     counter->Release();
     CComPtr<IUnknown> viaInterface;
     ASSERT_EQ(counter->QueryInterface(IUnknown::iid, viaInterface.out()), S_OK);
-    EXPECT_EQ(viaInterface.get(), static_cast<IUnknown*>(&outer)) << "IUnknown of an inner interface is the outer";
+    EXPECT_EQ(viaInterface.get(), static_cast<IUnknown*>(&outer))
+        << "IUnknown of an inner interface is the outer";
     viaInterface.Release();
     counter.Release();
     outer.inner.Release();
@@ -169,11 +188,14 @@ TEST_F(comRuntime, AggregationDelegatesToTheOuterObject)
 
     // Aggregating needs IUnknown; a class that cannot be aggregated refuses.
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(CLSID_SampleCounter, &outer, CLSCTX_INPROC_SERVER, ISampleCounter::iid, &object),
-              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_SampleCounter, &outer, CLSCTX_INPROC_SERVER, ISampleCounter::iid, &object),
+        CLASS_E_NOAGGREGATION);
     EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(CoCreateInstance(CLSID_SampleSealed, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, &object), CLASS_E_NOAGGREGATION);
-    EXPECT_EQ(CoCreateInstance(CLSID_SampleSealed, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &object), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_SampleSealed, &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, &object),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(CoCreateInstance(CLSID_SampleSealed, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &object),
+              S_OK);
     static_cast<IUnknown*>(object)->Release();
 }
 
@@ -259,23 +281,28 @@ TEST_F(comRuntime, ConnectionPointsAdviseFireAndEnumerate)
 TEST_F(comRuntime, InProcessRegistrationComesBeforeTheRegistry)
 {
     CComPtr<IClassFactory> factory;
-    ASSERT_EQ(CoGetClassObject(CLSID_SampleCounter, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
+    ASSERT_EQ(CoGetClassObject(CLSID_SampleCounter, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                               factory.out()),
+              S_OK);
     DWORD cookie = 0;
     const CLSID alias = com::Guid("{00000000-1111-2222-3333-444444444445}");
     ASSERT_EQ(CoRegisterClassObject(alias, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
     CComPtr<ISampleCounter> counter;
-    EXPECT_EQ(CoCreateInstance(alias, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, counter.out()), S_OK);
+    EXPECT_EQ(CoCreateInstance(alias, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, counter.out()),
+              S_OK);
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
     EXPECT_EQ(CoRevokeClassObject(cookie), E_INVALIDARG);
     void* none = nullptr;
-    EXPECT_EQ(CoCreateInstance(alias, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &none), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(alias, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, &none),
+              REGDB_E_CLASSNOTREG);
 }
 
 TEST_F(comRuntime, UnregisteringKeepsTheClsidKey)
 {
     ASSERT_EQ(call("DllUnregisterServer"), S_OK);
     EXPECT_FALSE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"Tesmocad.SampleCounter.1"));
-    EXPECT_FALSE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + com::GuidToString(CLSID_SampleCounter)));
+    EXPECT_FALSE(
+        com::registry::KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\" + com::GuidToString(CLSID_SampleCounter)));
     EXPECT_FALSE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"TypeLib\\" + com::GuidToString(LIBID_Sample)));
     EXPECT_TRUE(com::registry::KeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
 }

@@ -4,8 +4,7 @@
 
 #include "com/interfaces.h"
 
-template <class I>
-class SelfFactory : public I, public IClassFactory
+template <class I> class SelfFactory : public I, public IClassFactory
 {
   public:
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -20,6 +19,9 @@ class SelfFactory : public I, public IClassFactory
     }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override { return QueryInterface(iid, object); }
+    HRESULT CreateInstance(IUnknown*, REFIID iid, void** object) override
+    {
+        return QueryInterface(iid, object);
+    }
     HRESULT LockServer(BOOL) override { return S_OK; }
 };

@@ -33,7 +33,9 @@ class SampleServer : public FreshRegistry
     CComPtr<ISampleCounter> makeCounter()
     {
         CComPtr<ISampleCounter> counter;
-        EXPECT_EQ(CoCreateInstance(CLSID_SampleCounter, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid, counter.out()), S_OK);
+        EXPECT_EQ(CoCreateInstance(CLSID_SampleCounter, nullptr, CLSCTX_INPROC_SERVER, ISampleCounter::iid,
+                                   counter.out()),
+                  S_OK);
         return counter;
     }
     HINSTANCE server_ = nullptr;

@@ -85,11 +85,16 @@ TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
         {u"perch\u00e9", "perch\xc3\xa9"},
         {u"\u20ac", "\xe2\x82\xac"},
         {u"\U0001F600", "\xf0\x9f\x98\x80"},
-        {u"ab\u00e9\u20acc\U0001F600d", "ab\xc3\xa9\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d"},
+        {u"ab\u00e9\u20acc\U0001F600d", "ab\xc3\xa9\xe2\x82\xac"
+                                        "c\xf0\x9f\x98\x80"
+                                        "d"},
         // Past blocks of ASCII, a pair split across them, more bytes than units.
-        {std::u16string(16, u'a') + u"\u00e9" + std::u16string(14, u'b') + u"\U0001F600" + std::u16string(20, u'c'),
-         std::string(16, 'a') + "\xc3\xa9" + std::string(14, 'b') + "\xf0\x9f\x98\x80" + std::string(20, 'c')},
-        {std::u16string(40, u'\u20ac') + u"z", [] {
+        {std::u16string(16, u'a') + u"\u00e9" + std::u16string(14, u'b') + u"\U0001F600" +
+             std::u16string(20, u'c'),
+         std::string(16, 'a') + "\xc3\xa9" + std::string(14, 'b') + "\xf0\x9f\x98\x80" +
+             std::string(20, 'c')},
+        {std::u16string(40, u'\u20ac') + u"z",
+         [] {
              std::string euros;
              for (int k = 0; k < 40; ++k)
                  euros += "\xe2\x82\xac";
@@ -101,7 +106,8 @@ TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
         EXPECT_EQ(com::ToUtf16(c.utf8), c.wide);
     }
     // A lone surrogate of either kind becomes U+FFFD; its neighbours survive.
-    EXPECT_EQ(com::ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(com::ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xef\xbf\xbd"
+                                                                         "b");
     EXPECT_EQ(com::ToUtf8(std::u16string{char16_t(0xDC00)}), "\xef\xbf\xbd");
     EXPECT_EQ(com::ToUtf8(std::u16string{char16_t(0xD83D)}), "\xef\xbf\xbd");
     // Bad UTF-8: a stray continuation byte, an overlong form, a cut sequence, an encoded surrogate.
@@ -109,7 +115,10 @@ TEST(comUtf, ConversionsReplaceWhatIsNotACharacter)
         std::string utf8;
         std::u16string wide;
     } malformed[] = {
-        {"a\x80" "b", u"a\ufffd" "b"},
+        {"a\x80"
+         "b",
+         u"a\ufffd"
+         "b"},
         {"\xc0\xaf", u"\ufffd\ufffd"},
         {"\xe2\x82", u"\ufffd\ufffd"},
         {"\xed\xa0\x80", u"\ufffd\ufffd\ufffd"},
@@ -125,8 +134,9 @@ TEST(comGuid, RegistryFormRoundTrips)
     GUID parsed{};
     ASSERT_TRUE(com::GuidFromString(u"{37FDF8E3-D506-4149-AA69-6820F4239DF3}", parsed));
     EXPECT_EQ(parsed, id);
-    for (const char16_t* bad : {u"37FDF8E3-D506-4149-AA69-6820F4239DF3", u"{37FDF8E3-D506-4149-AA69-6820F4239DF}",
-                                u"{37FDF8E3+D506-4149-AA69-6820F4239DF3}", u"{37FDF8E3-D506-4149-AA69-6820F4239DG3}", u""})
+    for (const char16_t* bad :
+         {u"37FDF8E3-D506-4149-AA69-6820F4239DF3", u"{37FDF8E3-D506-4149-AA69-6820F4239DF}",
+          u"{37FDF8E3+D506-4149-AA69-6820F4239DF3}", u"{37FDF8E3-D506-4149-AA69-6820F4239DG3}", u""})
         EXPECT_FALSE(com::GuidFromString(bad, parsed)) << com::ToUtf8(bad);
     char16_t buffer[39];
     EXPECT_EQ(StringFromGUID2(id, buffer, 39), 39);

@@ -119,33 +119,63 @@ TEST_F(undoManager, UndoingAndRedoingMoveStepsBetweenTheStacks)
         Log log;
         std::string undoable, redoable;
     } cases[] = {
-        {"the last step", [](IOleUndoManager* m, Unit*, Unit*, Log*) { return m->UndoTo(nullptr); }, S_OK,
-         {"do B"}, "A", "b"},
-        {"down to the first", [](IOleUndoManager* m, Unit* a, Unit*, Log*) { return m->UndoTo(a); }, S_OK,
-         {"do B", "do A", "next after b"}, "", "ab"},
+        {"the last step",
+         [](IOleUndoManager* m, Unit*, Unit*, Log*) { return m->UndoTo(nullptr); },
+         S_OK,
+         {"do B"},
+         "A",
+         "b"},
+        {"down to the first",
+         [](IOleUndoManager* m, Unit* a, Unit*, Log*) { return m->UndoTo(a); },
+         S_OK,
+         {"do B", "do A", "next after b"},
+         "",
+         "ab"},
         {"redo files its undo without clearing the redo stack",
          [](IOleUndoManager* m, Unit* a, Unit*, Log*) {
              m->UndoTo(a);
              return m->RedoTo(nullptr);
          },
-         S_OK, {"do B", "do A", "next after b", "do a"}, "A", "b"},
+         S_OK,
+         {"do B", "do A", "next after b", "do a"},
+         "A",
+         "b"},
         {"a new step clears the redo stack",
          [](IOleUndoManager* m, Unit*, Unit*, Log* log) {
              m->UndoTo(nullptr);
              return m->Add(Unit::Make("C", log));
          },
-         S_OK, {"do B", "next after A"}, "CA", ""},
-        {"a unit that is not there", [](IOleUndoManager* m, Unit*, Unit*, Log* log) { return m->UndoTo(Unit::Make("X", log)); },
-         E_INVALIDARG, {}, "BA", ""},
+         S_OK,
+         {"do B", "next after A"},
+         "CA",
+         ""},
+        {"a unit that is not there",
+         [](IOleUndoManager* m, Unit*, Unit*, Log* log) { return m->UndoTo(Unit::Make("X", log)); },
+         E_INVALIDARG,
+         {},
+         "BA",
+         ""},
         {"a failing step empties both stacks",
          [](IOleUndoManager* m, Unit* a, Unit*, Log*) {
              a->fails = true;
              return m->UndoTo(a);
          },
-         E_FAIL, {"do B", "do A"}, "", ""},
-        {"discarding a step drops the older ones too", [](IOleUndoManager* m, Unit*, Unit* b, Log*) { return m->DiscardFrom(b); },
-         S_OK, {}, "", ""},
-        {"discarding the oldest", [](IOleUndoManager* m, Unit* a, Unit*, Log*) { return m->DiscardFrom(a); }, S_OK, {}, "B", ""},
+         E_FAIL,
+         {"do B", "do A"},
+         "",
+         ""},
+        {"discarding a step drops the older ones too",
+         [](IOleUndoManager* m, Unit*, Unit* b, Log*) { return m->DiscardFrom(b); },
+         S_OK,
+         {},
+         "",
+         ""},
+        {"discarding the oldest",
+         [](IOleUndoManager* m, Unit* a, Unit*, Log*) { return m->DiscardFrom(a); },
+         S_OK,
+         {},
+         "B",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

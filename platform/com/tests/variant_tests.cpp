@@ -212,7 +212,8 @@ TEST(comVariant, DecimalsConvertLikeTheOtherNumbers)
         {decimal(123456789, 4, minus), VT_CY, S_OK, u"-12345.6789"},
         {decimal(1234567, 6, plus), VT_CY, S_OK, u"1.2346"},
         {decimal(0, 0, plus, 1), VT_CY, DISP_E_OVERFLOW, nullptr},
-        {decimal(0xFFFFFFFFFFFFFFFFull, 28, plus, 0xFFFFFFFF), VT_BSTR, S_OK, u"7.9228162514264337593543950335"},
+        {decimal(0xFFFFFFFFFFFFFFFFull, 28, plus, 0xFFFFFFFF), VT_BSTR, S_OK,
+         u"7.9228162514264337593543950335"},
         {decimal(1200, 3, minus), VT_BSTR, S_OK, u"-1.2"},
         {decimal(0, 2, minus), VT_BSTR, S_OK, u"0"},
         {decimal(5, 1, plus), VT_BOOL, S_OK, u"-1"},
@@ -280,7 +281,7 @@ TEST(comVariant, ChangeTypeTable)
         {CComVariant(1e20), VT_BSTR, S_OK, u"1E+20"},
         {CComVariant(true), VT_BSTR, S_OK, u"-1"},
         {CComVariant(u" 12 "), VT_I4, S_OK, u"12"},
-        {CComVariant(u"2.5"), VT_I4, S_OK, u"2"},  // half to even
+        {CComVariant(u"2.5"), VT_I4, S_OK, u"2"}, // half to even
         {CComVariant(u"3.5"), VT_I4, S_OK, u"4"},
         {CComVariant(u"-2.5"), VT_I2, S_OK, u"-2"},
         {CComVariant(u"1e3"), VT_R8, S_OK, u"1000"},
@@ -323,8 +324,8 @@ TEST(comVariant, DatesConvertToText)
     };
     const Case cases[] = {
         {45351.5625, S_OK, u"2024-02-29 13:30:00"},
-        {45351.0, S_OK, u"2024-02-29"},  // midnight: the date alone
-        {0.75, S_OK, u"18:00:00"},       // day 0: the time alone
+        {45351.0, S_OK, u"2024-02-29"}, // midnight: the date alone
+        {0.75, S_OK, u"18:00:00"},      // day 0: the time alone
         {0.0, S_OK, u"1899-12-30"},
         {-1.25, S_OK, u"1899-12-29 06:00:00"},
         {-657434.0, S_OK, u"0100-01-01"}, // the first and the last day there is text for

@@ -72,7 +72,8 @@ void setInteger(sqlite3_int64 number, DBTYPE type, VARIANT* value)
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     value->vt = VT_I8;
     value->llVal = number;
@@ -227,8 +228,9 @@ bool ParseStoredDate(const char* text, size_t length, DATE* date)
     if (!digits(text, 4, &y) || text[4] != '-' || !digits(text + 5, 2, &mo) || text[7] != '-' ||
         !digits(text + 8, 2, &d))
         return false;
-    if (length == 19 && ((text[10] != 'T' && text[10] != ' ') || !digits(text + 11, 2, &h) || text[13] != ':' ||
-                         !digits(text + 14, 2, &mi) || text[16] != ':' || !digits(text + 17, 2, &s)))
+    if (length == 19 &&
+        ((text[10] != 'T' && text[10] != ' ') || !digits(text + 11, 2, &h) || text[13] != ':' ||
+         !digits(text + 14, 2, &mi) || text[16] != ':' || !digits(text + 17, 2, &s)))
         return false;
     const DBTIMESTAMP stamp{SHORT(y), USHORT(mo), USHORT(d), USHORT(h), USHORT(mi), USHORT(s), 0};
     return com::oledb::DateFromTimestamp(stamp, date);
@@ -238,9 +240,14 @@ HRESULT ReadCell(sqlite3_stmt* statement, int column, DBTYPE type, VARIANT* valu
 {
     VariantInit(value);
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL: return S_OK;
-    case SQLITE_INTEGER: setInteger(sqlite3_column_int64(statement, column), type, value); return S_OK;
-    case SQLITE_FLOAT: setReal(sqlite3_column_double(statement, column), type, value); return S_OK;
+    case SQLITE_NULL:
+        return S_OK;
+    case SQLITE_INTEGER:
+        setInteger(sqlite3_column_int64(statement, column), type, value);
+        return S_OK;
+    case SQLITE_FLOAT:
+        setReal(sqlite3_column_double(statement, column), type, value);
+        return S_OK;
     case SQLITE_BLOB: {
         const void* bytes = sqlite3_column_blob(statement, column);
         return setBlob(bytes, size_t(sqlite3_column_bytes(statement, column)), value);

@@ -31,22 +31,34 @@ const InterfaceTable sqliteRowsetTable{ISQLiteRowset::iid, u"ISQLiteRowset", mem
 namespace
 {
 
-std::string utf8(BSTR text) { return com::ToUtf8(std::u16string_view(text ? text : u"", SysStringLen(text))); }
+std::string utf8(BSTR text)
+{
+    return com::ToUtf8(std::u16string_view(text ? text : u"", SysStringLen(text)));
+}
 
 // The OLE DB type and size of a declared column type, as the database layer reads it.
 std::pair<DBTYPE, DBLENGTH> columnTypeOf(const char* declared)
 {
     const QString text = declared ? QString::fromUtf8(declared) : QString();
     switch (dao::dataTypeFromDeclared(text)) {
-    case dao::DataType::Boolean: return {DBTYPE_BOOL, 2};
-    case dao::DataType::Byte: return {DBTYPE_UI1, 1};
-    case dao::DataType::Integer: return {DBTYPE_I2, 2};
-    case dao::DataType::Long: return {DBTYPE_I4, 4};
-    case dao::DataType::Currency: return {DBTYPE_CY, 8};
-    case dao::DataType::Single: return {DBTYPE_R4, 4};
-    case dao::DataType::Double: return {DBTYPE_R8, 8};
-    case dao::DataType::Date: return {DBTYPE_DBTIMESTAMP, sizeof(DBTIMESTAMP)};
-    case dao::DataType::Memo: return {DBTYPE_WSTR, DB_UNBOUNDED_LENGTH};
+    case dao::DataType::Boolean:
+        return {DBTYPE_BOOL, 2};
+    case dao::DataType::Byte:
+        return {DBTYPE_UI1, 1};
+    case dao::DataType::Integer:
+        return {DBTYPE_I2, 2};
+    case dao::DataType::Long:
+        return {DBTYPE_I4, 4};
+    case dao::DataType::Currency:
+        return {DBTYPE_CY, 8};
+    case dao::DataType::Single:
+        return {DBTYPE_R4, 4};
+    case dao::DataType::Double:
+        return {DBTYPE_R8, 8};
+    case dao::DataType::Date:
+        return {DBTYPE_DBTIMESTAMP, sizeof(DBTIMESTAMP)};
+    case dao::DataType::Memo:
+        return {DBTYPE_WSTR, DB_UNBOUNDED_LENGTH};
     case dao::DataType::Text: {
         const int size = declared ? dao::detail::declaredSize(text) : 0;
         return {DBTYPE_WSTR, size > 0 ? DBLENGTH(size) : DB_UNBOUNDED_LENGTH};
@@ -57,7 +69,10 @@ std::pair<DBTYPE, DBLENGTH> columnTypeOf(const char* declared)
 
 } // namespace
 
-CSQLiteRowset::~CSQLiteRowset() { close(); }
+CSQLiteRowset::~CSQLiteRowset()
+{
+    close();
+}
 
 void CSQLiteRowset::close()
 {
@@ -93,8 +108,10 @@ HRESULT CSQLiteRowset::Open(BSTR database, BSTR select)
         return fail(E_FAIL, message);
     }
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(database_, sql.c_str(), int(sql.size()), &statement_, &tail) != SQLITE_OK || !statement_) {
-        const std::string message = std::string("The statement cannot be prepared: ") + sqlite3_errmsg(database_);
+    if (sqlite3_prepare_v2(database_, sql.c_str(), int(sql.size()), &statement_, &tail) != SQLITE_OK ||
+        !statement_) {
+        const std::string message =
+            std::string("The statement cannot be prepared: ") + sqlite3_errmsg(database_);
         close();
         return fail(DB_E_ERRORSINCOMMAND, message);
     }
@@ -115,9 +132,21 @@ HRESULT CSQLiteRowset::BindParameter(LONG index, VARIANT value)
     sqlite3_reset(statement_);
     int rc = SQLITE_OK;
     switch (value.vt) {
-    case VT_EMPTY: case VT_NULL: rc = sqlite3_bind_null(statement_, index); break;
-    case VT_BOOL: rc = sqlite3_bind_int(statement_, index, value.boolVal ? 1 : 0); break;
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_I8: case VT_INT: {
+    case VT_EMPTY:
+    case VT_NULL:
+        rc = sqlite3_bind_null(statement_, index);
+        break;
+    case VT_BOOL:
+        rc = sqlite3_bind_int(statement_, index, value.boolVal ? 1 : 0);
+        break;
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_I8:
+    case VT_INT: {
         VARIANT wide;
         VariantInit(&wide);
         if (FAILED(VariantChangeType(&wide, &value, 0, VT_I8)))
@@ -125,9 +154,15 @@ HRESULT CSQLiteRowset::BindParameter(LONG index, VARIANT value)
         rc = sqlite3_bind_int64(statement_, index, wide.llVal);
         break;
     }
-    case VT_R4: rc = sqlite3_bind_double(statement_, index, value.fltVal); break;
-    case VT_R8: rc = sqlite3_bind_double(statement_, index, value.dblVal); break;
-    case VT_CY: rc = sqlite3_bind_double(statement_, index, double(value.cyVal.int64) / 10000.0); break;
+    case VT_R4:
+        rc = sqlite3_bind_double(statement_, index, value.fltVal);
+        break;
+    case VT_R8:
+        rc = sqlite3_bind_double(statement_, index, value.dblVal);
+        break;
+    case VT_CY:
+        rc = sqlite3_bind_double(statement_, index, double(value.cyVal.int64) / 10000.0);
+        break;
     case VT_DATE: {
         DBTIMESTAMP stamp{};
         if (!com::oledb::TimestampFromDate(value.date, &stamp))
@@ -142,7 +177,8 @@ HRESULT CSQLiteRowset::BindParameter(LONG index, VARIANT value)
         rc = sqlite3_bind_text16(statement_, index, value.bstrVal ? value.bstrVal : u"",
                                  int(SysStringByteLen(value.bstrVal)), SQLITE_TRANSIENT);
         break;
-    default: return E_INVALIDARG;
+    default:
+        return E_INVALIDARG;
     }
     if (rc == SQLITE_RANGE)
         return E_INVALIDARG;
@@ -201,7 +237,8 @@ HRESULT CSQLiteRowset::LoadRow(DBROWCOUNT index, Row& row)
     }
     row.values.resize(types_.size());
     for (size_t c = 0; c < types_.size(); ++c)
-        if (const HRESULT hr = sqliterowset::ReadCell(statement_, int(c), types_[c], &row.values[c]); FAILED(hr))
+        if (const HRESULT hr = sqliterowset::ReadCell(statement_, int(c), types_[c], &row.values[c]);
+            FAILED(hr))
             return hr;
     return S_OK;
 }

@@ -40,10 +40,13 @@ class CSQLiteRowset : public com::ModuleObjectRoot,
     ~CSQLiteRowset() override;
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CSQLiteRowset, ISQLiteRowset, com::Via<IDispatch, ISQLiteRowset>, IRowset, IAccessor,
-                           IRowsetInfo, IColumnsInfo, IConvertType, ISupportErrorInfo>(this, iid);
+        return com::FindIn<CSQLiteRowset, ISQLiteRowset, com::Via<IDispatch, ISQLiteRowset>, IRowset,
+                           IAccessor, IRowsetInfo, IColumnsInfo, IConvertType, ISupportErrorInfo>(this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISQLiteRowset::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISQLiteRowset::iid ? S_OK : S_FALSE;
+    }
 
     HRESULT Open(BSTR database, BSTR select) override;
     HRESULT BindParameter(LONG index, VARIANT value) override;

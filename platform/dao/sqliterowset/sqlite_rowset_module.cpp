@@ -19,22 +19,32 @@ HRESULT UpdateRegistry(BOOL registering)
 }
 
 com::ObjectMapRow objectMap[] = {
-    {&CLSID_SQLiteRowset, UpdateRegistry, com::CachedFactory::Make, com::CreateNotAggregatable<CSQLiteRowset>, nullptr,
-     0, com::NoDescription, com::NoCategories, com::NoObjectMain},
+    {&CLSID_SQLiteRowset, UpdateRegistry, com::CachedFactory::Make, com::CreateNotAggregatable<CSQLiteRowset>,
+     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 
 // Starts the module when the library loads and ends it when the library goes.
 struct Attach {
-    Attach() { rowsetModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&UpdateRegistry)), nullptr); }
+    Attach()
+    {
+        rowsetModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&UpdateRegistry)),
+                          nullptr);
+    }
     ~Attach() { rowsetModule.Term(); }
 } attach;
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return rowsetModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return rowsetModule;
+}
 
-COM_EXPORT HRESULT DllCanUnloadNow() { return rowsetModule.GetLockCount() == 0 ? S_OK : S_FALSE; }
+COM_EXPORT HRESULT DllCanUnloadNow()
+{
+    return rowsetModule.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
     return com::Guarded([&] { return rowsetModule.GetClassObject(clsid, iid, object); });

@@ -61,7 +61,9 @@ TEST_F(AccessTest, ReadingLeavesTheFileAndItsFolderAsTheyWere)
 TEST_F(AccessTest, AReadOnlyFolderStillOpensForReading)
 {
     // A database the program switched to write-ahead logging, in a folder it may not write.
-    { dao::OpenDatabase(path_)->Execute(QStringLiteral("UPDATE Progetti SET codProgetto = 'P2'")); }
+    {
+        dao::OpenDatabase(path_)->Execute(QStringLiteral("UPDATE Progetti SET codProgetto = 'P2'"));
+    }
     QFile::remove(path_ + QStringLiteral("-wal"));
     QFile::remove(path_ + QStringLiteral("-shm"));
     QFile(path_).setPermissions(QFileDevice::ReadOwner);
@@ -74,7 +76,8 @@ TEST_F(AccessTest, AReadOnlyFolderStillOpensForReading)
         EXPECT_EQ(rs->Value(0).toString(), QStringLiteral("P2"));
     }
     EXPECT_EQ(bytes(), before);
-    QFile(dir_.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile(dir_.path())
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(AccessTest, AnEmptyFileHasNothingToReadAndStaysEmpty)

@@ -346,9 +346,9 @@ TEST_F(daoTest, SavingARowByKeyReadsNoOtherRows)
         const dao::StatementCounts after = db->Counts();
         EXPECT_LT(after.rowsReturned - before.rowsReturned, 20);
         EXPECT_LT(after.fullScanSteps - before.fullScanSteps, 20); // the schema's, not the rows'
-
     }
-    EXPECT_EQ(db->OpenRecordset("SELECT count(*) AS N FROM Rooms WHERE Area = 1.25")->Value("N"), QVariant(3));
+    EXPECT_EQ(db->OpenRecordset("SELECT count(*) AS N FROM Rooms WHERE Area = 1.25")->Value("N"),
+              QVariant(3));
 }
 
 // A row found by its key, then walked from: the walk goes on from that row's place in the

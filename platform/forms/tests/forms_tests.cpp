@@ -4,16 +4,16 @@
 #include "forms/testing.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QComboBox>
-#include <QListWidget>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QSignalSpy>
-#include <QFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -212,7 +212,8 @@ TEST(forms_Picture, LoadsBitmapsAndOtherFormatsAndRefusesWhatIsNoPicture)
         const char* file;
         bool loads;
     } cases[] = {
-        {"flag.bmp", true}, {"flag.png", true}, {"png inside.BMP", true}, {"junk.bmp", false}, {"missing.bmp", false},
+        {"flag.bmp", true},  {"flag.png", true},     {"png inside.BMP", true},
+        {"junk.bmp", false}, {"missing.bmp", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

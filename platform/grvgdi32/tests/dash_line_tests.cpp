@@ -136,7 +136,8 @@ Segments steppedPixelByPixel(DevicePoint from, DevicePoint to, const std::vector
 {
     const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
     const bool yMajor = std::llabs(dx) < std::llabs(dy);
-    const int64_t n = yMajor ? std::llabs(dy) : std::llabs(dx), minor = yMajor ? std::llabs(dx) : std::llabs(dy);
+    const int64_t n = yMajor ? std::llabs(dy) : std::llabs(dx),
+                  minor = yMajor ? std::llabs(dx) : std::llabs(dy);
     const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     Segments out;
     DevicePoint pen = from, here = from;
@@ -210,7 +211,8 @@ bool crosses(const RecordingDevice::Segment& s, const DeviceRect& box)
 Segments inView(const Segments& all, const DeviceRect& box)
 {
     Segments seen;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(seen), [&](const auto& s) { return crosses(s, box); });
+    std::copy_if(all.begin(), all.end(), std::back_inserter(seen),
+                 [&](const auto& s) { return crosses(s, box); });
     return seen;
 }
 

@@ -68,8 +68,8 @@ TEST_F(PainterDeviceTest, TextFillsItsBoxBelowTheReferencePoint)
     {
         PainterDevice device(painter);
         ZGDI z(&device);
-        z.ZTextExt(0, {0, 0, 0}, 20, 20, 40, 20, 0, "HHHH", 4, "Sans Serif", 700, false, false, false, 1, false,
-                   false);
+        z.ZTextExt(0, {0, 0, 0}, 20, 20, 40, 20, 0, "HHHH", 4, "Sans Serif", 700, false, false, false, 1,
+                   false, false);
     }
     painter.end();
     // The text spans 20 .. 100 across and 20 .. 60 down; nothing lands far from it.

@@ -27,8 +27,8 @@ TEST(ZGDIClipBox, TileCodesAndCorners)
         double x, y;
         int code;
         bool diagonal;
-    } cases[] = {{50, 50, 0, false},  {50, -16, 1, false},  {50, 116, 2, false}, {116, 50, 4, false},
-                 {-16, 50, 8, false}, {116, -16, 5, true},  {116, 116, 6, true}, {-16, -16, 9, true},
+    } cases[] = {{50, 50, 0, false},   {50, -16, 1, false}, {50, 116, 2, false}, {116, 50, 4, false},
+                 {-16, 50, 8, false},  {116, -16, 5, true}, {116, 116, 6, true}, {-16, -16, 9, true},
                  {-16, 116, 10, true}, {-15, 115, 0, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(z.ZTileCode(c.x, c.y), c.code) << c.x << "," << c.y;

@@ -76,7 +76,8 @@ TEST(ZGDILines, LineTypesSwitchBetweenSolidAndDashedRoutines)
     z.ZLineExt(0, 20, 20, 20);
     z.ZMoveToExt(0, 30);
     z.ZLineToExt(20, 30);
-    EXPECT_EQ(d.segments, (Segments{{{0, 20}, {20, 20}, {}}, {{0, 30}, {6, 30}, {}}, {{12, 30}, {18, 30}, {}}}));
+    EXPECT_EQ(d.segments,
+              (Segments{{{0, 20}, {20, 20}, {}}, {{0, 30}, {6, 30}, {}}, {{12, 30}, {18, 30}, {}}}));
 
     // Reset: everything solid, the pattern kept for the next dashed type.
     d.segments.clear();
@@ -150,8 +151,7 @@ TEST(ZGDIOutlines, ContoursCloseAndNeedTwoPoints)
     const DevicePoint tri[] = {{0, 0}, {10, 0}, {0, 10}};
     n = 3;
     z.PolygonContour(tri, n);
-    EXPECT_EQ(d.segments,
-              (Segments{{{0, 0}, {10, 0}, {}}, {{10, 0}, {0, 10}, {}}, {{0, 10}, {0, 0}, {}}}));
+    EXPECT_EQ(d.segments, (Segments{{{0, 0}, {10, 0}, {}}, {{10, 0}, {0, 10}, {}}, {{0, 10}, {0, 0}, {}}}));
 }
 
 TEST(ZGDIOutlines, AClippingOnlyObjectDrawsNothing)

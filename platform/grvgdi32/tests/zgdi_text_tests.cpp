@@ -22,8 +22,8 @@ struct TextCall {
 
 void draw(ZGDI& z, const TextCall& c)
 {
-    z.ZTextExt(c.align, kRed, c.x, c.y, c.height, c.width, c.angle, c.text, 4, "Arial", 700, true, false, false, 1,
-               c.opaque, c.filled);
+    z.ZTextExt(c.align, kRed, c.x, c.y, c.height, c.width, c.angle, c.text, 4, "Arial", 700, true, false,
+               false, 1, c.opaque, c.filled);
 }
 
 TEST(ZGDIText, AlignmentPlacesTheCellTopAboveTheBaselineAtTheHeight)
@@ -72,7 +72,7 @@ TEST(ZGDIText, TextsThatCannotBeShownAreNotDrawn)
     draw(z, {.width = -16001});
     draw(z, {.width = 0});
     draw(z, {.height = 0});
-    draw(z, {.x = 5000});                      // wholly right of the box
+    draw(z, {.x = 5000});                       // wholly right of the box
     draw(z, {.align = 2, .x = 1040, .y = 100}); // right-aligned back into sight: drawn
     ASSERT_EQ(d.texts.size(), 1u);
     EXPECT_EQ(d.texts[0].align, TextAlign::Right);

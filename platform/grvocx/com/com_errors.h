@@ -21,8 +21,7 @@ inline std::string TextOf(BSTR value)
 // exception's text as error information from `source`.
 HRESULT ReportFailure(const char16_t* source, const char* what);
 
-template <class Body>
-HRESULT ComCall(const char16_t* source, Body&& body) noexcept
+template <class Body> HRESULT ComCall(const char16_t* source, Body&& body) noexcept
 {
     try {
         return body();

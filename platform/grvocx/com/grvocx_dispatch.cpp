@@ -33,7 +33,6 @@ constexpr InterfaceTable table{IGrvocxRecords::iid, u"IGrvocxRecords", members};
 
 constexpr char16_t kSource[] = u"Grvocx";
 
-
 class EngineObject : public com::ObjectRoot, public com::DispatchImpl<IGrvocxRecords, table>
 {
   public:
@@ -73,7 +72,8 @@ class EngineObject : public com::ObjectRoot, public com::DispatchImpl<IGrvocxRec
     {
         if (!value)
             return E_POINTER;
-        return ComCall(kSource, [&] { return *value = CComBSTR(engine_->GetField(TextOf(name))).Detach(), S_OK; });
+        return ComCall(kSource,
+                       [&] { return *value = CComBSTR(engine_->GetField(TextOf(name))).Detach(), S_OK; });
     }
     HRESULT SetField(BSTR name, BSTR value) override
     {

@@ -756,14 +756,16 @@ std::string manyEntities(int count)
         if (i % 10 == 9)
             s += oldPolyline("Old", {{1.0 * i, 0}, {i + 0.5, 1}, {i + 1.0, 0}}, i % 2);
         else if (i % 3 == 0)
-            s += lwpolyline("P" + std::to_string(i % 5), {{1.0 * i, 0}, {i + 0.5, 1}, {i + 1.0, 0}, {i + 2.0, 3}}, i % 2);
+            s += lwpolyline("P" + std::to_string(i % 5),
+                            {{1.0 * i, 0}, {i + 0.5, 1}, {i + 1.0, 0}, {i + 2.0, 3}}, i % 2);
         else if (i % 3 == 1)
             s += "0\nINSERT\n8\nI\n66\n1\n2\n" + std::string(i % 7 ? "Dot" : "Missing") + "\n10\n" +
                  std::to_string(i) + "\n20\n5\n0\nATTRIB\n10\n0\n20\n0\n1\n" + std::string(i % 4 ? "" : "v") +
                  "\n2\nTAG" + std::to_string(i % 9) + "\n0\nSEQEND\n";
         else
             s += "0\nTEXT\n8\nT\n10\n" + std::to_string(i) + "\n20\n-2\n40\n0.5\n72\n" +
-                 std::to_string(i % 3) + "\n73\n" + std::to_string(i % 4) + "\n1\nlabel " + std::to_string(i) + "\n";
+                 std::to_string(i % 3) + "\n73\n" + std::to_string(i % 4) + "\n1\nlabel " +
+                 std::to_string(i) + "\n";
     }
     return s + "0\nENDSEC\n0\nEOF\n";
 }
@@ -796,7 +798,8 @@ TEST(grvocxDxf, EntitiesStreamInBatchesOfWholeEntities)
     for (size_t size : log.sizes) {
         EXPECT_LE(size, kDxfBatchRecords + 4);
         if (first > 0) {
-            EXPECT_NE(log.records[first].id, log.records[first - 1].id) << "a batch cut an entity at " << first;
+            EXPECT_NE(log.records[first].id, log.records[first - 1].id)
+                << "a batch cut an entity at " << first;
         }
         first += size;
     }
@@ -930,7 +933,8 @@ TEST(grvocxDxf, ABackgroundGivesBackEveryRecordAsTheReaderMadeIt)
             for (size_t n = 0; n < d->size(); ++n) {
                 d->record(n, r);
                 ASSERT_EQ(r, expected.entities[n]) << "record " << n;
-                EXPECT_EQ(d->blockOf(n), r.is(kind::Insert) ? d->findBlock(r.block) : nullptr) << "record " << n;
+                EXPECT_EQ(d->blockOf(n), r.is(kind::Insert) ? d->findBlock(r.block) : nullptr)
+                    << "record " << n;
                 // What painting reads, over what the record before left.
                 d->recordToPaint(n, painted);
                 EXPECT_TRUE(painted.kind == r.kind && painted.vx1 == r.vx1 && painted.vy1 == r.vy1 &&

@@ -268,7 +268,8 @@ TEST(grvocxPolygonServices, APieceSharingTheBaseOutlineLeavesNoStrips)
         ASSERT_EQ(pieces.size(), 3u); // inside, outside, union
         EXPECT_EQ(pieces[0].polygon.contours.size(), 1u);
         EXPECT_EQ(pieces[1].polygon.contours.size(), 1u);
-        EXPECT_NEAR(polygonArea(pieces[0].polygon) + polygonArea(pieces[1].polygon), polygonArea(circle), 1e-4);
+        EXPECT_NEAR(polygonArea(pieces[0].polygon) + polygonArea(pieces[1].polygon), polygonArea(circle),
+                    1e-4);
     }
 }
 

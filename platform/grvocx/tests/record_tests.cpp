@@ -250,7 +250,8 @@ TEST_F(grvocxRecords, TheDrawingsExtentsFollowEveryEdit)
         {"it is marked deleted", [&] { engine.DeleteEntity("E", "FAR"); }, before},
         {"the deletion committed", [&] { engine.CommitDeletes(); }, before},
         {"the table packed", [&] { (void)engine.layer(1)->records(); }, before},
-        {"the same id drawn again elsewhere", [&] { engine.AddLine("FAR", -60, 0, -50, 0); }, with({-60, 0, -50, 0})},
+        {"the same id drawn again elsewhere", [&] { engine.AddLine("FAR", -60, 0, -50, 0); },
+         with({-60, 0, -50, 0})},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -381,7 +382,8 @@ std::string backgroundDxf(double lineEnd)
     return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nWIDE\n10\n0\n20\n0\n"
            "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n0\nENDBLK\n0\nENDSEC\n"
            "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nWIDE\n10\n500\n20\n0\n"
-           "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" + std::to_string(lineEnd) + "\n21\n50\n0\nENDSEC\n0\nEOF\n";
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n" +
+           std::to_string(lineEnd) + "\n21\n50\n0\nENDSEC\n0\nEOF\n";
 }
 
 TEST_F(grvocxRecords, ABackgroundIsReadOncePerOpenAndAgainOnlyWhenItsFileChanged)

@@ -38,8 +38,8 @@ TEST_P(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
     std::vector<std::pair<Box, unsigned>> first;
     for (unsigned id = 0; id < 500; ++id)
         first.push_back({box(false), id});
-    first.push_back({Box{}, 500});                 // empty: kept out
-    first.push_back({Box{0, 0, NAN, 1}, 501});     // not finite: kept out
+    first.push_back({Box{}, 500});             // empty: kept out
+    first.push_back({Box{0, 0, NAN, 1}, 501}); // not finite: kept out
     SpatialGrid grid;
     std::vector<SpatialGrid::Slot> slots;
     if (byPosition) {

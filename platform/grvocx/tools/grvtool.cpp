@@ -101,7 +101,8 @@ bool layerFileName(const std::filesystem::path& path)
         std::string extension = p.extension().string();
         for (char& c : extension)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return extension == tablePath("x").extension().string() || extension == indexPath("x").extension().string();
+        return extension == tablePath("x").extension().string() ||
+               extension == indexPath("x").extension().string();
     };
     std::error_code ec;
     const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);

@@ -75,8 +75,8 @@ void GrvocxView::zoomAll()
 bool GrvocxView::BaseKey::operator==(const BaseKey& o) const
 {
     if (window.minX != o.window.minX || window.minY != o.window.minY || window.maxX != o.window.maxX ||
-        window.maxY != o.window.maxY || size != o.size || palette != o.palette || background != o.background ||
-        drawings.size() != o.drawings.size())
+        window.maxY != o.window.maxY || size != o.size || palette != o.palette ||
+        background != o.background || drawings.size() != o.drawings.size())
         return false;
     for (size_t i = 0; i < drawings.size(); ++i) {
         const auto& [drawing, colour] = drawings[i];

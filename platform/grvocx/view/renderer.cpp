@@ -26,13 +26,13 @@ namespace
 {
 
 constexpr double kDegree = std::numbers::pi / 180;
-constexpr int kMaxNesting = 8;       // blocks inside blocks deeper than this are left out
+constexpr int kMaxNesting = 8; // blocks inside blocks deeper than this are left out
 // Block contents drawn in one pass at most: nested inserts multiply (ten inserts on each of
 // nine levels are a thousand million entities), and a redraw must stay quick whatever the file.
 constexpr long kMaxExpandedEntities = 200000;
-constexpr double kDashScreenPx = 10; // dash length on screen
-constexpr double kDashPaperMm = 3;   // dash length on paper
-constexpr double kCullMarginPx = 4;  // lines reach this far past their boxes (pen width)
+constexpr double kDashScreenPx = 10;      // dash length on screen
+constexpr double kDashPaperMm = 3;        // dash length on paper
+constexpr double kCullMarginPx = 4;       // lines reach this far past their boxes (pen width)
 constexpr size_t kReferenceBatch = 16384; // background records drawn between two flushes of lines
 
 // The device primitives' line type of a pen style: 0 solid, 1 dashed, 2 dotted, 3 dash-dot.
@@ -198,7 +198,8 @@ class Pass
     {
         const grvgdi::DeviceRect& box = gdi_->clipBox();
         rx = std::abs(rx), ry = std::abs(ry);
-        return c.x() - rx >= box.left && c.x() + rx <= box.right && c.y() - ry >= box.top && c.y() + ry <= box.bottom;
+        return c.x() - rx >= box.left && c.x() + rx <= box.right && c.y() - ry >= box.top &&
+               c.y() + ry <= box.bottom;
     }
     void identityTransform()
     {
@@ -354,7 +355,8 @@ class Pass
     {
         const double h = r.vx2 != 0 ? std::abs(r.vx2) : 1;
         const double wf = r.is(kind::Text) && r.vy2 > 0 ? r.vy2 : 1;
-        const double c = r.rad == 0 ? 1 : std::cos(r.rad * kDegree), s = r.rad == 0 ? 0 : std::sin(r.rad * kDegree);
+        const double c = r.rad == 0 ? 1 : std::cos(r.rad * kDegree),
+                     s = r.rad == 0 ? 0 : std::sin(r.rad * kDegree);
         const QPointF a = mapped(m, m.type() <= QTransform::TxScale, QPointF(r.vx1, r.vy1));
         // The same for every text of its size and turn wherever it stands, so that the layout
         // made for one zoom serves all of them.
@@ -362,13 +364,14 @@ class Pass
             return QPointF(m.m11() * x + m.m21() * y, m.m12() * x + m.m22() * y);
         };
         const QPointF ux = linear(c * h * wf, s * h * wf); // one height along
-        const QPointF uy = linear(-s * h, c * h);           // one height up
+        const QPointF uy = linear(-s * h, c * h);          // one height up
         const double heightPx = std::hypot(uy.x(), uy.y());
         if (heightPx < 0.5 || r.text.empty())
             return;
         const TextFont& f = texts_.font();
         auto justAt = [&r](size_t i, char otherwise) {
-            return r.just.size() > i ? static_cast<char>(std::toupper(static_cast<unsigned char>(r.just[i]))) : otherwise;
+            return r.just.size() > i ? static_cast<char>(std::toupper(static_cast<unsigned char>(r.just[i])))
+                                     : otherwise;
         };
         const char hj = justAt(0, 'L'), vj = justAt(1, ' ');
         if (heightPx < o_.greekBelowPx) {
@@ -421,7 +424,8 @@ class Pass
             // A page or a recording lays the text out again wherever it is drawn: drawn as it
             // comes, it is laid out once, not once more for a layout kept to the end of the pass.
             const QString value = QString::fromStdString(text);
-            const double advance = hj == 'C' || hj == 'R' ? QFontMetricsF(f.font).horizontalAdvance(value) : 0;
+            const double advance =
+                hj == 'C' || hj == 'R' ? QFontMetricsF(f.font).horizontalAdvance(value) : 0;
             p_.drawText(QPointF(hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0, dy), value);
             return;
         }
@@ -474,7 +478,7 @@ class Pass
     Box visible_;
     int penColor_ = -1, penStyle_ = -1;
     bool solid_ = false; // the pen draws solid lines a pixel wide
-    long expanded_ = 0; // block contents drawn so far in this pass
+    long expanded_ = 0;  // block contents drawn so far in this pass
     QColor textColor_;
     // Which pen is on the painter: the line pen, the texts' pen (of the line pen's colour,
     // made when a text first needs it) or another.
@@ -573,7 +577,7 @@ struct Renderer::Lookups {
     const Grvocx& engine;
     const DrawingLayer& layer;
     std::map<std::string, bool>& used; // every named layer looked up, with its visibility
-    std::optional<std::string> named; // the named layer looked up last
+    std::optional<std::string> named;  // the named layer looked up last
     bool visible = true;
     Pen pen;
     std::optional<std::string> blockName; // the block looked up last
@@ -583,7 +587,10 @@ struct Renderer::Lookups {
     DrawingLayer::BlockLookup findBlock = [this](const std::string& n) { return blockOf(n); };
     DrawingLayer::BlockBox boxOf = [this](const BlockDef& b) { return boxOfBlock(b); };
 
-    Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u) : engine(e), layer(l), used(u) {}
+    Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u)
+        : engine(e), layer(l), used(u)
+    {
+    }
     Lookups(const Lookups&) = delete; // the lookups above point at this one
 
     void useNamed(const std::string& name)
@@ -832,7 +839,8 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
     QImage* picture = records >= kBandsFrom ? pictureOf(p) : nullptr;
     const size_t threads = sharingThreads();
     if (!picture || threads < 2 || picture->height() < 2) {
-        referenceRecordsPainted_ = paintReferenceRecords(p, engine, t, o, visible, texts_, [](const Box&) { return true; });
+        referenceRecordsPainted_ =
+            paintReferenceRecords(p, engine, t, o, visible, texts_, [](const Box&) { return true; });
         return;
     }
     p.setRenderHint(QPainter::Antialiasing, o.paper);
@@ -851,7 +859,8 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
     auto worldY = [&](double row) { return t.window.maxY - (row - t.top) / t.scale; };
     auto bandOf = [&](double y) {
         const double row = t.top + (t.window.maxY - y) * t.scale;
-        return static_cast<size_t>(std::clamp(std::floor(row / rowsPerBand), 0.0, static_cast<double>(bands - 1)));
+        return static_cast<size_t>(
+            std::clamp(std::floor(row / rowsPerBand), 0.0, static_cast<double>(bands - 1)));
     };
     std::vector<size_t> counted(bands);
     uchar* const bits = picture->bits();

@@ -37,10 +37,10 @@ namespace grvocx::view
 using TransientColors = std::map<int, std::map<std::string, int>>; // layer -> id -> colour
 
 struct RenderOptions {
-    bool paper = false;        // white paper: colours near white print black
-    bool references = true;    // the reference drawings shown under their named layers
-    double pixelsPerMm = 0;    // device pixels per paper millimetre (pen widths); 0 on screen
-    double greekBelowPx = 4.0; // texts lower than this are drawn as a bar
+    bool paper = false;            // white paper: colours near white print black
+    bool references = true;        // the reference drawings shown under their named layers
+    double pixelsPerMm = 0;        // device pixels per paper millimetre (pen widths); 0 on screen
+    double greekBelowPx = 4.0;     // texts lower than this are drawn as a bar
     bool devicePrimitives = false; // lines, outlines and arcs through grvgdi32 (see above)
     const TransientColors* transient = nullptr;
 };
@@ -82,10 +82,10 @@ class Renderer
     struct Prepared {
         const DrawingLayer* layer = nullptr;
         DrawingLayer::Stamp stamp;
-        std::vector<Item> items;      // in record order: the order of painting
-        std::vector<uint32_t> itemOf; // by row: its item, or UINT32_MAX
-        size_t gone = 0;              // items whose entity went
-        SpatialGrid grid;             // over the items, by their place
+        std::vector<Item> items;                             // in record order: the order of painting
+        std::vector<uint32_t> itemOf;                        // by row: its item, or UINT32_MAX
+        size_t gone = 0;                                     // items whose entity went
+        SpatialGrid grid;                                    // over the items, by their place
         std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
         // What the items were resolved with: the layer's pens and the named layers its rows
         // use, each with whether it was shown. Checked after displayChanged.
@@ -105,8 +105,9 @@ class Renderer
 
     // Paints the records of the shown reference drawings that meet the window; gives how many
     // of them counts accepts.
-    size_t paintReferenceRecords(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o,
-                                 const Box& window, TextLayouts& texts, const std::function<bool(const Box&)>& counts);
+    size_t paintReferenceRecords(QPainter& p, const Grvocx& engine, const ViewTransform& t,
+                                 const RenderOptions& o, const Box& window, TextLayouts& texts,
+                                 const std::function<bool(const Box&)>& counts);
 
     std::map<int, Prepared> layers_;
     TextLayouts texts_;

@@ -55,7 +55,10 @@ class TextLayouts
     struct KeyView {
         std::string_view text;
         double m11, m12, m21, m22;
-        KeyView(std::string_view t, double a, double b, double c, double d) : text(t), m11(a), m12(b), m21(c), m22(d) {}
+        KeyView(std::string_view t, double a, double b, double c, double d)
+            : text(t), m11(a), m12(b), m21(c), m22(d)
+        {
+        }
         KeyView(const Key& k) : KeyView(k.text, k.m11, k.m12, k.m21, k.m22) {}
         bool operator==(const KeyView&) const = default;
     };

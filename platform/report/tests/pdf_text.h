@@ -14,7 +14,8 @@ inline QString pdfText(const QString& file, int page = 0)
 {
     QStringList args{QStringLiteral("-layout")};
     if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
     args << file << QStringLiteral("-");
     QProcess process;
     process.start(QStringLiteral("pdftotext"), args);
@@ -36,4 +37,4 @@ inline int pdfPageCount(const QString& file)
     return 0;
 }
 
-}  // namespace test_support
+} // namespace test_support

@@ -97,8 +97,9 @@ class ReportFixture : public ::testing::Test
         header.objects.push_back(text(QRectF(40, 0, 100, 10), QStringLiteral("Shop list"), true));
 
         Section& block = r->AddSection(SectionKind::ReportHeader, 10);
-        block.objects.push_back(
-            field(QRectF(0, 0, 100, 8), [](const Context& c) { return "Shop: " + c.Parameter("shop").toString(); }));
+        block.objects.push_back(field(QRectF(0, 0, 100, 8), [](const Context& c) {
+            return "Shop: " + c.Parameter("shop").toString();
+        }));
 
         Section& heading = r->AddSection(SectionKind::DetailHeader, 8);
         heading.objects.push_back(text(QRectF(0, 0, 30, 8), QStringLiteral("Code"), true));
@@ -106,10 +107,13 @@ class ReportFixture : public ::testing::Test
 
         Section& detail = r->AddSection(SectionKind::Detail, 6);
         detail.alternateFill = QColor(240, 240, 240);
-        detail.objects.push_back(field(QRectF(0, 0, 30, 6), [](const Context& c) { return c.Field("Code").toString(); }));
-        detail.objects.push_back(field(QRectF(30, 0, 80, 6), [](const Context& c) { return c.Field("descr").toString(); }));
-        detail.objects.push_back(field(QRectF(110, 0, 20, 6), [](const Context& c) { return c.Field("Qty").toString(); },
-                                       Qt::AlignRight | Qt::AlignVCenter));
+        detail.objects.push_back(
+            field(QRectF(0, 0, 30, 6), [](const Context& c) { return c.Field("Code").toString(); }));
+        detail.objects.push_back(
+            field(QRectF(30, 0, 80, 6), [](const Context& c) { return c.Field("descr").toString(); }));
+        detail.objects.push_back(field(
+            QRectF(110, 0, 20, 6), [](const Context& c) { return c.Field("Qty").toString(); },
+            Qt::AlignRight | Qt::AlignVCenter));
 
         Section& totals = r->AddSection(SectionKind::ReportFooter, 10);
         totals.objects.push_back(field(QRectF(0, 0, 130, 8), [](const Context& c) {
@@ -122,21 +126,23 @@ class ReportFixture : public ::testing::Test
 
         auto notes = std::make_shared<Report>();
         notes->DetailTable = QStringLiteral("Notes");
-        notes->GetReportDatabase().AddTable(QStringLiteral("Notes"), QStringLiteral("SELECT * FROM Notes ORDER BY Code"),
-                                            database);
-        notes->AddSection(SectionKind::ReportHeader, 8).objects.push_back(
-            text(QRectF(0, 0, 60, 8), QStringLiteral("Notes"), true));
-        notes->AddSection(SectionKind::Detail, 6).objects.push_back(
-            field(QRectF(0, 0, 150, 6), [](const Context& c) { return c.Field("Note").toString(); }));
+        notes->GetReportDatabase().AddTable(QStringLiteral("Notes"),
+                                            QStringLiteral("SELECT * FROM Notes ORDER BY Code"), database);
+        notes->AddSection(SectionKind::ReportHeader, 8)
+            .objects.push_back(text(QRectF(0, 0, 60, 8), QStringLiteral("Notes"), true));
+        notes->AddSection(SectionKind::Detail, 6)
+            .objects.push_back(
+                field(QRectF(0, 0, 150, 6), [](const Context& c) { return c.Field("Note").toString(); }));
         ReportObject sub;
         sub.Kind = ObjectKind::Subreport;
         sub.embedded = notes;
         totals.objects.push_back(sub);
 
-        r->AddSection(SectionKind::PageFooter, 8).objects.push_back(field(
-            QRectF(0, 0, 180, 8),
-            [](const Context& c) { return QStringLiteral("Page %1 / %2").arg(c.page).arg(c.pageCount); },
-            Qt::AlignRight | Qt::AlignVCenter));
+        r->AddSection(SectionKind::PageFooter, 8)
+            .objects.push_back(field(
+                QRectF(0, 0, 180, 8),
+                [](const Context& c) { return QStringLiteral("Page %1 / %2").arg(c.page).arg(c.pageCount); },
+                Qt::AlignRight | Qt::AlignVCenter));
         r->SetParameter(QStringLiteral("shop"), QStringLiteral("A"));
         return r;
     }
@@ -148,4 +154,4 @@ class ReportFixture : public ::testing::Test
     int databases_ = 0;
 };
 
-}  // namespace test_support
+} // namespace test_support

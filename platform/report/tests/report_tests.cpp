@@ -30,9 +30,9 @@ TEST_F(ReportTest, ASmallReportShowsEverySectionOnOnePage)
     ASSERT_TRUE(report::WritePdf(document, pdf));
 
     const QString text = pdfText(pdf);
-    for (const char* expected : {"Shop list", "Shop: A", "Code", "Description", "ITEM0001", "ITEM0002", "ITEM0003",
-                                 "Item number 2", "Total 15.00", "Notes", "Delivered in one box",
-                                 "Prices exclude VAT", "Page 1 / 1"})
+    for (const char* expected :
+         {"Shop list", "Shop: A", "Code", "Description", "ITEM0001", "ITEM0002", "ITEM0003", "Item number 2",
+          "Total 15.00", "Notes", "Delivered in one box", "Prices exclude VAT", "Page 1 / 1"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("OTHER01"))) << "a row of another shop";
     // The total and the notes follow the last row.
@@ -83,7 +83,8 @@ TEST_F(ReportTest, ParametersAreBoundAsValues)
         ASSERT_TRUE(report::WritePdf(document, pdf));
         const QString text = pdfText(pdf);
         QStringList listed;
-        for (const auto& match : QRegularExpression(QStringLiteral("\\b[A-Z]{4,5}\\d{2,4}\\b")).globalMatch(text))
+        for (const auto& match :
+             QRegularExpression(QStringLiteral("\\b[A-Z]{4,5}\\d{2,4}\\b")).globalMatch(text))
             listed << match.captured(0);
         EXPECT_EQ(listed, c.listed) << c.shop.toStdString();
     }
@@ -158,4 +159,4 @@ TEST_F(ReportTest, AnUnwritablePdfFileIsRefusedWithItsReason)
     EXPECT_FALSE(error.isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -42,4 +42,4 @@ class ScriptedViewerDialogs : public report::ViewerDialogs
     QStringList told;
 };
 
-}  // namespace test_support
+} // namespace test_support

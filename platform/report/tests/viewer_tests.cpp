@@ -1,8 +1,8 @@
 // The viewer scripted as a user drives it: pages, zoom, save as PDF, print, and a report
 // whose data cannot be read.
 #include "pdf_text.h"
-#include "scripted_viewer_dialogs.h"
 #include "report_fixture.h"
+#include "scripted_viewer_dialogs.h"
 
 #include "report/document.h"
 #include "report/viewer.h"
@@ -112,7 +112,8 @@ TEST_F(ViewerTest, PrintSendsTheChosenPagesToThePrinter)
     dialogs.printPage = 2;
     button("print")->click();
     EXPECT_EQ(test_support::pdfPageCount(dialogs.printAnswer), 1);
-    EXPECT_TRUE(test_support::pdfText(dialogs.printAnswer).contains(QStringLiteral("Page 2 / %1").arg(viewer.PageCount())));
+    EXPECT_TRUE(test_support::pdfText(dialogs.printAnswer)
+                    .contains(QStringLiteral("Page 2 / %1").arg(viewer.PageCount())));
 }
 
 TEST_F(ViewerTest, AReportWhoseDataCannotBeReadLeavesTheViewerEmptyAndSaysWhy)
@@ -131,4 +132,4 @@ TEST_F(ViewerTest, AReportWhoseDataCannotBeReadLeavesTheViewerEmptyAndSaysWhy)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer is gone";
 }
 
-}  // namespace
+} // namespace

@@ -52,7 +52,8 @@ ContentHash HashOfFile(int fd, uint64_t& size)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw StoreError(Failure::Io, std::string("Cannot read a stored file: ") + std::strerror(errno) + ".");
+            throw StoreError(Failure::Io,
+                             std::string("Cannot read a stored file: ") + std::strerror(errno) + ".");
         }
         hash.add(buffer.data(), size_t(got));
         size += uint64_t(got);

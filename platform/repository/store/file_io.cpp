@@ -15,7 +15,10 @@ namespace repository
 namespace
 {
 
-[[noreturn]] void ioFailure(const std::string& what) { throw StoreError(Failure::Io, what); }
+[[noreturn]] void ioFailure(const std::string& what)
+{
+    throw StoreError(Failure::Io, what);
+}
 
 // Copies in the kernel where it can (no bytes through this process, shared extents where the
 // file system has them). False, with nothing copied, where the file systems cannot.
@@ -63,10 +66,12 @@ int OpenRegularFileForReading(const fs::path& path)
     if (fd < 0)
         throw StoreError(errno == ENOENT ? Failure::NotFound : Failure::Io,
                          "Cannot read " + path.string() + ": " + std::strerror(errno) + ".");
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw StoreError(Failure::InvalidArgument, "Cannot read " + path.string() + ": only a regular file is taken.");
+        throw StoreError(Failure::InvalidArgument,
+                         "Cannot read " + path.string() + ": only a regular file is taken.");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -77,10 +82,12 @@ int OpenRegularFileForWriting(const fs::path& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         ioFailure("Cannot write " + path.string() + ": " + std::strerror(errno) + ".");
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw StoreError(Failure::InvalidArgument, "Cannot write " + path.string() + ": only a regular file is written.");
+        throw StoreError(Failure::InvalidArgument,
+                         "Cannot write " + path.string() + ": only a regular file is written.");
     }
     if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
         const int error = errno;
@@ -127,7 +134,8 @@ int MakeTemporary(const fs::path& pattern, fs::path& made)
     std::string name = pattern.string() + "XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        ioFailure("Cannot create a file in " + pattern.parent_path().string() + ": " + std::strerror(errno) + ".");
+        ioFailure("Cannot create a file in " + pattern.parent_path().string() + ": " + std::strerror(errno) +
+                  ".");
     made = name;
     return fd;
 }

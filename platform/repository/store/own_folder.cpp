@@ -17,14 +17,21 @@ namespace repository
 namespace
 {
 
-[[noreturn]] void ioFailure(const std::string& what) { throw StoreError(Failure::Io, what); }
+[[noreturn]] void ioFailure(const std::string& what)
+{
+    throw StoreError(Failure::Io, what);
+}
 
-std::string errorText(int error) { return std::strerror(error); }
+std::string errorText(int error)
+{
+    return std::strerror(error);
+}
 
 // Why an entry that should be a folder cannot be opened as one.
 std::string whyNoFolder(int parent, const std::string& name, int error)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(info.st_mode))
             return "it is a symbolic link, not a folder of its own";
@@ -66,25 +73,30 @@ FileDescriptor OpenOwnFile(const OwnFolder& folder, const std::string& name)
 {
     const std::string shown = folder.name() + "/" + name;
     // Non-blocking, so that a FIFO put in the folder does not hold the reader.
-    FileDescriptor fd(::openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor fd(
+        ::openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ENOENT)
             throw StoreError(Failure::NotFound, "A stored file is missing: " + shown + ".");
         if (error == ELOOP)
-            throw StoreError(Failure::InvalidArgument, "A stored file is a symbolic link, not read: " + shown + ".");
+            throw StoreError(Failure::InvalidArgument,
+                             "A stored file is a symbolic link, not read: " + shown + ".");
         ioFailure("Cannot read " + shown + ": " + errorText(error) + ".");
     }
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw StoreError(Failure::InvalidArgument, "A stored file is not a regular file, not read: " + shown + ".");
+        throw StoreError(Failure::InvalidArgument,
+                         "A stored file is not a regular file, not read: " + shown + ".");
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
 bool RemoveOwnFile(const OwnFolder& folder, const std::string& name)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
            ::unlinkat(folder.fd(), name.c_str(), 0) == 0;
 }
@@ -109,8 +121,10 @@ std::vector<FolderEntry> EntriesOf(const OwnFolder& folder)
         // The kind as the listing gives it (never a link's target), asked for only where it does not.
         bool regular = entry->d_type == DT_REG;
         if (entry->d_type == DT_UNKNOWN) {
-            struct stat info {};
-            regular = ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+            struct stat info {
+            };
+            regular = ::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(info.st_mode);
         }
         entries.push_back({name, regular});
         errno = 0;
@@ -125,7 +139,8 @@ std::vector<FolderEntry> EntriesOf(const OwnFolder& folder)
 int MakeLockedStagedFile(const OwnFolder& incoming, std::string& name)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    struct stat folder {};
+    struct stat folder {
+    };
     if (::fstat(incoming.fd(), &folder) != 0)
         ioFailure("Cannot read the folder " + incoming.name() + ": " + errorText(errno) + ".");
     const bool shared = (folder.st_mode & 0070) != 0;
@@ -134,7 +149,8 @@ int MakeLockedStagedFile(const OwnFolder& incoming, std::string& name)
     for (;;) {
         char made[32];
         std::snprintf(made, sizeof made, "in.%016llx", static_cast<unsigned long long>(random()));
-        const int fd = ::openat(incoming.fd(), made, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::openat(incoming.fd(), made, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -146,7 +162,8 @@ int MakeLockedStagedFile(const OwnFolder& incoming, std::string& name)
             ::unlinkat(incoming.fd(), made, 0);
             ioFailure(std::string(what) + " a file in " + incoming.name() + ": " + errorText(error) + ".");
         };
-        struct stat info {};
+        struct stat info {
+        };
         if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &info) != 0)
             fail("Cannot lock");
         if (info.st_nlink == 0) {
@@ -177,7 +194,8 @@ std::vector<std::string> StaleStagedFiles(const OwnFolder& incoming, bool remove
             stale.push_back(entry.name + " (not a regular file)");
             continue;
         }
-        const int fd = ::openat(incoming.fd(), entry.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        const int fd = ::openat(incoming.fd(), entry.name.c_str(),
+                                O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
             // Another user's file that this one may not read cannot be told alive or dead.
             if (errno != EACCES && errno != ENOENT)
@@ -189,7 +207,8 @@ std::vector<std::string> StaleStagedFiles(const OwnFolder& incoming, bool remove
             continue;
         }
         // Still the regular file that was locked, not a new one made under the same name meanwhile.
-        struct stat locked {}, named {};
+        struct stat locked {
+        }, named{};
         const bool same = ::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
                           ::fstatat(incoming.fd(), entry.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;

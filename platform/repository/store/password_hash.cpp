@@ -13,7 +13,8 @@ namespace
 constexpr int iterationCount = 200000;
 constexpr size_t hashLength = 32;
 
-std::vector<unsigned char> derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations)
+std::vector<unsigned char> derive(const std::string& password, const std::vector<unsigned char>& salt,
+                                  int iterations)
 {
     std::vector<unsigned char> key(hashLength);
     if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt.data(), int(salt.size()), iterations,
@@ -36,7 +37,8 @@ PasswordHash HashPassword(const std::string& password)
 
 bool PasswordMatches(const std::string& password, const PasswordHash& stored)
 {
-    const auto key = derive(password, stored.salt, stored.iterations > 0 ? stored.iterations : iterationCount);
+    const auto key =
+        derive(password, stored.salt, stored.iterations > 0 ? stored.iterations : iterationCount);
     return key.size() == stored.hash.size() && CRYPTO_memcmp(key.data(), stored.hash.data(), key.size()) == 0;
 }
 

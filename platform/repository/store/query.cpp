@@ -48,7 +48,8 @@ class Parser
   private:
     [[noreturn]] void fail() const
     {
-        throw StoreError(Failure::InvalidArgument, "The query is not allowed at character " + std::to_string(at_ + 1) + ".");
+        throw StoreError(Failure::InvalidArgument,
+                         "The query is not allowed at character " + std::to_string(at_ + 1) + ".");
     }
     char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
     void skipBlanks()
@@ -161,6 +162,9 @@ class Parser
 
 } // namespace
 
-Query ParseQuery(const std::string& text) { return Parser(text).parse(); }
+Query ParseQuery(const std::string& text)
+{
+    return Parser(text).parse();
+}
 
 } // namespace repository

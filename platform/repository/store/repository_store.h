@@ -117,7 +117,8 @@ class RepositoryStore
     virtual std::vector<ObjectRecord> Select(const Query& query) = 0;
     // All changes in one transaction, or none: new objects get their ids and CUIDs, which
     // the returned records (one per change, in order) carry.
-    virtual std::vector<ObjectRecord> Commit(const Principal& who, const std::vector<ObjectChange>& changes) = 0;
+    virtual std::vector<ObjectRecord> Commit(const Principal& who,
+                                             const std::vector<ObjectChange>& changes) = 0;
     virtual std::shared_ptr<StagedFile> StageFile(const std::filesystem::path& source) = 0;
     virtual std::shared_ptr<StagedFile> StageBytes(std::span<const std::byte> bytes) = 0;
     // Writes the stored file beside `target` and renames it into place when complete, once

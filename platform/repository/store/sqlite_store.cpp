@@ -15,9 +15,9 @@
 #include <grp.h>
 #include <map>
 #include <pwd.h>
-#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,10 @@ CREATE TABLE settings(key TEXT PRIMARY KEY, value);
 INSERT INTO objects(id, cuid, name, parent_id, prog_id) VALUES (0, 'root', 'Root', 0, 'QuarzelEnterprise.Folder');
 )sql";
 
-[[noreturn]] void ioFailure(const std::string& what) { throw StoreError(Failure::Io, what); }
+[[noreturn]] void ioFailure(const std::string& what)
+{
+    throw StoreError(Failure::Io, what);
+}
 
 // The SQL of a parsed condition, its values appended to `binds`. Property names select a
 // column from a fixed list or a row of the properties table; nothing of the caller's text
@@ -81,10 +84,8 @@ std::string conditionSql(const Condition& condition, std::vector<PropertyValue>&
                                     ? PropertyValue(int64_t(std::get<uint32_t>(condition.value)))
                                     : PropertyValue(std::get<std::string>(condition.value));
     static const std::map<std::string, const char*> columns = {
-        {"SI_ID", "o.id = ?"},
-        {"SI_PARENTID", "o.parent_id = ?"},
-        {"SI_CUID", "o.cuid = ?"},
-        {"SI_NAME", "o.name = ? COLLATE NOCASE"},
+        {"SI_ID", "o.id = ?"},          {"SI_PARENTID", "o.parent_id = ?"},
+        {"SI_CUID", "o.cuid = ?"},      {"SI_NAME", "o.name = ? COLLATE NOCASE"},
         {"SI_PROGID", "o.prog_id = ?"},
     };
     if (const auto column = columns.find(condition.property); column != columns.end()) {
@@ -151,17 +152,21 @@ void SqliteStore::Create(const fs::path& folder, const StoreOptions& options)
     for (const fs::path& path : {folder, folder / filesFolder, folder / incomingFolder}) {
         if (path != folder && mkdir(path.c_str(), mode) != 0)
             ioFailure("Cannot create " + path.string() + ": " + std::strerror(errno) + ".");
-        if ((group != gid_t(-1) && chown(path.c_str(), uid_t(-1), group) != 0) || chmod(path.c_str(), mode) != 0)
+        if ((group != gid_t(-1) && chown(path.c_str(), uid_t(-1), group) != 0) ||
+            chmod(path.c_str(), mode) != 0)
             ioFailure("Cannot set the access of " + path.string() + ": " + std::strerror(errno) + ".");
     }
     const fs::path database = folder / databaseName;
     Database db;
-    if (sqlite3_open_v2(database.c_str(), db.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(database.c_str(), db.out(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
         ioFailure("Cannot create " + database.string() + ".");
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "BEGIN");
     Exec(db, schema);
-    Statement(db, "INSERT INTO settings(key, value) VALUES ('host_logon', ?)").bind(int64_t(options.allowHostUser)).run();
+    Statement(db, "INSERT INTO settings(key, value) VALUES ('host_logon', ?)")
+        .bind(int64_t(options.allowHostUser))
+        .run();
     Exec(db, "COMMIT");
     // The journal files SQLite makes later take the database's access (and, made by root,
     // its owner and group).
@@ -177,7 +182,8 @@ std::string SqliteStore::setting(const std::string& key)
     return statement.step() ? statement.text(0) : std::string();
 }
 
-std::optional<Principal> SqliteStore::Authenticate(LogonKind kind, const std::string& user, const std::string& password)
+std::optional<Principal> SqliteStore::Authenticate(LogonKind kind, const std::string& user,
+                                                   const std::string& password)
 {
     if (kind == LogonKind::HostUser) {
         const std::string host = currentHostUser();
@@ -189,7 +195,8 @@ std::optional<Principal> SqliteStore::Authenticate(LogonKind kind, const std::st
     statement.bind(user);
     if (!statement.step()) {
         // The same work as for a known user, so the answer's time does not tell names apart.
-        PasswordMatches(password, PasswordHash{std::vector<unsigned char>(16), std::vector<unsigned char>(32), 0});
+        PasswordMatches(password,
+                        PasswordHash{std::vector<unsigned char>(16), std::vector<unsigned char>(32), 0});
         return std::nullopt;
     }
     const PasswordHash stored{statement.blob(1), statement.blob(2), int(statement.integer(3))};
@@ -201,13 +208,19 @@ std::optional<Principal> SqliteStore::Authenticate(LogonKind kind, const std::st
 std::vector<ObjectRecord> SqliteStore::load(const std::string& where, const std::vector<PropertyValue>& binds)
 {
     Statement statement(*statements_, "SELECT o.id, o.cuid, o.name, o.parent_id, o.prog_id FROM objects o" +
-                                 (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY o.id");
+                                          (where.empty() ? std::string() : " WHERE " + where) +
+                                          " ORDER BY o.id");
     for (const auto& value : binds)
         statement.bind(value);
     std::vector<ObjectRecord> records;
     while (statement.step())
-        records.push_back({uint32_t(statement.integer(0)), statement.text(1), statement.text(2),
-                           uint32_t(statement.integer(3)), statement.text(4), {}, {}});
+        records.push_back({uint32_t(statement.integer(0)),
+                           statement.text(1),
+                           statement.text(2),
+                           uint32_t(statement.integer(3)),
+                           statement.text(4),
+                           {},
+                           {}});
     if (records.empty())
         return records;
     if (records.size() == 1) {
@@ -230,14 +243,17 @@ std::vector<ObjectRecord> SqliteStore::load(const std::string& where, const std:
     for (auto& record : records)
         byId.emplace(record.id, &record);
     const std::string condition = where.empty() ? std::string() : " WHERE " + where;
-    Statement properties(*statements_, "SELECT p.object_id, p.name, p.value FROM properties p JOIN objects o ON o.id = "
-                                       "p.object_id" + condition);
+    Statement properties(*statements_,
+                         "SELECT p.object_id, p.name, p.value FROM properties p JOIN objects o ON o.id = "
+                         "p.object_id" +
+                             condition);
     for (const auto& value : binds)
         properties.bind(value);
     while (properties.step())
         byId.at(properties.integer(0))->properties[properties.text(1)] = properties.value(2);
-    Statement files(*statements_, "SELECT f.object_id, f.id, f.size FROM files f JOIN objects o ON o.id = f.object_id" +
-                                      condition + " ORDER BY f.object_id, f.position");
+    Statement files(*statements_,
+                    "SELECT f.object_id, f.id, f.size FROM files f JOIN objects o ON o.id = f.object_id" +
+                        condition + " ORDER BY f.object_id, f.position");
     for (const auto& value : binds)
         files.bind(value);
     while (files.step())
@@ -262,7 +278,8 @@ std::vector<ObjectRecord> SqliteStore::Select(const Query& query)
 
 bool SqliteStore::HasRight(const Principal& who, uint32_t objectId, int32_t right)
 {
-    Statement statement(*statements_, "SELECT 1 FROM denied WHERE object_id = ? AND user = ? AND right_id = ?");
+    Statement statement(*statements_,
+                        "SELECT 1 FROM denied WHERE object_id = ? AND user = ? AND right_id = ?");
     statement.bind(int64_t(objectId)).bind(who.name).bind(int64_t(right));
     return !statement.step();
 }
@@ -312,7 +329,7 @@ struct SqliteStore::Applied {
     std::vector<uint64_t> placed;   // stored by this commit: removed if it fails
     std::vector<uint64_t> replaced; // removed once the commit is done
     std::vector<std::shared_ptr<StagedFile>> adopted;
-    std::vector<uint32_t> ids;      // the objects changed, in order
+    std::vector<uint32_t> ids; // the objects changed, in order
 };
 
 std::vector<ObjectRecord> SqliteStore::inTransaction(const std::function<void(Applied&)>& work)
@@ -367,7 +384,8 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
     if (!parent || !isFolderKind(parent->progId))
         throw StoreError(Failure::InvalidArgument, "The containing folder does not exist.");
     if (!HasRight(who, change.parentId, rightAddObjects))
-        throw StoreError(Failure::AccessDenied, "You may not add objects to the folder \"" + parent->name + "\".");
+        throw StoreError(Failure::AccessDenied,
+                         "You may not add objects to the folder \"" + parent->name + "\".");
     uint32_t id = 0;
     if (change.id) {
         id = *change.id;
@@ -375,11 +393,17 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
         if (!present || id == rootId)
             throw StoreError(Failure::NotFound, "The object no longer exists.");
         if (present->parentId != change.parentId && !HasRight(who, present->parentId, rightAddObjects))
-            throw StoreError(Failure::AccessDenied, "You may not change the folder \"" + parent->name + "\".");
+            throw StoreError(Failure::AccessDenied,
+                             "You may not change the folder \"" + parent->name + "\".");
         Statement(*statements_, "UPDATE objects SET name = ?, parent_id = ?, prog_id = ? WHERE id = ?")
-            .bind(change.name).bind(int64_t(change.parentId)).bind(change.progId).bind(int64_t(id)).run();
+            .bind(change.name)
+            .bind(int64_t(change.parentId))
+            .bind(change.progId)
+            .bind(int64_t(id))
+            .run();
     } else {
-        Statement insert(*statements_, "INSERT INTO objects(cuid, name, parent_id, prog_id) VALUES (?, ?, ?, ?)");
+        Statement insert(*statements_,
+                         "INSERT INTO objects(cuid, name, parent_id, prog_id) VALUES (?, ?, ?, ?)");
         insert.bind(newCuid()).bind(change.name).bind(int64_t(change.parentId)).bind(change.progId).run();
         const int64_t rowId = sqlite3_last_insert_rowid(db());
         if (rowId > int64_t(UINT32_MAX))
@@ -389,16 +413,23 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
     step("object");
     for (const auto& [name, value] : change.properties)
         Statement(*statements_, "INSERT OR REPLACE INTO properties(object_id, name, value) VALUES (?, ?, ?)")
-            .bind(int64_t(id)).bind(name).bind(value).run();
+            .bind(int64_t(id))
+            .bind(name)
+            .bind(value)
+            .run();
     step("properties");
     auto place = [&](const std::shared_ptr<StagedFile>& staged, int64_t position) {
         const ContentHash& hash = staged->hash();
         Statement(*statements_, "INSERT INTO files(object_id, position, size, sha256) VALUES (?, ?, ?, ?)")
-            .bind(int64_t(id)).bind(position).bind(int64_t(staged->size()))
-            .bindBlob(std::vector<unsigned char>(hash.begin(), hash.end())).run();
+            .bind(int64_t(id))
+            .bind(position)
+            .bind(int64_t(staged->size()))
+            .bindBlob(std::vector<unsigned char>(hash.begin(), hash.end()))
+            .run();
         const uint64_t fileId = uint64_t(sqlite3_last_insert_rowid(db()));
         step("file");
-        if (::renameat(staged->folder().fd(), staged->name().c_str(), files().fd(), std::to_string(fileId).c_str()) != 0)
+        if (::renameat(staged->folder().fd(), staged->name().c_str(), files().fd(),
+                       std::to_string(fileId).c_str()) != 0)
             ioFailure("Cannot store the file: " + std::string(std::strerror(errno)) + ".");
         applied.placed.push_back(fileId);
         applied.adopted.push_back(staged);
@@ -423,13 +454,15 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
 
 std::optional<ObjectRecord> SqliteStore::child(uint32_t parentId, const std::string& name)
 {
-    auto found = load("o.parent_id = ? AND o.name = ? COLLATE NOCASE AND o.id <> 0", {int64_t(parentId), name});
+    auto found =
+        load("o.parent_id = ? AND o.name = ? COLLATE NOCASE AND o.id <> 0", {int64_t(parentId), name});
     if (found.empty())
         return std::nullopt;
     return std::move(found.front());
 }
 
-uint32_t SqliteStore::makeFolders(const Principal& who, const std::vector<std::string>& names, Applied& applied)
+uint32_t SqliteStore::makeFolders(const Principal& who, const std::vector<std::string>& names,
+                                  Applied& applied)
 {
     uint32_t at = rootId;
     for (const auto& name : names) {
@@ -456,8 +489,9 @@ uint32_t SqliteStore::MakeFolders(const Principal& who, const std::vector<std::s
     return made;
 }
 
-ObjectRecord SqliteStore::Put(const Principal& who, const std::vector<std::string>& folders, const std::string& name,
-                              const std::string& kind, const std::shared_ptr<StagedFile>& staged)
+ObjectRecord SqliteStore::Put(const Principal& who, const std::vector<std::string>& folders,
+                              const std::string& name, const std::string& kind,
+                              const std::shared_ptr<StagedFile>& staged)
 {
     const auto stored = inTransaction([&](Applied& applied) {
         ObjectChange change;
@@ -487,7 +521,11 @@ void SqliteStore::SetUser(const std::string& user, const std::string& password)
         throw StoreError(Failure::InvalidArgument, "A user needs a name.");
     const PasswordHash hash = HashPassword(password);
     Statement(*statements_, "INSERT OR REPLACE INTO users(name, salt, hash, iterations) VALUES (?, ?, ?, ?)")
-        .bind(user).bindBlob(hash.salt).bindBlob(hash.hash).bind(int64_t(hash.iterations)).run();
+        .bind(user)
+        .bindBlob(hash.salt)
+        .bindBlob(hash.hash)
+        .bind(int64_t(hash.iterations))
+        .run();
 }
 
 void SqliteStore::Deny(uint32_t objectId, const std::string& user, int32_t right)
@@ -496,13 +534,18 @@ void SqliteStore::Deny(uint32_t objectId, const std::string& user, int32_t right
     if (!Find(objectId))
         throw StoreError(Failure::NotFound, "There is no object " + std::to_string(objectId) + ".");
     Statement(*statements_, "INSERT OR IGNORE INTO denied(object_id, user, right_id) VALUES (?, ?, ?)")
-        .bind(int64_t(objectId)).bind(user).bind(int64_t(right)).run();
+        .bind(int64_t(objectId))
+        .bind(user)
+        .bind(int64_t(right))
+        .run();
 }
 
 void SqliteStore::SetVersion(int32_t version)
 {
     mustWrite();
-    Statement(*statements_, "INSERT OR REPLACE INTO settings(key, value) VALUES ('version', ?)").bind(int64_t(version)).run();
+    Statement(*statements_, "INSERT OR REPLACE INTO settings(key, value) VALUES ('version', ?)")
+        .bind(int64_t(version))
+        .run();
 }
 
 } // namespace repository

@@ -19,7 +19,10 @@ namespace repository
 namespace
 {
 
-[[noreturn]] void ioFailure(const std::string& what) { throw StoreError(Failure::Io, what); }
+[[noreturn]] void ioFailure(const std::string& what)
+{
+    throw StoreError(Failure::Io, what);
+}
 
 // How often a lookup is made again when a writer keeps replacing the file between the
 // lookup and the open; each retry follows a commit of another writer.
@@ -42,8 +45,9 @@ const OwnFolder& SqliteStore::files() const
 
 std::optional<SqliteStore::FileRow> SqliteStore::fileRow(const char* where, int64_t id)
 {
-    Statement statement(*statements_, std::string(hashes_ ? "SELECT id, size, sha256" : "SELECT id, size, NULL") +
-                                          " FROM files WHERE " + where + " ORDER BY position LIMIT 1");
+    Statement statement(*statements_,
+                        std::string(hashes_ ? "SELECT id, size, sha256" : "SELECT id, size, NULL") +
+                            " FROM files WHERE " + where + " ORDER BY position LIMIT 1");
     statement.bind(id);
     if (!statement.step())
         return std::nullopt;
@@ -86,17 +90,21 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
     // A repository whose rows have hashes hands out no file without one.
     if (hashes_ && !source.row.hash)
         throw damaged("its row has no content hash");
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(source.fd.get(), &info) != 0 || uint64_t(info.st_size) != source.row.size)
         throw damaged("it has " + std::to_string(info.st_size) + " bytes instead of " +
                       std::to_string(source.row.size));
     const fs::path absolute = fs::absolute(target);
     // The copy replaces a file; a FIFO, a device or a folder of that name is left alone.
-    struct stat present {};
+    struct stat present {
+    };
     if (::stat(absolute.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
-        throw StoreError(Failure::InvalidArgument, "Cannot write " + target.string() + ": it is not a regular file.");
+        throw StoreError(Failure::InvalidArgument,
+                         "Cannot write " + target.string() + ": it is not a regular file.");
     fs::path partial;
-    const int fd = MakeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
+    const int fd =
+        MakeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
     try {
         step("open");
         // Copied in the kernel where it can be, then the copy itself read back and hashed:

@@ -28,8 +28,10 @@ constexpr int busyTimeoutMs = 30000;
 // for a user (root) whom the permission bits do not stop.
 bool writable(const fs::path& path)
 {
-    struct stat info {};
-    return ::access(path.c_str(), W_OK) == 0 && ::stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) != 0;
+    struct stat info {
+    };
+    return ::access(path.c_str(), W_OK) == 0 && ::stat(path.c_str(), &info) == 0 &&
+           (info.st_mode & 0222) != 0;
 }
 
 } // namespace
@@ -66,29 +68,34 @@ void SqliteStore::openFolders()
     // nothing is followed.
     const int root = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0 && errno == EACCES)
-        throw StoreError(Failure::AccessDenied, "You may not open the repository in " + folder_.string() + ".");
+        throw StoreError(Failure::AccessDenied,
+                         "You may not open the repository in " + folder_.string() + ".");
     if (root < 0)
         throw StoreError(Failure::NotFound, "There is no repository in " + folder_.string() + ".");
     root_ = std::make_shared<OwnFolder>(FileDescriptor(root), folder_.string());
     // The database and its journal files are regular files, never links SQLite would write through.
     for (const std::string suffix : {"", "-wal", "-shm", "-journal"}) {
         const std::string name = databaseName + suffix;
-        struct stat info {};
+        struct stat info {
+        };
         if (::fstatat(root, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (suffix.empty() && errno == EACCES)
-                throw StoreError(Failure::AccessDenied, "You may not open the repository in " + folder_.string() + ".");
+                throw StoreError(Failure::AccessDenied,
+                                 "You may not open the repository in " + folder_.string() + ".");
             if (suffix.empty())
                 throw StoreError(Failure::NotFound, "There is no repository in " + folder_.string() + ".");
             continue;
         }
         if (!S_ISREG(info.st_mode))
             throw StoreError(Failure::Io, "The repository in " + folder_.string() + " is damaged: " + name +
-                                              " is not a regular file" + (S_ISLNK(info.st_mode) ? " (a link)." : "."));
+                                              " is not a regular file" +
+                                              (S_ISLNK(info.st_mode) ? " (a link)." : "."));
     }
     if (::faccessat(root, databaseName, R_OK, AT_EACCESS) != 0 && errno == EACCES)
         throw StoreError(Failure::AccessDenied, "You may not open the repository in " + folder_.string() +
                                                     ": its database is closed to you.");
-    for (const auto& [name, opened] : {std::pair{filesFolder, &files_}, std::pair{incomingFolder, &incoming_}}) {
+    for (const auto& [name, opened] :
+         {std::pair{filesFolder, &files_}, std::pair{incomingFolder, &incoming_}}) {
         std::string why;
         *opened = OpenOwnFolder(root, name, why);
         if (!*opened)
@@ -159,12 +166,12 @@ std::string SqliteStore::openForWriting(const fs::path& database)
 {
     db_ = std::make_unique<Database>();
     if (sqlite3_open_v2(database.c_str(), db_->out(),
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr) ==
-        SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db(), busyTimeoutMs);
         // Made in WAL mode; the pragma turns a repository copied without its mode back to it.
-        if (sqlite3_exec(db(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr,
-                         nullptr, nullptr) == SQLITE_OK)
+        if (sqlite3_exec(db(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON",
+                         nullptr, nullptr, nullptr) == SQLITE_OK)
             return {};
     }
     const int code = sqlite3_errcode(db());
@@ -198,13 +205,14 @@ void SqliteStore::openForReading(const fs::path& database)
     const auto open = [&](const std::string& name) {
         db_ = std::make_unique<Database>();
         if (sqlite3_open_v2(name.c_str(), db_->out(),
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX |
+                                SQLITE_OPEN_NOFOLLOW,
                             nullptr) != SQLITE_OK)
             return false;
         sqlite3_busy_timeout(db(), busyTimeoutMs);
         // Reads the header, so that a file that is no database is refused here.
-        return sqlite3_exec(db(), "PRAGMA foreign_keys=ON; SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr,
-                            nullptr) == SQLITE_OK;
+        return sqlite3_exec(db(), "PRAGMA foreign_keys=ON; SELECT 1 FROM sqlite_master LIMIT 1", nullptr,
+                            nullptr, nullptr) == SQLITE_OK;
     };
     if (!logPresent && !writable(folder_) ? open(uri + "&immutable=1") : open(uri))
         return;
@@ -216,13 +224,17 @@ void SqliteStore::openForReading(const fs::path& database)
 
 SqliteStore::~SqliteStore() = default;
 
-sqlite3* SqliteStore::db() const { return db_->get(); }
+sqlite3* SqliteStore::db() const
+{
+    return db_->get();
+}
 
 void SqliteStore::mustWrite() const
 {
     if (ReadOnly())
-        throw StoreError(Failure::AccessDenied, "The repository in " + folder_.string() + " " + readOnlyReason_ +
-                                                    ": it can be listed and fetched, nothing can be stored in it.");
+        throw StoreError(Failure::AccessDenied,
+                         "The repository in " + folder_.string() + " " + readOnlyReason_ +
+                             ": it can be listed and fetched, nothing can be stored in it.");
 }
 
 } // namespace repository

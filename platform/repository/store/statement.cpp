@@ -8,7 +8,8 @@ void DatabaseFailure(sqlite3* db)
     const int code = sqlite3_extended_errcode(db);
     const std::string text = std::string("The repository database failed: ") + sqlite3_errmsg(db);
     if (code == SQLITE_READONLY || (code & 0xFF) == SQLITE_READONLY)
-        throw StoreError(Failure::AccessDenied, "The repository is read-only here: nothing can be stored in it.");
+        throw StoreError(Failure::AccessDenied,
+                         "The repository is read-only here: nothing can be stored in it.");
     throw StoreError(Failure::Io, text);
 }
 
@@ -26,8 +27,8 @@ sqlite3_stmt* StatementCache::take(const std::string& sql)
         return statement;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK)
         DatabaseFailure(db_);
     return statement;
 }

@@ -58,7 +58,8 @@ std::vector<std::string> SqliteStore::Check()
     };
     std::map<std::string, Row> rows; // stored file name -> its size and hash as recorded
     try {
-        Statement statement(db(), hashes_ ? "SELECT id, size, sha256 FROM files" : "SELECT id, size, NULL FROM files");
+        Statement statement(db(), hashes_ ? "SELECT id, size, sha256 FROM files"
+                                          : "SELECT id, size, NULL FROM files");
         while (statement.step()) {
             Row row{uint64_t(statement.integer(1)), std::nullopt};
             if (const auto bytes = statement.blob(2); bytes.size() == ContentHash().size()) {
@@ -82,7 +83,8 @@ std::vector<std::string> SqliteStore::Check()
                     problems.push_back("A stored file is not a regular file: " + in + entry.name);
                 else if (row == rows.end())
                     problems.push_back("A stored file without its object: " + in + entry.name);
-                else if (const std::string wrong = fileProblem(*files_, entry.name, row->second.size, row->second.hash, hashes_);
+                else if (const std::string wrong =
+                             fileProblem(*files_, entry.name, row->second.size, row->second.hash, hashes_);
                          !wrong.empty())
                     problems.push_back(wrong + ": " + in + entry.name);
                 if (row != rows.end())
@@ -93,7 +95,8 @@ std::vector<std::string> SqliteStore::Check()
         }
         if (incoming_)
             for (const auto& name : StaleStagedFiles(*incoming_, false))
-                problems.push_back("A transfer that did not finish left a file: " + std::string(incomingFolder) + "/" + name);
+                problems.push_back("A transfer that did not finish left a file: " +
+                                   std::string(incomingFolder) + "/" + name);
     } catch (const StoreError& error) {
         problems.push_back(std::string("The folders of the repository cannot be read: ") + error.what());
     }

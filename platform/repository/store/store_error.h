@@ -20,7 +20,9 @@ enum class Failure {
 class StoreError : public std::runtime_error
 {
   public:
-    StoreError(Failure failure, const std::string& message) : std::runtime_error(message), failure_(failure) {}
+    StoreError(Failure failure, const std::string& message) : std::runtime_error(message), failure_(failure)
+    {
+    }
     Failure failure() const { return failure_; }
 
   private:

@@ -30,13 +30,15 @@ namespace
 
 int usage()
 {
-    std::cerr << "usage: repotool init|user|mkdir|put|get|ls|deny|version|check ... (see the source's head)\n";
+    std::cerr
+        << "usage: repotool init|user|mkdir|put|get|ls|deny|version|check ... (see the source's head)\n";
     return 2;
 }
 
 fs::path folderOf(const std::string& repo)
 {
-    if (const auto registered = com::registry::ReadString(HKEY_CURRENT_USER, repositoryNamesKey, com::ToUtf16(repo)))
+    if (const auto registered =
+            com::registry::ReadString(HKEY_CURRENT_USER, repositoryNamesKey, com::ToUtf16(repo)))
         return com::ToUtf8(*registered);
     return fs::absolute(repo);
 }
@@ -127,7 +129,8 @@ int run(const std::vector<std::string>& a)
         const std::string name = names.back();
         names.pop_back();
         auto staged = store.StageFile(a[2]);
-        const auto stored = store.Put(administrator(), names, name, a.size() == 5 ? a[4] : reportKind, staged);
+        const auto stored =
+            store.Put(administrator(), names, name, a.size() == 5 ? a[4] : reportKind, staged);
         std::cout << "vkcuid:///" << stored.cuid << "\n";
     } else if (command == "get" && a.size() == 4) {
         const auto object = resolve(store, a[2]);
@@ -142,8 +145,8 @@ int run(const std::vector<std::string>& a)
         query.condition->value = folder.id;
         for (const auto& object : store.Select(query))
             if (object.id != rootId)
-                std::cout << object.id << "\t" << object.progId << "\t" << object.name << "\tvkcuid:///" << object.cuid
-                          << "\n";
+                std::cout << object.id << "\t" << object.progId << "\t" << object.name << "\tvkcuid:///"
+                          << object.cuid << "\n";
     } else if (command == "deny" && a.size() == 4) {
         store.Deny(resolve(store, a[2]).id, a[3], rightAddObjects);
     } else if (command == "version" && a.size() == 3) {

@@ -92,24 +92,31 @@ bool DavServer::start(const std::string& folder)
     }
     WriteFile(base / "users", std::string(User) + ":" + Password + "\n");
     const fs::path config = base / "lighttpd.conf";
-    WriteFile(config, "server.document-root = \"" + root_ + "\"\n"
-                      "server.bind = \"127.0.0.1\"\n"
-                      "server.port = " + std::to_string(port_) + "\n"
-                      "server.errorlog = \"" + (base / "error.log").string() + "\"\n"
-                      // Tests change files behind the server's back and at once after a PUT.
-                      "server.stat-cache-engine = \"disable\"\n"
-                      "server.modules = (\"mod_webdav\", \"mod_auth\", \"mod_authn_file\")\n"
-                      "webdav.activate = \"enable\"\n"
-                      "webdav.is-readonly = \"disable\"\n"
-                      "$HTTP[\"url\"] =~ \"^/ro/\" { webdav.is-readonly = \"enable\" }\n"
-                      "auth.backend = \"plain\"\n"
-                      "auth.backend.plain.userfile = \"" + (base / "users").string() + "\"\n"
-                      "auth.require = (\"/basic/\" => (\"method\" => \"basic\", \"realm\" => \"tests\", "
-                      "\"require\" => \"valid-user\"))\n");
+    WriteFile(config, "server.document-root = \"" + root_ +
+                          "\"\n"
+                          "server.bind = \"127.0.0.1\"\n"
+                          "server.port = " +
+                          std::to_string(port_) +
+                          "\n"
+                          "server.errorlog = \"" +
+                          (base / "error.log").string() +
+                          "\"\n"
+                          // Tests change files behind the server's back and at once after a PUT.
+                          "server.stat-cache-engine = \"disable\"\n"
+                          "server.modules = (\"mod_webdav\", \"mod_auth\", \"mod_authn_file\")\n"
+                          "webdav.activate = \"enable\"\n"
+                          "webdav.is-readonly = \"disable\"\n"
+                          "$HTTP[\"url\"] =~ \"^/ro/\" { webdav.is-readonly = \"enable\" }\n"
+                          "auth.backend = \"plain\"\n"
+                          "auth.backend.plain.userfile = \"" +
+                          (base / "users").string() +
+                          "\"\n"
+                          "auth.require = (\"/basic/\" => (\"method\" => \"basic\", \"realm\" => \"tests\", "
+                          "\"require\" => \"valid-user\"))\n");
     const std::string program = lighttpdProgram();
     const std::string configPath = config.string();
-    char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-D"), const_cast<char*>("-f"),
-                               const_cast<char*>(configPath.c_str()), nullptr};
+    char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-D"),
+                               const_cast<char*>("-f"), const_cast<char*>(configPath.c_str()), nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, arguments, environ) != 0) {
         failure_ = "lighttpd cannot be started (is it installed?)";
@@ -150,7 +157,10 @@ std::string DavServer::Url(const std::string& path) const
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::string DavServer::File(const std::string& path) const { return root_ + path; }
+std::string DavServer::File(const std::string& path) const
+{
+    return root_ + path;
+}
 
 std::string DavServer::Netrc() const
 {

@@ -27,7 +27,10 @@ std::string pathOf(const std::string& request)
     return end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
 }
 
-std::string listingHead() { return "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">"; }
+std::string listingHead()
+{
+    return "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+}
 } // namespace
 
 HostileServer::HostileServer()

@@ -6,8 +6,8 @@
 #include "webdav/listing.h"
 #include "webdav/webdav.h"
 
-#include "com/ole.h"
 #include "com/data_transfer.h"
+#include "com/ole.h"
 
 #include <gtest/gtest.h>
 
@@ -116,11 +116,12 @@ TEST_F(webdavClient, RefusalsAnswerTheirStorageCodes)
         {"missing document", [&] { return get("/rw/missing.txt", &body); }, STG_E_FILENOTFOUND},
         {"missing parent", [&] { return put("/rw/none/new.txt", "x"); }, STG_E_PATHNOTFOUND},
         {"read-only area", [&] { return put("/ro/new.txt", "x"); }, E_FAIL},
-        {"create over an existing one", [&] { return put("/rw/kept.txt", "new", true); }, STG_E_FILEALREADYEXISTS},
+        {"create over an existing one", [&] { return put("/rw/kept.txt", "new", true); },
+         STG_E_FILEALREADYEXISTS},
         {"login wanted, none known", [&] { return get("/basic/private.txt", &body); }, E_FAIL},
-        {"no server at the port", [&] {
-             return webdav::Get("http://127.0.0.1:1/x", [](const char*, size_t) { return true; });
-         }, E_FAIL},
+        {"no server at the port",
+         [&] { return webdav::Get("http://127.0.0.1:1/x", [](const char*, size_t) { return true; }); },
+         E_FAIL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.what;
@@ -145,7 +146,9 @@ TEST_F(webdavClient, AProgressThatSaysStopEndsEveryKindOfRequest)
 {
     WriteFile(server_->File("/rw/big.txt"), std::string(100000, 'x'));
     const webdav::Progress stop = [](uint64_t, uint64_t) { return false; };
-    EXPECT_EQ(webdav::Get(server_->Url("/rw/big.txt"), [](const char*, size_t) { return true; }, stop), E_ABORT);
+    EXPECT_EQ(webdav::Get(
+                  server_->Url("/rw/big.txt"), [](const char*, size_t) { return true; }, stop),
+              E_ABORT);
     std::vector<webdav::Entry> entries;
     EXPECT_EQ(webdav::List(server_->Url("/rw/"), entries, stop), E_ABORT);
     EXPECT_TRUE(entries.empty());
@@ -188,7 +191,8 @@ TEST_F(webdavClient, AddressesTheClientDoesNotSpeakToAreRefusedUnsent)
     for (const auto& c : cases) {
         EXPECT_EQ(webdav::IsSupportedAddress(c.address), c.supported) << c.address;
         if (!c.supported) {
-            EXPECT_EQ(webdav::Get(c.address, [](const char*, size_t) { return true; }), E_INVALIDARG) << c.address;
+            EXPECT_EQ(webdav::Get(c.address, [](const char*, size_t) { return true; }), E_INVALIDARG)
+                << c.address;
         }
     }
 }
@@ -252,8 +256,8 @@ TEST_F(webdavClient, ListingRefusalsAnswerTheirCodes)
 // A listing as a hostile or careless server might write it.
 std::vector<webdav::Entry> listingOf(const std::string& folder, const std::string& responses)
 {
-    const std::string document = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + responses +
-                                 "</D:multistatus>";
+    const std::string document =
+        "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + responses + "</D:multistatus>";
     const webdav::detail::FolderChildren children(*webdav::detail::FolderAddress(folder));
     std::vector<webdav::Entry> entries;
     webdav::detail::Multistatus parsed([&](const webdav::detail::Response& response) {
@@ -267,7 +271,8 @@ std::vector<webdav::Entry> listingOf(const std::string& folder, const std::strin
     return entries;
 }
 
-std::string response(const std::string& href, const std::string& props = "", const std::string& status = "200 OK")
+std::string response(const std::string& href, const std::string& props = "",
+                     const std::string& status = "200 OK")
 {
     return "<D:response><D:href>" + href + "</D:href><D:propstat><D:prop>" + props +
            "</D:prop><D:status>HTTP/1.1 " + status + "</D:status></D:propstat></D:response>";
@@ -276,21 +281,22 @@ std::string response(const std::string& href, const std::string& props = "", con
 TEST(webdavListing, OnlyNamesDirectlyInsideTheFolderBecomeEntries)
 {
     const std::string collection = "<D:resourcetype><D:collection/></D:resourcetype>";
-    const std::vector<webdav::Entry> entries = listingOf(
-        "http://host/dav/docs",
-        response("/dav/docs/", collection) +                      // the folder itself
-            response("/dav/docs/a.txt", "<D:getcontentlength>7</D:getcontentlength>") +
-            response("http://host/dav/docs/Sub/", collection) +    // absolute, same origin
-            response("b%20c.txt") +                               // relative to the folder
-            response("/dav/docs/../../etc/passwd") +              // climbs out once resolved
-            response("/dav/docs/%2E%2E") +                        // ".." once decoded
-            response("/dav/docs/x%2Fy") +                         // "/" inside the name
-            response("/dav/other/z.txt") +                        // beside the folder
-            response("/dav/docs/Sub/deep.txt") +                  // below a child
-            response("http://elsewhere/dav/docs/e.txt") +         // another host
-            response("https://host/dav/docs/s.txt") +             // another scheme
-            response("/dav/docs/gone.txt", "", "404 Not Found") + // no properties found
-            "<D:response><D:href>/dav/docs/locked.txt</D:href><D:status>HTTP/1.1 423 Locked</D:status></D:response>");
+    const std::vector<webdav::Entry> entries =
+        listingOf("http://host/dav/docs",
+                  response("/dav/docs/", collection) + // the folder itself
+                      response("/dav/docs/a.txt", "<D:getcontentlength>7</D:getcontentlength>") +
+                      response("http://host/dav/docs/Sub/", collection) +   // absolute, same origin
+                      response("b%20c.txt") +                               // relative to the folder
+                      response("/dav/docs/../../etc/passwd") +              // climbs out once resolved
+                      response("/dav/docs/%2E%2E") +                        // ".." once decoded
+                      response("/dav/docs/x%2Fy") +                         // "/" inside the name
+                      response("/dav/other/z.txt") +                        // beside the folder
+                      response("/dav/docs/Sub/deep.txt") +                  // below a child
+                      response("http://elsewhere/dav/docs/e.txt") +         // another host
+                      response("https://host/dav/docs/s.txt") +             // another scheme
+                      response("/dav/docs/gone.txt", "", "404 Not Found") + // no properties found
+                      "<D:response><D:href>/dav/docs/locked.txt</D:href><D:status>HTTP/1.1 423 "
+                      "Locked</D:status></D:response>");
     std::vector<std::string> names;
     for (const webdav::Entry& entry : entries)
         names.push_back(entry.name);
@@ -306,17 +312,19 @@ TEST(webdavListing, OnlyNamesDirectlyInsideTheFolderBecomeEntries)
 
 TEST(webdavListing, DocumentEntitiesAreNeverExpandedAndBrokenAnswersFail)
 {
-    const std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
-                               "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/d/&x;</D:href>"
-                               "</D:response></D:multistatus>";
+    const std::string entity =
+        "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+        "<D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/d/&x;</D:href>"
+        "</D:response></D:multistatus>";
     std::vector<webdav::detail::Response> responses;
     webdav::detail::Multistatus parsed([&](const webdav::detail::Response& r) { responses.push_back(r); });
     if (parsed.Feed(entity.data(), entity.size()) && parsed.Finish()) {
         ASSERT_EQ(responses.size(), 1u);
         EXPECT_EQ(responses[0].href, "/d/");
     }
-    for (const std::string& broken : {std::string("<D:multistatus xmlns:D=\"DAV:\"><D:response>"),
-                                      std::string("<html><body>not a listing</body></html>"), std::string("")}) {
+    for (const std::string& broken :
+         {std::string("<D:multistatus xmlns:D=\"DAV:\"><D:response>"),
+          std::string("<html><body>not a listing</body></html>"), std::string("")}) {
         webdav::detail::Multistatus document([](const webdav::detail::Response&) {});
         EXPECT_FALSE(document.Feed(broken.data(), broken.size()) && document.Finish()) << broken;
     }
@@ -336,7 +344,11 @@ TEST(webdavListing, LengthsAndNamesAreTakenOnlyAsTheServerWroteThem)
         {"negative after a space", "/d/negative", "<D:getcontentlength> -5</D:getcontentlength>", true, {}},
         {"signed", "/d/signed", "<D:getcontentlength>+5</D:getcontentlength>", true, {}},
         {"past 2^64", "/d/past", "<D:getcontentlength>18446744073709551616</D:getcontentlength>", true, {}},
-        {"past a file's size", "/d/big", "<D:getcontentlength>9223372036854775808</D:getcontentlength>", true, {}},
+        {"past a file's size",
+         "/d/big",
+         "<D:getcontentlength>9223372036854775808</D:getcontentlength>",
+         true,
+         {}},
         {"largest file", "/d/largest", "<D:getcontentlength>9223372036854775807</D:getcontentlength>", true,
          9223372036854775807u},
         {"digits and more", "/d/hex", "<D:getcontentlength>12abc</D:getcontentlength>", true, {}},
@@ -364,8 +376,9 @@ TEST(webdavListing, LengthsAndNamesAreTakenOnlyAsTheServerWroteThem)
         {"Sun, 06 Nov 1994 28:49:37 GMT", std::nullopt},
     };
     for (const auto& d : dates) {
-        const std::vector<webdav::Entry> entries = listingOf(
-            "http://host/d/", response("/d/dated", std::string("<D:getlastmodified>") + d.text + "</D:getlastmodified>"));
+        const std::vector<webdav::Entry> entries =
+            listingOf("http://host/d/", response("/d/dated", std::string("<D:getlastmodified>") + d.text +
+                                                                 "</D:getlastmodified>"));
         ASSERT_EQ(entries.size(), 1u) << d.text;
         EXPECT_EQ(entries[0].modified, d.modified) << d.text;
     }
@@ -386,7 +399,8 @@ TEST(webdavListing, EveryFieldOfEveryEntryIsWhatTheAnswerSays)
                "</D:prop>\n<D:status>HTTP/1.1 200 OK</D:status>\n</D:propstat>\n</D:response>\n";
     };
     auto document = [&](const std::string& length, const std::string& date, bool folder = false) {
-        return std::string(folder ? "<D:resourcetype><D:collection/></D:resourcetype>" : "<D:resourcetype/>") +
+        return std::string(folder ? "<D:resourcetype><D:collection/></D:resourcetype>"
+                                  : "<D:resourcetype/>") +
                (length.empty() ? "" : "<D:getcontentlength>" + length + "</D:getcontentlength>") +
                "<D:getlastmodified" + dated + ">" + date + "</D:getlastmodified>";
     };
@@ -453,7 +467,8 @@ class webdavHostile : public ::testing::Test
     static void SetUpTestSuite()
     {
         saved_ = webdav::CurrentLimits();
-        webdav::SetLimits({.connectSeconds = 2, .lowSpeedBytes = 100, .lowSpeedSeconds = 1, .listingMilliseconds = 1500});
+        webdav::SetLimits(
+            {.connectSeconds = 2, .lowSpeedBytes = 100, .lowSpeedSeconds = 1, .listingMilliseconds = 1500});
     }
     static void TearDownTestSuite() { webdav::SetLimits(saved_); }
     void SetUp() override { ASSERT_TRUE(server_.Running()); }
@@ -495,7 +510,10 @@ TEST_F(webdavHostile, EveryRequestEndsWithinTheLimits)
         {"short body", [&] { return get("/short/a"); }, E_FAIL},
         {"length past 2^64", [&] { return get("/huge-length/a"); }, E_FAIL},
         {"stopped while the server is silent",
-         [&] { return webdav::Get(server_.Url("/silent/b"), [](const char*, size_t) { return true; }, stopAtOnce); },
+         [&] {
+             return webdav::Get(
+                 server_.Url("/silent/b"), [](const char*, size_t) { return true; }, stopAtOnce);
+         },
          E_ABORT},
     };
     // Side by side: each waits for its own limit.

@@ -141,7 +141,8 @@ void frmOpen::buildControls()
            [this] { datiLayer(); });
     button(QStringLiteral("cmdSaveLayer"), QStringLiteral("Save layer as"), "d22", 7140,
            [this] { salvaLayerConNome(); });
-    button(QStringLiteral("cmdOpenLayer"), QStringLiteral("Open layer"), "d24", 7680, [this] { apriLayer(); });
+    button(QStringLiteral("cmdOpenLayer"), QStringLiteral("Open layer"), "d24", 7680,
+           [this] { apriLayer(); });
     button(QStringLiteral("cmdDelLayers"), QStringLiteral("Delete layers"), "d25", 8220,
            [this] { eliminaLayer(); });
     button(QStringLiteral("cmdWiring"), QStringLiteral("Wiring"), "d27", 8760, [this] { schemaElettrico(); });

@@ -15,7 +15,6 @@
 
 #include <QListWidget>
 
-
 void frmOpen::apriLayer()
 {
     if (listaLayer().currentRow() < 0) {

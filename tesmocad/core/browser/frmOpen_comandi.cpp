@@ -22,7 +22,8 @@
 namespace
 {
 
-constexpr int16_t kDomandaEliminazione = forms::msg::YesNo | forms::msg::Question | forms::msg::DefaultButton2;
+constexpr int16_t kDomandaEliminazione =
+    forms::msg::YesNo | forms::msg::Question | forms::msg::DefaultButton2;
 
 } // namespace
 
@@ -31,7 +32,8 @@ void frmOpen::eliminaLayer()
     // The question names the layer, and No is the default: Enter deletes nothing.
     const QListWidgetItem* voce = listaLayer().currentItem();
     if (listaLayer().currentRow() >= 0 && voce &&
-        traduzioni->SendMessage(QStringLiteral("008"), kDomandaEliminazione, voce->text()) == forms::msg::Yes) {
+        traduzioni->SendMessage(QStringLiteral("008"), kDomandaEliminazione, voce->text()) ==
+            forms::msg::Yes) {
         riallineaEdificio();
         const int n = listaLayer().currentRow() + 1;
         // The engine lets go of the layer's files before they are deleted.

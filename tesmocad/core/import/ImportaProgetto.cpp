@@ -55,7 +55,8 @@ std::unique_ptr<dao::Recordset> leggiSorgente(dao::Database& source, const char*
     try {
         return source.OpenRecordset(sql.arg(QLatin1String(table)), params);
     } catch (const dao::Error& error) {
-        throw ErroreImport(codici_import::tabellaSorgente, {QLatin1String(table)}, QString::fromUtf8(error.what()));
+        throw ErroreImport(codici_import::tabellaSorgente, {QLatin1String(table)},
+                           QString::fromUtf8(error.what()));
     }
 }
 
@@ -107,7 +108,8 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
 
     try {
         auto source = apri(sourcePath, dao::Access::ReadOnly);
-        auto target = apri(AppPath(applicationFolder_, QStringLiteral("Progetti/Progetti.mdb")), dao::Access::ReadWrite);
+        auto target = apri(AppPath(applicationFolder_, QStringLiteral("Progetti/Progetti.mdb")),
+                           dao::Access::ReadWrite);
         dao::Transaction transaction(*target);
         auto existing = target->OpenRecordset(
             QStringLiteral("SELECT codProgetto FROM Progetti WHERE codProgetto = ?"), {code});
@@ -122,7 +124,8 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
         // may still be longer than the program's windows take: editing the project would
         // save it under a cut code, as a second project.
         if (code.size() > kLunghezzaCodiceProgetto)
-            throw ErroreImport(codici_import::codiceTroppoLungo, {code, QString::number(kLunghezzaCodiceProgetto)});
+            throw ErroreImport(codici_import::codiceTroppoLungo,
+                               {code, QString::number(kLunghezzaCodiceProgetto)});
         // The drawing files are written before the rows are committed, so that a file that
         // cannot be written still undoes the rows; they are written under names no layer has
         // and take their layer names once the rows are in. A program killed before that
@@ -149,13 +152,15 @@ void ImportaProgetto::controllaLimiti(dao::Database& source, const QString& code
         const char* table;
         int limit;
     } limits[] = {{"Terminali", clsLayer::kMaxUI}, {"UEsterne", clsLayer::kMaxUE}};
-    auto layers = leggiSorgente(source, "Layers", QStringLiteral("SELECT CodLayer FROM %1 WHERE CodProgetto = ?"), {code});
+    auto layers = leggiSorgente(source, "Layers",
+                                QStringLiteral("SELECT CodLayer FROM %1 WHERE CodProgetto = ?"), {code});
     for (; !layers->EOF_(); layers->MoveNext()) {
         const QString codLayer = valoreRichiesto(*layers, QStringLiteral("CodLayer")).toString();
         for (const auto& l : limits) {
-            auto count = leggiSorgente(source, l.table,
-                                       QStringLiteral("SELECT count(*) FROM %1 WHERE CodProgetto = ? AND CodLayer = ?"),
-                                       {code, codLayer});
+            auto count = leggiSorgente(
+                source, l.table,
+                QStringLiteral("SELECT count(*) FROM %1 WHERE CodProgetto = ? AND CodLayer = ?"),
+                {code, codLayer});
             const qint64 units = count->Value(0).toLongLong();
             if (units <= l.limit)
                 continue;
@@ -167,19 +172,22 @@ void ImportaProgetto::controllaLimiti(dao::Database& source, const QString& code
 
 void ImportaProgetto::importaRighe(dao::Database& source, dao::Database& target, const QString& code)
 {
-    auto project = leggiSorgente(source, "Progetti", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
+    auto project =
+        leggiSorgente(source, "Progetti", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
     if (project->EOF_())
         throw ErroreImport(codici_import::progettoSparito, {code});
     auto targetProjects = target.OpenTable(QStringLiteral("Progetti"));
     copier_.copyTable(*project, *targetProjects);
 
-    auto layers = leggiSorgente(source, "Layers", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
+    auto layers =
+        leggiSorgente(source, "Layers", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
     auto targetLayers = target.OpenTable(QStringLiteral("Layers"));
     auto targetUnits = target.OpenTable(QStringLiteral("UInterne"));
     for (; !layers->EOF_(); layers->MoveNext())
         importaLayer(source, *layers, *targetLayers, *targetUnits, code);
 
-    auto rooms = leggiSorgente(source, "Locali", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
+    auto rooms =
+        leggiSorgente(source, "Locali", QStringLiteral("SELECT * FROM %1 WHERE CodProgetto = ?"), {code});
     if (rooms->EOF_())
         return;
     auto targetRooms = target.OpenTable(QStringLiteral("Locali"));
@@ -204,7 +212,8 @@ void ImportaProgetto::importaLayer(dao::Database& source, dao::Recordset& layer,
                 throw ErroreImport(codici_import::fileNonSostituito, {QDir::toNativeSeparators(file)});
     copiaFileLayer(oldId, newId);
     if (avanzamento)
-        avanzamento((traduzioni ? traduzioni->GetMessage(QStringLiteral("Avv15")) : QStringLiteral("Import layer :")) +
+        avanzamento((traduzioni ? traduzioni->GetMessage(QStringLiteral("Avv15"))
+                                : QStringLiteral("Import layer :")) +
                     QLatin1Char(' ') + codLayer);
 
     cad_.schema->NewDrawing();
@@ -317,7 +326,8 @@ void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
         QFile original(from);
         if (!original.copy(to))
             throw ErroreImport(codici_import::fileNonCopiato,
-                               {QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)}, original.errorString());
+                               {QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)},
+                               original.errorString());
         // The copy takes the source's permissions; a layer of ours must stay writable even
         // when it came from a read-only folder.
         QFile copied(to);

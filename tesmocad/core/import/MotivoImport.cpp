@@ -56,8 +56,8 @@ QString MotivoImport::testo() const
     if (!codice.isEmpty())
         text = riempi(messaggio(codice), valori);
     if (!fileRimasti.isEmpty())
-        text += QStringLiteral("\n\n") + riempi(messaggio(codici_import::fileRimasti),
-                                                {fileRimasti.join(QLatin1Char('\n'))});
+        text += QStringLiteral("\n\n") +
+                riempi(messaggio(codici_import::fileRimasti), {fileRimasti.join(QLatin1Char('\n'))});
     return text;
 }
 

@@ -31,16 +31,16 @@ class ErroreImport : public dao::Error
 // Message codes of the reasons.
 namespace codici_import
 {
-inline const QString troppeUnita = QStringLiteral("ROB04");      // layer, units, limit
-inline const QString senzaDatabase = QStringLiteral("Imp05");    // folder
-inline const QString progettoSparito = QStringLiteral("Imp06");  // project code
-inline const QString tabellaSorgente = QStringLiteral("Imp07");  // table of the source
-inline const QString campoSorgente = QStringLiteral("Imp08");    // column of the source
-inline const QString campoProgetti = QStringLiteral("Imp09");    // column of the project database
-inline const QString testoTroppoLungo = QStringLiteral("Imp10"); // column, length, size, start of the text
-inline const QString fileNonCopiato = QStringLiteral("Imp11");   // source file, target file
+inline const QString troppeUnita = QStringLiteral("ROB04");       // layer, units, limit
+inline const QString senzaDatabase = QStringLiteral("Imp05");     // folder
+inline const QString progettoSparito = QStringLiteral("Imp06");   // project code
+inline const QString tabellaSorgente = QStringLiteral("Imp07");   // table of the source
+inline const QString campoSorgente = QStringLiteral("Imp08");     // column of the source
+inline const QString campoProgetti = QStringLiteral("Imp09");     // column of the project database
+inline const QString testoTroppoLungo = QStringLiteral("Imp10");  // column, length, size, start of the text
+inline const QString fileNonCopiato = QStringLiteral("Imp11");    // source file, target file
 inline const QString fileNonSostituito = QStringLiteral("Imp12"); // target file
-inline const QString erroreDatabase = QStringLiteral("Imp13");   // any other database failure
-inline const QString fileRimasti = QStringLiteral("Imp14");      // files left
+inline const QString erroreDatabase = QStringLiteral("Imp13");    // any other database failure
+inline const QString fileRimasti = QStringLiteral("Imp14");       // files left
 inline const QString codiceTroppoLungo = QStringLiteral("Imp15"); // project code, longest length
 } // namespace codici_import

@@ -3,8 +3,8 @@
 #include "core/AppSettings.h"
 #include "core/Avvisi.h"
 #include "core/CaptionedControls.h"
-#include "core/clsTraduzioni.h"
 #include "core/browser/SuperficieVista.h"
+#include "core/clsTraduzioni.h"
 #include "core/import/ImportaProgetto.h"
 #include "core/import/SceltaCartella.h"
 #include "core/import/clsAggiornamentoDatabase.h"
@@ -218,43 +218,46 @@ void frmInport::importaProgetto()
         return;
 
     ImportaProgetto import(cartellaElenco_, percorsoApp, *cad_, *copiatore_);
-    import.avanzamento = [this](const QString& text) { (*this)(QStringLiteral("lbLayer")).SetCaption(text); };
-    import.eventiInSospeso = [] { forms::DoEvents(); };
-    import.finestraVista = [this](double xMin, double yMin, double xMax, double yMax) {
-        finestra_ = {};
-        finestra_.add({xMin, yMin});
-        finestra_.add({xMax, yMax});
-        if (superficie_) {
-            superficie_->zoomWindow(xMin, yMin, xMax, yMax);
-            finestraMostrata_ = grvtemp_->viewWindow();
-        }
-    };
+    import.avanzamento = [this](const QString& text) {(*this)(QStringLiteral("lbLayer")).SetCaption(text);
+};
+import.eventiInSospeso = [] { forms::DoEvents();
+}
+;
+import.finestraVista = [this](double xMin, double yMin, double xMax, double yMax) { finestra_ = {};
+finestra_.add({xMin, yMin});
+finestra_.add({xMax, yMax});
+if (superficie_) {
+    superficie_->zoomWindow(xMin, yMin, xMax, yMax);
+    finestraMostrata_ = grvtemp_->viewWindow();
+}
+}
+;
 
-    ImportaProgetto::Esito esito;
-    {
-        InCorso running(importando_);
-        aggiornaComandi();
-        esito = import.Importa(elenco_[static_cast<size_t>(row)].codice);
-    }
+ImportaProgetto::Esito esito;
+{
+    InCorso running(importando_);
     aggiornaComandi();
+    esito = import.Importa(elenco_[static_cast<size_t>(row)].codice);
+}
+aggiornaComandi();
 
-    const QString title = clsTraduzioni::ApplicationTitle();
-    switch (esito) {
-    case ImportaProgetto::Esito::Importato:
-        // The import may take long: the user is told when it is over.
-        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Avv12")) + QStringLiteral("\n\n") +
-                          elenco_[static_cast<size_t>(row)].codice,
-                      forms::msg::Information, title);
-        break;
-    case ImportaProgetto::Esito::ProgettoEsistente:
-        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp01")), forms::msg::OkOnly, title);
-        break;
-    case ImportaProgetto::Esito::DatabaseJet:
-        forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
-        break;
-    case ImportaProgetto::Esito::Fallito:
-        // The reason in the user's words below the message; the database's own words to the log.
-        Avviso(QStringLiteral("Imp03"), import.motivo().testo(), import.motivo().dettaglio, forms::msg::Critical);
-        break;
-    }
+const QString title = clsTraduzioni::ApplicationTitle();
+switch (esito) {
+case ImportaProgetto::Esito::Importato:
+    // The import may take long: the user is told when it is over.
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Avv12")) + QStringLiteral("\n\n") +
+                      elenco_[static_cast<size_t>(row)].codice,
+                  forms::msg::Information, title);
+    break;
+case ImportaProgetto::Esito::ProgettoEsistente:
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp01")), forms::msg::OkOnly, title);
+    break;
+case ImportaProgetto::Esito::DatabaseJet:
+    forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
+    break;
+case ImportaProgetto::Esito::Fallito:
+    // The reason in the user's words below the message; the database's own words to the log.
+    Avviso(QStringLiteral("Imp03"), import.motivo().testo(), import.motivo().dettaglio, forms::msg::Critical);
+    break;
+}
 }

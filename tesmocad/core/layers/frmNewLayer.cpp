@@ -166,8 +166,9 @@ bool frmNewLayer::leggiCampi(QString& descrizione, float& altezza) const
         return false;
     }
     // A layer may be saved without a height: an empty box is 0.
-    const std::optional<double> numero = leggiCasella((*this)(QStringLiteral("txtLayerHeight")),
-                                                      LimitiCasella{0, kMaxAltezza, false, 0.0}, QStringLiteral("ROB05"));
+    const std::optional<double> numero =
+        leggiCasella((*this)(QStringLiteral("txtLayerHeight")), LimitiCasella{0, kMaxAltezza, false, 0.0},
+                     QStringLiteral("ROB05"));
     if (!numero)
         return false;
     altezza = static_cast<float>(*numero);

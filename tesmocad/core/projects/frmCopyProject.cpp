@@ -85,8 +85,8 @@ void frmCopyProject::cmdCopy_Click()
         traduzioni->SendMessage(QStringLiteral("021"), forms::msg::Exclamation);
         return;
     case CopiaProgetto::Esito::Errore:
-        MessaggiCopia::copiaNonRiuscita((*this)(QStringLiteral("lbCurrentPrj")).Caption() + QStringLiteral(" → ") + code,
-                                        copia.motivo());
+        MessaggiCopia::copiaNonRiuscita(
+            (*this)(QStringLiteral("lbCurrentPrj")).Caption() + QStringLiteral(" → ") + code, copia.motivo());
         return;
     case CopiaProgetto::Esito::Copiato:
         break;

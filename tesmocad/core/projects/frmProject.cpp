@@ -193,7 +193,8 @@ void frmProject::loadDatiProgetto(const QString& code)
     // leaves the first entry selected.
     if (!clima_) {
         // Nothing to choose from: the stored values stay as they are.
-        for (const auto& [name, value] : {std::pair{"cmbCountry", record.Nazione}, {"cmbLocalita", record.Localita}}) {
+        for (const auto& [name, value] :
+             {std::pair{"cmbCountry", record.Nazione}, {"cmbLocalita", record.Localita}}) {
             QComboBox& box = combo((*this)(QString::fromLatin1(name)));
             box.clear();
             box.addItem(value);

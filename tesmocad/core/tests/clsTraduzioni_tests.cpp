@@ -5,24 +5,28 @@
 #include "dao/dao.h"
 #include "forms/form.h"
 
-namespace {
+namespace
+{
 
 using forms::ControlKind;
 
 // A window of its own with texts in both languages, added to the test's copy of the
 // texts database.
-class TranslationTest : public ProgramTest {
-protected:
+class TranslationTest : public ProgramTest
+{
+  protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
         auto db = dao::OpenDatabase(folder->File(QStringLiteral("Archivi/Testi.mdb")));
-        const QString insert = QStringLiteral(
-            "INSERT INTO TestiVideo (Lingua, Form, d2, d3, d5, d7, d76, d120) VALUES (?, ?, ?, ?, ?, NULL, ?, ?)");
-        db->Execute(insert, {0, QStringLiteral("frmProva"), QStringLiteral("Immagine"), QStringLiteral("Copia"),
-                             QStringLiteral("Aiuto"), QStringLiteral("Suggerimento"), QStringLiteral("Prova")});
-        db->Execute(insert, {1, QStringLiteral("frmProva"), QStringLiteral("Picture"), QStringLiteral("Copy it"),
-                             QStringLiteral("Help"), QStringLiteral("Hint"), QStringLiteral("Trial")});
+        const QString insert = QStringLiteral("INSERT INTO TestiVideo (Lingua, Form, d2, d3, d5, d7, d76, "
+                                              "d120) VALUES (?, ?, ?, ?, ?, NULL, ?, ?)");
+        db->Execute(insert,
+                    {0, QStringLiteral("frmProva"), QStringLiteral("Immagine"), QStringLiteral("Copia"),
+                     QStringLiteral("Aiuto"), QStringLiteral("Suggerimento"), QStringLiteral("Prova")});
+        db->Execute(insert,
+                    {1, QStringLiteral("frmProva"), QStringLiteral("Picture"), QStringLiteral("Copy it"),
+                     QStringLiteral("Help"), QStringLiteral("Hint"), QStringLiteral("Trial")});
         StartServices();
     }
 };
@@ -30,7 +34,7 @@ protected:
 struct ControlCase {
     const char* name;
     ControlKind kind;
-    const char* caption;  // design caption
+    const char* caption; // design caption
     const char* tag;
     const char* dataField;
     const char* toolTip;
@@ -48,7 +52,8 @@ const ControlCase kControlCases[] = {
     {"optionByTag", ControlKind::OptionButton, "Design", "d3", "", "", "Copia", "d3", ""},
     {"menuByTag", ControlKind::MenuItem, "Design", "d3", "", "", "Copia", "d3", ""},
     {"iconButtonKeepsCaption", ControlKind::CommandButton, "?", "d5", "", "", "?", "d5", ""},
-    {"iconButtonTooltipOnly", ControlKind::CommandButton, "S", "noRedim", "", "d76", "S", "noRedim", "Suggerimento"},
+    {"iconButtonTooltipOnly", ControlKind::CommandButton, "S", "noRedim", "", "d76", "S", "noRedim",
+     "Suggerimento"},
     {"buttonByTag", ControlKind::CommandButton, "Copy", "d3", "", "", "Copia", "d3", ""},
     {"buttonByTooltipKey", ControlKind::CommandButton, "Copy", "d3", "", "d5", "Aiuto", "d3", "Aiuto"},
     {"textBoxNotTranslated", ControlKind::TextBox, nullptr, "d3", "d3", "", nullptr, "d3", ""},
@@ -177,4 +182,4 @@ TEST_F(TranslationTest, AProductWithoutDescriptionsIsNamedByItsCode)
     EXPECT_EQ(reduced, QStringLiteral("NO-SUCH-CODE"));
 }
 
-}  // namespace
+} // namespace

@@ -105,14 +105,15 @@ TEST_F(GetField, ValuesInTheUsersRegionalFormat)
     struct {
         const char* field;
         QString expected;
-    } const cases[] = {
-        {"fBool", "-1"},     {"fByte", "200"},
-        {"fInt", "-1234"},   {"fLong", "1234567"}, // no group separator
-        {"fCur", "12,3456"}, {"fSingle", "1,1"},   // the single, not its double expansion
-        {"fDouble", "2,5"},  {"fDate", "05/03/2024"},
-        {"fText", "abc"},    {"fMemo", "long text"},
-        {"ID", "2"},
-    };
+    } const cases[] =
+        {
+            {"fBool", "-1"},     {"fByte", "200"},
+            {"fInt", "-1234"},   {"fLong", "1234567"}, // no group separator
+            {"fCur", "12,3456"}, {"fSingle", "1,1"},   // the single, not its double expansion
+            {"fDouble", "2,5"},  {"fDate", "05/03/2024"},
+            {"fText", "abc"},    {"fMemo", "long text"},
+            {"ID", "2"},
+        };
     for (const auto& k : cases)
         EXPECT_EQ(u.getField(*rs, k.field), k.expected) << k.field;
 
@@ -204,15 +205,15 @@ TEST(clsUtilities, NumbersAreReadInTheWindowsLanguageInEveryLocale)
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {0, "0,500", 0.5},     {0, "0,250", 0.25},   {0, "2,700", 2.7},      {0, "2,7", 2.7},
-        {0, "0.5", 0.5},       {0, "1.500", none},   {0, "1.234,5", 1234.5}, {0, "1.234.567", 1234567},
-        {0, "1,234.5", 1234.5}, {0, "1,2,3", none},  {0, "-0,25", -0.25},    {0, " 12 ", 12},
-        {0, ",5", 0.5},        {0, "0.500", 0.5},    {0, "01.500", 1.5},     {0, "1.5000", 1.5},
-        {1, "0.500", 0.5},     {1, "2,700", none},   {1, "2,7", 2.7},        {1, "0,250", 0.25},
-        {1, "1,500", none},    {1, "1,234.5", 1234.5}, {1, "1.234,5", 1234.5}, {1, "1,234,567", 1234567},
-        {1, "2.700", 2.7},     {1, "1.2.3", none},   {1, "+3", 3},
-        {0, "", none},         {0, "abc", none},     {0, "0,5mm", none},     {0, "1e3", none},
-        {0, "--1", none},      {0, "1.23.456", none}, {1, "inf", none},      {1, "-", none},
+        {0, "0,500", 0.5},      {0, "0,250", 0.25},     {0, "2,700", 2.7},      {0, "2,7", 2.7},
+        {0, "0.5", 0.5},        {0, "1.500", none},     {0, "1.234,5", 1234.5}, {0, "1.234.567", 1234567},
+        {0, "1,234.5", 1234.5}, {0, "1,2,3", none},     {0, "-0,25", -0.25},    {0, " 12 ", 12},
+        {0, ",5", 0.5},         {0, "0.500", 0.5},      {0, "01.500", 1.5},     {0, "1.5000", 1.5},
+        {1, "0.500", 0.5},      {1, "2,700", none},     {1, "2,7", 2.7},        {1, "0,250", 0.25},
+        {1, "1,500", none},     {1, "1,234.5", 1234.5}, {1, "1.234,5", 1234.5}, {1, "1,234,567", 1234567},
+        {1, "2.700", 2.7},      {1, "1.2.3", none},     {1, "+3", 3},           {0, "", none},
+        {0, "abc", none},       {0, "0,5mm", none},     {0, "1e3", none},       {0, "--1", none},
+        {0, "1.23.456", none},  {1, "inf", none},       {1, "-", none},
     };
     for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
         QLocale::setDefault(QLocale(QString::fromLatin1(system)));

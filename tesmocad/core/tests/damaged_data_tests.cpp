@@ -1,11 +1,11 @@
 // Damaged, missing and read-only data replayed on fresh copies of the application folder:
 // each case ends in a message (or in silence where nothing is wrong for the user), never in
 // an abort, and the files the case names are left byte for byte as they were.
+#include "core/StartupReadAhead.h"
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
-#include "core/StartupReadAhead.h"
 #include "core/projects/frmProject.h"
 #include "core/tests/fixture.h"
 
@@ -50,8 +50,8 @@ QByteArray impronta(const QString& file)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-const char* const kProgetto =
-    "INSERT INTO Progetti (codProgetto, Cliente, Progettista, Data) VALUES ('P1', 'C', 'D', '2026-01-02T00:00:00');";
+const char* const kProgetto = "INSERT INTO Progetti (codProgetto, Cliente, Progettista, Data) VALUES ('P1', "
+                              "'C', 'D', '2026-01-02T00:00:00');";
 
 std::string progettoCon(const char* layer)
 {
@@ -64,8 +64,8 @@ std::string progettoCon(const char* layer)
 enum class Azione { Avvio, ApriProgetti, NuovoProgetto };
 
 enum class Esito {
-    Silenzio,      // nothing is wrong for the user: no message
-    Messaggio,     // one or more messages, the window goes on
+    Silenzio,  // nothing is wrong for the user: no message
+    Messaggio, // one or more messages, the window goes on
 };
 
 struct Caso {
@@ -95,7 +95,8 @@ std::vector<Caso> casi()
          },
          Azione::ApriProgetti, Esito::Silenzio, nullptr,
          [] {
-             auto& grid = *static_cast<QTableWidget*>(Windows::Get<frmOpen>()(QStringLiteral("flxProgetti")).widget());
+             auto& grid =
+                 *static_cast<QTableWidget*>(Windows::Get<frmOpen>()(QStringLiteral("flxProgetti")).widget());
              EXPECT_EQ(grid.rowCount(), 1);
          }},
         {"text in a number column of Layers",
@@ -112,18 +113,18 @@ std::vector<Caso> casi()
          Azione::ApriProgetti, Esito::Messaggio, nullptr},
         {"Layers id above 2^32",
          [](const AppFolder& f) {
-             sql(f.File(kProgetti),
-                 (progettoCon("('P1', 'L1', 'x', 0, 0, 10, 0, 10, 0, 2.7, 0, 0)") +
-                  "UPDATE Layers SET ID = 5000000000;")
-                     .c_str());
+             sql(f.File(kProgetti), (progettoCon("('P1', 'L1', 'x', 0, 0, 10, 0, 10, 0, 2.7, 0, 0)") +
+                                     "UPDATE Layers SET ID = 5000000000;")
+                                        .c_str());
          },
          Azione::ApriProgetti, Esito::Messaggio, nullptr},
         {"Layers table dropped",
-         [](const AppFolder& f) { sql(f.File(kProgetti), (std::string(kProgetto) + "DROP TABLE Layers;").c_str()); },
+         [](const AppFolder& f) {
+             sql(f.File(kProgetti), (std::string(kProgetto) + "DROP TABLE Layers;").c_str());
+         },
          Azione::ApriProgetti, Esito::Messaggio, nullptr},
-        {"Progetti table dropped",
-         [](const AppFolder& f) { sql(f.File(kProgetti), "DROP TABLE Progetti;"); }, Azione::Avvio,
-         Esito::Messaggio, nullptr,
+        {"Progetti table dropped", [](const AppFolder& f) { sql(f.File(kProgetti), "DROP TABLE Progetti;"); },
+         Azione::Avvio, Esito::Messaggio, nullptr,
          [] {
              frmStart& start = Windows::Get<frmStart>();
              EXPECT_TRUE(start.IsLoaded());
@@ -133,21 +134,28 @@ std::vector<Caso> casi()
          [](const AppFolder& f) { scrivi(f.File(kProgetti), QByteArray(8192, '\x07'), 0); }, Azione::Avvio,
          Esito::Messaggio, "Progetti/Progetti.mdb"},
         {"empty Progetti.mdb",
-         [](const AppFolder& f) { QFile(f.File(kProgetti)).resize(0); }, Azione::Avvio, Esito::Messaggio,
-         "Progetti/Progetti.mdb", {}, "ROB01"},
+         [](const AppFolder& f) { QFile(f.File(kProgetti)).resize(0); },
+         Azione::Avvio,
+         Esito::Messaggio,
+         "Progetti/Progetti.mdb",
+         {},
+         "ROB01"},
         {"full disk under Progetti.mdb",
          [](const AppFolder& f) {
              // Every write of the database's journal ends as on a full disk.
              sql(f.File(kProgetti), "PRAGMA journal_mode=DELETE;");
-             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), f.File(kProgetti) + QStringLiteral("-journal")));
+             ASSERT_TRUE(
+                 QFile::link(QStringLiteral("/dev/full"), f.File(kProgetti) + QStringLiteral("-journal")));
          },
-         Azione::Avvio, Esito::Messaggio, "Progetti/Progetti.mdb", {}, "ROB08"},
-        {"empty climate database on New project",
-         [](const AppFolder& f) { QFile(f.File(kClima)).resize(0); }, Azione::NuovoProgetto, Esito::Messaggio,
-         "Localita/DatiClimatici.mdb"},
-        {"climate database missing on New project",
-         [](const AppFolder& f) { QFile::remove(f.File(kClima)); }, Azione::NuovoProgetto, Esito::Messaggio,
-         nullptr,
+         Azione::Avvio,
+         Esito::Messaggio,
+         "Progetti/Progetti.mdb",
+         {},
+         "ROB08"},
+        {"empty climate database on New project", [](const AppFolder& f) { QFile(f.File(kClima)).resize(0); },
+         Azione::NuovoProgetto, Esito::Messaggio, "Localita/DatiClimatici.mdb"},
+        {"climate database missing on New project", [](const AppFolder& f) { QFile::remove(f.File(kClima)); },
+         Azione::NuovoProgetto, Esito::Messaggio, nullptr,
          [] {
              frmProject& dialog = Windows::Get<frmProject>();
              EXPECT_TRUE(dialog.IsLoaded());
@@ -156,13 +164,15 @@ std::vector<Caso> casi()
                        QStringLiteral("Italy"));
          }},
         {"climate database damaged on New project",
-         [](const AppFolder& f) { scrivi(f.File(kClima), QByteArray(4096, '\x01'), 0); }, Azione::NuovoProgetto,
-         Esito::Messaggio, "Localita/DatiClimatici.mdb"},
+         [](const AppFolder& f) { scrivi(f.File(kClima), QByteArray(4096, '\x01'), 0); },
+         Azione::NuovoProgetto, Esito::Messaggio, "Localita/DatiClimatici.mdb"},
         {"climate database without its localities",
          [](const AppFolder& f) { sql(f.File(kClima), "DROP TABLE Localita;"); }, Azione::NuovoProgetto,
          Esito::Messaggio, "Localita/DatiClimatici.mdb"},
         {"Testi.mdb overwritten with garbage",
-         [](const AppFolder& f) { scrivi(f.File(QStringLiteral("Archivi/Testi.mdb")), QByteArray(8192, '\x05'), 0); },
+         [](const AppFolder& f) {
+             scrivi(f.File(QStringLiteral("Archivi/Testi.mdb")), QByteArray(8192, '\x05'), 0);
+         },
          Azione::Avvio, Esito::Messaggio, "Archivi/Testi.mdb"},
         {"read-only Archivi and Testi.mdb",
          [](const AppFolder& f) {
@@ -218,10 +228,12 @@ void DamagedDataTest::replay(bool readAhead)
         ASSERT_FALSE(messages.Shown().empty());
         if (caso.codice) {
             EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String(caso.codice)))
-                << messages.Shown()[0].title.toStdString() << ": " << messages.Shown()[0].prompt.toStdString();
+                << messages.Shown()[0].title.toStdString() << ": "
+                << messages.Shown()[0].prompt.toStdString();
         }
         for (const auto& shown : messages.Shown()) {
-            EXPECT_FALSE(shown.prompt.contains(QStringLiteral("Error code not found"))) << shown.prompt.toStdString();
+            EXPECT_FALSE(shown.prompt.contains(QStringLiteral("Error code not found")))
+                << shown.prompt.toStdString();
             // The database's own words go to the log, not to the user.
             for (const char* technical : {"no such", "SQLITE", "malformed", "not a database", "datatype"})
                 EXPECT_FALSE(shown.prompt.contains(QLatin1String(technical), Qt::CaseInsensitive))

@@ -12,19 +12,21 @@
 
 #include <memory>
 
-class AppFolder {
-public:
+class AppFolder
+{
+  public:
     AppFolder();
     const QString& Path() const { return path_; }
     QString File(const QString& relative) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QString path_;
 };
 
-class ProgramTest : public ::testing::Test {
-protected:
+class ProgramTest : public ::testing::Test
+{
+  protected:
     void SetUp() override;
     void TearDown() override;
 

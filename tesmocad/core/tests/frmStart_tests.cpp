@@ -4,8 +4,8 @@
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
-#include "core/projects/frmProject.h"
 #include "core/modPrincipale.h"
+#include "core/projects/frmProject.h"
 #include "dao/dao.h"
 
 #include <QCoreApplication>
@@ -14,14 +14,16 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 const QColor kBlack(Qt::black);
 const QColor kRed(Qt::red);
 const QColor kGrey(0x80, 0x80, 0x80);
 
-class StartPageTest : public ProgramTest {
-protected:
+class StartPageTest : public ProgramTest
+{
+  protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
@@ -84,7 +86,7 @@ TEST_F(StartPageTest, OnlyTheCommandUnderTheMouseIsRed)
 TEST_F(StartPageTest, ChoosingALanguageTranslatesThePageAndTheHelp)
 {
     const QString italian = command(0).Caption();
-    page->cambiaLingua(0);  // already chosen: nothing changes
+    page->cambiaLingua(0); // already chosen: nothing changes
     EXPECT_EQ(language(0).ForeColor(), kRed);
     // Qt's own buttons and dialogs speak the chosen language too.
     const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
@@ -163,4 +165,4 @@ TEST_F(StartPageTest, ThePageFillsTheScreen)
     EXPECT_FALSE((*page)(QStringLiteral("PicLogo")).Picture().isNull());
 }
 
-}  // namespace
+} // namespace

@@ -2,8 +2,8 @@
 
 #include "core/BloccoCartella.h"
 #include "core/GestioErrori.h"
-#include "core/SegnalaErrore.h"
 #include "core/HelpWindow.h"
+#include "core/SegnalaErrore.h"
 #include "core/StartupReadAhead.h"
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
@@ -35,7 +35,8 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 using StartupTest = ProgramTest;
 
@@ -59,7 +60,7 @@ TEST_F(StartupTest, TheStartPageShowsThePicturesOfItsFolder)
     frmStart* page = Windows::Existing<frmStart>();
     ASSERT_NE(page, nullptr);
     for (const auto& [control, file] : {std::pair{"PicBanner", "Immagini/Pravel_Banner_04.bmp"},
-                                         std::pair{"PicLogo", "Immagini/Start_02.bmp"}}) {
+                                        std::pair{"PicLogo", "Immagini/Start_02.bmp"}}) {
         SCOPED_TRACE(control);
         const QImage expected(folder->File(QString::fromLatin1(file)));
         ASSERT_FALSE(expected.isNull());
@@ -111,9 +112,9 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the program as a second user (runuser -u nobody)";
-    const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"),
-                                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                                            QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    const QString runuser = QStandardPaths::findExecutable(
+        QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                    QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
     const passwd* nobody = getpwnam("nobody");
     if (runuser.isEmpty() || !nobody || nobody->pw_uid == 0)
         GTEST_SKIP() << "needs runuser and the unprivileged user nobody";
@@ -129,13 +130,15 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
         environment.insert(QStringLiteral("HOME"), QDir::tempPath());
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         p.setProcessEnvironment(environment);
-        p.start(runuser, QStringList({QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")}) + command);
+        p.start(runuser, QStringList({QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")}) +
+                             command);
         p.waitForFinished(120000);
         return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
     };
     // Where a folder above this program is closed to the second user, it cannot run it: the locks
     // are then asked for by a child of this process that has taken that user's identity.
-    const bool nobodyRunsThisProgram = asNobody({QStringLiteral("test"), QStringLiteral("-x"), self}).first == 0;
+    const bool nobodyRunsThisProgram =
+        asNobody({QStringLiteral("test"), QStringLiteral("-x"), self}).first == 0;
 
     // Three application folders, root's and open to read, each with a project database that is
     // nobody's to write. Only files of this test's own temporary folders change owner or mode.
@@ -190,8 +193,9 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
         ::close(liveLock);
         return;
     }
-    const auto [status, said] = asNobody({self, QStringLiteral("--gtest_filter=StartupOfAnotherUser.Program")},
-                                         QStringList({unwritable.Path(), held.Path(), stale.Path()}).join('\n'));
+    const auto [status, said] =
+        asNobody({self, QStringLiteral("--gtest_filter=StartupOfAnotherUser.Program")},
+                 QStringList({unwritable.Path(), held.Path(), stale.Path()}).join('\n'));
     SbloccaCartella();
     QStringList lines;
     for (const QString& line : said.split(QLatin1Char('\n')))
@@ -215,16 +219,19 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
     environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     other.setProcessEnvironment(environment);
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
     QByteArray said;
     while (!said.contains("started\n") && other.waitForReadyRead(60000))
         said += other.readAllStandardOutput();
     ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
     // Files of a copy and an import cut short, beside files of other names that stay.
-    const QStringList leftOver = {QStringLiteral("L0000003_Blocchi.dbf.copia"), QStringLiteral("L0000003_Loc.NDX.copia"),
-                                  QStringLiteral("L0000004~import_Blocchi.dbf"), QStringLiteral("L0000004~import_CBas.ndx")};
+    const QStringList leftOver = {
+        QStringLiteral("L0000003_Blocchi.dbf.copia"), QStringLiteral("L0000003_Loc.NDX.copia"),
+        QStringLiteral("L0000004~import_Blocchi.dbf"), QStringLiteral("L0000004~import_CBas.ndx")};
     const QStringList kept = {QStringLiteral("L0000003_Blocchi.dbf"), QStringLiteral("notes.copia"),
-                              QStringLiteral("L0000004~import_Blocchi.dbf.bak"), QStringLiteral("L12~import_a.dbf")};
+                              QStringLiteral("L0000004~import_Blocchi.dbf.bak"),
+                              QStringLiteral("L12~import_a.dbf")};
     for (const QString& name : leftOver + kept) {
         QFile file(folder->File(QStringLiteral("Progetti/") + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -244,7 +251,8 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
             StartReadingAhead(folder->Path());
         EXPECT_FALSE(Main(folder->Path()));
         ASSERT_EQ(messages.Shown().size(), 1u);
-        EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07"))) << messages.Shown()[0].title.toStdString();
+        EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07")))
+            << messages.Shown()[0].title.toStdString();
         EXPECT_EQ(traduzioni, nullptr);
         EXPECT_EQ(present(leftOver), leftOver) << "the running program may be copying them";
     }
@@ -285,7 +293,8 @@ TEST_F(StartupTest, OpenProjectIsOfferedFromTheStartExactlyWithProjects)
     const QColor black(Qt::black), grey(0x80, 0x80, 0x80);
     auto addProject = [](const AppFolder& f) {
         dao::OpenDatabase(f.File(QStringLiteral("Progetti/Progetti.mdb")))
-            ->Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES ('P1', 'Offices')"));
+            ->Execute(
+                QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES ('P1', 'Offices')"));
     };
     for (bool withProject : {false, true})
         for (bool readAhead : {false, true}) {
@@ -401,4 +410,4 @@ TEST_F(StartupTest, TheErrorReportIgnoresNoErrorAndACancelledDialog)
     SetErrorTerminator(nullptr);
 }
 
-}  // namespace
+} // namespace

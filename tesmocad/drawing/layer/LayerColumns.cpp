@@ -187,7 +187,8 @@ template <class Item> void ColumnReader<Item>::read(Item& item) const
                 } else if constexpr (std::is_same_v<Value, QString>) {
                     item.*member = storage == dao::Storage::Text ? cell.text() : query_.value(c).toString();
                 } else if constexpr (std::is_same_v<Value, bool>) {
-                    item.*member = storage == dao::Storage::Integer ? cell.integer() != 0 : query_.value(c).toBool();
+                    item.*member =
+                        storage == dao::Storage::Integer ? cell.integer() != 0 : query_.value(c).toBool();
                 } else if constexpr (std::is_same_v<Value, float>) {
                     if (storage == dao::Storage::Real || storage == dao::Storage::Integer) {
                         const double d = storage == dao::Storage::Real ? cell.real() : double(cell.integer());

@@ -67,8 +67,9 @@ void deleteLayerRows(dao::Database& db, const QString& codProgetto, const QStrin
 
 int layerRowCount(dao::Database& db, const QString& codProgetto, const QString& codLayer)
 {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Layers WHERE codProgetto = ? AND codLayer = ?"),
-                               {codProgetto, codLayer});
+    auto rs =
+        db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Layers WHERE codProgetto = ? AND codLayer = ?"),
+                         {codProgetto, codLayer});
     return rs->Value(0).toInt();
 }
 

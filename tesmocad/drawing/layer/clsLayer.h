@@ -44,7 +44,7 @@ class clsReti;
 
 class clsLayer
 {
-public:
+  public:
     static constexpr int kMaxUI = 2000;
     static constexpr int kMaxUE = 50;
     static constexpr int kMaxReti = 2000;
@@ -195,7 +195,7 @@ public:
 
     dao::Database& db() const { return *db_; }
 
-private:
+  private:
     using UnitSlots = SlotArray<clsIndoorUnit, kMaxUI>;
     using OutdoorSlots = SlotArray<clsIndoorUnit, kMaxUE>;
     using NetworkSlots = SlotArray<clsReti, kMaxReti>;
@@ -237,7 +237,7 @@ private:
 
     // ===== Rooms, network drawing and network check (clsLayer_rooms.cpp, clsLayer_networks.cpp,
     // clsLayer_check.cpp) =========================================================================
-public:
+  public:
     // The polygon-split control of the plan window; set by the plan window, not owned.
     RoomSplitter* AUX = nullptr;
 
@@ -251,8 +251,8 @@ public:
     void DividiLocale(double& x, double& y);
     // A room taken over from the polygon `id` of the rooms layer, with its row; it is curLocale.
     void addLocaleDiviso(const QString& id);
-    void setLocaleIdx(int i);                    // none beyond the count
-    void setLocaleIdLocale(int32_t idLocale);    // unchanged when no room has that row id
+    void setLocaleIdx(int i);                                   // none beyond the count
+    void setLocaleIdLocale(int32_t idLocale);                   // unchanged when no room has that row id
     QString getIDGraficoLocale(const QString& codLocale) const; // "" when none
     int16_t contaUILocale(const QString& codLocale) const;
     // Gives every unit the code of the room under its insertion point, "-" when none. True.
@@ -295,7 +295,7 @@ public:
     // The master-control record of that key; nullptr when none.
     clsMasterControl* masterControl(const QString& key) const;
 
-private:
+  private:
     // Rooms for the pieces of a division (layers l1 then l2) copied onto the rooms layer, their
     // rows written; on a failure the copies are taken off the rooms layer again.
     // The rooms of a division's pieces; the first one carries on `divided` (its code,
@@ -324,7 +324,7 @@ private:
     std::vector<std::unique_ptr<clsMasterControl>> vMasterControl_;
 
     // ===== Automatic plant creation (clsLayer_impianto.cpp) =====================================
-public:
+  public:
     // Where the creation reports its progress; set by the caller before CreaImpianto, released
     // by it afterwards. Not owned; either may be none.
     MessageLine* txtWizard = nullptr;
@@ -343,6 +343,6 @@ public:
     // one the rest. Empty but for entry 0 when m < 1.
     static std::vector<int> dimensioniZone(int n, int m);
 
-private:
+  private:
     bool impiantoInterrotto_ = false;
 };

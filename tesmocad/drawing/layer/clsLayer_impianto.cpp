@@ -26,7 +26,7 @@
 namespace
 {
 
-constexpr double kStep = 5;    // drawing units between zones and between units of a zone
+constexpr double kStep = 5;     // drawing units between zones and between units of a zone
 constexpr int kMaxTLanZone = 6; // a zone of more units is a C-Bus zone
 constexpr int kSlavesPerMaster = 10;
 constexpr int16_t kRedrawNot = 1; // the no-redraw flag of the unit and network calls
@@ -115,10 +115,17 @@ class PlantBuilder
     void giveInterface(clsIndoorUnit& unit) const
     {
         switch (interfaccia_) {
-        case 1: unit.setInterfaccia(kRedrawNot); break;
-        case 2: unit.setInterfacciaT(kRedrawNot); break;
-        case 3: unit.setInterfacciaM(kRedrawNot); break;
-        default: break;
+        case 1:
+            unit.setInterfaccia(kRedrawNot);
+            break;
+        case 2:
+            unit.setInterfacciaT(kRedrawNot);
+            break;
+        case 3:
+            unit.setInterfacciaM(kRedrawNot);
+            break;
+        default:
+            break;
         }
     }
     void blocksLayerCurrent() const

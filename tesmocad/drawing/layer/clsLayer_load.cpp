@@ -21,8 +21,8 @@ namespace
 dao::Query openLayerRows(dao::Database& db, const QString& table, const QString& codProgetto,
                          const QString& codLayer)
 {
-    dao::Query query =
-        db.Prepare(QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID").arg(table));
+    dao::Query query = db.Prepare(
+        QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID").arg(table));
     query.bind(1, codProgetto);
     query.bind(2, codLayer);
     return query;

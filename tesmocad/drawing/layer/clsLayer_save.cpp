@@ -29,9 +29,10 @@ void writeRows(dao::Database& db, const QString& table, const QString& codProget
     QStringList names{QStringLiteral("codProgetto"), QStringLiteral("codLayer")};
     for (const auto& column : columns)
         names << QLatin1String(column.name);
-    dao::Query insert = db.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, names.join(QStringLiteral(", ")),
-                                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    dao::Query insert =
+        db.Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, names.join(QStringLiteral(", ")),
+                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
     for (const auto& item : items) {
         insert.bind(1, codProgetto);
         insert.bind(2, codLayer);

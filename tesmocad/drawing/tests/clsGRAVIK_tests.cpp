@@ -19,9 +19,9 @@ struct SheetEntry {
     int style;
 };
 constexpr SheetEntry kPlanSheet[] = {
-    {1, 20, "Blocks", "_Blocchi", true, 3, 1},    {2, 4, "Label", "_Etichette", false, 1, 1},
-    {3, 30, "UT", "_Ut", false, 20, 0},           {4, 18, "Can-Bas", "_CBas", true, 30, 1002},
-    {5, 19, "T-Lan", "_TLan", true, 6, 1002},     {6, 5, "Rooms", "_Loc", true, 31, 2},
+    {1, 20, "Blocks", "_Blocchi", true, 3, 1}, {2, 4, "Label", "_Etichette", false, 1, 1},
+    {3, 30, "UT", "_Ut", false, 20, 0},        {4, 18, "Can-Bas", "_CBas", true, 30, 1002},
+    {5, 19, "T-Lan", "_TLan", true, 6, 1002},  {6, 5, "Rooms", "_Loc", true, 31, 2},
 };
 
 grvocx::Pen pen(const grvocx::Grvocx& engine, int layer)
@@ -201,8 +201,9 @@ TEST_F(SheetTest, GravikPaletteAndBackground)
     openSheet();
     const struct {
         int index, r, g, b;
-    } palette[] = {{31, 0, 0, 200},    {6, 255, 0, 0},      {3, 100, 100, 100}, {15, 240, 240, 240}, {16, 245, 150, 33},
-                   {20, 220, 220, 220}, {21, 200, 200, 200}, {22, 35, 50, 193},   {23, 98, 90, 243},   {30, 0, 150, 0}};
+    } palette[] = {{31, 0, 0, 200},    {6, 255, 0, 0},      {3, 100, 100, 100},  {15, 240, 240, 240},
+                   {16, 245, 150, 33}, {20, 220, 220, 220}, {21, 200, 200, 200}, {22, 35, 50, 193},
+                   {23, 98, 90, 243},  {30, 0, 150, 0}};
     for (const auto& c : palette)
         EXPECT_EQ(engine.paletteColor(c.index), (grvocx::Rgb{c.r, c.g, c.b})) << c.index;
 
@@ -256,8 +257,8 @@ TEST_F(SheetTest, GravikNetworkViewGreysThePlanAndRestoresItsPens)
 TEST(GravikAdapter, NamesTheSelectedDrawingLayer)
 {
     const std::pair<int16_t, const char*> cases[] = {
-        {0, "Nothing"},         {1, "layerBase"},    {4, "layerEtichette"}, {5, "layerLoc"}, {18, "LayerC_Bas"},
-        {19, "LayerT_Lan"},     {20, "layerBlocchi"}, {30, "LayerUt"},       {2, "Nothing"}};
+        {0, "Nothing"},     {1, "layerBase"},     {4, "layerEtichette"}, {5, "layerLoc"}, {18, "LayerC_Bas"},
+        {19, "LayerT_Lan"}, {20, "layerBlocchi"}, {30, "LayerUt"},       {2, "Nothing"}};
     clsGRAVIK cad;
     for (auto [layer, name] : cases) {
         cad.layerSelected = layer;
@@ -270,7 +271,7 @@ TEST(GravikAdapter, SnapsToTheNearestStep)
     const struct {
         float step;
         double x, y, ex, ey;
-    } cases[] = {{0.5f, 1.24, -1.26, 1, -1.5}, {0.5f, 0.25, 0.75, 0.5, 1},  {0.5f, -1.25, 0, -1, 0},
+    } cases[] = {{0.5f, 1.24, -1.26, 1, -1.5}, {0.5f, 0.25, 0.75, 0.5, 1},     {0.5f, -1.25, 0, -1, 0},
                  {2.0f, 2.9, 3.1, 2, 4},       {0.0f, 0.26, 0.74, 0.26, 0.74}, {-1.0f, 3.3, 1.1, 3.3, 1.1}};
     clsGRAVIK cad;
     for (const auto& c : cases) {
@@ -284,7 +285,7 @@ TEST(GravikAdapter, SnapsToTheNearestStep)
 
 class GravikPickTest : public SheetTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         SheetTest::SetUp();
@@ -314,8 +315,11 @@ TEST_F(GravikPickTest, PicksInSheetOrderAndNeverLabelsOrGrid)
         bool found;
         int16_t layer;
         bool isUnit;
-    } cases[] = {{0, 0, true, 20, true}, {3, 3, true, 5, false}, {20.2, 20.2, false, 0, false},
-                 {0, 30, false, 0, false}, {50, 50, false, 0, false}};
+    } cases[] = {{0, 0, true, 20, true},
+                 {3, 3, true, 5, false},
+                 {20.2, 20.2, false, 0, false},
+                 {0, 30, false, 0, false},
+                 {50, 50, false, 0, false}};
     for (const auto& c : cases) {
         double x = c.x, y = c.y;
         EXPECT_EQ(cad.RicercaEntity(x, y, 0, -1), c.found) << c.x << "," << c.y;
@@ -361,7 +365,7 @@ TEST_F(GravikPickTest, CancellaDeletesTheSelectedEntity)
 
 class GravikMoveTest : public SheetTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         SheetTest::SetUp();

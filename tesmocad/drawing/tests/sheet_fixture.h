@@ -24,7 +24,7 @@ namespace sheet_fixture
 // A view with a window the test sets; records XOR previews and zoom calls.
 class FixedView : public DrawingView
 {
-public:
+  public:
     grvocx::Box window;
     std::vector<std::string> xorDrawn;
     std::vector<int> zooms; // modes; 99 for ZoomPrevious
@@ -39,13 +39,14 @@ public:
 
 class SheetTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         const QString built = qEnvironmentVariable("TESMOCAD_APP_DIR");
         ASSERT_FALSE(built.isEmpty()) << "TESMOCAD_APP_DIR is not set";
         ASSERT_TRUE(dir.isValid());
-        for (const QString& folder : {QStringLiteral("Archivi"), QStringLiteral("Progetti"), QStringLiteral("Blocchi")})
+        for (const QString& folder :
+             {QStringLiteral("Archivi"), QStringLiteral("Progetti"), QStringLiteral("Blocchi")})
             test_support::copyTree(built + '/' + folder, dir.path() + '/' + folder);
         savedAppPath = percorsoApp;
         percorsoApp = dir.path() + '/';
@@ -66,7 +67,8 @@ protected:
     // The file base of layer `id`, as the layer composes it.
     QString base(int id = 1) const
     {
-        return dir.path() + QStringLiteral("/Progetti/L") + QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0'));
+        return dir.path() + QStringLiteral("/Progetti/L") +
+               QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0'));
     }
     void openSheet(int id = 1) { cad.ApriFoglioSchema(base(id), 255, 255, 255); }
 

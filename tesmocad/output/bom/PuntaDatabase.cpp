@@ -7,17 +7,20 @@ namespace
 {
 
 struct Target {
-    const char* name;  // looked for in the stored database name
-    const char* file;  // below the application folder
-    bool anyCase;      // looked for in the upper-cased name
+    const char* name; // looked for in the stored database name
+    const char* file; // below the application folder
+    bool anyCase;     // looked for in the upper-cased name
 };
 
 // The main report's order, and the subreports' (the text database before the footer, the
 // drawing database in any case).
 const Target kMain[] = {
-    {"Offerte.mdb", "Archivi\\Offerte.mdb", false},           {"ReportFooter.mdb", "Archivi\\ReportFooter.mdb", false},
-    {"Testi.mdb", "Archivi\\Testi.mdb", false},               {"Disegni.mdb", "Archivi\\Disegni.mdb", false},
-    {"Anagrafe.mdb", "Archivi\\Anagrafe.mdb", false},         {"Listino.mdb", "Archivi\\Listino.mdb", false},
+    {"Offerte.mdb", "Archivi\\Offerte.mdb", false},
+    {"ReportFooter.mdb", "Archivi\\ReportFooter.mdb", false},
+    {"Testi.mdb", "Archivi\\Testi.mdb", false},
+    {"Disegni.mdb", "Archivi\\Disegni.mdb", false},
+    {"Anagrafe.mdb", "Archivi\\Anagrafe.mdb", false},
+    {"Listino.mdb", "Archivi\\Listino.mdb", false},
     {"Progetti.mdb", "Progetti\\Progetti.mdb", false},
 };
 const Target kSubreport[] = {
@@ -32,7 +35,8 @@ void puntaTabelle(report::Report& report, const QString& folder, const QString& 
     using report::ConnectionProperties;
     for (report::DatabaseTable& table : report.GetReportDatabase().DatabaseTables()) {
         ConnectionProperties& connection = table.TableConnectionProperties();
-        const QString target = NuovoNomeDatabase(connection.Item(ConnectionProperties::DatabaseName), folder, subreport);
+        const QString target =
+            NuovoNomeDatabase(connection.Item(ConnectionProperties::DatabaseName), folder, subreport);
         if (target.isEmpty())
             continue;
         connection.SetItem(ConnectionProperties::DatabaseName, target);

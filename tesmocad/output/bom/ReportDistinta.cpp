@@ -25,7 +25,8 @@ bool englishReport(const Context& c)
 
 QLocale localeOf(bool inEnglish)
 {
-    return inEnglish ? QLocale(QLocale::English, QLocale::UnitedKingdom) : QLocale(QLocale::Italian, QLocale::Italy);
+    return inEnglish ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                     : QLocale(QLocale::Italian, QLocale::Italy);
 }
 
 QString money(const Context& c, double value)
@@ -76,12 +77,13 @@ ReportObject shade(const QRectF& box, const QColor& fill)
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 const QColor kHeading(214, 226, 240);
 const QColor kAlternate(244, 247, 251);
-constexpr double kWidth = 180;  // A4 less the side margins
+constexpr double kWidth = 180; // A4 less the side margins
 
 // The amount of a row of the product list.
 double amount(const TableRows& rows, int r)
 {
-    return rows.Value(r, QStringLiteral("Prezzo")).toDouble() * rows.Value(r, QStringLiteral("Qta")).toDouble();
+    return rows.Value(r, QStringLiteral("Prezzo")).toDouble() *
+           rows.Value(r, QStringLiteral("Qta")).toDouble();
 }
 
 void pageHeader(Report& r)
@@ -93,7 +95,8 @@ void pageHeader(Report& r)
     logo.picture = LogoReport();
     s.objects.push_back(logo);
     s.objects.push_back(field(QRectF(46, 1, kWidth - 46, 9),
-                              label("Distinta materiali dei controlli", "Controls bill of materials"), 15, true));
+                              label("Distinta materiali dei controlli", "Controls bill of materials"), 15,
+                              true));
     s.objects.push_back(field(QRectF(46, 10, kWidth - 46, 6),
                               label("Componenti di controllo, interfacce, sonde e cavi del layer",
                                     "Control components, interfaces, probes and cables of the layer"),
@@ -157,10 +160,8 @@ void productList(Report& r)
     Section& heading = r.AddSection(SectionKind::DetailHeader, 8);
     heading.objects.push_back(shade(QRectF(0, 0.5, kWidth, 7), kHeading));
     const std::pair<Column, Formula> captions[] = {
-        {kCode, label("Codice", "Code")},
-        {kDescription, label("Descrizione", "Description")},
-        {kQuantity, label("Q.tà", "Qty")},
-        {kPrice, label("Prezzo", "Price")},
+        {kCode, label("Codice", "Code")},      {kDescription, label("Descrizione", "Description")},
+        {kQuantity, label("Q.tà", "Qty")},     {kPrice, label("Prezzo", "Price")},
         {kAmount, label("Importo", "Amount")},
     };
     for (const auto& [column, caption] : captions)
@@ -168,17 +169,21 @@ void productList(Report& r)
 
     Section& detail = r.AddSection(SectionKind::Detail, 6);
     detail.alternateFill = kAlternate;
-    detail.objects.push_back(field(cell(kCode, 6), [](const Context& c) { return c.Field("CodProdotto").toString(); }));
-    detail.objects.push_back(field(cell(kDescription, 6), [](const Context& c) { return c.Field("Descr").toString(); }));
-    detail.objects.push_back(field(cell(kQuantity, 6), [](const Context& c) {
-        return localeOf(englishReport(c)).toString(c.Field("Qta").toLongLong());
-    }, 9, false, kRight));
-    detail.objects.push_back(field(cell(kPrice, 6), [](const Context& c) {
-        return money(c, c.Field("Prezzo").toDouble());
-    }, 9, false, kRight));
-    detail.objects.push_back(field(cell(kAmount, 6), [](const Context& c) {
-        return money(c, amount(c.data.Table(c.report.DetailTable), c.row));
-    }, 9, false, kRight));
+    detail.objects.push_back(
+        field(cell(kCode, 6), [](const Context& c) { return c.Field("CodProdotto").toString(); }));
+    detail.objects.push_back(
+        field(cell(kDescription, 6), [](const Context& c) { return c.Field("Descr").toString(); }));
+    detail.objects.push_back(field(
+        cell(kQuantity, 6),
+        [](const Context& c) { return localeOf(englishReport(c)).toString(c.Field("Qta").toLongLong()); }, 9,
+        false, kRight));
+    detail.objects.push_back(field(
+        cell(kPrice, 6), [](const Context& c) { return money(c, c.Field("Prezzo").toDouble()); }, 9, false,
+        kRight));
+    detail.objects.push_back(field(
+        cell(kAmount, 6),
+        [](const Context& c) { return money(c, amount(c.data.Table(c.report.DetailTable), c.row)); }, 9,
+        false, kRight));
 }
 
 std::shared_ptr<Report> cableSubreport()
@@ -192,7 +197,8 @@ std::shared_ptr<Report> cableSubreport()
     db.AddTable(QStringLiteral("LinguaDiStampa"), QStringLiteral("SELECT LinguaDiStampa FROM LinguaDiStampa"),
                 QStringLiteral("Offerte.mdb"));
     // Both languages: the print language is in another database than the texts.
-    db.AddTable(QStringLiteral("Prodotti"), QStringLiteral("SELECT CodDescr, DescrizioneSTD, Lingua FROM Prodotti"),
+    db.AddTable(QStringLiteral("Prodotti"),
+                QStringLiteral("SELECT CodDescr, DescrizioneSTD, Lingua FROM Prodotti"),
                 QStringLiteral("Testi.mdb"));
 
     auto inEnglish = [](const Context& c) {
@@ -202,8 +208,8 @@ std::shared_ptr<Report> cableSubreport()
         return [=](const Context& c) { return QString::fromUtf8(inEnglish(c) ? english : italian); };
     };
 
-    sub->AddSection(SectionKind::ReportHeader, 12).objects.push_back(
-        field(QRectF(0, 4, kWidth, 7), say("Cavi", "Cables"), 11, true));
+    sub->AddSection(SectionKind::ReportHeader, 12)
+        .objects.push_back(field(QRectF(0, 4, kWidth, 7), say("Cavi", "Cables"), 11, true));
     Section& heading = sub->AddSection(SectionKind::DetailHeader, 8);
     heading.objects.push_back(shade(QRectF(0, 0.5, kWidth, 7), kHeading));
     heading.objects.push_back(field(cell(kCode, 8), say("Codice", "Code"), 9, true));
@@ -214,22 +220,25 @@ std::shared_ptr<Report> cableSubreport()
 
     Section& detail = sub->AddSection(SectionKind::Detail, 6);
     detail.alternateFill = kAlternate;
-    detail.objects.push_back(field(cell(kCode, 6), [](const Context& c) { return c.Field("CodProdotto").toString(); }));
+    detail.objects.push_back(
+        field(cell(kCode, 6), [](const Context& c) { return c.Field("CodProdotto").toString(); }));
     detail.objects.push_back(field(cell(kDescription, 6), [inEnglish](const Context& c) {
         const TableRows& products = c.data.Table(QStringLiteral("Prodotti"));
         const QString code = c.Field("CodProdotto").toString();
         const int language = inEnglish(c) ? 1 : 0;
         for (int r = 0; r < products.RowCount(); ++r)
             if (products.Value(r, QStringLiteral("Lingua")).toInt() == language &&
-                products.Value(r, QStringLiteral("CodDescr")).toString().compare(code, Qt::CaseInsensitive) == 0)
+                products.Value(r, QStringLiteral("CodDescr")).toString().compare(code, Qt::CaseInsensitive) ==
+                    0)
                 return products.Value(r, QStringLiteral("DescrizioneSTD")).toString();
         return code;
     }));
-    detail.objects.push_back(field(QRectF(kQuantity.left, 0, kAmount.left + kAmount.width - kQuantity.left, 6),
-                                   [inEnglish](const Context& c) {
-                                       return localeOf(inEnglish(c)).toString(c.Field("L").toDouble(), 'f', 1);
-                                   },
-                                   9, false, kRight));
+    detail.objects.push_back(field(
+        QRectF(kQuantity.left, 0, kAmount.left + kAmount.width - kQuantity.left, 6),
+        [inEnglish](const Context& c) {
+            return localeOf(inEnglish(c)).toString(c.Field("L").toDouble(), 'f', 1);
+        },
+        9, false, kRight));
     return sub;
 }
 
@@ -237,14 +246,18 @@ void totals(Report& r)
 {
     Section& s = r.AddSection(SectionKind::ReportFooter, 12);
     s.objects.push_back(line(0, 1, kWidth, 0.4));
-    s.objects.push_back(field(QRectF(kPrice.left - 30, 2, 52, 7), label("Totale", "Total"), 10, true, kRight));
-    s.objects.push_back(field(cell(kAmount, 0).adjusted(0, 2, 0, 9), [](const Context& c) {
-        const TableRows& rows = c.data.Table(QStringLiteral("List"));
-        double sum = 0;
-        for (int i = 0; i < rows.RowCount(); ++i)
-            sum += amount(rows, i);
-        return money(c, sum);
-    }, 10, true, kRight));
+    s.objects.push_back(
+        field(QRectF(kPrice.left - 30, 2, 52, 7), label("Totale", "Total"), 10, true, kRight));
+    s.objects.push_back(field(
+        cell(kAmount, 0).adjusted(0, 2, 0, 9),
+        [](const Context& c) {
+            const TableRows& rows = c.data.Table(QStringLiteral("List"));
+            double sum = 0;
+            for (int i = 0; i < rows.RowCount(); ++i)
+                sum += amount(rows, i);
+            return money(c, sum);
+        },
+        10, true, kRight));
     ReportObject cables;
     cables.Kind = ObjectKind::Subreport;
     cables.embedded = cableSubreport();
@@ -264,11 +277,14 @@ void pageFooter(Report& r)
     };
     s.objects.push_back(field(QRectF(0, 2, 140, 5), footer("Riga1"), 8, true));
     s.objects.push_back(field(QRectF(0, 7, 150, 5), footer("Riga2"), 7));
-    s.objects.push_back(field(QRectF(140, 2, 40, 5), [](const Context& c) {
-        return (englishReport(c) ? QStringLiteral("Page %1 / %2") : QStringLiteral("Pagina %1 / %2"))
-            .arg(c.page)
-            .arg(c.pageCount);
-    }, 8, false, kRight));
+    s.objects.push_back(field(
+        QRectF(140, 2, 40, 5),
+        [](const Context& c) {
+            return (englishReport(c) ? QStringLiteral("Page %1 / %2") : QStringLiteral("Pagina %1 / %2"))
+                .arg(c.page)
+                .arg(c.pageCount);
+        },
+        8, false, kRight));
 }
 
 } // namespace
@@ -309,12 +325,15 @@ std::unique_ptr<Report> CreaReportDistinta()
     r->Title = QStringLiteral("Distinta materiali");
     r->DetailTable = QStringLiteral("List");
     ReportDatabase& db = r->GetReportDatabase();
-    db.AddTable(QStringLiteral("Lingua"), QStringLiteral("SELECT Lingua FROM Lingua"), QStringLiteral("Offerte.mdb"));
-    db.AddTable(QStringLiteral("List"), QStringLiteral("SELECT CodProdotto, Descr, Qta, Prezzo FROM List ORDER BY ID"),
+    db.AddTable(QStringLiteral("Lingua"), QStringLiteral("SELECT Lingua FROM Lingua"),
+                QStringLiteral("Offerte.mdb"));
+    db.AddTable(QStringLiteral("List"),
+                QStringLiteral("SELECT CodProdotto, Descr, Qta, Prezzo FROM List ORDER BY ID"),
                 QStringLiteral("Offerte.mdb"));
     db.AddTable(QStringLiteral("Progetto"), QStringLiteral("SELECT * FROM Progetti WHERE codProgetto = ?"),
                 QStringLiteral("Progetti.mdb"), {QStringLiteral("codProgetto")});
-    db.AddTable(QStringLiteral("Layer"), QStringLiteral("SELECT * FROM Layers WHERE codProgetto = ? AND codLayer = ?"),
+    db.AddTable(QStringLiteral("Layer"),
+                QStringLiteral("SELECT * FROM Layers WHERE codProgetto = ? AND codLayer = ?"),
                 QStringLiteral("Progetti.mdb"), {QStringLiteral("codProgetto"), QStringLiteral("codLayer")});
     db.AddTable(QStringLiteral("PiePagina"), QStringLiteral("SELECT * FROM PiePagina"),
                 QStringLiteral("ReportFooter.mdb"));

@@ -24,7 +24,8 @@ int16_t wholeNumber(const dao::Recordset& row, const QString& field, const QStri
     bool ok = false;
     const double number = value.toString().trimmed().toDouble(&ok);
     if (!ok || number != double(int16_t(number)))
-        throw dao::Error(QStringLiteral("%1.%2: \"%3\" is not a whole number").arg(query, field, value.toString()));
+        throw dao::Error(
+            QStringLiteral("%1.%2: \"%3\" is not a whole number").arg(query, field, value.toString()));
     return int16_t(number);
 }
 
@@ -45,7 +46,8 @@ QStringList SplitCodici(const QString& codes)
 
 void clsPrint_Tesmo::OpenDb()
 {
-    listino_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Archivi\\Listino.mdb")), connect(), dao::Access::ReadOnly);
+    listino_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Archivi\\Listino.mdb")), connect(),
+                                 dao::Access::ReadOnly);
     offerte_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Archivi\\Offerte.mdb")), connect());
     progetti_ = dao::OpenDatabase(AppPath(path, QStringLiteral("Progetti\\Progetti.mdb")), connect());
 }
@@ -73,8 +75,10 @@ QString clsPrint_Tesmo::codiciProdotto(int16_t ID, const QString& table)
 
 QVariant clsPrint_Tesmo::prezzoListino(const QString& code)
 {
-    auto rows = listino_->OpenRecordset(QStringLiteral("SELECT Prezzo FROM Listino WHERE (CodiceProdotto = ?)"), {code});
-    const QVariant price = rows->EOF_() ? QVariant(0.0) : QVariant(rows->Value(QStringLiteral("Prezzo")).toDouble());
+    auto rows = listino_->OpenRecordset(
+        QStringLiteral("SELECT Prezzo FROM Listino WHERE (CodiceProdotto = ?)"), {code});
+    const QVariant price =
+        rows->EOF_() ? QVariant(0.0) : QVariant(rows->Value(QStringLiteral("Prezzo")).toDouble());
     rows->Close();
     return price;
 }
@@ -118,7 +122,8 @@ void clsPrint_Tesmo::scriviList()
     // codes of the kind (its kits) are other products, at their list price and description.
     auto rows = apriTotali(QStringLiteral("qrControllore"));
     for (; !rows->EOF_(); rows->MoveNext()) {
-        const int16_t kind = wholeNumber(*rows, QStringLiteral("SuperMaster"), QStringLiteral("qrControllore"));
+        const int16_t kind =
+            wholeNumber(*rows, QStringLiteral("SuperMaster"), QStringLiteral("qrControllore"));
         const QVariant price(float(number(*rows, QStringLiteral("Prezzo"))));
         const QVariant quantity = rows->Value(QStringLiteral("ConteggioDiIDComponente"));
         const QStringList codes = SplitCodici(codiciProdotto(kind, QStringLiteral("Controllori")));
@@ -134,9 +139,9 @@ void clsPrint_Tesmo::scriviList()
         const char* key;
         const char* table;
     };
-    for (const Kind& k : {Kind{"qrComunicazione", "SerialCard", "Comunicazione"},
-                          Kind{"qrInterface", "Interface", "InterfacceUtente"},
-                          Kind{"qrSchedeValvole", "SV", "Opzioni"}}) {
+    for (const Kind& k :
+         {Kind{"qrComunicazione", "SerialCard", "Comunicazione"},
+          Kind{"qrInterface", "Interface", "InterfacceUtente"}, Kind{"qrSchedeValvole", "SV", "Opzioni"}}) {
         rows = apriTotali(QLatin1String(k.query));
         for (; !rows->EOF_(); rows->MoveNext()) {
             const int16_t kind = wholeNumber(*rows, QLatin1String(k.key), QLatin1String(k.query));
@@ -166,7 +171,8 @@ void clsPrint_Tesmo::scriviCavi()
             const float length = float(number(*rows, QStringLiteral("SommaDiLungRete"))) +
                                  float(number(*rows, QStringLiteral("SommaDiLungRete1")));
             cables->AddNew();
-            cables->SetValue(QStringLiteral("CodProdotto"), utilities_.getField(*rows, QStringLiteral("KindOfCable")));
+            cables->SetValue(QStringLiteral("CodProdotto"),
+                             utilities_.getField(*rows, QStringLiteral("KindOfCable")));
             cables->SetValue(QStringLiteral("L"), length);
             cables->Update();
         }

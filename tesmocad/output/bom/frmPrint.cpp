@@ -118,7 +118,7 @@ void frmPrint::OnUnload()
     timer_->stop();
     restoreCursor();
     viewer_->SetViewerReport(nullptr);
-    viewer_->ShowReport();  // empties the viewer before the report goes
+    viewer_->ShowReport(); // empties the viewer before the report goes
     report_.reset();
 }
 

@@ -35,4 +35,3 @@ PenTable& penTable()
     static PenTable table;
     return table;
 }
-

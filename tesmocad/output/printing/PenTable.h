@@ -40,4 +40,3 @@ class PenTable
 
 // The program's pen table.
 PenTable& penTable();
-

@@ -20,7 +20,8 @@
 #include <cmath>
 
 const char* const kPromptFirstCorner = " Primo angolo della finestra di stampa(click destro per annullare):";
-const char* const kPromptSecondCorner = " Secondo angolo della finestra di stampa (click destro per annullare):";
+const char* const kPromptSecondCorner =
+    " Secondo angolo della finestra di stampa (click destro per annullare):";
 
 namespace
 {
@@ -68,9 +69,10 @@ bool ensurePrinterToPrint(PlanPrintSettings& settings, QWidget* parent)
         const QString file = settings.stampante->outputFileName();
         if (file.isEmpty() || !QFileInfo::exists(file))
             return true;
-        const int answer = forms::MsgBox(
-            planPrintMessage(QStringLiteral("STP01")).arg(QDir::toNativeSeparators(file)),
-            forms::msg::YesNo | forms::msg::Exclamation | forms::msg::DefaultButton2, QStringLiteral("Meridano"));
+        const int answer =
+            forms::MsgBox(planPrintMessage(QStringLiteral("STP01")).arg(QDir::toNativeSeparators(file)),
+                          forms::msg::YesNo | forms::msg::Exclamation | forms::msg::DefaultButton2,
+                          QStringLiteral("Meridano"));
         if (answer == forms::msg::Yes)
             return true;
         if (!choosePrinter(settings, parent))
@@ -110,16 +112,19 @@ QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoi
     }
     grvocx::view::PaperOutput out(printer, grvocx::view::DeviceUnits::Millimetres);
     if (!out.begin())
-        return planPrintMessage(QStringLiteral("STP07"), QStringLiteral("La stampa non è partita: %1")).arg(out.errorText());
+        return planPrintMessage(QStringLiteral("STP07"), QStringLiteral("La stampa non è partita: %1"))
+            .arg(out.errorText());
     try {
         plotPlan(engine, out, out.handle(), choices, window);
     } catch (const std::exception& e) {
         printer.abort();
         out.end();
-        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1")).arg(QString::fromStdString(e.what()));
+        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1"))
+            .arg(QString::fromStdString(e.what()));
     }
     if (!out.end())
-        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1")).arg(out.errorText());
+        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1"))
+            .arg(out.errorText());
     return {};
 }
 
@@ -127,8 +132,9 @@ QImage previewPicture(grvocx::Grvocx& engine, QSizeF pageMm, int heightPx, const
                       const grvocx::Box& window)
 {
     if (!(pageMm.width() > 0) || !(pageMm.height() > 0) || heightPx < 1)
-        throw PlanPrintError(
-            planPrintMessage(QStringLiteral("STP09"), QStringLiteral("Il foglio della stampante non ha dimensioni.")).toStdString());
+        throw PlanPrintError(planPrintMessage(QStringLiteral("STP09"),
+                                              QStringLiteral("Il foglio della stampante non ha dimensioni."))
+                                 .toStdString());
     // The picture is the page in small, pens and fonts included: its resolution is the page's
     // height in pixels over its height in inches (a whole number, as Qt reports it).
     const int dpi = std::max(1, static_cast<int>(std::lround(heightPx * kMmPerInch / pageMm.height())));

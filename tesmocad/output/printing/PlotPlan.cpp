@@ -13,7 +13,8 @@ namespace
 // A plan the job cannot print, told in the language of the windows.
 PlanPrintError refused(const char* code, const char* italian)
 {
-    return PlanPrintError(planPrintMessage(QString::fromLatin1(code), QString::fromUtf8(italian)).toStdString());
+    return PlanPrintError(
+        planPrintMessage(QString::fromLatin1(code), QString::fromUtf8(italian)).toStdString());
 }
 
 constexpr double kMmPerPoint = 25.4 / 72;
@@ -79,7 +80,8 @@ Rect fittedRect(const PlanPrintChoices& c, const grvocx::Box& window, double w, 
     const double spaceH = h - band;
     if (c.centred)
         return {band, 0, h, w};
-    const double ww = std::max(window.maxX - window.minX, 1e-9), wh = std::max(window.maxY - window.minY, 1e-9);
+    const double ww = std::max(window.maxX - window.minX, 1e-9),
+                 wh = std::max(window.maxY - window.minY, 1e-9);
     const double left = c.offsetX * unitsPerMm, top = band + c.offsetY * unitsPerMm;
     const double s = std::min((w - left) / ww, (spaceH - c.offsetY * unitsPerMm) / wh);
     if (!(s > 0))
@@ -125,7 +127,8 @@ void plotPlan(grvocx::Grvocx& engine, grvocx::PlotOutput& output, int handle, co
     if (c.fit == PageFit::AtScale && !(c.scale > 0))
         throw refused("NUM10", "Il fattore di scala foglio non può essere minore di 1.");
     if (c.fit == PageFit::AtScale && !(c.unitMm > 0))
-        throw refused("NUM11", "La percentuale dell'unità di disegno comparata al mm non può essere minore di 1.");
+        throw refused("NUM11",
+                      "La percentuale dell'unità di disegno comparata al mm non può essere minore di 1.");
     const grvocx::Box window = windowToPrint(engine, wanted);
     const double k = output.unitsPerMm();
     const PageLayout layout = headerLayout(c, k);
@@ -151,7 +154,8 @@ void plotPlan(grvocx::Grvocx& engine, grvocx::PlotOutput& output, int handle, co
         }
         engine.PlotAtScale(top, left, x1, y1, x2, y2, c.unitMm, c.scale);
     } else {
-        const Rect r = c.fit == PageFit::Reduced ? reducedRect(c, w, h, band) : fittedRect(c, window, w, h, band, k);
+        const Rect r =
+            c.fit == PageFit::Reduced ? reducedRect(c, w, h, band) : fittedRect(c, window, w, h, band, k);
         left = r.left;
         engine.PlotWindow(r.top, r.left, r.bottom, r.right, x1, y1, x2, y2, 1);
     }

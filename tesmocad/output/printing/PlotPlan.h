@@ -29,9 +29,9 @@ class PlanPrintError : public std::runtime_error
 
 // Where the header band and the drawing go on a page of width x height device units.
 struct PageLayout {
-    double bandHeight = 0;           // 0 without a header
+    double bandHeight = 0;            // 0 without a header
     double textTop = 0, textLeft = 0; // the header text's top-left corner
-    double deviceTextPoints = 0;     // the header font size as the engine takes it
+    double deviceTextPoints = 0;      // the header font size as the engine takes it
 };
 PageLayout headerLayout(const PlanPrintChoices& choices, double unitsPerMm);
 

@@ -43,7 +43,8 @@ class RigaPenna : public QStyledItemDelegate
         o.text.clear();
         o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
         p->save();
-        p->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        p->setPen(
+            o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = o.rect;
         const int colonne[] = {0, 4, 44, 162};
         const int larghezze[] = {0, 30, 116, r.width() - 162};
@@ -61,7 +62,8 @@ frmPenne::frmPenne() : forms::Form(QStringLiteral("frmPenne"), 6840, 5700)
     SetCaption(QStringLiteral("  Spessore delle penne"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(size());
-    Add(ControlKind::Label, QStringLiteral("Label1"), 0).SetCaption(QStringLiteral(" Nr.   colore                spessore"));
+    Add(ControlKind::Label, QStringLiteral("Label1"), 0)
+        .SetCaption(QStringLiteral(" Nr.   colore                spessore"));
     (*this)(QStringLiteral("Label1"), 0).Move(120, 120, 3600, 255);
     forms::Control& list = Add(ControlKind::ListBox, QStringLiteral("LstPens"));
     list.Move(120, 390, 3600, 5160);
@@ -102,7 +104,8 @@ frmPenne::frmPenne() : forms::Form(QStringLiteral("frmPenne"), 6840, 5700)
     connect(&disegno, &forms::Control::Click, this, [this] { OptDisegno_Click(); });
     connect(&custom, &forms::Control::Click, this, [this] { OptCustom_Click(); });
     connect(&box, &forms::Control::Change, this, [this] { TxtNumPenna_Change(); });
-    connect(static_cast<QLineEdit*>(box.widget()), &QLineEdit::returnPressed, this, [this] { spessoreConfermato(); });
+    connect(static_cast<QLineEdit*>(box.widget()), &QLineEdit::returnPressed, this,
+            [this] { spessoreConfermato(); });
     connect(&ok, &forms::Control::Click, this, [this] { CmdOK_Click(); });
 }
 
@@ -116,11 +119,20 @@ QString frmPenne::nomeColore(int r, int g, int b)
     static const struct {
         int r, g, b;
         const char* nome;
-    } nomi[] = {{255, 0, 0, "ROSSO"},         {255, 255, 0, "GIALLO"},       {0, 255, 0, "VERDE"},
-                {0, 255, 255, "CIANO"},       {0, 0, 255, "BLUE"},           {255, 0, 255, "MAGENTA"},
-                {0, 0, 0, "NERO"},            {128, 0, 0, "ROSSO SCURO"},    {128, 128, 0, "GIALLO SCURO"},
-                {0, 128, 0, "VERDE SCURO"},   {0, 128, 128, "CIANO SCURO"},  {0, 0, 128, "BLUE SCURO"},
-                {128, 0, 128, "MAGENTA SCURO"}, {255, 255, 255, "BIANCO"}};
+    } nomi[] = {{255, 0, 0, "ROSSO"},
+                {255, 255, 0, "GIALLO"},
+                {0, 255, 0, "VERDE"},
+                {0, 255, 255, "CIANO"},
+                {0, 0, 255, "BLUE"},
+                {255, 0, 255, "MAGENTA"},
+                {0, 0, 0, "NERO"},
+                {128, 0, 0, "ROSSO SCURO"},
+                {128, 128, 0, "GIALLO SCURO"},
+                {0, 128, 0, "VERDE SCURO"},
+                {0, 128, 128, "CIANO SCURO"},
+                {0, 0, 128, "BLUE SCURO"},
+                {128, 0, 128, "MAGENTA SCURO"},
+                {255, 255, 255, "BIANCO"}};
     for (const auto& n : nomi)
         if (n.r == r && n.g == g && n.b == b)
             return QString::fromLatin1(n.nome);
@@ -249,7 +261,8 @@ bool frmPenne::spessoreConfermato()
         return true;
     if (spessore(text))
         return true;
-    forms::MsgBox(planPrintMessage(QStringLiteral("NUM14")), forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
+    forms::MsgBox(planPrintMessage(QStringLiteral("NUM14")), forms::msg::OkOnly | forms::msg::Exclamation,
+                  kTitolo);
     box.widget()->setFocus();
     return false;
 }
@@ -276,7 +289,8 @@ void frmPenne::CmdOK_Click()
             continue;
         widths[n] = spessore(s);
         if (!widths[n]) {
-            forms::MsgBox(planPrintMessage(QStringLiteral("NUM14")) + QStringLiteral("\n\n%1: \"%2\"").arg(n).arg(s),
+            forms::MsgBox(planPrintMessage(QStringLiteral("NUM14")) +
+                              QStringLiteral("\n\n%1: \"%2\"").arg(n).arg(s),
                           forms::msg::OkOnly | forms::msg::Exclamation, kTitolo);
             return;
         }

@@ -1,11 +1,11 @@
 #include "output/printing/frmStampa.h"
 
+#include "output/printing/PenTable.h"
 #include "output/printing/PlanPrintJob.h"
 #include "output/printing/PlanPrintMessages.h"
 #include "output/printing/PlanPrintSettings.h"
 #include "output/printing/PlotPlan.h"
 #include "output/printing/PrinterDialog.h"
-#include "output/printing/PenTable.h"
 #include "output/printing/frmAnteprimaDWG.h"
 #include "output/printing/frmPenne.h"
 
@@ -53,7 +53,8 @@ double fattoreUnita(QComboBox& box)
         if (open < 0 || close < 0)
             continue;
         const QString nome = voce.left(open).trimmed();
-        if (nome.compare(testo, Qt::CaseInsensitive) == 0 || voce.trimmed().compare(testo, Qt::CaseInsensitive) == 0)
+        if (nome.compare(testo, Qt::CaseInsensitive) == 0 ||
+            voce.trimmed().compare(testo, Qt::CaseInsensitive) == 0)
             return parseUserNumber(voce.mid(open + 1, close - open - 1)).value_or(-1);
     }
     return parseUserNumber(testo).value_or(-1);
@@ -64,7 +65,8 @@ double fattoreUnita(QComboBox& box)
 frmStampa::frmStampa() : forms::Form(QStringLiteral("frmStampa"), 7380, 4380)
 {
     SetCaption(QStringLiteral(" Stampa"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::CustomizeWindowHint);
     setFixedSize(size());
     build();
 }
@@ -96,7 +98,8 @@ void frmStampa::build()
     add(ControlKind::Label, "Label1", 1, "Unità di disegno:", 150, 1410, 1500, 270, &foglio);
     forms::Control& unita = add(ControlKind::ComboBox, "Combo1", 1, nullptr, 1700, 1350, 1680, 330, &foglio);
     add(ControlKind::Label, "Label1", 2, "1 :", 2300, 1080, 330, 270, &foglio).SetVisible(false);
-    forms::Control& riduzione = add(ControlKind::ComboBox, "Combo1", 2, nullptr, 2650, 1020, 730, 330, &foglio);
+    forms::Control& riduzione =
+        add(ControlKind::ComboBox, "Combo1", 2, nullptr, 2650, 1020, 730, 330, &foglio);
     add(ControlKind::CheckBox, "Check1", 1, "In centro", 150, 1740, 1500, 300, &foglio).SetEnabled(false);
     for (const auto& [c, voci, testo] :
          {std::tuple{&scala, QStringList{"50", "100", "200", "500", "1000", "2000"}, QStringLiteral("2000")},
@@ -110,7 +113,8 @@ void frmStampa::build()
     }
     scala.SetEnabled(false);
     for (int i : {1})
-        (*this)(QStringLiteral("Label1"), i).SetVisible(false), (*this)(QStringLiteral("Label1"), i).SetEnabled(false);
+        (*this)(QStringLiteral("Label1"), i).SetVisible(false),
+            (*this)(QStringLiteral("Label1"), i).SetEnabled(false);
     unita.SetEnabled(false);
     unita.SetVisible(false);
     riduzione.SetVisible(false);
@@ -118,8 +122,8 @@ void frmStampa::build()
     forms::Control& angolo = add(ControlKind::Frame, "Frame1", 3, nullptr, 3600, 4400, 3510, 1000);
     const char* const angoli[] = {"Alto/Sinistra", "Basso/Sinistra", "Alto/Destra", "Basso/Destra"};
     for (int i = 0; i < 4; ++i)
-        add(ControlKind::OptionButton, "Option4", i, angoli[i], 150 + (i / 2) * 1700, 250 + (i % 2) * 330, 1600,
-            300, &angolo)
+        add(ControlKind::OptionButton, "Option4", i, angoli[i], 150 + (i / 2) * 1700, 250 + (i % 2) * 330,
+            1600, 300, &angolo)
             .SetEnabled(false);
     angolo.SetVisible(false);
     angolo.SetEnabled(false);
@@ -131,7 +135,8 @@ void frmStampa::build()
     add(ControlKind::CommandButton, "Command1", 0, "Caratteri", 2280, 2330, 1200, 375).SetEnabled(false);
     const char* const stili[] = {"Grassetto", "Corsivo", "Sottolineato", "Cornice"};
     for (int i = 0; i < 4; ++i)
-        add(ControlKind::CheckBox, "Check1", 3 + i, stili[i], 120 + (i % 2) * 1700, 2790 + (i / 2) * 330, 1600, 300)
+        add(ControlKind::CheckBox, "Check1", 3 + i, stili[i], 120 + (i % 2) * 1700, 2790 + (i / 2) * 330,
+            1600, 300)
             .SetEnabled(false);
 
     forms::Control& colori = add(ControlKind::Frame, "Frame1", 1, "Colori:", 120, 4400, 3360, 1200);
@@ -140,7 +145,8 @@ void frmStampa::build()
         add(ControlKind::OptionButton, "Option2", i, penne[i], 150, 250 + i * 300, 2500, 300, &colori);
     (*this)(QStringLiteral("Option2"), 0).SetValue(1);
     colori.SetVisible(false);
-    forms::Control& cartografia = add(ControlKind::CheckBox, "Check1", 0, "Stampa la cartografia", 120, 4400, 2500, 300);
+    forms::Control& cartografia =
+        add(ControlKind::CheckBox, "Check1", 0, "Stampa la cartografia", 120, 4400, 2500, 300);
     cartografia.SetValue(1);
     cartografia.SetVisible(false);
 
@@ -155,12 +161,13 @@ void frmStampa::build()
     const struct {
         int index;
         const char* caption;
-    } pulsanti[] = {{1, "&Stampa"}, {2, "A&nteprima"}, {3, "&Opzioni stampante"}, {6, "&Penne"}, {5, "&Annulla"}};
+    } pulsanti[] = {
+        {1, "&Stampa"}, {2, "A&nteprima"}, {3, "&Opzioni stampante"}, {6, "&Penne"}, {5, "&Annulla"}};
     const double larghezze[] = {1140, 1320, 2040, 1140, 1200};
     double x = 120;
     for (int i = 0; i < 5; ++i) {
-        add(ControlKind::CommandButton, "Command1", pulsanti[i].index, pulsanti[i].caption, x, 3690, larghezze[i],
-            420);
+        add(ControlKind::CommandButton, "Command1", pulsanti[i].index, pulsanti[i].caption, x, 3690,
+            larghezze[i], 420);
         x += larghezze[i] + 90;
     }
     static_cast<QPushButton*>((*this)(QStringLiteral("Command1"), 1).widget())->setDefault(true);
@@ -334,7 +341,8 @@ std::optional<PlanPrintChoices> frmStampa::leggiScelte()
     constexpr double kMassimo = std::numeric_limits<float>::max();
     constexpr LimitiCasella kFattore{1, kMassimo};
     if (c.fit == PageFit::Reduced) {
-        const std::optional<double> riduzione = numeroNeiLimiti(f(QStringLiteral("Combo1"), 2).Text(), kFattore);
+        const std::optional<double> riduzione =
+            numeroNeiLimiti(f(QStringLiteral("Combo1"), 2).Text(), kFattore);
         if (!riduzione) {
             avviso(planPrintMessage(QStringLiteral("NUM12")), "Combo1", 2);
             return std::nullopt;

@@ -2,7 +2,6 @@
 
 #include "dao/dao.h"
 
-
 namespace
 {
 
@@ -15,7 +14,8 @@ class Columns
         for (const char* name : names) {
             const int i = rs.FieldIndex(QLatin1String(name));
             if (i < 0)
-                throw dao::Error(QStringLiteral("The wiring query has no column %1").arg(QLatin1String(name)));
+                throw dao::Error(
+                    QStringLiteral("The wiring query has no column %1").arg(QLatin1String(name)));
             index_.push_back(i);
         }
     }
@@ -53,19 +53,22 @@ const std::vector<WiringUnitRow>& WiringUnitsByNetwork::of(const QString& networ
 QStringList WiringRows::layers(const QString& codProgetto) const
 {
     auto rs = db_.OpenRecordset(
-        QStringLiteral("SELECT codLayer FROM Layers WHERE codProgetto = ? ORDER BY codLayer, ID"), {codProgetto});
+        QStringLiteral("SELECT codLayer FROM Layers WHERE codProgetto = ? ORDER BY codLayer, ID"),
+        {codProgetto});
     QStringList codes;
     for (; !rs->EOF_(); rs->MoveNext())
         codes << text(*rs, 0);
     return codes;
 }
 
-std::vector<WiringNetworkRow> WiringRows::networksCB(const QString& codProgetto, const QString& codLayer) const
+std::vector<WiringNetworkRow> WiringRows::networksCB(const QString& codProgetto,
+                                                     const QString& codLayer) const
 {
     return networks("RetiCB", codProgetto, codLayer);
 }
 
-std::vector<WiringNetworkRow> WiringRows::networksTL(const QString& codProgetto, const QString& codLayer) const
+std::vector<WiringNetworkRow> WiringRows::networksTL(const QString& codProgetto,
+                                                     const QString& codLayer) const
 {
     return networks("RetiTL", codProgetto, codLayer);
 }
@@ -112,9 +115,9 @@ WiringUnitsByNetwork WiringRows::units(const char* query, const char* networkCol
         QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY %2, ID")
             .arg(QLatin1String(query), QLatin1String(order)),
         {codProgetto, codLayer});
-    const Columns c(*rs, {"IDComponente", "Bit", "CodProdotto", "IDCanBus", "IDT_Lan", "Tipologia", "CTB", "RE",
-                          "SV", "MyAddress", "MyFatherAddress", "Interface", "SuperMaster", "SerialCard", "posTL",
-                          networkColumn});
+    const Columns c(*rs, {"IDComponente", "Bit", "CodProdotto", "IDCanBus", "IDT_Lan", "Tipologia", "CTB",
+                          "RE", "SV", "MyAddress", "MyFatherAddress", "Interface", "SuperMaster",
+                          "SerialCard", "posTL", networkColumn});
     WiringUnitsByNetwork units;
     for (; !rs->EOF_(); rs->MoveNext()) {
         WiringUnitRow r;

@@ -9,8 +9,8 @@
 WiringUnit::WiringUnit(const WiringUnitRow& row, clsGRAVIK* cad)
     : IDGrafico(row.IDComponente), Bit(row.Bit), CAD(cad), IDCanBus(row.IDCanBus), IDT_Lan(row.IDT_Lan),
       MyAddress(row.MyAddress), MyFatherAddress(row.MyFatherAddress), TipoTerminale(row.Tipologia),
-      Interface(row.Interface), SerialCard(row.SerialCard), SuperMaster(row.SuperMaster), SV(row.SV), RE(row.RE),
-      CTB(row.CTB)
+      Interface(row.Interface), SerialCard(row.SerialCard), SuperMaster(row.SuperMaster), SV(row.SV),
+      RE(row.RE), CTB(row.CTB)
 {
 }
 

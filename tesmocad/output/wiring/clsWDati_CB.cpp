@@ -18,7 +18,8 @@ void addressText(grvocx::RecordBatch& e, double x, double y, const char* label, 
 
 } // namespace
 
-clsWDati_CB::clsWDati_CB(const WiringUnitRow& row, clsGRAVIK* cad) : WiringUnit(row, cad), CodProdotto(row.CodProdotto)
+clsWDati_CB::clsWDati_CB(const WiringUnitRow& row, clsGRAVIK* cad)
+    : WiringUnit(row, cad), CodProdotto(row.CodProdotto)
 {
 }
 

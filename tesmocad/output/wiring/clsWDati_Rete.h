@@ -24,7 +24,8 @@ class clsWDati_Rete
 {
   public:
     clsWDati_Rete() = default;
-    clsWDati_Rete(const WiringNetworkRow& row, clsGRAVIK* cad, const QString& codProgetto, const QString& NomeLayer);
+    clsWDati_Rete(const WiringNetworkRow& row, clsGRAVIK* cad, const QString& codProgetto,
+                  const QString& NomeLayer);
 
     QString Name;
     QString Tipo; // "C-Bus", "C-BUS", "RS485" (RetiCB) or "t-LAN" (RetiTL)

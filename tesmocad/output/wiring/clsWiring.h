@@ -40,9 +40,9 @@ class clsWiring
     QString path;             // the application folder
     std::shared_ptr<dao::Database> dbProgetti;
     QString codProgetto;
-    QString NomeLayer;            // the layer to draw; empty: every layer of the project
-    clsWDati_Rete* cR = nullptr;  // current network (setRIdx)
-    double X = 0, Y = 0;          // the drawing cursor
+    QString NomeLayer;           // the layer to draw; empty: every layer of the project
+    clsWDati_Rete* cR = nullptr; // current network (setRIdx)
+    double X = 0, Y = 0;         // the drawing cursor
 
     // Closes the wiring sheet of file base `path` and deletes its files, whatever the case of
     // their names. Missing files are no error.

@@ -64,16 +64,16 @@ void frmWiring::buildControls()
         c.SetCaption(QStringLiteral("-"));
     };
     forms::Control& files = item(QStringLiteral("mnuFiles"), QStringLiteral("Files"), "d0", nullptr);
-    connect(&item(QStringLiteral("mnuExportDxf"), QStringLiteral("Export DXF"), "d2", &files), &forms::Control::Click,
-            this, [this] { esegui(&frmWiring::esportaDxf); });
+    connect(&item(QStringLiteral("mnuExportDxf"), QStringLiteral("Export DXF"), "d2", &files),
+            &forms::Control::Click, this, [this] { esegui(&frmWiring::esportaDxf); });
     separator(QStringLiteral("mnuSep1"), &files);
-    connect(&item(QStringLiteral("mnuClear"), QStringLiteral("Clear"), "d3", &files), &forms::Control::Click, this,
-            [this] { esegui(&frmWiring::pulisci); });
-    connect(&item(QStringLiteral("mnuRedraw"), QStringLiteral("Redraw"), "d4", &files), &forms::Control::Click,
-            this, [this] { esegui(&frmWiring::ridisegna); });
+    connect(&item(QStringLiteral("mnuClear"), QStringLiteral("Clear"), "d3", &files), &forms::Control::Click,
+            this, [this] { esegui(&frmWiring::pulisci); });
+    connect(&item(QStringLiteral("mnuRedraw"), QStringLiteral("Redraw"), "d4", &files),
+            &forms::Control::Click, this, [this] { esegui(&frmWiring::ridisegna); });
     separator(QStringLiteral("mnuSep2"), &files);
-    connect(&item(QStringLiteral("mnuQuit"), QStringLiteral("Quit"), "d5", &files), &forms::Control::Click, this,
-            [this] { Unload(); });
+    connect(&item(QStringLiteral("mnuQuit"), QStringLiteral("Quit"), "d5", &files), &forms::Control::Click,
+            this, [this] { Unload(); });
     connect(&item(QStringLiteral("mnuHelp"), QStringLiteral("?"), "", nullptr), &forms::Control::Click, this,
             [] { ApriGuida(); });
 }
@@ -105,8 +105,9 @@ void frmWiring::OnLoad()
     sheet_ = std::make_unique<QTemporaryDir>(AppPath(percorsoApp, QStringLiteral("Progetti/wiring-XXXXXX")));
     try {
         if (!sheet_->isValid())
-            throw std::runtime_error(
-                QStringLiteral("The wiring sheet cannot be created: %1").arg(sheet_->errorString()).toStdString());
+            throw std::runtime_error(QStringLiteral("The wiring sheet cannot be created: %1")
+                                         .arg(sheet_->errorString())
+                                         .toStdString());
         wiring_->OpenDb();
         apriFoglio();
         wiring_->codProgetto = Progetto;
@@ -115,7 +116,8 @@ void frmWiring::OnLoad()
         cad_->redrawWiring();
     } catch (const std::exception& error) {
         // The window opens on what was drawn; the user reads that the rest is missing.
-        SegnalaErrore(QStringLiteral("Fin02"), error, Layer.isEmpty() ? Progetto : Progetto + QStringLiteral(" - ") + Layer);
+        SegnalaErrore(QStringLiteral("Fin02"), error,
+                      Layer.isEmpty() ? Progetto : Progetto + QStringLiteral(" - ") + Layer);
     }
 }
 
@@ -140,7 +142,8 @@ void frmWiring::OnUnload()
 void frmWiring::esportaDxf()
 {
     engine_->SetDisplayMode(1);
-    const QString file = CurrentDxfFileChooser().Salva(this, AppPath(percorsoApp, QStringLiteral("Wiring.dxf")));
+    const QString file =
+        CurrentDxfFileChooser().Salva(this, AppPath(percorsoApp, QStringLiteral("Wiring.dxf")));
     if (file.isEmpty())
         return;
     engine_->ExportDxf(file.toStdString());

@@ -108,8 +108,8 @@ void confermaUnitaInterna(clsBuffer& buffer, const DatiUnitaInterna& dati, const
     buffer.NumeroSonde = pannello.NumeroSonde();
 }
 
-EsitoSuperMaster confermaSuperMaster(clsBuffer& buffer, const DatiSuperMaster& dati, const QString& codiceCaricato,
-                                     const clsLayer* layer)
+EsitoSuperMaster confermaSuperMaster(clsBuffer& buffer, const DatiSuperMaster& dati,
+                                     const QString& codiceCaricato, const clsLayer* layer)
 {
     if (dati.tipo < 0)
         return EsitoSuperMaster::TipoMancante;

@@ -57,5 +57,5 @@ enum class EsitoSuperMaster {
 // The super-master dialog's OK. The code is taken upper-cased and trimmed; `codiceCaricato` is
 // the code of the unit the dialog was opened on (empty for a new one), which is not a duplicate
 // of itself. Without a layer (null) there is nothing to compare with.
-EsitoSuperMaster confermaSuperMaster(clsBuffer& buffer, const DatiSuperMaster& dati, const QString& codiceCaricato,
-                                     const clsLayer* layer);
+EsitoSuperMaster confermaSuperMaster(clsBuffer& buffer, const DatiSuperMaster& dati,
+                                     const QString& codiceCaricato, const clsLayer* layer);

@@ -19,11 +19,13 @@ std::vector<ModelloFanCoil> leggiModelliFanCoil(const QString& applicationFolder
 {
     auto db = dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("\\Archivi\\FCM.mdb")), {},
                                 dao::Access::ReadOnly);
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT FCM, TipFC, PfDef, PsDef, PtDef FROM FCM ORDER BY ID"));
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT FCM, TipFC, PfDef, PsDef, PtDef FROM FCM ORDER BY ID"));
     const clsUtilities utilities;
     std::vector<ModelloFanCoil> models;
     for (; !rs->EOF_(); rs->MoveNext())
-        models.push_back({utilities.getField(*rs, QStringLiteral("FCM")), utilities.getField(*rs, QStringLiteral("TipFC")),
+        models.push_back({utilities.getField(*rs, QStringLiteral("FCM")),
+                          utilities.getField(*rs, QStringLiteral("TipFC")),
                           single(*rs, QStringLiteral("PfDef")), single(*rs, QStringLiteral("PsDef")),
                           single(*rs, QStringLiteral("PtDef"))});
     rs->Close();
@@ -49,7 +51,8 @@ std::vector<VoceSuperMaster> leggiVociSuperMaster(const QString& applicationFold
     auto db = dao::OpenDatabase(AppPath(applicationFolder, QStringLiteral("\\Archivi\\SuperMaster.mdb")), {},
                                 dao::Access::ReadOnly);
     auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT Cod, c1, c2, c3, c4, Prezzo FROM Catalogo WHERE Tipo = ? ORDER BY ID"), {tipo});
+        QStringLiteral("SELECT Cod, c1, c2, c3, c4, Prezzo FROM Catalogo WHERE Tipo = ? ORDER BY ID"),
+        {tipo});
     const clsUtilities utilities;
     auto text = [&](const char* field) { return utilities.getField(*rs, QString::fromLatin1(field)); };
     std::vector<VoceSuperMaster> entries;

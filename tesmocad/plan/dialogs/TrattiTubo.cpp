@@ -12,7 +12,8 @@ TrattiTubo::TrattiTubo(dao::Database& db, const QString& codProgetto, const QStr
                                 {codProgetto, codLayer});
     const clsUtilities utilities;
     for (; !rs->EOF_(); rs->MoveNext())
-        tratti_.push_back({rs->Value(QStringLiteral("ID")).toInt(), utilities.getField(*rs, QStringLiteral("Tratto")),
+        tratti_.push_back({rs->Value(QStringLiteral("ID")).toInt(),
+                           utilities.getField(*rs, QStringLiteral("Tratto")),
                            utilities.getField(*rs, QStringLiteral("IDTratto")),
                            // shown in the length box, which reads it back when Enter stores it
                            formatUserNumber(rs->Value(QStringLiteral("Metri")).toFloat(), 7),
@@ -27,7 +28,8 @@ bool TrattiTubo::salvaLEff(int position, float length)
     TrattoTubo& tratto = tratti_[static_cast<size_t>(position - 1)];
     if (tratto.LEff == length)
         return false;
-    db_.Execute(QStringLiteral("UPDATE Pipe SET LEff = ? WHERE ID = ?"), {static_cast<double>(length), tratto.ID});
+    db_.Execute(QStringLiteral("UPDATE Pipe SET LEff = ? WHERE ID = ?"),
+                {static_cast<double>(length), tratto.ID});
     tratto.LEff = length;
     return true;
 }

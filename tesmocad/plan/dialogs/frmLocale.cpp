@@ -40,17 +40,18 @@ frmLocale::frmLocale() : forms::Form(QStringLiteral("frmLocale"), 6720, 3240)
     static_cast<QLineEdit*>(code.widget())->setMaxLength(5);
     codiceMaiuscolo(code);
 
-    addCaptionLabel(*this, QStringLiteral("lbDescr"), 1, QStringLiteral("Description"), "d1", 1920, 1020, 4440);
+    addCaptionLabel(*this, QStringLiteral("lbDescr"), 1, QStringLiteral("Description"), "d1", 1920, 1020,
+                    4440);
     forms::Control& description = Add(ControlKind::TextBox, QStringLiteral("txtDescrLocale"));
     description.Move(1920, 1320, 4440, 315);
     static_cast<QLineEdit*>(description.widget())->setMaxLength(50);
 
-    forms::Control& help = addCommandButton(*this, QStringLiteral("Command1"), -1, QStringLiteral("?"), "", 240,
-                                            2400, 495);
-    forms::Control& ok =
-        addCommandButton(*this, QStringLiteral("cmdConferma"), -1, QStringLiteral("OK"), "d11", 3240, 2400, 1440);
-    forms::Control& quit =
-        addCommandButton(*this, QStringLiteral("cmdAnnulla"), -1, QStringLiteral("Quit"), "d12", 4920, 2400, 1440);
+    forms::Control& help =
+        addCommandButton(*this, QStringLiteral("Command1"), -1, QStringLiteral("?"), "", 240, 2400, 495);
+    forms::Control& ok = addCommandButton(*this, QStringLiteral("cmdConferma"), -1, QStringLiteral("OK"),
+                                          "d11", 3240, 2400, 1440);
+    forms::Control& quit = addCommandButton(*this, QStringLiteral("cmdAnnulla"), -1, QStringLiteral("Quit"),
+                                            "d12", 4920, 2400, 1440);
     connect(&ok, &forms::Control::Click, this, [this] { cmdConferma_Click(); });
     connect(&quit, &forms::Control::Click, this, [this] { cmdAnnulla_Click(); });
     connect(&help, &forms::Control::Click, this, [] { ApriGuida(); });
@@ -69,7 +70,8 @@ void frmLocale::OnLoad()
         traduzioni->Traduzioni(*this);
     (*this)(QStringLiteral("txtCodLocale")).SetText(room->codLocale);
     (*this)(QStringLiteral("txtDescrLocale")).SetText(room->Descrizione);
-    (*this)(QStringLiteral("PicLogo")).LoadPicture(AppPath(percorsoApp, QStringLiteral("Immagini\\Locali_02.bmp")));
+    (*this)(QStringLiteral("PicLogo"))
+        .LoadPicture(AppPath(percorsoApp, QStringLiteral("Immagini\\Locali_02.bmp")));
 }
 
 void frmLocale::cmdConferma_Click()
@@ -79,13 +81,15 @@ void frmLocale::cmdConferma_Click()
         return;
     const QString previousCode = tipoOperazione == QLatin1String("add") ? QString() : room->codLocale;
     try {
-        if (confermaLocale(*edificio->curLayer, *room, previousCode, (*this)(QStringLiteral("txtCodLocale")).Text(),
-                           (*this)(QStringLiteral("txtDescrLocale")).Text()) == EsitoLocale::CodiceEsistente) {
+        if (confermaLocale(
+                *edificio->curLayer, *room, previousCode, (*this)(QStringLiteral("txtCodLocale")).Text(),
+                (*this)(QStringLiteral("txtDescrLocale")).Text()) == EsitoLocale::CodiceEsistente) {
             traduzioni->SendMessage(QStringLiteral("018"), forms::msg::Exclamation);
             return;
         }
     } catch (const dao::Error& e) {
-        mostraErroreDati(codici_dati::localeNonSalvato, e, forms::msg::Critical, (*this)(QStringLiteral("txtCodLocale")).Text());
+        mostraErroreDati(codici_dati::localeNonSalvato, e, forms::msg::Critical,
+                         (*this)(QStringLiteral("txtCodLocale")).Text());
         return;
     }
     esitoDialogo = QStringLiteral("Conferma");

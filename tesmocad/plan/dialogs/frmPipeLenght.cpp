@@ -34,7 +34,8 @@ frmPipeLenght::frmPipeLenght() : forms::Form(QStringLiteral("frmPipeLenght"), 48
     Add(ControlKind::Label, QStringLiteral("lbPipeNumber")).Move(2160, 240, 1800, 285);
     addCaptionLabel(*this, QStringLiteral("lbDescr"), 1, QStringLiteral(" Line code:"), "d1", 240, 660, 1800);
     Add(ControlKind::Label, QStringLiteral("lbLineCode")).Move(2160, 660, 1800, 285);
-    addCaptionLabel(*this, QStringLiteral("lbDescr"), 2, QStringLiteral(" Lenght [m]"), "d2", 240, 1095, 1800);
+    addCaptionLabel(*this, QStringLiteral("lbDescr"), 2, QStringLiteral(" Lenght [m]"), "d2", 240, 1095,
+                    1800);
     forms::Control& length = Add(ControlKind::TextBox, QStringLiteral("txtLenght"));
     length.Move(2160, 1080, 1440, 315);
     length.widget()->installEventFilter(this);
@@ -67,7 +68,8 @@ void frmPipeLenght::OnLoad()
             tratti_ = std::make_unique<TrattiTubo>(edificio->dbProgetti(), edificio->codProgetto,
                                                    edificio->NomeLayer());
         } catch (const dao::Error& e) {
-            mostraErroreDati(codici_dati::trattiIlleggibili, e, forms::msg::Exclamation, edificio->NomeLayer());
+            mostraErroreDati(codici_dati::trattiIlleggibili, e, forms::msg::Exclamation,
+                             edificio->NomeLayer());
         }
     }
     // Without segments there is nothing to step through.
@@ -126,7 +128,8 @@ void frmPipeLenght::txtLenght_Enter()
     try {
         tratti_->salvaLEff(posizione_, static_cast<float>(*metri));
     } catch (const dao::Error& e) {
-        mostraErroreDati(codici_dati::lunghezzaNonSalvata, e, forms::msg::Exclamation, tratti_->at(posizione_).Tratto);
+        mostraErroreDati(codici_dati::lunghezzaNonSalvata, e, forms::msg::Exclamation,
+                         tratti_->at(posizione_).Tratto);
         return;
     }
     QScrollBar& bar = scrollOf((*this)(QStringLiteral("ScroolPipe")));

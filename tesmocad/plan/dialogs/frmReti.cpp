@@ -24,7 +24,8 @@ frmReti::frmReti(const QString& name, const std::array<Riga, kRows>& captions) :
     SetCaption(QStringLiteral("Rete:"));
     for (int i = 0; i < kRows; ++i) {
         const double top = 240 + i * 390;
-        addCaptionLabel(*this, QStringLiteral("lbDescr"), i, QString::fromUtf8(captions[static_cast<size_t>(i)].caption),
+        addCaptionLabel(*this, QStringLiteral("lbDescr"), i,
+                        QString::fromUtf8(captions[static_cast<size_t>(i)].caption),
                         captions[static_cast<size_t>(i)].key, 240, top, 2640);
         forms::Control& value = Add(forms::ControlKind::Label, QStringLiteral("LbRis"), i);
         value.Move(3000, top, 2160, 285);

@@ -45,12 +45,14 @@ void frmUE::buildControls()
     types.Move(240, 240, 3600, 315);
     connect(&comboOf(types), &QComboBox::activated, this, [this](int index) { caricaVoci(index, true); });
 
-    addCaptionLabel(*this, QStringLiteral("lbDescr"), 0, QStringLiteral("Outdoor unit code"), "d0", 240, 735, 2280);
+    addCaptionLabel(*this, QStringLiteral("lbDescr"), 0, QStringLiteral("Outdoor unit code"), "d0", 240, 735,
+                    2280);
     forms::Control& code = Add(ControlKind::TextBox, QStringLiteral("txtcodUE"));
     code.Move(2640, 720, 1800, 315);
     codiceMaiuscolo(code);
 
-    addCaptionLabel(*this, QStringLiteral("lbDescr"), 2, QStringLiteral("Select default:"), "d30", 240, 1215, 2280);
+    addCaptionLabel(*this, QStringLiteral("lbDescr"), 2, QStringLiteral("Select default:"), "d30", 240, 1215,
+                    2280);
     forms::Control& entries = Add(ControlKind::ComboBox, QStringLiteral("cmbCodice"));
     entries.Move(2640, 1200, 2400, 315);
     connect(&comboOf(entries), &QComboBox::activated, this, [this](int index) { cmbCodice_Click(index); });
@@ -58,7 +60,8 @@ void frmUE::buildControls()
     const char* const noteKeys[] = {"d31", "d32", "d33", "d34"};
     for (int i = 1; i <= 4; ++i) {
         const double top = 1680 + (i - 1) * 420;
-        addCaptionLabel(*this, QStringLiteral("lbNota"), i, QStringLiteral("Nota"), noteKeys[i - 1], 240, top + 15, 2280);
+        addCaptionLabel(*this, QStringLiteral("lbNota"), i, QStringLiteral("Nota"), noteKeys[i - 1], 240,
+                        top + 15, 2280);
         Add(ControlKind::TextBox, QStringLiteral("txtopt"), i).Move(2640, top, 4800, 315);
     }
 
@@ -69,10 +72,10 @@ void frmUE::buildControls()
 
     forms::Control& help =
         addCommandButton(*this, QStringLiteral("Command1"), -1, QStringLiteral("?"), "", 240, 4080, 495);
-    forms::Control& ok =
-        addCommandButton(*this, QStringLiteral("cmdConferma"), -1, QStringLiteral("OK"), "d6", 4320, 4080, 1440);
-    forms::Control& quit =
-        addCommandButton(*this, QStringLiteral("cmdAnnulla"), -1, QStringLiteral("QUIT"), "d7", 6000, 4080, 1440);
+    forms::Control& ok = addCommandButton(*this, QStringLiteral("cmdConferma"), -1, QStringLiteral("OK"),
+                                          "d6", 4320, 4080, 1440);
+    forms::Control& quit = addCommandButton(*this, QStringLiteral("cmdAnnulla"), -1, QStringLiteral("QUIT"),
+                                            "d7", 6000, 4080, 1440);
     connect(&ok, &forms::Control::Click, this, [this] { cmdConferma_Click(); });
     connect(&quit, &forms::Control::Click, this, [this] { cmdAnnulla_Click(); });
     connect(&help, &forms::Control::Click, this, [] { ApriGuida(); });

@@ -33,7 +33,7 @@ struct Significato {
     const char* key;
 };
 constexpr Significato kSignificati[PannelloDip::kSwitches] = {
-    {"Controllo temp. batteria", "d40"}, {"Estate/inverno remoto", "d39"}, {"Blocco remoto", "d38"},
+    {"Controllo temp. batteria", "d40"}, {"Estate/inverno remoto", "d39"},   {"Blocco remoto", "d38"},
     {"Impianto 4 tubi", "d45"},          {"Riscaldamento elettrico", "d46"}, {"Sonda Terminale", "d47"},
 };
 
@@ -55,8 +55,8 @@ void frmUI::buildControls()
 {
     auto label = [this](int index, const char* text, const char* key, double left, double top,
                         double width) -> forms::Control& {
-        return addCaptionLabel(*this, QStringLiteral("lbDescr"), index, QString::fromUtf8(text), key, left, top + 15,
-                               width);
+        return addCaptionLabel(*this, QStringLiteral("lbDescr"), index, QString::fromUtf8(text), key, left,
+                               top + 15, width);
     };
     auto box = [this](const char* name, double left, double top, double width) -> forms::Control& {
         forms::Control& c = Add(ControlKind::TextBox, QString::fromLatin1(name));
@@ -130,8 +130,8 @@ void frmUI::buildControls()
             mostraPannello();
         });
         const Significato& s = kSignificati[i - 1];
-        forms::Control& meaning = addCaptionLabel(*this, QStringLiteral("lbSwitch"), i, QString::fromUtf8(s.caption),
-                                                  s.key, left, 5280, 1140);
+        forms::Control& meaning = addCaptionLabel(*this, QStringLiteral("lbSwitch"), i,
+                                                  QString::fromUtf8(s.caption), s.key, left, 5280, 1140);
         meaning.SetHeight(720);
         meaning.SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
         meaning.SetFontSize(7.5f);
@@ -139,10 +139,10 @@ void frmUI::buildControls()
 
     forms::Control& help =
         addCommandButton(*this, QStringLiteral("Command1"), -1, QStringLiteral("?"), "", 240, 6360, 495);
-    forms::Control& ok =
-        addCommandButton(*this, QStringLiteral("cmdConferma"), -1, QStringLiteral("OK"), "d11", 5760, 6360, 1440);
-    forms::Control& quit =
-        addCommandButton(*this, QStringLiteral("cmdAnnulla"), -1, QStringLiteral("Quit"), "d12", 7440, 6360, 1440);
+    forms::Control& ok = addCommandButton(*this, QStringLiteral("cmdConferma"), -1, QStringLiteral("OK"),
+                                          "d11", 5760, 6360, 1440);
+    forms::Control& quit = addCommandButton(*this, QStringLiteral("cmdAnnulla"), -1, QStringLiteral("Quit"),
+                                            "d12", 7440, 6360, 1440);
     connect(&ok, &forms::Control::Click, this, [this] { cmdConferma_Click(); });
     connect(&quit, &forms::Control::Click, this, [this] { cmdAnnulla_Click(); });
     connect(&help, &forms::Control::Click, this, [] { ApriGuida(); });
@@ -189,8 +189,7 @@ void frmUI::mostraBuffer()
     const clsBuffer& b = *buffer;
     const clsLayer* layer = edificio ? edificio->curLayer : nullptr;
     (*this)(QStringLiteral("txtIDLocale")).SetText(b.codLocale);
-    (*this)(QStringLiteral("txtGruppo"))
-        .SetText(b.Gruppo.isEmpty() && layer ? layer->NomeLayer : b.Gruppo);
+    (*this)(QStringLiteral("txtGruppo")).SetText(b.Gruppo.isEmpty() && layer ? layer->NomeLayer : b.Gruppo);
     (*this)(QStringLiteral("txtOrdine")).SetText(QString::number(b.Ordine));
     (*this)(QStringLiteral("txtModello")).SetText(b.Modello);
     (*this)(QStringLiteral("txtPf")).SetText(testoCasella(b.Pf));

@@ -4,7 +4,7 @@
 
 class IndoorUnitTest : public RecordsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
@@ -168,9 +168,11 @@ TEST_F(IndoorUnitTest, NetworkCompatibilityAndItsMessage)
         bool ok;
         const char* code;
     } cases[] = {
-        {"C-Bus", "-", -1, 2, true, nullptr},  {"C-Bus", "-", -1, 3, false, "E09"}, {"C-Bus", "-", 0, 0, true, nullptr},
-        {"C-Bus", "n1", 0, 2, false, "E09"},   {"RS485", "-", -1, 3, true, nullptr}, {"RS485", "-", -1, 2, false, "E10"},
-        {"RS485", "-", 0, 0, true, nullptr},   {"C-BUS", "-", -1, 2, false, "E10"}, {"C-BUS", "-", -1, 3, true, nullptr},
+        {"C-Bus", "-", -1, 2, true, nullptr}, {"C-Bus", "-", -1, 3, false, "E09"},
+        {"C-Bus", "-", 0, 0, true, nullptr},  {"C-Bus", "n1", 0, 2, false, "E09"},
+        {"RS485", "-", -1, 3, true, nullptr}, {"RS485", "-", -1, 2, false, "E10"},
+        {"RS485", "-", 0, 0, true, nullptr},  {"C-BUS", "-", -1, 2, false, "E10"},
+        {"C-BUS", "-", -1, 3, true, nullptr},
     };
     for (const auto& c : cases) {
         clsIndoorUnit u;
@@ -192,7 +194,8 @@ TEST(IndoorUnitRecord, TLanTakesFreeOrdinaryUnitsOfOneRoom)
         const char* tlan;
         int16_t superMaster;
         bool ok;
-    } cases[] = {{"R1", "-", -1, true}, {"R2", "-", -1, false}, {"R1", "t1", -1, false}, {"R1", "-", 0, false}};
+    } cases[] = {
+        {"R1", "-", -1, true}, {"R2", "-", -1, false}, {"R1", "t1", -1, false}, {"R1", "-", 0, false}};
     for (const auto& c : cases) {
         clsIndoorUnit u;
         u.IDLocale = c.room;

@@ -10,7 +10,7 @@ const QString kOverlap = "La linea si sovrappone ad una già esistente. Controll
 
 class RoomTest : public RecordsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RecordsTest::SetUp();

@@ -5,7 +5,7 @@
 
 class NetworkTest : public RecordsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RecordsTest::SetUp();
@@ -48,8 +48,11 @@ TEST(NetworkRecord, SegmentLengthsWithTwoDecimals)
         double x1, y1, x2, y2;
         bool orthogonal;
         const char* length;
-    } cases[] = {{0, 0, 3, 4, true, "7.00"}, {0, 0, 3, 4, false, "5.00"}, {1, 1, 1, 1, false, "0.00"},
-                 {2, 0, 0, -1.234, true, "3.23"}, {0, 0, 1.005, 0, false, "1.00"}};
+    } cases[] = {{0, 0, 3, 4, true, "7.00"},
+                 {0, 0, 3, 4, false, "5.00"},
+                 {1, 1, 1, 1, false, "0.00"},
+                 {2, 0, 0, -1.234, true, "3.23"},
+                 {0, 0, 1.005, 0, false, "1.00"}};
     for (const auto& c : cases)
         EXPECT_EQ(clsReti::GetLunghezza(c.x1, c.y1, c.x2, c.y2, c.orthogonal), c.length);
 }
@@ -59,7 +62,8 @@ TEST_F(NetworkTest, CableIsTheShortestThatIsLongEnough)
     const struct {
         double metres;
         const char* cable;
-    } cases[] = {{0, "SHORT"}, {100.4, "SHORT"}, {100.6, "LONG"}, {250, "LONG"}, {300.4, "LONG"}, {300.6, "-"}};
+    } cases[] = {{0, "SHORT"},  {100.4, "SHORT"}, {100.6, "LONG"},
+                 {250, "LONG"}, {300.4, "LONG"},  {300.6, "-"}};
     for (const auto& c : cases)
         EXPECT_EQ(net.GetKindOfCable(c.metres), c.cable) << c.metres;
     // The type travels as a value: text that looks like SQL matches no row.

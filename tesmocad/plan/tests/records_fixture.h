@@ -8,7 +8,7 @@
 
 class RecordsTest : public SheetTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         SheetTest::SetUp();

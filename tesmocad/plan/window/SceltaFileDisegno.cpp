@@ -12,7 +12,8 @@ class DialogoFile : public SceltaFileDisegno
     {
         return QFileDialog::getOpenFileName(parent, title);
     }
-    QString Salva(QWidget* parent, const QString& title, const QString& proposto, const QString& filtro) override
+    QString Salva(QWidget* parent, const QString& title, const QString& proposto,
+                  const QString& filtro) override
     {
         // The window asks itself before it replaces a file.
         return QFileDialog::getSaveFileName(parent, title, proposto, filtro, nullptr,

@@ -14,7 +14,8 @@ class SceltaFileDisegno
     virtual QString Apri(QWidget* parent, const QString& title) = 0;
     // The file to write, proposing `proposto` and offering the filter (e.g. "DXF (*.dxf)");
     // empty when the user cancelled. The dialog does not ask about an existing file.
-    virtual QString Salva(QWidget* parent, const QString& title, const QString& proposto, const QString& filtro) = 0;
+    virtual QString Salva(QWidget* parent, const QString& title, const QString& proposto,
+                          const QString& filtro) = 0;
 };
 
 // The chooser in use: the one installed, else the file dialog (QFileDialog).

@@ -4,11 +4,11 @@
 #include "core/AppPaths.h"
 #include "core/CasellaNumerica.h"
 #include "core/SegnalaErrore.h"
+#include "core/Windows.h"
 #include "core/browser/frmOpen.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
-#include "core/Windows.h"
 #include "core/modPrincipale.h"
 #include "drawing/GrvocxDrawingView.h"
 #include "drawing/MessageLine.h"
@@ -24,8 +24,8 @@
 #include "plan/window/IconeBarra.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
@@ -108,7 +108,8 @@ frmPianta::frmPianta()
 
     connect(view_, &grvocx::view::GrvocxView::MouseClick, this,
             [this](int button, double x, double y) { MouseClick(button, x, y); });
-    connect(view_, &grvocx::view::GrvocxView::MouseMove, this, [this](double x, double y) { MouseMove(x, y); });
+    connect(view_, &grvocx::view::GrvocxView::MouseMove, this,
+            [this](double x, double y) { MouseMove(x, y); });
     // The grid follows the view once the user stops zooming or panning, not at every step.
     auto* gridTimer = new QTimer(this);
     gridTimer->setSingleShot(true);
@@ -167,10 +168,11 @@ void frmPianta::buildControls()
         const char* caption;
         const char* key;
         const char* tooltip;
-    } association[] = {{10, "R", "d74", "Select network"}, {9, "M", "d75", "Select master"},
-                       {11, "S", "d76", "Add slave"}};
+    } association[] = {
+        {10, "R", "d74", "Select network"}, {9, "M", "d75", "Select master"}, {11, "S", "d76", "Add slave"}};
     for (int i = 0; i < 3; ++i) {
-        forms::Control& b = Add(ControlKind::CommandButton, QStringLiteral("cmdIcon"), association[i].index, &bar);
+        forms::Control& b =
+            Add(ControlKind::CommandButton, QStringLiteral("cmdIcon"), association[i].index, &bar);
         b.SetCaption(QString::fromLatin1(association[i].caption));
         b.SetToolTipText(QString::fromLatin1(association[i].key));
         b.Tag = QStringLiteral("noRedim");
@@ -264,7 +266,8 @@ void frmPianta::buildStatusStrip()
     forms::Control& snap = box(QStringLiteral("txt_SnapVal"), QLocale().toString(0.5), 4, 700);
     snap.SetForeColor(QColor(200, 0, 0));
     connect(&snap, &forms::Control::Change, this, [this] { txtSnapVal_Change(); });
-    connect(static_cast<QLineEdit*>(snap.widget()), &QLineEdit::returnPressed, this, [this] { txtSnapVal_Enter(); });
+    connect(static_cast<QLineEdit*>(snap.widget()), &QLineEdit::returnPressed, this,
+            [this] { txtSnapVal_Enter(); });
 
     label(14, QStringLiteral("Grid val.:"), "d78", 1300);
     forms::Control& gridBox = box(QStringLiteral("txtGridVal"), QStringLiteral("5"), 4, 700);
@@ -353,7 +356,8 @@ void frmPianta::buildMenus()
            {"mnCalcolo", 1, "d58", "T-Lan Management", false},
            {"mnCalcolo", 2, "d59", "Verify", true}},
           [this](int i) { mnCalcolo_Click(i); });
-    for (auto [index, key, caption] : {std::tuple{6, "d33", "Wiring"}, {7, "d52", "Print"}, {8, "d56", "Layers"}}) {
+    for (auto [index, key, caption] :
+         {std::tuple{6, "d33", "Wiring"}, {7, "d52", "Print"}, {8, "d56", "Layers"}}) {
         forms::Control& top = menu(index, key, caption);
         const int i = index;
         connect(&top, &forms::Control::Click, this, [this, i] { parFiles_Click(i); });
@@ -361,7 +365,8 @@ void frmPianta::buildMenus()
     forms::Control& help = Add(ControlKind::MenuItem, QStringLiteral("mnH"), 0);
     help.SetCaption(QStringLiteral("?"));
     items(help,
-          {{"mnHelp", 0, "d79", "Guida in linea", true}, {"mnHelp", 1, "d80", "Informazioni su Tesmo CAD", true}},
+          {{"mnHelp", 0, "d79", "Guida in linea", true},
+           {"mnHelp", 1, "d80", "Informazioni su Tesmo CAD", true}},
           [this](int i) { mnHelp_Click(i); });
 }
 
@@ -373,8 +378,9 @@ void frmPianta::OnLoad()
         traduzioni->Traduzioni(*this);
     if (utilities)
         utilities->adeguaControlli(*this, 0, -200);
-    gravikaux::CMolvexCtrl::setGetPointStrings((*this)(QStringLiteral("lbDescr"), 12).Caption().toStdString(),
-                                               (*this)(QStringLiteral("lbDescr"), 13).Caption().toStdString());
+    gravikaux::CMolvexCtrl::setGetPointStrings(
+        (*this)(QStringLiteral("lbDescr"), 12).Caption().toStdString(),
+        (*this)(QStringLiteral("lbDescr"), 13).Caption().toStdString());
     gravikaux::CMolvexCtrl::setMenuItems((*this)(QStringLiteral("lbDescr"), 8).Caption().toStdString(),
                                          (*this)(QStringLiteral("lbDescr"), 9).Caption().toStdString(),
                                          (*this)(QStringLiteral("lbDescr"), 10).Caption().toStdString(),
@@ -524,11 +530,14 @@ void frmPianta::DisponiControlli()
     (*this)(QStringLiteral("txtMSG")).Move(kToolbarWidth, 0, width - kToolbarWidth, kMessageHeight);
     (*this)(QStringLiteral("dbGraf"))
         .Move(kToolbarWidth, kMessageHeight, width - kToolbarWidth, height - kMessageHeight - kStatusHeight);
-    (*this)(QStringLiteral("Picture1")).Move(kToolbarWidth, height - kStatusHeight, width - kToolbarWidth, kStatusHeight);
+    (*this)(QStringLiteral("Picture1"))
+        .Move(kToolbarWidth, height - kStatusHeight, width - kToolbarWidth, kStatusHeight);
     // The cursor read-out keeps to the right end of the strip.
     double right = width - kToolbarWidth - 120;
-    for (auto [name, index, w] : {std::tuple{"txtY", -1, kCoordinate}, {"lbDescr", 7, 300.0},
-                                  {"txtX", -1, kCoordinate}, {"lbDescr", 3, 300.0}}) {
+    for (auto [name, index, w] : {std::tuple{"txtY", -1, kCoordinate},
+                                  {"lbDescr", 7, 300.0},
+                                  {"txtX", -1, kCoordinate},
+                                  {"lbDescr", 3, 300.0}}) {
         forms::Control& c = (*this)(QString::fromLatin1(name), index);
         right -= w;
         c.SetLeft(right);
@@ -585,7 +594,8 @@ void frmPianta::txtSnapVal_Enter()
 {
     // Enter confirms the snap: a text that does not read is told then, not at every key, and
     // the snap goes back to the one confirmed before the typing began.
-    const auto snap = leggiCasella((*this)(QStringLiteral("txt_SnapVal")), kLimitiSnap, QStringLiteral("NUM05"));
+    const auto snap =
+        leggiCasella((*this)(QStringLiteral("txt_SnapVal")), kLimitiSnap, QStringLiteral("NUM05"));
     if (snap)
         snapConfermato_ = static_cast<float>(*snap);
     impostaSnap(snapConfermato_);

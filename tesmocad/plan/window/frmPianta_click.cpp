@@ -1,10 +1,10 @@
 // The plan window's clicks on the drawing: the left button does the work of the current mode,
 // the other buttons have a fixed second meaning.
 #include "core/CasellaNumerica.h"
+#include "core/Windows.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
-#include "core/Windows.h"
 #include "core/modPrincipale.h"
 #include "drawing/MessageLine.h"
 #include "drawing/clsGRAVIK.h"

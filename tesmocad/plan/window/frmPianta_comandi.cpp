@@ -1,7 +1,7 @@
 // The plan window's toolbar and menu commands: those that choose a mode and those that run at once.
+#include "core/Windows.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
-#include "core/Windows.h"
 #include "core/modPrincipale.h"
 #include "drawing/MessageLine.h"
 #include "drawing/clsGRAVIK.h"
@@ -263,7 +263,8 @@ void frmPianta::importaSfondo()
     clsGRAVIK* c = cad();
     if (!l || !c)
         return;
-    const QString file = SceltaFileDisegnoCorrente().Apri(this, (*this)(QStringLiteral("mnFiles"), 4).Caption());
+    const QString file =
+        SceltaFileDisegnoCorrente().Apri(this, (*this)(QStringLiteral("mnFiles"), 4).Caption());
     if (file.isEmpty())
         return; // cancelled: the background stays as it was
     if (QFileInfo(file).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0) {
@@ -290,8 +291,8 @@ void frmPianta::importaSfondo()
 void frmPianta::esportaDXF()
 {
     const QString proposto = percorsoApp + QStringLiteral("Plants.dxf");
-    QString file = SceltaFileDisegnoCorrente().Salva(this, (*this)(QStringLiteral("mnFiles"), 5).Caption(), proposto,
-                                                     QStringLiteral("DXF (*.dxf)"));
+    QString file = SceltaFileDisegnoCorrente().Salva(this, (*this)(QStringLiteral("mnFiles"), 5).Caption(),
+                                                     proposto, QStringLiteral("DXF (*.dxf)"));
     if (file.isEmpty())
         return; // cancelled: nothing is written
     if (QFileInfo(file).suffix().isEmpty())
@@ -333,7 +334,8 @@ void frmPianta::definisci()
     if (!l)
         return;
     const QString tipo = tipoSelezionato();
-    if (tipo == QLatin1String("Tubazione") || tipo == QLatin1String("Nothing") || tipo == QLatin1String("Giunto")) {
+    if (tipo == QLatin1String("Tubazione") || tipo == QLatin1String("Nothing") ||
+        tipo == QLatin1String("Giunto")) {
         setMode(QStringLiteral("Ready"));
     } else if (tipo == QLatin1String("UnitaInterna")) {
         // A super master is edited in its own dialog, as a click on it does.

@@ -2,8 +2,8 @@
 
 #include "core/CaptionedControls.h"
 #include "core/CasellaNumerica.h"
-#include "core/clsTraduzioni.h"
 #include "core/NumeroDigitato.h"
+#include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "forms/dialogs.h"
 #include "plan/clsBuffer.h"
@@ -37,7 +37,8 @@ frmWizard::frmWizard() : forms::Form(QStringLiteral("frmWizard"), kWidth, kHeigh
 {
     SetCaption(QStringLiteral("WIZARD"));
     // A fixed dialog without title-bar buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     buildControls();
 }
 
@@ -79,8 +80,8 @@ void frmWizard::buildControls()
     numero(QStringLiteral("txtNFC"), *passi[0]);
     numero(QStringLiteral("txtNZone"), *passi[1]);
 
-    auto opzione = [&](const QString& name, int index, const char* testo, const char* chiave, forms::Control& box,
-                       double top, const std::function<void()>& click) {
+    auto opzione = [&](const QString& name, int index, const char* testo, const char* chiave,
+                       forms::Control& box, double top, const std::function<void()>& click) {
         forms::Control& o = Add(ControlKind::OptionButton, name, index, &box);
         o.SetCaption(QString::fromUtf8(testo));
         o.Tag = QString::fromLatin1(chiave);
@@ -114,8 +115,8 @@ void frmWizard::buildControls()
     };
     for (int i = 0; i < 5; ++i) {
         const Bottone& b = bottoni[i];
-        forms::Control& c = addCommandButton(*this, QStringLiteral("cmdNav"), i, QString::fromUtf8(b.testo), b.chiave,
-                                              b.left, kStepHeight + 150, b.width);
+        forms::Control& c = addCommandButton(*this, QStringLiteral("cmdNav"), i, QString::fromUtf8(b.testo),
+                                             b.chiave, b.left, kStepHeight + 150, b.width);
         if (b.azione)
             connect(&c, &forms::Control::Click, this, [this, azione = b.azione] { (this->*azione)(); });
         else
@@ -190,8 +191,8 @@ void frmWizard::avanti()
     switch (passo_) {
     case 0: {
         // A layer holds at most clsLayer::kMaxUI units; a count is never rounded.
-        const std::optional<double> n =
-            leggiCasella((*this)(QStringLiteral("txtNFC")), LimitiCasella{1, 2000, true}, QStringLiteral("WIZ01"));
+        const std::optional<double> n = leggiCasella((*this)(QStringLiteral("txtNFC")),
+                                                     LimitiCasella{1, 2000, true}, QStringLiteral("WIZ01"));
         if (!n)
             return;
         nFanCoil_ = static_cast<int16_t>(*n);
@@ -199,8 +200,9 @@ void frmWizard::avanti()
     }
     case 1: {
         // Every zone gets at least one fan coil.
-        const std::optional<double> m = leggiCasella((*this)(QStringLiteral("txtNZone")),
-                                                     LimitiCasella{1, double(nFanCoil_), true}, QStringLiteral("WIZ02"));
+        const std::optional<double> m =
+            leggiCasella((*this)(QStringLiteral("txtNZone")), LimitiCasella{1, double(nFanCoil_), true},
+                         QStringLiteral("WIZ02"));
         if (!m)
             return;
         nZone_ = static_cast<int16_t>(*m);
@@ -210,8 +212,11 @@ void frmWizard::avanti()
         if (const int chosen = scelta(QStringLiteral("optInterface"), 1, 3))
             interfaccia_ = static_cast<int16_t>(chosen);
         break;
-    case 3: centralizzare_ = (*this)(QStringLiteral("optCentral"), 0).Value() == 1; break;
-    default: break;
+    case 3:
+        centralizzare_ = (*this)(QStringLiteral("optCentral"), 0).Value() == 1;
+        break;
+    default:
+        break;
     }
     mostraPasso(passo_ + 1);
     nav(Avanti).SetEnabled(false);
@@ -223,8 +228,12 @@ void frmWizard::indietro()
         return;
     mostraPasso(passo_ - 1);
     switch (passo_) {
-    case 0: nFanCoil_ = 0; break;
-    case 1: nZone_ = 0; break;
+    case 0:
+        nFanCoil_ = 0;
+        break;
+    case 1:
+        nZone_ = 0;
+        break;
     case 2:
         interfaccia_ = 0;
         pulisciOpzioni(QStringLiteral("optInterface"), 1, 3);
@@ -233,7 +242,8 @@ void frmWizard::indietro()
         centralizzare_ = false;
         pulisciOpzioni(QStringLiteral("optCentral"), 0, 1);
         break;
-    default: break;
+    default:
+        break;
     }
     nav(Avanti).SetEnabled(true);
 }

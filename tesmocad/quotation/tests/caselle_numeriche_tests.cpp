@@ -17,8 +17,8 @@
 #include "plan/dialogs/frmPipeLenght.h"
 #include "plan/dialogs/frmUE.h"
 #include "plan/dialogs/frmUI.h"
-#include "plan/wizard/frmWizard.h"
 #include "plan/window/frmPianta.h"
+#include "plan/wizard/frmWizard.h"
 #include "quotation/frmGestOfferta.h"
 
 #include <QLineEdit>
@@ -64,11 +64,19 @@ struct Testo {
     std::optional<double> italiano, inglese;
 };
 const Testo kTesti[] = {
-    {"1.500", {}, 1.5},    {"1,500", 1.5, {}},     {"1e3", {}, {}},   {"abc", {}, {}},
-    {"\u0661\u0662", {}, {}}, {"0,5", 0.5, 0.5},   {"2,7", 2.7, 2.7}, {"-5", -5, -5},
-    {"", {}, {}},          {"3", 3, 3},
+    {"1.500", {}, 1.5},
+    {"1,500", 1.5, {}},
+    {"1e3", {}, {}},
+    {"abc", {}, {}},
+    {"\u0661\u0662", {}, {}},
+    {"0,5", 0.5, 0.5},
+    {"2,7", 2.7, 2.7},
+    {"-5", -5, -5},
+    {"", {}, {}},
+    {"3", 3, 3},
     // What "1.500" and "1,500" leave in a box of four characters.
-    {"1.50", 1.5, 1.5},    {"1,50", 1.5, 1.5},
+    {"1.50", 1.5, 1.5},
+    {"1,50", 1.5, 1.5},
 };
 
 // The entry of `text` in the table above.
@@ -118,8 +126,9 @@ class CaselleNumericheTest : public PlanDialogTest
         db().Execute(QStringLiteral("INSERT INTO Pipe (codProgetto, CodLayer, Tratto, IDTratto, Metri, LEff) "
                                     "VALUES ('P1', 'L1', 1, 'x', 4, 4)"));
         offerte = dao::OpenDatabase(folder->File(QStringLiteral("Archivi/Offerte.mdb")));
-        offerte->Execute(QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Qta, Listino, ScontoMak, "
-                                        "Netto, IDParagrafo) VALUES ('P1-L1-SM1', 'MOD', 1, 1000, 10, 900, '1.1')"));
+        offerte->Execute(
+            QStringLiteral("INSERT INTO RiepEconomico (Offerta, CodProdotto, Qta, Listino, ScontoMak, "
+                           "Netto, IDParagrafo) VALUES ('P1-L1-SM1', 'MOD', 1, 1000, 10, 900, '1.1')"));
         penTable().setWidthMm(1, 0.25);
     }
     void TearDown() override
@@ -133,9 +142,9 @@ class CaselleNumericheTest : public PlanDialogTest
     Memoria cella(const char* colonna, const QString& tabella, const QString& chiave, const QVariant& valore,
                   dao::Database& database)
     {
-        auto rs = database.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                             .arg(QLatin1String(colonna), tabella, chiave),
-                                         {valore});
+        auto rs = database.OpenRecordset(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(QLatin1String(colonna), tabella, chiave),
+            {valore});
         return rs->EOF_() || rs->Value(0).isNull() ? Memoria() : Memoria(rs->Value(0).toDouble());
     }
     Memoria colonnaUnita(const clsIndoorUnit& u, const char* colonna)
@@ -146,7 +155,8 @@ class CaselleNumericheTest : public PlanDialogTest
     // The user's hand in a modal dialog: types into the box, presses OK, and the quit button
     // when the dialog stays open; `rimasto` gets the box's text as OK left it.
     static std::function<void(forms::Form&)> mano(const char* box, const QString& text, QString& rimasto,
-                                                  const char* ok = "cmdConferma", const char* quit = "cmdAnnulla")
+                                                  const char* ok = "cmdConferma",
+                                                  const char* quit = "cmdAnnulla")
     {
         return [=, &rimasto](forms::Form& d) {
             scrivi(d(QString::fromLatin1(box)), text);
@@ -335,8 +345,8 @@ class CaselleNumericheTest : public PlanDialogTest
     }
     Memoria rigaRiepilogo(const char* colonna)
     {
-        return cella(colonna, QStringLiteral("RiepEconomico"), QStringLiteral("Offerta"), QStringLiteral("P1-L1-SM1"),
-                     *offerte);
+        return cella(colonna, QStringLiteral("RiepEconomico"), QStringLiteral("Offerta"),
+                     QStringLiteral("P1-L1-SM1"), *offerte);
     }
 
     // The layer window on the current layer, as the browser's "Layer data" opens it.
@@ -365,9 +375,15 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
 {
     const LimitiCasella potenza{0, 1000};
     const Casella caselle[] = {
-        {"layer height", {0, 1000, false, 0.0}, "ROB05", [&](const QString& t) { return altezzaLayer(t); },
+        {"layer height",
+         {0, 1000, false, 0.0},
+         "ROB05",
+         [&](const QString& t) { return altezzaLayer(t); },
          [&] { return cella("Altezza", "Layers", "codLayer", "L1", db()); }},
-        {"indoor unit item", {0, 32767, true}, "NUM01", [&](const QString& t) { return unitaInterna("txtOrdine", t); },
+        {"indoor unit item",
+         {0, 32767, true},
+         "NUM01",
+         [&](const QString& t) { return unitaInterna("txtOrdine", t); },
          [&] { return colonnaUnita(*unita, "Ordine"); }},
         {"indoor unit Pf", potenza, "NUM02", [&](const QString& t) { return unitaInterna("txtPf", t); },
          [&] { return colonnaUnita(*unita, "Pf"); }},
@@ -375,43 +391,96 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
          [&] { return colonnaUnita(*unita, "Ps"); }},
         {"indoor unit Pt", potenza, "NUM02", [&](const QString& t) { return unitaInterna("txtPt", t); },
          [&] { return colonnaUnita(*unita, "Pt"); }},
-        {"super master price", {0, 1000000}, "NUM03", [&](const QString& t) { return prezzoSuperMaster(t); },
+        {"super master price",
+         {0, 1000000},
+         "NUM03",
+         [&](const QString& t) { return prezzoSuperMaster(t); },
          [&] { return colonnaUnita(*superMaster, "Prezzo"); }},
-        {"pipe length", {0, 10000}, "NUM04", [&](const QString& t) { return lunghezzaTubo(t); },
+        {"pipe length",
+         {0, 10000},
+         "NUM04",
+         [&](const QString& t) { return lunghezzaTubo(t); },
          [&] { return cella("LEff", "Pipe", "CodLayer", "L1", db()); }},
-        {"wizard fan coils", {1, 2000, true}, "WIZ01", [&](const QString& t) { return procedura("txtNFC", t); },
+        {"wizard fan coils",
+         {1, 2000, true},
+         "WIZ01",
+         [&](const QString& t) { return procedura("txtNFC", t); },
          [&] { return Memoria(buffer->W_NFanCoil); }},
-        {"wizard zones", {1, 12, true}, "WIZ02", [&](const QString& t) { return procedura("txtNZone", t); },
+        {"wizard zones",
+         {1, 12, true},
+         "WIZ02",
+         [&](const QString& t) { return procedura("txtNZone", t); },
          [&] { return Memoria(buffer->W_NZone); }},
-        {"snap", {0, 9999}, "NUM05", [&](const QString& t) { return pianta("txt_SnapVal", t); },
-         [&] { return Memoria(cad().SnapVal); }, {}, false, 4},
-        {"grid", {0, 9999}, "NUM06", [&](const QString& t) { return pianta("txtGridVal", t); },
-         [&] { return Memoria(cad().GridVal); }, {}, false, 4},
-        {"move step", {-10000, 10000}, "017", [&](const QString& t) { return spostamento("txtDelta", t); },
-         [&] { return passoFatto(); }, [&] { apriSpostamento(); }, true},
-        {"rotation step", {-360, 360}, "NUM15", [&](const QString& t) { return spostamento("txtRotate", t); },
-         [&] { return Memoria(Windows::Get<frmMoveArrow>().Gradi); }, [&] { apriSpostamento(); }},
-        {"print scale", {1, kSenzaFine}, "NUM10", [&](const QString& t) { return stampa(0, "Combo1", 0, t); },
+        {"snap",
+         {0, 9999},
+         "NUM05",
+         [&](const QString& t) { return pianta("txt_SnapVal", t); },
+         [&] { return Memoria(cad().SnapVal); },
+         {},
+         false,
+         4},
+        {"grid",
+         {0, 9999},
+         "NUM06",
+         [&](const QString& t) { return pianta("txtGridVal", t); },
+         [&] { return Memoria(cad().GridVal); },
+         {},
+         false,
+         4},
+        {"move step",
+         {-10000, 10000},
+         "017",
+         [&](const QString& t) { return spostamento("txtDelta", t); },
+         [&] { return passoFatto(); },
+         [&] { apriSpostamento(); },
+         true},
+        {"rotation step",
+         {-360, 360},
+         "NUM15",
+         [&](const QString& t) { return spostamento("txtRotate", t); },
+         [&] { return Memoria(Windows::Get<frmMoveArrow>().Gradi); },
+         [&] { apriSpostamento(); }},
+        {"print scale",
+         {1, kSenzaFine},
+         "NUM10",
+         [&](const QString& t) { return stampa(0, "Combo1", 0, t); },
          [&] { return scelteStampa ? Memoria(scelteStampa->scale) : Memoria(); }},
-        {"print reduction", {1, kSenzaFine}, "NUM12", [&](const QString& t) { return stampa(2, "Combo1", 2, t); },
+        {"print reduction",
+         {1, kSenzaFine},
+         "NUM12",
+         [&](const QString& t) { return stampa(2, "Combo1", 2, t); },
          [&] { return scelteStampa ? Memoria(scelteStampa->reduction) : Memoria(); }},
-        {"print position X", {-10000, 10000, false, 0.0}, "NUM13",
+        {"print position X",
+         {-10000, 10000, false, 0.0},
+         "NUM13",
          [&](const QString& t) { return stampa(1, "Text2", 0, t); },
          [&] { return scelteStampa ? Memoria(scelteStampa->offsetX) : Memoria(); }},
-        {"print position Y", {-10000, 10000, false, 0.0}, "NUM13",
+        {"print position Y",
+         {-10000, 10000, false, 0.0},
+         "NUM13",
          [&](const QString& t) { return stampa(1, "Text2", 1, t); },
          [&] { return scelteStampa ? Memoria(scelteStampa->offsetY) : Memoria(); }},
-        {"pen width", {0.01, 10}, "NUM14", [&](const QString& t) { return spessore(t); },
+        {"pen width",
+         {0.01, 10},
+         "NUM14",
+         [&](const QString& t) { return spessore(t); },
          [&] { return penTable().widthMm(1); }},
-        {"summary discount", {0, 100}, "NUM08", [&](const QString& t) { return riepilogo(3, t); },
+        {"summary discount",
+         {0, 100},
+         "NUM08",
+         [&](const QString& t) { return riepilogo(3, t); },
          [&] { return rigaRiepilogo("ScontoMak"); }},
-        {"summary net price", {0, 1000000}, "NUM09", [&](const QString& t) { return riepilogo(4, t); },
+        {"summary net price",
+         {0, 1000000},
+         "NUM09",
+         [&](const QString& t) { return riepilogo(4, t); },
          [&] { return rigaRiepilogo("Netto"); }},
     };
     for (const Casella& c : caselle) {
         for (const int16_t lingua : {int16_t(0), int16_t(1)}) {
             for (const Testo& digitato : kTesti) {
-                SCOPED_TRACE(std::string(c.nome) + (lingua ? " English \"" : " Italian \"") + digitato.testo + "\"");
+                SCOPED_TRACE(std::string(c.nome) + (lingua ? " English \"" : " Italian \"") + digitato.testo +
+                             "\"");
                 QString testo = QString::fromUtf8(digitato.testo);
                 if (c.puntoInSegno && lingua == 0)
                     testo.replace(QLatin1Char('.'), QLatin1Char(','));

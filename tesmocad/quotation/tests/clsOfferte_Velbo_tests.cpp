@@ -34,7 +34,8 @@ class OfferteTest : public QuotationTest
     }
     QStringList riepilogo(const QString& campo, const QString& offerta = kOfferta)
     {
-        return colonna(*offerte, QString("SELECT %1 FROM RiepEconomico WHERE Offerta = ? ORDER BY ID").arg(campo),
+        return colonna(*offerte,
+                       QString("SELECT %1 FROM RiepEconomico WHERE Offerta = ? ORDER BY ID").arg(campo),
                        {offerta});
     }
     std::unique_ptr<clsOfferte_Velbo> motore;
@@ -55,12 +56,14 @@ TEST_F(OfferteTest, SummaryRowsAreNumberedInTheWindowsOrder)
     motore->Insert_Riep_Economico_Accessori(kOfferta, false, contatore);
     motore->Insert_Riep_Fisso(kOfferta, 4);
 
-    EXPECT_EQ(riepilogo("IDParagrafo"), QStringList({"NOTA-INTRO", "NOTA-UE", "2.1", "2.2", "2.3", "NOTA-UI", "3.1",
-                                                     "3.2", "NOTA-COND", "NOTA-TRASP"}));
-    EXPECT_EQ(riepilogo("CodProdotto"), QStringList({"NOTA-INTRO", "NOTA-UE", "MOD-A020", "SN01", "SV01", "NOTA-UI",
-                                                     "FC-200", "TA01", "NOTA-COND", "NOTA-TRASP"}));
+    EXPECT_EQ(riepilogo("IDParagrafo"), QStringList({"NOTA-INTRO", "NOTA-UE", "2.1", "2.2", "2.3", "NOTA-UI",
+                                                     "3.1", "3.2", "NOTA-COND", "NOTA-TRASP"}));
+    EXPECT_EQ(riepilogo("CodProdotto"),
+              QStringList({"NOTA-INTRO", "NOTA-UE", "MOD-A020", "SN01", "SV01", "NOTA-UI", "FC-200", "TA01",
+                           "NOTA-COND", "NOTA-TRASP"}));
     // A product missing from the price list is priced -1.
-    EXPECT_EQ(riepilogo("Listino"), QStringList({"0", "100", "9800", "80", "120", "-1", "2940", "540", "0", "250"}));
+    EXPECT_EQ(riepilogo("Listino"),
+              QStringList({"0", "100", "9800", "80", "120", "-1", "2940", "540", "0", "250"}));
     EXPECT_EQ(riepilogo("Netto"), riepilogo("Listino"));
     EXPECT_EQ(riepilogo("Qta"), QStringList({"0", "0", "1", "2", "1", "0", "6", "6", "0", "0"}));
     EXPECT_EQ(riepilogo("Descrizione").mid(2, 2),
@@ -71,8 +74,10 @@ TEST_F(OfferteTest, SummaryRowsAreNumberedInTheWindowsOrder)
 
 TEST_F(OfferteTest, SummaryOfOneQuotationLeavesTheOthersAlone)
 {
-    offerte->Execute("INSERT INTO RiepEconomico (Offerta, CodProdotto, IDParagrafo) VALUES ('ALTRA', 'X', '2.1')");
-    offerte->Execute("INSERT INTO IndicestampaEco (Offerta, Lingua, Report) VALUES ('ALTRA', 0, 'ReportBase')");
+    offerte->Execute(
+        "INSERT INTO RiepEconomico (Offerta, CodProdotto, IDParagrafo) VALUES ('ALTRA', 'X', '2.1')");
+    offerte->Execute(
+        "INSERT INTO IndicestampaEco (Offerta, Lingua, Report) VALUES ('ALTRA', 0, 'ReportBase')");
     motore->InitRiepEconomico(kOfferta, false); // no rows yet: starts the summary
     motore->Insert_Riep_Fisso(kOfferta, 1);
     motore->InitRiepEconomico(kOfferta, false); // rows: nothing changes
@@ -104,14 +109,16 @@ class SonoroTest : public OfferteTest
     void SetUp() override
     {
         OfferteTest::SetUp();
-        scheda("SON", {"#G[Sound][][x]", "#S[Power][1][a]", "#S[Power][1][b]", "#N[x][1][c]", "#S[Reduced][2][d]"});
+        scheda("SON",
+               {"#G[Sound][][x]", "#S[Power][1][a]", "#S[Power][1][b]", "#N[x][1][c]", "#S[Reduced][2][d]"});
     }
     void layOut(const QString& pos)
     {
         clsReport builder(folder->Path());
         builder.OpenDb();
         QString errore;
-        builder.SchedaElabora(kOfferta + ";" + pos, "MOD-A020", "SON", true, pos, false, errore, false, nullptr);
+        builder.SchedaElabora(kOfferta + ";" + pos, "MOD-A020", "SON", true, pos, false, errore, false,
+                              nullptr);
     }
     QStringList livelli()
     {
@@ -139,7 +146,8 @@ TEST_F(SonoroTest, MissingSoundRowsOrSpectraGiveARowOfZeros)
 
 TEST_F(OfferteTest, PrintTablesOfAQuotation)
 {
-    offerte->Execute("INSERT INTO AccSpeciali (offerta, Posizione, COD) VALUES (?, '001', 'TA01')", {kOfferta});
+    offerte->Execute("INSERT INTO AccSpeciali (offerta, Posizione, COD) VALUES (?, '001', 'TA01')",
+                     {kOfferta});
     offerte->Execute("UPDATE Offerte SET Descrizione = 'kept' WHERE Offerta = 'DEMO-PT-UE01'");
     anagrafe->Execute("INSERT INTO Clienti (Offerta, RagioneSociale) VALUES (?, 'Cliente')", {kOfferta});
     motore->curOfferta = kOfferta;
@@ -150,11 +158,13 @@ TEST_F(OfferteTest, PrintTablesOfAQuotation)
     // Machine texts (1), data sheet (2) and section 5 are printed; 002 has no machine texts.
     EXPECT_EQ(colonna(*offerte, "SELECT Posizione || ':' || Sezioni FROM indiceStampa ORDER BY ID"),
               QStringList({"001:1100100000000", "002:0100100000000"}));
-    EXPECT_EQ(colonna(*offerte, "SELECT idx || codParagrafo FROM datiStampa WHERE Posizione = '001' ORDER BY ID"),
-              QStringList({"1GF_DESCR_1", "2GF_DESCR_2"}));
-    EXPECT_EQ(colonna(*offerte, "SELECT Descrizione FROM DescrizioneAccessoriStampa ORDER BY ID"),
-              QStringList({"Scheda comando valvole\rSonda di temperatura acqua\rTerminale ambiente da incasso",
-                           "Terminale ambiente da incasso"}));
+    EXPECT_EQ(
+        colonna(*offerte, "SELECT idx || codParagrafo FROM datiStampa WHERE Posizione = '001' ORDER BY ID"),
+        QStringList({"1GF_DESCR_1", "2GF_DESCR_2"}));
+    EXPECT_EQ(
+        colonna(*offerte, "SELECT Descrizione FROM DescrizioneAccessoriStampa ORDER BY ID"),
+        QStringList({"Scheda comando valvole\rSonda di temperatura acqua\rTerminale ambiente da incasso",
+                     "Terminale ambiente da incasso"}));
     // 002 has no data-sheet code: only 001 is laid out; its sound rows give the levels.
     EXPECT_EQ(colonna(*report, "SELECT DISTINCT Posizione FROM DatiReport"), QStringList({"001"}));
     EXPECT_EQ(colonna(*report, "SELECT pos || ':' || ID FROM LivelliSonori ORDER BY Riga"),
@@ -181,8 +191,9 @@ TEST_F(OfferteTest, APrintLeavesTheShippedParagraphsAsTheyAre)
         motore->CreaStampa();
     }
     auto testi = dao::OpenDatabase(folder->File("Archivi/Testi.mdb"), {}, dao::Access::ReadOnly);
-    EXPECT_EQ(colonna(*testi, "SELECT Descrizione FROM Paragrafi WHERE CodParagrafo = 'GF_ACC_1' ORDER BY lingua"),
-              QStringList({"Accessori", "Accessories"}));
+    EXPECT_EQ(
+        colonna(*testi, "SELECT Descrizione FROM Paragrafi WHERE CodParagrafo = 'GF_ACC_1' ORDER BY lingua"),
+        QStringList({"Accessori", "Accessories"}));
     EXPECT_EQ(conta(*offerte, "SELECT COUNT(*) FROM DescrizioneAccessoriStampa WHERE Par = 'GF_ACC_1'"), 4);
 }
 

@@ -42,7 +42,8 @@ class ReportTest : public QuotationTest
     }
     QStringList righe(const QString& campo, const QString& pos = "001")
     {
-        return colonna(*report, QString("SELECT %1 FROM DatiReport WHERE Posizione = ? ORDER BY Id").arg(campo), {pos});
+        return colonna(
+            *report, QString("SELECT %1 FROM DatiReport WHERE Posizione = ? ORDER BY Id").arg(campo), {pos});
     }
     std::unique_ptr<clsReport> builder;
 };
@@ -60,7 +61,8 @@ TEST_F(ReportTest, PositionSheetLaysTheTemplateOutIntoDatiReport)
     EXPECT_EQ(righe("C2"), QStringList({"", "", "", "b", "b", "1", ""}));
     // -100 prints "-"; three equal machine values keep only the last, two equal at the end the
     // first of them (empty cells are equal texts too); a missing field prints "xxx".
-    EXPECT_EQ(righe("C3"), QStringList({"Pompa di calore esempio B 040", "<null>", "001", "6", "7", "84", "<null>"}));
+    EXPECT_EQ(righe("C3"),
+              QStringList({"Pompa di calore esempio B 040", "<null>", "001", "6", "7", "84", "<null>"}));
     EXPECT_EQ(righe("C4"), QStringList({"", "<null>", "xxx", "7", "6", "", "<null>"}));
     EXPECT_EQ(righe("C5"), QStringList({"<null>", "-", "7", "<null>", "7", "<null>", ""}));
     EXPECT_EQ(righe("Fmt5"), QStringList({"G", "N", "N", "N", "N", "S", "*"}));
@@ -103,8 +105,9 @@ TEST_F(ReportTest, UnknownTemplateOrTableIsRefused)
 {
     QString errore;
     bool grid = false;
-    EXPECT_THROW(builder->SchedaElabora("Q1;001", "MOD-B040", "NONE", true, "001", true, errore, grid, nullptr),
-                 dao::Error);
+    EXPECT_THROW(
+        builder->SchedaElabora("Q1;001", "MOD-B040", "NONE", true, "001", true, errore, grid, nullptr),
+        dao::Error);
     EXPECT_FALSE(builder->DatiNominaliLoadScheda("Schede; DROP TABLE Schede", "T1", 0, 5, errore));
     EXPECT_TRUE(errore.startsWith("Unknown template table"));
     EXPECT_TRUE(report->HasTable("Schede"));
@@ -164,7 +167,8 @@ TEST_F(ReportTest, MachineRowWritesTheChosenSectionsAndFluids)
     catalogo->Execute("INSERT INTO Macchine (codMacchina, CodSerie) VALUES (9, 'SRX')");
     catalogo->Execute("INSERT INTO Macchine_ml (codMacchina, codLingua, Descrizione) VALUES (9, 0, 'x')");
     EXPECT_FALSE(builder->aggiornaDatiMacchina(99, "1", "", "", -1, "", "", -1, "", "", -1)); // no machine
-    EXPECT_FALSE(builder->aggiornaDatiMacchina(9, "1", "", "", -1, "", "", -1, "", "", -1));  // no description code
+    EXPECT_FALSE(
+        builder->aggiornaDatiMacchina(9, "1", "", "", -1, "", "", -1, "", "", -1)); // no description code
     EXPECT_EQ(conta(*report, "SELECT COUNT(*) FROM Macchina"), 1);
 }
 
@@ -180,7 +184,8 @@ TEST_F(ReportTest, PerformanceTableAndHeadings)
     EXPECT_THROW(builder->TabellaSetVDati(0, 0, 18, 1), std::out_of_range);
 
     ASSERT_TRUE(builder->aggiornaDatiTabella(2, "020", 1, true));
-    EXPECT_EQ(colonna(*report, "SELECT Id FROM DatiTabella ORDER BY Id"), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(colonna(*report, "SELECT Id FROM DatiTabella ORDER BY Id"),
+              QStringList({"1", "2", "3", "4", "5", "6"}));
     EXPECT_EQ(colonna(*report, "SELECT Descr FROM DatiTabella ORDER BY Id"),
               QStringList({"c0r0", "c0r1", "c1r0", "c1r1", "c2r0", "c2r1"}));
     EXPECT_EQ(colonna(*report, "SELECT Dato17 FROM DatiTabella ORDER BY Id"),
@@ -211,11 +216,13 @@ TEST_F(ReportTest, ComparativeSheetFillsMachineColumnsPageByPage)
     const std::pair<int, QString> macchine[] = {{1, "020"}, {2, "030"}, {3, "040"}, {1, "020"}};
     int16_t col = 3;
     for (const auto& [codice, taglia] : macchine) {
-        ASSERT_TRUE(builder->aggiornaDatiScheda(codice, taglia, col)) << builder->ultimoErrore().toStdString();
+        ASSERT_TRUE(builder->aggiornaDatiScheda(codice, taglia, col))
+            << builder->ultimoErrore().toStdString();
         ++col;
     }
     EXPECT_EQ(col, 4); // the fourth call moved to the next page and its first column
-    EXPECT_EQ(colonna(*report, "SELECT C3 || '|' || C4 || '|' || C5 FROM DatiReportQt WHERE Posizione = 0 AND Id = 2"),
+    EXPECT_EQ(colonna(*report,
+                      "SELECT C3 || '|' || C4 || '|' || C5 FROM DatiReportQt WHERE Posizione = 0 AND Id = 2"),
               QStringList({"20.5|30|41"}));
     EXPECT_EQ(colonna(*report, "SELECT C1 || '|' || C3 FROM DatiReportQt WHERE Posizione = 1 AND Id = 2"),
               QStringList({"Potenza frigorifera|20.5"}));

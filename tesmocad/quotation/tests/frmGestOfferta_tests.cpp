@@ -89,12 +89,13 @@ TEST_F(GestOffertaTest, ReloadBuildsTheSummaryOfTheCurrentOutdoorUnit)
     click("cmdReloadOfferta");
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(window->Offerta, kOfferta);
-    EXPECT_EQ(column(0), QStringList({"NOTA-INTRO", "NOTA-UE", "2.1", "2.2", "NOTA-UI", "3.1", "3.2", "NOTA-COND",
-                                      "NOTA-TRASP"}));
+    EXPECT_EQ(column(0), QStringList({"NOTA-INTRO", "NOTA-UE", "2.1", "2.2", "NOTA-UI", "3.1", "3.2",
+                                      "NOTA-COND", "NOTA-TRASP"}));
     EXPECT_EQ(column(2), QStringList({"0", "0", "1", "1", "0", "6", "6", "0", "0"}));
     EXPECT_EQ(column(3), QStringList(9, "0,0").replaceInStrings(",", QLocale().decimalPoint()));
-    EXPECT_EQ(column(4), QStringList({"0.0", "100.0", "1000.0", "120.0", "-1.0", "2940.0", "540.0", "0.0", "250.0"})
-                             .replaceInStrings(".", QLocale().decimalPoint()));
+    EXPECT_EQ(column(4),
+              QStringList({"0.0", "100.0", "1000.0", "120.0", "-1.0", "2940.0", "540.0", "0.0", "250.0"})
+                  .replaceInStrings(".", QLocale().decimalPoint()));
     EXPECT_EQ(cell(3, 1), "Refrigeratore aria/acqua serie A");
     // A group starts where the paragraph's first character changes.
     QStringList gruppi;
@@ -148,7 +149,7 @@ TEST_F(GestOffertaTest, ValuesAreReadInTheWindowsLanguageInEveryLocale)
         int16_t lingua;
         const char* text;
         std::optional<float> netto; // none: the line keeps the value it had
-    } cases[] = {{0, "877,5", 877.5f}, {0, "900", 900}, {0, "1.500", {}},     {0, "1.234,5", 1234.5f},
+    } cases[] = {{0, "877,5", 877.5f}, {0, "900", 900},      {0, "1.500", {}}, {0, "1.234,5", 1234.5f},
                  {1, "877.5", 877.5f}, {1, "877,5", 877.5f}, {1, "1,500", {}}, {1, "1,234.5", 1234.5f}};
     for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
         QLocale::setDefault(QLocale(QString::fromLatin1(system)));
@@ -174,7 +175,8 @@ TEST_F(GestOffertaTest, SaveAndLoadAgainGiveTheSameLines)
     const int primoId = conta(*offerte, "SELECT MAX(ID) FROM RiepEconomico");
     click("cmdSalva");
     EXPECT_TRUE(messages.Shown().empty());
-    EXPECT_EQ(colonna(*offerte, "SELECT Netto FROM RiepEconomico WHERE Offerta = ? AND IDParagrafo = '2.1'", {kOfferta}),
+    EXPECT_EQ(colonna(*offerte, "SELECT Netto FROM RiepEconomico WHERE Offerta = ? AND IDParagrafo = '2.1'",
+                      {kOfferta}),
               QStringList({"900"}));
     EXPECT_GT(conta(*offerte, "SELECT MIN(ID) FROM RiepEconomico WHERE Offerta = ?", {kOfferta}), primoId);
     EXPECT_EQ(altra(), prima);
@@ -198,8 +200,9 @@ TEST_F(GestOffertaTest, EveryLineOfALongSummaryIsShown)
     {
         dao::Transaction t(*offerte);
         for (int i = 1; i <= 600; ++i)
-            offerte->Execute("INSERT INTO RiepEconomico (Offerta, IDParagrafo, Listino, Netto) VALUES ('MANY', ?, 10, 10)",
-                             {QString("2.%1").arg(i)});
+            offerte->Execute(
+                "INSERT INTO RiepEconomico (Offerta, IDParagrafo, Listino, Netto) VALUES ('MANY', ?, 10, 10)",
+                {QString("2.%1").arg(i)});
         t.Commit();
     }
     window->Unload();

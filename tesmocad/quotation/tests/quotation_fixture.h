@@ -63,21 +63,25 @@ class QuotationTest : public ProgramTest
     }
     void prezzo(const QString& codice, double valore)
     {
-        listino->Execute("INSERT OR REPLACE INTO Listino (CodiceProdotto, Prezzo) VALUES (?, ?)", {codice, valore});
+        listino->Execute("INSERT OR REPLACE INTO Listino (CodiceProdotto, Prezzo) VALUES (?, ?)",
+                         {codice, valore});
     }
     void scheda(const QString& codice, const QStringList& linee)
     {
         report->Execute("INSERT OR REPLACE INTO Schede (Lingua, CodScheda, Contenuto) VALUES (0, ?, ?)",
                         {codice, linee.join("\r\n")});
     }
-    void posizione(const QString& offerta, const QString& pos, const QString& modello, const QString& codDescr,
-                   const QString& codScheda, int tipoUnita, int quant, double listinoMak)
+    void posizione(const QString& offerta, const QString& pos, const QString& modello,
+                   const QString& codDescr, const QString& codScheda, int tipoUnita, int quant,
+                   double listinoMak)
     {
-        offerte->Execute("INSERT INTO Posizioni (Offerta, Posizione, COD, codDescr, codScheda, TipoUnita, Quant, "
-                         "ListinoMaK) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                         {offerta, pos, modello, codDescr, codScheda, tipoUnita, quant, listinoMak});
+        offerte->Execute(
+            "INSERT INTO Posizioni (Offerta, Posizione, COD, codDescr, codScheda, TipoUnita, Quant, "
+            "ListinoMaK) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {offerta, pos, modello, codDescr, codScheda, tipoUnita, quant, listinoMak});
     }
-    void accessorio(const QString& offerta, const QString& pos, const QString& codice, int quant, double prezzoAcc)
+    void accessorio(const QString& offerta, const QString& pos, const QString& codice, int quant,
+                    double prezzoAcc)
     {
         offerte->Execute("INSERT INTO PosizioniAcc (offerta, Posizione, CodMak, codDescr, Quant, Listino) "
                          "VALUES (?, ?, ?, ?, ?, ?)",

@@ -37,8 +37,7 @@ class repositoryHelpers : public ::testing::Test
         repo_.log.clear();
     }
     // The HRESULT a helper throws, S_OK when it returns.
-    template <class F>
-    static HRESULT thrown(F&& call)
+    template <class F> static HRESULT thrown(F&& call)
     {
         try {
             call();
@@ -53,7 +52,8 @@ class repositoryHelpers : public ::testing::Test
     }
     long count(const std::string& prefix) const
     {
-        return std::count_if(repo_.log.begin(), repo_.log.end(), [&](const auto& e) { return e.starts_with(prefix); });
+        return std::count_if(repo_.log.begin(), repo_.log.end(),
+                             [&](const auto& e) { return e.starts_with(prefix); });
     }
 
     Repository repo_;
@@ -80,7 +80,8 @@ TEST(repositoryUris, ParseAndRecogniseCuidUris)
     };
     for (const auto& c : cases) {
         CComBSTR cuid;
-        EXPECT_EQ(ParseCuidUri(c.text, cuidUriPrefix, &cuid), c.parsed) << (c.text ? com::ToUtf8(c.text) : "null");
+        EXPECT_EQ(ParseCuidUri(c.text, cuidUriPrefix, &cuid), c.parsed)
+            << (c.text ? com::ToUtf8(c.text) : "null");
         if (c.cuid) {
             EXPECT_EQ(cuid.view(), c.cuid);
         }
@@ -96,7 +97,8 @@ TEST_F(repositoryHelpers, QueriesQuoteNamesAndWriteNumbersUnsigned)
     ASSERT_TRUE(FindChildInfoObjectByName(store_, parent, u"O'Neil", &child));
     EXPECT_FALSE(FindInfoObjectById(store_, -1, &none));
     EXPECT_EQ(repo_.log[0], "Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = 7)");
-    EXPECT_TRUE(logged("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = 7  AND SI_NAME = 'O''Neil')"));
+    EXPECT_TRUE(
+        logged("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = 7  AND SI_NAME = 'O''Neil')"));
     EXPECT_TRUE(logged("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = 4294967295)"));
 }
 
@@ -109,7 +111,8 @@ TEST_F(repositoryHelpers, ReferencesResolveByNumberUriOrObject)
     small.uiVal = 8;
     InfoObjectFromVariant(session_, nullptr, store_, small, &found);
     ASSERT_TRUE(found);
-    EXPECT_TRUE(logged("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = 8)")) << "VT_UI2 is read like VT_I4";
+    EXPECT_TRUE(logged("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = 8)"))
+        << "VT_UI2 is read like VT_I4";
 
     CComPtr<IInfoObject> byUri;
     InfoObjectFromVariant(session_, nullptr, store_, CComVariant(u"vkcuid:///AaF7.x_-1"), &byUri);
@@ -117,7 +120,8 @@ TEST_F(repositoryHelpers, ReferencesResolveByNumberUriOrObject)
     EXPECT_TRUE(logged("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = 'AaF7.x_-1')"));
 
     CComPtr<IInfoObject> itself;
-    InfoObjectFromVariant(session_, nullptr, store_, CComVariant(static_cast<IDispatch*>(found.get())), &itself);
+    InfoObjectFromVariant(session_, nullptr, store_, CComVariant(static_cast<IDispatch*>(found.get())),
+                          &itself);
     EXPECT_EQ(itself.get(), found.get());
 
     const size_t queries = repo_.log.size();
@@ -133,9 +137,11 @@ TEST_F(repositoryHelpers, ReferencesResolveByNumberUriOrObject)
     };
     for (const auto& r : refused) {
         CComPtr<IInfoObject> object;
-        EXPECT_EQ(thrown([&] { InfoObjectFromVariant(session_, nullptr, store_, r.reference, &object); }), r.expected);
+        EXPECT_EQ(thrown([&] { InfoObjectFromVariant(session_, nullptr, store_, r.reference, &object); }),
+                  r.expected);
     }
-    EXPECT_EQ(count("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = 'x"), 0) << "no injected text is sent";
+    EXPECT_EQ(count("Store.Query(SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = 'x"), 0)
+        << "no injected text is sent";
     EXPECT_GE(repo_.log.size(), queries);
 }
 
@@ -145,11 +151,12 @@ TEST_F(repositoryHelpers, RefreshOptionCallsFollowTheValue)
         LONG option;
         int calls;
         const char* set;
-    } cases[] = {{65535, 0, nullptr}, {1, 1, "Report.SetRefreshOption(-1)"}, {0, 1, "Report.SetRefreshOption(0)"}};
+    } cases[] = {
+        {65535, 0, nullptr}, {1, 1, "Report.SetRefreshOption(-1)"}, {0, 1, "Report.SetRefreshOption(0)"}};
     for (const auto& c : cases) {
         repo_.log.clear();
-        UploadInfoObjectFile(session_, nullptr, store_, CComVariant(u"/tmp/x.rpt"), CComVariant(LONG(8)), c.option,
-                             true, false);
+        UploadInfoObjectFile(session_, nullptr, store_, CComVariant(u"/tmp/x.rpt"), CComVariant(LONG(8)),
+                             c.option, true, false);
         EXPECT_EQ(count("Report.SetRefreshOption"), c.calls) << c.option;
         EXPECT_EQ(count("Report.ApplyRefreshOption"), c.calls) << c.option;
         if (c.set) {
@@ -165,8 +172,8 @@ TEST_F(repositoryHelpers, NewDocumentsAndFoldersAreMadeOnlyOnce)
 {
     CComBSTR uri;
     CreateAndUploadInfoObjectFile(session_, nullptr, store_, CComVariant(u"QuarzelEnterprise.Report"),
-                                  CComVariant(LONG(7)), u"New", CComVariant(u"/tmp/n.rpt"), false, 65535, true, false,
-                                  &uri);
+                                  CComVariant(LONG(7)), u"New", CComVariant(u"/tmp/n.rpt"), false, 65535,
+                                  true, false, &uri);
     EXPECT_EQ(uri.view(), u"vkcuid:///NEWCUID");
     EXPECT_TRUE(logged("Object.SetProperty(SI_PARENTID, 7)"));
     EXPECT_TRUE(logged("Object.SetProperty(SI_NAME, 'New')"));
@@ -174,9 +181,10 @@ TEST_F(repositoryHelpers, NewDocumentsAndFoldersAreMadeOnlyOnce)
 
     CComBSTR again;
     EXPECT_EQ(thrown([&] {
-                  CreateAndUploadInfoObjectFile(session_, nullptr, store_, CComVariant(u"QuarzelEnterprise.Report"),
-                                                CComVariant(LONG(7)), u"O'Neil", CComVariant(u"/tmp/n.rpt"), false,
-                                                65535, true, false, &again);
+                  CreateAndUploadInfoObjectFile(session_, nullptr, store_,
+                                                CComVariant(u"QuarzelEnterprise.Report"),
+                                                CComVariant(LONG(7)), u"O'Neil", CComVariant(u"/tmp/n.rpt"),
+                                                false, 65535, true, false, &again);
               }),
               HRESULT_FROM_WIN32(80));
 
@@ -201,7 +209,8 @@ TEST_F(repositoryHelpers, DownloadNeedsAStoredFile)
     DownloadInfoObjectFile(session_, nullptr, store_, CComVariant(LONG(8)), CComVariant(u"/tmp/out.rpt"));
     EXPECT_EQ(repo_.log.back(), "File.CopyTo('/tmp/out.rpt')");
     EXPECT_EQ(thrown([&] {
-                  DownloadInfoObjectFile(session_, nullptr, store_, CComVariant(LONG(7)), CComVariant(u"/tmp/o"));
+                  DownloadInfoObjectFile(session_, nullptr, store_, CComVariant(LONG(7)),
+                                         CComVariant(u"/tmp/o"));
               }),
               HRESULT_FROM_WIN32(2));
 }
@@ -225,12 +234,14 @@ TEST_F(repositoryHelpers, ByteUploadsLeaveNoTemporaryFile)
     setenv("TMPDIR", temporary.c_str(), 1);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ASSERT_TRUE(com::LoadModule(REPOSITORY_MODULE));
-    auto getClassObject =
-        reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(com::LoadModule(REPOSITORY_MODULE), "DllGetClassObject"));
+    auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+        GetProcAddress(com::LoadModule(REPOSITORY_MODULE), "DllGetClassObject"));
     CComPtr<IUnknown> factory;
     ASSERT_EQ(getClassObject(CLSID_ByteArray, IUnknown::iid, factory.out()), S_OK);
     DWORD cookie = 0;
-    ASSERT_EQ(CoRegisterClassObject(CLSID_ByteArray, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    ASSERT_EQ(
+        CoRegisterClassObject(CLSID_ByteArray, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+        S_OK);
 
     CComVariant bytes;
     bytes.vt = VT_ARRAY | VT_UI1;
@@ -240,7 +251,8 @@ TEST_F(repositoryHelpers, ByteUploadsLeaveNoTemporaryFile)
         repo_.filesAddResult = addResult;
         repo_.addedPaths.clear();
         EXPECT_EQ(thrown([&] {
-                      UploadInfoObjectFile(session_, nullptr, store_, bytes, CComVariant(LONG(8)), 65535, true, false);
+                      UploadInfoObjectFile(session_, nullptr, store_, bytes, CComVariant(LONG(8)), 65535,
+                                           true, false);
                   }),
                   addResult);
         ASSERT_EQ(repo_.addedPaths.size(), 1u);
@@ -273,8 +285,9 @@ TEST(repositoryHelpersOnARepository, FoldersAndDocumentsByName)
         CComPtr<ISessionManager> manager;
         ASSERT_EQ(CreateSessionManager(&manager), S_OK);
         CComPtr<IEnterpriseSession> session;
-        ASSERT_EQ(manager->Logon(CComBSTR(u""), CComBSTR(u""), CComBSTR(com::ToUtf16((base / "repo").string())),
-                                 CComBSTR(hostUserLogon), &session),
+        ASSERT_EQ(manager->Logon(CComBSTR(u""), CComBSTR(u""),
+                                 CComBSTR(com::ToUtf16((base / "repo").string())), CComBSTR(hostUserLogon),
+                                 &session),
                   S_OK);
         CComPtr<IUnknown> service;
         ASSERT_EQ(session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), S_OK);

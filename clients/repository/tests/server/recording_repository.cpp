@@ -9,7 +9,10 @@ namespace recording
 namespace
 {
 
-std::string text(std::u16string_view value) { return com::ToUtf8(value); }
+std::string text(std::u16string_view value)
+{
+    return com::ToUtf8(value);
+}
 std::string text(const VARIANT& value)
 {
     CComVariant copy;
@@ -23,8 +26,7 @@ std::string text(const VARIANT& value)
     return "?";
 }
 
-template <class T, class I, class... Args>
-HRESULT make(I** result, Args&&... args)
+template <class T, class I, class... Args> HRESULT make(I** result, Args&&... args)
 {
     com::Object<T>* made = nullptr;
     if (HRESULT hr = com::Object<T>::Make(&made, std::forward<Args>(args)...); FAILED(hr))
@@ -37,7 +39,10 @@ class File : public com::ObjectRoot, public NoDispatch<IInfoObjectFile>
   public:
     explicit File(Repository& r) : r_(r) {}
     void* FindInterface(REFIID iid) { return com::FindIn<File, IInfoObjectFile>(this, iid); }
-    HRESULT CopyTo(VARIANT path) override { return r_.log.push_back("File.CopyTo(" + text(path) + ")"), S_OK; }
+    HRESULT CopyTo(VARIANT path) override
+    {
+        return r_.log.push_back("File.CopyTo(" + text(path) + ")"), S_OK;
+    }
     HRESULT Replace(VARIANT source, VARIANT) override
     {
         return r_.log.push_back("File.Replace(" + text(source) + ")"), S_OK;
@@ -76,10 +81,15 @@ class Files : public com::ObjectRoot, public NoDispatch<IInfoObjectFiles>
     size_t object_;
 };
 
-class InfoObject : public com::ObjectRoot, public NoDispatch<IInfoObject>, public NoDispatch<IReportInfoObject>
+class InfoObject : public com::ObjectRoot,
+                   public NoDispatch<IInfoObject>,
+                   public NoDispatch<IReportInfoObject>
 {
   public:
-    InfoObject(Repository& r, size_t index, CComPtr<IInfoObjectList> owner) : r_(r), index_(index), owner_(owner) {}
+    InfoObject(Repository& r, size_t index, CComPtr<IInfoObjectList> owner)
+        : r_(r), index_(index), owner_(owner)
+    {
+    }
     void* FindInterface(REFIID iid)
     {
         if (iid == IReportInfoObject::iid && me().progId != u"QuarzelEnterprise.Report")
@@ -108,12 +118,18 @@ class InfoObject : public com::ObjectRoot, public NoDispatch<IInfoObject>, publi
     }
     HRESULT GetId(LONG* id) override { return *id = me().id, S_OK; }
     HRESULT GetParentId(LONG* id) override { return *id = me().parentId, S_OK; }
-    HRESULT GetTitle(BSTR* title) override { return *title = CComBSTR(std::u16string_view(me().name)).Detach(), S_OK; }
+    HRESULT GetTitle(BSTR* title) override
+    {
+        return *title = CComBSTR(std::u16string_view(me().name)).Detach(), S_OK;
+    }
     HRESULT SetTitle(BSTR title) override
     {
         return r_.log.push_back("Object.SetTitle(" + text(std::u16string_view(title)) + ")"), S_OK;
     }
-    HRESULT GetCuid(BSTR* cuid) override { return *cuid = CComBSTR(std::u16string_view(me().cuid)).Detach(), S_OK; }
+    HRESULT GetCuid(BSTR* cuid) override
+    {
+        return *cuid = CComBSTR(std::u16string_view(me().cuid)).Detach(), S_OK;
+    }
     HRESULT GetProgId(BSTR* progId) override
     {
         return *progId = CComBSTR(std::u16string_view(me().progId)).Detach(), S_OK;
@@ -133,8 +149,8 @@ class InfoObject : public com::ObjectRoot, public NoDispatch<IInfoObject>, publi
     }
     HRESULT SetParent(LONG a, LONG b, VARIANT parent) override
     {
-        r_.log.push_back("Object.SetParent(" + std::to_string(a) + ", " + std::to_string(b) + ", " + text(parent) +
-                         (parent.vt == VT_I4 ? " as I4)" : ")"));
+        r_.log.push_back("Object.SetParent(" + std::to_string(a) + ", " + std::to_string(b) + ", " +
+                         text(parent) + (parent.vt == VT_I4 ? " as I4)" : ")"));
         return S_OK;
     }
     HRESULT GetFiles(IInfoObjectFiles** files) override { return make<Files>(files, r_, index_); }
@@ -168,12 +184,14 @@ class List : public com::ObjectRoot, public NoDispatch<IInfoObjectList>
         r_.log.push_back("List.Next(" + std::to_string(count) + ")");
         *object = nullptr;
         *fetched = hits_.empty() ? 0 : 1;
-        return hits_.empty() ? S_FALSE : make<InfoObject>(object, r_, hits_[0], CComPtr<IInfoObjectList>(this));
+        return hits_.empty() ? S_FALSE
+                             : make<InfoObject>(object, r_, hits_[0], CComPtr<IInfoObjectList>(this));
     }
     HRESULT Add(IDispatch*, IInfoObject** object) override
     {
         r_.log.push_back("List.Add");
-        r_.objects.push_back({LONG(100 + r_.objects.size()), 0, u"", u"NEWCUID", u"QuarzelEnterprise.Report", 0});
+        r_.objects.push_back(
+            {LONG(100 + r_.objects.size()), 0, u"", u"NEWCUID", u"QuarzelEnterprise.Report", 0});
         hits_.push_back(r_.objects.size() - 1);
         return make<InfoObject>(object, r_, r_.objects.size() - 1, CComPtr<IInfoObjectList>(this));
     }
@@ -222,7 +240,10 @@ class Catalog : public com::ObjectRoot, public NoDispatch<IPluginCatalog>
 {
   public:
     explicit Catalog(Repository& r) : r_(r) {}
-    void* FindInterface(REFIID iid) { return com::FindIn<Catalog, IPluginCatalog, com::Via<IDispatch, IPluginCatalog>>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<Catalog, IPluginCatalog, com::Via<IDispatch, IPluginCatalog>>(this, iid);
+    }
     HRESULT FindPlugin(VARIANT key, IDispatch** plugin) override
     {
         r_.log.push_back("Catalog.FindPlugin(" + text(key) + ")");

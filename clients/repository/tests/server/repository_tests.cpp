@@ -2,8 +2,8 @@
 #include "dispatch_call.h"
 #include "registered_module.h"
 #include "registry_fixture.h"
-#include "repository_test_support.h"
 #include "repository_interfaces.h"
+#include "repository_test_support.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"
@@ -68,7 +68,8 @@ class repositoryServer : public repositoryByteArray
                   CComPtr<IEnterpriseSession>& session, const char16_t* kind = u"")
     {
         CComPtr<ISessionManager> manager;
-        if (HRESULT hr = CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out());
+        if (HRESULT hr = CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid,
+                                          manager.out());
             FAILED(hr))
             return hr;
         return manager->Logon(CComBSTR(user), CComBSTR(password), CComBSTR(system), CComBSTR(kind), &session);
@@ -85,7 +86,9 @@ class repositoryServer : public repositoryByteArray
     CComPtr<IInfoObject> named(IInfoStore* store, const std::u16string& name)
     {
         CComPtr<IInfoObjectList> found;
-        EXPECT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + u"'"), &found), S_OK);
+        EXPECT_EQ(
+            store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + u"'"), &found),
+            S_OK);
         CComPtr<IInfoObject> object;
         if (found)
             EXPECT_EQ(found->Item(CComVariant(LONG(1)), &object), S_OK);
@@ -133,7 +136,8 @@ TEST_F(repositoryServer, LogonFailsAlikeAndNeverTellsThePassword)
     EXPECT_FALSE(session);
 
     EXPECT_TRUE(FAILED(logon(u"alice", u"s3cret", u"Nowhere", session)));
-    EXPECT_TRUE(FAILED(logon(u"", u"", u"Sales", session, hostUserLogon))) << "host users are not admitted here";
+    EXPECT_TRUE(FAILED(logon(u"", u"", u"Sales", session, hostUserLogon)))
+        << "host users are not admitted here";
     EXPECT_EQ(logon(u"alice", u"s3cret", com::ToUtf16(repo_.string()), session), S_OK);
     session.Release();
     EXPECT_EQ(logon(u"ALICE", u"s3cret", u"Sales", session, repositoryAccountLogon), S_OK);
@@ -161,7 +165,9 @@ TEST_F(repositoryServer, LogonSpeaksTheUsersLanguage)
         EXPECT_TRUE(FAILED(logon(u"alice", u"guess-me", u"Sales", session)));
         EXPECT_EQ(errorText(), c.wrongPassword);
         CComPtr<ISessionManager> manager;
-        ASSERT_EQ(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()), S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()),
+            S_OK);
         CComBSTR name;
         ASSERT_EQ(manager->GetAuthenticationName(CComBSTR(repositoryAccountLogon), &name), S_OK);
         EXPECT_EQ(std::u16string(name.view()), c.accountName);
@@ -182,7 +188,8 @@ TEST_F(repositoryServer, FoldersAndDocumentsGoInAndComeOut)
     folder->GetId(&folderId);
     EXPECT_GT(folderId, 0);
     CComPtr<IInfoObject> again;
-    EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"REPORTS", 0, again), HRESULT_FROM_WIN32(80));
+    EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"REPORTS", 0, again),
+              HRESULT_FROM_WIN32(80));
 
     CComPtr<IInfoObject> report;
     const CComVariant bytes = bytesOf("report bytes");
@@ -277,7 +284,8 @@ TEST_F(repositoryByteArray, SavesOnlyToRegularFiles)
     constexpr DISPID setData = 1, saveToFile = 2;
     CComPtr<IDispatch> array;
     ASSERT_EQ(CoCreateInstance(CLSID_ByteArray, nullptr, CLSCTX_ALL, IDispatch::iid, array.out()), S_OK);
-    ASSERT_EQ(InvokeByDispid(array, setData, DISPATCH_METHOD, {bytesOf("saved bytes"), CComVariant(LONG(0))}), S_OK);
+    ASSERT_EQ(InvokeByDispid(array, setData, DISPATCH_METHOD, {bytesOf("saved bytes"), CComVariant(LONG(0))}),
+              S_OK);
     const fs::path present = fs::path(folder_) / "present.bin";
     std::ofstream(present) << "a longer text that was there before";
     const fs::path fifo = fs::path(folder_) / "fifo";
@@ -292,7 +300,8 @@ TEST_F(repositoryByteArray, SavesOnlyToRegularFiles)
     }
     for (const fs::path& path : {fifo, fs::path("/dev/null"), fs::path(folder_)})
         EXPECT_TRUE(FAILED(save(path))) << path;
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
@@ -308,7 +317,8 @@ TEST_F(repositoryServer, FilesAreAddedOnlyFromRegularFiles)
     for (const fs::path& source : {fifo, fs::path("/dev/zero")}) {
         CComPtr<IInfoObject> report;
         const CComVariant path(com::ToUtf16(source.string()));
-        EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Report", u"From a stream", 0, report, &path), E_INVALIDARG)
+        EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Report", u"From a stream", 0, report, &path),
+                  E_INVALIDARG)
             << source;
     }
     EXPECT_EQ(repotool("check Sales"), 0);
@@ -383,7 +393,8 @@ TEST_F(repositoryServer, SwappedFilesAndFilesOnFoldersAreRefused)
 
     CComPtr<IInfoObject> folder;
     const CComVariant bytes = bytesOf("on a folder");
-    EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"With a file", 0, folder, &bytes), E_INVALIDARG);
+    EXPECT_EQ(create(session, store, u"QuarzelEnterprise.Folder", u"With a file", 0, folder, &bytes),
+              E_INVALIDARG);
     EXPECT_EQ(repotool("put Sales " + source.string() + " Reports"), 1);
 }
 
@@ -403,9 +414,10 @@ TEST_F(repositoryServer, UsersAndGroupsOfTheHostShareRepositories)
     ASSERT_EQ(chown(own.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(chmod(folder_.c_str(), 0711), 0);
     const auto asNobody = [&](const std::string& arguments, const char* group = nullptr) {
-        const std::string command = std::string("/usr/sbin/runuser -u nobody") + (group ? " -g " + std::string(group) : "") +
-                                    " -- env ASAN_OPTIONS=detect_leaks=0 TESMOCAD_REGISTRY_DIR=" + own.string() + " " +
-                                    REPOTOOL + " " + arguments + " 2>&1 >/dev/null";
+        const std::string command =
+            std::string("/usr/sbin/runuser -u nobody") + (group ? " -g " + std::string(group) : "") +
+            " -- env ASAN_OPTIONS=detect_leaks=0 TESMOCAD_REGISTRY_DIR=" + own.string() + " " + REPOTOOL +
+            " " + arguments + " 2>&1 >/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         std::string said;
         for (int c; pipe && (c = std::fgetc(pipe)) != EOF;)
@@ -417,7 +429,8 @@ TEST_F(repositoryServer, UsersAndGroupsOfTheHostShareRepositories)
     std::ofstream(source) << "shared bytes";
     ASSERT_EQ(chmod(source.c_str(), 0644), 0);
     const auto gidOf = [](const fs::path& path) {
-        struct stat info {};
+        struct stat info {
+        };
         return ::stat(path.c_str(), &info) == 0 ? info.st_gid : gid_t(-1);
     };
 

@@ -6,8 +6,8 @@ namespace
 {
 constexpr Param downloadParams[] = {{u"vObjFile", VT_VARIANT, In}, {u"localFilename", VT_BSTR, In}};
 constexpr Param uploadParams[] = {{u"FileName", VT_BSTR, In}, {u"vObj", VT_VARIANT, In}};
-constexpr Param createParams[] = {{u"localFilename", VT_BSTR, In},     {u"vObjDirectory", VT_VARIANT, In},
-                                  {u"fileDisplayName", VT_BSTR, In},   {u"extension", VT_BSTR, In},
+constexpr Param createParams[] = {{u"localFilename", VT_BSTR, In},       {u"vObjDirectory", VT_VARIANT, In},
+                                  {u"fileDisplayName", VT_BSTR, In},     {u"extension", VT_BSTR, In},
                                   {u"vbOverwriteIfExists", VT_BOOL, In}, {u"pvObjFile", VT_VARIANT, Out}};
 
 constexpr Member members[] = {

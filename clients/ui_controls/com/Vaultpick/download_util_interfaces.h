@@ -13,9 +13,9 @@ struct ISEnterpriseDownloadUtil : IUnknown {
     // `vlocalFile` is read as the local path.
     virtual HRESULT DownloadInfoObject(BSTR bsURI, VARIANT* vlocalFile) = 0;
     virtual HRESULT UploadInfoObject(VARIANT vlocalFile, BSTR bsURI) = 0;
-    virtual HRESULT CreateAndUploadInfoObject(VARIANT vlocalFile, VARIANT vObjParentFolder, BSTR bsObjectDisplayName,
-                                              VARIANT vInfoObjectPlugInKey, VARIANT_BOOL vbOverwriteIfExists,
-                                              BSTR* pbsURI) = 0;
+    virtual HRESULT CreateAndUploadInfoObject(VARIANT vlocalFile, VARIANT vObjParentFolder,
+                                              BSTR bsObjectDisplayName, VARIANT vInfoObjectPlugInKey,
+                                              VARIANT_BOOL vbOverwriteIfExists, BSTR* pbsURI) = 0;
     virtual HRESULT put_RefreshRepositoryOnUpload(VARIANT_BOOL refresh) = 0;
     virtual HRESULT get_RefreshRepositoryOnUpload(VARIANT_BOOL* refresh) = 0;
     virtual HRESULT put_RefreshInfoObjectProperties(VARIANT_BOOL refresh) = 0;

@@ -25,8 +25,7 @@ struct Registration {
     const char16_t* miscStatus;
 };
 
-template <const Registration& R, const CLSID& Clsid>
-HRESULT UpdateRegistry(BOOL registering)
+template <const Registration& R, const CLSID& Clsid> HRESULT UpdateRegistry(BOOL registering)
 {
     const std::u16string classId = com::GuidToString(Clsid);
     const std::u16string libraryId = com::GuidToString(LIBID_Vaultpick);
@@ -45,55 +44,63 @@ HRESULT UpdateRegistry(BOOL registering)
     return _Module.UpdateRegistryFromResource(R.script, registering != FALSE, replacements);
 }
 
-#define VAULTPICK_CLASS(name, clsid, script, helpString, bitmap, misc)                                                \
-    constexpr char16_t name##Name[] = u## #name;                                                                      \
-    constexpr CLSID CLSID_##name = com::Guid(clsid);                                                                  \
+#define VAULTPICK_CLASS(name, clsid, script, helpString, bitmap, misc)                                       \
+    constexpr char16_t name##Name[] = u## #name;                                                             \
+    constexpr CLSID CLSID_##name = com::Guid(clsid);                                                         \
     constexpr Registration name##Registration = {script, name##Name, helpString, bitmap, misc};
 
 VAULTPICK_CLASS(EnterpriseDownloadUtil, "{D446BE98-9D92-48CB-877D-E11CE52B2AC7}", 107,
                 u"EnterpriseDownloadUtil Class 10.0", nullptr, nullptr)
 // Classes whose class identifiers their own headers declare.
 constexpr char16_t VaultpickName[] = u"Vaultpick";
-constexpr Registration VaultpickRegistration = {104, VaultpickName, u"Vaultpick Class 10.0", u"212", u"132497"};
+constexpr Registration VaultpickRegistration = {104, VaultpickName, u"Vaultpick Class 10.0", u"212",
+                                                u"132497"};
 constexpr char16_t VaultpickChildControlName[] = u"VaultpickChildControl";
-constexpr Registration VaultpickChildControlRegistration = {105, VaultpickChildControlName,
-                                                            u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr};
+constexpr Registration VaultpickChildControlRegistration = {
+    105, VaultpickChildControlName, u"Quarzel Vaultpick Child Control 10.0", nullptr, nullptr};
 constexpr char16_t WebDavDownloadUtilName[] = u"WebDavDownloadUtil";
-constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtilName, u"WebDavDownloadUtil Class 10.0",
-                                                         nullptr, nullptr};
+constexpr Registration WebDavDownloadUtilRegistration = {106, WebDavDownloadUtilName,
+                                                         u"WebDavDownloadUtil Class 10.0", nullptr, nullptr};
 constexpr char16_t EnterpriseLogonControlName[] = u"EnterpriseLogonControl";
-constexpr Registration EnterpriseLogonControlRegistration = {110, EnterpriseLogonControlName,
-                                                             u"EnterpriseLogonControl Class 10.0", u"109", u"131473"};
+constexpr Registration EnterpriseLogonControlRegistration = {
+    110, EnterpriseLogonControlName, u"EnterpriseLogonControl Class 10.0", u"109", u"131473"};
 constexpr char16_t EnterprisePageInfoName[] = u"EnterprisePageInfo";
-constexpr Registration EnterprisePageInfoRegistration = {108, EnterprisePageInfoName, u"EnterprisePageInfo Class 10.0",
-                                                         nullptr, nullptr};
+constexpr Registration EnterprisePageInfoRegistration = {108, EnterprisePageInfoName,
+                                                         u"EnterprisePageInfo Class 10.0", nullptr, nullptr};
 constexpr char16_t EnterpriseLogonDialogName[] = u"EnterpriseLogonDialog";
-constexpr Registration EnterpriseLogonDialogRegistration = {113, EnterpriseLogonDialogName,
-                                                            u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr};
+constexpr Registration EnterpriseLogonDialogRegistration = {
+    113, EnterpriseLogonDialogName, u"Quarzel Enterprise Logon Dialog 10.0", nullptr, nullptr};
 
 // A row of a class still to come.
-#define VAULTPICK_ROW(name)                                                                                           \
-    {&CLSID_##name, UpdateRegistry<name##Registration, CLSID_##name>, com::CachedFactory::Make, ClassNotAvailable<name##Name, IDS_CLASS_NOT_AVAILABLE, true>, \
-     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
+#define VAULTPICK_ROW(name)                                                                                  \
+    {                                                                                                        \
+        &CLSID_##name, UpdateRegistry<name##Registration, CLSID_##name>, com::CachedFactory::Make,           \
+            ClassNotAvailable<name##Name, IDS_CLASS_NOT_AVAILABLE, true>, nullptr, 0, com::NoDescription,    \
+            com::NoCategories, com::NoObjectMain                                                             \
+    }
 
 com::ObjectMapRow objectMap[] = {
     {&CLSID_Vaultpick, UpdateRegistry<VaultpickRegistration, CLSID_Vaultpick>, com::CachedFactory::Make,
      com::Create<CSSVaultpick>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
-    {&CLSID_VaultpickChildControl, UpdateRegistry<VaultpickChildControlRegistration, CLSID_VaultpickChildControl>,
-     com::CachedFactory::Make, com::Create<CVaultpickChildControl>, nullptr, 0, com::NoDescription,
-     com::NoCategories, com::NoObjectMain},
-    {&CLSID_EnterpriseDownloadUtil, UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
+    {&CLSID_VaultpickChildControl,
+     UpdateRegistry<VaultpickChildControlRegistration, CLSID_VaultpickChildControl>, com::CachedFactory::Make,
+     com::Create<CVaultpickChildControl>, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
+    {&CLSID_EnterpriseDownloadUtil,
+     UpdateRegistry<EnterpriseDownloadUtilRegistration, CLSID_EnterpriseDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSEnterpriseDownloadUtil>, nullptr, 0, com::NoDescription,
      com::NoCategories, com::NoObjectMain},
-    {&CLSID_EnterpriseLogonControl, UpdateRegistry<EnterpriseLogonControlRegistration, CLSID_EnterpriseLogonControl>,
-     com::CachedFactory::Make, com::CreateNotAggregatable<CSEnterpriseLogonControl>, nullptr, 0, com::NoDescription,
-     com::NoCategories, com::NoObjectMain},
-    {&CLSID_EnterpriseLogonDialog, UpdateRegistry<EnterpriseLogonDialogRegistration, CLSID_EnterpriseLogonDialog>,
-     com::CachedFactory::Make, com::Create<CSEnterpriseLogonDialog>, nullptr, 0, com::NoDescription,
-     com::NoCategories, com::NoObjectMain},
-    {&CLSID_EnterprisePageInfo, UpdateRegistry<EnterprisePageInfoRegistration, CLSID_EnterprisePageInfo>,
-     com::CachedFactory::Make, com::Create<CSEnterprisePageInfo>, nullptr, 0, com::NoDescription, com::NoCategories,
+    {&CLSID_EnterpriseLogonControl,
+     UpdateRegistry<EnterpriseLogonControlRegistration, CLSID_EnterpriseLogonControl>,
+     com::CachedFactory::Make, com::CreateNotAggregatable<CSEnterpriseLogonControl>, nullptr, 0,
+     com::NoDescription, com::NoCategories, com::NoObjectMain},
+    {&CLSID_EnterpriseLogonDialog,
+     UpdateRegistry<EnterpriseLogonDialogRegistration, CLSID_EnterpriseLogonDialog>, com::CachedFactory::Make,
+     com::Create<CSEnterpriseLogonDialog>, nullptr, 0, com::NoDescription, com::NoCategories,
      com::NoObjectMain},
+    {&CLSID_EnterprisePageInfo, UpdateRegistry<EnterprisePageInfoRegistration, CLSID_EnterprisePageInfo>,
+     com::CachedFactory::Make, com::Create<CSEnterprisePageInfo>, nullptr, 0, com::NoDescription,
+     com::NoCategories, com::NoObjectMain},
     {&CLSID_WebDavDownloadUtil, UpdateRegistry<WebDavDownloadUtilRegistration, CLSID_WebDavDownloadUtil>,
      com::CachedFactory::Make, com::Create<CSDAVUtil>, nullptr, 0, com::NoDescription, com::NoCategories,
      com::NoObjectMain},
@@ -102,4 +109,7 @@ com::ObjectMapRow objectMap[] = {
 
 } // namespace
 
-com::ObjectMapRow* VaultpickObjectMap() { return objectMap; }
+com::ObjectMapRow* VaultpickObjectMap()
+{
+    return objectMap;
+}

@@ -15,7 +15,8 @@ constexpr HRESULT noPluginForExtension = MakeHResult(0x80004021u);
 // The kind of document a file extension stands for.
 CComVariant KindFromExtension(BSTR extension, LCID locale)
 {
-    const std::string text = com::ToUtf8(std::u16string_view(extension ? extension : u"", SysStringLen(extension)));
+    const std::string text =
+        com::ToUtf8(std::u16string_view(extension ? extension : u"", SysStringLen(extension)));
     const struct {
         const char* extension;
         const char16_t* kind;
@@ -26,7 +27,8 @@ CComVariant KindFromExtension(BSTR extension, LCID locale)
     for (const auto& k : kinds)
         if (strcasecmp(text.c_str(), k.extension) == 0)
             return CComVariant(k.kind);
-    ThrowErrorFromResource(locale, noPluginForExtension, IDS_NO_PLUGIN_FOR_EXTENSION, SA_SOURCE_FILE, __LINE__);
+    ThrowErrorFromResource(locale, noPluginForExtension, IDS_NO_PLUGIN_FOR_EXTENSION, SA_SOURCE_FILE,
+                           __LINE__);
 }
 } // namespace
 
@@ -51,7 +53,8 @@ CSEnterpriseDownloadUtil::Use CSEnterpriseDownloadUtil::GetInfoStore()
     if (!session_)
         ThrowErrorFromResource(1024, E_POINTER, IDS_NO_SESSION, SA_SOURCE_FILE, __LINE__);
     CComPtr<IUnknown> service;
-    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid, session_);
+    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid,
+             session_);
     if (!service) {
         LONG locale = 1024;
         session_->GetLocale(&locale);
@@ -94,9 +97,9 @@ HRESULT CSEnterpriseDownloadUtil::DownloadInfoObject(BSTR bsURI, VARIANT* vlocal
     if (!bsURI || !vlocalFile)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const Use use = GetInfoStore();
-        DownloadInfoObjectFile(use.session, nullptr, use.store, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))),
-                               *vlocalFile);
+    const Use use = GetInfoStore();
+    DownloadInfoObjectFile(use.session, nullptr, use.store,
+                           CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))), *vlocalFile);
     SA_GUARD_END
 }
 
@@ -105,21 +108,22 @@ HRESULT CSEnterpriseDownloadUtil::UploadInfoObject(VARIANT vlocalFile, BSTR bsUR
     if (!bsURI)
         return E_POINTER;
     SA_GUARD_BEGIN
-        upload(vlocalFile, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))));
+    upload(vlocalFile, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))));
     SA_GUARD_END
 }
 
 HRESULT CSEnterpriseDownloadUtil::CreateAndUploadInfoObject(VARIANT vlocalFile, VARIANT vObjParentFolder,
-                                                            BSTR bsObjectDisplayName, VARIANT vInfoObjectPlugInKey,
+                                                            BSTR bsObjectDisplayName,
+                                                            VARIANT vInfoObjectPlugInKey,
                                                             VARIANT_BOOL vbOverwriteIfExists, BSTR* pbsURI)
 {
     if (!bsObjectDisplayName || !pbsURI)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const Use use = GetInfoStore();
-        CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, vInfoObjectPlugInKey, vObjParentFolder,
-                                      bsObjectDisplayName, vlocalFile, vbOverwriteIfExists != VARIANT_FALSE,
-                                      refreshRepositoryOnUpload_, true, false, pbsURI);
+    const Use use = GetInfoStore();
+    CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, vInfoObjectPlugInKey, vObjParentFolder,
+                                  bsObjectDisplayName, vlocalFile, vbOverwriteIfExists != VARIANT_FALSE,
+                                  refreshRepositoryOnUpload_, true, false, pbsURI);
     SA_GUARD_END
 }
 
@@ -156,9 +160,9 @@ HRESULT CSEnterpriseDownloadUtil::DownloadFile(VARIANT vObjFile, BSTR localFilen
     if (!localFilename)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const Use use = GetInfoStore();
-        DownloadInfoObjectFile(use.session, nullptr, use.store, vObjFile,
-                               CComVariant(std::u16string_view(localFilename, SysStringLen(localFilename))));
+    const Use use = GetInfoStore();
+    DownloadInfoObjectFile(use.session, nullptr, use.store, vObjFile,
+                           CComVariant(std::u16string_view(localFilename, SysStringLen(localFilename))));
     SA_GUARD_END
 }
 
@@ -167,27 +171,26 @@ HRESULT CSEnterpriseDownloadUtil::UploadFile(BSTR FileName, VARIANT vObj)
     if (!FileName)
         return E_POINTER;
     SA_GUARD_BEGIN
-        upload(CComVariant(std::u16string_view(FileName, SysStringLen(FileName))), vObj);
+    upload(CComVariant(std::u16string_view(FileName, SysStringLen(FileName))), vObj);
     SA_GUARD_END
 }
 
-HRESULT CSEnterpriseDownloadUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
-                                                      BSTR extension, VARIANT_BOOL vbOverwriteIfExists,
-                                                      VARIANT* pvObjFile)
+HRESULT CSEnterpriseDownloadUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory,
+                                                      BSTR fileDisplayName, BSTR extension,
+                                                      VARIANT_BOOL vbOverwriteIfExists, VARIANT* pvObjFile)
 {
     SA_GUARD_BEGIN
-        const Use use = GetInfoStore();
-        const CComVariant kind = KindFromExtension(extension, Locale());
-        CComBSTR uri;
-        CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, kind, vObjDirectory, fileDisplayName,
-                                      CComVariant(std::u16string_view(localFilename ? localFilename : u"",
-                                                                      SysStringLen(localFilename))),
-                                      vbOverwriteIfExists != VARIANT_FALSE, refreshRepositoryOnUpload_, true, false,
-                                      &uri);
-        if (pvObjFile) {
-            VariantClear(pvObjFile);
-            pvObjFile->vt = VT_BSTR;
-            pvObjFile->bstrVal = uri.Detach();
-        }
+    const Use use = GetInfoStore();
+    const CComVariant kind = KindFromExtension(extension, Locale());
+    CComBSTR uri;
+    CreateAndUploadInfoObjectFile(
+        use.session, nullptr, use.store, kind, vObjDirectory, fileDisplayName,
+        CComVariant(std::u16string_view(localFilename ? localFilename : u"", SysStringLen(localFilename))),
+        vbOverwriteIfExists != VARIANT_FALSE, refreshRepositoryOnUpload_, true, false, &uri);
+    if (pvObjFile) {
+        VariantClear(pvObjFile);
+        pvObjFile->vt = VT_BSTR;
+        pvObjFile->bstrVal = uri.Detach();
+    }
     SA_GUARD_END
 }

@@ -28,12 +28,16 @@ class CSEnterpriseDownloadUtil : public com::ModuleObjectRoot,
         return com::FindIn<CSEnterpriseDownloadUtil, ISDownloadUtil, com::Via<IDispatch, ISDownloadUtil>,
                            ISEnterpriseDownloadUtil, ISupportErrorInfo>(this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISDownloadUtil::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISDownloadUtil::iid ? S_OK : S_FALSE;
+    }
 
     HRESULT DownloadFile(VARIANT vObjFile, BSTR localFilename) override;
     HRESULT UploadFile(BSTR FileName, VARIANT vObj) override;
-    HRESULT CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName, BSTR extension,
-                                VARIANT_BOOL vbOverwriteIfExists, VARIANT* pvObjFile) override;
+    HRESULT CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
+                                BSTR extension, VARIANT_BOOL vbOverwriteIfExists,
+                                VARIANT* pvObjFile) override;
 
     HRESULT get_EnterpriseSession(IUnknown** session) override;
     HRESULT put_EnterpriseSession(IUnknown* session) override;

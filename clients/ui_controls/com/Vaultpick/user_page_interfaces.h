@@ -51,28 +51,29 @@ struct ISVaultpickUserPageListener;
 // holds when it leaves the control.
 struct ISVaultpickUserPageInfo : IUnknown {
     static constexpr IID iid = com::Guid("{519EEECF-15A1-11D4-9DFC-00902741EE80}");
-    virtual HRESULT get_Options(LONG* pnOptions) = 0;                        // 1
-    virtual HRESULT get_Icon(IPictureDisp** ppIcon) = 0;                     // 2: an icon picture
-    virtual HRESULT get_PageName(BSTR* pbsPageName) = 0;                     // 3
-    virtual HRESULT get_ActiveXControl(IUnknown** ppActiveXControl) = 0;     // 4
-    virtual HRESULT get_PathName(BSTR* pbsPathName) = 0;                     // 5
-    virtual HRESULT get_FileName(BSTR* pbsFileName) = 0;                     // 6
-    virtual HRESULT get_SelectedObject(VARIANT* pvSelection) = 0;            // 7
-    virtual HRESULT Dispose() = 0;                                           // 8
-    virtual HRESULT OnViewChanged(LONG nViews) = 0;                          // 9
-    virtual HRESULT OnControlHosted(HWND hwndParent, LONG eMode) = 0;        // 10
+    virtual HRESULT get_Options(LONG* pnOptions) = 0;                    // 1
+    virtual HRESULT get_Icon(IPictureDisp** ppIcon) = 0;                 // 2: an icon picture
+    virtual HRESULT get_PageName(BSTR* pbsPageName) = 0;                 // 3
+    virtual HRESULT get_ActiveXControl(IUnknown** ppActiveXControl) = 0; // 4
+    virtual HRESULT get_PathName(BSTR* pbsPathName) = 0;                 // 5
+    virtual HRESULT get_FileName(BSTR* pbsFileName) = 0;                 // 6
+    virtual HRESULT get_SelectedObject(VARIANT* pvSelection) = 0;        // 7
+    virtual HRESULT Dispose() = 0;                                       // 8
+    virtual HRESULT OnViewChanged(LONG nViews) = 0;                      // 9
+    virtual HRESULT OnControlHosted(HWND hwndParent, LONG eMode) = 0;    // 10
     virtual HRESULT CheckIfFileExists(BSTR bsPathName, BSTR bsFileName, VARIANT_BOOL* pvbExists) = 0; // 11
-    virtual HRESULT AddListener(ISVaultpickUserPageListener* pListener) = 0;    // 12
-    virtual HRESULT RemoveListener(ISVaultpickUserPageListener* pListener) = 0; // 13
-    virtual HRESULT CreateFolder() = 0;                                      // 14
+    virtual HRESULT AddListener(ISVaultpickUserPageListener* pListener) = 0;                          // 12
+    virtual HRESULT RemoveListener(ISVaultpickUserPageListener* pListener) = 0;                       // 13
+    virtual HRESULT CreateFolder() = 0;                                                               // 14
 };
 
 // What a page tells the control while the dialog runs.
 struct ISVaultpickUserPageListener : IUnknown {
     static constexpr IID iid = com::Guid("{11715352-1A16-11D4-9DFE-00902741EE80}");
     // With vbFileNameChanged the dialog copies the page's FileName into its file-name box.
-    virtual HRESULT OnSelectionChanged(ISVaultpickUserPageInfo* pPageInfo, VARIANT_BOOL vbFileNameChanged) = 0; // 9
-    virtual HRESULT OnDoubleClicked(ISVaultpickUserPageInfo* pPageInfo) = 0;                                    // 10
+    virtual HRESULT OnSelectionChanged(ISVaultpickUserPageInfo* pPageInfo,
+                                       VARIANT_BOOL vbFileNameChanged) = 0;  // 9
+    virtual HRESULT OnDoubleClicked(ISVaultpickUserPageInfo* pPageInfo) = 0; // 10
 };
 
 // A page that finds this interface on its listener reports double-clicks with the item.

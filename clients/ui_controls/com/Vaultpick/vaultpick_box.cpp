@@ -39,8 +39,14 @@ constexpr LONG kChildCheckBox = 4353;
 constexpr LONG kEnterprisePage = 0x400000;
 constexpr const char16_t* kSourceFile = u"ssvaultpickbox";
 
-QString Text(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
-QString FromBstr(BSTR text) { return text ? QString::fromUtf16(text, SysStringLen(text)) : QString(); }
+QString Text(UINT id)
+{
+    return QString::fromStdU16String(cs::LoadCodeText(id));
+}
+QString FromBstr(BSTR text)
+{
+    return text ? QString::fromUtf16(text, SysStringLen(text)) : QString();
+}
 
 // A page call's failure as the library's error, with the page's error information.
 [[noreturn]] void Raise(HRESULT hr, IUnknown* page, int line)
@@ -58,12 +64,18 @@ void ShowError(const QString& caption, const _com_error& error)
 int InitialCommand(LONG page)
 {
     switch (page) {
-    case 0x20000: return kHistory;
-    case 0x40000: return kDesktop;
-    case 0x80000: return kMyDocuments;
-    case 0x100000: return kFavorites;
-    case 0x200000: return kWebFolders;
-    default: return page < 0 ? 0x10000 : int(page);
+    case 0x20000:
+        return kHistory;
+    case 0x40000:
+        return kDesktop;
+    case 0x80000:
+        return kMyDocuments;
+    case 0x100000:
+        return kFavorites;
+    case 0x200000:
+        return kWebFolders;
+    default:
+        return page < 0 ? 0x10000 : int(page);
     }
 }
 
@@ -71,11 +83,16 @@ int InitialCommand(LONG page)
 int SpecialFolderOf(LONG page)
 {
     switch (page) {
-    case 0x20000: return desktop_places::History;
-    case 0x40000: return desktop_places::Desktop;
-    case 0x80000: return desktop_places::Documents;
-    case 0x100000: return desktop_places::Favorites;
-    default: return -1;
+    case 0x20000:
+        return desktop_places::History;
+    case 0x40000:
+        return desktop_places::Desktop;
+    case 0x80000:
+        return desktop_places::Documents;
+    case 0x100000:
+        return desktop_places::Favorites;
+    default:
+        return -1;
     }
 }
 
@@ -101,8 +118,8 @@ SSVaultpickBox::SSVaultpickBox(VaultpickBoxOwner& owner, bool openDialog, const 
                   flags == 0 && !openDialog ? (OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY) : flags,
                   // Clients write the list with or without its closing "|"; the last pair counts
                   // either way.
-                  filterList.isEmpty() || filterList.endsWith(u'|') ? filterList : filterList + u'|', ownerWindow,
-                  placesMask),
+                  filterList.isEmpty() || filterList.endsWith(u'|') ? filterList : filterList + u'|',
+                  ownerWindow, placesMask),
       owner_(owner), pages_(pages)
 {
     if (flags == 0 && !openDialog)
@@ -158,7 +175,8 @@ void SSVaultpickBox::BuildPlacesButtons()
     for (const UserPageEntry& entry : pages_) {
         CComPtr<IPictureDisp> icon;
         CComBSTR name;
-        if (FAILED(entry.page->get_Icon(reinterpret_cast<IPictureDisp**>(icon.out()))) || FAILED(entry.page->get_PageName(&name)) || !icon)
+        if (FAILED(entry.page->get_Icon(reinterpret_cast<IPictureDisp**>(icon.out()))) ||
+            FAILED(entry.page->get_PageName(&name)) || !icon)
             continue;
         CComPtr<IPicture> picture;
         OLE_HANDLE handle = 0;
@@ -284,7 +302,9 @@ bool SSVaultpickBox::ShowPage(UserPageEntry& entry, bool show)
     try {
         if (!host) {
             CComPtr<IUnknown> control;
-            if (const HRESULT hr = entry.page->get_ActiveXControl(reinterpret_cast<IUnknown**>(control.out())); FAILED(hr))
+            if (const HRESULT hr =
+                    entry.page->get_ActiveXControl(reinterpret_cast<IUnknown**>(control.out()));
+                FAILED(hr))
                 Raise(hr, entry.page.get(), __LINE__);
             if (!control)
                 return false;
@@ -508,7 +528,8 @@ bool SSVaultpickBox::OnOK()
     auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox));
     if (box && box->text().isEmpty()) {
         if (box->isEnabled()) {
-            forms::MsgBox(Text(kEnterFileName), forms::msg::Exclamation, Text(open_ ? kOpenTitle : kSaveAsTitle));
+            forms::MsgBox(Text(kEnterFileName), forms::msg::Exclamation,
+                          Text(open_ ? kOpenTitle : kSaveAsTitle));
             box->setFocus();
         }
         return true;
@@ -536,10 +557,9 @@ bool SSVaultpickBox::OnOK()
             if (const HRESULT hr = entry->page->CheckIfFileExists(path, name, &exists); FAILED(hr))
                 Raise(hr, entry->page.get(), __LINE__);
             if (exists) {
-                const QString question =
-                    Text(kReplaceQuestion).replace(QStringLiteral("%s"), FileNameText());
-                if (forms::MsgBox(question, forms::msg::YesNo | forms::msg::Exclamation, Text(kSaveAsTitle)) !=
-                    forms::msg::Yes)
+                const QString question = Text(kReplaceQuestion).replace(QStringLiteral("%s"), FileNameText());
+                if (forms::MsgBox(question, forms::msg::YesNo | forms::msg::Exclamation,
+                                  Text(kSaveAsTitle)) != forms::msg::Yes)
                     return true;
                 overwrite_ = true;
             }

@@ -17,7 +17,8 @@
 #include <QPointer>
 
 class QComboBox;
-namespace uilib {
+namespace uilib
+{
 class ControlHost;
 }
 

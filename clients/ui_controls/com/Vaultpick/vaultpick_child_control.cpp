@@ -14,7 +14,10 @@ HRESULT CopyText(const CComBSTR& text, BSTR* out)
 }
 
 // A whole copy of a BSTR, null for null.
-BSTR Duplicate(BSTR text) { return text ? SysAllocStringLen(text, SysStringLen(text)) : nullptr; }
+BSTR Duplicate(BSTR text)
+{
+    return text ? SysAllocStringLen(text, SysStringLen(text)) : nullptr;
+}
 } // namespace
 
 void CVaultpickChildControl::SetOwner(IControlContainer* owner, LONG controlId)

@@ -35,15 +35,26 @@ constexpr CLSID CLSID_EnterpriseDownloadUtil = com::Guid("{D446BE98-9D92-48CB-87
 // The toolbox bitmap at 96 dots per inch: the control's fixed size.
 constexpr LONG kBitmapPixels = 24;
 
-const uilib::ControlClass vaultpickClass{CLSID_Vaultpick, DIID__ISVaultpickEvents, {},
-                                         SIZEL{uilib::PixelsToHimetric(kBitmapPixels, 96),
-                                               uilib::PixelsToHimetric(kBitmapPixels, 96)},
-                                         132497};
+const uilib::ControlClass vaultpickClass{
+    CLSID_Vaultpick,
+    DIID__ISVaultpickEvents,
+    {},
+    SIZEL{uilib::PixelsToHimetric(kBitmapPixels, 96), uilib::PixelsToHimetric(kBitmapPixels, 96)},
+    132497};
 
-QString FromBstr(BSTR text) { return text ? QString::fromUtf16(text, SysStringLen(text)) : QString(); }
-std::u16string View(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
+QString FromBstr(BSTR text)
+{
+    return text ? QString::fromUtf16(text, SysStringLen(text)) : QString();
+}
+std::u16string View(BSTR text)
+{
+    return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+}
 
-bool SameIgnoringCase(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool SameIgnoringCase(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 // A copy into an out-parameter: null stays null.
 HRESULT CopyOut(const CComBSTR& text, BSTR* out)
@@ -144,36 +155,36 @@ HRESULT CSSVaultpick::OnDraw(HDC dc, const RECTL& bounds)
 // --- Runs -------------------------------------------------------------------------------------
 
 HRESULT CSSVaultpick::Open(LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt, BSTR bsInitFileName,
-                           BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages,
-                           BSTR* pbsDocPath)
+                           BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID,
+                           LONG nShowPages, BSTR* pbsDocPath)
 {
     if (!pbsDocPath)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const HRESULT hr = RunVaultpickDialog(vkVaultpickModeOpen, hParentWnd, bsTitle, bsFilters, bsDefExt,
-                                              bsInitFileName, bsInitialDir, nFilterIndex, flags, nInitPageID,
-                                              nShowPages);
-        if (hr == S_OK)
-            *pbsDocPath = pathName_.Copy();
-        return hr;
+    const HRESULT hr =
+        RunVaultpickDialog(vkVaultpickModeOpen, hParentWnd, bsTitle, bsFilters, bsDefExt, bsInitFileName,
+                           bsInitialDir, nFilterIndex, flags, nInitPageID, nShowPages);
+    if (hr == S_OK)
+        *pbsDocPath = pathName_.Copy();
+    return hr;
     SA_GUARD_END
 }
 
-HRESULT CSSVaultpick::SaveAs(LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt, BSTR bsInitFileName,
-                             BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages,
-                             BSTR* pbsDocName, BSTR* pbsParentFolderPath)
+HRESULT CSSVaultpick::SaveAs(LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt,
+                             BSTR bsInitFileName, BSTR bsInitialDir, LONG nFilterIndex, LONG flags,
+                             LONG nInitPageID, LONG nShowPages, BSTR* pbsDocName, BSTR* pbsParentFolderPath)
 {
     if (!pbsDocName || !pbsParentFolderPath)
         return E_POINTER;
     SA_GUARD_BEGIN
-        const HRESULT hr = RunVaultpickDialog(vkVaultpickModeSaveAs, hParentWnd, bsTitle, bsFilters, bsDefExt,
-                                              bsInitFileName, bsInitialDir, nFilterIndex, flags, nInitPageID,
-                                              nShowPages);
-        if (hr == S_OK) {
-            *pbsDocName = fileName_.Copy();
-            *pbsParentFolderPath = pathName_.Copy();
-        }
-        return hr;
+    const HRESULT hr =
+        RunVaultpickDialog(vkVaultpickModeSaveAs, hParentWnd, bsTitle, bsFilters, bsDefExt, bsInitFileName,
+                           bsInitialDir, nFilterIndex, flags, nInitPageID, nShowPages);
+    if (hr == S_OK) {
+        *pbsDocName = fileName_.Copy();
+        *pbsParentFolderPath = pathName_.Copy();
+    }
+    return hr;
     SA_GUARD_END
 }
 
@@ -183,9 +194,9 @@ SSVaultpickBox* CSSVaultpick::CurrentDialog() const
     return currentDialog_;
 }
 
-HRESULT CSSVaultpick::RunVaultpickDialog(LONG mode, LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt,
-                                         BSTR bsInitFileName, BSTR bsInitialDir, LONG nFilterIndex, LONG flags,
-                                         LONG nInitPageID, LONG nShowPages)
+HRESULT CSSVaultpick::RunVaultpickDialog(LONG mode, LONG hParentWnd, BSTR bsTitle, BSTR bsFilters,
+                                         BSTR bsDefExt, BSTR bsInitFileName, BSTR bsInitialDir,
+                                         LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages)
 {
     if (!uilib::HasWidgetApplication())
         return uilib::NoWidgetApplication(ISVaultpick::iid, u"The file dialog");
@@ -204,15 +215,16 @@ HRESULT CSSVaultpick::RunVaultpickDialog(LONG mode, LONG hParentWnd, BSTR bsTitl
     if (!ownerWindow)
         ownerWindow = QApplication::activeWindow();
 
-    auto box = std::make_unique<SSVaultpickBox>(static_cast<VaultpickBoxOwner&>(*this), mode == vkVaultpickModeOpen, FromBstr(bsDefExt),
-                                                exists ? initialName : QString(), DWORD(flags), FromBstr(bsFilters),
-                                                FromBstr(bsInitialDir), ownerWindow, placesMask, pages_);
+    auto box = std::make_unique<SSVaultpickBox>(
+        static_cast<VaultpickBoxOwner&>(*this), mode == vkVaultpickModeOpen, FromBstr(bsDefExt),
+        exists ? initialName : QString(), DWORD(flags), FromBstr(bsFilters), FromBstr(bsInitialDir),
+        ownerWindow, placesMask, pages_);
     if (!exists)
         box->SetPendingFileName(initialName);
     box->SetTitle(FromBstr(bsTitle));
     box->SetFilterIndex(nFilterIndex);
     box->SetInitialPage(nInitPageID == vkVaultpickEnterprise && enterprisePageId_ >= 0 ? enterprisePageId_
-                                                                                        : nInitPageID);
+                                                                                       : nInitPageID);
 
     for (const auto& [id, child] : childControls_) {
         VARIANT_BOOL visible = 0, disabled = 0;
@@ -287,12 +299,14 @@ void CSSVaultpick::KeepSessionOfPages()
         return;
     for (const UserPageEntry& entry : pages_) {
         CComPtr<ISEnterprisePageInfo> page;
-        if (FAILED(entry.page->QueryInterface(ISEnterprisePageInfo::iid, reinterpret_cast<void**>(page.out()))))
+        if (FAILED(
+                entry.page->QueryInterface(ISEnterprisePageInfo::iid, reinterpret_cast<void**>(page.out()))))
             continue;
         CComPtr<IUnknown> session;
         CComPtr<IEnterpriseSession> typed;
         if (SUCCEEDED(page->get_EnterpriseSession(reinterpret_cast<IUnknown**>(session.out()))) && session &&
-            SUCCEEDED(session->QueryInterface(IEnterpriseSession::iid, reinterpret_cast<void**>(typed.out())))) {
+            SUCCEEDED(
+                session->QueryInterface(IEnterpriseSession::iid, reinterpret_cast<void**>(typed.out())))) {
             session_ = session;
             return;
         }
@@ -350,19 +364,26 @@ HRESULT CSSVaultpick::AddPage(IUnknown* pInfo, LONG* pnPageID)
     if (!pInfo || !pnPageID)
         return E_POINTER;
     SA_GUARD_BEGIN
-        CComPtr<ISVaultpickUserPageInfo> page;
-        if (const HRESULT hr = pInfo->QueryInterface(ISVaultpickUserPageInfo::iid, reinterpret_cast<void**>(page.out()));
-            FAILED(hr))
-            return hr;
-        pages_.push_back(UserPageEntry{nextPageId_, 0, page});
-        *pnPageID = nextPageId_++;
+    CComPtr<ISVaultpickUserPageInfo> page;
+    if (const HRESULT hr =
+            pInfo->QueryInterface(ISVaultpickUserPageInfo::iid, reinterpret_cast<void**>(page.out()));
+        FAILED(hr))
+        return hr;
+    pages_.push_back(UserPageEntry{nextPageId_, 0, page});
+    *pnPageID = nextPageId_++;
     SA_GUARD_END
 }
 
 // --- Results and settings ---------------------------------------------------------------------
 
-HRESULT CSSVaultpick::get_PathName(BSTR* path) { return path ? CopyOut(pathName_, path) : E_POINTER; }
-HRESULT CSSVaultpick::get_FileName(BSTR* name) { return name ? CopyOut(fileName_, name) : E_POINTER; }
+HRESULT CSSVaultpick::get_PathName(BSTR* path)
+{
+    return path ? CopyOut(pathName_, path) : E_POINTER;
+}
+HRESULT CSSVaultpick::get_FileName(BSTR* name)
+{
+    return name ? CopyOut(fileName_, name) : E_POINTER;
+}
 
 HRESULT CSSVaultpick::get_SelectedObject(VARIANT* object)
 {
@@ -377,7 +398,10 @@ HRESULT CSSVaultpick::get_Overwrite(VARIANT_BOOL* overwrite)
     return overwrite ? (*overwrite = overwrite_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
 }
 
-HRESULT CSSVaultpick::get_SelectedPageID(LONG* page) { return page ? (*page = selectedPageId_, S_OK) : E_POINTER; }
+HRESULT CSSVaultpick::get_SelectedPageID(LONG* page)
+{
+    return page ? (*page = selectedPageId_, S_OK) : E_POINTER;
+}
 
 HRESULT CSSVaultpick::get_SelectedFilterIndex(LONG* index)
 {
@@ -400,14 +424,18 @@ HRESULT CSSVaultpick::put_EnterpriseSession(IUnknown* session)
     if (!session)
         return S_OK;
     CComPtr<IEnterpriseSession> typed;
-    if (const HRESULT hr = session->QueryInterface(IEnterpriseSession::iid, reinterpret_cast<void**>(typed.out()));
+    if (const HRESULT hr =
+            session->QueryInterface(IEnterpriseSession::iid, reinterpret_cast<void**>(typed.out()));
         FAILED(hr))
         return hr;
     session_ = typed.get();
     return S_OK;
 }
 
-HRESULT CSSVaultpick::put_EnterprisePageFilter(BSTR filter) { return Store(enterprisePageFilter_, filter); }
+HRESULT CSSVaultpick::put_EnterprisePageFilter(BSTR filter)
+{
+    return Store(enterprisePageFilter_, filter);
+}
 
 HRESULT CSSVaultpick::get_EnterprisePageFilter(BSTR* filter)
 {
@@ -531,8 +559,8 @@ HRESULT CSSVaultpick::OnDoubleClickedEx(ISVaultpickUserPageInfo* pPageInfo, VARI
         return hr;
     const QString text = FromBstr(kind);
     // Folders and packages are opened by the page itself.
-    for (const char* opened : {"QuarzelEnterprise.Folder", "QuarzelEnterprise.ObjectPackage",
-                               "QuarzelEnterprise.FavoritesFolder"})
+    for (const char* opened :
+         {"QuarzelEnterprise.Folder", "QuarzelEnterprise.ObjectPackage", "QuarzelEnterprise.FavoritesFolder"})
         if (SameIgnoringCase(text, opened))
             return S_OK;
     if (SSVaultpickBox* dialog = CurrentDialog())
@@ -544,10 +572,10 @@ void CSSVaultpick::FireSelectionChanged(LONG pageId, VARIANT* object, VARIANT_BO
 {
     if (enterprisePageId_ >= 0 && pageId == enterprisePageId_) {
         CComPtr<IInfoObject> info;
-        IUnknown* unknown = !object                    ? nullptr
-                            : object->vt == VT_UNKNOWN ? object->punkVal
+        IUnknown* unknown = !object                     ? nullptr
+                            : object->vt == VT_UNKNOWN  ? object->punkVal
                             : object->vt == VT_DISPATCH ? object->pdispVal
-                                                         : nullptr;
+                                                        : nullptr;
         if (canAccept && unknown && mode_ == vkVaultpickModeOpen &&
             SUCCEEDED(unknown->QueryInterface(IInfoObject::iid, reinterpret_cast<void**>(info.out())))) {
             CComVariant kind;

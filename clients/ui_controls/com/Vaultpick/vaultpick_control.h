@@ -41,11 +41,15 @@ class CSSVaultpick : public com::ModuleObjectRoot,
     void FinalRelease();
 
     void* FindInterface(REFIID iid);
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISVaultpick::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISVaultpick::iid ? S_OK : S_FALSE;
+    }
 
     // ISVaultpick
-    HRESULT Open(LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt, BSTR bsInitFileName, BSTR bsInitialDir,
-                 LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages, BSTR* pbsDocPath) override;
+    HRESULT Open(LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt, BSTR bsInitFileName,
+                 BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages,
+                 BSTR* pbsDocPath) override;
     HRESULT SaveAs(LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt, BSTR bsInitFileName,
                    BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages,
                    BSTR* pbsDocName, BSTR* pbsParentFolderPath) override;

@@ -60,8 +60,8 @@ struct ISVaultpick : IDispatch {
                          BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages,
                          BSTR* pbsDocPath) = 0;
     virtual HRESULT SaveAs(LONG hParentWnd, BSTR bsTitle, BSTR bsFilters, BSTR bsDefExt, BSTR bsInitFileName,
-                           BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID, LONG nShowPages,
-                           BSTR* pbsDocName, BSTR* pbsParentFolderPath) = 0;
+                           BSTR bsInitialDir, LONG nFilterIndex, LONG flags, LONG nInitPageID,
+                           LONG nShowPages, BSTR* pbsDocName, BSTR* pbsParentFolderPath) = 0;
     virtual HRESULT AddPage(IUnknown* pInfo, LONG* pnPageID) = 0;
     virtual HRESULT get_PathName(BSTR* path) = 0;
     virtual HRESULT get_FileName(BSTR* name) = 0;
@@ -112,8 +112,8 @@ class IControlContainer
 };
 
 // Dispatch tables: members, ids, kinds and parameters as clients call them.
-extern const com::dispatch::InterfaceTable vaultpickTable;          // ISVaultpick
-extern const com::dispatch::InterfaceTable vaultpickExTable;        // ISVaultpickEx (with ISVaultpick's)
-extern const com::dispatch::InterfaceTable childControlTable;       // ISVaultpickChildControl
-extern const com::dispatch::InterfaceTable childControl2Table;      // ISVaultpickChildControl2 (with the first's)
-extern const com::dispatch::InterfaceTable vaultpickEventsTable;    // _ISVaultpickEvents
+extern const com::dispatch::InterfaceTable vaultpickTable;     // ISVaultpick
+extern const com::dispatch::InterfaceTable vaultpickExTable;   // ISVaultpickEx (with ISVaultpick's)
+extern const com::dispatch::InterfaceTable childControlTable;  // ISVaultpickChildControl
+extern const com::dispatch::InterfaceTable childControl2Table; // ISVaultpickChildControl2 (with the first's)
+extern const com::dispatch::InterfaceTable vaultpickEventsTable; // _ISVaultpickEvents

@@ -7,7 +7,10 @@
 
 CMfcResComModule _Module;
 
-com::ModuleBase& com::ThisModule() { return _Module; }
+com::ModuleBase& com::ThisModule()
+{
+    return _Module;
+}
 
 void CMfcResComModule::LoadResourceDll()
 {

@@ -20,12 +20,16 @@ constexpr std::array<Member, N + M> Joined(const Member (&base)[N], const Member
     return all;
 }
 
-#define RUN_PARAMS                                                                                                    \
-    {u"hParentWnd", VT_I4, In}, {u"bsTitle", VT_BSTR, In}, {u"bsFilters", VT_BSTR, In}, {u"bsDefExt", VT_BSTR, In},  \
-        {u"bsInitFileName", VT_BSTR, In}, {u"bsInitialDir", VT_BSTR, In}, {u"nFilterIndex", VT_I4, In},              \
-        {u"flags", VT_I4, In}, {u"nInitPageID", VT_I4, In}, {u"nShowPages", VT_I4, In}
+#define RUN_PARAMS                                                                                           \
+    {u"hParentWnd", VT_I4, In}, {u"bsTitle", VT_BSTR, In}, {u"bsFilters", VT_BSTR, In},                      \
+        {u"bsDefExt", VT_BSTR, In}, {u"bsInitFileName", VT_BSTR, In}, {u"bsInitialDir", VT_BSTR, In},        \
+        {u"nFilterIndex", VT_I4, In}, {u"flags", VT_I4, In}, {u"nInitPageID", VT_I4, In},                    \
+    {                                                                                                        \
+        u"nShowPages", VT_I4, In                                                                             \
+    }
 constexpr Param openParams[] = {RUN_PARAMS, {u"pbsDocPath", VT_BSTR, Out | Retval}};
-constexpr Param saveAsParams[] = {RUN_PARAMS, {u"pbsDocName", VT_BSTR, Out}, {u"pbsParentFolderPath", VT_BSTR, Out}};
+constexpr Param saveAsParams[] = {
+    RUN_PARAMS, {u"pbsDocName", VT_BSTR, Out}, {u"pbsParentFolderPath", VT_BSTR, Out}};
 #undef RUN_PARAMS
 constexpr Param addPageParams[] = {{u"pInfo", VT_UNKNOWN, In}, {u"pnPageID", VT_I4, Out | Retval}};
 constexpr Param variantOut[] = {{u"pVal", VT_VARIANT, Out | Retval}};
@@ -48,18 +52,26 @@ constexpr Member vaultpickMembers[] = {
     {u"SelectedPageID", 8, PropGet, shapes::get<VT_I4>, ThunkOf<&ISVaultpick::get_SelectedPageID>},
     {u"SelectedFilterIndex", 9, PropGet, shapes::get<VT_I4>, ThunkOf<&ISVaultpick::get_SelectedFilterIndex>},
     {u"ReadOnly", 10, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISVaultpick::get_ReadOnly>},
-    {u"EnterpriseSession", 20, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&ISVaultpick::get_EnterpriseSession>},
-    {u"EnterpriseSession", 20, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&ISVaultpick::put_EnterpriseSession>},
-    {u"EnterprisePageFilter", 21, PropPut, shapes::put<VT_BSTR>, ThunkOf<&ISVaultpick::put_EnterprisePageFilter>},
-    {u"EnterprisePageFilter", 21, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISVaultpick::get_EnterprisePageFilter>},
+    {u"EnterpriseSession", 20, PropGet, shapes::get<VT_UNKNOWN>,
+     ThunkOf<&ISVaultpick::get_EnterpriseSession>},
+    {u"EnterpriseSession", 20, PropPut, shapes::put<VT_UNKNOWN>,
+     ThunkOf<&ISVaultpick::put_EnterpriseSession>},
+    {u"EnterprisePageFilter", 21, PropPut, shapes::put<VT_BSTR>,
+     ThunkOf<&ISVaultpick::put_EnterprisePageFilter>},
+    {u"EnterprisePageFilter", 21, PropGet, shapes::get<VT_BSTR>,
+     ThunkOf<&ISVaultpick::get_EnterprisePageFilter>},
     {u"DownloadUtil", 23, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&ISVaultpick::get_DownloadUtil>},
 };
 constexpr Member vaultpickExOwn[] = {
     {u"ChildControl", 30, PropGet, childParams, ThunkOf<&ISVaultpickEx::get_ChildControl>},
-    {u"LatestVersionVKOnly", 31, PropPut, shapes::put<VT_BOOL>, ThunkOf<&ISVaultpickEx::put_LatestVersionVKOnly>},
-    {u"LatestVersionVKOnly", 31, PropGet, shapes::get<VT_BOOL>, ThunkOf<&ISVaultpickEx::get_LatestVersionVKOnly>},
-    {u"EnterprisePageMoreProperties", 32, PropPut, shapes::put<VT_BSTR>, ThunkOf<&ISVaultpickEx::put_EnterprisePageMoreProperties>},
-    {u"EnterprisePageMoreProperties", 32, PropGet, shapes::get<VT_BSTR>, ThunkOf<&ISVaultpickEx::get_EnterprisePageMoreProperties>},
+    {u"LatestVersionVKOnly", 31, PropPut, shapes::put<VT_BOOL>,
+     ThunkOf<&ISVaultpickEx::put_LatestVersionVKOnly>},
+    {u"LatestVersionVKOnly", 31, PropGet, shapes::get<VT_BOOL>,
+     ThunkOf<&ISVaultpickEx::get_LatestVersionVKOnly>},
+    {u"EnterprisePageMoreProperties", 32, PropPut, shapes::put<VT_BSTR>,
+     ThunkOf<&ISVaultpickEx::put_EnterprisePageMoreProperties>},
+    {u"EnterprisePageMoreProperties", 32, PropGet, shapes::get<VT_BSTR>,
+     ThunkOf<&ISVaultpickEx::get_EnterprisePageMoreProperties>},
 };
 constexpr auto vaultpickExMembers = Joined(vaultpickMembers, vaultpickExOwn);
 
@@ -97,7 +109,8 @@ constexpr Member eventMembers[] = {
 
 const InterfaceTable vaultpickTable{ISVaultpick::iid, u"ISVaultpick", vaultpickMembers};
 const InterfaceTable vaultpickExTable{ISVaultpickEx::iid, u"ISVaultpickEx", vaultpickExMembers};
-const InterfaceTable childControlTable{ISVaultpickChildControl::iid, u"ISVaultpickChildControl", childControlMembers};
+const InterfaceTable childControlTable{ISVaultpickChildControl::iid, u"ISVaultpickChildControl",
+                                       childControlMembers};
 const InterfaceTable childControl2Table{ISVaultpickChildControl2::iid, u"ISVaultpickChildControl2",
                                         childControl2Members};
 const InterfaceTable vaultpickEventsTable{DIID__ISVaultpickEvents, u"_ISVaultpickEvents", eventMembers};

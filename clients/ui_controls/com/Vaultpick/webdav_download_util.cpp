@@ -39,13 +39,17 @@ bool addressOf(const VARIANT& object, std::u16string& address)
     return false;
 }
 
-std::u16string text(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : std::u16string(); }
+std::u16string text(BSTR value)
+{
+    return value ? std::u16string(value, SysStringLen(value)) : std::u16string();
+}
 
 // C0 and C1 controls and DEL (a NUL too, which a BSTR may hold): no server keeps such a
 // name as written.
 bool hasControlCharacter(const std::u16string& name)
 {
-    return std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+    return std::any_of(name.begin(), name.end(),
+                       [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
 }
 
 // The storage HRESULT of a transfer's CS code.
@@ -117,7 +121,8 @@ HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory
         return E_POINTER;
     // The name is one segment of the address: it reaches no other folder.
     const std::u16string name = text(fileDisplayName) + text(extension);
-    const std::string segment = hasControlCharacter(name) ? std::string() : webdav::EncodeSegment(com::ToUtf8(name));
+    const std::string segment =
+        hasControlCharacter(name) ? std::string() : webdav::EncodeSegment(com::ToUtf8(name));
     if (segment.empty())
         return E_INVALIDARG;
     // A folder written with a closing backslash, as Windows clients do, ends in "/" here.

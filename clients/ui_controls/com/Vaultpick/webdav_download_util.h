@@ -20,18 +20,22 @@ class CSDAVUtil : public com::ModuleObjectRoot,
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CSDAVUtil, ISDownloadUtil, com::Via<IDispatch, ISDownloadUtil>, ISupportErrorInfo>(this,
-                                                                                                              iid);
+        return com::FindIn<CSDAVUtil, ISDownloadUtil, com::Via<IDispatch, ISDownloadUtil>, ISupportErrorInfo>(
+            this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISDownloadUtil::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISDownloadUtil::iid ? S_OK : S_FALSE;
+    }
 
     HRESULT DownloadFile(VARIANT vObjFile, BSTR localFilename) override;
     HRESULT UploadFile(BSTR FileName, VARIANT vObj) override;
     // With `vbOverwriteIfExists` false an existing document is kept: 0x80030050. A folder
     // address with a query or fragment answers 0x80040204, a name that is empty, holds a
     // control character or would reach another folder E_INVALIDARG, all before any request.
-    HRESULT CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName, BSTR extension,
-                                VARIANT_BOOL vbOverwriteIfExists, VARIANT* pvObjFile) override;
+    HRESULT CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
+                                BSTR extension, VARIANT_BOOL vbOverwriteIfExists,
+                                VARIANT* pvObjFile) override;
 
     // For callers in this module that show a transfer's progress and let the user stop it:
     // asked by each later transfer of this object on the calling thread; a stopped transfer

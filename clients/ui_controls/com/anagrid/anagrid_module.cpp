@@ -13,7 +13,10 @@
 
 CResComModule _Module;
 
-com::ModuleBase& com::ThisModule() { return _Module; }
+com::ModuleBase& com::ThisModule()
+{
+    return _Module;
+}
 
 namespace
 {
@@ -38,10 +41,11 @@ struct ProcessAttach {
 HRESULT ClassNotInLibrary(REFCLSID clsid)
 {
     SA_GUARD_BEGIN
-        const std::u16string name = com::GuidToString(clsid);
-        const SABStrShared text =
-            SABStrFormat(SABStr::LoadString(1024, IDS_CLASS_NOT_AVAILABLE).get()).AddArgument(name.c_str()).Format();
-        return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
+    const std::u16string name = com::GuidToString(clsid);
+    const SABStrShared text = SABStrFormat(SABStr::LoadString(1024, IDS_CLASS_NOT_AVAILABLE).get())
+                                  .AddArgument(name.c_str())
+                                  .Format();
+    return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
     SA_GUARD_END
 }
 } // namespace

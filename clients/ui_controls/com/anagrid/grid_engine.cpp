@@ -21,4 +21,7 @@ void TermGridEngine()
     gridengine::SetSizerCursorModule(nullptr);
 }
 
-HINSTANCE GridEngineModule() { return gridModule; }
+HINSTANCE GridEngineModule()
+{
+    return gridModule;
+}

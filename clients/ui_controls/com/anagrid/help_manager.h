@@ -32,8 +32,14 @@ struct ISAHelpManager : IUnknown {
 class CSAHelpManager : public com::ModuleObjectRoot, public ISAHelpManager, public ISupportErrorInfo
 {
   public:
-    void* FindInterface(REFIID iid) { return com::FindIn<CSAHelpManager, ISAHelpManager, ISupportErrorInfo>(this, iid); }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISAHelpManager::iid ? S_OK : S_FALSE; }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<CSAHelpManager, ISAHelpManager, ISupportErrorInfo>(this, iid);
+    }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISAHelpManager::iid ? S_OK : S_FALSE;
+    }
 
     HRESULT AddComponent(const GUID* component, LONG count, const HelpEntry* entries) override;
     HRESULT ShowHelp(LONG parentWindow, const GUID* component, LONG dialog) override;

@@ -1,24 +1,24 @@
 #include "object_map.h"
 
 #include "anagrid_module.h"
-#include "resource_ids.h"
-#include "help_manager.h"
+#include "edititems/edit_items.h"
 #include "excelopener/excel_opener_obj.h"
+#include "fieldrange/field_range_editor.h"
+#include "gridcontrol/descriptor_objects.h"
+#include "gridcontrol/quarzel_grid_control.h"
+#include "help_manager.h"
+#include "itemedit/item_edit_control.h"
+#include "link_editor.h"
+#include "linkeditor/vl_collection.h"
+#include "multifieldrange/multi_field_range_editor.h"
+#include "recent_files.h"
+#include "resource_ids.h"
 #include "sadataobject/sadataobject.h"
 #include "sregistrykey.h"
-#include "recent_files.h"
+#include "treenodes/multi_select_tree_nodes.h"
+#include "valuegridcontrol/value_grid_control.h"
 #include "valuegrids/dummy_value_grid.h"
 #include "valuegrids/rowset_on_value_grid.h"
-#include "gridcontrol/descriptor_objects.h"
-#include "valuegridcontrol/value_grid_control.h"
-#include "gridcontrol/quarzel_grid_control.h"
-#include "edititems/edit_items.h"
-#include "treenodes/multi_select_tree_nodes.h"
-#include "fieldrange/field_range_editor.h"
-#include "multifieldrange/multi_field_range_editor.h"
-#include "itemedit/item_edit_control.h"
-#include "linkeditor/vl_collection.h"
-#include "link_editor.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
@@ -42,14 +42,14 @@ HRESULT UpdateRegistryWithMap(BOOL registering)
          {u"viProgID", u""}});
 }
 
-#define ANAGRID_CLASS(name, clsid, helpString)                                                                        \
-    constexpr char16_t name##Name[] = u## #name;                                                                      \
-    constexpr char16_t name##Help[] = helpString;                                                                     \
+#define ANAGRID_CLASS(name, clsid, helpString)                                                               \
+    constexpr char16_t name##Name[] = u## #name;                                                             \
+    constexpr char16_t name##Help[] = helpString;                                                            \
     constexpr CLSID CLSID_##name = com::Guid(clsid);
 
 // A class whose class identifier its own header declares.
-#define ANAGRID_BUILT_CLASS(name, helpString)                                                                         \
-    constexpr char16_t name##Name[] = u## #name;                                                                      \
+#define ANAGRID_BUILT_CLASS(name, helpString)                                                                \
+    constexpr char16_t name##Name[] = u## #name;                                                             \
     constexpr char16_t name##Help[] = helpString;
 
 ANAGRID_BUILT_CLASS(QuarzelGridControl, u"QuarzelGridControl Class")
@@ -73,9 +73,12 @@ ANAGRID_BUILT_CLASS(DummyValueGrid, u"DummyValueGrid Class")
 ANAGRID_CLASS(DataObject, "{A7498948-4833-49DE-A322-AD3760DABC49}", u"DataObject Class")
 
 // A row of a class built here.
-#define ANAGRID_CLASS_ROW(name, creator)                                                                              \
-    {&CLSID_##name, UpdateRegistryWithMap<name##Name, name##Help, CLSID_##name>, com::CachedFactory::Make, creator,    \
-     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain}
+#define ANAGRID_CLASS_ROW(name, creator)                                                                     \
+    {                                                                                                        \
+        &CLSID_##name, UpdateRegistryWithMap<name##Name, name##Help, CLSID_##name>,                          \
+            com::CachedFactory::Make, creator, nullptr, 0, com::NoDescription, com::NoCategories,            \
+            com::NoObjectMain                                                                                \
+    }
 
 com::ObjectMapRow objectMap[] = {
     ANAGRID_CLASS_ROW(QuarzelGridControl, gridcontrol::CreateQuarzelGridControl),
@@ -98,11 +101,15 @@ com::ObjectMapRow objectMap[] = {
      com::NoObjectMain},
     ANAGRID_CLASS_ROW(VLCollection, com::Create<linkeditor::CVLCollection>),
     ANAGRID_CLASS_ROW(DummyValueGrid, com::Create<CDummyValueGrid>),
-    {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>, com::CachedFactory::Make,
-     com::Create<CSADataObject>, nullptr, 0, com::NoDescription, com::NoCategories, CSADataObject::ObjectMain},
+    {&CLSID_DataObject, UpdateRegistryWithMap<DataObjectName, DataObjectHelp, CLSID_DataObject>,
+     com::CachedFactory::Make, com::Create<CSADataObject>, nullptr, 0, com::NoDescription, com::NoCategories,
+     CSADataObject::ObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 
 } // namespace
 
-com::ObjectMapRow* AnagridObjectMap() { return objectMap; }
+com::ObjectMapRow* AnagridObjectMap()
+{
+    return objectMap;
+}

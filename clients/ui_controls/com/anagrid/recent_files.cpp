@@ -13,8 +13,7 @@ namespace recent_files
 namespace
 {
 // Optional out arguments arrive without a reference when they are missing.
-template <class T>
-T* optionalOut(VARIANT& v)
+template <class T> T* optionalOut(VARIANT& v)
 {
     return (v.vt & VT_BYREF) ? static_cast<T*>(v.byref) : nullptr;
 }
@@ -26,8 +25,8 @@ HRESULT addFileThunk(void* self, VARIANT* a)
 }
 HRESULT newEnumThunk(void* self, VARIANT* a)
 {
-    return static_cast<IRecentFiles*>(self)->NewEnum(optionalOut<IEnumBSTR*>(a[0]), optionalOut<IEnumBSTR*>(a[1]),
-                                                     optionalOut<IEnumBSTR*>(a[2]));
+    return static_cast<IRecentFiles*>(self)->NewEnum(
+        optionalOut<IEnumBSTR*>(a[0]), optionalOut<IEnumBSTR*>(a[1]), optionalOut<IEnumBSTR*>(a[2]));
 }
 HRESULT copyToThunk(void* self, VARIANT* a)
 {
@@ -84,7 +83,10 @@ CRecentFileListEx::Text optionalText(BSTR text)
     return text ? CRecentFileListEx::Text(std::u16string(text, SysStringLen(text))) : std::nullopt;
 }
 
-HRESULT fromWin32(LONG result) { return result == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(result); }
+HRESULT fromWin32(LONG result)
+{
+    return result == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(result);
+}
 
 CEnumBSTROnCComBSTRVector::Names namesOf(const CRecentFileListEx& list,
                                          CRecentFileListEx::Text (CRecentFileListEx::*get)(LONG) const)
@@ -177,7 +179,8 @@ HRESULT CRecentFiles::getText(const VARIANT& vIndex, BSTR* text,
     return value && !*text ? E_OUTOFMEMORY : S_OK;
 }
 
-HRESULT CRecentFiles::putText(const VARIANT& vIndex, BSTR text, void (CRecentFileListEx::*set)(LONG, const OLECHAR*))
+HRESULT CRecentFiles::putText(const VARIANT& vIndex, BSTR text,
+                              void (CRecentFileListEx::*set)(LONG, const OLECHAR*))
 {
     Lock lock(lock_);
     LONG index = -1;
@@ -232,7 +235,8 @@ HRESULT CRecentFiles::RemoveFile(VARIANT vIndex)
     return S_OK;
 }
 
-HRESULT CRecentFiles::NewEnum(IEnumBSTR** ppEnumFileNames, IEnumBSTR** ppEnumFilePaths, IEnumBSTR** ppEnumOptions)
+HRESULT CRecentFiles::NewEnum(IEnumBSTR** ppEnumFileNames, IEnumBSTR** ppEnumFilePaths,
+                              IEnumBSTR** ppEnumOptions)
 {
     if (!ppEnumFileNames && !ppEnumFilePaths && !ppEnumOptions)
         return E_POINTER;
@@ -243,11 +247,12 @@ HRESULT CRecentFiles::NewEnum(IEnumBSTR** ppEnumFileNames, IEnumBSTR** ppEnumFil
                   {ppEnumFilePaths, &CRecentFileListEx::GetPath},
                   {ppEnumOptions, &CRecentFileListEx::GetOption}};
     SA_GUARD_BEGIN
-        Lock lock(lock_);
-        for (const Wanted& w : wanted)
-            if (w.out)
-                if (const HRESULT hr = CEnumBSTROnCComBSTRVector::Create(namesOf(list_, w.get), w.out); FAILED(hr))
-                    return hr;
+    Lock lock(lock_);
+    for (const Wanted& w : wanted)
+        if (w.out)
+            if (const HRESULT hr = CEnumBSTROnCComBSTRVector::Create(namesOf(list_, w.get), w.out);
+                FAILED(hr))
+                return hr;
     SA_GUARD_END
 }
 

@@ -29,7 +29,8 @@ struct IRecentFiles : IDispatch {
     virtual HRESULT AddFile(BSTR bstrFilename, LONG* pAddedIdx) = 0;
     virtual HRESULT RemoveFile(VARIANT vIndex) = 0;
     // Any of the three may be null, not all.
-    virtual HRESULT NewEnum(IEnumBSTR** ppEnumFileNames, IEnumBSTR** ppEnumFilePaths, IEnumBSTR** ppEnumOptions) = 0;
+    virtual HRESULT NewEnum(IEnumBSTR** ppEnumFileNames, IEnumBSTR** ppEnumFilePaths,
+                            IEnumBSTR** ppEnumOptions) = 0;
     virtual HRESULT CopyTo(IRecentFiles* pRecentFilesCopy) = 0;
     virtual HRESULT Clone(IRecentFiles** ppRecentFilesCopy) = 0;
     virtual HRESULT RemoveAll() = 0;
@@ -51,7 +52,10 @@ class CRecentFiles : public com::ModuleObjectRoot,
         return com::FindIn<CRecentFiles, IRecentFiles, com::Via<IDispatch, IRecentFiles>, ISupportErrorInfo,
                            IConnectionPointContainer>(this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == IRecentFiles::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == IRecentFiles::iid ? S_OK : S_FALSE;
+    }
 
     HRESULT put_RegKey(BSTR path) override;
     HRESULT FlushToRegistry() override;
@@ -65,7 +69,8 @@ class CRecentFiles : public com::ModuleObjectRoot,
     HRESULT put_Option(VARIANT vIndex, BSTR option) override;
     HRESULT AddFile(BSTR bstrFilename, LONG* pAddedIdx) override;
     HRESULT RemoveFile(VARIANT vIndex) override;
-    HRESULT NewEnum(IEnumBSTR** ppEnumFileNames, IEnumBSTR** ppEnumFilePaths, IEnumBSTR** ppEnumOptions) override;
+    HRESULT NewEnum(IEnumBSTR** ppEnumFileNames, IEnumBSTR** ppEnumFilePaths,
+                    IEnumBSTR** ppEnumOptions) override;
     HRESULT CopyTo(IRecentFiles* pRecentFilesCopy) override;
     HRESULT Clone(IRecentFiles** ppRecentFilesCopy) override;
     HRESULT RemoveAll() override;
@@ -74,7 +79,8 @@ class CRecentFiles : public com::ModuleObjectRoot,
     // The list index that `vIndex` names: an index (VT_I4) or a file name (VT_BSTR).
     // E_INVALIDARG for another type; -1 for a name not in the list.
     HRESULT resolve(const VARIANT& vIndex, LONG* index, bool* byName);
-    HRESULT getText(const VARIANT& vIndex, BSTR* text, CRecentFileListEx::Text (CRecentFileListEx::*get)(LONG) const);
+    HRESULT getText(const VARIANT& vIndex, BSTR* text,
+                    CRecentFileListEx::Text (CRecentFileListEx::*get)(LONG) const);
     HRESULT putText(const VARIANT& vIndex, BSTR text, void (CRecentFileListEx::*set)(LONG, const OLECHAR*));
 
     std::mutex lock_;

@@ -35,7 +35,8 @@ class Sink final : public IDispatch
     {
         if (!object)
             return E_POINTER;
-        *object = iid == IUnknown::iid || iid == IDispatch::iid || iid == DIID_DgravikauxEvents ? this : nullptr;
+        *object =
+            iid == IUnknown::iid || iid == IDispatch::iid || iid == DIID_DgravikauxEvents ? this : nullptr;
         return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
     }
     ULONG AddRef() override { return ++refs; }
@@ -111,10 +112,12 @@ class GravikauxCom : public testing::EngineFixture
 
 TEST_F(GravikauxCom, MemberIdsAreThoseOfTheInterfaceTable)
 {
-    const std::pair<const char16_t*, DISPID> table[] = {
-        {u"DevHandle", 1},          {u"MainHwnd", 2},     {u"ParentLayer", 3},   {u"ChildLayer", 4},
-        {u"LLScomponiPadre", 5},    {u"PCCut", 6},        {u"PCFree", 7},        {u"SetTolerance", 8},
-        {u"setMenuItems", 9},       {u"setGetPointStrings", 10}, {u"AboutBox", -552}};
+    const std::pair<const char16_t*, DISPID> table[] = {{u"DevHandle", 1},       {u"MainHwnd", 2},
+                                                        {u"ParentLayer", 3},     {u"ChildLayer", 4},
+                                                        {u"LLScomponiPadre", 5}, {u"PCCut", 6},
+                                                        {u"PCFree", 7},          {u"SetTolerance", 8},
+                                                        {u"setMenuItems", 9},    {u"setGetPointStrings", 10},
+                                                        {u"AboutBox", -552}};
     for (const auto& [name, id] : table)
         EXPECT_EQ(idOf(control, name), id) << com::ToUtf8(name);
 }
@@ -136,7 +139,8 @@ TEST_F(GravikauxCom, PropertiesAndToleranceGoThroughDispatch)
     EXPECT_EQ(previous.dblVal, 0.001);
     // Not a number: no point would ever be near enough. Refused, the tolerance kept.
     EXCEPINFO refused{};
-    EXPECT_EQ(invoke(control, dispid::SetTolerance, {CComVariant(std::nan(""))}, &previous, DISPATCH_METHOD, &refused),
+    EXPECT_EQ(invoke(control, dispid::SetTolerance, {CComVariant(std::nan(""))}, &previous, DISPATCH_METHOD,
+                     &refused),
               DISP_E_EXCEPTION);
     EXPECT_EQ(refused.scode, E_INVALIDARG);
     EXPECT_EQ(std::u16string_view(refused.bstrDescription ? refused.bstrDescription : u""),
@@ -158,7 +162,8 @@ TEST_F(GravikauxCom, DivisionRoadThroughDispatchWithItsEvents)
     put(dispid::ChildLayer, CComVariant(u"0"));
     CComVariant previous;
     ASSERT_EQ(invoke(control, dispid::SetTolerance, {CComVariant(0.001)}, &previous), S_OK);
-    ASSERT_EQ(invoke(control, dispid::setGetPointStrings, {CComVariant(u"From:"), CComVariant(u"To:")}), S_OK);
+    ASSERT_EQ(invoke(control, dispid::setGetPointStrings, {CComVariant(u"From:"), CComVariant(u"To:")}),
+              S_OK);
     Sink sink;
     CComPtr<IConnectionPointContainer> container;
     ASSERT_EQ(control->QueryInterface(IConnectionPointContainer::iid, container.out()), S_OK);
@@ -174,8 +179,8 @@ TEST_F(GravikauxCom, DivisionRoadThroughDispatchWithItsEvents)
     LONG reduced = -1;
     CComVariant result;
     ASSERT_EQ(invoke(control, dispid::LLScomponiPadre,
-                     {i2(101), CComVariant(u"12"), i2(102), CComVariant(u"12"), CComVariant(2.0), CComVariant(3.0),
-                      CComVariant(LONG(0)), byRef(&reduced), CComVariant(0.0)},
+                     {i2(101), CComVariant(u"12"), i2(102), CComVariant(u"12"), CComVariant(2.0),
+                      CComVariant(3.0), CComVariant(LONG(0)), byRef(&reduced), CComVariant(0.0)},
                      &result),
               S_OK);
     EXPECT_EQ(result.lVal, kSplitDone);
@@ -196,10 +201,12 @@ TEST_F(GravikauxCom, DivisionRoadThroughDispatchWithItsEvents)
     EXPECT_TRUE(seen("2 From:")) << ::testing::PrintToString(sink.events);
     EXPECT_TRUE(seen("2 To:")) << ::testing::PrintToString(sink.events);
     EXPECT_TRUE(seen("4")) << ::testing::PrintToString(sink.events);
-    EXPECT_TRUE(std::any_of(sink.events.begin(), sink.events.end(), [](const std::string& e) { return e.rfind("3 ", 0) == 0; }))
-        << ::testing::PrintToString(sink.events);
-    EXPECT_TRUE(std::any_of(sink.events.begin(), sink.events.end(), [](const std::string& e) { return e.rfind("1 ", 0) == 0; }))
-        << ::testing::PrintToString(sink.events);
+    EXPECT_TRUE(std::any_of(sink.events.begin(), sink.events.end(), [](const std::string& e) {
+        return e.rfind("3 ", 0) == 0;
+    })) << ::testing::PrintToString(sink.events);
+    EXPECT_TRUE(std::any_of(sink.events.begin(), sink.events.end(), [](const std::string& e) {
+        return e.rfind("1 ", 0) == 0;
+    })) << ::testing::PrintToString(sink.events);
 
     // A sink that has gone hears nothing more.
     ASSERT_EQ(point->Unadvise(cookie), S_OK);
@@ -207,8 +214,8 @@ TEST_F(GravikauxCom, DivisionRoadThroughDispatchWithItsEvents)
     input.cancel();
     popups.answer(kCmdCancelSplit);
     ASSERT_EQ(invoke(control, dispid::LLScomponiPadre,
-                     {i2(101), CComVariant(u"12"), i2(102), CComVariant(u"7"), CComVariant(2.0), CComVariant(3.0),
-                      CComVariant(LONG(0)), byRef(&reduced), CComVariant(0.0)},
+                     {i2(101), CComVariant(u"12"), i2(102), CComVariant(u"7"), CComVariant(2.0),
+                      CComVariant(3.0), CComVariant(LONG(0)), byRef(&reduced), CComVariant(0.0)},
                      &result),
               S_OK);
     EXPECT_EQ(result.lVal, kSplitCancelled);
@@ -222,8 +229,8 @@ TEST_F(GravikauxCom, PCCutHandsOutNumberedPiecesLikeTheCppCut)
     const LONG polygonNo = grvocx::RecordHandle(polygon.get()), lineNo = grvocx::RecordHandle(line.get());
     LONG first = 0, second = 0;
     CComVariant result;
-    ASSERT_EQ(invoke(control, dispid::PCCut, {CComVariant(polygonNo), CComVariant(lineNo), byRef(&first), byRef(&second)},
-                     &result),
+    ASSERT_EQ(invoke(control, dispid::PCCut,
+                     {CComVariant(polygonNo), CComVariant(lineNo), byRef(&first), byRef(&second)}, &result),
               S_OK);
     EXPECT_EQ(result.lVal, kCutDone);
     NttRecord *cppFirst = nullptr, *cppSecond = nullptr;
@@ -244,7 +251,8 @@ TEST_F(GravikauxCom, PCCutHandsOutNumberedPiecesLikeTheCppCut)
     grvocx::ForgetRecord(lineNo);
     for (auto [p, l] : {std::pair{polygonNo, lineNo}, {LONG(0x7fff0000), polygonNo}, {LONG(0), LONG(0)}}) {
         first = second = -7;
-        ASSERT_EQ(invoke(control, dispid::PCCut, {CComVariant(p), CComVariant(l), byRef(&first), byRef(&second)}, &result),
+        ASSERT_EQ(invoke(control, dispid::PCCut,
+                         {CComVariant(p), CComVariant(l), byRef(&first), byRef(&second)}, &result),
                   S_OK);
         EXPECT_EQ(result.lVal, kCutNoCut);
         EXPECT_EQ(first, -7);
@@ -259,16 +267,18 @@ TEST_F(GravikauxCom, RegistrationWritesTypeLibraryAndClassesAndUnregistrationRem
     const std::u16string page = u"CLSID\\" + com::GuidToString(CLSID_MolvexPropPage);
     const std::u16string library = u"TypeLib\\" + com::GuidToString(LIBID_gravikaux32Lib);
     const std::u16string dispatchKey = u"Interface\\" + com::GuidToString(_Dgravikaux::iid);
-    for (const auto& key : {control + u"\\Control", control + u"\\InprocServer32", control + u"\\MiscStatus\\1",
-                            control + u"\\ToolboxBitmap32", page + u"\\InprocServer32", library + u"\\1.0\\0\\linux",
-                            dispatchKey, std::u16string(kGravikauxProgId), std::u16string(kMolvexPropPageProgId)})
+    for (const auto& key :
+         {control + u"\\Control", control + u"\\InprocServer32", control + u"\\MiscStatus\\1",
+          control + u"\\ToolboxBitmap32", page + u"\\InprocServer32", library + u"\\1.0\\0\\linux",
+          dispatchKey, std::u16string(kGravikauxProgId), std::u16string(kMolvexPropPageProgId)})
         EXPECT_TRUE(server.keyExists(key)) << com::ToUtf8(key);
     EXPECT_EQ(com::registry::ReadString(HKEY_CLASSES_ROOT, control + u"\\MiscStatus\\1", u""), u"132497");
     // The page is found by its ProgID and made; it has no settings, so no dispatch interface.
     CLSID pageClass{};
     ASSERT_EQ(CLSIDFromProgID(kMolvexPropPageProgId, &pageClass), S_OK);
     CComPtr<IUnknown> pageObject;
-    EXPECT_EQ(CoCreateInstance(pageClass, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, pageObject.out()), S_OK);
+    EXPECT_EQ(CoCreateInstance(pageClass, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, pageObject.out()),
+              S_OK);
     CComPtr<IDispatch> pageDispatch;
     EXPECT_EQ(CoCreateInstance(pageClass, nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, pageDispatch.out()),
               E_NOINTERFACE);
@@ -284,7 +294,9 @@ TEST_F(GravikauxCom, ARegistryThatCannotBeWrittenFailsRegistration)
 {
     // A registry folder that cannot be made (its parent is a file) refuses every write.
     const std::string blocked = server.registryFolder() + "/file";
-    { std::ofstream(blocked) << "x"; }
+    {
+        std::ofstream(blocked) << "x";
+    }
     setenv("TESMOCAD_REGISTRY_DIR", (blocked + "/registry").c_str(), 1);
     EXPECT_EQ(server.entry("DllRegisterServer"), SELFREG_E_TYPELIB);
     EXPECT_NE(server.entry("DllUnregisterServer"), S_OK);

@@ -47,7 +47,10 @@ class GrvNttGeoCom : public grvocx::test::EngineTest
         engine.NextRecord(skip);
         return engine.GetField(name);
     }
-    double number(const std::string& key, const char* name, int skip = 0) { return std::stod(field(key, name, skip)); }
+    double number(const std::string& key, const char* name, int skip = 0)
+    {
+        return std::stod(field(key, name, skip));
+    }
     LONG call(DISPID id, std::vector<CComVariant> arguments, HRESULT expected = S_OK)
     {
         CComVariant result;
@@ -62,23 +65,26 @@ class GrvNttGeoCom : public grvocx::test::EngineTest
 
 TEST_F(GrvNttGeoCom, MemberIdsAreThoseOfTheInterfaceTable)
 {
-    const std::pair<const char16_t*, DISPID> table[] = {{u"ScaleNTT", 1},  {u"MoveNTT", 2},     {u"RotateNTT", 3},
-                                                        {u"MoveNTTid", 4}, {u"RotateNTTid", 5}, {u"ScaleNTTid", 6}};
+    const std::pair<const char16_t*, DISPID> table[] = {{u"ScaleNTT", 1},    {u"MoveNTT", 2},
+                                                        {u"RotateNTT", 3},   {u"MoveNTTid", 4},
+                                                        {u"RotateNTTid", 5}, {u"ScaleNTTid", 6}};
     for (const auto& [name, id] : table)
         EXPECT_EQ(idOf(geo, name), id) << com::ToUtf8(name);
     const std::pair<const char16_t*, DISPID> engineTable[] = {
-        {u"Found", 38},    {u"GetEntityId", 43}, {u"NextRecord", 102},  {u"SeekEntity", 103},
-        {u"GetField", 105}, {u"SetField", 106},  {u"EndOfRecords", 108}};
+        {u"Found", 38},     {u"GetEntityId", 43}, {u"NextRecord", 102},  {u"SeekEntity", 103},
+        {u"GetField", 105}, {u"SetField", 106},   {u"EndOfRecords", 108}};
     for (const auto& [name, id] : engineTable)
         EXPECT_EQ(idOf(control, name), id) << com::ToUtf8(name);
 }
 
 TEST_F(GrvNttGeoCom, MoveNTTidMovesABlockAndAPolygonThroughTheEnginesDispatch)
 {
-    EXPECT_EQ(call(4, {CComVariant(control.get()), CComVariant(u"U7  "), CComVariant(5.0), CComVariant(-2.0)}), 0);
+    EXPECT_EQ(
+        call(4, {CComVariant(control.get()), CComVariant(u"U7  "), CComVariant(5.0), CComVariant(-2.0)}), 0);
     EXPECT_EQ(number("EU7", "VX1"), 15);
     EXPECT_EQ(number("EU7", "VY1"), 18);
-    EXPECT_EQ(call(4, {CComVariant(control.get()), CComVariant(u"R1"), CComVariant(1.0), CComVariant(1.0)}), 0);
+    EXPECT_EQ(call(4, {CComVariant(control.get()), CComVariant(u"R1"), CComVariant(1.0), CComVariant(1.0)}),
+              0);
     EXPECT_EQ(number("PR1", "VX1"), 1);
     EXPECT_EQ(number("PR1", "VY1"), 1);
     EXPECT_EQ(number("PR1", "VX1", 2), 3);
@@ -103,7 +109,8 @@ TEST_F(GrvNttGeoCom, ANullControlGives3AndChangesNothing)
     none.pdispVal = nullptr;
     EXPECT_EQ(call(4, {CComVariant(none), CComVariant(u"U7"), CComVariant(1.0), CComVariant(1.0)}), 3);
     for (DISPID id : {5, 6})
-        EXPECT_EQ(call(id, {CComVariant(none), CComVariant(u"U7"), CComVariant(1.0), CComVariant(1.0), CComVariant(2.0)}),
+        EXPECT_EQ(call(id, {CComVariant(none), CComVariant(u"U7"), CComVariant(1.0), CComVariant(1.0),
+                            CComVariant(2.0)}),
                   3)
             << id;
     EXPECT_EQ(field("EU7", "VX1"), before);
@@ -133,8 +140,9 @@ TEST_F(GrvNttGeoCom, AFailingControlCallReachesTheCallerAsADispatchException)
     // An object without the record members in the control's place: its first call fails.
     EXCEPINFO exception{};
     CComVariant result;
-    const HRESULT hr = invoke(geo, 4, {CComVariant(geo.get()), CComVariant(u"U7"), CComVariant(1.0), CComVariant(1.0)},
-                              &result, DISPATCH_METHOD, &exception);
+    const HRESULT hr =
+        invoke(geo, 4, {CComVariant(geo.get()), CComVariant(u"U7"), CComVariant(1.0), CComVariant(1.0)},
+               &result, DISPATCH_METHOD, &exception);
     EXPECT_EQ(hr, DISP_E_EXCEPTION);
     EXPECT_NE(exception.bstrDescription, nullptr);
     SysFreeString(exception.bstrDescription);

@@ -29,20 +29,24 @@ bool CSDoc::IsTreeModified() const
 {
     if (modified_)
         return true;
-    return std::any_of(subDocuments_.begin(), subDocuments_.end(), [](const CSDoc* sub) { return sub->IsTreeModified(); });
+    return std::any_of(subDocuments_.begin(), subDocuments_.end(),
+                       [](const CSDoc* sub) { return sub->IsTreeModified(); });
 }
 
 bool CSDoc::OnCommand(UINT id)
 {
     switch (id) {
-    case ID_FILE_SAVE: Root()->DoFileSave(); return true;
+    case ID_FILE_SAVE:
+        Root()->DoFileSave();
+        return true;
     case ID_FILE_CLOSE: {
         CSDoc* root = Root();
         root->ReceiveTreeState(root->IsTreeModified(), 0);
         root->CloseDocument();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -130,7 +130,8 @@ void CSScrollView::HandleWheel(int delta, uintptr_t keys, QPoint client)
 void CSScrollView::scrollLine(Qt::Orientation orientation, int direction)
 {
     QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    bar->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(direction < 0 ? QAbstractSlider::SliderSingleStepSub
+                                     : QAbstractSlider::SliderSingleStepAdd);
 }
 
 void CSScrollView::RegisterWindow(uint16_t key, QWidget* window)
@@ -159,7 +160,9 @@ void CSScrollView::Broadcast(bool flag, bool propagate)
 intptr_t CSScrollView::HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case RemoveWindowMessage: windows_.erase(uint16_t(wParam)); return 1;
+    case RemoveWindowMessage:
+        windows_.erase(uint16_t(wParam));
+        return 1;
     case BroadcastMessage:
         if (reinterpret_cast<CSScrollView*>(lParam) != this) {
             QWidget* active = QApplication::activeWindow();
@@ -168,9 +171,14 @@ intptr_t CSScrollView::HandleMessage(UINT message, uintptr_t wParam, intptr_t lP
                     uilib::SendWindowMessage(window, RefreshMessage, 0, 0);
         }
         return 1;
-    case ValueMessage: OnValue(lParam); return 1;
-    case StopPanningMessage: StopPanning(); return 1;
-    default: return 0;
+    case ValueMessage:
+        OnValue(lParam);
+        return 1;
+    case StopPanningMessage:
+        StopPanning();
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -189,7 +197,8 @@ bool CSScrollView::StartPanning(QPoint at)
     panning_ = true;
     timer_.start(cs::PanningState::TickMs, this);
     if (!snapshot_.isNull()) {
-        const QImage mark = cs::panning_art::Mark(cs::panning_art::MarkFor(pan_.horizontal.pans, pan_.vertical.pans, false));
+        const QImage mark =
+            cs::panning_art::Mark(cs::panning_art::MarkFor(pan_.horizontal.pans, pan_.vertical.pans, false));
         auto* window = new CSPanningBmpWnd(this, mark, pan_.MarkPart());
         markWindow_ = window;
         window->move(viewport()->mapToGlobal(pan_.MarkRect().topLeft()));

@@ -24,10 +24,10 @@ class CSScrollView : public QAbstractScrollArea, public uilib::MessageWindow
 {
   public:
     // Private messages.
-    static constexpr UINT RemoveWindowMessage = 1282;  // wParam: key
-    static constexpr UINT RefreshMessage = 1283;       // wParam: flag
-    static constexpr UINT BroadcastMessage = 1284;     // lParam: the sending view
-    static constexpr UINT ValueMessage = 1285;         // lParam: value
+    static constexpr UINT RemoveWindowMessage = 1282; // wParam: key
+    static constexpr UINT RefreshMessage = 1283;      // wParam: flag
+    static constexpr UINT BroadcastMessage = 1284;    // lParam: the sending view
+    static constexpr UINT ValueMessage = 1285;        // lParam: value
     static constexpr UINT StopPanningMessage = 1286;
 
     explicit CSScrollView(QWidget* parent = nullptr);

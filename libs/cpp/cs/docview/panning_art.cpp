@@ -97,13 +97,20 @@ QCursor DrawCursor(const std::string& name)
 QImage Mark(int id)
 {
     switch (id) {
-    case BothAxesMark: return DrawMark(true, true, false);
-    case VerticalMark: return DrawMark(false, true, false);
-    case HorizontalMark: return DrawMark(true, false, false);
-    case BothAxesMark + InvertOffset: return DrawMark(true, true, true);
-    case VerticalMark + InvertOffset: return DrawMark(false, true, true);
-    case HorizontalMark + InvertOffset: return DrawMark(true, false, true);
-    default: return QImage();
+    case BothAxesMark:
+        return DrawMark(true, true, false);
+    case VerticalMark:
+        return DrawMark(false, true, false);
+    case HorizontalMark:
+        return DrawMark(true, false, false);
+    case BothAxesMark + InvertOffset:
+        return DrawMark(true, true, true);
+    case VerticalMark + InvertOffset:
+        return DrawMark(false, true, true);
+    case HorizontalMark + InvertOffset:
+        return DrawMark(true, false, true);
+    default:
+        return QImage();
     }
 }
 

@@ -27,7 +27,8 @@ void CSPanningBmpWnd::Show(const QImage& snapshot, QPoint at)
     {
         QPainter p(&picture_);
         // Negative offsets are taken as 0: the snapshot starts at the document's origin.
-        p.drawImage(QPoint(0, 0), snapshot, QRect(QPoint(std::max(0, at.x()), std::max(0, at.y())), part_.size()));
+        p.drawImage(QPoint(0, 0), snapshot,
+                    QRect(QPoint(std::max(0, at.x()), std::max(0, at.y())), part_.size()));
         p.drawImage(QPoint(0, 0), mark_);
     }
     update();
@@ -41,7 +42,8 @@ bool CSPanningBmpWnd::event(QEvent* event)
     case QEvent::Wheel:
         uilib::SendWindowMessage(owner_, StopPanningMessage, 0, 0);
         return true;
-    default: return QWidget::event(event);
+    default:
+        return QWidget::event(event);
     }
 }
 

@@ -24,11 +24,11 @@ class PanningState
     };
     // What one tick asks of the view.
     struct Tick {
-        bool scroll = false;   // nothing else is meaningful without it
-        int stepX = 1;         // pixels per line while scrolling
+        bool scroll = false; // nothing else is meaningful without it
+        int stepX = 1;       // pixels per line while scrolling
         int stepY = 1;
-        int lineX = 0;         // -1 left, 1 right, 0 none
-        int lineY = 0;         // -1 up, 1 down, 0 none
+        int lineX = 0; // -1 left, 1 right, 0 none
+        int lineY = 0; // -1 up, 1 down, 0 none
     };
 
     // False (and nothing set) when the document fits the client on both axes.

@@ -26,10 +26,11 @@ bool Wheel::Add(int delta)
     return true;
 }
 
-std::optional<int> Fit(int mode, int64_t clientWidth, int64_t clientHeight, int64_t documentWidth, int64_t documentHeight)
+std::optional<int> Fit(int mode, int64_t clientWidth, int64_t clientHeight, int64_t documentWidth,
+                       int64_t documentHeight)
 {
-    if ((mode != FitOneSide && mode != FitWhole) || clientWidth <= 0 || clientHeight <= 0 || documentWidth <= 0 ||
-        documentHeight <= 0)
+    if ((mode != FitOneSide && mode != FitWhole) || clientWidth <= 0 || clientHeight <= 0 ||
+        documentWidth <= 0 || documentHeight <= 0)
         return std::nullopt;
     const int64_t byWidth = std::min<int64_t>(100, clientWidth * 100 / documentWidth);
     const int64_t byHeight = std::min<int64_t>(100, clientHeight * 100 / documentHeight);

@@ -33,5 +33,6 @@ class Wheel
 enum FitMode { NoFit = 0, FitOneSide = 1, FitWhole = 2 };
 // The fitting percentage for a client and a document given in the same units, each ratio
 // limited to 100; none for no fit mode or an empty client or document.
-std::optional<int> Fit(int mode, int64_t clientWidth, int64_t clientHeight, int64_t documentWidth, int64_t documentHeight);
+std::optional<int> Fit(int mode, int64_t clientWidth, int64_t clientHeight, int64_t documentWidth,
+                       int64_t documentHeight);
 } // namespace cs::zoom

@@ -50,8 +50,9 @@ void KeepWithin(QWidget* window, const QRect& area)
     if (const QSize size = window->size().boundedTo(most); size != window->size())
         window->resize(size);
     const QRect outer = window->frameGeometry();
-    const QPoint at(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
-                    std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    const QPoint at(
+        std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+        std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
     if (at != outer.topLeft())
         window->move(at);
 }

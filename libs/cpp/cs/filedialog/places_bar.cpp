@@ -77,7 +77,10 @@ QSize PlacesBar::minimumSizeHint() const
     return {width, height + 2 * frameWidth()};
 }
 
-QSize PlacesBar::sizeHint() const { return minimumSizeHint(); }
+QSize PlacesBar::sizeHint() const
+{
+    return minimumSizeHint();
+}
 
 QToolButton* PlacesBar::Button(int command) const
 {

@@ -20,7 +20,8 @@ class PlacesBar : public QScrollArea
     explicit PlacesBar(QWidget* parent = nullptr);
 
     // Item data: the place's special folder number, -1 for a page.
-    QToolButton* AddButton(int command, const QIcon& icon, const QString& text, const QString& tooltip, int itemData);
+    QToolButton* AddButton(int command, const QIcon& icon, const QString& text, const QString& tooltip,
+                           int itemData);
     QToolButton* Button(int command) const;
     int ItemData(int command) const;
     int Count() const { return int(buttons_.size()); }

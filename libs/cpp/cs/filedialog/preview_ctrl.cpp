@@ -28,7 +28,10 @@ constexpr uint32_t kMetafilePicture = 3;
 constexpr size_t kClipboardHeaderBytes = 8; // tag and format
 constexpr size_t kPictureHeaderBytes = 8;   // mapping mode, width, height, reserved
 
-QString Text(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
+QString Text(UINT id)
+{
+    return QString::fromStdU16String(cs::LoadCodeText(id));
+}
 
 // The summary information of a regular file; false for anything else.
 bool ReadSummary(const QString& path, CSSummaryInformation& summary)
@@ -37,8 +40,8 @@ bool ReadSummary(const QString& path, CSSummaryInformation& summary)
     if (path.isEmpty() || !info.exists() || info.isDir())
         return false;
     CComPtr<IStorage> storage;
-    if (FAILED(cs::OpenStorageWithRetry(path.toStdU16String().c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE,
-                                        nullptr, 0, &storage)))
+    if (FAILED(cs::OpenStorageWithRetry(path.toStdU16String().c_str(), nullptr,
+                                        STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage)))
         return false;
     return summary.Load(storage);
 }
@@ -98,7 +101,8 @@ bool CSPreviewCtrl::LoadPreview(const CSSummaryInformation& summary)
     int32_t tag = 0;
     uint32_t format = 0;
     int16_t mapMode = 0, width = 0, height = 0, reserved = 0;
-    if (!cursor.i32(tag) || tag != kStandardClipboardFormat || !cursor.u32(format) || format != kMetafilePicture)
+    if (!cursor.i32(tag) || tag != kStandardClipboardFormat || !cursor.u32(format) ||
+        format != kMetafilePicture)
         return false;
     if (!cursor.i16(mapMode) || !cursor.i16(width) || !cursor.i16(height) || !cursor.i16(reserved))
         return false;
@@ -118,7 +122,8 @@ bool CSPreviewCtrl::LoadPreview(const CSSummaryInformation& summary)
     mapping.viewportExt = fitted;
     {
         QPainter painter(&bitmap);
-        docsummary::PlayMetafile({block + kClipboardHeaderBytes + kPictureHeaderBytes, bits}, painter, mapping);
+        docsummary::PlayMetafile({block + kClipboardHeaderBytes + kPictureHeaderBytes, bits}, painter,
+                                 mapping);
     }
     thumbnail_->SetBitmap(std::move(bitmap));
     return true;

@@ -35,7 +35,8 @@ QtTexts::QtTexts(HINSTANCE resources)
         return;
     auto translator = std::make_unique<QTranslator>();
     // qtbase holds the texts of the widgets; the package qt6-translations-l10n ships it.
-    if (!translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!translator->load(QStringLiteral("qtbase_") + language,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return;
     QCoreApplication::installTranslator(translator.get());
     translator_ = std::move(translator);

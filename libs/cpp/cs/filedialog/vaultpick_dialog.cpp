@@ -1,7 +1,6 @@
 #include "filedialog/vaultpick_dialog.h"
 
 #include "cs_system.h"
-#include "framework/application.h"
 #include "cs_text.h"
 #include "desktop_places.h"
 #include "filedialog/dialog_ids.h"
@@ -11,6 +10,7 @@
 #include "filedialog/qt_texts.h"
 #include "filedialog/style_icons.h"
 #include "filedialog/web_folder_view.h"
+#include "framework/application.h"
 
 #include "dialogpanes/filter_list.h"
 
@@ -24,23 +24,23 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileSystemModel>
-#include <QPushButton>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QSignalBlocker>
-#include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
-#include <QTreeView>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 
 using namespace vaultpick_ids;
@@ -56,8 +56,14 @@ constexpr UINT kPathNotFound = 4428;
 constexpr UINT kReplaceQuestion = 4097;
 constexpr UINT kReadOnlyText = 1040;
 
-QString Text(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
-QString Inserted(UINT id, const QString& insert) { return Text(id).replace(QStringLiteral("%s"), insert); }
+QString Text(UINT id)
+{
+    return QString::fromStdU16String(cs::LoadCodeText(id));
+}
+QString Inserted(UINT id, const QString& insert)
+{
+    return Text(id).replace(QStringLiteral("%s"), insert);
+}
 
 // The places in the bar's order: command, mask bit, special folder, icon, text.
 struct StandardPlace {
@@ -81,9 +87,9 @@ struct NamedControl {
     int id;
 };
 constexpr NamedControl kNamedControls[] = {
-    {"fileNameEdit", kFileNameBox},   {"lookInCombo", kFolderCombo},       {"fileTypeCombo", kFileTypeCombo},
-    {"fileTypeLabel", kFileTypeLabel}, {"stackedWidget", kFileListArea},   {"toParentButton", kUpOneLevel},
-    {"newFolderButton", kNewFolder},  {"listModeButton", kListView},      {"detailModeButton", kDetailsView},
+    {"fileNameEdit", kFileNameBox},    {"lookInCombo", kFolderCombo},    {"fileTypeCombo", kFileTypeCombo},
+    {"fileTypeLabel", kFileTypeLabel}, {"stackedWidget", kFileListArea}, {"toParentButton", kUpOneLevel},
+    {"newFolderButton", kNewFolder},   {"listModeButton", kListView},    {"detailModeButton", kDetailsView},
 };
 
 QAbstractButton* ButtonOf(QWidget* dialog, int id)
@@ -161,16 +167,16 @@ void CSFileParentDialog::DefaultAccept()
         return;
     }
     if (!owner_.IsOpenDialog() && target.exists() && (flags & CSVaultpick::OFN_OVERWRITEPROMPT) &&
-        forms::MsgBox(Inserted(kReplaceQuestion, target.fileName()), forms::msg::YesNo | forms::msg::Exclamation,
-                      Text(kSaveAsTitle)) != forms::msg::Yes)
+        forms::MsgBox(Inserted(kReplaceQuestion, target.fileName()),
+                      forms::msg::YesNo | forms::msg::Exclamation, Text(kSaveAsTitle)) != forms::msg::Yes)
         return;
     QFileDialog::accept();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-CSVaultpick::CSVaultpick(bool openDialog, const QString& defaultExtension, const QString& initialFileName, DWORD flags,
-                         const QString& filterList, QWidget* owner, DWORD placesMask)
+CSVaultpick::CSVaultpick(bool openDialog, const QString& defaultExtension, const QString& initialFileName,
+                         DWORD flags, const QString& filterList, QWidget* owner, DWORD placesMask)
     : open_(openDialog), defaultExtension_(defaultExtension), initialFileName_(initialFileName),
       flags_((flags | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLETEMPLATE) & ~OFN_ENABLESIZING),
       filterList_(filterList), owner_(owner), placesMask_(placesMask)
@@ -233,7 +239,8 @@ QFileDialog* CSVaultpick::SystemDialog()
                     ok->setEnabled(!text.isEmpty());
         });
         // What the user types is typed, even when it spells a listed name again.
-        QObject::connect(box, &QLineEdit::textEdited, dialog_, [this](const QString&) { listedChoice_.clear(); });
+        QObject::connect(box, &QLineEdit::textEdited, dialog_,
+                         [this](const QString&) { listedChoice_.clear(); });
     }
     if (QWidget* sidebar = dialog_->findChild<QWidget*>(QStringLiteral("sidebar")))
         sidebar->hide();
@@ -244,7 +251,8 @@ QFileDialog* CSVaultpick::SystemDialog()
             if (layoutDone_)
                 OnFolderChange();
         });
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog_, [this](const QString&) { FitColumns(); });
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog_,
+                         [this](const QString&) { FitColumns(); });
     }
     // A Web folder still being read is not wanted once the dialog closed.
     QObject::connect(dialog_, &QDialog::finished, dialog_, [this] {
@@ -252,8 +260,10 @@ QFileDialog* CSVaultpick::SystemDialog()
             if (view)
                 view->List()->CancelRead();
     });
-    QObject::connect(dialog_, &QFileDialog::currentChanged, dialog_, [this](const QString&) { OnFileNameChange(); });
-    QObject::connect(dialog_, &QFileDialog::filterSelected, dialog_, [this](const QString&) { OnTypeChange(); });
+    QObject::connect(dialog_, &QFileDialog::currentChanged, dialog_,
+                     [this](const QString&) { OnFileNameChange(); });
+    QObject::connect(dialog_, &QFileDialog::filterSelected, dialog_,
+                     [this](const QString&) { OnTypeChange(); });
     OnInitDone();
     OnFolderChange();
     return dialog_;
@@ -297,7 +307,8 @@ void CSVaultpick::OnInitDone()
     uilib::SetControlId(checkBox_, kCheckBox);
     checkBox_->hide();
     QObject::connect(checkBox_, &QCheckBox::clicked, dialog_, [this] { OnCommand(kCheckBox); });
-    if (QWidget* combo = uilib::FindControl(dialog_, kFileTypeCombo); combo && grid && grid->indexOf(combo) >= 0) {
+    if (QWidget* combo = uilib::FindControl(dialog_, kFileTypeCombo);
+        combo && grid && grid->indexOf(combo) >= 0) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(grid->indexOf(combo), &row, &column, &rows, &columns);
         grid->addWidget(checkBox_, row + 1, column);
@@ -312,7 +323,8 @@ void CSVaultpick::OnInitDone()
     uilib::SetControlId(readOnlyBox_, kReadOnlyBox);
     readOnlyBox_->setChecked(flags_ & OFN_READONLY);
     readOnlyBox_->setVisible(open_ && !(flags_ & OFN_HIDEREADONLY));
-    if (QWidget* combo = uilib::FindControl(dialog_, kFileTypeCombo); combo && grid && grid->indexOf(combo) >= 0) {
+    if (QWidget* combo = uilib::FindControl(dialog_, kFileTypeCombo);
+        combo && grid && grid->indexOf(combo) >= 0) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(grid->indexOf(combo), &row, &column, &rows, &columns);
         grid->addWidget(readOnlyBox_, row + 2, column);
@@ -337,15 +349,16 @@ void CSVaultpick::RouteFirst(int id, const char* ownHandler, std::function<bool(
     if (!button)
         return;
     QObject::disconnect(button, SIGNAL(clicked()), dialog_, nullptr);
-    QObject::connect(button, &QAbstractButton::clicked, dialog_, [this, id, ownHandler, handler = std::move(handler)] {
-        if (handler())
-            return;
-        if (!QMetaObject::invokeMethod(dialog_, ownHandler) && id == kUpOneLevel) {
-            QDir parent = dialog_->directory();
-            if (parent.cdUp())
-                NavigateTo(parent.absolutePath());
-        }
-    });
+    QObject::connect(button, &QAbstractButton::clicked, dialog_,
+                     [this, id, ownHandler, handler = std::move(handler)] {
+                         if (handler())
+                             return;
+                         if (!QMetaObject::invokeMethod(dialog_, ownHandler) && id == kUpOneLevel) {
+                             QDir parent = dialog_->directory();
+                             if (parent.cdUp())
+                                 NavigateTo(parent.absolutePath());
+                         }
+                     });
 }
 
 void CSVaultpick::BuildPlacesButtons()
@@ -409,8 +422,9 @@ void CSVaultpick::OnFolderChange()
                     row = layout;
         if (row) {
             int at = row->indexOf(details);
-            for (const auto& [id, icon, tip] : {std::tuple{kPropertiesPane, QStyle::SP_FileDialogInfoView, kPropertiesTip},
-                                                std::tuple{kPreviewPane, QStyle::SP_FileDialogContentsView, kPreviewTip}}) {
+            for (const auto& [id, icon, tip] :
+                 {std::tuple{kPropertiesPane, QStyle::SP_FileDialogInfoView, kPropertiesTip},
+                  std::tuple{kPreviewPane, QStyle::SP_FileDialogContentsView, kPreviewTip}}) {
                 auto* button = new QToolButton(dialog_);
                 button->setObjectName(id == kPropertiesPane ? QStringLiteral("propertiesButton")
                                                             : QStringLiteral("previewButton"));
@@ -421,7 +435,8 @@ void CSVaultpick::OnFolderChange()
                 button->setCheckable(true);
                 button->setAutoRaise(true);
                 const int command = id;
-                QObject::connect(button, &QToolButton::clicked, dialog_, [this, command] { OnCommand(command); });
+                QObject::connect(button, &QToolButton::clicked, dialog_,
+                                 [this, command] { OnCommand(command); });
                 row->insertWidget(++at, button);
             }
         }
@@ -433,8 +448,8 @@ void CSVaultpick::OnFolderChange()
     }
     LayoutListAndPreview();
     if (paneShown_)
-        if (QAbstractButton* button = ButtonOf(dialog_, preview_->Mode() == CSPreviewCtrl::SummaryMode ? kPropertiesPane
-                                                                                                     : kPreviewPane))
+        if (QAbstractButton* button = ButtonOf(
+                dialog_, preview_->Mode() == CSPreviewCtrl::SummaryMode ? kPropertiesPane : kPreviewPane))
             button->setChecked(true);
     if (viewMode_ == ShellView && !listPlace_)
         SynchronisePlaces();
@@ -478,10 +493,11 @@ void CSVaultpick::FitColumns()
     // The dialog widens to show every column (within the screen) until the user sizes it,
     // and only while the list is shown: a view in its place (Web Folders, History) leaves it
     // hidden at a size no layout gave it.
-    if (!dialog_->isVisible() || !listArea->isVisible() || (fittedSize_.isValid() && dialog_->size() != fittedSize_))
+    if (!dialog_->isVisible() || !listArea->isVisible() ||
+        (fittedSize_.isValid() && dialog_->size() != fittedSize_))
         return;
-    const int missing = needed + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width() -
-                        listArea->width();
+    const int missing =
+        needed + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width() - listArea->width();
     if (missing > 0) {
         int width = dialog_->width() + missing;
         const QScreen* screen = dialog_->screen();
@@ -579,14 +595,18 @@ void CSVaultpick::SynchronisePlaces()
         if (command < kHistory || command > kFavorites)
             continue;
         std::u16string path;
-        if (cs::GetSpecialFolderPath(places_->ItemData(command), path) && QString::fromStdU16String(path) == folder) {
+        if (cs::GetSpecialFolderPath(places_->ItemData(command), path) &&
+            QString::fromStdU16String(path) == folder) {
             places_->Check(command);
             return;
         }
     }
 }
 
-void CSVaultpick::NavigateTo(const QString& folder) { dialog_->setDirectory(folder); }
+void CSVaultpick::NavigateTo(const QString& folder)
+{
+    dialog_->setDirectory(folder);
+}
 
 void CSVaultpick::OpenStandardPlace(int command)
 {
@@ -615,8 +635,8 @@ void CSVaultpick::ShowListPlace(int command)
     auto& view = listViews_[command == kHistory ? 0 : 1];
     if (!view) {
         view = std::make_unique<WebFolderView>(dialog_, button->text(),
-                                               MakePlaceEntriesFolder(places_->ItemData(command)), filterList_,
-                                               std::max(0, filterIndex_ - 1));
+                                               MakePlaceEntriesFolder(places_->ItemData(command)),
+                                               filterList_, std::max(0, filterIndex_ - 1));
         CWebFolderListCtrl* list = view->List();
         list->activated = [this](const WebListFolder::Item& item, size_t) {
             if (item.folder) {
@@ -639,7 +659,8 @@ void CSVaultpick::ShowListPlace(int command)
 
 void CSVaultpick::ClearOwnSelection()
 {
-    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView"));
+        list && list->selectionModel())
         list->selectionModel()->clear();
 }
 
@@ -657,7 +678,10 @@ void CSVaultpick::ChooseListEntry(const QString& path)
     OnFileNameChange();
 }
 
-std::unique_ptr<WebListFolder> CSVaultpick::MakeWebFoldersRoot() { return MakeWebFoldersTree(); }
+std::unique_ptr<WebListFolder> CSVaultpick::MakeWebFoldersRoot()
+{
+    return MakeWebFoldersTree();
+}
 
 void CSVaultpick::OpenWebFolders()
 {
@@ -699,7 +723,8 @@ void CSVaultpick::OpenWebFolders()
 
 void CSVaultpick::OnViewModeChanged()
 {
-    for (int id : {kUpOneLevel, kNewFolder, kListView, kDetailsView, kPropertiesPane, kPreviewPane, kFileTypeCombo})
+    for (int id :
+         {kUpOneLevel, kNewFolder, kListView, kDetailsView, kPropertiesPane, kPreviewPane, kFileTypeCombo})
         if (QWidget* control = uilib::FindControl(dialog_, id))
             control->setEnabled(true);
     for (const char* name : {"backButton", "forwardButton"})
@@ -735,7 +760,10 @@ bool CSVaultpick::OnUpOneLevel()
     return webView_->OpenParent();
 }
 
-bool CSVaultpick::OnNewFolder() { return false; }
+bool CSVaultpick::OnNewFolder()
+{
+    return false;
+}
 
 bool CSVaultpick::OpenWebItem(const QString& name, std::function<void()> then)
 {
@@ -751,7 +779,8 @@ bool CSVaultpick::OnOK()
     // A name chosen from the list is that entry, whatever it looks like ("~notes", "a\b",
     // no extension): only a name typed is read as a path.
     if (!listedChoice_.isEmpty() && FileNameText() == listedChoice_)
-        if (const WebListFolder::Item* item = webView_->List()->ItemNamed(listedChoice_); item && !item->folder) {
+        if (const WebListFolder::Item* item = webView_->List()->ItemNamed(listedChoice_);
+            item && !item->folder) {
             webView_->accepted = true;
             dialog_->reject();
             return true;
@@ -813,7 +842,10 @@ void CSVaultpick::SetCheckBoxChecked(bool checked)
         checkBox_->setChecked(checked);
 }
 
-void CSVaultpick::OnCheckBoxClicked() { checkChecked_ = checkBox_->isChecked(); }
+void CSVaultpick::OnCheckBoxClicked()
+{
+    checkChecked_ = checkBox_->isChecked();
+}
 
 void CSVaultpick::LayoutCheckBox(bool /*firstTime*/)
 {
@@ -881,7 +913,8 @@ QString CSVaultpick::CurrentPath() const
     // previous item's.) A list place's entry is its full path in the box.
     if (listPlace_)
         return FileNameText();
-    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView")); list && list->selectionModel())
+    if (auto* list = dialog_->findChild<QListView*>(QStringLiteral("listView"));
+        list && list->selectionModel())
         if (const QModelIndex current = list->selectionModel()->currentIndex(); current.isValid())
             return current.data(QFileSystemModel::FilePathRole).toString();
     const QString typed = FileNameText();

@@ -186,7 +186,7 @@ class CSVaultpick
     bool paneShown_ = false;
     bool layoutDone_ = false;
     bool checkMoved_ = false;
-    QSize fittedSize_; // the size the columns last widened the dialog to
+    QSize fittedSize_;     // the size the columns last widened the dialog to
     QString listedChoice_; // the Web item's name the box holds as chosen from the list
 
     bool checkVisible_ = false;

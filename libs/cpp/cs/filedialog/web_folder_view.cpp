@@ -2,10 +2,10 @@
 
 #include "cs_text.h"
 #include "desktop_places.h"
-#include "web_folder_collection.h"
-#include "filedialog/dialog_ids.h"
 #include "filedialog/background_read.h"
+#include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
+#include "web_folder_collection.h"
 
 #include "dialogpanes/filter_list.h"
 
@@ -16,18 +16,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
-#include <QDir>
-#include <QFrame>
-#include <QFileDialog>
 #include <QStyle>
-#include <QFileInfo>
-#include <QHeaderView>
-#include <QKeyEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -43,7 +43,10 @@ constexpr int kAddressWidth = 230;
 // Rows measured when the columns fit their texts (as many as a list shows at once, and more).
 constexpr int kMeasuredRows = 200;
 
-QString Text(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
+QString Text(UINT id)
+{
+    return QString::fromStdU16String(cs::LoadCodeText(id));
+}
 
 // The entries of a list place, each a local file or folder.
 class PlaceEntriesFolder : public WebListFolder
@@ -105,8 +108,10 @@ class DavFolder : public WebListFolder
                 return hr;
             items.reserve(entries.size());
             for (const webdav::Entry& entry : entries)
-                items.push_back({QString::fromStdString(entry.name), QString::fromStdString(entry.address),
-                                 entry.folder, {}});
+                items.push_back({QString::fromStdString(entry.name),
+                                 QString::fromStdString(entry.address),
+                                 entry.folder,
+                                 {}});
             return S_OK;
         };
     }
@@ -116,7 +121,8 @@ class DavFolder : public WebListFolder
         children_ = FoldersOf(items_, this);
     }
     // A server folder for each folder item, none for the others.
-    static std::vector<std::unique_ptr<DavFolder>> FoldersOf(const std::vector<Item>& items, WebListFolder* parent)
+    static std::vector<std::unique_ptr<DavFolder>> FoldersOf(const std::vector<Item>& items,
+                                                             WebListFolder* parent)
     {
         std::vector<std::unique_ptr<DavFolder>> folders;
         for (const Item& item : items)
@@ -124,7 +130,10 @@ class DavFolder : public WebListFolder
         return folders;
     }
     const std::vector<Item>& Items() const override { return items_; }
-    WebListFolder* Child(size_t index) override { return index < children_.size() ? children_[index].get() : nullptr; }
+    WebListFolder* Child(size_t index) override
+    {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     WebListFolder* Parent() const override { return parent_; }
     QString Address() const override { return address_; }
 
@@ -146,14 +155,19 @@ class WebFoldersTree : public WebListFolder
         for (int i = 0; i < bookmarks_.ChildCount(); ++i) {
             const CWebFolderCollection* child = bookmarks_.Child(i);
             items.push_back({QString::fromStdU16String(child->DisplayName()),
-                             QString::fromStdU16String(child->Address()), child->HasFolder(), {}});
+                             QString::fromStdU16String(child->Address()),
+                             child->HasFolder(),
+                             {}});
         }
         items_ = std::move(items);
         children_ = DavFolder::FoldersOf(items_, this);
         return hr;
     }
     const std::vector<Item>& Items() const override { return items_; }
-    WebListFolder* Child(size_t index) override { return index < children_.size() ? children_[index].get() : nullptr; }
+    WebListFolder* Child(size_t index) override
+    {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
     WebListFolder* Parent() const override { return nullptr; }
     QString Address() const override { return {}; }
 
@@ -173,9 +187,15 @@ QString FileNameOf(const QString& address)
 }
 } // namespace
 
-std::unique_ptr<WebListFolder> MakePlaceEntriesFolder(int place) { return std::make_unique<PlaceEntriesFolder>(place); }
+std::unique_ptr<WebListFolder> MakePlaceEntriesFolder(int place)
+{
+    return std::make_unique<PlaceEntriesFolder>(place);
+}
 
-std::unique_ptr<WebListFolder> MakeWebFoldersTree() { return std::make_unique<WebFoldersTree>(); }
+std::unique_ptr<WebListFolder> MakeWebFoldersTree()
+{
+    return std::make_unique<WebFoldersTree>();
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -227,9 +247,13 @@ CWebFolderListCtrl::CWebFolderListCtrl(QWidget* parent) : QTreeWidget(parent)
     connect(readPoll_, &QTimer::timeout, this, [this] { PollRead(); });
 }
 
-CWebFolderListCtrl::~CWebFolderListCtrl() { CancelRead(); }
+CWebFolderListCtrl::~CWebFolderListCtrl()
+{
+    CancelRead();
+}
 
-void CWebFolderListCtrl::Initialise(std::unique_ptr<WebListFolder> root, const QIcon& rootImage, const QIcon& folderImage)
+void CWebFolderListCtrl::Initialise(std::unique_ptr<WebListFolder> root, const QIcon& rootImage,
+                                    const QIcon& folderImage)
 {
     root_ = std::move(root);
     current_ = nullptr;
@@ -268,8 +292,10 @@ bool CWebFolderListCtrl::Open(WebListFolder* folder, std::function<void()> then)
     CancelRead();
     if (WebListFolder::ReadJob job = folder->MakeReadJob()) {
         auto items = std::make_shared<std::vector<WebListFolder::Item>>();
-        read_ = BackgroundRead::Start(
-            [job = std::move(job), items](const BackgroundRead::Progress& progress) { return job(progress, *items); });
+        read_ =
+            BackgroundRead::Start([job = std::move(job), items](const BackgroundRead::Progress& progress) {
+                return job(progress, *items);
+            });
         readFolder_ = folder;
         readItems_ = std::move(items);
         readThen_ = std::move(then);
@@ -366,7 +392,8 @@ int CWebFolderListCtrl::IndexOfName(const QString& name) const
     const std::u16string wanted = name.toStdU16String();
     const auto& items = current_->Items();
     for (size_t i = 0; i < items.size(); ++i)
-        if (cs::CompareText(cs::NORM_IGNORECASE, items[i].name.toStdU16String().c_str(), -1, wanted.c_str(), -1) == 2)
+        if (cs::CompareText(cs::NORM_IGNORECASE, items[i].name.toStdU16String().c_str(), -1, wanted.c_str(),
+                            -1) == 2)
             return int(i);
     return -1;
 }
@@ -381,7 +408,10 @@ bool CWebFolderListCtrl::OpenByName(QString name, std::function<void()> then)
     return Open(current_->Child(size_t(index)), std::move(then));
 }
 
-bool CWebFolderListCtrl::Exists(const QString& name) const { return IndexOfName(name) >= 0; }
+bool CWebFolderListCtrl::Exists(const QString& name) const
+{
+    return IndexOfName(name) >= 0;
+}
 
 const WebListFolder::Item* CWebFolderListCtrl::ItemNamed(const QString& name) const
 {
@@ -410,7 +440,8 @@ const WebListFolder::Item* CWebFolderListCtrl::ItemOf(QTreeWidgetItem* row) cons
     return index < current_->Items().size() ? &current_->Items()[index] : nullptr;
 }
 
-bool CWebFolderListCtrl::Matches(const WebListFolder::Item& item, const std::vector<std::u16string>& patterns) const
+bool CWebFolderListCtrl::Matches(const WebListFolder::Item& item,
+                                 const std::vector<std::u16string>& patterns) const
 {
     if (item.folder || patterns.empty())
         return true;
@@ -475,7 +506,6 @@ void CWebFolderListCtrl::FitColumns()
     }
 }
 
-
 void CWebFolderListCtrl::keyPressEvent(QKeyEvent* event)
 {
     // Tab leaves the list for the dialog's next (or previous) control.
@@ -488,14 +518,14 @@ void CWebFolderListCtrl::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
-WebFolderView::WebFolderView(QFileDialog* dialog, const QString& placeName, std::unique_ptr<WebListFolder> root,
-                             const QString& filterList, int filterIndex)
+WebFolderView::WebFolderView(QFileDialog* dialog, const QString& placeName,
+                             std::unique_ptr<WebListFolder> root, const QString& filterList, int filterIndex)
     : QObject(dialog), dialog_(dialog)
 {
     auto* details = qobject_cast<QAbstractButton*>(uilib::FindControl(dialog, vaultpick_ids::kDetailsView));
     // The dialog shows its chosen view button pressed down.
     style_ = details && (details->isDown() || details->isChecked()) ? CWebFolderListCtrl::Details
-                                                                     : CWebFolderListCtrl::List;
+                                                                    : CWebFolderListCtrl::List;
 
     placeCombo_ = new QComboBox(dialog);
     placeCombo_->setObjectName(QStringLiteral("webPlaceCombo"));
@@ -516,7 +546,10 @@ WebFolderView::WebFolderView(QFileDialog* dialog, const QString& placeName, std:
 
 WebFolderView::~WebFolderView() = default;
 
-bool WebFolderView::IsShown() const { return !list_->isHidden(); }
+bool WebFolderView::IsShown() const
+{
+    return !list_->isHidden();
+}
 
 void WebFolderView::Show(bool shown)
 {

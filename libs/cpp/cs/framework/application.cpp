@@ -9,7 +9,13 @@ namespace
 std::atomic<HINSTANCE> resourceHandle{nullptr};
 }
 
-HINSTANCE ResourceHandle() { return resourceHandle.load(); }
-void SetResourceHandle(HINSTANCE module) { resourceHandle.store(module); }
+HINSTANCE ResourceHandle()
+{
+    return resourceHandle.load();
+}
+void SetResourceHandle(HINSTANCE module)
+{
+    resourceHandle.store(module);
+}
 
 } // namespace framework

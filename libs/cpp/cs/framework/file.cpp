@@ -16,7 +16,10 @@ namespace
 }
 } // namespace
 
-CFile::~CFile() { Abort(); }
+CFile::~CFile()
+{
+    Abort();
+}
 
 bool CFile::Open(const std::u16string& path, UINT flags, CFileException* error)
 {

@@ -45,6 +45,9 @@ void CRuntimeClass::Register(const CRuntimeClass* record)
     records().push_back(record);
 }
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &classCObject;
+}
 
 void CObject::Serialize(CArchive&) {}

@@ -35,24 +35,27 @@ class CObject
 };
 
 // In a class body: its record and the override that answers it.
-#define CS_DECLARE_CLASS(name)                                                                                        \
-  public:                                                                                                             \
-    static const CRuntimeClass class##name;                                                                           \
-    const CRuntimeClass* GetRuntimeClass() const override { return &class##name; }
+#define CS_DECLARE_CLASS(name)                                                                               \
+  public:                                                                                                    \
+    static const CRuntimeClass class##name;                                                                  \
+    const CRuntimeClass* GetRuntimeClass() const override                                                    \
+    {                                                                                                        \
+        return &class##name;                                                                                 \
+    }
 
 // In one source file: the record, registered by name at load. `maker` is a function
 // returning a new object, or nullptr.
-#define CS_IMPLEMENT_CLASS(name, base, maker)                                                                         \
-    const CRuntimeClass name::class##name = {#name, &base::class##base, maker};                                       \
-    namespace                                                                                                         \
-    {                                                                                                                 \
-    const bool registered##name = (CRuntimeClass::Register(&name::class##name), true);                                \
+#define CS_IMPLEMENT_CLASS(name, base, maker)                                                                \
+    const CRuntimeClass name::class##name = {#name, &base::class##base, maker};                              \
+    namespace                                                                                                \
+    {                                                                                                        \
+    const bool registered##name = (CRuntimeClass::Register(&name::class##name), true);                       \
     }
 
 // A record of a class name with no class behind it (kept for archives that name it).
-#define CS_IMPLEMENT_NAMED_CLASS(variable, name, base)                                                                \
-    const CRuntimeClass variable = {name, &base, nullptr};                                                            \
-    namespace                                                                                                         \
-    {                                                                                                                 \
-    const bool registered##variable = (CRuntimeClass::Register(&variable), true);                                     \
+#define CS_IMPLEMENT_NAMED_CLASS(variable, name, base)                                                       \
+    const CRuntimeClass variable = {name, &base, nullptr};                                                   \
+    namespace                                                                                                \
+    {                                                                                                        \
+    const bool registered##variable = (CRuntimeClass::Register(&variable), true);                            \
     }

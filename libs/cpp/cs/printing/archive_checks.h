@@ -7,7 +7,10 @@
 
 namespace cs
 {
-inline Code Refuse(Code code) { return SetNewError(code, 0, {}); }
+inline Code Refuse(Code code)
+{
+    return SetNewError(code, 0, {});
+}
 
 // The next 16-bit version must be `expected` (WrongVersion otherwise).
 inline Code ReadVersion(CArchive& archive, WORD expected)

@@ -40,7 +40,9 @@ void CSPort::Attach(HDC context, uint16_t numerator, uint16_t denominator, int32
     int32_t pixelsY = 1440;
     if (dc) {
         // Pixels per inch in the context's logical units, whatever its mapping.
-        uilib::POINT points[2] = {{0, 0}, {uilib::GetDeviceCaps(dc, uilib::LOGPIXELSX), uilib::GetDeviceCaps(dc, uilib::LOGPIXELSY)}};
+        uilib::POINT points[2] = {
+            {0, 0},
+            {uilib::GetDeviceCaps(dc, uilib::LOGPIXELSX), uilib::GetDeviceCaps(dc, uilib::LOGPIXELSY)}};
         uilib::DPtoLP(dc, points, 2);
         pixelsX = points[1].x - points[0].x;
         pixelsY = points[1].y - points[0].y;
@@ -72,7 +74,8 @@ uilib::POINT CSPort::PhysicalPageSize() const
 {
     if (!dc)
         return {1440, 1440};
-    return ToTwips({uilib::GetDeviceCaps(dc, uilib::PHYSICALWIDTH), uilib::GetDeviceCaps(dc, uilib::PHYSICALHEIGHT)});
+    return ToTwips(
+        {uilib::GetDeviceCaps(dc, uilib::PHYSICALWIDTH), uilib::GetDeviceCaps(dc, uilib::PHYSICALHEIGHT)});
 }
 
 uilib::POINT CSPort::PrintableSize() const
@@ -86,12 +89,14 @@ uilib::POINT CSPort::PrintableOffset() const
 {
     if (!dc)
         return {0, 0};
-    return ToTwips({uilib::GetDeviceCaps(dc, uilib::PHYSICALOFFSETX), uilib::GetDeviceCaps(dc, uilib::PHYSICALOFFSETY)});
+    return ToTwips(
+        {uilib::GetDeviceCaps(dc, uilib::PHYSICALOFFSETX), uilib::GetDeviceCaps(dc, uilib::PHYSICALOFFSETY)});
 }
 
 void CSPort::selectStock()
 {
-    uilib::SelectObject(dc, uilib::GetStockObject(isPrinterPort ? uilib::DEVICE_DEFAULT_FONT : uilib::SYSTEM_FONT));
+    uilib::SelectObject(
+        dc, uilib::GetStockObject(isPrinterPort ? uilib::DEVICE_DEFAULT_FONT : uilib::SYSTEM_FONT));
 }
 
 bool CSPort::SelectFont(LogicalFont* logical, int angle)

@@ -11,9 +11,18 @@ Q_LOGGING_CATEGORY(lcFontCache, "tesmocad.cs.fonts")
 
 namespace
 {
-CObject* MakeLogicalFont() { return new LogicalFont; }
-CObject* MakeTypeFace() { return new TypeFace; }
-CObject* MakeFontManager() { return new FontManager; }
+CObject* MakeLogicalFont()
+{
+    return new LogicalFont;
+}
+CObject* MakeTypeFace()
+{
+    return new TypeFace;
+}
+CObject* MakeFontManager()
+{
+    return new FontManager;
+}
 
 constexpr WORD CacheVersion = 1280;
 
@@ -83,7 +92,8 @@ bool LogicalFont::Realise(CSPort& port)
     wanted.lfCharSet = BYTE(DEFAULT_CHARSET);
     wanted.lfQuality = 2; // proof quality
     wanted.lfPitchAndFamily = BYTE((face->pitch & 0x0F) | (face->family << 4));
-    std::copy_n(face->name.data(), std::min<size_t>(face->name.size(), uilib::LF_FACESIZE - 1), wanted.lfFaceName);
+    std::copy_n(face->name.data(), std::min<size_t>(face->name.size(), uilib::LF_FACESIZE - 1),
+                wanted.lfFaceName);
     const HFONT measured = uilib::CreateFontIndirectW(&wanted);
     const uilib::HGDIOBJ previous = uilib::SelectObject(port.dc, measured);
     TEXTMETRICW metrics{};
@@ -133,7 +143,9 @@ void LogicalFont::GetLogFont(uilib::LOGFONTW& log, bool useActualFace) const
     log.lfQuality = 2;
     if (face)
         log.lfPitchAndFamily = BYTE((face->pitch & 0x0F) | (face->family << 4));
-    const std::u16string& name = useActualFace && !actualFace.empty() ? actualFace : face ? face->name : actualFace;
+    const std::u16string& name = useActualFace && !actualFace.empty() ? actualFace
+                                 : face                               ? face->name
+                                                                      : actualFace;
     std::copy_n(name.data(), std::min<size_t>(name.size(), uilib::LF_FACESIZE - 1), log.lfFaceName);
 }
 

@@ -72,7 +72,8 @@ PrintDialogBase::PrintDialogBase(int templateId, const Printer* current, QWidget
     std::optional<DevMode> mode;
     if (current) {
         mode = current->devMode;
-        if (const auto* named = dynamic_cast<const SpecificPrinter*>(current); named && !named->deviceName.empty())
+        if (const auto* named = dynamic_cast<const SpecificPrinter*>(current);
+            named && !named->deviceName.empty())
             wanted = QString::fromStdU16String(named->deviceName);
     }
     if (const int at = printers_->findData(wanted); at >= 0)
@@ -105,7 +106,8 @@ PrintDialogBase::PrintDialogBase(int templateId, const Printer* current, QWidget
         row->addWidget(paperGroup, 1);
         row->addWidget(orientationGroup);
         layout->addLayout(row);
-        const bool isLandscape = mode && ((*mode)->dmFields & DM_ORIENTATION) && (*mode)->dmOrientation == DMORIENT_LANDSCAPE;
+        const bool isLandscape =
+            mode && ((*mode)->dmFields & DM_ORIENTATION) && (*mode)->dmOrientation == DMORIENT_LANDSCAPE;
         (isLandscape ? landscape_ : portrait_)->setChecked(true);
         connect(portrait_, &QRadioButton::toggled, this, [this] { orientationChanged(); });
         connect(landscape_, &QRadioButton::toggled, this, [this] { orientationChanged(); });
@@ -121,7 +123,8 @@ PrintDialogBase::PrintDialogBase(int templateId, const Printer* current, QWidget
         connect(noPrinterBox_, &QCheckBox::clicked, this, [this](bool ticked) { noPrinterClicked(ticked); });
         connect(reset, &QPushButton::clicked, this, [this] {
             reset_ = true;
-            QMetaObject::invokeMethod(this, [this] { OnCommand(ResetCommand); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { OnCommand(ResetCommand); }, Qt::QueuedConnection);
         });
         connect(papers_, &QComboBox::currentIndexChanged, this, [this] {
             if (papers_->currentIndex() >= 0)

@@ -1,8 +1,8 @@
 #include "printing/printer.h"
 
-#include "printing/archive_checks.h"
 #include "cs_system.h"
 #include "print_system.h"
+#include "printing/archive_checks.h"
 #include "uilib/gdi/printer_device.h"
 
 #include "com/utf.h"
@@ -17,10 +17,22 @@
 
 namespace
 {
-CObject* MakePrinter() { return new Printer; }
-CObject* MakeSpecificPrinter() { return new SpecificPrinter; }
-CObject* MakeDefaultPrinter() { return new DefaultPrinter; }
-CObject* MakeUnPrinter() { return new UnPrinter; }
+CObject* MakePrinter()
+{
+    return new Printer;
+}
+CObject* MakeSpecificPrinter()
+{
+    return new SpecificPrinter;
+}
+CObject* MakeDefaultPrinter()
+{
+    return new DefaultPrinter;
+}
+CObject* MakeUnPrinter()
+{
+    return new UnPrinter;
+}
 
 // The stored fields of a device mode in their order on an archive or a record.
 struct StoredField {
@@ -28,12 +40,18 @@ struct StoredField {
     SHORT cs::DEVMODEW::*field;
 };
 constexpr StoredField StoredOrder[] = {
-    {cs::DM_ORIENTATION, &cs::DEVMODEW::dmOrientation}, {cs::DM_PAPERSIZE, &cs::DEVMODEW::dmPaperSize},
-    {cs::DM_PAPERLENGTH, &cs::DEVMODEW::dmPaperLength}, {cs::DM_PAPERWIDTH, &cs::DEVMODEW::dmPaperWidth},
-    {cs::DM_SCALE, &cs::DEVMODEW::dmScale},             {cs::DM_COPIES, &cs::DEVMODEW::dmCopies},
-    {cs::DM_DEFAULTSOURCE, &cs::DEVMODEW::dmDefaultSource}, {cs::DM_PRINTQUALITY, &cs::DEVMODEW::dmPrintQuality},
-    {cs::DM_COLOR, &cs::DEVMODEW::dmColor},             {cs::DM_DUPLEX, &cs::DEVMODEW::dmDuplex},
-    {cs::DM_YRESOLUTION, &cs::DEVMODEW::dmYResolution}, {cs::DM_TTOPTION, &cs::DEVMODEW::dmTTOption},
+    {cs::DM_ORIENTATION, &cs::DEVMODEW::dmOrientation},
+    {cs::DM_PAPERSIZE, &cs::DEVMODEW::dmPaperSize},
+    {cs::DM_PAPERLENGTH, &cs::DEVMODEW::dmPaperLength},
+    {cs::DM_PAPERWIDTH, &cs::DEVMODEW::dmPaperWidth},
+    {cs::DM_SCALE, &cs::DEVMODEW::dmScale},
+    {cs::DM_COPIES, &cs::DEVMODEW::dmCopies},
+    {cs::DM_DEFAULTSOURCE, &cs::DEVMODEW::dmDefaultSource},
+    {cs::DM_PRINTQUALITY, &cs::DEVMODEW::dmPrintQuality},
+    {cs::DM_COLOR, &cs::DEVMODEW::dmColor},
+    {cs::DM_DUPLEX, &cs::DEVMODEW::dmDuplex},
+    {cs::DM_YRESOLUTION, &cs::DEVMODEW::dmYResolution},
+    {cs::DM_TTOPTION, &cs::DEVMODEW::dmTTOption},
     {cs::DM_COLLATE, &cs::DEVMODEW::dmCollate},
 };
 // Later fields an archive may carry, read and not kept.
@@ -101,20 +119,26 @@ cs::Code ReadModeFromArchive(CArchive& archive, cs::DevMode& mode)
 QPrinter::DuplexMode DuplexOf(SHORT duplex)
 {
     switch (duplex) {
-    case 2: return QPrinter::DuplexLongSide;
-    case 3: return QPrinter::DuplexShortSide;
-    default: return QPrinter::DuplexNone;
+    case 2:
+        return QPrinter::DuplexLongSide;
+    case 3:
+        return QPrinter::DuplexShortSide;
+    default:
+        return QPrinter::DuplexNone;
     }
 }
 
 bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b)
 {
     auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
 } // namespace
 
 CS_IMPLEMENT_CLASS(Printer, CSObject, MakePrinter)
@@ -195,12 +219,12 @@ void ApplyDevMode(const DevMode& mode, QPrinter& printer)
             printer.setPageSize(size);
     } else if ((fields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH) &&
                mode->dmPaperLength > 0 && mode->dmPaperWidth > 0) {
-        printer.setPageSize(QPageSize(QSizeF(mode->dmPaperWidth / 10.0, mode->dmPaperLength / 10.0),
-                                      QPageSize::Millimeter));
+        printer.setPageSize(
+            QPageSize(QSizeF(mode->dmPaperWidth / 10.0, mode->dmPaperLength / 10.0), QPageSize::Millimeter));
     }
     if (fields & DM_ORIENTATION)
         printer.setPageOrientation(mode->dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
+                                                                             : QPageLayout::Portrait);
     if (fields & DM_COPIES)
         printer.setCopyCount(std::max<int>(1, mode->dmCopies));
     if (fields & DM_COLLATE)
@@ -577,7 +601,8 @@ const cs::DevMode* DefaultPrinter::GetDevMode()
     return defaultMode ? &*defaultMode : nullptr;
 }
 
-bool DefaultPrinter::GetNames(std::u16string&, std::u16string&, std::u16string&, std::optional<cs::DevMode>& mode)
+bool DefaultPrinter::GetNames(std::u16string&, std::u16string&, std::u16string&,
+                              std::optional<cs::DevMode>& mode)
 {
     mode = devMode;
     return true;

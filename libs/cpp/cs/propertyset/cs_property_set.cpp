@@ -88,7 +88,10 @@ TypeShape ShapeOf(uint32_t type, bool inMemory)
     }
 }
 
-bool IsStoredAnsi(uint32_t type) { return type == VT_BSTR || (type >= VT_STREAM && type <= VT_STORED_OBJECT); }
+bool IsStoredAnsi(uint32_t type)
+{
+    return type == VT_BSTR || (type >= VT_STREAM && type <= VT_STORED_OBJECT);
+}
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -96,7 +99,10 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t GetU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // Size in bytes of an in-memory value given by a caller, walking its elements.
 size_t InMemorySize(const uint8_t* value, bool vector, TypeShape shape)
@@ -158,7 +164,10 @@ void AppendConvertedText(std::vector<uint8_t>& out, const uint8_t* bytes, uint32
 
 // ---------------------------------------------------------------------------------------------
 
-CSProperty::CSProperty(uint32_t id, const void* value, uint32_t type) : id_(id) { SetValue(value, type); }
+CSProperty::CSProperty(uint32_t id, const void* value, uint32_t type) : id_(id)
+{
+    SetValue(value, type);
+}
 
 bool CSProperty::SetValue(const void* value, uint32_t type)
 {
@@ -175,7 +184,8 @@ bool CSProperty::SetValue(const void* value, uint32_t type)
         return false;
     }
     try {
-        if (!vector && shape.shape == Shape::Wide && elementType != VT_VERSIONED_STREAM && elementType != VT_74) {
+        if (!vector && shape.shape == Shape::Wide && elementType != VT_VERSIONED_STREAM &&
+            elementType != VT_74) {
             const auto* text = static_cast<const char16_t*>(value);
             const size_t length = std::char_traits<char16_t>::length(text);
             PutU32(block_, uint32_t(length + 1));
@@ -442,9 +452,11 @@ bool CSPropertySet::Read(IStream* stream)
         return false;
     STATSTG stat{};
     ULARGE_INTEGER position{};
-    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || FAILED(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &position)))
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
+        FAILED(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &position)))
         return false;
-    if (stat.cbSize.QuadPart < position.QuadPart || stat.cbSize.QuadPart - position.QuadPart > cs::kMaxPropertyStreamBytes)
+    if (stat.cbSize.QuadPart < position.QuadPart ||
+        stat.cbSize.QuadPart - position.QuadPart > cs::kMaxPropertyStreamBytes)
         return false;
     std::vector<uint8_t> bytes;
     try {
@@ -463,8 +475,8 @@ bool CSPropertySet::Read(std::span<const uint8_t> bytes)
 {
     RemoveAll();
     ByteCursor cursor(bytes);
-    if (!cursor.u16(byteOrder_) || !cursor.u16(format_) || !cursor.u32(systemVersion_) || !ReadGuid(cursor, classId_) ||
-        !cursor.u32(sectionCount_))
+    if (!cursor.u16(byteOrder_) || !cursor.u16(format_) || !cursor.u32(systemVersion_) ||
+        !ReadGuid(cursor, classId_) || !cursor.u32(sectionCount_))
         return false;
     if (sectionCount_ > cs::kMaxSets)
         return false;

@@ -27,7 +27,8 @@ class RegularFile
             error_ = errno == ENOENT || errno == ENOTDIR ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
             return;
         }
-        struct stat status {};
+        struct stat status {
+        };
         if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
             error_ = STG_E_FILENOTFOUND;
             ::close(descriptor_);
@@ -73,8 +74,8 @@ class RegularFile
     uint64_t size_ = 0;
 };
 
-HRESULT OpenFromMemory(const RegularFile& file, IStorage* priority, DWORD mode, void* exclusions, DWORD reserved,
-                       IStorage** storage)
+HRESULT OpenFromMemory(const RegularFile& file, IStorage* priority, DWORD mode, void* exclusions,
+                       DWORD reserved, IStorage** storage)
 {
     if (priority || exclusions || reserved)
         return STG_E_INVALIDPARAMETER;
@@ -89,13 +90,13 @@ HRESULT OpenFromMemory(const RegularFile& file, IStorage* priority, DWORD mode, 
 
 const StorageOpeners& DefaultStorageOpeners()
 {
-    static const StorageOpeners openers{com::OpenStorageFile,
-                                        [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }};
+    static const StorageOpeners openers{
+        com::OpenStorageFile, [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }};
     return openers;
 }
 
-HRESULT OpenStorageWithRetry(const OLECHAR* fileName, IStorage* priority, DWORD mode, void* exclusions, DWORD reserved,
-                             IStorage** storage, const StorageOpeners& openers)
+HRESULT OpenStorageWithRetry(const OLECHAR* fileName, IStorage* priority, DWORD mode, void* exclusions,
+                             DWORD reserved, IStorage** storage, const StorageOpeners& openers)
 {
     if (!storage)
         return STG_E_INVALIDPOINTER;

@@ -30,6 +30,7 @@ const StorageOpeners& DefaultStorageOpeners();
 // STG_E_ACCESSDENIED and STG_E_LOCKVIOLATION are tried again after a wait, 10 attempts in all.
 // Only regular files are opened: anything else (a pipe would block the caller) is
 // STG_E_FILENOTFOUND.
-HRESULT OpenStorageWithRetry(const OLECHAR* fileName, IStorage* priority, DWORD mode, void* exclusions, DWORD reserved,
-                             IStorage** storage, const StorageOpeners& openers = DefaultStorageOpeners());
+HRESULT OpenStorageWithRetry(const OLECHAR* fileName, IStorage* priority, DWORD mode, void* exclusions,
+                             DWORD reserved, IStorage** storage,
+                             const StorageOpeners& openers = DefaultStorageOpeners());
 } // namespace cs

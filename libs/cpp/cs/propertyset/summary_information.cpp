@@ -24,7 +24,8 @@ void CSSummaryInformation::CreateDefault()
         summary_->SetProperty(id, u"", VT_LPWSTR);
     summary_->SetProperty(cs::PIDSI_REVNUMBER, u"0", VT_LPWSTR);
     const uint8_t zeroTime[8] = {};
-    for (uint32_t id : {cs::PIDSI_EDITTIME, cs::PIDSI_LASTPRINTED, cs::PIDSI_LASTSAVE_DTM, cs::PIDSI_CREATE_DTM})
+    for (uint32_t id :
+         {cs::PIDSI_EDITTIME, cs::PIDSI_LASTPRINTED, cs::PIDSI_LASTSAVE_DTM, cs::PIDSI_CREATE_DTM})
         summary_->SetProperty(id, zeroTime, VT_FILETIME);
     const int32_t zero = 0;
     for (uint32_t id : {cs::PIDSI_PAGECOUNT, cs::PIDSI_WORDCOUNT, cs::PIDSI_CHARCOUNT})
@@ -38,7 +39,8 @@ bool CSSummaryInformation::Load(IStorage* storage)
     if (!storage)
         return false;
     CComPtr<IStream> stream;
-    if (FAILED(storage->OpenStream(cs::kSummaryStreamName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)))
+    if (FAILED(storage->OpenStream(cs::kSummaryStreamName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                   &stream)))
         return false;
     if (!Read(stream.get()))
         return false;

@@ -32,8 +32,7 @@ HRESULT CreateRowsetMetaData(IUnknown* outer, REFIID iid, void** object)
     return metaData->QueryInterface(iid, object);
 }
 
-template <const CLSID& Clsid, const char16_t* Help>
-HRESULT UpdateRegistry(BOOL registering)
+template <const CLSID& Clsid, const char16_t* Help> HRESULT UpdateRegistry(BOOL registering)
 {
     return dataDefModule.UpdateRegistryFromResource(
         101, registering != FALSE, {{u"ClassUUID", com::GuidToString(Clsid)}, {u"HelpString", Help}});
@@ -55,7 +54,8 @@ com::ObjectMapRow objectMap[] = {
 struct Attach {
     Attach()
     {
-        dataDefModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&CreateRowsetMetaData)),
+        dataDefModule.Init(objectMap,
+                           com::ModuleOfAddress(reinterpret_cast<const void*>(&CreateRowsetMetaData)),
                            &LIBID_QuarzelReportsDataDefModelLib);
     }
     ~Attach() { dataDefModule.Term(); }
@@ -63,9 +63,15 @@ struct Attach {
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return dataDefModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return dataDefModule;
+}
 
-COM_EXPORT HRESULT DllCanUnloadNow() { return dataDefModule.GetLockCount() == 0 ? S_OK : S_FALSE; }
+COM_EXPORT HRESULT DllCanUnloadNow()
+{
+    return dataDefModule.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
     return com::Guarded([&] { return dataDefModule.GetClassObject(clsid, iid, object); });

@@ -47,7 +47,8 @@ TEST(SimpleFields, FindMatchesDisplayNamesWithoutCase)
     } cases[] = {{u"price", 1}, {u"", -1}, {u"cost", -1}};
     for (const Case& c : cases) {
         LONG index = 99;
-        EXPECT_EQ(fields->Find(CComBSTR(c.name), qzFieldDisplayNameShort, 1024, &index), S_OK) << com::ToUtf8(c.name);
+        EXPECT_EQ(fields->Find(CComBSTR(c.name), qzFieldDisplayNameShort, 1024, &index), S_OK)
+            << com::ToUtf8(c.name);
         EXPECT_EQ(index, c.index) << com::ToUtf8(c.name);
     }
     CComPtr<IQZXField> found;

@@ -133,7 +133,9 @@ TEST_F(FieldAttributes, BagIsMadeOnceByTheLibraryAndAFailureKeepsNone)
     EXPECT_EQ(bag.get(), again.get());
 
     CComPtr<IQZXRowsetMetaData> metaData;
-    ASSERT_EQ(CoCreateInstance(CLSID_RowsetMetaData, nullptr, CLSCTX_ALL, IQZXRowsetMetaData::iid, metaData.out()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_RowsetMetaData, nullptr, CLSCTX_ALL, IQZXRowsetMetaData::iid, metaData.out()),
+        S_OK);
     CComPtr<IQZXFields> fields;
     ASSERT_EQ(metaData->get_DataFields(&fields), S_OK);
     fields->Add(field);

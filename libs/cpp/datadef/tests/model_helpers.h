@@ -10,8 +10,7 @@
 
 #include <string>
 
-template <class I>
-CComPtr<I> made(HRESULT (*creator)(IDispatch**))
+template <class I> CComPtr<I> made(HRESULT (*creator)(IDispatch**))
 {
     CComPtr<IDispatch> object;
     EXPECT_EQ(creator(&object), S_OK);
@@ -28,4 +27,7 @@ inline CComPtr<IQZXField> newField(std::u16string_view name = {})
     return field;
 }
 
-inline std::u16string text(BSTR s) { return s ? std::u16string(s, SysStringLen(s)) : std::u16string(); }
+inline std::u16string text(BSTR s)
+{
+    return s ? std::u16string(s, SysStringLen(s)) : std::u16string();
+}

@@ -134,18 +134,29 @@ TEST(SimpleRecord, FindIndexOfComparesTypeAndValue)
         CComVariant v;
         v.vt = type;
         switch (type) {
-        case VT_DATE: v.date = number; break;
-        case VT_CY: v.cyVal.int64 = LONGLONG(number * 10000); break;
-        case VT_R8: v.dblVal = number; break;
-        case VT_I2: v.iVal = SHORT(number); break;
-        case VT_UI1: v.bVal = BYTE(number); break;
-        default: v.lVal = LONG(number);
+        case VT_DATE:
+            v.date = number;
+            break;
+        case VT_CY:
+            v.cyVal.int64 = LONGLONG(number * 10000);
+            break;
+        case VT_R8:
+            v.dblVal = number;
+            break;
+        case VT_I2:
+            v.iVal = SHORT(number);
+            break;
+        case VT_UI1:
+            v.bVal = BYTE(number);
+            break;
+        default:
+            v.lVal = LONG(number);
         }
         return v;
     };
     Walk walk;
     walk.cursor->AddNew();
-    const CComVariant stored[] = {value(VT_I4, 7),     value(VT_DATE, 45000.5), value(VT_CY, 2.5),
+    const CComVariant stored[] = {value(VT_I4, 7),    value(VT_DATE, 45000.5), value(VT_CY, 2.5),
                                   CComVariant(u"ab"), value(VT_I2, 7),         CComVariant()};
     for (const CComVariant& v : stored)
         walk.record->Add(v);
@@ -153,9 +164,9 @@ TEST(SimpleRecord, FindIndexOfComparesTypeAndValue)
         CComVariant searched;
         LONG index;
     } cases[] = {
-        {value(VT_I4, 7), 0},      {value(VT_DATE, 45000.5), 1}, {value(VT_CY, 2.5), 2}, {CComVariant(u"ab"), 3},
-        {value(VT_I2, 7), 4},      {CComVariant(), 5},           {value(VT_R8, 7), -1},  {CComVariant(u"a"), -1},
-        {value(VT_UI1, 7), -1},
+        {value(VT_I4, 7), 0},    {value(VT_DATE, 45000.5), 1}, {value(VT_CY, 2.5), 2},
+        {CComVariant(u"ab"), 3}, {value(VT_I2, 7), 4},         {CComVariant(), 5},
+        {value(VT_R8, 7), -1},   {CComVariant(u"a"), -1},      {value(VT_UI1, 7), -1},
     };
     for (Case& c : cases) {
         LONG index = 99;

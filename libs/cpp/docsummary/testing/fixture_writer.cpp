@@ -12,7 +12,8 @@
 #include <iterator>
 #include <mutex>
 
-namespace docsummary::testing {
+namespace docsummary::testing
+{
 
 void PutU16(Bytes& out, uint16_t value)
 {
@@ -103,13 +104,13 @@ PropertySetWriter& PropertySetWriter::thumbnail(uint32_t format, const Bytes& pi
 Bytes PropertySetWriter::bytes() const
 {
     Bytes out;
-    PutU16(out, 0xFFFE);             // byte order
-    PutU16(out, 0);                  // format
-    PutU32(out, 0x00020005);         // system version
-    out.insert(out.end(), 16, 0);    // class id
-    PutU32(out, 1);                  // section count
+    PutU16(out, 0xFFFE);          // byte order
+    PutU16(out, 0);               // format
+    PutU32(out, 0x00020005);      // system version
+    out.insert(out.end(), 16, 0); // class id
+    PutU32(out, 1);               // section count
     out.insert(out.end(), formatId_, formatId_ + 16);
-    PutU32(out, 48);                 // first section's offset
+    PutU32(out, 48); // first section's offset
 
     const uint32_t tableBytes = static_cast<uint32_t>(8 + 8 * values_.size());
     uint32_t size = tableBytes;
@@ -226,7 +227,8 @@ bool WriteCompoundDocument(const QString& path, const std::vector<std::pair<std:
     bool written = true;
     for (const auto& [name, bytes] : streams) {
         GsfOutput* stream = gsf_outfile_new_child(storage, name.c_str(), FALSE);
-        written = stream && gsf_output_write(stream, bytes.size(), bytes.data()) && gsf_output_close(stream) && written;
+        written = stream && gsf_output_write(stream, bytes.size(), bytes.data()) &&
+                  gsf_output_close(stream) && written;
         if (stream)
             g_object_unref(stream);
     }

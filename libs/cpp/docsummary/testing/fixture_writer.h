@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-namespace docsummary::testing {
+namespace docsummary::testing
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -20,9 +21,9 @@ void PutU32(Bytes& out, uint32_t value);
 // A summary-information stream with one section holding the given values in order.
 class PropertySetWriter
 {
-public:
+  public:
     PropertySetWriter& codePage(uint16_t codePage);
-    PropertySetWriter& text(uint32_t id, const std::string& bytes); // a VT_LPSTR, zero added
+    PropertySetWriter& text(uint32_t id, const std::string& bytes);             // a VT_LPSTR, zero added
     PropertySetWriter& value(uint32_t id, uint32_t type, const Bytes& payload); // type, then payload
     // Property 17: clipboard data with tag -1, the format and the picture bytes.
     PropertySetWriter& thumbnail(uint32_t format, const Bytes& picture);
@@ -34,7 +35,7 @@ public:
     PropertySetWriter& formatId(const uint8_t (&id)[16]);
     Bytes bytes() const;
 
-private:
+  private:
     PropertySetWriter& untyped(uint32_t id, Bytes payload);
     std::vector<std::pair<uint32_t, Bytes>> values_; // id, type and payload
     uint8_t formatId_[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
@@ -48,13 +49,13 @@ Bytes Dib24(const QImage& image, bool fileHeader = false);
 // Metafile records.
 class MetafileWriter
 {
-public:
+  public:
     MetafileWriter& record(uint16_t function, const std::vector<int16_t>& words);
     MetafileWriter& raw(uint16_t function, const Bytes& params);
     MetafileWriter& objects(uint16_t count);
     Bytes bytes() const; // header, records, end record
 
-private:
+  private:
     Bytes records_;
     uint16_t objects_ = 0;
 };

@@ -19,7 +19,8 @@
 using namespace docsummary;
 using namespace docsummary::testing;
 
-namespace {
+namespace
+{
 
 QImage SmallPattern()
 {
@@ -79,14 +80,18 @@ std::vector<Bytes> Seeds()
 // Flips bits, writes boundary values over counts and offsets, or cuts the stream short.
 Bytes Mutate(Bytes bytes, std::mt19937& random)
 {
-    static constexpr uint32_t boundaries[] = {0, 1, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu,
-                                              0xFFFFFFF0u, 48, 4096};
+    static constexpr uint32_t boundaries[] = {
+        0, 1, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF0u, 48, 4096};
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits && !bytes.empty(); ++e) {
         const size_t at = random() % bytes.size();
         switch (random() % 4) {
-        case 0: bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-        case 1: bytes[at] = static_cast<uint8_t>(random()); break;
+        case 0:
+            bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+            break;
+        case 1:
+            bytes[at] = static_cast<uint8_t>(random());
+            break;
         case 2: {
             const uint32_t value = boundaries[random() % std::size(boundaries)];
             const size_t aligned = at & ~size_t{1};
@@ -94,7 +99,9 @@ Bytes Mutate(Bytes bytes, std::mt19937& random)
                 bytes[aligned + i] = static_cast<uint8_t>(value >> (8 * i));
             break;
         }
-        default: bytes.resize(at); break;
+        default:
+            bytes.resize(at);
+            break;
         }
     }
     return bytes;

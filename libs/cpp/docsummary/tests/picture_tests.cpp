@@ -13,7 +13,8 @@
 using namespace docsummary;
 using namespace docsummary::testing;
 
-namespace {
+namespace
+{
 
 // A 4-bit bitmap of 3 × 2 pixels with a core header: palette entries i = (i, 2i, 3i) as blue,
 // green, red; pixel values 1 2 3 on the bottom row and 15 0 4 on the top row.
@@ -35,7 +36,10 @@ Bytes CoreHeader4Bit()
     return out;
 }
 
-uint32_t PaletteColour(uint32_t i) { return 0xFF000000u | (3 * i) << 16 | (2 * i) << 8 | i; }
+uint32_t PaletteColour(uint32_t i)
+{
+    return 0xFF000000u | (3 * i) << 16 | (2 * i) << 8 | i;
+}
 
 TEST(Dib, CoreHeaderIsWidenedWithItsColourTable)
 {
@@ -145,7 +149,7 @@ TEST(Dib, UnusualOrShortBitmapsAreRefused)
 
 class Metafile : public ::testing::Test
 {
-protected:
+  protected:
     Metafile() : surface(20, 20, QImage::Format_RGB32) { surface.fill(Qt::white); }
     HRESULT play(const Bytes& bytes)
     {
@@ -204,12 +208,9 @@ TEST(MapModes, DeviceSizesOfLogicalExtents)
         int x, y;
         QSize size;
     } cases[] = {
-        {MM_TEXT, 40, 30, {40, 30}},
-        {MM_LOMETRIC, 254, 127, {96, -48}},
-        {MM_HIMETRIC, 2540, -1270, {96, 48}},
-        {MM_LOENGLISH, 100, 50, {96, -48}},
-        {MM_HIENGLISH, 1000, 500, {96, -48}},
-        {MM_TWIPS, 1440, 720, {96, -48}},
+        {MM_TEXT, 40, 30, {40, 30}},          {MM_LOMETRIC, 254, 127, {96, -48}},
+        {MM_HIMETRIC, 2540, -1270, {96, 48}}, {MM_LOENGLISH, 100, 50, {96, -48}},
+        {MM_HIENGLISH, 1000, 500, {96, -48}}, {MM_TWIPS, 1440, 720, {96, -48}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LogicalToDevice(c.mode, c.x, c.y), c.size) << c.mode;

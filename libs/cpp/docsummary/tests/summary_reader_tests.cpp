@@ -24,7 +24,8 @@
 using namespace docsummary;
 using namespace docsummary::testing;
 
-namespace {
+namespace
+{
 
 // A 6 × 4 pattern: four coloured quadrants with a white pixel in a corner, so that a bitmap
 // turned upside down or mirrored shows.
@@ -33,7 +34,9 @@ QImage Pattern()
     QImage image(6, 4, QImage::Format_RGB32);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-            image.setPixel(x, y, x < 3 ? (y < 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255)) : (y < 2 ? qRgb(0, 160, 0) : qRgb(20, 40, 60)));
+            image.setPixel(x, y,
+                           x < 3 ? (y < 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255))
+                                 : (y < 2 ? qRgb(0, 160, 0) : qRgb(20, 40, 60)));
     image.setPixel(0, 0, qRgb(255, 255, 255));
     return image;
 }
@@ -43,17 +46,17 @@ Bytes HalfRedMetafile()
 {
     return MetafileWriter()
         .objects(2)
-        .record(0x02FC, {0, 0x00FF, 0, 0})        // solid red brush
-        .record(0x02FA, {5, 0, 0, 0, 0})          // null pen
+        .record(0x02FC, {0, 0x00FF, 0, 0}) // solid red brush
+        .record(0x02FA, {5, 0, 0, 0, 0})   // null pen
         .record(0x012D, {0})
         .record(0x012D, {1})
-        .record(0x041B, {1000, 1000, 0, 0})       // bottom, right, top, left
+        .record(0x041B, {1000, 1000, 0, 0}) // bottom, right, top, left
         .bytes();
 }
 
 class SummaryDocuments : public ::testing::Test
 {
-protected:
+  protected:
     QString write(const char* name, const std::vector<std::pair<std::string, Bytes>>& streams)
     {
         const QString path = folder.filePath(QString::fromLatin1(name));
@@ -91,7 +94,8 @@ TEST_F(SummaryDocuments, TextsAreReadInTheDocumentsCodePage)
                                                              .text(4, "M. Rossi")
                                                              .text(5, "")
                                                              .text(6, "Riga 1\r\nRiga 2")));
-    const uint32_t cyrillic = open(withSummary("cyrillic.rpt", PropertySetWriter().codePage(1251).text(2, "\xCF\xEB\xE0\xED")));
+    const uint32_t cyrillic =
+        open(withSummary("cyrillic.rpt", PropertySetWriter().codePage(1251).text(2, "\xCF\xEB\xE0\xED")));
     const uint32_t unmarked = open(withSummary("unmarked.rpt", PropertySetWriter().text(4, "J\xFCrgen")));
     Bytes cutAtZero = {9, 0, 0, 0, 'A', 'b', 0, 'x', 'y', 'z', 0, 0, 0};
     const uint32_t embeddedZero = open(withSummary("zero.rpt", PropertySetWriter().value(2, 30, cutAtZero)));
@@ -182,7 +186,8 @@ TEST_F(SummaryDocuments, HandleZeroAndUnknownHandlesAreRefused)
 TEST_F(SummaryDocuments, BitmapThumbnailHasItsOwnSizeAndPixels)
 {
     const QImage pattern = Pattern();
-    const uint32_t handle = open(withSummary("dib.rpt", PropertySetWriter().text(2, "Con bitmap").thumbnail(8, Dib24(pattern))));
+    const uint32_t handle =
+        open(withSummary("dib.rpt", PropertySetWriter().text(2, "Con bitmap").thumbnail(8, Dib24(pattern))));
 
     // Asking for the size: the bitmap's own, whatever was wanted.
     for (auto [wantedWidth, wantedHeight] : {std::pair{-1, -1}, {100, -1}, {300, 200}}) {
@@ -234,7 +239,8 @@ TEST_F(SummaryDocuments, MetafileThumbnailSizesAndDrawing)
     };
     for (const Case& c : cases) {
         const uint32_t handle =
-            open(withSummary(c.name, PropertySetWriter().thumbnail(3, MetafilePicture(c.mapMode, c.xExt, c.yExt, HalfRedMetafile()))));
+            open(withSummary(c.name, PropertySetWriter().thumbnail(
+                                         3, MetafilePicture(c.mapMode, c.xExt, c.yExt, HalfRedMetafile()))));
         int32_t width = c.wantedWidth, height = c.wantedHeight;
         bool ok = false;
         EXPECT_EQ(ReadSummaryThumbnail(handle, width, height, nullptr, 0, ok), S_OK);
@@ -244,8 +250,9 @@ TEST_F(SummaryDocuments, MetafileThumbnailSizesAndDrawing)
     }
 
     // Drawn at 100 × 50: the rectangle covers the left half of the frame exactly.
-    const uint32_t handle =
-        open(withSummary("drawn.rpt", PropertySetWriter().thumbnail(3, MetafilePicture(MM_ANISOTROPIC, 2000, 1000, HalfRedMetafile()))));
+    const uint32_t handle = open(withSummary(
+        "drawn.rpt",
+        PropertySetWriter().thumbnail(3, MetafilePicture(MM_ANISOTROPIC, 2000, 1000, HalfRedMetafile()))));
     std::vector<uint32_t> pixels(100 * 50, 0);
     int32_t width = 100, height = 50;
     bool ok = false, drawn = false;
@@ -265,7 +272,8 @@ TEST_F(SummaryDocuments, MissingOrForeignThumbnailLeavesTheBufferOrDrawsNothing)
     PutU32(otherTag, 0);
     const uint32_t textsOnly = open(withSummary("texts.rpt", PropertySetWriter().text(2, "Solo testo")));
     const uint32_t foreign = open(withSummary("foreign.rpt", PropertySetWriter().value(17, 71, otherTag)));
-    const uint32_t unknownFormat = open(withSummary("emf.rpt", PropertySetWriter().thumbnail(14, {1, 2, 3, 4})));
+    const uint32_t unknownFormat =
+        open(withSummary("emf.rpt", PropertySetWriter().thumbnail(14, {1, 2, 3, 4})));
 
     struct Case {
         uint32_t handle;
@@ -280,7 +288,8 @@ TEST_F(SummaryDocuments, MissingOrForeignThumbnailLeavesTheBufferOrDrawsNothing)
         std::vector<uint32_t> pixels(16, 0x0BADF00Du);
         int32_t width = 4, height = 4;
         bool ok = false, drawn = !c.drawn;
-        EXPECT_EQ(ReadSummaryThumbnail(c.handle, width, height, pixels.data(), pixels.size(), ok, &drawn), S_OK);
+        EXPECT_EQ(ReadSummaryThumbnail(c.handle, width, height, pixels.data(), pixels.size(), ok, &drawn),
+                  S_OK);
         EXPECT_TRUE(ok);
         EXPECT_EQ(drawn, c.drawn);
         EXPECT_EQ(pixels[0], c.firstPixel);
@@ -328,7 +337,8 @@ TEST_F(SummaryDocuments, HostileSummariesGiveErrorsAndDrawNothing)
         std::vector<uint32_t> pixels(4, 0);
         int32_t width = 2, height = 2;
         bool ok = false;
-        EXPECT_EQ(ReadSummaryThumbnail(hostile, width, height, pixels.data(), pixels.size(), ok), S_OK) << c.what;
+        EXPECT_EQ(ReadSummaryThumbnail(hostile, width, height, pixels.data(), pixels.size(), ok), S_OK)
+            << c.what;
         EXPECT_TRUE(ok) << c.what;
         EXPECT_EQ(pixels[0] == 0xFF000000u, c.blackPixel) << c.what;
     }

@@ -16,7 +16,8 @@ HRESULT ClassNotAvailable(IUnknown* outer, REFIID, void** object)
     if (outer && !Aggregatable)
         return CLASS_E_NOAGGREGATION;
     SA_GUARD_BEGIN
-        const SABStrShared text = SABStrFormat(SABStr::LoadString(1024, StringId).get()).AddArgument(Name).Format();
-        return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
+    const SABStrShared text =
+        SABStrFormat(SABStr::LoadString(1024, StringId).get()).AddArgument(Name).Format();
+    return ReturnError(1024, CLASS_E_CLASSNOTAVAILABLE, text.get(), SA_SOURCE_FILE, __LINE__, nullptr);
     SA_GUARD_END
 }

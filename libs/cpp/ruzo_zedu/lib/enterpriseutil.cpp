@@ -35,7 +35,10 @@ std::u16string quoted(const OLECHAR* text)
     return *result;
 }
 
-std::u16string number(LONG value) { return com::ToUtf16(std::to_string(static_cast<ULONG>(value))); }
+std::u16string number(LONG value)
+{
+    return com::ToUtf16(std::to_string(static_cast<ULONG>(value)));
+}
 
 bool isCuid(std::u16string_view cuid)
 {
@@ -68,7 +71,8 @@ bool firstOf(IInfoObjectList* list, IInfoObject** object)
 CComPtr<IInfoStore> storeOf(IEnterpriseSession* session)
 {
     CComPtr<IUnknown> service;
-    SA_CHECK(session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid, session);
+    SA_CHECK(session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid,
+             session);
     CComPtr<IInfoStore> store;
     SA_CHECK(service.QueryInterface(store), IUnknown::iid, service);
     return store;
@@ -144,7 +148,8 @@ void addBytes(IInfoObjectFiles* files, const VARIANT& bytes)
     TemporaryByteFile temporary;
     CComPtr<IByteArray> array;
     ThrowIfFailed(SA_SOURCE_FILE, __LINE__,
-                  CoCreateInstance(CLSID_ByteArray, nullptr, CLSCTX_ALL, IByteArray::iid, array.out()), u"ByteArray");
+                  CoCreateInstance(CLSID_ByteArray, nullptr, CLSCTX_ALL, IByteArray::iid, array.out()),
+                  u"ByteArray");
     CComVariant copy;
     SA_CHECK(VariantCopyInd(&copy, &bytes), IUnknown::iid, nullptr);
     SA_CHECK(array->SetData(copy, 0), IByteArray::iid, array);
@@ -153,8 +158,8 @@ void addBytes(IInfoObjectFiles* files, const VARIANT& bytes)
     SA_CHECK(files->Add(CComVariant(path.view()), 1, CComVariant()), IInfoObjectFiles::iid, files);
 }
 
-void storeFileInInfoObject(const VARIANT& source, const OLECHAR* newName, LONG refreshOption, bool refreshProperties,
-                           bool usePlugin, IInfoObject* object)
+void storeFileInInfoObject(const VARIANT& source, const OLECHAR* newName, LONG refreshOption,
+                           bool refreshProperties, bool usePlugin, IInfoObject* object)
 {
     CComPtr<IReportInfoObject> report;
     if (SUCCEEDED(object->QueryInterface(IReportInfoObject::iid, report.out())) && report) {
@@ -189,9 +194,11 @@ void storeFileInInfoObject(const VARIANT& source, const OLECHAR* newName, LONG r
         CComVariant kind;
         SA_CHECK(object->GetProperty(CComBSTR(u"SI_PROGID"), &kind), IInfoObject::iid, object);
         if (kind.vt == VT_BSTR && refreshProperties &&
-            strcasecmp(com::ToUtf8(std::u16string_view(kind.bstrVal ? kind.bstrVal : u"")).c_str(), reportKind) == 0) {
+            strcasecmp(com::ToUtf8(std::u16string_view(kind.bstrVal ? kind.bstrVal : u"")).c_str(),
+                       reportKind) == 0) {
             if (!report)
-                SA_CHECK(object->QueryInterface(IReportInfoObject::iid, report.out()), IInfoObject::iid, object);
+                SA_CHECK(object->QueryInterface(IReportInfoObject::iid, report.out()), IInfoObject::iid,
+                         object);
             SA_CHECK(report->RefreshProperties(), IReportInfoObject::iid, report);
         }
     }
@@ -214,7 +221,10 @@ HRESULT ParseCuidUri(const OLECHAR* text, const OLECHAR* prefix, BSTR* cuid)
     return *cuid ? S_OK : E_OUTOFMEMORY;
 }
 
-bool IsCuidUri(const OLECHAR* text) { return text && std::u16string_view(text).starts_with(cuidUriPrefix); }
+bool IsCuidUri(const OLECHAR* text)
+{
+    return text && std::u16string_view(text).starts_with(cuidUriPrefix);
+}
 
 HRESULT MakeCuidUri(IInfoObject* object, BSTR* uri)
 {
@@ -272,7 +282,8 @@ bool FindInfoObjectByCuid(IEnterpriseSession* session, const OLECHAR* uri, IInfo
     return fetched != 0;
 }
 
-bool FindInfoObjectByUri(IEnterpriseSession* session, IUriResolver* resolver, const OLECHAR* uri, IInfoObject** object)
+bool FindInfoObjectByUri(IEnterpriseSession* session, IUriResolver* resolver, const OLECHAR* uri,
+                         IInfoObject** object)
 {
     if (IsCuidUri(uri))
         return FindInfoObjectByCuid(session, uri, object);
@@ -282,7 +293,8 @@ bool FindInfoObjectByUri(IEnterpriseSession* session, IUriResolver* resolver, co
     return *object != nullptr;
 }
 
-bool FindChildInfoObjectByName(IInfoStore* store, IInfoObject* parent, const OLECHAR* name, IInfoObject** object)
+bool FindChildInfoObjectByName(IInfoStore* store, IInfoObject* parent, const OLECHAR* name,
+                               IInfoObject** object)
 {
     LONG parentId = 0;
     if (parent)
@@ -352,23 +364,23 @@ void DownloadInfoObjectFile(IEnterpriseSession* session, IUriResolver* resolver,
 }
 
 void UploadInfoObjectFile(IEnterpriseSession* session, IUriResolver* resolver, IInfoStore* store,
-                          const VARIANT& source, const VARIANT& reference, LONG refreshOption, bool refreshProperties,
-                          bool usePlugin)
+                          const VARIANT& source, const VARIANT& reference, LONG refreshOption,
+                          bool refreshProperties, bool usePlugin)
 {
     const auto object = resolve(session, resolver, store, reference);
     CComVariant name;
     SA_CHECK(object->GetProperty(CComBSTR(u"SI_NAME"), &name), IInfoObject::iid, object);
     CComPtr<IInfoObjectList> owner;
     SA_CHECK(object->GetOwnerList(&owner), IInfoObject::iid, object);
-    storeFileInInfoObject(source, name.vt == VT_BSTR ? name.bstrVal : nullptr, refreshOption, refreshProperties,
-                          usePlugin, object);
+    storeFileInInfoObject(source, name.vt == VT_BSTR ? name.bstrVal : nullptr, refreshOption,
+                          refreshProperties, usePlugin, object);
     SA_CHECK(store->Commit(owner), IInfoStore::iid, store);
 }
 
 void CreateAndUploadInfoObjectFile(IEnterpriseSession* session, IUriResolver* resolver, IInfoStore* store,
-                                   const VARIANT& kindKey, const VARIANT& parentReference, const OLECHAR* displayName,
-                                   const VARIANT& source, bool overwrite, LONG refreshOption, bool refreshProperties,
-                                   bool usePlugin, BSTR* uri)
+                                   const VARIANT& kindKey, const VARIANT& parentReference,
+                                   const OLECHAR* displayName, const VARIANT& source, bool overwrite,
+                                   LONG refreshOption, bool refreshProperties, bool usePlugin, BSTR* uri)
 {
     const auto parent = resolve(session, resolver, store, parentReference);
     CComPtr<IInfoObject> object;
@@ -395,8 +407,8 @@ void CreateAndUploadInfoObjectFile(IEnterpriseSession* session, IUriResolver* re
         SA_CHECK(MakeCuidUri(object, uri), IInfoObject::iid, object);
 }
 
-void CreateRepositoryFolder(IEnterpriseSession* session, IInfoStore* store, IInfoObject* parent, const OLECHAR* name,
-                            IInfoObject** folder)
+void CreateRepositoryFolder(IEnterpriseSession* session, IInfoStore* store, IInfoObject* parent,
+                            const OLECHAR* name, IInfoObject** folder)
 {
     CComPtr<IInfoObject> present;
     if (FindChildInfoObjectByName(store, parent, name, &present))

@@ -31,8 +31,10 @@ bool FindInfoObjectById(IInfoStore* store, LONG id, IInfoObject** object);
 // A CUID holds only letters, digits, '.', '_' and '-': anything else is E_INVALIDARG, so
 // no caller's text reaches the query unchecked.
 bool FindInfoObjectByCuid(IEnterpriseSession* session, const OLECHAR* uri, IInfoObject** object);
-bool FindInfoObjectByUri(IEnterpriseSession* session, IUriResolver* resolver, const OLECHAR* uri, IInfoObject** object);
-bool FindChildInfoObjectByName(IInfoStore* store, IInfoObject* parent, const OLECHAR* name, IInfoObject** object);
+bool FindInfoObjectByUri(IEnterpriseSession* session, IUriResolver* resolver, const OLECHAR* uri,
+                         IInfoObject** object);
+bool FindChildInfoObjectByName(IInfoStore* store, IInfoObject* parent, const OLECHAR* name,
+                               IInfoObject** object);
 void FindParentInfoObject(IInfoStore* store, IInfoObject* object, IInfoObject** parent);
 // A number (SI_ID), a URI text or the object itself; by-reference variants are followed.
 void InfoObjectFromVariant(IEnterpriseSession* session, IUriResolver* resolver, IInfoStore* store,
@@ -43,15 +45,15 @@ void DownloadInfoObjectFile(IEnterpriseSession* session, IUriResolver* resolver,
 // `refreshOption` 1 or 0 switches the report's repository refresh on or off; any other
 // value leaves it as stored.
 void UploadInfoObjectFile(IEnterpriseSession* session, IUriResolver* resolver, IInfoStore* store,
-                          const VARIANT& source, const VARIANT& reference, LONG refreshOption, bool refreshProperties,
-                          bool usePlugin);
+                          const VARIANT& source, const VARIANT& reference, LONG refreshOption,
+                          bool refreshProperties, bool usePlugin);
 // 0x80070050 when the folder holds a document of that name and `overwrite` is off.
 void CreateAndUploadInfoObjectFile(IEnterpriseSession* session, IUriResolver* resolver, IInfoStore* store,
-                                   const VARIANT& kindKey, const VARIANT& parentReference, const OLECHAR* displayName,
-                                   const VARIANT& source, bool overwrite, LONG refreshOption, bool refreshProperties,
-                                   bool usePlugin, BSTR* uri);
+                                   const VARIANT& kindKey, const VARIANT& parentReference,
+                                   const OLECHAR* displayName, const VARIANT& source, bool overwrite,
+                                   LONG refreshOption, bool refreshProperties, bool usePlugin, BSTR* uri);
 // 0x80071392 when the parent holds an object of that name.
-void CreateRepositoryFolder(IEnterpriseSession* session, IInfoStore* store, IInfoObject* parent, const OLECHAR* name,
-                            IInfoObject** folder);
+void CreateRepositoryFolder(IEnterpriseSession* session, IInfoStore* store, IInfoObject* parent,
+                            const OLECHAR* name, IInfoObject** folder);
 // 800 when the session does not know "ZRSVersion".
 LONG GetServerVersion(IEnterpriseSession* session);

@@ -4,7 +4,8 @@
 
 namespace
 {
-HRESULT make(std::shared_ptr<const CEnumBSTROnCComBSTRVector::Names> names, size_t position, IEnumBSTR** result)
+HRESULT make(std::shared_ptr<const CEnumBSTROnCComBSTRVector::Names> names, size_t position,
+             IEnumBSTR** result)
 {
     if (!result)
         return E_POINTER;

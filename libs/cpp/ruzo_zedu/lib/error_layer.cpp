@@ -22,7 +22,10 @@ constexpr LCID userDefault = 1024;
 // A chain deeper than this is broken (it loops); the walk stops there.
 constexpr int maxChainDepth = 1000;
 
-std::u16string text(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
+std::u16string text(BSTR b)
+{
+    return b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+}
 
 std::u16string hexText(const char* format, HRESULT hr)
 {
@@ -136,8 +139,8 @@ void ThrowComErrorAt(const OLECHAR* sourceFile, int line, const _com_error& erro
     caught.Attach(error.ErrorInfo());
     const std::u16string description = caught ? error.Description() : error.ErrorMessage();
     const std::u16string title = moduleTitle();
-    IErrorInfo* level = BuildErrorInfo(error.Error(), description.c_str(), title.c_str(), sourceFile, line, GUID_NULL,
-                                       nullptr, 0, error.Error(), caught);
+    IErrorInfo* level = BuildErrorInfo(error.Error(), description.c_str(), title.c_str(), sourceFile, line,
+                                       GUID_NULL, nullptr, 0, error.Error(), caught);
     if (!level)
         throw _com_error(error);
     throw _com_error(error.Error(), level, false);
@@ -151,13 +154,14 @@ HRESULT ReturnComError(const _com_error& error)
     return error.Error();
 }
 
-HRESULT ReturnError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile, int line,
-                    const _com_error* caught)
+HRESULT ReturnError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile,
+                    int line, const _com_error* caught)
 {
     CComPtr<IErrorInfo> inner;
     if (caught)
         inner.Attach(caught->ErrorInfo());
-    IErrorInfo* level = CreateModuleErrorInfo(language, hr, description, sourceFile, line, caught ? caught->Error() : S_OK, inner);
+    IErrorInfo* level = CreateModuleErrorInfo(language, hr, description, sourceFile, line,
+                                              caught ? caught->Error() : S_OK, inner);
     if (!level) {
         SetErrorInfo(0, nullptr);
         return hr;
@@ -182,7 +186,8 @@ HRESULT ReturnErrorFromResource(LCID language, HRESULT hr, UINT stringId, const 
 
 void ThrowError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile, int line)
 {
-    std::u16string text = description ? std::u16string(description) : adopt(GetSystemErrorMessage(language, hr));
+    std::u16string text =
+        description ? std::u16string(description) : adopt(GetSystemErrorMessage(language, hr));
     IErrorInfo* level = CreateModuleErrorInfo(language, hr, text.c_str(), sourceFile, line, S_OK, nullptr);
     if (!level)
         throw _com_error(hr);
@@ -202,7 +207,8 @@ void ThrowIfFailed(const OLECHAR* sourceFile, int line, HRESULT hr, const OLECHA
     const _com_error error = MakeComError(hr, GUID_NULL, nullptr);
     SABStrShared text;
     try {
-        text = SABStrFormat(u"%1 - %2").AddArgument(error.ErrorMessage().c_str()).AddArgument(context).Format();
+        text =
+            SABStrFormat(u"%1 - %2").AddArgument(error.ErrorMessage().c_str()).AddArgument(context).Format();
     } catch (...) {
         throw _com_error(error);
     }
@@ -231,22 +237,24 @@ BSTR LoadResourceMessage(LCID language, UINT stringId)
     return SysAllocString(u"Unknown Error");
 }
 
-IErrorInfo* CreateModuleErrorInfo(LCID, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile, int line,
-                                  HRESULT innerHr, IErrorInfo* innerError)
+IErrorInfo* CreateModuleErrorInfo(LCID, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile,
+                                  int line, HRESULT innerHr, IErrorInfo* innerError)
 {
     const std::u16string title = moduleTitle();
-    return BuildErrorInfo(hr, description, title.c_str(), sourceFile, line, GUID_NULL, nullptr, 0, innerHr, innerError);
+    return BuildErrorInfo(hr, description, title.c_str(), sourceFile, line, GUID_NULL, nullptr, 0, innerHr,
+                          innerError);
 }
 
-IErrorInfo* BuildErrorInfo(HRESULT hr, const OLECHAR* description, const OLECHAR* source, const OLECHAR* sourceFile,
-                           int line, REFGUID guid, const OLECHAR* helpFile, DWORD helpContext, HRESULT innerHr,
-                           IErrorInfo* innerError)
+IErrorInfo* BuildErrorInfo(HRESULT hr, const OLECHAR* description, const OLECHAR* source,
+                           const OLECHAR* sourceFile, int line, REFGUID guid, const OLECHAR* helpFile,
+                           DWORD helpContext, HRESULT innerHr, IErrorInfo* innerError)
 {
     CComPtr<ISExtendedErrorInfo> extended;
     CComPtr<ICreateErrorInfo> create;
     CComPtr<IErrorInfo> result;
-    if (SUCCEEDED(CoCreateInstance(CLSID_SExtendedErrorInfo, nullptr, CLSCTX_ALL, ISExtendedErrorInfo::iid, extended.out()))
-        && extended) {
+    if (SUCCEEDED(CoCreateInstance(CLSID_SExtendedErrorInfo, nullptr, CLSCTX_ALL, ISExtendedErrorInfo::iid,
+                                   extended.out())) &&
+        extended) {
         extended.QueryInterface(create);
         extended.QueryInterface(result);
     } else {
@@ -270,8 +278,8 @@ IErrorInfo* BuildErrorInfo(HRESULT hr, const OLECHAR* description, const OLECHAR
             innerError->GetHelpFile(&innerHelpFile);
             innerError->GetSource(&innerSource);
             CComPtr<IErrorInfo> converted;
-            converted.Attach(BuildErrorInfo(innerHr, innerDescription, innerSource, nullptr, -1, innerGuid, innerHelpFile,
-                                            innerContext, S_OK, nullptr));
+            converted.Attach(BuildErrorInfo(innerHr, innerDescription, innerSource, nullptr, -1, innerGuid,
+                                            innerHelpFile, innerContext, S_OK, nullptr));
             if (converted)
                 converted.QueryInterface(inner);
         }
@@ -313,8 +321,8 @@ ISExtendedErrorInfo* FindFailedInnerError(ISExtendedErrorInfo* error)
         for (LONG i = 0; i < count; ++i) {
             CComPtr<ISExtendedErrorInfo> item;
             HRESULT itemResult = S_OK;
-            if (SUCCEEDED(collection->get_Item(i, &item)) && item && SUCCEEDED(item->get_HRESULT(&itemResult))
-                && FAILED(itemResult))
+            if (SUCCEEDED(collection->get_Item(i, &item)) && item &&
+                SUCCEEDED(item->get_HRESULT(&itemResult)) && FAILED(itemResult))
                 return item.Detach();
         }
     }
@@ -379,7 +387,8 @@ void GetModuleFileTitle(OLECHAR* buffer, size_t size)
 {
     if (!buffer || size == 0)
         return;
-    const std::string path = com::ModulePath(com::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleFileTitle)));
+    const std::string path =
+        com::ModulePath(com::ModuleOfAddress(reinterpret_cast<const void*>(&GetModuleFileTitle)));
     const std::u16string title = com::ToUtf16(std::filesystem::path(path).filename().string());
     const size_t copied = title.size() < size ? title.size() : size - 1;
     title.copy(buffer, copied);

@@ -51,39 +51,52 @@ class _com_error
 #define SA_SOURCE_FILE (u"" __FILE__)
 
 #define SA_GUARD_BEGIN try {
-#define SA_GUARD_END                                                                                                  \
-    }                                                                                                                 \
-    catch (const _com_error& error) { return ReturnComError(error); }                                                 \
-    catch (const std::exception&) { return E_OUTOFMEMORY; }                                                           \
-    catch (...) { return E_UNEXPECTED; }                                                                              \
+#define SA_GUARD_END                                                                                         \
+    }                                                                                                        \
+    catch (const _com_error& error)                                                                          \
+    {                                                                                                        \
+        return ReturnComError(error);                                                                        \
+    }                                                                                                        \
+    catch (const std::exception&)                                                                            \
+    {                                                                                                        \
+        return E_OUTOFMEMORY;                                                                                \
+    }                                                                                                        \
+    catch (...)                                                                                              \
+    {                                                                                                        \
+        return E_UNEXPECTED;                                                                                 \
+    }                                                                                                        \
     return S_OK;
 
 // Tests an HRESULT; a failure is thrown with a new level for this line.
-#define SA_CHECK(expression, iid, object)                                                                             \
-    do {                                                                                                              \
-        const HRESULT saCheckResult = (expression);                                                                   \
-        if (FAILED(saCheckResult))                                                                                    \
-            ThrowComErrorAt(SA_SOURCE_FILE, __LINE__, MakeComError(saCheckResult, iid, object));                      \
+#define SA_CHECK(expression, iid, object)                                                                    \
+    do {                                                                                                     \
+        const HRESULT saCheckResult = (expression);                                                          \
+        if (FAILED(saCheckResult))                                                                           \
+            ThrowComErrorAt(SA_SOURCE_FILE, __LINE__, MakeComError(saCheckResult, iid, object));             \
     } while (false)
 
 _com_error MakeComError(HRESULT hr, REFIID iid, IUnknown* object);
 [[noreturn]] void ThrowComErrorAt(const OLECHAR* sourceFile, int line, const _com_error& error);
 HRESULT ReturnComError(const _com_error& error);
-HRESULT ReturnError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile, int line,
-                    const _com_error* caught);
-HRESULT ReturnErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile, int line);
-[[noreturn]] void ThrowError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile, int line);
+HRESULT ReturnError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile,
+                    int line, const _com_error* caught);
+HRESULT ReturnErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile,
+                                int line);
+[[noreturn]] void ThrowError(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile,
+                             int line);
 // As ThrowError with the string resource `stringId` (satellite first) as description:
 // "Unknown Error" when it cannot be loaded, the system's text for `hr` with id 0.
-[[noreturn]] void ThrowErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile, int line);
+[[noreturn]] void ThrowErrorFromResource(LCID language, HRESULT hr, UINT stringId, const OLECHAR* sourceFile,
+                                         int line);
 void ThrowIfFailed(const OLECHAR* sourceFile, int line, HRESULT hr, const OLECHAR* context);
 BSTR GetSystemErrorMessage(LCID language, HRESULT hr);
 BSTR LoadResourceMessage(LCID language, UINT stringId);
-IErrorInfo* CreateModuleErrorInfo(LCID language, HRESULT hr, const OLECHAR* description, const OLECHAR* sourceFile,
-                                  int line, HRESULT innerHr, IErrorInfo* innerError);
-IErrorInfo* BuildErrorInfo(HRESULT hr, const OLECHAR* description, const OLECHAR* source, const OLECHAR* sourceFile,
-                           int line, REFGUID guid, const OLECHAR* helpFile, DWORD helpContext, HRESULT innerHr,
-                           IErrorInfo* innerError);
+IErrorInfo* CreateModuleErrorInfo(LCID language, HRESULT hr, const OLECHAR* description,
+                                  const OLECHAR* sourceFile, int line, HRESULT innerHr,
+                                  IErrorInfo* innerError);
+IErrorInfo* BuildErrorInfo(HRESULT hr, const OLECHAR* description, const OLECHAR* source,
+                           const OLECHAR* sourceFile, int line, REFGUID guid, const OLECHAR* helpFile,
+                           DWORD helpContext, HRESULT innerHr, IErrorInfo* innerError);
 ISExtendedErrorInfo* GetInnerError(IErrorInfo* info);
 ISExtendedErrorInfo* FindFailedInnerError(ISExtendedErrorInfo* error);
 

@@ -86,7 +86,8 @@ HRESULT openDateFormat(LCID locale, std::initializer_list<const UChar*> skeleton
     udatpg_close(generator);
     if (U_FAILURE(status))
         return E_FAIL;
-    format.reset(udat_open(UDAT_PATTERN, UDAT_PATTERN, name.c_str(), utc, -1, pattern.data(), int32_t(pattern.size()), &status));
+    format.reset(udat_open(UDAT_PATTERN, UDAT_PATTERN, name.c_str(), utc, -1, pattern.data(),
+                           int32_t(pattern.size()), &status));
     return U_SUCCESS(status) ? S_OK : E_FAIL;
 }
 
@@ -184,9 +185,15 @@ HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u1
     return S_OK;
 }
 
-HRESULT FormatDate(LCID locale, DATE value, std::u16string& out) { return formatWith(locale, u"yMd", value, out); }
+HRESULT FormatDate(LCID locale, DATE value, std::u16string& out)
+{
+    return formatWith(locale, u"yMd", value, out);
+}
 
-HRESULT FormatTime(LCID locale, DATE value, std::u16string& out) { return formatWith(locale, u"jms", value, out); }
+HRESULT FormatTime(LCID locale, DATE value, std::u16string& out)
+{
+    return formatWith(locale, u"jms", value, out);
+}
 
 HRESULT ParseNumber(LCID locale, const std::u16string& text, double& out)
 {
@@ -198,7 +205,8 @@ HRESULT ParseNumber(LCID locale, const std::u16string& text, double& out)
         return DISP_E_TYPEMISMATCH;
     UErrorCode status = U_ZERO_ERROR;
     int32_t position = 0;
-    const double value = unum_parseDouble(format.get(), body.data(), int32_t(body.size()), &position, &status);
+    const double value =
+        unum_parseDouble(format.get(), body.data(), int32_t(body.size()), &position, &status);
     if (U_FAILURE(status) || position != int32_t(body.size()))
         return DISP_E_TYPEMISMATCH;
     if (!std::isfinite(value))
@@ -225,7 +233,8 @@ HRESULT ParseDate(LCID locale, const std::u16string& text, DATE& out)
         if (U_SUCCESS(status) && position == int32_t(body.size())) {
             // A time alone is a time of day 0.
             const bool timeOnly = (*skeletons.begin())[0] == u'j';
-            out = timeOnly ? (value - std::floor(value / millisecondsPerDay) * millisecondsPerDay) / millisecondsPerDay
+            out = timeOnly ? (value - std::floor(value / millisecondsPerDay) * millisecondsPerDay) /
+                                 millisecondsPerDay
                            : fromUDate(value);
             SYSTEMTIME check{};
             if (!VariantTimeToSystemTime(out, &check))

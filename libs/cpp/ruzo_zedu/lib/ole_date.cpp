@@ -34,7 +34,10 @@ void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
     y = int64_t(yoe) + era * 400 + (m <= 2);
 }
 
-bool leapYear(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leapYear(unsigned y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned daysInMonth(unsigned y, unsigned m)
 {

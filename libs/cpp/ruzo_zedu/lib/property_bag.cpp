@@ -134,40 +134,40 @@ HRESULT SavePropertyBagFile(IPropertyBag* bag, const std::filesystem::path& file
     if (!own)
         return E_INVALIDARG;
     SA_GUARD_BEGIN
-        for (const auto& [name, value] : own->values)
-            if (!Textual(value.vt))
-                return DISP_E_TYPEMISMATCH;
-        const _xml_util::XmlDocument document = _xml_util::CreateXmlDocument();
-        xmlNode* root = _xml_util::CreateElement(document.get(), kRootName);
-        xmlDocSetRootElement(document.get(), root);
-        for (const auto& [name, value] : own->values) {
-            xmlNode* item = _xml_util::CreateElement(document.get(), kValueName);
-            xmlAddChild(root, item);
-            _xml_util::SetAttribute(item, u"name", name);
-            _xml_util::SetAttribute(item, u"type", com::ToUtf16(std::to_string(value.vt)));
-            if (value.vt != VT_EMPTY && value.vt != VT_NULL)
-                _xml_util::WriteElementText(item, value);
+    for (const auto& [name, value] : own->values)
+        if (!Textual(value.vt))
+            return DISP_E_TYPEMISMATCH;
+    const _xml_util::XmlDocument document = _xml_util::CreateXmlDocument();
+    xmlNode* root = _xml_util::CreateElement(document.get(), kRootName);
+    xmlDocSetRootElement(document.get(), root);
+    for (const auto& [name, value] : own->values) {
+        xmlNode* item = _xml_util::CreateElement(document.get(), kValueName);
+        xmlAddChild(root, item);
+        _xml_util::SetAttribute(item, u"name", name);
+        _xml_util::SetAttribute(item, u"type", com::ToUtf16(std::to_string(value.vt)));
+        if (value.vt != VT_EMPTY && value.vt != VT_NULL)
+            _xml_util::WriteElementText(item, value);
+    }
+    const std::string bytes = com::ToUtf8(_xml_util::DocumentXmlText(document.get()));
+    // Written beside the file and moved over it, so that a failed write keeps the old one.
+    std::filesystem::path written = file;
+    written += ".new";
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(written, ignored);
+            return HRESULT_FROM_WIN32(errno ? errno : EIO);
         }
-        const std::string bytes = com::ToUtf8(_xml_util::DocumentXmlText(document.get()));
-        // Written beside the file and moved over it, so that a failed write keeps the old one.
-        std::filesystem::path written = file;
-        written += ".new";
-        {
-            std::ofstream out(written, std::ios::binary | std::ios::trunc);
-            out << bytes;
-            out.close();
-            if (!out) {
-                std::error_code ignored;
-                std::filesystem::remove(written, ignored);
-                return HRESULT_FROM_WIN32(errno ? errno : EIO);
-            }
-        }
-        std::error_code error;
-        std::filesystem::rename(written, file, error);
-        if (error) {
-            std::filesystem::remove(written, error);
-            return E_ACCESSDENIED;
-        }
+    }
+    std::error_code error;
+    std::filesystem::rename(written, file, error);
+    if (error) {
+        std::filesystem::remove(written, error);
+        return E_ACCESSDENIED;
+    }
     SA_GUARD_END
 }
 
@@ -185,36 +185,37 @@ HRESULT LoadPropertyBagFile(const std::filesystem::path& file, IPropertyBag** ba
         return hr;
     PropertyBag* own = Own(made);
     SA_GUARD_BEGIN
-        const _xml_util::XmlDocument document = _xml_util::ParseXmlText(com::ToUtf16(bytes));
-        xmlNode* root = xmlDocGetRootElement(document.get());
-        if (!root || _xml_util::TagName(root) != kRootName)
+    const _xml_util::XmlDocument document = _xml_util::ParseXmlText(com::ToUtf16(bytes));
+    xmlNode* root = xmlDocGetRootElement(document.get());
+    if (!root || _xml_util::TagName(root) != kRootName)
+        return E_INVALIDARG;
+    for (xmlNode* item = root->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE || _xml_util::TagName(item) != kValueName)
+            continue;
+        const auto name = _xml_util::GetAttribute(item, u"name");
+        const auto type = _xml_util::GetAttribute(item, u"type");
+        if (!name || !type)
             return E_INVALIDARG;
-        for (xmlNode* item = root->children; item; item = item->next) {
-            if (item->type != XML_ELEMENT_NODE || _xml_util::TagName(item) != kValueName)
-                continue;
-            const auto name = _xml_util::GetAttribute(item, u"name");
-            const auto type = _xml_util::GetAttribute(item, u"type");
-            if (!name || !type)
-                return E_INVALIDARG;
-            const std::string typeText = com::ToUtf8(*type);
-            unsigned number = 0;
-            const auto [end, error] = std::from_chars(typeText.data(), typeText.data() + typeText.size(), number);
-            const VARTYPE vt = VARTYPE(number);
-            if (error != std::errc() || end != typeText.data() + typeText.size() || number > 0xFFFF || !Textual(vt))
-                return DISP_E_TYPEMISMATCH;
-            CComVariant value;
-            if (vt == VT_NULL) {
-                value.vt = VT_NULL;
-            } else if (vt != VT_EMPTY) {
-                value = _xml_util::ReadElementText(item);
-                if (value.vt == VT_EMPTY)
-                    value = CComVariant(u"");
-                if (const HRESULT hr = value.ChangeType(vt); FAILED(hr))
-                    return hr;
-            }
-            own->Write(name->c_str(), &value);
+        const std::string typeText = com::ToUtf8(*type);
+        unsigned number = 0;
+        const auto [end, error] = std::from_chars(typeText.data(), typeText.data() + typeText.size(), number);
+        const VARTYPE vt = VARTYPE(number);
+        if (error != std::errc() || end != typeText.data() + typeText.size() || number > 0xFFFF ||
+            !Textual(vt))
+            return DISP_E_TYPEMISMATCH;
+        CComVariant value;
+        if (vt == VT_NULL) {
+            value.vt = VT_NULL;
+        } else if (vt != VT_EMPTY) {
+            value = _xml_util::ReadElementText(item);
+            if (value.vt == VT_EMPTY)
+                value = CComVariant(u"");
+            if (const HRESULT hr = value.ChangeType(vt); FAILED(hr))
+                return hr;
         }
-        *bag = made.Detach();
+        own->Write(name->c_str(), &value);
+    }
+    *bag = made.Detach();
     SA_GUARD_END
 }
 

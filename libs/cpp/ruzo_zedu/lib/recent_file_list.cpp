@@ -9,12 +9,15 @@ namespace
 constexpr OLECHAR fileCountName[] = u"FileCount";
 constexpr const char16_t* kinds[] = {u"FileName", u"FilePath", u"Option"};
 
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+char16_t lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
 
 bool equalIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 std::u16string valueName(size_t number, const char16_t* kind)
@@ -70,7 +73,10 @@ LONG clamped(LONG count)
 }
 } // namespace
 
-CRecentFileListEx::~CRecentFileListEx() { closeOwnKey(); }
+CRecentFileListEx::~CRecentFileListEx()
+{
+    closeOwnKey();
+}
 
 void CRecentFileListEx::closeOwnKey()
 {
@@ -138,7 +144,8 @@ LONG CRecentFileListEx::Save()
             failure = result;
     };
     const DWORD count = DWORD(maxCount_);
-    note(RegSetValueExW(handle_, fileCountName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count));
+    note(RegSetValueExW(handle_, fileCountName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
+                        sizeof count));
     for (size_t i = 0; i < entries_.size(); ++i) {
         note(writeText(handle_, valueName(i, kinds[0]), entries_[i].name));
         note(writeText(handle_, valueName(i, kinds[1]), entries_[i].path));

@@ -89,7 +89,10 @@ HINSTANCE FindResourceDll(HINSTANCE module, LCID locale)
     return nullptr;
 }
 
-HINSTANCE FindResourceDllForUserDefault(HINSTANCE module) { return FindResourceDll(module, LOCALE_USER_DEFAULT); }
+HINSTANCE FindResourceDllForUserDefault(HINSTANCE module)
+{
+    return FindResourceDll(module, LOCALE_USER_DEFAULT);
+}
 
 bool LoadStringToBSTR(LCID locale, UINT id, BSTR* out)
 {

@@ -94,9 +94,15 @@ void SABStrBuffer::Reserve(size_t capacity)
     end = offset >= 0 ? text + offset : nullptr;
 }
 
-SABStrBuffer& SABStrBuffer::Append(const OLECHAR* string) { return AppendN(string, com::WideLength(string)); }
+SABStrBuffer& SABStrBuffer::Append(const OLECHAR* string)
+{
+    return AppendN(string, com::WideLength(string));
+}
 
-SABStrBuffer& SABStrBuffer::AppendChar(OLECHAR c) { return AppendN(&c, 1); }
+SABStrBuffer& SABStrBuffer::AppendChar(OLECHAR c)
+{
+    return AppendN(&c, 1);
+}
 
 SABStrBuffer& SABStrBuffer::AppendN(const OLECHAR* characters, size_t count)
 {

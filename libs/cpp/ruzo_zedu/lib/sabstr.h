@@ -38,14 +38,12 @@ BSTR ConcatList(std::initializer_list<const OLECHAR*> strings);
 
 // A new BSTR of the non-empty strings in order (an empty BSTR when all are empty). The
 // first string is required; up to thirteen more may follow, each may be null.
-template <class... More>
-BSTR Concat(const OLECHAR* first, More... more)
+template <class... More> BSTR Concat(const OLECHAR* first, More... more)
 {
     static_assert(sizeof...(More) <= 13, "at most fourteen strings");
     return ConcatList({first, static_cast<const OLECHAR*>(more)...});
 }
-template <class... More>
-SABStrShared ConcatShared(const OLECHAR* first, More... more)
+template <class... More> SABStrShared ConcatShared(const OLECHAR* first, More... more)
 {
     return SABStrShared(Concat(first, more...));
 }

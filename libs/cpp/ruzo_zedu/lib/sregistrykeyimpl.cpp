@@ -65,7 +65,8 @@ HRESULT addSubKeyThunk(void* self, VARIANT* a)
 
 constexpr Param copyParams[] = {{u"pSettingsDest", VT_DISPATCH, In}, {u"nOptions", VT_I4, In}};
 constexpr Param cloneParams[] = {{u"ppCopy", VT_DISPATCH, Out | Retval}};
-constexpr Param addSubKeyParams[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Optional | Retval}};
+constexpr Param addSubKeyParams[] = {{u"bsSubkeyName", VT_BSTR, In},
+                                     {u"pVal", VT_DISPATCH, Out | Optional | Retval}};
 constexpr Param subKeyGet[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"pVal", VT_DISPATCH, Out | Retval}};
 constexpr Param subKeyPut[] = {{u"bsSubkeyName", VT_BSTR, In}, {u"newVal", VT_DISPATCH, In}};
 constexpr Param valueGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_VARIANT, Out | Retval}};

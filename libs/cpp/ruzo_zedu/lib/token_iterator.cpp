@@ -17,7 +17,10 @@ class TokenBufferExhausted : public std::bad_alloc
 };
 } // namespace
 
-TokenIterator::~TokenIterator() { std::free(buffer_); }
+TokenIterator::~TokenIterator()
+{
+    std::free(buffer_);
+}
 
 void TokenIterator::SetText(const OLECHAR* text)
 {
@@ -72,9 +75,9 @@ bool TokenIterator::NextToken(std::u16string& token, bool& isSeparator)
                 quotedEmpty = write_ == 0;
             inQuotes = !inQuotes;
         } else if (!inQuotes) {
-            const auto separator = std::find_if(separators_.begin(), separators_.end(), [&](const std::u16string& s) {
-                return !s.empty() && MatchAt(position_, s);
-            });
+            const auto separator =
+                std::find_if(separators_.begin(), separators_.end(),
+                             [&](const std::u16string& s) { return !s.empty() && MatchAt(position_, s); });
             if (separator != separators_.end()) {
                 if (write_ == 0 && !quotedEmpty) {
                     append(separator->data(), separator->size());

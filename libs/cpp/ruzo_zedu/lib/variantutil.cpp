@@ -20,14 +20,26 @@ constexpr DECIMAL noDecimal{};
 using uint128 = unsigned __int128;
 constexpr uint128 decimalLimit = (uint128(1) << 96);
 
-std::u16string ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string ascii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 // Stored settings must load back equal: the fewest digits that read back as the number.
-std::u16string realText(double value) { return com::RealText(value, true); }
+std::u16string realText(double value)
+{
+    return com::RealText(value, true);
+}
 
-std::u16string currencyText(const CY& value) { return com::CurrencyText(value.int64); }
+std::u16string currencyText(const CY& value)
+{
+    return com::CurrencyText(value.int64);
+}
 
-uint128 decimalMagnitude(const DECIMAL& d) { return (uint128(d.Hi32) << 64) | d.Lo64; }
+uint128 decimalMagnitude(const DECIMAL& d)
+{
+    return (uint128(d.Hi32) << 64) | d.Lo64;
+}
 
 std::u16string decimalText(const DECIMAL& d)
 {
@@ -88,7 +100,8 @@ HRESULT parseNeutralNumber(std::u16string_view text, double& out)
 
 HRESULT parseNumber(std::u16string_view text, LCID locale, double& out)
 {
-    return locale == 0 ? parseNeutralNumber(text, out) : locale_text::ParseNumber(locale, std::u16string(text), out);
+    return locale == 0 ? parseNeutralNumber(text, out)
+                       : locale_text::ParseNumber(locale, std::u16string(text), out);
 }
 
 // A 96-bit decimal from text with the locale's decimal separator (none of grouping or exponent).
@@ -167,8 +180,9 @@ void copyInto(const std::u16string& text, OLECHAR* buffer, int length)
 std::u16string neutralDate(const SYSTEMTIME& t)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%d-%u-%uT%u:%u:%u.%u", int(t.wYear), unsigned(t.wMonth), unsigned(t.wDay),
-                  unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond), unsigned(t.wMilliseconds));
+    std::snprintf(buffer, sizeof buffer, "%d-%u-%uT%u:%u:%u.%u", int(t.wYear), unsigned(t.wMonth),
+                  unsigned(t.wDay), unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond),
+                  unsigned(t.wMilliseconds));
     return ascii(buffer);
 }
 
@@ -197,23 +211,36 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
         }
         // Too wide for the grouped form (1E+93 and up): the plain form, with the locale's
         // decimal point, rather than no text at all.
-        if (const HRESULT hr = locale_text::FormatNumber(locale, value, text); hr != locale_text::kNumberTooWide)
+        if (const HRESULT hr = locale_text::FormatNumber(locale, value, text);
+            hr != locale_text::kNumberTooWide)
             return hr;
         return locale_text::LocalizeDecimalPoint(locale, neutral, text);
     };
     switch (v.vt) {
-    case VT_I1: return number(v.cVal, ascii(std::to_string(int(v.cVal))));
-    case VT_I2: return number(v.iVal, ascii(std::to_string(v.iVal)));
-    case VT_I4: return number(v.lVal, ascii(std::to_string(v.lVal)));
-    case VT_INT: return number(v.intVal, ascii(std::to_string(v.intVal)));
-    case VT_I8: return number(double(v.llVal), ascii(std::to_string(v.llVal)));
-    case VT_UI1: return number(v.bVal, ascii(std::to_string(unsigned(v.bVal))));
-    case VT_UI2: return number(v.uiVal, ascii(std::to_string(v.uiVal)));
-    case VT_UI4: return number(v.ulVal, ascii(std::to_string(v.ulVal)));
-    case VT_UINT: return number(v.uintVal, ascii(std::to_string(v.uintVal)));
-    case VT_UI8: return number(double(v.ullVal), ascii(std::to_string(v.ullVal)));
-    case VT_R4: return number(v.fltVal, realText(v.fltVal));
-    case VT_R8: return number(v.dblVal, realText(v.dblVal));
+    case VT_I1:
+        return number(v.cVal, ascii(std::to_string(int(v.cVal))));
+    case VT_I2:
+        return number(v.iVal, ascii(std::to_string(v.iVal)));
+    case VT_I4:
+        return number(v.lVal, ascii(std::to_string(v.lVal)));
+    case VT_INT:
+        return number(v.intVal, ascii(std::to_string(v.intVal)));
+    case VT_I8:
+        return number(double(v.llVal), ascii(std::to_string(v.llVal)));
+    case VT_UI1:
+        return number(v.bVal, ascii(std::to_string(unsigned(v.bVal))));
+    case VT_UI2:
+        return number(v.uiVal, ascii(std::to_string(v.uiVal)));
+    case VT_UI4:
+        return number(v.ulVal, ascii(std::to_string(v.ulVal)));
+    case VT_UINT:
+        return number(v.uintVal, ascii(std::to_string(v.uintVal)));
+    case VT_UI8:
+        return number(double(v.ullVal), ascii(std::to_string(v.ullVal)));
+    case VT_R4:
+        return number(v.fltVal, realText(v.fltVal));
+    case VT_R8:
+        return number(v.dblVal, realText(v.dblVal));
     case VT_DECIMAL: {
         const DECIMAL& d = reinterpret_cast<const DECIMAL&>(v);
         return number(decimalToDouble(d), decimalText(d));
@@ -231,7 +258,9 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
         }
         return localeDate(v.date, t, locale, datePart, text);
     }
-    case VT_BSTR: text.assign(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)); return S_OK;
+    case VT_BSTR:
+        text.assign(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal));
+        return S_OK;
     case VT_BOOL: {
         if (locale == 0) {
             text = v.boolVal ? u"1" : u"0";
@@ -243,17 +272,20 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
         SysFreeString(word);
         return S_OK;
     }
-    case VT_NULL: written = false; return S_OK;
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_NULL:
+        written = false;
+        return S_OK;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 
 // Rounds half to even and checks the range of the integer type T.
-template <class T>
-HRESULT storeInteger(double value, T& out)
+template <class T> HRESULT storeInteger(double value, T& out)
 {
     const double rounded = std::nearbyint(value);
-    if (!(rounded >= double(std::numeric_limits<T>::min()) && rounded <= double(std::numeric_limits<T>::max())))
+    if (!(rounded >= double(std::numeric_limits<T>::min()) &&
+          rounded <= double(std::numeric_limits<T>::max())))
         return DISP_E_OVERFLOW;
     out = T(rounded);
     return S_OK;
@@ -263,7 +295,8 @@ HRESULT textToBool(std::u16string_view text, VARIANT& out, LCID locale)
 {
     out.vt = VT_BOOL;
     if (locale == 0) {
-        if (text == u"1" || text == u"-1" || equalsIgnoringCase(text, u"true") || equalsIgnoringCase(text, u"yes")) {
+        if (text == u"1" || text == u"-1" || equalsIgnoringCase(text, u"true") ||
+            equalsIgnoringCase(text, u"yes")) {
             out.boolVal = VARIANT_TRUE;
             return S_OK;
         }
@@ -275,7 +308,8 @@ HRESULT textToBool(std::u16string_view text, VARIANT& out, LCID locale)
         for (bool value : {true, false}) {
             BSTR word = nullptr;
             const bool loaded = booleanWord(locale, value, &word);
-            const bool match = loaded && equalsIgnoringCase(text, std::u16string_view(word, SysStringLen(word)));
+            const bool match =
+                loaded && equalsIgnoringCase(text, std::u16string_view(word, SysStringLen(word)));
             SysFreeString(word);
             if (match) {
                 out.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
@@ -298,12 +332,13 @@ HRESULT textToDate(std::u16string_view text, VARIANT& out, LCID locale)
     const std::string narrow = com::ToUtf8(std::u16string(text));
     int year = 0;
     unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-    const int fields = std::sscanf(narrow.c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &month, &day, &hour, &minute,
-                                   &second, &ms);
+    const int fields = std::sscanf(narrow.c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &month, &day, &hour,
+                                   &minute, &second, &ms);
     if (fields <= 0 || year < 0 || year > 0xFFFF || month > 0xFFFF || day > 0xFFFF || hour > 0xFFFF ||
         minute > 0xFFFF || second > 0xFFFF || ms > 0xFFFF)
         return DISP_E_TYPEMISMATCH;
-    const SYSTEMTIME t{WORD(year), WORD(month), 0, WORD(day), WORD(hour), WORD(minute), WORD(second), WORD(ms)};
+    const SYSTEMTIME t{WORD(year),   WORD(month),  0,       WORD(day), WORD(hour),
+                       WORD(minute), WORD(second), WORD(ms)};
     return SystemTimeToVariantTime(&t, &out.date) ? S_OK : DISP_E_TYPEMISMATCH;
 }
 
@@ -330,24 +365,59 @@ HRESULT asDouble(const VARIANT& v, double& out)
 {
     switch (v.vt) {
     case VT_EMPTY:
-    case VT_NULL: out = 0; return S_OK;
-    case VT_I1: out = v.cVal; return S_OK;
-    case VT_I2: out = v.iVal; return S_OK;
-    case VT_BOOL: out = v.boolVal; return S_OK;
-    case VT_UI1: out = v.bVal; return S_OK;
-    case VT_UI2: out = v.uiVal; return S_OK;
-    case VT_I4: out = v.lVal; return S_OK;
-    case VT_INT: out = v.intVal; return S_OK;
-    case VT_UI4: out = v.ulVal; return S_OK;
-    case VT_UINT: out = v.uintVal; return S_OK;
-    case VT_I8: out = double(v.llVal); return S_OK;
-    case VT_UI8: out = double(v.ullVal); return S_OK;
-    case VT_R4: out = v.fltVal; return S_OK;
-    case VT_R8: out = v.dblVal; return S_OK;
-    case VT_DECIMAL: out = decimalToDouble(reinterpret_cast<const DECIMAL&>(v)); return S_OK;
-    case VT_CY: out = double(v.cyVal.int64) / 10000.0; return S_OK;
-    case VT_DATE: out = v.date; return S_OK;
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_NULL:
+        out = 0;
+        return S_OK;
+    case VT_I1:
+        out = v.cVal;
+        return S_OK;
+    case VT_I2:
+        out = v.iVal;
+        return S_OK;
+    case VT_BOOL:
+        out = v.boolVal;
+        return S_OK;
+    case VT_UI1:
+        out = v.bVal;
+        return S_OK;
+    case VT_UI2:
+        out = v.uiVal;
+        return S_OK;
+    case VT_I4:
+        out = v.lVal;
+        return S_OK;
+    case VT_INT:
+        out = v.intVal;
+        return S_OK;
+    case VT_UI4:
+        out = v.ulVal;
+        return S_OK;
+    case VT_UINT:
+        out = v.uintVal;
+        return S_OK;
+    case VT_I8:
+        out = double(v.llVal);
+        return S_OK;
+    case VT_UI8:
+        out = double(v.ullVal);
+        return S_OK;
+    case VT_R4:
+        out = v.fltVal;
+        return S_OK;
+    case VT_R8:
+        out = v.dblVal;
+        return S_OK;
+    case VT_DECIMAL:
+        out = decimalToDouble(reinterpret_cast<const DECIMAL&>(v));
+        return S_OK;
+    case VT_CY:
+        out = double(v.cyVal.int64) / 10000.0;
+        return S_OK;
+    case VT_DATE:
+        out = v.date;
+        return S_OK;
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 // What a conversion to a number reads: the number, and the type and bits of the value it was
@@ -396,30 +466,46 @@ HRESULT VariantDereference(VARIANT* out, const VARIANT* source)
     flat.vt = base;
     switch (base) {
     case VT_I1:
-    case VT_UI1: flat.bVal = *source->pbVal; break;
+    case VT_UI1:
+        flat.bVal = *source->pbVal;
+        break;
     case VT_I2:
     case VT_UI2:
-    case VT_BOOL: flat.iVal = *source->piVal; break;
+    case VT_BOOL:
+        flat.iVal = *source->piVal;
+        break;
     case VT_I4:
     case VT_UI4:
     case VT_R4:
     case VT_ERROR:
     case VT_INT:
-    case VT_UINT: flat.lVal = *source->plVal; break;
-    case VT_BSTR: flat.bstrVal = *source->pbstrVal; break;
+    case VT_UINT:
+        flat.lVal = *source->plVal;
+        break;
+    case VT_BSTR:
+        flat.bstrVal = *source->pbstrVal;
+        break;
     case VT_DISPATCH:
-    case VT_UNKNOWN: flat.punkVal = *source->ppunkVal; break;
+    case VT_UNKNOWN:
+        flat.punkVal = *source->ppunkVal;
+        break;
     case VT_R8:
     case VT_CY:
-    case VT_DATE: flat.llVal = *static_cast<const LONGLONG*>(source->byref); break;
+    case VT_DATE:
+        flat.llVal = *static_cast<const LONGLONG*>(source->byref);
+        break;
     case VT_DECIMAL: {
         // The decimal fills the whole VARIANT, its first word overlaid by the type.
         reinterpret_cast<DECIMAL&>(flat) = *static_cast<const DECIMAL*>(source->byref);
         flat.vt = VT_DECIMAL;
         break;
     }
-    case VT_ARRAY: flat.parray = *static_cast<SAFEARRAY* const*>(source->byref); break;
-    default: flat = VARIANT{}; break;
+    case VT_ARRAY:
+        flat.parray = *static_cast<SAFEARRAY* const*>(source->byref);
+        break;
+    default:
+        flat = VARIANT{};
+        break;
     }
     *out = flat;
     return S_OK;
@@ -507,19 +593,35 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
         if (hr = parseNumber(body, locale, number); FAILED(hr))
             return hr;
         switch (wanted) {
-        case VT_I1: hr = storeInteger(number, result.cVal); break;
-        case VT_I2: hr = storeInteger(number, result.iVal); break;
-        case VT_I4: hr = storeInteger(number, result.lVal); break;
-        case VT_UI1: hr = storeInteger(number, result.bVal); break;
-        case VT_UI2: hr = storeInteger(number, result.uiVal); break;
-        case VT_UI4: hr = storeInteger(number, result.ulVal); break;
+        case VT_I1:
+            hr = storeInteger(number, result.cVal);
+            break;
+        case VT_I2:
+            hr = storeInteger(number, result.iVal);
+            break;
+        case VT_I4:
+            hr = storeInteger(number, result.lVal);
+            break;
+        case VT_UI1:
+            hr = storeInteger(number, result.bVal);
+            break;
+        case VT_UI2:
+            hr = storeInteger(number, result.uiVal);
+            break;
+        case VT_UI4:
+            hr = storeInteger(number, result.ulVal);
+            break;
         case VT_R4:
             if (std::fabs(number) > std::numeric_limits<float>::max())
                 return DISP_E_OVERFLOW;
             result.fltVal = float(number);
             break;
-        case VT_R8: result.dblVal = number; break;
-        case VT_CY: hr = storeInteger(number * 10000.0, result.cyVal.int64); break;
+        case VT_R8:
+            result.dblVal = number;
+            break;
+        case VT_CY:
+            hr = storeInteger(number * 10000.0, result.cyVal.int64);
+            break;
         }
         if (FAILED(hr))
             return hr;
@@ -533,9 +635,12 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
         out->vt = VT_DECIMAL;
         return S_OK;
     }
-    case VT_DATE: return textToDate(body, *out, locale);
-    case VT_BOOL: return textToBool(body, *out, locale);
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_DATE:
+        return textToDate(body, *out, locale);
+    case VT_BOOL:
+        return textToBool(body, *out, locale);
+    default:
+        return DISP_E_TYPEMISMATCH;
     }
 }
 

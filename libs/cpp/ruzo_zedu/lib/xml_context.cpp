@@ -11,7 +11,9 @@ namespace _xml_util
 {
 namespace
 {
-class SerializationContext : public com::ObjectRoot, public ISerializationContext, public ISerializationContextEx
+class SerializationContext : public com::ObjectRoot,
+                             public ISerializationContext,
+                             public ISerializationContextEx
 {
   public:
     void* FindInterface(REFIID iid)

@@ -8,9 +8,9 @@
 #include "com/task_memory.h"
 #include "com/utf.h"
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/globals.h>
 #include <libxml/xmlerror.h>
 
 #include <cstring>
@@ -19,17 +19,22 @@ namespace _xml_util
 {
 namespace
 {
-const xmlChar* utf8(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+const xmlChar* utf8(const std::string& text)
+{
+    return reinterpret_cast<const xmlChar*>(text.c_str());
+}
 
 std::u16string fromXml(const xmlChar* text)
 {
     return text ? com::ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
 }
 
-[[noreturn]] void raise(HRESULT hr) { throw _com_error(hr); }
+[[noreturn]] void raise(HRESULT hr)
+{
+    throw _com_error(hr);
+}
 
-template <class T>
-T* made(T* node)
+template <class T> T* made(T* node)
 {
     if (!node)
         raise(E_OUTOFMEMORY);
@@ -55,7 +60,10 @@ std::u16string variantText(const VARIANT& value)
     return std::u16string(text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal));
 }
 
-void freeDocument(xmlDoc* document) { xmlFreeDoc(document); }
+void freeDocument(xmlDoc* document)
+{
+    xmlFreeDoc(document);
+}
 
 // Keeps the first error of a parse.
 struct FirstError {
@@ -105,7 +113,8 @@ XmlDocument ParseXmlText(std::u16string_view text)
 {
     xmlInitParser();
     const std::string bytes = com::ToUtf8(text);
-    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(made(xmlNewParserCtxt()), xmlFreeParserCtxt);
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(made(xmlNewParserCtxt()),
+                                                                    xmlFreeParserCtxt);
     // The first error is the one reported (later ones follow from it); nothing is printed.
     // The handler is the calling thread's own and is put back afterwards.
     FirstError first;
@@ -113,8 +122,8 @@ XmlDocument ParseXmlText(std::u16string_view text)
     const xmlStructuredErrorFunc previous = xmlStructuredError;
     xmlSetStructuredErrorFunc(&first, FirstError::record);
     // No network, no external entities or DTDs; white space is kept.
-    xmlDoc* parsed = xmlCtxtReadMemory(parser.get(), bytes.data(), int(bytes.size()), nullptr, "UTF-8",
-                                       XML_PARSE_NONET);
+    xmlDoc* parsed =
+        xmlCtxtReadMemory(parser.get(), bytes.data(), int(bytes.size()), nullptr, "UTF-8", XML_PARSE_NONET);
     xmlSetStructuredErrorFunc(previousContext, previous);
     XmlDocument document(parsed, freeDocument);
     if (document && parser->wellFormed)
@@ -180,7 +189,10 @@ xmlNode* CreateElement(xmlDoc* document, std::u16string_view name)
     return made(xmlNewDocNode(document, nullptr, utf8(text), nullptr));
 }
 
-std::u16string TagName(xmlNode* element) { return qualifiedName(element->name, element->ns); }
+std::u16string TagName(xmlNode* element)
+{
+    return qualifiedName(element->name, element->ns);
+}
 
 std::optional<std::u16string> GetAttribute(xmlNode* element, std::u16string_view name)
 {
@@ -246,7 +258,10 @@ xmlNode* FindChildElement(xmlNode* element, std::u16string_view tagName)
     return nullptr;
 }
 
-void WriteElementText(xmlNode* element, const VARIANT& value) { AppendText(element, variantText(value)); }
+void WriteElementText(xmlNode* element, const VARIANT& value)
+{
+    AppendText(element, variantText(value));
+}
 
 CComVariant ReadElementText(xmlNode* element)
 {
@@ -307,7 +322,8 @@ LONG ReadChildLong(xmlNode* element, std::u16string_view name)
 bool ContextOmitsEmptyText(IUnknown* context)
 {
     CComPtr<ISerializationContextEx> extended;
-    if (!context || FAILED(context->QueryInterface(ISerializationContextEx::iid, extended.out())) || !extended)
+    if (!context || FAILED(context->QueryInterface(ISerializationContextEx::iid, extended.out())) ||
+        !extended)
         return false;
     LONG flags = 0;
     SA_CHECK(extended->GetFlags(&flags), ISerializationContextEx::iid, extended);

@@ -32,12 +32,15 @@ struct TypeName {
 };
 // In the order names are looked up.
 constexpr TypeName typeNames[] = {
-    {u"String", VT_BSTR},   {u"Integer", VT_I4},     {u"Boolean", VT_BOOL},   {u"Double", VT_R8},
+    {u"String", VT_BSTR},   {u"Integer", VT_I4},      {u"Boolean", VT_BOOL},  {u"Double", VT_R8},
     {u"Currency", VT_CY},   {u"Decimal", VT_DECIMAL}, {u"DateTime", VT_DATE}, {u"Object", VT_UNKNOWN},
     {u"Nothing", VT_EMPTY}, {u"Null", VT_NULL},
 };
 
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+char16_t lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
 
 bool equalIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
@@ -49,9 +52,15 @@ bool equalIgnoringCase(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
-[[noreturn]] void raise(HRESULT hr) { throw _com_error(hr); }
+[[noreturn]] void raise(HRESULT hr)
+{
+    throw _com_error(hr);
+}
 
-std::u16string numberText(long long n) { return com::ToUtf16(std::to_string(n)); }
+std::u16string numberText(long long n)
+{
+    return com::ToUtf16(std::to_string(n));
+}
 
 LONG toLong(const std::u16string& text)
 {
@@ -76,8 +85,9 @@ std::u16string dateText(DATE date)
     SYSTEMTIME t{};
     VariantTimeToSystemTime(date, &t);
     char text[64];
-    std::snprintf(text, sizeof text, "%d-%u-%uT%u:%u:%u.%u", int(t.wYear), unsigned(t.wMonth), unsigned(t.wDay),
-                  unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond), unsigned(t.wMilliseconds));
+    std::snprintf(text, sizeof text, "%d-%u-%uT%u:%u:%u.%u", int(t.wYear), unsigned(t.wMonth),
+                  unsigned(t.wDay), unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond),
+                  unsigned(t.wMilliseconds));
     return com::ToUtf16(text);
 }
 
@@ -87,13 +97,12 @@ DATE dateFromText(const std::u16string& text)
 {
     int year = 0;
     unsigned field[6] = {};
-    std::sscanf(com::ToUtf8(text).c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &field[0], &field[1], &field[2], &field[3],
-                &field[4], &field[5]);
-    const bool fits = year >= 0 && year <= 0xFFFF && std::all_of(std::begin(field), std::end(field), [](unsigned f) {
-        return f <= 0xFFFF;
-    });
-    SYSTEMTIME t{WORD(year), WORD(field[0]), 0, WORD(field[1]), WORD(field[2]), WORD(field[3]), WORD(field[4]),
-                 WORD(field[5])};
+    std::sscanf(com::ToUtf8(text).c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &field[0], &field[1], &field[2],
+                &field[3], &field[4], &field[5]);
+    const bool fits = year >= 0 && year <= 0xFFFF &&
+                      std::all_of(std::begin(field), std::end(field), [](unsigned f) { return f <= 0xFFFF; });
+    SYSTEMTIME t{WORD(year),     WORD(field[0]), 0, WORD(field[1]), WORD(field[2]), WORD(field[3]),
+                 WORD(field[4]), WORD(field[5])};
     DATE date = 0;
     if (!fits || !SystemTimeToVariantTime(&t, &date)) {
         const std::u16string refused = u"The text \"" + text + u"\" is not a date.";
@@ -117,7 +126,8 @@ IUnknown* identity(IUnknown* object)
 bool isBeingLoaded(IUnknown* object)
 {
     IUnknown* const own = identity(object);
-    return own && std::find(objectsBeingLoaded.begin(), objectsBeingLoaded.end(), own) != objectsBeingLoaded.end();
+    return own &&
+           std::find(objectsBeingLoaded.begin(), objectsBeingLoaded.end(), own) != objectsBeingLoaded.end();
 }
 
 struct AllowedClass {
@@ -135,24 +145,35 @@ std::vector<AllowedClass>& allowedClasses()
 std::u16string VariantTypeName(const VARIANT& value)
 {
     switch (value.vt) {
-    case VT_BSTR: return u"String";
+    case VT_BSTR:
+        return u"String";
     case VT_I1:
     case VT_I2:
     case VT_I4:
     case VT_UI1:
     case VT_UI2:
-    case VT_UI4: return u"Integer";
-    case VT_BOOL: return u"Boolean";
+    case VT_UI4:
+        return u"Integer";
+    case VT_BOOL:
+        return u"Boolean";
     case VT_R4:
-    case VT_R8: return u"Double";
-    case VT_CY: return u"Currency";
-    case VT_DECIMAL: return u"Decimal";
-    case VT_DATE: return u"DateTime";
+    case VT_R8:
+        return u"Double";
+    case VT_CY:
+        return u"Currency";
+    case VT_DECIMAL:
+        return u"Decimal";
+    case VT_DATE:
+        return u"DateTime";
     case VT_DISPATCH:
-    case VT_UNKNOWN: return u"Object";
-    case VT_EMPTY: return u"Nothing";
-    case VT_NULL: return u"Null";
-    default: raise(E_UNEXPECTED);
+    case VT_UNKNOWN:
+        return u"Object";
+    case VT_EMPTY:
+        return u"Nothing";
+    case VT_NULL:
+        return u"Null";
+    default:
+        raise(E_UNEXPECTED);
     }
 }
 
@@ -184,7 +205,8 @@ void WriteTypedValue(xmlNode* element, const VARIANT& value, IUnknown* context)
             WriteObjectValue(element, object, context);
         return;
     }
-    default: break;
+    default:
+        break;
     }
     // Both the text and the name are made before the element is touched. Numbers are
     // written in the neutral form that reads back as the same number.
@@ -217,7 +239,8 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
     VARTYPE wanted = VT_NULL;
     if (const auto name = GetAttribute(element, valueTypeAttribute))
         wanted = VariantTypeFromName(*name);
-    else if (const auto type = GetAttribute(element, typeAttribute); type && equalIgnoringCase(*type, dateType))
+    else if (const auto type = GetAttribute(element, typeAttribute);
+             type && equalIgnoringCase(*type, dateType))
         wanted = VT_DATE;
 
     const std::optional<std::u16string> text = FirstChildText(element);
@@ -235,8 +258,11 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
         }
         return;
     case VT_EMPTY:
-    case VT_NULL: value->vt = wanted; return;
-    default: break;
+    case VT_NULL:
+        value->vt = wanted;
+        return;
+    default:
+        break;
     }
     CComVariant read;
     if (text)
@@ -307,7 +333,8 @@ CComPtr<ISPersistXml> ReadObjectValue(xmlNode* element, IXmlObjectFactory* facto
                 extended->FindObjectByContentId(toLong(*contentText), &found);
         if (found) {
             if (isBeingLoaded(found)) {
-                const std::u16string text = u"The object " + numberText(id) + u" refers to itself while it is read.";
+                const std::u16string text =
+                    u"The object " + numberText(id) + u" refers to itself while it is read.";
                 ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
             }
             found->QueryInterface(ISPersistXml::iid, result.out());
@@ -340,7 +367,7 @@ CComPtr<ISPersistXml> ReadObjectValue(xmlNode* element, IXmlObjectFactory* facto
 }
 
 CComPtr<ISPersistXml> CreateObjectFromTypeName(IXmlObjectFactory* factory, std::u16string_view typeName,
-                                              const std::optional<std::u16string>& version)
+                                               const std::optional<std::u16string>& version)
 {
     CComPtr<ISPersistXml> object;
     if (factory) {
@@ -359,7 +386,8 @@ CComPtr<ISPersistXml> CreateObjectFromTypeName(IXmlObjectFactory* factory, std::
     }
     for (const AllowedClass& allowed : classes) {
         std::u16string prefix;
-        if (FAILED(GetProgIdPrefix(allowed.clsid, prefix)) || prefix.empty() || !equalIgnoringCase(prefix, typeName))
+        if (FAILED(GetProgIdPrefix(allowed.clsid, prefix)) || prefix.empty() ||
+            !equalIgnoringCase(prefix, typeName))
             continue;
         SA_CHECK(allowed.create(nullptr, ISPersistXml::iid, object.out()), ISPersistXml::iid, nullptr);
         return object;

@@ -29,7 +29,7 @@ void WriteObjectValue(xmlNode* element, ISPersistXml* object, IUnknown* context)
 CComPtr<ISPersistXml> ReadObjectValue(xmlNode* element, IXmlObjectFactory* factory, IUnknown* context);
 // The factory first, then the allowed classes; CLASS_E_CLASSNOTAVAILABLE for anything else.
 CComPtr<ISPersistXml> CreateObjectFromTypeName(IXmlObjectFactory* factory, std::u16string_view typeName,
-                                              const std::optional<std::u16string>& version);
+                                               const std::optional<std::u16string>& version);
 
 // A class that object values may create, by the XML type name of its ProgID, in process.
 using XmlObjectCreator = HRESULT (*)(IUnknown* outer, REFIID iid, void** object);

@@ -13,15 +13,34 @@
 LONG FieldTypeOfDbType(DBTYPE type)
 {
     switch (type) {
-    case DBTYPE_I2: case DBTYPE_I4: case DBTYPE_R4: case DBTYPE_R8: case DBTYPE_DATE: case DBTYPE_BSTR:
-    case DBTYPE_BOOL: case DBTYPE_I1: case DBTYPE_UI1: case DBTYPE_UI2: case DBTYPE_UI4:
+    case DBTYPE_I2:
+    case DBTYPE_I4:
+    case DBTYPE_R4:
+    case DBTYPE_R8:
+    case DBTYPE_DATE:
+    case DBTYPE_BSTR:
+    case DBTYPE_BOOL:
+    case DBTYPE_I1:
+    case DBTYPE_UI1:
+    case DBTYPE_UI2:
+    case DBTYPE_UI4:
         return VariantTypeToFieldType(VARTYPE(type));
-    case DBTYPE_CY: case DBTYPE_DECIMAL: case DBTYPE_I8: case DBTYPE_UI8: case DBTYPE_NUMERIC: case DBTYPE_VARNUMERIC:
+    case DBTYPE_CY:
+    case DBTYPE_DECIMAL:
+    case DBTYPE_I8:
+    case DBTYPE_UI8:
+    case DBTYPE_NUMERIC:
+    case DBTYPE_VARNUMERIC:
         return qzFieldValueTypeNumberField;
-    case DBTYPE_FILETIME: case DBTYPE_DBTIMESTAMP: return qzFieldValueTypeDateTimeField;
-    case DBTYPE_DBDATE: return qzFieldValueTypeDateField;
-    case DBTYPE_DBTIME: return qzFieldValueTypeTimeField;
-    default: return qzFieldValueTypeStringField;
+    case DBTYPE_FILETIME:
+    case DBTYPE_DBTIMESTAMP:
+        return qzFieldValueTypeDateTimeField;
+    case DBTYPE_DBDATE:
+        return qzFieldValueTypeDateField;
+    case DBTYPE_DBTIME:
+        return qzFieldValueTypeTimeField;
+    default:
+        return qzFieldValueTypeStringField;
     }
 }
 
@@ -77,8 +96,8 @@ HRESULT CRowsetReader::Bind()
     }
     if (count) {
         std::vector<DBBINDSTATUS> statuses(count);
-        if (const HRESULT hr = accessor_->CreateAccessor(DBACCESSOR_ROWDATA, count, bindings.data(), offset, &handle_,
-                                                         statuses.data());
+        if (const HRESULT hr = accessor_->CreateAccessor(DBACCESSOR_ROWDATA, count, bindings.data(), offset,
+                                                         &handle_, statuses.data());
             FAILED(hr))
             return hr;
     }
@@ -184,9 +203,12 @@ bool IsWholeNumberBeyondRealText(const VARIANT& value)
 {
     constexpr int64_t limit = com::kLargestWholeRealText;
     switch (value.vt) {
-    case VT_I8: return value.llVal > limit || value.llVal < -limit;
-    case VT_UI8: return value.ullVal > uint64_t(limit);
-    default: return false; // 32 bits and less fit in 15 digits
+    case VT_I8:
+        return value.llVal > limit || value.llVal < -limit;
+    case VT_UI8:
+        return value.ullVal > uint64_t(limit);
+    default:
+        return false; // 32 bits and less fit in 15 digits
     }
 }
 } // namespace
@@ -234,8 +256,11 @@ void TakeColumnType(VARIANT* value, VARTYPE type)
 HRESULT CellErrorOfStatus(DBSTATUS status)
 {
     switch (status) {
-    case DBSTATUS_E_DATAOVERFLOW: return kCellDataOverflow;
-    case DBSTATUS_E_CANTCONVERTVALUE: return DB_E_CANTCONVERTVALUE;
-    default: return DB_E_ERRORSOCCURRED;
+    case DBSTATUS_E_DATAOVERFLOW:
+        return kCellDataOverflow;
+    case DBSTATUS_E_CANTCONVERTVALUE:
+        return DB_E_CANTCONVERTVALUE;
+    default:
+        return DB_E_ERRORSOCCURRED;
     }
 }

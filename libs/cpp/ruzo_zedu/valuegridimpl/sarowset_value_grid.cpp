@@ -104,24 +104,24 @@ HRESULT SARowset_ValueGrid::value(LONG row, LONG column, VARIANT* cell)
         return E_POINTER;
     VariantInit(cell);
     SA_GUARD_BEGIN
-        const LONG size = cache_.BatchSize();
-        if (size <= 0)
-            return S_FALSE;
-        auto batchCount = [&] {
-            LONG count = 0;
-            if (cache_.Batches())
-                SA_CHECK(cache_.Batches()->get_Count(&count), IQZXRecordBatches::iid, cache_.Batches());
-            return count;
-        };
-        while (moreToFetch_ && int64_t(row) >= int64_t(batchCount()) * size)
-            moreToFetch_ = FetchRows();
-        const CComPtr<IQZXRecord> record = heldRecord(row);
-        if (!record)
-            return S_FALSE;
-        VARIANT stored;
-        if (const HRESULT hr = record->PeekValue(column, &stored); FAILED(hr))
-            return hr;
-        return VariantCopy(cell, &stored);
+    const LONG size = cache_.BatchSize();
+    if (size <= 0)
+        return S_FALSE;
+    auto batchCount = [&] {
+        LONG count = 0;
+        if (cache_.Batches())
+            SA_CHECK(cache_.Batches()->get_Count(&count), IQZXRecordBatches::iid, cache_.Batches());
+        return count;
+    };
+    while (moreToFetch_ && int64_t(row) >= int64_t(batchCount()) * size)
+        moreToFetch_ = FetchRows();
+    const CComPtr<IQZXRecord> record = heldRecord(row);
+    if (!record)
+        return S_FALSE;
+    VARIANT stored;
+    if (const HRESULT hr = record->PeekValue(column, &stored); FAILED(hr))
+        return hr;
+    return VariantCopy(cell, &stored);
     SA_GUARD_END
 }
 
@@ -132,14 +132,14 @@ HRESULT SARowset_ValueGrid::LendRowCells(LONG row, LONG count, const LONG* colum
     if (count > 0 && (!columns || !cells))
         return E_POINTER;
     SA_GUARD_BEGIN
-        const CComPtr<IQZXRecord> record = heldRecord(row);
-        if (!record)
+    const CComPtr<IQZXRecord> record = heldRecord(row);
+    if (!record)
+        return S_FALSE;
+    // A column the record cannot peek is left to value(), which reports it as it does.
+    for (LONG i = 0; i < count; ++i)
+        if (FAILED(record->PeekValue(columns[i], &cells[i])))
             return S_FALSE;
-        // A column the record cannot peek is left to value(), which reports it as it does.
-        for (LONG i = 0; i < count; ++i)
-            if (FAILED(record->PeekValue(columns[i], &cells[i])))
-                return S_FALSE;
-        return S_OK;
+    return S_OK;
     SA_GUARD_END
 }
 
@@ -161,7 +161,10 @@ HRESULT SARowset_ValueGrid::ColumnInfo(IQZXRowsetMetaData** metaData)
     return S_OK;
 }
 
-HRESULT SARowset_ValueGrid::Refresh() { return S_FALSE; }
+HRESULT SARowset_ValueGrid::Refresh()
+{
+    return S_FALSE;
+}
 
 HRESULT SARowset_ValueGrid::Advise(ISAValueGridListener* listener)
 {

@@ -30,16 +30,16 @@ HRESULT CreateValueGridOnIRowset(IUnknown* outer, REFIID iid, void** object)
 HRESULT CSAValueGridOnIRowset::FinalConstruct()
 {
     SA_GUARD_BEGIN
-        CComPtr<IDispatch> made;
-        ThrowIfFailed(SA_SOURCE_FILE, __LINE__, datadef::CreateSimpleRowset(&made), u"Rowset");
-        SA_CHECK(made.QueryInterface(rowset_), IQZXRowset::iid, made);
-        SA_CHECK(rowset_->put_BatchSize(100), IQZXRowset::iid, rowset_);
-        SA_CHECK(rowset_->put_BooleanSetting(VARIANT_TRUE), IQZXRowset::iid, rowset_);
-        SA_CHECK(rowset_->get_MetaData(&metaData_), IQZXRowset::iid, rowset_);
-        SA_CHECK(metaData_->get_DataFields(&dataFields_), IQZXRowsetMetaData::iid, metaData_);
-        cache_.Bind(rowset_);
-        // Nothing to read until a rowset is handed over.
-        moreToFetch_ = false;
+    CComPtr<IDispatch> made;
+    ThrowIfFailed(SA_SOURCE_FILE, __LINE__, datadef::CreateSimpleRowset(&made), u"Rowset");
+    SA_CHECK(made.QueryInterface(rowset_), IQZXRowset::iid, made);
+    SA_CHECK(rowset_->put_BatchSize(100), IQZXRowset::iid, rowset_);
+    SA_CHECK(rowset_->put_BooleanSetting(VARIANT_TRUE), IQZXRowset::iid, rowset_);
+    SA_CHECK(rowset_->get_MetaData(&metaData_), IQZXRowset::iid, rowset_);
+    SA_CHECK(metaData_->get_DataFields(&dataFields_), IQZXRowsetMetaData::iid, metaData_);
+    cache_.Bind(rowset_);
+    // Nothing to read until a rowset is handed over.
+    moreToFetch_ = false;
     SA_GUARD_END
 }
 
@@ -68,27 +68,27 @@ void CSAValueGridOnIRowset::empty()
 HRESULT CSAValueGridOnIRowset::put_Rowset(IUnknown* object)
 {
     SA_GUARD_BEGIN
+    empty();
+    if (!object)
+        return S_OK;
+    CComPtr<IRowset> rowset;
+    if (const HRESULT hr = object->QueryInterface(IRowset::iid, rowset.out()); FAILED(hr))
+        return hr;
+    auto reader = std::make_unique<CRowsetReader>(rowset);
+    if (const HRESULT hr = reader->Bind(); FAILED(hr))
+        return hr;
+    reader_ = std::move(reader);
+    try {
+        fillDataFields();
+    } catch (...) {
         empty();
-        if (!object)
-            return S_OK;
-        CComPtr<IRowset> rowset;
-        if (const HRESULT hr = object->QueryInterface(IRowset::iid, rowset.out()); FAILED(hr))
-            return hr;
-        auto reader = std::make_unique<CRowsetReader>(rowset);
-        if (const HRESULT hr = reader->Bind(); FAILED(hr))
-            return hr;
-        reader_ = std::move(reader);
-        try {
-            fillDataFields();
-        } catch (...) {
-            empty();
-            throw;
-        }
-        moreToFetch_ = true;
-        if (const HRESULT hr = reader_->Restart(); FAILED(hr)) {
-            empty();
-            return hr;
-        }
+        throw;
+    }
+    moreToFetch_ = true;
+    if (const HRESULT hr = reader_->Restart(); FAILED(hr)) {
+        empty();
+        return hr;
+    }
     SA_GUARD_END
 }
 
@@ -113,7 +113,8 @@ void CSAValueGridOnIRowset::fillDataFields()
         } else {
             length = LONG(info.ulColumnSize);
         }
-        SA_CHECK(field->put_Name(info.pwszName ? CComBSTR(info.pwszName).get() : nullptr), IQZXField::iid, field);
+        SA_CHECK(field->put_Name(info.pwszName ? CComBSTR(info.pwszName).get() : nullptr), IQZXField::iid,
+                 field);
         SA_CHECK(field->put_type(type), IQZXField::iid, field);
         SA_CHECK(field->put_Length(length), IQZXField::iid, field);
         SA_CHECK(dataFields_->Add(field), IQZXFields::iid, dataFields_);
@@ -125,7 +126,10 @@ bool CSAValueGridOnIRowset::FetchRows()
     // Every OnValueReading gets its OnValueRead, also when the fetch fails.
     struct Bracket {
         CSAValueGridOnIRowset* grid;
-        explicit Bracket(CSAValueGridOnIRowset* g) : grid(g) { grid->notify(&ISAValueGridListener::OnValueReading); }
+        explicit Bracket(CSAValueGridOnIRowset* g) : grid(g)
+        {
+            grid->notify(&ISAValueGridListener::OnValueReading);
+        }
         ~Bracket() { grid->notify(&ISAValueGridListener::OnValueRead); }
     } bracket(this);
     if (!reader_)
@@ -136,7 +140,8 @@ bool CSAValueGridOnIRowset::FetchRows()
     // it as the reader made them: a copy of every cell (and of every text) would cost as
     // much as reading it.
     com::Object<datadef::CSimpleRecordBatch>* made = nullptr;
-    ThrowIfFailed(SA_SOURCE_FILE, __LINE__, com::Object<datadef::CSimpleRecordBatch>::Make(&made), u"RecordBatch");
+    ThrowIfFailed(SA_SOURCE_FILE, __LINE__, com::Object<datadef::CSimpleRecordBatch>::Make(&made),
+                  u"RecordBatch");
     CComPtr<IQZXRecordBatch> batch(static_cast<IQZXRecordBatch*>(made)); // its first reference
     SA_CHECK(batch->put_FirstRecordIndex(countRows()), IQZXRecordBatch::iid, batch);
     SA_CHECK(batch->EnsureCapacity(size), IQZXRecordBatch::iid, batch);

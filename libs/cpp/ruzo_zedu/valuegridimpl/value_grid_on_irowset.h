@@ -26,16 +26,18 @@ namespace valuegrid
 extern const com::dispatch::InterfaceTable valueGridOnIRowsetTable;
 }
 
-class CSAValueGridOnIRowset : public com::ModuleObjectRoot,
-                              public SARowset_ValueGrid,
-                              public com::DispatchImpl<ISAValueGridOnIRowset, valuegrid::valueGridOnIRowsetTable>,
-                              public ISupportErrorInfo
+class CSAValueGridOnIRowset
+    : public com::ModuleObjectRoot,
+      public SARowset_ValueGrid,
+      public com::DispatchImpl<ISAValueGridOnIRowset, valuegrid::valueGridOnIRowsetTable>,
+      public ISupportErrorInfo
 {
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CSAValueGridOnIRowset, ISAValueGridOnIRowset, com::Via<IDispatch, ISAValueGridOnIRowset>,
-                           ISAValueGrid, ISAValueGridRowCells, ISupportErrorInfo>(this, iid);
+        return com::FindIn<CSAValueGridOnIRowset, ISAValueGridOnIRowset,
+                           com::Via<IDispatch, ISAValueGridOnIRowset>, ISAValueGrid, ISAValueGridRowCells,
+                           ISupportErrorInfo>(this, iid);
     }
     HRESULT FinalConstruct();
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override

@@ -11,11 +11,11 @@ namespace
 {
 using namespace com::dispatch;
 constexpr Param headerParams[] = {{u"iCol", VT_I4, In}, {u"pVal", VT_VARIANT, Out | Retval}};
-constexpr Param valueParams[] = {{u"iRow", VT_I4, In}, {u"iCol", VT_I4, In}, {u"pVal", VT_VARIANT, Out | Retval}};
+constexpr Param valueParams[] = {
+    {u"iRow", VT_I4, In}, {u"iCol", VT_I4, In}, {u"pVal", VT_VARIANT, Out | Retval}};
 constexpr Param listenerIn[] = {{u"pListener", VT_UNKNOWN, In}};
 
-template <HRESULT (ISAValueGrid::*Call)(ISAValueGridListener*)>
-HRESULT withListener(void* self, VARIANT* a)
+template <HRESULT (ISAValueGrid::*Call)(ISAValueGridListener*)> HRESULT withListener(void* self, VARIANT* a)
 {
     CComPtr<ISAValueGridListener> listener;
     if (a[0].punkVal && FAILED(a[0].punkVal->QueryInterface(ISAValueGridListener::iid, listener.out())))
@@ -44,5 +44,6 @@ constexpr Member listenerMembers[] = {
 } // namespace
 
 const InterfaceTable valueGridTable{ISAValueGrid::iid, u"ISAValueGrid", gridMembers};
-const InterfaceTable valueGridListenerTable{ISAValueGridListener::iid, u"ISAValueGridListener", listenerMembers};
+const InterfaceTable valueGridListenerTable{ISAValueGridListener::iid, u"ISAValueGridListener",
+                                            listenerMembers};
 } // namespace valuegrid

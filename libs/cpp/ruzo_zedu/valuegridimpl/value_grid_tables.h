@@ -10,4 +10,4 @@ namespace valuegrid
 {
 extern const com::dispatch::InterfaceTable valueGridTable;
 extern const com::dispatch::InterfaceTable valueGridListenerTable;
-}
+} // namespace valuegrid

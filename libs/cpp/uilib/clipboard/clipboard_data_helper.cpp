@@ -25,7 +25,8 @@ HRESULT PlaceText(IExcelOpenerObj* opener, CComBSTR& text)
 
 } // namespace
 
-HRESULT CopyValueGridToExcel(ISAValueGrid* grid, bool startExcel, IDispatch* workbook, BSTR worksheet, BSTR range)
+HRESULT CopyValueGridToExcel(ISAValueGrid* grid, bool startExcel, IDispatch* workbook, BSTR worksheet,
+                             BSTR range)
 {
     if (!grid)
         return E_POINTER;
@@ -36,7 +37,8 @@ HRESULT CopyValueGridToExcel(ISAValueGrid* grid, bool startExcel, IDispatch* wor
         return hr;
 
     CComPtr<IExcelOpenerObj> opener;
-    if (const HRESULT hr = CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out());
+    if (const HRESULT hr =
+            CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out());
         FAILED(hr))
         return hr;
     if (const HRESULT hr = PlaceText(opener, text); FAILED(hr))

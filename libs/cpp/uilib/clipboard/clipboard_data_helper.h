@@ -9,6 +9,7 @@
 // selecting `range` first when given. Returns the first failing step's HRESULT: E_POINTER
 // for no grid, the grid's failure (nothing placed), the creation failure of the helper
 // object (clipboard untouched), a clipboard failure, then the spreadsheet's.
-HRESULT CopyValueGridToExcel(ISAValueGrid* grid, bool startExcel, IDispatch* workbook, BSTR worksheet, BSTR range);
+HRESULT CopyValueGridToExcel(ISAValueGrid* grid, bool startExcel, IDispatch* workbook, BSTR worksheet,
+                             BSTR range);
 HRESULT CopyValueGridAndStartExcel(ISAValueGrid* grid, IDispatch* workbook, BSTR worksheet, BSTR range);
 HRESULT CopyValueGridToClipboard(ISAValueGrid* grid);

@@ -23,12 +23,13 @@ struct IExcelOpenerObj : IDispatch {
     virtual HRESULT EndReadingOLEDocumentSummaryInfo(ULONG id) = 0;
     virtual HRESULT getLocaleSetting(LONG setting, BSTR* decimalSeparator) = 0;
     virtual HRESULT setCursor(LONG cursorStyle, BSTR windowTitlePrefix) = 0;
-    virtual HRESULT GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title, BSTR* fileName) = 0;
+    virtual HRESULT GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title,
+                                      BSTR* fileName) = 0;
     // `error` (may be null) receives the reason when the target could not be opened.
     virtual HRESULT ExecuteCommand(VARIANT_BOOL setOwnerWindow, BSTR verb, BSTR file, BSTR parameters,
                                    BSTR directory, LONG showCmd, BSTR* error) = 0;
-    virtual HRESULT GetOpenReportNameEx(ULONG parentWindow, LONG flags, BSTR initialPath, BSTR filters, BSTR title,
-                                        ULONG reserved, BSTR* fileName) = 0;
+    virtual HRESULT GetOpenReportNameEx(ULONG parentWindow, LONG flags, BSTR initialPath, BSTR filters,
+                                        BSTR title, ULONG reserved, BSTR* fileName) = 0;
     // Pastes the clipboard into `worksheet` (made when missing) of `workbook`, or of a new
     // workbook of a started spreadsheet program; `range`, when given, is selected first.
     virtual HRESULT StartExcelEx(IDispatch* workbook, BSTR worksheet, BSTR range, VARIANT_BOOL* ok) = 0;

@@ -11,7 +11,8 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr HRESULT DATA_S_SAMEFORMATETC = 0x00040130;
 constexpr HRESULT OLE_E_ADVISENOTSUPPORTED = static_cast<HRESULT>(0x80040003);
@@ -140,8 +141,7 @@ class ClipboardSnapshot : public com::ObjectRoot, public IDataObject
 };
 
 // The object set last in this process and the formats it published.
-struct Held
-{
+struct Held {
     std::mutex mutex;
     CComPtr<IDataObject> data;
     clipboard::FormatSet published;

@@ -36,7 +36,8 @@ QByteArray HtmlOfBlock(const std::string& block)
     if (at == std::string::npos)
         return {};
     const std::size_t start = std::strtoul(block.c_str() + at + 10, nullptr, 10);
-    return start <= block.size() ? QByteArray(block.data() + start, qsizetype(block.size() - start)) : QByteArray();
+    return start <= block.size() ? QByteArray(block.data() + start, qsizetype(block.size() - start))
+                                 : QByteArray();
 }
 
 // The stored text without its terminating zero, without copying it.
@@ -87,7 +88,8 @@ bool QtStore::Publish(const FormatSet& formats)
         data->setData(MimeOf(format), QByteArray(bytes.data(), qsizetype(bytes.size())));
         if (format == htmlFormat) {
             const QByteArrayView block = Without0(bytes);
-            data->setHtml(QString::fromUtf8(HtmlOfBlock(std::string(block.data(), std::size_t(block.size())))));
+            data->setHtml(
+                QString::fromUtf8(HtmlOfBlock(std::string(block.data(), std::size_t(block.size())))));
         }
     }
     board->setMimeData(data);

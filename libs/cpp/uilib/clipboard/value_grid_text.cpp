@@ -114,8 +114,7 @@ bool AppendQuotedAscii(TextBuffer& out, std::string_view text)
     return true;
 }
 
-template <class Integer>
-bool AppendQuotedNumber(TextBuffer& out, Integer number)
+template <class Integer> bool AppendQuotedNumber(TextBuffer& out, Integer number)
 {
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
@@ -129,27 +128,44 @@ bool AppendValue(TextBuffer& out, const VARIANT& value)
 {
     com::NumberChars chars;
     switch (value.vt) {
-    case VT_EMPTY: return true;
-    case VT_BSTR: return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
-    case VT_I1: return AppendQuotedNumber(out, int(value.cVal));
-    case VT_UI1: return AppendQuotedNumber(out, unsigned(value.bVal));
-    case VT_I2: return AppendQuotedNumber(out, value.iVal);
-    case VT_UI2: return AppendQuotedNumber(out, value.uiVal);
-    case VT_I4: return AppendQuotedNumber(out, value.lVal);
-    case VT_UI4: return AppendQuotedNumber(out, value.ulVal);
-    case VT_INT: return AppendQuotedNumber(out, value.intVal);
-    case VT_UINT: return AppendQuotedNumber(out, value.uintVal);
-    case VT_I8: return AppendQuotedNumber(out, value.llVal);
-    case VT_UI8: return AppendQuotedNumber(out, value.ullVal);
-    case VT_BOOL: return AppendQuotedNumber(out, value.boolVal ? -1 : 0);
-    case VT_R4: return AppendQuotedAscii(out, com::RealChars(value.fltVal, false, chars));
-    case VT_R8: return AppendQuotedAscii(out, com::RealChars(value.dblVal, false, chars));
-    case VT_CY: return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
+    case VT_EMPTY:
+        return true;
+    case VT_BSTR:
+        return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
+    case VT_I1:
+        return AppendQuotedNumber(out, int(value.cVal));
+    case VT_UI1:
+        return AppendQuotedNumber(out, unsigned(value.bVal));
+    case VT_I2:
+        return AppendQuotedNumber(out, value.iVal);
+    case VT_UI2:
+        return AppendQuotedNumber(out, value.uiVal);
+    case VT_I4:
+        return AppendQuotedNumber(out, value.lVal);
+    case VT_UI4:
+        return AppendQuotedNumber(out, value.ulVal);
+    case VT_INT:
+        return AppendQuotedNumber(out, value.intVal);
+    case VT_UINT:
+        return AppendQuotedNumber(out, value.uintVal);
+    case VT_I8:
+        return AppendQuotedNumber(out, value.llVal);
+    case VT_UI8:
+        return AppendQuotedNumber(out, value.ullVal);
+    case VT_BOOL:
+        return AppendQuotedNumber(out, value.boolVal ? -1 : 0);
+    case VT_R4:
+        return AppendQuotedAscii(out, com::RealChars(value.fltVal, false, chars));
+    case VT_R8:
+        return AppendQuotedAscii(out, com::RealChars(value.dblVal, false, chars));
+    case VT_CY:
+        return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
     case VT_DATE: {
         const std::optional<std::string_view> date = com::DateChars(value.date, chars);
         return AppendQuotedAscii(out, date ? *date : std::string_view());
     }
-    default: break;
+    default:
+        break;
     }
     // A value without a text form (null, an object) still keeps its place as an empty
     // quoted cell, so the columns of the row stay aligned.
@@ -196,8 +212,8 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text)
         CComPtr<ISAValueGridRowCells> lender;
         std::vector<LONG> allColumns;
         std::vector<VARIANT> lent;
-        if (rows > 0 && columns > 0 && SUCCEEDED(grid->QueryInterface(ISAValueGridRowCells::iid, lender.out())) &&
-            lender) {
+        if (rows > 0 && columns > 0 &&
+            SUCCEEDED(grid->QueryInterface(ISAValueGridRowCells::iid, lender.out())) && lender) {
             allColumns.resize(size_t(columns));
             for (LONG c = 0; c < columns; ++c)
                 allColumns[size_t(c)] = c;

@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 constexpr LONG kHimetricPerInch = 2540;
 
@@ -27,7 +29,7 @@ constexpr LONG kHimetricPerInch = 2540;
 // the event loop, as Qt wants.
 class ControlWindow final : public QWidget
 {
-public:
+  public:
     ControlWindow(ControlBase& control, QWidget* parent) : QWidget(parent), control_(&control)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -36,7 +38,7 @@ public:
     bool InEvent() const { return depth_ > 0; }
     void Detach() { control_ = nullptr; }
 
-protected:
+  protected:
     bool event(QEvent* event) override
     {
         ++depth_;
@@ -50,7 +52,7 @@ protected:
             control_->PaintWindow(*this);
     }
 
-private:
+  private:
     ControlBase* control_;
     int depth_ = 0;
 };
@@ -70,7 +72,10 @@ void DestroyControlWindow(QWidget* window)
     }
 }
 
-bool DrawableAspect(DWORD aspect) { return aspect == DVASPECT_CONTENT || aspect == DVASPECT_DOCPRINT; }
+bool DrawableAspect(DWORD aspect)
+{
+    return aspect == DVASPECT_CONTENT || aspect == DVASPECT_DOCPRINT;
+}
 
 int ScreenDpi(bool vertical)
 {
@@ -82,10 +87,22 @@ int ScreenDpi(bool vertical)
 
 } // namespace
 
-LONG HimetricToPixels(LONG himetric, int dpi) { return MulDiv(himetric, dpi, kHimetricPerInch); }
-LONG PixelsToHimetric(LONG pixels, int dpi) { return MulDiv(pixels, kHimetricPerInch, dpi); }
-int ScreenDpiX() { return ScreenDpi(false); }
-int ScreenDpiY() { return ScreenDpi(true); }
+LONG HimetricToPixels(LONG himetric, int dpi)
+{
+    return MulDiv(himetric, dpi, kHimetricPerInch);
+}
+LONG PixelsToHimetric(LONG pixels, int dpi)
+{
+    return MulDiv(pixels, kHimetricPerInch, dpi);
+}
+int ScreenDpiX()
+{
+    return ScreenDpi(false);
+}
+int ScreenDpiY()
+{
+    return ScreenDpi(true);
+}
 
 ControlBase::ControlBase(const ControlClass& description) : class_(description), extent_(description.extent)
 {
@@ -94,16 +111,19 @@ ControlBase::ControlBase(const ControlClass& description) : class_(description),
     propertyNotify_ = &AddConnectionPoint(IPropertyNotifySink::iid);
 }
 
-ControlBase::~ControlBase() { DestroyControlWindow(window_.data()); }
+ControlBase::~ControlBase()
+{
+    DestroyControlWindow(window_.data());
+}
 
 void* ControlBase::FindControlInterface(REFIID iid)
 {
     return com::FindIn<ControlBase, IOleObject, IOleInPlaceObject, com::Via<IOleWindow, IOleInPlaceObject>,
-                       IOleInPlaceActiveObject, IOleControl, IViewObjectEx, com::Via<IViewObject2, IViewObjectEx>,
-                       com::Via<IViewObject, IViewObjectEx>, IPersistStreamInit,
-                       com::Via<IPersist, IPersistStreamInit>, IPersistStorage, IQuickActivate, IProvideClassInfo2,
-                       com::Via<IProvideClassInfo, IProvideClassInfo2>, ISpecifyPropertyPages,
-                       IConnectionPointContainer>(this, iid);
+                       IOleInPlaceActiveObject, IOleControl, IViewObjectEx,
+                       com::Via<IViewObject2, IViewObjectEx>, com::Via<IViewObject, IViewObjectEx>,
+                       IPersistStreamInit, com::Via<IPersist, IPersistStreamInit>, IPersistStorage,
+                       IQuickActivate, IProvideClassInfo2, com::Via<IProvideClassInfo, IProvideClassInfo2>,
+                       ISpecifyPropertyPages, IConnectionPointContainer>(this, iid);
 }
 
 HRESULT ControlBase::GetAmbientProperty(DISPID id, VARIANT* value) const
@@ -216,12 +236,14 @@ HRESULT ControlBase::DoVerb(LONG verb, MSG*, IOleClientSite* site, LONG, HWND, c
     case OLEIVERB_SHOW:
     case OLEIVERB_OPEN:
     case OLEIVERB_INPLACEACTIVATE:
-    case OLEIVERB_UIACTIVATE: return InPlaceActivate(verb, position);
+    case OLEIVERB_UIACTIVATE:
+        return InPlaceActivate(verb, position);
     case OLEIVERB_HIDE:
         if (window_)
             window_->hide();
         return S_OK;
-    default: return verb > 0 ? OLEOBJ_S_INVALIDVERB : E_NOTIMPL;
+    default:
+        return verb > 0 ? OLEOBJ_S_INVALIDVERB : E_NOTIMPL;
     }
 }
 
@@ -280,7 +302,10 @@ HRESULT ControlBase::EnumVerbs(IEnumOLEVERB** verbs)
     return OLEOBJ_E_NOVERBS;
 }
 
-HRESULT ControlBase::GetUserClassID(CLSID* clsid) { return clsid ? (*clsid = class_.clsid, S_OK) : E_POINTER; }
+HRESULT ControlBase::GetUserClassID(CLSID* clsid)
+{
+    return clsid ? (*clsid = class_.clsid, S_OK) : E_POINTER;
+}
 
 HRESULT ControlBase::GetUserType(DWORD, LPOLESTR* type)
 {
@@ -479,7 +504,8 @@ HRESULT ControlBase::QueryHitPoint(DWORD aspect, const RECTL* bounds, POINTL at,
         return E_POINTER;
     if (aspect != DVASPECT_CONTENT)
         return DV_E_DVASPECT;
-    const bool inside = at.x >= bounds->left && at.x < bounds->right && at.y >= bounds->top && at.y < bounds->bottom;
+    const bool inside =
+        at.x >= bounds->left && at.x < bounds->right && at.y >= bounds->top && at.y < bounds->bottom;
     *hit = inside ? HITRESULT_HIT : HITRESULT_OUTSIDE;
     return S_OK;
 }
@@ -490,8 +516,8 @@ HRESULT ControlBase::QueryHitRect(DWORD aspect, const RECTL* bounds, const RECTL
         return E_POINTER;
     if (aspect != DVASPECT_CONTENT)
         return DV_E_DVASPECT;
-    const bool overlap = area->left < bounds->right && bounds->left < area->right && area->top < bounds->bottom &&
-                         bounds->top < area->bottom;
+    const bool overlap = area->left < bounds->right && bounds->left < area->right &&
+                         area->top < bounds->bottom && bounds->top < area->bottom;
     *hit = overlap ? HITRESULT_HIT : HITRESULT_OUTSIDE;
     return S_OK;
 }
@@ -504,11 +530,17 @@ void ControlBase::PaintWindow(QWidget& window)
     DeleteDC(dc);
 }
 
-QWidget* ControlBase::CreateControlWindow(QWidget* parent) { return new ControlWindow(*this, parent); }
+QWidget* ControlBase::CreateControlWindow(QWidget* parent)
+{
+    return new ControlWindow(*this, parent);
+}
 
 // ---- persistence
 
-HRESULT ControlBase::GetClassID(CLSID* clsid) { return clsid ? (*clsid = class_.clsid, S_OK) : E_POINTER; }
+HRESULT ControlBase::GetClassID(CLSID* clsid)
+{
+    return clsid ? (*clsid = class_.clsid, S_OK) : E_POINTER;
+}
 
 HRESULT ControlBase::ReadProperty(const PersistedProperty& property, VARIANT* value)
 {
@@ -517,7 +549,8 @@ HRESULT ControlBase::ReadProperty(const PersistedProperty& property, VARIANT* va
     if (FAILED(hr))
         return hr;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    if (FAILED(hr = dispatch->Invoke(property.id, IID{}, 0, DISPATCH_PROPERTYGET, &none, value, nullptr, nullptr)))
+    if (FAILED(hr = dispatch->Invoke(property.id, IID{}, 0, DISPATCH_PROPERTYGET, &none, value, nullptr,
+                                     nullptr)))
         return hr;
     return value->vt == property.type ? S_OK : VariantChangeType(value, value, 0, property.type);
 }
@@ -530,11 +563,13 @@ HRESULT ControlBase::WriteProperty(const PersistedProperty& property, VARIANT& v
         return hr;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{&value, &named, 1, 1};
-    const WORD kind = (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
+    const WORD kind =
+        (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
     hr = dispatch->Invoke(property.id, IID{}, 0, kind, &params, nullptr, nullptr, nullptr);
     // Objects are put by value where the control offers no put by reference.
     if (hr == DISP_E_MEMBERNOTFOUND && kind == DISPATCH_PROPERTYPUTREF)
-        hr = dispatch->Invoke(property.id, IID{}, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+        hr =
+            dispatch->Invoke(property.id, IID{}, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
     return hr;
 }
 
@@ -618,14 +653,18 @@ HRESULT ControlBase::InitNew()
     return S_OK;
 }
 
-HRESULT ControlBase::InitNew(IStorage*) { return InitNew(); }
+HRESULT ControlBase::InitNew(IStorage*)
+{
+    return InitNew();
+}
 
 HRESULT ControlBase::Load(IStorage* storage)
 {
     if (!storage)
         return E_POINTER;
     CComPtr<IStream> contents;
-    const HRESULT hr = storage->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &contents);
+    const HRESULT hr =
+        storage->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &contents);
     return FAILED(hr) ? hr : Load(contents);
 }
 
@@ -634,8 +673,8 @@ HRESULT ControlBase::Save(IStorage* storage, BOOL)
     if (!storage)
         return E_POINTER;
     CComPtr<IStream> contents;
-    const HRESULT hr = storage->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                             &contents);
+    const HRESULT hr = storage->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                             0, 0, &contents);
     return FAILED(hr) ? hr : Save(contents, TRUE);
 }
 

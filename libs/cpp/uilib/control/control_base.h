@@ -53,20 +53,21 @@
 
 class QEvent;
 
-namespace uilib {
+namespace uilib
+{
 
 struct PersistedProperty {
     const char16_t* name;
     DISPID id;
-    VARTYPE type;                 // the type saved and expected back
-    const CLSID* page = nullptr;  // the property page that edits it, offered by ISpecifyPropertyPages
+    VARTYPE type;                // the type saved and expected back
+    const CLSID* page = nullptr; // the property page that edits it, offered by ISpecifyPropertyPages
 };
 
 struct ControlClass {
     CLSID clsid;
-    IID events;                                  // GUID_NULL: no events
+    IID events; // GUID_NULL: no events
     std::span<const PersistedProperty> properties;
-    SIZEL extent;                                // first extent, HIMETRIC
+    SIZEL extent; // first extent, HIMETRIC
     DWORD miscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
                        OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
 };
@@ -92,7 +93,7 @@ class ControlBase : public IOleObject,
                     public ISpecifyPropertyPages,
                     public com::BasicConnectionPointContainerImpl<com::ObjectRoot>
 {
-public:
+  public:
     explicit ControlBase(const ControlClass& description);
     virtual ~ControlBase();
     ControlBase(const ControlBase&) = delete;
@@ -171,8 +172,8 @@ public:
     HRESULT FreezeEvents(BOOL freeze) override;
 
     // IViewObject, IViewObject2, IViewObjectEx
-    HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target, HDC targetDevice, HDC draw,
-                 const RECTL* bounds, const RECTL* metafileBounds, ContinueCallback proceed,
+    HRESULT Draw(DWORD aspect, LONG index, void* aspectInfo, DVTARGETDEVICE* target, HDC targetDevice,
+                 HDC draw, const RECTL* bounds, const RECTL* metafileBounds, ContinueCallback proceed,
                  uintptr_t proceedArgument) override;
     HRESULT GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE** colors) override;
     HRESULT Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
@@ -184,7 +185,10 @@ public:
     HRESULT GetViewStatus(DWORD* status) override;
     HRESULT QueryHitPoint(DWORD aspect, const RECTL* bounds, POINTL location, LONG, DWORD* hit) override;
     HRESULT QueryHitRect(DWORD aspect, const RECTL* bounds, const RECTL* location, LONG, DWORD* hit) override;
-    HRESULT GetNaturalExtent(DWORD, LONG, DVTARGETDEVICE*, HDC, DVEXTENTINFO*, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT GetNaturalExtent(DWORD, LONG, DVTARGETDEVICE*, HDC, DVEXTENTINFO*, SIZEL*) override
+    {
+        return E_NOTIMPL;
+    }
 
     // IPersist, IPersistStreamInit, IPersistStorage
     HRESULT GetClassID(CLSID* clsid) override;
@@ -216,7 +220,7 @@ public:
     virtual void PaintWindow(QWidget& window);
     bool WindowEvent(QEvent* event) { return OnWindowEvent(event); }
 
-protected:
+  protected:
     // Draws the control into `bounds` of the device context (in its units).
     virtual HRESULT OnDraw(HDC dc, const RECTL& bounds) = 0;
     // Makes the control's window inside the container's; the default window paints
@@ -239,7 +243,7 @@ protected:
     using ConnectionPoint = com::BasicConnectionPoint<com::ObjectRoot>;
     ConnectionPoint* EventPoint() const { return events_; }
 
-private:
+  private:
     HRESULT InPlaceActivate(LONG verb, const RECTL* position);
     void ReadUserMode();
     HRESULT ReadProperty(const PersistedProperty& property, VARIANT* value);

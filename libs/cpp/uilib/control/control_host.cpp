@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-namespace uilib {
+namespace uilib
+{
 
 // The control's client site: in-place site over the host widget, ambient properties
 // through IDispatch, services, and the view's advise sink. It may outlive the host while
@@ -25,7 +26,7 @@ class HostSite : public com::ObjectRoot,
                  public IServiceProvider,
                  public IAdviseSink
 {
-public:
+  public:
     void* FindInterface(REFIID iid)
     {
         return com::FindIn<HostSite, IOleClientSite, IOleInPlaceSite, com::Via<IOleWindow, IOleInPlaceSite>,
@@ -66,8 +67,8 @@ public:
     HRESULT CanInPlaceActivate() override { return host ? S_OK : S_FALSE; }
     HRESULT OnInPlaceActivate() override { return S_OK; }
     HRESULT OnUIActivate() override { return S_OK; }
-    HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECTL* position, RECTL* clip,
-                             OLEINPLACEFRAMEINFO* info) override
+    HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECTL* position,
+                             RECTL* clip, OLEINPLACEFRAMEINFO* info) override
     {
         if (!frame || !document || !position || !clip)
             return E_POINTER;
@@ -114,7 +115,8 @@ public:
         return DISP_E_BADINDEX;
     }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                   UINT*) override
     {
         if (!(flags & DISPATCH_PROPERTYGET))
             return DISP_E_MEMBERNOTFOUND;

@@ -13,13 +13,14 @@
 
 #include <string_view>
 
-namespace uilib {
+namespace uilib
+{
 
 class HostSite;
 
 class ControlHost : public QWidget
 {
-public:
+  public:
     explicit ControlHost(QWidget* parent = nullptr);
     ~ControlHost() override;
 
@@ -35,8 +36,7 @@ public:
 
     bool HasControl() const { return bool(control_); }
     HRESULT QueryControl(REFIID iid, void** object) const;
-    template <class I>
-    CComPtr<I> Control() const
+    template <class I> CComPtr<I> Control() const
     {
         CComPtr<I> result;
         QueryControl(I::iid, result.out());
@@ -50,10 +50,10 @@ public:
     // Adds a service the site's IServiceProvider hands out (replacing one of the same id).
     void AddService(REFGUID service, IUnknown* provider);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     HRESULT Host(IUnknown* control, IStream* state, bool made);
     void PlaceControl();
 

@@ -7,9 +7,11 @@
 
 #include <vector>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 ULONGLONG Remaining(IStream* stream)
 {
@@ -40,11 +42,18 @@ HRESULT WriteObject(IStream* stream, IUnknown* object)
 HRESULT MakeObject(REFCLSID clsid, IUnknown** object)
 {
     if (clsid == CLSID_StdFont) {
-        FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(u""), CY{}, FW_NORMAL, DEFAULT_CHARSET, FALSE,
-                             FALSE, FALSE};
+        FONTDESC description{sizeof(FONTDESC),
+                             const_cast<LPOLESTR>(u""),
+                             CY{},
+                             FW_NORMAL,
+                             DEFAULT_CHARSET,
+                             FALSE,
+                             FALSE,
+                             FALSE};
         return OleCreateFontIndirect(&description, IUnknown::iid, reinterpret_cast<void**>(object));
     }
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, reinterpret_cast<void**>(object));
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                            reinterpret_cast<void**>(object));
 }
 
 // Objects read inside objects on this thread: a saved object may hold another in any of its
@@ -130,8 +139,10 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value)
         return WriteExact(stream, value.bstrVal, bytes);
     }
     case VT_DISPATCH:
-    case VT_UNKNOWN: return WriteObject(stream, value.punkVal);
-    default: return DISP_E_BADVARTYPE;
+    case VT_UNKNOWN:
+        return WriteObject(stream, value.punkVal);
+    default:
+        return DISP_E_BADVARTYPE;
     }
 }
 
@@ -198,7 +209,8 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
         value->vt = type;
         return S_OK;
     }
-    default: return DISP_E_BADVARTYPE;
+    default:
+        return DISP_E_BADVARTYPE;
     }
 }
 

@@ -5,7 +5,8 @@
 // through IPersistStream or IPersistStreamInit; a null object as the zero class id).
 #include "com/ole.h"
 
-namespace uilib {
+namespace uilib
+{
 
 HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value);
 // How deep objects may lie inside objects in one stream: far more than any control saves,

@@ -6,9 +6,11 @@
 
 #include <map>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kHandleProperty = "uilib.windowHandle";
 

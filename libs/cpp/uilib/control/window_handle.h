@@ -6,12 +6,16 @@
 
 class QWidget;
 
-namespace uilib {
+namespace uilib
+{
 
 // The widget's handle, made on first request; 0 for no widget.
 HWND HandleOfWindow(QWidget* window);
 // The widget behind a handle; null for 0, an unknown handle or a destroyed widget.
 QWidget* WindowOfHandle(HWND handle);
-inline bool IsWindow(HWND handle) { return WindowOfHandle(handle) != nullptr; }
+inline bool IsWindow(HWND handle)
+{
+    return WindowOfHandle(handle) != nullptr;
+}
 
 } // namespace uilib

@@ -10,9 +10,11 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 DragScript& Script()
 {
@@ -22,7 +24,10 @@ DragScript& Script()
 
 bool running = false;
 
-POINTL ToPointL(QPoint p) { return POINTL{p.x(), p.y()}; }
+POINTL ToPointL(QPoint p)
+{
+    return POINTL{p.x(), p.y()};
+}
 
 DWORD KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
@@ -44,16 +49,17 @@ DWORD KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 // session (the drag owns the mouse), and a timer gives it the rests.
 class InputCapture : public QObject
 {
-public:
+  public:
     InputCapture(DragSession& session, QTimer& rest) : session_(session), rest_(rest) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            session_.MoveTo(mouse->globalPosition().toPoint(), KeyStateOf(mouse->buttons(), mouse->modifiers()));
+            session_.MoveTo(mouse->globalPosition().toPoint(),
+                            KeyStateOf(mouse->buttons(), mouse->modifiers()));
             rest_.start(); // the mouse rests from now on
             return true;
         }
@@ -77,7 +83,7 @@ protected:
         }
     }
 
-private:
+  private:
     DragSession& session_;
     QTimer& rest_;
 };

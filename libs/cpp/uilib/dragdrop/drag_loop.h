@@ -14,13 +14,14 @@
 
 #include <functional>
 
-namespace uilib {
+namespace uilib
+{
 
 inline constexpr int kDragRestInterval = 50; // ms between DragOver calls while the mouse rests
 
 class DragSession
 {
-public:
+  public:
     DragSession(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD keyState);
     ~DragSession();
     DragSession(const DragSession&) = delete;
@@ -42,7 +43,7 @@ public:
     QPoint Point() const { return point_; }
     void WhenFinished(std::function<void()> call) { whenFinished_ = std::move(call); }
 
-private:
+  private:
     void Ask(bool escape);
     void Enter(const CComPtr<IDropTarget>& target, HWND window);
     void Leave();

@@ -7,9 +7,11 @@
 
 #include <map>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 std::map<HWND, CComPtr<IDropTarget>>& Targets()
 {

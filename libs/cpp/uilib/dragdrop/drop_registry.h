@@ -7,7 +7,8 @@
 
 #include <QPoint>
 
-namespace uilib {
+namespace uilib
+{
 
 // DRAGDROP_E_INVALIDHWND for a handle of no window, E_INVALIDARG for no target,
 // DRAGDROP_E_ALREADYREGISTERED when the window has one.

@@ -17,13 +17,16 @@
 #include <cmath>
 #include <cstring>
 
-namespace uilib {
+namespace uilib
+{
 
 using namespace detail;
 
-namespace detail {
+namespace detail
+{
 
-namespace {
+namespace
+{
 
 // Stock objects have fixed handles and are never deleted.
 constexpr HGDIOBJ kStockBase = 0x80000000u;
@@ -48,13 +51,18 @@ LOGFONTW LogFontOf(const QFont& font, int dpi)
 std::optional<GdiObject> StockObject(HGDIOBJ handle)
 {
     switch (handle) {
-    case kStockBase | WHITE_BRUSH: return BrushObject{0xFFFFFF};
-    case kStockBase | BLACK_BRUSH: return BrushObject{0};
-    case kStockBase | NULL_BRUSH: return BrushObject{0, true};
-    case kStockBase | BLACK_PEN: return PenObject{PS_SOLID, 1, 0};
+    case kStockBase | WHITE_BRUSH:
+        return BrushObject{0xFFFFFF};
+    case kStockBase | BLACK_BRUSH:
+        return BrushObject{0};
+    case kStockBase | NULL_BRUSH:
+        return BrushObject{0, true};
+    case kStockBase | BLACK_PEN:
+        return PenObject{PS_SOLID, 1, 0};
     case kStockBase | SYSTEM_FONT:
     case kStockBase | DEVICE_DEFAULT_FONT:
-    case kStockBase | DEFAULT_GUI_FONT: return FontObject{LogFontOf(QApplication::font(), ScreenDpi(true))};
+    case kStockBase | DEFAULT_GUI_FONT:
+        return FontObject{LogFontOf(QApplication::font(), ScreenDpi(true))};
     case kStockBase | ANSI_FIXED_FONT:
         return FontObject{LogFontOf(QFontDatabase::systemFont(QFontDatabase::FixedFont), ScreenDpi(true))};
     case kDefaultBitmap: {
@@ -62,7 +70,8 @@ std::optional<GdiObject> StockObject(HGDIOBJ handle)
         one.fill(Qt::black);
         return BitmapObject{one};
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -98,7 +107,10 @@ const QPaintDevice* MeasureDevice(const DeviceContext& device)
     return device.printer;
 }
 
-COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+COLORREF FromQColor(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
 
 int ScreenDpi(bool vertical)
 {
@@ -256,7 +268,7 @@ void ApplyPen(DeviceContext& device, const QColor& color, int width, Qt::PenStyl
 void ApplySelectedPen(DeviceContext& device)
 {
     const PenObject& p = device.penValue;
-    const Qt::PenStyle style = p.style == PS_NULL ? Qt::NoPen
+    const Qt::PenStyle style = p.style == PS_NULL   ? Qt::NoPen
                                : p.style == PS_DASH ? Qt::DashLine
                                : p.style == PS_DOT  ? Qt::DotLine
                                                     : Qt::SolidLine;
@@ -295,8 +307,8 @@ const QFontMetrics& Metrics(DeviceContext& device)
             if (device.fonts.size() >= 16)
                 device.fonts.erase(device.fonts.begin());
             const QFont font = QFontOf(device.fontLog, pixels);
-            device.fonts.push_back(std::make_unique<DeviceContext::FontEntry>(
-                DeviceContext::FontEntry{device.fontLog, pixels, font, QFontMetrics(font, MeasureDevice(device))}));
+            device.fonts.push_back(std::make_unique<DeviceContext::FontEntry>(DeviceContext::FontEntry{
+                device.fontLog, pixels, font, QFontMetrics(font, MeasureDevice(device))}));
             found = device.fonts.back().get();
         }
         if (found != device.current) {
@@ -357,22 +369,36 @@ COLORREF GetSysColor(int index)
 {
     const QPalette palette = QApplication::palette();
     switch (index) {
-    case COLOR_WINDOW: return FromQColor(palette.color(QPalette::Base));
-    case COLOR_WINDOWTEXT: return FromQColor(palette.color(QPalette::Text));
-    case COLOR_HIGHLIGHT: return FromQColor(palette.color(QPalette::Highlight));
-    case COLOR_HIGHLIGHTTEXT: return FromQColor(palette.color(QPalette::HighlightedText));
-    case COLOR_BTNFACE: return FromQColor(palette.color(QPalette::Button));
-    case COLOR_BTNSHADOW: return FromQColor(palette.color(QPalette::Dark));
-    case COLOR_GRAYTEXT: return FromQColor(palette.color(QPalette::Disabled, QPalette::Text));
-    case COLOR_BTNTEXT: return FromQColor(palette.color(QPalette::ButtonText));
-    case COLOR_BTNHIGHLIGHT: return FromQColor(palette.color(QPalette::Light));
+    case COLOR_WINDOW:
+        return FromQColor(palette.color(QPalette::Base));
+    case COLOR_WINDOWTEXT:
+        return FromQColor(palette.color(QPalette::Text));
+    case COLOR_HIGHLIGHT:
+        return FromQColor(palette.color(QPalette::Highlight));
+    case COLOR_HIGHLIGHTTEXT:
+        return FromQColor(palette.color(QPalette::HighlightedText));
+    case COLOR_BTNFACE:
+        return FromQColor(palette.color(QPalette::Button));
+    case COLOR_BTNSHADOW:
+        return FromQColor(palette.color(QPalette::Dark));
+    case COLOR_GRAYTEXT:
+        return FromQColor(palette.color(QPalette::Disabled, QPalette::Text));
+    case COLOR_BTNTEXT:
+        return FromQColor(palette.color(QPalette::ButtonText));
+    case COLOR_BTNHIGHLIGHT:
+        return FromQColor(palette.color(QPalette::Light));
     // Captions: the active one in the selection's colours, an inactive one in the muted
     // colours of a disabled selection.
-    case COLOR_ACTIVECAPTION: return FromQColor(palette.color(QPalette::Active, QPalette::Highlight));
-    case COLOR_CAPTIONTEXT: return FromQColor(palette.color(QPalette::Active, QPalette::HighlightedText));
-    case COLOR_INACTIVECAPTION: return FromQColor(palette.color(QPalette::Mid));
-    case COLOR_INACTIVECAPTIONTEXT: return FromQColor(palette.color(QPalette::Light));
-    default: return 0;
+    case COLOR_ACTIVECAPTION:
+        return FromQColor(palette.color(QPalette::Active, QPalette::Highlight));
+    case COLOR_CAPTIONTEXT:
+        return FromQColor(palette.color(QPalette::Active, QPalette::HighlightedText));
+    case COLOR_INACTIVECAPTION:
+        return FromQColor(palette.color(QPalette::Mid));
+    case COLOR_INACTIVECAPTIONTEXT:
+        return FromQColor(palette.color(QPalette::Light));
+    default:
+        return 0;
     }
 }
 
@@ -539,9 +565,12 @@ int GetDeviceCaps(HDC dc, int index)
     if (device->printer)
         return PrinterCaps(*device->printer, index);
     switch (index) {
-    case LOGPIXELSX: return device->dpiX;
-    case LOGPIXELSY: return device->dpiY;
-    case BITSPIXEL: return 32;
+    case LOGPIXELSX:
+        return device->dpiX;
+    case LOGPIXELSY:
+        return device->dpiY;
+    case BITSPIXEL:
+        return 32;
     case TECHNOLOGY: {
         const QPaintEngine* engine = device->painter ? device->painter->paintEngine() : nullptr;
         if (engine && engine->type() == QPaintEngine::Picture)
@@ -557,11 +586,13 @@ int GetDeviceCaps(HDC dc, int index)
             size = QSize(device->painter->device()->width(), device->painter->device()->height());
         else if (device->memory)
             size = BitmapImage(device->bitmap).size();
-        else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); app && app->primaryScreen())
+        else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+                 app && app->primaryScreen())
             size = app->primaryScreen()->size();
         return index == HORZRES ? size.width() : size.height();
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -598,7 +629,8 @@ int SetMapMode(HDC dc, int mode)
     return std::exchange(device->mapping.mode, mode);
 }
 
-namespace {
+namespace
+{
 
 BOOL SetExtent(HDC dc, int x, int y, SIZE* previous, SIZE Mapping::*which)
 {
@@ -627,12 +659,18 @@ BOOL SetOrigin(HDC dc, int x, int y, POINT* previous, POINT Mapping::*which)
 
 } // namespace
 
-BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous) { return SetExtent(dc, x, y, previous, &Mapping::windowExt); }
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous)
+{
+    return SetExtent(dc, x, y, previous, &Mapping::windowExt);
+}
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous)
 {
     return SetExtent(dc, x, y, previous, &Mapping::viewportExt);
 }
-BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) { return SetOrigin(dc, x, y, previous, &Mapping::windowOrg); }
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous)
+{
+    return SetOrigin(dc, x, y, previous, &Mapping::windowOrg);
+}
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous)
 {
     return SetOrigin(dc, x, y, previous, &Mapping::viewportOrg);
@@ -704,9 +742,9 @@ int SaveDC(HDC dc)
     DeviceContext* device = Device(dc);
     if (!device)
         return 0;
-    device->saved.push_back(SavedState{device->font, device->brush, device->pen, device->textColor, device->backColor,
-                                       device->backMode, device->textAlign, device->position, device->mapping,
-                                       device->clip});
+    device->saved.push_back(SavedState{device->font, device->brush, device->pen, device->textColor,
+                                       device->backColor, device->backMode, device->textAlign,
+                                       device->position, device->mapping, device->clip});
     return int(device->saved.size());
 }
 

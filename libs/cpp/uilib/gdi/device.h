@@ -12,7 +12,8 @@
 class QPainter;
 class QWidget;
 
-namespace uilib {
+namespace uilib
+{
 
 using HGDIOBJ = uint32_t;
 using HBITMAP = uint32_t;
@@ -26,9 +27,18 @@ constexpr COLORREF RGB(int r, int g, int b)
 {
     return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
 }
-constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
+constexpr int GetRValue(COLORREF c)
+{
+    return int(c & 0xFF);
+}
+constexpr int GetGValue(COLORREF c)
+{
+    return int((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(COLORREF c)
+{
+    return int((c >> 16) & 0xFF);
+}
 
 // a * b / c rounded half away from zero; -1 when c is 0.
 int MulDiv(int a, int b, int c);
@@ -225,8 +235,9 @@ COLORREF GetPixel(HDC dc, int x, int y); // 0xFFFFFFFF outside
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 // Draws device-independent pixels (1, 4, 8, 24 or 32 bits, uncompressed) one to one or
 // stretched; the lines drawn, 0 on failure.
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop);
 // SRCCOPY copies; SRCINVERT combines source and destination by exclusive or.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 // The source rectangle of a memory context scaled into the destination rectangle (each in
@@ -259,7 +270,8 @@ UINT SetTextAlign(HDC dc, UINT align); // the previous alignment
 // Text at a reference point placed by the text alignment; with ETO_OPAQUE the rectangle is
 // filled with the background colour first, with ETO_CLIPPED the text is clipped to it.
 // Character spacing comes from the font (`dx` is not used).
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCOLESTR text, UINT count, const int* dx);
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCOLESTR text, UINT count,
+                 const int* dx);
 // The size of the text in the selected font, in logical units.
 BOOL GetTextExtentPoint32W(HDC dc, LPCOLESTR text, int count, SIZE* size);
 // Connected lines with the selected pen; a pen of width 0 is one device pixel wide at
@@ -291,7 +303,10 @@ constexpr UINT ILD_SELECTED = 0x0004; // blended with the highlight colour
 HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow);
 BOOL ImageList_Destroy(HIMAGELIST list);
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon); // index -1 appends
-inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+inline int ImageList_AddIcon(HIMAGELIST list, HICON icon)
+{
+    return ImageList_ReplaceIcon(list, -1, icon);
+}
 int ImageList_Add(HIMAGELIST list, HBITMAP strip, COLORREF transparent);
 int ImageList_GetImageCount(HIMAGELIST list);
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* width, int* height);
@@ -301,7 +316,7 @@ HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags); // a new icon t
 // Bridges to Qt.
 // A context that draws through the painter of a paint event until DeleteDC.
 HDC CreatePainterDC(QPainter& painter);
-QFont FontFromHandle(HFONT font); // the application font for an unknown handle
+QFont FontFromHandle(HFONT font);   // the application font for an unknown handle
 QImage BitmapImage(HBITMAP bitmap); // null for an unknown handle
 HBITMAP CreateBitmapFromImage(const QImage& image);
 HICON CreateIconFromImage(const QImage& image); // 0 for a null image

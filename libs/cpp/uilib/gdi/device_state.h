@@ -18,7 +18,8 @@
 class QPdfWriter;
 class QPrinter;
 
-namespace uilib::detail {
+namespace uilib::detail
+{
 
 struct FontObject {
     LOGFONTW log;
@@ -73,13 +74,13 @@ struct SavedState {
 };
 
 struct DeviceContext {
-    QPainter* painter = nullptr;            // the painter drawn through, once open
-    std::unique_ptr<QPainter> ownPainter;   // on the selected bitmap or the PDF page
-    std::unique_ptr<QPdfWriter> pdf;        // a PDF context's file
-    QPrinter* printer = nullptr;            // a printer context's printer (not owned)
-    bool printerOutput = false;             // draws on the printer's pages, not only measures
-    bool external = false;                  // draws through a paint event's painter
-    bool memory = false;                    // draws on the selected bitmap
+    QPainter* painter = nullptr;          // the painter drawn through, once open
+    std::unique_ptr<QPainter> ownPainter; // on the selected bitmap or the PDF page
+    std::unique_ptr<QPdfWriter> pdf;      // a PDF context's file
+    QPrinter* printer = nullptr;          // a printer context's printer (not owned)
+    bool printerOutput = false;           // draws on the printer's pages, not only measures
+    bool external = false;                // draws through a paint event's painter
+    bool memory = false;                  // draws on the selected bitmap
     HBITMAP bitmap = 0;
     HFONT font = 0;
     HBRUSH brush = 0;

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <vector>
 
-namespace uilib {
+namespace uilib
+{
 
 using namespace detail;
 
-namespace {
+namespace
+{
 
 // The context's painter with its clip applied, or none.
 QPainter* Begin(HDC dc, DeviceContext*& device)
@@ -185,7 +187,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-namespace {
+namespace
+{
 
 // The bitmap selected into a memory context when the logical point lies on it, else none.
 BitmapObject* PixelOf(HDC dc, int x, int y, QPoint& at)
@@ -224,8 +227,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     return color;
 }
 
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD)
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD)
 {
     if (!bits || !info || usage != DIB_RGB_COLORS)
         return 0;
@@ -233,10 +236,12 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     const int width = header.biWidth;
     const int height = std::abs(header.biHeight);
     const int depth = header.biBitCount;
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biCompression != BI_RGB || width <= 0 || height <= 0 ||
-        width > 1 << 15 || height > 1 << 15 || (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32))
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biCompression != BI_RGB || width <= 0 ||
+        height <= 0 || width > 1 << 15 || height > 1 << 15 ||
+        (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32))
         return 0;
-    const size_t colours = depth <= 8 ? (header.biClrUsed ? std::min<size_t>(header.biClrUsed, 1u << depth) : 1u << depth) : 0;
+    const size_t colours =
+        depth <= 8 ? (header.biClrUsed ? std::min<size_t>(header.biClrUsed, 1u << depth) : 1u << depth) : 0;
     const RGBQUAD* table = info->bmiColors;
     const size_t stride = ((size_t(width) * depth + 31) / 32) * 4;
     const auto* rows = static_cast<const unsigned char*>(bits);
@@ -317,7 +322,8 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height)
     return DrawImage(dc, x, y, image, width, height);
 }
 
-namespace detail {
+namespace detail
+{
 
 BOOL DrawImage(HDC dc, int x, int y, const QImage& image, int width, int height)
 {

@@ -4,11 +4,13 @@
 
 #include <QPainter>
 
-namespace uilib {
+namespace uilib
+{
 
 using namespace detail;
 
-namespace {
+namespace
+{
 
 ImageListObject* List(HIMAGELIST list)
 {
@@ -25,9 +27,10 @@ QImage Fitted(const ImageListObject& list, const QImage& picture)
     QImage fitted(list.width, list.height, QImage::Format_ARGB32_Premultiplied);
     fitted.fill(Qt::transparent);
     QPainter painter(&fitted);
-    const QImage scaled = image.width() > list.width || image.height() > list.height
-                              ? image.scaled(list.width, list.height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                              : image;
+    const QImage scaled =
+        image.width() > list.width || image.height() > list.height
+            ? image.scaled(list.width, list.height, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : image;
     painter.drawImage((list.width - scaled.width()) / 2, (list.height - scaled.height()) / 2, scaled);
     return fitted;
 }

@@ -11,28 +11,41 @@
 #include <algorithm>
 #include <cmath>
 
-namespace uilib {
+namespace uilib
+{
 
 using namespace detail;
 
-namespace detail {
+namespace detail
+{
 
 int PrinterCaps(const QPrinter& printer, int index)
 {
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     switch (index) {
-    case TECHNOLOGY: return DT_RASPRINTER;
-    case LOGPIXELSX: return printer.logicalDpiX();
-    case LOGPIXELSY: return printer.logicalDpiY();
-    case BITSPIXEL: return 24;
-    case HORZRES: return int(std::lround(page.width()));
-    case VERTRES: return int(std::lround(page.height()));
-    case PHYSICALWIDTH: return int(std::lround(paper.width()));
-    case PHYSICALHEIGHT: return int(std::lround(paper.height()));
-    case PHYSICALOFFSETX: return int(std::lround(page.left() - paper.left()));
-    case PHYSICALOFFSETY: return int(std::lround(page.top() - paper.top()));
-    default: return 0;
+    case TECHNOLOGY:
+        return DT_RASPRINTER;
+    case LOGPIXELSX:
+        return printer.logicalDpiX();
+    case LOGPIXELSY:
+        return printer.logicalDpiY();
+    case BITSPIXEL:
+        return 24;
+    case HORZRES:
+        return int(std::lround(page.width()));
+    case VERTRES:
+        return int(std::lround(page.height()));
+    case PHYSICALWIDTH:
+        return int(std::lround(paper.width()));
+    case PHYSICALHEIGHT:
+        return int(std::lround(paper.height()));
+    case PHYSICALOFFSETX:
+        return int(std::lround(page.left() - paper.left()));
+    case PHYSICALOFFSETY:
+        return int(std::lround(page.top() - paper.top()));
+    default:
+        return 0;
     }
 }
 
@@ -90,7 +103,8 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics)
     metrics->tmLastChar = 0xFFFC;
     metrics->tmDefaultChar = 0x1F;
     metrics->tmBreakChar = 0x20;
-    metrics->tmPitchAndFamily = BYTE((info.fixedPitch() ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+    metrics->tmPitchAndFamily =
+        BYTE((info.fixedPitch() ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
     metrics->tmCharSet = BYTE(DEFAULT_CHARSET);
     metrics->tmDigitizedAspectX = device->dpiX;
     metrics->tmDigitizedAspectY = device->dpiY;

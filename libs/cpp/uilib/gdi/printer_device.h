@@ -8,7 +8,8 @@
 class QPageLayout;
 class QPrinter;
 
-namespace uilib {
+namespace uilib
+{
 
 // TEXTMETRICW is the one of com/font.h.
 

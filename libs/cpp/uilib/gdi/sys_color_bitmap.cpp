@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
-namespace uilib {
+namespace uilib
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kRemappedEntries = 16;
 
@@ -53,11 +55,13 @@ bool Split(std::span<const unsigned char> data, Dib& dib)
         return false;
     BITMAPINFOHEADER header;
     std::memcpy(&header, data.data(), sizeof header);
-    if (header.biSize < sizeof header || header.biSize > data.size() || header.biWidth <= 0 || header.biHeight == 0 ||
-        header.biWidth > 1 << 15 || header.biHeight > 1 << 15 || header.biHeight < -(1 << 15))
+    if (header.biSize < sizeof header || header.biSize > data.size() || header.biWidth <= 0 ||
+        header.biHeight == 0 || header.biWidth > 1 << 15 || header.biHeight > 1 << 15 ||
+        header.biHeight < -(1 << 15))
         return false;
     const size_t depth = header.biBitCount;
-    const size_t colours = depth <= 8 ? (header.biClrUsed ? header.biClrUsed : size_t(1) << depth) : header.biClrUsed;
+    const size_t colours =
+        depth <= 8 ? (header.biClrUsed ? header.biClrUsed : size_t(1) << depth) : header.biClrUsed;
     const size_t infoSize = header.biSize + colours * sizeof(RGBQUAD);
     const size_t stride = ((size_t(header.biWidth) * depth + 31) / 32) * 4;
     const size_t height = size_t(header.biHeight < 0 ? -int64_t(header.biHeight) : header.biHeight);
@@ -84,8 +88,9 @@ HBITMAP Realize(Dib& dib)
         return 0;
     }
     const HGDIOBJ previous = SelectObject(memory, bitmap);
-    const int lines = StretchDIBits(memory, 0, 0, width, height, 0, 0, width, height, dib.bits,
-                                    reinterpret_cast<const BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS, SRCCOPY);
+    const int lines =
+        StretchDIBits(memory, 0, 0, width, height, 0, 0, width, height, dib.bits,
+                      reinterpret_cast<const BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS, SRCCOPY);
     SelectObject(memory, previous);
     DeleteDC(memory);
     if (lines == 0) {

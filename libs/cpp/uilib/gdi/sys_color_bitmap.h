@@ -7,7 +7,8 @@
 
 #include <span>
 
-namespace uilib {
+namespace uilib
+{
 
 // Black, dark grey, light grey and white of the first 16 colour entries become the
 // button text, shadow, face and highlight colours; in monochrome mode all but the text

@@ -9,7 +9,8 @@
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 enum { IdFixed = 10, IdRightBottom = 11, IdAll = 12, IdRight = 13, IdMissing = 99 };
 
@@ -24,7 +25,7 @@ const LayoutRow kRows[] = {
 
 class Dialog : public QWidget, public SimpleDialogLayoutManager
 {
-public:
+  public:
     Dialog() : SimpleDialogLayoutManager(this) {}
     const LayoutRow* GetLayoutMap() const override { return kRows; }
 

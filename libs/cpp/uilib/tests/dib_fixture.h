@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace uilib::testing {
+namespace uilib::testing
+{
 
-inline std::vector<unsigned char> MakeDib(const std::vector<COLORREF>& colours, const std::vector<std::string>& rows)
+inline std::vector<unsigned char> MakeDib(const std::vector<COLORREF>& colours,
+                                          const std::vector<std::string>& rows)
 {
     const int width = int(rows.front().size());
     const int height = int(rows.size());

@@ -11,7 +11,8 @@
 using namespace uilib;
 using uilib::testing::MakeDib;
 
-namespace {
+namespace
+{
 
 // A memory context with a fresh bitmap selected; both go at the end of the test.
 struct MemoryDevice {
@@ -36,7 +37,8 @@ TEST(uilibGdi, MulDivRoundsHalfAwayFromZero)
 {
     struct Case {
         int a, b, c, expected;
-    } cases[] = {{-11, 72, 96, -8}, {8, 96, 72, 11}, {-13, 72, 96, -10}, {5, 1, 2, 3}, {-5, 1, 2, -3}, {1, 1, 0, -1}};
+    } cases[] = {{-11, 72, 96, -8}, {8, 96, 72, 11}, {-13, 72, 96, -10},
+                 {5, 1, 2, 3},      {-5, 1, 2, -3},  {1, 1, 0, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " " << c.b << " " << c.c;
 }
@@ -77,7 +79,8 @@ TEST(uilibGdi, AnInvertingBlitDrawnTwiceRestoresTheDestination)
     MemoryDevice mark(4, 1);
     MemoryDevice view(4, 1);
     const COLORREF marks[4] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(15, 15, 15)};
-    const COLORREF content[4] = {RGB(90, 120, 200), RGB(90, 120, 200), RGB(255, 255, 255), RGB(240, 240, 240)};
+    const COLORREF content[4] = {RGB(90, 120, 200), RGB(90, 120, 200), RGB(255, 255, 255),
+                                 RGB(240, 240, 240)};
     for (int x = 0; x < 4; ++x) {
         SetPixel(mark.dc, x, 0, marks[x]);
         SetPixel(view.dc, x, 0, content[x]);
@@ -192,7 +195,8 @@ TEST(uilibGdi, DibPixelsAreDrawnOneToOneBottomUp)
     const auto dib = MakeDib({RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255)}, {"0120", "2100"});
     MemoryDevice device(4, 2);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
-    EXPECT_EQ(StretchDIBits(device.dc, 0, 0, 4, 2, 0, 0, 4, 2, dib.data() + 40 + 3 * 4, info, DIB_RGB_COLORS, SRCCOPY),
+    EXPECT_EQ(StretchDIBits(device.dc, 0, 0, 4, 2, 0, 0, 4, 2, dib.data() + 40 + 3 * 4, info, DIB_RGB_COLORS,
+                            SRCCOPY),
               2);
     EXPECT_EQ(GetPixel(device.dc, 1, 0), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(device.dc, 2, 0), RGB(0, 0, 255));
@@ -213,7 +217,9 @@ TEST(uilibSysColorBitmap, GreysFollowTheButtonColours)
         {false,
          {GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE),
           GetSysColor(COLOR_BTNHIGHLIGHT), RGB(0xFF, 0, 0)}},
-        {true, {GetSysColor(COLOR_BTNTEXT), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0xFF, 0, 0)}},
+        {true,
+         {GetSysColor(COLOR_BTNTEXT), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+          RGB(0xFF, 0, 0)}},
     };
     for (const Case& c : cases) {
         const HBITMAP bitmap = SysColorBitmapFromDib(dib, c.monochrome);
@@ -279,11 +285,11 @@ TEST(uilibGdi, TwipsMappingClipAndSavedStates)
     const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     const RECT wide{0, 0, 600, 300};
     FillRect(device.dc, &wide, red);
-    EXPECT_EQ(GetPixel(device.dc, 0, 0), RGB(255, 0, 0));  // logical 0 is pixel 5
+    EXPECT_EQ(GetPixel(device.dc, 0, 0), RGB(255, 0, 0)); // logical 0 is pixel 5
     EXPECT_TRUE(RestoreDC(device.dc, saved));
-    EXPECT_EQ(GetPixel(device.dc, 90, 30), RGB(255, 0, 0)); // pixel 6
+    EXPECT_EQ(GetPixel(device.dc, 90, 30), RGB(255, 0, 0));      // pixel 6
     EXPECT_EQ(GetPixel(device.dc, 225, 30), RGB(255, 255, 255)); // pixel 15: clipped away
-    EXPECT_EQ(GetPixel(device.dc, 15, 30), RGB(255, 255, 255)); // pixel 1: left of the origin moved
+    EXPECT_EQ(GetPixel(device.dc, 15, 30), RGB(255, 255, 255));  // pixel 1: left of the origin moved
     EXPECT_FALSE(RestoreDC(device.dc, saved));
 
     // A width-0 pen is one device pixel; the last point is not drawn.
@@ -330,7 +336,8 @@ TEST(uilibGdi, ExtTextOutFillsAlignsAndClips)
 
 TEST(uilibGdi, PdfContextWritesAFile)
 {
-    const QString path = QDir::temp().filePath(QString("gdi_pdf_%1.pdf").arg(QCoreApplication::applicationPid()));
+    const QString path =
+        QDir::temp().filePath(QString("gdi_pdf_%1.pdf").arg(QCoreApplication::applicationPid()));
     const HDC dc = CreatePdfDC(path, 200, 100, 96);
     ASSERT_NE(dc, 0u);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
@@ -432,8 +439,8 @@ TEST(uilibGdi, ImageListsHoldPicturesOfOneSizeBehindTheirOwnHandle)
     const struct {
         int x, y;
         COLORREF colour;
-    } pixels[] = {{0, 0, RGB(255, 0, 0)},   {1, 1, RGB(255, 0, 0)},     {2, 0, RGB(0, 255, 0)}, {3, 1, RGB(255, 255, 255)},
-                  {6, 0, RGB(0, 0, 255)},   {7, 1, RGB(255, 255, 255)}};
+    } pixels[] = {{0, 0, RGB(255, 0, 0)},     {1, 1, RGB(255, 0, 0)}, {2, 0, RGB(0, 255, 0)},
+                  {3, 1, RGB(255, 255, 255)}, {6, 0, RGB(0, 0, 255)}, {7, 1, RGB(255, 255, 255)}};
     for (const auto& p : pixels)
         EXPECT_EQ(GetPixel(device.dc, p.x, p.y), p.colour) << p.x << "," << p.y;
 

@@ -14,7 +14,8 @@
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 struct Message {
     UINT message;
@@ -26,7 +27,7 @@ struct Message {
 // with `cursor` when it has one.
 class Recorder : public MessageWidget
 {
-public:
+  public:
     explicit Recorder(QWidget* parent = nullptr) : MessageWidget(parent) {}
     std::vector<Message> received;
     int inset = 0;
@@ -70,7 +71,8 @@ public:
                 FillRect(HDC(wParam), &strip, GetStockObject(BLACK_BRUSH));
             return 0;
         }
-        case WM_GETDLGCODE: return dialogCode;
+        case WM_GETDLGCODE:
+            return dialogCode;
         case WM_SETCURSOR:
             if (!answerCursor)
                 return 0;
@@ -80,7 +82,8 @@ public:
             if (killTimerOnTick)
                 KillTimer(wParam);
             return 0;
-        default: return 0;
+        default:
+            return 0;
         }
     }
 };
@@ -175,7 +178,7 @@ TEST(uilibMessageWidget, ModifierStateIsReadDuringTheKeyMessage)
 {
     class ShiftReader : public Recorder
     {
-    public:
+      public:
         std::vector<bool> shiftAtKeyDown, ctrlAtKeyDown;
         intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override
         {
@@ -352,7 +355,7 @@ TEST(uilibMessageScrollBar, ActionsBecomeScrollCodesAndTheParentMovesTheThumb)
 {
     class Scroller : public Recorder
     {
-    public:
+      public:
         bool follow = false;
         intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override
         {
@@ -375,9 +378,12 @@ TEST(uilibMessageScrollBar, ActionsBecomeScrollCodesAndTheParentMovesTheThumb)
     Show(w);
 
     const std::pair<QAbstractSlider::SliderAction, int> actions[] = {
-        {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN}, {QAbstractSlider::SliderSingleStepSub, SB_LINEUP},
-        {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN},   {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},
-        {QAbstractSlider::SliderToMinimum, SB_TOP},          {QAbstractSlider::SliderToMaximum, SB_BOTTOM},
+        {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN},
+        {QAbstractSlider::SliderSingleStepSub, SB_LINEUP},
+        {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN},
+        {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},
+        {QAbstractSlider::SliderToMinimum, SB_TOP},
+        {QAbstractSlider::SliderToMaximum, SB_BOTTOM},
     };
     for (const auto& [action, code] : actions) {
         w.received.clear();
@@ -432,8 +438,9 @@ TEST(uilibResourceCursor, PicturesBecomeCursorsWithTheirHotSpot)
     EXPECT_EQ(bits.pixelColor(3, 4), QColor(Qt::black)) << "black";
     EXPECT_EQ(bits.pixelColor(2, 4), QColor(Qt::white)) << "white";
 
-    for (const std::string& bad : {std::string("hotspot 3 4\n"), std::string("hotspot 40 4\n") + picture.substr(22),
-                                   picture.substr(0, picture.size() - 10), std::string(picture).replace(30, 1, "x")})
+    for (const std::string& bad :
+         {std::string("hotspot 3 4\n"), std::string("hotspot 40 4\n") + picture.substr(22),
+          picture.substr(0, picture.size() - 10), std::string(picture).replace(30, 1, "x")})
         EXPECT_FALSE(CursorFromPicture(bytes(bad))) << bad.substr(0, 40);
 }
 

@@ -8,12 +8,19 @@
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 CComPtr<IFont> MakeFont(const char16_t* name, double points, SHORT weight = FW_NORMAL)
 {
-    FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(name), CY{LONGLONG(points * 10000)}, weight,
-                         DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+    FONTDESC description{sizeof(FONTDESC),
+                         const_cast<LPOLESTR>(name),
+                         CY{LONGLONG(points * 10000)},
+                         weight,
+                         DEFAULT_CHARSET,
+                         FALSE,
+                         FALSE,
+                         FALSE};
     CComPtr<IFont> font;
     EXPECT_EQ(OleCreateFontIndirect(&description, IFont::iid, font.out()), S_OK);
     return font;
@@ -49,9 +56,10 @@ TEST(uilibOleFont, PropertiesThroughIDispatch)
     struct Name {
         const char16_t* name;
         DISPID id;
-    } ids[] = {{u"Name", DISPID_FONT_NAME},     {u"size", DISPID_FONT_SIZE},         {u"Bold", DISPID_FONT_BOLD},
-               {u"Italic", DISPID_FONT_ITALIC}, {u"Underline", DISPID_FONT_UNDER},   {u"Strikethrough", DISPID_FONT_STRIKE},
-               {u"Weight", DISPID_FONT_WEIGHT}, {u"Charset", DISPID_FONT_CHARSET}};
+    } ids[] = {{u"Name", DISPID_FONT_NAME},       {u"size", DISPID_FONT_SIZE},
+               {u"Bold", DISPID_FONT_BOLD},       {u"Italic", DISPID_FONT_ITALIC},
+               {u"Underline", DISPID_FONT_UNDER}, {u"Strikethrough", DISPID_FONT_STRIKE},
+               {u"Weight", DISPID_FONT_WEIGHT},   {u"Charset", DISPID_FONT_CHARSET}};
     for (const Name& n : ids) {
         LPOLESTR names[] = {const_cast<LPOLESTR>(n.name)};
         DISPID id = -99;
@@ -152,7 +160,8 @@ TEST(uilibOleFont, CloneIsEqualUntilChanged)
 
 TEST(uilibOleFont, CreationRefusesBadDescriptions)
 {
-    FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(u"DejaVu Sans"), CY{100000}, FW_NORMAL, 0, 0, 0, 0};
+    FONTDESC description{
+        sizeof(FONTDESC), const_cast<LPOLESTR>(u"DejaVu Sans"), CY{100000}, FW_NORMAL, 0, 0, 0, 0};
     CComPtr<IFont> font;
     EXPECT_EQ(OleCreateFontIndirect(nullptr, IFont::iid, font.out()), E_POINTER);
     FONTDESC wrongSize = description;

@@ -8,7 +8,8 @@
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 HICON RedIcon(int width, int height)
 {
@@ -24,8 +25,9 @@ CComPtr<IPicture> IconPicture(HICON icon, BOOL own)
     description.picType = PICTYPE_ICON;
     description.icon.hicon = icon;
     CComPtr<IPicture> picture;
-    EXPECT_EQ(OleCreatePictureIndirect(&description, IPicture::iid, own, reinterpret_cast<void**>(picture.out())),
-              S_OK);
+    EXPECT_EQ(
+        OleCreatePictureIndirect(&description, IPicture::iid, own, reinterpret_cast<void**>(picture.out())),
+        S_OK);
     return picture;
 }
 
@@ -57,7 +59,8 @@ TEST(uilibPicture, AnIconPictureLendsItsHandleAndSize)
         const char16_t* name;
         DISPID id;
         LONG value;
-    } cases[] = {{u"Handle", DISPID_PICT_HANDLE, LONG(icon)}, {u"Type", DISPID_PICT_TYPE, PICTYPE_ICON},
+    } cases[] = {{u"Handle", DISPID_PICT_HANDLE, LONG(icon)},
+                 {u"Type", DISPID_PICT_TYPE, PICTYPE_ICON},
                  {u"Width", DISPID_PICT_WIDTH, 847}};
     for (const Case& c : cases) {
         LPOLESTR names[] = {const_cast<LPOLESTR>(c.name)};
@@ -117,7 +120,8 @@ TEST(uilibPicture, DescriptionsThatCannotBeMadeAreRefused)
 
     // No description: an empty picture with no handle.
     CComPtr<IPicture> empty;
-    ASSERT_EQ(OleCreatePictureIndirect(nullptr, IPicture::iid, FALSE, reinterpret_cast<void**>(empty.out())), S_OK);
+    ASSERT_EQ(OleCreatePictureIndirect(nullptr, IPicture::iid, FALSE, reinterpret_cast<void**>(empty.out())),
+              S_OK);
     SHORT type = -5;
     OLE_HANDLE handle = 7;
     empty->get_Type(&type);

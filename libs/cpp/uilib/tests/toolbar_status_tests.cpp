@@ -14,19 +14,20 @@
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 // The toolbar resource the library ships: version 1, 16 x 15 images, ten items.
 const unsigned char kShippedToolbar[] = {
-    1, 0, 16, 0, 15, 0, 10, 0,                       //
-    0x0A, 0x80, 0x0B, 0x80, 0x17, 0x80, 0x0C, 0x80,  // 32778 32779 32791 32780
-    0x0D, 0x80, 0, 0, 250, 0, 251, 0, 252, 0, 254, 0 // 32781 separator 250 251 252 254
+    1,    0,    16,   0,    15,   0,    10,   0,                   //
+    0x0A, 0x80, 0x0B, 0x80, 0x17, 0x80, 0x0C, 0x80,                // 32778 32779 32791 32780
+    0x0D, 0x80, 0,    0,    250,  0,    251,  0,    252, 0, 254, 0 // 32781 separator 250 251 252 254
 };
 
 // A window answering the status message from a table, noting the order it was asked in.
 class StatusWindow : public QWidget, public MessageWindow
 {
-public:
+  public:
     std::map<UINT, std::pair<std::u16string, uint32_t>> table;
     std::vector<UINT> asked;
 
@@ -170,7 +171,9 @@ TEST(uilibToolbar, BitmapIsOwnedAndARefusedOneIsNotKept)
 TEST(uilibCommandStatus, MenuIsWalkedDepthFirstLastItemFirst)
 {
     StatusWindow window;
-    window.table = {{1, {u"Open...", 0}}, {2, {u"", CommandDisabled}}, {3, {u"", CommandChecked}},
+    window.table = {{1, {u"Open...", 0}},
+                    {2, {u"", CommandDisabled}},
+                    {3, {u"", CommandChecked}},
                     {4, {u"", CommandDisabled | CommandChecked}}};
     QMenu menu;
     QAction* open = item(menu, QStringLiteral("Open"), 1);

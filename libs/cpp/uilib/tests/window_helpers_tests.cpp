@@ -14,12 +14,13 @@
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 // A child that notes the messages it is sent.
 class RecordingChild : public QWidget, public MessageWindow
 {
-public:
+  public:
     using QWidget::QWidget;
     struct Message {
         UINT message;
@@ -41,10 +42,10 @@ TEST(uilibWindowPlacement, CenterControlVertically)
     struct Case {
         int height, top, bottom, expectedY;
     } cases[] = {
-        {10, 20, 50, 30},  // (30 - 10) / 2 = 10 below the top
-        {11, 20, 50, 29},  // integer division
-        {30, 20, 50, 7},   // as tall as the space: stays
-        {40, 20, 50, 7},   // taller: stays
+        {10, 20, 50, 30}, // (30 - 10) / 2 = 10 below the top
+        {11, 20, 50, 29}, // integer division
+        {30, 20, 50, 7},  // as tall as the space: stays
+        {40, 20, 50, 7},  // taller: stays
     };
     QWidget parent;
     for (const Case& c : cases) {
@@ -126,17 +127,18 @@ TEST(uilibUtf8, EncodesCodePointsAndStopsWhenTheOutputIsShort)
         {u"\u00E9", {0xC3, 0xA9}},
         {u"\u20AC", {0xE2, 0x82, 0xAC}},
         {{char16_t(0xD83D), char16_t(0xDE00)}, {0xF0, 0x9F, 0x98, 0x80}},
-        {{char16_t(0xD800)}, {0xED, 0xA0, 0x80}},                           // lone high surrogate
-        {{char16_t(0xDE00), u'x'}, {0xED, 0xB8, 0x80, 0x78}},              // lone low surrogate
-        {{char16_t(0xD83D), u'x'}, {0xED, 0xA0, 0xBD, 0x78}},              // high without its low
+        {{char16_t(0xD800)}, {0xED, 0xA0, 0x80}},             // lone high surrogate
+        {{char16_t(0xDE00), u'x'}, {0xED, 0xB8, 0x80, 0x78}}, // lone low surrogate
+        {{char16_t(0xD83D), u'x'}, {0xED, 0xA0, 0xBD, 0x78}}, // high without its low
         {u"", {}},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> output(c.input.size() * 6 + 6, 0xCC);
         const char16_t* in = c.input.data();
         unsigned char* out = output.data();
-        EXPECT_EQ(ConvertUtf16ToUtf8(&in, c.input.data() + c.input.size(), &out, output.data() + output.size()),
-                  kUtf8Complete);
+        EXPECT_EQ(
+            ConvertUtf16ToUtf8(&in, c.input.data() + c.input.size(), &out, output.data() + output.size()),
+            kUtf8Complete);
         EXPECT_EQ(in, c.input.data() + c.input.size());
         EXPECT_EQ(std::vector<unsigned char>(output.data(), out), c.expected);
         EXPECT_EQ(*out, 0xCC); // no terminator
@@ -163,7 +165,7 @@ TEST(uilibMessageWidget, PaintAndSizeArriveAsMessages)
     // Draws a frame through the device context of the paint message.
     class Framed : public MessageWidget
     {
-    public:
+      public:
         std::vector<UINT> messages;
         QSize lastSize;
         intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override

@@ -16,7 +16,8 @@ using namespace com::dispatch;
 
 class Counter;
 
-constexpr Param addParams[] = {{u"a", VT_I4, In}, {u"b", VT_I4, In | Optional}, {u"sum", VT_I4, Out | Retval}};
+constexpr Param addParams[] = {
+    {u"a", VT_I4, In}, {u"b", VT_I4, In | Optional}, {u"sum", VT_I4, Out | Retval}};
 constexpr Param nameOut[] = {{u"name", VT_BSTR, Out | Retval}};
 constexpr Param nameIn[] = {{u"name", VT_BSTR, In}};
 constexpr Param failParams[] = {{u"description", VT_BSTR, In}};
@@ -56,7 +57,11 @@ class Counter : public com::ModuleObjectRoot,
         return S_OK;
     }
     HRESULT get_Name(BSTR* name) override { return name ? (*name = name_.Copy(), S_OK) : E_POINTER; }
-    HRESULT put_Name(BSTR name) override { name_ = CComBSTR(name); return S_OK; }
+    HRESULT put_Name(BSTR name) override
+    {
+        name_ = CComBSTR(name);
+        return S_OK;
+    }
     HRESULT Fail(BSTR description) override
     {
         CComPtr<ICreateErrorInfo> create;
@@ -95,7 +100,10 @@ class Counter : public com::ModuleObjectRoot,
         std::swap(*a, *b);
         return S_OK;
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == ISampleCounter::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == ISampleCounter::iid ? S_OK : S_FALSE;
+    }
 
   private:
     com::ConnectionPoint& events_;
@@ -112,12 +120,12 @@ class Sealed : public com::ModuleObjectRoot, public ISupportErrorInfo
 
 com::ModuleBase sampleModule;
 
-template <const CLSID& Clsid, const char16_t* Name>
-HRESULT updateRegistry(BOOL registering)
+template <const CLSID& Clsid, const char16_t* Name> HRESULT updateRegistry(BOOL registering)
 {
     return sampleModule.UpdateRegistryFromResource(
         101, registering,
-        {{u"ClassUUID", com::GuidToString(Clsid)}, {u"HelpString", std::u16string(Name) + u" Class"},
+        {{u"ClassUUID", com::GuidToString(Clsid)},
+         {u"HelpString", std::u16string(Name) + u" Class"},
          {u"ProgID", u"Tesmocad.Sample" + std::u16string(Name) + u".1"}});
 }
 
@@ -129,9 +137,11 @@ com::ObjectMapRow objectMap[] = {
     {&CLSID_SampleCounter, updateRegistry<CLSID_SampleCounter, counterName>, com::CachedFactory::Make,
      com::Create<Counter>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
     {&CLSID_SampleSealed, updateRegistry<CLSID_SampleSealed, sealedName>, com::CachedFactory::Make,
-     com::CreateNotAggregatable<Sealed>, nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
-    {&CLSID_SampleSingle, updateRegistry<CLSID_SampleSingle, singleName>, com::SingletonFactory<Counter>::Make, nullptr,
-     nullptr, 0, com::NoDescription, com::NoCategories, com::NoObjectMain},
+     com::CreateNotAggregatable<Sealed>, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
+    {&CLSID_SampleSingle, updateRegistry<CLSID_SampleSingle, singleName>,
+     com::SingletonFactory<Counter>::Make, nullptr, nullptr, 0, com::NoDescription, com::NoCategories,
+     com::NoObjectMain},
     {nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr},
 };
 
@@ -139,7 +149,9 @@ com::ObjectMapRow objectMap[] = {
 struct Attach {
     Attach()
     {
-        sampleModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&updateRegistry<CLSID_SampleCounter, counterName>)),
+        sampleModule.Init(objectMap,
+                          com::ModuleOfAddress(reinterpret_cast<const void*>(
+                              &updateRegistry<CLSID_SampleCounter, counterName>)),
                           &LIBID_Sample);
         sampleModule.SetTypeLibrary(u"1.0", u"Sample server");
     }
@@ -148,9 +160,15 @@ struct Attach {
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return sampleModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return sampleModule;
+}
 
-COM_EXPORT HRESULT DllCanUnloadNow() { return sampleModule.GetLockCount() == 0 ? S_OK : S_FALSE; }
+COM_EXPORT HRESULT DllCanUnloadNow()
+{
+    return sampleModule.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
     return com::Guarded([&] { return sampleModule.GetClassObject(clsid, iid, object); });

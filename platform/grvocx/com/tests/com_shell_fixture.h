@@ -69,7 +69,8 @@ class ServerFixture
     struct Registry {
         void SetUp()
         {
-            std::string pattern = (std::filesystem::temp_directory_path() / "tesmocad-registry-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "tesmocad-registry-XXXXXX").string();
             ASSERT_NE(mkdtemp(pattern.data()), nullptr);
             folder_ = pattern;
             setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);
@@ -88,13 +89,14 @@ class ServerFixture
 };
 
 // Calls a member by dispid with the arguments in call order; the member's result in `result`.
-inline HRESULT invoke(IDispatch* object, DISPID id, std::vector<CComVariant> arguments, CComVariant* result = nullptr,
-                      WORD flags = DISPATCH_METHOD, EXCEPINFO* exception = nullptr)
+inline HRESULT invoke(IDispatch* object, DISPID id, std::vector<CComVariant> arguments,
+                      CComVariant* result = nullptr, WORD flags = DISPATCH_METHOD,
+                      EXCEPINFO* exception = nullptr)
 {
     std::vector<VARIANTARG> reversed(arguments.rbegin(), arguments.rend());
     DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr, UINT(reversed.size()),
-                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    DISPPARAMS params{reversed.data(), flags == DISPATCH_PROPERTYPUT ? &named : nullptr,
+                      UINT(reversed.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
     CComVariant ignored;
     EXCEPINFO ownException{};
     UINT argumentError = 0;

@@ -55,7 +55,8 @@ std::vector<std::string> picks(Grvocx& e, const Box& window)
                 double x = window.minX + (window.maxX - window.minX) * i / 24;
                 double y = window.minY + (window.maxY - window.minY) * j / 24;
                 e.PickEntity(x, y);
-                out.push_back(e.Found() ? e.GetEntityId() + " " + e.GetField("KIND") + " " + e.GetField("VX1") : "-");
+                out.push_back(e.Found() ? e.GetEntityId() + " " + e.GetField("KIND") + " " + e.GetField("VX1")
+                                        : "-");
             }
     }
     return out;
@@ -113,15 +114,17 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
              seek(plan::Blocks, "E4");
              e.DeleteEntity("E", "4");
          }}},
-        {"a unit moved, then a network line moved and coloured", {[this](Grvocx& e) {
-             seek(plan::Blocks, "E5");
-             e.SetField("VX1", "9.75");
-             e.SetField("VY1", "0.5");
-         }, [this](Grvocx& e) {
-             seek(plan::CBus, "E1");
-             e.SetField("VX2", "11");
-             e.SetField("COLOR", "1");
-         }}},
+        {"a unit moved, then a network line moved and coloured",
+         {[this](Grvocx& e) {
+              seek(plan::Blocks, "E5");
+              e.SetField("VX1", "9.75");
+              e.SetField("VY1", "0.5");
+          },
+          [this](Grvocx& e) {
+              seek(plan::CBus, "E1");
+              e.SetField("VX2", "11");
+              e.SetField("COLOR", "1");
+          }}},
         {"a line given another id, and an older text taking a new one",
          {[this](Grvocx& e) {
               seek(plan::CBus, "E1");
@@ -168,16 +171,15 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
               e.CommitDeletes();
               e.AddLine("TEMP", 4, 4, 6, 7);
           }}},
-        {"a line drawn and taken back again and again under one id",
-         {[](Grvocx& e) {
-              e.SetCurrentLayer(plan::CBus);
-              for (int i = 0; i < 30; ++i) {
-                  e.AddLine("TEMP", i, 0, i + 1, 2);
-                  e.DeleteEntity("E", "TEMP");
-                  e.CommitDeletes();
-              }
-              e.AddLine("TEMP", 3, 3, 7, 1);
-          }}},
+        {"a line drawn and taken back again and again under one id", {[](Grvocx& e) {
+             e.SetCurrentLayer(plan::CBus);
+             for (int i = 0; i < 30; ++i) {
+                 e.AddLine("TEMP", i, 0, i + 1, 2);
+                 e.DeleteEntity("E", "TEMP");
+                 e.CommitDeletes();
+             }
+             e.AddLine("TEMP", 3, 3, 7, 1);
+         }}},
         {"deletions, the table packed between them, then an insert",
          {[this](Grvocx& e) {
               seek(plan::Labels, "E1");

@@ -283,7 +283,8 @@ TEST_F(grvviewPlot, APlanSheetPlotsTheSameDrawing)
         engine.SetOutputDC(out.handle());
         engine.UsePenWidths(1);
         double x1 = w.minX, y1 = w.minY, x2 = w.maxX, y2 = w.maxY;
-        engine.PlotWindow(10, 10, engine.GetDeviceSize(4, 4) - 10, engine.GetDeviceSize(4, 3) - 10, x1, y1, x2, y2, 1);
+        engine.PlotWindow(10, 10, engine.GetDeviceSize(4, 4) - 10, engine.GetDeviceSize(4, 3) - 10, x1, y1,
+                          x2, y2, 1);
         ASSERT_TRUE(out.end());
         engine.SetOutputDC(0);
         log.push_back("page");
@@ -297,7 +298,8 @@ TEST_F(grvviewPlot, APlanSheetPlotsTheSameDrawing)
         expected.push_back(line);
     ASSERT_GT(expected.size(), 50u);
     for (size_t i = 0; i < std::min(log.size(), expected.size()); ++i)
-        ASSERT_TRUE(sameLine(log[i], expected[i])) << "primitive " << i << "\n is   " << log[i] << "\n was  " << expected[i];
+        ASSERT_TRUE(sameLine(log[i], expected[i]))
+            << "primitive " << i << "\n is   " << log[i] << "\n was  " << expected[i];
     EXPECT_EQ(log.size(), expected.size());
 }
 

@@ -127,8 +127,8 @@ class PrimitiveLog : public QPaintDevice
                 s += " " + number(d);
             s += " | brush " + std::to_string(brush_.style()) + " " + brush_.color().name().toStdString();
             s += " | transform " + number(transform_.m11()) + " " + number(transform_.m12()) + " " +
-                 number(transform_.m21()) + " " + number(transform_.m22()) + " " + number(transform_.dx()) + " " +
-                 number(transform_.dy());
+                 number(transform_.m21()) + " " + number(transform_.m22()) + " " + number(transform_.dx()) +
+                 " " + number(transform_.dy());
             s += " | font " + font_.family().toStdString() + " " + std::to_string(font_.pixelSize()) + " " +
                  std::to_string(font_.weight()) + (font_.italic() ? " italic" : "") +
                  (font_.underline() ? " underline" : "");

@@ -175,10 +175,10 @@ TEST_F(grvviewRender, AJustifiedTextReachingIntoTheWindowIsPainted)
         Point at;
         QRect inkWithin; // pixels
     } cases[] = {
-        {"R", 2, 0, {104, 50}, {150, 80, 50, 40}},  // running left from past the right edge
-        {"C", 1, 0, {-8, 20}, {0, 140, 50, 40}},    // centred on a point past the left edge
-        {"LU", 0, 3, {20, 104}, {20, 0, 60, 30}},   // hanging from a point over the top
-        {"LM", 0, 2, {40, -2}, {60, 170, 80, 30}},  // its middle just under the bottom
+        {"R", 2, 0, {104, 50}, {150, 80, 50, 40}}, // running left from past the right edge
+        {"C", 1, 0, {-8, 20}, {0, 140, 50, 40}},   // centred on a point past the left edge
+        {"LU", 0, 3, {20, 104}, {20, 0, 60, 30}},  // hanging from a point over the top
+        {"LM", 0, 2, {40, -2}, {60, 170, 80, 30}}, // its middle just under the bottom
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.just);
@@ -190,9 +190,10 @@ TEST_F(grvviewRender, AJustifiedTextReachingIntoTheWindowIsPainted)
 
         engine.NewDrawing();
         openLayer(1, "empty");
-        const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n8\n1\nHHHHHH\n72\n" +
-                                std::to_string(c.dxfAlign72) + "\n73\n" + std::to_string(c.dxfAlign73) + "\n11\n" +
-                                std::to_string(c.at.x) + "\n21\n" + std::to_string(c.at.y) + "\n0\nENDSEC\n0\nEOF\n";
+        const std::string dxf =
+            "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n8\n1\nHHHHHH\n72\n" +
+            std::to_string(c.dxfAlign72) + "\n73\n" + std::to_string(c.dxfAlign73) + "\n11\n" +
+            std::to_string(c.at.x) + "\n21\n" + std::to_string(c.at.y) + "\n0\nENDSEC\n0\nEOF\n";
         engine.AttachReferenceDrawing("", writeDxf("text.dxf", dxf), "BackDwg", 5);
         EXPECT_GT(ink(picture(), c.inkWithin), 20) << "on the background";
     }
@@ -383,8 +384,9 @@ TEST_F(grvviewRender, ARepaintDrawsOnlyTheBackgroundInSight)
                       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nLONG\n10\n-60\n20\n33\n";
     for (int i = 0; i < 100; ++i)
         for (int j = 0; j < 100; ++j)
-            dxf += "0\nLINE\n8\n0\n10\n" + std::to_string(10 * i + 2) + "\n20\n" + std::to_string(10 * j + 5) +
-                   "\n11\n" + std::to_string(10 * i + 8) + "\n21\n" + std::to_string(10 * j + 5) + "\n";
+            dxf += "0\nLINE\n8\n0\n10\n" + std::to_string(10 * i + 2) + "\n20\n" +
+                   std::to_string(10 * j + 5) + "\n11\n" + std::to_string(10 * i + 8) + "\n21\n" +
+                   std::to_string(10 * j + 5) + "\n";
     dxf += "0\nENDSEC\n0\nEOF\n";
     engine.AttachReferenceDrawing("", writeDxf("grid.dxf", dxf), "BackDwg", 5);
 
@@ -428,12 +430,12 @@ std::string denseBackground(const std::string& kind, int n)
             dxf += "0\nCIRCLE\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" + num(2 + i % 15) + "\n";
         else if (kind == "TEXT")
             dxf += "0\nTEXT\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" + num(2 + i % 5) +
-                   "\n1\nRoom " + std::to_string(i) + "\n50\n" + num(i % 90) + "\n72\n" + std::to_string(i % 3) +
-                   "\n11\n" + num(x) + "\n21\n" + num(y) + "\n";
+                   "\n1\nRoom " + std::to_string(i) + "\n50\n" + num(i % 90) + "\n72\n" +
+                   std::to_string(i % 3) + "\n11\n" + num(x) + "\n21\n" + num(y) + "\n";
         else
             dxf += "0\nINSERT\n8\n0\n66\n1\n2\nDOOR\n10\n" + num(x) + "\n20\n" + num(y) + "\n50\n" +
-                   num(i % 360) + "\n0\nATTRIB\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) +
-                   "\n40\n3\n1\nD" + std::to_string(i) + "\n2\nTAG\n70\n0\n0\nSEQEND\n";
+                   num(i % 360) + "\n0\nATTRIB\n8\n0\n10\n" + num(x) + "\n20\n" + num(y) + "\n40\n3\n1\nD" +
+                   std::to_string(i) + "\n2\nTAG\n70\n0\n0\nSEQEND\n";
     }
     return dxf + "0\nLINE\n8\n0\n10\n-100\n20\n-100\n11\n1100\n21\n1100\n"
                  "0\nLINE\n8\n0\n10\n-100\n20\n500\n11\n1100\n21\n503\n0\nENDSEC\n0\nEOF\n";
@@ -543,13 +545,13 @@ std::string mixedBackground()
             break;
         case 5:
             dxf += "0\nTEXT\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n40\n" +
-                   num(1 + i % 8) + "\n1\nRoom " + std::to_string(i) + "\n50\n" + num(i % 4 * 30) +
-                   "\n72\n" + justs[i / 9 % 4] + "\n11\n" + num(x) + "\n21\n" + num(y) + "\n";
+                   num(1 + i % 8) + "\n1\nRoom " + std::to_string(i) + "\n50\n" + num(i % 4 * 30) + "\n72\n" +
+                   justs[i / 9 % 4] + "\n11\n" + num(x) + "\n21\n" + num(y) + "\n";
             break;
         case 6:
-            dxf += "0\nSOLID\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n11\n" +
-                   num(x + 3) + "\n21\n" + num(y) + "\n12\n" + num(x) + "\n22\n" + num(y + 3) + "\n13\n" +
-                   num(x + 3) + "\n23\n" + num(y + 3) + "\n";
+            dxf += "0\nSOLID\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n11\n" + num(x + 3) +
+                   "\n21\n" + num(y) + "\n12\n" + num(x) + "\n22\n" + num(y + 3) + "\n13\n" + num(x + 3) +
+                   "\n23\n" + num(y + 3) + "\n";
             break;
         case 7:
             dxf += "0\nPOINT\n8\n0\n" + colour + "10\n" + num(x) + "\n20\n" + num(y) + "\n";

@@ -45,9 +45,9 @@ class grvTools : public ::testing::Test
         ASSERT_EQ(run(GRVTOOL, {"sheet", base("empty"), GRVOCX_BLOCK_LIBRARY, "0", "0", "0", "0"}).status, 0);
         // A sheet whose drawing spans more than a double can measure.
         {
-            std::ofstream(base("huge.dxf").toStdString())
-                << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-1.7e308\n20\n-1.7e308\n11\n1.7e308\n21\n1.7e308\n"
-                   "0\nENDSEC\n0\nEOF\n";
+            std::ofstream(base("huge.dxf").toStdString()) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-1."
+                                                             "7e308\n20\n-1.7e308\n11\n1.7e308\n21\n1.7e308\n"
+                                                             "0\nENDSEC\n0\nEOF\n";
         }
         hugeSheet = run(GRVTOOL, {"sheet", base("huge"), base("huge.dxf"), "0", "0", "0", "0"}).status == 0;
     }
@@ -59,8 +59,8 @@ class grvTools : public ::testing::Test
 TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
 {
     {
-        std::ofstream(base("garbage_Blocchi.dbf").toStdString()) << std::string("\x03\x7f\x01\xff\x1b[2J", 8)
-                                                                   << std::string(600, '\xfe');
+        std::ofstream(base("garbage_Blocchi.dbf").toStdString())
+            << std::string("\x03\x7f\x01\xff\x1b[2J", 8) << std::string(600, '\xfe');
     }
     ASSERT_EQ(run(GRVTOOL, {"sheet", base("other"), GRVOCX_BLOCK_LIBRARY, "0", "0", "0", "0"}).status, 0);
     ASSERT_TRUE(QFile::link(base("empty_CBas.dbf"), base("link.dxf")));
@@ -73,20 +73,28 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
         {"grvtool: a count past any int", GRVTOOL, {"sheet", base("b"), GRVOCX_BLOCK_LIBRARY, "99999999999"}},
         {"grvtool: a negative count", GRVTOOL, {"sheet", base("c"), GRVOCX_BLOCK_LIBRARY, "1", "-3"}},
         {"grvtool: a layer file of garbage", GRVTOOL, {"dump", base("garbage_Blocchi")}},
-        {"grvtool: an export over its own layer table", GRVTOOL,
+        {"grvtool: an export over its own layer table",
+         GRVTOOL,
          {"export", base("empty_Blocchi.dbf"), base("empty_Blocchi")}},
-        {"grvtool: an export over another input's index", GRVTOOL,
+        {"grvtool: an export over another input's index",
+         GRVTOOL,
          {"export", dir.filePath("./empty_Blocchi.ndx"), base("empty_Blocchi")}},
-        {"grvtool: an export over another table of the same sheet", GRVTOOL,
+        {"grvtool: an export over another table of the same sheet",
+         GRVTOOL,
          {"export", base("empty_Loc.dbf"), base("empty_Blocchi")}},
-        {"grvtool: an export over another layer's index", GRVTOOL,
+        {"grvtool: an export over another layer's index",
+         GRVTOOL,
          {"export", base("other_Blocchi.NDX"), base("empty_Blocchi")}},
-        {"grvtool: an export through a link to a layer table", GRVTOOL,
+        {"grvtool: an export through a link to a layer table",
+         GRVTOOL,
          {"export", base("link.dxf"), base("empty_Blocchi")}},
-        {"grvtool: an export to a new file named as a layer table", GRVTOOL,
+        {"grvtool: an export to a new file named as a layer table",
+         GRVTOOL,
          {"export", base("new.Dbf"), base("empty_Blocchi")}},
         {"grvview: a count that is no number", GRVVIEW, {"--sample", "x1"}},
-        {"grvview: a scale of nothing", GRVVIEW, {"--sheet", base("empty"), "--pdf", base("s.pdf"), "--scale", "0"}},
+        {"grvview: a scale of nothing",
+         GRVVIEW,
+         {"--sheet", base("empty"), "--pdf", base("s.pdf"), "--scale", "0"}},
         {"grvview: an option without its value", GRVVIEW, {"--sheet"}},
         {"grvview: an empty sheet plotted", GRVVIEW, {"--sheet", base("empty"), "--pdf", base("e.pdf")}},
         {"grvview: a sheet that is not there", GRVVIEW, {"--sheet", base("missing")}},

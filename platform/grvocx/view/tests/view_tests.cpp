@@ -203,7 +203,8 @@ TEST_F(grvviewWidget, PensAndNamedLayersShowAsTheyAreNowAtTheNextRedraw)
         const char *plain, *cables;
     } steps[] = {
         {"as drawn", [] {}, "red", "red"},
-        {"the pen of every named layer turned green", [&] { engine.SetLayerPen("0", 3, 1); }, "green", "green"},
+        {"the pen of every named layer turned green", [&] { engine.SetLayerPen("0", 3, 1); }, "green",
+         "green"},
         {"the cables hidden", [&] { engine.ShowNamedLayer("Cables", 0); }, "green", "white"},
         {"a named layer no record uses shown", [&] { engine.ShowNamedLayer("Grid", 1); }, "green", "white"},
         {"a pen of its own for the cables", [&] { engine.SetLayerPen("Cables", 5, 1); }, "green", "white"},
@@ -284,7 +285,8 @@ TEST_F(grvviewWidget, ARedrawShowsTheBackgroundAsItIsNow)
 TEST_F(grvviewWidget, ZoomAllKeepsTheWholeBackgroundAcrossOtherWindows)
 {
     const std::string dxf = dir.base("back.dxf");
-    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n80\n11\n100\n21\n80\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(dxf)
+        << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n80\n11\n100\n21\n80\n0\nENDSEC\n0\nEOF\n";
     engine.AttachReferenceDrawing("", dxf, "BackDwg", 5);
     auto window = [&](double x) { return [this, x] { engine.ZoomWindow(x, 20, x + 30, 50); }; };
     auto zoomAll = [this] { engine.ZoomMode(0); };
@@ -294,12 +296,18 @@ TEST_F(grvviewWidget, ZoomAllKeepsTheWholeBackgroundAcrossOtherWindows)
         size_t paints;
     } cases[] = {
         {"two other windows, then Zoom all", {window(0), window(10), zoomAll}, 2},
-        {"six other windows, then Zoom all", {window(0), window(5), window(10), window(15), window(20), window(25), zoomAll}, 6},
+        {"six other windows, then Zoom all",
+         {window(0), window(5), window(10), window(15), window(20), window(25), zoomAll},
+         6},
         {"Zoom all twice between windows", {window(0), zoomAll, window(10), window(20), zoomAll}, 3},
         {"back to the window before", {window(0), window(10), window(0), window(10)}, 2},
         {"three windows, back to the first", {window(0), window(10), window(20), window(0)}, 4},
-        {"the background's colour changed, then Zoom all", {window(0), [this] { engine.SetPaletteColor(5, 255, 0, 0); }, zoomAll}, 2},
-        {"the plan grew, then Zoom all", {window(0), [this] { engine.AddLine("L9", -100, -100, 300, 300); }, zoomAll}, 2},
+        {"the background's colour changed, then Zoom all",
+         {window(0), [this] { engine.SetPaletteColor(5, 255, 0, 0); }, zoomAll},
+         2},
+        {"the plan grew, then Zoom all",
+         {window(0), [this] { engine.AddLine("L9", -100, -100, 300, 300); }, zoomAll},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

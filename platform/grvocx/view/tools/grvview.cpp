@@ -87,9 +87,9 @@ double number(const QString& option, const QString& text, double least, double m
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !(value >= least && value <= most))
-        throw GrvocxError(option.toStdString() + " needs a number from " + QString::number(least).toStdString() +
-                          " to " + QString::number(most).toStdString() + ", not \"" +
-                          printableText(text.toStdString(), 40) + "\"");
+        throw GrvocxError(
+            option.toStdString() + " needs a number from " + QString::number(least).toStdString() + " to " +
+            QString::number(most).toStdString() + ", not \"" + printableText(text.toStdString(), 40) + "\"");
     return value;
 }
 

@@ -64,8 +64,9 @@ TEST(repositoryQuery, AcceptsTheClientsTextsAndRefusesTheRest)
 
 TEST(repositoryQuery, KeepsTheValuesAndTheirGrouping)
 {
-    const auto query = ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = 7  AND (SI_NAME = 'O''Neil' OR "
-                                  "si_name = 'b')");
+    const auto query =
+        ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = 7  AND (SI_NAME = 'O''Neil' OR "
+                   "si_name = 'b')");
     ASSERT_TRUE(query.condition);
     const Condition& all = *query.condition;
     ASSERT_EQ(all.kind, Condition::And);
@@ -81,8 +82,10 @@ TEST(repositoryQuery, KeepsTheValuesAndTheirGrouping)
 // refused, never anything worse (the sanitizers watch).
 TEST(repositoryQuery, FuzzSmoke)
 {
-    const char* pieces[] = {"SELECT", " ", "*", "FROM", "CI_INFOOBJECTS", "WHERE", "SI_ID", "=", "'", "''", "(", ")",
-                            "AND", "OR", "4294967295", "9", ",", ";", "--", "\"", "\0x", "SI_NAME"};
+    const char* pieces[] = {
+        "SELECT", " ",      "*",   "FROM", "CI_INFOOBJECTS", "WHERE", "SI_ID", "=", "'",  "''",
+        "(",      ")",      "AND", "OR",   "4294967295",     "9",     ",",     ";", "--", "\"",
+        "\0x",    "SI_NAME"};
     std::mt19937 random(44);
     for (int i = 0; i < 3000; ++i) {
         std::string text = i % 2 ? "SELECT * FROM CI_INFOOBJECTS WHERE " : "";

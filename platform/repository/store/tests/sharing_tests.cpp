@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <functional>
-#include <span>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
-#include <set>
 #include <sched.h>
+#include <set>
+#include <span>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,7 +49,8 @@ TEST_F(repositoryStore, CheckFindsEveryDamagedPage)
     // The stored files are checked too: one cut short, one gone.
     store_ = std::make_unique<SqliteStore>(folder_);
     const auto fileOf = [&](const std::string& name) {
-        const auto found = store_->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + "'"));
+        const auto found =
+            store_->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + name + "'"));
         return folder_ / "files" / std::to_string(found.at(0).files.at(0).id);
     };
     fs::resize_file(fileOf("doc 5"), 10);
@@ -93,7 +94,9 @@ TEST_F(repositoryStore, AReadOnlyRepositoryIsReadAndRefusesWrites)
         [&] { store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))); },
         [&] { store.StageFile(base_ / "fetched.rpt"); },
         [&] { store.Commit(alice_, {newObject("new folder")}); },
-        [&] { store.MakeFolders(alice_, {"a", "b"}); },
+        [&] {
+            store.MakeFolders(alice_, {"a", "b"});
+        },
         [&] { store.SetUser("bob", "pw"); },
         [&] { store.SetVersion(1000); },
     };
@@ -129,7 +132,8 @@ TEST_F(repositoryStore, AFullDiskIsStillRead)
             SqliteStore store(folder);
             auto document = newObject("doc.rpt", rootId, reportKind);
             const std::string bytes = "kept bytes";
-            document.addedFiles.push_back(store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))));
+            document.addedFiles.push_back(
+                store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))));
             fileId = store.Commit(alice_, {document})[0].files.at(0).id;
         }
         std::ofstream fill(small / "fill", std::ios::binary);
@@ -168,7 +172,8 @@ TEST_F(repositoryStore, AGroupsRepositoryKeepsDocumentsReadableByTheGroup)
     const std::string bytes = "for the group";
     document.addedFiles.push_back(store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))));
     const auto record = store.Commit(alice_, {document})[0];
-    struct stat info {}, shared {};
+    struct stat info {
+    }, shared{};
     ASSERT_EQ(stat((folder / "files" / std::to_string(record.files[0].id)).c_str(), &info), 0);
     ASSERT_EQ(stat(folder.c_str(), &shared), 0);
     EXPECT_EQ(info.st_mode & 0777, 0660u);
@@ -191,7 +196,8 @@ TEST_F(repositoryStore, WriterProcessesAtOnceEachGetTheirsIn)
             for (int i = 0; i < puts; ++i) {
                 const std::string bytes = content(writer, i);
                 // Every other put goes to a name both writers use.
-                const std::string name = i % 2 ? std::string(1, writer) + std::to_string(i) : "shared" + std::to_string(i);
+                const std::string name =
+                    i % 2 ? std::string(1, writer) + std::to_string(i) : "shared" + std::to_string(i);
                 store.Put(alice_, {"Reports", "2026"}, name, reportKind,
                           store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size()))));
             }
@@ -204,8 +210,8 @@ TEST_F(repositoryStore, WriterProcessesAtOnceEachGetTheirsIn)
     EXPECT_TRUE(store_->Check().empty());
     const auto folders = store_->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '2026'"));
     ASSERT_EQ(folders.size(), 1u);
-    const auto documents = store_->Select(ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " +
-                                                     std::to_string(folders[0].id)));
+    const auto documents = store_->Select(
+        ParseQuery("SELECT * FROM CI_INFOOBJECTS WHERE SI_PARENTID = " + std::to_string(folders[0].id)));
     EXPECT_EQ(documents.size(), size_t(puts / 2 * 3)); // each writer's own, and the shared ones
     for (const auto& document : documents) {
         SCOPED_TRACE(document.name);
@@ -276,7 +282,8 @@ TEST_F(repositoryStore, OnlyRegularFilesAreTakenAndWritten)
     document.addedFiles.push_back(staged("bytes"));
     const auto record = store_->Commit(alice_, {document})[0];
     EXPECT_THROW(store_->CopyFileTo(record.files[0].id, fifo), StoreError);
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left alone";
 }

@@ -22,11 +22,13 @@ inline std::string readFile(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-inline void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+inline void writeFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Runs `work` in a child process; its exit code (1 when it threw).
-template <class Work>
-inline pid_t spawn(Work&& work)
+template <class Work> inline pid_t spawn(Work&& work)
 {
     const pid_t child = fork();
     if (child == 0) {

@@ -6,7 +6,8 @@
 
 TEST_F(repositoryStore, FolderIsTheOwnersAloneAndIsNotMadeTwice)
 {
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(stat(folder_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_THROW(SqliteStore::Create(folder_, {}), StoreError);
@@ -45,7 +46,8 @@ TEST_F(repositoryStore, NamesAreUniquePerFolderIgnoringCase)
     EXPECT_NO_THROW(store_->Commit(alice_, {newObject("reports", made[0].id)}));
     EXPECT_THROW(store_->Commit(alice_, {newObject("x", 999)}), StoreError) << "no such folder";
     const auto report = store_->Commit(alice_, {newObject("r", rootId, reportKind)});
-    EXPECT_THROW(store_->Commit(alice_, {newObject("inside", report[0].id)}), StoreError) << "a report holds nothing";
+    EXPECT_THROW(store_->Commit(alice_, {newObject("inside", report[0].id)}), StoreError)
+        << "a report holds nothing";
 }
 
 TEST_F(repositoryStore, ADeniedRightIsEnforcedAtCommit)
@@ -77,7 +79,8 @@ TEST_F(repositoryStore, ConditionsAreBoundNotSpliced)
     };
     EXPECT_EQ(hits("SI_NAME = 'x'' OR ''1''=''1'"), std::vector<std::string>{"x' OR '1'='1"});
     EXPECT_EQ(hits("SI_NAME = 'x'"), std::vector<std::string>{});
-    EXPECT_EQ(hits("SI_PARENTID = 0  AND (SI_NAME = 'B' OR SI_NAME = 'a')"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(hits("SI_PARENTID = 0  AND (SI_NAME = 'B' OR SI_NAME = 'a')"),
+              (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(hits("SI_OWNER = 'alice'"), std::vector<std::string>{"x' OR '1'='1"});
     EXPECT_EQ(hits("SI_PROGID = 'quarzelenterprise.report'").size(), 1u);
 }

@@ -18,12 +18,16 @@ std::map<std::string, std::string> contentsOf(const fs::path& folder)
 {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::directory_iterator(folder))
-        contents[entry.path().filename().string()] =
-            entry.is_symlink() ? "<link>" : entry.is_regular_file() ? readFile(entry.path()) : "<other>";
+        contents[entry.path().filename().string()] = entry.is_symlink()        ? "<link>"
+                                                     : entry.is_regular_file() ? readFile(entry.path())
+                                                                               : "<other>";
     return contents;
 }
 
-std::span<const std::byte> bytesOf(const std::string& text) { return std::as_bytes(std::span(text.data(), text.size())); }
+std::span<const std::byte> bytesOf(const std::string& text)
+{
+    return std::as_bytes(std::span(text.data(), text.size()));
+}
 
 void swapFiles(const fs::path& a, const fs::path& b)
 {
@@ -151,10 +155,17 @@ TEST_F(repositoryStore, AFileThatIsNotWhatWasStoredIsNeverHandedOut)
         const char* reported;
     };
     const Case cases[] = {
-        {"two of equal size swapped", [](const auto& files) { swapFiles(files[0], files[1]); }, {0, 1}, "content hash"},
-        {"two of different size swapped", [](const auto& files) { swapFiles(files[2], files[3]); }, {2, 3},
+        {"two of equal size swapped",
+         [](const auto& files) { swapFiles(files[0], files[1]); },
+         {0, 1},
+         "content hash"},
+        {"two of different size swapped",
+         [](const auto& files) { swapFiles(files[2], files[3]); },
+         {2, 3},
          "bytes instead of"},
-        {"bytes added", [](const auto& files) { std::ofstream(files[2], std::ios::app) << "more"; }, {2},
+        {"bytes added",
+         [](const auto& files) { std::ofstream(files[2], std::ios::app) << "more"; },
+         {2},
          "9 bytes instead of 5"},
         {"one byte changed in place",
          [](const auto& files) {
@@ -162,7 +173,8 @@ TEST_F(repositoryStore, AFileThatIsNotWhatWasStoredIsNeverHandedOut)
              file.seekp(4);
              file.put('L');
          },
-         {3}, "content hash"},
+         {3},
+         "content hash"},
     };
     store_.reset();
     int number = 0;
@@ -175,8 +187,8 @@ TEST_F(repositoryStore, AFileThatIsNotWhatWasStoredIsNeverHandedOut)
         std::vector<uint64_t> ids;
         std::vector<fs::path> files;
         for (size_t i = 0; i < texts.size(); ++i) {
-            const auto stored =
-                store.Put(alice_, {}, "doc" + std::to_string(i), reportKind, store.StageBytes(bytesOf(texts[i])));
+            const auto stored = store.Put(alice_, {}, "doc" + std::to_string(i), reportKind,
+                                          store.StageBytes(bytesOf(texts[i])));
             objects.push_back(stored.id);
             ids.push_back(stored.files.at(0).id);
             files.push_back(repo / "files" / std::to_string(ids.back()));
@@ -186,8 +198,9 @@ TEST_F(repositoryStore, AFileThatIsNotWhatWasStoredIsNeverHandedOut)
         for (size_t i = 0; i < texts.size(); ++i) {
             SCOPED_TRACE(texts[i]);
             const bool damaged = std::find(c.damaged.begin(), c.damaged.end(), i) != c.damaged.end();
-            for (const auto& fetch : std::vector<std::function<void()>>{[&] { store.CopyFileTo(ids[i], fetched); },
-                                                                         [&] { store.GetDocument(objects[i], fetched); }}) {
+            for (const auto& fetch :
+                 std::vector<std::function<void()>>{[&] { store.CopyFileTo(ids[i], fetched); },
+                                                    [&] { store.GetDocument(objects[i], fetched); }}) {
                 fs::remove(fetched);
                 if (damaged) {
                     EXPECT_THROW(fetch(), StoreError);
@@ -216,7 +229,8 @@ TEST_F(repositoryStore, AStoreWithoutHashesGainsThemOnItsFirstWriteOpen)
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((folder_ / "repository.sqlite").c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE files DROP COLUMN sha256", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE files DROP COLUMN sha256", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(db);
     }
     fs::resize_file(folder_ / "files" / std::to_string(cut.files.at(0).id), 5);
@@ -298,7 +312,9 @@ TEST_F(repositoryStore, AWriterKilledAroundItsCommitLeavesNothingForLong)
 // of the document's versions whole.
 TEST_F(repositoryStore, AGetWhileTheDocumentIsReplacedGivesAWholeVersion)
 {
-    const auto version = [](int i) { return "version " + std::to_string(i) + std::string(size_t(i % 5) * 1000, '.'); };
+    const auto version = [](int i) {
+        return "version " + std::to_string(i) + std::string(size_t(i % 5) * 1000, '.');
+    };
     const uint32_t document = store_->Put(alice_, {}, "doc", reportKind, staged(version(0))).id;
     const fs::path fetched = base_ / "fetched.rpt";
     {

@@ -109,7 +109,8 @@ TEST_F(ProjectListTest, ATextColumnTheTableLacksReadsAsNoText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")))
-            ->Execute(QStringLiteral("ALTER TABLE Progetti DROP COLUMN %1").arg(QString::fromLatin1(c.column)));
+            ->Execute(
+                QStringLiteral("ALTER TABLE Progetti DROP COLUMN %1").arg(QString::fromLatin1(c.column)));
 
         ElencoProgetti elenco(percorsoApp);
         elenco.filtra(ElencoProgetti::Nessuno);

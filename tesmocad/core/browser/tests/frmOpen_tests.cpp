@@ -12,9 +12,9 @@
 #include "grvocx/grvocx.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
-#include <QPlainTextEdit>
 
 #include <QApplication>
 #include <QComboBox>
@@ -252,11 +252,12 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
     const QString altezza = traduzioni->GetMessage("ROB05"), descrizione = traduzioni->GetMessage("ROB06");
     EXPECT_EQ(rifiuti, QStringList({altezza, altezza, altezza, descrizione}));
     EXPECT_EQ(voci(b), QStringList({"A1: First floor"}));
-    EXPECT_EQ(conta(QStringLiteral(
-                        "SELECT COUNT(*) FROM Layers WHERE ID = ? AND UMSelected = 1 AND abs(Altezza - 2.7) < 1e-6 "
-                        "AND Descrizione = 'First floor'"),
-                    {id}),
-              1);
+    EXPECT_EQ(
+        conta(QStringLiteral(
+                  "SELECT COUNT(*) FROM Layers WHERE ID = ? AND UMSelected = 1 AND abs(Altezza - 2.7) < 1e-6 "
+                  "AND Descrizione = 'First floor'"),
+              {id}),
+        1);
 
     // The height is read in the language of the windows, whatever the system's locale: the
     // numbers its message gives as examples are taken, and a text that reads as a grouped whole
@@ -266,7 +267,8 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
         const char* height;
         std::optional<double> stored;
     } heights[] = {{0, "0,500", 0.5}, {0, "1.500", {}}, {1, "3.5", 3.5}, {1, "2,700", {}}, {0, "2,7", 2.7}};
-    const QString kMillimetri = QStringLiteral("SELECT CAST(ROUND(Altezza * 1000) AS INTEGER) FROM Layers WHERE ID = ?");
+    const QString kMillimetri =
+        QStringLiteral("SELECT CAST(ROUND(Altezza * 1000) AS INTEGER) FROM Layers WHERE ID = ?");
     for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
         for (const auto& h : heights) {
             SCOPED_TRACE(std::string(system) + (h.lingua ? " English " : " Italian ") + h.height);
@@ -400,8 +402,10 @@ TEST_F(BrowserRoadTest, AClickOnTheCurrentRowReadsItAgain)
 
 TEST_F(BrowserRoadTest, ADamagedLayerRowIsNamedAndTheOthersAreListed)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
-    progetto(QStringLiteral("200"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("06/03/2024"));
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("200"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("06/03/2024"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     ASSERT_EQ(selezionato(b), QStringLiteral("100"));
@@ -416,7 +420,8 @@ TEST_F(BrowserRoadTest, ADamagedLayerRowIsNamedAndTheOthersAreListed)
     clic(griglia(b), griglia(b).model()->index(0, 0));
     EXPECT_EQ(voci(b), QStringList({"P2: First"}));
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("Avv11")) + QStringLiteral("\n\nP1"));
+    EXPECT_EQ(messages.Shown()[0].prompt,
+              traduzioni->GetMessage(QStringLiteral("Avv11")) + QStringLiteral("\n\nP1"));
 
     // Layers that cannot be read at all: the other project's layers are not left listed.
     db()->Execute(QStringLiteral("ALTER TABLE Layers RENAME TO LayersAltrove"));
@@ -432,7 +437,8 @@ TEST_F(BrowserRoadTest, ADamagedLayerRowIsNamedAndTheOthersAreListed)
 // the code, and deleting a layer removes the one row the user chose.
 TEST_F(BrowserRoadTest, ADamagedLayerRowKeepsItsCodeAndItsUnits)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
@@ -441,7 +447,8 @@ TEST_F(BrowserRoadTest, ADamagedLayerRowKeepsItsCodeAndItsUnits)
     db()->Execute(QStringLiteral("UPDATE Layers SET Altezza = 'alto' WHERE codLayer = 'P1'"));
     const auto rilista = [&] { // a click on the project lists its layers again
         QAbstractItemView& view = griglia(b);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 0)).center());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(view.model()->index(0, 0)).center());
     };
     rilista();
     ASSERT_EQ(voci(b), QStringList({"P2: First"}));
@@ -658,7 +665,8 @@ TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
 // out of the grid.
 TEST_F(BrowserRoadTest, TheProjectGridLeavesRoomForItsCommandsAndTheProjectCode)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+             QStringLiteral("05/03/2024"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     const QRect grid = griglia(b).geometry();

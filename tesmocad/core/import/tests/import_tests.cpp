@@ -27,9 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <functional>
-#include <csignal>
 #include <map>
 
 namespace
@@ -153,7 +153,8 @@ class ImportTest : public ProgramTest
     {
         auto layer = targetDb()->OpenRecordset(
             QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = 'VR01' AND codLayer = 'PT'"));
-        LayerFile blocks(20, layerBase(folder->Path(), layer->Value(0).toLongLong()) + QStringLiteral("_Blocchi"));
+        LayerFile blocks(20, layerBase(folder->Path(), layer->Value(0).toLongLong()) +
+                                 QStringLiteral("_Blocchi"));
         int inserts = 0;
         for (const auto& r : blocks.engine.layer(20)->records())
             inserts += !r.deleted && r.section == "E" && r.is(grvocx::kind::Insert);
@@ -303,9 +304,10 @@ TEST_F(ImportTest, RowsAreReadAndWrittenInOnePass)
 {
     auto db = targetDb(); // the import shares this connection, and so its counts
     for (const char* table : {"UInterne", "Locali", "Layers"})
-        db->Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                   "INSERT INTO %1 (codProgetto, codLayer) SELECT 'ALTRO', 'L' || i FROM n")
-                        .arg(QLatin1String(table)));
+        db->Execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO %1 (codProgetto, codLayer) SELECT 'ALTRO', 'L' || i FROM n")
+                .arg(QLatin1String(table)));
     constexpr int kMoreUnits = 200; // on layer P1, each with fan-coil data
     const QString more =
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
@@ -393,13 +395,11 @@ TEST_F(ImportTest, ImportKilledMidway)
     ImportaProgetto import(killed[1], killed[0], cad, copier);
     int pauses = 0;
     const int killAt = killed[2].toInt();
-    import.eventiInSospeso = [&] {
-        if (++pauses == killAt)
-            std::raise(SIGKILL);
-    };
-    import.Importa(QStringLiteral("VR01"));
-    ADD_FAILURE() << "the import ended after " << pauses << " pauses";
-}
+    import.eventiInSospeso = [&] { if (++pauses == killAt) std::raise(SIGKILL);
+};
+import.Importa(QStringLiteral("VR01"));
+ADD_FAILURE() << "the import ended after " << pauses << " pauses";
+} // namespace
 
 TEST_F(ImportTest, AKilledImportLeavesNoFileUnderALayersName)
 {
@@ -410,12 +410,13 @@ TEST_F(ImportTest, AKilledImportLeavesNoFileUnderALayersName)
         SCOPED_TRACE(killAt);
         QProcess other;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TESMOCAD_KILLED_IMPORT"),
-                           folder->Path() + QLatin1Char('|') + source->Path() + QLatin1Char('|') +
-                               QString::number(killAt));
+        environment.insert(QStringLiteral("TESMOCAD_KILLED_IMPORT"), folder->Path() + QLatin1Char('|') +
+                                                                         source->Path() + QLatin1Char('|') +
+                                                                         QString::number(killAt));
         other.setProcessEnvironment(environment);
         other.setProcessChannelMode(QProcess::ForwardedChannels);
-        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ImportTest.ImportKilledMidway")});
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ImportTest.ImportKilledMidway")});
         ASSERT_TRUE(other.waitForFinished(120000));
         ASSERT_EQ(other.exitStatus(), QProcess::CrashExit) << "the import was not killed";
 
@@ -443,7 +444,8 @@ TEST_F(ImportTest, ListingAndImportingLeaveTheSourceFilesByteForByte)
     QTemporaryDir lying;
     const QString folderPath = lying.path();
     source->CopyDatabaseTo(folderPath + QStringLiteral("/Progetti.mdb"));
-    for (const QString& f : QDir(source->Path()).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.ndx")}))
+    for (const QString& f :
+         QDir(source->Path()).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.ndx")}))
         QFile::copy(source->Path() + '/' + f, folderPath + '/' + f);
     auto hashes = [&] {
         std::map<QString, QByteArray> h;
@@ -474,9 +476,10 @@ TEST_F(ImportTest, WhatALayerOrAColumnCannotHoldIsRefusedBeforeWriting)
 {
     const QStringList files = projectFiles();
     // One unit more than a layer holds, on layer PT.
-    source->db().Execute(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
-        "INSERT INTO Terminali (codProgetto, codLayer, IDTerminale, X, Y) SELECT 'VR01', 'PT', 'X' || i, i, 0 FROM n"));
+    source->db().Execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                       "INSERT INTO Terminali (codProgetto, codLayer, IDTerminale, X, Y) SELECT 'VR01', "
+                       "'PT', 'X' || i, i, 0 FROM n"));
     importa();
     ASSERT_EQ(messages.Shown().size(), 1u);
     const QString prompt = messages.Shown()[0].prompt;
@@ -489,31 +492,35 @@ TEST_F(ImportTest, WhatALayerOrAColumnCannotHoldIsRefusedBeforeWriting)
 
     // A project code longer than the column holds: refused, not cut to another project's code.
     const QString longCode = QStringLiteral("LONG") + QString(203, QLatin1Char('X'));
-    source->db().Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES (?, 'Lungo')"),
-                         {longCode});
+    source->db().Execute(
+        QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES (?, 'Lungo')"), {longCode});
     messages.Clear();
     importa(longCode);
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("codProgetto"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("codProgetto")))
+        << messages.Shown()[0].prompt.toStdString();
     EXPECT_EQ(CountRows(target(), QStringLiteral("Progetti"), longCode.left(50)), 0);
     EXPECT_EQ(projectFiles(), files);
 
     // A project name longer than its column: refused, not cut.
-    source->db().Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES ('LN1', ?)"),
-                         {QString(101, QLatin1Char('n'))});
+    source->db().Execute(
+        QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES ('LN1', ?)"),
+        {QString(101, QLatin1Char('n'))});
     messages.Clear();
     importa(QStringLiteral("LN1"));
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("Denominazione"))) << messages.Shown()[0].prompt.toStdString();
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("101"))) << messages.Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("Denominazione")))
+        << messages.Shown()[0].prompt.toStdString();
+    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("101")))
+        << messages.Shown()[0].prompt.toStdString();
     EXPECT_EQ(CountRows(target(), QStringLiteral("Progetti"), QStringLiteral("LN1")), 0);
     EXPECT_EQ(projectFiles(), files);
 
     // One that the column holds but the project window does not: refused too.
     for (const QString& code : {QStringLiteral("VR01ABCDEFG"), QString(50, QLatin1Char('V'))}) {
         SCOPED_TRACE(code.toStdString());
-        source->db().Execute(QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES (?, 'Medio')"),
-                             {code});
+        source->db().Execute(
+            QStringLiteral("INSERT INTO Progetti (codProgetto, Denominazione) VALUES (?, 'Medio')"), {code});
         messages.Clear();
         importa(code);
         ASSERT_EQ(messages.Shown().size(), 1u);
@@ -531,12 +538,16 @@ TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
 {
     const auto nextLayerFile = [this] {
         auto db = targetDb();
-        qint64 next = db->OpenRecordset(QStringLiteral("SELECT coalesce(max(ID), 0) + 1 FROM Layers"))->Value(0).toLongLong();
+        qint64 next = db->OpenRecordset(QStringLiteral("SELECT coalesce(max(ID), 0) + 1 FROM Layers"))
+                          ->Value(0)
+                          .toLongLong();
         try {
-            next = std::max(next, db->OpenRecordset(QStringLiteral(
-                                      "SELECT coalesce(max(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'Layers'"))
-                                      ->Value(0)
-                                      .toLongLong());
+            next = std::max(
+                next, db
+                          ->OpenRecordset(QStringLiteral(
+                              "SELECT coalesce(max(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'Layers'"))
+                          ->Value(0)
+                          .toLongLong());
         } catch (const dao::Error&) {
             // No autonumber used yet.
         }
@@ -553,18 +564,28 @@ TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
         return [=](int language) { return language == 0 ? italian : english; };
     };
     const Case cases[] = {
-        {"source table dropped", [this] { source->db().Execute(QStringLiteral("DROP TABLE UEsterne")); }, {}, {},
+        {"source table dropped",
+         [this] { source->db().Execute(QStringLiteral("DROP TABLE UEsterne")); },
+         {},
+         {},
          fixed({QStringLiteral("La tabella UEsterne dell'archivio di origine manca")},
                {QStringLiteral("The table UEsterne of the source database is missing")})},
         {"source column dropped",
-         [this] { source->db().Execute(QStringLiteral("ALTER TABLE Layers DROP COLUMN ViewXMin")); }, {}, {},
+         [this] { source->db().Execute(QStringLiteral("ALTER TABLE Layers DROP COLUMN ViewXMin")); },
+         {},
+         {},
          fixed({QStringLiteral("Nell'archivio di origine manca il campo ViewXMin")},
                {QStringLiteral("The source database has no field ViewXMin")})},
-        {"project deleted after listing", {},
-         [this] { source->db().Execute(QStringLiteral("DELETE FROM Progetti WHERE codProgetto = 'VR01'")); }, {},
+        {"project deleted after listing",
+         {},
+         [this] { source->db().Execute(QStringLiteral("DELETE FROM Progetti WHERE codProgetto = 'VR01'")); },
+         {},
          fixed({QStringLiteral("non contiene più il progetto VR01")},
                {QStringLiteral("no longer holds the project VR01")})},
-        {"database removed after listing", {}, [this] { QFile::remove(source->DatabasePath()); }, {},
+        {"database removed after listing",
+         {},
+         [this] { QFile::remove(source->DatabasePath()); },
+         {},
          [this](int language) {
              return QStringList{language == 0 ? QStringLiteral("non contiene più l'archivio Progetti.mdb")
                                               : QStringLiteral("no longer holds the Progetti.mdb database"),
@@ -572,21 +593,24 @@ TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
          }},
         {"project database refuses the rows",
          [this] {
-             targetDb()->Execute(QStringLiteral(
-                 "CREATE TRIGGER refuse BEFORE INSERT ON Locali BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END"));
+             targetDb()->Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Locali BEGIN SELECT "
+                                                "RAISE(ABORT, 'refused by trigger'); END"));
          },
-         {}, [this] { targetDb()->Execute(QStringLiteral("DROP TRIGGER refuse")); },
+         {},
+         [this] { targetDb()->Execute(QStringLiteral("DROP TRIGGER refuse")); },
          fixed({QStringLiteral("Un archivio non si è potuto leggere o scrivere")},
                {QStringLiteral("A database could not be read or written")})},
         {"layer file in the way",
-         [&] { ASSERT_TRUE(QDir().mkpath(nextLayerFile() + QStringLiteral("/kept"))); }, {},
+         [&] { ASSERT_TRUE(QDir().mkpath(nextLayerFile() + QStringLiteral("/kept"))); },
+         {},
          [&] { QDir(nextLayerFile()).removeRecursively(); },
          [&](int language) {
              const QString file = QDir::toNativeSeparators(nextLayerFile());
-             return language == 0 ? QStringList{QStringLiteral("Il file ") + file + QStringLiteral(" esiste già"),
-                                                QStringLiteral("Questi file non si sono potuti eliminare:\n") + file}
-                                  : QStringList{QStringLiteral("The file ") + file + QStringLiteral(" already exists"),
-                                                QStringLiteral("These files could not be deleted:\n") + file};
+             return language == 0
+                        ? QStringList{QStringLiteral("Il file ") + file + QStringLiteral(" esiste già"),
+                                      QStringLiteral("Questi file non si sono potuti eliminare:\n") + file}
+                        : QStringList{QStringLiteral("The file ") + file + QStringLiteral(" already exists"),
+                                      QStringLiteral("These files could not be deleted:\n") + file};
          }},
     };
     std::vector<std::unique_ptr<QTemporaryDir>> sources;
@@ -611,12 +635,15 @@ TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
 
             ASSERT_EQ(messages.Shown().size(), 1u);
             const QString prompt = messages.Shown()[0].prompt;
-            EXPECT_TRUE(prompt.startsWith(messaggio("Imp03") + QStringLiteral("\n\n"))) << prompt.toStdString();
+            EXPECT_TRUE(prompt.startsWith(messaggio("Imp03") + QStringLiteral("\n\n")))
+                << prompt.toStdString();
             EXPECT_EQ(messages.Shown()[0].style, forms::msg::Critical);
             for (const QString& word : c.words(language))
-                EXPECT_TRUE(prompt.contains(word)) << prompt.toStdString() << "\nlacks: " << word.toStdString();
+                EXPECT_TRUE(prompt.contains(word))
+                    << prompt.toStdString() << "\nlacks: " << word.toStdString();
             for (const char* technical : {"no such", "SQLITE", "SELECT", "FROM ", "trigger", "constraint"})
-                EXPECT_FALSE(prompt.contains(QLatin1String(technical), Qt::CaseInsensitive)) << prompt.toStdString();
+                EXPECT_FALSE(prompt.contains(QLatin1String(technical), Qt::CaseInsensitive))
+                    << prompt.toStdString();
             EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
             if (c.undo)
                 c.undo();
@@ -762,7 +789,8 @@ TEST_F(ImportTest, Screenshots)
     forms::SetMessageBoxes(&grabber);
     // The first layer, PT, as the import lets events through after drawing it.
     QMetaObject::invokeMethod(
-        qApp, [&] { w.grab().save(cartella + QStringLiteral("/import_layer_PT.png")); }, Qt::QueuedConnection);
+        qApp, [&] { w.grab().save(cartella + QStringLiteral("/import_layer_PT.png")); },
+        Qt::QueuedConnection);
     pulsante(w, "cmdOK", 0).click();
     forms::SetMessageBoxes(&messages);
     ASSERT_EQ(grabber.shown.size(), 1);

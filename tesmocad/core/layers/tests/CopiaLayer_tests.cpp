@@ -140,7 +140,8 @@ TEST_F(LayerCopyTest, CopiedFilesCarryTheNewLayersNameOnlyOnceConfirmed)
         copie.copiaInsieme(p1, next);
         for (const QString& suffix : suffissi())
             for (const char* ext : {".dbf", ".ndx"})
-                EXPECT_FALSE(QFile::exists(file(next, suffix, QString::fromLatin1(ext)))) << suffix.toStdString() << ext;
+                EXPECT_FALSE(QFile::exists(file(next, suffix, QString::fromLatin1(ext))))
+                    << suffix.toStdString() << ext;
         copie.conferma();
     }
     ASSERT_EQ(fileDi(next).size(), 2 * suffissi().size());

@@ -187,7 +187,7 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         int answer;
         QStringList messages; // message codes shown, in order
         bool written;
-        const char* damage = nullptr; // SQL run on the project database before the save
+        const char* damage = nullptr;  // SQL run on the project database before the save
         const char* longBox = nullptr; // a box given a text of `length` characters (pasted)
         int length = 0;
     } cases[] = {
@@ -217,16 +217,49 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
          0,
          {"ROB03"},
          false,
-         "CREATE TRIGGER refuse BEFORE INSERT ON Progetti BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END"},
+         "CREATE TRIGGER refuse BEFORE INSERT ON Progetti BEGIN SELECT RAISE(ABORT, 'refused by trigger'); "
+         "END"},
         // A text longer than its column is refused, not cut; one that fits is stored whole.
-        {"name of 101", "New", QStringLiteral("NEW1"), QStringLiteral("01/02/2024"), 0, {"LUN01"}, false, nullptr,
-         "txtProjectName", 101},
-        {"customer of 300", "Upgrade", QStringLiteral("OLD"), QStringLiteral("01/02/2024"), 0, {"LUN01"}, false,
-         nullptr, "txtCliente", 300},
-        {"designer of 101", "New", QStringLiteral("NEW1"), QStringLiteral("01/02/2024"), 0, {"LUN01"}, false,
-         nullptr, "txtProgettista", 101},
-        {"name of 100", "New", QStringLiteral("NEW1"), QStringLiteral("01/02/2024"), 0, {}, true, nullptr,
-         "txtProjectName", 100},
+        {"name of 101",
+         "New",
+         QStringLiteral("NEW1"),
+         QStringLiteral("01/02/2024"),
+         0,
+         {"LUN01"},
+         false,
+         nullptr,
+         "txtProjectName",
+         101},
+        {"customer of 300",
+         "Upgrade",
+         QStringLiteral("OLD"),
+         QStringLiteral("01/02/2024"),
+         0,
+         {"LUN01"},
+         false,
+         nullptr,
+         "txtCliente",
+         300},
+        {"designer of 101",
+         "New",
+         QStringLiteral("NEW1"),
+         QStringLiteral("01/02/2024"),
+         0,
+         {"LUN01"},
+         false,
+         nullptr,
+         "txtProgettista",
+         101},
+        {"name of 100",
+         "New",
+         QStringLiteral("NEW1"),
+         QStringLiteral("01/02/2024"),
+         0,
+         {},
+         true,
+         nullptr,
+         "txtProjectName",
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +269,8 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
         StartServices();
         progettoEsistente(QStringLiteral("OLD"));
         if (c.damage)
-            dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")))->Execute(QString::fromLatin1(c.damage));
+            dao::OpenDatabase(folder->File(QStringLiteral("Progetti/Progetti.mdb")))
+                ->Execute(QString::fromLatin1(c.damage));
         messages.Clear();
 
         frmProject& dialog = QString::fromLatin1(c.metodo) == "New" ? nuovoProgetto()
@@ -252,7 +286,8 @@ TEST_F(ProjectDialogTest, SaveChecksCodeDateAndOverwrite)
 
         EXPECT_EQ(codiciMostrati(), c.messages);
         for (const auto& shown : messages.Shown())
-            EXPECT_FALSE(shown.prompt.contains(QLatin1String("trigger"))) << "the database's own words are for the log";
+            EXPECT_FALSE(shown.prompt.contains(QLatin1String("trigger")))
+                << "the database's own words are for the log";
         EXPECT_EQ(dialog.IsLoaded(), !c.written) << "a refused save keeps the window open";
         const QString stored = c.code.trimmed().toUpper();
         if (stored.isEmpty())

@@ -11,10 +11,10 @@
 #include "plan/clsReti.h"
 
 #include <QApplication>
-#include <array>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <array>
 
 namespace
 {
@@ -192,7 +192,10 @@ TEST_F(LayerDialogTest, LayerDialogShowsTheSheetsAndSwitchesThem)
         const char* header;
         std::array<const char*, frmShowLayer::kRows> names;
     } languages[] = {
-        {0, "Layer", "Nome layer:", {"Sfondo", "Blocchi", "Etichette", "Griglia", "C-Bus", "t-LAN", "Locali"}},
+        {0,
+         "Layer",
+         "Nome layer:",
+         {"Sfondo", "Blocchi", "Etichette", "Griglia", "C-Bus", "t-LAN", "Locali"}},
         {1, "Layers", "Layer name:", {"Background", "Blocks", "Labels", "Grid", "C-Bus", "t-LAN", "Rooms"}},
     };
     for (const auto& l : languages) {
@@ -204,7 +207,8 @@ TEST_F(LayerDialogTest, LayerDialogShowsTheSheetsAndSwitchesThem)
             EXPECT_EQ(dialog(QStringLiteral("lbNameLayer"), row).Caption(),
                       QString::fromLatin1(l.names[static_cast<size_t>(row)]))
                 << row;
-            EXPECT_EQ(dialog(QStringLiteral("chkLayer"), row).Value(), row == 0 ? 0 : cad().oLayerVisible(row))
+            EXPECT_EQ(dialog(QStringLiteral("chkLayer"), row).Value(),
+                      row == 0 ? 0 : cad().oLayerVisible(row))
                 << row;
         }
         dialog.Unload();

@@ -141,7 +141,10 @@ TEST_F(CreaImpiantoTest, ZonesBecomeColumnsAndNetworks)
         int cBus, tLan;                 // networks
         std::vector<QPointF> positions; // of the ordinary units, in order
     } cases[] = {
-        {"n10 m3 independent", {10, 3}, 0, 3,
+        {"n10 m3 independent",
+         {10, 3},
+         0,
+         3,
          {{5, 0}, {5, -5}, {5, -10}, {10, 0}, {10, -5}, {10, -10}, {15, 0}, {15, -5}, {15, -10}, {15, -15}}},
         {"n3 m5: empty columns skipped", {3, 5}, 0, 1, {{25, 0}, {25, -5}, {25, -10}}},
         {"m0 independent: nothing", {4, 0}, 0, 0, {}},

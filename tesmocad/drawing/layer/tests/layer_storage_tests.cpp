@@ -5,10 +5,10 @@
 
 #include "forms/dialogs.h"
 
-#include <QFile>
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+#include <QFile>
 
 class LayerStorageTest : public LayerTest
 {
@@ -195,7 +195,8 @@ TEST_F(LayerStorageTest, ANewLayerNeverAdoptsFilesThatCarryItsId)
     ASSERT_EQ(second.IDLayer, next);
     ASSERT_TRUE(cad().ChiudiFoglioSchema(sheetBase(second)));
     // The rooms drawing, where L1's line is: L2's own, without it.
-    const QString rooms = QStringLiteral("Progetti/") + QLatin1String(clsGRAVIK::kSuffixLoc) + QStringLiteral(".dbf");
+    const QString rooms =
+        QStringLiteral("Progetti/") + QLatin1String(clsGRAVIK::kSuffixLoc) + QStringLiteral(".dbf");
     QFile mine(folder->File(QString(rooms).replace("Progetti/", "Progetti/" + nextName)));
     QFile theirs(folder->File(QString(rooms).replace("Progetti/", "Progetti/" + first.NomeFileLayer())));
     ASSERT_TRUE(mine.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly));

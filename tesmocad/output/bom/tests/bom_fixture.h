@@ -26,9 +26,9 @@ struct Unit {
 };
 
 struct Network {
-    const char* table;  // "RetiCB" or "RetiTL"
+    const char* table; // "RetiCB" or "RetiTL"
     QString cable;
-    float length;       // metres
+    float length; // metres
     int terminals;
 };
 
@@ -64,8 +64,9 @@ class BomTest : public ProgramTest
     void addLayer(const QString& project, const QString& layer, int unit = 0)
     {
         auto db = database("Progetti/Progetti.mdb");
-        db->Execute(QStringLiteral("INSERT OR IGNORE INTO Progetti (codProgetto, Denominazione, Cliente, Progettista) "
-                                   "VALUES (?, ?, ?, ?)"),
+        db->Execute(QStringLiteral(
+                        "INSERT OR IGNORE INTO Progetti (codProgetto, Denominazione, Cliente, Progettista) "
+                        "VALUES (?, ?, ?, ?)"),
                     {project, QStringLiteral("Uffici Via Roma"), QStringLiteral("Cliente Esempio Srl"),
                      QStringLiteral("Ing. Bianchi")});
         db->Execute(QStringLiteral("INSERT INTO Layers (codProgetto, codLayer, Descrizione, UMSelected) "
@@ -73,23 +74,27 @@ class BomTest : public ProgramTest
                     {project, layer, QStringLiteral("Piano terra"), unit});
     }
 
-    void addUnit(const Unit& u, const QString& project = QStringLiteral("P1"), const QString& layer = QStringLiteral("L1"))
+    void addUnit(const Unit& u, const QString& project = QStringLiteral("P1"),
+                 const QString& layer = QStringLiteral("L1"))
     {
         auto db = database("Progetti/Progetti.mdb");
-        db->Execute(QStringLiteral("INSERT INTO UInterne (codProgetto, codLayer, IDComponente, SuperMaster, SerialCard, "
-                                   "Interface, SV, NumeroSonde, Prezzo, C1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {project, layer, QStringLiteral("U%1").arg(++units_), u.superMaster, u.serialCard, u.interface,
-                     u.sv, u.probes, u.price, u.c1});
+        db->Execute(QStringLiteral(
+                        "INSERT INTO UInterne (codProgetto, codLayer, IDComponente, SuperMaster, SerialCard, "
+                        "Interface, SV, NumeroSonde, Prezzo, C1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {project, layer, QStringLiteral("U%1").arg(++units_), u.superMaster, u.serialCard,
+                     u.interface, u.sv, u.probes, u.price, u.c1});
     }
 
     void addNetwork(const Network& n, const QString& project = QStringLiteral("P1"),
                     const QString& layer = QStringLiteral("L1"))
     {
         auto db = database("Progetti/Progetti.mdb");
-        db->Execute(QStringLiteral("INSERT INTO %1 (codProgetto, codLayer, IDGrafico, LungRete, KindOfCable, NTerminali) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)")
-                        .arg(QLatin1String(n.table)),
-                    {project, layer, QStringLiteral("N%1").arg(++networks_), n.length, n.cable, n.terminals});
+        db->Execute(
+            QStringLiteral(
+                "INSERT INTO %1 (codProgetto, codLayer, IDGrafico, LungRete, KindOfCable, NTerminali) "
+                "VALUES (?, ?, ?, ?, ?, ?)")
+                .arg(QLatin1String(n.table)),
+            {project, layer, QStringLiteral("N%1").arg(++networks_), n.length, n.cable, n.terminals});
     }
 
     void runBom(const QString& project = QStringLiteral("P1"), const QString& layer = QStringLiteral("L1"))
@@ -107,19 +112,24 @@ class BomTest : public ProgramTest
     std::vector<ListRow> list()
     {
         std::vector<ListRow> rows;
-        auto rs = database("Archivi/Offerte.mdb")->OpenRecordset(QStringLiteral("SELECT * FROM List ORDER BY ID"));
+        auto rs =
+            database("Archivi/Offerte.mdb")->OpenRecordset(QStringLiteral("SELECT * FROM List ORDER BY ID"));
         for (; !rs->EOF_(); rs->MoveNext())
-            rows.push_back({rs->Value(QStringLiteral("CodProdotto")).toString(), rs->Value(QStringLiteral("Prezzo")).toDouble(),
-                            rs->Value(QStringLiteral("Descr")).toString(), rs->Value(QStringLiteral("Qta")).toLongLong()});
+            rows.push_back({rs->Value(QStringLiteral("CodProdotto")).toString(),
+                            rs->Value(QStringLiteral("Prezzo")).toDouble(),
+                            rs->Value(QStringLiteral("Descr")).toString(),
+                            rs->Value(QStringLiteral("Qta")).toLongLong()});
         return rows;
     }
 
     std::vector<std::pair<QString, double>> cables()
     {
         std::vector<std::pair<QString, double>> rows;
-        auto rs = database("Archivi/Offerte.mdb")->OpenRecordset(QStringLiteral("SELECT * FROM Cavi ORDER BY ID"));
+        auto rs =
+            database("Archivi/Offerte.mdb")->OpenRecordset(QStringLiteral("SELECT * FROM Cavi ORDER BY ID"));
         for (; !rs->EOF_(); rs->MoveNext())
-            rows.emplace_back(rs->Value(QStringLiteral("CodProdotto")).toString(), rs->Value(QStringLiteral("L")).toDouble());
+            rows.emplace_back(rs->Value(QStringLiteral("CodProdotto")).toString(),
+                              rs->Value(QStringLiteral("L")).toDouble());
         return rows;
     }
 

@@ -26,7 +26,8 @@ const Case kCases[] = {
      {{"CTRFC01", 86.0, "Controllore elettronico per ventilconvettore", 3}}},
     {"a super master's own price and description win for itself, its kit is billed at the list's",
      {{.superMaster = 2, .price = 12.5f, .c1 = "Unità esterna XY"}},
-     {{"SMC0001", 12.5, "Unità esterna XY", 1}, {"SMC0002", 240.0, "Kit di montaggio per super master tipo C", 1}}},
+     {{"SMC0001", 12.5, "Unità esterna XY", 1},
+      {"SMC0002", 240.0, "Kit di montaggio per super master tipo C", 1}}},
     {"super masters of one type at different prices are each billed at their own",
      {{.superMaster = 0, .price = 480, .c1 = "Master A"},
       {.superMaster = 0, .price = 650, .c1 = "Master A"},
@@ -43,10 +44,9 @@ const Case kCases[] = {
       {"SV02", 31.0, "Scheda comando due valvole", 2}}},
     {"probes are listed with their sum when it is positive",
      {{.probes = 2}, {.probes = 1}},
-     {{"CTRFC01", 86.0, "Controllore elettronico per ventilconvettore", 2}, {"SN01", 12.4, "Sonda di temperatura acqua", 3}}},
-    {"a kind without codes adds nothing",
-     {{.superMaster = 7, .sv = 5}},
-     {}},
+     {{"CTRFC01", 86.0, "Controllore elettronico per ventilconvettore", 2},
+      {"SN01", 12.4, "Sonda di temperatura acqua", 3}}},
+    {"a kind without codes adds nothing", {{.superMaster = 7, .sv = 5}}, {}},
 };
 
 class CreaStampaTest : public bom_test::BomTest
@@ -62,14 +62,16 @@ TEST_F(CreaStampaTest, ListRowsFollowTheKindsOfTheLayer)
             addUnit(u);
         runBom();
         EXPECT_EQ(list(), c.expected);
-        EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT Lingua FROM Lingua")), QStringList{"0"});
+        EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT Lingua FROM Lingua")),
+                  QStringList{"0"});
     }
 }
 
 TEST_F(CreaStampaTest, ShortCodesAndCodesWithoutPriceOrDescriptionAreListedToo)
 {
     auto listino = database("Archivi/Listino.mdb");
-    listino->Execute(QStringLiteral("INSERT INTO Comunicazione (ID, Codice) VALUES (9, 'ABCDEF'), (9, 'XY')"));
+    listino->Execute(
+        QStringLiteral("INSERT INTO Comunicazione (ID, Codice) VALUES (9, 'ABCDEF'), (9, 'XY')"));
     listino->Execute(QStringLiteral("INSERT INTO Listino (CodiceProdotto, Prezzo) VALUES ('ABCDEF', 5)"));
     addUnit({.superMaster = 7, .serialCard = 9});
     runBom();
@@ -93,7 +95,7 @@ TEST_F(CreaStampaTest, CablesAreInMetresPerKindCBusFirstThenTLan)
 {
     struct CableCase {
         const char* name;
-        int unit;  // of the layer: 0 mm, 1 cm, 2 m
+        int unit; // of the layer: 0 mm, 1 cm, 2 m
         std::vector<Network> networks;
         std::vector<std::pair<QString, double>> expected;
     };
@@ -102,11 +104,16 @@ TEST_F(CreaStampaTest, CablesAreInMetresPerKindCBusFirstThenTLan)
     const CableCase cases[] = {
         {"millimetres",
          0,
-         {{"RetiTL", "TL3X050", 5, 2}, {"RetiCB", "CB2X050", 12, 3}, {"RetiCB", "CB2X050", 8, 1},
+         {{"RetiTL", "TL3X050", 5, 2},
+          {"RetiCB", "CB2X050", 12, 3},
+          {"RetiCB", "CB2X050", 8, 1},
           {"RetiCB", "CB2X075", 150, 4}},
          {{"CB2X050", 24.0}, {"CB2X075", 154.0}, {"TL3X050", 7.0}}},
         {"centimetres", 1, {{"RetiCB", "CB2X050", 25, 0}}, {{"CB2X050", 25.0}}},
-        {"metres", 2, {{"RetiCB", "CB2X050", 40, 2}, {"RetiTL", "CB2X050", 3, 1}}, {{"CB2X050", 42.0}, {"CB2X050", 4.0}}},
+        {"metres",
+         2,
+         {{"RetiCB", "CB2X050", 40, 2}, {"RetiTL", "CB2X050", 3, 1}},
+         {{"CB2X050", 42.0}, {"CB2X050", 4.0}}},
         {"a network without cable is left out", 2, {{"RetiCB", "-", 40, 2}}, {}},
     };
     int n = 0;

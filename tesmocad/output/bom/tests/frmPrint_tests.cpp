@@ -33,7 +33,7 @@ TEST(NuovoNomeDatabase, KnownFileNamesGoBelowTheApplicationFolder)
     struct Case {
         const char* stored;
         bool subreport;
-        const char* expected;  // below the application folder; "" keeps the table's settings
+        const char* expected; // below the application folder; "" keeps the table's settings
     };
     const Case cases[] = {
         {"C:\\Program Files\\Tesmo\\Archivi\\Listino.mdb", false, "Archivi/Listino.mdb"},
@@ -89,7 +89,8 @@ TEST_F(frmPrintTest, TheReportTablesPointAtTheApplicationsDatabasesWithThePasswo
             const QString file = connection.Item(report::ConnectionProperties::DatabaseName);
             EXPECT_TRUE(file.startsWith(QDir::cleanPath(folder->Path()))) << file.toStdString();
             EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
-            EXPECT_EQ(connection.Item(report::ConnectionProperties::DatabasePassword), AppSettings::ProjectsPassword());
+            EXPECT_EQ(connection.Item(report::ConnectionProperties::DatabasePassword),
+                      AppSettings::ProjectsPassword());
         }
     }
 }
@@ -154,7 +155,8 @@ TEST_F(frmPrintTest, ABillOfMaterialsThatFailsIsToldAndOpensNoWindow)
 {
     modals.On(QStringLiteral("frmPrint"), [](forms::Form& form) { form.Unload(); });
     ASSERT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
-    const QStringList before = column("Archivi/Offerte.mdb", QStringLiteral("SELECT CodProdotto FROM List ORDER BY ID"));
+    const QStringList before =
+        column("Archivi/Offerte.mdb", QStringLiteral("SELECT CodProdotto FROM List ORDER BY ID"));
     ASSERT_FALSE(before.isEmpty());
 
     database("Progetti/Progetti.mdb")->Execute(QStringLiteral("DROP VIEW qrCTB"));
@@ -165,7 +167,8 @@ TEST_F(frmPrintTest, ABillOfMaterialsThatFailsIsToldAndOpensNoWindow)
     EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("BOM01")));
     EXPECT_TRUE(log.Text().contains(QLatin1String("qrCTB"))) << "the database's words go to the log";
     EXPECT_EQ(modals.Ran().size(), 1) << "the window of the first print only";
-    EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT CodProdotto FROM List ORDER BY ID")), before);
+    EXPECT_EQ(column("Archivi/Offerte.mdb", QStringLiteral("SELECT CodProdotto FROM List ORDER BY ID")),
+              before);
 }
 
 TEST_F(frmPrintTest, AReportWindowThatCannotLoadIsToldAndLeavesNoBusyPointer)
@@ -220,7 +223,8 @@ TEST_F(frmPrintTest, PrintingLeavesTheShippedTextsDatabaseAsItWas)
         });
         ASSERT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
         // The cable subreport still speaks the print language.
-        EXPECT_TRUE(cables.contains(QLatin1String(language == 1 ? "Cables" : "Cavi"))) << cables.toStdString();
+        EXPECT_TRUE(cables.contains(QLatin1String(language == 1 ? "Cables" : "Cavi")))
+            << cables.toStdString();
     }
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(bytes(), before) << "not written, nor switched to a write-ahead log";

@@ -70,10 +70,10 @@ TEST_F(ReportDistintaTest, TheItalianReportShowsProjectLayerEveryCodeAndTheCable
     smallLayer();
     runBom();
     const QString text = reportPdf(QStringLiteral("it.pdf"));
-    expectAll(text, {"Distinta materiali dei controlli", "Progetto", "P1", "Uffici Via Roma", "Cliente Esempio Srl",
-                     "Ing. Bianchi", "Layer", "L1", "Piano terra", "Codice", "Descrizione", "Q.tà", "Prezzo",
-                     "Importo", "Totale", "Cavi", "Lunghezza (m)", "Pagina 1 / 1",
-                     "Dati di esempio: prezzi e codici sono segnaposto"});
+    expectAll(text, {"Distinta materiali dei controlli", "Progetto", "P1", "Uffici Via Roma",
+                     "Cliente Esempio Srl", "Ing. Bianchi", "Layer", "L1", "Piano terra", "Codice",
+                     "Descrizione", "Q.tà", "Prezzo", "Importo", "Totale", "Cavi", "Lunghezza (m)",
+                     "Pagina 1 / 1", "Dati di esempio: prezzi e codici sono segnaposto"});
     // Code, description, quantity, price and amount on each line.
     EXPECT_EQ(lineOf(text, "CTRFC01"), "CTRFC01 Controllore elettronico per ventilconvettore 3 86,00 258,00");
     EXPECT_EQ(lineOf(text, "SMB0001"), "SMB0001 Super master B 12 kW 1 1.399,00 1.399,00");
@@ -95,8 +95,9 @@ TEST_F(ReportDistintaTest, TheEnglishReportSpeaksEnglishThroughout)
     // The report window records the print language for the cable subreport.
     database("Archivi/Offerte.mdb")->Execute(QStringLiteral("UPDATE LinguaDiStampa SET LinguaDiStampa = 1"));
     const QString text = reportPdf(QStringLiteral("en.pdf"));
-    expectAll(text, {"Controls bill of materials", "Project", "Customer", "Designer", "Code", "Description", "Qty",
-                     "Price", "Amount", "Cables", "Length (m)", "Page 1 / 1", "Sample data: prices and codes"});
+    expectAll(text,
+              {"Controls bill of materials", "Project", "Customer", "Designer", "Code", "Description", "Qty",
+               "Price", "Amount", "Cables", "Length (m)", "Page 1 / 1", "Sample data: prices and codes"});
     EXPECT_EQ(lineOf(text, "CTRFC01"), "CTRFC01 Electronic fan-coil controller 3 86.00 258.00");
     EXPECT_EQ(lineOf(text, "SMB0001"), "SMB0001 Super master B 12 kW 1 1,399.00 1,399.00");
     EXPECT_EQ(lineOf(text, "Total"), "Total 1,850.30");
@@ -111,8 +112,9 @@ TEST_F(ReportDistintaTest, AListLongerThanAPageNumbersItsPages)
     // A price list with many products: ninety more rows than the sample layer gives.
     auto offerte = database("Archivi/Offerte.mdb");
     for (int i = 1; i <= 90; ++i)
-        offerte->Execute(QStringLiteral("INSERT INTO List (CodProdotto, Prezzo, Descr, Qta) VALUES (?, 1, ?, 1)"),
-                         {QStringLiteral("EXTRA%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Extra %1").arg(i)});
+        offerte->Execute(
+            QStringLiteral("INSERT INTO List (CodProdotto, Prezzo, Descr, Qta) VALUES (?, 1, ?, 1)"),
+            {QStringLiteral("EXTRA%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Extra %1").arg(i)});
     int pages = 0;
     reportPdf(QStringLiteral("long.pdf"), &pages);
     ASSERT_GE(pages, 3);

@@ -25,8 +25,8 @@ TEST(PenTable, WidthsAreReadInTheUsersLocaleAndWithAPoint)
     const struct {
         const char* text;
         std::optional<double> value;
-    } cases[] = {{"0,5", 0.5}, {"0.5", 0.5}, {" 0.35 ", 0.35}, {"2", 2}, {"", std::nullopt},
-                 {"abc", std::nullopt}, {"0,5mm", std::nullopt}, {"-1", -1}};
+    } cases[] = {{"0,5", 0.5},       {"0.5", 0.5},          {" 0.35 ", 0.35},        {"2", 2},
+                 {"", std::nullopt}, {"abc", std::nullopt}, {"0,5mm", std::nullopt}, {"-1", -1}};
     for (QLocale::Language language : {QLocale::Italian, QLocale::English}) {
         LocaleScope scope{QLocale(language)};
         for (const auto& c : cases) {

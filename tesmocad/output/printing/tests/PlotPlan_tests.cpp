@@ -172,7 +172,8 @@ TEST_F(PlotPlanTest, ThePreviewHasThePagesProportions)
         SCOPED_TRACE(page.width());
         const QImage preview = previewPicture(engine, page, 700, {}, {0, 0, 0, 0});
         EXPECT_NEAR(preview.height(), 700, 4);
-        EXPECT_NEAR(static_cast<double>(preview.height()) / preview.width(), page.height() / page.width(), 0.01);
+        EXPECT_NEAR(static_cast<double>(preview.height()) / preview.width(), page.height() / page.width(),
+                    0.01);
         EXPECT_FALSE(inkBounds(preview).isEmpty());
     }
 }
@@ -196,7 +197,8 @@ TEST_F(PlotPlanTest, WindowsAndChoicesThatCannotBePrintedAreRefusedBeforeTheDocu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PlanPrintChoices choices;
-        choices.fit = c.fit, choices.scale = c.scale, choices.unitMm = c.unitMm, choices.reduction = c.reduction;
+        choices.fit = c.fit, choices.scale = c.scale, choices.unitMm = c.unitMm,
+        choices.reduction = c.reduction;
         const QString file = pdfPath("refused.pdf");
         auto printer = pdfPrinter(file);
         EXPECT_FALSE(printPlan(engine, *printer, choices, c.window).isEmpty());

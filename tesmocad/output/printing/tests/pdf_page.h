@@ -21,8 +21,8 @@ inline QImage renderPdf(const QString& pdf)
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("page"));
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kPdfDpi), QStringLiteral("-png"),
-                                         QStringLiteral("-singlefile"), pdf, base});
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kPdfDpi),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);

@@ -1,8 +1,8 @@
 // Pictures of the print dialog, the pen table and the preview, for looking at them. Runs only
 // when TESMOCAD_SCREENSHOTS names a folder (on a real display, e.g. under xvfb-run with the xcb
 // platform); otherwise skipped.
-#include "output/printing/PenTable.h"
 #include "forms/testing.h"
+#include "output/printing/PenTable.h"
 #include "output/printing/PlanPrintSettings.h"
 #include "output/printing/PrinterDialog.h"
 #include "output/printing/frmAnteprimaDWG.h"

@@ -1,8 +1,8 @@
 // The plan print dialog, the pen table and the preview driven as the user drives them, without
 // a display: a plan of the building's current layer, the printer dialog answered with PDF
 // files, the window pick with scripted points, the pages read back from the PDF.
-#include "output/printing/PenTable.h"
 #include "forms/testing.h"
+#include "output/printing/PenTable.h"
 #include "output/printing/PlanPrintSettings.h"
 #include "output/printing/PrinterDialog.h"
 #include "output/printing/frmAnteprimaDWG.h"
@@ -106,8 +106,8 @@ TEST_P(PrintWindowUnitTest, AtOneToAHundredTenMetresOfTheLayersUnitPrintTenCenti
 }
 
 INSTANTIATE_TEST_SUITE_P(, PrintWindowUnitTest,
-                         ::testing::Values(UnitCase{"Millimetres", 0, 10000}, UnitCase{"Centimetres", 1, 1000},
-                                           UnitCase{"Metres", 2, 10}),
+                         ::testing::Values(UnitCase{"Millimetres", 0, 10000},
+                                           UnitCase{"Centimetres", 1, 1000}, UnitCase{"Metres", 2, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintWindowTest, TheUnitAndAPickedWindowAreThoseOfTheLayerPrintedNow)
@@ -229,7 +229,7 @@ TEST_F(PrintWindowTest, AfterAnnullaTheDialogOpensAsDesigned)
     click(d, "Option1", 1);
     click(d, "Option3", 0); // "Stampa in scala"
     d(QStringLiteral("Combo1"), 0).SetText(QStringLiteral("100"));
-    click(d, "Check1", 2); // "Intestazione"
+    click(d, "Check1", 2);   // "Intestazione"
     click(d, "Command1", 5); // "&Annulla"
     ASSERT_FALSE(d.IsLoaded());
 
@@ -260,7 +260,7 @@ TEST_F(PrintWindowTest, TheChoicesAsTheJobReadsThem)
         {"100", "m    (1000)", 100, 1000, nullptr},
         {"1,5", "M", 1.5, 1000, nullptr}, // a unit found by its name, in any case
         {"50", "cm", 50, 10, nullptr},
-        {"50", "2,5", 50, 2.5, nullptr}, // a number of millimetres
+        {"50", "2,5", 50, 2.5, nullptr},       // a number of millimetres
         {"0,5", "m    (1000)", 0, 0, "NUM10"}, // the factor its message names: not below 1
         {"0", "m    (1000)", 0, 0, "NUM10"},
         {"-5", "m    (1000)", 0, 0, "NUM10"},
@@ -316,8 +316,9 @@ TEST_F(PrintWindowTest, TheScaleAndTheReductionAreReadInTheWindowsLanguage)
         int16_t lingua;
         const char* text;
         std::optional<double> value;
-    } cases[] = {{0, "1,500", 1.5},   {0, "2,5", 2.5}, {0, "2.5", 2.5}, {0, "1.500", {}}, {0, "100", 100},
-                 {1, "1,500", {}},    {1, "2.5", 2.5}, {1, "2,5", 2.5}, {1, "1.500", 1.5}, {1, "1,234.5", 1234.5}};
+    } cases[] = {{0, "1,500", 1.5}, {0, "2,5", 2.5},       {0, "2.5", 2.5}, {0, "1.500", {}},
+                 {0, "100", 100},   {1, "1,500", {}},      {1, "2.5", 2.5}, {1, "2,5", 2.5},
+                 {1, "1.500", 1.5}, {1, "1,234.5", 1234.5}};
     for (const char* system : {"C", "en_US", "it_IT", "de_DE"}) {
         QLocale::setDefault(QLocale(QString::fromLatin1(system)));
         for (const auto& c : cases) {
@@ -429,7 +430,8 @@ TEST_F(PrintWindowTest, ThePreviewShowsThePageAndPrintsIt)
     const QRect a = inkBounds(seen), b = inkBounds(page);
     const double printableWidthPx = s.larghezzaPagina * kPdfDpi / 25.4;
     EXPECT_NEAR(static_cast<double>(a.width()) / seen.width(), b.width() / printableWidthPx, 0.02);
-    EXPECT_NEAR(static_cast<double>(a.height()) / a.width(), static_cast<double>(b.height()) / b.width(), 0.03);
+    EXPECT_NEAR(static_cast<double>(a.height()) / a.width(), static_cast<double>(b.height()) / b.width(),
+                0.03);
     EXPECT_EQ(printers.shown(), 1);
 }
 

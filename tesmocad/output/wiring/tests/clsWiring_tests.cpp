@@ -21,7 +21,10 @@ TEST_F(WiringTest, ThreeUnitsOnACBusDrawHeaderBlocksAddressesAndConnections)
     layer("L1");
     cBus({.id = "N1", .length = 12.6});
     for (int k = 0; k < 3; ++k)
-        unit({.id = QString::number(101 + k), .canBus = "N1", .posCB = k + 1, .address = 21 + k,
+        unit({.id = QString::number(101 + k),
+              .canBus = "N1",
+              .posCB = k + 1,
+              .address = 21 + k,
               .bit = QStringLiteral("10000%1").arg(k)});
 
     clsWiring& w = draw();
@@ -103,15 +106,14 @@ TEST_F(WiringTest, ATLanStartingAtANodeHangsToItsRight)
     ASSERT_EQ(w.nr(), 1);
     ASSERT_EQ(w.rete(1).nCB(), 2);
     EXPECT_EQ(w.rete(1).cb(1).nTL(), 3);
-    const Drawn inserts = {"INSERT TI 0 0 1", "INSERT TI 2.5 0 1", "INSERT TI 5 0 1", "INSERT SchedaValvole 5 0 1",
-                           "INSERT TI 7.5 0 1"};
+    const Drawn inserts = {"INSERT TI 0 0 1", "INSERT TI 2.5 0 1", "INSERT TI 5 0 1",
+                           "INSERT SchedaValvole 5 0 1", "INSERT TI 7.5 0 1"};
     EXPECT_EQ(drawn("INSERT"), inserts);
-    const Drawn lines = {
-        // brackets of the sub-nodes at 2.5 and 5
-        "LINE 2.25 0.3 2 0.5", "LINE 2 0.5 0.5 0.5", "LINE 0.5 0.5 0.25 0.3", "LINE 4.75 0.3 4.5 0.5",
-        "LINE 4.5 0.5 3 0.5", "LINE 3 0.5 2.75 0.3",
-        // the C-Bus from the node at 7.5 back to the node at 0
-        "LINE 7.4 -0.3 7.4 -1", "LINE 7.4 -1 0.1 -1", "LINE 0.1 -1 0.1 -0.3"};
+    const Drawn lines = {// brackets of the sub-nodes at 2.5 and 5
+                         "LINE 2.25 0.3 2 0.5", "LINE 2 0.5 0.5 0.5", "LINE 0.5 0.5 0.25 0.3",
+                         "LINE 4.75 0.3 4.5 0.5", "LINE 4.5 0.5 3 0.5", "LINE 3 0.5 2.75 0.3",
+                         // the C-Bus from the node at 7.5 back to the node at 0
+                         "LINE 7.4 -0.3 7.4 -1", "LINE 7.4 -1 0.1 -1", "LINE 0.1 -1 0.1 -0.3"};
     EXPECT_EQ(drawn("LINE"), lines);
     // The sub-nodes carry no addresses.
     const Drawn addresses = {"TEXT 0.3 -0.9 ID: 1", "TEXT 7.8 -0.9 ID: 2"};
@@ -137,7 +139,11 @@ TEST_F(WiringTest, NodeBlocksAndAccessories)
         {0, 0, -1, 0, 0, {"INSERT TE 0 0 1"}},
         {1, 0, -1, 0, 0, {"INSERT TE 0 0 1"}},
         {3, 0, -1, 0, 0, {"INSERT TE 0 0 1"}},
-        {2, 2, 1, 1, 0,
+        {2,
+         2,
+         1,
+         1,
+         0,
          {"INSERT PC 0.1 -0.2 0.6", "INSERT SchedaSerialeCB 0 0 1", "INSERT Interfaccia 0 0 1",
           "INSERT SchedaValvole 0 0 1"}},
         {-1, 3, 2, 0, 0, {"INSERT TI 0 0 1", "INSERT SchedaSerialeRS485 0 0 1", "INSERT InterfacciaT 0 0 1"}},
@@ -149,8 +155,14 @@ TEST_F(WiringTest, NodeBlocksAndAccessories)
         db->Execute(QStringLiteral("DELETE FROM RetiCB"));
         db->Execute(QStringLiteral("DELETE FROM UInterne"));
         cBus({.id = "77"});
-        unit({.id = "77", .canBus = "77", .posCB = 1, .superMaster = c.superMaster, .serialCard = c.serialCard,
-              .interface = c.interface, .sv = c.sv, .tipologia = c.tipologia});
+        unit({.id = "77",
+              .canBus = "77",
+              .posCB = 1,
+              .superMaster = c.superMaster,
+              .serialCard = c.serialCard,
+              .interface = c.interface,
+              .sv = c.sv,
+              .tipologia = c.tipologia});
         draw();
         EXPECT_EQ(drawn("INSERT"), c.inserts);
         // Accessories are known by the unit's id.
@@ -184,7 +196,11 @@ TEST_F(WiringTest, AddressTexts)
         db->Execute(QStringLiteral("DELETE FROM RetiCB"));
         db->Execute(QStringLiteral("DELETE FROM UInterne"));
         cBus({.id = "5"});
-        unit({.id = "5", .canBus = "5", .posCB = 1, .address = c.address, .father = c.father,
+        unit({.id = "5",
+              .canBus = "5",
+              .posCB = 1,
+              .address = c.address,
+              .father = c.father,
               .serialCard = c.serialCard});
         draw();
         Drawn texts = drawn("TEXT");
@@ -234,9 +250,18 @@ TEST_F(WiringTest, HeaderTexts)
         Drawn rows;
     };
     const Case cases[] = {
-        {12.6, "-", "C-Bus", {"TEXT -3 -0.5 Lunghezza: 13", "TEXT -3 -0.75 Cavo: -", "TEXT -3 -1 Rete: C-Bus"}},
-        {12.4, "2.5", "C-BUS", {"TEXT -3 -0.5 Lunghezza: 12", "TEXT -3 -0.75 Cavo: 3", "TEXT -3 -1 Rete: C-Bus"}},
-        {0, "FG7", "RS485", {"TEXT -3 -0.5 Lunghezza: 0", "TEXT -3 -0.75 Cavo: FG7", "TEXT -3 -1 Rete: RS485"}},
+        {12.6,
+         "-",
+         "C-Bus",
+         {"TEXT -3 -0.5 Lunghezza: 13", "TEXT -3 -0.75 Cavo: -", "TEXT -3 -1 Rete: C-Bus"}},
+        {12.4,
+         "2.5",
+         "C-BUS",
+         {"TEXT -3 -0.5 Lunghezza: 12", "TEXT -3 -0.75 Cavo: 3", "TEXT -3 -1 Rete: C-Bus"}},
+        {0,
+         "FG7",
+         "RS485",
+         {"TEXT -3 -0.5 Lunghezza: 0", "TEXT -3 -0.75 Cavo: FG7", "TEXT -3 -1 Rete: RS485"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -252,7 +277,7 @@ TEST_F(WiringTest, HeaderTexts)
     traduzioni->linguaVideo = 1;
     draw();
     traduzioni->linguaVideo = 0;
-    const Drawn english = {"TEXT -3 0.25 Project: P1", "TEXT -3 0 Layer: L1",   "TEXT -3 -0.25 Net ID: 9",
+    const Drawn english = {"TEXT -3 0.25 Project: P1", "TEXT -3 0 Layer: L1",      "TEXT -3 -0.25 Net ID: 9",
                            "TEXT -3 -0.5 Lenght: 0",   "TEXT -3 -0.75 Cable: FG7", "TEXT -3 -1 Net: RS485"};
     EXPECT_EQ(drawn("TEXT"), english);
 }
@@ -267,8 +292,12 @@ TEST_F(WiringTest, AsManyRowsNodesAndSubNodesAsTheDatabaseHolds)
     for (int n = 1; n <= 205; ++n)
         cBus({.id = QStringLiteral("N%1").arg(n), .layer = "L'1"}, project);
     for (int k = 1; k <= 210; ++k)
-        unit({.id = QStringLiteral("U%1").arg(k), .canBus = "N1", .tLan = k == 1 ? "U1" : "-", .posCB = k,
-              .posTL = 1, .layer = "L'1"},
+        unit({.id = QStringLiteral("U%1").arg(k),
+              .canBus = "N1",
+              .tLan = k == 1 ? "U1" : "-",
+              .posCB = k,
+              .posTL = 1,
+              .layer = "L'1"},
              project);
     for (int k = 2; k <= 9; ++k)
         unit({.id = QStringLiteral("T%1").arg(k), .tLan = "U1", .posTL = k, .layer = "L'1"}, project);
@@ -310,17 +339,10 @@ TEST_F(WiringTest, AFailurePartWayKeepsWhatWasDrawnBeforeIt)
     EXPECT_THROW(draw(), grvocx::GrvocxError);
 
     const Drawn expected = {
-        "TEXT -3 0.25 Progetto: P1",
-        "TEXT -3 0 Layer: L1",
-        "TEXT -3 -0.25 ID rete: N1",
-        "TEXT -3 -0.5 Lunghezza: 0",
-        "TEXT -3 -0.75 Cavo: -",
-        "TEXT -3 -1 Rete: C-Bus",
-        "INSERT TI 0 0 1",
-        "ATTRIB 100001",
-        "TEXT 0.3 -0.9 ID: 21",
-        "INSERT TI 2.5 0 1",
-        "ATTRIB 000000",
+        "TEXT -3 0.25 Progetto: P1", "TEXT -3 0 Layer: L1",   "TEXT -3 -0.25 ID rete: N1",
+        "TEXT -3 -0.5 Lunghezza: 0", "TEXT -3 -0.75 Cavo: -", "TEXT -3 -1 Rete: C-Bus",
+        "INSERT TI 0 0 1",           "ATTRIB 100001",         "TEXT 0.3 -0.9 ID: 21",
+        "INSERT TI 2.5 0 1",         "ATTRIB 000000",
     };
     EXPECT_EQ(drawn(), expected);
 }

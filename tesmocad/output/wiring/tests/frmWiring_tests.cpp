@@ -1,9 +1,9 @@
 // The wiring window played as a user walks it: opened from the browser for every layer of the
 // selected project; exporting, clearing, redrawing and closing it through its menu. The road
 // from the plan window is in plan_road_tests.cpp.
+#include "core/HelpWindow.h"
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
-#include "core/HelpWindow.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/projects/clsDatiProgetto.h"
@@ -15,9 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QImage>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 
@@ -55,8 +55,8 @@ class WiringWindowTest : public WiringTest
     QStringList sheetFiles() const
     {
         QStringList found;
-        QDirIterator it(AppPath(percorsoApp, QStringLiteral("Progetti")), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(AppPath(percorsoApp, QStringLiteral("Progetti")),
+                        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
             if (it.fileName().contains(QLatin1String("wiring"), Qt::CaseInsensitive))
@@ -77,7 +77,8 @@ class WiringWindowTest : public WiringTest
         cBus({.id = "2", .layer = "L2"});
         tLan({.id = "3", .layer = "L2"});
         for (int k = 1; k <= 3; ++k)
-            unit({.id = QStringLiteral("1%1").arg(k), .canBus = "1", .posCB = k, .address = k, .layer = "L1"});
+            unit(
+                {.id = QStringLiteral("1%1").arg(k), .canBus = "1", .posCB = k, .address = k, .layer = "L1"});
         unit({.id = "21", .canBus = "2", .posCB = 1, .address = 1, .superMaster = 1, .layer = "L2"});
         unit({.id = "22", .canBus = "2", .posCB = 2, .address = 2, .serialCard = 2, .layer = "L2"});
         unit({.id = "3", .tLan = "3", .posTL = 1, .interface = 1, .bit = "000001", .layer = "L2"});
@@ -143,7 +144,8 @@ TEST_F(WiringWindowTest, FromTheBrowserEveryLayerOfTheSelectedProject)
 
     EXPECT_EQ(modals.Ran(), QStringList{QStringLiteral("frmWiring")});
     EXPECT_EQ(rows, (QStringList{"L1:1", "L2:2", "L2:3"}));
-    EXPECT_EQ(filesWhileOpen.filter(QStringLiteral("_Wiring.dbf")).size(), 1) << filesWhileOpen.join(' ').toStdString();
+    EXPECT_EQ(filesWhileOpen.filter(QStringLiteral("_Wiring.dbf")).size(), 1)
+        << filesWhileOpen.join(' ').toStdString();
     EXPECT_EQ(sheetFiles(), QStringList{});
     EXPECT_TRUE(messages.Shown().empty());
 }
@@ -182,14 +184,14 @@ TEST_F(WiringWindowTest, ExportDxf)
     // its interface and valve card. Two C-Bus connections on L1, one on L2, one t-LAN bracket;
     // three headers of six texts and five addresses.
     EXPECT_EQ(output.toStdString(), "ATTRIB 000000 6\n"
-                                     "ATTRIB 000001 1\n"
-                                     "INSERT Interfaccia 1\n"
-                                     "INSERT SchedaSerialeCB 1\n"
-                                     "INSERT SchedaValvole 1\n"
-                                     "INSERT TE 1\n"
-                                     "INSERT TI 6\n"
-                                     "LINE 12\n"
-                                     "TEXT 23\n");
+                                    "ATTRIB 000001 1\n"
+                                    "INSERT Interfaccia 1\n"
+                                    "INSERT SchedaSerialeCB 1\n"
+                                    "INSERT SchedaValvole 1\n"
+                                    "INSERT TE 1\n"
+                                    "INSERT TI 6\n"
+                                    "LINE 12\n"
+                                    "TEXT 23\n");
 }
 
 // Clear empties the wiring sheet and nothing else: the plan's drawing files stay as they are.
@@ -277,20 +279,46 @@ TEST_F(WiringWindowTest, ShowsTheDiagramPainted)
     cBus({.id = "101", .length = 42.3, .cable = "2", .layer = "PT"}, "HOTEL");
     network("RetiCB", {.id = "201", .tipo = "RS485", .length = 18.7, .cable = "FG7", .layer = "PT"}, "HOTEL");
     tLan({.id = "102", .layer = "PT"}, "HOTEL");
-    unit({.id = "101", .canBus = "101", .posCB = 1, .address = 1, .superMaster = 1, .interface = 1,
-          .bit = "010000", .layer = "PT"},
+    unit({.id = "101",
+          .canBus = "101",
+          .posCB = 1,
+          .address = 1,
+          .superMaster = 1,
+          .interface = 1,
+          .bit = "010000",
+          .layer = "PT"},
          "HOTEL");
-    unit({.id = "102", .canBus = "101", .tLan = "102", .posCB = 2, .posTL = 1, .address = 2, .father = 2,
-          .serialCard = 2, .sv = 1, .bit = "100100", .layer = "PT"},
+    unit({.id = "102",
+          .canBus = "101",
+          .tLan = "102",
+          .posCB = 2,
+          .posTL = 1,
+          .address = 2,
+          .father = 2,
+          .serialCard = 2,
+          .sv = 1,
+          .bit = "100100",
+          .layer = "PT"},
          "HOTEL");
     unit({.id = "103", .tLan = "102", .posTL = 2, .sv = 1, .bit = "100010", .layer = "PT"}, "HOTEL");
     unit({.id = "104", .tLan = "102", .posTL = 3, .interface = 2, .bit = "100011", .layer = "PT"}, "HOTEL");
-    unit({.id = "105", .canBus = "101", .posCB = 3, .address = 3, .father = 2, .serialCard = 2, .bit = "110000",
+    unit({.id = "105",
+          .canBus = "101",
+          .posCB = 3,
+          .address = 3,
+          .father = 2,
+          .serialCard = 2,
+          .bit = "110000",
           .layer = "PT"},
          "HOTEL");
     for (int k = 1; k <= 3; ++k)
-        unit({.id = QString::number(200 + k), .canBus = "201", .posCB = k, .address = 10 + k,
-              .superMaster = k == 1 ? 2 : -1, .serialCard = k == 1 ? 0 : 3, .bit = QStringLiteral("00%1").arg(k) + QStringLiteral("000"),
+        unit({.id = QString::number(200 + k),
+              .canBus = "201",
+              .posCB = k,
+              .address = 10 + k,
+              .superMaster = k == 1 ? 2 : -1,
+              .serialCard = k == 1 ? 0 : 3,
+              .bit = QStringLiteral("00%1").arg(k) + QStringLiteral("000"),
               .layer = "PT"},
              "HOTEL");
 
@@ -360,7 +388,8 @@ TEST_F(WiringWindowTest, FailuresAreToldAndTheSheetStillGoes)
             EXPECT_TRUE(shown.prompt.startsWith(traduzioni->GetMessage(QLatin1String(told[i].code))))
                 << shown.prompt.toStdString();
             if (told[i].about)
-                EXPECT_TRUE(shown.prompt.endsWith(QLatin1String(told[i].about))) << shown.prompt.toStdString();
+                EXPECT_TRUE(shown.prompt.endsWith(QLatin1String(told[i].about)))
+                    << shown.prompt.toStdString();
             EXPECT_FALSE(shown.prompt.contains(QLatin1String("qrTL"))) << "the database's own words";
         }
         EXPECT_TRUE(log.Text().contains(QLatin1String("qrTL"))) << log.Text().toStdString();

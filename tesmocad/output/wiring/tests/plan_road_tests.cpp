@@ -1,7 +1,7 @@
 // The wiring window opened from the plan window: Wiring checks the layer's networks, saves the
 // layer and shows the diagram of that layer, with the DIP switches the check set.
-#include "output/wiring/frmWiring.h"
 #include "output/wiring/clsWiring.h"
+#include "output/wiring/frmWiring.h"
 #include "plan/window/tests/plan_fixture.h"
 
 #include <QAction>
@@ -19,17 +19,20 @@ TEST_F(WiringFromThePlanTest, ShowsTheLayerAsCheckedAndSaved)
     // another layer stays out of the diagram.
     auto& db = edificio->dbProgetti();
     for (const char* id : {"501", "502"})
-        db.Execute(QStringLiteral("INSERT INTO UInterne (codProgetto, codLayer, IDComponente, IDLocale, Bit, "
-                                  "Tipologia, IDCanBus, IDT_Lan, SuperMaster, Interface, posTL, posCB, X, Y, "
-                                  "MyAddress, MyFatherAddress, SerialCard) "
-                                  "VALUES ('P1', 'L1', ?, '-', '000001', 1, '-', '501', -1, -1, ?, 0, ?, 0, -1, -1, "
-                                  "0)"),
-                   {QLatin1String(id), QLatin1String(id) == QLatin1String("501") ? 1 : 2,
-                    QLatin1String(id) == QLatin1String("501") ? 0 : 5});
-    db.Execute(QStringLiteral("INSERT INTO RetiTL (codProgetto, codLayer, IDGrafico, Name, NTerminali, Tipo, LungRete, "
-                              "KindOfCable) VALUES ('P1', 'L1', '501', 'Rete', 2, 't-LAN', 5, '-')"));
-    db.Execute(QStringLiteral("INSERT INTO RetiCB (codProgetto, codLayer, IDGrafico, Name, NTerminali, Tipo, LungRete, "
-                              "KindOfCable) VALUES ('P1', 'L0', '900', 'Rete', 1, 'C-Bus', 0, '-')"));
+        db.Execute(
+            QStringLiteral("INSERT INTO UInterne (codProgetto, codLayer, IDComponente, IDLocale, Bit, "
+                           "Tipologia, IDCanBus, IDT_Lan, SuperMaster, Interface, posTL, posCB, X, Y, "
+                           "MyAddress, MyFatherAddress, SerialCard) "
+                           "VALUES ('P1', 'L1', ?, '-', '000001', 1, '-', '501', -1, -1, ?, 0, ?, 0, -1, -1, "
+                           "0)"),
+            {QLatin1String(id), QLatin1String(id) == QLatin1String("501") ? 1 : 2,
+             QLatin1String(id) == QLatin1String("501") ? 0 : 5});
+    db.Execute(QStringLiteral(
+        "INSERT INTO RetiTL (codProgetto, codLayer, IDGrafico, Name, NTerminali, Tipo, LungRete, "
+        "KindOfCable) VALUES ('P1', 'L1', '501', 'Rete', 2, 't-LAN', 5, '-')"));
+    db.Execute(QStringLiteral(
+        "INSERT INTO RetiCB (codProgetto, codLayer, IDGrafico, Name, NTerminali, Tipo, LungRete, "
+        "KindOfCable) VALUES ('P1', 'L0', '900', 'Rete', 1, 'C-Bus', 0, '-')"));
 
     QStringList networks;
     QStringList switches;

@@ -60,18 +60,23 @@ class WiringTest : public ProgramTest
 
     void layer(const QString& code, const QString& project = QStringLiteral("P1"))
     {
-        db->Execute(QStringLiteral("INSERT INTO Layers (codProgetto, codLayer, Descrizione) VALUES (?, ?, ?)"),
-                    {project, code, code});
+        db->Execute(
+            QStringLiteral("INSERT INTO Layers (codProgetto, codLayer, Descrizione) VALUES (?, ?, ?)"),
+            {project, code, code});
     }
     void network(const char* table, const NetworkRow& n, const QString& project = QStringLiteral("P1"))
     {
-        db->Execute(QStringLiteral("INSERT INTO %1 (codProgetto, codLayer, IDGrafico, Name, Full_CB, Full_TL, "
-                                   "NTerminali, Tipo, LungRete, KindOfCable) VALUES (?, ?, ?, 'Rete', 0, 0, 1, ?, "
-                                   "?, ?)")
-                        .arg(QLatin1String(table)),
-                    {project, n.layer, n.id, n.tipo, n.length, n.cable});
+        db->Execute(
+            QStringLiteral("INSERT INTO %1 (codProgetto, codLayer, IDGrafico, Name, Full_CB, Full_TL, "
+                           "NTerminali, Tipo, LungRete, KindOfCable) VALUES (?, ?, ?, 'Rete', 0, 0, 1, ?, "
+                           "?, ?)")
+                .arg(QLatin1String(table)),
+            {project, n.layer, n.id, n.tipo, n.length, n.cable});
     }
-    void cBus(const NetworkRow& n, const QString& project = QStringLiteral("P1")) { network("RetiCB", n, project); }
+    void cBus(const NetworkRow& n, const QString& project = QStringLiteral("P1"))
+    {
+        network("RetiCB", n, project);
+    }
     void tLan(const NetworkRow& n, const QString& project = QStringLiteral("P1"))
     {
         NetworkRow t = n;
@@ -80,12 +85,13 @@ class WiringTest : public ProgramTest
     }
     void unit(const UnitRow& u, const QString& project = QStringLiteral("P1"))
     {
-        db->Execute(QStringLiteral("INSERT INTO UInterne (codProgetto, codLayer, IDComponente, Bit, CodProdotto, "
-                                   "Tipologia, IDCanBus, IDT_Lan, CTB, RE, SV, MyAddress, MyFatherAddress, "
-                                   "SuperMaster, Interface, posTL, posCB, SerialCard) "
-                                   "VALUES (?, ?, ?, ?, 'FC1', ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {project, u.layer, u.id, u.bit, u.tipologia, u.canBus, u.tLan, u.sv, u.address, u.father,
-                     u.superMaster, u.interface, u.posTL, u.posCB, u.serialCard});
+        db->Execute(
+            QStringLiteral("INSERT INTO UInterne (codProgetto, codLayer, IDComponente, Bit, CodProdotto, "
+                           "Tipologia, IDCanBus, IDT_Lan, CTB, RE, SV, MyAddress, MyFatherAddress, "
+                           "SuperMaster, Interface, posTL, posCB, SerialCard) "
+                           "VALUES (?, ?, ?, ?, 'FC1', ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {project, u.layer, u.id, u.bit, u.tipologia, u.canBus, u.tLan, u.sv, u.address, u.father,
+             u.superMaster, u.interface, u.posTL, u.posCB, u.serialCard});
     }
 
     // Draws the diagram of the project (every layer when layerCode is empty) on a fresh engine.

@@ -7,8 +7,8 @@
 
 TEST(BufferUnitaTest, ItemNumberIsRoundedHalfToEvenWithinSixteenBits)
 {
-    const std::pair<float, int16_t> cases[] = {{2.5f, 2},       {3.5f, 4},      {-2.5f, -2},    {7.4f, 7},
-                                               {1e6f, 32767},   {-1e6f, -32768}, {0, 0}};
+    const std::pair<float, int16_t> cases[] = {{2.5f, 2},     {3.5f, 4},       {-2.5f, -2}, {7.4f, 7},
+                                               {1e6f, 32767}, {-1e6f, -32768}, {0, 0}};
     for (auto [typed, stored] : cases) {
         clsBuffer buffer;
         DatiUnitaInterna dati;

@@ -45,8 +45,9 @@ TEST_F(DataFailureTest, EachDialogTellsWhatFailedAndLogsTheDatabasesWords)
              cad().clearDrawing(sheetBase(*layer));
              engine->SetCurrentLayer(1);
              engine->BindLayerFile((sheetBase(*layer) + "_base").toStdString());
-             db().Execute(QStringLiteral("INSERT INTO Pipe (codProgetto, CodLayer, Tratto, IDTratto, Metri, LEff) "
-                                         "VALUES ('P1', 'L1', 7, 'x', 3, 0)"));
+             db().Execute(
+                 QStringLiteral("INSERT INTO Pipe (codProgetto, CodLayer, Tratto, IDTratto, Metri, LEff) "
+                                "VALUES ('P1', 'L1', 7, 'x', 3, 0)"));
              db().Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Pipe "
                                          "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END"));
          },

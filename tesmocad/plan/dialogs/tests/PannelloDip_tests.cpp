@@ -29,18 +29,20 @@ TEST(PannelloDipTest, SwitchesValvesAndProbesFollowTheUnitAndTheUser)
         {"stored switches come back", "011001", 0, 0, 0, nothing, "011001", 0, 0},
         {"short or odd Bit: missing switches off", "1x", 0, 0, 0, nothing, "100000", 0, 1},
         {"stored CTB with two valves", "000000", 1, 2, 1, nothing, "100110", 2, 3},
-        {"stored CTB with one valve: switch 4 follows the valves", "000100", 1, 1, 0, nothing, "100000", 1, 2},
-        {"CTB chosen selects one valve", "000000", 0, 2, 0, [](PannelloDip& p) { p.setCTB(true); }, "100000", 1,
+        {"stored CTB with one valve: switch 4 follows the valves", "000100", 1, 1, 0, nothing, "100000", 1,
          2},
+        {"CTB chosen selects one valve", "000000", 0, 2, 0, [](PannelloDip& p) { p.setCTB(true); }, "100000",
+         1, 2},
         {"CTB, two valves, switch 6 off", "000000", 0, 0, 0,
          [](PannelloDip& p) {
              p.setCTB(true);
              p.setValvole(2);
          },
          "100100", 2, 3},
-        {"switch 6 on, no CTB", "000000", 0, 2, 0, [](PannelloDip& p) { p.setSwitch(6, true); }, "000101", 2, 0},
-        {"no valve refused with CTB", "000000", 1, 1, 0, [](PannelloDip& p) { EXPECT_FALSE(p.setValvole(0)); },
-         "100000", 1, 2},
+        {"switch 6 on, no CTB", "000000", 0, 2, 0, [](PannelloDip& p) { p.setSwitch(6, true); }, "000101", 2,
+         0},
+        {"no valve refused with CTB", "000000", 1, 1, 0,
+         [](PannelloDip& p) { EXPECT_FALSE(p.setValvole(0)); }, "100000", 1, 2},
         {"CTB off allows no valve again", "000000", 1, 2, 0,
          [](PannelloDip& p) {
              p.setCTB(false);

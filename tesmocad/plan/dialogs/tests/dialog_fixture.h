@@ -100,10 +100,7 @@ class PlanDialogTest : public LayerTest
         return row;
     }
 
-    void english()
-    {
-        traduzioni->linguaVideo = 1;
-    }
+    void english() { traduzioni->linguaVideo = 1; }
 
     clsLayer* layer = nullptr;
 };

@@ -28,7 +28,8 @@ class PipeDialogTest : public PlanDialogTest
     }
     std::vector<float> effectiveLengths() const
     {
-        auto rs = db().OpenRecordset(QStringLiteral("SELECT LEff FROM Pipe WHERE CodLayer = 'L1' ORDER BY Tratto"));
+        auto rs =
+            db().OpenRecordset(QStringLiteral("SELECT LEff FROM Pipe WHERE CodLayer = 'L1' ORDER BY Tratto"));
         std::vector<float> lengths;
         for (; !rs->EOF_(); rs->MoveNext())
             lengths.push_back(rs->Value(0).toFloat());

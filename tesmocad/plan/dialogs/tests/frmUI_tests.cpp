@@ -1,7 +1,7 @@
 // The indoor-unit dialog opened as the plan window opens it (buffer emptied, curui cleared for a
 // new unit or set to the picked one), played through its controls.
-#include "plan/dialogs/frmUI.h"
 #include "forms/testing.h"
+#include "plan/dialogs/frmUI.h"
 #include "plan/dialogs/tests/dialog_fixture.h"
 
 #include "core/modPrincipale.h"

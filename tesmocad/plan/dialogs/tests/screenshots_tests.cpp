@@ -18,7 +18,8 @@ using namespace dialog_test;
 namespace
 {
 
-template <class F> void picture(const QString& folder, const QString& name, const std::function<void(F&)>& prepare = {})
+template <class F>
+void picture(const QString& folder, const QString& name, const std::function<void(F&)>& prepare = {})
 {
     F& dialog = Windows::Get<F>();
     forms::testing::ScriptedModalRunner runner;

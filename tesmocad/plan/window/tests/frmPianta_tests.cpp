@@ -6,16 +6,16 @@
 #include "core/tests/NoticeLog.h"
 #include "drawing/MessageLine.h"
 #include "grvocx/view/grvocx_view.h"
+#include "output/wiring/frmWiring.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
-#include "output/wiring/frmWiring.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -111,9 +111,9 @@ TEST_F(PlanWindowRoadTest, ToolbarAndMenusChooseTheModes)
         const struct {
             int index;
             const char* mode;
-        } buttons[] = {{1, "Delete"},      {3, "Interface"},   {4, "SerialCardCB"},    {5, "C-Bus"},
-                       {6, "Move"},        {7, "T-Lan"},       {9, "SelMaster"},       {10, "SelReteCB"},
-                       {11, "addSlave"},   {12, "InterfaceT"}, {13, "InterfaceM"},     {14, "SerialCardRS485"},
+        } buttons[] = {{1, "Delete"},    {3, "Interface"},   {4, "SerialCardCB"}, {5, "C-Bus"},
+                       {6, "Move"},      {7, "T-Lan"},       {9, "SelMaster"},    {10, "SelReteCB"},
+                       {11, "addSlave"}, {12, "InterfaceT"}, {13, "InterfaceM"},  {14, "SerialCardRS485"},
                        {15, "RS485"}};
         for (const auto& b : buttons) {
             buffer->Modello = QStringLiteral("left over");
@@ -126,8 +126,11 @@ TEST_F(PlanWindowRoadTest, ToolbarAndMenusChooseTheModes)
             const char* menu;
             int index;
             const char* mode;
-        } items[] = {{"mnModifica", 2, "Move"},   {"mnModifica", 4, "Rotate"},
-                     {"mnModifica", 7, "Delete"}, {"mnLocali", 1, "DrawLocale"},  {"mnLocali", 2, "DivLocale"}};
+        } items[] = {{"mnModifica", 2, "Move"},
+                     {"mnModifica", 4, "Rotate"},
+                     {"mnModifica", 7, "Delete"},
+                     {"mnLocali", 1, "DrawLocale"},
+                     {"mnLocali", 2, "DivLocale"}};
         for (const auto& i : items) {
             trigger(p, QString::fromLatin1(i.menu), i.index);
             EXPECT_EQ(p.operazioneCorrente(), QString::fromLatin1(i.mode)) << i.menu << i.index;
@@ -210,14 +213,15 @@ TEST_F(PlanWindowRoadTest, TheRealMouseClicksOnTheDrawing)
         ASSERT_GT(view.width(), 100);
         p.dbGraf().ZoomWindow(0, 0, 100, 100);
         const QPointF at = view.toDevice({30, 40});
-        QMouseEvent pressEvent(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                               Qt::NoModifier);
+        QMouseEvent pressEvent(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &pressEvent);
         ASSERT_EQ(layer().nUI(), 1);
         EXPECT_DOUBLE_EQ(layer().ui(1).X, 30);
         EXPECT_DOUBLE_EQ(layer().ui(1).Y, 40);
 
-        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
         EXPECT_NEAR(p(QStringLiteral("txtX")).Text().toDouble(), 30, 0.5);
         EXPECT_NEAR(p(QStringLiteral("txtY")).Text().toDouble(), 40, 0.5);
@@ -313,7 +317,8 @@ TEST_F(PlanWindowRoadTest, RoomsAreDrawnDividedAndDeleted)
         EXPECT_EQ(rows(QStringLiteral("Locali")), 2);
         EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
         p.dbGraf().setPointInput(&points);
-        EXPECT_EQ(enabled, std::vector<bool>(enabled.size(), false)) << "the commands wait while the cut is drawn";
+        EXPECT_EQ(enabled, std::vector<bool>(enabled.size(), false))
+            << "the commands wait while the cut is drawn";
         ASSERT_FALSE(prompts.isEmpty());
         EXPECT_EQ(prompts.front(), p(QStringLiteral("lbDescr"), 12).Caption()) << "the control's prompt";
         EXPECT_TRUE(p(QStringLiteral("cmdIcon"), 0).Enabled()) << "enabled again after the cut";
@@ -547,7 +552,8 @@ TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
 
         // A click on the network in Ready shows its box.
         QString shown;
-        modals.On(QStringLiteral("frmRetiCB"), [&](forms::Form& w) { shown = w(QStringLiteral("LbRis"), 0).Caption(); });
+        modals.On(QStringLiteral("frmRetiCB"),
+                  [&](forms::Form& w) { shown = w(QStringLiteral("LbRis"), 0).Caption(); });
         p.MouseClick(1, 5, 0);
         EXPECT_EQ(shown, layer().reteCB(1).IDGrafico.trimmed());
 
@@ -578,7 +584,8 @@ TEST_F(PlanWindowRoadTest, DialogsOpenedFromThePlanAndWhatTheyLeave)
         // Plan printing on a white drawing, which then takes its own colour again.
         const grvocx::Rgb background = p.dbGraf().backgroundColor();
         grvocx::Rgb whilePrinting;
-        modals.On(QStringLiteral("frmStampa"), [&](forms::Form&) { whilePrinting = p.dbGraf().backgroundColor(); });
+        modals.On(QStringLiteral("frmStampa"),
+                  [&](forms::Form&) { whilePrinting = p.dbGraf().backgroundColor(); });
         p(QStringLiteral("mnFiles"), 6).action()->trigger();
         EXPECT_TRUE(modals.Ran().contains(QStringLiteral("frmStampa")));
         EXPECT_EQ(whilePrinting, (grvocx::Rgb{255, 255, 255}));
@@ -619,7 +626,8 @@ TEST_F(PlanWindowRoadTest, TranslatedInBothLanguagesWithoutAKeyLeft)
                 } catch (const forms::PropertyError&) {
                 }
                 for (const QString& t : texts)
-                    EXPECT_FALSE(key.match(t).hasMatch()) << control->Name().toStdString() << " " << t.toStdString();
+                    EXPECT_FALSE(key.match(t).hasMatch())
+                        << control->Name().toStdString() << " " << t.toStdString();
             }
         });
     }
@@ -727,8 +735,8 @@ TEST_F(PlanWindowRoadTest, FittingTheViewShowsTheDrawingNotTheGrid)
         // The middle button's double click fits the view.
         grvocx::view::GrvocxView& view = p.vistaGrafica();
         const QPointF at(view.width() / 2.0, view.height() / 2.0);
-        QMouseEvent twice(QEvent::MouseButtonDblClick, at, view.mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton,
-                          Qt::NoModifier);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, view.mapToGlobal(at), Qt::MiddleButton,
+                          Qt::MiddleButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &twice);
         const grvocx::Box shown = p.dbGraf().viewWindow();
         EXPECT_LE(shown.minX, 0);
@@ -750,7 +758,8 @@ TEST_F(PlanWindowRoadTest, ThePlanShowsWhatItHoldsAtOnce)
     {
         QFile file(dxf);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-20\n20\n-20\n11\n40\n21\n40\n0\nENDSEC\n0\nEOF\n");
+        file.write(
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-20\n20\n-20\n11\n40\n21\n40\n0\nENDSEC\n0\nEOF\n");
     }
     traduzioni->linguaVideo = 1;
     openLayer([&](frmPianta& p) {

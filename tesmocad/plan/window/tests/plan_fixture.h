@@ -120,7 +120,10 @@ class PlanWindowTest : public ProgramTest
         start.EseguiComando(1);
         return Windows::Get<frmOpen>();
     }
-    QListWidget& layerList() { return *static_cast<QListWidget*>(browser()(QStringLiteral("lstLayer")).widget()); }
+    QListWidget& layerList()
+    {
+        return *static_cast<QListWidget*>(browser()(QStringLiteral("lstLayer")).widget());
+    }
 
     // Selects the first layer and opens it; `inside` plays the user in the plan window.
     void openLayer(const std::function<void(frmPianta&)>& inside)
@@ -159,8 +162,9 @@ class PlanWindowTest : public ProgramTest
     int rows(const QString& table) const
     {
         return edificio->dbProgetti()
-            .OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE codProgetto = 'P1' AND codLayer = 'L1'")
-                               .arg(table))
+            .OpenRecordset(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE codProgetto = 'P1' AND codLayer = 'L1'")
+                    .arg(table))
             ->Value(0)
             .toInt();
     }

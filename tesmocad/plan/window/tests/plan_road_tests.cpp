@@ -45,8 +45,9 @@ QStringList rooms(const clsLayer& l)
 // Runs a short Python program with the system's DXF reader on the file; its output.
 QString ezdxf(const QString& program, const QString& file)
 {
-    const QString python =
-        QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
     QProcess p;
     p.start(python, {QStringLiteral("-c"), program, file});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
@@ -147,13 +148,14 @@ TEST_F(PlanRoadTest, DesignVerifyExportCloseAndFindEverythingOnTheNextStart)
     });
 
     // An independent reader finds the three "TI" inserts and the C-Bus line.
-    const QString counts = ezdxf(QStringLiteral("import sys, ezdxf\n"
-                                                 "d = ezdxf.readfile(sys.argv[1])\n"
-                                                 "m = d.modelspace()\n"
-                                                 "ti = len([e for e in m.query('INSERT') if e.dxf.name == 'TI'])\n"
-                                                 "cb = len([e for e in m.query('LINE') if e.dxf.layer.upper() == 'CAN-BAS'])\n"
-                                                 "print(ti, cb)\n"),
-                                 dxf);
+    const QString counts =
+        ezdxf(QStringLiteral("import sys, ezdxf\n"
+                             "d = ezdxf.readfile(sys.argv[1])\n"
+                             "m = d.modelspace()\n"
+                             "ti = len([e for e in m.query('INSERT') if e.dxf.name == 'TI'])\n"
+                             "cb = len([e for e in m.query('LINE') if e.dxf.layer.upper() == 'CAN-BAS'])\n"
+                             "print(ti, cb)\n"),
+              dxf);
     EXPECT_EQ(counts, QStringLiteral("3 1"));
 }
 

@@ -114,16 +114,23 @@ TEST_F(WizardTest, CountsThatMakeNoPlantAreRefusedWhereTheyAreTyped)
         const char* zones; // nullptr: refused before
         const char* code;
     } cases[] = {
-        {"0", nullptr, "WIZ01"},   {"-5", nullptr, "WIZ01"}, {"0,4", nullptr, "WIZ01"},
+        {"0", nullptr, "WIZ01"},
+        {"-5", nullptr, "WIZ01"},
+        {"0,4", nullptr, "WIZ01"},
         // A count with a fraction is never rounded: 2,7 fan coils are not 3, nor 2,5 two.
-        {"2,7", nullptr, "WIZ01"}, {"2,5", nullptr, "WIZ01"}, {"6", "2,5", "WIZ02"},
-        {"6", "0", "WIZ02"},       {"6", "-1", "WIZ02"},     {"6", "7", "WIZ02"},
+        {"2,7", nullptr, "WIZ01"},
+        {"2,5", nullptr, "WIZ01"},
+        {"6", "2,5", "WIZ02"},
+        {"6", "0", "WIZ02"},
+        {"6", "-1", "WIZ02"},
+        {"6", "7", "WIZ02"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fanCoils) + " / " + (c.zones ? c.zones : "-"));
         messages.Clear();
         play([&](frmWizard& w) {
-            type(w, QStringLiteral("txtNFC"), QString::fromLatin1(c.fanCoils).replace(',', QLocale().decimalPoint()));
+            type(w, QStringLiteral("txtNFC"),
+                 QString::fromLatin1(c.fanCoils).replace(',', QLocale().decimalPoint()));
             press(w, QStringLiteral("cmdNav"), Next);
             if (c.zones) {
                 ASSERT_TRUE(messages.Shown().empty());

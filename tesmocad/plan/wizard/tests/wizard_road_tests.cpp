@@ -9,11 +9,11 @@
 #include "core/Windows.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/browser/frmOpen.h"
+#include "core/browser/tests/browser_fixture.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
-#include "core/browser/tests/browser_fixture.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
@@ -44,7 +44,8 @@ class WizardRoadTest : public BrowserTest
     void SetUp() override
     {
         BrowserTest::SetUp();
-        progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"), QStringLiteral("05/03/2024"));
+        progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
+                 QStringLiteral("05/03/2024"));
     }
 
     using ProgramTest::messages;
@@ -67,7 +68,8 @@ class WizardRoadTest : public BrowserTest
     }
     int conta(const QString& table) const
     {
-        return db()->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE codProgetto = '100'").arg(table))
+        return db()
+            ->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE codProgetto = '100'").arg(table))
             ->Value(0)
             .toInt();
     }
@@ -80,7 +82,8 @@ class WizardRoadTest : public BrowserTest
         int n = -1;
         if (sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
                 n = sqlite3_column_int(st, 0);
             sqlite3_finalize(st);
         }
@@ -212,8 +215,8 @@ TEST_F(WizardRoadTest, TheUnitDialogOpensOnANewUnitAfterTheSuperMaster)
     });
     press(b, QStringLiteral("cmdWizard"));
     EXPECT_EQ(roomShown, QString()) << "a new unit has no room yet";
-    auto rs = db()->OpenRecordset(QStringLiteral(
-        "SELECT IDLocale, COUNT(*) FROM UInterne WHERE codLayer = 'W3' AND SuperMaster = -1 GROUP BY IDLocale"));
+    auto rs = db()->OpenRecordset(QStringLiteral("SELECT IDLocale, COUNT(*) FROM UInterne WHERE codLayer = "
+                                                 "'W3' AND SuperMaster = -1 GROUP BY IDLocale"));
     ASSERT_FALSE(rs->EOF_());
     EXPECT_EQ(rs->Value(0).toString().toUpper(), QStringLiteral("Z1")) << "not \"-Z1\"";
     EXPECT_EQ(rs->Value(1).toInt(), 4);
@@ -227,9 +230,8 @@ TEST_F(WizardRoadTest, ANewPlantIsStoredFittedToItself)
     nuovoLayer(QStringLiteral("A1"), false);
     press(b, QStringLiteral("cmdNewLayer"));
     layers(b).setCurrentRow(0);
-    modals.On(QStringLiteral("frmPianta"), [](forms::Form& f) {
-        static_cast<frmPianta&>(f).dbGraf().ZoomWindow(1000, 1000, 1010, 1010);
-    });
+    modals.On(QStringLiteral("frmPianta"),
+              [](forms::Form& f) { static_cast<frmPianta&>(f).dbGraf().ZoomWindow(1000, 1000, 1010, 1010); });
     press(b, QStringLiteral("cmdOpenLayer"));
     ASSERT_TRUE(modals.Ran().contains(QStringLiteral("frmPianta")));
 
@@ -309,11 +311,13 @@ TEST_F(WizardRoadTest, CancelAtAnyStepLeavesNoLayer)
         std::function<void(WizardRoadTest&)> script;
         bool told; // a message says the plant was not made
     } cases[] = {
-        {"new layer window closed", [](WizardRoadTest& t) { t.modals.On(QStringLiteral("frmNewLayer"), [](forms::Form&) {}); }, false},
+        {"new layer window closed",
+         [](WizardRoadTest& t) { t.modals.On(QStringLiteral("frmNewLayer"), [](forms::Form&) {}); }, false},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     for (int step = 0; step <= 4; ++step)
-        all.push_back({"wizard cancelled", [step](WizardRoadTest& t) {
+        all.push_back({"wizard cancelled",
+                       [step](WizardRoadTest& t) {
                            t.modals.On(QStringLiteral("frmWizard"), [step](forms::Form& w) {
                                type(w, QStringLiteral("txtNFC"), QStringLiteral("8"));
                                type(w, QStringLiteral("txtNZone"), QStringLiteral("2"));
@@ -325,16 +329,19 @@ TEST_F(WizardRoadTest, CancelAtAnyStepLeavesNoLayer)
                            });
                        },
                        false});
-    all.push_back({"super master cancelled", [](WizardRoadTest& t) {
+    all.push_back({"super master cancelled",
+                   [](WizardRoadTest& t) {
                        t.wizard({QStringLiteral("8"), QStringLiteral("2"), 1, 0, 0});
                        t.modals.On(QStringLiteral("frmUE"),
                                    [](forms::Form& w) { press(w, QStringLiteral("cmdAnnulla")); });
                    },
                    true});
-    all.push_back({"fourth unit cancelled", [](WizardRoadTest& t) {
+    all.push_back({"fourth unit cancelled",
+                   [](WizardRoadTest& t) {
                        t.wizard({QStringLiteral("8"), QStringLiteral("2"), 1, 1, 1});
                        t.modals.On(QStringLiteral("frmUI"), [&t](forms::Form& w) {
-                           press(w, ++t.unitDialogs == 4 ? QStringLiteral("cmdAnnulla") : QStringLiteral("cmdConferma"));
+                           press(w, ++t.unitDialogs == 4 ? QStringLiteral("cmdAnnulla")
+                                                         : QStringLiteral("cmdConferma"));
                        });
                    },
                    true});

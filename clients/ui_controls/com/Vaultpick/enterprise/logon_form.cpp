@@ -35,11 +35,14 @@ QLabel* Label(QWidget* form, UINT text, QWidget* buddy, const QRect& units)
 }
 } // namespace
 
-const uilib::LayoutRow* LogonForm::Layout::GetLayoutMap() const { return layoutMap; }
+const uilib::LayoutRow* LogonForm::Layout::GetLayoutMap() const
+{
+    return layoutMap;
+}
 
 LogonForm::LogonForm(QWidget* parent)
-    : QWidget(parent), system_(new QComboBox(this)), userName_(new QLineEdit(this)), password_(new QLineEdit(this)),
-      authentication_(new QComboBox(this))
+    : QWidget(parent), system_(new QComboBox(this)), userName_(new QLineEdit(this)),
+      password_(new QLineEdit(this)), authentication_(new QComboBox(this))
 {
     setObjectName(QStringLiteral("enterpriseLogonControl"));
     auto* intro = new QLabel(ResourceText(IDS_LOGON_INTRO), this);

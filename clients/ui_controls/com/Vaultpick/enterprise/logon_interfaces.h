@@ -8,7 +8,8 @@
 inline constexpr CLSID CLSID_EnterpriseLogonControl = com::Guid("{36FEFB14-BEC8-4135-987A-85AFB62ACCFA}");
 inline constexpr CLSID CLSID_EnterpriseLogonDialog = com::Guid("{3FF9D427-2052-419D-A4B9-237EFDB8D57F}");
 // The control's outgoing interface: no members, nothing is fired.
-inline constexpr IID DIID__ISEnterpriseLogonControlEvents = com::Guid("{D38C1502-419D-11D4-9E0C-00902741EE80}");
+inline constexpr IID DIID__ISEnterpriseLogonControlEvents =
+    com::Guid("{D38C1502-419D-11D4-9E0C-00902741EE80}");
 
 // The stock properties' standard dispatch ids (the font's is DISPID_FONT).
 inline constexpr DISPID DISPID_BACKCOLOR = -501;

@@ -20,13 +20,20 @@
 
 namespace
 {
-const uilib::ControlClass logonControlClass{CLSID_EnterpriseLogonControl, DIID__ISEnterpriseLogonControlEvents, {},
-                                            SIZEL{8784, 6456}};
+const uilib::ControlClass logonControlClass{
+    CLSID_EnterpriseLogonControl, DIID__ISEnterpriseLogonControlEvents, {}, SIZEL{8784, 6456}};
 
-constexpr const char16_t* valueNames[] = {u"LastZrsName", u"LastUserName", u"UsedZrsNames", u"LastAuthentication"};
+constexpr const char16_t* valueNames[] = {u"LastZrsName", u"LastUserName", u"UsedZrsNames",
+                                          u"LastAuthentication"};
 
-std::u16string Text(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+std::u16string Text(BSTR text)
+{
+    return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+}
+QString Q(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
 
 // A copy handed out; an empty value as a null text.
 HRESULT HandOut(const std::u16string& value, BSTR* out)
@@ -47,7 +54,8 @@ std::u16string ReadValue(HKEY key, const char16_t* name)
     if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size == 0)
         return {};
     std::u16string value((size + 1) / 2, u'\0');
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+        ERROR_SUCCESS)
         return {};
     value.resize(size / 2);
     while (!value.empty() && value.back() == u'\0')
@@ -98,7 +106,10 @@ HRESULT CSEnterpriseLogonControl::put_BackColor(LONG color)
     FireOnChanged(DISPID_BACKCOLOR);
     return S_OK;
 }
-HRESULT CSEnterpriseLogonControl::get_BackColor(LONG* color) { return color ? (*color = backColor_, S_OK) : E_POINTER; }
+HRESULT CSEnterpriseLogonControl::get_BackColor(LONG* color)
+{
+    return color ? (*color = backColor_, S_OK) : E_POINTER;
+}
 HRESULT CSEnterpriseLogonControl::put_BorderWidth(LONG width)
 {
     borderWidth_ = width;
@@ -117,7 +128,8 @@ HRESULT CSEnterpriseLogonControl::putref_Font(IDispatch* font)
     CComPtr<IFont> isFont;
     if (font && (FAILED(font->QueryInterface(IFont::iid, isFont.out())) ||
                  FAILED(font->QueryInterface(IFontDisp::iid, held.out()))))
-        return ReturnError(0, E_INVALIDARG, u"The font must be a font object.", SA_SOURCE_FILE, __LINE__, nullptr);
+        return ReturnError(0, E_INVALIDARG, u"The font must be a font object.", SA_SOURCE_FILE, __LINE__,
+                           nullptr);
     font_ = held.get();
     FireOnChanged(DISPID_FONT);
     return S_OK;
@@ -132,7 +144,10 @@ HRESULT CSEnterpriseLogonControl::put_ForeColor(LONG color)
     FireOnChanged(DISPID_FORECOLOR);
     return S_OK;
 }
-HRESULT CSEnterpriseLogonControl::get_ForeColor(LONG* color) { return color ? (*color = foreColor_, S_OK) : E_POINTER; }
+HRESULT CSEnterpriseLogonControl::get_ForeColor(LONG* color)
+{
+    return color ? (*color = foreColor_, S_OK) : E_POINTER;
+}
 HRESULT CSEnterpriseLogonControl::put_BorderVisible(VARIANT_BOOL visible)
 {
     borderVisible_ = visible ? VARIANT_TRUE : VARIANT_FALSE;
@@ -270,20 +285,21 @@ HRESULT CSEnterpriseLogonControl::Logon(IUnknown** ppEnterpriseSession)
         return E_POINTER;
     *ppEnterpriseSession = nullptr;
     SA_GUARD_BEGIN
-        uilib::CSAWaitCursor wait;
-        ISessionManager* manager = SessionManager();
-        ReadFields();
-        RebuildUsedSystems();
-        CComPtr<ISessionManager> logon;
-        if (FAILED(manager->QueryInterface(ISessionManager::iid, logon.out())))
-            return E_POINTER;
-        CComPtr<IEnterpriseSession> session;
-        SA_CHECK(logon->Logon(CComBSTR(userName_), CComBSTR(password_), CComBSTR(system_), CComBSTR(progId_), &session),
-                 ISessionManager::iid, logon);
-        if (!session)
-            return S_OK;
-        WriteHistory();
-        return session->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(ppEnterpriseSession));
+    uilib::CSAWaitCursor wait;
+    ISessionManager* manager = SessionManager();
+    ReadFields();
+    RebuildUsedSystems();
+    CComPtr<ISessionManager> logon;
+    if (FAILED(manager->QueryInterface(ISessionManager::iid, logon.out())))
+        return E_POINTER;
+    CComPtr<IEnterpriseSession> session;
+    SA_CHECK(logon->Logon(CComBSTR(userName_), CComBSTR(password_), CComBSTR(system_), CComBSTR(progId_),
+                          &session),
+             ISessionManager::iid, logon);
+    if (!session)
+        return S_OK;
+    WriteHistory();
+    return session->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(ppEnterpriseSession));
     SA_GUARD_END
 }
 
@@ -291,8 +307,8 @@ void CSEnterpriseLogonControl::WriteHistory() const
 {
     // Four values, never the password; a registry that refuses is no reason to fail the logon.
     HKEY key = 0;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kLogonHistoryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kLogonHistoryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
         return;
     const std::u16string* values[] = {&system_, &userName_, &usedSystems_, &progId_};
     for (size_t i = 0; i < 4; ++i)

@@ -18,7 +18,8 @@
 #include <string>
 
 // Where the last logon is remembered, under HKEY_CURRENT_USER.
-inline constexpr char16_t kLogonHistoryKey[] = u"SOFTWARE\\Quarzel Group\\10.0\\Components\\EnterpriseLogonControl";
+inline constexpr char16_t kLogonHistoryKey[] =
+    u"SOFTWARE\\Quarzel Group\\10.0\\Components\\EnterpriseLogonControl";
 
 class CSEnterpriseLogonControl : public com::ModuleObjectRoot,
                                  public com::DispatchImpl<ISEnterpriseLogonControl, logonControlTable>,
@@ -31,8 +32,9 @@ class CSEnterpriseLogonControl : public com::ModuleObjectRoot,
     HRESULT FinalConstruct();
     void* FindInterface(REFIID iid)
     {
-        if (void* own = com::FindIn<CSEnterpriseLogonControl, ISEnterpriseLogonControl,
-                                    com::Via<IDispatch, ISEnterpriseLogonControl>, ISupportErrorInfo>(this, iid))
+        if (void* own =
+                com::FindIn<CSEnterpriseLogonControl, ISEnterpriseLogonControl,
+                            com::Via<IDispatch, ISEnterpriseLogonControl>, ISupportErrorInfo>(this, iid))
             return own;
         return FindControlInterface(iid);
     }

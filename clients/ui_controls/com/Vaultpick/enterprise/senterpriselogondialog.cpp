@@ -93,7 +93,8 @@ HRESULT CSEnterpriseLogonDialog::put_Icon(IUnknown* picture)
     // dialog in turn, and neither would ever be freed. Null takes the icon away.
     CComPtr<IPicture> held;
     if (picture && FAILED(picture->QueryInterface(IPicture::iid, held.out())))
-        return ReturnError(0, E_INVALIDARG, u"The icon must be a picture object.", SA_SOURCE_FILE, __LINE__, nullptr);
+        return ReturnError(0, E_INVALIDARG, u"The icon must be a picture object.", SA_SOURCE_FILE, __LINE__,
+                           nullptr);
     icon_ = held;
     return S_OK;
 }

@@ -36,7 +36,10 @@ bool SameKind(const std::u16string& a, const char16_t* b)
     return QString::compare(QString::fromStdU16String(a), QString::fromUtf16(b), Qt::CaseInsensitive) == 0;
 }
 
-std::u16string Text(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
+std::u16string Text(BSTR text)
+{
+    return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+}
 
 HRESULT CopyOut(const std::u16string& value, BSTR* out)
 {
@@ -68,7 +71,8 @@ HRESULT MakePageIcon(IPictureDisp** picture)
     description.cbSizeofstruct = sizeof description;
     description.picType = PICTYPE_ICON;
     description.icon.hicon = icon;
-    const HRESULT hr = OleCreatePictureIndirect(&description, IPictureDisp::iid, TRUE, reinterpret_cast<void**>(picture));
+    const HRESULT hr =
+        OleCreatePictureIndirect(&description, IPictureDisp::iid, TRUE, reinterpret_cast<void**>(picture));
     if (FAILED(hr))
         uilib::DestroyIcon(icon);
     return hr;
@@ -136,38 +140,38 @@ HRESULT CSEnterprisePageInfo::get_LatestVersionVKOnly(VARIANT_BOOL* latestOnly)
 HRESULT CSEnterprisePageInfo::Init()
 {
     SA_GUARD_BEGIN
-        CComPtr<IRepositoryBrowser> browser;
-        if (session_) {
-            const BrowserGeneration generation = GenerationFor(GetServerVersion(session_));
-            serverVersion_ = generation.version;
-            if (HRESULT hr = CoCreateInstance(*generation.clsid, nullptr, CLSCTX_ALL, IRepositoryBrowser::iid,
-                                              browser.out());
-                FAILED(hr))
-                return hr;
-        } else {
-            // The newest browser first; older ones only when the caller accepts them.
-            const BrowserGeneration generations[] = {GenerationFor(1000), GenerationFor(900), GenerationFor(800)};
-            HRESULT first = S_OK;
-            for (const auto& generation : generations) {
-                const HRESULT hr =
-                    CoCreateInstance(*generation.clsid, nullptr, CLSCTX_ALL, IRepositoryBrowser::iid, browser.out());
-                if (SUCCEEDED(hr)) {
-                    serverVersion_ = generation.version;
-                    break;
-                }
-                if (first == S_OK)
-                    first = hr;
-                if (latestVersionOnly_ != VARIANT_FALSE || generation.version == 800)
-                    return first;
+    CComPtr<IRepositoryBrowser> browser;
+    if (session_) {
+        const BrowserGeneration generation = GenerationFor(GetServerVersion(session_));
+        serverVersion_ = generation.version;
+        if (HRESULT hr = CoCreateInstance(*generation.clsid, nullptr, CLSCTX_ALL, IRepositoryBrowser::iid,
+                                          browser.out());
+            FAILED(hr))
+            return hr;
+    } else {
+        // The newest browser first; older ones only when the caller accepts them.
+        const BrowserGeneration generations[] = {GenerationFor(1000), GenerationFor(900), GenerationFor(800)};
+        HRESULT first = S_OK;
+        for (const auto& generation : generations) {
+            const HRESULT hr = CoCreateInstance(*generation.clsid, nullptr, CLSCTX_ALL,
+                                                IRepositoryBrowser::iid, browser.out());
+            if (SUCCEEDED(hr)) {
+                serverVersion_ = generation.version;
+                break;
             }
+            if (first == S_OK)
+                first = hr;
+            if (latestVersionOnly_ != VARIANT_FALSE || generation.version == 800)
+                return first;
         }
-        browser_ = browser;
-        moreProperties_ += (moreProperties_.empty() ? u"" : u", ") + std::u16string(u"SI_TURNONREPOSITORY");
-        icon_.Release();
-        const HRESULT iconResult = MakePageIcon(&icon_);
-        if (SUCCEEDED(iconResult))
-            pageName_ = vaultpick::ResourceText(IDS_PAGE_NAME).toStdU16String();
-        return iconResult;
+    }
+    browser_ = browser;
+    moreProperties_ += (moreProperties_.empty() ? u"" : u", ") + std::u16string(u"SI_TURNONREPOSITORY");
+    icon_.Release();
+    const HRESULT iconResult = MakePageIcon(&icon_);
+    if (SUCCEEDED(iconResult))
+        pageName_ = vaultpick::ResourceText(IDS_PAGE_NAME).toStdU16String();
+    return iconResult;
     SA_GUARD_END
 }
 
@@ -214,13 +218,16 @@ HRESULT CSEnterprisePageInfo::get_Icon(IPictureDisp** ppIcon)
     return icon_.CopyTo(ppIcon);
 }
 
-HRESULT CSEnterprisePageInfo::get_PageName(BSTR* pbsPageName) { return CopyOut(pageName_, pbsPageName); }
+HRESULT CSEnterprisePageInfo::get_PageName(BSTR* pbsPageName)
+{
+    return CopyOut(pageName_, pbsPageName);
+}
 
 void CSEnterprisePageInfo::LogonOnDemand()
 {
     CComPtr<ISEnterpriseLogonDialog> dialog;
-    const HRESULT created =
-        CoCreateInstance(CLSID_EnterpriseLogonDialog, nullptr, CLSCTX_ALL, ISEnterpriseLogonDialog::iid, dialog.out());
+    const HRESULT created = CoCreateInstance(CLSID_EnterpriseLogonDialog, nullptr, CLSCTX_ALL,
+                                             ISEnterpriseLogonDialog::iid, dialog.out());
     ThrowIfFailed(SA_SOURCE_FILE, __LINE__, created, u"SEnterpriseLogonDialog");
     LONG code = 0;
     SA_CHECK(dialog->DoModalDlg(0, &code), ISEnterpriseLogonDialog::iid, dialog);
@@ -237,12 +244,12 @@ HRESULT CSEnterprisePageInfo::get_ActiveXControl(IUnknown** ppActiveXControl)
         return E_POINTER;
     *ppActiveXControl = nullptr;
     SA_GUARD_BEGIN
-        if (!initialised_ && !session_)
-            LogonOnDemand();
-        initialised_ = true;
-        if (!browser_)
-            return E_POINTER;
-        return browser_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(ppActiveXControl));
+    if (!initialised_ && !session_)
+        LogonOnDemand();
+    initialised_ = true;
+    if (!browser_)
+        return E_POINTER;
+    return browser_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(ppActiveXControl));
     SA_GUARD_END
 }
 
@@ -253,7 +260,8 @@ IInfoStore* CSEnterprisePageInfo::Store()
     if (!session_)
         ThrowErrorFromResource(1024, E_POINTER, IDS_NO_SESSION, SA_SOURCE_FILE, __LINE__);
     CComPtr<IUnknown> service;
-    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid, session_);
+    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid,
+             session_);
     if (!service)
         ThrowErrorFromResource(1024, E_POINTER, IDS_NO_INFOSTORE, SA_SOURCE_FILE, __LINE__);
     SA_CHECK(service->QueryInterface(IInfoStore::iid, store_.out()), IUnknown::iid, service);
@@ -279,25 +287,28 @@ IInfoObject* CSEnterprisePageInfo::CurrentObject()
 HRESULT CSEnterprisePageInfo::get_PathName(BSTR* pbsPathName)
 {
     SA_GUARD_BEGIN
-        IInfoObject* current = CurrentObject();
-        if (!current)
-            return S_OK;
-        return MakeCuidUri(current, pbsPathName);
+    IInfoObject* current = CurrentObject();
+    if (!current)
+        return S_OK;
+    return MakeCuidUri(current, pbsPathName);
     SA_GUARD_END
 }
 
-HRESULT CSEnterprisePageInfo::get_FileName(BSTR* pbsFileName) { return CopyOut(fileName_, pbsFileName); }
+HRESULT CSEnterprisePageInfo::get_FileName(BSTR* pbsFileName)
+{
+    return CopyOut(fileName_, pbsFileName);
+}
 
 HRESULT CSEnterprisePageInfo::get_SelectedObject(VARIANT* pvSelection)
 {
     if (!pvSelection)
         return E_POINTER;
     SA_GUARD_BEGIN
-        VariantInit(pvSelection);
-        if (IInfoObject* current = CurrentObject()) {
-            pvSelection->vt = VT_UNKNOWN;
-            return current->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&pvSelection->punkVal));
-        }
+    VariantInit(pvSelection);
+    if (IInfoObject* current = CurrentObject()) {
+        pvSelection->vt = VT_UNKNOWN;
+        return current->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&pvSelection->punkVal));
+    }
     SA_GUARD_END
 }
 
@@ -315,56 +326,56 @@ HRESULT CSEnterprisePageInfo::Dispose()
 HRESULT CSEnterprisePageInfo::OnControlHosted(HWND hwndParent, LONG eMode)
 {
     SA_GUARD_BEGIN
-        uilib::CSAWaitCursor wait;
-        if (!browser_)
-            return E_POINTER;
-        mode_ = eMode;
-        parent_ = hwndParent;
-        IRepositoryBrowser* browser = browser_;
-        const IID& iid = IRepositoryBrowser::iid;
-        SA_CHECK(browser->SetSession(session_), iid, browser);
-        SA_CHECK(browser->SetMultipleSelection(VARIANT_FALSE), iid, browser);
-        SA_CHECK(browser->SetUpButtonShown(VARIANT_TRUE), iid, browser);
-        // A filter or property list the repository refuses fails the page here, before any
-        // query runs with it.
-        SA_CHECK(browser->SetFilter(CComBSTR(filter_)), iid, browser);
-        if (serverVersion_ >= 900)
-            SA_CHECK(browser->SetMoreProperties(CComBSTR(moreProperties_)), iid, browser);
-        SA_CHECK(browser->ShowRoot(), iid, browser);
-        SA_CHECK(browser->Refresh(), iid, browser);
-        CComBSTR headers;
-        SA_CHECK(browser->GetColumnHeaders(&headers), iid, browser);
-        columnHeadersText_ = headers.view();
-        if (!multiColumn_) {
-            SA_CHECK(browser->SetNamesOnly(VARIANT_TRUE), iid, browser);
-        } else {
-            const size_t count = std::min(columnHeaders_.size(), columnProperties_.size());
-            for (size_t i = 0; i < count; ++i)
-                SA_CHECK(browser->AddBrowserColumn(CComBSTR(columnHeaders_[i]), CComBSTR(columnProperties_[i])), iid,
-                         browser);
-            shownColumnsText_.clear();
-            CComBSTR shown;
-            SA_CHECK(browser->GetColumnHeaders(&shown), iid, browser);
-            shownColumnsText_ = shown.view();
+    uilib::CSAWaitCursor wait;
+    if (!browser_)
+        return E_POINTER;
+    mode_ = eMode;
+    parent_ = hwndParent;
+    IRepositoryBrowser* browser = browser_;
+    const IID& iid = IRepositoryBrowser::iid;
+    SA_CHECK(browser->SetSession(session_), iid, browser);
+    SA_CHECK(browser->SetMultipleSelection(VARIANT_FALSE), iid, browser);
+    SA_CHECK(browser->SetUpButtonShown(VARIANT_TRUE), iid, browser);
+    // A filter or property list the repository refuses fails the page here, before any
+    // query runs with it.
+    SA_CHECK(browser->SetFilter(CComBSTR(filter_)), iid, browser);
+    if (serverVersion_ >= 900)
+        SA_CHECK(browser->SetMoreProperties(CComBSTR(moreProperties_)), iid, browser);
+    SA_CHECK(browser->ShowRoot(), iid, browser);
+    SA_CHECK(browser->Refresh(), iid, browser);
+    CComBSTR headers;
+    SA_CHECK(browser->GetColumnHeaders(&headers), iid, browser);
+    columnHeadersText_ = headers.view();
+    if (!multiColumn_) {
+        SA_CHECK(browser->SetNamesOnly(VARIANT_TRUE), iid, browser);
+    } else {
+        const size_t count = std::min(columnHeaders_.size(), columnProperties_.size());
+        for (size_t i = 0; i < count; ++i)
+            SA_CHECK(browser->AddBrowserColumn(CComBSTR(columnHeaders_[i]), CComBSTR(columnProperties_[i])),
+                     iid, browser);
+        shownColumnsText_.clear();
+        CComBSTR shown;
+        SA_CHECK(browser->GetColumnHeaders(&shown), iid, browser);
+        shownColumnsText_ = shown.view();
+    }
+    if (events_)
+        events_->Unadvise();
+    events_ = std::make_unique<com::EventSink>(DIID_RepositoryBrowserEvents);
+    events_->On(DISPID_BROWSER_SELECTED, [this](DISPPARAMS& p) {
+        try {
+            OnSelected(com::EventArgument(p, 0).punkVal);
+        } catch (const _com_error& error) {
+            return ReturnComError(error);
+        } catch (...) {
+            return E_UNEXPECTED;
         }
-        if (events_)
-            events_->Unadvise();
-        events_ = std::make_unique<com::EventSink>(DIID_RepositoryBrowserEvents);
-        events_->On(DISPID_BROWSER_SELECTED, [this](DISPPARAMS& p) {
-            try {
-                OnSelected(com::EventArgument(p, 0).punkVal);
-            } catch (const _com_error& error) {
-                return ReturnComError(error);
-            } catch (...) {
-                return E_UNEXPECTED;
-            }
-            return S_OK;
-        });
-        events_->On(DISPID_BROWSER_DOUBLECLICKED, [this](DISPPARAMS& p) {
-            OnDoubleClicked(com::EventArgument(p, 0).punkVal, com::EventArgument(p, 1).pboolVal);
-            return S_OK;
-        });
-        SA_CHECK(events_->Advise(browser), IConnectionPointContainer::iid, browser);
+        return S_OK;
+    });
+    events_->On(DISPID_BROWSER_DOUBLECLICKED, [this](DISPPARAMS& p) {
+        OnDoubleClicked(com::EventArgument(p, 0).punkVal, com::EventArgument(p, 1).pboolVal);
+        return S_OK;
+    });
+    SA_CHECK(events_->Advise(browser), IConnectionPointContainer::iid, browser);
     SA_GUARD_END
 }
 
@@ -373,7 +384,8 @@ HRESULT CSEnterprisePageInfo::OnControlHosted(HWND hwndParent, LONG eMode)
 std::u16string CSEnterprisePageInfo::KindOf(IInfoObject* object)
 {
     CComVariant kind;
-    if (FAILED(object->GetProperty(CComBSTR(u"SI_PROGID"), &kind)) || kind.vt != VT_BSTR || SysStringLen(kind.bstrVal) == 0)
+    if (FAILED(object->GetProperty(CComBSTR(u"SI_PROGID"), &kind)) || kind.vt != VT_BSTR ||
+        SysStringLen(kind.bstrVal) == 0)
         ThrowErrorFromResource(1024, E_FAIL, IDS_NO_PROGID, SA_SOURCE_FILE, __LINE__);
     return std::u16string(kind.bstrVal, SysStringLen(kind.bstrVal));
 }
@@ -428,7 +440,8 @@ void CSEnterprisePageInfo::OnSelected(IUnknown* selected)
         SA_CHECK(object->GetParentId(&parentId), IInfoObject::iid, object);
         CComPtr<IInfoObject> folder;
         if (!FindInfoObjectById(Store(), parentId, &folder))
-            ThrowError(1024, E_FAIL, u"The document's folder is not in the repository.", SA_SOURCE_FILE, __LINE__);
+            ThrowError(1024, E_FAIL, u"The document's folder is not in the repository.", SA_SOURCE_FILE,
+                       __LINE__);
         current_ = folder;
         fileNameChanged = true;
     } else {
@@ -469,23 +482,23 @@ HRESULT CSEnterprisePageInfo::CheckIfFileExists(BSTR bsPathName, BSTR bsFileName
         return E_POINTER;
     *pvbExists = VARIANT_FALSE;
     SA_GUARD_BEGIN
-        CComPtr<IInfoObject> folder;
-        if (!FindInfoObjectByUri(session_, nullptr, bsPathName, &folder) || !folder)
-            return S_OK;
-        CComPtr<IInfoObjectRights> rights;
-        SA_CHECK(folder->GetRights(&rights), IInfoObject::iid, folder);
-        VARIANT_BOOL granted = VARIANT_FALSE;
-        SA_CHECK(rights->HasRight(kAddObjectsRight, &granted), IInfoObjectRights::iid, rights);
-        if (granted == VARIANT_FALSE) {
-            CComBSTR title;
-            folder->GetTitle(&title);
-            const SABStrShared format = SABStr::LoadString(1024, IDS_NO_ADD_RIGHT);
-            const SABStrShared text = SABStrFormat(format.get()).AddArgument(title.view().data()).Format();
-            ThrowError(1024, E_FAIL, text.get(), SA_SOURCE_FILE, __LINE__);
-        }
-        CComPtr<IInfoObject> found;
-        if (FindChildInfoObjectByName(Store(), folder, bsFileName ? bsFileName : u"", &found))
-            *pvbExists = VARIANT_TRUE;
+    CComPtr<IInfoObject> folder;
+    if (!FindInfoObjectByUri(session_, nullptr, bsPathName, &folder) || !folder)
+        return S_OK;
+    CComPtr<IInfoObjectRights> rights;
+    SA_CHECK(folder->GetRights(&rights), IInfoObject::iid, folder);
+    VARIANT_BOOL granted = VARIANT_FALSE;
+    SA_CHECK(rights->HasRight(kAddObjectsRight, &granted), IInfoObjectRights::iid, rights);
+    if (granted == VARIANT_FALSE) {
+        CComBSTR title;
+        folder->GetTitle(&title);
+        const SABStrShared format = SABStr::LoadString(1024, IDS_NO_ADD_RIGHT);
+        const SABStrShared text = SABStrFormat(format.get()).AddArgument(title.view().data()).Format();
+        ThrowError(1024, E_FAIL, text.get(), SA_SOURCE_FILE, __LINE__);
+    }
+    CComPtr<IInfoObject> found;
+    if (FindChildInfoObjectByName(Store(), folder, bsFileName ? bsFileName : u"", &found))
+        *pvbExists = VARIANT_TRUE;
     SA_GUARD_END
 }
 
@@ -519,19 +532,20 @@ HRESULT CSEnterprisePageInfo::CreateFolder()
     if (!browser_)
         return S_OK;
     SA_GUARD_BEGIN
-        IInfoStore* store = Store();
-        CComPtr<IInfoObject> current = CurrentObject();
-        if (!IsFolderOrRoot(current))
-            return S_OK; // a document holds no folders
-        vaultpick::CNewFolderDialog dialog;
-        if (dialog.DoModal(uilib::WindowOfHandle(parent_)) != 1)
-            return S_OK;
-        const bool inFolder = current && IsFolder(current);
-        CComPtr<IInfoObject> made;
-        CreateRepositoryFolder(session_, store, inFolder ? current.get() : nullptr, dialog.FolderName().c_str(), &made);
-        LONG parentId = 0;
-        if (inFolder)
-            current->GetId(&parentId);
-        SA_CHECK(browser_->ShowFolder(parentId), IRepositoryBrowser::iid, browser_);
+    IInfoStore* store = Store();
+    CComPtr<IInfoObject> current = CurrentObject();
+    if (!IsFolderOrRoot(current))
+        return S_OK; // a document holds no folders
+    vaultpick::CNewFolderDialog dialog;
+    if (dialog.DoModal(uilib::WindowOfHandle(parent_)) != 1)
+        return S_OK;
+    const bool inFolder = current && IsFolder(current);
+    CComPtr<IInfoObject> made;
+    CreateRepositoryFolder(session_, store, inFolder ? current.get() : nullptr, dialog.FolderName().c_str(),
+                           &made);
+    LONG parentId = 0;
+    if (inFolder)
+        current->GetId(&parentId);
+    SA_CHECK(browser_->ShowFolder(parentId), IRepositoryBrowser::iid, browser_);
     SA_GUARD_END
 }

@@ -25,8 +25,8 @@ class CSEnterprisePageInfo : public com::ModuleObjectRoot,
     ~CSEnterprisePageInfo();
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CSEnterprisePageInfo, ISEnterprisePageInfo, ISVaultpickUserPageInfo, ISupportErrorInfo>(
-            this, iid);
+        return com::FindIn<CSEnterprisePageInfo, ISEnterprisePageInfo, ISVaultpickUserPageInfo,
+                           ISupportErrorInfo>(this, iid);
     }
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
     {

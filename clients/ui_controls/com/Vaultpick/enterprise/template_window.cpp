@@ -18,7 +18,8 @@ QRect DialogUnitsToPixels(const QWidget* window, const QRect& units)
     const QFontMetrics metrics(window->font());
     const int baseX = metrics.averageCharWidth();
     const int baseY = metrics.height();
-    return {units.x() * baseX / 4, units.y() * baseY / 8, units.width() * baseX / 4, units.height() * baseY / 8};
+    return {units.x() * baseX / 4, units.y() * baseY / 8, units.width() * baseX / 4,
+            units.height() * baseY / 8};
 }
 
 void Place(QWidget* window, QWidget* control, int id, const QRect& units)
@@ -28,7 +29,10 @@ void Place(QWidget* window, QWidget* control, int id, const QRect& units)
     control->setGeometry(DialogUnitsToPixels(window, units));
 }
 
-QString ResourceText(UINT id) { return QString::fromStdU16String(cs::LoadCodeText(id)); }
+QString ResourceText(UINT id)
+{
+    return QString::fromStdU16String(cs::LoadCodeText(id));
+}
 
 bool GetWindowTextAsString(const QWidget* window, std::u16string& text)
 {

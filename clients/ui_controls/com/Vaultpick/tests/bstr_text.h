@@ -5,4 +5,7 @@
 
 #include <string>
 
-inline std::u16string Text(const CComBSTR& text) { return std::u16string(text.view()); }
+inline std::u16string Text(const CComBSTR& text)
+{
+    return std::u16string(text.view());
+}

@@ -4,8 +4,8 @@
 #include "recording_repository.h"
 #include "registered_module.h"
 #include "registry_fixture.h"
-#include "repository_test_support.h"
 #include "repository_interfaces.h"
+#include "repository_test_support.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"
@@ -35,7 +35,8 @@ class downloadUtil : public FreshRegistry
         ASSERT_TRUE(LoadRegisteredModule(REPOSITORY_MODULE));
         CLSID clsid{};
         ASSERT_EQ(CLSIDFromProgID(u"QuarzelReports.EnterpriseDownloadUtil", &clsid), S_OK);
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, ISEnterpriseDownloadUtil::iid, util_.out()), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, ISEnterpriseDownloadUtil::iid, util_.out()),
+                  S_OK);
         util_.QueryInterface(transfer_);
     }
     void TearDown() override
@@ -68,11 +69,16 @@ TEST_F(downloadUtil, StoresAndFetchesDocumentsOfARepository)
     std::ofstream(local_) << "the report";
 
     CComPtr<ISessionManager> manager;
-    ASSERT_EQ(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()),
+        S_OK);
     CComPtr<IEnterpriseSession> session;
-    EXPECT_TRUE(FAILED(manager->Logon(CComBSTR(u"alice"), CComBSTR(u"nope"), CComBSTR(u"Sales"), CComBSTR(u""), &session)));
+    EXPECT_TRUE(FAILED(
+        manager->Logon(CComBSTR(u"alice"), CComBSTR(u"nope"), CComBSTR(u"Sales"), CComBSTR(u""), &session)));
     EXPECT_FALSE(errorText().empty());
-    ASSERT_EQ(manager->Logon(CComBSTR(u"alice"), CComBSTR(u"s3cret"), CComBSTR(u"Sales"), CComBSTR(u""), &session), S_OK);
+    ASSERT_EQ(
+        manager->Logon(CComBSTR(u"alice"), CComBSTR(u"s3cret"), CComBSTR(u"Sales"), CComBSTR(u""), &session),
+        S_OK);
     ASSERT_EQ(util_->put_EnterpriseSession(session), S_OK);
 
     CComVariant uri;
@@ -97,7 +103,8 @@ TEST_F(downloadUtil, StoresAndFetchesDocumentsOfARepository)
     CComPtr<IInfoStore> store;
     service.QueryInterface(store);
     CComPtr<IInfoObjectList> archive;
-    ASSERT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'Archive'"), &archive), S_OK);
+    ASSERT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'Archive'"), &archive),
+              S_OK);
     CComPtr<IInfoObject> folder;
     ASSERT_EQ(archive->Item(CComVariant(LONG(1)), &folder), S_OK);
     LONG folderId = 0;
@@ -108,7 +115,8 @@ TEST_F(downloadUtil, StoresAndFetchesDocumentsOfARepository)
     EXPECT_EQ(repotool("check Sales"), 0);
 
     ASSERT_EQ(repotool("ls Sales"), 0);
-    EXPECT_EQ(repotool("get Sales Notes " + (fs::path(folder_) / "n").string()), 1) << "the .txt made no object";
+    EXPECT_EQ(repotool("get Sales Notes " + (fs::path(folder_) / "n").string()), 1)
+        << "the .txt made no object";
 }
 
 TEST_F(downloadUtil, SettingsAndTheStoreItObtains)
@@ -130,9 +138,11 @@ TEST_F(downloadUtil, SettingsAndTheStoreItObtains)
 
     CComVariant uri;
     local_ = "/tmp/none.rpt";
-    EXPECT_EQ(create(u"x", u".txt", false, uri), E_POINTER) << "no session fails before the extension is looked at";
-    EXPECT_EQ(errorText(), u"Cannot look the InfoObject with the given information because no Enterprise Logon "
-                           u"Session is provided.");
+    EXPECT_EQ(create(u"x", u".txt", false, uri), E_POINTER)
+        << "no session fails before the extension is looked at";
+    EXPECT_EQ(errorText(),
+              u"Cannot look the InfoObject with the given information because no Enterprise Logon "
+              u"Session is provided.");
 
     recording::Repository silent;
     silent.silentService = true;
@@ -148,7 +158,8 @@ TEST_F(downloadUtil, SettingsAndTheStoreItObtains)
     EXPECT_EQ(transfer_->DownloadFile(CComVariant(LONG(8)), CComBSTR(u"/tmp/b.rpt")), S_OK);
     EXPECT_EQ(repo.infoStoreRequests, 1) << "two transfers ask for the store once";
     for (const auto& entry : repo.log)
-        EXPECT_FALSE(entry.starts_with("Report.SetRefreshOption")) << "a fresh utility leaves the refresh as stored";
+        EXPECT_FALSE(entry.starts_with("Report.SetRefreshOption"))
+            << "a fresh utility leaves the refresh as stored";
     CComPtr<IUnknown> held;
     EXPECT_EQ(util_->get_EnterpriseSession(&held), S_OK);
     EXPECT_TRUE(held);

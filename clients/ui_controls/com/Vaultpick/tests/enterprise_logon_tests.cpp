@@ -1,7 +1,7 @@
 // The logon control and the logon dialog on a repository the tool made: the fields, the
 // logon history (never the password) and the dialog's OK and Cancel.
-#include "enterprise/logon_interfaces.h"
 #include "bstr_text.h"
+#include "enterprise/logon_interfaces.h"
 #include "enterprise_test_support.h"
 #include "forms/testing.h"
 
@@ -47,8 +47,7 @@ class logonControl : public EnterpriseFixture
         control_ = host_->Control<ISEnterpriseLogonControl>();
         ASSERT_TRUE(control_);
     }
-    template <class W>
-    W* field(int id) const
+    template <class W> W* field(int id) const
     {
         return qobject_cast<W*>(uilib::FindControl(host_->ControlWindow(), id));
     }
@@ -97,7 +96,8 @@ TEST_F(logonControl, WithoutHistoryShowsHostAndUserAndMasksThePassword)
     EXPECT_EQ(field<QComboBox>(1003)->currentText().toStdString(), host);
     EXPECT_EQ(field<QLineEdit>(1005)->text().toStdString(), getpwuid(geteuid())->pw_name);
     EXPECT_EQ(field<QLineEdit>(1006)->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(com::registry::KeyExists(HKEY_CURRENT_USER, historyKey)) << "making the control writes nothing";
+    EXPECT_FALSE(com::registry::KeyExists(HKEY_CURRENT_USER, historyKey))
+        << "making the control writes nothing";
 
     field<QLineEdit>(1005)->setText(QStringLiteral("typed"));
     CComBSTR user;
@@ -111,7 +111,8 @@ TEST_F(logonControl, WithoutHistoryShowsHostAndUserAndMasksThePassword)
     const struct {
         const char16_t* progId;
         int selected;
-    } cases[] = {{u"Nobody.Knows", -1}, {u"repository.account", kinds->findText(QStringLiteral("Repository account"))}};
+    } cases[] = {{u"Nobody.Knows", -1},
+                 {u"repository.account", kinds->findText(QStringLiteral("Repository account"))}};
     for (const auto& c : cases) {
         EXPECT_EQ(control_->put_Authentication(CComBSTR(c.progId)), S_OK);
         EXPECT_EQ(kinds->currentIndex(), c.selected) << com::ToUtf8(c.progId);
@@ -123,10 +124,14 @@ TEST_F(logonControl, WithoutHistoryShowsHostAndUserAndMasksThePassword)
 
 TEST_F(logonControl, OnlyASuccessfulLogonWritesTheHistoryAndNeverThePassword)
 {
-    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"LastZrsName", u"Alpha"), ERROR_SUCCESS);
-    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"UsedZrsNames", u"Alpha;Beta"), ERROR_SUCCESS);
-    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"LastUserName", u"alice"), ERROR_SUCCESS);
-    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"LastAuthentication", repositoryAccountLogon),
+    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"LastZrsName", u"Alpha"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"UsedZrsNames", u"Alpha;Beta"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"LastUserName", u"alice"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, historyKey, u"LastAuthentication",
+                                         repositoryAccountLogon),
               ERROR_SUCCESS);
     // Beta is another name of the same repository.
     ASSERT_EQ(com::registry::WriteString(HKEY_CURRENT_USER, u"Software\\Tesmocad\\Repositories", u"Beta",
@@ -143,7 +148,8 @@ TEST_F(logonControl, OnlyASuccessfulLogonWritesTheHistoryAndNeverThePassword)
     EXPECT_FALSE(registryHolds("wrong-guess"));
 
     ASSERT_EQ(logon(u"Sales", u"s3cret"), S_OK);
-    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, historyKey, u"UsedZrsNames"), u"Sales;Alpha;Beta") << "the typed one first";
+    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, historyKey, u"UsedZrsNames"), u"Sales;Alpha;Beta")
+        << "the typed one first";
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, historyKey, u"LastZrsName"), u"Sales");
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, historyKey, u"LastUserName"), u"alice");
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, historyKey, u"LastAuthentication"), repositoryAccountLogon);
@@ -151,7 +157,8 @@ TEST_F(logonControl, OnlyASuccessfulLogonWritesTheHistoryAndNeverThePassword)
     EXPECT_FALSE(registryHolds("s3cret"));
 
     start();
-    EXPECT_EQ(systems(), (QStringList{"Alpha", "Beta", "Sales"})) << "on the next start each name is listed once";
+    EXPECT_EQ(systems(), (QStringList{"Alpha", "Beta", "Sales"}))
+        << "on the next start each name is listed once";
     EXPECT_EQ(field<QComboBox>(1003)->currentText(), "Sales");
     ASSERT_EQ(logon(u"Beta", u"s3cret"), S_OK);
     EXPECT_EQ(ReadString(HKEY_CURRENT_USER, historyKey, u"UsedZrsNames"), u"Beta;Alpha;Beta;Sales")
@@ -167,8 +174,8 @@ class logonDialog : public EnterpriseFixture
     void SetUp() override
     {
         EnterpriseFixture::SetUp();
-        ASSERT_EQ(CoCreateInstance(CLSID_EnterpriseLogonDialog, nullptr, CLSCTX_ALL, ISEnterpriseLogonDialog::iid,
-                                   dialog_.out()),
+        ASSERT_EQ(CoCreateInstance(CLSID_EnterpriseLogonDialog, nullptr, CLSCTX_ALL,
+                                   ISEnterpriseLogonDialog::iid, dialog_.out()),
                   S_OK);
         ASSERT_EQ(dialog_->put_ZrsName(CComBSTR(u"Sales")), S_OK);
         ASSERT_EQ(dialog_->put_UserName(CComBSTR(u"alice")), S_OK);
@@ -246,18 +253,27 @@ TEST_F(logonDialog, AWrongPasswordIsShownWithoutItAndTheDialogStays)
 TEST_F(logonDialog, FontTakesOnlyAFontAndIconOnlyAPicture)
 {
     CComPtr<ISEnterpriseLogonControl> control;
-    ASSERT_EQ(CoCreateInstance(CLSID_EnterpriseLogonControl, nullptr, CLSCTX_ALL, ISEnterpriseLogonControl::iid,
-                               control.out()),
+    ASSERT_EQ(CoCreateInstance(CLSID_EnterpriseLogonControl, nullptr, CLSCTX_ALL,
+                               ISEnterpriseLogonControl::iid, control.out()),
               S_OK);
-    FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(u"Sans"), {80000}, FW_NORMAL, DEFAULT_CHARSET,
-                         FALSE, FALSE, FALSE};
+    FONTDESC description{sizeof(FONTDESC),
+                         const_cast<LPOLESTR>(u"Sans"),
+                         {80000},
+                         FW_NORMAL,
+                         DEFAULT_CHARSET,
+                         FALSE,
+                         FALSE,
+                         FALSE};
     CComPtr<IFontDisp> font;
-    ASSERT_EQ(OleCreateFontIndirect(&description, IFontDisp::iid, reinterpret_cast<void**>(font.out())), S_OK);
+    ASSERT_EQ(OleCreateFontIndirect(&description, IFontDisp::iid, reinterpret_cast<void**>(font.out())),
+              S_OK);
     PICTDESC empty{};
     empty.cbSizeofstruct = sizeof empty;
     empty.picType = PICTYPE_NONE;
     CComPtr<IPictureDisp> picture;
-    ASSERT_EQ(OleCreatePictureIndirect(&empty, IPictureDisp::iid, TRUE, reinterpret_cast<void**>(picture.out())), S_OK);
+    ASSERT_EQ(
+        OleCreatePictureIndirect(&empty, IPictureDisp::iid, TRUE, reinterpret_cast<void**>(picture.out())),
+        S_OK);
     CComPtr<IDispatch> controlItself, dialogItself, fontObject(font.get()), pictureObject(picture.get());
     ASSERT_EQ(control.QueryInterface(controlItself), S_OK);
     ASSERT_EQ(dialog_.QueryInterface(dialogItself), S_OK);
@@ -276,8 +292,8 @@ TEST_F(logonDialog, FontTakesOnlyAFontAndIconOnlyAPicture)
         argument.pdispVal = value;
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS params{&argument, &named, 1, 1};
-        return controlItself->Invoke(DISPID_FONT, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr,
-                                     nullptr);
+        return controlItself->Invoke(DISPID_FONT, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr,
+                                     nullptr, nullptr);
     };
     const struct {
         const char* what;

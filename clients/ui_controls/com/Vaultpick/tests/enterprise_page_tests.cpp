@@ -62,7 +62,9 @@ class Listener : public com::ObjectRoot, public ISVaultpickUserPageListenerEx
 CComPtr<Listener> MakeListener(bool extended)
 {
     CComPtr<ISVaultpickUserPageListener> made;
-    EXPECT_EQ(com::Create<Listener>(nullptr, ISVaultpickUserPageListener::iid, reinterpret_cast<void**>(made.out())), S_OK);
+    EXPECT_EQ(com::Create<Listener>(nullptr, ISVaultpickUserPageListener::iid,
+                                    reinterpret_cast<void**>(made.out())),
+              S_OK);
     CComPtr<Listener> listener(static_cast<Listener*>(made.get()));
     listener->extended = extended;
     return listener;
@@ -93,13 +95,17 @@ class enterprisePage : public EnterpriseFixture
     void logon()
     {
         CComPtr<ISessionManager> manager;
-        ASSERT_EQ(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()), S_OK);
-        ASSERT_EQ(manager->Logon(CComBSTR(u"alice"), CComBSTR(u"s3cret"), CComBSTR(u"Sales"), CComBSTR(u""), &session_),
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()),
+            S_OK);
+        ASSERT_EQ(manager->Logon(CComBSTR(u"alice"), CComBSTR(u"s3cret"), CComBSTR(u"Sales"), CComBSTR(u""),
+                                 &session_),
                   S_OK);
     }
     void makePage()
     {
-        ASSERT_EQ(CoCreateInstance(CLSID_EnterprisePageInfo, nullptr, CLSCTX_ALL, ISEnterprisePageInfo::iid, info_.out()),
+        ASSERT_EQ(CoCreateInstance(CLSID_EnterprisePageInfo, nullptr, CLSCTX_ALL, ISEnterprisePageInfo::iid,
+                                   info_.out()),
                   S_OK);
         ASSERT_EQ(info_.QueryInterface(page_), S_OK);
         if (session_) {
@@ -117,7 +123,10 @@ class enterprisePage : public EnterpriseFixture
         ASSERT_EQ(host_->AttachControl(control), S_OK);
         ASSERT_EQ(page_->OnControlHosted(uilib::HandleOfWindow(host_.get()), mode), S_OK);
     }
-    QTreeWidget* list() const { return host_->ControlWindow()->findChild<QTreeWidget*>(QStringLiteral("objectList")); }
+    QTreeWidget* list() const
+    {
+        return host_->ControlWindow()->findChild<QTreeWidget*>(QStringLiteral("objectList"));
+    }
     int rowOf(const QString& name) const
     {
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
@@ -135,7 +144,9 @@ class enterprisePage : public EnterpriseFixture
         CComPtr<IInfoStore> store;
         service.QueryInterface(store);
         CComPtr<IInfoObjectList> found;
-        store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + std::u16string(name) + u"'"), &found);
+        store->Query(
+            CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = '" + std::u16string(name) + u"'"),
+            &found);
         CComPtr<IInfoObject> object;
         if (!found || FAILED(found->Item(CComVariant(LONG(1)), &object)))
             return {};
@@ -199,10 +210,12 @@ TEST_F(enterprisePage, SavingTurnsASelectedDocumentIntoItsFolderAndTitleAndCheck
     };
     for (const auto& c : checks) {
         VARIANT_BOOL exists = VARIANT_TRUE;
-        EXPECT_EQ(page_->CheckIfFileExists(CComBSTR(c.path), CComBSTR(c.name), &exists), c.result) << com::ToUtf8(c.path);
+        EXPECT_EQ(page_->CheckIfFileExists(CComBSTR(c.path), CComBSTR(c.name), &exists), c.result)
+            << com::ToUtf8(c.path);
         EXPECT_EQ(exists, c.exists) << com::ToUtf8(c.path);
     }
-    EXPECT_EQ(errorText(), u"\"Add objects to the folder\" right is required to save the document to folder \"Locked\".");
+    EXPECT_EQ(errorText(),
+              u"\"Add objects to the folder\" right is required to save the document to folder \"Locked\".");
 
     EXPECT_EQ(page_->RemoveListener(listener), S_OK);
     EXPECT_EQ(page_->RemoveListener(listener), S_FALSE);
@@ -226,7 +239,8 @@ TEST_F(enterprisePage, OpeningGivesDocumentsAndOpensFoldersOnDoubleClick)
     EXPECT_EQ(fileName(), u"Summary");
     EXPECT_EQ(pathName(), uriOf(u"Summary")) << "opening names the document itself";
     doubleClick("Summary");
-    EXPECT_EQ(plain->heard, (std::vector<std::string>{"selection(true)", "double", "selection(true)", "double"}));
+    EXPECT_EQ(plain->heard,
+              (std::vector<std::string>{"selection(true)", "double", "selection(true)", "double"}));
 }
 
 TEST_F(enterprisePage, NewFolderAsksForAName)
@@ -316,14 +330,16 @@ TEST_F(enterprisePage, TheBrowserFollowsTheServerVersion)
         CLSID clsid{};
         persist->GetClassID(&clsid);
         EXPECT_EQ(com::GuidToString(clsid), c.browser) << (c.version ? c.version : "none");
-        EXPECT_EQ(info_->put_MoreProperties(CComBSTR(u"*")), c.refusedProperties) << (c.version ? c.version : "none");
+        EXPECT_EQ(info_->put_MoreProperties(CComBSTR(u"*")), c.refusedProperties)
+            << (c.version ? c.version : "none");
         page_->Dispose();
     }
 }
 
 TEST_F(enterprisePage, WithoutSessionTheNewestBrowserOrAnOlderOneWhenAllowed)
 {
-    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{AA8AA192-3439-4714-8390-BD4C112A384C}"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{AA8AA192-3439-4714-8390-BD4C112A384C}"),
+              ERROR_SUCCESS);
     for (VARIANT_BOOL latestOnly : {VARIANT_TRUE, VARIANT_FALSE}) {
         info_.Release();
         page_.Release();
@@ -348,16 +364,29 @@ class RecordingBrowser : public com::ObjectRoot, public recording::NoDispatch<IR
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<RecordingBrowser, IRepositoryBrowser, com::Via<IDispatch, IRepositoryBrowser>>(this, iid);
+        return com::FindIn<RecordingBrowser, IRepositoryBrowser, com::Via<IDispatch, IRepositoryBrowser>>(
+            this, iid);
     }
-    HRESULT SetSession(IUnknown* session) override { return note(session ? "SetSession(session)" : "SetSession()"); }
+    HRESULT SetSession(IUnknown* session) override
+    {
+        return note(session ? "SetSession(session)" : "SetSession()");
+    }
     HRESULT SetMultipleSelection(VARIANT_BOOL allowed) override
     {
         return note("SetMultipleSelection(" + std::to_string(allowed) + ")");
     }
-    HRESULT SetUpButtonShown(VARIANT_BOOL shown) override { return note("SetUpButtonShown(" + std::to_string(shown) + ")"); }
-    HRESULT SetFilter(BSTR condition) override { return note("SetFilter(" + CComBSTR(condition).utf8() + ")"); }
-    HRESULT SetMoreProperties(BSTR names) override { return note("SetMoreProperties(" + CComBSTR(names).utf8() + ")"); }
+    HRESULT SetUpButtonShown(VARIANT_BOOL shown) override
+    {
+        return note("SetUpButtonShown(" + std::to_string(shown) + ")");
+    }
+    HRESULT SetFilter(BSTR condition) override
+    {
+        return note("SetFilter(" + CComBSTR(condition).utf8() + ")");
+    }
+    HRESULT SetMoreProperties(BSTR names) override
+    {
+        return note("SetMoreProperties(" + CComBSTR(names).utf8() + ")");
+    }
     HRESULT ShowRoot() override { return note("ShowRoot"); }
     HRESULT Refresh() override { return note("Refresh"); }
     HRESULT GetColumnHeaders(BSTR* headers) override
@@ -365,12 +394,18 @@ class RecordingBrowser : public com::ObjectRoot, public recording::NoDispatch<IR
         *headers = CComBSTR(u"Name").Detach();
         return note("GetColumnHeaders");
     }
-    HRESULT SetNamesOnly(VARIANT_BOOL namesOnly) override { return note("SetNamesOnly(" + std::to_string(namesOnly) + ")"); }
+    HRESULT SetNamesOnly(VARIANT_BOOL namesOnly) override
+    {
+        return note("SetNamesOnly(" + std::to_string(namesOnly) + ")");
+    }
     HRESULT AddBrowserColumn(BSTR header, BSTR property) override
     {
         return note("AddBrowserColumn(" + CComBSTR(header).utf8() + "," + CComBSTR(property).utf8() + ")");
     }
-    HRESULT ShowFolder(LONG folderId) override { return note("ShowFolder(" + std::to_string(folderId) + ")"); }
+    HRESULT ShowFolder(LONG folderId) override
+    {
+        return note("ShowFolder(" + std::to_string(folderId) + ")");
+    }
     HRESULT GetCurrentObject(IUnknown** object) override
     {
         *object = nullptr;
@@ -406,25 +441,32 @@ class RecordingBrowserFactory : public com::ObjectRoot, public IClassFactory
 TEST_F(enterprisePage, WhatTheBrowserIsToldWhenHosted)
 {
     CComPtr<IClassFactory> factory;
-    ASSERT_EQ(com::Create<RecordingBrowserFactory>(nullptr, IClassFactory::iid, reinterpret_cast<void**>(factory.out())),
+    ASSERT_EQ(com::Create<RecordingBrowserFactory>(nullptr, IClassFactory::iid,
+                                                   reinterpret_cast<void**>(factory.out())),
               S_OK);
     std::vector<DWORD> cookies;
-    for (const CLSID& clsid : {CLSID_RepositoryBrowser1000, CLSID_RepositoryBrowser900, CLSID_RepositoryBrowser800}) {
+    for (const CLSID& clsid :
+         {CLSID_RepositoryBrowser1000, CLSID_RepositoryBrowser900, CLSID_RepositoryBrowser800}) {
         cookies.push_back(0);
-        ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies.back()), S_OK);
+        ASSERT_EQ(
+            CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookies.back()),
+            S_OK);
     }
     using Log = std::vector<std::string>;
-    const Log start = {"SetSession(session)", "SetMultipleSelection(0)", "SetUpButtonShown(-1)", "SetFilter(SI_NAME = 'x')"};
+    const Log start = {"SetSession(session)", "SetMultipleSelection(0)", "SetUpButtonShown(-1)",
+                       "SetFilter(SI_NAME = 'x')"};
     const struct {
         const char* version;
         bool multiColumn;
         Log after; // after the start
     } cases[] = {
         {"800", false, {"ShowRoot", "Refresh", "GetColumnHeaders", "SetNamesOnly(-1)"}},
-        {"1000", false,
+        {"1000",
+         false,
          {"SetMoreProperties(SI_SIZE, SI_TURNONREPOSITORY, SI_TURNONREPOSITORY)", "ShowRoot", "Refresh",
           "GetColumnHeaders", "SetNamesOnly(-1)"}},
-        {"900", true,
+        {"900",
+         true,
          {"SetMoreProperties(SI_SIZE, SI_TURNONREPOSITORY, SI_TURNONREPOSITORY)", "ShowRoot", "Refresh",
           "GetColumnHeaders", "AddBrowserColumn(Kind,SI_PROGID)", "AddBrowserColumn(Owner,SI_OWNER)",
           "GetColumnHeaders"}},
@@ -446,7 +488,8 @@ TEST_F(enterprisePage, WhatTheBrowserIsToldWhenHosted)
         CComPtr<IUnknown> control;
         ASSERT_EQ(page_->get_ActiveXControl(&control), S_OK);
         RecordingBrowser::Log().clear();
-        EXPECT_TRUE(FAILED(page_->OnControlHosted(0, vkVaultpickModeSaveAs))) << "the recording browser has no events";
+        EXPECT_TRUE(FAILED(page_->OnControlHosted(0, vkVaultpickModeSaveAs)))
+            << "the recording browser has no events";
         Log expected = start;
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(RecordingBrowser::Log(), expected) << c.version;

@@ -118,9 +118,9 @@ TEST_F(enterpriseRoad, SavingAReportIntoTheRepository)
         });
     });
     CComBSTR name, folder;
-    ASSERT_EQ(vaultpick_->SaveAs(0, CComBSTR(u"Save report"), CComBSTR(u"Reports (*.rpt)|*.rpt"), CComBSTR(u".rpt"),
-                                 CComBSTR(u""), CComBSTR(u""), 1, kOverwritePrompt, kEnterprise, kEnterprise, &name,
-                                 &folder),
+    ASSERT_EQ(vaultpick_->SaveAs(0, CComBSTR(u"Save report"), CComBSTR(u"Reports (*.rpt)|*.rpt"),
+                                 CComBSTR(u".rpt"), CComBSTR(u""), CComBSTR(u""), 1, kOverwritePrompt,
+                                 kEnterprise, kEnterprise, &name, &folder),
               S_OK);
 
     char host[256] = {};
@@ -134,7 +134,8 @@ TEST_F(enterpriseRoad, SavingAReportIntoTheRepository)
     ASSERT_EQ(shown.size(), 4u) << ::testing::PrintToString(shown);
     EXPECT_EQ(shown[0].find("wrong-guess"), std::string::npos) << "the failed logon never shows the password";
     EXPECT_EQ(shown[1], "Please specify a folder name.");
-    EXPECT_EQ(shown[2], "\"Add objects to the folder\" right is required to save the document to folder \"Locked\".");
+    EXPECT_EQ(shown[2],
+              "\"Add objects to the folder\" right is required to save the document to folder \"Locked\".");
     EXPECT_EQ(shown[3], "\"Summary\" already exists.\nDo you want to replace it?");
     EXPECT_EQ(repotool("ls Sales Q1"), 0) << "the folder is in the repository";
 
@@ -152,7 +153,9 @@ TEST_F(enterpriseRoad, SavingAReportIntoTheRepository)
     CComPtr<IUnknown> session;
     ASSERT_EQ(vaultpick_->get_EnterpriseSession(&session), S_OK);
     CComPtr<ISEnterpriseDownloadUtil> repositoryUtil;
-    ASSERT_EQ(util->QueryInterface(ISEnterpriseDownloadUtil::iid, reinterpret_cast<void**>(repositoryUtil.out())), S_OK);
+    ASSERT_EQ(
+        util->QueryInterface(ISEnterpriseDownloadUtil::iid, reinterpret_cast<void**>(repositoryUtil.out())),
+        S_OK);
     ASSERT_EQ(repositoryUtil->put_EnterpriseSession(session), S_OK);
     const fs::path local = fs::path(folder_) / "new.rpt";
     std::ofstream(local) << "new report";
@@ -179,8 +182,9 @@ TEST_F(enterpriseRoad, OpeningAReportAndDownloadingIt)
         });
     });
     CComBSTR docPath;
-    ASSERT_EQ(vaultpick_->Open(0, CComBSTR(u"Open report"), CComBSTR(u"Reports (*.rpt)|*.rpt"), CComBSTR(u".rpt"),
-                               CComBSTR(u""), CComBSTR(u""), 1, 0, kEnterprise, kEnterprise, &docPath),
+    ASSERT_EQ(vaultpick_->Open(0, CComBSTR(u"Open report"), CComBSTR(u"Reports (*.rpt)|*.rpt"),
+                               CComBSTR(u".rpt"), CComBSTR(u""), CComBSTR(u""), 1, 0, kEnterprise,
+                               kEnterprise, &docPath),
               S_OK);
     CComBSTR path;
     vaultpick_->get_PathName(&path);
@@ -191,7 +195,9 @@ TEST_F(enterpriseRoad, OpeningAReportAndDownloadingIt)
     CComPtr<IUnknown> session;
     vaultpick_->get_EnterpriseSession(&session);
     CComPtr<ISEnterpriseDownloadUtil> repositoryUtil;
-    ASSERT_EQ(util->QueryInterface(ISEnterpriseDownloadUtil::iid, reinterpret_cast<void**>(repositoryUtil.out())), S_OK);
+    ASSERT_EQ(
+        util->QueryInterface(ISEnterpriseDownloadUtil::iid, reinterpret_cast<void**>(repositoryUtil.out())),
+        S_OK);
     ASSERT_EQ(repositoryUtil->put_EnterpriseSession(session), S_OK);
     const fs::path local = fs::path(folder_) / "fetched.rpt";
     ASSERT_EQ(util->DownloadFile(CComVariant(path), CComBSTR(com::ToUtf16(local.string()))), S_OK);
@@ -215,7 +221,8 @@ TEST_F(enterpriseRoad, Screenshots)
     };
     const auto save = [&](QWidget& window, const char* name) {
         settle();
-        EXPECT_TRUE(window.grab().save(target + QStringLiteral("/%1_%2.png").arg(QString::fromUtf8(name), language)));
+        EXPECT_TRUE(
+            window.grab().save(target + QStringLiteral("/%1_%2.png").arg(QString::fromUtf8(name), language)));
     };
     OnModalNamed(QStringLiteral("enterpriseLogonDialog"), [&](QDialog& logon) {
         qobject_cast<QComboBox*>(uilib::FindControl(&logon, 1003))->setEditText(QStringLiteral("Sales"));

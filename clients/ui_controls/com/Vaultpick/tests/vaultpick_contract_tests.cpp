@@ -65,8 +65,9 @@ std::vector<Row> childRows()
                              {u"Disabled", 2, PropPut}, {u"Caption", 3, PropGet}, {u"Caption", 3, PropPut},
                              {u"Value", 4, PropGet},    {u"Value", 4, PropPut}};
     // reserved10 at 0x60020008 down to reserved1 at 0x60020011.
-    static const std::u16string reserved[] = {u"reserved10", u"reserved9", u"reserved8", u"reserved7", u"reserved6",
-                                              u"reserved5",  u"reserved4", u"reserved3", u"reserved2", u"reserved1"};
+    static const std::u16string reserved[] = {u"reserved10", u"reserved9", u"reserved8", u"reserved7",
+                                              u"reserved6",  u"reserved5", u"reserved4", u"reserved3",
+                                              u"reserved2",  u"reserved1"};
     for (int i = 0; i < 10; ++i)
         rows.push_back({reserved[i].c_str(), 0x60020008 + i, Method});
     return rows;
@@ -95,7 +96,8 @@ TEST(VaultpickContract, DispatchTablesCarryTheIdsClientsCallBy)
     std::vector<std::pair<VARTYPE, bool>> params;
     for (const auto& p : vaultpickEventsTable.members[0].params)
         params.emplace_back(p.type, (p.flags & com::dispatch::Out) != 0);
-    EXPECT_EQ(params, (std::vector<std::pair<VARTYPE, bool>>{{VT_I4, false}, {VT_VARIANT, true}, {VT_BOOL, true}}));
+    EXPECT_EQ(params,
+              (std::vector<std::pair<VARTYPE, bool>>{{VT_I4, false}, {VT_VARIANT, true}, {VT_BOOL, true}}));
 }
 
 TEST(VaultpickContract, PageContractIdentifiers)
@@ -141,8 +143,8 @@ class VaultpickChildObject : public ModuleCopyTest
         if (result)
             result->Clear();
         DISPID put = DISPID_PROPERTYPUT;
-        DISPPARAMS params{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr, UINT(arguments.size()),
-                          flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+        DISPPARAMS params{arguments.data(), flags == DISPATCH_PROPERTYPUT ? &put : nullptr,
+                          UINT(arguments.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
         return child_->Invoke(id, IID{}, 0, flags, &params, result, nullptr, nullptr);
     }
     CComPtr<ISVaultpickChildControl2> child_;
@@ -200,8 +202,8 @@ TEST_F(VaultpickChildObject, PageCaptionsStandBesideTheCommonOne)
 TEST_F(VaultpickChildObject, ScriptsReachEveryMemberByName)
 {
     CComVariant result;
-    ASSERT_EQ(invoke(u"Caption2", DISPATCH_PROPERTYPUT, {CComVariant(LONG(0x40000)), CComVariant(u"On desktop")},
-                     nullptr),
+    ASSERT_EQ(invoke(u"Caption2", DISPATCH_PROPERTYPUT,
+                     {CComVariant(LONG(0x40000)), CComVariant(u"On desktop")}, nullptr),
               S_OK);
     ASSERT_EQ(invoke(u"Caption2", DISPATCH_PROPERTYGET, {CComVariant(LONG(0x40000))}, &result), S_OK);
     EXPECT_EQ(std::u16string_view(result.bstrVal), u"On desktop");

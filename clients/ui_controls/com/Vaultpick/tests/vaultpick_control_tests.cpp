@@ -26,13 +26,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QScreen>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <deque>
 #include <functional>
 #include <thread>
 
@@ -70,9 +70,18 @@ void WhenShown(std::function<void(QFileDialog*)> script)
     timer->start();
 }
 
-QWidget* Control(QWidget* dialog, int id) { return uilib::FindControl(dialog, id); }
-QAbstractButton* Button(QWidget* dialog, int id) { return qobject_cast<QAbstractButton*>(Control(dialog, id)); }
-QLineEdit* NameBox(QWidget* dialog) { return qobject_cast<QLineEdit*>(Control(dialog, kFileNameBox)); }
+QWidget* Control(QWidget* dialog, int id)
+{
+    return uilib::FindControl(dialog, id);
+}
+QAbstractButton* Button(QWidget* dialog, int id)
+{
+    return qobject_cast<QAbstractButton*>(Control(dialog, id));
+}
+QLineEdit* NameBox(QWidget* dialog)
+{
+    return qobject_cast<QLineEdit*>(Control(dialog, kFileNameBox));
+}
 void Click(QWidget* dialog, int id)
 {
     QAbstractButton* button = Button(dialog, id);
@@ -115,7 +124,8 @@ class vaultpickControl : public ModuleCopyTest
     CComPtr<ISVaultpickChildControl2> child()
     {
         CComPtr<ISVaultpickChildControl> first;
-        EXPECT_EQ(control_->get_ChildControl(vkVaultpickCheckBox, reinterpret_cast<ISVaultpickChildControl**>(first.out())),
+        EXPECT_EQ(control_->get_ChildControl(vkVaultpickCheckBox,
+                                             reinterpret_cast<ISVaultpickChildControl**>(first.out())),
                   S_OK);
         CComPtr<ISVaultpickChildControl2> second;
         if (first)
@@ -129,12 +139,14 @@ class vaultpickControl : public ModuleCopyTest
         return id;
     }
     // `path` keeps what it held unless the run gives a path.
-    HRESULT open(LONG initialPage, LONG pages, CComBSTR& path, const char16_t* filters = u"Reports|*.rpt|All files|*.*")
+    HRESULT open(LONG initialPage, LONG pages, CComBSTR& path,
+                 const char16_t* filters = u"Reports|*.rpt|All files|*.*")
     {
         const BSTR before = path.Detach();
         BSTR chosen = before;
-        const HRESULT hr = control_->Open(0, CComBSTR(u"Open report"), CComBSTR(filters), CComBSTR(u"rpt"), nullptr,
-                                          CComBSTR(documents_.u16string()), 1, 0, initialPage, pages, &chosen);
+        const HRESULT hr =
+            control_->Open(0, CComBSTR(u"Open report"), CComBSTR(filters), CComBSTR(u"rpt"), nullptr,
+                           CComBSTR(documents_.u16string()), 1, 0, initialPage, pages, &chosen);
         if (chosen != before)
             SysFreeString(before);
         path.Attach(chosen);
@@ -143,8 +155,8 @@ class vaultpickControl : public ModuleCopyTest
     HRESULT saveAs(LONG initialPage, LONG pages, CComBSTR& name, CComBSTR& folder)
     {
         return control_->SaveAs(0, CComBSTR(u"Save report"), CComBSTR(u"Reports|*.rpt|All files|*.*"),
-                                CComBSTR(u"rpt"), nullptr, CComBSTR(documents_.u16string()), 1, 0, initialPage,
-                                pages, &name, &folder);
+                                CComBSTR(u"rpt"), nullptr, CComBSTR(documents_.u16string()), 1, 0,
+                                initialPage, pages, &name, &folder);
     }
     CComBSTR pathName()
     {
@@ -181,7 +193,8 @@ TEST_F(vaultpickControl, ProbedByItsIdsAndRunOneDialogAtATime)
     struct Case {
         const char16_t* name;
         DISPID id;
-    } cases[] = {{u"Open", 1}, {u"SaveAs", 2}, {u"SelectedPageID", 8}, {u"DownloadUtil", 23}, {u"ChildControl", 30}};
+    } cases[] = {
+        {u"Open", 1}, {u"SaveAs", 2}, {u"SelectedPageID", 8}, {u"DownloadUtil", 23}, {u"ChildControl", 30}};
     for (const Case& c : cases) {
         LPOLESTR names[] = {const_cast<LPOLESTR>(c.name)};
         DISPID id = 0;
@@ -189,7 +202,8 @@ TEST_F(vaultpickControl, ProbedByItsIdsAndRunOneDialogAtATime)
         EXPECT_EQ(id, c.id) << com::ToUtf8(c.name);
     }
     CComPtr<ISVaultpickChildControl> none;
-    EXPECT_EQ(control_->get_ChildControl(0, reinterpret_cast<ISVaultpickChildControl**>(none.out())), E_NOTIMPL);
+    EXPECT_EQ(control_->get_ChildControl(0, reinterpret_cast<ISVaultpickChildControl**>(none.out())),
+              E_NOTIMPL);
     EXPECT_EQ(control_->get_ChildControl(vkVaultpickCheckBox, nullptr), E_POINTER);
     CComPtr<ISupportErrorInfo> support;
     ASSERT_EQ(control_->QueryInterface(ISupportErrorInfo::iid, support.out()), S_OK);
@@ -221,7 +235,8 @@ TEST_F(vaultpickControl, ProbedByItsIdsAndRunOneDialogAtATime)
 
     // A session is kept only when it is one.
     CComPtr<IUnknown> session;
-    EXPECT_EQ(control_->put_EnterpriseSession(MakeInfoObject(u"QuarzelEnterprise.Report").get()), E_NOINTERFACE);
+    EXPECT_EQ(control_->put_EnterpriseSession(MakeInfoObject(u"QuarzelEnterprise.Report").get()),
+              E_NOINTERFACE);
     EXPECT_EQ(control_->get_EnterpriseSession(reinterpret_cast<IUnknown**>(session.out())), S_OK);
     EXPECT_FALSE(session);
     recording::Repository repository;
@@ -237,7 +252,8 @@ TEST_F(vaultpickControl, ProbedByItsIdsAndRunOneDialogAtATime)
     addPage(page);
     EXPECT_EQ(listener->OnSelectionChanged(page.self, VARIANT_TRUE), S_OK);
     EXPECT_EQ(listener->OnDoubleClicked(page.self), S_OK);
-    EXPECT_EQ(listener->OnDoubleClickedEx(page.self, CComVariant(MakeInfoObject(u"QuarzelEnterprise.Report").get())),
+    EXPECT_EQ(listener->OnDoubleClickedEx(page.self,
+                                          CComVariant(MakeInfoObject(u"QuarzelEnterprise.Report").get())),
               S_OK);
     EXPECT_EQ(listener->OnSelectionChanged(nullptr, VARIANT_TRUE), E_POINTER);
     EXPECT_EQ(control_->AddPage(nullptr, nullptr), E_POINTER);
@@ -301,7 +317,8 @@ TEST_F(vaultpickControl, SaveAsRoadOnStandardPlacesAndAClientPage)
         ASSERT_TRUE(page.listener);
         ISVaultpickUserPageInfo* added = page.self;
         PageScript& stranger = script();
-        page.listener->OnSelectionChanged(MakePage(stranger).get(), VARIANT_TRUE); // not a page of the control
+        page.listener->OnSelectionChanged(MakePage(stranger).get(),
+                                          VARIANT_TRUE); // not a page of the control
         EXPECT_EQ(sink.heard.size(), 1u);
         page.listener->OnSelectionChanged(added, VARIANT_TRUE);
         ASSERT_EQ(sink.heard.size(), 2u);
@@ -511,9 +528,10 @@ TEST_F(vaultpickControl, RepositoryPageIsMadeForEachRunWithItsFilter)
     const Case cases[] = {
         {nullptr, u"Reports|*.rpt|All files|*.*", folders + report + u" ) "},
         {nullptr, u"Reports (*.rpt)|*.txt|", folders + u" ) "}, // a description is no pattern
-        {nullptr, u"Reports|*.RPT;*.car|", folders + report + u" OR SI_PROGID ='QuarzelEnterprise.Analysis' ) "},
-        {u"", u"Cubes|*.ccv|", folders +
-                                   u" OR SI_PROGID ='QuarzelEnterprise.CubeView' OR SI_PROGID='QuarzelEnterprise.Cube' ) "},
+        {nullptr, u"Reports|*.RPT;*.car|",
+         folders + report + u" OR SI_PROGID ='QuarzelEnterprise.Analysis' ) "},
+        {u"", u"Cubes|*.ccv|",
+         folders + u" OR SI_PROGID ='QuarzelEnterprise.CubeView' OR SI_PROGID='QuarzelEnterprise.Cube' ) "},
         {u"tRUe", u"Reports|*.rpt|", std::nullopt},
         {u"SI_NAME='Q'", u"Reports|*.rpt|", u"SI_NAME='Q'"},
     };
@@ -551,7 +569,8 @@ TEST_F(vaultpickControl, RepositoryPageIsMadeForEachRunWithItsFilter)
         open(0x80000, 0x480000, path);
         EXPECT_EQ(repository.multiColumn, multi);
         const std::vector<std::u16string> expected =
-            multi ? std::vector<std::u16string>{u"Title=SI_NAME", u"Owner=SI_OWNER"} : std::vector<std::u16string>{};
+            multi ? std::vector<std::u16string>{u"Title=SI_NAME", u"Owner=SI_OWNER"}
+                  : std::vector<std::u16string>{};
         EXPECT_EQ(repository.columns, expected);
         run++;
     }
@@ -576,7 +595,8 @@ TEST_F(vaultpickControl, RepositoryDoubleClicksOpenFoldersAndAcceptReports)
         EXPECT_TRUE(Button(dialog, 10007)->isChecked()) << "the initial repository page is its own id";
         ASSERT_TRUE(repository.listener);
         CComPtr<ISVaultpickUserPageListenerEx> listener;
-        ASSERT_EQ(repository.listener->QueryInterface(ISVaultpickUserPageListenerEx::iid, listener.out()), S_OK);
+        ASSERT_EQ(repository.listener->QueryInterface(ISVaultpickUserPageListenerEx::iid, listener.out()),
+                  S_OK);
         // A folder cannot be opened as a document.
         const CComPtr<IDispatch> folder = MakeInfoObject(u"QuarzelEnterprise.Folder");
         repository.selected = CComVariant(folder.get());
@@ -589,7 +609,8 @@ TEST_F(vaultpickControl, RepositoryDoubleClicksOpenFoldersAndAcceptReports)
         EXPECT_EQ(NameBox(dialog)->text(), "");
         listener->OnDoubleClickedEx(repository.self, CComVariant(folder.get()));
         afterFolder = dialog->isVisible();
-        listener->OnDoubleClickedEx(repository.self, CComVariant(MakeInfoObject(u"quarzelenterprise.objectpackage").get()));
+        listener->OnDoubleClickedEx(repository.self,
+                                    CComVariant(MakeInfoObject(u"quarzelenterprise.objectpackage").get()));
         afterPackage = dialog->isVisible();
 
         const CComPtr<IDispatch> report = MakeInfoObject(u"QuarzelEnterprise.Report");
@@ -625,8 +646,8 @@ class vaultpickWebFolders : public vaultpickControl
         fs::create_directories(server_->File("/rw/reports"));
         webdav_test::WriteFile(server_->File("/rw/reports/b.rpt"), "report b");
         fs::create_directories(home_ / ".config/gtk-3.0");
-        std::ofstream(home_ / ".config/gtk-3.0/bookmarks") << "dav" << server_->Url("/rw/reports/").substr(4)
-                                                             << " Reports\n";
+        std::ofstream(home_ / ".config/gtk-3.0/bookmarks")
+            << "dav" << server_->Url("/rw/reports/").substr(4) << " Reports\n";
     }
     static webdav_test::SuiteServer server_;
 };
@@ -742,7 +763,8 @@ TEST_F(vaultpickControl, Screenshots)
         LONG id = 0;
         control->AddPage(MakePage(page).get(), &id);
         CComPtr<ISVaultpickChildControl> box;
-        control->get_ChildControl(vkVaultpickCheckBox, reinterpret_cast<ISVaultpickChildControl**>(box.out()));
+        control->get_ChildControl(vkVaultpickCheckBox,
+                                  reinterpret_cast<ISVaultpickChildControl**>(box.out()));
         box->put_Caption(CComBSTR(italian ? u"Incorpora i dati" : u"Embed data"));
         WhenShown([&](QFileDialog* dialog) {
             dialog->resize(900, 560);
@@ -750,10 +772,12 @@ TEST_F(vaultpickControl, Screenshots)
             page.file = u"Quarterly.rpt";
             page.listener->OnSelectionChanged(page.self, VARIANT_TRUE);
             Settle();
-            dialog->grab().save(target + QStringLiteral("/vaultpick_page_%1.png").arg(QLatin1String(language)));
+            dialog->grab().save(target +
+                                QStringLiteral("/vaultpick_page_%1.png").arg(QLatin1String(language)));
             Click(dialog, kMyDocuments);
             Settle();
-            dialog->grab().save(target + QStringLiteral("/vaultpick_places_%1.png").arg(QLatin1String(language)));
+            dialog->grab().save(target +
+                                QStringLiteral("/vaultpick_places_%1.png").arg(QLatin1String(language)));
             Click(dialog, kCancel);
         });
         CComBSTR docName, folder;
@@ -777,7 +801,8 @@ TEST_F(vaultpickControl, PageOptionsDecideTheToolbarAndNoPageIsLeftOutOfTheBar)
         bool save;
         LONG options;
         bool details, newFolder;
-    } cases[] = {{false, 0, false, false}, {true, 0, false, false}, {true, 3, true, true}, {false, 3, true, false}};
+    } cases[] = {
+        {false, 0, false, false}, {true, 0, false, false}, {true, 3, true, true}, {false, 3, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.save) + " " + std::to_string(c.options));
         pages[11]->options = c.options;

@@ -13,13 +13,16 @@
 
 namespace vaultpick_test
 {
-int PageScript::count(const std::string& call) const { return int(std::count(log.begin(), log.end(), call)); }
+int PageScript::count(const std::string& call) const
+{
+    return int(std::count(log.begin(), log.end(), call));
+}
 
 namespace
 {
 // The page's control: a list of documents in its own window.
-const uilib::ControlClass listClass{com::Guid("{0C9E6B21-5A3D-4E7F-8B12-3D4C5E6F7A81}"), GUID_NULL, {},
-                                    SIZEL{5080, 2540}};
+const uilib::ControlClass listClass{
+    com::Guid("{0C9E6B21-5A3D-4E7F-8B12-3D4C5E6F7A81}"), GUID_NULL, {}, SIZEL{5080, 2540}};
 
 class ListControl : public com::ObjectRoot, public uilib::ControlBase
 {
@@ -36,7 +39,8 @@ class ListControl : public com::ObjectRoot, public uilib::ControlBase
     {
         auto* list = new QListWidget(parent);
         list->setObjectName(QStringLiteral("pageList"));
-        list->addItems({QStringLiteral("Quarterly.rpt"), QStringLiteral("Sites.rpt"), QStringLiteral("Units.rpt")});
+        list->addItems(
+            {QStringLiteral("Quarterly.rpt"), QStringLiteral("Sites.rpt"), QStringLiteral("Units.rpt")});
         return list;
     }
 };
@@ -185,7 +189,8 @@ class RepositoryFactory : public IClassFactory
     PageScript* script = nullptr;
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        *object = iid == IUnknown::iid || iid == IClassFactory::iid ? static_cast<IClassFactory*>(this) : nullptr;
+        *object =
+            iid == IUnknown::iid || iid == IClassFactory::iid ? static_cast<IClassFactory*>(this) : nullptr;
         return *object ? S_OK : E_NOINTERFACE;
     }
     ULONG AddRef() override { return 2; }
@@ -262,7 +267,10 @@ class Sink : public com::ObjectRoot, public IDispatch
 };
 } // namespace
 
-CComPtr<ISVaultpickUserPageInfo> MakePage(PageScript& script) { return Make(script, false); }
+CComPtr<ISVaultpickUserPageInfo> MakePage(PageScript& script)
+{
+    return Make(script, false);
+}
 
 DWORD RegisterRepositoryPage(PageScript& script)
 {
@@ -273,7 +281,10 @@ DWORD RegisterRepositoryPage(PageScript& script)
     return cookie;
 }
 
-void RevokeRepositoryPage(DWORD cookie) { CoRevokeClassObject(cookie); }
+void RevokeRepositoryPage(DWORD cookie)
+{
+    CoRevokeClassObject(cookie);
+}
 
 CComPtr<IDispatch> MakeInfoObject(const std::u16string& kind)
 {
@@ -295,7 +306,8 @@ void ConnectSink(IUnknown* control, SinkScript& script)
     CComPtr<IConnectionPointContainer> container;
     control->QueryInterface(IConnectionPointContainer::iid, reinterpret_cast<void**>(container.out()));
     CComPtr<IConnectionPoint> point;
-    container->FindConnectionPoint(DIID__ISVaultpickEvents, reinterpret_cast<IConnectionPoint**>(point.out()));
+    container->FindConnectionPoint(DIID__ISVaultpickEvents,
+                                   reinterpret_cast<IConnectionPoint**>(point.out()));
     DWORD cookie = 0;
     point->Advise(held.get(), &cookie);
 }

@@ -24,7 +24,10 @@ namespace fs = std::filesystem;
 using webdav_test::ReadFile;
 using webdav_test::WriteFile;
 
-CComVariant textVariant(const std::string& text) { return CComVariant(com::ToUtf16(text).c_str()); }
+CComVariant textVariant(const std::string& text)
+{
+    return CComVariant(com::ToUtf16(text).c_str());
+}
 
 constexpr HRESULT notAUrl = HRESULT(0x80040204);
 
@@ -40,7 +43,8 @@ class webdavDownloadUtil : public ModuleCopyTest
         installCopy(VAULTPICK_MODULE, "module", {});
         CLSID clsid{};
         ASSERT_EQ(CLSIDFromProgID(u"QuarzelReports.WebDavDownloadUtil", &clsid), S_OK);
-        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISDownloadUtil::iid, util_.out()), S_OK);
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ISDownloadUtil::iid, util_.out()),
+                  S_OK);
         local_ = fs::path(folder_) / "local";
         fs::create_directories(local_);
         // No netrc of the user's logs in.
@@ -62,11 +66,12 @@ class webdavDownloadUtil : public ModuleCopyTest
     {
         return util_->UploadFile(CComBSTR(from.u16string().c_str()), textVariant(address));
     }
-    HRESULT create(const fs::path& from, const VARIANT& folder, const char16_t* name, const char16_t* extension,
-                   bool overwrite, CComVariant* made)
+    HRESULT create(const fs::path& from, const VARIANT& folder, const char16_t* name,
+                   const char16_t* extension, bool overwrite, CComVariant* made)
     {
         return util_->CreateAndUploadFile(CComBSTR(from.u16string().c_str()), folder, CComBSTR(name),
-                                          CComBSTR(extension), overwrite ? VARIANT_TRUE : VARIANT_FALSE, made);
+                                          CComBSTR(extension), overwrite ? VARIANT_TRUE : VARIANT_FALSE,
+                                          made);
     }
     // The thread's error information: its description and source, none when there is none.
     static std::optional<std::pair<std::u16string, std::u16string>> errorInfo()
@@ -112,13 +117,15 @@ TEST_F(webdavDownloadUtil, FailuresAnswerStorageCodesWithoutErrorInformation)
         std::function<HRESULT()> call;
         HRESULT expected;
     } cases[] = {
-        {"upload into the read-only area", [&] { return upload(local_ / "work.txt", url("/ro/work.txt")); }, E_FAIL},
+        {"upload into the read-only area", [&] { return upload(local_ / "work.txt", url("/ro/work.txt")); },
+         E_FAIL},
         {"download of a missing document", [&] { return download(url("/rw/none.txt"), local_ / "work.txt"); },
          STG_E_FILENOTFOUND},
-        {"download wanting a login", [&] { return download(url("/basic/private.txt"), local_ / "work.txt"); }, E_FAIL},
+        {"download wanting a login", [&] { return download(url("/basic/private.txt"), local_ / "work.txt"); },
+         E_FAIL},
         // Nothing listens at port 1: the local side fails first, before any request.
-        {"download into a missing folder", [&] { return download("http://127.0.0.1:1/a.txt", local_ / "no" / "a.txt"); },
-         STG_E_PATHNOTFOUND},
+        {"download into a missing folder",
+         [&] { return download("http://127.0.0.1:1/a.txt", local_ / "no" / "a.txt"); }, STG_E_PATHNOTFOUND},
         {"upload of a missing file", [&] { return upload(local_ / "none.txt", url("/rw/none.txt")); },
          STG_E_FILENOTFOUND},
     };
@@ -144,7 +151,8 @@ TEST_F(webdavDownloadUtil, ObjectsThatAreNoAddressesAreRefusedWithString516)
         {"numeric upload", [&] { return util_->UploadFile(CComBSTR(u"x"), number); }},
         {"numeric folder", [&] { return create(local_ / "a.txt", number, u"a", u".txt", true, &made); }},
         {"another scheme", [&] { return download("ftp://127.0.0.1/a.txt", local_ / "a.txt"); }},
-        {"a password in the address", [&] { return upload(local_ / "a.txt", "http://u:p@127.0.0.1:1/a.txt"); }},
+        {"a password in the address",
+         [&] { return upload(local_ / "a.txt", "http://u:p@127.0.0.1:1/a.txt"); }},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.call(), notAUrl) << c.what;
@@ -186,7 +194,8 @@ TEST_F(webdavDownloadUtil, CreateAndUploadBuildsTheTargetAsOneNameInTheFolder)
     EXPECT_EQ(ReadFile(server_->File("/rw/made/a b?c#d.rpt")), "report");
     EXPECT_FALSE(fs::exists(server_->File("/rw/escape.rpt")));
     CComVariant made;
-    EXPECT_EQ(create(local_ / "doc.rpt", textVariant(url("/rw/made/")), u"..", u"", true, &made), E_INVALIDARG);
+    EXPECT_EQ(create(local_ / "doc.rpt", textVariant(url("/rw/made/")), u"..", u"", true, &made),
+              E_INVALIDARG);
 }
 
 TEST_F(webdavDownloadUtil, FoldersWithAQueryOrFragmentAndNamesWithControlsAreRefusedUnsent)
@@ -216,7 +225,8 @@ TEST_F(webdavDownloadUtil, FoldersWithAQueryOrFragmentAndNamesWithControlsAreRef
     for (const auto& c : cases) {
         CComVariant made(LONG(7));
         EXPECT_EQ(util_->CreateAndUploadFile(CComBSTR((local_ / "doc.rpt").u16string().c_str()),
-                                             textVariant(c.folder), c.name, CComBSTR(u".rpt"), VARIANT_TRUE, &made),
+                                             textVariant(c.folder), c.name, CComBSTR(u".rpt"), VARIANT_TRUE,
+                                             &made),
                   c.expected)
             << c.what;
         EXPECT_EQ(made.vt, VT_I4) << c.what;

@@ -43,8 +43,9 @@ CComVariant Invoke(IDispatch* object, DISPID id, WORD flags, std::initializer_li
     CComVariant result;
     EXCEPINFO exception{};
     UINT argumentError = 0;
-    const HRESULT hr = object->Invoke(id, GUID_NULL, 0, flags, &params, flags == DISPATCH_PROPERTYPUT ? nullptr : &result,
-                                      &exception, &argumentError);
+    const HRESULT hr =
+        object->Invoke(id, GUID_NULL, 0, flags, &params, flags == DISPATCH_PROPERTYPUT ? nullptr : &result,
+                       &exception, &argumentError);
     if (FAILED(hr))
         throw _com_error(CodeOf(hr, exception));
     CodeOf(hr, exception);
@@ -67,7 +68,10 @@ CComVariant Get(IDispatch* object, DISPID id, std::initializer_list<VARIANT> arg
     return Invoke(object, id, DISPATCH_PROPERTYGET, arguments);
 }
 
-void Put(IDispatch* object, DISPID id, const VARIANT& value) { Invoke(object, id, DISPATCH_PROPERTYPUT, {value}); }
+void Put(IDispatch* object, DISPID id, const VARIANT& value)
+{
+    Invoke(object, id, DISPATCH_PROPERTYPUT, {value});
+}
 
 CComVariant Call(IDispatch* object, DISPID id, std::initializer_list<VARIANT> arguments)
 {

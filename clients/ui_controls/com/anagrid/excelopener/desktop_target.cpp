@@ -10,19 +10,23 @@
 namespace
 {
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
 {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char16_t p, char16_t t) { return Lower(t) == p; });
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
+                                                      [](char16_t p, char16_t t) { return Lower(t) == p; });
 }
 
 bool IsAddress(std::u16string_view file)
 {
     constexpr std::array<std::u16string_view, 3> schemes{u"http://", u"https://", u"mailto:"};
-    return std::any_of(schemes.begin(), schemes.end(),
-                       [file](std::u16string_view scheme) { return StartsWithNoCase(file, scheme) && file.size() > scheme.size(); });
+    return std::any_of(schemes.begin(), schemes.end(), [file](std::u16string_view scheme) {
+        return StartsWithNoCase(file, scheme) && file.size() > scheme.size();
+    });
 }
 
 } // namespace

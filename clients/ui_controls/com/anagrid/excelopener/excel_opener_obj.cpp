@@ -13,8 +13,8 @@
 
 #include "com/bstr.h"
 #include "com/error_info.h"
-#include "com/ptr.h"
 #include "com/locale.h"
+#include "com/ptr.h"
 #include "com/utf.h"
 
 namespace excel_opener
@@ -25,7 +25,8 @@ namespace
 constexpr Param okOut[] = {{u"pOK", VT_BOOL, Out | Retval}};
 constexpr Param clipboardData[] = {{u"format", VT_I4, In}, {u"data", VT_BSTR, In}};
 constexpr Param startReading[] = {{u"fileName", VT_BSTR, In}, {u"pid", VT_UI4, Out | Retval}};
-constexpr Param readString[] = {{u"id", VT_UI4, In}, {u"propId", VT_I4, In}, {u"pString", VT_BSTR, Out | Retval}};
+constexpr Param readString[] = {
+    {u"id", VT_UI4, In}, {u"propId", VT_I4, In}, {u"pString", VT_BSTR, Out | Retval}};
 constexpr Param readThumbnail[] = {{u"id", VT_UI4, In},
                                    {u"pWidth", VT_I4, In | Out},
                                    {u"pHeight", VT_I4, In | Out},
@@ -39,13 +40,16 @@ constexpr Param openReportName[] = {{u"lFlags", VT_I4, In},
                                     {u"bstrFilters", VT_BSTR, In},
                                     {u"bstrTitle", VT_BSTR, In},
                                     {u"pbstrFileName", VT_BSTR, Out | Retval}};
-constexpr Param executeCommand[] = {{u"bSetOwnerWindow", VT_BOOL, In}, {u"bstrVerb", VT_BSTR, In},
-                                    {u"bstrFile", VT_BSTR, In},        {u"bstrParameters", VT_BSTR, In},
-                                    {u"bstrDirectory", VT_BSTR, In},   {u"lShowCmd", VT_I4, In},
-                                    {u"pbstrError", VT_BSTR, Out | Retval}};
-constexpr Param openReportNameEx[] = {{u"hwndParent", VT_UI4, In},      {u"lFlags", VT_I4, In},
-                                      {u"bstrInitialPath", VT_BSTR, In}, {u"bstrFilters", VT_BSTR, In},
-                                      {u"bstrTitle", VT_BSTR, In},       {u"reserved", VT_UI4, In},
+constexpr Param executeCommand[] = {
+    {u"bSetOwnerWindow", VT_BOOL, In},     {u"bstrVerb", VT_BSTR, In},      {u"bstrFile", VT_BSTR, In},
+    {u"bstrParameters", VT_BSTR, In},      {u"bstrDirectory", VT_BSTR, In}, {u"lShowCmd", VT_I4, In},
+    {u"pbstrError", VT_BSTR, Out | Retval}};
+constexpr Param openReportNameEx[] = {{u"hwndParent", VT_UI4, In},
+                                      {u"lFlags", VT_I4, In},
+                                      {u"bstrInitialPath", VT_BSTR, In},
+                                      {u"bstrFilters", VT_BSTR, In},
+                                      {u"bstrTitle", VT_BSTR, In},
+                                      {u"reserved", VT_UI4, In},
                                       {u"pbstrFileName", VT_BSTR, Out | Retval}};
 constexpr Param startExcelEx[] = {{u"pdispWorkbook", VT_DISPATCH, In},
                                   {u"bstrXLSWorksheet", VT_BSTR, In},
@@ -59,11 +63,11 @@ HRESULT readThumbnailThunk(void* self, VARIANT* a)
     const LONG* width = a[1].plVal;
     const LONG* height = a[2].plVal;
     if (width && height && docsummary::ThumbnailCapacity(*width, *height) > 1)
-        return com::FailWithDescription(
-            E_INVALIDARG, IExcelOpenerObj::iid, nullptr,
-            u"By late binding the thumbnail's buffer holds one pixel: ask for the size with -1, or for 1 by 1.");
-    return static_cast<IExcelOpenerObj*>(self)->ReadOLEDocumentSummaryThumbNail(a[0].ulVal, a[1].plVal, a[2].plVal,
-                                                                                 static_cast<ULONG*>(a[3].byref), a[4].pboolVal);
+        return com::FailWithDescription(E_INVALIDARG, IExcelOpenerObj::iid, nullptr,
+                                        u"By late binding the thumbnail's buffer holds one pixel: ask for "
+                                        u"the size with -1, or for 1 by 1.");
+    return static_cast<IExcelOpenerObj*>(self)->ReadOLEDocumentSummaryThumbNail(
+        a[0].ulVal, a[1].plVal, a[2].plVal, static_cast<ULONG*>(a[3].byref), a[4].pboolVal);
 }
 
 constexpr Member members[] = {
@@ -73,7 +77,8 @@ constexpr Member members[] = {
     {u"AddSystemClipboardData", 4, Method, clipboardData, ThunkOf<&IExcelOpenerObj::AddSystemClipboardData>},
     {u"StartReadingOLEDocumentSummaryInfo", 11, Method, startReading,
      ThunkOf<&IExcelOpenerObj::StartReadingOLEDocumentSummaryInfo>},
-    {u"ReadOLEDocumentSummaryString", 12, Method, readString, ThunkOf<&IExcelOpenerObj::ReadOLEDocumentSummaryString>},
+    {u"ReadOLEDocumentSummaryString", 12, Method, readString,
+     ThunkOf<&IExcelOpenerObj::ReadOLEDocumentSummaryString>},
     {u"ReadOLEDocumentSummaryThumbNail", 13, Method, readThumbnail, readThumbnailThunk},
     {u"EndReadingOLEDocumentSummaryInfo", 14, Method, endReading,
      ThunkOf<&IExcelOpenerObj::EndReadingOLEDocumentSummaryInfo>},
@@ -95,7 +100,10 @@ constexpr LONG htmlFormat = 1;
 constexpr UINT IDS_NO_ASSOCIATION = 2301;
 constexpr UINT IDS_OPENER_NOT_STARTED = 2302;
 
-std::u16string_view View(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
+std::u16string_view View(BSTR text)
+{
+    return {text ? text : u"", SysStringLen(text)};
+}
 
 // The text placed on the clipboard: the bytes and the terminating zero.
 std::string Terminated(std::string text)
@@ -167,11 +175,13 @@ HRESULT CExcelOpenerObj::AddSystemClipboardData(LONG format, BSTR data)
     return clipboard::SystemClipboard::Instance().SetData(clipboard::textFormat, com::ToUtf8(terminated));
 }
 
-HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR, BSTR directory, LONG, BSTR* error)
+HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR, BSTR directory, LONG,
+                                        BSTR* error)
 {
     if (error)
         *error = nullptr;
-    const std::optional<std::u16string> target = file ? DesktopTarget(View(file), View(directory)) : std::nullopt;
+    const std::optional<std::u16string> target =
+        file ? DesktopTarget(View(file), View(directory)) : std::nullopt;
     if (!target)
         return com::FailWithDescription(E_INVALIDARG, IExcelOpenerObj::iid, nullptr,
                                         u"The file to open is missing or names no place.");
@@ -182,8 +192,14 @@ HRESULT CExcelOpenerObj::ExecuteCommand(VARIANT_BOOL, BSTR verb, BSTR file, BSTR
     return S_OK;
 }
 
-HRESULT CExcelOpenerObj::getLocaleSetting(LONG, BSTR*) { return E_NOTIMPL; }
+HRESULT CExcelOpenerObj::getLocaleSetting(LONG, BSTR*)
+{
+    return E_NOTIMPL;
+}
 
-HRESULT CExcelOpenerObj::setCursor(LONG, BSTR) { return E_NOTIMPL; }
+HRESULT CExcelOpenerObj::setCursor(LONG, BSTR)
+{
+    return E_NOTIMPL;
+}
 
 // The document summary members and the open-report dialog: openreport/excel_opener_documents.cpp.

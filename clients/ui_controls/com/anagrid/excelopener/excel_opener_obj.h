@@ -20,10 +20,13 @@ class CExcelOpenerObj : public com::ModuleObjectRoot,
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CExcelOpenerObj, IExcelOpenerObj, com::Via<IDispatch, IExcelOpenerObj>, ISupportErrorInfo>(
-            this, iid);
+        return com::FindIn<CExcelOpenerObj, IExcelOpenerObj, com::Via<IDispatch, IExcelOpenerObj>,
+                           ISupportErrorInfo>(this, iid);
     }
-    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return iid == IExcelOpenerObj::iid ? S_OK : S_FALSE; }
+    HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+    {
+        return iid == IExcelOpenerObj::iid ? S_OK : S_FALSE;
+    }
 
     HRESULT StartExcel(VARIANT_BOOL* ok) override;
     HRESULT StartSystemClipboard() override;
@@ -36,7 +39,8 @@ class CExcelOpenerObj : public com::ModuleObjectRoot,
     HRESULT EndReadingOLEDocumentSummaryInfo(ULONG id) override;
     HRESULT getLocaleSetting(LONG setting, BSTR* decimalSeparator) override;
     HRESULT setCursor(LONG cursorStyle, BSTR windowTitlePrefix) override;
-    HRESULT GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title, BSTR* fileName) override;
+    HRESULT GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title,
+                              BSTR* fileName) override;
     HRESULT ExecuteCommand(VARIANT_BOOL setOwnerWindow, BSTR verb, BSTR file, BSTR parameters, BSTR directory,
                            LONG showCmd, BSTR* error) override;
     HRESULT GetOpenReportNameEx(ULONG parentWindow, LONG flags, BSTR initialPath, BSTR filters, BSTR title,

@@ -32,7 +32,10 @@ class ThreadInitialisation
     HRESULT result_;
 };
 
-CComVariant Text(std::u16string_view text) { return CComVariant(text); }
+CComVariant Text(std::u16string_view text)
+{
+    return CComVariant(text);
+}
 
 // Starts the program and gives the new workbook, or none when the program has no
 // collection of workbooks. Throws the class lookup's failure when it is not installed.
@@ -44,7 +47,8 @@ CComPtr<IDispatch> NewWorkbook()
     // A running instance is attached by the program's own class factory; there is no
     // table of running objects to ask first.
     CComPtr<IUnknown> unknown;
-    if (const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IUnknown::iid, unknown.out()); FAILED(hr))
+    if (const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IUnknown::iid, unknown.out());
+        FAILED(hr))
         throw _com_error(hr);
     CComPtr<IDispatch> application;
     if (const HRESULT hr = unknown.QueryInterface(application); FAILED(hr))
@@ -78,7 +82,8 @@ void PasteInto(IDispatch* sheet, std::u16string_view range)
 {
     automation::Call(sheet, dispidActivate);
     if (!range.empty()) {
-        const CComPtr<IDispatch> selection = ObjectOf(automation::Get(sheet, dispidRange, {Text(range), Missing()}));
+        const CComPtr<IDispatch> selection =
+            ObjectOf(automation::Get(sheet, dispidRange, {Text(range), Missing()}));
         if (selection) {
             try {
                 automation::Call(selection, dispidSelect);

@@ -270,7 +270,8 @@ HRESULT CFormatDesc::get_FormatString(BSTR* pVal)
 
 HRESULT CFormatDesc::put_FormatString(BSTR newVal)
 {
-    return change([&](CFormatDescriptor& format) { return format.SetFormatString(newVal) ? S_OK : E_OUTOFMEMORY; });
+    return change(
+        [&](CFormatDescriptor& format) { return format.SetFormatString(newVal) ? S_OK : E_OUTOFMEMORY; });
 }
 
 HRESULT CFormatDesc::GetFont(VARIANT duplicate, IFontDesc** ppFont)

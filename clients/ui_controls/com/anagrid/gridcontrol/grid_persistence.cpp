@@ -28,7 +28,8 @@ HRESULT GridShapeFromProperties(std::span<const CComVariant> values, GridShape* 
             return DISP_E_TYPEMISMATCH;
     const GridShape loaded{values[0].lVal, values[1].lVal, values[2].lVal, values[3].lVal};
     if (!gridengine::RowCountInRange(loaded.rows) || !gridengine::ColCountInRange(loaded.cols) ||
-        loaded.fixedRows < 0 || loaded.fixedCols < 0 || loaded.fixedRows > loaded.rows || loaded.fixedCols > loaded.cols)
+        loaded.fixedRows < 0 || loaded.fixedCols < 0 || loaded.fixedRows > loaded.rows ||
+        loaded.fixedCols > loaded.cols)
         return E_FAIL;
     *shape = loaded;
     return S_OK;

@@ -54,8 +54,7 @@ HRESULT ResizeGridShape(CMergableGridManager& grid, LONG rows, LONG cols, LONG f
     cols = cols == -1 ? oldCols : cols;
     if (!gridengine::RowCountInRange(rows) || !gridengine::ColCountInRange(cols))
         return E_INVALIDARG;
-    if (!grid.SetGridSize(rows, cols,
-                          fixedRows == -1 ? grid.FixedRows() : fixedRows,
+    if (!grid.SetGridSize(rows, cols, fixedRows == -1 ? grid.FixedRows() : fixedRows,
                           fixedCols == -1 ? grid.FixedCols() : fixedCols, faceStyle))
         return E_OUTOFMEMORY;
     const LONG newRows = std::max(grid.RowCount() - oldRows, 0),

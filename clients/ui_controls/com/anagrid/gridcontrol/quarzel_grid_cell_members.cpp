@@ -87,7 +87,8 @@ HRESULT CQuarzelGridControl::SetCellPicture(LONG row, LONG col, BSTR bitmapKey, 
         return S_OK;
     LONG flags = 0;
     CButtonCellHook* hook = nullptr;
-    if (const HRESULT hr = PrepareButtonHook(row, col, pictureFlags, qgpf_AdjustWidth, &flags, &hook); FAILED(hr))
+    if (const HRESULT hr = PrepareButtonHook(row, col, pictureFlags, qgpf_AdjustWidth, &flags, &hook);
+        FAILED(hr))
         return hr;
     hook->SetPictureFlags(flags & 0xFFFF);
     hook->SetPicture(picture);
@@ -103,10 +104,12 @@ HRESULT CQuarzelGridControl::SetCellButton(LONG row, LONG col, BSTR bitmapKey, B
     CBitmapReference* up = bitmaps_.FindBitmap(KeyOf(bitmapKey));
     if (!up)
         return S_OK;
-    CBitmapReference* down = KeyOf(downBitmapKey).empty() ? nullptr : bitmaps_.FindBitmap(KeyOf(downBitmapKey));
+    CBitmapReference* down =
+        KeyOf(downBitmapKey).empty() ? nullptr : bitmaps_.FindBitmap(KeyOf(downBitmapKey));
     LONG flags = 0;
     CButtonCellHook* hook = nullptr;
-    if (const HRESULT hr = PrepareButtonHook(row, col, buttonFlags, qgbf_AlignLeft, &flags, &hook); FAILED(hr))
+    if (const HRESULT hr = PrepareButtonHook(row, col, buttonFlags, qgbf_AlignLeft, &flags, &hook);
+        FAILED(hr))
         return hr;
     hook->SetButtonBitmap(up, true);
     hook->SetButtonBitmap(down, false);
@@ -226,7 +229,8 @@ HRESULT CQuarzelGridControl::GetCellFormat(LONG row, LONG col, VARIANT Duplicate
     return GetGridCellFormat(Grid(), row, col, Duplicate, ppCellFormat);
 }
 
-HRESULT CQuarzelGridControl::SetCellBlockFormat(LONG row, LONG col, LONG nRows, LONG nCols, IFormatDesc* pCellFormat)
+HRESULT CQuarzelGridControl::SetCellBlockFormat(LONG row, LONG col, LONG nRows, LONG nCols,
+                                                IFormatDesc* pCellFormat)
 {
     const HRESULT hr = SetGridCellBlockFormat(Grid(), row, col, nRows, nCols, pCellFormat);
     if (SUCCEEDED(hr))
@@ -253,14 +257,18 @@ HRESULT CQuarzelGridControl::get_NumSelectedCols(LONG* pVal)
     return pVal ? (*pVal = grid_->Selection().columns, S_OK) : E_POINTER;
 }
 
-HRESULT CQuarzelGridControl::SetSelected(LONG row, LONG col) { return SetSelectedEx(row, col, 1, 1); }
+HRESULT CQuarzelGridControl::SetSelected(LONG row, LONG col)
+{
+    return SetSelectedEx(row, col, 1, 1);
+}
 
 HRESULT CQuarzelGridControl::SetSelectedEx(LONG row, LONG col, LONG nRows, LONG nCols)
 {
     // -1 clears; any other block starts in the grid and is cut at its end, so that a count
     // "to the end" selects what is there.
     if (row != -1 && col != -1) {
-        if (row < 0 || col < 0 || row >= Grid().RowCount() || col >= Grid().ColCount() || nRows < 1 || nCols < 1)
+        if (row < 0 || col < 0 || row >= Grid().RowCount() || col >= Grid().ColCount() || nRows < 1 ||
+            nCols < 1)
             return E_INVALIDARG;
         nRows = gridengine::RunEnd(row, nRows, Grid().RowCount()) - row;
         nCols = gridengine::RunEnd(col, nCols, Grid().ColCount()) - col;

@@ -17,8 +17,8 @@ using namespace uilib;
 
 namespace
 {
-const ControlClass gridControlClass{CLSID_QuarzelGridControl, DIID__QuarzelGridEvents, kGridPersistedProperties,
-                                    SIZEL{5080, 2540}};
+const ControlClass gridControlClass{CLSID_QuarzelGridControl, DIID__QuarzelGridEvents,
+                                    kGridPersistedProperties, SIZEL{5080, 2540}};
 
 constexpr char16_t kMetafileNotice[] = u"Quarzel Cube cannot be drawn on METAFILE!";
 
@@ -65,7 +65,10 @@ CQuarzelGridControl::~CQuarzelGridControl()
     grid_.Release();
 }
 
-HRESULT CQuarzelGridControl::FinalConstruct() { return S_OK; }
+HRESULT CQuarzelGridControl::FinalConstruct()
+{
+    return S_OK;
+}
 
 void CQuarzelGridControl::OnWindowCreated()
 {
@@ -180,7 +183,10 @@ HRESULT CQuarzelGridControl::put_GridWindowFlags(LONG newVal)
     return S_OK;
 }
 
-HRESULT CQuarzelGridControl::get_WindowsEventMask(LONG* pVal) { return pVal ? (*pVal = eventMask_, S_OK) : E_POINTER; }
+HRESULT CQuarzelGridControl::get_WindowsEventMask(LONG* pVal)
+{
+    return pVal ? (*pVal = eventMask_, S_OK) : E_POINTER;
+}
 
 HRESULT CQuarzelGridControl::put_WindowsEventMask(LONG newVal)
 {
@@ -228,19 +234,31 @@ HRESULT CQuarzelGridControl::PutFlag(bool& flag, VARIANT_BOOL value)
     return S_OK;
 }
 
-HRESULT CQuarzelGridControl::put_CustomDrawEnable(VARIANT_BOOL newVal) { return PutFlag(customDraw_, newVal); }
+HRESULT CQuarzelGridControl::put_CustomDrawEnable(VARIANT_BOOL newVal)
+{
+    return PutFlag(customDraw_, newVal);
+}
 
 HRESULT CQuarzelGridControl::get_CellNotifyEnable(VARIANT_BOOL* pVal)
 {
     return pVal ? (*pVal = cellNotify_ ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : E_POINTER;
 }
 
-HRESULT CQuarzelGridControl::put_CellNotifyEnable(VARIANT_BOOL newVal) { return PutFlag(cellNotify_, newVal); }
+HRESULT CQuarzelGridControl::put_CellNotifyEnable(VARIANT_BOOL newVal)
+{
+    return PutFlag(cellNotify_, newVal);
+}
 
 // --- Shape.
 
-HRESULT CQuarzelGridControl::get_Rows(LONG* pVal) { return pVal ? (*pVal = Grid().RowCount(), S_OK) : E_POINTER; }
-HRESULT CQuarzelGridControl::get_Cols(LONG* pVal) { return pVal ? (*pVal = Grid().ColCount(), S_OK) : E_POINTER; }
+HRESULT CQuarzelGridControl::get_Rows(LONG* pVal)
+{
+    return pVal ? (*pVal = Grid().RowCount(), S_OK) : E_POINTER;
+}
+HRESULT CQuarzelGridControl::get_Cols(LONG* pVal)
+{
+    return pVal ? (*pVal = Grid().ColCount(), S_OK) : E_POINTER;
+}
 HRESULT CQuarzelGridControl::get_FixedRows(LONG* pVal)
 {
     return pVal ? (*pVal = Grid().FixedRows(), S_OK) : E_POINTER;
@@ -276,7 +294,8 @@ HRESULT CQuarzelGridControl::put_FixedCols(LONG newVal)
 HRESULT CQuarzelGridControl::ResizeGrid(LONG nRows, LONG nCols, LONG nFixedRows, LONG nFixedCols,
                                         VARIANT_BOOL setFaceStyle, QGResizeSideEffect sizeEffect)
 {
-    return RefreshAfter(ResizeGridShape(Grid(), nRows, nCols, nFixedRows, nFixedCols, setFaceStyle != 0, sizeEffect));
+    return RefreshAfter(
+        ResizeGridShape(Grid(), nRows, nCols, nFixedRows, nFixedCols, setFaceStyle != 0, sizeEffect));
 }
 
 HRESULT CQuarzelGridControl::InsertRows(LONG row, LONG nRows, VARIANT setDeferred)

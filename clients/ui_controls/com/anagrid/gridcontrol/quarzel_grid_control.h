@@ -105,11 +105,13 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     HRESULT SetCellValue(LONG row, LONG col, VARIANT value) override;
     HRESULT GetCellValue(LONG row, LONG col, VARIANT* pValue) override;
     HRESULT SetCellPicture(LONG row, LONG col, BSTR bitmapKey, VARIANT pictureFlags) override;
-    HRESULT SetCellButton(LONG row, LONG col, BSTR bitmapKey, BSTR downBitmapKey, VARIANT buttonFlags) override;
+    HRESULT SetCellButton(LONG row, LONG col, BSTR bitmapKey, BSTR downBitmapKey,
+                          VARIANT buttonFlags) override;
     HRESULT RecalcHeights(LONG row, LONG nRows, VARIANT ensureValues) override;
     HRESULT RecalcWidths(LONG col, LONG nCols, VARIANT minWidthTwips, VARIANT maxWidthTwips) override;
     HRESULT Invalidate(QGInvalidateAction invalidateAction) override;
-    HRESULT InvalidateBlock(LONG row, LONG col, LONG nRows, LONG nCols, QGInvalidateAction invalidateAction) override;
+    HRESULT InvalidateBlock(LONG row, LONG col, LONG nRows, LONG nCols,
+                            QGInvalidateAction invalidateAction) override;
     HRESULT SetSelected(LONG row, LONG col) override;
     HRESULT SetSelectedEx(LONG row, LONG col, LONG nRows, LONG nCols) override;
     HRESULT GetFocusedCell(LONG* row, LONG* col) override;

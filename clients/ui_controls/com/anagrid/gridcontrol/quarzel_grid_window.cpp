@@ -61,17 +61,21 @@ void CQuarzelGridWindow::InvalidateBlockLater(int row, int column, int rows, int
         return;
     if (!posted)
         pending_ = {row, column, bottom, right};
-    pending_ = {std::min(pending_.top, row), std::min(pending_.left, column), std::max(pending_.bottom, bottom),
-                std::max(pending_.right, right)};
+    pending_ = {std::min(pending_.top, row), std::min(pending_.left, column),
+                std::max(pending_.bottom, bottom), std::max(pending_.right, right)};
     if (posted)
         return;
     QTimer::singleShot(0, this, [this] {
         const PendingBlock block = std::exchange(pending_, PendingBlock{});
-        InvalidateBlock(block.top, block.left, block.bottom - block.top + 1, block.right - block.left + 1, true);
+        InvalidateBlock(block.top, block.left, block.bottom - block.top + 1, block.right - block.left + 1,
+                        true);
     });
 }
 
-QuarzelGridEvents* CQuarzelGridWindow::events() const { return owner_ ? &owner_->Events() : nullptr; }
+QuarzelGridEvents* CQuarzelGridWindow::events() const
+{
+    return owner_ ? &owner_->Events() : nullptr;
+}
 
 bool CQuarzelGridWindow::event(QEvent* event)
 {
@@ -153,10 +157,18 @@ bool CQuarzelGridWindow::OnMouseMessage(uintptr_t keyFlags, int x, int y, int ki
     QuarzelGridEvents& e = owner_->Events();
     const short shift = ShiftState();
     switch (kind) {
-    case gridengine::kMouseLeftDown: e.MouseDown(1, shift, x, y); break;
-    case gridengine::kMouseRightDown: e.MouseDown(2, shift, x, y); break;
-    case gridengine::kMouseLeftUp: e.MouseUp(1, shift, x, y); break;
-    case gridengine::kMouseRightUp: e.MouseUp(2, shift, x, y); break;
+    case gridengine::kMouseLeftDown:
+        e.MouseDown(1, shift, x, y);
+        break;
+    case gridengine::kMouseRightDown:
+        e.MouseDown(2, shift, x, y);
+        break;
+    case gridengine::kMouseLeftUp:
+        e.MouseUp(1, shift, x, y);
+        break;
+    case gridengine::kMouseRightUp:
+        e.MouseUp(2, shift, x, y);
+        break;
     case gridengine::kMouseMove: {
         short buttons = 0;
         if (keyFlags & MK_LBUTTON)
@@ -168,7 +180,8 @@ bool CQuarzelGridWindow::OnMouseMessage(uintptr_t keyFlags, int x, int y, int ki
         e.MouseMove(buttons, shift, x, y);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return false;
 }
@@ -204,7 +217,8 @@ void CQuarzelGridWindow::OnCellDimensionChanged(int row, int column, int pixels)
         e->CellDimensionChanged(row, column, pixels);
 }
 
-bool CQuarzelGridWindow::SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive)
+bool CQuarzelGridWindow::SetSelection(int row, int column, int rows, int columns, bool redraw,
+                                      bool interactive)
 {
     const bool changed = CGridWindow::SetSelection(row, column, rows, columns, redraw, interactive);
     if (changed)

@@ -67,7 +67,8 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     bool ResolveDeferredValue(int row, int column, gridengine::CCellData& cell) override;
     bool OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind) override;
     bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive) override;
-    bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw, bool interactive) override;
+    bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,
+                      bool interactive) override;
 
   protected:
     void OnPaintMessage(HDC dc, const uilib::RECT& area) override;

@@ -4,17 +4,22 @@
 
 #include <algorithm>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 // A memory context with a bitmap selected, both let go at the end of the scope.
 class BitmapContext
 {
   public:
-    BitmapContext(HDC like, HBITMAP bitmap) : dc_(CreateCompatibleDC(like)), previous_(SelectObject(dc_, bitmap)) {}
+    BitmapContext(HDC like, HBITMAP bitmap)
+        : dc_(CreateCompatibleDC(like)), previous_(SelectObject(dc_, bitmap))
+    {
+    }
     ~BitmapContext()
     {
         SelectObject(dc_, previous_);
@@ -39,7 +44,10 @@ bool SizeOf(HBITMAP bitmap, int& width, int& height)
     return true;
 }
 
-bool HasBitmap(const CBitmapHolder* holder) { return holder && holder->bitmap && holder->width > 0 && holder->height > 0; }
+bool HasBitmap(const CBitmapHolder* holder)
+{
+    return holder && holder->bitmap && holder->width > 0 && holder->height > 0;
+}
 
 // Where a length lands in [low, high) by an alignment: 2 at the far end, 1 centred, else at
 // the near end; one pixel (`gap`) away from either end.
@@ -138,14 +146,16 @@ bool DrawBitmap(const CBitmapHolder* holder, int flags, HDC dc, RECT& rect, int 
     // A bitmap larger than the rectangle is scaled down to it.
     const int width = std::clamp<int>(rect.right - rect.left, 0, PixelsToTwipsX(holder->width));
     const int height = std::clamp<int>(rect.bottom - rect.top, 0, PixelsToTwipsY(holder->height));
-    const int x = Place(rect.left, rect.right, width, gapX, flags & qgpf_AlignRight, flags & qgpf_AlignHCenter);
-    const int y = Place(rect.top, rect.bottom, height, gapY, flags & qgpf_AlignBottom, flags & qgpf_AlignVCenter);
+    const int x =
+        Place(rect.left, rect.right, width, gapX, flags & qgpf_AlignRight, flags & qgpf_AlignHCenter);
+    const int y =
+        Place(rect.top, rect.bottom, height, gapY, flags & qgpf_AlignBottom, flags & qgpf_AlignVCenter);
 
     if (width > 0 && height > 0) {
         BitmapContext source(dc, holder->bitmap);
         if (style == kBitmapButtonDown)
-            StretchBlt(dc, x + gapX, y + gapY, width - gapX, height - gapY, source.Get(), 0, 0, holder->width - 1,
-                       holder->height - 1, SRCCOPY);
+            StretchBlt(dc, x + gapX, y + gapY, width - gapX, height - gapY, source.Get(), 0, 0,
+                       holder->width - 1, holder->height - 1, SRCCOPY);
         else
             StretchBlt(dc, x, y, width, height, source.Get(), 0, 0, holder->width, holder->height, SRCCOPY);
         if (style == kBitmapButtonUp || style == kBitmapButtonDown)
@@ -174,8 +184,10 @@ void ButtonRect(const CBitmapHolder* holder, int flags, RECT& rect)
         return;
     }
     const int width = PixelsToTwipsX(holder->width + 1), height = PixelsToTwipsY(holder->height + 1);
-    const int left = Place(rect.left, rect.right, width, 0, flags & qgpf_AlignRight, flags & qgpf_AlignHCenter);
-    const int top = Place(rect.top, rect.bottom, height, 0, flags & qgpf_AlignBottom, flags & qgpf_AlignVCenter);
+    const int left =
+        Place(rect.left, rect.right, width, 0, flags & qgpf_AlignRight, flags & qgpf_AlignHCenter);
+    const int top =
+        Place(rect.top, rect.bottom, height, 0, flags & qgpf_AlignBottom, flags & qgpf_AlignVCenter);
     rect = RECT{left, top, left + width, top + height};
 }
 

@@ -7,7 +7,8 @@
 #include "reference_object.h"
 #include "twips.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 using uilib::HBITMAP;
 

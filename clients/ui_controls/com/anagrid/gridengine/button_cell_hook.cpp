@@ -2,9 +2,11 @@
 
 #include "button_click_tracker.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 // Keeps a hook alive while the owner is asked: its handler may replace the cell's hook.
 class HoldHook
@@ -37,13 +39,16 @@ bool CButtonStyleCellHookBase::OnButtonMouse(int kind, int keyFlags, const CHook
 {
     switch (kind) {
     case kMouseLeftDown:
-    case kMouseLeftDoubleClick: OperateButton(true, keyFlags, hit); return true;
+    case kMouseLeftDoubleClick:
+        OperateButton(true, keyFlags, hit);
+        return true;
     case kMouseRightDown:
     case kMouseRightDoubleClick:
         if (rightButtonOperates_)
             OperateButton(false, keyFlags, hit);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -129,7 +134,8 @@ bool CButtonCellHook::HitTestButton(const CHookHit& hit)
     hit.cell.grid->PointToCellOffset(hit.cell, hit.point, offset, size);
     RECT button{0, 0, size.cx, size.cy};
     ButtonRect(CurrentButton(), ButtonAlignment(), button);
-    return offset.x >= button.left && offset.x < button.right && offset.y >= button.top && offset.y < button.bottom;
+    return offset.x >= button.left && offset.x < button.right && offset.y >= button.top &&
+           offset.y < button.bottom;
 }
 
 } // namespace gridengine

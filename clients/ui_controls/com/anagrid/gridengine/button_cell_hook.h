@@ -6,7 +6,8 @@
 #include "cell_hooks.h"
 #include "grid_window_hook_site.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CButtonStyleCellHookBase : public CGridWindowCellHook
 {

@@ -2,14 +2,18 @@
 
 #include "button_cell_hook.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 CButtonClickTracker::CButtonClickTracker(CGridWindowHookSite& window, bool left)
     : window_(window), windowLife_(window.LifeToken()), left_(left)
 {
 }
 
-void CButtonClickTracker::Begin() { GetCaptureWindow().CaptureMouse(this); }
+void CButtonClickTracker::Begin()
+{
+    GetCaptureWindow().CaptureMouse(this);
+}
 
 void CButtonClickTracker::OnCapturedMouse(int kind, int keyFlags, POINT point)
 {
@@ -25,7 +29,10 @@ void CButtonClickTracker::OnCapturedMouse(int kind, int keyFlags, POINT point)
     SetPressedLook(!(over && held));
 }
 
-void CButtonClickTracker::OnCaptureLost() { Finish(false, 0, false); }
+void CButtonClickTracker::OnCaptureLost()
+{
+    Finish(false, 0, false);
+}
 
 void CButtonClickTracker::Finish(bool overButton, int keyFlags, bool captured)
 {
@@ -49,13 +56,17 @@ void CHookButtonClickTracker::Start(CButtonStyleCellHookBase& hook, const CHookH
     tracker->Begin();
 }
 
-CHookButtonClickTracker::CHookButtonClickTracker(CButtonStyleCellHookBase& hook, const CHookHit& hit, bool left)
+CHookButtonClickTracker::CHookButtonClickTracker(CButtonStyleCellHookBase& hook, const CHookHit& hit,
+                                                 bool left)
     : CButtonClickTracker(*hit.site, left), hook_(hook), hit_(hit)
 {
     hook_.AddRef();
 }
 
-CHookButtonClickTracker::~CHookButtonClickTracker() { hook_.Release(); }
+CHookButtonClickTracker::~CHookButtonClickTracker()
+{
+    hook_.Release();
+}
 
 bool CHookButtonClickTracker::IsOverButton(POINT point)
 {
@@ -66,8 +77,14 @@ bool CHookButtonClickTracker::IsOverButton(POINT point)
     return hook_.HitTestButton(now);
 }
 
-void CHookButtonClickTracker::SetPressedLook(bool up) { hook_.SetButtonUp(up, hit_); }
+void CHookButtonClickTracker::SetPressedLook(bool up)
+{
+    hook_.SetButtonUp(up, hit_);
+}
 
-void CHookButtonClickTracker::OnReleasedOverButton(int keyFlags) { hook_.OnButtonClick(Left(), keyFlags, hit_); }
+void CHookButtonClickTracker::OnReleasedOverButton(int keyFlags)
+{
+    hook_.OnButtonClick(Left(), keyFlags, hit_);
+}
 
 } // namespace gridengine

@@ -7,7 +7,8 @@
 
 #include "grid_window_hook_site.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CButtonStyleCellHookBase;
 

@@ -1,7 +1,7 @@
 #include "cell.h"
 
-#include "safe_format.h"
 #include "ruzo_zedu/lib/variantutil.h"
+#include "safe_format.h"
 
 #include "com/locale.h"
 
@@ -10,9 +10,11 @@
 #include <new>
 #include <string_view>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 size_t Length(const OLECHAR* text)
 {
@@ -55,9 +57,15 @@ const OLECHAR kStars[] = u"***********";
 
 } // namespace
 
-CCellValue::~CCellValue() { FreeString(); }
+CCellValue::~CCellValue()
+{
+    FreeString();
+}
 
-const OLECHAR* CCellValue::GetStringValue() const { return OwnString(); }
+const OLECHAR* CCellValue::GetStringValue() const
+{
+    return OwnString();
+}
 
 void CCellValue::FreeString()
 {
@@ -137,10 +145,17 @@ bool CCellValue::CopyValue(const CCellValue& source, bool ownString)
     if (&source == this)
         return true;
     switch (source.type_) {
-    case kCellString: return SetString(ownString ? source.OwnString() : source.GetStringValue());
-    case kCellBool: SetBool(source.payload_.boolean != 0); return true;
-    case kCellNull: SetNull(); return true;
-    case kCellDeferred: SetDeferred(); return true;
+    case kCellString:
+        return SetString(ownString ? source.OwnString() : source.GetStringValue());
+    case kCellBool:
+        SetBool(source.payload_.boolean != 0);
+        return true;
+    case kCellNull:
+        SetNull();
+        return true;
+    case kCellDeferred:
+        SetDeferred();
+        return true;
     default:
         SetNull();
         payload_ = source.payload_;
@@ -206,7 +221,10 @@ void CCellData::SetFormatHandle(DescriptorHandle handle)
     FormatPool().Release(std::exchange(format_, handle));
 }
 
-int CCellData::GetOverflowMode() const { return hook_ ? hook_->GetOverflowMode() : 2; }
+int CCellData::GetOverflowMode() const
+{
+    return hook_ ? hook_->GetOverflowMode() : 2;
+}
 
 char CCellData::GetValueKind() const
 {
@@ -214,8 +232,10 @@ char CCellData::GetValueKind() const
     case kCellDouble:
     case kCellInt:
     case kCellUInt:
-    case kCellCurrency: return 'n';
-    default: return 's';
+    case kCellCurrency:
+        return 'n';
+    default:
+        return 's';
     }
 }
 
@@ -239,8 +259,10 @@ const OLECHAR* CCellData::GetDisplayText(char* kind, OLECHAR* buffer, size_t siz
         format = Format().FormatString();
 
     switch (Type()) {
-    case kCellNull: return Put(u"", buffer, size);
-    case kCellDeferred: return Put(u"--", buffer, size);
+    case kCellNull:
+        return Put(u"", buffer, size);
+    case kCellDeferred:
+        return Put(u"--", buffer, size);
     case kCellBool: {
         VARIANT value{};
         value.vt = VT_BOOL;
@@ -273,8 +295,9 @@ const OLECHAR* CCellData::GetDisplayText(char* kind, OLECHAR* buffer, size_t siz
         } else {
             value.vt = VT_DATE;
             value.date = Double();
-            datePart = Type() == kCellDate ? VARIANT_DATE_ONLY : Type() == kCellTime ? VARIANT_TIME_ONLY
-                                                                                       : VARIANT_DATE_AND_TIME;
+            datePart = Type() == kCellDate   ? VARIANT_DATE_ONLY
+                       : Type() == kCellTime ? VARIANT_TIME_ONLY
+                                             : VARIANT_DATE_AND_TIME;
         }
         return Put(LocaleText(value, datePart), buffer, size);
     }
@@ -290,7 +313,8 @@ const OLECHAR* CCellData::GetDisplayText(char* kind, OLECHAR* buffer, size_t siz
         const auto formatted = format ? FormatText(format, text.c_str()) : std::nullopt;
         return Put(formatted ? *formatted : text, buffer, size);
     }
-    default: return Put(u"<<?CCellData::type>>", buffer, size);
+    default:
+        return Put(u"<<?CCellData::type>>", buffer, size);
     }
 }
 
@@ -312,12 +336,15 @@ void CCellData::Paint(HDC dc, RECT& rect, SIZE margin, int part, int drawOptions
 {
     const CFormatDescriptor& format = Format();
     const bool selected = drawOptions & qgdvo_Selected;
-    const COLORREF oldText = uilib::SetTextColor(dc, selected ? format.SelectedForeColor : format.ForegroundColor);
-    const COLORREF oldBack = uilib::SetBkColor(dc, selected ? format.SelectedBackColor : format.BackgroundColor);
+    const COLORREF oldText =
+        uilib::SetTextColor(dc, selected ? format.SelectedForeColor : format.ForegroundColor);
+    const COLORREF oldBack =
+        uilib::SetBkColor(dc, selected ? format.SelectedBackColor : format.BackgroundColor);
 
     if (part == kPaintAll || part == kPaintBackground) {
         uilib::ExtTextOutW(dc, 0, 0, uilib::ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-        rect = RECT{rect.left + margin.cx, rect.top + margin.cy, rect.right - margin.cx, rect.bottom - margin.cy};
+        rect = RECT{rect.left + margin.cx, rect.top + margin.cy, rect.right - margin.cx,
+                    rect.bottom - margin.cy};
     }
     const auto empty = [&] { return rect.right <= rect.left || rect.bottom <= rect.top; };
     if ((part == kPaintAll || part == kPaintDecoration) && !empty()) {

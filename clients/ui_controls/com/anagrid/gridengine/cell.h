@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace gridengine {
+namespace gridengine
+{
 
 // Type codes of a cell value.
 enum : char {

@@ -8,7 +8,8 @@
 
 class QCursor;
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CCellData;
 struct CHookHit;

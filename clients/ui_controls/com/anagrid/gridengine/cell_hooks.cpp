@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <new>
 
-namespace gridengine {
+namespace gridengine
+{
 
 bool CAltStringCellHook::SetAltString(const OLECHAR* text, int mode)
 {
@@ -35,9 +36,15 @@ bool CAltStringCellHook::GetDisplayText(const CCellData&, char& kind, OLECHAR* b
     return true;
 }
 
-CPictureCellHook::~CPictureCellHook() { ReplaceReference(picture_, nullptr); }
+CPictureCellHook::~CPictureCellHook()
+{
+    ReplaceReference(picture_, nullptr);
+}
 
-void CPictureCellHook::SetPicture(CBitmapReference* picture) { ReplaceReference(picture_, picture); }
+void CPictureCellHook::SetPicture(CBitmapReference* picture)
+{
+    ReplaceReference(picture_, picture);
+}
 
 void CPictureCellHook::AdjustPreferredSize(const CCellData&, HDC, SIZE& size) const
 {

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CAltStringCellHook : public CCellHook
 {

@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <new>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 CCellData* Allocate(int count)
 {
     return static_cast<CCellData*>(::operator new(sizeof(CCellData) * size_t(count), std::nothrow));
 }
 
-void Free(CCellData* cells) { ::operator delete(cells); }
+void Free(CCellData* cells)
+{
+    ::operator delete(cells);
+}
 
 bool SetNullFunction(CCellData& cell, void*)
 {
@@ -115,7 +120,8 @@ void CRowData::DropCells(const std::vector<int>& sortedColumns)
 }
 
 CSetCellNullValueIterator::CSetCellNullValueIterator() : CCellOnePassIteratorWF(SetNullFunction, nullptr) {}
-CSetCellDeferredValueIterator::CSetCellDeferredValueIterator() : CCellOnePassIteratorWF(SetDeferredFunction, nullptr)
+CSetCellDeferredValueIterator::CSetCellDeferredValueIterator()
+    : CCellOnePassIteratorWF(SetDeferredFunction, nullptr)
 {
 }
 
@@ -125,7 +131,10 @@ CCopyCellFormatIterator::CCopyCellFormatIterator(const CCellData& source)
     data_ = &handle_;
 }
 
-CCopyCellFormatIterator::~CCopyCellFormatIterator() { FormatPool().Release(handle_); }
+CCopyCellFormatIterator::~CCopyCellFormatIterator()
+{
+    FormatPool().Release(handle_);
+}
 
 bool CSetCellFormatIterator::Visit(CCellData& cell)
 {
@@ -136,7 +145,10 @@ bool CSetCellFormatIterator::Visit(CCellData& cell)
     return true;
 }
 
-bool CSetCellFormatIterator::End() { return !pending_ || Finish(); }
+bool CSetCellFormatIterator::End()
+{
+    return !pending_ || Finish();
+}
 
 bool CSetCellFormatIterator::Finish()
 {
@@ -169,9 +181,11 @@ bool CCellDataManager::ResizeCells(int rows, int columns, const SIZE* defaultSiz
     if (!RowCountInRange(rows) || !ColCountInRange(columns))
         return false;
     const int width = defaultSize ? defaultSize->cx : 1440;
-    const int height = defaultSize ? defaultSize->cy
-                                   : std::abs(FontPool().GetFont(FormatPool().GetFormat(FormatPool().DefaultHandle()).Font())
-                                                  .LogFont.lfHeight);
+    const int height =
+        defaultSize ? defaultSize->cy
+                    : std::abs(FontPool()
+                                   .GetFont(FormatPool().GetFormat(FormatPool().DefaultHandle()).Font())
+                                   .LogFont.lfHeight);
     const int oldRows = rows_.count;
     try {
         // Growth first, where memory can run out; rows and cells are dropped only once
@@ -193,12 +207,12 @@ bool CCellDataManager::ResizeCells(int rows, int columns, const SIZE* defaultSiz
     return true;
 }
 
-namespace {
+namespace
+{
 
 // The objects at the sorted physical indexes go; the others close up in order. Nothing is
 // allocated, so nothing can fail half-way.
-template <class T>
-void RemovePhysical(std::vector<T>& objects, const std::vector<int>& removed)
+template <class T> void RemovePhysical(std::vector<T>& objects, const std::vector<int>& removed)
 {
     size_t write = 0;
     for (size_t read = 0, next = 0; read < objects.size(); ++read) {
@@ -389,8 +403,9 @@ CCellData* CCellDataManager::GetCellForWrite(int row, int column, bool resolve)
 
 CRowAttri* CCellDataManager::GetRowAttri(int physicalRow)
 {
-    return physicalRow >= 0 && size_t(physicalRow) < rowObjects_.size() ? &rowObjects_[size_t(physicalRow)].attri
-                                                                          : nullptr;
+    return physicalRow >= 0 && size_t(physicalRow) < rowObjects_.size()
+               ? &rowObjects_[size_t(physicalRow)].attri
+               : nullptr;
 }
 
 CColAttri* CCellDataManager::GetColAttri(int physicalColumn)
@@ -492,7 +507,8 @@ class CCellDataManager::FillPass
     CCellDataManager& grid_;
 };
 
-int CCellDataManager::VisitFill(FillPass& pass, CCellOnePassIterator& iterator, int oldFill, int column, int columns)
+int CCellDataManager::VisitFill(FillPass& pass, CCellOnePassIterator& iterator, int oldFill, int column,
+                                int columns)
 {
     for (const auto& [from, to] : pass.made)
         if (from == oldFill)
@@ -525,7 +541,8 @@ int CCellDataManager::VisitFill(FillPass& pass, CCellOnePassIterator& iterator, 
     return int(slot);
 }
 
-bool CCellDataManager::IterateBlock(CCellOnePassIterator& iterator, int row, int column, int rows, int columns)
+bool CCellDataManager::IterateBlock(CCellOnePassIterator& iterator, int row, int column, int rows,
+                                    int columns)
 {
     if (!iterator.Begin(*this, row, column, rows, columns))
         return false;
@@ -566,8 +583,8 @@ bool CCellDataManager::SetBlockDeferred(int row, int column, int rows, int colum
     return IterateBlock(iterator, row, column, rows, columns);
 }
 
-bool CCellDataManager::SetBlockFormat(int row, int column, int rows, int columns, const CFormatDescriptor& source,
-                                      uint32_t mask)
+bool CCellDataManager::SetBlockFormat(int row, int column, int rows, int columns,
+                                      const CFormatDescriptor& source, uint32_t mask)
 {
     if (!ClipBlock(row, column, rows, columns))
         return true;

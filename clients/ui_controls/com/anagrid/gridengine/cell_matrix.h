@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CCellDataManager;
 
@@ -23,8 +24,12 @@ class CRowColAttri
     int32_t visible = 1; // 0: takes no space and is skipped
     int32_t size = 0;    // height or width in twips without grid line and margins
 };
-class CRowAttri : public CRowColAttri {};
-class CColAttri : public CRowColAttri {};
+class CRowAttri : public CRowColAttri
+{
+};
+class CColAttri : public CRowColAttri
+{
+};
 
 class CRowData
 {
@@ -74,7 +79,10 @@ class CCellOnePassIterator
 {
   public:
     virtual ~CCellOnePassIterator() = default;
-    virtual bool Begin(CCellDataManager&, int /*row*/, int /*column*/, int /*rows*/, int /*columns*/) { return true; }
+    virtual bool Begin(CCellDataManager&, int /*row*/, int /*column*/, int /*rows*/, int /*columns*/)
+    {
+        return true;
+    }
     virtual bool End() { return true; }
     virtual bool Visit(CCellData& cell) = 0;
 };
@@ -178,7 +186,8 @@ class CCellDataManager
     const CColData* GetColByLogical(int column) const;
 
     // Blocks are clipped to the grid.
-    bool SetBlockFormat(int row, int column, int rows, int columns, const CFormatDescriptor& source, uint32_t mask);
+    bool SetBlockFormat(int row, int column, int rows, int columns, const CFormatDescriptor& source,
+                        uint32_t mask);
     bool SetBlockNull(int row, int column, int rows, int columns);
     bool SetBlockDeferred(int row, int column, int rows, int columns);
     bool IterateBlock(CCellOnePassIterator& iterator, int row, int column, int rows, int columns);

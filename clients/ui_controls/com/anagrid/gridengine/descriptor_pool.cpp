@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <new>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 constexpr size_t kMaxHandles = 65535;
 }
 
@@ -158,7 +160,8 @@ uint32_t CDescriptorManager::RefCount(DescriptorHandle handle) const
     return index < 0 ? 0 : entries_[size_t(index)].count;
 }
 
-DescriptorHandle CDescriptorManager::ReplaceValue(DescriptorHandle handle, const CDescriptor& value, bool inPlace)
+DescriptorHandle CDescriptorManager::ReplaceValue(DescriptorHandle handle, const CDescriptor& value,
+                                                  bool inPlace)
 {
     const int index = mapper_.IndexOf(handle);
     if (index >= 0 && entries_[size_t(index)].descriptor->Compare(value) == 0)
@@ -189,14 +192,20 @@ CFontDescriptorManager::CFontDescriptorManager() : CDescriptorManager(10, 5)
     default_ = Acquire(CFontDescriptor());
 }
 
-CFontDescriptorManager::~CFontDescriptorManager() { Release(default_); }
+CFontDescriptorManager::~CFontDescriptorManager()
+{
+    Release(default_);
+}
 
 CFormatDescriptorManager::CFormatDescriptorManager() : CDescriptorManager(20, 10)
 {
     default_ = Acquire(CFormatDescriptor());
 }
 
-CFormatDescriptorManager::~CFormatDescriptorManager() { Release(default_); }
+CFormatDescriptorManager::~CFormatDescriptorManager()
+{
+    Release(default_);
+}
 
 CFontDescriptorManager& FontPool()
 {

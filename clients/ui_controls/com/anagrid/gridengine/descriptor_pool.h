@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
 // Handle k names slot k-1, which holds the entry index plus one (0: free).
 class CArrayIndexMapper

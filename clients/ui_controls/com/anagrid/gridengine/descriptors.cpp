@@ -6,9 +6,11 @@
 #include <cstring>
 #include <new>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 size_t Length(const OLECHAR* text)
 {
@@ -18,7 +20,10 @@ size_t Length(const OLECHAR* text)
     return n;
 }
 
-OLECHAR Lower(OLECHAR c) { return c >= u'A' && c <= u'Z' ? OLECHAR(c - u'A' + u'a') : c; }
+OLECHAR Lower(OLECHAR c)
+{
+    return c >= u'A' && c <= u'Z' ? OLECHAR(c - u'A' + u'a') : c;
+}
 
 int CompareText(const OLECHAR* a, const OLECHAR* b, bool ignoreCase)
 {
@@ -33,8 +38,7 @@ int CompareText(const OLECHAR* a, const OLECHAR* b, bool ignoreCase)
     }
 }
 
-template <class T>
-int Order(T a, T b)
+template <class T> int Order(T a, T b)
 {
     return a < b ? -1 : a > b ? 1 : 0;
 }
@@ -94,7 +98,10 @@ int CFontDescriptor::Compare(const CDescriptor& base) const
     return Order(LogFont.lfItalic != 0, other.LogFont.lfItalic != 0);
 }
 
-CDescriptor* CFontDescriptor::Clone() const { return new (std::nothrow) CFontDescriptor(*this); }
+CDescriptor* CFontDescriptor::Clone() const
+{
+    return new (std::nothrow) CFontDescriptor(*this);
+}
 
 void CFontDescriptor::CopyFrom(const CDescriptor& base)
 {
@@ -142,13 +149,18 @@ CFormatDescriptor::CFormatDescriptor(const CFormatDescriptor& other)
 {
 }
 
-CFormatDescriptor::~CFormatDescriptor() { FontPool().Release(font_); }
+CFormatDescriptor::~CFormatDescriptor()
+{
+    FontPool().Release(font_);
+}
 
 int CFormatDescriptor::Compare(const CDescriptor& base) const
 {
     const auto& other = static_cast<const CFormatDescriptor&>(base);
-    for (auto [a, b] : {std::pair{BackgroundColor, other.BackgroundColor}, {ForegroundColor, other.ForegroundColor},
-                        {SelectedBackColor, other.SelectedBackColor}, {SelectedForeColor, other.SelectedForeColor}})
+    for (auto [a, b] : {std::pair{BackgroundColor, other.BackgroundColor},
+                        {ForegroundColor, other.ForegroundColor},
+                        {SelectedBackColor, other.SelectedBackColor},
+                        {SelectedForeColor, other.SelectedForeColor}})
         if (int c = Order(int32_t(a), int32_t(b)))
             return c;
     if (int c = Order(FormatCode, other.FormatCode))

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using DescriptorHandle = uint16_t;
 

@@ -3,11 +3,13 @@
 #include "uilib/key_state.h"
 #include "uilib/window_messages.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 void Stroke(HDC dc, COLORREF color, std::initializer_list<POINT> points)
 {
@@ -32,7 +34,10 @@ ClipScope::ClipScope(HDC dc, const RECT& rect, const RECT* limit) : dc_(dc), sav
         IntersectClipRect(dc, limit->left, limit->top, limit->right, limit->bottom);
 }
 
-ClipScope::~ClipScope() { RestoreDC(dc_, saved_); }
+ClipScope::~ClipScope()
+{
+    RestoreDC(dc_, saved_);
+}
 
 SIZE OnePixel(HDC dc)
 {
@@ -64,7 +69,8 @@ void DrawFrameSeparator(HDC dc, const RECT& cell)
     Stroke(dc, GetSysColor(COLOR_BTNFACE), {{x, cell.top + p.cy}, {x + p.cx, cell.top + p.cy}});
     Stroke(dc, GetSysColor(COLOR_BTNFACE), {{x, cell.bottom - 2 * p.cy}, {x + p.cx, cell.bottom - 2 * p.cy}});
     Stroke(dc, GetSysColor(COLOR_BTNSHADOW), {{x, cell.top + 2 * p.cy}, {x, cell.bottom - 2 * p.cy}});
-    Stroke(dc, GetSysColor(COLOR_BTNHIGHLIGHT), {{x + p.cx, cell.top + 2 * p.cy}, {x + p.cx, cell.bottom - 2 * p.cy}});
+    Stroke(dc, GetSysColor(COLOR_BTNHIGHLIGHT),
+           {{x + p.cx, cell.top + 2 * p.cy}, {x + p.cx, cell.bottom - 2 * p.cy}});
 }
 
 void DrawGridLines(HDC dc, const RECT& outer, bool firstRow, bool firstColumn, COLORREF color)
@@ -88,26 +94,38 @@ void DrawEdge3D(bool fill, HDC dc, const RECT& r, bool sunken, const SIZE* borde
         GdiObjectHolder face(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
         FillRect(dc, &r, face.Get());
     }
-    const COLORREF black = RGB(0, 0, 0), face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW),
-                   light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF black = RGB(0, 0, 0), face = GetSysColor(COLOR_BTNFACE),
+                   shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
     // Colours of the four strokes by (sunken, button style).
     const COLORREF colours[2][2][4] = {{{black, shadow, face, light}, {black, shadow, light, face}},
                                        {{light, face, shadow, black}, {face, light, shadow, black}}};
     const COLORREF* c = colours[sunken ? 1 : 0][buttonStyle ? 1 : 0];
-    Stroke(dc, c[0], {{r.right - b.cx, r.top}, {r.right - b.cx, r.bottom - b.cy}, {r.left - b.cx, r.bottom - b.cy}});
+    Stroke(dc, c[0],
+           {{r.right - b.cx, r.top}, {r.right - b.cx, r.bottom - b.cy}, {r.left - b.cx, r.bottom - b.cy}});
     Stroke(dc, c[1],
-           {{r.right - 2 * b.cx, r.top + b.cy}, {r.right - 2 * b.cx, r.bottom - 2 * b.cy}, {r.left, r.bottom - 2 * b.cy}});
+           {{r.right - 2 * b.cx, r.top + b.cy},
+            {r.right - 2 * b.cx, r.bottom - 2 * b.cy},
+            {r.left, r.bottom - 2 * b.cy}});
     Stroke(dc, c[2], {{r.right - b.cx, r.top}, {r.left, r.top}, {r.left, r.bottom}});
-    Stroke(dc, c[3], {{r.right - 2 * b.cx, r.top + b.cy}, {r.left + b.cx, r.top + b.cy}, {r.left + b.cx, r.bottom - b.cy}});
+    Stroke(dc, c[3],
+           {{r.right - 2 * b.cx, r.top + b.cy},
+            {r.left + b.cx, r.top + b.cy},
+            {r.left + b.cx, r.bottom - b.cy}});
 }
 
-void DrawEdgeSunken(HDC dc, const RECT& rect, bool sunken) { DrawEdge3D(false, dc, rect, sunken, nullptr, false); }
+void DrawEdgeSunken(HDC dc, const RECT& rect, bool sunken)
+{
+    DrawEdge3D(false, dc, rect, sunken, nullptr, false);
+}
 
 void DrawButtonEdge(HDC dc, const RECT& rect, bool pressed, const SIZE* border)
 {
     DrawEdge3D(false, dc, rect, pressed, border, true);
 }
 
-bool IsShiftDown() { return uilib::GetKeyState(uilib::VK_SHIFT) < 0; }
+bool IsShiftDown()
+{
+    return uilib::GetKeyState(uilib::VK_SHIFT) < 0;
+}
 
 } // namespace gridengine

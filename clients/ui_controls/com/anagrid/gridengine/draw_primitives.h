@@ -4,7 +4,8 @@
 
 #include "twips.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 // A pen, brush, bitmap or font deleted when replaced or when the holder goes.
 class GdiObjectHolder

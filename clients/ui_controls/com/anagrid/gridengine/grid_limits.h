@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace gridengine {
+namespace gridengine
+{
 
 // Ten million lazy rows cost some 300 MB; a row whose cells are written costs a cell per
 // column, so columns are held to what a sheet of any spreadsheet ever shows.
@@ -18,9 +19,18 @@ constexpr int kMaxSizeTwips = 144'000;
 // A font of the format descriptors, in points.
 constexpr int kMaxFontPoints = 1'600;
 
-inline bool RowCountInRange(int64_t rows) { return rows >= 0 && rows <= kMaxRows; }
-inline bool ColCountInRange(int64_t cols) { return cols >= 0 && cols <= kMaxCols; }
-inline int ClampSizeTwips(int64_t twips) { return int(std::clamp<int64_t>(twips, 0, kMaxSizeTwips)); }
+inline bool RowCountInRange(int64_t rows)
+{
+    return rows >= 0 && rows <= kMaxRows;
+}
+inline bool ColCountInRange(int64_t cols)
+{
+    return cols >= 0 && cols <= kMaxCols;
+}
+inline int ClampSizeTwips(int64_t twips)
+{
+    return int(std::clamp<int64_t>(twips, 0, kMaxSizeTwips));
+}
 
 // first + count as a bound, without overflow: the end of a run, at most `limit`.
 inline int RunEnd(int first, int count, int limit)

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
-int Saturate(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int Saturate(int64_t value)
+{
+    return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // floor(a / b + 1/2), b > 0, held to the range of int.
 int RoundDiv(int64_t a, int64_t b)
@@ -276,10 +281,22 @@ CGridManager::~CGridManager()
     uilib::DeleteObject(cellBrush_);
 }
 
-int CGridManager::PixelsToTwipsX(int pixels) const { return Cols().Tw(pixels); }
-int CGridManager::PixelsToTwipsY(int pixels) const { return Rows().Tw(pixels); }
-int CGridManager::TwipsToPixelsX(int twips) const { return Cols().Px(twips); }
-int CGridManager::TwipsToPixelsY(int twips) const { return Rows().Px(twips); }
+int CGridManager::PixelsToTwipsX(int pixels) const
+{
+    return Cols().Tw(pixels);
+}
+int CGridManager::PixelsToTwipsY(int pixels) const
+{
+    return Rows().Tw(pixels);
+}
+int CGridManager::TwipsToPixelsX(int twips) const
+{
+    return Cols().Px(twips);
+}
+int CGridManager::TwipsToPixelsY(int twips) const
+{
+    return Rows().Px(twips);
+}
 
 void CGridManager::OnRowsChanged(int first, int)
 {
@@ -300,7 +317,10 @@ void CGridManager::Reset()
     SetGridSize(0, 0, 0, 0, false);
 }
 
-void CGridManager::RecalcLayout() { UpdateLayout(false, clientWidth_, clientHeight_, true); }
+void CGridManager::RecalcLayout()
+{
+    UpdateLayout(false, clientWidth_, clientHeight_, true);
+}
 
 bool CGridManager::CanSelect(int mode, int row, int column, bool doubleClick)
 {
@@ -321,7 +341,8 @@ bool CGridManager::CanSelect(int mode, int row, int column, bool doubleClick)
 
 bool CGridManager::CanFocus(int mode, int row, int column, bool doubleClick)
 {
-    if (mode == qgfm_None || (mode == qgfm_SingleClick && doubleClick) || (mode == qgfm_DoubleClick && !doubleClick))
+    if (mode == qgfm_None || (mode == qgfm_SingleClick && doubleClick) ||
+        (mode == qgfm_DoubleClick && !doubleClick))
         return false;
     return row >= fixedRows_ && column >= fixedCols_;
 }
@@ -332,14 +353,16 @@ bool CGridManager::SetGridSize(int rows, int columns, int fixedRows, int fixedCo
     if (window_) {
         MeasureContext dc(*this);
         size.cx = 1440 + PixelsToTwipsX(3);
-        size.cy = std::abs(FontPool().GetFont(FormatPool().GetFormat(FormatPool().DefaultHandle()).Font()).LogFont.lfHeight) +
+        size.cy = std::abs(FontPool()
+                               .GetFont(FormatPool().GetFormat(FormatPool().DefaultHandle()).Font())
+                               .LogFont.lfHeight) +
                   PixelsToTwipsY(4);
     }
     const int oldRows = RowCount(), oldCols = ColCount();
     if (!ResizeCells(rows, columns, &size))
         return false;
-    SetFixed(std::max(fixedRows, std::min(fixedRows_, RowCount())), std::max(fixedColumns, std::min(fixedCols_, ColCount())),
-             faceStyle);
+    SetFixed(std::max(fixedRows, std::min(fixedRows_, RowCount())),
+             std::max(fixedColumns, std::min(fixedCols_, ColCount())), faceStyle);
     if (faceStyle) {
         if (RowCount() > oldRows)
             ApplyFaceStyle(oldRows, 0, RowCount() - oldRows, ColCount());
@@ -436,8 +459,14 @@ bool CGridManager::DeleteCols(int column, int count)
     return SetGridSize(RowCount(), ColCount() - count, fixedRows_, fixedCols_, false);
 }
 
-bool CGridManager::IsRowVisible(int row) const { return Rows().Visible(row); }
-bool CGridManager::IsColVisible(int column) const { return Cols().Visible(column); }
+bool CGridManager::IsRowVisible(int row) const
+{
+    return Rows().Visible(row);
+}
+bool CGridManager::IsColVisible(int column) const
+{
+    return Cols().Visible(column);
+}
 
 void CGridManager::SetRowVisible(int row, bool visible)
 {
@@ -483,10 +512,22 @@ void CGridManager::SetColWidthPixels(int column, int pixels, bool includesMargin
     }
 }
 
-int CGridManager::RowsHeight(int first, int count) const { return Saturate(Rows().Extent(first, count)); }
-int CGridManager::ColsWidth(int first, int count) const { return Saturate(Cols().Extent(first, count)); }
-int CGridManager::FixedAreaHeight() const { return Saturate(Rows().FixedArea()); }
-int CGridManager::FixedAreaWidth() const { return Saturate(Cols().FixedArea()); }
+int CGridManager::RowsHeight(int first, int count) const
+{
+    return Saturate(Rows().Extent(first, count));
+}
+int CGridManager::ColsWidth(int first, int count) const
+{
+    return Saturate(Cols().Extent(first, count));
+}
+int CGridManager::FixedAreaHeight() const
+{
+    return Saturate(Rows().FixedArea());
+}
+int CGridManager::FixedAreaWidth() const
+{
+    return Saturate(Cols().FixedArea());
+}
 
 int CGridManager::RowsPerHeight(int pixels) const
 {
@@ -523,8 +564,14 @@ void CGridManager::UpdateLayoutOnContext(int width, int height, HDC dc, bool pro
     dc_ = previous;
 }
 
-int CGridManager::PaneOffsetX(int pane) const { return Cols().PaneOffset(pane); }
-int CGridManager::PaneOffsetY(int pane) const { return Rows().PaneOffset(pane); }
+int CGridManager::PaneOffsetX(int pane) const
+{
+    return Cols().PaneOffset(pane);
+}
+int CGridManager::PaneOffsetY(int pane) const
+{
+    return Rows().PaneOffset(pane);
+}
 
 RECT CGridManager::GetPaneRect(int columnPane, int rowPane) const
 {
@@ -534,12 +581,30 @@ RECT CGridManager::GetPaneRect(int columnPane, int rowPane) const
     return RECT{x, y, x + w, y + h};
 }
 
-int CGridManager::FirstRowOfPane(int pane) const { return Rows().FirstOfPane(pane); }
-int CGridManager::FirstColOfPane(int pane) const { return Cols().FirstOfPane(pane); }
-int CGridManager::ScrollPosToRow(int position) const { return Rows().ScrollPosTo(position); }
-int CGridManager::ScrollPosToCol(int position) const { return Cols().ScrollPosTo(position); }
-int CGridManager::LastFullyVisibleRow(int* first, int pane) const { return Rows().LastFullyVisible(first, pane); }
-int CGridManager::LastFullyVisibleCol(int* first, int pane) const { return Cols().LastFullyVisible(first, pane); }
+int CGridManager::FirstRowOfPane(int pane) const
+{
+    return Rows().FirstOfPane(pane);
+}
+int CGridManager::FirstColOfPane(int pane) const
+{
+    return Cols().FirstOfPane(pane);
+}
+int CGridManager::ScrollPosToRow(int position) const
+{
+    return Rows().ScrollPosTo(position);
+}
+int CGridManager::ScrollPosToCol(int position) const
+{
+    return Cols().ScrollPosTo(position);
+}
+int CGridManager::LastFullyVisibleRow(int* first, int pane) const
+{
+    return Rows().LastFullyVisible(first, pane);
+}
+int CGridManager::LastFullyVisibleCol(int* first, int pane) const
+{
+    return Cols().LastFullyVisible(first, pane);
+}
 
 // A position is kept within the scrolled rows (columns), so that no later walk starts past
 // the end.
@@ -555,7 +620,8 @@ void CGridManager::SetColScrollPos(int position, int pane)
         colPanes_[pane].position = std::clamp(position, 0, std::max(ColCount() - fixedCols_ - 1, 0));
 }
 
-namespace {
+namespace
+{
 
 // The new top index, or -1 when the index is already in view. `last` is below `first` when
 // not even one row fits the pane whole (a pane one row high or less): the index then goes to
@@ -615,16 +681,46 @@ bool CGridManager::EnsureColVisible(int column, int pane, bool centre)
     return colPanes_[pane].position != old;
 }
 
-int CGridManager::ScrollRowsBy(int position, int delta) const { return Rows().ScrollBy(position, delta); }
-int CGridManager::ScrollColsBy(int position, int delta) const { return Cols().ScrollBy(position, delta); }
-int CGridManager::VisibleRowsFrom(int position) const { return Rows().VisibleFrom(position); }
-int CGridManager::VisibleColsFrom(int position) const { return Cols().VisibleFrom(position); }
-int CGridManager::VisibleRowsBetween(int first, int end) const { return Rows().VisibleBetween(first, end); }
-int CGridManager::VisibleColsBetween(int first, int end) const { return Cols().VisibleBetween(first, end); }
-int CGridManager::PrevVisibleRow(int row, int n) const { return Rows().Prev(row, n); }
-int CGridManager::NextVisibleRow(int row, int n) const { return Rows().Next(row, n); }
-int CGridManager::PrevVisibleCol(int column, int n) const { return Cols().Prev(column, n); }
-int CGridManager::NextVisibleCol(int column, int n) const { return Cols().Next(column, n); }
+int CGridManager::ScrollRowsBy(int position, int delta) const
+{
+    return Rows().ScrollBy(position, delta);
+}
+int CGridManager::ScrollColsBy(int position, int delta) const
+{
+    return Cols().ScrollBy(position, delta);
+}
+int CGridManager::VisibleRowsFrom(int position) const
+{
+    return Rows().VisibleFrom(position);
+}
+int CGridManager::VisibleColsFrom(int position) const
+{
+    return Cols().VisibleFrom(position);
+}
+int CGridManager::VisibleRowsBetween(int first, int end) const
+{
+    return Rows().VisibleBetween(first, end);
+}
+int CGridManager::VisibleColsBetween(int first, int end) const
+{
+    return Cols().VisibleBetween(first, end);
+}
+int CGridManager::PrevVisibleRow(int row, int n) const
+{
+    return Rows().Prev(row, n);
+}
+int CGridManager::NextVisibleRow(int row, int n) const
+{
+    return Rows().Next(row, n);
+}
+int CGridManager::PrevVisibleCol(int column, int n) const
+{
+    return Cols().Prev(column, n);
+}
+int CGridManager::NextVisibleCol(int column, int n) const
+{
+    return Cols().Next(column, n);
+}
 
 POINT CGridManager::GetCellOrigin(int row, int column, bool contentOnly, int columnPane, int rowPane) const
 {
@@ -661,7 +757,13 @@ int CGridManager::ColFromOffset(int first, int count, int x, int kind) const
 {
     return Cols().FromOffset(first, count, x, kind);
 }
-int CGridManager::HitTestRow(int y, int kind, int* pane) const { return Rows().HitTest(y, kind, pane); }
-int CGridManager::HitTestCol(int x, int kind, int* pane) const { return Cols().HitTest(x, kind, pane); }
+int CGridManager::HitTestRow(int y, int kind, int* pane) const
+{
+    return Rows().HitTest(y, kind, pane);
+}
+int CGridManager::HitTestCol(int x, int kind, int* pane) const
+{
+    return Cols().HitTest(x, kind, pane);
+}
 
 } // namespace gridengine

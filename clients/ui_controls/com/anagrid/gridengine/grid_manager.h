@@ -9,7 +9,8 @@
 
 class QWidget;
 
-namespace gridengine {
+namespace gridengine
+{
 
 constexpr int kFixedSeparator = 2; // pixels below the fixed rows and right of the fixed columns
 constexpr int kAllFollowing = 2147483647;
@@ -26,7 +27,10 @@ class CGridManager : public CCellDataManager
     void OnColsChanged(int first, int last) override;
     virtual void Reset();
     // Nonzero when an owner drew the cell's text itself.
-    virtual int DrawCellCustom(int /*row*/, int /*column*/, HDC, const RECT&, int /*drawOptions*/) { return 0; }
+    virtual int DrawCellCustom(int /*row*/, int /*column*/, HDC, const RECT&, int /*drawOptions*/)
+    {
+        return 0;
+    }
     virtual CMergeTable* GetMergeTable() { return nullptr; }
     virtual void OnFixedChanged() { RecalcLayout(); }
     virtual void RecalcLayout();

@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 // Per shared row of cells, something found once: unknown until asked.
-template <class T>
-class PerFill
+template <class T> class PerFill
 {
   public:
     explicit PerFill(T unknown) : unknown_(unknown) {}
@@ -60,7 +61,8 @@ bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
             if (SameForEveryRow(*this, fill, 0, columns, ensureValues)) {
                 needed = lineHeight;
                 for (int c = 0; c < columns; ++c)
-                    needed = std::max<int>(needed, SharedFillCell(fill, c).MeasurePreferredSize(dc, margin).cy);
+                    needed =
+                        std::max<int>(needed, SharedFillCell(fill, c).MeasurePreferredSize(dc, margin).cy);
             }
             fillHeights[fill] = needed;
         }
@@ -74,7 +76,8 @@ bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
         if (needed < 0) {
             needed = lineHeight;
             for (int c = 0; c < columns; ++c)
-                needed = std::max<int>(needed, GetCell(r, c, ensureValues)->MeasurePreferredSize(dc, margin).cy);
+                needed =
+                    std::max<int>(needed, GetCell(r, c, ensureValues)->MeasurePreferredSize(dc, margin).cy);
         }
         needed = ClampSizeTwips(needed);
         CRowData* data = GetRowByLogical(r);

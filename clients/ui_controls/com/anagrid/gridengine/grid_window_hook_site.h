@@ -9,7 +9,8 @@
 
 #include <memory>
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CGridWindowHookSite;
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
@@ -40,7 +41,8 @@ void CMergableGridManager::PaintGrid(HDC dc, const RECT& rect, const POINT* orig
 void CMergableGridManager::FillRemainder(HDC dc, const RECT& area, HBRUSH brush)
 {
     const RECT right{std::max(paintedRight_, area.left), area.top, area.right, area.bottom};
-    const RECT below{area.left, std::max(paintedBottom_, area.top), std::min(paintedRight_, area.right), area.bottom};
+    const RECT below{area.left, std::max(paintedBottom_, area.top), std::min(paintedRight_, area.right),
+                     area.bottom};
     if (right.left < right.right)
         FillRect(dc, &right, brush);
     if (below.top < below.bottom && below.left < below.right)
@@ -66,7 +68,8 @@ void CMergableGridManager::PaintAll(HDC dc, const RECT& rect, const POINT& origi
             return;
         const int saved = SaveDC(dc);
         SetViewportOrgEx(dc, ox + pixels.left, oy + pixels.top, nullptr);
-        const RECT area{0, 0, PixelsToTwipsX(pixels.right - pixels.left), PixelsToTwipsY(pixels.bottom - pixels.top)};
+        const RECT area{0, 0, PixelsToTwipsX(pixels.right - pixels.left),
+                        PixelsToTwipsY(pixels.bottom - pixels.top)};
         const RECT asked{rect.left - PixelsToTwipsX(pixels.left), rect.top - PixelsToTwipsY(pixels.top),
                          rect.right - PixelsToTwipsX(pixels.left), rect.bottom - PixelsToTwipsY(pixels.top)};
         IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
@@ -118,7 +121,8 @@ void CMergableGridManager::PaintAll(HDC dc, const RECT& rect, const POINT& origi
                         firstRow = RowCount() - 1;
                 }
                 if (firstRow >= FixedRows() && firstCol >= FixedCols())
-                    PaintBlock(dc, firstRow, firstCol, RowCount() - firstRow, ColCount() - firstCol, clip, i + 10 * j);
+                    PaintBlock(dc, firstRow, firstCol, RowCount() - firstRow, ColCount() - firstCol, clip,
+                               i + 10 * j);
                 FillRemainder(dc, area, cellBrush_);
             });
         }
@@ -178,7 +182,8 @@ bool CMergableGridManager::PaintBlock(HDC dc, int firstRow, int firstColumn, int
                 auto it = std::find_if(open.begin(), open.end(), [&](const Open& o) {
                     return o.range.row == range.row && o.range.column == range.column;
                 });
-                const bool lastCell = r == range.row + range.rows - 1 && c == range.column + range.columns - 1;
+                const bool lastCell =
+                    r == range.row + range.rows - 1 && c == range.column + range.columns - 1;
                 if (!lastCell) {
                     if (it == open.end())
                         open.push_back(Open{range, left, top});
@@ -194,16 +199,19 @@ bool CMergableGridManager::PaintBlock(HDC dc, int firstRow, int firstColumn, int
                     open.erase(it);
                 }
             }
-            if (cell.right < clip.left || cell.left > clip.right || cell.bottom < clip.top || cell.top > clip.bottom)
+            if (cell.right < clip.left || cell.left > clip.right || cell.bottom < clip.top ||
+                cell.top > clip.bottom)
                 continue;
 
             const RECT outer{cell.left - p.cx, cell.top - p.cy, cell.right + p.cx, cell.bottom + p.cy};
-            const int options = (IsCellSelected(r, c) ? qgdvo_Selected : 0) | (IsFocusCell(r, c, paneId) ? qgdvo_Focused : 0);
+            const int options =
+                (IsCellSelected(r, c) ? qgdvo_Selected : 0) | (IsFocusCell(r, c, paneId) ? qgdvo_Focused : 0);
             const int rowsBefore = RowCount();
             const CCellData* look = GetCell(r, c, false);
             const CFormatDescriptor& format = look->Format();
             const uint16_t frame = format.FormatCode & qgfc_mask_3DFrame;
-            const COLORREF lineColour = (options & qgdvo_Selected) ? format.SelectedBackColor : format.BackgroundColor;
+            const COLORREF lineColour =
+                (options & qgdvo_Selected) ? format.SelectedBackColor : format.BackgroundColor;
             RECT inner = cell;
             look->Paint(dc, inner, q, kPaintBackground, options);
             if (frame) {
@@ -216,7 +224,8 @@ bool CMergableGridManager::PaintBlock(HDC dc, int firstRow, int firstColumn, int
             }
             if (inner.right > inner.left && inner.bottom > inner.top)
                 look->Paint(dc, inner, q, kPaintDecoration, options);
-            if (inner.right > inner.left && inner.bottom > inner.top && DrawCellCustom(r, c, dc, inner, options) == 0)
+            if (inner.right > inner.left && inner.bottom > inner.top &&
+                DrawCellCustom(r, c, dc, inner, options) == 0)
                 GetCell(r, c, true)->Paint(dc, inner, q, kPaintText, options);
             if (RowCount() != rowsBefore) {
                 // A value model added or removed rows while the cell was read.
@@ -264,7 +273,8 @@ bool CMergableGridManager::GetMergedRange(int row, int column, CellRange& range)
     return range.rows * range.columns > 1;
 }
 
-RECT CMergableGridManager::GetCellRectMerged(int row, int column, bool contentOnly, int columnPane, int rowPane)
+RECT CMergableGridManager::GetCellRectMerged(int row, int column, bool contentOnly, int columnPane,
+                                             int rowPane)
 {
     CellRange range;
     if (!GetMergedRange(row, column, range))
@@ -275,8 +285,8 @@ RECT CMergableGridManager::GetCellRectMerged(int row, int column, bool contentOn
     return RECT{first.left, first.top, last.right, last.bottom};
 }
 
-bool CMergableGridManager::CellFromPoint(POINT point, int& row, int& column, int kindX, int kindY, int* columnPane,
-                                         int* rowPane, int* rawRow, int* rawColumn)
+bool CMergableGridManager::CellFromPoint(POINT point, int& row, int& column, int kindX, int kindY,
+                                         int* columnPane, int* rowPane, int* rawRow, int* rawColumn)
 {
     row = HitTestRow(point.y, kindY, rowPane);
     column = HitTestCol(point.x, kindX, columnPane);
@@ -302,8 +312,8 @@ bool CMergableGridManager::CellFromPoint(POINT point, int& row, int& column, int
 bool CMergableGridManager::FillHitInfo(POINT point, CellHitInfo& hit)
 {
     hit.grid = this;
-    const bool found = CellFromPoint(point, hit.row, hit.column, 0, 0, &hit.columnPane, &hit.rowPane, &hit.rawRow,
-                                     &hit.rawColumn);
+    const bool found = CellFromPoint(point, hit.row, hit.column, 0, 0, &hit.columnPane, &hit.rowPane,
+                                     &hit.rawRow, &hit.rawColumn);
     if (!found)
         hit.row = -1;
     return found;

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CMergableGridManager;
 
@@ -45,8 +46,8 @@ class CMergableGridManager : public CGridManager
     bool GetMergedRange(int row, int column, CellRange& range);
     RECT GetCellRectMerged(int row, int column, bool contentOnly, int columnPane, int rowPane);
     // Kinds as for HitTestRow; false when no cell is hit.
-    bool CellFromPoint(POINT point, int& row, int& column, int kindX, int kindY, int* columnPane, int* rowPane,
-                       int* rawRow, int* rawColumn);
+    bool CellFromPoint(POINT point, int& row, int& column, int kindX, int kindY, int* columnPane,
+                       int* rowPane, int* rawRow, int* rawColumn);
     bool FillHitInfo(POINT point, CellHitInfo& hit);
     // The point relative to the hit cell's merged rectangle, and that rectangle's size, in twips.
     void PointToCellOffset(const CellHitInfo& hit, POINT point, POINT& offset, SIZE& size);

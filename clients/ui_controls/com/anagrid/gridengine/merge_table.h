@@ -4,14 +4,18 @@
 
 #include <list>
 
-namespace gridengine {
+namespace gridengine
+{
 
 struct CellRange {
     int column;
     int row;
     int columns;
     int rows;
-    bool Contains(int r, int c) const { return r >= row && r < row + rows && c >= column && c < column + columns; }
+    bool Contains(int r, int c) const
+    {
+        return r >= row && r < row + rows && c >= column && c < column + columns;
+    }
 };
 
 class CMergeTable

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <new>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kGrowth = 10;
 
@@ -39,15 +41,15 @@ bool CNamedBitmapTable::AddBitmap(std::u16string_view key, CBitmapReference* bit
 
 CBitmapReference* CNamedBitmapTable::FindBitmap(std::u16string_view key) const
 {
-    const auto found =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.bitmap && e.key == key; });
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.bitmap && e.key == key; });
     return found == entries_.end() ? nullptr : found->bitmap;
 }
 
 void CNamedBitmapTable::RemoveBitmap(std::u16string_view key)
 {
-    const auto found =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.bitmap && e.key == key; });
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.bitmap && e.key == key; });
     if (found == entries_.end())
         return;
     found->key.clear();

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CNamedBitmapTable
 {

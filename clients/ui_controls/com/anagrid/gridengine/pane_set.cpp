@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gridengine {
+namespace gridengine
+{
 
 void PaneSet::ResizeLast(int total)
 {

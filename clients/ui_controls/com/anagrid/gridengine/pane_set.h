@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
 constexpr int kSplitterSize = 6;
 constexpr int kMinPaneSize = 6;

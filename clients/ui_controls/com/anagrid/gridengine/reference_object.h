@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CReferenceObject
 {
@@ -32,8 +33,7 @@ class CReferenceObject
 
 // Moves a counted reference: takes one on `next` first (it may be the one held), lets the
 // held one go, and holds `next`.
-template <class T>
-void ReplaceReference(T*& held, std::type_identity_t<T>* next)
+template <class T> void ReplaceReference(T*& held, std::type_identity_t<T>* next)
 {
     if (next)
         next->AddRef();

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string_view>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 // Width and precision beyond the longest display text only pad what is cut anyway.
 constexpr int kMaxField = int(kMaxDisplayText);
@@ -115,11 +117,13 @@ std::optional<std::u16string> FormatInteger(const OLECHAR* pattern, uint32_t bit
     const bool asSigned = c->type == 'd' || c->type == 'i';
     int n;
     if (c->length == 'l')
-        n = asSigned ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), long(int32_t(bits)))
-                     : std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned long>(bits));
+        n = asSigned
+                ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), long(int32_t(bits)))
+                : std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned long>(bits));
     else if (c->length == 'h')
         n = asSigned ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), int(short(bits)))
-                     : std::snprintf(buffer, sizeof buffer, conversion.c_str(), unsigned(static_cast<unsigned short>(bits)));
+                     : std::snprintf(buffer, sizeof buffer, conversion.c_str(),
+                                     unsigned(static_cast<unsigned short>(bits)));
     else
         n = asSigned ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), int32_t(bits))
                      : std::snprintf(buffer, sizeof buffer, conversion.c_str(), bits);

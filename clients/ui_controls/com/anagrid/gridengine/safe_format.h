@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-namespace gridengine {
+namespace gridengine
+{
 
 constexpr size_t kMaxDisplayText = 2048;
 

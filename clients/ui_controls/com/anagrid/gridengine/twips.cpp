@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace gridengine {
+namespace gridengine
+{
 
 double TwipsPerPixel(bool horizontal)
 {
@@ -16,17 +17,29 @@ double TwipsPerPixel(bool horizontal)
     return horizontal ? perPixel.first : perPixel.second;
 }
 
-int PixelsToTwipsX(int pixels) { return int(std::lround(pixels * TwipsPerPixel(true))); }
-int PixelsToTwipsY(int pixels) { return int(std::lround(pixels * TwipsPerPixel(false))); }
-int TwipsToPixelsX(int twips) { return int(std::lround(twips / TwipsPerPixel(true))); }
-int TwipsToPixelsY(int twips) { return int(std::lround(twips / TwipsPerPixel(false))); }
+int PixelsToTwipsX(int pixels)
+{
+    return int(std::lround(pixels * TwipsPerPixel(true)));
+}
+int PixelsToTwipsY(int pixels)
+{
+    return int(std::lround(pixels * TwipsPerPixel(false)));
+}
+int TwipsToPixelsX(int twips)
+{
+    return int(std::lround(twips / TwipsPerPixel(true)));
+}
+int TwipsToPixelsY(int twips)
+{
+    return int(std::lround(twips / TwipsPerPixel(false)));
+}
 
 void MapToTwips(HDC dc)
 {
     uilib::SetMapMode(dc, uilib::MM_ANISOTROPIC);
     uilib::SetWindowExtEx(dc, 1440, 1440, nullptr);
-    uilib::SetViewportExtEx(dc, uilib::GetDeviceCaps(dc, uilib::LOGPIXELSX), uilib::GetDeviceCaps(dc, uilib::LOGPIXELSY),
-                            nullptr);
+    uilib::SetViewportExtEx(dc, uilib::GetDeviceCaps(dc, uilib::LOGPIXELSX),
+                            uilib::GetDeviceCaps(dc, uilib::LOGPIXELSY), nullptr);
 }
 
 SIZE MeasureText(HDC dc, HFONT font, const OLECHAR* text, int length)

@@ -3,7 +3,8 @@
 
 #include "uilib/gdi/device.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 using uilib::COLORREF;
 using uilib::POINT;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 constexpr int kDividerBar = 6;
 constexpr int kSizeBar = 3;
 constexpr int kMinimumCellPixels = 4;
@@ -17,7 +19,8 @@ constexpr int kDividerMargin = 6; // the divider stops this far from the client'
 // --- Base.
 
 CGridWindow::CDragger::CDragger(CGridWindow& window)
-    : window_(window), client_(window.ClientRect()), limit_{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2}
+    : window_(window),
+      client_(window.ClientRect()), limit_{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2}
 {
 }
 
@@ -120,8 +123,14 @@ void CGridWindow::CDividerDragger::End(bool withEffect)
 
 // --- Column and row edges.
 
-bool CGridWindow::CCellSizeDragger::ArmColumn(POINT point) { return ArmEdge(point, true); }
-bool CGridWindow::CCellSizeDragger::ArmRow(POINT point) { return ArmEdge(point, false); }
+bool CGridWindow::CCellSizeDragger::ArmColumn(POINT point)
+{
+    return ArmEdge(point, true);
+}
+bool CGridWindow::CCellSizeDragger::ArmRow(POINT point)
+{
+    return ArmEdge(point, false);
+}
 
 bool CGridWindow::CCellSizeDragger::ArmEdge(POINT point, bool column)
 {
@@ -129,8 +138,8 @@ bool CGridWindow::CCellSizeDragger::ArmEdge(POINT point, bool column)
     CGridWindowManager& grid = window_.Grid();
     int row = -1, col = -1, columnPane = 0, rowPane = 0;
     if (grid.MergeSwitch) {
-        if (!grid.CellFromPoint(point, row, col, column ? 2 : 0, column ? 0 : 2, &columnPane, &rowPane, nullptr,
-                                nullptr))
+        if (!grid.CellFromPoint(point, row, col, column ? 2 : 0, column ? 0 : 2, &columnPane, &rowPane,
+                                nullptr, nullptr))
             return false;
     } else if (column) {
         col = grid.HitTestCol(point.x, 2, &columnPane);
@@ -143,7 +152,8 @@ bool CGridWindow::CCellSizeDragger::ArmEdge(POINT point, bool column)
     column_ = column;
     index_ = index;
     startSize_ = column ? grid.GetColWidthPixels(index, true) : grid.GetRowHeightPixels(index, true);
-    const POINT origin = grid.GetCellOrigin(column ? 0 : index, column ? index : 0, false, columnPane, rowPane);
+    const POINT origin =
+        grid.GetCellOrigin(column ? 0 : index, column ? index : 0, false, columnPane, rowPane);
     const RECT pane = grid.GetPaneRect(columnPane, rowPane);
     // From 4 pixels past the cell's start to the pane's end; the other axis stays put.
     if (column) {

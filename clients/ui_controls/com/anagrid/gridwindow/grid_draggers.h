@@ -5,7 +5,8 @@
 
 #include "grid_window.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CGridWindow::CDragger
 {

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
@@ -36,10 +37,14 @@ bool CGridWindow::IsSelected(int row, int column) const
     const bool inRows = row >= s.row && row < int64_t(s.row) + s.rows;
     const bool inColumns = column >= s.column && column < int64_t(s.column) + s.columns;
     switch (selectMode_ & qgsm_SingleClkMask) {
-    case qgsm_Cell: return inRows && inColumns;
-    case qgsm_Row: return inRows;
-    case qgsm_Column: return inColumns;
-    default: return false;
+    case qgsm_Cell:
+        return inRows && inColumns;
+    case qgsm_Row:
+        return inRows;
+    case qgsm_Column:
+        return inColumns;
+    default:
+        return false;
     }
 }
 
@@ -63,9 +68,15 @@ bool CGridWindow::SetSelection(int row, int column, int rows, int columns, bool 
     } else {
         bool same = false;
         switch (selectMode_ & qgsm_SingleClkMask) {
-        case qgsm_Row: same = s.row == row && s.rows == rows; break;
-        case qgsm_Column: same = s.column == column && s.columns == columns; break;
-        default: same = s.row == row && s.column == column && s.rows == rows && s.columns == columns; break;
+        case qgsm_Row:
+            same = s.row == row && s.rows == rows;
+            break;
+        case qgsm_Column:
+            same = s.column == column && s.columns == columns;
+            break;
+        default:
+            same = s.row == row && s.column == column && s.rows == rows && s.columns == columns;
+            break;
         }
         if (same)
             return false;
@@ -126,7 +137,8 @@ bool CGridWindow::OnMouse(uintptr_t keyFlags, int x, int y, int kind)
                     int anchorRow = focusRow_, anchorColumn = focusColumn_;
                     ClampToGrid(anchorRow, anchorColumn);
                     block = GridSelection{std::min(anchorRow, hit.row), std::min(anchorColumn, hit.column),
-                                          std::abs(anchorRow - hit.row) + 1, std::abs(anchorColumn - hit.column) + 1};
+                                          std::abs(anchorRow - hit.row) + 1,
+                                          std::abs(anchorColumn - hit.column) + 1};
                 }
             }
             SetSelection(block.row, block.column, block.rows, block.columns, true, true);
@@ -167,9 +179,13 @@ void CGridWindow::MoveFocusByKey(int key, bool ctrl, int& row, int& column) cons
         else
             column = lastColumn;
         break;
-    case VK_LEFT: column = back(manager_.PrevVisibleCol(column, step), firstColumn); break;
+    case VK_LEFT:
+        column = back(manager_.PrevVisibleCol(column, step), firstColumn);
+        break;
     case VK_UP:
-    case VK_PRIOR: row = back(manager_.PrevVisibleRow(row, step), firstRow); break;
+    case VK_PRIOR:
+        row = back(manager_.PrevVisibleRow(row, step), firstRow);
+        break;
     case VK_RIGHT: {
         const int found = manager_.NextVisibleCol(column, step);
         column = found < 0 ? lastColumn : found;
@@ -181,7 +197,8 @@ void CGridWindow::MoveFocusByKey(int key, bool ctrl, int& row, int& column) cons
         row = found < 0 ? lastRow : found;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -204,11 +221,20 @@ bool CGridWindow::OnNavigationKey(int key)
             if (rowPosition + page < scrolling)
                 rowPosition += page;
             break;
-        case VK_UP: rowPosition = std::max(rowPosition - 1, 0); break;
-        case VK_DOWN: rowPosition = std::min(rowPosition + 1, std::max(scrolling - 1, 0)); break;
-        case VK_LEFT: columnPosition = std::max(columnPosition - 1, 0); break;
-        case VK_RIGHT: columnPosition = std::min(columnPosition + 1, std::max(columns - 1, 0)); break;
-        default: return false;
+        case VK_UP:
+            rowPosition = std::max(rowPosition - 1, 0);
+            break;
+        case VK_DOWN:
+            rowPosition = std::min(rowPosition + 1, std::max(scrolling - 1, 0));
+            break;
+        case VK_LEFT:
+            columnPosition = std::max(columnPosition - 1, 0);
+            break;
+        case VK_RIGHT:
+            columnPosition = std::min(columnPosition + 1, std::max(columns - 1, 0));
+            break;
+        default:
+            return false;
         }
         manager_.SetRowScrollPos(rowPosition, 0);
         manager_.SetColScrollPos(columnPosition, 0);
@@ -253,7 +279,8 @@ bool CGridWindow::OnNavigationKey(int key)
             EnsureColVisible(cornerColumn, columnPane, false, false);
         // The whole window is repainted next: the selection's own repaints would be drawn over.
         SetSelection(std::min(anchorRow, cornerRow), std::min(anchorColumn, cornerColumn),
-                     std::abs(anchorRow - cornerRow) + 1, std::abs(anchorColumn - cornerColumn) + 1, false, true);
+                     std::abs(anchorRow - cornerRow) + 1, std::abs(anchorColumn - cornerColumn) + 1, false,
+                     true);
         Invalidate(false);
         return true;
     }

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
@@ -56,9 +57,15 @@ void CGridWindowManager::RecalcLayout()
     window_.UpdateScrollBars();
 }
 
-int CGridWindowManager::IsCellSelected(int row, int column) { return window_.IsSelected(row, column) ? 1 : 0; }
+int CGridWindowManager::IsCellSelected(int row, int column)
+{
+    return window_.IsSelected(row, column) ? 1 : 0;
+}
 
-int CGridWindowManager::IsFocusCell(int row, int column, int pane) { return window_.IsFocus(row, column, pane); }
+int CGridWindowManager::IsFocusCell(int row, int column, int pane)
+{
+    return window_.IsFocus(row, column, pane);
+}
 
 // --- The window.
 
@@ -140,10 +147,12 @@ intptr_t CGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam
             client->OnCaptureLost();
         return 0;
     case WM_SETCURSOR:
-        if (wParam == reinterpret_cast<uintptr_t>(this) && LOWORD(uintptr_t(lParam)) == HTCLIENT && UpdateCursor())
+        if (wParam == reinterpret_cast<uintptr_t>(this) && LOWORD(uintptr_t(lParam)) == HTCLIENT &&
+            UpdateCursor())
             return 1;
         return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_NCCALCSIZE:
         if (flags_ & qgwf_3DFrame) {
             auto* r = reinterpret_cast<RECT*>(lParam);
@@ -156,11 +165,12 @@ intptr_t CGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam
     case WM_NCPAINT: {
         const QPoint origin = ClientOrigin();
         const RECT client = ClientRect();
-        DrawFrame(HDC(wParam), RECT{origin.x(), origin.y(), origin.x() + client.right, origin.y() + client.bottom},
-                  true);
+        DrawFrame(HDC(wParam),
+                  RECT{origin.x(), origin.y(), origin.x() + client.right, origin.y() + client.bottom}, true);
         return 0;
     }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
     case WM_KEYDOWN: {
         bool handled = false;
         const int key = int(wParam);
@@ -174,18 +184,33 @@ intptr_t CGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam
         OnKey(false, int(wParam), handled);
         return 0;
     }
-    case WM_CHAR: return OnChar(int(wParam));
-    case WM_TIMER: OnTimer(wParam); return 0;
-    case WM_HSCROLL: OnHScroll(PaneOfBar(lParam, false), LOWORD(wParam)); return 0;
-    case WM_VSCROLL: OnVScroll(PaneOfBar(lParam, true), LOWORD(wParam)); return 0;
-    case WM_MOUSEMOVE: return mouse(kMouseMove);
-    case WM_LBUTTONDOWN: return mouse(kMouseLeftDown);
-    case WM_LBUTTONUP: return mouse(kMouseLeftUp);
-    case WM_LBUTTONDBLCLK: return mouse(kMouseLeftDoubleClick);
-    case WM_RBUTTONDOWN: return mouse(kMouseRightDown);
-    case WM_RBUTTONUP: return mouse(kMouseRightUp);
-    case WM_RBUTTONDBLCLK: return mouse(kMouseRightDoubleClick);
-    default: return CWindowBase::WindowProc(message, wParam, lParam);
+    case WM_CHAR:
+        return OnChar(int(wParam));
+    case WM_TIMER:
+        OnTimer(wParam);
+        return 0;
+    case WM_HSCROLL:
+        OnHScroll(PaneOfBar(lParam, false), LOWORD(wParam));
+        return 0;
+    case WM_VSCROLL:
+        OnVScroll(PaneOfBar(lParam, true), LOWORD(wParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        return mouse(kMouseMove);
+    case WM_LBUTTONDOWN:
+        return mouse(kMouseLeftDown);
+    case WM_LBUTTONUP:
+        return mouse(kMouseLeftUp);
+    case WM_LBUTTONDBLCLK:
+        return mouse(kMouseLeftDoubleClick);
+    case WM_RBUTTONDOWN:
+        return mouse(kMouseRightDown);
+    case WM_RBUTTONUP:
+        return mouse(kMouseRightUp);
+    case WM_RBUTTONDBLCLK:
+        return mouse(kMouseRightDoubleClick);
+    default:
+        return CWindowBase::WindowProc(message, wParam, lParam);
     }
 }
 
@@ -206,7 +231,10 @@ void CGridWindow::OnSize(int, int width, int height)
     UpdateScrollBars();
 }
 
-bool CGridWindow::OnCellClick(const CellHitInfo&, int) { return false; }
+bool CGridWindow::OnCellClick(const CellHitInfo&, int)
+{
+    return false;
+}
 
 void CGridWindow::OnTimer(uintptr_t id)
 {
@@ -219,7 +247,8 @@ void CGridWindow::OnTimer(uintptr_t id)
     if (id != kAutoScrollTimer)
         return;
     const AutoScroll step = std::exchange(autoScroll_, AutoScroll{});
-    if (!dragger_ || dragger_->State() != CDragger::kTracking || (step.horizontal == 0 && step.vertical == 0)) {
+    if (!dragger_ || dragger_->State() != CDragger::kTracking ||
+        (step.horizontal == 0 && step.vertical == 0)) {
         KillTimer(kAutoScrollTimer);
         return;
     }
@@ -280,11 +309,20 @@ bool CGridWindow::OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind)
     if (hit.row >= 0 && hit.column >= 0) {
         int notification = 0;
         switch (kind) {
-        case kMouseLeftDown: notification = qgcn_LButtonDown; break;
-        case kMouseRightDown: notification = qgcn_RButtonDown; break;
-        case kMouseLeftDoubleClick: notification = qgcn_LButtonDblClk; break;
-        case kMouseRightDoubleClick: notification = qgcn_RButtonDblClk; break;
-        default: break;
+        case kMouseLeftDown:
+            notification = qgcn_LButtonDown;
+            break;
+        case kMouseRightDown:
+            notification = qgcn_RButtonDown;
+            break;
+        case kMouseLeftDoubleClick:
+            notification = qgcn_LButtonDblClk;
+            break;
+        case kMouseRightDoubleClick:
+            notification = qgcn_RButtonDblClk;
+            break;
+        default:
+            break;
         }
         if (notification && (OnCellClick(hit, notification) || alive.expired()))
             return true;
@@ -292,7 +330,10 @@ bool CGridWindow::OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind)
     return OnMouse(keyFlags, x, y, kind);
 }
 
-bool CGridWindow::HitTest(POINT point, CellHitInfo& hit) { return manager_.FillHitInfo(point, hit) && hit.row >= 0; }
+bool CGridWindow::HitTest(POINT point, CellHitInfo& hit)
+{
+    return manager_.FillHitInfo(point, hit) && hit.row >= 0;
+}
 
 void CGridWindow::CaptureMouse(CMouseCaptureClient* client)
 {
@@ -321,27 +362,31 @@ const QCursor* CGridWindow::GetCursorForHit(int x, int y, int area)
         const POINT point{x, y};
         int row = -1, column = -1;
         if (flags_ & qgwf_DragChangeColWidth) {
-            const bool edge = manager_.MergeSwitch
-                                  ? manager_.CellFromPoint(point, row, column, 2, 0, nullptr, nullptr, nullptr, nullptr)
-                                  : manager_.HitTestCol(x, 2, nullptr) >= 0;
+            const bool edge = manager_.MergeSwitch ? manager_.CellFromPoint(point, row, column, 2, 0, nullptr,
+                                                                            nullptr, nullptr, nullptr)
+                                                   : manager_.HitTestCol(x, 2, nullptr) >= 0;
             if (edge && (!manager_.MergeSwitch || column >= 0))
                 return GetSizerCursor(SizerCursor::CellWidth);
         }
         if (flags_ & qgwf_DragChangeRowHeight) {
-            const bool edge = manager_.MergeSwitch
-                                  ? manager_.CellFromPoint(point, row, column, 0, 2, nullptr, nullptr, nullptr, nullptr)
-                                  : manager_.HitTestRow(y, 2, nullptr) >= 0;
+            const bool edge = manager_.MergeSwitch ? manager_.CellFromPoint(point, row, column, 0, 2, nullptr,
+                                                                            nullptr, nullptr, nullptr)
+                                                   : manager_.HitTestRow(y, 2, nullptr) >= 0;
             if (edge && (!manager_.MergeSwitch || row >= 0))
                 return GetSizerCursor(SizerCursor::CellHeight);
         }
         return nullptr;
     }
     case kAreaColumnSplitter:
-    case kAreaColumnSplitHandle: return GetSizerCursor(SizerCursor::SplitX);
+    case kAreaColumnSplitHandle:
+        return GetSizerCursor(SizerCursor::SplitX);
     case kAreaRowSplitter:
-    case kAreaRowSplitHandle: return GetSizerCursor(SizerCursor::SplitY);
-    case kAreaBothSplitters: return GetSizerCursor(SizerCursor::SplitXY);
-    default: return nullptr;
+    case kAreaRowSplitHandle:
+        return GetSizerCursor(SizerCursor::SplitY);
+    case kAreaBothSplitters:
+        return GetSizerCursor(SizerCursor::SplitXY);
+    default:
+        return nullptr;
     }
 }
 

@@ -17,7 +17,8 @@
 
 class QCursor;
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CGridWindow;
 
@@ -92,7 +93,10 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     virtual bool OnKey(bool keyDown, int virtualKey, bool& handled);
     virtual int OnChar(int) { return 0; }
     virtual void OnSize(int type, int width, int height);
-    virtual int DrawCellCustom(int /*row*/, int /*column*/, HDC, const RECT&, int /*drawOptions*/) { return 0; }
+    virtual int DrawCellCustom(int /*row*/, int /*column*/, HDC, const RECT&, int /*drawOptions*/)
+    {
+        return 0;
+    }
     virtual bool ResolveDeferredValue(int /*row*/, int /*column*/, CCellData&) { return false; }
     virtual std::unique_ptr<CDragger> CreateDragger(uintptr_t keyFlags, int x, int y);
     virtual const QCursor* GetCursorForHit(int x, int y, int area);
@@ -100,7 +104,8 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     virtual bool OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind);
     virtual bool OnNavigationKey(int virtualKey);
     virtual bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive);
-    virtual bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw, bool interactive);
+    virtual bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,
+                              bool interactive);
 
     // --- Flags and column options.
     int GridWindowFlags() const { return flags_; }

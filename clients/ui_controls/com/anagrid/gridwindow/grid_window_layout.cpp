@@ -4,14 +4,22 @@
 
 #include <algorithm>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+bool Inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 } // namespace
 
@@ -117,7 +125,8 @@ RECT CGridWindow::SizeBoxRect() const
 RECT CGridWindow::RowSplitHandleRect() const
 {
     const PaneSet& panes = manager_.RowPanes();
-    if (panes.Count() != 1 || !VBarShown() || (flags_ & qgwf_NoVertSplitHandle) || panes[0].size < kSplitHandleSize)
+    if (panes.Count() != 1 || !VBarShown() || (flags_ & qgwf_NoVertSplitHandle) ||
+        panes[0].size < kSplitHandleSize)
         return RECT{};
     const RECT client = ClientRect();
     const int top = manager_.PaneOffsetY(0);
@@ -127,7 +136,8 @@ RECT CGridWindow::RowSplitHandleRect() const
 RECT CGridWindow::ColumnSplitHandleRect() const
 {
     const PaneSet& panes = manager_.ColPanes();
-    if (panes.Count() != 1 || !HBarShown() || (flags_ & qgwf_NoHoriSplitHandle) || panes[0].size < kSplitHandleSize)
+    if (panes.Count() != 1 || !HBarShown() || (flags_ & qgwf_NoHoriSplitHandle) ||
+        panes[0].size < kSplitHandleSize)
         return RECT{};
     const RECT client = ClientRect();
     const int left = manager_.PaneOffsetX(0);
@@ -163,8 +173,10 @@ int CGridWindow::HitTestSplitArea(POINT point) const
     };
     const PaneSet& cols = manager_.ColPanes();
     const PaneSet& rows = manager_.RowPanes();
-    const int columnZone = zone(cols, manager_.PaneOffsetX(0), cols.Count() > 1 ? manager_.PaneOffsetX(1) : 0, point.x);
-    const int rowZone = zone(rows, manager_.PaneOffsetY(0), rows.Count() > 1 ? manager_.PaneOffsetY(1) : 0, point.y);
+    const int columnZone =
+        zone(cols, manager_.PaneOffsetX(0), cols.Count() > 1 ? manager_.PaneOffsetX(1) : 0, point.x);
+    const int rowZone =
+        zone(rows, manager_.PaneOffsetY(0), rows.Count() > 1 ? manager_.PaneOffsetY(1) : 0, point.y);
     if (columnZone == 2 || rowZone == 2)
         return (columnZone == 2 ? kAreaColumnSplitter : 0) | (rowZone == 2 ? kAreaRowSplitter : 0);
     return rowZone + 4 * columnZone;
@@ -184,8 +196,10 @@ void CGridWindow::DrawFrame(HDC dc, const RECT& client, bool withHandles)
     };
     const bool framed = flags_ & qgwf_3DFrame;
     if (framed) {
-        fill(RECT{client.left - kFrameWidth, client.top - kFrameWidth, client.right + kFrameWidth, client.top});
-        fill(RECT{client.left - kFrameWidth, client.bottom, client.right + kFrameWidth, client.bottom + kFrameWidth});
+        fill(RECT{client.left - kFrameWidth, client.top - kFrameWidth, client.right + kFrameWidth,
+                  client.top});
+        fill(RECT{client.left - kFrameWidth, client.bottom, client.right + kFrameWidth,
+                  client.bottom + kFrameWidth});
         fill(RECT{client.left - kFrameWidth, client.top, client.left, client.bottom});
         fill(RECT{client.right, client.top, client.right + kFrameWidth, client.bottom});
     }
@@ -432,8 +446,8 @@ void CGridWindow::RenderTo(HDC dc, const RECT& rect, int mode)
     SetViewportOrgEx(dc, 0, 0, nullptr);
     RECT target{origin.x, origin.y, far.x, far.y};
     const bool framed = flags_ & qgwf_3DFrame;
-    const RECT client = framed ? RECT{target.left + kFrameWidth, target.top + kFrameWidth, target.right - kFrameWidth,
-                                      target.bottom - kFrameWidth}
+    const RECT client = framed ? RECT{target.left + kFrameWidth, target.top + kFrameWidth,
+                                      target.right - kFrameWidth, target.bottom - kFrameWidth}
                                : target;
     const int width = client.right - client.left, height = client.bottom - client.top;
     // Laid out for the target, then put back as the screen has it.

@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 struct Table {
     HINSTANCE module = nullptr;

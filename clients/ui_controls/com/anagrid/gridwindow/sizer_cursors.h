@@ -7,11 +7,12 @@
 
 class QCursor;
 
-namespace gridengine {
+namespace gridengine
+{
 
 enum class SizerCursor { SplitX, SplitY, SplitXY, CellWidth, CellHeight };
-inline constexpr const char* kSizerCursorNames[] = {"SplitXSizer", "SplitYSizer", "SplitXYSizer", "CellWidthSizer",
-                                                    "CellHeightSizer"};
+inline constexpr const char* kSizerCursorNames[] = {"SplitXSizer", "SplitYSizer", "SplitXYSizer",
+                                                    "CellWidthSizer", "CellHeightSizer"};
 
 // The module whose resources hold them; none forgets the module and the cursors made.
 void SetSizerCursorModule(HINSTANCE module);

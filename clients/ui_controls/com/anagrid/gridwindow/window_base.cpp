@@ -1,6 +1,7 @@
 #include "window_base.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
@@ -19,12 +20,18 @@ intptr_t CWindowBase::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam
         OnPaintMessage(HDC(wParam), area ? *area : ClientRect());
         return 0;
     }
-    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
-    default: return 0;
+    case WM_COMMAND:
+        OnCommand(wParam, lParam);
+        return 0;
+    default:
+        return 0;
     }
 }
 
-void CWindowBase::OnPaintMessage(HDC dc, const RECT& area) { OnDraw(dc, area); }
+void CWindowBase::OnPaintMessage(HDC dc, const RECT& area)
+{
+    OnDraw(dc, area);
+}
 
 void CWindowBase::OnCommand(uintptr_t wParam, intptr_t lParam)
 {

@@ -5,7 +5,8 @@
 #include "uilib/message_window.h"
 #include "uilib/popup_menu.h"
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CWinBase
 {

@@ -49,7 +49,8 @@ GenericDropTarget::~GenericDropTarget()
         delete callback_;
 }
 
-HRESULT GenericDropTarget::Make(HWND window, DropTargetInterface* callback, bool ownsCallback, IDropTarget** result)
+HRESULT GenericDropTarget::Make(HWND window, DropTargetInterface* callback, bool ownsCallback,
+                                IDropTarget** result)
 {
     if (!result)
         return E_POINTER;

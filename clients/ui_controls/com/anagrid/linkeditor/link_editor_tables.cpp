@@ -39,19 +39,23 @@ constexpr Member fieldMembers[] = {
 constexpr Member tableMembers[] = {
     {u"TableId", DISPID_VL_TABLEID, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLTable::get_TableId>},
     {u"TableName", DISPID_VL_TABLENAME, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLTable::get_TableName>},
-    {u"TableFields", DISPID_VL_TABLEFIELDS, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLTable::get_TableFields>},
+    {u"TableFields", DISPID_VL_TABLEFIELDS, PropGet, shapes::get<VT_DISPATCH>,
+     ThunkOf<&IVLTable::get_TableFields>},
     {u"TableDim", DISPID_VL_TABLEDIM, PropGet, shapes::get<VT_BSTR>, ThunkOf<&IVLTable::get_TableDim>},
     {u"TableDim", DISPID_VL_TABLEDIM, PropPut, shapes::put<VT_BSTR>, ThunkOf<&IVLTable::put_TableDim>},
 };
 constexpr Member linkMembers[] = {
     {u"FromField", DISPID_VL_FROMFIELD, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLLink::get_FromField>},
     {u"ToField", DISPID_VL_TOFIELD, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLLink::get_ToField>},
-    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, shapes::get<VT_I4>, ThunkOf<&IVLLink::get_ArrowDirection>},
+    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, shapes::get<VT_I4>,
+     ThunkOf<&IVLLink::get_ArrowDirection>},
 };
 constexpr Member tableLinkMembers[] = {
-    {u"FromTable", DISPID_VL_FROMTABLE, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLTableLink::get_FromTable>},
+    {u"FromTable", DISPID_VL_FROMTABLE, PropGet, shapes::get<VT_DISPATCH>,
+     ThunkOf<&IVLTableLink::get_FromTable>},
     {u"ToTable", DISPID_VL_TOTABLE, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&IVLTableLink::get_ToTable>},
-    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, shapes::get<VT_I4>, ThunkOf<&IVLTableLink::get_ArrowDirection>},
+    {u"ArrowDirection", DISPID_VL_ARROWDIRECTION, PropGet, shapes::get<VT_I4>,
+     ThunkOf<&IVLTableLink::get_ArrowDirection>},
 };
 
 // ---- ILinkEditorModel
@@ -119,9 +123,12 @@ constexpr Member editorMembers[] = {
     {u"NoModelMsg", DISPID_VL_NOMODELMSG, PropPut, shapes::put<VT_BSTR>, ThunkOf<&E::put_NoModelMsg>},
     {u"NoTableMsg", DISPID_VL_NOTABLEMSG, PropGet, shapes::get<VT_BSTR>, ThunkOf<&E::get_NoTableMsg>},
     {u"NoTableMsg", DISPID_VL_NOTABLEMSG, PropPut, shapes::put<VT_BSTR>, ThunkOf<&E::put_NoTableMsg>},
-    {u"SelectedTable", DISPID_VL_SELECTEDTABLE, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&E::get_SelectedTable>},
-    {u"SelectedFields", DISPID_VL_SELECTEDFIELDS, PropGet, shapes::get<VT_DISPATCH>, ThunkOf<&E::get_SelectedFields>},
-    {u"SelectedLink", DISPID_VL_SELECTEDLINK, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&E::get_SelectedLink>},
+    {u"SelectedTable", DISPID_VL_SELECTEDTABLE, PropGet, shapes::get<VT_DISPATCH>,
+     ThunkOf<&E::get_SelectedTable>},
+    {u"SelectedFields", DISPID_VL_SELECTEDFIELDS, PropGet, shapes::get<VT_DISPATCH>,
+     ThunkOf<&E::get_SelectedFields>},
+    {u"SelectedLink", DISPID_VL_SELECTEDLINK, PropGet, shapes::get<VT_UNKNOWN>,
+     ThunkOf<&E::get_SelectedLink>},
     {u"RefreshNames", DISPID_VL_REFRESHNAMES, Method, shapes::none, ThunkOf<&E::RefreshNames>},
     {u"SortFields", DISPID_VL_SORTFIELDS, PropGet, shapes::get<VT_BOOL>, ThunkOf<&E::get_SortFields>},
     {u"SortFields", DISPID_VL_SORTFIELDS, PropPut, shapes::put<VT_BOOL>, ThunkOf<&E::put_SortFields>},
@@ -154,16 +161,25 @@ constexpr Member modelEvents[] = {
 };
 
 // ---- Enumerations
-#define CONSTANT(name) {u## #name, name}
-constexpr EnumConstant arrowDirection[] = {CONSTANT(vlArrowOneWay), CONSTANT(vlArrowTwoWay), CONSTANT(vlArrowNone)};
+#define CONSTANT(name)                                                                                       \
+    {                                                                                                        \
+        u## #name, name                                                                                      \
+    }
+constexpr EnumConstant arrowDirection[] = {CONSTANT(vlArrowOneWay), CONSTANT(vlArrowTwoWay),
+                                           CONSTANT(vlArrowNone)};
 constexpr EnumConstant context[] = {CONSTANT(LinkEditorContextNone), CONSTANT(LinkEditorContextOnTable),
                                     CONSTANT(LinkEditorContextOnFields), CONSTANT(LinkEditorContextOnLink)};
 constexpr EnumConstant viewOption[] = {CONSTANT(vlViewOption_Minimized), CONSTANT(vlViewOption_Maximized)};
-constexpr EnumConstant collectionIds[] = {
-    CONSTANT(DISPID_VLC_BASE),     CONSTANT(DISPID_VLC_ITEM),       CONSTANT(DISPID_VLC_COUNT),
-    CONSTANT(DISPID_VLC_NEWENUM),  CONSTANT(DISPID_VLC_ADD),        CONSTANT(DISPID_VLC_FINDINDEXOF),
-    CONSTANT(DISPID_VLC_FINDINDEXOFBYID), CONSTANT(DISPID_VLC_REMOVE), CONSTANT(DISPID_VLC_REMOVEALL),
-    CONSTANT(DISPID_VLC_INSERT)};
+constexpr EnumConstant collectionIds[] = {CONSTANT(DISPID_VLC_BASE),
+                                          CONSTANT(DISPID_VLC_ITEM),
+                                          CONSTANT(DISPID_VLC_COUNT),
+                                          CONSTANT(DISPID_VLC_NEWENUM),
+                                          CONSTANT(DISPID_VLC_ADD),
+                                          CONSTANT(DISPID_VLC_FINDINDEXOF),
+                                          CONSTANT(DISPID_VLC_FINDINDEXOFBYID),
+                                          CONSTANT(DISPID_VLC_REMOVE),
+                                          CONSTANT(DISPID_VLC_REMOVEALL),
+                                          CONSTANT(DISPID_VLC_INSERT)};
 constexpr EnumConstant editorIds[] = {
     CONSTANT(DISPID_VL_MODEL),
     CONSTANT(DISPID_VL_UNDOMANAGER),

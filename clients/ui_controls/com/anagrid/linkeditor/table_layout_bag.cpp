@@ -78,7 +78,8 @@ Rect ParseTablePosition(std::u16string_view text)
         values[read++] = value;
     }
     for (int& value : values)
-        value = std::clamp(value, -linkdiagram::kLargestTableCoordinate, linkdiagram::kLargestTableCoordinate);
+        value =
+            std::clamp(value, -linkdiagram::kLargestTableCoordinate, linkdiagram::kLargestTableCoordinate);
     Rect rect{values[1], values[0], values[3], values[2]};
     // A window never gets a negative or empty side from a damaged value.
     rect.right = std::max(rect.right, rect.left + linkdiagram::kSmallestTableSide);

@@ -11,8 +11,7 @@
 namespace linkeditor
 {
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::get_Count(LONG* count)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::get_Count(LONG* count)
 {
     if (!count)
         return E_POINTER;
@@ -20,8 +19,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::get_Count(LONG* count)
     return S_OK;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::get_Item(LONG index, IUnknown** item)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::get_Item(LONG index, IUnknown** item)
 {
     if (!item)
         return E_POINTER;
@@ -34,8 +32,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::get_Item(LONG index, IUnknown** item)
     return S_OK;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::put_Item(LONG index, IUnknown* item)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::put_Item(LONG index, IUnknown* item)
 {
     if (!valid(index))
         return DISP_E_BADINDEX;
@@ -44,14 +41,12 @@ HRESULT ISAComPtrCollectionImpl<Derived>::put_Item(LONG index, IUnknown* item)
     return S_OK;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::get__NewEnum(IUnknown** enumerator)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::get__NewEnum(IUnknown** enumerator)
 {
     return com::MakeObjectEnumerator(items_, VT_UNKNOWN, enumerator);
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::Add(IUnknown* item)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Add(IUnknown* item)
 {
     try {
         items_.emplace_back(item);
@@ -67,8 +62,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::Add(IUnknown* item)
     return S_OK;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOf(IUnknown* item, LONG* index)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOf(IUnknown* item, LONG* index)
 {
     if (!index)
         return E_POINTER;
@@ -81,8 +75,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOf(IUnknown* item, LONG* inde
     return S_OK;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfById(BSTR id, LONG* index)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfById(BSTR id, LONG* index)
 {
     if (!index)
         return E_POINTER;
@@ -113,8 +106,7 @@ HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfById(BSTR id, LONG* index)
     return fetched;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::ScanForId(BSTR id, LONG* index)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::ScanForId(BSTR id, LONG* index)
 {
     HRESULT fetched = S_OK;
     for (size_t i = 0; i < items_.size(); ++i)
@@ -125,16 +117,14 @@ HRESULT ISAComPtrCollectionImpl<Derived>::ScanForId(BSTR id, LONG* index)
     return fetched;
 }
 
-template <class Derived>
-void ISAComPtrCollectionImpl<Derived>::IndexItem(LONG index)
+template <class Derived> void ISAComPtrCollectionImpl<Derived>::IndexItem(LONG index)
 {
     CComBSTR id;
     if (items_[size_t(index)] && Derived::ReadId(items_[size_t(index)], id))
         index_.try_emplace(Derived::Key(id), index);
 }
 
-template <class Derived>
-void ISAComPtrCollectionImpl<Derived>::BuildIndex()
+template <class Derived> void ISAComPtrCollectionImpl<Derived>::BuildIndex()
 {
     index_.clear();
     index_.reserve(items_.size());
@@ -143,15 +133,13 @@ void ISAComPtrCollectionImpl<Derived>::BuildIndex()
     indexed_ = true;
 }
 
-template <class Derived>
-void ISAComPtrCollectionImpl<Derived>::ForgetIndex()
+template <class Derived> void ISAComPtrCollectionImpl<Derived>::ForgetIndex()
 {
     indexed_ = false;
     index_.clear();
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::Remove(LONG index)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Remove(LONG index)
 {
     if (!valid(index))
         return E_INVALIDARG;
@@ -160,16 +148,14 @@ HRESULT ISAComPtrCollectionImpl<Derived>::Remove(LONG index)
     return S_OK;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::RemoveAll()
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::RemoveAll()
 {
     items_.clear();
     ForgetIndex();
     return S_OK;
 }
 
-template <class Derived>
-HRESULT ISAComPtrCollectionImpl<Derived>::Insert(LONG index, IUnknown* item)
+template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Insert(LONG index, IUnknown* item)
 {
     if (index < 0 || size_t(index) > items_.size())
         return E_INVALIDARG;
@@ -210,7 +196,10 @@ bool CVLCollection::ReadId(IUnknown* item, CComBSTR& id)
 }
 
 // Ids compare as texts up to their first 0 character, none as empty.
-std::u16string CVLCollection::Key(const OLECHAR* id) { return std::u16string(id ? id : u""); }
+std::u16string CVLCollection::Key(const OLECHAR* id)
+{
+    return std::u16string(id ? id : u"");
+}
 
 // A field's identifier is its FieldId, a table's its TableId; an item that is neither is
 // skipped rather than read through a slot it may not have.
@@ -246,7 +235,7 @@ std::u16string CVLFieldCollection::Key(const OLECHAR* id)
 HRESULT MakeFieldCollection(IVLCollection** result)
 {
     return com::CreateNotAggregatable<CVLFieldCollection>(nullptr, IVLCollection::iid,
-                                                           reinterpret_cast<void**>(result));
+                                                          reinterpret_cast<void**>(result));
 }
 
 } // namespace linkeditor

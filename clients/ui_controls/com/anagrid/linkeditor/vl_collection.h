@@ -67,8 +67,8 @@ class CVLCollection : public com::ModuleObjectRoot,
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CVLCollection, IVLCollection, com::Via<IDispatch, IVLCollection>, ISupportErrorInfo>(
-            this, iid);
+        return com::FindIn<CVLCollection, IVLCollection, com::Via<IDispatch, IVLCollection>,
+                           ISupportErrorInfo>(this, iid);
     }
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
     static bool MatchesId(IUnknown* item, BSTR id, HRESULT& fetched);

@@ -14,9 +14,13 @@
 
 #include <QApplication>
 
-namespace {
+namespace
+{
 
-QString Text(BSTR text) { return text ? QString::fromUtf16(text, SysStringLen(text)) : QString(); }
+QString Text(BSTR text)
+{
+    return text ? QString::fromUtf16(text, SysStringLen(text)) : QString();
+}
 
 // The pane's labels, messages and tooltips from the module's string table.
 openreport::ReportDialogTexts LoadTexts()
@@ -41,11 +45,13 @@ openreport::ReportDialogTexts LoadTexts()
 HRESULT Failed(HRESULT hr)
 {
     switch (hr) {
-    case E_POINTER: return ReturnError(0, hr, u"No document is open under handle 0.", SA_SOURCE_FILE, __LINE__, nullptr);
+    case E_POINTER:
+        return ReturnError(0, hr, u"No document is open under handle 0.", SA_SOURCE_FILE, __LINE__, nullptr);
     case E_INVALIDARG:
         return ReturnError(0, hr, u"The handle names no open document: it was never given or is ended.",
                            SA_SOURCE_FILE, __LINE__, nullptr);
-    default: return hr;
+    default:
+        return hr;
     }
 }
 
@@ -89,15 +95,19 @@ HRESULT CExcelOpenerObj::ReadOLEDocumentSummaryThumbNail(ULONG id, LONG* width, 
     return Failed(hr);
 }
 
-HRESULT CExcelOpenerObj::EndReadingOLEDocumentSummaryInfo(ULONG id) { return Failed(docsummary::EndReadingSummary(id)); }
+HRESULT CExcelOpenerObj::EndReadingOLEDocumentSummaryInfo(ULONG id)
+{
+    return Failed(docsummary::EndReadingSummary(id));
+}
 
-HRESULT CExcelOpenerObj::GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title, BSTR* fileName)
+HRESULT CExcelOpenerObj::GetOpenReportName(LONG flags, BSTR initialPath, BSTR filters, BSTR title,
+                                           BSTR* fileName)
 {
     return GetOpenReportNameEx(0, flags, initialPath, filters, title, 0, fileName);
 }
 
-HRESULT CExcelOpenerObj::GetOpenReportNameEx(ULONG, LONG flags, BSTR initialPath, BSTR filters, BSTR title, ULONG,
-                                             BSTR* fileName)
+HRESULT CExcelOpenerObj::GetOpenReportNameEx(ULONG, LONG flags, BSTR initialPath, BSTR filters, BSTR title,
+                                             ULONG, BSTR* fileName)
 {
     if (!fileName)
         return E_INVALIDARG;
@@ -106,10 +116,11 @@ HRESULT CExcelOpenerObj::GetOpenReportNameEx(ULONG, LONG flags, BSTR initialPath
     if (!uilib::HasWidgetApplication())
         return uilib::NoWidgetApplication(IExcelOpenerObj::iid, u"The open-report dialog");
     QString chosen;
-    const HRESULT hr = openreport::GetOpenReportNameEx(nullptr, flags, Text(initialPath), Text(filters), Text(title),
-                                                       &chosen, LoadTexts());
+    const HRESULT hr = openreport::GetOpenReportNameEx(nullptr, flags, Text(initialPath), Text(filters),
+                                                       Text(title), &chosen, LoadTexts());
     if (hr != S_OK)
         return hr;
-    *fileName = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(chosen.utf16()), static_cast<UINT>(chosen.size()));
+    *fileName =
+        SysAllocStringLen(reinterpret_cast<const OLECHAR*>(chosen.utf16()), static_cast<UINT>(chosen.size()));
     return *fileName ? S_OK : E_OUTOFMEMORY;
 }

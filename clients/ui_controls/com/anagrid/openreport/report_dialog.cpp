@@ -13,33 +13,41 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
 #include <vector>
 
-namespace openreport {
-namespace {
+namespace openreport
+{
+namespace
+{
 
-bool Failed(HRESULT hr) { return hr < 0; }
+bool Failed(HRESULT hr)
+{
+    return hr < 0;
+}
 
 constexpr int kMinimumListHeight = 215;
 
 } // namespace
 
-CRptDlg::CRptDlg(QWidget* owner, LONG flags, const QString& initialPath, const QString& filters, const QString& title,
-                 ReportDialogTexts texts)
+CRptDlg::CRptDlg(QWidget* owner, LONG flags, const QString& initialPath, const QString& filters,
+                 const QString& title, ReportDialogTexts texts)
     : owner_(owner), flags_(flags), initialPath_(initialPath), title_(title),
       nameFilters_(NameFilters(ParseFilters(filters))), texts_(std::move(texts))
 {
 }
 
-CRptDlg::~CRptDlg() { delete dialog_; }
+CRptDlg::~CRptDlg()
+{
+    delete dialog_;
+}
 
 QFileDialog* CRptDlg::dialog()
 {
@@ -89,8 +97,10 @@ void CRptDlg::Build()
         dialog_->selectFile(name);
 
     if ((flags_ & (kOfferSummary | kOfferPreview)) && SetUpPane()) {
-        QObject::connect(dialog_, &QFileDialog::currentChanged, dialog_, [this](const QString& path) { selectionChanged(path); });
-        QObject::connect(dialog_, &QFileDialog::directoryEntered, dialog_, [this](const QString&) { selectionChanged({}); });
+        QObject::connect(dialog_, &QFileDialog::currentChanged, dialog_,
+                         [this](const QString& path) { selectionChanged(path); });
+        QObject::connect(dialog_, &QFileDialog::directoryEntered, dialog_,
+                         [this](const QString&) { selectionChanged({}); });
         const LONG first = flags_ & kFirstPaneMask;
         if (first == kFirstPanePreview && (flags_ & kOfferPreview))
             command(kPreviewCommand);
@@ -114,8 +124,8 @@ bool CRptDlg::SetUpPane()
     if (!listButton_ || !detailButton_ || !splitter_ || !buttons)
         return false;
 
-    auto makeButton = [&](const char* objectName, QStyle::StandardPixmap icon, const QString& tip, int commandId,
-                          LONG offeredBy) {
+    auto makeButton = [&](const char* objectName, QStyle::StandardPixmap icon, const QString& tip,
+                          int commandId, LONG offeredBy) {
         auto* button = new QToolButton(dialog_);
         button->setObjectName(QString::fromLatin1(objectName));
         button->setIcon(dialog_->style()->standardIcon(icon, nullptr, dialog_));
@@ -128,8 +138,8 @@ bool CRptDlg::SetUpPane()
         buttons->insertWidget(buttons->indexOf(detailButton_) + 1 + (commandId - kSummaryCommand), button);
         return button;
     };
-    summaryButton_ = makeButton("reportSummaryButton", QStyle::SP_FileDialogInfoView, texts_.summaryTip, kSummaryCommand,
-                                kOfferSummary);
+    summaryButton_ = makeButton("reportSummaryButton", QStyle::SP_FileDialogInfoView, texts_.summaryTip,
+                                kSummaryCommand, kOfferSummary);
     previewButton_ = makeButton("reportPreviewButton", QStyle::SP_FileDialogContentsView, texts_.previewTip,
                                 kPreviewCommand, kOfferPreview);
     QObject::connect(listButton_, &QToolButton::clicked, dialog_, [this] { command(kListViewCommand); });
@@ -223,7 +233,8 @@ bool CRptDlg::ShowPreview(uint32_t handle)
 {
     using namespace docsummary;
     // The preview fills the pane: the pane's inner size is the wanted size.
-    int32_t width = std::max(1, info_->contentsRect().width()), height = std::max(1, info_->contentsRect().height());
+    int32_t width = std::max(1, info_->contentsRect().width()),
+            height = std::max(1, info_->contentsRect().height());
     bool ok = false, drawn = false;
     if (ReadSummaryThumbnail(handle, width, height, nullptr, 0, ok) != S_OK || !ok)
         return false;
@@ -244,7 +255,8 @@ bool CRptDlg::ShowPreview(uint32_t handle)
         return false;
     if (!rowsPacked)
         for (int y = 0; y < height; ++y)
-            std::copy_n(buffer.data() + size_t(y) * width, width, reinterpret_cast<uint32_t*>(image.scanLine(y)));
+            std::copy_n(buffer.data() + size_t(y) * width, width,
+                        reinterpret_cast<uint32_t*>(image.scanLine(y)));
     preview_->setImage(std::move(image));
     edit_->clear();
     preview_->show();

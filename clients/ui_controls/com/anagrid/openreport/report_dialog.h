@@ -15,7 +15,8 @@ class QSplitter;
 class QToolButton;
 class QWidget;
 
-namespace openreport {
+namespace openreport
+{
 
 class InfoWindow;
 class PreviewWindow;
@@ -52,9 +53,9 @@ struct ReportDialogTexts {
 
 class CRptDlg
 {
-public:
-    CRptDlg(QWidget* owner, LONG flags, const QString& initialPath, const QString& filters, const QString& title,
-            ReportDialogTexts texts = {});
+  public:
+    CRptDlg(QWidget* owner, LONG flags, const QString& initialPath, const QString& filters,
+            const QString& title, ReportDialogTexts texts = {});
     ~CRptDlg();
     CRptDlg(const CRptDlg&) = delete;
     CRptDlg& operator=(const CRptDlg&) = delete;
@@ -72,7 +73,7 @@ public:
     // The summary text as composed ("Title:\r\n...\r\n\r\n"), empty when none is shown.
     const QString& summaryText() const { return summaryText_; }
 
-private:
+  private:
     void Build();
     bool SetUpPane();
     void ShowPane(bool shown);

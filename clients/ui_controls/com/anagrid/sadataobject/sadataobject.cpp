@@ -47,7 +47,10 @@ void Raise(HRESULT hr)
 
 } // namespace
 
-CLIPFORMAT SerializedObjectsFormat() { return serializedObjectsFormat; }
+CLIPFORMAT SerializedObjectsFormat()
+{
+    return serializedObjectsFormat;
+}
 
 void CSADataObject::ObjectMain(bool starting)
 {
@@ -108,43 +111,49 @@ HRESULT CSADataObject::Fetch(FORMATETC* format, STGMEDIUM* medium, bool intoCall
     if (!format || !medium)
         return E_INVALIDARG;
     SA_GUARD_BEGIN
-        Raise(CheckFormatEtc(*format, Mode::read));
-        if (!(medium->tymed & TYMED_HGLOBAL))
-            return DV_E_TYMED;
-        if (!intoCallersBlock)
-            *medium = STGMEDIUM{};
-        std::lock_guard lock(mutex_);
-        const auto found = formats_.find(format->cfFormat);
-        if (found == formats_.end())
-            return DV_E_FORMATETC;
-        const STGMEDIUM& stored = found->second.medium;
-        if (stored.tymed == TYMED_NULL)
-            return S_OK;
-        const size_t size = GlobalSize(stored.hGlobal);
-        if (intoCallersBlock) {
-            if (medium->tymed != stored.tymed)
-                return DV_E_TYMED;
-            if (GlobalSize(medium->hGlobal) < size)
-                return STG_E_MEDIUMFULL;
-            if (size)
-                std::memcpy(GlobalLock(medium->hGlobal), GlobalLock(stored.hGlobal), size);
-            return S_OK;
-        }
-        HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size);
-        if (!copy)
-            return E_OUTOFMEMORY;
-        if (size)
-            std::memcpy(GlobalLock(copy), GlobalLock(stored.hGlobal), size);
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = copy;
-        medium->pUnkForRelease = nullptr;
+    Raise(CheckFormatEtc(*format, Mode::read));
+    if (!(medium->tymed & TYMED_HGLOBAL))
+        return DV_E_TYMED;
+    if (!intoCallersBlock)
+        *medium = STGMEDIUM{};
+    std::lock_guard lock(mutex_);
+    const auto found = formats_.find(format->cfFormat);
+    if (found == formats_.end())
+        return DV_E_FORMATETC;
+    const STGMEDIUM& stored = found->second.medium;
+    if (stored.tymed == TYMED_NULL)
         return S_OK;
+    const size_t size = GlobalSize(stored.hGlobal);
+    if (intoCallersBlock) {
+        if (medium->tymed != stored.tymed)
+            return DV_E_TYMED;
+        if (GlobalSize(medium->hGlobal) < size)
+            return STG_E_MEDIUMFULL;
+        if (size)
+            std::memcpy(GlobalLock(medium->hGlobal), GlobalLock(stored.hGlobal), size);
+        return S_OK;
+    }
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size);
+    if (!copy)
+        return E_OUTOFMEMORY;
+    if (size)
+        std::memcpy(GlobalLock(copy), GlobalLock(stored.hGlobal), size);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = copy;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
     SA_GUARD_END
 }
 
-HRESULT CSADataObject::GetData(FORMATETC* format, STGMEDIUM* medium) { return Fetch(format, medium, false); }
+HRESULT CSADataObject::GetData(FORMATETC* format, STGMEDIUM* medium)
+{
+    return Fetch(format, medium, false);
+}
 
-HRESULT CSADataObject::GetDataHere(FORMATETC* format, STGMEDIUM* medium) { return Fetch(format, medium, true); }
+HRESULT CSADataObject::GetDataHere(FORMATETC* format, STGMEDIUM* medium)
+{
+    return Fetch(format, medium, true);
+}
 
 HRESULT CSADataObject::QueryGetData(FORMATETC* format)
 {
@@ -155,28 +164,31 @@ HRESULT CSADataObject::QueryGetData(FORMATETC* format)
     return CheckFormatEtc(*format, Mode::read);
 }
 
-HRESULT CSADataObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) { return E_NOTIMPL; }
+HRESULT CSADataObject::GetCanonicalFormatEtc(FORMATETC*, FORMATETC*)
+{
+    return E_NOTIMPL;
+}
 
 HRESULT CSADataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release)
 {
     if (!format || !medium)
         return E_INVALIDARG;
     SA_GUARD_BEGIN
-        Raise(CheckFormatEtc(*format, Mode::write));
-        if (medium->tymed != TYMED_HGLOBAL)
-            return DV_E_TYMED;
-        // Whatever format the caller names, the block is the serialised objects.
-        Entry replaced;
-        {
-            std::lock_guard lock(mutex_);
-            Entry& entry = formats_[serializedObjectsFormat];
-            replaced = entry;
-            entry = Entry{release != FALSE, *medium};
-        }
-        // An owned medium that is replaced would otherwise never be freed.
-        if (replaced.owned && replaced.medium.hGlobal != medium->hGlobal)
-            ReleaseStgMedium(&replaced.medium);
-        return S_OK;
+    Raise(CheckFormatEtc(*format, Mode::write));
+    if (medium->tymed != TYMED_HGLOBAL)
+        return DV_E_TYMED;
+    // Whatever format the caller names, the block is the serialised objects.
+    Entry replaced;
+    {
+        std::lock_guard lock(mutex_);
+        Entry& entry = formats_[serializedObjectsFormat];
+        replaced = entry;
+        entry = Entry{release != FALSE, *medium};
+    }
+    // An owned medium that is replaced would otherwise never be freed.
+    if (replaced.owned && replaced.medium.hGlobal != medium->hGlobal)
+        ReleaseStgMedium(&replaced.medium);
+    return S_OK;
     SA_GUARD_END
 }
 

@@ -25,7 +25,10 @@ CLIPFORMAT SerializedObjectsFormat();
 class CSADataObject : public com::ModuleObjectRoot, public IQZXDataObject, public IDataObject
 {
   public:
-    void* FindInterface(REFIID iid) { return com::FindIn<CSADataObject, IQZXDataObject, IDataObject>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<CSADataObject, IQZXDataObject, IDataObject>(this, iid);
+    }
     HRESULT FinalConstruct();
     void FinalRelease();
     // The class-start notification: fills the two static format descriptions.

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dispatch_call.h"
-#include "registry_fixture.h"
 #include "registered_module.h"
+#include "registry_fixture.h"
 #include "run_command.h"
 
 #include "com/library.h"
@@ -34,8 +34,7 @@ class AnagridFixture : public FreshRegistry
         CoUninitialize();
         FreshRegistry::TearDown();
     }
-    template <class I>
-    CComPtr<I> create(const char16_t* progId)
+    template <class I> CComPtr<I> create(const char16_t* progId)
     {
         CLSID clsid{};
         EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);

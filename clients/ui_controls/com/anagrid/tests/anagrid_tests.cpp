@@ -57,7 +57,10 @@ constexpr const char16_t* libraryId = u"{E3B6EC49-022D-4A9A-ADC0-686DDE54050E}";
 constexpr const char16_t* unknownClassId = u"{00000000-1111-2222-3333-444444444444}";
 constexpr CLSID unknownClsid = com::Guid("{00000000-1111-2222-3333-444444444444}");
 
-std::u16string progIdOf(const ClassRow& row) { return u"QuarzelReports10.CommonControl." + std::u16string(row.name) + u".1"; }
+std::u16string progIdOf(const ClassRow& row)
+{
+    return u"QuarzelReports10.CommonControl." + std::u16string(row.name) + u".1";
+}
 
 CLSID clsidOf(const char16_t* name)
 {
@@ -82,10 +85,12 @@ class anagridModule : public ModuleCopyTest
         installCopy(ANAGRID_MODULE, folder, besides);
     }
     // Creates a class by ProgID; answers the HRESULT and the error description.
-    HRESULT create(const char16_t* name, IUnknown* outer, std::u16string* description = nullptr, std::u16string* source = nullptr)
+    HRESULT create(const char16_t* name, IUnknown* outer, std::u16string* description = nullptr,
+                   std::u16string* source = nullptr)
     {
         CLSID clsid{};
-        if (HRESULT hr = CLSIDFromProgID((u"QuarzelReports10.CommonControl." + std::u16string(name) + u".1").c_str(), &clsid);
+        if (HRESULT hr = CLSIDFromProgID(
+                (u"QuarzelReports10.CommonControl." + std::u16string(name) + u".1").c_str(), &clsid);
             FAILED(hr))
             return hr;
         void* object = reinterpret_cast<void*>(1);
@@ -106,7 +111,8 @@ class anagridModule : public ModuleCopyTest
     // Asks the library for the class object of a class it does not make.
     HRESULT unknownClass()
     {
-        auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
+        auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+            GetProcAddress(module_, "DllGetClassObject"));
         void* object = reinterpret_cast<void*>(1);
         const HRESULT hr = getClassObject(unknownClsid, IClassFactory::iid, &object);
         EXPECT_EQ(object, nullptr);
@@ -167,7 +173,8 @@ TEST_F(anagridModule, RegistrationWritesTheNineteenClassesAndUnregistrationRemov
         const std::u16string id = progIdOf(row);
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, id.substr(0, id.size() - 2)));
     }
-    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, u"TypeLib\\" + std::u16string(libraryId) + u"\\10.0\\0\\linux"), com::ToUtf16(modulePath_));
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, u"TypeLib\\" + std::u16string(libraryId) + u"\\10.0\\0\\linux"),
+              com::ToUtf16(modulePath_));
 
     ASSERT_EQ(entry("DllUnregisterServer"), S_OK);
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
@@ -188,46 +195,55 @@ TEST_F(anagridModule, AClassNotInTheLibraryIsNamedInTheErrorInfo)
     for (const char16_t* sealed : {u"FormatDesc", u"FontDesc", u"CAHelpManager"})
         EXPECT_EQ(create(sealed, &outer), CLASS_E_NOAGGREGATION) << com::ToUtf8(sealed);
     CComPtr<IUnknown> innerItemEdit;
-    EXPECT_EQ(CoCreateInstance(clsidOf(u"ItemEdit"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, innerItemEdit.out()),
+    EXPECT_EQ(CoCreateInstance(clsidOf(u"ItemEdit"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                               innerItemEdit.out()),
               S_OK)
         << "aggregation is accepted";
     // The built classes are made (the descriptors alone only); the list of edit items has no
     // dispatch interface, so each is asked for IUnknown.
-    for (const char16_t* made : {u"QuarzelGridControl", u"FormatDesc", u"FontDesc", u"ValueGridControl", u"FieldRangeEditor",
-                                  u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes", u"ItemEdit"}) {
+    for (const char16_t* made :
+         {u"QuarzelGridControl", u"FormatDesc", u"FontDesc", u"ValueGridControl", u"FieldRangeEditor",
+          u"MultiFieldRangeEditor", u"EditItems", u"MultiSelectTreeNodes", u"ItemEdit"}) {
         CComPtr<IUnknown> object;
-        EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.out()), S_OK)
+        EXPECT_EQ(CoCreateInstance(clsidOf(made), nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, object.out()),
+                  S_OK)
             << com::ToUtf8(made);
     }
     // The link editor's collection is made alone and inside an outer object.
     CComPtr<IDispatch> collection;
-    ASSERT_EQ(CoCreateInstance(clsidOf(u"VLCollection"), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, collection.out()),
+    ASSERT_EQ(CoCreateInstance(clsidOf(u"VLCollection"), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid,
+                               collection.out()),
               S_OK);
     LPOLESTR count[] = {const_cast<LPOLESTR>(u"Count")};
     DISPID id = 0;
     EXPECT_EQ(collection->GetIDsOfNames(GUID_NULL, count, 1, 0, &id), S_OK);
     EXPECT_EQ(id, 10001);
     CComPtr<IUnknown> inner;
-    EXPECT_EQ(CoCreateInstance(clsidOf(u"VLCollection"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()), S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(clsidOf(u"VLCollection"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, inner.out()),
+        S_OK);
     // So is the link editor, whose members are found by name.
     CComPtr<IDispatch> editor;
-    ASSERT_EQ(CoCreateInstance(clsidOf(u"LinkEditor"), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, editor.out()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(clsidOf(u"LinkEditor"), nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, editor.out()),
+        S_OK);
     LPOLESTR smartLinking[] = {const_cast<LPOLESTR>(u"SmartLinking")};
     EXPECT_EQ(editor->GetIDsOfNames(GUID_NULL, smartLinking, 1, 0, &id), S_OK);
     EXPECT_EQ(id, 401);
     CComPtr<IUnknown> innerEditor;
-    EXPECT_EQ(CoCreateInstance(clsidOf(u"LinkEditor"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid, innerEditor.out()),
+    EXPECT_EQ(CoCreateInstance(clsidOf(u"LinkEditor"), &outer, CLSCTX_INPROC_SERVER, IUnknown::iid,
+                               innerEditor.out()),
               S_OK);
 }
 
 TEST_F(anagridModule, ClassObjectsOfTheMap)
 {
     install("plain", {});
-    auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
+    auto getClassObject =
+        reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
     ASSERT_NE(getClassObject, nullptr);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(getClassObject(unknownClsid, IClassFactory::iid, &object),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(getClassObject(unknownClsid, IClassFactory::iid, &object), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(clsidOf(u"DataObject"), IClassFactory::iid, nullptr), E_POINTER);
     CComPtr<IClassFactory> first, second;
@@ -244,14 +260,18 @@ TEST_F(anagridModule, UnloadCheckReleasesTheSatelliteAndALaterLockChoosesItAgain
     EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
     EXPECT_FALSE(mapped(satellite)) << "chosen on the first lock, not at load";
     CComPtr<IClassFactory> factory;
-    ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
+    ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                               factory.out()),
+              S_OK);
     EXPECT_TRUE(mapped(satellite));
     EXPECT_EQ(entry("DllCanUnloadNow"), S_FALSE);
     factory.Release();
     EXPECT_EQ(entry("DllCanUnloadNow"), S_OK);
     EXPECT_FALSE(mapped(satellite)) << "released with the last lock";
     // A later lock chooses the satellite again, and its texts are the ones the module gives.
-    ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid, factory.out()), S_OK);
+    ASSERT_EQ(CoGetClassObject(clsidOf(u"LinkEditor"), CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                               factory.out()),
+              S_OK);
     EXPECT_TRUE(mapped(satellite));
     EXPECT_EQ(unknownClass(), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(lastError().first, u"La classe " + std::u16string(unknownClassId) +
@@ -276,8 +296,14 @@ TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
         {"it_IT.UTF-8", {"it/Anagrid_RES_IT.so"}, italian, "two letters"},
         {"it_IT.UTF-8", {"ita_v10/Anagrid_RES_ITA.so"}, english, "wrong version"},
         {"it_IT.UTF-8", {"deu/Anagrid_RES_DEU.so"}, english, "wrong language"},
-        {"de_DE.UTF-8", {"deu/Anagrid_RES_DEU.so", "ita/Anagrid_RES_ITA.so"}, u"Die Hilfe für die angegebene Komponente wurde nicht gefunden.", "German"},
-        {"it_IT.UTF-8", {"xx/Anagrid_RES_xx.so", "ita/Anagrid_RES_ITA.so"}, u"[xx] help", "every language first"},
+        {"de_DE.UTF-8",
+         {"deu/Anagrid_RES_DEU.so", "ita/Anagrid_RES_ITA.so"},
+         u"Die Hilfe für die angegebene Komponente wurde nicht gefunden.",
+         "German"},
+        {"it_IT.UTF-8",
+         {"xx/Anagrid_RES_xx.so", "ita/Anagrid_RES_ITA.so"},
+         u"[xx] help",
+         "every language first"},
         {"C", {"ita/Anagrid_RES_ITA.so"}, english, "English locale"},
     };
     int folder = 0;
@@ -290,8 +316,8 @@ TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
             besides.push_back((fs::path(SATELLITES) / satellite).string());
         installCopy(ANAGRID_MODULE, "case" + std::to_string(folder++), besides);
         CComPtr<ISAHelpManager> manager;
-        ASSERT_EQ(CoCreateInstance(clsidOf(u"CAHelpManager"), nullptr, CLSCTX_INPROC_SERVER, ISAHelpManager::iid,
-                                   manager.out()),
+        ASSERT_EQ(CoCreateInstance(clsidOf(u"CAHelpManager"), nullptr, CLSCTX_INPROC_SERVER,
+                                   ISAHelpManager::iid, manager.out()),
                   S_OK)
             << c.why;
         EXPECT_EQ(manager->ShowHelp(0, &component, 100), E_FAIL) << c.why;
@@ -306,9 +332,12 @@ TEST_F(anagridModule, SatelliteChosenByLocaleAndVersion)
 TEST_F(anagridModule, ProbeShowsTheContract)
 {
     install("plain", {});
-    auto run = [](const std::string& arguments) { return RunCommand(std::string(COMPROBE) + " " + arguments); };
+    auto run = [](const std::string& arguments) {
+        return RunCommand(std::string(COMPROBE) + " " + arguments);
+    };
     // A class id the registry gives to the library, which does not make it.
-    ASSERT_EQ(com::registry::WriteString(HKEY_CLASSES_ROOT, u"CLSID\\" + std::u16string(unknownClassId) + u"\\InprocServer32",
+    ASSERT_EQ(com::registry::WriteString(HKEY_CLASSES_ROOT,
+                                         u"CLSID\\" + std::u16string(unknownClassId) + u"\\InprocServer32",
                                          u"", com::ToUtf16(modulePath_)),
               0);
     std::string out = run(com::ToUtf8(unknownClassId));
@@ -330,7 +359,8 @@ TEST_F(anagridModule, ProbeShowsTheContract)
     // Controls are made in a process without windows; what needs the window says so.
     for (const char* control : {"LinkEditor", "QuarzelGridControl"}) {
         int status = -1;
-        out = RunCommand(std::string(COMPROBE) + " QuarzelReports10.CommonControl." + control + ".1", &status);
+        out =
+            RunCommand(std::string(COMPROBE) + " QuarzelReports10.CommonControl." + control + ".1", &status);
         EXPECT_EQ(status, 0) << out;
         EXPECT_NE(out.find("class: {"), std::string::npos) << out;
     }
@@ -347,15 +377,16 @@ TEST_F(anagridModule, ProbeHostsTheGridControl)
     const std::string steps =
         " QuarzelReports10.CommonControl.QuarzelGridControl.1 put Rows 10 + put Cols 4 + put FixedRows 1 + "
         "put FixedCols 1 + put WindowsEventMask 1 + put CellNotifyEnable -1 + put CustomDrawEnable -1 + "
-        "call SetCellValue 2 1 s:hello + call GetCellValue 2 1 + click 150 47 + shot " + shot;
+        "call SetCellValue 2 1 s:hello + call GetCellValue 2 1 + click 150 47 + shot " +
+        shot;
     struct Case {
         const char* userMode;
         bool drawAndNotify;
     } cases[] = {{"1", true}, {"0", false}};
     for (const Case& c : cases) {
         int status = -1;
-        const std::string out =
-            RunCommand(std::string(COMPROBE) + " --host --size 400x200 --user-mode " + c.userMode + steps, &status);
+        const std::string out = RunCommand(
+            std::string(COMPROBE) + " --host --size 400x200 --user-mode " + c.userMode + steps, &status);
         SCOPED_TRACE(out);
         EXPECT_EQ(status, 0);
         EXPECT_NE(out.find("result: hello"), std::string::npos);
@@ -371,7 +402,8 @@ TEST_F(anagridModule, ProbeHostsTheGridControl)
             EXPECT_LT(notified, down);
         // Painting: false then true, in turns.
         std::string painting;
-        for (size_t at = out.find("event 2001("); at != std::string::npos; at = out.find("event 2001(", at + 1))
+        for (size_t at = out.find("event 2001("); at != std::string::npos;
+             at = out.find("event 2001(", at + 1))
             painting += out[at + 11];
         EXPECT_GE(painting.size(), 2u);
         for (size_t i = 0; i < painting.size(); ++i)

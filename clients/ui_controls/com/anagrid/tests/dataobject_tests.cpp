@@ -22,12 +22,13 @@ class dataObject : public testing::Test
     {
         module_ = com::LoadModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        auto getClassObject =
-            reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module_, "DllGetClassObject"));
+        auto getClassObject = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+            GetProcAddress(module_, "DllGetClassObject"));
         ASSERT_NE(getClassObject, nullptr);
         CComPtr<IClassFactory> factory;
         ASSERT_EQ(getClassObject(dataObjectClsid, IClassFactory::iid, factory.out()), S_OK);
-        ASSERT_EQ(factory->CreateInstance(nullptr, IDataObject::iid, reinterpret_cast<void**>(data.out())), S_OK);
+        ASSERT_EQ(factory->CreateInstance(nullptr, IDataObject::iid, reinterpret_cast<void**>(data.out())),
+                  S_OK);
     }
 
     static HGLOBAL Block(const std::string& bytes)

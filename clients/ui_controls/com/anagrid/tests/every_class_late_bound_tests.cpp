@@ -36,7 +36,7 @@ class Stranger : public com::ObjectRoot, public IDispatch
 
 // The argument patterns: each makes one VARIANT, which the call owns for its duration.
 struct Arguments {
-    VARIANT loop{};         // a VARIANT reference that refers to itself
+    VARIANT loop{}; // a VARIANT reference that refers to itself
     SAFEARRAY* array = nullptr;
     // An array whose stated element size is sixteen times its type's (copied as stated, it
     // overran the heap), and an empty one without data, which is sound.
@@ -147,7 +147,8 @@ class everyClass : public AnagridFixture
 TEST_F(everyClass, HostileLateBoundCallsComeBackWithoutAWindow)
 {
     if (!testmain::WithoutApplication())
-        return testmain::ExpectPassedWithoutApplication("everyClass.HostileLateBoundCallsComeBackWithoutAWindow");
+        return testmain::ExpectPassedWithoutApplication(
+            "everyClass.HostileLateBoundCallsComeBackWithoutAWindow");
     ASSERT_NE(LoadRegisteredModule(VAULTPICK_MODULE), nullptr);
     ASSERT_NE(LoadRegisteredModule(REPOSITORY_MODULE), nullptr);
     // Whatever a member writes for a path lands in a folder of the test's own.
@@ -166,8 +167,8 @@ TEST_F(everyClass, HostileLateBoundCallsComeBackWithoutAWindow)
         ids.push_back(id);
     for (DISPID id : {-550, -551, -552, -4})
         ids.push_back(id);
-    const WORD flags[] = {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF,
-                          DISPATCH_METHOD | DISPATCH_PROPERTYGET};
+    const WORD flags[] = {DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT,
+                          DISPATCH_PROPERTYPUTREF, DISPATCH_METHOD | DISPATCH_PROPERTYGET};
     const size_t arities[] = {1, 2, 5};
 
     int created = 0;
@@ -177,7 +178,8 @@ TEST_F(everyClass, HostileLateBoundCallsComeBackWithoutAWindow)
         if (CLSIDFromProgID(progId.c_str(), &clsid) != S_OK)
             continue;
         CComPtr<IDispatch> object;
-        const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out());
+        const HRESULT hr =
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid, object.out());
         // A class still to come, or one without a dispatch interface, refuses plainly.
         if (FAILED(hr) || !object) {
             EXPECT_TRUE(hr == CLASS_E_CLASSNOTAVAILABLE || hr == E_NOINTERFACE || hr == REGDB_E_CLASSNOTREG)
@@ -210,7 +212,8 @@ TEST_F(everyClass, HostileLateBoundCallsComeBackWithoutAWindow)
 TEST_F(everyClass, ControlsAreCreatedWithoutAWindowAndSayWhatNeedsOne)
 {
     if (!testmain::WithoutApplication())
-        return testmain::ExpectPassedWithoutApplication("everyClass.ControlsAreCreatedWithoutAWindowAndSayWhatNeedsOne");
+        return testmain::ExpectPassedWithoutApplication(
+            "everyClass.ControlsAreCreatedWithoutAWindowAndSayWhatNeedsOne");
     ASSERT_NE(LoadRegisteredModule(VAULTPICK_MODULE), nullptr);
     CComBSTR empty(u"");
     BSTR names[2] = {nullptr, nullptr};
@@ -225,10 +228,14 @@ TEST_F(everyClass, ControlsAreCreatedWithoutAWindowAndSayWhatNeedsOne)
         WORD flags;
         std::vector<VARIANT> arguments;
     } cases[] = {
-        {u"QuarzelReports10.Vaultpick.1", 1, DISPATCH_METHOD,
+        {u"QuarzelReports10.Vaultpick.1",
+         1,
+         DISPATCH_METHOD,
          {number(0), text(empty), text(empty), text(empty), text(empty), text(empty), number(0), number(0),
           number(0), number(0)}},
-        {u"QuarzelReports10.Vaultpick.1", 2, DISPATCH_METHOD,
+        {u"QuarzelReports10.Vaultpick.1",
+         2,
+         DISPATCH_METHOD,
          {number(0), text(empty), text(empty), text(empty), text(empty), text(empty), number(0), number(0),
           number(0), number(0), outNames[0], outNames[1]}},
         {u"QuarzelReports10.CommonControl.QuarzelGridControl.1", 101, DISPATCH_PROPERTYGET, {}},

@@ -1,6 +1,6 @@
 // The help manager created from Anagrid, driving a recording help engine.
-#include "registry_fixture.h"
 #include "registered_module.h"
+#include "registry_fixture.h"
 #include "self_factory.h"
 
 #include "help_manager.h"
@@ -33,8 +33,14 @@ class RecordingEngine final : public SelfFactory<IHelpEngine>
         return SelfFactory::CreateInstance(outer, iid, object);
     }
     HRESULT SetFormat(LONG format) override { return record("SetFormat " + std::to_string(format)); }
-    HRESULT SetLanguageFile(BSTR file) override { return record("SetLanguageFile " + com::ToUtf8(file ? file : u"")); }
-    HRESULT SetBaseName(BSTR name) override { return record("SetBaseName " + com::ToUtf8(name ? name : u"")); }
+    HRESULT SetLanguageFile(BSTR file) override
+    {
+        return record("SetLanguageFile " + com::ToUtf8(file ? file : u""));
+    }
+    HRESULT SetBaseName(BSTR name) override
+    {
+        return record("SetBaseName " + com::ToUtf8(name ? name : u""));
+    }
     HRESULT ShowTopic(LONG, LONG command, LONG data) override
     {
         return record("ShowTopic " + std::to_string(command) + " " + std::to_string(data));
@@ -62,8 +68,8 @@ class helpManager : public FreshRegistry
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
         module_ = LoadRegisteredModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_HelpEngine, static_cast<IClassFactory*>(&engine_), CLSCTX_INPROC_SERVER, 0,
-                                        &cookie_),
+        ASSERT_EQ(CoRegisterClassObject(CLSID_HelpEngine, static_cast<IClassFactory*>(&engine_),
+                                        CLSCTX_INPROC_SERVER, 0, &cookie_),
                   S_OK);
     }
     void TearDown() override
@@ -73,11 +79,12 @@ class helpManager : public FreshRegistry
         unsetenv("LC_ALL");
         FreshRegistry::TearDown();
     }
-    template <class I>
-    CComPtr<I> create(const char16_t* name)
+    template <class I> CComPtr<I> create(const char16_t* name)
     {
         CLSID clsid{};
-        EXPECT_EQ(CLSIDFromProgID((u"QuarzelReports10.CommonControl." + std::u16string(name) + u".1").c_str(), &clsid), S_OK);
+        EXPECT_EQ(CLSIDFromProgID((u"QuarzelReports10.CommonControl." + std::u16string(name) + u".1").c_str(),
+                                  &clsid),
+                  S_OK);
         CComPtr<I> object;
         EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.out()), S_OK);
         return object;

@@ -261,10 +261,13 @@ TEST_F(recentFiles, AReadOnlyRegistryLeavesTheListWithoutKey)
 {
     CComPtr<IRecentFiles> list = create<IRecentFiles>(kRecentFilesProgId);
     // A registry folder that cannot be made (its parent is a file) refuses every write.
-    { std::ofstream(folder_ + "/file") << "x"; }
+    {
+        std::ofstream(folder_ + "/file") << "x";
+    }
     setenv("TESMOCAD_REGISTRY_DIR", (folder_ + "/file/registry").c_str(), 1);
     CComBSTR key(keyPath);
-    EXPECT_EQ(invoke(list, regKey, DISPATCH_PROPERTYPUT, {text(key)}), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(invoke(list, regKey, DISPATCH_PROPERTYPUT, {text(key)}),
+              HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
     add(list, {u"A"});
     EXPECT_EQ(invoke(list, flush, DISPATCH_METHOD, {}), S_OK);
     setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);

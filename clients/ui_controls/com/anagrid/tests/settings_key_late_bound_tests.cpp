@@ -34,7 +34,8 @@ class settingsKeyLateBound : public AnagridFixture
     {
         VARIANT text{};
         EXPECT_EQ(invoke(key, saveToXml, DISPATCH_METHOD, {}, &text), S_OK);
-        std::u16string result(text.vt == VT_BSTR && text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal));
+        std::u16string result(text.vt == VT_BSTR && text.bstrVal ? text.bstrVal : u"",
+                              SysStringLen(text.bstrVal));
         VariantClear(&text);
         return result;
     }
@@ -47,7 +48,8 @@ class settingsKeyLateBound : public AnagridFixture
         VariantClear(&copy);
         CComBSTR renamed(u"Walked");
         EXPECT_EQ(invoke(key, keyName, DISPATCH_PROPERTYPUT, {text(renamed)}), S_OK) << name;
-        EXPECT_EQ(invoke(key, rootKey, DISPATCH_PROPERTYPUT, {number(LONG(HKEY_CURRENT_USER))}), S_OK) << name;
+        EXPECT_EQ(invoke(key, rootKey, DISPATCH_PROPERTYPUT, {number(LONG(HKEY_CURRENT_USER))}), S_OK)
+            << name;
         EXPECT_EQ(invoke(key, saveToRegistry, DISPATCH_METHOD, {}), S_OK) << name;
         EXPECT_EQ(invoke(key, deleteRegistry, DISPATCH_METHOD, {}), S_OK) << name;
     }
@@ -71,13 +73,20 @@ bool sameValue(const VARIANT& a, const VARIANT& b)
     if (a.vt != b.vt)
         return false;
     switch (a.vt) {
-    case VT_R4: return a.fltVal == b.fltVal;
-    case VT_DATE: return a.date == b.date;
-    case VT_R8: return std::memcmp(&a.dblVal, &b.dblVal, sizeof a.dblVal) == 0;
-    case VT_CY: return a.cyVal.int64 == b.cyVal.int64;
-    case VT_DECIMAL: return std::memcmp(&a, &b, sizeof a) == 0;
-    case VT_I4: return a.lVal == b.lVal;
-    default: return false;
+    case VT_R4:
+        return a.fltVal == b.fltVal;
+    case VT_DATE:
+        return a.date == b.date;
+    case VT_R8:
+        return std::memcmp(&a.dblVal, &b.dblVal, sizeof a.dblVal) == 0;
+    case VT_CY:
+        return a.cyVal.int64 == b.cyVal.int64;
+    case VT_DECIMAL:
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    case VT_I4:
+        return a.lVal == b.lVal;
+    default:
+        return false;
     }
 }
 
@@ -150,7 +159,8 @@ TEST_F(settingsKeyLateBound, AKeyIsNeverItsOwnAncestor)
         {"a child under its own child", grandchild, child},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(invoke(c.parent, subKey, DISPATCH_PROPERTYPUT, {text(name), object(c.put)}), E_INVALIDARG) << c.name;
+        EXPECT_EQ(invoke(c.parent, subKey, DISPATCH_PROPERTYPUT, {text(name), object(c.put)}), E_INVALIDARG)
+            << c.name;
         CComPtr<ISRegistryKey> held;
         EXPECT_EQ(c.parent->get_SubKey(name, &held), S_FALSE) << c.name;
     }
@@ -165,11 +175,14 @@ TEST_F(settingsKeyLateBound, ADocumentWhoseObjectRefersToItselfIsRefusedWithoutA
 {
     const std::u16string open =
         u"<QuarzelReports10.CommonControl xmlns=\"urn:quarzel:reports:10\" "
-        u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"QuarzelReports10.CommonControl\" "
+        u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        u"xsi:type=\"QuarzelReports10.CommonControl\" "
         u"version=\"2\"><RootKey>-2147483646</RootKey><RegValues/><Subkeys><Item><SubKey>Five</SubKey>"
-        u"<Value xsi:type=\"QuarzelReports10.CommonControl\" id=\"5\"><RootKey>-2147483646</RootKey><RegValues/>"
+        u"<Value xsi:type=\"QuarzelReports10.CommonControl\" "
+        u"id=\"5\"><RootKey>-2147483646</RootKey><RegValues/>"
         u"<Subkeys><Item><SubKey>Again</SubKey>";
-    const std::u16string close = u"</Item></Subkeys></Value></Item></Subkeys></QuarzelReports10.CommonControl>";
+    const std::u16string close =
+        u"</Item></Subkeys></Value></Item></Subkeys></QuarzelReports10.CommonControl>";
     CComPtr<ISRegistryKey> key = newKey();
     CComBSTR kept(u"Kept");
     ASSERT_EQ(invoke(key, keyName, DISPATCH_PROPERTYPUT, {text(kept)}), S_OK);
@@ -179,9 +192,10 @@ TEST_F(settingsKeyLateBound, ADocumentWhoseObjectRefersToItselfIsRefusedWithoutA
         std::u16string inner;
     } cases[] = {
         {"directly", u"<Value id=\"5\"/>"},
-        {"from a nested object",
-         u"<Value xsi:type=\"QuarzelReports10.CommonControl\"><RootKey>-2147483646</RootKey><RegValues/><Subkeys><Item>"
-         u"<SubKey>Deep</SubKey><Value id=\"5\"/></Item></Subkeys></Value>"},
+        {"from a nested object", u"<Value "
+                                 u"xsi:type=\"QuarzelReports10.CommonControl\"><RootKey>-2147483646</"
+                                 u"RootKey><RegValues/><Subkeys><Item>"
+                                 u"<SubKey>Deep</SubKey><Value id=\"5\"/></Item></Subkeys></Value>"},
     };
     for (const Case& c : cases) {
         CComBSTR document{std::u16string_view(open + c.inner + close)};
@@ -293,7 +307,8 @@ TEST_F(settingsKeyLateBound, ReferencesWithoutStorageAndRootsThatAreNoRootsAreRe
     struct Case {
         LONG root;
         HRESULT expected;
-    } roots[] = {{5, E_INVALIDARG}, {0, E_INVALIDARG}, {LONG(HKEY_CURRENT_USER), S_OK}, {LONG(HKEY_USERS), S_OK}};
+    } roots[] = {
+        {5, E_INVALIDARG}, {0, E_INVALIDARG}, {LONG(HKEY_CURRENT_USER), S_OK}, {LONG(HKEY_USERS), S_OK}};
     for (const Case& c : roots)
         EXPECT_EQ(invoke(key, rootKey, DISPATCH_PROPERTYPUT, {number(c.root)}), c.expected) << c.root;
     VARIANT root{};
@@ -335,7 +350,8 @@ TEST_F(settingsKeyLateBound, CopiedIntoItsOwnSubKeyTheTreeIsCopiedAsItWas)
         const char* name;
         int depth; // of the destination below the key copied
         LONG options;
-    } cases[] = {{"into its sub-key", 1, -1}, {"into its sub-key's sub-key", 2, -1}, {"without values", 1, 3}};
+    } cases[] = {
+        {"into its sub-key", 1, -1}, {"into its sub-key's sub-key", 2, -1}, {"without values", 1, 3}};
     for (const Case& c : cases) {
         CComPtr<ISRegistryKey> key = newKey(), child, grandchild;
         key->put_LongValue(CComBSTR(u"Top"), 1);
@@ -347,7 +363,8 @@ TEST_F(settingsKeyLateBound, CopiedIntoItsOwnSubKeyTheTreeIsCopiedAsItWas)
         ASSERT_EQ(key->CopyTo(expected, c.options), S_OK);
         CComPtr<ISRegistryKey> destination = c.depth == 1 ? child : grandchild;
         ASSERT_EQ(invoke(key, keyCopyTo, DISPATCH_METHOD, {object(key), number(c.options)}), S_OK) << c.name;
-        ASSERT_EQ(invoke(key, keyCopyTo, DISPATCH_METHOD, {object(destination), number(c.options)}), S_OK) << c.name;
+        ASSERT_EQ(invoke(key, keyCopyTo, DISPATCH_METHOD, {object(destination), number(c.options)}), S_OK)
+            << c.name;
         EXPECT_EQ(saveXml(destination), saveXml(expected)) << c.name;
     }
 }
@@ -362,13 +379,14 @@ TEST_F(settingsKeyLateBound, KeysHeldBySeveralParentsAreWalkedOnce)
     std::u16string level = u"<RootKey>-2147483646</RootKey><RegValues/><Subkeys/>";
     for (int i = depth; i > 0; --i) {
         const std::u16string id = com::ToUtf16(std::to_string(i));
-        level = u"<RootKey>-2147483646</RootKey><RegValues/><Subkeys><Item><SubKey>A</SubKey><Value xsi:type=\"" + type +
-                u"\" id=\"" + id + u"\">" + level + u"</Value></Item><Item><SubKey>B</SubKey><Value id=\"" + id +
-                u"\"/></Item></Subkeys>";
+        level =
+            u"<RootKey>-2147483646</RootKey><RegValues/><Subkeys><Item><SubKey>A</SubKey><Value xsi:type=\"" +
+            type + u"\" id=\"" + id + u"\">" + level +
+            u"</Value></Item><Item><SubKey>B</SubKey><Value id=\"" + id + u"\"/></Item></Subkeys>";
     }
     const std::u16string document = u"<" + type + u" xmlns=\"urn:quarzel:reports:10\" " +
-                                    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"" + type +
-                                    u"\" version=\"2\">" + level + u"</" + type + u">";
+                                    u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"" +
+                                    type + u"\" version=\"2\">" + level + u"</" + type + u">";
     CComPtr<ISRegistryKey> key = newKey();
     CComBSTR documentText{std::u16string_view(document)};
     ASSERT_EQ(invoke(key, loadFromXml, DISPATCH_METHOD, {text(documentText)}), S_OK);
@@ -389,7 +407,8 @@ TEST_F(settingsKeyLateBound, KeysHeldBySeveralParentsAreWalkedOnce)
     for (int i = 0; i < depth; ++i) {
         CComPtr<ISRegistryKey> next = newKey();
         for (const char16_t* name : {u"A", u"B"})
-            ASSERT_EQ(invoke(below, subKey, DISPATCH_PROPERTYPUT, {text(CComBSTR(name)), object(next)}), S_OK);
+            ASSERT_EQ(invoke(below, subKey, DISPATCH_PROPERTYPUT, {text(CComBSTR(name)), object(next)}),
+                      S_OK);
         below = next;
     }
     for (ISRegistryKey* tree : {key.get(), built.get()}) {

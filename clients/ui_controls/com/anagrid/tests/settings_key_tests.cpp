@@ -54,7 +54,9 @@ TEST_F(settingsKey, SavesTypedValuesAndSubKeysAsTextAndAFreshKeyLoadsThemEqual)
     EXPECT_EQ(regText(path, u"Visible"), u"Yes");
     EXPECT_EQ(regText(path + u"\\Grid", u"Rows"), u"12");
     const std::string dump = com::registry::Dump(u"HKEY_LOCAL_MACHINE");
-    EXPECT_NE(dump.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid]"),
+              std::string::npos)
+        << dump;
 
     // A fresh key at the same location, read through IDispatch by dispid.
     CComPtr<ISRegistryKey> fresh = newKey();
@@ -92,7 +94,8 @@ TEST_F(settingsKey, LocationRulesAndRegistryFailures)
     EXPECT_EQ(root, -2147483646);
     ASSERT_EQ(key->put_LongValue(CComBSTR(u"Width"), 1), S_OK);
     ASSERT_EQ(key->SaveToRegistry(), S_OK);
-    EXPECT_EQ(regText(u"SOFTWARE\\Quarzel Group\\10.0", u"Width"), u"1") << "no key name: the company key itself";
+    EXPECT_EQ(regText(u"SOFTWARE\\Quarzel Group\\10.0", u"Width"), u"1")
+        << "no key name: the company key itself";
 
     CComPtr<ISRegistryKey> bare;
     ASSERT_EQ(key->AddSubKey(CComBSTR(u"Plans"), &bare), S_OK);
@@ -181,7 +184,8 @@ TEST_F(settingsKey, RegistryDwordsLoadAsNumbersAndSaveAsDefaultKeepsWhatIsThere)
 {
     const std::u16string path = u"SOFTWARE\\Quarzel Group\\10.0\\Defaults";
     HKEY handle = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &handle, nullptr),
               ERROR_SUCCESS);
     const DWORD five = 5;
     RegSetValueExW(handle, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&five), 4);
@@ -239,7 +243,9 @@ TEST_F(settingsKey, AReadOnlyRegistryReportsWhatCannotBeWritten)
     key->put_KeyName(CComBSTR(u"Locked"));
     key->put_LongValue(CComBSTR(u"Width"), 5);
     // A registry folder that cannot be made (its parent is a file) refuses every write.
-    { std::ofstream(folder_ + "/file") << "x"; }
+    {
+        std::ofstream(folder_ + "/file") << "x";
+    }
     setenv("TESMOCAD_REGISTRY_DIR", (folder_ + "/file/registry").c_str(), 1);
     const HRESULT denied = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     EXPECT_EQ(key->SaveToRegistry(), denied);
@@ -253,19 +259,22 @@ TEST_F(settingsKey, AReadOnlyRegistryReportsWhatCannotBeWritten)
 TEST_F(settingsKey, ProbeAndRegistryToolShowASavedKeyAndAFreshKeyLoadsItEqual)
 {
     const std::string probe = std::string(COMPROBE) + " QuarzelReports10.CommonControl.RegistryKey.1 ";
-    std::string out = RunCommand(probe + "put KeyName Settings + put StringValue Title 'Plan A' + put LongValue Width 5"
-                                  " + put DoubleValue Scale s:2.5 + put BoolValue Visible -1 + call AddSubKey Grid"
-                                  " + call SaveToRegistry");
+    std::string out =
+        RunCommand(probe + "put KeyName Settings + put StringValue Title 'Plan A' + put LongValue Width 5"
+                           " + put DoubleValue Scale s:2.5 + put BoolValue Visible -1 + call AddSubKey Grid"
+                           " + call SaveToRegistry");
     EXPECT_EQ(out.find("invoke:"), std::string::npos) << out;
 
     out = RunCommand(std::string(COMREG) + " dump HKLM");
-    for (const char* line : {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings]", "\"Title\"=\"Plan A\"",
-                             "\"Width\"=\"5\"", "\"Scale\"=\"2.5\"", "\"Visible\"=\"Yes\"",
-                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid]"})
+    for (const char* line :
+         {"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings]", "\"Title\"=\"Plan A\"",
+          "\"Width\"=\"5\"", "\"Scale\"=\"2.5\"", "\"Visible\"=\"Yes\"",
+          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid]"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 
-    out = RunCommand(probe + "put KeyName Settings + call LoadFromRegistry + call LoadSubKeys + get StringValue Title"
-                      " + get LongValue Width + get DoubleValue Scale + get BoolValue Visible + call SaveToXML");
+    out = RunCommand(
+        probe + "put KeyName Settings + call LoadFromRegistry + call LoadSubKeys + get StringValue Title"
+                " + get LongValue Width + get DoubleValue Scale + get BoolValue Visible + call SaveToXML");
     const size_t title = out.find("result: Plan A\nresult: 5\nresult: 2.5\nresult: True\n");
     EXPECT_NE(title, std::string::npos) << out;
     EXPECT_NE(out.find("<KeyName>Settings\\Grid</KeyName>"), std::string::npos) << out;

@@ -55,8 +55,9 @@ std::u16string errorDescription()
 TEST_F(settingsKeyXml, ANewKeyWritesItsLocationAndEmptyContainers)
 {
     CComPtr<ISRegistryKey> key = newKey();
-    EXPECT_EQ(xmlOf(key), document(u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE\\Quarzel Group\\10.0</CompanyKey>"
-                                   u"<RegValues/><Subkeys/>"));
+    EXPECT_EQ(xmlOf(key),
+              document(u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE\\Quarzel Group\\10.0</CompanyKey>"
+                       u"<RegValues/><Subkeys/>"));
     EXPECT_EQ(key->SaveToXML(nullptr), E_POINTER);
 }
 
@@ -73,19 +74,22 @@ TEST_F(settingsKeyXml, TypedValuesAndSubKeysRoundTripIntoAFreshKey)
     grid->put_LongValue(CComBSTR(u"Rows"), 12);
 
     const std::u16string saved = xmlOf(key);
-    const std::u16string company = u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE\\Quarzel Group\\10.0</CompanyKey>";
-    EXPECT_EQ(saved,
-              document(company + u"<KeyName>Settings</KeyName><RegValues>"
-                                 u"<RegValue><Name>Scale</Name><Value VariantType=\"Double\">2.5</Value></RegValue>"
-                                 u"<RegValue><Name>Title</Name><Value VariantType=\"String\">Plan &amp; A</Value></RegValue>"
-                                 u"<RegValue><Name>Visible</Name><Value VariantType=\"Boolean\">-1</Value></RegValue>"
-                                 u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">5</Value></RegValue>"
-                                 u"</RegValues><Subkeys><Item><SubKey>Grid</SubKey>"
-                                 u"<Value xsi:type=\"QuarzelReports10.CommonControl\" version=\"2\">" +
-                       company +
-                       u"<KeyName>Settings\\Grid</KeyName><RegValues><RegValue><Name>Rows</Name>"
-                       u"<Value VariantType=\"Integer\">12</Value></RegValue></RegValues><Subkeys/></Value>"
-                       u"</Item></Subkeys>"));
+    const std::u16string company =
+        u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE\\Quarzel Group\\10.0</CompanyKey>";
+    EXPECT_EQ(
+        saved,
+        document(company +
+                 u"<KeyName>Settings</KeyName><RegValues>"
+                 u"<RegValue><Name>Scale</Name><Value VariantType=\"Double\">2.5</Value></RegValue>"
+                 u"<RegValue><Name>Title</Name><Value VariantType=\"String\">Plan &amp; A</Value></RegValue>"
+                 u"<RegValue><Name>Visible</Name><Value VariantType=\"Boolean\">-1</Value></RegValue>"
+                 u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">5</Value></RegValue>"
+                 u"</RegValues><Subkeys><Item><SubKey>Grid</SubKey>"
+                 u"<Value xsi:type=\"QuarzelReports10.CommonControl\" version=\"2\">" +
+                 company +
+                 u"<KeyName>Settings\\Grid</KeyName><RegValues><RegValue><Name>Rows</Name>"
+                 u"<Value VariantType=\"Integer\">12</Value></RegValue></RegValues><Subkeys/></Value>"
+                 u"</Item></Subkeys>"));
 
     // A fresh key, called by dispatch id as late-bound clients do.
     CComPtr<ISRegistryKey> fresh = newKey();
@@ -117,7 +121,8 @@ TEST_F(settingsKeyXml, TypedValuesAndSubKeysRoundTripIntoAFreshKey)
 
     // What the loaded key saves to the registry lands where the document says.
     ASSERT_EQ(fresh->SaveToRegistry(), S_OK);
-    EXPECT_EQ(com::registry::ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid", u"Rows"),
+    EXPECT_EQ(com::registry::ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quarzel Group\\10.0\\Settings\\Grid",
+                                        u"Rows"),
               u"12");
 }
 
@@ -126,11 +131,11 @@ TEST_F(settingsKeyXml, LoadingReplacesTheWholeContentAndKeepsTheFirstOfEqualName
     CComPtr<ISRegistryKey> key = newKey();
     key->put_LongValue(CComBSTR(u"Old"), 1);
     key->AddSubKey(CComBSTR(u"OldKey"), nullptr);
-    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(
-                  u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>"
-                  u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">1</Value></RegValue>"
-                  u"<RegValue><Name>WIDTH</Name><Value VariantType=\"Integer\">2</Value></RegValue>"
-                  u"</RegValues>")))),
+    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(
+                  document(u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>"
+                           u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">1</Value></RegValue>"
+                           u"<RegValue><Name>WIDTH</Name><Value VariantType=\"Integer\">2</Value></RegValue>"
+                           u"</RegValues>")))),
               S_OK);
     LONG width = 0, root = 0;
     EXPECT_EQ(key->get_LongValue(CComBSTR(u"width"), &width), S_OK);
@@ -145,7 +150,8 @@ TEST_F(settingsKeyXml, LoadingReplacesTheWholeContentAndKeepsTheFirstOfEqualName
     EXPECT_EQ(company.view(), u"") << "a missing element reads as an empty text";
 
     // A document without a root element changes nothing; one without RegValues empties the values.
-    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(u"<RootKey>-2147483647</RootKey>")))), S_OK);
+    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(u"<RootKey>-2147483647</RootKey>")))),
+              S_OK);
     EXPECT_EQ(key->get_LongValue(CComBSTR(u"Width"), &width), S_FALSE);
 }
 
@@ -163,28 +169,41 @@ TEST_F(settingsKeyXml, RefusedDocumentsLeaveTheKeyAsItWas)
         const char16_t* error; // the start of "source|description"
     } cases[] = {
         {u"<Key>\n<RootKey>1</Key>", HRESULT(0xC00CE000 | 76), u"msxmldom| (2, 17): "},
-        {document(root + u"<RegValues><RegValue><Name>Width</Name></RegValue></RegValues>"), E_UNEXPECTED, u""},
+        {document(root + u"<RegValues><RegValue><Name>Width</Name></RegValue></RegValues>"), E_UNEXPECTED,
+         u""},
         {document(root + u"<Subkeys><Item><Value/></Item></Subkeys>"), E_UNEXPECTED, u""},
-        {document(u"<RootKey>5</RootKey>"), E_INVALIDARG, u"Anagrid.so|The root key 5 is not a registry root."},
+        {document(u"<RootKey>5</RootKey>"), E_INVALIDARG,
+         u"Anagrid.so|The root key 5 is not a registry root."},
         {document(u"<RootKey>lots</RootKey>"), DISP_E_TYPEMISMATCH, u""},
-        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Integer\">x</Value></RegValue>"
-                         u"</RegValues>"),
+        {document(root +
+                  u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Integer\">x</Value></RegValue>"
+                  u"</RegValues>"),
          DISP_E_TYPEMISMATCH, u""},
-        {document(root + u"<Subkeys><Item><SubKey>Run</SubKey><Value xsi:type=\"Shell.Application\"/></Item></Subkeys>"),
+        {document(
+             root +
+             u"<Subkeys><Item><SubKey>Run</SubKey><Value xsi:type=\"Shell.Application\"/></Item></Subkeys>"),
          CLASS_E_CLASSNOTAVAILABLE, u"Anagrid.so|The XML type \"Shell.Application\" cannot be created here."},
         // Values that put Value refuses: a key holding one could not be copied or saved again.
-        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Nothing\"/></RegValue></RegValues>"),
+        {document(
+             root +
+             u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Nothing\"/></RegValue></RegValues>"),
          E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
-        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Null\"/></RegValue></RegValues>"),
+        {document(root +
+                  u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Null\"/></RegValue></RegValues>"),
          E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
-        {document(root + u"<RegValues><RegValue><Name>W</Name><Value>lost text</Value></RegValue></RegValues>"),
+        {document(root +
+                  u"<RegValues><RegValue><Name>W</Name><Value>lost text</Value></RegValue></RegValues>"),
          E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
-        {document(root + u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Object\"/></RegValue></RegValues>"),
+        {document(
+             root +
+             u"<RegValues><RegValue><Name>W</Name><Value VariantType=\"Object\"/></RegValue></RegValues>"),
          E_INVALIDARG, u"Anagrid.so|A value of this type cannot be stored in a settings key."},
-        {document(root + u"<RegValues><RegValue><Name>W</Name><Value xsi:type=\"dateTime\">0-0-0T0:0:0.0</Value>"
-                         u"</RegValue></RegValues>"),
+        {document(root +
+                  u"<RegValues><RegValue><Name>W</Name><Value xsi:type=\"dateTime\">0-0-0T0:0:0.0</Value>"
+                  u"</RegValue></RegValues>"),
          DISP_E_TYPEMISMATCH, u"Anagrid.so|The text \"0-0-0T0:0:0.0\" is not a date."},
-        {document(root + u"<Subkeys><Item><SubKey>" + std::u16string(512, u's') + u"</SubKey><Value/></Item></Subkeys>"),
+        {document(root + u"<Subkeys><Item><SubKey>" + std::u16string(512, u's') +
+                  u"</SubKey><Value/></Item></Subkeys>"),
          E_INVALIDARG, u"Anagrid.so|A sub-key name has at most 511 characters; this one has 512."},
     };
     for (const Case& c : cases) {
@@ -201,9 +220,11 @@ TEST_F(settingsKeyXml, AKeyWithoutLocationDeletesNothing)
     ASSERT_EQ(placed->SaveToRegistry(), S_OK);
 
     CComPtr<ISRegistryKey> key = newKey();
-    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(u"<RootKey>-2147483646</RootKey>")))), S_OK);
+    ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(document(u"<RootKey>-2147483646</RootKey>")))),
+              S_OK);
     EXPECT_TRUE(FAILED(key->DeleteRegistry()));
-    EXPECT_EQ(com::registry::ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quarzel Group\\10.0", u"Width"), u"1");
+    EXPECT_EQ(com::registry::ReadString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quarzel Group\\10.0", u"Width"),
+              u"1");
 }
 
 // Documents made by changing saved keys at random (a fixed seed, so every run tries the same
@@ -235,18 +256,20 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
     deep->put_StringValue(CComBSTR(u"Name"), CComBSTR(u"x"));
     const std::vector<std::u16string> seeds = {
         xmlOf(full), xmlOf(newKey()),
-        document(u"<RootKey>-2147483646</RootKey><RegValues/><Subkeys><Item><SubKey>Five</SubKey>"
-                 u"<Value xsi:type=\"QuarzelReports10.CommonControl\" id=\"5\"><RootKey>-2147483646</RootKey>"
-                 u"<RegValues/></Value></Item><Item><SubKey>Again</SubKey><Value id=\"5\"/></Item></Subkeys>")};
+        document(
+            u"<RootKey>-2147483646</RootKey><RegValues/><Subkeys><Item><SubKey>Five</SubKey>"
+            u"<Value xsi:type=\"QuarzelReports10.CommonControl\" id=\"5\"><RootKey>-2147483646</RootKey>"
+            u"<RegValues/></Value></Item><Item><SubKey>Again</SubKey><Value id=\"5\"/></Item></Subkeys>")};
     const std::u16string pieces[] = {
         u"<", u">", u"/>", u"&", u"&amp;", u"&#0;", u"&#xFFFF;", u"\"", u"=", u"-", u"0", u"9",
         u"99999999999999999999999", u"1e309", u"NaN", u"-2147483648", u" id=\"5\"", u" id=\"1\"",
-        u" VariantType=\"Decimal\"", u" VariantType=\"Object\"", u"<Value id=\"5\"/>", u"<Item>",
-        u"</Item>", u"<Subkeys>", u"</Value>", u"<![CDATA[", u"<!DOCTYPE x [<!ENTITY e \"e\">]>", u"\u00e9",
+        u" VariantType=\"Decimal\"", u" VariantType=\"Object\"", u"<Value id=\"5\"/>", u"<Item>", u"</Item>",
+        u"<Subkeys>", u"</Value>", u"<![CDATA[", u"<!DOCTYPE x [<!ENTITY e \"e\">]>", u"\u00e9",
         u"\U0001F600",
         // References by id chained through levels, and every type name a value may carry.
         u"<Item><SubKey>R</SubKey><Value id=\"5\"/></Item>", u" id=\"6\"", u"<Value id=\"6\"/>",
-        u"<Item><SubKey>S</SubKey><Value xsi:type=\"QuarzelReports10.CommonControl\" id=\"6\"><RootKey>1</RootKey>"
+        u"<Item><SubKey>S</SubKey><Value xsi:type=\"QuarzelReports10.CommonControl\" "
+        u"id=\"6\"><RootKey>1</RootKey>"
         u"<Subkeys><Item><SubKey>T</SubKey><Value id=\"5\"/></Item></Subkeys></Value></Item>",
         u" VariantType=\"Nothing\"", u" VariantType=\"Null\"", u" VariantType=\"Integer\"",
         u" VariantType=\"DateTime\"", u" VariantType=\"Currency\"", u" VariantType=\"Boolean\"",
@@ -273,12 +296,15 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
                 break;
             case 4: { // a value's type name changed for another
                 static const std::u16string marker = u"VariantType=\"";
-                static const char16_t* names[] = {u"String", u"Integer", u"Boolean", u"Double", u"Currency",
-                                                  u"Decimal", u"DateTime", u"Object", u"Nothing", u"Null", u"Long"};
+                static const char16_t* names[] = {u"String",   u"Integer", u"Boolean",  u"Double",
+                                                  u"Currency", u"Decimal", u"DateTime", u"Object",
+                                                  u"Nothing",  u"Null",    u"Long"};
                 const size_t found = text.find(marker, at);
-                const size_t end = found == std::u16string::npos ? found : text.find(u'"', found + marker.size());
+                const size_t end =
+                    found == std::u16string::npos ? found : text.find(u'"', found + marker.size());
                 if (end != std::u16string::npos)
-                    text.replace(found + marker.size(), end - found - marker.size(), names[below(std::size(names))]);
+                    text.replace(found + marker.size(), end - found - marker.size(),
+                                 names[below(std::size(names))]);
                 break;
             }
             default: // one character changed
@@ -301,4 +327,3 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
     RecordProperty("loaded", loaded);
     EXPECT_GT(loaded, kInputs / 20) << "the changes should leave some documents loadable";
 }
-

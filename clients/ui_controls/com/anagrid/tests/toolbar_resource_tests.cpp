@@ -17,7 +17,8 @@
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 // Child, visible, transparent, flat, tooltips, no divider, adjustable, no resize.
 constexpr DWORD kValueGridToolbarStyle = 0x50008964;
@@ -30,13 +31,14 @@ QColor SystemColour(int index)
 
 class ShippedToolbar : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         module_ = com::LoadModule(ANAGRID_MODULE);
         ASSERT_TRUE(module_);
         toolbar_.SetResourceInstance(module_);
-        toolbar_.Create(&parent_, QRect(0, 0, 300, 30), QStringLiteral("Records"), kValueGridToolbarStyle, 0, 508);
+        toolbar_.Create(&parent_, QRect(0, 0, 300, 30), QStringLiteral("Records"), kValueGridToolbarStyle, 0,
+                        508);
     }
 
     HINSTANCE module_ = nullptr;
@@ -71,7 +73,7 @@ TEST_F(ShippedToolbar, ButtonsSeparatorSizesAndSystemColouredImages)
     const QImage strip = BitmapImage(toolbar_.Bitmap());
     ASSERT_EQ(strip.size(), QSize(9 * 16, 15));
     EXPECT_EQ(strip.pixelColor(0, 0), SystemColour(COLOR_BTNFACE));
-    EXPECT_EQ(strip.pixelColor(1, 1), SystemColour(COLOR_BTNTEXT));  // outline of the copy image
+    EXPECT_EQ(strip.pixelColor(1, 1), SystemColour(COLOR_BTNTEXT));      // outline of the copy image
     EXPECT_EQ(strip.pixelColor(2, 2), SystemColour(COLOR_BTNHIGHLIGHT)); // its paper
 }
 
@@ -88,18 +90,20 @@ TEST_F(ShippedToolbar, MissingResourceAndButtonFaceBackground)
     EXPECT_EQ(strip.pixelColor(2, 2), QColor(Qt::white));
 }
 
-namespace {
+namespace
+{
 
 // A grid window at its first record: moving back and going to the selection are off.
 class GridWindow : public QWidget, public MessageWindow
 {
-public:
+  public:
     intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override
     {
         if (message != WM_UPDATECOMMANDSTATUS)
             return 0;
         const UINT id = UINT(wParam);
-        reinterpret_cast<CommandStatus*>(lParam)->flags = id == 250 || id == 251 || id == 32781 ? CommandDisabled : 0;
+        reinterpret_cast<CommandStatus*>(lParam)->flags =
+            id == 250 || id == 251 || id == 32781 ? CommandDisabled : 0;
         return 1;
     }
 };
@@ -126,7 +130,9 @@ TEST_F(ShippedToolbar, Screenshot)
     ASSERT_TRUE(toolbar.LoadToolBar(508));
     layout->addWidget(toolbar.Window());
     auto* grid = new QTableWidget(4, 3, &window);
-    const char* rows[][3] = {{"1", "Sala riunioni", "12.5"}, {"2", "Ufficio 1", "8.0"}, {"3", "Ufficio 2", "8.0"},
+    const char* rows[][3] = {{"1", "Sala riunioni", "12.5"},
+                             {"2", "Ufficio 1", "8.0"},
+                             {"3", "Ufficio 2", "8.0"},
                              {"4", "Archivio", "5.5"}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
@@ -139,5 +145,8 @@ TEST_F(ShippedToolbar, Screenshot)
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(folder + QStringLiteral("/anagrid_toolbar.png")));
-    EXPECT_TRUE(toolbar.Window()->grab().scaled(toolbar.Window()->size() * 3).save(folder + QStringLiteral("/anagrid_toolbar_x3.png")));
+    EXPECT_TRUE(toolbar.Window()
+                    ->grab()
+                    .scaled(toolbar.Window()->size() * 3)
+                    .save(folder + QStringLiteral("/anagrid_toolbar_x3.png")));
 }

@@ -13,8 +13,7 @@
 namespace valuegridcontrol
 {
 
-template <class Command>
-class CommandSequence
+template <class Command> class CommandSequence
 {
   public:
     // Commands that may wait at once; keys held down add no more than this.

@@ -16,8 +16,10 @@ namespace
 class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAValueGridRowCells
 {
   public:
-    GridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying, SourceRows sourceRows)
-        : model_(model), block_(block), keepCopying_(std::move(keepCopying)), sourceRows_(std::move(sourceRows))
+    GridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying,
+                  SourceRows sourceRows)
+        : model_(model), block_(block), keepCopying_(std::move(keepCopying)),
+          sourceRows_(std::move(sourceRows))
     {
     }
     void* FindInterface(REFIID iid)
@@ -57,14 +59,16 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
             return S_FALSE;
         sourceColumns_.resize(size_t(count));
         for (LONG i = 0; i < count; ++i) {
-            if (columns[i] < 0 || columns[i] >= block_.cols || size_t(columns[i]) >= sourceRows_.columns.size())
+            if (columns[i] < 0 || columns[i] >= block_.cols ||
+                size_t(columns[i]) >= sourceRows_.columns.size())
                 return E_INVALIDARG;
             sourceColumns_[size_t(i)] = sourceRows_.columns[size_t(columns[i])];
         }
         const int64_t sourceRow = int64_t(block_.firstRow) + row + sourceRows_.rowOffset;
         if (sourceRow < 0 || sourceRow > std::numeric_limits<LONG>::max())
             return S_FALSE;
-        const HRESULT lent = sourceRows_.source->LendRowCells(LONG(sourceRow), count, sourceColumns_.data(), cells);
+        const HRESULT lent =
+            sourceRows_.source->LendRowCells(LONG(sourceRow), count, sourceColumns_.data(), cells);
         // Not lent: value() reads the row and asks whether to go on, once per row.
         if (lent != S_OK)
             return lent;
@@ -121,8 +125,8 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
 
 } // namespace
 
-CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying,
-                                        SourceRows sourceRows)
+CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block,
+                                        KeepCopying keepCopying, SourceRows sourceRows)
 {
     CComPtr<ISAValueGrid> view;
     auto* made = new (std::nothrow)

@@ -28,8 +28,10 @@ HRESULT replaceWithText(VARIANT* value, const std::string& text)
 HRESULT MakeShownValue(VARIANT* value)
 {
     switch (value->vt) {
-    case VT_I8: return replaceWithText(value, std::to_string(value->llVal));
-    case VT_UI8: return replaceWithText(value, std::to_string(value->ullVal));
+    case VT_I8:
+        return replaceWithText(value, std::to_string(value->llVal));
+    case VT_UI8:
+        return replaceWithText(value, std::to_string(value->ullVal));
     case VT_ARRAY | VT_UI1: {
         LONG lower = 0, upper = -1;
         SafeArrayGetLBound(value->parray, 1, &lower);
@@ -41,7 +43,8 @@ HRESULT MakeShownValue(VARIANT* value)
         std::snprintf(text, sizeof text, "(error 0x%08X)", unsigned(value->scode));
         return replaceWithText(value, text);
     }
-    default: return S_OK;
+    default:
+        return S_OK;
     }
 }
 
@@ -51,8 +54,10 @@ bool IsShownAsItIs(const VARIANT& value)
     case VT_I8:
     case VT_UI8:
     case VT_ARRAY | VT_UI1:
-    case VT_ERROR: return false;
-    default: return true;
+    case VT_ERROR:
+        return false;
+    default:
+        return true;
     }
 }
 

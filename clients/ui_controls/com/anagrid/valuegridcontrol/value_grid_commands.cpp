@@ -363,7 +363,8 @@ void CSAValueGridControl::updateRecordCounter()
         return;
     const RecordSelection selection = SelectionOf(grid_);
     const bool source = binding_.Source() != nullptr;
-    toolbar_->SetRecordText(RecordCounterText(source ? selection.record + 1 : 0, source ? binding_.RowCount() : 0,
+    toolbar_->SetRecordText(RecordCounterText(source ? selection.record + 1 : 0,
+                                              source ? binding_.RowCount() : 0,
                                               source && binding_.ReadEverything()));
 }
 

@@ -215,7 +215,8 @@ bool CSAValueGridControl::readToEnd()
     // and a window closed meanwhile lets the source go, which ends the reading.
     CComPtr<IUnknown> keepAlive(Identity());
     const LongWorkScope scope(longWork_);
-    LongWorkProgress progress(window_.data(), LoadText(IDS_READING_RECORDS).value_or(QStringLiteral("Reading...")),
+    LongWorkProgress progress(window_.data(),
+                              LoadText(IDS_READING_RECORDS).value_or(QStringLiteral("Reading...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), 0);
     readingToEnd_ = true;
     bool finished = true;
@@ -248,10 +249,11 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
         return E_ABORT;
     const GridBlock block = CopyBlock(grid_, binding_, selectionOnly);
     const LongWorkScope scope(longWork_);
-    LongWorkProgress progress(window_.data(), LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),
+    LongWorkProgress progress(window_.data(),
+                              LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), block.rows);
-    const CComPtr<ISAValueGrid> view =
-        MakeGridBlockView(model_, block, [&progress](LONG row) { return progress.Step(row); }, binding_.SourceRowsOf(block));
+    const CComPtr<ISAValueGrid> view = MakeGridBlockView(
+        model_, block, [&progress](LONG row) { return progress.Step(row); }, binding_.SourceRowsOf(block));
     if (!view)
         return E_OUTOFMEMORY;
     // While the copy runs the progress window's events, the source is not to be replaced.
@@ -285,7 +287,8 @@ HRESULT CSAValueGridControl::CopyToClipboard(VARIANT_BOOL vbSelectionOnly)
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
-    return copyBlock(vbSelectionOnly != VARIANT_FALSE, [](ISAValueGrid* view) { return CopyValueGridToClipboard(view); });
+    return copyBlock(vbSelectionOnly != VARIANT_FALSE,
+                     [](ISAValueGrid* view) { return CopyValueGridToClipboard(view); });
 }
 
 HRESULT CSAValueGridControl::CopyToExcel(VARIANT_BOOL vbSelectionOnly, IDispatch* pdispWorkbook,

@@ -23,27 +23,27 @@ HRESULT CDummyValueGrid::SetRowCount(LONG rows)
 HRESULT CDummyValueGrid::Construct()
 {
     SA_GUARD_BEGIN
-        metaData_.Release();
-        CComPtr<IQZXRowsetMetaData> metaData;
-        ThrowIfFailed(SA_SOURCE_FILE, __LINE__,
-                      CoCreateInstance(CLSID_RowsetMetaData, nullptr, CLSCTX_ALL, IQZXRowsetMetaData::iid,
-                                       metaData.out()),
-                      u"RowsetMetaData");
-        metaData_ = metaData;
-        CComPtr<IQZXFields> fields;
-        SA_CHECK(metaData_->get_DataFields(&fields), IQZXRowsetMetaData::iid, metaData_);
-        auto addField = [&](const std::u16string& name, LONG type) {
-            CComPtr<IDispatch> made;
-            SA_CHECK(datadef::CreateSimpleField(&made), IQZXField::iid, nullptr);
-            CComPtr<IQZXField> field;
-            SA_CHECK(made.QueryInterface(field), IQZXField::iid, made);
-            SA_CHECK(field->put_Name(CComBSTR(name)), IQZXField::iid, field);
-            SA_CHECK(field->put_type(type), IQZXField::iid, field);
-            SA_CHECK(fields->Add(field), IQZXFields::iid, fields);
-        };
-        addField(u"ColumnStr", qzFieldValueTypeStringField);
-        for (LONG i = 1; i < columns_; ++i)
-            addField(u"Column" + com::ToUtf16(std::to_string(i)), qzFieldValueTypeInt32sField);
+    metaData_.Release();
+    CComPtr<IQZXRowsetMetaData> metaData;
+    ThrowIfFailed(
+        SA_SOURCE_FILE, __LINE__,
+        CoCreateInstance(CLSID_RowsetMetaData, nullptr, CLSCTX_ALL, IQZXRowsetMetaData::iid, metaData.out()),
+        u"RowsetMetaData");
+    metaData_ = metaData;
+    CComPtr<IQZXFields> fields;
+    SA_CHECK(metaData_->get_DataFields(&fields), IQZXRowsetMetaData::iid, metaData_);
+    auto addField = [&](const std::u16string& name, LONG type) {
+        CComPtr<IDispatch> made;
+        SA_CHECK(datadef::CreateSimpleField(&made), IQZXField::iid, nullptr);
+        CComPtr<IQZXField> field;
+        SA_CHECK(made.QueryInterface(field), IQZXField::iid, made);
+        SA_CHECK(field->put_Name(CComBSTR(name)), IQZXField::iid, field);
+        SA_CHECK(field->put_type(type), IQZXField::iid, field);
+        SA_CHECK(fields->Add(field), IQZXFields::iid, fields);
+    };
+    addField(u"ColumnStr", qzFieldValueTypeStringField);
+    for (LONG i = 1; i < columns_; ++i)
+        addField(u"Column" + com::ToUtf16(std::to_string(i)), qzFieldValueTypeInt32sField);
     SA_GUARD_END
 }
 

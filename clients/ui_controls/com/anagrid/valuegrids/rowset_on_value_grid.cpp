@@ -31,12 +31,24 @@ constexpr Member members[] = {
 DBLENGTH sizeOf(VARTYPE type)
 {
     switch (type) {
-    case VT_I2: case VT_BOOL: case VT_UI2: return 2;
-    case VT_I4: case VT_R4: case VT_UI4: return 4;
-    case VT_R8: case VT_DATE: return 8;
-    case VT_I1: case VT_UI1: return 1;
-    case VT_BSTR: return sizeof(BSTR);
-    default: return 0;
+    case VT_I2:
+    case VT_BOOL:
+    case VT_UI2:
+        return 2;
+    case VT_I4:
+    case VT_R4:
+    case VT_UI4:
+        return 4;
+    case VT_R8:
+    case VT_DATE:
+        return 8;
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_BSTR:
+        return sizeof(BSTR);
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -67,34 +79,34 @@ HRESULT CIRowsetOnValueGrid::BuildColumns(std::vector<Column>& columns)
     if (!grid_)
         return S_FALSE;
     SA_GUARD_BEGIN
-        CComPtr<IQZXRowsetMetaData> metaData;
-        SA_CHECK(grid_->ColumnInfo(&metaData), ISAValueGrid::iid, grid_);
-        if (!metaData)
-            ThrowIfFailed(SA_SOURCE_FILE, __LINE__, E_UNEXPECTED, u"ColumnInfo");
-        CComPtr<IQZXFields> fields;
-        SA_CHECK(metaData->get_DataFields(&fields), ISAValueGrid::iid, grid_);
-        LONG count = 0;
-        SA_CHECK(fields->get_Count(&count), ISAValueGrid::iid, grid_);
-        std::vector<LONG> gridColumns;
-        for (LONG i = 0; i < count; ++i) {
-            CComPtr<IQZXField> field;
-            CComBSTR name;
-            LONG length = 0, type = 0;
-            if (FAILED(fields->get_Item(i, &field)) || !field ||
-                FAILED(field->get_DisplayName(displayNameType_, 1024, &name)) || FAILED(field->get_Length(&length)) ||
-                FAILED(field->get_type(&type)))
-                continue;
-            Column column;
-            column.name = std::u16string(name.view());
-            const VARTYPE variantType = FieldTypeToVariantType(type);
-            const DBLENGTH size = valuegrid::sizeOf(variantType);
-            column.type = size ? DBTYPE(variantType) : DBTYPE(DBTYPE_ERROR);
-            column.size = size ? size : DBLENGTH(length < 0 ? 0 : length);
-            columns.push_back(column);
-            gridColumns.push_back(i);
-        }
-        LayOut(columns);
-        gridColumns_ = std::move(gridColumns);
+    CComPtr<IQZXRowsetMetaData> metaData;
+    SA_CHECK(grid_->ColumnInfo(&metaData), ISAValueGrid::iid, grid_);
+    if (!metaData)
+        ThrowIfFailed(SA_SOURCE_FILE, __LINE__, E_UNEXPECTED, u"ColumnInfo");
+    CComPtr<IQZXFields> fields;
+    SA_CHECK(metaData->get_DataFields(&fields), ISAValueGrid::iid, grid_);
+    LONG count = 0;
+    SA_CHECK(fields->get_Count(&count), ISAValueGrid::iid, grid_);
+    std::vector<LONG> gridColumns;
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IQZXField> field;
+        CComBSTR name;
+        LONG length = 0, type = 0;
+        if (FAILED(fields->get_Item(i, &field)) || !field ||
+            FAILED(field->get_DisplayName(displayNameType_, 1024, &name)) ||
+            FAILED(field->get_Length(&length)) || FAILED(field->get_type(&type)))
+            continue;
+        Column column;
+        column.name = std::u16string(name.view());
+        const VARTYPE variantType = FieldTypeToVariantType(type);
+        const DBLENGTH size = valuegrid::sizeOf(variantType);
+        column.type = size ? DBTYPE(variantType) : DBTYPE(DBTYPE_ERROR);
+        column.size = size ? size : DBLENGTH(length < 0 ? 0 : length);
+        columns.push_back(column);
+        gridColumns.push_back(i);
+    }
+    LayOut(columns);
+    gridColumns_ = std::move(gridColumns);
     SA_GUARD_END
 }
 

@@ -32,8 +32,9 @@ class CIRowsetOnValueGrid : public com::ModuleObjectRoot,
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<CIRowsetOnValueGrid, IRowsetOnValueGrid, com::Via<IDispatch, IRowsetOnValueGrid>, IRowset,
-                           IAccessor, IRowsetInfo, IColumnsInfo, IConvertType, ISupportErrorInfo>(this, iid);
+        return com::FindIn<CIRowsetOnValueGrid, IRowsetOnValueGrid, com::Via<IDispatch, IRowsetOnValueGrid>,
+                           IRowset, IAccessor, IRowsetInfo, IColumnsInfo, IConvertType, ISupportErrorInfo>(
+            this, iid);
     }
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
     {

@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +37,8 @@ TEST(PanningState, TheMarkIsClippedAtTheClientsEdges)
         int left, top, right, bottom;
         QRect mark;
     };
-    for (const Case& c : {Case{{5, 100}, 9, 0, 0, 0, QRect(0, 86, 19, 28)}, Case{{100, 100}, 0, 0, 0, 0, QRect(86, 86, 28, 28)},
+    for (const Case& c : {Case{{5, 100}, 9, 0, 0, 0, QRect(0, 86, 19, 28)},
+                          Case{{100, 100}, 0, 0, 0, 0, QRect(86, 86, 28, 28)},
                           Case{{495, 2}, 0, 12, 9, 0, QRect(481, 0, 19, 16)},
                           Case{{100, 486}, 0, 0, 0, 0, QRect(86, 472, 28, 28)},
                           Case{{100, 490}, 0, 0, 0, 4, QRect(86, 476, 28, 24)}}) {
@@ -93,9 +94,10 @@ TEST(PanningState, TheCursorShowsTheDirection)
     };
     cs::PanningState both;
     ASSERT_TRUE(both.Start({100, 100}, {200, 200}, {400, 400}));
-    for (const Case& c : {Case{{100, 100}, "2DPAN"}, Case{{104, 96}, "2DPAN"}, Case{{100, 105}, "SOUTH"},
-                          Case{{100, 95}, "NORTH"}, Case{{105, 100}, "EAST"}, Case{{95, 100}, "WEST"},
-                          Case{{110, 90}, "NE"}, Case{{90, 90}, "NW"}, Case{{110, 110}, "SE"}, Case{{90, 110}, "SW"}})
+    for (const Case& c :
+         {Case{{100, 100}, "2DPAN"}, Case{{104, 96}, "2DPAN"}, Case{{100, 105}, "SOUTH"},
+          Case{{100, 95}, "NORTH"}, Case{{105, 100}, "EAST"}, Case{{95, 100}, "WEST"}, Case{{110, 90}, "NE"},
+          Case{{90, 90}, "NW"}, Case{{110, 110}, "SE"}, Case{{90, 110}, "SW"}})
         EXPECT_STREQ(both.CursorName(c.at), c.name) << c.at.x() << "," << c.at.y();
     cs::PanningState vertical;
     ASSERT_TRUE(vertical.Start({100, 100}, {200, 200}, {100, 400}));
@@ -109,7 +111,8 @@ TEST(PanningArt, MarksAreTwentyEightPixelsWithRedAsTheBackground)
         const QImage mark = cs::panning_art::Mark(id);
         ASSERT_EQ(mark.size(), QSize(28, 28)) << id;
         EXPECT_EQ(mark.pixel(0, 0) & 0xFFFFFF, id < 4357 ? 0xFF0000u : 0u) << id;
-        EXPECT_NE(mark.pixel(14, 14) & 0xFFFFFF, mark.pixel(0, 0) & 0xFFFFFF) << "something drawn at the centre";
+        EXPECT_NE(mark.pixel(14, 14) & 0xFFFFFF, mark.pixel(0, 0) & 0xFFFFFF)
+            << "something drawn at the centre";
     }
     EXPECT_TRUE(cs::panning_art::Mark(4360).isNull());
     EXPECT_EQ(&cs::panning_art::Cursor("NE"), &cs::panning_art::Cursor("NE")) << "made once";
@@ -285,7 +288,8 @@ TEST(Panning, Screenshots)
     ASSERT_TRUE(view.StartPanning({150, 120}));
     QTest::qWait(100);
     const QRect area(view.mapToGlobal(QPoint(0, 0)), view.size());
-    QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .save(target + "/panning_mark_window.png");
     view.StopPanning();
     view.withSnapshot = false;

@@ -15,9 +15,10 @@ TEST(Zoom, CtrlWheelStepsByATenthBetween25And400)
         bool zoomIn;
         std::optional<int> want;
     };
-    for (const Case& c : {Case{100, true, 110}, Case{110, true, 121}, Case{390, true, 400}, Case{399, true, 400},
-                          Case{400, true, std::nullopt}, Case{30, false, 27}, Case{27, false, 25},
-                          Case{26, false, 25}, Case{25, false, std::nullopt}, Case{100, false, 90}})
+    for (const Case& c :
+         {Case{100, true, 110}, Case{110, true, 121}, Case{390, true, 400}, Case{399, true, 400},
+          Case{400, true, std::nullopt}, Case{30, false, 27}, Case{27, false, 25}, Case{26, false, 25},
+          Case{25, false, std::nullopt}, Case{100, false, 90}})
         EXPECT_EQ(cs::zoom::Step(c.percent, c.zoomIn), c.want) << c.percent << (c.zoomIn ? " in" : " out");
 }
 
@@ -27,8 +28,8 @@ TEST(Zoom, WheelDistanceMakesNotches)
         std::vector<int> deltas;
         int steps;
     };
-    for (const Case& c : {Case{{60, 60}, 1}, Case{{120}, 1}, Case{{60, -60, 60}, 0}, Case{{-120, -40, -80}, 2},
-                          Case{{240}, 1}}) {
+    for (const Case& c : {Case{{60, 60}, 1}, Case{{120}, 1}, Case{{60, -60, 60}, 0},
+                          Case{{-120, -40, -80}, 2}, Case{{240}, 1}}) {
         cs::zoom::Wheel wheel;
         int steps = 0;
         for (int delta : c.deltas)
@@ -46,8 +47,8 @@ TEST(Zoom, FitNeverExceedsAHundred)
     };
     for (const Case& c : {Case{1, 500, 400, 1000, 1000, 50}, Case{2, 500, 400, 1000, 1000, 40},
                           Case{2, 3000, 3000, 1000, 1000, 100}, Case{1, 300, 3000, 1000, 1000, 100},
-                          Case{0, 500, 400, 1000, 1000, std::nullopt}, Case{1, 0, 400, 1000, 1000, std::nullopt},
-                          Case{2, 1, 1, 100000, 100000, 1}})
+                          Case{0, 500, 400, 1000, 1000, std::nullopt},
+                          Case{1, 0, 400, 1000, 1000, std::nullopt}, Case{2, 1, 1, 100000, 100000, 1}})
         EXPECT_EQ(cs::zoom::Fit(c.mode, c.clientW, c.clientH, c.docW, c.docH), c.want) << c.mode;
 }
 

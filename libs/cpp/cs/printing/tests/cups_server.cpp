@@ -29,21 +29,34 @@ std::string Ppd(const std::string& paper, const std::string& model = CupsServer:
 {
     return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
            "*LanguageEncoding: ISOLatin1\n*PCFileName: \"QTEST.PPD\"\n*Manufacturer: \"Quarzel\"\n"
-           "*Product: \"(Test Printer)\"\n*ModelName: \"" + model + "\"\n"
-           "*ShortNickName: \"" + model + "\"\n*NickName: \"" + model + "\"\n"
-           "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+           "*Product: \"(Test Printer)\"\n*ModelName: \"" +
+           model +
+           "\"\n"
+           "*ShortNickName: \"" +
+           model + "\"\n*NickName: \"" + model +
+           "\"\n"
+           "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: "
+           "Gray\n"
            "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
            "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
-           "*DefaultPageSize: " + paper + "\n"
+           "*DefaultPageSize: " +
+           paper +
+           "\n"
            "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
            "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
            "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
-           "*DefaultPageRegion: " + paper + "\n"
+           "*DefaultPageRegion: " +
+           paper +
+           "\n"
            "*PageRegion Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
            "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
-           "*DefaultImageableArea: " + paper + "\n"
+           "*DefaultImageableArea: " +
+           paper +
+           "\n"
            "*ImageableArea Letter/US Letter: \"18 36 594 756\"\n*ImageableArea A4/A4: \"18 36 577 806\"\n"
-           "*DefaultPaperDimension: " + paper + "\n"
+           "*DefaultPaperDimension: " +
+           paper +
+           "\n"
            "*PaperDimension Letter/US Letter: \"612 792\"\n*PaperDimension A4/A4: \"595 842\"\n";
 }
 
@@ -98,7 +111,6 @@ CupsServer::~CupsServer()
     else
         unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr); // the client keeps its server per thread: read it again
-
 }
 
 bool CupsServer::start(const std::string& folder)
@@ -115,33 +127,35 @@ bool CupsServer::start(const std::string& folder)
     }
     const bool root = geteuid() == 0;
     webdav_test::WriteFile((base / "cupsd.conf").string(),
-                           "Listen 127.0.0.1:" + std::to_string(port_) + "\nLogLevel warn\nBrowsing No\n"
-                           "WebInterface No\nDefaultAuthType None\n"
-                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                           "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n");
+                           "Listen 127.0.0.1:" + std::to_string(port_) +
+                               "\nLogLevel warn\nBrowsing No\n"
+                               "WebInterface No\nDefaultAuthType None\n"
+                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                               "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n");
     // cupsd refuses to run jobs as root: as root it becomes lp, which must reach its folders.
-    webdav_test::WriteFile((base / "cups-files.conf").string(),
-                           std::string("FileDevice Yes\n") + (root ? "User lp\nGroup lp\n" : "") +
-                               "ServerRoot " + base.string() + "\nRequestRoot " + (base / "spool").string() +
-                               "\nCacheDir " + (base / "cache").string() + "\nStateDir " +
-                               (base / "state").string() + "\nTempDir " + (base / "spool").string() +
-                               "\nAccessLog " + (base / "logs/access_log").string() + "\nErrorLog " +
-                               (base / "logs/error_log").string() + "\nPageLog " +
-                               (base / "logs/page_log").string() + "\nServerBin /usr/lib/cups\n"
-                               "DataDir /usr/share/cups\n");
+    webdav_test::WriteFile(
+        (base / "cups-files.conf").string(),
+        std::string("FileDevice Yes\n") + (root ? "User lp\nGroup lp\n" : "") + "ServerRoot " +
+            base.string() + "\nRequestRoot " + (base / "spool").string() + "\nCacheDir " +
+            (base / "cache").string() + "\nStateDir " + (base / "state").string() + "\nTempDir " +
+            (base / "spool").string() + "\nAccessLog " + (base / "logs/access_log").string() + "\nErrorLog " +
+            (base / "logs/error_log").string() + "\nPageLog " + (base / "logs/page_log").string() +
+            "\nServerBin /usr/lib/cups\n"
+            "DataDir /usr/share/cups\n");
     if (root) {
         for (const char* area : {"spool", "cache", "state", "logs"})
             Run({"chown", "-R", "lp", (base / area).string()});
         fs::permissions(fs::path(folder), fs::perms::others_exec, fs::perm_options::add, ignored);
-        fs::permissions(base, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add, ignored);
+        fs::permissions(base, fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add,
+                        ignored);
     }
     webdav_test::WriteFile((base / "a4.ppd").string(), Ppd("A4"));
     webdav_test::WriteFile((base / "letter.ppd").string(), Ppd("Letter"));
     webdav_test::WriteFile((base / "comma.ppd").string(), Ppd("A4", CommaModel));
 
     const std::string program = Program("cupsd", {"/usr/sbin", "/usr/local/sbin"});
-    std::vector<std::string> arguments = {program, "-f", "-c", (base / "cupsd.conf").string(), "-s",
-                                          (base / "cups-files.conf").string()};
+    std::vector<std::string> arguments = {
+        program, "-f", "-c", (base / "cupsd.conf").string(), "-s", (base / "cups-files.conf").string()};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -39,15 +39,18 @@ TEST_P(PaperNormalisation, GivesTheCodeThatMatches)
 constexpr DWORD LW = DM_PAPERLENGTH | DM_PAPERWIDTH;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaperNormalisation,
-    ::testing::Values(
-        PaperCase{"A4 in tenths of a millimetre", LW, 0, 2970, 2100, DM_PAPERSIZE, 9, 0, 0},
-        PaperCase{"Letter within 56 twips", LW, 0, 2794 + 9, 2159 - 9, DM_PAPERSIZE, 1, 0, 0},
-        PaperCase{"one millimetre too far from any paper", LW, 0, 3000, 2100, DM_PAPERSIZE | LW, 0, 3000, 2100},
-        PaperCase{"a known code drops length and width", DM_PAPERSIZE | LW, 11, 100, 100, DM_PAPERSIZE, 11, 100, 100},
-        PaperCase{"a user paper keeps them", DM_PAPERSIZE | LW, DMPAPER_USER, 100, 90, DM_PAPERSIZE | LW,
-                  DMPAPER_USER, 100, 90},
-        PaperCase{"code 0 keeps them", DM_PAPERSIZE | LW, 0, 100, 90, DM_PAPERSIZE | LW, 0, 100, 90},
-        PaperCase{"a length alone is left as it is", DM_PAPERLENGTH, 0, 2970, 0, DM_PAPERLENGTH, 0, 2970, 0}));
+    ::testing::Values(PaperCase{"A4 in tenths of a millimetre", LW, 0, 2970, 2100, DM_PAPERSIZE, 9, 0, 0},
+                      PaperCase{"Letter within 56 twips", LW, 0, 2794 + 9, 2159 - 9, DM_PAPERSIZE, 1, 0, 0},
+                      PaperCase{"one millimetre too far from any paper", LW, 0, 3000, 2100, DM_PAPERSIZE | LW,
+                                0, 3000, 2100},
+                      PaperCase{"a known code drops length and width", DM_PAPERSIZE | LW, 11, 100, 100,
+                                DM_PAPERSIZE, 11, 100, 100},
+                      PaperCase{"a user paper keeps them", DM_PAPERSIZE | LW, DMPAPER_USER, 100, 90,
+                                DM_PAPERSIZE | LW, DMPAPER_USER, 100, 90},
+                      PaperCase{"code 0 keeps them", DM_PAPERSIZE | LW, 0, 100, 90, DM_PAPERSIZE | LW, 0, 100,
+                                90},
+                      PaperCase{"a length alone is left as it is", DM_PAPERLENGTH, 0, 2970, 0, DM_PAPERLENGTH,
+                                0, 2970, 0}));
 
 TEST(DevMode, SettingANormalisesScaleQualityAndCopies)
 {
@@ -122,9 +125,9 @@ TEST(PaperTable, SizesInTwips)
         int code;
         int32_t width, height;
     };
-    for (const Case& c : {Case{0, 12240, 15840}, Case{1, 12240, 15840}, Case{5, 12240, 20160}, Case{8, 16839, 23814},
-                          Case{9, 11907, 16839}, Case{11, 8391, 11907}, Case{13, 10319, 14571},
-                          Case{66, 23814, 33679}}) {
+    for (const Case& c :
+         {Case{0, 12240, 15840}, Case{1, 12240, 15840}, Case{5, 12240, 20160}, Case{8, 16839, 23814},
+          Case{9, 11907, 16839}, Case{11, 8391, 11907}, Case{13, 10319, 14571}, Case{66, 23814, 33679}}) {
         const auto size = PaperSizeOf(c.code);
         ASSERT_TRUE(size) << c.code;
         EXPECT_EQ(size->width, c.width) << c.code;

@@ -27,7 +27,8 @@ void WriteFont(CArchive& archive, const FontSpec& font)
         archive.WriteWord(value);
 }
 
-void WriteFace(CArchive& archive, const std::u16string& name, std::initializer_list<FontSpec> fonts, WORD version = 1280)
+void WriteFace(CArchive& archive, const std::u16string& name, std::initializer_list<FontSpec> fonts,
+               WORD version = 1280)
 {
     WriteClass(archive, "TypeFace");
     archive.WriteWord(version);
@@ -107,7 +108,8 @@ TEST_F(FontCache, WrongVersionsAndStoringFail)
     for (const Case& c : cases) {
         const auto path = WriteArchive(dir_, c.write);
         FontManager cache;
-        EXPECT_EQ(LoadArchive(path, [&](CArchive& a) { return cache.SerializeToArchive(a); }), cs::WrongVersion)
+        EXPECT_EQ(LoadArchive(path, [&](CArchive& a) { return cache.SerializeToArchive(a); }),
+                  cs::WrongVersion)
             << c.what;
     }
     FontManager cache;
@@ -183,11 +185,11 @@ TEST_F(FontCache, AFontStillInUseWhenItsFaceGoesIsLogged)
 {
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
-                                                                const QString& text) {
-        if (QByteArray(context.category) == "tesmocad.cs.fonts")
-            logged << text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QByteArray(context.category) == "tesmocad.cs.fonts")
+                logged << text;
+        });
     {
         auto face = std::make_unique<TypeFace>();
         face->name = u"Gone";

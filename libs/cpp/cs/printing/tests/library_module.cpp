@@ -41,6 +41,12 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new ModuleEnvironm
 
 namespace printing_test
 {
-WithoutModule::WithoutModule() { endModule(); }
-WithoutModule::~WithoutModule() { startModule(); }
+WithoutModule::WithoutModule()
+{
+    endModule();
+}
+WithoutModule::~WithoutModule()
+{
+    startModule();
+}
 } // namespace printing_test

@@ -25,8 +25,8 @@ TEST_F(PortTest, TwipsBecomeDeviceUnitsAtTheZoom)
         uint16_t numerator, denominator;
         LONG twips, device;
     };
-    for (const Case& c : {Case{1, 1, 1440, 96}, Case{2, 1, 1440, 192}, Case{1, 2, 1440, 48}, Case{1, 1, 15, 1},
-                          Case{1, 1, -1440, -96}, Case{0, 0, 1440, 96}}) {
+    for (const Case& c : {Case{1, 1, 1440, 96}, Case{2, 1, 1440, 192}, Case{1, 2, 1440, 48},
+                          Case{1, 1, 15, 1}, Case{1, 1, -1440, -96}, Case{0, 0, 1440, 96}}) {
         CSPort port(dc_, c.numerator, c.denominator);
         EXPECT_EQ(port.ToDevice({c.twips, c.twips}).x, c.device) << c.numerator << "/" << c.denominator;
         EXPECT_EQ(port.ToDevice({c.twips, c.twips}).y, c.device);

@@ -22,13 +22,13 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,8 @@ TEST(UnPrinter, PageFromThePaperAndNoMargins)
     given->dmPaperLength = 2000;
     const Case cases[] = {
         {"no device mode: Letter", std::nullopt, 12240, 15840},
-        {"A4 landscape", Mode(cs::DM_PAPERSIZE | cs::DM_ORIENTATION, cs::DMORIENT_LANDSCAPE, 9), 16839, 11907},
+        {"A4 landscape", Mode(cs::DM_PAPERSIZE | cs::DM_ORIENTATION, cs::DMORIENT_LANDSCAPE, 9), 16839,
+         11907},
         {"A5 portrait", Mode(cs::DM_PAPERSIZE | cs::DM_ORIENTATION, cs::DMORIENT_PORTRAIT, 11), 8391, 11907},
         {"width and length given", given, 5670, 11340},
         {"a code beyond the table keeps Letter", Mode(cs::DM_PAPERSIZE, 1, 120), 12240, 15840},
@@ -184,7 +185,7 @@ TEST(Printer, RecordsOfEachKind)
 
     UnPrinter none;
     none.SetDevMode(&a4Landscape);
-    EXPECT_EQ(records(none), (std::vector<uint8_t>{0x60, 5, 0x07, 0, 2, 0, 1,                        //
+    EXPECT_EQ(records(none), (std::vector<uint8_t>{0x60, 5, 0x07, 0, 2, 0, 1,                      //
                                                    0xA0, 7, 0x07, 0, 0, 8, 0, 0, 0, 3, 0, 2, 0, 9, //
                                                    0x20, 6, 0x07, 0}));
 
@@ -193,22 +194,24 @@ TEST(Printer, RecordsOfEachKind)
     named.deviceName = u"dev";
     named.portName = u"lpt";
     named.SetDevMode(&withForm);
-    EXPECT_EQ(records(named), (std::vector<uint8_t>{0xA0, 3, 0x07, 0, 0, 11, 0, 1, 'd', 'r', 'v', 'd', 'e', 'v', 'l',
-                                                    'p', 't', //
-                                                    0xA0, 7, 0x07, 0, 0, 8, 0, 1, 0, 2, 0, 9, 'A', '4', //
-                                                    0x20, 4, 0x07, 0}))
+    EXPECT_EQ(
+        records(named),
+        (std::vector<uint8_t>{0xA0, 3, 0x07, 0, 0, 11, 0, 1, 'd', 'r', 'v', 'd', 'e', 'v', 'l', 'p', 't', //
+                              0xA0, 7, 0x07, 0, 0, 8,  0, 1, 0,   2,   0,   9,   'A', '4',                //
+                              0x20, 4, 0x07, 0}))
         << "fields beyond the stored ones are not written";
 }
 
 TEST(Printer, ArchivesRoundTripAndRefuseOtherVersions)
 {
     QTemporaryDir dir;
-    cs::DevMode mode = Mode(cs::DM_ORIENTATION | cs::DM_PAPERSIZE | cs::DM_COPIES | cs::DM_COLLATE | cs::DM_FORMNAME,
-                            2, 11);
+    cs::DevMode mode =
+        Mode(cs::DM_ORIENTATION | cs::DM_PAPERSIZE | cs::DM_COPIES | cs::DM_COLLATE | cs::DM_FORMNAME, 2, 11);
     mode->dmCopies = 3;
     mode->dmCollate = 1;
     std::copy_n(u"A5 sheet", 8, mode->dmFormName);
-    for (Printer* original : std::initializer_list<Printer*>{new UnPrinter, new DefaultPrinter, new Printer}) {
+    for (Printer* original :
+         std::initializer_list<Printer*>{new UnPrinter, new DefaultPrinter, new Printer}) {
         std::unique_ptr<Printer> owned(original);
         original->SetDevMode(&mode);
         const auto path = WriteArchive(dir, [&](CArchive& a) { a.WriteObject(original); });
@@ -280,7 +283,8 @@ cups_test::CupsServer* Cups::server_ = nullptr;
 
 TEST_F(Cups, ProfileEntriesComeFromTheQueues)
 {
-    EXPECT_EQ(cs::GetProfileText(u"windows", u"device", u"none"), u"TestA4,Quarzel Test Printer,file:///dev/null");
+    EXPECT_EQ(cs::GetProfileText(u"windows", u"device", u"none"),
+              u"TestA4,Quarzel Test Printer,file:///dev/null");
     EXPECT_EQ(cs::GetProfileText(u"Devices", u"TestLetter", u""), u"Quarzel Test Printer,file:///dev/null");
     EXPECT_EQ(cs::GetProfileText(u"devices", u"Elsewhere", u"none"), u"none");
     const QStringList names = QPrinterInfo::availablePrinterNames();
@@ -331,7 +335,8 @@ TEST_F(Cups, DriverModesCarryEachQueuesPaper)
     const auto mode = cs::GetDriverDevMode(u"TestA4", user);
     ASSERT_TRUE(mode);
     EXPECT_EQ((*mode)->dmPaperSize, 0) << "a user-defined paper is given by its size";
-    EXPECT_EQ((*mode)->dmFields & (cs::DM_PAPERLENGTH | cs::DM_PAPERWIDTH), cs::DM_PAPERLENGTH | cs::DM_PAPERWIDTH);
+    EXPECT_EQ((*mode)->dmFields & (cs::DM_PAPERLENGTH | cs::DM_PAPERWIDTH),
+              cs::DM_PAPERLENGTH | cs::DM_PAPERWIDTH);
     EXPECT_EQ((*mode)->dmCopies, 2);
     EXPECT_FALSE(cs::GetDriverDevMode(u"Elsewhere", user));
 }
@@ -344,13 +349,13 @@ TEST_F(Cups, AStoredPrinterIsCheckedAgainstTheQueues)
         std::u16string wantDevice, wantDriver, wantPort;
     };
     const Case cases[] = {
-        {"an unlisted port takes the first listed", u"TestLetter", u"LPT9:", u"TestLetter", u"Quarzel Test Printer",
-         u"file:///dev/null"},
+        {"an unlisted port takes the first listed", u"TestLetter", u"LPT9:", u"TestLetter",
+         u"Quarzel Test Printer", u"file:///dev/null"},
         {"a listed port stays, whatever its case", u"TestLetter", u"FILE:///dev/null", u"TestLetter",
          u"Quarzel Test Printer", u"FILE:///dev/null"},
         {"a queue that is gone clears the names", u"Gone", u"x", u"", u"", u""},
-        {"commas in the queue's name and driver", u"Office,Annex", u"LPT9:", u"Office,Annex", u"Evil, Model 'Q'",
-         u"file:///dev/null"},
+        {"commas in the queue's name and driver", u"Office,Annex", u"LPT9:", u"Office,Annex",
+         u"Evil, Model 'Q'", u"file:///dev/null"},
     };
     QTemporaryDir dir;
     cs::DevMode mode = Mode(cs::DM_ORIENTATION, 2, 0);
@@ -382,13 +387,15 @@ TEST_F(Cups, ContextsFollowTheDeviceModeAndItsResets)
     HDC dc = 0;
     ASSERT_TRUE(printer.CreateInformationContext(dc));
     EXPECT_EQ(uilib::GetDeviceCaps(dc, uilib::TECHNOLOGY), uilib::DT_RASPRINTER);
-    EXPECT_GT(uilib::GetDeviceCaps(dc, uilib::PHYSICALWIDTH), uilib::GetDeviceCaps(dc, uilib::PHYSICALHEIGHT));
+    EXPECT_GT(uilib::GetDeviceCaps(dc, uilib::PHYSICALWIDTH),
+              uilib::GetDeviceCaps(dc, uilib::PHYSICALHEIGHT));
     EXPECT_GT((*printer.devMode)->dmDriverExtra, 0) << "made the driver's own before use";
     EXPECT_TRUE(printer.SupportsCollate());
 
     (*printer.devMode)->dmOrientation = 1;
     EXPECT_TRUE(printer.ResetDeviceContext(dc, 2, true));
-    EXPECT_LT(uilib::GetDeviceCaps(dc, uilib::PHYSICALWIDTH), uilib::GetDeviceCaps(dc, uilib::PHYSICALHEIGHT));
+    EXPECT_LT(uilib::GetDeviceCaps(dc, uilib::PHYSICALWIDTH),
+              uilib::GetDeviceCaps(dc, uilib::PHYSICALHEIGHT));
     uilib::DeleteDC(dc);
 
     SpecificPrinter unnamed;

@@ -43,17 +43,17 @@ TEST(ruzoErrorLayer, GuardLetsNoExceptionThrough)
 {
     auto standard = []() -> HRESULT {
         SA_GUARD_BEGIN
-            throw std::runtime_error("container");
+        throw std::runtime_error("container");
         SA_GUARD_END
     };
     auto other = []() -> HRESULT {
         SA_GUARD_BEGIN
-            throw 42;
+        throw 42;
         SA_GUARD_END
     };
     auto raised = []() -> HRESULT {
         SA_GUARD_BEGIN
-            ThrowError(1024, E_INVALIDARG, nullptr, SA_SOURCE_FILE, __LINE__);
+        ThrowError(1024, E_INVALIDARG, nullptr, SA_SOURCE_FILE, __LINE__);
         SA_GUARD_END
     };
     EXPECT_EQ(standard(), E_OUTOFMEMORY);

@@ -13,19 +13,25 @@ namespace
 {
 
 // A stand-in for the report product's extended error object.
-class ExtendedError : public com::ObjectRoot, public ISExtendedErrorInfo, public IErrorInfo, public ICreateErrorInfo
+class ExtendedError : public com::ObjectRoot,
+                      public ISExtendedErrorInfo,
+                      public IErrorInfo,
+                      public ICreateErrorInfo
 {
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<ExtendedError, ISExtendedErrorInfo, com::Via<IDispatch, ISExtendedErrorInfo>, IErrorInfo,
-                           ICreateErrorInfo>(this, iid);
+        return com::FindIn<ExtendedError, ISExtendedErrorInfo, com::Via<IDispatch, ISExtendedErrorInfo>,
+                           IErrorInfo, ICreateErrorInfo>(this, iid);
     }
     // IDispatch is not used by the error layer.
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
 
     HRESULT get_HRESULT(HRESULT* value) override { return *value = hr_, S_OK; }
     HRESULT put_HRESULT(HRESULT value) override { return hr_ = value, S_OK; }
@@ -89,7 +95,9 @@ class ruzoExtendedErrors : public ::testing::Test
     void SetUp() override
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_SExtendedErrorInfo, &factory_, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_), S_OK);
+        ASSERT_EQ(CoRegisterClassObject(CLSID_SExtendedErrorInfo, &factory_, CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie_),
+                  S_OK);
     }
     void TearDown() override
     {
@@ -132,7 +140,8 @@ TEST_F(ruzoExtendedErrors, EveryThrowSiteAddsALevelOutermostFirst)
         level = inner;
     }
     EXPECT_FALSE(level) << "the innermost level has nothing below it";
-    EXPECT_EQ(FormatErrorChainText(_com_error(E_ACCESSDENIED, info), SA_ERRORTEXT_SOURCE), u"ruzo_zedu_tests\nthe file is locked");
+    EXPECT_EQ(FormatErrorChainText(_com_error(E_ACCESSDENIED, info), SA_ERRORTEXT_SOURCE),
+              u"ruzo_zedu_tests\nthe file is locked");
 }
 
 TEST_F(ruzoExtendedErrors, PlainErrorBelowIsConverted)
@@ -144,7 +153,8 @@ TEST_F(ruzoExtendedErrors, PlainErrorBelowIsConverted)
     CComPtr<IErrorInfo> plain;
     create.QueryInterface(plain);
     CComPtr<IErrorInfo> built;
-    built.Attach(BuildErrorInfo(E_FAIL, u"outer", u"me", u"here.cpp", 7, GUID_NULL, nullptr, 0, E_POINTER, plain));
+    built.Attach(
+        BuildErrorInfo(E_FAIL, u"outer", u"me", u"here.cpp", 7, GUID_NULL, nullptr, 0, E_POINTER, plain));
     CComPtr<ISExtendedErrorInfo> level, inner;
     ASSERT_EQ(built.QueryInterface(level), S_OK);
     level->get_InnerError(&inner);
@@ -161,5 +171,6 @@ TEST_F(ruzoExtendedErrors, PlainErrorBelowIsConverted)
     EXPECT_EQ(line, -1);
     EXPECT_EQ(hr, E_POINTER);
     // The text shown is the innermost description.
-    EXPECT_EQ(FormatErrorChainText(_com_error(E_FAIL, built), SA_ERRORTEXT_HRESULT), u"0x80004005\nfrom elsewhere");
+    EXPECT_EQ(FormatErrorChainText(_com_error(E_FAIL, built), SA_ERRORTEXT_HRESULT),
+              u"0x80004005\nfrom elsewhere");
 }

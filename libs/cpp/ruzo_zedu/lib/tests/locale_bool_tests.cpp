@@ -19,8 +19,8 @@ TEST(variantText, BooleansInTheLocaleFormUseTheLanguageWords)
         LCID locale;
         bool value;
         const char16_t* text;
-    } cases[] = {{enUS, true, u"True"}, {enUS, false, u"False"}, {itIT, true, u"Vero"}, {itIT, false, u"Falso"},
-                 {0, true, u"1"}, {0, false, u"0"}};
+    } cases[] = {{enUS, true, u"True"},   {enUS, false, u"False"}, {itIT, true, u"Vero"},
+                 {itIT, false, u"Falso"}, {0, true, u"1"},         {0, false, u"0"}};
     for (const Case& c : cases) {
         VARIANT value{};
         value.vt = VT_BOOL;
@@ -37,8 +37,10 @@ TEST(variantText, BooleansInTheLocaleFormUseTheLanguageWords)
         const char16_t* text;
         HRESULT hr;
         VARIANT_BOOL value;
-    } reads[] = {{itIT, u"vero", S_OK, VARIANT_TRUE}, {itIT, u"FALSO", S_OK, VARIANT_FALSE},
-                 {itIT, u"True", DISP_E_TYPEMISMATCH, 0}, {enUS, u"Vero", DISP_E_TYPEMISMATCH, 0}};
+    } reads[] = {{itIT, u"vero", S_OK, VARIANT_TRUE},
+                 {itIT, u"FALSO", S_OK, VARIANT_FALSE},
+                 {itIT, u"True", DISP_E_TYPEMISMATCH, 0},
+                 {enUS, u"Vero", DISP_E_TYPEMISMATCH, 0}};
     for (const Read& r : reads) {
         VARIANT read{};
         EXPECT_EQ(XmlTextToVariant(VT_BOOL, r.text, &read, r.locale), r.hr) << com::ToUtf8(r.text);

@@ -36,12 +36,9 @@ TEST(propertyBag, ReadsAsStoredOrAsTheWantedType)
         HRESULT result;
         VARTYPE type;
     } cases[] = {
-        {u"ShowOption", VT_EMPTY, S_OK, VT_I4},
-        {u"ShowOption", VT_BSTR, S_OK, VT_BSTR},
-        {u"T1.pos", VT_EMPTY, S_OK, VT_BSTR},
-        {u"T1.pos", VT_I4, DISP_E_TYPEMISMATCH, VT_EMPTY},
-        {u"t1.pos", VT_EMPTY, E_INVALIDARG, VT_EMPTY},
-        {u"T2.pos", VT_EMPTY, E_INVALIDARG, VT_EMPTY},
+        {u"ShowOption", VT_EMPTY, S_OK, VT_I4},        {u"ShowOption", VT_BSTR, S_OK, VT_BSTR},
+        {u"T1.pos", VT_EMPTY, S_OK, VT_BSTR},          {u"T1.pos", VT_I4, DISP_E_TYPEMISMATCH, VT_EMPTY},
+        {u"t1.pos", VT_EMPTY, E_INVALIDARG, VT_EMPTY}, {u"T2.pos", VT_EMPTY, E_INVALIDARG, VT_EMPTY},
     };
     for (const auto& c : cases) {
         CComVariant value;
@@ -81,7 +78,9 @@ TEST(propertyBag, FileKeepsNamesOrderAndTypes)
 TEST(propertyBag, FilesThatAreRefused)
 {
     QTemporaryDir folder;
-    const auto path = [&](const char* name) { return std::filesystem::path(folder.filePath(name).toStdString()); };
+    const auto path = [&](const char* name) {
+        return std::filesystem::path(folder.filePath(name).toStdString());
+    };
     const struct {
         const char* name;
         const char* text; // null: no file
@@ -91,8 +90,10 @@ TEST(propertyBag, FilesThatAreRefused)
         {"other.xml", "<Other/>", E_INVALIDARG},
         {"broken.xml", "<PropertyBag><Property", HRESULT(0)},
         {"untyped.xml", "<PropertyBag><Property name=\"a\">1</Property></PropertyBag>", E_INVALIDARG},
-        {"object.xml", "<PropertyBag><Property name=\"a\" type=\"13\">1</Property></PropertyBag>", DISP_E_TYPEMISMATCH},
-        {"notanumber.xml", "<PropertyBag><Property name=\"a\" type=\"3\">x</Property></PropertyBag>", DISP_E_TYPEMISMATCH},
+        {"object.xml", "<PropertyBag><Property name=\"a\" type=\"13\">1</Property></PropertyBag>",
+         DISP_E_TYPEMISMATCH},
+        {"notanumber.xml", "<PropertyBag><Property name=\"a\" type=\"3\">x</Property></PropertyBag>",
+         DISP_E_TYPEMISMATCH},
     };
     for (const auto& c : cases) {
         if (c.text)

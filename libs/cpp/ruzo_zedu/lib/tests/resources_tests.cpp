@@ -9,8 +9,8 @@ TEST(ruzoResources, ResourceVersionPacking)
         const char* module;
         uint32_t packed;
     } cases[] = {
-        {"version_standard.so", 0x09000000u},  // "9, 0, 0, 0"
-        {"version_wide.so", 0u},               // a number above 255
+        {"version_standard.so", 0x09000000u},   // "9, 0, 0, 0"
+        {"version_wide.so", 0u},                // a number above 255
         {"version_separators.so", 0x01020304u}, // blanks, commas and line feeds
         {"version_negative.so", 0u},
         {"version_missing.so", 0u},
@@ -26,7 +26,10 @@ TEST(ruzoResources, ResourceVersionPacking)
 namespace
 {
 int startUps = 0, shutDowns = 0;
-void countingObjectMain(bool starting) { ++(starting ? startUps : shutDowns); }
+void countingObjectMain(bool starting)
+{
+    ++(starting ? startUps : shutDowns);
+}
 constexpr GUID someClass = com::Guid("{00000000-1111-2222-3333-444444444446}");
 } // namespace
 

@@ -42,7 +42,8 @@ TEST(ruzoFormat, PlaceholdersTable)
         {longRun.c_str(), {u"a"}, longRun},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(format(c.format, c.arguments), c.expected) << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format));
+        EXPECT_EQ(format(c.format, c.arguments), c.expected)
+            << std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format));
 }
 
 TEST(ruzoFormat, ArgumentsLongerThanTheFormatGrowTheBuffer)
@@ -84,7 +85,9 @@ TEST(ruzoStrings, ConcatAndIsEqual)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(SysStringLen(empty), 0u);
     SysFreeString(empty);
-    EXPECT_EQ(SABStr::ConcatShared(u"a", nullptr, u"", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k", u"l").str(),
+    EXPECT_EQ(SABStr::ConcatShared(u"a", nullptr, u"", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j",
+                                   u"k", u"l")
+                  .str(),
               u"abcdefghijkl");
 
     const OLECHAR* same = u"x";
@@ -94,9 +97,14 @@ TEST(ruzoStrings, ConcatAndIsEqual)
         bool ignoreCase;
         bool equal;
     } cases[] = {
-        {nullptr, u"", false, true},     {nullptr, u"a", false, false}, {nullptr, nullptr, false, true},
-        {same, same, false, true},       {u"abc", u"ABC", true, true},  {u"abc", u"ABC", false, false},
-        {u"perch\u00e9", u"PERCH\u00c9", true, true}, {u"ab", u"abc", true, false},
+        {nullptr, u"", false, true},
+        {nullptr, u"a", false, false},
+        {nullptr, nullptr, false, true},
+        {same, same, false, true},
+        {u"abc", u"ABC", true, true},
+        {u"abc", u"ABC", false, false},
+        {u"perch\u00e9", u"PERCH\u00c9", true, true},
+        {u"ab", u"abc", true, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SABStr::IsEqual(c.a, c.b, c.ignoreCase), c.equal);

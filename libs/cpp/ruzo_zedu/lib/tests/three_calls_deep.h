@@ -18,16 +18,16 @@ inline HRESULT innermost()
 inline HRESULT middle()
 {
     SA_GUARD_BEGIN
-        middleLine = __LINE__ + 1;
-        SA_CHECK(innermost(), GUID_NULL, nullptr);
+    middleLine = __LINE__ + 1;
+    SA_CHECK(innermost(), GUID_NULL, nullptr);
     SA_GUARD_END
 }
 
 inline HRESULT outermost()
 {
     SA_GUARD_BEGIN
-        outerLine = __LINE__ + 1;
-        SA_CHECK(middle(), GUID_NULL, nullptr);
+    outerLine = __LINE__ + 1;
+    SA_CHECK(middle(), GUID_NULL, nullptr);
     SA_GUARD_END
 }
 

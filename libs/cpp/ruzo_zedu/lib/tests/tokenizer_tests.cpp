@@ -11,8 +11,8 @@ struct Piece {
     bool operator==(const Piece&) const = default;
 };
 
-std::vector<Piece> tokens(const char16_t* text, std::vector<std::u16string> separators, std::u16string quote = u"",
-                          std::u16string escaped = u"")
+std::vector<Piece> tokens(const char16_t* text, std::vector<std::u16string> separators,
+                          std::u16string quote = u"", std::u16string escaped = u"")
 {
     TokenIterator it;
     it.SetText(text);
@@ -40,7 +40,11 @@ TEST(ruzoTokenizer, StepsTable)
         {u"a,b", {u","}, u"", u"", {{u"a", false}, {u",", true}, {u"b", false}}},
         {u",,", {u","}, u"", u"", {{u",", true}, {u",", true}}},
         {u"ab", {}, u"", u"", {{u"ab", false}}},
-        {u"a<=b<c", {u"<=", u"<"}, u"", u"", {{u"a", false}, {u"<=", true}, {u"b", false}, {u"<", true}, {u"c", false}}},
+        {u"a<=b<c",
+         {u"<=", u"<"},
+         u"",
+         u"",
+         {{u"a", false}, {u"<=", true}, {u"b", false}, {u"<", true}, {u"c", false}}},
         {u"a<=b", {u"<", u"<="}, u"", u"", {{u"a", false}, {u"<", true}, {u"=b", false}}},
         {u"\"x,y\",z", {u","}, u"\"", u"\"\"", {{u"x,y", false}, {u",", true}, {u"z", false}}},
         {u"\"a\"\"b\"", {u","}, u"\"", u"\"\"", {{u"a\"b", false}}},
@@ -86,7 +90,8 @@ TEST(ruzoTokenizer, QuoteEscapesEveryQuoteInside)
         const char16_t* text;
         std::optional<std::u16string> quoted;
     } cases[] = {
-        {u"plain", u"'plain'"}, {u"it's", u"'it''s'"}, {u"''", u"''''''"}, {u"", u"''"}, {nullptr, std::nullopt},
+        {u"plain", u"'plain'"}, {u"it's", u"'it''s'"},   {u"''", u"''''''"},
+        {u"", u"''"},           {nullptr, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(it.Quote(c.text), c.quoted);

@@ -249,8 +249,8 @@ TEST(variantText, TextsAndNullTexts)
 
 TEST(variantText, RoundTripsTheNeutralForm)
 {
-    for (const VARIANT& v : {real(1.0 / 3.0), real(-123456.789), date(2026, 12, 31, 23, 59, 59), currency(-9999999),
-                             decimal(987654321, 6, false), integer(-2147483647 - 1)}) {
+    for (const VARIANT& v : {real(1.0 / 3.0), real(-123456.789), date(2026, 12, 31, 23, 59, 59),
+                             currency(-9999999), decimal(987654321, 6, false), integer(-2147483647 - 1)}) {
         const std::string t = text(v, 0);
         Parsed p = parse(v.vt, com::ToUtf16(t).c_str());
         ASSERT_EQ(p.hr, S_OK) << t;

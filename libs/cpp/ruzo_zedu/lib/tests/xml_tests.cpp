@@ -53,12 +53,19 @@ bool same(const VARIANT& a, const VARIANT& b)
     if (a.vt != b.vt)
         return false;
     switch (a.vt) {
-    case VT_I4: return a.lVal == b.lVal;
-    case VT_R8: return a.dblVal == b.dblVal;
-    case VT_BOOL: return a.boolVal == b.boolVal;
-    case VT_DATE: return a.date == b.date;
-    case VT_BSTR: return std::u16string_view(a.bstrVal, SysStringLen(a.bstrVal)) == std::u16string_view(b.bstrVal, SysStringLen(b.bstrVal));
-    default: return false;
+    case VT_I4:
+        return a.lVal == b.lVal;
+    case VT_R8:
+        return a.dblVal == b.dblVal;
+    case VT_BOOL:
+        return a.boolVal == b.boolVal;
+    case VT_DATE:
+        return a.date == b.date;
+    case VT_BSTR:
+        return std::u16string_view(a.bstrVal, SysStringLen(a.bstrVal)) ==
+               std::u16string_view(b.bstrVal, SysStringLen(b.bstrVal));
+    default:
+        return false;
     }
 }
 
@@ -66,22 +73,75 @@ bool same(const VARIANT& a, const VARIANT& b)
 class TestContext : public com::ObjectRoot, public ISerializationContext, public ISerializationContextEx
 {
   public:
-    void* FindInterface(REFIID iid) { return com::FindIn<TestContext, ISerializationContext, ISerializationContextEx>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<TestContext, ISerializationContext, ISerializationContextEx>(this, iid);
+    }
     HRESULT Reserved1() override { return E_NOTIMPL; }
     HRESULT Reserved2() override { return E_NOTIMPL; }
-    HRESULT FindObject(LONG, IUnknown** object) override { *object = nullptr; return S_OK; }
+    HRESULT FindObject(LONG, IUnknown** object) override
+    {
+        *object = nullptr;
+        return S_OK;
+    }
     HRESULT RegisterObject(LONG, IUnknown*) override { return S_OK; }
-    HRESULT GetObjectId(IUnknown*, LONG* id) override { *id = 0; return S_OK; }
-#define RESERVED(n) HRESULT Reserved##n() override { return E_NOTIMPL; }
-    RESERVED(3) RESERVED(4) RESERVED(5) RESERVED(6) RESERVED(7) RESERVED(8) RESERVED(9) RESERVED(10) RESERVED(11)
-    RESERVED(12) RESERVED(13) RESERVED(14) RESERVED(15) RESERVED(16) RESERVED(18) RESERVED(19)
+    HRESULT GetObjectId(IUnknown*, LONG* id) override
+    {
+        *id = 0;
+        return S_OK;
+    }
+#define RESERVED(n)                                                                                          \
+    HRESULT Reserved##n() override                                                                           \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }
+    RESERVED(3);
+    RESERVED(4);
+    RESERVED(5);
+    RESERVED(6);
+    RESERVED(7);
+    RESERVED(8);
+    RESERVED(9);
+    RESERVED(10);
+    RESERVED(11);
+    RESERVED(12);
+    RESERVED(13);
+    RESERVED(14);
+    RESERVED(15);
+    RESERVED(16);
+    RESERVED(18);
+    RESERVED(19);
 #undef RESERVED
-    HRESULT GetFlags(LONG* flags) override { *flags = flags_; return S_OK; }
-    HRESULT GetDefaultFactory(IXmlObjectFactory** factory) override { *factory = nullptr; return S_OK; }
-    HRESULT GetContentId(IUnknown*, LONG* id) override { *id = 0; return S_OK; }
-    HRESULT FindObjectByContentId(LONG, IUnknown** object) override { *object = nullptr; return S_OK; }
-    HRESULT GetVersion(BSTR* version) override { *version = version_.Copy(); return S_OK; }
-    HRESULT SetVersion(BSTR version) override { version_ = CComBSTR(std::u16string_view(version ? version : u"")); return S_OK; }
+    HRESULT GetFlags(LONG* flags) override
+    {
+        *flags = flags_;
+        return S_OK;
+    }
+    HRESULT GetDefaultFactory(IXmlObjectFactory** factory) override
+    {
+        *factory = nullptr;
+        return S_OK;
+    }
+    HRESULT GetContentId(IUnknown*, LONG* id) override
+    {
+        *id = 0;
+        return S_OK;
+    }
+    HRESULT FindObjectByContentId(LONG, IUnknown** object) override
+    {
+        *object = nullptr;
+        return S_OK;
+    }
+    HRESULT GetVersion(BSTR* version) override
+    {
+        *version = version_.Copy();
+        return S_OK;
+    }
+    HRESULT SetVersion(BSTR version) override
+    {
+        version_ = CComBSTR(std::u16string_view(version ? version : u""));
+        return S_OK;
+    }
 
     LONG flags_ = 0;
     CComBSTR version_;
@@ -172,8 +232,9 @@ TEST(xmlValues, RefusedTypesAndTypeNames)
     for (const Read& r : reads) {
         XmlDocument parsed = ParseXmlText(r.xml);
         CComVariant read;
-        EXPECT_EQ(failureOf([&] { ReadTypedValue(xmlDocGetRootElement(parsed.get()), &read, nullptr, nullptr); }),
-                  r.failure)
+        EXPECT_EQ(
+            failureOf([&] { ReadTypedValue(xmlDocGetRootElement(parsed.get()), &read, nullptr, nullptr); }),
+            r.failure)
             << com::ToUtf8(r.xml);
         EXPECT_EQ(read.vt, r.type) << com::ToUtf8(r.xml);
     }
@@ -209,20 +270,20 @@ TEST(xmlValues, VersionAttributeFollowsTheContext)
     XmlDocument bare = ParseXmlText(u"<Value/>");
     EXPECT_EQ(ReadVersionAttribute(xmlDocGetRootElement(bare.get()), nullptr), std::nullopt);
     Context empty = testContext(0, u"");
-    EXPECT_EQ(ReadVersionAttribute(xmlDocGetRootElement(bare.get()), empty),
-              u"1");
+    EXPECT_EQ(ReadVersionAttribute(xmlDocGetRootElement(bare.get()), empty), u"1");
     EXPECT_EQ(empty.fields->version_.view(), u"1");
     XmlDocument versioned = ParseXmlText(u"<Value version=\"4\"/>");
     Context kept = testContext(0, u"2");
-    EXPECT_EQ(ReadVersionAttribute(xmlDocGetRootElement(versioned.get()), kept),
-              u"4");
+    EXPECT_EQ(ReadVersionAttribute(xmlDocGetRootElement(versioned.get()), kept), u"4");
 }
 
 TEST(xmlValues, ObjectValuesAreMadeOnlyFromAllowedClasses)
 {
-    XmlDocument parsed = ParseXmlText(u"<Value xmlns:xsi=\"x\" VariantType=\"Object\" xsi:type=\"Shell.Application\"/>");
+    XmlDocument parsed =
+        ParseXmlText(u"<Value xmlns:xsi=\"x\" VariantType=\"Object\" xsi:type=\"Shell.Application\"/>");
     CComVariant read;
-    HRESULT hr = failureOf([&] { ReadTypedValue(xmlDocGetRootElement(parsed.get()), &read, nullptr, nullptr); });
+    HRESULT hr =
+        failureOf([&] { ReadTypedValue(xmlDocGetRootElement(parsed.get()), &read, nullptr, nullptr); });
     EXPECT_EQ(hr, CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(read.vt, VT_EMPTY);
     // Without a type there is nothing to make.
@@ -264,8 +325,8 @@ TEST(xmlDocuments, ParseErrorsCarryLineAndColumn)
 
 TEST(xmlDocuments, ChildElementsAndContainers)
 {
-    XmlDocument parsed = ParseXmlText(
-        u"<Root><Count>12</Count><Bad>x</Bad><List><item>no</item><Item>1</Item><!-- c --><Item>2</Item></List></Root>");
+    XmlDocument parsed = ParseXmlText(u"<Root><Count>12</Count><Bad>x</Bad><List><item>no</item><Item>1</"
+                                      u"Item><!-- c --><Item>2</Item></List></Root>");
     xmlNode* root = xmlDocGetRootElement(parsed.get());
     EXPECT_EQ(ReadChildLong(root, u"Count"), 12);
     EXPECT_EQ(ReadChildLong(root, u"Missing"), 0);
@@ -278,7 +339,10 @@ TEST(xmlDocuments, ChildElementsAndContainers)
         std::vector<std::u16string> items;
         LONG Count() override { return LONG(items.size()); }
         void Clear() override { items.clear(); }
-        void LoadItem(xmlNode* item, IUnknown*) override { items.emplace_back(ReadElementText(item).bstrVal); }
+        void LoadItem(xmlNode* item, IUnknown*) override
+        {
+            items.emplace_back(ReadElementText(item).bstrVal);
+        }
         void SaveItem(xmlNode* item, IUnknown*, LONG index) override
         {
             WriteElementText(item, CComVariant(std::u16string_view(items[size_t(index)])));
@@ -294,7 +358,9 @@ TEST(xmlDocuments, ChildElementsAndContainers)
     Fixture f;
     WriteContainer(f.root, u"List", u"Item", items, nullptr);
     WriteContainer(f.root, u"", u"Direct", items, nullptr);
-    EXPECT_EQ(f.text(), u"<Value><List><Item>a</Item><Item>b</Item></List><Direct>a</Direct><Direct>b</Direct></Value>");
+    EXPECT_EQ(
+        f.text(),
+        u"<Value><List><Item>a</Item><Item>b</Item></List><Direct>a</Direct><Direct>b</Direct></Value>");
 }
 
 TEST(xmlDocuments, EmptyTextsAreLeftOutOnlyWhenTheContextAsks)

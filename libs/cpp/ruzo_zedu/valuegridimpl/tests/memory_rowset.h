@@ -14,7 +14,8 @@ class MemoryRowset : public com::ObjectRoot, public com::oledb::RowsetProvider
   public:
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<MemoryRowset, IRowset, IAccessor, IRowsetInfo, IColumnsInfo, IConvertType>(this, iid);
+        return com::FindIn<MemoryRowset, IRowset, IAccessor, IRowsetInfo, IColumnsInfo, IConvertType>(this,
+                                                                                                      iid);
     }
     std::vector<Column> columns;
     std::vector<std::vector<CComVariant>> rows;

@@ -7,4 +7,7 @@ namespace
 com::ModuleBase testModule;
 }
 
-com::ModuleBase& com::ThisModule() { return testModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return testModule;
+}

@@ -121,12 +121,9 @@ TEST(ValueGridOnIRowset, ReadsBatchesAsRowsAreAsked)
         bool last;
         int fetches;
     } cases[] = {
-        {250, 0, S_OK, 100, false, 1},
-        {250, 2147483647, S_FALSE, 250, true, 3},
-        {100, 99, S_OK, 100, false, 1},
-        {100, 100, S_FALSE, 100, true, 2},
-        {0, 0, S_FALSE, 0, true, 1},
-        {5, -1, S_FALSE, 0, false, 0},
+        {250, 0, S_OK, 100, false, 1},  {250, 2147483647, S_FALSE, 250, true, 3},
+        {100, 99, S_OK, 100, false, 1}, {100, 100, S_FALSE, 100, true, 2},
+        {0, 0, S_FALSE, 0, true, 1},    {5, -1, S_FALSE, 0, false, 0},
     };
     for (const Case& c : cases) {
         Grid grid;
@@ -156,9 +153,9 @@ TEST(ValueGridOnIRowset, ReadsBatchesAsRowsAreAsked)
 TEST(ValueGridOnIRowset, LendsTheCellsOfRowsReadAndReadsNothingForThem)
 {
     Grid grid;
-    ASSERT_EQ(grid.put(MemoryRowset::Make({column(u"N", DBTYPE_I4, 4), column(u"T", DBTYPE_WSTR, 20)},
-                                          {{CComVariant(LONG(7)), CComVariant(u"seven")},
-                                           {CComVariant(LONG(8)), CComVariant()}})),
+    ASSERT_EQ(grid.put(MemoryRowset::Make(
+                  {column(u"N", DBTYPE_I4, 4), column(u"T", DBTYPE_WSTR, 20)},
+                  {{CComVariant(LONG(7)), CComVariant(u"seven")}, {CComVariant(LONG(8)), CComVariant()}})),
               S_OK);
     CComPtr<ISAValueGridRowCells> lender;
     ASSERT_EQ(grid.grid.QueryInterface(lender), S_OK);
@@ -226,10 +223,11 @@ TEST(ValueGridOnIRowset, ColumnsBecomeFields)
     CComVariant money;
     money.vt = VT_CY;
     money.cyVal.int64 = 123456; // 12.3456
-    auto rowset = MemoryRowset::Make({column(u"Name", DBTYPE_WSTR, 50), column(u"Memo", DBTYPE_WSTR, DB_UNBOUNDED_LENGTH),
-                                      column(u"Code", DBTYPE_STR, 10), column(u"When", DBTYPE_DBTIMESTAMP, 16),
-                                      column(u"Price", DBTYPE_CY, 8), column(u"Count", DBTYPE_I2, 2)},
-                                     {{CComVariant(u"x"), CComVariant(), CComVariant(u"c"), date, money, CComVariant()}});
+    auto rowset = MemoryRowset::Make(
+        {column(u"Name", DBTYPE_WSTR, 50), column(u"Memo", DBTYPE_WSTR, DB_UNBOUNDED_LENGTH),
+         column(u"Code", DBTYPE_STR, 10), column(u"When", DBTYPE_DBTIMESTAMP, 16),
+         column(u"Price", DBTYPE_CY, 8), column(u"Count", DBTYPE_I2, 2)},
+        {{CComVariant(u"x"), CComVariant(), CComVariant(u"c"), date, money, CComVariant()}});
     Grid grid;
     ASSERT_EQ(grid.put(rowset), S_OK);
     struct Case {
@@ -343,7 +341,8 @@ TEST(RowsetProvider, ReusedRowEntriesBelongToTheirNewRows)
     binding.wType = DBTYPE_VARIANT;
     binding.cbMaxLen = sizeof(VARIANT);
     HACCESSOR accessor = DB_NULL_HACCESSOR;
-    ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof(VARIANT), &accessor, nullptr), S_OK);
+    ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof(VARIANT), &accessor, nullptr),
+              S_OK);
     const auto text = [&](HROW row) {
         CComVariant value;
         EXPECT_EQ(rowset->GetData(row, accessor, &value), S_OK);
@@ -405,7 +404,8 @@ TEST(RowsetProvider, CellsReadOneByOneComeWholeEveryTime)
             bindings[c].cbMaxLen = sizeof(VARIANT);
         }
         HACCESSOR accessor = DB_NULL_HACCESSOR;
-        ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, 3, bindings, 3 * sizeof(VARIANT), &accessor, nullptr),
+        ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, 3, bindings, 3 * sizeof(VARIANT), &accessor,
+                                            nullptr),
                   S_OK);
         HROW handles[2];
         HROW* into = handles;
@@ -439,8 +439,16 @@ TEST(RowsetProvider, CellsReadOneByOneComeWholeEveryTime)
 // conversion there and back gives the same money, and stays money otherwise.
 TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
 {
-    const int64_t amounts[] = {0,          1,          -1,         123456,        -50000,
-                               12345678901234567, INT64_MAX, INT64_MIN, INT64_MAX - 1, 9007199254740993,
+    const int64_t amounts[] = {0,
+                               1,
+                               -1,
+                               123456,
+                               -50000,
+                               12345678901234567,
+                               INT64_MAX,
+                               INT64_MIN,
+                               INT64_MAX - 1,
+                               9007199254740993,
                                -9007199254740993};
     for (const int64_t amount : amounts) {
         VARIANT money, asNumber, back;
@@ -450,7 +458,8 @@ TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
         money.vt = VT_CY;
         money.cyVal.int64 = amount;
         const bool exact = SUCCEEDED(VariantChangeType(&asNumber, &money, 0, VT_R8)) &&
-                           SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) && back.cyVal.int64 == amount;
+                           SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) &&
+                           back.cyVal.int64 == amount;
         VARIANT cell = money;
         TakeColumnType(&cell, VT_R8);
         if (exact) {
@@ -470,11 +479,16 @@ TEST(ValueGridTypeTables, MembersHaveTheirDispatchIds)
         const char16_t* name;
         DISPID id;
     } cases[] = {
-        {&valuegrid::valueGridTable, u"RowCount", 1},        {&valuegrid::valueGridTable, u"ColumnCount", 2},
-        {&valuegrid::valueGridTable, u"Header", 3},          {&valuegrid::valueGridTable, u"value", 4},
-        {&valuegrid::valueGridTable, u"LastRecordFetched", 6}, {&valuegrid::valueGridTable, u"ColumnInfo", 7},
-        {&valuegrid::valueGridTable, u"Refresh", 8},         {&valuegrid::valueGridTable, u"Advise", 20},
-        {&valuegrid::valueGridTable, u"Unadvise", 21},       {&valuegrid::valueGridListenerTable, u"OnValueReading", 1},
+        {&valuegrid::valueGridTable, u"RowCount", 1},
+        {&valuegrid::valueGridTable, u"ColumnCount", 2},
+        {&valuegrid::valueGridTable, u"Header", 3},
+        {&valuegrid::valueGridTable, u"value", 4},
+        {&valuegrid::valueGridTable, u"LastRecordFetched", 6},
+        {&valuegrid::valueGridTable, u"ColumnInfo", 7},
+        {&valuegrid::valueGridTable, u"Refresh", 8},
+        {&valuegrid::valueGridTable, u"Advise", 20},
+        {&valuegrid::valueGridTable, u"Unadvise", 21},
+        {&valuegrid::valueGridListenerTable, u"OnValueReading", 1},
         {&valuegrid::valueGridListenerTable, u"OnValueRead", 2},
         {&valuegrid::valueGridListenerTable, u"OnValueRefreshing", 3},
         {&valuegrid::valueGridListenerTable, u"OnValueRefreshed", 4},

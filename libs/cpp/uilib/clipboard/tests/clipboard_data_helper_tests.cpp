@@ -34,7 +34,10 @@ class RecordingHelper final : public SelfFactory<IExcelOpenerObj>
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
 
     HRESULT StartSystemClipboard() override
     {
@@ -50,13 +53,16 @@ class RecordingHelper final : public SelfFactory<IExcelOpenerObj>
     HRESULT StartExcelEx(IDispatch* workbook, BSTR worksheet, BSTR range, VARIANT_BOOL* ok) override
     {
         *ok = VARIANT_TRUE;
-        return Record(std::string("StartExcelEx ") + (workbook ? "book " : "") + com::ToUtf8(worksheet ? worksheet : u"") +
-                      " " + com::ToUtf8(range ? range : u""));
+        return Record(std::string("StartExcelEx ") + (workbook ? "book " : "") +
+                      com::ToUtf8(worksheet ? worksheet : u"") + " " + com::ToUtf8(range ? range : u""));
     }
     HRESULT StartExcel(VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT StartReadingOLEDocumentSummaryInfo(BSTR, ULONG*) override { return E_NOTIMPL; }
     HRESULT ReadOLEDocumentSummaryString(ULONG, LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT ReadOLEDocumentSummaryThumbNail(ULONG, LONG*, LONG*, ULONG*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ReadOLEDocumentSummaryThumbNail(ULONG, LONG*, LONG*, ULONG*, VARIANT_BOOL*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT EndReadingOLEDocumentSummaryInfo(ULONG) override { return E_NOTIMPL; }
     HRESULT getLocaleSetting(LONG, BSTR*) override { return E_NOTIMPL; }
     HRESULT setCursor(LONG, BSTR) override { return E_NOTIMPL; }
@@ -92,8 +98,8 @@ class copyValueGrid : public FreshRegistry
     }
     void Register()
     {
-        ASSERT_EQ(CoRegisterClassObject(CLSID_ExcelOpenerObj, static_cast<IClassFactory*>(&opener), CLSCTX_INPROC_SERVER,
-                                        REGCLS_MULTIPLEUSE, &cookie_),
+        ASSERT_EQ(CoRegisterClassObject(CLSID_ExcelOpenerObj, static_cast<IClassFactory*>(&opener),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
                   S_OK);
     }
 
@@ -124,7 +130,8 @@ TEST_F(copyValueGrid, TextGoesToTheClipboardThenToTheSpreadsheet)
 TEST_F(copyValueGrid, TheFirstFailingStepIsReturned)
 {
     EXPECT_EQ(CopyValueGridToClipboard(nullptr), E_POINTER);
-    EXPECT_EQ(CopyValueGridToClipboard(&grid), REGDB_E_CLASSNOTREG) << "no helper object: nothing else happens";
+    EXPECT_EQ(CopyValueGridToClipboard(&grid), REGDB_E_CLASSNOTREG)
+        << "no helper object: nothing else happens";
 
     Register();
     grid.failCount = E_FAIL;

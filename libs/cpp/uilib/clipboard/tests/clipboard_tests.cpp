@@ -12,8 +12,8 @@ namespace
 {
 
 // A 65-byte document whose start marker begins at byte 12 and end marker at byte 33.
-const std::string exampleHtml = std::string("<html><body>") + "<!--StartFragment-->" + "x" +
-                                "<!--EndFragment-->" + "</body></html>";
+const std::string exampleHtml =
+    std::string("<html><body>") + "<!--StartFragment-->" + "x" + "<!--EndFragment-->" + "</body></html>";
 
 class ClipboardTest : public testing::Test
 {
@@ -107,6 +107,7 @@ TEST(qtClipboard, TextAndHtmlReachQClipboard)
     ASSERT_EQ(board.Open(), S_OK);
     ASSERT_EQ(board.SetData(clipboard::textFormat, std::string("a\0b\tc\n\0", 7)), S_OK);
     ASSERT_EQ(board.Close(), S_OK);
-    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("a\0b\tc\n", 6));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")),
+              QByteArray("a\0b\tc\n", 6));
     board.SetStore(nullptr);
 }

@@ -52,4 +52,3 @@ class FakeGrid final : public ISAValueGrid
     HRESULT Advise(ISAValueGridListener*) override { return S_FALSE; }
     HRESULT Unadvise(ISAValueGridListener*) override { return S_FALSE; }
 };
-

@@ -15,7 +15,11 @@ namespace
 {
 
 struct PlainFormatEtc {
-    static HRESULT copy(FORMATETC* to, const FORMATETC* from) { *to = *from; return S_OK; }
+    static HRESULT copy(FORMATETC* to, const FORMATETC* from)
+    {
+        *to = *from;
+        return S_OK;
+    }
     static void destroy(FORMATETC*) {}
 };
 
@@ -94,8 +98,8 @@ TEST_F(OleClipboardTest, TheObjectStaysInProcessAndItsFormatsArePublished)
     ASSERT_EQ(OleSetClipboard(data), S_OK);
 
     const auto published = store->Read();
-    EXPECT_EQ(published, (clipboard::FormatSet{{"CF_TEXT", "B, C"},
-                                                {"TwoFormatsBlock", std::string("\x10\0\0\0", 4)}}));
+    EXPECT_EQ(published,
+              (clipboard::FormatSet{{"CF_TEXT", "B, C"}, {"TwoFormatsBlock", std::string("\x10\0\0\0", 4)}}));
     CComPtr<IDataObject> back;
     ASSERT_EQ(OleGetClipboard(&back), S_OK);
     EXPECT_EQ(back.get(), data.get());

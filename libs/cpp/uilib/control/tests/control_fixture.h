@@ -19,7 +19,7 @@ inline constexpr char16_t kSwatchProgId[] = u"Tesmocad.Swatch.1";
 
 class ControlFixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tesmocad-control-XXXXXX").string();
@@ -27,13 +27,15 @@ protected:
         folder_ = pattern;
         setenv("TESMOCAD_REGISTRY_DIR", folder_.c_str(), 1);
         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        ASSERT_EQ(com::registry::WriteString(HKEY_CLASSES_ROOT, std::u16string(kSwatchProgId) + u"\\CLSID", u"",
-                                             com::GuidToString(CLSID_Swatch)),
+        ASSERT_EQ(com::registry::WriteString(HKEY_CLASSES_ROOT, std::u16string(kSwatchProgId) + u"\\CLSID",
+                                             u"", com::GuidToString(CLSID_Swatch)),
                   ERROR_SUCCESS);
         CComPtr<IUnknown> factory;
-        ASSERT_EQ(com::CachedFactory::Make(com::ThisModule(), CreateSwatch, IUnknown::iid, factory.out()), S_OK);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_Swatch, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
+        ASSERT_EQ(com::CachedFactory::Make(com::ThisModule(), CreateSwatch, IUnknown::iid, factory.out()),
                   S_OK);
+        ASSERT_EQ(
+            CoRegisterClassObject(CLSID_Swatch, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
+            S_OK);
     }
     void TearDown() override
     {

@@ -5,16 +5,16 @@
 #include "com/module.h"
 #include "com/storage/storage.h"
 #include "com/stream.h"
-#include "com/undo.h"
 #include "com/task_memory.h"
+#include "com/undo.h"
 #include "uilib/control/control_base.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/gdi/device.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
@@ -25,9 +25,13 @@
 #include <cstring>
 
 com::ModuleBase testModule;
-com::ModuleBase& com::ThisModule() { return testModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return testModule;
+}
 
-namespace {
+namespace
+{
 
 using Hosting = ControlFixture;
 
@@ -42,7 +46,8 @@ CComVariant Get(IDispatch* control, DISPID id)
 {
     CComVariant result;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    EXPECT_EQ(control->Invoke(id, IID{}, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK) << id;
+    EXPECT_EQ(control->Invoke(id, IID{}, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK)
+        << id;
     return result;
 }
 
@@ -246,7 +251,9 @@ TEST_F(Hosting, PropertyChangesAreNotifiedAndMarkTheControlChanged)
         HRESULT OnRequestEdit(DISPID) override { return S_OK; }
     } notify;
     CComPtr<IConnectionPoint> point;
-    ASSERT_EQ(host.Control<IConnectionPointContainer>()->FindConnectionPoint(IPropertyNotifySink::iid, &point), S_OK);
+    ASSERT_EQ(
+        host.Control<IConnectionPointContainer>()->FindConnectionPoint(IPropertyNotifySink::iid, &point),
+        S_OK);
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(&notify, &cookie), S_OK);
     ASSERT_EQ(Put(host.Control<IDispatch>(), 1, CComVariant(LONG(0x0000FF))), S_OK);
@@ -397,7 +404,8 @@ using Drawing = ControlFixture;
 TEST_F(Drawing, AControlDrawsOnImagesPdfAndMetafilesWithoutAWindow)
 {
     CComPtr<IUnknown> control;
-    ASSERT_EQ(CoCreateInstance(CLSID_Swatch, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, control.out()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_Swatch, nullptr, CLSCTX_INPROC_SERVER, IUnknown::iid, control.out()),
+              S_OK);
     CComPtr<IDispatch> dispatch;
     ASSERT_EQ(control.QueryInterface(dispatch), S_OK);
     ASSERT_EQ(Put(dispatch, 1, CComVariant(LONG(uilib::RGB(0, 128, 255)))), S_OK);
@@ -420,7 +428,8 @@ TEST_F(Drawing, AControlDrawsOnImagesPdfAndMetafilesWithoutAWindow)
     {
         QPdfWriter pdf(QString::fromStdString(Path("swatch.pdf")));
         QPainter painter(&pdf);
-        EXPECT_EQ(DrawOnPainter(view, painter, DVASPECT_DOCPRINT, RECTL{100, 100, 3000, 1500}), uilib::DT_RASPRINTER);
+        EXPECT_EQ(DrawOnPainter(view, painter, DVASPECT_DOCPRINT, RECTL{100, 100, 3000, 1500}),
+                  uilib::DT_RASPRINTER);
     }
     QProcess text;
     text.start("pdftotext", {QString::fromStdString(Path("swatch.pdf")), "-"});
@@ -443,8 +452,10 @@ TEST_F(Drawing, AControlDrawsOnImagesPdfAndMetafilesWithoutAWindow)
     EXPECT_EQ(played.pixelColor(0, 0), QColor(Qt::black));
 
     const RECTL bounds{0, 0, 10, 10};
-    EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, 0, 0, &bounds, nullptr, nullptr, 0), DV_E_DVASPECT);
-    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, 12345, &bounds, nullptr, nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(view->Draw(DVASPECT_ICON, -1, nullptr, nullptr, 0, 0, &bounds, nullptr, nullptr, 0),
+              DV_E_DVASPECT);
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, 12345, &bounds, nullptr, nullptr, 0),
+              E_INVALIDARG);
 }
 
 // A picture of a hosted control, for looking at it. Runs only when TESMOCAD_SCREENSHOTS

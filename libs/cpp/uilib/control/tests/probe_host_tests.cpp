@@ -7,7 +7,8 @@
 
 #include <QImage>
 
-namespace {
+namespace
+{
 
 using ProbeHost = ControlFixture;
 
@@ -16,7 +17,10 @@ std::string Probe(const std::string& arguments, int& status)
     return RunCommand(std::string(COMPROBE) + " " + arguments, &status);
 }
 
-bool Has(const std::string& output, const std::string& line) { return output.find(line) != std::string::npos; }
+bool Has(const std::string& output, const std::string& line)
+{
+    return output.find(line) != std::string::npos;
+}
 
 } // namespace
 
@@ -26,9 +30,11 @@ TEST_F(ProbeHost, AScriptedControlLogsItsEventsAndWritesAPicture)
     RunCommand(std::string(COMREG) + " register " + SWATCH_SERVER, &status);
     ASSERT_EQ(status, 0);
     const std::string shot = Path("swatch.png");
-    std::string out = Probe("--host --size 200x100 Tesmocad.Swatch.1 put Color 255 + get Color + click 10 20 + "
-                          "click 30 40 2 + key a + call Click 3 4 + shot " + shot,
-                          status);
+    std::string out =
+        Probe("--host --size 200x100 Tesmocad.Swatch.1 put Color 255 + get Color + click 10 20 + "
+              "click 30 40 2 + key a + call Click 3 4 + shot " +
+                  shot,
+              status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(Has(out, "create: S_OK")) << out;
     EXPECT_TRUE(Has(out, "result: 255")) << out;

@@ -1,9 +1,9 @@
 // Streams over memory and files, storages in compound files, the font object saved in a
 // stream, and window handles.
 #include "com/ptr.h"
-#include "com/task_memory.h"
 #include "com/storage/storage.h"
 #include "com/stream.h"
+#include "com/task_memory.h"
 #include "uilib/control/variant_stream.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/ole_font.h"
@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 class TempFolder : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tesmocad-stream-XXXXXX").string();
@@ -112,7 +113,8 @@ TEST_F(Streams, CopyToMovesTheAskedBytes)
 {
     const std::string text = std::string(40000, 'x') + "end";
     CComPtr<IStream> from, to;
-    ASSERT_EQ(com::CreateMemoryStream(&from, {reinterpret_cast<const BYTE*>(text.data()), text.size()}), S_OK);
+    ASSERT_EQ(com::CreateMemoryStream(&from, {reinterpret_cast<const BYTE*>(text.data()), text.size()}),
+              S_OK);
     ASSERT_EQ(com::CreateMemoryStream(&to), S_OK);
     ULARGE_INTEGER read{}, written{};
     ASSERT_EQ(from->CopyTo(to, ULARGE_INTEGER{40001}, &read, &written), S_OK);
@@ -178,8 +180,8 @@ TEST_F(Storages, FilesThatAreNoCompoundFilesAreRefused)
 // bytes that end early leave the font as it was.
 TEST(FontPersistence, SavedFontLoadsBackAndShortStreamsChangeNothing)
 {
-    FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(u"Serif Ünï"), CY{123456}, 700, 2, TRUE, FALSE,
-                         TRUE};
+    FONTDESC description{
+        sizeof(FONTDESC), const_cast<LPOLESTR>(u"Serif Ünï"), CY{123456}, 700, 2, TRUE, FALSE, TRUE};
     CComPtr<IFont> font;
     ASSERT_EQ(OleCreateFontIndirect(&description, IFont::iid, font.out()), S_OK);
     CComPtr<IStream> stream;

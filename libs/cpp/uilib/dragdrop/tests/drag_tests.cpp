@@ -76,8 +76,7 @@ class Source : public com::ObjectRoot, public IDropSource
 // Any data object will do: the loop only hands it on.
 using NoData = OpaqueDataObject;
 
-template <class T>
-CComPtr<T> Make()
+template <class T> CComPtr<T> Make()
 {
     com::Object<T>* made = nullptr;
     com::Object<T>::Make(&made);
@@ -172,32 +171,45 @@ TEST_F(dragDrop, TargetsFollowTheMouseAndTheSourceEndsTheDrag)
              s.Rest();
              s.ChangeKeys(0);
          },
-         DRAGDROP_S_DROP, DROPEFFECT_COPY,
+         DRAGDROP_S_DROP,
+         DROPEFFECT_COPY,
          {"a enter", "a over 155", "a leave", "b enter", "b over 250", "b drop 250"}},
-        {"escape cancels", [](DragSession& s, QPoint a, QPoint, QPoint) {
+        {"escape cancels",
+         [](DragSession& s, QPoint a, QPoint, QPoint) {
              s.MoveTo(a, uilib::MK_LBUTTON);
              s.PressEscape();
              s.ChangeKeys(0);
          },
-         DRAGDROP_S_CANCEL, DROPEFFECT_NONE, {"a enter", "a leave"}},
-        {"a child without a target passes to its window", [](DragSession& s, QPoint, QPoint, QPoint plain) {
+         DRAGDROP_S_CANCEL,
+         DROPEFFECT_NONE,
+         {"a enter", "a leave"}},
+        {"a child without a target passes to its window",
+         [](DragSession& s, QPoint, QPoint, QPoint plain) {
              s.MoveTo(plain, uilib::MK_LBUTTON);
              s.ChangeKeys(0);
          },
-         DRAGDROP_S_DROP, DROPEFFECT_COPY, {"frame enter", "frame drop 350"}},
-        {"released outside every window", [](DragSession& s, QPoint a, QPoint, QPoint) {
+         DRAGDROP_S_DROP,
+         DROPEFFECT_COPY,
+         {"frame enter", "frame drop 350"}},
+        {"released outside every window",
+         [](DragSession& s, QPoint a, QPoint, QPoint) {
              s.MoveTo(a, uilib::MK_LBUTTON);
              s.MoveTo(QPoint(5, 5), uilib::MK_LBUTTON);
              s.ChangeKeys(0);
          },
-         DRAGDROP_S_DROP, DROPEFFECT_NONE, {"a enter", "a leave"}},
-        {"the input after the end reaches nobody", [](DragSession& s, QPoint a, QPoint b, QPoint) {
+         DRAGDROP_S_DROP,
+         DROPEFFECT_NONE,
+         {"a enter", "a leave"}},
+        {"the input after the end reaches nobody",
+         [](DragSession& s, QPoint a, QPoint b, QPoint) {
              s.MoveTo(a, uilib::MK_LBUTTON);
              s.ChangeKeys(0);
              s.MoveTo(b, uilib::MK_LBUTTON);
              s.Rest();
          },
-         DRAGDROP_S_DROP, DROPEFFECT_COPY, {"a enter", "a drop 150"}},
+         DRAGDROP_S_DROP,
+         DROPEFFECT_COPY,
+         {"a enter", "a drop 150"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,11 +227,12 @@ TEST_F(dragDrop, ATargetThatRefusesGetsALeaveInsteadOfTheDrop)
     uilib::RevokeDragDrop(uilib::HandleOfWindow(children_[1]));
     add("refusing", children_[1], DROPEFFECT_NONE);
     DWORD effect = 99;
-    EXPECT_EQ(drag([&](DragSession& s) {
-                  s.MoveTo(in(1), uilib::MK_LBUTTON);
-                  s.ChangeKeys(0);
-              },
-                   &effect),
+    EXPECT_EQ(drag(
+                  [&](DragSession& s) {
+                      s.MoveTo(in(1), uilib::MK_LBUTTON);
+                      s.ChangeKeys(0);
+                  },
+                  &effect),
               DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_EQ(log_, (std::vector<std::string>{"refusing enter", "refusing leave"}));

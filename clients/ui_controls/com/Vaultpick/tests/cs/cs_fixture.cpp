@@ -52,8 +52,14 @@ class CsEnvironment : public ::testing::Environment
 const auto* environment = ::testing::AddGlobalTestEnvironment(new CsEnvironment);
 } // namespace
 
-HINSTANCE VaultpickModule() { return module; }
-TestApplication& Application() { return *application; }
+HINSTANCE VaultpickModule()
+{
+    return module;
+}
+TestApplication& Application()
+{
+    return *application;
+}
 
 void CsTest::SetUp()
 {

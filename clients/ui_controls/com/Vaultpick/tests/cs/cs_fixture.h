@@ -15,7 +15,10 @@
 #include <string>
 
 // An ASCII text (a URL, a file name) as UTF-16.
-inline std::u16string u16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+inline std::u16string u16(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 class TestApplication : public CSModule
 {

@@ -25,8 +25,7 @@ class csErrors : public CsTest
 };
 
 // Runs `body` on a thread of its own and waits for it.
-template <class Body>
-void onThread(Body body)
+template <class Body> void onThread(Body body)
 {
     std::thread thread(body);
     thread.join();
@@ -69,7 +68,8 @@ TEST_F(csErrors, LocalesOfAThreadState)
 TEST_F(csErrors, EnsureAndSetNewErrorBuildChains)
 {
     const CSErrorRef first = cs::EnsureThreadError(cs::FileNotFound);
-    EXPECT_EQ(cs::EnsureThreadError(cs::FileNotFound).get(), first.get()) << "no second object for the same code";
+    EXPECT_EQ(cs::EnsureThreadError(cs::FileNotFound).get(), first.get())
+        << "no second object for the same code";
     EXPECT_EQ(cs::SetNewError(cs::InvalidFileHandle, cs::DiskFull, u"x"), cs::InvalidFileHandle);
     const CSErrorRef top = cs::GetThreadError();
     ASSERT_TRUE(top.get() && top->inner && top->inner->inner);
@@ -159,7 +159,8 @@ TEST_F(csErrors, FrameworkExceptionsBecomeCodesAndAreRaisedAgain)
 
 TEST_F(csErrors, AMemoryErrorDeepInTheChainIsRaisedAsAMemoryException)
 {
-    const CSErrorRef top = cs::NewError(cs::FileNotFound, cs::NewError(cs::DiskFull, cs::StaticError(cs::MemoryFull), {}), {});
+    const CSErrorRef top =
+        cs::NewError(cs::FileNotFound, cs::NewError(cs::DiskFull, cs::StaticError(cs::MemoryFull), {}), {});
     EXPECT_THROW(cs::RaiseError(top), CMemoryException);
     EXPECT_NO_THROW(cs::RaiseError({}));
 }
@@ -194,7 +195,8 @@ TEST_F(csErrors, TheErrorBoxShowsTheCategoryAndTheText)
 TEST_F(csErrors, WithoutAnApplicationTheErrorBoxShowsNothing)
 {
     if (!testmain::WithoutApplication())
-        return testmain::ExpectPassedWithoutApplication("csErrors.WithoutAnApplicationTheErrorBoxShowsNothing");
+        return testmain::ExpectPassedWithoutApplication(
+            "csErrors.WithoutAnApplicationTheErrorBoxShowsNothing");
     EXPECT_EQ(cs::ShowErrorBox(cs::FileNotFound), 0);
 }
 

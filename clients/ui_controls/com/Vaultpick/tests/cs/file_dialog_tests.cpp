@@ -27,19 +27,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QScreen>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -79,7 +79,10 @@ void DoubleClick(CWebFolderListCtrl* list, int row)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-QString Qs(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString Qs(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
 
 class csFileDialog : public HomeTest
 {
@@ -98,18 +101,25 @@ class csFileDialog : public HomeTest
                                                                 .text(6, "Uffici\r\nReception")
                                                                 .thumbnail(3, PlanPicture())
                                                                 .bytes()}}));
-        ASSERT_TRUE(WriteCompoundDocument(Qs(documents_ / "Author.rpt"),
-                                          {{kSummaryStream, PropertySetWriter().text(4, "Solo autore").bytes()}}));
+        ASSERT_TRUE(
+            WriteCompoundDocument(Qs(documents_ / "Author.rpt"),
+                                  {{kSummaryStream, PropertySetWriter().text(4, "Solo autore").bytes()}}));
         ASSERT_TRUE(WriteCompoundDocument(
             Qs(documents_ / "Bitmap.rpt"),
-            {{kSummaryStream, PropertySetWriter().text(2, "B").thumbnail(8, Dib24(QImage(4, 4, QImage::Format_RGB32))).bytes()}}));
+            {{kSummaryStream, PropertySetWriter()
+                                  .text(2, "B")
+                                  .thumbnail(8, Dib24(QImage(4, 4, QImage::Format_RGB32)))
+                                  .bytes()}}));
         ASSERT_TRUE(WriteCompoundDocument(Qs(documents_ / "Plain.rpt"), {{"Contents", {1, 2, 3}}}));
         const std::string documentsUrl = QUrl::fromLocalFile(Qs(documents_)).toString().toStdString();
-        file(".local/share/recently-used.xbel",
-             "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n"
-             "<bookmark href=\"" + documentsUrl + "/Plan.rpt\"/>\n"
-             "<bookmark href=\"" + documentsUrl + "/Gone.rpt\"/>\n</xbel>\n");
-        file(".config/gtk-3.0/bookmarks", documentsUrl + "/Archive Archive\ndav://127.0.0.1:9/reports Reports\n");
+        file(".local/share/recently-used.xbel", "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\">\n"
+                                                "<bookmark href=\"" +
+                                                    documentsUrl +
+                                                    "/Plan.rpt\"/>\n"
+                                                    "<bookmark href=\"" +
+                                                    documentsUrl + "/Gone.rpt\"/>\n</xbel>\n");
+        file(".config/gtk-3.0/bookmarks",
+             documentsUrl + "/Archive Archive\ndav://127.0.0.1:9/reports Reports\n");
     }
 
     // The dialog made and shown at a size where its panes have room.
@@ -144,7 +154,10 @@ class csFileDialog : public HomeTest
     {
         return qobject_cast<QAbstractButton*>(uilib::FindControl(dialog, id));
     }
-    static QLineEdit* NameBox(QWidget* dialog) { return qobject_cast<QLineEdit*>(uilib::FindControl(dialog, kFileNameBox)); }
+    static QLineEdit* NameBox(QWidget* dialog)
+    {
+        return qobject_cast<QLineEdit*>(uilib::FindControl(dialog, kFileNameBox));
+    }
 
     fs::path documents_;
 };
@@ -158,7 +171,8 @@ TEST_F(csFileDialog, PlacesBarOffersThePlacesThatExist)
                                                  {kMyDocuments, "My Documents"},
                                                  {kFavorites, "Favorites"},
                                                  {kWebFolders, "Web Folders"}};
-    const char* tips[] = {"History Folder", "Desktop", "Stores and manages documents", "Favorites", "Web folders"};
+    const char* tips[] = {"History Folder", "Desktop", "Stores and manages documents", "Favorites",
+                          "Web folders"};
     for (size_t i = 0; i < 5; ++i) {
         QToolButton* button = vaultpick.Places()->Button(texts[i].first);
         ASSERT_NE(button, nullptr);
@@ -166,8 +180,8 @@ TEST_F(csFileDialog, PlacesBarOffersThePlacesThatExist)
         EXPECT_EQ(button->toolTip(), tips[i]);
     }
     // The dialog's own controls answer to their ids; its own places are hidden.
-    for (int id : {kFileNameBox, kFolderCombo, kFileTypeCombo, kFileTypeLabel, kFileListArea, kUpOneLevel, kNewFolder,
-                   kListView, kDetailsView, kPropertiesPane, kPreviewPane, kCheckBox, kPlacesBar})
+    for (int id : {kFileNameBox, kFolderCombo, kFileTypeCombo, kFileTypeLabel, kFileListArea, kUpOneLevel,
+                   kNewFolder, kListView, kDetailsView, kPropertiesPane, kPreviewPane, kCheckBox, kPlacesBar})
         EXPECT_NE(uilib::FindControl(dialog, id), nullptr) << id;
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("sidebar"))->isHidden());
     EXPECT_EQ(Button(dialog, kPreviewPane)->toolTip(), "Preview");
@@ -183,7 +197,8 @@ TEST_F(csFileDialog, PlacesBarOffersThePlacesThatExist)
         {"every place", 0x1F, [] {}, {kHistory, kDesktop, kMyDocuments, kFavorites, kWebFolders}},
         {"none asked", 0, [] {}, {}},
         {"desktop and Web Folders", 0x12, [] {}, {kDesktop, kWebFolders}},
-        {"a place with nothing behind it is left out", 0x1F,
+        {"a place with nothing behind it is left out",
+         0x1F,
          [this] {
              fs::remove(home_ / "Desktop");
              file(".config/gtk-3.0/bookmarks", "");
@@ -297,7 +312,8 @@ TEST_F(csFileDialog, PaneShowsPreviewOrSummaryOfTheSelectedFile)
         QString summary;
     };
     const Case cases[] = {
-        {Qs(documents_ / "Author.rpt"), CSPreviewCtrl::SummaryMode, "", "-- Author --\r\nSolo autore\r\n\r\n"},
+        {Qs(documents_ / "Author.rpt"), CSPreviewCtrl::SummaryMode, "",
+         "-- Author --\r\nSolo autore\r\n\r\n"},
         {Qs(documents_ / "Plain.rpt"), CSPreviewCtrl::SummaryMode, "Summary not available.", ""},
         {Qs(documents_ / "Archive"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
         {Qs(documents_ / "Bitmap.rpt"), CSPreviewCtrl::PreviewMode, "Preview not available.", ""},
@@ -318,8 +334,9 @@ TEST_F(csFileDialog, PaneShowsPreviewOrSummaryOfTheSelectedFile)
     // The same path again is not read again: a changed file shows once the pane reads afresh.
     pane->SetMode(CSPreviewCtrl::SummaryMode);
     pane->SetFile(Qs(documents_ / "Author.rpt"));
-    ASSERT_TRUE(WriteCompoundDocument(Qs(documents_ / "Author.rpt"),
-                                      {{kSummaryStream, PropertySetWriter().text(4, "Altro autore").bytes()}}));
+    ASSERT_TRUE(
+        WriteCompoundDocument(Qs(documents_ / "Author.rpt"),
+                              {{kSummaryStream, PropertySetWriter().text(4, "Altro autore").bytes()}}));
     pane->SetFile(Qs(documents_ / "Author.rpt"));
     EXPECT_EQ(pane->SummaryText(), "-- Author --\r\nSolo autore\r\n\r\n");
     pane->SetMode(CSPreviewCtrl::PreviewMode);
@@ -362,7 +379,8 @@ TEST_F(csFileDialog, PaneAndResultFollowTheItemClicked)
     // The dialog's list keeps Author.rpt selected; History offers Plan.rpt.
     click("Author.rpt");
     vaultpick.Places()->Button(kHistory)->click();
-    auto* history = static_cast<CWebFolderListCtrl*>(dialog->findChild<QTreeWidget*>(QStringLiteral("webFolderList")));
+    auto* history =
+        static_cast<CWebFolderListCtrl*>(dialog->findChild<QTreeWidget*>(QStringLiteral("webFolderList")));
     ASSERT_EQ(history->topLevelItemCount(), 1);
     QTest::mouseClick(history->viewport(), Qt::LeftButton, {},
                       history->visualItemRect(history->topLevelItem(0)).center());
@@ -378,8 +396,9 @@ TEST_F(csFileDialog, PaneAndResultFollowTheItemClicked)
 // whole without scrolling, and every column of the details view reads whole.
 TEST_F(csFileDialog, PlacesAndColumnsReadWholeAtTheSizeTheDialogOpens)
 {
-    file(".config/gtk-3.0/bookmarks", QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
-                                          " Archive\ndav://127.0.0.1:9/reports Reports\n");
+    file(".config/gtk-3.0/bookmarks",
+         QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
+             " Archive\ndav://127.0.0.1:9/reports Reports\n");
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
     setenv("LC_ALL", "C", 1);
@@ -402,7 +421,8 @@ TEST_F(csFileDialog, PlacesAndColumnsReadWholeAtTheSizeTheDialogOpens)
                 EXPECT_LE(button->geometry().bottom(), places->viewport()->height());
                 EXPECT_GE(button->width(), button->sizeHint().width());
             }
-            EXPECT_EQ(places->Button(kWebFolders)->text(), language == std::string("it") ? "Cartelle Web" : "Web Folders");
+            EXPECT_EQ(places->Button(kWebFolders)->text(),
+                      language == std::string("it") ? "Cartelle Web" : "Web Folders");
 
             Button(dialog, kDetailsView)->click();
             Settle();
@@ -414,8 +434,10 @@ TEST_F(csFileDialog, PlacesAndColumnsReadWholeAtTheSizeTheDialogOpens)
                 total += header->sectionSize(column);
                 EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
                 for (int row = 0; column > 0 && row < tree->model()->rowCount(tree->rootIndex()); ++row) {
-                    const QString text = tree->model()->index(row, column, tree->rootIndex()).data().toString();
-                    EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text)) << text.toStdString();
+                    const QString text =
+                        tree->model()->index(row, column, tree->rootIndex()).data().toString();
+                    EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text))
+                        << text.toStdString();
                 }
             }
             // All columns in view, unless the screen itself is narrower (its frame included).
@@ -460,8 +482,8 @@ TEST_F(csFileDialog, ReadOnlyBoxOfOpenDialogsGivesTheResultFlag)
         DWORD flags;
         bool shown;
     };
-    for (const Case c : {Case{true, CSVaultpick::OFN_READONLY, true}, Case{true, CSVaultpick::OFN_HIDEREADONLY, false},
-                         Case{false, 0, false}}) {
+    for (const Case c : {Case{true, CSVaultpick::OFN_READONLY, true},
+                         Case{true, CSVaultpick::OFN_HIDEREADONLY, false}, Case{false, 0, false}}) {
         CSVaultpick vaultpick(c.open, "rpt", "", c.flags, kFilters, nullptr, 0);
         vaultpick.SetInitialFolder(Qs(documents_));
         QFileDialog* dialog = Show(vaultpick);
@@ -570,7 +592,8 @@ class csWebFoldersDialog : public csFileDialog
   protected:
     static void SetUpTestSuite()
     {
-        serverFolder_ = new std::string(fs::temp_directory_path() / ("cs-file-dialog." + std::to_string(getpid())));
+        serverFolder_ =
+            new std::string(fs::temp_directory_path() / ("cs-file-dialog." + std::to_string(getpid())));
         server_ = new webdav_test::DavServer(*serverFolder_);
     }
     static void TearDownTestSuite()
@@ -660,7 +683,8 @@ TEST_F(csWebFoldersDialog, ViewBrowsesAndAcceptsAnAddress)
 
     typeAndOk("missing");
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].prompt, "missing.rpt\nFile not found.\nPlease verify the correct file name was given.");
+    EXPECT_EQ(boxes.Shown()[0].prompt,
+              "missing.rpt\nFile not found.\nPlease verify the correct file name was given.");
     EXPECT_EQ(boxes.Shown()[0].title, "Open");
     EXPECT_EQ(boxes.Shown()[0].style, forms::msg::Exclamation);
     EXPECT_EQ(vaultpick.GetViewMode(), CSVaultpick::WebFoldersView);
@@ -827,9 +851,10 @@ TEST_F(csWebFoldersDialog, Screenshots)
     QDir().mkpath(target);
     // Every place: a local favourite beside the Web folders, one of them on a server that stalls.
     StallingServer stalling(StallingServer::Silent);
-    file(".config/gtk-3.0/bookmarks", QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() +
-                                          " Archive\ndav" + server_->Url("/rw/reports/").substr(4) + " Reports\ndav" +
-                                          stalling.Url("/reports/").substr(4) + " Stalled\n");
+    file(".config/gtk-3.0/bookmarks",
+         QUrl::fromLocalFile(Qs(documents_ / "Archive")).toString().toStdString() + " Archive\ndav" +
+             server_->Url("/rw/reports/").substr(4) + " Reports\ndav" + stalling.Url("/reports/").substr(4) +
+             " Stalled\n");
     setenv("LC_ALL", "it_IT.UTF-8", 1);
     const HINSTANCE italian = FindResourceDllForUserDefault(VaultpickModule());
     setenv("LC_ALL", "C", 1);
@@ -863,7 +888,8 @@ TEST_F(csWebFoldersDialog, Screenshots)
             NameBox(dialog)->setText("reports/");
             Button(dialog, kOk)->click();
             WaitForRead(vaultpick.WebView()->List());
-            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_%1_%2.png").arg(run, language));
+            dialog->grab().save(target +
+                                QStringLiteral("/file_dialog_web_folders_%1_%2.png").arg(run, language));
             if (!open)
                 continue;
             // A folder being read: the progress row with its Cancel.
@@ -872,7 +898,8 @@ TEST_F(csWebFoldersDialog, Screenshots)
             WaitForRead(list);
             DoubleClick(list, int(Names(list).indexOf("Stalled")));
             QTest::qWait(300);
-            dialog->grab().save(target + QStringLiteral("/file_dialog_web_folders_reading_%1.png").arg(language));
+            dialog->grab().save(target +
+                                QStringLiteral("/file_dialog_web_folders_reading_%1.png").arg(language));
             list->CancelRead();
         }
     }

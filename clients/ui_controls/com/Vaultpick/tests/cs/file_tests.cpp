@@ -76,7 +76,8 @@ TEST_F(csFile, ReadingWritingAndTheEndOfTheFile)
     EXPECT_EQ(file.Read(buffer, 1024, &read), cs::EndOfFile);
     EXPECT_EQ(read, 0u);
     EXPECT_EQ(file.Read(buffer, 0, &read), cs::Success) << "reading nothing is no end of file";
-    EXPECT_EQ(file.Write("x", 1), cs::FileCauseBase + CFileException::invalidFile) << "opened for reading only";
+    EXPECT_EQ(file.Write("x", 1), cs::FileCauseBase + CFileException::invalidFile)
+        << "opened for reading only";
     EXPECT_EQ(file.SeekToBegin(), cs::Success);
     EXPECT_EQ(file.Seek(-10, CFile::begin, &length), cs::FileCauseBase + CFileException::badSeek);
 }

@@ -54,8 +54,8 @@ class csLog : public CsTest
     static void setDword(const char16_t* name, DWORD value)
     {
         HKEY key = 0;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, settingsKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, settingsKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
@@ -99,12 +99,16 @@ TEST_F(csLog, DestinationsOneWritesTheHeaderOnceThenCodeMessageAndElapsedTime)
     EXPECT_EQ(lines[0], "Thread,Event,Data,Value");
     const std::regex code("0x[0-9a-f]+,Creating new error object,Code,\"14531\"");
     EXPECT_TRUE(std::regex_match(lines[1], code)) << lines[1];
-    EXPECT_TRUE(lines[2].ends_with(",Creating new error object,Error message,\"File not found.\"")) << lines[2];
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex("0x[0-9a-f]+,Creating new error object,Elapsed Time,\"[0-9]+\"")))
+    EXPECT_TRUE(lines[2].ends_with(",Creating new error object,Error message,\"File not found.\""))
+        << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[3],
+                                 std::regex("0x[0-9a-f]+,Creating new error object,Elapsed Time,\"[0-9]+\"")))
         << lines[3];
     EXPECT_TRUE(lines[4].ends_with(",Code,\"14411\""));
-    EXPECT_TRUE(lines[5].ends_with(",Error message,\"\"")) << "one insert for two placeholders formats nothing";
-    struct stat info {};
+    EXPECT_TRUE(lines[5].ends_with(",Error message,\"\""))
+        << "one insert for two placeholders formats nothing";
+    struct stat info {
+    };
     ASSERT_EQ(::stat(file_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -143,7 +147,8 @@ TEST_F(csLog, SwitchTable)
             EXPECT_NE(lines[1].find(std::string(",") + c.firstData + ","), std::string::npos) << lines[1];
         }
         if (c.firstData && std::string(c.firstData) == "Start Time" && lines.size() > 1) {
-            EXPECT_TRUE(std::regex_search(lines[1], std::regex(",\"[0-9]{2}:[0-9]{2}:[0-9]{2}\"$"))) << lines[1];
+            EXPECT_TRUE(std::regex_search(lines[1], std::regex(",\"[0-9]{2}:[0-9]{2}:[0-9]{2}\"$")))
+                << lines[1];
         }
     }
 }
@@ -160,14 +165,17 @@ TEST_F(csLog, AValueWithQuotesStaysOneField)
 TEST_F(csLog, APlantedSymlinkIsNotFollowed)
 {
     const fs::path victim = folder_ / "victim.txt";
-    { std::ofstream(victim) << "keep\n"; }
+    {
+        std::ofstream(victim) << "keep\n";
+    }
     fs::create_symlink(victim, file_);
     log().destinations = 1;
     log().WriteLogEntry(1, u"Event", u"Data", u"Value");
     EXPECT_EQ(linesOf(victim), std::vector<std::string>{"keep"});
     const std::vector<std::string> failed = linesOf(file_.string() + ".FAILED");
     ASSERT_EQ(failed.size(), 1u);
-    EXPECT_TRUE(failed[0].starts_with("Unexpected failure in file operation [open], errno is [")) << failed[0];
+    EXPECT_TRUE(failed[0].starts_with("Unexpected failure in file operation [open], errno is ["))
+        << failed[0];
     EXPECT_TRUE(failed[0].ends_with("log entry string is [0x1,Event,Data,\"Value\"]")) << failed[0];
 }
 

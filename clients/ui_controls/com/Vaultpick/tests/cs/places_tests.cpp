@@ -14,7 +14,8 @@ using csPlaces = HomeTest;
 
 TEST_F(csPlaces, UserFoldersHaveAPathAndExistWhenMade)
 {
-    file(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Scrivania\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n");
+    file(".config/user-dirs.dirs",
+         "XDG_DESKTOP_DIR=\"$HOME/Scrivania\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n");
     std::u16string path;
     ASSERT_TRUE(cs::GetSpecialFolderPath(0, path));
     EXPECT_EQ(path, (home_ / "Scrivania").u16string());

@@ -39,7 +39,10 @@ std::vector<std::string> TextElements(const CSProperty& property)
     const auto block = property.Block();
     if (block.size() < 4)
         return texts;
-    auto u32 = [&](size_t at) { return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16 | uint32_t(block[at + 3]) << 24; };
+    auto u32 = [&](size_t at) {
+        return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16 |
+               uint32_t(block[at + 3]) << 24;
+    };
     size_t at = 4;
     for (uint32_t i = 0; i < u32(0) && at + 4 <= block.size(); ++i) {
         const uint32_t count = u32(at);
@@ -76,15 +79,17 @@ TEST_F(csPropertySet, ReadsWhatTheDocumentHolds)
         {"an 8-bit title in code page 1252", PropertySetWriter().codePage(1252).text(2, "Caf\xe9 plan"), true,
          [](const CSSummaryInformation& s) { EXPECT_EQ(s.GetTitle(), u"Caf\u00e9 plan"); }},
         {"a wide author beside an 8-bit subject in the system's code page",
-         PropertySetWriter().codePage(0).text(3, "Sub").value(4, VT_LPWSTR, [] {
-             Bytes b;
-             PutU32(b, 4);
-             for (char16_t c : std::u16string(u"\u0141ux\0", 4)) {
-                 b.push_back(uint8_t(c));
-                 b.push_back(uint8_t(c >> 8));
-             }
-             return b;
-         }()),
+         PropertySetWriter().codePage(0).text(3, "Sub").value(4, VT_LPWSTR,
+                                                              [] {
+                                                                  Bytes b;
+                                                                  PutU32(b, 4);
+                                                                  for (char16_t c :
+                                                                       std::u16string(u"\u0141ux\0", 4)) {
+                                                                      b.push_back(uint8_t(c));
+                                                                      b.push_back(uint8_t(c >> 8));
+                                                                  }
+                                                                  return b;
+                                                              }()),
          true,
          [](const CSSummaryInformation& s) {
              EXPECT_EQ(s.GetSubject(), u"Sub");
@@ -93,7 +98,8 @@ TEST_F(csPropertySet, ReadsWhatTheDocumentHolds)
         {"an 8-bit text in a code page nothing converts is empty",
          PropertySetWriter().codePage(4242).text(2, "\x81\x82 raw"), true,
          [](const CSSummaryInformation& s) { EXPECT_EQ(s.GetTitle(), u""); }},
-        {"a vector of two texts of different lengths", PropertySetWriter().textVector(5, {"a", "much longer text"}), true,
+        {"a vector of two texts of different lengths",
+         PropertySetWriter().textVector(5, {"a", "much longer text"}), true,
          [](const CSSummaryInformation& s) {
              const CSProperty* vector = s.Summary()->Find(5);
              ASSERT_NE(vector, nullptr);
@@ -103,7 +109,9 @@ TEST_F(csPropertySet, ReadsWhatTheDocumentHolds)
              EXPECT_EQ(vector->GetValue(size), nullptr); // vectors have no single value
          }},
         {"a dictionary whose first entry has id 0 names the section",
-         PropertySetWriter().dictionary({{0, "Quote data"}, {7, "Customer"}, {9, longName}, {8, "Site"}}).text(7, "x"),
+         PropertySetWriter()
+             .dictionary({{0, "Quote data"}, {7, "Customer"}, {9, longName}, {8, "Site"}})
+             .text(7, "x"),
          true,
          [](const CSSummaryInformation& s) {
              EXPECT_EQ(s.Summary()->Name(), u"Quote data");
@@ -122,19 +130,21 @@ TEST_F(csPropertySet, ReadsWhatTheDocumentHolds)
         // Elements of type 12 take no bytes: only the limit keeps a huge count from being walked.
         {"a vector longer than the limit stays without value",
          PropertySetWriter()
-             .value(6, VT_VECTOR | VT_VARIANT, [] {
-                 Bytes b;
-                 PutU32(b, 0xFFFFFFFFu);
-                 return b;
-             }())
+             .value(6, VT_VECTOR | VT_VARIANT,
+                    [] {
+                        Bytes b;
+                        PutU32(b, 0xFFFFFFFFu);
+                        return b;
+                    }())
              .value(7, VT_VECTOR | VT_VARIANT, {3, 0, 0, 0}),
          true,
          [](const CSSummaryInformation& s) {
              EXPECT_FALSE(s.Summary()->Find(6)->HasValue());
              EXPECT_TRUE(s.Summary()->Find(7)->HasValue());
          }},
-        {"a set without the summary section does not load", PropertySetWriter().formatId(otherFormat).text(2, "t"),
-         false, [](const CSSummaryInformation& s) { EXPECT_EQ(s.SectionCount(), 1u); }},
+        {"a set without the summary section does not load",
+         PropertySetWriter().formatId(otherFormat).text(2, "t"), false,
+         [](const CSSummaryInformation& s) { EXPECT_EQ(s.SectionCount(), 1u); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +164,8 @@ TEST_F(csPropertySet, StreamsCutShortFailTheReadAndKeepWhatWasRead)
     };
     // 27: inside the header; 40: inside the section directory; 52: a section header cut (the
     // section is kept); all but the subject's last bytes: the subject is kept without value.
-    for (const Case c : {Case{27, false, 0}, Case{40, false, 0}, Case{52, true, 1}, Case{whole.size() - 4, true, 1}}) {
+    for (const Case c :
+         {Case{27, false, 0}, Case{40, false, 0}, Case{52, true, 1}, Case{whole.size() - 4, true, 1}}) {
         SCOPED_TRACE(c.keep);
         CSPropertySet set;
         EXPECT_EQ(set.Read(std::span<const uint8_t>(whole.data(), c.keep)), c.reads);
@@ -182,9 +193,9 @@ TEST_F(csPropertySet, DefaultSummaryAndSetters)
         uint32_t type;
         size_t size;
     };
-    const Expected expected[] = {{1, VT_I2, 2},       {2, VT_LPWSTR, 2},    {8, VT_LPWSTR, 2}, {9, VT_LPWSTR, 4},
-                                 {10, VT_FILETIME, 8}, {12, VT_FILETIME, 8}, {14, VT_I4, 4},    {16, VT_I4, 4},
-                                 {18, VT_LPWSTR, 2}};
+    const Expected expected[] = {{1, VT_I2, 2},     {2, VT_LPWSTR, 2},    {8, VT_LPWSTR, 2},
+                                 {9, VT_LPWSTR, 4}, {10, VT_FILETIME, 8}, {12, VT_FILETIME, 8},
+                                 {14, VT_I4, 4},    {16, VT_I4, 4},       {18, VT_LPWSTR, 2}};
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.id);
         ASSERT_NE(section->Find(e.id), nullptr);
@@ -228,7 +239,8 @@ TEST_F(csPropertySet, DefaultSummaryAndSetters)
 
 TEST_F(csPropertySet, HostileStreamsNeverCrash)
 {
-    const Bytes picture = docsummary::testing::MetafilePicture(8, 100, 50, docsummary::testing::MetafileWriter().bytes());
+    const Bytes picture =
+        docsummary::testing::MetafilePicture(8, 100, 50, docsummary::testing::MetafileWriter().bytes());
     const Bytes seed = PropertySetWriter()
                            .codePage(1252)
                            .dictionary({{0, "Name"}, {7, "Extra"}})
@@ -313,7 +325,8 @@ TEST_F(csStorageRetry, SmallFilesFromMemoryLargeOnesDirectly)
         directOpens_ = 0;
         const std::string path = Document(c.extra);
         CComPtr<IStorage> storage;
-        ASSERT_EQ(cs::OpenStorageWithRetry(com::ToUtf16(path).c_str(), nullptr, c.mode, nullptr, 0, &storage, Counting()),
+        ASSERT_EQ(cs::OpenStorageWithRetry(com::ToUtf16(path).c_str(), nullptr, c.mode, nullptr, 0, &storage,
+                                           Counting()),
                   S_OK);
         EXPECT_EQ(directOpens_, c.directOpens);
         CSSummaryInformation summary;
@@ -347,8 +360,8 @@ TEST_F(csStorageRetry, LockedFileIsTriedTenTimesAndOtherFailuresOnce)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& other : {pipe, (folder_ / "missing.rpt").string()}) {
         directOpens_ = 0;
-        EXPECT_EQ(cs::OpenStorageWithRetry(com::ToUtf16(other).c_str(), nullptr, STGM_READ, nullptr, 0, &storage,
-                                           Counting()),
+        EXPECT_EQ(cs::OpenStorageWithRetry(com::ToUtf16(other).c_str(), nullptr, STGM_READ, nullptr, 0,
+                                           &storage, Counting()),
                   STG_E_FILENOTFOUND);
         EXPECT_EQ(directOpens_, 0);
     }

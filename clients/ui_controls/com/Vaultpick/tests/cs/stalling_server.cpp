@@ -14,7 +14,8 @@ StallingServer::StallingServer(Mode mode) : mode_(mode)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return;
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
@@ -65,7 +66,8 @@ void StallingServer::hold(int connection)
                 break;
             }
         }
-        if (mode_ == Dripping && send(connection, answer + sent % (sizeof answer - 1), 1, MSG_NOSIGNAL) != 1) {
+        if (mode_ == Dripping &&
+            send(connection, answer + sent % (sizeof answer - 1), 1, MSG_NOSIGNAL) != 1) {
             ++closed_;
             break;
         }

@@ -116,7 +116,8 @@ TEST_F(csText, ComparisonsFollowTheUsersLocale)
     EXPECT_EQ(cs::CompareText(0, u"b", -1, nullptr, 0), 3);
     EXPECT_EQ(cs::CompareText(0, u"abc", -1, u"ABC", -1), 1);
     EXPECT_EQ(cs::CompareText(cs::NORM_IGNORECASE, u"abc", -1, u"ABC", -1), 2);
-    EXPECT_EQ(cs::CompareText(0, u"\u00e9t\u00e9", -1, u"ete", -1), 3) << "accents sort after the plain letter";
+    EXPECT_EQ(cs::CompareText(0, u"\u00e9t\u00e9", -1, u"ete", -1), 3)
+        << "accents sort after the plain letter";
     EXPECT_EQ(cs::CompareText(0, u"\u00e9t\u00e9", -1, u"f", -1), 1) << "and before the next letter";
     EXPECT_TRUE(cs::StartsWith(u"Report.rpt", u"report", false));
     EXPECT_FALSE(cs::StartsWith(u"Report.rpt", u"report", true));

@@ -154,7 +154,8 @@ TEST_F(csUrlTransfer, ABodyShorterThanAnnouncedIsAFailureThatLeavesNothing)
 {
     ShortBodyServer server;
     WriteFile(folder_ / "target.bin", "before");
-    EXPECT_EQ(cs::DownloadUrlToFile(server.url(), (folder_ / "target.bin").u16string()), cs::WebRetrieveFailed);
+    EXPECT_EQ(cs::DownloadUrlToFile(server.url(), (folder_ / "target.bin").u16string()),
+              cs::WebRetrieveFailed);
     EXPECT_EQ(ReadFile(folder_ / "target.bin"), "before");
     EXPECT_EQ(localNames(), std::vector<std::string>{"target.bin"});
 }
@@ -170,8 +171,10 @@ TEST_F(csUrlTransfer, UploadFailuresAnswerTheirCodes)
         cs::Code code;
     } cases[] = {
         {"read-only area", [&] { return cs::UploadFileToUrl(local, url("/ro/new.txt")); }, cs::WebSaveFailed},
-        {"missing parent", [&] { return cs::UploadFileToUrl(local, url("/rw/none/new.txt")); }, cs::InvalidDirectory},
-        {"missing local file", [&] { return cs::UploadFileToUrl((folder_ / "none.txt").u16string(), url("/rw/n.txt")); },
+        {"missing parent", [&] { return cs::UploadFileToUrl(local, url("/rw/none/new.txt")); },
+         cs::InvalidDirectory},
+        {"missing local file",
+         [&] { return cs::UploadFileToUrl((folder_ / "none.txt").u16string(), url("/rw/n.txt")); },
          cs::FileNotFound},
         {"kept existing", [&] { return cs::UploadFileToUrl(local, url("/rw/existing.txt"), false); },
          cs::FileAlreadyExists},
@@ -209,7 +212,8 @@ TEST_F(csUrlTransfer, OnlyRegularFilesAreSentWithTheSizeTheyHave)
         cs::ClearThreadError();
         EXPECT_EQ(cs::UploadFileToUrl(c.local.u16string(), url("/rw/target.txt")), c.code) << c.what;
         EXPECT_EQ(cs::GetThreadError().Code(), c.code) << c.what;
-        EXPECT_EQ(ReadFile(server_->File("/rw/target.txt")), c.code == cs::Success ? "local text" : "server text")
+        EXPECT_EQ(ReadFile(server_->File("/rw/target.txt")),
+                  c.code == cs::Success ? "local text" : "server text")
             << c.what;
     }
     // A file that shrinks once the server was told its size is not sent short.
@@ -219,8 +223,9 @@ TEST_F(csUrlTransfer, OnlyRegularFilesAreSentWithTheSizeTheyHave)
         fs::resize_file(folder_ / "shrinking.bin", 10);
         return true;
     };
-    EXPECT_EQ(cs::UploadFileToUrl((folder_ / "shrinking.bin").u16string(), url("/rw/target.txt"), true, shrink),
-              cs::DosError);
+    EXPECT_EQ(
+        cs::UploadFileToUrl((folder_ / "shrinking.bin").u16string(), url("/rw/target.txt"), true, shrink),
+        cs::DosError);
     EXPECT_EQ(ReadFile(server_->File("/rw/target.txt")), "server text");
 }
 
@@ -245,9 +250,16 @@ TEST_F(csUrlTransfer, AnUploadSendsWhatTheFileReadsNeverLessInItsPlace)
         std::function<bool(const std::string&)> sent; // what the server holds then
     } cases[] = {
         {"a kernel file whose size reads 0", "/proc/self/status", {}, cs::Success, startsWith("Name:\t")},
-        {"another, read the same each time", "/proc/self/cmdline", {}, cs::Success,
+        {"another, read the same each time",
+         "/proc/self/cmdline",
+         {},
+         cs::Success,
          [](const std::string& sent) { return !sent.empty() && sent == ReadFile("/proc/self/cmdline"); }},
-        {"an empty file", folder_ / "empty.txt", {}, cs::Success, [](const std::string& sent) { return sent.empty(); }},
+        {"an empty file",
+         folder_ / "empty.txt",
+         {},
+         cs::Success,
+         [](const std::string& sent) { return sent.empty(); }},
         {"a file that grows while it is sent", folder_ / "growing.bin", grow, cs::DosError,
          [](const std::string& sent) { return sent == "server text"; }},
     };
@@ -288,7 +300,8 @@ TEST_F(csUrlTransfer, ADownloadKeepsThePermissionsOfTheFileItReplaces)
         }
         ASSERT_EQ(cs::DownloadUrlToFile(url("/rw/doc.txt"), target.u16string()), cs::Success);
         EXPECT_EQ(ReadFile(target), "document");
-        struct stat found {};
+        struct stat found {
+        };
         ASSERT_EQ(stat(target.c_str(), &found), 0);
         EXPECT_EQ(found.st_mode & 07777, c.after);
     }
@@ -336,7 +349,8 @@ class csHostileTransfer : public CsTest
     static void SetUpTestSuite()
     {
         saved_ = webdav::CurrentLimits();
-        webdav::SetLimits({.connectSeconds = 2, .lowSpeedBytes = 100, .lowSpeedSeconds = 1, .listingMilliseconds = 1500});
+        webdav::SetLimits(
+            {.connectSeconds = 2, .lowSpeedBytes = 100, .lowSpeedSeconds = 1, .listingMilliseconds = 1500});
     }
     static void TearDownTestSuite() { webdav::SetLimits(saved_); }
 
@@ -399,7 +413,8 @@ TEST_F(csHostileTransfer, AListingThatFailsPartwayLeavesTheFolderEmpty)
 {
     ASSERT_TRUE(server_.Running());
     const std::string entry = "<D:response><D:href>/listing/a.txt</D:href></D:response>";
-    server_.SetListing("<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + entry + entry + "<D:response>");
+    server_.SetListing("<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + entry + entry +
+                       "<D:response>");
     // Stops once a few blocks of the endless listing arrived, so entries were read.
     const cs::TransferProgress stopLate = [](uint64_t done, uint64_t) { return done < 8192; };
     const struct {
@@ -415,7 +430,8 @@ TEST_F(csHostileTransfer, AListingThatFailsPartwayLeavesTheFolderEmpty)
     std::vector<std::unique_ptr<CWebFolderCollection>> folders;
     std::vector<std::future<HRESULT>> results;
     for (const auto& c : cases) {
-        folders.push_back(std::make_unique<CWebFolderCollection>(&root, u"f", u16(server_.Url(c.path)), true));
+        folders.push_back(
+            std::make_unique<CWebFolderCollection>(&root, u"f", u16(server_.Url(c.path)), true));
         results.push_back(std::async(std::launch::async, [folder = folders.back().get(), &c] {
             return folder->EnumerateChildren(c.progress);
         }));

@@ -17,14 +17,17 @@ bool userLanguageIsJapanese()
 }
 } // namespace
 
-bool JapaneseLayout() { return userLanguageIsJapanese() && _Module.SatelliteInstance() != nullptr; }
+bool JapaneseLayout()
+{
+    return userLanguageIsJapanese() && _Module.SatelliteInstance() != nullptr;
+}
 
 CFREditor::CFREditor() : ControlBase(editorClass), japaneseLayout_(JapaneseLayout()) {}
 
 void* CFREditor::FindInterface(REFIID iid)
 {
-    if (void* own = com::FindIn<CFREditor, IFieldRangeEditor, com::Via<IDispatch, IFieldRangeEditor>, ISupportErrorInfo>(
-            this, iid))
+    if (void* own = com::FindIn<CFREditor, IFieldRangeEditor, com::Via<IDispatch, IFieldRangeEditor>,
+                                ISupportErrorInfo>(this, iid))
         return own;
     return FindControlInterface(iid);
 }

@@ -25,15 +25,27 @@ constexpr UINT IDS_FAILED_TO_DELETE_VALUE = 201;
 constexpr UINT IDS_MISSING_VALUE = 202;
 constexpr const OLECHAR* errorSource = u"fieldrangeeditor/freditor";
 
-std::u16string moduleText(UINT id) { return SABStr::LoadString(1024, id).str(); }
+std::u16string moduleText(UINT id)
+{
+    return SABStr::LoadString(1024, id).str();
+}
 
-QString qtext(BSTR text) { return QString::fromUtf16(text ? text : u"", text ? int(SysStringLen(text)) : 0); }
-QString qtext(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString qtext(BSTR text)
+{
+    return QString::fromUtf16(text ? text : u"", text ? int(SysStringLen(text)) : 0);
+}
+QString qtext(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
 
 // A message box with an empty title shows the program's name there; a blank one shows none.
 const QString kNoCaption = QStringLiteral(" ");
 
-CComBSTR bstr(const QString& text) { return CComBSTR(text.toStdU16String().c_str()); }
+CComBSTR bstr(const QString& text)
+{
+    return CComBSTR(text.toStdU16String().c_str());
+}
 
 void makeControl(QWidget* control, int id)
 {
@@ -60,10 +72,10 @@ void BrowseComboBox::showPopup()
 }
 
 FieldRangeForm::FieldRangeForm(QWidget* parent, bool japaneseLayout)
-    : QWidget(parent), japaneseLayout_(japaneseLayout), name_(new QLabel(this)), relation_(new QComboBox(this)),
-      value1_(valueCombo(this, ValueBox1)), and_(new QLabel(this)), value2_(valueCombo(this, ValueBox2)),
-      list_(new QListWidget(this)), selection_(new QComboBox(this)), add_(new QPushButton(this)),
-      delete_(new QPushButton(this))
+    : QWidget(parent), japaneseLayout_(japaneseLayout), name_(new QLabel(this)),
+      relation_(new QComboBox(this)), value1_(valueCombo(this, ValueBox1)), and_(new QLabel(this)),
+      value2_(valueCombo(this, ValueBox2)), list_(new QListWidget(this)), selection_(new QComboBox(this)),
+      add_(new QPushButton(this)), delete_(new QPushButton(this))
 {
     makeControl(name_, 201);
     makeControl(relation_, 202);
@@ -105,7 +117,10 @@ FieldRangeForm::FieldRangeForm(QWidget* parent, bool japaneseLayout)
     resize(sizeHint());
 }
 
-QSize FieldRangeForm::sizeHint() const { return QSize(485, 180); }
+QSize FieldRangeForm::sizeHint() const
+{
+    return QSize(485, 180);
+}
 
 FRRelationCategory FieldRangeForm::Category() const
 {
@@ -238,9 +253,10 @@ void FieldRangeForm::layOut()
     list_->setGeometry(valueX, y2, V, std::max(0, H - y2 - 7));
     const QSize addSize = add_->sizeHint();
     const QSize deleteSize = delete_->sizeHint();
-    add_->setGeometry(japanese ? relationX : relationX + w202 - addSize.width(), y2, addSize.width(), addSize.height());
-    delete_->setGeometry(japanese ? relationX : relationX + w202 - deleteSize.width(), y2 + addSize.height() + 7,
-                         deleteSize.width(), deleteSize.height());
+    add_->setGeometry(japanese ? relationX : relationX + w202 - addSize.width(), y2, addSize.width(),
+                      addSize.height());
+    delete_->setGeometry(japanese ? relationX : relationX + w202 - deleteSize.width(),
+                         y2 + addSize.height() + 7, deleteSize.width(), deleteSize.height());
     value2_->setGeometry(valueX, y2 + h201 + 7, V, h202);
     update();
 }

@@ -14,8 +14,10 @@ constexpr Member editorMembers[] = {
     {u"Window", -515, PropGet, shapes::get<VT_I4>, ThunkOf<&IFieldRangeEditor::get_Window>},
     {u"Model", 1, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&IFieldRangeEditor::get_Model>},
     {u"Model", 1, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&IFieldRangeEditor::put_Model>},
-    {u"AutoAcceptWhenFocusChange", 2, PropGet, shapes::get<VT_BOOL>, ThunkOf<&IFieldRangeEditor::get_AutoAcceptWhenFocusChange>},
-    {u"AutoAcceptWhenFocusChange", 2, PropPut, shapes::put<VT_BOOL>, ThunkOf<&IFieldRangeEditor::put_AutoAcceptWhenFocusChange>},
+    {u"AutoAcceptWhenFocusChange", 2, PropGet, shapes::get<VT_BOOL>,
+     ThunkOf<&IFieldRangeEditor::get_AutoAcceptWhenFocusChange>},
+    {u"AutoAcceptWhenFocusChange", 2, PropPut, shapes::put<VT_BOOL>,
+     ThunkOf<&IFieldRangeEditor::put_AutoAcceptWhenFocusChange>},
     {u"Accept", 10, Method, acceptParams, ThunkOf<&IFieldRangeEditor::Accept>},
     {u"RefreshFieldName", 100, Method, shapes::none, ThunkOf<&IFieldRangeEditor::RefreshFieldName>},
 };
@@ -60,6 +62,8 @@ constexpr Member collectionMembers[] = {
 } // namespace
 
 const InterfaceTable fieldRangeEditorTable{IFieldRangeEditor::iid, u"IFieldRangeEditor", editorMembers};
-const InterfaceTable fieldRangeEditorModelTable{IFieldRangeEditorModel::iid, u"IFieldRangeEditorModel", modelMembers};
-const InterfaceTable stringCollectionTable{IFREStringCollection::iid, u"IFREStringCollection", collectionMembers};
+const InterfaceTable fieldRangeEditorModelTable{IFieldRangeEditorModel::iid, u"IFieldRangeEditorModel",
+                                                modelMembers};
+const InterfaceTable stringCollectionTable{IFREStringCollection::iid, u"IFREStringCollection",
+                                           collectionMembers};
 } // namespace fieldrange

@@ -29,9 +29,12 @@ namespace
 {
 constexpr CLSID fontPage = com::Guid("{7EBDAAE0-8120-11CF-899F-00AA00688B10}");
 constexpr uilib::PersistedProperty persisted[] = {
-    {u"BorderVisible", DISPID_BORDERVISIBLE, VT_BOOL}, {u"Caption", DISPID_CAPTION, VT_BSTR},
-    {u"Enabled", DISPID_ENABLED, VT_BOOL},             {u"Font", DISPID_FONT, VT_DISPATCH, &fontPage},
-    {u"TabStop", DISPID_TABSTOP, VT_BOOL},             {u"Text", DISPID_TEXT, VT_BSTR},
+    {u"BorderVisible", DISPID_BORDERVISIBLE, VT_BOOL},
+    {u"Caption", DISPID_CAPTION, VT_BSTR},
+    {u"Enabled", DISPID_ENABLED, VT_BOOL},
+    {u"Font", DISPID_FONT, VT_DISPATCH, &fontPage},
+    {u"TabStop", DISPID_TABSTOP, VT_BOOL},
+    {u"Text", DISPID_TEXT, VT_BSTR},
 };
 // The declared event interface has no members: the control offers no point for it, only the
 // property notifications.
@@ -111,18 +114,25 @@ CItemEdit::~CItemEdit()
         window_->Detach();
 }
 
-void CItemEdit::FinalRelease() { DetachModel(); }
+void CItemEdit::FinalRelease()
+{
+    DetachModel();
+}
 
 void* CItemEdit::FindInterface(REFIID iid)
 {
-    if (void* own = com::FindIn<CItemEdit, IItemEdit, com::Via<IDispatch, IItemEdit>, ISupportErrorInfo>(this, iid))
+    if (void* own =
+            com::FindIn<CItemEdit, IItemEdit, com::Via<IDispatch, IItemEdit>, ISupportErrorInfo>(this, iid))
         return own;
     return FindControlInterface(iid);
 }
 
 // --- The window ----------------------------------------------------------------------------
 
-TokenTextEdit* CItemEdit::Field() const { return window_ ? window_->Field() : nullptr; }
+TokenTextEdit* CItemEdit::Field() const
+{
+    return window_ ? window_->Field() : nullptr;
+}
 
 QWidget* CItemEdit::CreateControlWindow(QWidget* parent)
 {
@@ -206,7 +216,8 @@ HRESULT CItemEdit::put_Model(IUnknown* model)
     if (attached) {
         model_ = attached;
         CComBSTR separator;
-        separator_ = SUCCEEDED(model_->GetSeparator(id_, &separator)) ? std::u16string(separator.view()) : u"";
+        separator_ =
+            SUCCEEDED(model_->GetSeparator(id_, &separator)) ? std::u16string(separator.view()) : u"";
         separatorText_ = separator_ + u" ";
         // A model without events is still shown; it only cannot tell of its changes.
         modelEvents_.Advise(model_.get());
@@ -333,7 +344,8 @@ HRESULT CItemEdit::SetSel(LONG nFirstItem, LONG nCount)
     if (!field)
         return E_FAIL;
     TokenTextEdit::Frozen frozen(*field);
-    const itemedit::CharacterSpan span = itemedit::SelectionOfItems(field->TokenPositions(), nFirstItem, nCount);
+    const itemedit::CharacterSpan span =
+        itemedit::SelectionOfItems(field->TokenPositions(), nFirstItem, nCount);
     field->Select(span.from, span.to);
     return S_OK;
 }

@@ -114,8 +114,7 @@ class CItemEdit : public com::ModuleObjectRoot,
     void ApplyFont();
     HRESULT SetFont(IFontDisp* font, bool clone);
     // Puts a stock property with the container's consent.
-    template <class T>
-    HRESULT PutStock(DISPID id, T& member, T value);
+    template <class T> HRESULT PutStock(DISPID id, T& member, T value);
     // The items between the characters from..to and their data for the clipboard or a drag.
     HRESULT MakeTransferData(int from, int to, IDataObject** data);
     // Whether the tokens first..first+count may go before the character `position`

@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
-namespace itemedit {
+namespace itemedit
+{
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t blockSize = 16;
 constexpr HRESULT DATA_S_SAMEFORMATETC = 0x00040130;
@@ -30,7 +32,7 @@ std::uint32_t GetLittleEndian(const unsigned char* at)
 
 class ItemEditData : public com::ObjectRoot, public IDataObject
 {
-public:
+  public:
     void* FindInterface(REFIID iid) { return com::FindIn<ItemEditData, IDataObject>(this, iid); }
 
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
@@ -94,7 +96,7 @@ public:
 
     CopiedItems copied;
 
-private:
+  private:
     // S_OK when this object gives the format itself; S_FALSE to ask the model's object.
     HRESULT Check(const FORMATETC* format) const
     {

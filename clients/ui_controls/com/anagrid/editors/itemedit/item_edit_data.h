@@ -10,20 +10,19 @@
 #include <optional>
 #include <string>
 
-namespace itemedit {
+namespace itemedit
+{
 
 CLIPFORMAT ItemEditDataFormat();
 
 // The 16-byte block: its size, the source editor's identity, the item count, the first index.
-struct ItemEditBlock
-{
+struct ItemEditBlock {
     std::uint32_t editor = 0;
     std::int32_t count = 0;
     std::int32_t first = -1;
 };
 
-struct CopiedItems
-{
+struct CopiedItems {
     std::u16string text;
     ItemEditBlock block;
     CComPtr<IDataObject> modelData; // may be null

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace itemedit {
+namespace itemedit
+{
 
 HRESULT RequestReload(QWidget* window, int first, int count)
 {
@@ -28,7 +29,8 @@ HRESULT PostRemoval(QWidget* window, int index)
     for (const Removal& removal : JoinRemoval(last, index))
         waiting.push_back(removal);
     for (const Removal& removal : waiting)
-        if (!uilib::PostWindowMessage(window, removeItemsMessage, uintptr_t(intptr_t(removal.index)), removal.count))
+        if (!uilib::PostWindowMessage(window, removeItemsMessage, uintptr_t(intptr_t(removal.index)),
+                                      removal.count))
             return E_FAIL;
     return S_OK;
 }

@@ -5,7 +5,8 @@
 
 #include "uilib/message_window.h"
 
-namespace itemedit {
+namespace itemedit
+{
 
 // wParam the removal's first index, lParam its count.
 inline constexpr UINT removeItemsMessage = uilib::WM_USER;

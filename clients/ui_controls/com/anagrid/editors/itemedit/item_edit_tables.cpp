@@ -68,7 +68,10 @@ constexpr Member modelEvents[] = {
     {u"OnItemsMoved", DISPID_OnItemsMoved, Method, moved, nullptr},
 };
 
-#define CONSTANT(name) {u## #name, name}
+#define CONSTANT(name)                                                                                       \
+    {                                                                                                        \
+        u## #name, name                                                                                      \
+    }
 constexpr EnumConstant status[] = {CONSTANT(IES_UNKNOWN), CONSTANT(IES_RESOLVED), CONSTANT(IES_MULTICHIOCES),
                                    CONSTANT(IES_LASTCHIOCE)};
 constexpr EnumConstant eventIds[] = {CONSTANT(DISPID_OnItemsChanged), CONSTANT(DISPID_OnItemsAdded),
@@ -81,7 +84,11 @@ constexpr EnumTable enumerations[] = {
 } // namespace
 
 const InterfaceTable itemEditTable{IItemEdit::iid, u"IItemEdit", editMembers};
-const InterfaceTable itemEditModelEventsTable{DIID__IItemEditModelEvents, u"_IItemEditModelEvents", modelEvents};
+const InterfaceTable itemEditModelEventsTable{DIID__IItemEditModelEvents, u"_IItemEditModelEvents",
+                                              modelEvents};
 
-std::span<const EnumTable> ItemEditEnumerations() { return enumerations; }
+std::span<const EnumTable> ItemEditEnumerations()
+{
+    return enumerations;
+}
 } // namespace itemedit

@@ -166,13 +166,13 @@ void CItemEdit::StartDrag()
 HRESULT CItemEdit::DoCopy()
 {
     SA_GUARD_BEGIN
-        LONG first = -1, end = -1;
-        GetSelPos(&first, &end);
-        CComPtr<IDataObject> copied;
-        if (first >= 0 && model_)
-            SA_CHECK(model_->Copy(id_, first, end - first, &copied), IItemEditModel::iid, model_.get());
-        // Only the model's formats go on the clipboard; nothing copied empties it.
-        return OleSetClipboard(copied.get());
+    LONG first = -1, end = -1;
+    GetSelPos(&first, &end);
+    CComPtr<IDataObject> copied;
+    if (first >= 0 && model_)
+        SA_CHECK(model_->Copy(id_, first, end - first, &copied), IItemEditModel::iid, model_.get());
+    // Only the model's formats go on the clipboard; nothing copied empties it.
+    return OleSetClipboard(copied.get());
     SA_GUARD_END
 }
 
@@ -181,21 +181,21 @@ HRESULT CItemEdit::DoPaste()
     if (!model_)
         return E_UNEXPECTED;
     SA_GUARD_BEGIN
-        CComPtr<IDataObject> data;
-        SA_CHECK(OleGetClipboard(&data), IItemEdit::iid, Identity());
-        BOOL can = FALSE;
-        SA_CHECK(model_->CanPaste(id_, data.get(), &can), IItemEditModel::iid, model_.get());
-        if (!can)
-            return E_FAIL;
-        LONG first = -1, end = -1;
-        SA_CHECK(GetSelPos(&first, &end), IItemEdit::iid, Identity());
-        if (first >= 0) {
-            RemoveSelectedItems();
-            // The model takes the selected items out before the pasted ones go in at
-            // their place, not after, when the removal would meet the pasted items.
-            FlushRemovals();
-        }
-        SA_CHECK(model_->Paste(id_, data.get(), first), IItemEditModel::iid, model_.get());
+    CComPtr<IDataObject> data;
+    SA_CHECK(OleGetClipboard(&data), IItemEdit::iid, Identity());
+    BOOL can = FALSE;
+    SA_CHECK(model_->CanPaste(id_, data.get(), &can), IItemEditModel::iid, model_.get());
+    if (!can)
+        return E_FAIL;
+    LONG first = -1, end = -1;
+    SA_CHECK(GetSelPos(&first, &end), IItemEdit::iid, Identity());
+    if (first >= 0) {
+        RemoveSelectedItems();
+        // The model takes the selected items out before the pasted ones go in at
+        // their place, not after, when the removal would meet the pasted items.
+        FlushRemovals();
+    }
+    SA_CHECK(model_->Paste(id_, data.get(), first), IItemEditModel::iid, model_.get());
     SA_GUARD_END
 }
 
@@ -245,7 +245,8 @@ DWORD CItemEdit::AcceptData(IDataObject* data, bool drop, bool really, int posit
         return DROPEFFECT_NONE;
     // This editor's own tokens dropped among themselves move, when the model lets them.
     if (drop)
-        if (const auto block = itemedit::ReadItemEditBlock(data); block && block->editor == std::uint32_t(id_)) {
+        if (const auto block = itemedit::ReadItemEditBlock(data);
+            block && block->editor == std::uint32_t(id_)) {
             bool moved = false;
             if (SUCCEEDED(MoveTokens(block->first, block->count, position, really, &moved)) && moved)
                 return dropEffect_ = DROPEFFECT_MOVE;

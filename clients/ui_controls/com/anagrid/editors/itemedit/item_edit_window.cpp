@@ -51,13 +51,17 @@ ItemEditWindow::ItemEditWindow(CItemEdit& control, QWidget* parent)
                 control_->SelectionChanged();
         },
     });
-    connect(field_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
-        if (control_)
-            control_->ContentResized();
-    });
+    connect(field_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] {
+                if (control_)
+                    control_->ContentResized();
+            });
 }
 
-ItemEditWindow::~ItemEditWindow() { Detach(); }
+ItemEditWindow::~ItemEditWindow()
+{
+    Detach();
+}
 
 void ItemEditWindow::Detach()
 {
@@ -76,9 +80,15 @@ intptr_t ItemEditWindow::HandleMessage(UINT message, uintptr_t wParam, intptr_t 
     return 0;
 }
 
-bool ItemEditWindow::event(QEvent* event) { return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event); }
+bool ItemEditWindow::event(QEvent* event)
+{
+    return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
+}
 
-void ItemEditWindow::resizeEvent(QResizeEvent*) { field_->setGeometry(rect()); }
+void ItemEditWindow::resizeEvent(QResizeEvent*)
+{
+    field_->setGeometry(rect());
+}
 
 int ItemEditWindow::PositionAt(QPoint screen) const
 {
@@ -116,7 +126,8 @@ bool ItemEditWindow::FilterKey(QKeyEvent* event)
         return true;
     }
     // Read-only discards what would be typed; keys that are commands still work.
-    const bool command = event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool command =
+        event->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     return control_->IsReadOnly() && !command && !event->text().isEmpty() && event->key() != Qt::Key_Delete;
 }
 
@@ -155,8 +166,8 @@ bool ItemEditWindow::FilterMouse(QMouseEvent* event)
         // No drag after all: the press the field did not see places the caret now.
         const QPoint pressed = *dragCandidate_;
         dragCandidate_.reset();
-        QMouseEvent press(QEvent::MouseButtonPress, pressed, field_->viewport()->mapToGlobal(pressed), Qt::LeftButton,
-                          Qt::LeftButton, event->modifiers());
+        QMouseEvent press(QEvent::MouseButtonPress, pressed, field_->viewport()->mapToGlobal(pressed),
+                          Qt::LeftButton, Qt::LeftButton, event->modifiers());
         passing_ = true;
         QApplication::sendEvent(field_->viewport(), &press);
         passing_ = false;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-namespace itemedit {
+namespace itemedit
+{
 
-namespace {
+namespace
+{
 
 // The index of the token starting exactly at `position`, or -1.
 int TokenAt(const std::vector<int>& positions, int position)

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-namespace itemedit {
-
-struct ItemSpan
+namespace itemedit
 {
+
+struct ItemSpan {
     int first; // -1 when no item is selected
     int end;   // one past the last item; -1 with first
     bool operator==(const ItemSpan&) const = default;
@@ -25,8 +25,7 @@ ItemSpan ItemsWithin(const std::vector<int>& positions, int from, int to);
 // The number of tokens that start before `position`: the index an item inserted there gets.
 int ItemIndexAt(const std::vector<int>& positions, int position);
 
-struct CharacterSpan
-{
+struct CharacterSpan {
     int from;
     int to;
     bool operator==(const CharacterSpan&) const = default;
@@ -37,8 +36,7 @@ struct CharacterSpan
 CharacterSpan SelectionOfItems(const std::vector<int>& positions, int first, int count);
 
 // A request to take `count` items from `index` out of the model.
-struct Removal
-{
+struct Removal {
     int index;
     int count;
     bool operator==(const Removal&) const = default;
@@ -50,13 +48,11 @@ struct Removal
 std::vector<Removal> JoinRemoval(const std::optional<Removal>& waiting, int index);
 
 // Moving `count` items from `first` to the character `position` of the same editor.
-struct MovePlan
-{
-    enum Kind
-    {
-        Invalid,  // the items are not all there
-        Nothing,  // dropped right behind themselves
-        Move,     // ask the model to move them to `target`
+struct MovePlan {
+    enum Kind {
+        Invalid, // the items are not all there
+        Nothing, // dropped right behind themselves
+        Move,    // ask the model to move them to `target`
     } kind;
     // Where the first moved item ends up once the moved items are taken out.
     int target = -1;

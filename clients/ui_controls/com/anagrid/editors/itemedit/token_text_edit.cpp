@@ -14,9 +14,11 @@
 
 #include <algorithm>
 
-namespace itemedit {
+namespace itemedit
+{
 
-namespace {
+namespace
+{
 
 constexpr int tokenObjectType = QTextFormat::UserObject + 40;
 constexpr int nameProperty = QTextFormat::UserProperty + 1;
@@ -30,7 +32,7 @@ class TokenDrawer : public QObject, public QTextObjectInterface
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
 
-public:
+  public:
     explicit TokenDrawer(const TokenTextEdit& edit) : QObject(nullptr), edit_(edit) {}
 
     QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override
@@ -39,7 +41,8 @@ public:
         const QString name = format.property(nameProperty).toString();
         return QSizeF(metrics.horizontalAdvance(name) + 2, metrics.height() - 2 + tokenLeading);
     }
-    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                    const QTextFormat& format) override
     {
         painter->save();
         painter->setFont(edit_.ItemFont());
@@ -49,7 +52,7 @@ public:
         painter->restore();
     }
 
-private:
+  private:
     const TokenTextEdit& edit_;
 };
 
@@ -167,7 +170,8 @@ std::vector<TokenTextEdit::TokenKey> TokenTextEdit::ScanTokens() const
                 continue;
             // Equal neighbouring formats may share a fragment: one token per character.
             for (int i = 0; i < fragment.length(); ++i)
-                found.push_back({fragment.charFormat().property(idProperty).toULongLong(), fragment.position() + i});
+                found.push_back(
+                    {fragment.charFormat().property(idProperty).toULongLong(), fragment.position() + i});
         }
     return found;
 }
@@ -195,7 +199,10 @@ QString TokenTextEdit::TokenName(int index) const
     return cursor.charFormat().property(nameProperty).toString();
 }
 
-int TokenTextEdit::TextLength() const { return document()->characterCount() - 1; }
+int TokenTextEdit::TextLength() const
+{
+    return document()->characterCount() - 1;
+}
 
 QString TokenTextEdit::VisibleText(int from, int to) const
 {
@@ -206,7 +213,8 @@ QString TokenTextEdit::VisibleText(int from, int to) const
     for (int position = from; position < to; ++position) {
         cursor.setPosition(position + 1);
         const QChar character = document()->characterAt(position);
-        if (character == QChar::ObjectReplacementCharacter && cursor.charFormat().objectType() == tokenObjectType)
+        if (character == QChar::ObjectReplacementCharacter &&
+            cursor.charFormat().objectType() == tokenObjectType)
             text += cursor.charFormat().property(nameProperty).toString();
         else if (character == QChar::ParagraphSeparator)
             text += QLatin1Char('\n');
@@ -253,7 +261,8 @@ QRect TokenTextEdit::TokenRect(int index) const
     const QRect left = cursorRect(start);
     const QRect right = cursorRect(end);
     const QPoint offset = viewport()->pos();
-    return QRect(QPoint(left.left(), left.top()), QPoint(right.left(), std::max(left.bottom(), right.bottom())))
+    return QRect(QPoint(left.left(), left.top()),
+                 QPoint(right.left(), std::max(left.bottom(), right.bottom())))
         .translated(offset);
 }
 

@@ -15,10 +15,10 @@
 
 class QMimeData;
 
-namespace itemedit {
-
-struct TokenTextHooks
+namespace itemedit
 {
+
+struct TokenTextHooks {
     // A token is gone from the text; its index is the one it had before the change.
     // Several tokens gone in one change are announced from the last to the first, so that
     // removing them from a list one by one in that order removes the right ones.
@@ -33,7 +33,7 @@ struct TokenTextHooks
 
 class TokenTextEdit : public QTextEdit
 {
-public:
+  public:
     explicit TokenTextEdit(QWidget* parent = nullptr);
     ~TokenTextEdit() override;
 
@@ -51,13 +51,13 @@ public:
     // Freezes the display while alive; the last one to end repaints.
     class Frozen
     {
-    public:
+      public:
         explicit Frozen(TokenTextEdit& edit);
         ~Frozen();
         Frozen(const Frozen&) = delete;
         Frozen& operator=(const Frozen&) = delete;
 
-    private:
+      private:
         TokenTextEdit& edit_;
     };
     bool IsFrozen() const { return frozen_ > 0; }
@@ -84,7 +84,7 @@ public:
     // The token's rectangle in widget coordinates; empty for a bad index.
     QRect TokenRect(int index) const;
 
-protected:
+  protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -92,9 +92,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
-    struct TokenKey
-    {
+  private:
+    struct TokenKey {
         quint64 id;
         int position;
     };

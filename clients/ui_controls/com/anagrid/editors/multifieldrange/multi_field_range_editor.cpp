@@ -12,7 +12,8 @@ CMultiFREditor::CMultiFREditor() : ControlBase(editorClass) {}
 void* CMultiFREditor::FindInterface(REFIID iid)
 {
     if (void* own =
-            com::FindIn<CMultiFREditor, IMultiFieldRangeEditor, com::Via<IDispatch, IMultiFieldRangeEditor>>(this, iid))
+            com::FindIn<CMultiFREditor, IMultiFieldRangeEditor, com::Via<IDispatch, IMultiFieldRangeEditor>>(
+                this, iid))
         return own;
     return FindControlInterface(iid);
 }
@@ -81,4 +82,7 @@ HRESULT CMultiFREditor::put_CurrentTabIndex(LONG index)
     return S_OK;
 }
 
-HRESULT CMultiFREditor::Accept() { return form_ ? form_->Accept() : E_FAIL; }
+HRESULT CMultiFREditor::Accept()
+{
+    return form_ ? form_->Accept() : E_FAIL;
+}

@@ -14,9 +14,10 @@
 
 #include <QPointer>
 
-class CMultiFREditor : public com::ModuleObjectRoot,
-                       public com::DispatchImpl<IMultiFieldRangeEditor, multifieldrange::multiFieldRangeEditorTable>,
-                       public uilib::ControlBase
+class CMultiFREditor
+    : public com::ModuleObjectRoot,
+      public com::DispatchImpl<IMultiFieldRangeEditor, multifieldrange::multiFieldRangeEditorTable>,
+      public uilib::ControlBase
 {
   public:
     CMultiFREditor();

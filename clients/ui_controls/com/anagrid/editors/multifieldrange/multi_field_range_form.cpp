@@ -11,8 +11,14 @@ namespace
 {
 constexpr UINT IDS_NEW_TAB = 500;
 
-QString qtext(BSTR text) { return QString::fromUtf16(text ? text : u"", text ? int(SysStringLen(text)) : 0); }
-QString newTabLabel() { return QString::fromStdU16String(SABStr::LoadString(1024, IDS_NEW_TAB).str()); }
+QString qtext(BSTR text)
+{
+    return QString::fromUtf16(text ? text : u"", text ? int(SysStringLen(text)) : 0);
+}
+QString newTabLabel()
+{
+    return QString::fromStdU16String(SABStr::LoadString(1024, IDS_NEW_TAB).str());
+}
 } // namespace
 
 MultiFieldRangeForm::MultiFieldRangeForm(QWidget* parent, CComPtr<IMultiFREditorModel>& model)

@@ -13,10 +13,13 @@ constexpr Member editorMembers[] = {
     {u"Window", -515, PropGet, shapes::get<VT_I4>, ThunkOf<&IMultiFieldRangeEditor::get_Window>},
     {u"Model", 1, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&IMultiFieldRangeEditor::get_Model>},
     {u"Model", 1, PropPut, shapes::put<VT_UNKNOWN>, ThunkOf<&IMultiFieldRangeEditor::put_Model>},
-    {u"FieldRangeEditor", 2, PropGet, shapes::get<VT_UNKNOWN>, ThunkOf<&IMultiFieldRangeEditor::get_FieldRangeEditor>},
+    {u"FieldRangeEditor", 2, PropGet, shapes::get<VT_UNKNOWN>,
+     ThunkOf<&IMultiFieldRangeEditor::get_FieldRangeEditor>},
     {u"TabCount", 3, PropGet, shapes::get<VT_I4>, ThunkOf<&IMultiFieldRangeEditor::get_TabCount>},
-    {u"CurrentTabIndex", 4, PropGet, shapes::get<VT_I4>, ThunkOf<&IMultiFieldRangeEditor::get_CurrentTabIndex>},
-    {u"CurrentTabIndex", 4, PropPut, shapes::put<VT_I4>, ThunkOf<&IMultiFieldRangeEditor::put_CurrentTabIndex>},
+    {u"CurrentTabIndex", 4, PropGet, shapes::get<VT_I4>,
+     ThunkOf<&IMultiFieldRangeEditor::get_CurrentTabIndex>},
+    {u"CurrentTabIndex", 4, PropPut, shapes::put<VT_I4>,
+     ThunkOf<&IMultiFieldRangeEditor::put_CurrentTabIndex>},
     {u"Accept", 10, Method, shapes::none, ThunkOf<&IMultiFieldRangeEditor::Accept>},
 };
 
@@ -44,7 +47,8 @@ constexpr Member itemMembers[] = {
 };
 } // namespace
 
-const InterfaceTable multiFieldRangeEditorTable{IMultiFieldRangeEditor::iid, u"IMultiFieldRangeEditor", editorMembers};
+const InterfaceTable multiFieldRangeEditorTable{IMultiFieldRangeEditor::iid, u"IMultiFieldRangeEditor",
+                                                editorMembers};
 const InterfaceTable multiModelTable{IMultiFREditorModel::iid, u"IMultiFREditorModel", modelMembers};
 const InterfaceTable multiItemTable{IMultiFRItem::iid, u"IMultiFRItem", itemMembers};
 const InterfaceTable editableMultiModelTable{IEditableMultiFREditorModel::iid, u"IEditableMultiFREditorModel",

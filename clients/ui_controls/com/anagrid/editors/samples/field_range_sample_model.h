@@ -136,9 +136,15 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
         return S_OK;
     }
     HRESULT GetValueText(BSTR* text) override { return *text = SysAllocString(value.c_str()), S_OK; }
-    HRESULT SetValueText(BSTR text, BSTR* message) override { return set("SetValueText", text, message, value); }
+    HRESULT SetValueText(BSTR text, BSTR* message) override
+    {
+        return set("SetValueText", text, message, value);
+    }
     HRESULT GetValue2Text(BSTR* text) override { return *text = SysAllocString(value2.c_str()), S_OK; }
-    HRESULT SetValue2Text(BSTR text, BSTR* message) override { return set("SetValue2Text", text, message, value2); }
+    HRESULT SetValue2Text(BSTR text, BSTR* message) override
+    {
+        return set("SetValue2Text", text, message, value2);
+    }
     HRESULT GetMultipleValueTexts(IFREStringCollection** texts) override
     {
         *texts = Strings::Make(values).Detach();

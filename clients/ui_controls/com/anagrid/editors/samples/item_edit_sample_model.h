@@ -31,9 +31,15 @@ class NamedItem : public com::ModuleObjectRoot, public IEditItem
         made->name = std::move(name);
         return CComPtr<IEditItem>(made);
     }
-    HRESULT GetName(BSTR* text) override { return text ? (*text = SysAllocString(name.c_str()), S_OK) : E_POINTER; }
+    HRESULT GetName(BSTR* text) override
+    {
+        return text ? (*text = SysAllocString(name.c_str()), S_OK) : E_POINTER;
+    }
     HRESULT SetName(BSTR text) override { return name = text ? text : u"", S_OK; }
-    HRESULT GetStatus(EI_STATUS* status) override { return status ? (*status = IES_UNKNOWN, S_OK) : E_POINTER; }
+    HRESULT GetStatus(EI_STATUS* status) override
+    {
+        return status ? (*status = IES_UNKNOWN, S_OK) : E_POINTER;
+    }
     HRESULT SetStatus(EI_STATUS) override { return S_OK; }
 
     std::u16string name;
@@ -83,7 +89,7 @@ class ItemsModel : public com::ModuleObjectRoot,
     // Every call but the reads of separator and items, as "Name(args)" without the id.
     std::vector<std::string> calls;
     std::vector<LONG> callers; // the idCtl of each logged call
-    int countReads = 0; // one per rebuild of an editor's text
+    int countReads = 0;        // one per rebuild of an editor's text
     BOOL moveAnswer = TRUE;
     BOOL pasteAnswer = TRUE;
     HRESULT removeResult = S_OK;
@@ -118,7 +124,8 @@ class ItemsModel : public com::ModuleObjectRoot,
     }
     HRESULT MoveItems(LONG id, LONG from, LONG count, LONG to) override
     {
-        log(id, "MoveItems(" + std::to_string(from) + ", " + std::to_string(count) + ", " + std::to_string(to) + ")");
+        log(id, "MoveItems(" + std::to_string(from) + ", " + std::to_string(count) + ", " +
+                    std::to_string(to) + ")");
         std::vector<CComPtr<IEditItem>> moved(items.begin() + from, items.begin() + from + count);
         items.erase(items.begin() + from, items.begin() + from + count);
         items.insert(items.begin() + to, moved.begin(), moved.end());
@@ -126,7 +133,8 @@ class ItemsModel : public com::ModuleObjectRoot,
     }
     HRESULT CanMove(LONG id, LONG from, LONG count, LONG to, BOOL* can) override
     {
-        log(id, "CanMove(" + std::to_string(from) + ", " + std::to_string(count) + ", " + std::to_string(to) + ")");
+        log(id, "CanMove(" + std::to_string(from) + ", " + std::to_string(count) + ", " + std::to_string(to) +
+                    ")");
         return can ? (*can = moveAnswer, S_OK) : E_POINTER;
     }
     HRESULT Copy(LONG id, LONG index, LONG count, IDataObject** data) override
@@ -187,9 +195,12 @@ class ItemsModel : public com::ModuleObjectRoot,
         size_t start = 0;
         while (start <= text.size() && !text.empty()) {
             size_t end = separator.empty() ? std::u16string::npos : text.find(separator, start);
-            std::u16string name = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+            std::u16string name =
+                text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
             const size_t begin = name.find_first_not_of(u' ');
-            name = begin == std::u16string::npos ? u"" : name.substr(begin, name.find_last_not_of(u' ') + 1 - begin);
+            name = begin == std::u16string::npos
+                       ? u""
+                       : name.substr(begin, name.find_last_not_of(u' ') + 1 - begin);
             if (!name.empty())
                 names.push_back(name);
             if (end == std::u16string::npos)

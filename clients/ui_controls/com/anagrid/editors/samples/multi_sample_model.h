@@ -11,14 +11,16 @@ namespace editorsamples
 {
 
 // IDispatch of a sample that is only ever called early-bound.
-template <class I>
-class EarlyBoundOnly : public I
+template <class I> class EarlyBoundOnly : public I
 {
   public:
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
 };
 
 class Item : public com::ModuleObjectRoot, public EarlyBoundOnly<IMultiFRItem>
@@ -57,10 +59,12 @@ class MultiModel : public com::ModuleObjectRoot, public EarlyBoundOnly<IEditable
     {
         if (iid == IEditableMultiFREditorModel::iid && !editable)
             return nullptr;
-        return com::FindIn<MultiModel, IEditableMultiFREditorModel, com::Via<IMultiFREditorModel, IEditableMultiFREditorModel>,
+        return com::FindIn<MultiModel, IEditableMultiFREditorModel,
+                           com::Via<IMultiFREditorModel, IEditableMultiFREditorModel>,
                            com::Via<IDispatch, IEditableMultiFREditorModel>>(this, iid);
     }
-    static CComPtr<IMultiFREditorModel> Make(MultiModel** model, std::vector<std::u16string> names, bool editable)
+    static CComPtr<IMultiFREditorModel> Make(MultiModel** model, std::vector<std::u16string> names,
+                                             bool editable)
     {
         com::Object<MultiModel>* made = nullptr;
         com::Object<MultiModel>::Make(&made);

@@ -30,20 +30,21 @@ class AnagridEditors : public FreshRegistry
         CoUninitialize();
         FreshRegistry::TearDown();
     }
-    template <class I>
-    static CComPtr<I> make(REFCLSID clsid)
+    template <class I> static CComPtr<I> make(REFCLSID clsid)
     {
         CComPtr<I> object;
         EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.out()), S_OK);
         return object;
     }
-    static std::string probe(const std::string& arguments) { return RunCommand(std::string(COMPROBE) + " " + arguments); }
+    static std::string probe(const std::string& arguments)
+    {
+        return RunCommand(std::string(COMPROBE) + " " + arguments);
+    }
 };
 
 // One editor control hosted as a host hosts it, shown, with its own interface `I` and the
 // scripted message boxes its refusals go to.
-template <class I>
-class HostedEditor : public AnagridEditors
+template <class I> class HostedEditor : public AnagridEditors
 {
   protected:
     HostedEditor(const char16_t* progId, QSize size) : progId_(progId), size_(size) {}

@@ -30,7 +30,9 @@ namespace
 class FieldRangeEditor : public HostedEditor<IFieldRangeEditor>
 {
   protected:
-    FieldRangeEditor() : HostedEditor(u"QuarzelReports10.CommonControl.FieldRangeEditor.1", QSize(485, 180)) {}
+    FieldRangeEditor() : HostedEditor(u"QuarzelReports10.CommonControl.FieldRangeEditor.1", QSize(485, 180))
+    {
+    }
     void SetUp() override
     {
         HostedEditor::SetUp();
@@ -42,8 +44,7 @@ class FieldRangeEditor : public HostedEditor<IFieldRangeEditor>
         modelObject_.Release();
     }
     void attach() { ASSERT_EQ(editor_->put_Model(modelObject_), S_OK); }
-    template <class W>
-    W* control(int id)
+    template <class W> W* control(int id)
     {
         auto* found = host_->ControlWindow()->findChild<W*>(QString::number(id));
         EXPECT_NE(found, nullptr) << id;
@@ -113,7 +114,8 @@ TEST_F(FieldRangeEditor, ARangeShowsBothValuesAndARefusedUpperValueKeepsTheFocus
     EXPECT_EQ(box(203)->currentText(), "10");
     EXPECT_EQ(control<QLabel>(205)->text(), "AND");
     EXPECT_EQ(box(204)->currentText(), "5");
-    const QRect lower = box(203)->geometry(), andLabel = control<QLabel>(205)->geometry(), upper = box(204)->geometry();
+    const QRect lower = box(203)->geometry(), andLabel = control<QLabel>(205)->geometry(),
+                upper = box(204)->geometry();
     EXPECT_LT(lower.bottom(), andLabel.top()) << "box 1, AND, box 2 from the top";
     EXPECT_LT(andLabel.bottom(), upper.top());
     EXPECT_GT(lower.left(), box(202)->geometry().right()) << "values right of the relation";
@@ -133,7 +135,8 @@ TEST_F(FieldRangeEditor, ARangeShowsBothValuesAndARefusedUpperValueKeepsTheFocus
     model_->refused[u"10"] = u"";
     EXPECT_EQ(editor_->Accept(VARIANT_FALSE, VARIANT_FALSE), E_FAIL) << "a failure code refuses too";
     EXPECT_EQ(errorText(), u"failed to set value");
-    EXPECT_EQ(model_->calls, std::vector<std::string>{"SetValueText 10"}) << "the upper value waits for the lower";
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"SetValueText 10"})
+        << "the upper value waits for the lower";
 }
 
 TEST_F(FieldRangeEditor, SeveralValuesAreAddedDeletedAndCheckedAtAccept)
@@ -153,7 +156,8 @@ TEST_F(FieldRangeEditor, SeveralValuesAreAddedDeletedAndCheckedAtAccept)
         EXPECT_TRUE(control<QPushButton>(506)->isEnabled());
         press(typed, Qt::Key_Return);
     }
-    EXPECT_EQ(model_->calls, (std::vector<std::string>{"AddMultipleValueText Italy", "AddMultipleValueText France"}));
+    EXPECT_EQ(model_->calls,
+              (std::vector<std::string>{"AddMultipleValueText Italy", "AddMultipleValueText France"}));
     EXPECT_EQ(control<QListWidget>(206)->count(), 2);
     EXPECT_EQ(typed->text(), "") << "an added value leaves the box";
     EXPECT_FALSE(control<QPushButton>(506)->isEnabled());
@@ -189,7 +193,8 @@ TEST_F(FieldRangeEditor, ChangingTheRelationResetsValuesOnlyAcrossCategories)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
-        model_->relations = {{u"equal to", FRCAT_SINGLE}, {u"not equal to", FRCAT_SINGLE}, {u"between", FRCAT_RANGE}};
+        model_->relations = {
+            {u"equal to", FRCAT_SINGLE}, {u"not equal to", FRCAT_SINGLE}, {u"between", FRCAT_RANGE}};
         model_->relation = 0;
         model_->value = u"7";
         attach();
@@ -245,7 +250,8 @@ TEST_F(FieldRangeEditor, PostedMessagesAcceptAValueOrOpenItsList)
     box(204)->setEditText(QStringLiteral("1990"));
     model_->refused[u"1990"] = u"Below the lower end.";
     QWidget* window = host_->ControlWindow();
-    for (const auto& [wParam, posted] : {std::pair{203u, 0x401u}, std::pair{0u, 0x401u}, std::pair{0u, 0x404u}})
+    for (const auto& [wParam, posted] :
+         {std::pair{203u, 0x401u}, std::pair{0u, 0x401u}, std::pair{0u, 0x404u}})
         EXPECT_TRUE(uilib::PostWindowMessage(window, posted, wParam, 0));
     EXPECT_TRUE(model_->calls.empty()) << "nothing before the queue runs";
     QApplication::processEvents();
@@ -314,17 +320,36 @@ TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
     } cases[] = {
         {fieldRangeEditorTable,
          com::Guid("{59724DF5-76D2-11D3-9074-00A0C9E71419}"),
-         {{u"Window", -515}, {u"Model", 1}, {u"Model", 1}, {u"AutoAcceptWhenFocusChange", 2},
-          {u"AutoAcceptWhenFocusChange", 2}, {u"Accept", 10}, {u"RefreshFieldName", 100}}},
+         {{u"Window", -515},
+          {u"Model", 1},
+          {u"Model", 1},
+          {u"AutoAcceptWhenFocusChange", 2},
+          {u"AutoAcceptWhenFocusChange", 2},
+          {u"Accept", 10},
+          {u"RefreshFieldName", 100}}},
         {fieldRangeEditorModelTable,
          com::Guid("{59724DF7-76D2-11D3-9074-00A0C9E71419}"),
-         {{u"GetFieldName", 1001},          {u"GetNumRelations", 1002},     {u"GetRelationCategory", 1003},
-          {u"GetRelationName", 1004},       {u"GetRelation", 1005},         {u"SetRelation", 1006},
-          {u"GetBrowseValueTexts", 1007},   {u"GetNumSelections", 1008},    {u"GetSelectionName", 1009},
-          {u"GetSelection", 1010},          {u"SetSelection", 1011},        {u"GetValueText", 1012},
-          {u"SetValueText", 1013},          {u"GetValue2Text", 1014},       {u"SetValue2Text", 1015},
-          {u"GetMultipleValueTexts", 1016}, {u"AddMultipleValueText", 1017}, {u"RemoveMultipleValueText", 1018},
-          {u"ResetValues", 1019},           {u"NeedRefreshBrowseValueTexts", 1020}, {u"Cleanup", 1021}}},
+         {{u"GetFieldName", 1001},
+          {u"GetNumRelations", 1002},
+          {u"GetRelationCategory", 1003},
+          {u"GetRelationName", 1004},
+          {u"GetRelation", 1005},
+          {u"SetRelation", 1006},
+          {u"GetBrowseValueTexts", 1007},
+          {u"GetNumSelections", 1008},
+          {u"GetSelectionName", 1009},
+          {u"GetSelection", 1010},
+          {u"SetSelection", 1011},
+          {u"GetValueText", 1012},
+          {u"SetValueText", 1013},
+          {u"GetValue2Text", 1014},
+          {u"SetValue2Text", 1015},
+          {u"GetMultipleValueTexts", 1016},
+          {u"AddMultipleValueText", 1017},
+          {u"RemoveMultipleValueText", 1018},
+          {u"ResetValues", 1019},
+          {u"NeedRefreshBrowseValueTexts", 1020},
+          {u"Cleanup", 1021}}},
         {stringCollectionTable,
          com::Guid("{B838F5D2-7712-11D3-9075-00A0C9E71419}"),
          {{u"Count", 10001}, {u"Item", 0}, {u"_NewEnum", -4}}},
@@ -332,5 +357,6 @@ TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
     for (const auto& c : cases)
         ExpectContract(c.table, c.iid, c.members);
     const LONG categories[] = {FRCAT_NO, FRCAT_SINGLE, FRCAT_MULTIPLE, FRCAT_RANGE, FRCAT_SELECTION};
-    EXPECT_EQ(std::vector<LONG>(std::begin(categories), std::end(categories)), (std::vector<LONG>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<LONG>(std::begin(categories), std::end(categories)),
+              (std::vector<LONG>{0, 1, 2, 3, 4}));
 }

@@ -38,7 +38,8 @@ class ItalianEditors : public ModuleCopyTest
     }
     // The multi editor over items "Country" and "Year" whose relations are "one of",
     // the first with Italy and France, the second with none.
-    std::unique_ptr<uilib::ControlHost> hostMulti(CComPtr<IMultiFREditorModel>& modelObject, MultiModel** model)
+    std::unique_ptr<uilib::ControlHost> hostMulti(CComPtr<IMultiFREditorModel>& modelObject,
+                                                  MultiModel** model)
     {
         auto host = std::make_unique<uilib::ControlHost>();
         host->resize(438, 218);
@@ -63,7 +64,11 @@ TEST_F(ItalianEditors, TextsComeFromTheSatellite)
         QString missing;
         QStringList dialog; // the range's "AND", the buttons "Add" and "Delete"
     } cases[] = {
-        {"it_IT.UTF-8", true, "Nuovo", "impossibile impostare il valore: valore mancante.", {"E", "Aggiungi", "Elimina"}},
+        {"it_IT.UTF-8",
+         true,
+         "Nuovo",
+         "impossibile impostare il valore: valore mancante.",
+         {"E", "Aggiungi", "Elimina"}},
         {"C", true, "New", "failed to set value: Missing value.", {"AND", "Add", "Delete"}},
     };
     for (const auto& c : cases) {
@@ -99,7 +104,8 @@ class RefusalWatcher : public forms::MessageBoxes
 {
   public:
     RefusalWatcher(QTabBar* tabs, QWidget* editor, QString pictures)
-        : tabs_(tabs), editor_(editor), pictures_(std::move(pictures)), previous_(forms::InstalledMessageBoxes())
+        : tabs_(tabs), editor_(editor), pictures_(std::move(pictures)),
+          previous_(forms::InstalledMessageBoxes())
     {
         forms::SetMessageBoxes(this);
     }

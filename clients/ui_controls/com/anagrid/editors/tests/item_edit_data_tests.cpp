@@ -14,7 +14,10 @@ using namespace itemedit;
 namespace
 {
 
-CLIPFORMAT ModelRows() { return CLIPFORMAT(RegisterClipboardFormatW(u"ModelRows")); }
+CLIPFORMAT ModelRows()
+{
+    return CLIPFORMAT(RegisterClipboardFormatW(u"ModelRows"));
+}
 
 // The model's own data: rows under its format, and text and a block of its own that the
 // editor's must hide.
@@ -33,7 +36,10 @@ class ModelData : public com::ObjectRoot, public IDataObject
         medium->pUnkForRelease = nullptr;
         return S_OK;
     }
-    HRESULT QueryGetData(FORMATETC* format) override { return format->cfFormat == ModelRows() ? S_OK : DV_E_FORMATETC; }
+    HRESULT QueryGetData(FORMATETC* format) override
+    {
+        return format->cfFormat == ModelRows() ? S_OK : DV_E_FORMATETC;
+    }
     HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** list) override
     {
         auto items = std::make_shared<com::Snapshot<FORMATETC, com::CopyFormatEtc>>();
@@ -87,8 +93,7 @@ TEST(ItemEditData, FormatsItCannotGiveAreRefused)
 {
     const auto none = Make({u"", {7, 0, -1}, {}});
     const auto some = Make({u"B", {7, 1, 1}, {}});
-    struct Case
-    {
+    struct Case {
         IDataObject* data;
         CLIPFORMAT format;
         DWORD media;

@@ -22,7 +22,10 @@ class Noting : public QWidget, public uilib::MessageWindow
         got.push_back({message, {int(intptr_t(wParam)), int(lParam)}});
         return 0;
     }
-    bool event(QEvent* event) override { return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event); }
+    bool event(QEvent* event) override
+    {
+        return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
+    }
     std::vector<std::pair<UINT, std::pair<int, int>>> got;
 };
 
@@ -43,8 +46,7 @@ TEST(ItemEditQueue, ABurstOfRebuildRequestsMakesOneRebuild)
 
 TEST(ItemEditQueue, DeletionsBecomeRemovalsInTheOrderTheyKeepValid)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<int> deleted; // as the field announces them
         std::vector<std::pair<int, int>> removals;
     };

@@ -60,7 +60,10 @@ class ItemEditor : public HostedEditor<IItemEdit>
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         field()->setTextCursor(cursor);
     }
-    std::pair<int, int> selection() { return {field()->textCursor().selectionStart(), field()->textCursor().selectionEnd()}; }
+    std::pair<int, int> selection()
+    {
+        return {field()->textCursor().selectionStart(), field()->textCursor().selectionEnd()};
+    }
     std::pair<LONG, LONG> selPos()
     {
         LONG first = 0, end = 0;
@@ -88,10 +91,11 @@ class ItemEditor : public HostedEditor<IItemEdit>
     {
         uilib::SetDragScript(script);
         QWidget* viewport = field()->viewport();
-        const QPoint on = viewport->mapFromGlobal(pointAt(field(), field()->textCursor().selectionStart())) + QPoint(3, 0);
+        const QPoint on =
+            viewport->mapFromGlobal(pointAt(field(), field()->textCursor().selectionStart())) + QPoint(3, 0);
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, on);
-        QMouseEvent move(QEvent::MouseMove, on + QPoint(0, 30), viewport->mapToGlobal(on + QPoint(0, 30)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, on + QPoint(0, 30), viewport->mapToGlobal(on + QPoint(0, 30)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
     }
 
@@ -112,28 +116,55 @@ std::optional<itemedit::ItemEditBlock> clipboardBlock()
 TEST(ItemEditContract, TablesHaveThePartsIdsInOrder)
 {
     ExpectContract(itemedit::itemEditTable, com::Guid("{D81116B6-6388-4305-AA43-9B362CBBC12B}"),
-                   {{u"BackColor", -501}, {u"BackColor", -501}, {u"Font", -512}, {u"Font", -512},
-                    {u"Font", -512}, {u"ForeColor", -513}, {u"ForeColor", -513}, {u"Enabled", -514},
-                    {u"Enabled", -514}, {u"TabStop", -516}, {u"TabStop", -516}, {u"Text", -517},
-                    {u"Text", -517}, {u"Caption", -518}, {u"Caption", -518}, {u"BorderVisible", -519},
-                    {u"BorderVisible", -519}, {u"Model", 1}, {u"Model", 1}, {u"ReadOnly", 2}, {u"ReadOnly", 2},
-                    {u"GetNaturalHeight", 3}, {u"ShowScrollBar", 4}, {u"GetSelPos", 6},
-                    {u"RemoveSelectedItems", 7}, {u"DoCopy", 8}, {u"DoPaste", 9}, {u"SetSel", 10},
-                    {u"GetItemRect", 11}, {u"GetCursorIndex", 12}});
-    ExpectContract(itemedit::itemEditModelEventsTable, com::Guid("{5B4933CF-BBBF-458F-983A-91540C9450CC}"),
-                   {{u"OnItemsChanged", 1}, {u"OnItemsAdded", 2}, {u"OnItemsRemoved", 3}, {u"OnItemsMoved", 4}});
+                   {{u"BackColor", -501},
+                    {u"BackColor", -501},
+                    {u"Font", -512},
+                    {u"Font", -512},
+                    {u"Font", -512},
+                    {u"ForeColor", -513},
+                    {u"ForeColor", -513},
+                    {u"Enabled", -514},
+                    {u"Enabled", -514},
+                    {u"TabStop", -516},
+                    {u"TabStop", -516},
+                    {u"Text", -517},
+                    {u"Text", -517},
+                    {u"Caption", -518},
+                    {u"Caption", -518},
+                    {u"BorderVisible", -519},
+                    {u"BorderVisible", -519},
+                    {u"Model", 1},
+                    {u"Model", 1},
+                    {u"ReadOnly", 2},
+                    {u"ReadOnly", 2},
+                    {u"GetNaturalHeight", 3},
+                    {u"ShowScrollBar", 4},
+                    {u"GetSelPos", 6},
+                    {u"RemoveSelectedItems", 7},
+                    {u"DoCopy", 8},
+                    {u"DoPaste", 9},
+                    {u"SetSel", 10},
+                    {u"GetItemRect", 11},
+                    {u"GetCursorIndex", 12}});
+    ExpectContract(
+        itemedit::itemEditModelEventsTable, com::Guid("{5B4933CF-BBBF-458F-983A-91540C9450CC}"),
+        {{u"OnItemsChanged", 1}, {u"OnItemsAdded", 2}, {u"OnItemsRemoved", 3}, {u"OnItemsMoved", 4}});
     std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, LONG>>>> enumerations;
     for (const auto& table : itemedit::ItemEditEnumerations()) {
         enumerations.push_back({table.name, {}});
         for (const auto& constant : table.constants)
             enumerations.back().second.push_back({constant.name, constant.value});
     }
-    EXPECT_EQ(enumerations,
-              (decltype(enumerations){
-                  {u"EI_STATUS", {{u"IES_UNKNOWN", 0}, {u"IES_RESOLVED", 1}, {u"IES_MULTICHIOCES", 2}, {u"IES_LASTCHIOCE", 3}}},
-                  {u"DISPID_IItemEditModelEventsEnum",
-                   {{u"DISPID_OnItemsChanged", 1}, {u"DISPID_OnItemsAdded", 2}, {u"DISPID_OnItemsRemoved", 3},
-                    {u"DISPID_OnItemsMoved", 4}}}}));
+    EXPECT_EQ(
+        enumerations,
+        (decltype(enumerations){
+            {u"EI_STATUS",
+             {{u"IES_UNKNOWN", 0}, {u"IES_RESOLVED", 1}, {u"IES_MULTICHIOCES", 2}, {u"IES_LASTCHIOCE", 3}}},
+            {u"DISPID_IItemEditModelEventsEnum",
+             {{u"DISPID_OnItemsChanged", 1},
+              {u"DISPID_OnItemsAdded", 2},
+              {u"DISPID_OnItemsRemoved", 3},
+              {u"DISPID_OnItemsMoved", 4}}}}));
 }
 
 TEST_F(ItemEditor, ItemsShowAsTokensAndSelectionsMapToItems)
@@ -241,7 +272,6 @@ TEST_F(ItemEditor, ModelEventsRebuildOnceOrRenameInPlace)
     QApplication::processEvents();
     EXPECT_EQ(model_->countReads, reads + 1) << "one rebuild";
     EXPECT_EQ(field()->toPlainText().count(token), 4);
-
 
     static_cast<editorsamples::NamedItem*>(model_->items[1].get())->name = u"Bee";
     model_->Fire(DISPID_OnItemsChanged, {1, 1});
@@ -369,7 +399,8 @@ TEST_F(ItemEditor, DraggedTokensMoveWithinTheEditorAndArePastedElsewhere)
         const std::vector<std::string> calls = changes();
         ASSERT_GE(calls.size(), c.last.size());
         EXPECT_EQ(std::vector<std::string>(calls.end() - c.last.size(), calls.end()), c.last);
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("CanMove", 0) == 0; }) > 0,
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call) { return call.rfind("CanMove", 0) == 0; }) > 0,
                   c.asked);
         EXPECT_EQ(model_->Names(), c.names);
         QApplication::processEvents();
@@ -395,9 +426,11 @@ TEST_F(ItemEditor, DraggedTokensMoveWithinTheEditorAndArePastedElsewhere)
         drag.ChangeKeys(0);
     });
     EXPECT_EQ(otherModel->calls.back(), "Paste(1)");
-    EXPECT_EQ(std::count(otherModel->calls.begin(), otherModel->calls.end(), std::string("CanMove(0, 2, 1)")), 0);
+    EXPECT_EQ(std::count(otherModel->calls.begin(), otherModel->calls.end(), std::string("CanMove(0, 2, 1)")),
+              0);
     EXPECT_EQ(otherModel->Names(), (std::vector<std::u16string>{u"P", u"A", u"B"}));
-    EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D"})) << "the source keeps its items";
+    EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D"}))
+        << "the source keeps its items";
     EXPECT_NE(otherModel->callers.back(), model_->callers.back()) << "each editor its own identity";
     other.ReleaseControl();
 }
@@ -407,7 +440,8 @@ TEST_F(ItemEditor, TheUsersOtherInputReachesTheModel)
     attach({u"A", u"B", u"C"});
     ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
     ASSERT_EQ(editor_->SetSel(1, 1), S_OK);
-    EXPECT_EQ(model_->calls, std::vector<std::string>{"OnSelChange(1, 2)"}) << "once per change of the selection";
+    EXPECT_EQ(model_->calls, std::vector<std::string>{"OnSelChange(1, 2)"})
+        << "once per change of the selection";
 
     model_->calls.clear();
     QWidget* viewport = field()->viewport();

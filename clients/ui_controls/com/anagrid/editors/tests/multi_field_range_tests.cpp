@@ -68,10 +68,7 @@ class MultiFieldRangeEditor : public HostedEditor<IMultiFieldRangeEditor>
         range.QueryInterface(identity);
         return identity.get();
     }
-    static void runPosted()
-    {
-        QApplication::processEvents();
-    }
+    static void runPosted() { QApplication::processEvents(); }
 
     MultiModel* model_ = nullptr;
     CComPtr<IMultiFREditorModel> modelObject_;
@@ -116,7 +113,9 @@ TEST_F(MultiFieldRangeEditor, ATabWhoseRangeIsRefusedCannotBeLeft)
 {
     attach({u"Country", u"Year"}, false);
     model_->entries[0].range->refused[u"Atlantis"] = u"No such country.";
-    host_->ControlWindow()->findChild<QComboBox*>(QStringLiteral("203"))->setEditText(QStringLiteral("Atlantis"));
+    host_->ControlWindow()
+        ->findChild<QComboBox*>(QStringLiteral("203"))
+        ->setEditText(QStringLiteral("Atlantis"));
     tabs()->setCurrentIndex(1);
     EXPECT_EQ(current(), 0);
     EXPECT_EQ(tabs()->currentIndex(), 0);
@@ -162,7 +161,8 @@ TEST_F(MultiFieldRangeEditor, AcceptRemovesEmptyItemsKeepingOne)
         EXPECT_EQ(editor_->Accept(), S_OK);
         EXPECT_EQ(model_->calls, c.calls);
         EXPECT_EQ(labels(), c.labels);
-        EXPECT_EQ(current(), LONG(c.labels.size()) - 2) << "the last item is selected when the selected one went";
+        EXPECT_EQ(current(), LONG(c.labels.size()) - 2)
+            << "the last item is selected when the selected one went";
     }
 }
 
@@ -203,8 +203,14 @@ TEST(MultiFieldRangeContract, TablesHaveTheContractsIdsInOrder)
     } cases[] = {
         {multiFieldRangeEditorTable,
          com::Guid("{19313433-A24E-11D3-909D-00A0C9E71419}"),
-         {{u"Window", -515}, {u"Model", 1}, {u"Model", 1}, {u"FieldRangeEditor", 2}, {u"TabCount", 3},
-          {u"CurrentTabIndex", 4}, {u"CurrentTabIndex", 4}, {u"Accept", 10}}},
+         {{u"Window", -515},
+          {u"Model", 1},
+          {u"Model", 1},
+          {u"FieldRangeEditor", 2},
+          {u"TabCount", 3},
+          {u"CurrentTabIndex", 4},
+          {u"CurrentTabIndex", 4},
+          {u"Accept", 10}}},
         {multiModelTable,
          com::Guid("{C9E5F632-A2D7-11D3-909D-00A0C9E71419}"),
          {{u"GetNumItems", 0}, {u"GetItem", 1}, {u"GetItemName", 2}}},
@@ -213,7 +219,11 @@ TEST(MultiFieldRangeContract, TablesHaveTheContractsIdsInOrder)
          {{u"GetName", 0}, {u"GetFieldRangeEditorModel", 1}}},
         {editableMultiModelTable,
          com::Guid("{F6736F02-A2E2-11D3-909D-00A0C9E71419}"),
-         {{u"GetNumItems", 0}, {u"GetItem", 1}, {u"GetItemName", 2}, {u"IsItemEmpty", 1000}, {u"NewItem", 1001},
+         {{u"GetNumItems", 0},
+          {u"GetItem", 1},
+          {u"GetItemName", 2},
+          {u"IsItemEmpty", 1000},
+          {u"NewItem", 1001},
           {u"RemoveItem", 1002}}},
     };
     for (const auto& c : cases)

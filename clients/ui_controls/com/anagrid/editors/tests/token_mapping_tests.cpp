@@ -14,20 +14,17 @@ const std::vector<int> abcd{0, 3, 6, 9};
 
 TEST(ItemEditMapping, SelectionsGiveTheItemsTheyCover)
 {
-    struct Case
-    {
+    struct Case {
         int start, end;
         ItemSpan items;
     };
     const Case cases[] = {
-        {3, 4, {1, 2}},   // B
-        {3, 7, {1, 3}},   // B, its separator and C
-        {4, 4, {-1, -1}}, // a caret
-        {2, 3, {1, 2}},   // the blank in front of B
-        {2, 7, {1, 3}},
-        {1, 4, {-1, -1}}, // starts on the separator character
-        {0, 7, {0, 3}},
-        {6, 7, {2, 3}},
+        {3, 4, {1, 2}},                     // B
+        {3, 7, {1, 3}},                     // B, its separator and C
+        {4, 4, {-1, -1}},                   // a caret
+        {2, 3, {1, 2}},                     // the blank in front of B
+        {2, 7, {1, 3}},   {1, 4, {-1, -1}}, // starts on the separator character
+        {0, 7, {0, 3}},   {6, 7, {2, 3}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SelectedItems(abc, c.start, c.end), c.items) << c.start << ".." << c.end;
@@ -36,19 +33,15 @@ TEST(ItemEditMapping, SelectionsGiveTheItemsTheyCover)
 
 TEST(ItemEditMapping, ItemsGiveTheCharactersThatSelectThem)
 {
-    struct Case
-    {
+    struct Case {
         std::vector<int> positions;
         int first, count;
         CharacterSpan characters;
     };
     const Case cases[] = {
-        {abc, 1, 1, {3, 4}},
-        {abc, 1, 9, {3, 7}}, // cut to the tokens left
-        {abc, 2, 0, {6, 6}},
-        {abc, 5, 1, {7, 7}}, // after C
-        {abc, -1, 0, {0, 0}},
-        {{}, 0, 1, {0, 0}},
+        {abc, 1, 1, {3, 4}},  {abc, 1, 9, {3, 7}}, // cut to the tokens left
+        {abc, 2, 0, {6, 6}},  {abc, 5, 1, {7, 7}}, // after C
+        {abc, -1, 0, {0, 0}}, {{}, 0, 1, {0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SelectionOfItems(c.positions, c.first, c.count), c.characters) << c.first << "+" << c.count;
@@ -70,8 +63,7 @@ TEST(ItemEditMapping, NeighbouringDeletionsJoinIntoOneRemoval)
 
 TEST(ItemEditMapping, MovesCountTheTargetWithoutTheMovedItems)
 {
-    struct Case
-    {
+    struct Case {
         int first, count, position;
         MovePlan plan;
     };
@@ -80,9 +72,9 @@ TEST(ItemEditMapping, MovesCountTheTargetWithoutTheMovedItems)
         {0, 2, 6, {MovePlan::Nothing}},  // right behind themselves
         {2, 2, 0, {MovePlan::Move, 0}},  // C, D to the front
         {0, 1, 10, {MovePlan::Move, 3}}, // A to the end
-        {3, 2, 0, {MovePlan::Invalid}},
-        {-1, 1, 0, {MovePlan::Invalid}},
+        {3, 2, 0, {MovePlan::Invalid}},  {-1, 1, 0, {MovePlan::Invalid}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlanMove(abcd, c.first, c.count, c.position), c.plan) << c.first << "+" << c.count << "@" << c.position;
+        EXPECT_EQ(PlanMove(abcd, c.first, c.count, c.position), c.plan)
+            << c.first << "+" << c.count << "@" << c.position;
 }

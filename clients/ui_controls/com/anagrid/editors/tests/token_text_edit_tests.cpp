@@ -2,9 +2,9 @@
 // and data handed to the owner instead of being inserted.
 #include "itemedit/token_text_edit.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFontMetrics>
-#include <QCoreApplication>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -15,8 +15,7 @@
 namespace
 {
 
-struct OpenedField : itemedit::TokenTextEdit
-{
+struct OpenedField : itemedit::TokenTextEdit {
     using TokenTextEdit::createMimeDataFromSelection;
     using TokenTextEdit::dropEvent;
     using TokenTextEdit::insertFromMimeData;
@@ -58,8 +57,7 @@ class TokenField : public testing::Test
         }
         field.SetUpdating(false);
     }
-    struct Offer
-    {
+    struct Offer {
         QString text;
         int position;
         bool really;
@@ -91,14 +89,13 @@ TEST_F(TokenField, TokensAreSingleCharactersShownByName)
 
 TEST_F(TokenField, DeletionsAreAnnouncedByFormerIndexUnlessTheOwnerRewrites)
 {
-    struct Case
-    {
+    struct Case {
         int from, to;
         std::vector<int> announced;
     };
     const Case cases[] = {
-        {3, 7, {2, 1}},  // B, its separator and C: the last first
-        {1, 3, {}},      // only the separator
+        {3, 7, {2, 1}}, // B, its separator and C: the last first
+        {1, 3, {}},     // only the separator
         {0, 7, {2, 1, 0}},
         {6, 7, {2}},
     };
@@ -127,8 +124,8 @@ TEST_F(TokenField, CopiedDataIsTheOwnersAndOfferedDataIsNeverInserted)
     pasted.setText("X");
     field.Select(6, 6);
     field.insertFromMimeData(&pasted);
-    QDropEvent drop(field.viewport()->rect().center(), Qt::CopyAction | Qt::MoveAction, &pasted, Qt::LeftButton,
-                    Qt::NoModifier);
+    QDropEvent drop(field.viewport()->rect().center(), Qt::CopyAction | Qt::MoveAction, &pasted,
+                    Qt::LeftButton, Qt::NoModifier);
     field.dropEvent(&drop);
 
     ASSERT_EQ(offered.size(), 2u);

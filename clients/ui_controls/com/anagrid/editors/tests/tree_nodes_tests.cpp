@@ -35,24 +35,75 @@ class Node final : public ISATreeControlNode
         }
         ULONG AddRef() override { return owner_->AddRef(); }
         ULONG Release() override { return owner_->Release(); }
-#define NODE_MEMBERS_UNUSED                                                                                           \
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }                                                    \
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }                                       \
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }                      \
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; } \
-    HRESULT get_data(IDispatch**) override { return E_NOTIMPL; }                                                      \
-    HRESULT put_data(IDispatch*) override { return E_NOTIMPL; }                                                       \
-    HRESULT get_AuxData(IDispatch**) override { return E_NOTIMPL; }                                                   \
-    HRESULT put_AuxData(IDispatch*) override { return E_NOTIMPL; }                                                    \
-    HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }                                                            \
-    HRESULT put_Name(BSTR) override { return E_NOTIMPL; }                                                             \
-    HRESULT get_HasChildren(VARIANT_BOOL*) override { return E_NOTIMPL; }                                             \
-    HRESULT get_type(LONG*) override { return E_NOTIMPL; }                                                            \
-    HRESULT put_type(LONG) override { return E_NOTIMPL; }                                                             \
-    HRESULT get_ControlNodeData(LONG*) override { return E_NOTIMPL; }                                                 \
-    HRESULT put_ControlNodeData(LONG) override { return E_NOTIMPL; }                                                  \
-    HRESULT get_DisplayType(LONG*) override { return E_NOTIMPL; }                                                     \
-    HRESULT put_DisplayType(LONG) override { return E_NOTIMPL; }
+#define NODE_MEMBERS_UNUSED                                                                                  \
+    HRESULT GetTypeInfoCount(UINT*) override                                                                 \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override                                                    \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override                                   \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override            \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT get_data(IDispatch**) override                                                                   \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT put_data(IDispatch*) override                                                                    \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT get_AuxData(IDispatch**) override                                                                \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT put_AuxData(IDispatch*) override                                                                 \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT get_Name(BSTR*) override                                                                         \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT put_Name(BSTR) override                                                                          \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT get_HasChildren(VARIANT_BOOL*) override                                                          \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT get_type(LONG*) override                                                                         \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT put_type(LONG) override                                                                          \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT get_ControlNodeData(LONG*) override                                                              \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT put_ControlNodeData(LONG) override                                                               \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT get_DisplayType(LONG*) override                                                                  \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }                                                                                                        \
+    HRESULT put_DisplayType(LONG) override                                                                   \
+    {                                                                                                        \
+        return E_NOTIMPL;                                                                                    \
+    }
         NODE_MEMBERS_UNUSED
 
       private:
@@ -65,14 +116,24 @@ class Node final : public ISATreeControlNode
     {
         if (!object)
             return E_POINTER;
-        *object = iid == IUnknown::iid || iid == IDispatch::iid || iid == ISATreeControlNode::iid ? this : nullptr;
+        *object =
+            iid == IUnknown::iid || iid == IDispatch::iid || iid == ISATreeControlNode::iid ? this : nullptr;
         return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
+    ULONG AddRef() override
+    {
+        return ++refs;
+    }
+    ULONG Release() override
+    {
+        return --refs;
+    }
     NODE_MEMBERS_UNUSED
 #undef NODE_MEMBERS_UNUSED
-    ISATreeControlNode* otherFace() { return &face_; }
+    ISATreeControlNode* otherFace()
+    {
+        return &face_;
+    }
 
     const char name;
     ULONG refs = 1;
@@ -139,7 +200,8 @@ TEST_F(TreeNodes, OperationsKeepOrderAndPositionsInStep)
         const char* order;
     } cases[] = {
         {"AddUnique of a held node", [&](auto* n) { return n->AddUnique(&a); }, S_OK, "A0 B1 C2"},
-        {"AddUnique through another face", [&](auto* n) { return n->AddUnique(b.otherFace()); }, S_OK, "A0 B1 C2"},
+        {"AddUnique through another face", [&](auto* n) { return n->AddUnique(b.otherFace()); }, S_OK,
+         "A0 B1 C2"},
         {"AddUnique appends", [&](auto* n) { return n->AddUnique(&d); }, S_OK, "A0 B1 C2 D3"},
         {"Insert moves a held node", [&](auto* n) { return n->Insert(0, &c); }, S_OK, "C0 A1 B2"},
         {"Insert moves a node back", [&](auto* n) { return n->Insert(2, &a); }, S_OK, "B0 C1 A2"},
@@ -154,7 +216,8 @@ TEST_F(TreeNodes, OperationsKeepOrderAndPositionsInStep)
         {"Remove outside", [&](auto* n) { return n->Remove(3); }, DISP_E_BADINDEX, "A0 B1 C2"},
         {"Item put replaces", [&](auto* n) { return n->put_Item(1, &x); }, S_OK, "A0 X1 C2"},
         {"Item put of the same node", [&](auto* n) { return n->put_Item(1, &b); }, S_OK, "A0 B1 C2"},
-        {"Item put of a node held elsewhere", [&](auto* n) { return n->put_Item(0, &b); }, E_INVALIDARG, "A0 B1 C2"},
+        {"Item put of a node held elsewhere", [&](auto* n) { return n->put_Item(0, &b); }, E_INVALIDARG,
+         "A0 B1 C2"},
         {"Item put outside", [&](auto* n) { return n->put_Item(3, &x); }, DISP_E_BADINDEX, "A0 B1 C2"},
         {"null AddUnique", [&](auto* n) { return n->AddUnique(nullptr); }, E_POINTER, "A0 B1 C2"},
         {"null Insert", [&](auto* n) { return n->Insert(0, nullptr); }, E_POINTER, "A0 B1 C2"},
@@ -240,14 +303,16 @@ TEST_F(TreeNodes, LateBoundCallsByDispatchId)
     EXPECT_EQ(order(), "B0 A1");
 
     CComPtr<IUnknown> marshal;
-    EXPECT_EQ(nodes_->QueryInterface(com::Guid("{00000003-0000-0000-C000-000000000046}"), marshal.out()), E_NOINTERFACE)
+    EXPECT_EQ(nodes_->QueryInterface(com::Guid("{00000003-0000-0000-C000-000000000046}"), marshal.out()),
+              E_NOINTERFACE)
         << "no marshaler: the collection is used where it was made";
 }
 
 TEST_F(TreeNodes, ProbeSeesTheCollection)
 {
-    std::string out = probe("QuarzelReports10.CommonControl.MultiSelectTreeNodes.1 put FocusedNodeIndex 99 + get "
-                            "FocusedNodeIndex + get Count");
+    std::string out =
+        probe("QuarzelReports10.CommonControl.MultiSelectTreeNodes.1 put FocusedNodeIndex 99 + get "
+              "FocusedNodeIndex + get Count");
     EXPECT_NE(out.find("class: {C5790EE2-CE08-440C-A4C3-3AEE38A5651B}"), std::string::npos) << out;
     EXPECT_NE(out.find("result: 99"), std::string::npos) << out;
     EXPECT_NE(out.find("result: 0"), std::string::npos) << out;
@@ -281,21 +346,38 @@ TEST(TreeControlContract, TablesHaveTheContractsIdsInOrder)
     using namespace com::dispatch;
     using namespace treenodes;
     EXPECT_EQ(treeControlNodesTable.iid, com::Guid("{D4A158D0-82B0-11D3-B28B-00A0C9C8464C}"));
-    expectMembers(treeControlNodesTable, {{u"Count", 1, PropGet}, {u"Item", 0, PropGet}, {u"Item", 0, PropPut},
-                                          {u"_NewEnum", -4, PropGet}, {u"AddUnique", 4, Method}, {u"Remove", 5, Method},
-                                          {u"RemoveAll", 6, Method}, {u"Insert", 7, Method},
-                                          {u"FindIndexOf", 8, Method}, {u"FocusedNodeIndex", 9, PropGet},
+    expectMembers(treeControlNodesTable, {{u"Count", 1, PropGet},
+                                          {u"Item", 0, PropGet},
+                                          {u"Item", 0, PropPut},
+                                          {u"_NewEnum", -4, PropGet},
+                                          {u"AddUnique", 4, Method},
+                                          {u"Remove", 5, Method},
+                                          {u"RemoveAll", 6, Method},
+                                          {u"Insert", 7, Method},
+                                          {u"FindIndexOf", 8, Method},
+                                          {u"FocusedNodeIndex", 9, PropGet},
                                           {u"FocusedNodeIndex", 9, PropPut}});
     EXPECT_EQ(treeControlNodeTable.iid, com::Guid("{E66BB370-81AA-11D3-B289-00A0C9C8464C}"));
-    expectMembers(treeControlNodeTable,
-                  {{u"data", 1, PropGet}, {u"data", 1, PropPut}, {u"AuxData", 8, PropGet}, {u"AuxData", 8, PropPut},
-                   {u"Name", 2, PropGet}, {u"Name", 2, PropPut}, {u"HasChildren", 3, PropGet}, {u"type", 4, PropGet},
-                   {u"type", 4, PropPut}, {u"ControlNodeData", 5, PropGet}, {u"ControlNodeData", 5, PropPut},
-                   {u"DisplayType", 7, PropGet}, {u"DisplayType", 7, PropPut}});
+    expectMembers(treeControlNodeTable, {{u"data", 1, PropGet},
+                                         {u"data", 1, PropPut},
+                                         {u"AuxData", 8, PropGet},
+                                         {u"AuxData", 8, PropPut},
+                                         {u"Name", 2, PropGet},
+                                         {u"Name", 2, PropPut},
+                                         {u"HasChildren", 3, PropGet},
+                                         {u"type", 4, PropGet},
+                                         {u"type", 4, PropPut},
+                                         {u"ControlNodeData", 5, PropGet},
+                                         {u"ControlNodeData", 5, PropPut},
+                                         {u"DisplayType", 7, PropGet},
+                                         {u"DisplayType", 7, PropPut}});
     EXPECT_EQ(treeControlModelTable.iid, com::Guid("{064E2B31-811E-11D3-B288-00A0C9C8464C}"));
-    expectMembers(treeControlModelTable, {{u"GetChildren", 2, Method}, {u"CreateDataObject", 4, Method},
-                                          {u"CanAcceptDrop", 8, Method}, {u"AcceptDrop", 9, Method},
-                                          {u"ControlData", 7, PropGet}, {u"ControlData", 7, PropPut}});
+    expectMembers(treeControlModelTable, {{u"GetChildren", 2, Method},
+                                          {u"CreateDataObject", 4, Method},
+                                          {u"CanAcceptDrop", 8, Method},
+                                          {u"AcceptDrop", 9, Method},
+                                          {u"ControlData", 7, PropGet},
+                                          {u"ControlData", 7, PropPut}});
     for (const InterfaceTable* declared : {&treeControlNodeTable, &treeControlModelTable})
         for (const Member& member : declared->members)
             EXPECT_EQ(member.call, nullptr) << "declarations only";

@@ -9,9 +9,15 @@
 namespace
 {
 // A failure with the system's text for it as the error information.
-HRESULT fail(HRESULT hr, int line) { return ReturnErrorFromResource(1024, hr, 0, SA_SOURCE_FILE, line); }
+HRESULT fail(HRESULT hr, int line)
+{
+    return ReturnErrorFromResource(1024, hr, 0, SA_SOURCE_FILE, line);
+}
 
-bool outside(LONG index, size_t count) { return index < 0 || size_t(index) >= count; }
+bool outside(LONG index, size_t count)
+{
+    return index < 0 || size_t(index) >= count;
+}
 } // namespace
 
 HRESULT CSAMultiSelectTreeNodes::identityOf(ISATreeControlNode* node, CComPtr<IUnknown>& identity)

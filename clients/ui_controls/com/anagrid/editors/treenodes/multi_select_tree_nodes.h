@@ -17,8 +17,9 @@
 
 constexpr CLSID CLSID_MultiSelectTreeNodes = com::Guid("{C5790EE2-CE08-440C-A4C3-3AEE38A5651B}");
 
-class CSAMultiSelectTreeNodes : public com::ModuleObjectRoot,
-                                public com::DispatchImpl<ISATreeControlNodes, treenodes::treeControlNodesTable>
+class CSAMultiSelectTreeNodes
+    : public com::ModuleObjectRoot,
+      public com::DispatchImpl<ISATreeControlNodes, treenodes::treeControlNodesTable>
 {
   public:
     void* FindInterface(REFIID iid)

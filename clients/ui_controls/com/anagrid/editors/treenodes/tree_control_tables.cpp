@@ -64,8 +64,10 @@ constexpr Member nodesMembers[] = {
     {u"RemoveAll", 6, Method, shapes::none, ThunkOf<&ISATreeControlNodes::RemoveAll>},
     {u"Insert", 7, Method, insertParams, insertThunk},
     {u"FindIndexOf", 8, Method, findIndexOfParams, findIndexOfThunk},
-    {u"FocusedNodeIndex", 9, PropGet, shapes::get<VT_I4>, ThunkOf<&ISATreeControlNodes::get_FocusedNodeIndex>},
-    {u"FocusedNodeIndex", 9, PropPut, shapes::put<VT_I4>, ThunkOf<&ISATreeControlNodes::put_FocusedNodeIndex>},
+    {u"FocusedNodeIndex", 9, PropGet, shapes::get<VT_I4>,
+     ThunkOf<&ISATreeControlNodes::get_FocusedNodeIndex>},
+    {u"FocusedNodeIndex", 9, PropPut, shapes::put<VT_I4>,
+     ThunkOf<&ISATreeControlNodes::put_FocusedNodeIndex>},
 };
 
 constexpr Member nodeMembers[] = {

@@ -22,7 +22,8 @@ namespace
 bool SameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -41,7 +42,10 @@ std::optional<double> NumberOf(std::string_view text)
 
 } // namespace
 
-Book::Book(std::string name) : name_(std::move(name)) { AddSheet(); }
+Book::Book(std::string name) : name_(std::move(name))
+{
+    AddSheet();
+}
 
 Book::~Book()
 {
@@ -178,7 +182,8 @@ std::optional<std::pair<int, int>> ParseCellReference(std::string_view reference
     skipDollar();
     int column = 0;
     const std::size_t lettersStart = i;
-    while (i < reference.size() && std::isalpha(static_cast<unsigned char>(reference[i])) && i - lettersStart < 3)
+    while (i < reference.size() && std::isalpha(static_cast<unsigned char>(reference[i])) &&
+           i - lettersStart < 3)
         column = column * 26 + (std::toupper(static_cast<unsigned char>(reference[i++])) - 'A' + 1);
     if (i == lettersStart || column > 16384)
         return std::nullopt;

@@ -13,7 +13,7 @@ namespace sheets
 {
 
 struct Cell {
-    std::string text;  // UTF-8, as pasted
+    std::string text;    // UTF-8, as pasted
     bool number = false; // the whole text is a decimal number
     double value = 0;
 };

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,8 +31,8 @@ using namespace spreadsheet;
 bool SameName(std::u16string_view a, std::u16string_view b)
 {
     auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 struct MemberName {
@@ -130,8 +130,7 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
     virtual std::span<const MemberName> Names() const = 0;
     virtual HRESULT Call(DISPID id, WORD flags, const Arguments& arguments, CComVariant& result) = 0;
 
-    template <class T, class... A>
-    static HRESULT Make(CComVariant& result, A&&... arguments)
+    template <class T, class... A> static HRESULT Make(CComVariant& result, A&&... arguments)
     {
         com::Object<T>* object = nullptr;
         if (const HRESULT hr = com::Object<T>::Make(&object, std::forward<A>(arguments)...); FAILED(hr))
@@ -143,9 +142,18 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
     }
 };
 
-bool Getting(WORD flags) { return flags & DISPATCH_PROPERTYGET; }
-bool Calling(WORD flags) { return flags & DISPATCH_METHOD; }
-bool Putting(WORD flags) { return flags & DISPATCH_PROPERTYPUT; }
+bool Getting(WORD flags)
+{
+    return flags & DISPATCH_PROPERTYGET;
+}
+bool Calling(WORD flags)
+{
+    return flags & DISPATCH_METHOD;
+}
+bool Putting(WORD flags)
+{
+    return flags & DISPATCH_PROPERTYPUT;
+}
 
 // Cells from a first cell on, or the columns of a sheet.
 class Range : public SheetObject
@@ -193,8 +201,10 @@ class Worksheet : public SheetObject
   protected:
     std::span<const MemberName> Names() const override
     {
-        static constexpr MemberName names[] = {{u"Name", dispidName},     {u"Range", dispidRange},
-                                               {u"Paste", dispidPaste},   {u"Columns", dispidColumns},
+        static constexpr MemberName names[] = {{u"Name", dispidName},
+                                               {u"Range", dispidRange},
+                                               {u"Paste", dispidPaste},
+                                               {u"Columns", dispidColumns},
                                                {u"Activate", dispidActivate}};
         return names;
     }
@@ -299,7 +309,8 @@ class Workbook : public SheetObject
   protected:
     std::span<const MemberName> Names() const override
     {
-        static constexpr MemberName names[] = {{u"Worksheets", dispidWorksheets}, {u"ActiveSheet", dispidActiveSheet}};
+        static constexpr MemberName names[] = {{u"Worksheets", dispidWorksheets},
+                                               {u"ActiveSheet", dispidActiveSheet}};
         return names;
     }
     HRESULT Call(DISPID id, WORD flags, const Arguments&, CComVariant& result) override
@@ -346,7 +357,8 @@ class Application : public SheetObject
         if (id == dispidVisible && Putting(flags)) {
             // Pasted workbooks are always shown; the flag is kept for the caller to read.
             CComVariant shown;
-            if (const VARIANT* value = arguments.PutValue(); !value || FAILED(VariantChangeType(&shown, value, 0, VT_BOOL)))
+            if (const VARIANT* value = arguments.PutValue();
+                !value || FAILED(VariantChangeType(&shown, value, 0, VT_BOOL)))
                 return DISP_E_TYPEMISMATCH;
             visible_ = shown.boolVal != VARIANT_FALSE;
             return S_OK;

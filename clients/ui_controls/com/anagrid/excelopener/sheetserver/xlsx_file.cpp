@@ -57,11 +57,11 @@ bool WriteXlsx(const Book& book, const std::string& path)
             break;
         }
         for (const auto& [at, cell] : sheet.cells) {
-            const lxw_error error = cell.number
-                                        ? worksheet_write_number(worksheet, lxw_row_t(at.first), lxw_col_t(at.second),
-                                                                 cell.value, nullptr)
-                                        : worksheet_write_string(worksheet, lxw_row_t(at.first), lxw_col_t(at.second),
-                                                                 cell.text.c_str(), nullptr);
+            const lxw_error error =
+                cell.number ? worksheet_write_number(worksheet, lxw_row_t(at.first), lxw_col_t(at.second),
+                                                     cell.value, nullptr)
+                            : worksheet_write_string(worksheet, lxw_row_t(at.first), lxw_col_t(at.second),
+                                                     cell.text.c_str(), nullptr);
             written = written && error == LXW_NO_ERROR;
         }
         if (sheet.fitColumns)

@@ -35,8 +35,8 @@ class copyGrid : public FreshRegistry
         for (const char* path : {ANAGRID_MODULE, SHEET_SERVER}) {
             ASSERT_NE(LoadRegisteredModule(path), nullptr);
         }
-        ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop), CLSCTX_INPROC_SERVER,
-                                        REGCLS_MULTIPLEUSE, &cookie_),
+        ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
                   S_OK);
         const char* previous = std::getenv("TMPDIR");
         previousTemp_ = previous ? previous : "";
@@ -44,7 +44,8 @@ class copyGrid : public FreshRegistry
         setenv("TMPDIR", (fs::path(folder_) / "tmp").c_str(), 1);
 
         grid.headers = {CComVariant(u"Code"), CComVariant(u"Descrizione"), CComVariant(u"Price")};
-        grid.rows = {{CComVariant(u"FC-01"), CComVariant(u"Unit\u00e0 \"interna\"\r\nsecond line\tx"), CComVariant(12.5)},
+        grid.rows = {{CComVariant(u"FC-01"), CComVariant(u"Unit\u00e0 \"interna\"\r\nsecond line\tx"),
+                      CComVariant(12.5)},
                      {CComVariant(u"007"), CComVariant(), CComVariant(LONG(-3))}};
     }
     void TearDown() override
@@ -135,5 +136,6 @@ TEST_F(copyGrid, SheetNameTheSpreadsheetRefusesIsAnErrorAndNothingIsOpened)
             << com::ToUtf8(name);
     }
     EXPECT_TRUE(desktop.opened.empty());
-    EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, CComBSTR(u"ZZ0")), E_INVALIDARG) << "no such cell";
+    EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, CComBSTR(u"ZZ0")), E_INVALIDARG)
+        << "no such cell";
 }

@@ -39,10 +39,12 @@ class excelOpener : public FreshRegistry
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
         module_ = LoadRegisteredModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop), CLSCTX_INPROC_SERVER,
-                                        REGCLS_MULTIPLEUSE, &openerCookie_),
+        ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &openerCookie_),
                   S_OK);
-        ASSERT_EQ(CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out()), S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out()),
+            S_OK);
     }
     void TearDown() override
     {
@@ -61,8 +63,8 @@ class excelOpener : public FreshRegistry
                   ERROR_SUCCESS);
         CComPtr<IClassFactory> factory;
         factory.Attach(MakeRecordingFactory(script));
-        ASSERT_EQ(CoRegisterClassObject(recordingSpreadsheet, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &spreadsheetCookie_),
+        ASSERT_EQ(CoRegisterClassObject(recordingSpreadsheet, factory, CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &spreadsheetCookie_),
                   S_OK);
     }
     static clipboard::FormatSet Clipboard() { return clipboard::QtStore().Read(); }
@@ -105,27 +107,19 @@ TEST_F(excelOpener, StartExcelExDrivesTheSpreadsheetByItsDispids)
         const char16_t* range;
         Calls expected;
     } cases[] = {
-        {"new workbook, new named sheet, a range",
-         false,
-         u"Data",
-         u"B2",
+        {"new workbook, new named sheet, a range", false, u"Data", u"B2",
          Join({newWorkbook,
-               {"Workbook.get 485()", "Sheets.get 170(\"Data\")", "Sheets.call 181(-,-,-,-)", "NewSheet.put 110(\"Data\")",
-                "NewSheet.call 304()", "NewSheet.get 197(\"B2\",-)", "Range.call 235()"},
+               {"Workbook.get 485()", "Sheets.get 170(\"Data\")", "Sheets.call 181(-,-,-,-)",
+                "NewSheet.put 110(\"Data\")", "NewSheet.call 304()", "NewSheet.get 197(\"B2\",-)",
+                "Range.call 235()"},
                PasteOn("NewSheet")})},
-        {"given workbook, its active sheet: never made visible",
-         true,
-         nullptr,
-         nullptr,
+        {"given workbook, its active sheet: never made visible", true, nullptr, nullptr,
          Join({{"Given.get 307()", "ActiveSheet.call 304()"}, PasteOn("ActiveSheet")})},
-        {"given workbook, a sheet it has",
-         true,
-         u"Existing",
-         nullptr,
+        {"given workbook, a sheet it has", true, u"Existing", nullptr,
          Join({{"Given.get 485()", "Sheets.get 170(\"Existing\")", "Sheet[Existing].call 304()"},
                PasteOn("Sheet[Existing]")})},
-        {"new workbook, active sheet", false, u"", u"", Join({newWorkbook, {"Workbook.get 307()", "ActiveSheet.call 304()"},
-                                                                PasteOn("ActiveSheet")})},
+        {"new workbook, active sheet", false, u"", u"",
+         Join({newWorkbook, {"Workbook.get 307()", "ActiveSheet.call 304()"}, PasteOn("ActiveSheet")})},
     };
     for (const Case& c : cases) {
         script.calls.clear();
@@ -184,7 +178,8 @@ TEST_F(excelOpener, StartExcelReportsWhetherTheProgramStarted)
 
 TEST_F(excelOpener, ClipboardTakesTextAndHtmlAndReportsCallsOutOfOrder)
 {
-    const std::u16string html = u"<html><body><!--StartFragment--><b>caf\u00e9</b><!--EndFragment--></body></html>";
+    const std::u16string html =
+        u"<html><body><!--StartFragment--><b>caf\u00e9</b><!--EndFragment--></body></html>";
     ASSERT_EQ(opener->StartSystemClipboard(), S_OK);
     EXPECT_EQ(opener->StartSystemClipboard(), CLIPBRD_E_CANT_OPEN);
     EXPECT_EQ(opener->AddSystemClipboardData(1, CComBSTR(html)), S_OK);
@@ -269,11 +264,14 @@ TEST_F(excelOpener, ExecuteCommandOpensOnlyAddressesAndExistingFiles)
         std::string opened; // empty: nothing opened
     } cases[] = {
         {"web address", nullptr, u"https://example.org/a b?x=1", u"", S_OK, "https://example.org/a b?x=1"},
-        {"plain http, verb open in any case", u"OPEN", u"http://example.org", u"", S_OK, "http://example.org"},
+        {"plain http, verb open in any case", u"OPEN", u"http://example.org", u"", S_OK,
+         "http://example.org"},
         {"mail address", u"open", u"mailto:someone@example.org", u"", S_OK, "mailto:someone@example.org"},
         {"existing file by absolute path", nullptr, com::ToUtf16(planPath), u"", S_OK, planPath},
-        {"existing file relative to the directory", u"", u"plan.pdf", com::ToUtf16(folder.string()), S_OK, planPath},
-        {"file that does not exist", nullptr, u"missing.pdf", com::ToUtf16(folder.string()), E_INVALIDARG, ""},
+        {"existing file relative to the directory", u"", u"plan.pdf", com::ToUtf16(folder.string()), S_OK,
+         planPath},
+        {"file that does not exist", nullptr, u"missing.pdf", com::ToUtf16(folder.string()), E_INVALIDARG,
+         ""},
         {"a folder", nullptr, com::ToUtf16(folder.string()), u"", E_INVALIDARG, ""},
         {"other scheme", nullptr, u"ftp://example.org/x", u"", E_INVALIDARG, ""},
         {"command-like text", nullptr, u"-e calc; rm -rf ~", u"", E_INVALIDARG, ""},
@@ -286,10 +284,12 @@ TEST_F(excelOpener, ExecuteCommandOpensOnlyAddressesAndExistingFiles)
                                          CComBSTR(c.directory), 1, &error),
                   c.expected)
             << c.name;
-        EXPECT_EQ(desktop.opened, c.opened.empty() ? std::vector<std::string>{} : std::vector{c.opened}) << c.name;
+        EXPECT_EQ(desktop.opened, c.opened.empty() ? std::vector<std::string>{} : std::vector{c.opened})
+            << c.name;
         EXPECT_EQ(error.get(), nullptr) << c.name;
     }
-    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, nullptr, nullptr, nullptr, 1, nullptr), E_INVALIDARG);
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, nullptr, nullptr, nullptr, 1, nullptr),
+              E_INVALIDARG);
     // A late-bound client gets no out-argument of a failed call: the reason is the error information.
     CComPtr<IErrorInfo> info;
     CComBSTR description;
@@ -301,17 +301,20 @@ TEST_F(excelOpener, ExecuteCommandOpensOnlyAddressesAndExistingFiles)
 TEST_F(excelOpener, ExecuteCommandFailuresComeWithTheirReason)
 {
     CComBSTR error;
-    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, CComBSTR(u"print"), CComBSTR(u"http://example.org"), nullptr,
-                                     nullptr, 1, &error),
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, CComBSTR(u"print"), CComBSTR(u"http://example.org"),
+                                     nullptr, nullptr, 1, &error),
               E_FAIL);
     EXPECT_EQ(error.view(), u"No application is associated with the specified file for this operation.");
     EXPECT_TRUE(desktop.opened.empty());
 
     desktop.result = E_FAIL;
-    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, CComBSTR(u"http://example.org"), nullptr, nullptr, 1, &error),
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, CComBSTR(u"http://example.org"), nullptr,
+                                     nullptr, 1, &error),
               E_FAIL);
-    EXPECT_EQ(error.view(), u"The program that opens files and addresses on the desktop could not be started.");
-    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, CComBSTR(u"http://example.org"), nullptr, nullptr, 1, nullptr),
+    EXPECT_EQ(error.view(),
+              u"The program that opens files and addresses on the desktop could not be started.");
+    EXPECT_EQ(opener->ExecuteCommand(VARIANT_FALSE, nullptr, CComBSTR(u"http://example.org"), nullptr,
+                                     nullptr, 1, nullptr),
               E_FAIL);
 }
 
@@ -362,7 +365,8 @@ TEST_F(excelOpener, LateBoundFailuresBringTheirReasonAndWriteOnlyWhatFits)
         thumbnail[3].vt = VT_UI4;
         thumbnail[3].ulVal = 1;
         DISPPARAMS call{thumbnail, nullptr, 4, 0};
-        EXPECT_EQ(opener->Invoke(13, GUID_NULL, 0, DISPATCH_METHOD, &call, nullptr, nullptr, nullptr), c.expected)
+        EXPECT_EQ(opener->Invoke(13, GUID_NULL, 0, DISPATCH_METHOD, &call, nullptr, nullptr, nullptr),
+                  c.expected)
             << c.width << " x " << c.height;
         EXPECT_EQ(pixel, 0xABCDEFu);
         // The refusal says why, as the other members' refusals do.
@@ -429,7 +433,8 @@ TEST_F(excelOpener, SummaryHandlesEndedWhileOtherThreadsReadThemByDispid)
     using namespace docsummary::testing;
     const QString path = QString::fromStdString((fs::path(folder_) / "shared.rpt").string());
     ASSERT_TRUE(WriteCompoundDocument(
-        path, {{"Contents", {1}}, {kSummaryStream, PropertySetWriter().codePage(1252).text(2, "Titolo").bytes()}}));
+        path,
+        {{"Contents", {1}}, {kSummaryStream, PropertySetWriter().codePage(1252).text(2, "Titolo").bytes()}}));
     CComBSTR file(path.toStdU16String());
     auto call = [this](DISPID id, std::vector<VARIANT> arguments, VARIANT* result) {
         return InvokeByDispid(opener, id, DISPATCH_METHOD, std::move(arguments), result);
@@ -475,7 +480,8 @@ TEST_F(excelOpener, SummaryHandlesEndedWhileOtherThreadsReadThemByDispid)
     // An ended handle names no document, and a late-bound reader is told so.
     LONG width = -1, height = -1;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    EXPECT_EQ(opener->ReadOLEDocumentSummaryThumbNail(last.ulVal, &width, &height, nullptr, &ok), E_INVALIDARG);
+    EXPECT_EQ(opener->ReadOLEDocumentSummaryThumbNail(last.ulVal, &width, &height, nullptr, &ok),
+              E_INVALIDARG);
     CComPtr<IErrorInfo> info;
     CComBSTR description;
     ASSERT_EQ(GetErrorInfo(0, &info), S_OK);

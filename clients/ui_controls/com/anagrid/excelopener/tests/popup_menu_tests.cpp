@@ -120,7 +120,8 @@ TEST(popupMenu, DescriptionsThatAreNotWellFormedGiveNoMenu)
     for (const auto& [text, wellFormed] : cases)
         EXPECT_EQ(uilib::ParseMenuResource(Bytes(text)).has_value(), wellFormed) << text;
 
-    const auto popups = uilib::ParseMenuResource(Bytes("POPUP \"A\"\nITEM 7 \"say \\\"hi\\\"\"\nSEPARATOR\nEND\n"));
+    const auto popups =
+        uilib::ParseMenuResource(Bytes("POPUP \"A\"\nITEM 7 \"say \\\"hi\\\"\"\nSEPARATOR\nEND\n"));
     ASSERT_TRUE(popups);
     ASSERT_EQ(popups->size(), 1u);
     EXPECT_EQ((*popups)[0].items.size(), 2u);

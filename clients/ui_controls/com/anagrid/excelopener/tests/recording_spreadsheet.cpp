@@ -36,13 +36,14 @@ class Recorder : public com::ObjectRoot, public IDispatch
     HRESULT GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-                   UINT*) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT*) override
     {
         std::string arguments;
         for (UINT i = params->cArgs; i > 0; --i)
             arguments += (arguments.empty() ? "" : ",") + ArgumentText(params->rgvarg[i - 1]);
-        const std::string call = name_ + "." + KindOf(flags) + " " + std::to_string(id) + "(" + arguments + ")";
+        const std::string call =
+            name_ + "." + KindOf(flags) + " " + std::to_string(id) + "(" + arguments + ")";
         script_.calls.push_back(call);
         if (const auto failure = script_.failures.find(call); failure != script_.failures.end()) {
             if (exception) {
@@ -112,8 +113,7 @@ class Factory : public com::ObjectRoot, public IClassFactory
 };
 
 // A new object holding one reference.
-template <class T>
-CComPtr<T> Make(SpreadsheetScript& script, auto&&... arguments)
+template <class T> CComPtr<T> Make(SpreadsheetScript& script, auto&&... arguments)
 {
     com::Object<T>* object = nullptr;
     com::Object<T>::Make(&object, script, arguments...);

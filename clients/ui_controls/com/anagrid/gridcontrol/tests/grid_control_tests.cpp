@@ -27,11 +27,16 @@ using namespace gridtest;
 double NumberOf(const VARIANT& v)
 {
     switch (v.vt) {
-    case VT_I2: return v.iVal;
-    case VT_I4: return v.lVal;
-    case VT_BOOL: return v.boolVal;
-    case VT_DATE: return v.date;
-    default: return -1e300;
+    case VT_I2:
+        return v.iVal;
+    case VT_I4:
+        return v.lVal;
+    case VT_BOOL:
+        return v.boolVal;
+    case VT_DATE:
+        return v.date;
+    default:
+        return -1e300;
     }
 }
 
@@ -58,8 +63,8 @@ class GridMembers : public HostedGrid
     {
         auto& grid = Impl().Grid();
         const gridengine::CCellData* cell = grid.GetCell(1, 1, false);
-        return {grid.RowCount(), grid.ColCount(), grid.FixedRows(), grid.FixedCols(), cell->Type(),
-                cell->Hook() != nullptr};
+        return {grid.RowCount(),  grid.ColCount(), grid.FixedRows(),
+                grid.FixedCols(), cell->Type(),    cell->Hook() != nullptr};
     }
     HRESULT Call(DISPID id, std::vector<VARIANT> arguments, VARIANT* result = nullptr)
     {
@@ -78,20 +83,44 @@ TEST_F(GridMembers, AFailingCallAnswersWhyAndChangesNothing)
         HRESULT expected;
     } cases[] = {
         {"an optional boolean given as VT_I4",
-         [&] { return Call(DISPID_QG_INSERT_ROWS, {Long(1), Long(2), Long(1)}); }, E_INVALIDARG},
-        {"ensureValues as VT_I4", [&] { return Call(DISPID_QG_RECALC_HEIGHTS, {Long(0), Long(3), Long(0)}); },
+         [&] {
+             return Call(DISPID_QG_INSERT_ROWS, {Long(1), Long(2), Long(1)});
+         },
+         E_INVALIDARG},
+        {"ensureValues as VT_I4",
+         [&] {
+             return Call(DISPID_QG_RECALC_HEIGHTS, {Long(0), Long(3), Long(0)});
+         },
          E_INVALIDARG},
         {"a minimum width as text",
-         [&] { return Call(DISPID_QG_RECALC_WIDTHS, {Long(0), Long(3), Text(key)}); }, E_INVALIDARG},
+         [&] {
+             return Call(DISPID_QG_RECALC_WIDTHS, {Long(0), Long(3), Text(key)});
+         },
+         E_INVALIDARG},
         {"a value in a row past the grid",
-         [&] { return Call(DISPID_QG_SET_CELL_VALUE, {Long(20), Long(1), Long(3)}); }, E_INVALIDARG},
+         [&] {
+             return Call(DISPID_QG_SET_CELL_VALUE, {Long(20), Long(1), Long(3)});
+         },
+         E_INVALIDARG},
         {"a value in a negative column",
-         [&] { return Call(DISPID_QG_SET_CELL_VALUE, {Long(1), Long(-1), Long(3)}); }, E_INVALIDARG},
-        {"a value of a type no cell holds", [&] { return control->SetCellValue(1, 1, [] { VARIANT v{}; v.vt = VT_I8; v.llVal = 5; return v; }()); },
+         [&] {
+             return Call(DISPID_QG_SET_CELL_VALUE, {Long(1), Long(-1), Long(3)});
+         },
+         E_INVALIDARG},
+        {"a value of a type no cell holds",
+         [&] {
+             return control->SetCellValue(1, 1, [] {
+                 VARIANT v{};
+                 v.vt = VT_I8;
+                 v.llVal = 5;
+                 return v;
+             }());
+         },
          E_INVALIDARG},
         {"a picture outside the grid", [&] { return control->SetCellPicture(1, 6, key, Missing()); },
          E_INVALIDARG},
-        {"a picture never registered", [&] { return control->SetCellPicture(1, 1, unknown, Missing()); }, S_OK},
+        {"a picture never registered", [&] { return control->SetCellPicture(1, 1, unknown, Missing()); },
+         S_OK},
         {"a button never registered", [&] { return control->SetCellButton(1, 1, unknown, key, Missing()); },
          S_OK},
         {"a bitmap handle that is no image", [&] { return control->RegisterBitmap(LONG(12345), key); },
@@ -124,7 +153,8 @@ TEST_F(GridMembers, AFailingCallAnswersWhyAndChangesNothing)
 
 TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)
 {
-    ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_FORMAT, DISPATCH_PROPERTYPUT, {Long(3), Long(qgcfo_TimeOnly)}),
+    ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_FORMAT, DISPATCH_PROPERTYPUT,
+                             {Long(3), Long(qgcfo_TimeOnly)}),
               S_OK);
     struct Case {
         const char* what;
@@ -154,7 +184,8 @@ TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)
     ASSERT_EQ(control->GetCellValue(6, 2, &out), S_OK);
     EXPECT_EQ(out.vt, VT_ERROR);
     EXPECT_EQ(model.asked, 1);
-    EXPECT_EQ(Impl().Grid().GetCell(6, 2, false)->Type(), gridengine::kCellDeferred) << "asked again next time";
+    EXPECT_EQ(Impl().Grid().GetCell(6, 2, false)->Type(), gridengine::kCellDeferred)
+        << "asked again next time";
     CComPtr<IGridValueModel> got;
     ASSERT_EQ(control->get_GridValueModel(&got), S_OK);
     EXPECT_EQ(got.get(), &model);
@@ -202,13 +233,15 @@ TEST_F(GridMembers, PicturesAndButtonsShowRegisteredBitmaps)
 TEST_F(GridMembers, WidthsAndColumnOptionsByIndex)
 {
     LONG twips = 0;
-    ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_WIDTH, DISPATCH_PROPERTYPUT, {Long(2), Long(2880)}), S_OK);
+    ASSERT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_COLUMN_WIDTH, DISPATCH_PROPERTYPUT, {Long(2), Long(2880)}),
+              S_OK);
     ASSERT_EQ(control->get_ColWidth(2, &twips), S_OK);
     EXPECT_EQ(twips, 2880);
     const auto changed = Events(EVENTID_QG_CELL_DIMENSION_CHANGE);
     ASSERT_FALSE(changed.empty());
-    EXPECT_EQ(changed.back().arguments,
-              (std::vector<std::string>{"-1", "2", std::to_string(Impl().Grid().GetColWidthPixels(2, false))}));
+    EXPECT_EQ(
+        changed.back().arguments,
+        (std::vector<std::string>{"-1", "2", std::to_string(Impl().Grid().GetColWidthPixels(2, false))}));
     EXPECT_EQ(control->get_ColWidth(-1, &twips), E_INVALIDARG);
     // Without limits a column is fitted between an inch and no maximum.
     ASSERT_EQ(control->SetCellValue(1, 4, CComVariant(u"x")), S_OK);
@@ -231,7 +264,9 @@ TEST_F(GridMembers, ItsSizeIsSavedAndADamagedStateLeavesTheGrid)
     const std::vector<BYTE> bytes = SavedState(control);
 
     CComPtr<IQuarzelGridControl> loaded;
-    ASSERT_EQ(CreateQuarzelGridControl(nullptr, IQuarzelGridControl::iid, reinterpret_cast<void**>(loaded.out())), S_OK);
+    ASSERT_EQ(
+        CreateQuarzelGridControl(nullptr, IQuarzelGridControl::iid, reinterpret_cast<void**>(loaded.out())),
+        S_OK);
     ASSERT_EQ(LoadState(loaded, bytes), S_OK);
     LONG rows = 0, cols = 0, fixedRows = 0;
     loaded->get_Rows(&rows);

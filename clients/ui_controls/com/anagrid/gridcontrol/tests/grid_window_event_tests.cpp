@@ -222,12 +222,12 @@ TEST_F(HostedGrid, TheFocusCellStaysInViewInWindowsOfOneRowOrLess)
         int key;
         Qt::KeyboardModifiers modifiers;
     } const keys[] = {
-        {"Down", Qt::Key_Down, Qt::NoModifier},         {"Down", Qt::Key_Down, Qt::NoModifier},
-        {"Down", Qt::Key_Down, Qt::NoModifier},         {"Up", Qt::Key_Up, Qt::NoModifier},
-        {"Page Down", Qt::Key_PageDown, Qt::NoModifier}, {"Right", Qt::Key_Right, Qt::NoModifier},
-        {"Right", Qt::Key_Right, Qt::NoModifier},       {"End", Qt::Key_End, Qt::NoModifier},
-        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier}, {"Up", Qt::Key_Up, Qt::NoModifier},
-        {"Page Up", Qt::Key_PageUp, Qt::NoModifier},    {"Home", Qt::Key_Home, Qt::NoModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},           {"Down", Qt::Key_Down, Qt::NoModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},           {"Up", Qt::Key_Up, Qt::NoModifier},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier},  {"Right", Qt::Key_Right, Qt::NoModifier},
+        {"Right", Qt::Key_Right, Qt::NoModifier},         {"End", Qt::Key_End, Qt::NoModifier},
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},   {"Up", Qt::Key_Up, Qt::NoModifier},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier},      {"Home", Qt::Key_Home, Qt::NoModifier},
         {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier},
     };
     // Less than a row, about one, about two, and several rows in the pane; one narrow width.

@@ -45,11 +45,16 @@ inline std::string ArgumentText(const VARIANT& argument)
         }
     }
     switch (value.vt) {
-    case VT_BOOL: return value.boolVal ? "true" : "false";
-    case VT_I2: return std::to_string(value.iVal);
-    case VT_I4: return std::to_string(value.lVal);
-    case VT_INT: return std::to_string(value.intVal);
-    default: return "vt" + std::to_string(value.vt);
+    case VT_BOOL:
+        return value.boolVal ? "true" : "false";
+    case VT_I2:
+        return std::to_string(value.iVal);
+    case VT_I4:
+        return std::to_string(value.lVal);
+    case VT_INT:
+        return std::to_string(value.intVal);
+    default:
+        return "vt" + std::to_string(value.vt);
     }
 }
 
@@ -129,7 +134,8 @@ class HostedGrid : public ::testing::Test
 inline std::vector<BYTE> SavedState(IUnknown* control)
 {
     CComPtr<IPersistStreamInit> persist;
-    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())), S_OK);
+    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())),
+              S_OK);
     CComPtr<IStream> stream;
     EXPECT_EQ(com::CreateMemoryStream(&stream), S_OK);
     EXPECT_EQ(persist->Save(stream, TRUE), S_OK);
@@ -141,7 +147,8 @@ inline std::vector<BYTE> SavedState(IUnknown* control)
 inline HRESULT LoadState(IUnknown* control, std::span<const BYTE> bytes)
 {
     CComPtr<IPersistStreamInit> persist;
-    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())), S_OK);
+    EXPECT_EQ(control->QueryInterface(IPersistStreamInit::iid, reinterpret_cast<void**>(persist.out())),
+              S_OK);
     CComPtr<IStream> stream;
     EXPECT_EQ(com::CreateMemoryStream(&stream, bytes), S_OK);
     return persist->Load(stream);

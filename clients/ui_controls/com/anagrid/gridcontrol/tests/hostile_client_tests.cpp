@@ -29,7 +29,14 @@ class HostileClient : public HostedGrid
     State Read()
     {
         auto& grid = Impl().Grid();
-        State s{grid.RowCount(), grid.ColCount(), grid.FixedRows(), grid.FixedCols(), grid.GetCell(1, 1, false)->Type(), 0, 0, 0};
+        State s{grid.RowCount(),
+                grid.ColCount(),
+                grid.FixedRows(),
+                grid.FixedCols(),
+                grid.GetCell(1, 1, false)->Type(),
+                0,
+                0,
+                0};
         control->get_NumSelectedRows(&s.selectedRows);
         control->get_ColWidth(1, &s.colWidth1);
         control->get_ColFormat(gridengine::kMaxCols - 1, &s.colFormatLast);
@@ -78,14 +85,26 @@ TEST_F(HostileClient, CallsPastTheGridAreRefusedAndChangeNothing)
          DISPID_QG_RESIZE_GRID,
          {Long(kLargest), Long(-1), Long(-1), Long(-1), Bool(true), Long(qgse_SetAllNull)},
          DISPATCH_METHOD},
-        {"rows inserted past any count", DISPID_QG_INSERT_ROWS, {Long(1), Long(kLargest), Missing()}, DISPATCH_METHOD},
+        {"rows inserted past any count",
+         DISPID_QG_INSERT_ROWS,
+         {Long(1), Long(kLargest), Missing()},
+         DISPATCH_METHOD},
         {"columns inserted past any count",
          DISPID_QG_INSERT_COLS,
          {Long(1), Long(kLargest - 3), Bool(true)},
          DISPATCH_METHOD},
-        {"a selection left of the grid", DISPID_QG_SET_SELECTEDEX, {Long(-5), Long(0), Long(1), Long(1)}, DISPATCH_METHOD},
-        {"a selection below the grid", DISPID_QG_SET_SELECTEDEX, {Long(500), Long(0), Long(1), Long(1)}, DISPATCH_METHOD},
-        {"a selection of no rows", DISPID_QG_SET_SELECTEDEX, {Long(3), Long(1), Long(-5), Long(1)}, DISPATCH_METHOD},
+        {"a selection left of the grid",
+         DISPID_QG_SET_SELECTEDEX,
+         {Long(-5), Long(0), Long(1), Long(1)},
+         DISPATCH_METHOD},
+        {"a selection below the grid",
+         DISPID_QG_SET_SELECTEDEX,
+         {Long(500), Long(0), Long(1), Long(1)},
+         DISPATCH_METHOD},
+        {"a selection of no rows",
+         DISPID_QG_SET_SELECTEDEX,
+         {Long(3), Long(1), Long(-5), Long(1)},
+         DISPATCH_METHOD},
         {"a negative maximum width",
          DISPID_QG_RECALC_WIDTHS,
          {Long(0), Long(kLargest), Missing(), Long(-1)},
@@ -110,7 +129,8 @@ TEST_F(HostileClient, CallsPastTheGridAreRefusedAndChangeNothing)
     const CComPtr<IDispatch> fontDispatch(font.get());
     ASSERT_EQ(InvokeByDispid(fontDispatch, DISPID_QGFTD_SIZE, DISPATCH_PROPERTYPUT, {Long(12)}), S_OK);
     for (LONG size : {LONG(200000000), LONG(-5), kLargest})
-        EXPECT_EQ(InvokeByDispid(fontDispatch, DISPID_QGFTD_SIZE, DISPATCH_PROPERTYPUT, {Long(size)}), E_INVALIDARG)
+        EXPECT_EQ(InvokeByDispid(fontDispatch, DISPID_QGFTD_SIZE, DISPATCH_PROPERTYPUT, {Long(size)}),
+                  E_INVALIDARG)
             << size;
     LONG size = 0;
     ASSERT_EQ(font->get_Size(&size), S_OK);
@@ -185,7 +205,8 @@ TEST_F(HostileClient, CountsToTheEndReachTheEndAndPositionsPastItStopAtIt)
     EXPECT_TRUE(grid.IsCellSelected(19, 5));
 
     // Values reset to the end of the grid.
-    ASSERT_EQ(Call(DISPID_QG_INVALIDATE_BLOCK, {Long(1), Long(1), Long(kLargest), Long(kLargest), Long(qgia_SetDeferred)}),
+    ASSERT_EQ(Call(DISPID_QG_INVALIDATE_BLOCK,
+                   {Long(1), Long(1), Long(kLargest), Long(kLargest), Long(qgia_SetDeferred)}),
               S_OK);
     EXPECT_EQ(grid.GetCell(19, 5, false)->Type(), gridengine::kCellDeferred);
 
@@ -216,8 +237,9 @@ TEST_F(HostileClient, LargeGridsStayLazy)
     EXPECT_EQ(fixedLook.BackgroundColor, grid.FaceColor);
     EXPECT_EQ(grid.GetCell(rows - 1, 3, false)->Format().FormatCode & qgfc_mask_3DFrame, 0);
     for (LONG effect : {qgse_SetAllDeferred, qgse_SetAllNull, qgse_SetNewDeferred}) {
-        ASSERT_EQ(Call(DISPID_QG_RESIZE_GRID, {Long(rows), Long(20), Long(-1), Long(-1), Bool(true), Long(effect)}),
-                  S_OK)
+        ASSERT_EQ(
+            Call(DISPID_QG_RESIZE_GRID, {Long(rows), Long(20), Long(-1), Long(-1), Bool(true), Long(effect)}),
+            S_OK)
             << effect;
         EXPECT_TRUE(Lazy(rows / 2)) << effect;
     }

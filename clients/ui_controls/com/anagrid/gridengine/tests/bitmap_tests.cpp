@@ -12,7 +12,8 @@ using namespace gridengine;
 using uilib::GetSysColor;
 using uilib::RGB;
 
-namespace {
+namespace
+{
 
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
 const COLORREF kMagenta = RGB(255, 0, 255);
@@ -22,9 +23,11 @@ const COLORREF kCanvas = RGB(1, 2, 3); // no system colour
 uilib::HBITMAP MarkedBitmap(int width, int height, COLORREF background, POINT mark, COLORREF markColor)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(uilib::GetRValue(background), uilib::GetGValue(background), uilib::GetBValue(background)));
-    image.setPixelColor(mark.x, mark.y,
-                        QColor(uilib::GetRValue(markColor), uilib::GetGValue(markColor), uilib::GetBValue(markColor)));
+    image.fill(
+        QColor(uilib::GetRValue(background), uilib::GetGValue(background), uilib::GetBValue(background)));
+    image.setPixelColor(
+        mark.x, mark.y,
+        QColor(uilib::GetRValue(markColor), uilib::GetGValue(markColor), uilib::GetBValue(markColor)));
     return uilib::CreateBitmapFromImage(image);
 }
 
@@ -72,8 +75,8 @@ RECT PaintedBox(const QImage& image)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (At(image, x, y) != kCanvas)
-                box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
-                           std::max<LONG>(box.bottom, y + 1)};
+                box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                           std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
     return box.right ? box : RECT{0, 0, 0, 0};
 }
 
@@ -89,7 +92,8 @@ POINT FindPixel(const QImage& image, COLORREF color)
 } // namespace
 
 // In the type's namespace, where the test macros look for them.
-namespace uilib {
+namespace uilib
+{
 
 static bool operator==(const RECT& a, const RECT& b)
 {
@@ -168,7 +172,7 @@ TEST(CellBitmaps, RemapColorChangesOnlyTheReferenceColour)
     } cases[] = {
         {0, 0, RGB(0, 255, 0), "GBGW/BGGG"},
         {1, 0, RGB(0, 255, 0), "RGRW/GRRR"},
-        {0, 0, kRed, "RBRW/BRRR"},  // already that colour: nothing
+        {0, 0, kRed, "RBRW/BRRR"},   // already that colour: nothing
         {9, 9, kWhite, "RBRW/BRRR"}, // outside: nothing
     };
     const auto colourOf = [](char c) {
@@ -184,7 +188,8 @@ TEST(CellBitmaps, RemapColorChangesOnlyTheReferenceColour)
                 continue;
             }
             const COLORREF colour = colourOf(start[i]);
-            image.setPixelColor(x, y, QColor(uilib::GetRValue(colour), uilib::GetGValue(colour), uilib::GetBValue(colour)));
+            image.setPixelColor(
+                x, y, QColor(uilib::GetRValue(colour), uilib::GetGValue(colour), uilib::GetBValue(colour)));
         }
         CBitmapHolder holder;
         LoadBitmapHolder(holder, uilib::CreateBitmapFromImage(image), false);
@@ -196,7 +201,8 @@ TEST(CellBitmaps, RemapColorChangesOnlyTheReferenceColour)
                 x = -1;
                 continue;
             }
-            EXPECT_EQ(At(after, x, y), colourOf(c.expected[i])) << c.x << "," << c.y << " at " << x << "," << y;
+            EXPECT_EQ(At(after, x, y), colourOf(c.expected[i]))
+                << c.x << "," << c.y << " at " << x << "," << y;
         }
     }
 }
@@ -241,12 +247,27 @@ TEST(CellBitmaps, DrawBitmapPlacesScalesAndTakesRoom)
     } cases[] = {
         {0, kBitmapPlain, {0, 0, 100, 40}, {1, 1, 11, 9}, {4, 4}, {0, 0, 100, 40}, true},
         {qgpf_AdjustWidth, kBitmapPlain, {0, 0, 100, 40}, {1, 1, 11, 9}, {4, 4}, {12, 0, 100, 40}, true},
-        {qgpf_AdjustWidth | qgpf_AlignRight, kBitmapPlain, {0, 0, 100, 40}, {89, 1, 99, 9}, {92, 4}, {0, 0, 88, 40},
+        {qgpf_AdjustWidth | qgpf_AlignRight,
+         kBitmapPlain,
+         {0, 0, 100, 40},
+         {89, 1, 99, 9},
+         {92, 4},
+         {0, 0, 88, 40},
          true},
-        {qgpf_AdjustWidth | qgpf_AlignHCenter | qgpf_AlignVCenter, kBitmapPlain, {0, 0, 100, 40}, {45, 16, 55, 24},
-         {48, 19}, {0, 0, 100, 40}, true},
-        {qgpf_AdjustHeight | qgpf_AlignBottom, kBitmapPlain, {0, 0, 100, 40}, {1, 31, 11, 39}, {4, 34},
-         {0, 0, 100, 30}, true},
+        {qgpf_AdjustWidth | qgpf_AlignHCenter | qgpf_AlignVCenter,
+         kBitmapPlain,
+         {0, 0, 100, 40},
+         {45, 16, 55, 24},
+         {48, 19},
+         {0, 0, 100, 40},
+         true},
+        {qgpf_AdjustHeight | qgpf_AlignBottom,
+         kBitmapPlain,
+         {0, 0, 100, 40},
+         {1, 31, 11, 39},
+         {4, 34},
+         {0, 0, 100, 30},
+         true},
         {qgpf_AdjustHeight, kBitmapPlain, {0, 0, 100, 40}, {1, 1, 11, 9}, {4, 4}, {0, 10, 100, 40}, true},
         // Narrower than the bitmap: drawn 6 pixels wide, and no room is left.
         {qgpf_AdjustWidth, kBitmapPlain, {0, 0, 6, 40}, {1, 1, 7, 9}, {-1, -1}, {8, 0, 6, 40}, false},
@@ -266,8 +287,8 @@ TEST(CellBitmaps, DrawBitmapPlacesScalesAndTakesRoom)
             EXPECT_EQ(FindPixel(image, kBlue).y, c.blue.y) << c.flags << " style " << c.style;
         }
         if (c.style != kBitmapPlain) {
-            const COLORREF corner = GetSysColor(c.style == kBitmapButtonUp ? uilib::COLOR_BTNHIGHLIGHT
-                                                                           : uilib::COLOR_BTNSHADOW);
+            const COLORREF corner =
+                GetSysColor(c.style == kBitmapButtonUp ? uilib::COLOR_BTNHIGHLIGHT : uilib::COLOR_BTNSHADOW);
             EXPECT_EQ(At(image, c.painted.left, c.painted.top), corner) << "style " << c.style;
         }
     }
@@ -292,7 +313,9 @@ TEST(CellBitmaps, ButtonRectFollowsTheAlignment)
     } cases[] = {
         {true, qgpf_AlignLeft | qgpf_AlignTop, {0, 0, w, h}},
         {true, qgpf_AlignRight, {1500 - w, 0, 1500, h}},
-        {true, qgpf_AlignHCenter | qgpf_AlignVCenter, {(1500 - w) / 2, (300 - h) / 2, (1500 - w) / 2 + w, (300 - h) / 2 + h}},
+        {true,
+         qgpf_AlignHCenter | qgpf_AlignVCenter,
+         {(1500 - w) / 2, (300 - h) / 2, (1500 - w) / 2 + w, (300 - h) / 2 + h}},
         {true, qgpf_AlignRight | qgpf_AlignBottom, {1500 - w, 300 - h, 1500, 300}},
         {false, qgpf_AlignRight, {0, 0, 0, 0}},
     };

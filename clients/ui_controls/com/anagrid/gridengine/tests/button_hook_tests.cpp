@@ -9,7 +9,8 @@
 
 using namespace gridengine;
 
-namespace {
+namespace
+{
 
 constexpr int kCancelMode = -1; // not a mouse kind: the window loses the capture
 
@@ -121,9 +122,9 @@ class FakeWindow : public CGridWindowHookSite
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-constexpr POINT kOnButton{104, 24};    // the button fills pixels 100..110 x 20..28 of the cell
-constexpr POINT kOffButton{150, 30};   // the same cell, beside the button
-constexpr POINT kOtherCell{250, 30};   // (1, 2)
+constexpr POINT kOnButton{104, 24};  // the button fills pixels 100..110 x 20..28 of the cell
+constexpr POINT kOffButton{150, 30}; // the same cell, beside the button
+constexpr POINT kOtherCell{250, 30}; // (1, 2)
 constexpr POINT kOnRightButton{195, 24};
 constexpr int L = uilib::MK_LBUTTON;
 constexpr int R = uilib::MK_RBUTTON;
@@ -147,49 +148,77 @@ TEST(ButtonClick, PressesBecomeNotificationsByWhereTheButtonIsReleased)
         std::vector<Step> steps;
         std::vector<int> notifications;
     } cases[] = {
-        {"released over the button", 0, true,
-         {{kMouseLeftDown, kOnButton, L, true, false}, {kMouseLeftUp, kOnButton, 0, true, true}}, {5, 7}},
-        {"released off the cell", 0, true,
+        {"released over the button",
+         0,
+         true,
+         {{kMouseLeftDown, kOnButton, L, true, false}, {kMouseLeftUp, kOnButton, 0, true, true}},
+         {5, 7}},
+        {"released off the cell",
+         0,
+         true,
          {{kMouseLeftDown, kOnButton, L, true, false},
           {kMouseMove, kOtherCell, L, true, true},
           {kMouseLeftUp, kOtherCell, 0, true, true}},
          {5}},
-        {"back on before the release", 0, true,
+        {"back on before the release",
+         0,
+         true,
          {{kMouseLeftDown, kOnButton, L, true, false},
           {kMouseMove, kOtherCell, L, true, true},
           {kMouseMove, kOnButton, L, true, false},
           {kMouseLeftUp, kOnButton, 0, true, true}},
          {5, 7}},
-        {"released in the cell beside the button", 0, true,
+        {"released in the cell beside the button",
+         0,
+         true,
          {{kMouseLeftDown, kOnButton, L, true, false},
           {kMouseMove, kOffButton, L, true, true},
           {kMouseLeftUp, kOffButton, 0, true, true}},
          {5}},
-        {"over the button without the mouse button held", 0, true,
+        {"over the button without the mouse button held",
+         0,
+         true,
          {{kMouseLeftDown, kOnButton, L, true, false},
           {kMouseMove, kOnButton, 0, true, true},
           {kMouseLeftUp, kOnButton, 0, true, true}},
          {5, 7}},
-        {"cancel mode", 0, true,
+        {"cancel mode",
+         0,
+         true,
          {{kMouseLeftDown, kOnButton, L, true, false},
           {kCancelMode, kOnButton, L, true, true},
           {kMouseLeftUp, kOnButton, 0, false, true}},
          {5}},
-        {"the owner handles the press", qgcn_BtnLButtonDown, true,
-         {{kMouseLeftDown, kOnButton, L, true, true}, {kMouseLeftUp, kOnButton, 0, false, true}}, {5}},
-        {"a double click operates it", 0, true,
-         {{kMouseLeftDoubleClick, kOnButton, L, true, false}, {kMouseLeftUp, kOnButton, 0, true, true}}, {5, 7}},
-        {"the other button while held", 0, true,
+        {"the owner handles the press",
+         qgcn_BtnLButtonDown,
+         true,
+         {{kMouseLeftDown, kOnButton, L, true, true}, {kMouseLeftUp, kOnButton, 0, false, true}},
+         {5}},
+        {"a double click operates it",
+         0,
+         true,
+         {{kMouseLeftDoubleClick, kOnButton, L, true, false}, {kMouseLeftUp, kOnButton, 0, true, true}},
+         {5, 7}},
+        {"the other button while held",
+         0,
+         true,
          {{kMouseLeftDown, kOnButton, L, true, false},
           {kMouseRightDown, kOnButton, L | R, true, false},
           {kMouseLeftUp, kOnButton, 0, true, true}},
          {5, 7}},
-        {"the right button does nothing", 0, true,
+        {"the right button does nothing",
+         0,
+         true,
          {{kMouseRightDown, kOnButton, R, true, true}, {kMouseRightUp, kOnButton, 0, false, true}},
          {}},
-        {"a press beside the button is the window's", 0, true,
-         {{kMouseLeftDown, kOffButton, L, false, true}, {kMouseMove, kOnButton, L, false, true}}, {}},
-        {"a button at the right", 0, false,
+        {"a press beside the button is the window's",
+         0,
+         true,
+         {{kMouseLeftDown, kOffButton, L, false, true}, {kMouseMove, kOnButton, L, false, true}},
+         {}},
+        {"a button at the right",
+         0,
+         false,
          {{kMouseLeftDown, kOnButton, L, false, true},
           {kMouseLeftDown, kOnRightButton, L, true, false},
           {kMouseLeftUp, kOnRightButton, 0, true, true}},
@@ -203,7 +232,8 @@ TEST(ButtonClick, PressesBecomeNotificationsByWhereTheButtonIsReleased)
         window->handle = c.handle;
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
-            EXPECT_EQ(FakeWindow::Deliver(window, step.kind, step.at, step.keyFlags), step.handled) << "step " << i;
+            EXPECT_EQ(FakeWindow::Deliver(window, step.kind, step.at, step.keyFlags), step.handled)
+                << "step " << i;
             EXPECT_EQ(window->Hook().IsButtonUp(), step.up) << "step " << i;
         }
         EXPECT_EQ(notifications, c.notifications);

@@ -8,7 +8,8 @@
 
 using namespace gridengine;
 
-namespace {
+namespace
+{
 
 std::u16string Text(const CCellData& cell, char* kind = nullptr)
 {
@@ -99,12 +100,13 @@ TEST(GridCellText, HostileFormatsShowTheValueUnformatted)
     std::u16string fifty;
     for (int i = 0; i < 50; ++i)
         fifty += u"%d";
-    const std::u16string patterns[] = {u"%n",         u"%s",  u"%*d",  u"%.*d", fifty,  u"%f",  u"%p",
-                                       u"%99999999d", u"%",   u"abc", u"%ls",  u"%lld", u"%-#+ 0-d"};
+    const std::u16string patterns[] = {u"%n",         u"%s", u"%*d", u"%.*d", fifty,   u"%f",      u"%p",
+                                       u"%99999999d", u"%",  u"abc", u"%ls",  u"%lld", u"%-#+ 0-d"};
     for (const std::u16string& pattern : patterns) {
         FormattedCell cell(pattern.c_str());
         cell.cell.SetInt(12);
-        EXPECT_EQ(Text(cell.cell), u"12") << std::string(pattern.begin(), pattern.begin() + std::min<size_t>(20, pattern.size()));
+        EXPECT_EQ(Text(cell.cell), u"12")
+            << std::string(pattern.begin(), pattern.begin() + std::min<size_t>(20, pattern.size()));
     }
     // A string value refuses integer conversions.
     FormattedCell text(u"%d");

@@ -4,7 +4,8 @@
 
 using namespace gridengine;
 
-namespace {
+namespace
+{
 
 // 1 fixed row and column, 10 rows of 20 pixels with margins (18 + 2) and columns of 50.
 struct Grid : CMergableGridManager {
@@ -28,8 +29,8 @@ TEST(GridLayout, RowFromOffsetByKind)
     struct Case {
         int y, kind, expected;
     } cases[] = {
-        {0, 0, 1},  {20, 0, 1},  {21, 0, 2},   {10, 1, -1}, {20, 1, 2}, {22, 1, 2},
-        {23, 1, -1}, {19, 2, -1}, {20, 2, 1},  {22, 2, 1},  {10, 2, -1},
+        {0, 0, 1},   {20, 0, 1},  {21, 0, 2}, {10, 1, -1}, {20, 1, 2},  {22, 1, 2},
+        {23, 1, -1}, {19, 2, -1}, {20, 2, 1}, {22, 2, 1},  {10, 2, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(grid.RowFromOffset(1, 10, c.y, c.kind), c.expected) << c.y << " kind " << c.kind;

@@ -5,7 +5,8 @@
 
 using namespace gridengine;
 
-namespace {
+namespace
+{
 
 // A grid whose cell (r, c) holds r * 100 + c.
 void Fill(CCellDataManager& grid)
@@ -177,7 +178,8 @@ TEST(GridMatrix, BlocksOverUnwrittenRowsShareTheirCells)
     // Many different blocks, one row each: past a few dozen shared rows of cells, rows get
     // cells of their own; every row still reads what it was given.
     for (int r = 0; r < 200; ++r)
-        ASSERT_TRUE(r % 2 ? grid.SetBlockNull(1000 + r, r % 4, 1, 1) : grid.SetBlockDeferred(1000 + r, 0, 1, 4));
+        ASSERT_TRUE(r % 2 ? grid.SetBlockNull(1000 + r, r % 4, 1, 1)
+                          : grid.SetBlockDeferred(1000 + r, 0, 1, 4));
     EXPECT_EQ(kinds(grid, 1198), "????");
     EXPECT_EQ(kinds(grid, 1199), "?0?0");
     EXPECT_EQ(kinds(grid, 120000), "00??");

@@ -10,7 +10,8 @@
 using namespace gridengine;
 using uilib::GetSysColor;
 
-namespace {
+namespace
+{
 
 // A grid of rows of 20 pixels and columns of 50 (margins included), painted at 96 DPI.
 struct TestGrid : CMergableGridManager {
@@ -118,8 +119,9 @@ TEST(GridPaint, NarrowNumbersShowStarsAndStringsAreClipped)
     MapToTwips(dc);
     OLECHAR buffer[kDisplayBufferSize];
     // The number column's text is not the number once it is too wide.
-    const SIZE wide = MeasureText(dc, FontPool().GetFont(FontPool().DefaultHandle()).GetFontHandle(),
-                                  grid.GetCell(0, 0, false)->GetDisplayText(nullptr, buffer, kDisplayBufferSize), 9);
+    const SIZE wide =
+        MeasureText(dc, FontPool().GetFont(FontPool().DefaultHandle()).GetFontHandle(),
+                    grid.GetCell(0, 0, false)->GetDisplayText(nullptr, buffer, kDisplayBufferSize), 9);
     uilib::DeleteDC(dc);
     EXPECT_GT(grid.TwipsToPixelsX(wide.cx), 16);
     // Nothing of the string crosses into the next pixel column after its cell.

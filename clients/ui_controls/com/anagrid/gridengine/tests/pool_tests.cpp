@@ -5,7 +5,8 @@
 
 using namespace gridengine;
 
-namespace {
+namespace
+{
 
 CFormatDescriptor WithBackground(COLORREF colour)
 {

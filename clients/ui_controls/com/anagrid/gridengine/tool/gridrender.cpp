@@ -13,7 +13,8 @@
 
 using namespace gridengine;
 
-namespace {
+namespace
+{
 
 // The splitter between panes shows the face colour under the grid.
 void PaintOn(HDC dc, CMergableGridManager& grid, const TsvPicture& picture)

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
-namespace {
+namespace
+{
 
 void SetCellText(CCellData& cell, const QString& text)
 {
-    static const QRegularExpression integer("^-?\\d{1,9}$"), real("^-?\\d+\\.\\d+$"), date("^\\d{4}-\\d{2}-\\d{2}$");
+    static const QRegularExpression integer("^-?\\d{1,9}$"), real("^-?\\d+\\.\\d+$"),
+        date("^\\d{4}-\\d{2}-\\d{2}$");
     if (text == "?") {
         cell.SetDeferred();
     } else if (text.isEmpty()) {
@@ -58,8 +61,8 @@ bool LoadTsvGrid(const QString& text, CMergableGridManager& grid, TsvPicture& pi
         bool ok = true;
         const QString key = parts.value(0);
         if (key == "size")
-            ok = number(1, picture.width) && number(2, picture.height) && picture.width > 0 && picture.height > 0 &&
-                 picture.width <= 10000 && picture.height <= 10000;
+            ok = number(1, picture.width) && number(2, picture.height) && picture.width > 0 &&
+                 picture.height > 0 && picture.width <= 10000 && picture.height <= 10000;
         else if (key == "fixed")
             ok = number(1, fixedRows) && number(2, fixedCols);
         else if (key == "split")

@@ -16,7 +16,8 @@
 
 #include <string>
 
-namespace gridengine {
+namespace gridengine
+{
 
 struct TsvPicture {
     int width = 640;

@@ -6,11 +6,13 @@
 #include <QPainter>
 #include <QString>
 
-namespace gridengine {
+namespace gridengine
+{
 
 using namespace uilib;
 
-namespace {
+namespace
+{
 
 CBitmapReference* MakeBitmap(const QImage& image)
 {

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace gridengine {
+namespace gridengine
+{
 
 class CButtonCellHook;
 class CBitmapReference;

@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     QCommandLineParser options;
     options.addHelpOption();
     options.addOption({"shot", "Writes a picture of the window to FILE and ends.", "FILE"});
-    options.addOption({"cursors", "The module whose resources hold the sizer cursors.", "MODULE", ANAGRID_MODULE});
+    options.addOption(
+        {"cursors", "The module whose resources hold the sizer cursors.", "MODULE", ANAGRID_MODULE});
     options.process(app);
     gridengine::SetSizerCursorModule(com::LoadModule(options.value("cursors").toStdString()));
 

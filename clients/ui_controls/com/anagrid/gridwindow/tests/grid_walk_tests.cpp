@@ -5,10 +5,11 @@
 
 #include <QDir>
 #include <QImage>
-#include <QScreen>
 #include <QLineEdit>
+#include <QScreen>
 
-namespace gridtest {
+namespace gridtest
+{
 
 TEST_F(GridWindowTest, ColumnEdgeDragsResizeAndEscapeOrALimitStopsThem)
 {
@@ -187,7 +188,8 @@ TEST_F(GridAutoScroll, EveryWayOutEndsTheScrolling)
 
 TEST_F(GridWindowTest, CellButtonNotifiesThePressAndAClickOnlyWhenReleasedOnIt)
 {
-    const RECT cell = Grid().GetCellRect(DemoGridWindow::kButtonRow, DemoGridWindow::kHookColumn, false, 0, 0);
+    const RECT cell =
+        Grid().GetCellRect(DemoGridWindow::kButtonRow, DemoGridWindow::kHookColumn, false, 0, 0);
     const POINT onButton{cell.right - 6, (cell.top + cell.bottom) / 2};
     const POINT offButton = CellCentre(8, 4);
     auto* button = static_cast<CButtonCellHook*>(

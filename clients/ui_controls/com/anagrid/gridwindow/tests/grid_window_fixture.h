@@ -13,7 +13,8 @@
 
 #include <memory>
 
-namespace gridtest {
+namespace gridtest
+{
 
 using namespace gridengine;
 using uilib::POINT;
@@ -42,7 +43,10 @@ class GridWindowTest : public ::testing::Test
     CGridWindowManager& Grid() { return window->Grid(); }
     // Client points to widget points.
     QPoint W(POINT p) const { return QPoint(p.x, p.y) + window->ClientOrigin(); }
-    void Press(POINT p, Qt::KeyboardModifiers m = {}) { QTest::mousePress(window.get(), Qt::LeftButton, m, W(p)); }
+    void Press(POINT p, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mousePress(window.get(), Qt::LeftButton, m, W(p));
+    }
     void Release(POINT p) { QTest::mouseRelease(window.get(), Qt::LeftButton, {}, W(p)); }
     void Move(POINT p) { QTest::mouseMove(window.get(), W(p)); }
     void Drag(POINT from, POINT to)
@@ -54,8 +58,14 @@ class GridWindowTest : public ::testing::Test
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers m = {}) { QTest::keyClick(window.get(), key, m); }
     // The right edge of a column (its grid line), in the first column pane.
-    int ColumnEdge(int column) { return Grid().GetCellOrigin(0, column, false, 0, 0).x + Grid().GetColWidthPixels(column, true); }
-    int RowEdge(int row) { return Grid().GetCellOrigin(row, 0, false, 0, 0).y + Grid().GetRowHeightPixels(row, true); }
+    int ColumnEdge(int column)
+    {
+        return Grid().GetCellOrigin(0, column, false, 0, 0).x + Grid().GetColWidthPixels(column, true);
+    }
+    int RowEdge(int row)
+    {
+        return Grid().GetCellOrigin(row, 0, false, 0, 0).y + Grid().GetRowHeightPixels(row, true);
+    }
     // The middle of a cell in pane (0, 0).
     POINT CellCentre(int row, int column)
     {

@@ -6,11 +6,16 @@
 
 #include <vector>
 
-namespace gridtest {
+namespace gridtest
+{
 
-namespace {
+namespace
+{
 
-POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+POINT Middle(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
 
 } // namespace
 
@@ -64,8 +69,8 @@ TEST_F(GridWindowAreas, SplitAreaCodes)
 
 TEST_F(GridWindowAreas, CursorsForEdgesSplittersAndHandles)
 {
-    for (const auto which : {SizerCursor::SplitX, SizerCursor::SplitY, SizerCursor::SplitXY, SizerCursor::CellWidth,
-                             SizerCursor::CellHeight})
+    for (const auto which : {SizerCursor::SplitX, SizerCursor::SplitY, SizerCursor::SplitXY,
+                             SizerCursor::CellWidth, SizerCursor::CellHeight})
         ASSERT_TRUE(GetSizerCursor(which)) << "from the library's resources";
     Split();
     const POINT inCell = CellCentre(4, 1);
@@ -149,7 +154,8 @@ TEST_F(GridWindowTest, VerticalBarCodesScrollTheRows)
         {"line down", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 3},
         {"line up", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }, 2},
         {"bottom shows the last row", [&] { bar->triggerAction(QAbstractSlider::SliderToMaximum); }, last},
-        {"top shows the first scrolling row", [&] { bar->triggerAction(QAbstractSlider::SliderToMinimum); }, 1},
+        {"top shows the first scrolling row", [&] { bar->triggerAction(QAbstractSlider::SliderToMinimum); },
+         1},
         {"page down", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); },
          1 + Grid().RowsPerHeight(window->ClientRect().bottom) - 2},
         {"thumb released at 500",
@@ -197,8 +203,8 @@ TEST_F(GridWindowTest, HiddenRowsCountNeitherInTheVerticalRangeNorInItsPosition)
 
 TEST_F(GridWindowTest, TheMouseWheelDoesNothing)
 {
-    QWheelEvent wheel(QPointF(100, 100), QPointF(window->mapToGlobal(QPoint(100, 100))), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(100, 100), QPointF(window->mapToGlobal(QPoint(100, 100))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(window.get(), &wheel);
     EXPECT_EQ(Grid().FirstRowOfPane(0), 1);
 }

@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
-namespace {
+namespace
+{
 
-bool InRange(int table, size_t count) { return table >= 0 && size_t(table) < count; }
+bool InRange(int table, size_t count)
+{
+    return table >= 0 && size_t(table) < count;
+}
 
 // The children of one table from the links that start at it (their places in `links`, in
 // link order): by the row they start from (a table link's row first), then in link order.
@@ -32,7 +37,7 @@ std::vector<int> ChildrenFrom(const LinkList& links, const std::vector<size_t>& 
 // Nodes are table numbers plus one: the layouter keeps 0 for an empty cell.
 class TableLayoutModel : public AutoLayouter::Model
 {
-public:
+  public:
     TableLayoutModel(const LinkList& links, const std::vector<int>& fieldCounts, std::vector<Rect>& tables)
         : links_(links), fieldCounts_(fieldCounts), tables_(tables), outgoing_(tables.size())
     {
@@ -55,7 +60,7 @@ public:
         rect = rect.Shifted(topLeft.x - rect.left, topLeft.y - rect.top);
     }
 
-private:
+  private:
     const LinkList& links_;
     const std::vector<int>& fieldCounts_;
     std::vector<Rect>& tables_;

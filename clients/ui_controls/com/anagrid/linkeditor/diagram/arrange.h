@@ -9,7 +9,8 @@
 
 #include <vector>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 inline constexpr int kArrangeColumnGap = 30;
 inline constexpr int kArrangeRowGap = 10;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 void AutoLayouter::AddRoot(LayoutNode node)
 {
@@ -83,7 +84,8 @@ void AutoLayouter::Layout(int hgap, int vgap)
     }
 
     for (const auto& [node, cell] : order_)
-        model_.MoveNode(node, {columnLefts[size_t(cell.column - firstColumn_)], rowTops[size_t(cell.row - firstRow_)]});
+        model_.MoveNode(
+            node, {columnLefts[size_t(cell.column - firstColumn_)], rowTops[size_t(cell.row - firstRow_)]});
 }
 
 } // namespace linkdiagram

@@ -19,16 +19,17 @@
 #include <utility>
 #include <vector>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 using LayoutNode = std::uintptr_t;
 
 class AutoLayouter
 {
-public:
+  public:
     class Model
     {
-    public:
+      public:
         virtual ~Model() = default;
         // Appends the nodes that `node` links to, in the order they are to stand.
         virtual void GetNeighbours(LayoutNode node, std::vector<LayoutNode>& neighbours) = 0;
@@ -63,7 +64,7 @@ public:
     LayoutNode NodeAt(int row, int column) const;
     int RowCount() const { return rowCount_; }
 
-private:
+  private:
     static std::uint64_t CellKey(int row, int column)
     {
         return (std::uint64_t(std::uint32_t(row)) << 32) | std::uint32_t(column);

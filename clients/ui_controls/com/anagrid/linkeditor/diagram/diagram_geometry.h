@@ -2,7 +2,8 @@
 // Points and rectangles of the link editor's surface, in pixels. A rectangle's right and
 // bottom edges lie just outside it, so width = right - left.
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 struct Point {
     int x = 0;
@@ -16,7 +17,10 @@ struct Rect {
     int right = 0;
     int bottom = 0;
 
-    static Rect FromSize(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+    static Rect FromSize(int left, int top, int width, int height)
+    {
+        return {left, top, left + width, top + height};
+    }
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     Rect Shifted(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }

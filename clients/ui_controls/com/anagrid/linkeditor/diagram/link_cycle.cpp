@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 bool WouldCloseCycle(const LinkList& links, int from, int to)
 {

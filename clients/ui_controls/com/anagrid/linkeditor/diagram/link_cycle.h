@@ -4,7 +4,8 @@
 // following links from source to target (a field link counts as a link of its tables).
 #include "link_ends.h"
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 bool WouldCloseCycle(const LinkList& links, int from, int to);
 

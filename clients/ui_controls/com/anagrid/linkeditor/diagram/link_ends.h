@@ -4,7 +4,8 @@
 // the rows kTableSourceRow and kTableTargetRow, a field that was not found the row -1.
 #include <vector>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 inline constexpr int kTableSourceRow = -1;
 inline constexpr int kTableTargetRow = -2;

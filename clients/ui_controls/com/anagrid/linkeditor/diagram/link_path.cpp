@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 std::array<Point, 4> LinkPath::Points() const
 {
@@ -21,7 +22,8 @@ LinkPath RouteLink(const Rect& source, const Rect& target, int sourceY, int targ
     return path;
 }
 
-namespace {
+namespace
+{
 
 bool InBox(Point p, int left, int right, int y)
 {
@@ -38,8 +40,8 @@ long long Cross(Point a, Point b, Point p)
 bool InBand(Point a, Point b, Point p)
 {
     const int t = kLinkTolerance;
-    const std::array<Point, 4> corners{Point{a.x + t, a.y - t}, Point{b.x + t, b.y - t}, Point{b.x - t, b.y + t},
-                                       Point{a.x - t, a.y + t}};
+    const std::array<Point, 4> corners{Point{a.x + t, a.y - t}, Point{b.x + t, b.y - t},
+                                       Point{b.x - t, b.y + t}, Point{a.x - t, a.y + t}};
     bool anyPositive = false;
     bool anyNegative = false;
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -69,9 +71,13 @@ bool HitsLink(const LinkPath& path, Point point)
     return InBand(points[1], points[2], point);
 }
 
-namespace {
+namespace
+{
 
-Rect VerticalLine(int x, int y, int halfLength) { return {x, y - halfLength, x + 1, y + halfLength + 1}; }
+Rect VerticalLine(int x, int y, int halfLength)
+{
+    return {x, y - halfLength, x + 1, y + halfLength + 1};
+}
 
 // Three lines, the shortest at `tipX`, each next one a pixel further by `step`.
 void Arrowhead(std::vector<Rect>& marks, int tipX, int step, int y)
@@ -87,13 +93,15 @@ std::vector<Rect> LinkEndMarks(const LinkPath& path, ArrowDirection direction)
     std::vector<Rect> marks;
     const Point s = path.start;
     const Point e = path.end;
-    const int out = path.rightwards ? 1 : -1;  // away from the source, towards the target
+    const int out = path.rightwards ? 1 : -1; // away from the source, towards the target
     if (direction == ArrowDirection::TwoWay)
         Arrowhead(marks, s.x + out, out, s.y);
     else
-        marks.push_back(path.rightwards ? Rect{s.x, s.y - 1, s.x + 2, s.y + 2} : Rect{s.x - 2, s.y - 1, s.x, s.y + 2});
+        marks.push_back(path.rightwards ? Rect{s.x, s.y - 1, s.x + 2, s.y + 2}
+                                        : Rect{s.x - 2, s.y - 1, s.x, s.y + 2});
     if (direction == ArrowDirection::None)
-        marks.push_back(path.rightwards ? Rect{e.x - 2, e.y - 1, e.x, e.y + 2} : Rect{e.x, e.y - 1, e.x + 2, e.y + 2});
+        marks.push_back(path.rightwards ? Rect{e.x - 2, e.y - 1, e.x, e.y + 2}
+                                        : Rect{e.x, e.y - 1, e.x + 2, e.y + 2});
     else if (path.rightwards)
         Arrowhead(marks, e.x - 2, -1, e.y);
     else

@@ -8,17 +8,18 @@
 #include <array>
 #include <vector>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 enum class ArrowDirection { OneWay = 0, TwoWay = 1, None = 2 };
 
-inline constexpr int kLinkLead = 10;       // the straight piece at either end
-inline constexpr int kLinkTolerance = 2;   // how far from the line a click still hits it
+inline constexpr int kLinkLead = 10;     // the straight piece at either end
+inline constexpr int kLinkTolerance = 2; // how far from the line a click still hits it
 
 struct LinkPath {
-    Point start;              // on the source table's edge
-    Point end;                // on the target table's edge
-    bool rightwards = true;   // false when the target lies left of the source
+    Point start;            // on the source table's edge
+    Point end;              // on the target table's edge
+    bool rightwards = true; // false when the target lies left of the source
     // start, out of the source, into the target's lead, end.
     std::array<Point, 4> Points() const;
 };

@@ -6,13 +6,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
-namespace {
+namespace
+{
 
 class SmartLinker
 {
-public:
+  public:
     explicit SmartLinker(SmartLinkingHost& host) : host_(host) {}
 
     void Run(std::optional<int> driving)
@@ -51,7 +53,8 @@ public:
         LinkForward(linked, pending);
 
         while (!pending.empty()) {
-            auto found = std::find_if(pending.begin(), pending.end(), [&](int t) { return LinkToRoots(t, linked); });
+            auto found =
+                std::find_if(pending.begin(), pending.end(), [&](int t) { return LinkToRoots(t, linked); });
             if (found == pending.end())
                 break;
             const int table = *found;
@@ -63,7 +66,7 @@ public:
         }
     }
 
-private:
+  private:
     // True when `list` is empty or `table` got a link to one of its tables that no link
     // points to yet.
     bool LinkToRoots(int table, const std::vector<int>& list)

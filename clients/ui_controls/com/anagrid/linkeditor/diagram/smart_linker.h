@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 class SmartLinkingHost
 {
-public:
+  public:
     virtual ~SmartLinkingHost() = default;
     virtual int TableCount() = 0;
     // The editor's link records now, in record order; links that ProposeLink added are in.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 int ScrollMaximum(int extent, int client)
 {
@@ -11,7 +12,8 @@ int ScrollMaximum(int extent, int client)
     return over <= 0 ? 0 : over / kScrollUnit + 1;
 }
 
-namespace {
+namespace
+{
 
 // Truncating towards zero, as the steps are counted in whole units.
 int AxisSteps(int low, int high, int viewLow, int viewHigh)
@@ -27,7 +29,8 @@ int AxisSteps(int low, int high, int viewLow, int viewHigh)
 
 Point StepsIntoView(const Rect& rect, const Rect& view)
 {
-    return {AxisSteps(rect.left, rect.right, view.left, view.right), AxisSteps(rect.top, rect.bottom, view.top, view.bottom)};
+    return {AxisSteps(rect.left, rect.right, view.left, view.right),
+            AxisSteps(rect.top, rect.bottom, view.top, view.bottom)};
 }
 
 int WheelLines(int& remainder, int delta)

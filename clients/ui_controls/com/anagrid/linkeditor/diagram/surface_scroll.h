@@ -4,7 +4,8 @@
 // coordinates are those of the unscrolled surface: content = client + 10 x position.
 #include "diagram_geometry.h"
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 inline constexpr int kScrollUnit = 10;
 inline constexpr int kWheelNotch = 120;
@@ -22,7 +23,7 @@ int WheelLines(int& remainder, int delta);
 
 class SurfaceScroll
 {
-public:
+  public:
     int Horizontal() const { return position_.x; }
     int Vertical() const { return position_.y; }
     // The client origin of content point (0, 0): minus ten times the position.
@@ -49,7 +50,7 @@ public:
     // pixels the content moved by.
     Point Resize(int width, int height);
 
-private:
+  private:
     Point ClampToRange();
 
     Point position_;

@@ -1,8 +1,10 @@
 #include "tab_order.h"
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
-namespace {
+namespace
+{
 
 int NextTable(int tableCount, int activeTable, int linkCount, int selectedLink, bool backwards)
 {

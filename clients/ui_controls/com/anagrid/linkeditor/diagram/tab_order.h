@@ -3,7 +3,8 @@
 // then through the links, then out of the editor. Indexes are places in the editor's table
 // and link lists; -1 for none.
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 struct TabTarget {
     enum Kind { Leave, Table, Link } kind = Leave;

@@ -4,11 +4,13 @@
 #include <climits>
 #include <string>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 Rect DefaultTableRect(int extentBottom)
 {
-    return Rect::FromSize(kDefaultTableLeft, extentBottom + kDefaultTableGap, kDefaultTableWidth, kDefaultTableHeight);
+    return Rect::FromSize(kDefaultTableLeft, extentBottom + kDefaultTableGap, kDefaultTableWidth,
+                          kDefaultTableHeight);
 }
 
 std::u16string FormatTableDim(const Rect& rect)

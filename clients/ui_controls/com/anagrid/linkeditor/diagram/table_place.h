@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace linkdiagram {
+namespace linkdiagram
+{
 
 inline constexpr int kDefaultTableLeft = 30;
 inline constexpr int kDefaultTableGap = 10;

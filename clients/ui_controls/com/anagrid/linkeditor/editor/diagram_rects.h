@@ -5,10 +5,20 @@
 #include <QPoint>
 #include <QRect>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-inline linkdiagram::Rect ToDiagram(const QRect& r) { return linkdiagram::Rect::FromSize(r.x(), r.y(), r.width(), r.height()); }
-inline QRect ToQRect(const linkdiagram::Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
-inline QPoint ToQPoint(linkdiagram::Point p) { return QPoint(p.x, p.y); }
+inline linkdiagram::Rect ToDiagram(const QRect& r)
+{
+    return linkdiagram::Rect::FromSize(r.x(), r.y(), r.width(), r.height());
+}
+inline QRect ToQRect(const linkdiagram::Rect& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+inline QPoint ToQPoint(linkdiagram::Point p)
+{
+    return QPoint(p.x, p.y);
+}
 
 } // namespace linkeditor

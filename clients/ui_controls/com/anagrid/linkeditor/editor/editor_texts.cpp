@@ -4,7 +4,8 @@
 
 #include "com/locale.h"
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 CComBSTR EditorText(UINT id)
 {

@@ -12,7 +12,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 SurfaceWidget::SurfaceWidget(CLinkEditor& editor, QWidget* parent) : QWidget(parent), editor_(&editor)
 {
@@ -56,7 +57,8 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void SurfaceWidget::wheelEvent(QWheelEvent* event)
 {
     if (editor_)
-        editor_->OnWheel(event->angleDelta().y(), event->modifiers() != Qt::NoModifier || event->buttons() != Qt::NoButton);
+        editor_->OnWheel(event->angleDelta().y(),
+                         event->modifiers() != Qt::NoModifier || event->buttons() != Qt::NoButton);
 }
 
 void SurfaceWidget::contextMenuEvent(QContextMenuEvent* event)
@@ -98,8 +100,10 @@ EditorWindow::EditorWindow(CLinkEditor& editor, QWidget* parent)
             if (editor_)
                 editor_->OnScrollAction(bar->orientation(), action, bar->sliderPosition());
             // The editor decides the position; the bar shows it.
-            bar->setSliderPosition(bar->orientation() == Qt::Horizontal ? editor_ ? editor_->Scroll().Horizontal() : 0
-                                                                        : editor_ ? editor_->Scroll().Vertical() : 0);
+            bar->setSliderPosition(bar->orientation() == Qt::Horizontal
+                                       ? editor_ ? editor_->Scroll().Horizontal() : 0
+                                   : editor_ ? editor_->Scroll().Vertical()
+                                             : 0);
         });
     }
     LayoutChildren();
@@ -133,9 +137,15 @@ void EditorWindow::SetPositions(int horizontal, int vertical)
     vertical_->setValue(vertical);
 }
 
-void EditorWindow::resizeEvent(QResizeEvent*) { LayoutChildren(); }
+void EditorWindow::resizeEvent(QResizeEvent*)
+{
+    LayoutChildren();
+}
 
-void EditorWindow::focusInEvent(QFocusEvent*) { surface_->setFocus(Qt::OtherFocusReason); }
+void EditorWindow::focusInEvent(QFocusEvent*)
+{
+    surface_->setFocus(Qt::OtherFocusReason);
+}
 
 void EditorWindow::LayoutChildren()
 {

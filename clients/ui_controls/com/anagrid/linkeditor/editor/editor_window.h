@@ -8,7 +8,8 @@
 
 class QScrollBar;
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class CLinkEditor;
 
@@ -16,12 +17,12 @@ class CLinkEditor;
 // scroll the editor.
 class SurfaceWidget : public QWidget, public uilib::MessageWindow
 {
-public:
+  public:
     SurfaceWidget(CLinkEditor& editor, QWidget* parent);
     void Detach() { editor_ = nullptr; }
     intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam) override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -30,13 +31,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     CLinkEditor* editor_;
 };
 
 class EditorWindow : public QWidget
 {
-public:
+  public:
     EditorWindow(CLinkEditor& editor, QWidget* parent);
     ~EditorWindow() override;
 
@@ -49,11 +50,11 @@ public:
     // The editor goes: events stop reaching it.
     void Detach();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void LayoutChildren();
 
     CLinkEditor* editor_;

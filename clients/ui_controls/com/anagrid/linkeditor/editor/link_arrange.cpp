@@ -13,14 +13,16 @@
 #include <unordered_map>
 #include <utility>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
 // The editor as smart linking sees it: tables by their place in the table list.
 class EditorLinkingHost : public linkdiagram::SmartLinkingHost
 {
-public:
+  public:
     EditorLinkingHost(CLinkEditor& editor, ILinkEditorModel* model) : editor_(editor), model_(model) {}
 
     int TableCount() override { return int(editor_.TableWindows().size()); }
@@ -47,7 +49,7 @@ public:
         return SUCCEEDED(model_->AddLink(from.get(), to.get()));
     }
 
-private:
+  private:
     CLinkEditor& editor_;
     CComPtr<ILinkEditorModel> model_;
 };
@@ -68,11 +70,13 @@ linkdiagram::LinkList CLinkEditor::LinkEnds() const
     ends.reserve(links_.size());
     for (const auto& record : links_)
         if (record->Drawable())
-            ends.push_back({placeOf(record->source), placeOf(record->target), record->sourceRow, record->targetRow});
+            ends.push_back(
+                {placeOf(record->source), placeOf(record->target), record->sourceRow, record->targetRow});
     return ends;
 }
 
-CLinkEditor::SurfaceHidden::SurfaceHidden(QWidget* surface) : surface_(surface && surface->isVisible() ? surface : nullptr)
+CLinkEditor::SurfaceHidden::SurfaceHidden(QWidget* surface)
+    : surface_(surface && surface->isVisible() ? surface : nullptr)
 {
     if (surface_)
         surface_->hide();
@@ -146,7 +150,8 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
         // The link added last is the one selected, as when each was selected in turn; the
         // model's code may have removed it meanwhile.
         LinkRecord* last = std::exchange(heldSelection_, nullptr);
-        const auto held = std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == last; });
+        const auto held =
+            std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == last; });
         if (last && held != links_.end())
             SelectLink(last);
     }

@@ -10,9 +10,11 @@
 
 #include <QPainter>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
 linkdiagram::ArrowDirection DirectionOf(IUnknown* link)
 {
@@ -48,7 +50,8 @@ bool CLinkEditor::RecordPath(const LinkRecord& record, linkdiagram::LinkPath& ou
     const linkdiagram::Point origin = scroll_.Origin();
     const QRect source = record.source->geometry().translated(-origin.x, -origin.y);
     const QRect target = record.target->geometry().translated(-origin.x, -origin.y);
-    out = linkdiagram::RouteLink(ToDiagram(source), ToDiagram(target), record.source->AnchorY(record.sourceRow) - origin.y,
+    out = linkdiagram::RouteLink(ToDiagram(source), ToDiagram(target),
+                                 record.source->AnchorY(record.sourceRow) - origin.y,
                                  record.target->AnchorY(record.targetRow) - origin.y);
     return true;
 }
@@ -114,7 +117,8 @@ HRESULT CLinkEditor::OnDraw(HDC dc, const RECTL& bounds)
     if (!painter)
         return E_FAIL;
     painter->save();
-    DrawSurface(*painter, QRect(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top));
+    DrawSurface(*painter,
+                QRect(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top));
     painter->restore();
     return S_OK;
 }

@@ -14,15 +14,20 @@
 
 #include <QListWidget>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
 QPointer<QListWidget> dragSourceList;
 
 } // namespace
 
-QListWidget* DragSourceList() { return dragSourceList; }
+QListWidget* DragSourceList()
+{
+    return dragSourceList;
+}
 
 // --- Tables dragged onto the surface ---------------------------------------------------------
 
@@ -84,9 +89,15 @@ HRESULT LinkEditorDropTarget::Drop(DWORD, LONG x, LONG y, DWORD* effect)
 
 // --- Fields dragged onto a table's list -----------------------------------------------------
 
-bool VLListBoxDropTarget::StartedHere() const { return window_ && dragSourceList == window_->List(); }
+bool VLListBoxDropTarget::StartedHere() const
+{
+    return window_ && dragSourceList == window_->List();
+}
 
-bool VLListBoxDropTarget::WantsAutoScroll() { return !StartedHere(); }
+bool VLListBoxDropTarget::WantsAutoScroll()
+{
+    return !StartedHere();
+}
 
 HRESULT VLListBoxDropTarget::DragEnter(DWORD, LONG, LONG, DWORD* effect)
 {
@@ -162,7 +173,8 @@ HRESULT RegisterListDrops(CLinkEditor& editor, TableWindow& window)
 {
     CComPtr<IDropTarget> target;
     const HWND handle = uilib::HandleOfWindow(window.List());
-    const HRESULT hr = GenericDropTarget::Make(handle, new VLListBoxDropTarget(editor, window), true, &target);
+    const HRESULT hr =
+        GenericDropTarget::Make(handle, new VLListBoxDropTarget(editor, window), true, &target);
     return SUCCEEDED(hr) ? uilib::RegisterDragDrop(handle, target.get()) : hr;
 }
 

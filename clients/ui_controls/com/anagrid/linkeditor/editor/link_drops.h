@@ -10,14 +10,15 @@
 class QListWidget;
 class QWidget;
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class CLinkEditor;
 class TableWindow;
 
 class LinkEditorDropTarget : public DropTargetInterface
 {
-public:
+  public:
     explicit LinkEditorDropTarget(CLinkEditor& editor) : editor_(editor) {}
 
     HRESULT DragEnter(DWORD keyState, LONG x, LONG y, DWORD* effect) override;
@@ -25,7 +26,7 @@ public:
     HRESULT DragLeave() override;
     HRESULT Drop(DWORD keyState, LONG x, LONG y, DWORD* effect) override;
 
-private:
+  private:
     // The table's outline at the cursor, in the surface's client coordinates.
     QRect OutlineAt(LONG x, LONG y) const;
 
@@ -35,7 +36,7 @@ private:
 
 class VLListBoxDropTarget : public DropTargetInterfaceEx
 {
-public:
+  public:
     VLListBoxDropTarget(CLinkEditor& editor, TableWindow& window) : editor_(editor), window_(&window) {}
 
     HRESULT DragEnter(DWORD keyState, LONG x, LONG y, DWORD* effect) override;
@@ -45,7 +46,7 @@ public:
     // A list does not scroll under a drag it started itself.
     bool WantsAutoScroll() override;
 
-private:
+  private:
     bool StartedHere() const;
 
     CLinkEditor& editor_;

@@ -14,13 +14,18 @@
 
 #include <QListWidget>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
 const uilib::ControlClass linkEditorClass{CLSID_LinkEditor, DIID__ILinkEditorEvents, {}, SIZEL{12700, 8467}};
 
-bool IsTrue(const VARIANT& value) { return value.boolVal != VARIANT_FALSE; }
+bool IsTrue(const VARIANT& value)
+{
+    return value.boolVal != VARIANT_FALSE;
+}
 
 // The standard font, which only a process with a widget application can make.
 HRESULT MakeDefaultFont(CComPtr<IFontDisp>& font)
@@ -73,7 +78,9 @@ void CLinkEditor::FinalRelease()
 
 void* CLinkEditor::FindInterface(REFIID iid)
 {
-    if (void* own = com::FindIn<CLinkEditor, ILinkEditor, com::Via<IDispatch, ILinkEditor>, IPersistPropertyBag>(this, iid))
+    if (void* own =
+            com::FindIn<CLinkEditor, ILinkEditor, com::Via<IDispatch, ILinkEditor>, IPersistPropertyBag>(this,
+                                                                                                         iid))
         return own;
     return FindControlInterface(iid);
 }
@@ -116,7 +123,10 @@ void CLinkEditor::OnWindowDestroying()
 
 // --- Events ------------------------------------------------------------------------------
 
-void CLinkEditor::RaiseSelectionChange() { FireEvent(kOnSelectionChange); }
+void CLinkEditor::RaiseSelectionChange()
+{
+    FireEvent(kOnSelectionChange);
+}
 
 void CLinkEditor::RaiseDoubleClick(LONG context)
 {
@@ -165,8 +175,14 @@ void CLinkEditor::ApplyFontToTables()
         }
 }
 
-HRESULT CLinkEditor::putref_Font(IFontDisp* font) { return SetFont(font, false); }
-HRESULT CLinkEditor::put_Font(IFontDisp* font) { return SetFont(font, true); }
+HRESULT CLinkEditor::putref_Font(IFontDisp* font)
+{
+    return SetFont(font, false);
+}
+HRESULT CLinkEditor::put_Font(IFontDisp* font)
+{
+    return SetFont(font, true);
+}
 
 HRESULT CLinkEditor::get_Font(IFontDisp** font)
 {
@@ -175,8 +191,14 @@ HRESULT CLinkEditor::get_Font(IFontDisp** font)
 
 // --- Texts, selection and options ------------------------------------------------------------
 
-HRESULT CLinkEditor::get_NoModelMsg(BSTR* text) { return text ? (*text = noModelMsg_.Copy(), S_OK) : E_POINTER; }
-HRESULT CLinkEditor::get_NoTableMsg(BSTR* text) { return text ? (*text = noTableMsg_.Copy(), S_OK) : E_POINTER; }
+HRESULT CLinkEditor::get_NoModelMsg(BSTR* text)
+{
+    return text ? (*text = noModelMsg_.Copy(), S_OK) : E_POINTER;
+}
+HRESULT CLinkEditor::get_NoTableMsg(BSTR* text)
+{
+    return text ? (*text = noTableMsg_.Copy(), S_OK) : E_POINTER;
+}
 
 HRESULT CLinkEditor::put_NoModelMsg(BSTR text)
 {

@@ -12,9 +12,9 @@
 #include "table_lookup.h"
 #include "table_window_host.h"
 
-#include "link_editor_interfaces.h"
 #include "com/drag_drop.h"
 #include "com/property_bag.h"
+#include "link_editor_interfaces.h"
 #include "link_editor_tables.h"
 #include "link_ends.h"
 #include "link_path.h"
@@ -35,7 +35,8 @@
 class QPainter;
 class QScrollBar;
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class TableWindow;
 class EditorWindow;
@@ -46,7 +47,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
                     public IPersistPropertyBag,
                     private TableWindowHost
 {
-public:
+  public:
     CLinkEditor();
     ~CLinkEditor() override;
 
@@ -184,13 +185,13 @@ public:
     void OnSurfaceResized();
     void OnSurfaceContextMenu(QPoint screen);
 
-protected:
+  protected:
     HRESULT OnDraw(HDC dc, const RECTL& bounds) override;
     QWidget* CreateControlWindow(QWidget* parent) override;
     void OnWindowCreated() override;
     void OnWindowDestroying() override;
 
-private:
+  private:
     // TableWindowHost
     void RedrawSurface() override;
     void TableMoveStarting(TableWindow& window) override;
@@ -230,13 +231,13 @@ private:
     // opening of a schema is done on the hidden surface and shown once.
     class SurfaceHidden
     {
-    public:
+      public:
         explicit SurfaceHidden(QWidget* surface);
         ~SurfaceHidden();
         SurfaceHidden(const SurfaceHidden&) = delete;
         SurfaceHidden& operator=(const SurfaceHidden&) = delete;
 
-    private:
+      private:
         QPointer<QWidget> surface_;
     };
 

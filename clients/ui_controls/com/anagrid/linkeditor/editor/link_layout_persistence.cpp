@@ -7,20 +7,25 @@
 
 #include "table_layout_bag.h"
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
 class EditorLayoutSurface : public TableLayoutSurface
 {
-public:
+  public:
     explicit EditorLayoutSurface(CLinkEditor& editor) : editor_(editor) {}
 
     LONG ViewOption() const override { return editor_.ViewOption(); }
     void SetViewOption(LONG option) override { editor_.SetViewOption(option); }
     size_t TableCount() const override { return editor_.TableWindows().size(); }
     IVLTable* Table(size_t index) const override { return Window(index)->Table(); }
-    linkdiagram::Rect TableRect(size_t index) const override { return ToDiagram(editor_.ContentRect(Window(index))); }
+    linkdiagram::Rect TableRect(size_t index) const override
+    {
+        return ToDiagram(editor_.ContentRect(Window(index)));
+    }
     linkdiagram::Rect FullSize(size_t index) const override
     {
         const TableWindow* window = Window(index);
@@ -33,7 +38,10 @@ public:
     void ExtendExtent(const linkdiagram::Rect& rect) override { editor_.ExtendExtent(ToQRect(rect)); }
     void RememberRect(size_t index) override { editor_.RememberRect(Window(index)); }
     void CommitRect(size_t index) override { editor_.CommitRect(Window(index)); }
-    void SetFullSize(size_t index, int width, int height) override { Window(index)->SetFullSize(QSize(width, height)); }
+    void SetFullSize(size_t index, int width, int height) override
+    {
+        Window(index)->SetFullSize(QSize(width, height));
+    }
     void Minimize(size_t index) override { Window(index)->Minimize(); }
     void MoveTable(size_t index, int left, int top) override
     {
@@ -52,7 +60,7 @@ public:
             surface->setFocus(Qt::OtherFocusReason);
     }
 
-private:
+  private:
     TableWindow* Window(size_t index) const { return editor_.TableWindows()[index]; }
 
     CLinkEditor& editor_;
@@ -60,7 +68,10 @@ private:
 
 } // namespace
 
-HRESULT CLinkEditor::InitNew() { return ControlBase::InitNew(); }
+HRESULT CLinkEditor::InitNew()
+{
+    return ControlBase::InitNew();
+}
 
 HRESULT CLinkEditor::Load(IPropertyBag* bag, IErrorLog*)
 {

@@ -13,14 +13,18 @@
 
 #include <QString>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
-QString ToQString(BSTR text) { return text ? QString::fromUtf16(text, SysStringLen(text)) : QString(); }
+QString ToQString(BSTR text)
+{
+    return text ? QString::fromUtf16(text, SysStringLen(text)) : QString();
+}
 
-template <class I>
-CComPtr<I> ObjectArgument(DISPPARAMS& params, UINT index)
+template <class I> CComPtr<I> ObjectArgument(DISPPARAMS& params, UINT index)
 {
     VARIANT& value = com::EventArgument(params, index);
     IUnknown* object = nullptr;
@@ -46,8 +50,7 @@ BSTR TextArgument(DISPPARAMS& params, UINT index)
 
 // Calls `use` with each item of the collection in order (a null collection has none); the
 // first failure to read ends the walk and is returned.
-template <class Use>
-HRESULT ForEachItem(IVLCollection* items, Use use)
+template <class Use> HRESULT ForEachItem(IVLCollection* items, Use use)
 {
     LONG count = 0;
     HRESULT hr = items ? items->get_Count(&count) : S_OK;
@@ -65,12 +68,16 @@ HRESULT ForEachItem(IVLCollection* items, Use use)
 void CLinkEditor::ConnectModelEvents()
 {
     modelEvents_.On(kOnDataChanged, [this](DISPPARAMS&) { return OnDataChanged(); });
-    modelEvents_.On(kOnAddTable, [this](DISPPARAMS& p) { return OnAddTable(ObjectArgument<IVLTable>(p, 0)); });
-    modelEvents_.On(kOnRemoveTable, [this](DISPPARAMS& p) { return OnRemoveTable(ObjectArgument<IVLTable>(p, 0)); });
+    modelEvents_.On(kOnAddTable,
+                    [this](DISPPARAMS& p) { return OnAddTable(ObjectArgument<IVLTable>(p, 0)); });
+    modelEvents_.On(kOnRemoveTable,
+                    [this](DISPPARAMS& p) { return OnRemoveTable(ObjectArgument<IVLTable>(p, 0)); });
     modelEvents_.On(kOnAddLink, [this](DISPPARAMS& p) { return OnAddLink(ObjectArgument<IUnknown>(p, 0)); });
-    modelEvents_.On(kOnRemoveLink, [this](DISPPARAMS& p) { return OnRemoveLink(ObjectArgument<IUnknown>(p, 0)); });
+    modelEvents_.On(kOnRemoveLink,
+                    [this](DISPPARAMS& p) { return OnRemoveLink(ObjectArgument<IUnknown>(p, 0)); });
     modelEvents_.On(kOnModifyLinksBetweenTables, [this](DISPPARAMS& p) {
-        return OnModifyLinksBetweenTables(TextArgument(p, 0), TextArgument(p, 1), ObjectArgument<IVLCollection>(p, 2));
+        return OnModifyLinksBetweenTables(TextArgument(p, 0), TextArgument(p, 1),
+                                          ObjectArgument<IVLCollection>(p, 2));
     });
 }
 
@@ -203,7 +210,8 @@ void CLinkEditor::RemoveLinkRecordsBetween(TableWindow* a, TableWindow* b)
 {
     for (size_t i = links_.size(); i-- > 0;) {
         LinkRecord* record = links_[i].get();
-        const bool between = (record->source == a && record->target == b) || (record->source == b && record->target == a);
+        const bool between =
+            (record->source == a && record->target == b) || (record->source == b && record->target == a);
         if (!between)
             continue;
         if (record == selected_)

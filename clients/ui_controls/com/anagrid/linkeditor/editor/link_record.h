@@ -7,7 +7,8 @@
 
 #include <QPointer>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 struct LinkRecord {
     CComPtr<IUnknown> link;

@@ -9,7 +9,8 @@
 
 #include <QPixmap>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 HRESULT CLinkEditor::get_UndoManager(IUnknown** manager)
 {

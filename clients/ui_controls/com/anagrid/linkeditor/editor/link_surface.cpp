@@ -20,16 +20,21 @@
 #include <chrono>
 #include <string_view>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
-std::u16string_view View(const BSTR text) { return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view(); }
+std::u16string_view View(const BSTR text)
+{
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
 
 bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
 {
-    return QString::fromUtf16(a.data(), qsizetype(a.size())).compare(QString::fromUtf16(b.data(), qsizetype(b.size())),
-                                                                   Qt::CaseInsensitive) == 0;
+    return QString::fromUtf16(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf16(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
 }
 
 CComBSTR TableIdOf(IVLTable* table)
@@ -54,7 +59,10 @@ constexpr std::chrono::milliseconds kEdgeScrollInterval{50};
 
 } // namespace
 
-QWidget* CLinkEditor::Surface() const { return window_ ? window_->Surface() : nullptr; }
+QWidget* CLinkEditor::Surface() const
+{
+    return window_ ? window_->Surface() : nullptr;
+}
 
 TableWindow* CLinkEditor::ActiveTable() const
 {
@@ -74,7 +82,10 @@ int CLinkEditor::IndexOfTable(const TableWindow* window) const
 
 // --- Finding tables, fields and links --------------------------------------------------------
 
-TableWindow* CLinkEditor::FindTableById(BSTR id) const { return lookup_.ByTableId(tables_, id); }
+TableWindow* CLinkEditor::FindTableById(BSTR id) const
+{
+    return lookup_.ByTableId(tables_, id);
+}
 
 TableWindow* CLinkEditor::FindTableByTable(IVLTable* table) const
 {
@@ -165,8 +176,9 @@ TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect, bool acti
     } else {
         const linkdiagram::Rect fallback = linkdiagram::DefaultTableRect(scroll_.Extent().y);
         CComBSTR dim;
-        place = SUCCEEDED(table->get_TableDim(&dim)) ? ToQRect(linkdiagram::ParseTableDim(View(dim), fallback))
-                                                         : ToQRect(fallback);
+        place = SUCCEEDED(table->get_TableDim(&dim))
+                    ? ToQRect(linkdiagram::ParseTableDim(View(dim), fallback))
+                    : ToQRect(fallback);
     }
     auto* window = new TableWindow(*this, table, surface, place.translated(ToQPoint(scroll_.Origin())));
     if (viewOption_ == vlViewOption_Minimized) {
@@ -242,7 +254,8 @@ LinkRecord* CLinkEditor::AddLinkRecord(IUnknown* link, bool select)
         record->target = FindTableByField(to.get());
         record->sourceRow = record->source ? record->source->IndexOfField(from.get()) : -1;
         record->targetRow = record->target ? record->target->IndexOfField(to.get()) : -1;
-    } else if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(tableLink.out())))) {
+    } else if (SUCCEEDED(
+                   link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(tableLink.out())))) {
         CComPtr<IVLTable> from, to;
         tableLink->get_FromTable(&from);
         tableLink->get_ToTable(&to);
@@ -261,7 +274,8 @@ LinkRecord* CLinkEditor::AddLinkRecord(IUnknown* link, bool select)
 
 void CLinkEditor::RemoveLinkRecord(LinkRecord* record)
 {
-    const auto found = std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == record; });
+    const auto found =
+        std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == record; });
     if (found == links_.end())
         return;
     if (selected_ == record) {
@@ -380,7 +394,8 @@ void CLinkEditor::ScrollIntoView(TableWindow* window)
     QWidget* surface = Surface();
     if (!window || !surface)
         return;
-    const linkdiagram::Point steps = linkdiagram::StepsIntoView(ToDiagram(window->geometry()), ToDiagram(surface->rect()));
+    const linkdiagram::Point steps =
+        linkdiagram::StepsIntoView(ToDiagram(window->geometry()), ToDiagram(surface->rect()));
     if (steps.x != 0 || steps.y != 0)
         ScrollBy(steps.x, steps.y);
 }
@@ -435,7 +450,10 @@ void CLinkEditor::OnSurfaceResized()
             table->MakeListIfSeen();
 }
 
-void CLinkEditor::ListMade(TableWindow& window) { RegisterListDrops(*this, window); }
+void CLinkEditor::ListMade(TableWindow& window)
+{
+    RegisterListDrops(*this, window);
+}
 
 void CLinkEditor::OnScrollAction(Qt::Orientation orientation, int action, int thumb)
 {
@@ -447,12 +465,23 @@ void CLinkEditor::OnScrollAction(Qt::Orientation orientation, int action, int th
     const int page = (horizontal ? surface->width() : surface->height()) / linkdiagram::kScrollUnit;
     int target = position;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: target = position - 1; break;
-    case QAbstractSlider::SliderSingleStepAdd: target = position + 1; break;
-    case QAbstractSlider::SliderPageStepSub: target = position - page; break;
-    case QAbstractSlider::SliderPageStepAdd: target = position + page; break;
-    case QAbstractSlider::SliderMove: target = thumb; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepSub:
+        target = position - 1;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        target = position + 1;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        target = position - page;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        target = position + page;
+        break;
+    case QAbstractSlider::SliderMove:
+        target = thumb;
+        break;
+    default:
+        return;
     }
     if (horizontal)
         ScrollTo(target, scroll_.Vertical());
@@ -504,7 +533,10 @@ void CLinkEditor::CommitRect(TableWindow* window)
     ExtendExtent(now);
 }
 
-void CLinkEditor::TableMoveStarting(TableWindow& window) { RememberRect(&window); }
+void CLinkEditor::TableMoveStarting(TableWindow& window)
+{
+    RememberRect(&window);
+}
 
 QPoint CLinkEditor::TableMoving(TableWindow& window, QPoint cursor, QRect proposed)
 {
@@ -537,7 +569,10 @@ QPoint CLinkEditor::TableMoving(TableWindow& window, QPoint cursor, QRect propos
     return shift;
 }
 
-void CLinkEditor::TableMoveEnded(TableWindow& window) { CommitRect(&window); }
+void CLinkEditor::TableMoveEnded(TableWindow& window)
+{
+    CommitRect(&window);
+}
 
 // --- Mouse and keys -----------------------------------------------------------------------------
 
@@ -551,7 +586,9 @@ LinkRecord* CLinkEditor::HitTest(QPoint content) const
         // A link stays within its two tables' heights and between their outer edges: a
         // point outside that box needs no look at the rows the link meets.
         const int reach = linkdiagram::kLinkLead + linkdiagram::kLinkTolerance;
-        const QRect box = record->source->geometry().united(record->target->geometry()).adjusted(-reach, -reach, reach, reach);
+        const QRect box = record->source->geometry()
+                              .united(record->target->geometry())
+                              .adjusted(-reach, -reach, reach, reach);
         if (!box.contains(client))
             continue;
         linkdiagram::LinkPath path;
@@ -569,7 +606,8 @@ void CLinkEditor::OnSurfaceMouse(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
-    const linkdiagram::Point content = scroll_.ToContent(linkdiagram::Point{event->position().toPoint().x(), event->position().toPoint().y()});
+    const linkdiagram::Point content = scroll_.ToContent(
+        linkdiagram::Point{event->position().toPoint().x(), event->position().toPoint().y()});
     SelectLink(HitTest(ToQPoint(content)));
     if (!selected_)
         DeactivateAll();

@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <vector>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
 // The dialog's template: 146 x 140 dialog units in an 8-point font; a dialog unit is a
 // quarter of the font's average character width across and an eighth of its height down.
@@ -95,7 +97,10 @@ LocateTableDialog::LocateTableDialog(CLinkEditor& editor, QWidget* owner)
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
 }
 
-const uilib::LayoutRow* LocateTableDialog::Layout::GetLayoutMap() const { return kLayout; }
+const uilib::LayoutRow* LocateTableDialog::Layout::GetLayoutMap() const
+{
+    return kLayout;
+}
 
 void LocateTableDialog::showEvent(QShowEvent* event)
 {
@@ -113,7 +118,8 @@ void LocateTableDialog::CentreOnOwner()
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     QRect frame = frameGeometry();
-    const QPoint centre = owner && owner->isVisible() ? owner->mapToGlobal(owner->rect().center()) : area.center();
+    const QPoint centre =
+        owner && owner->isVisible() ? owner->mapToGlobal(owner->rect().center()) : area.center();
     frame.moveCenter(centre);
     if (area.isValid()) {
         frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));

@@ -11,7 +11,8 @@
 
 class QListWidget;
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class CLinkEditor;
 
@@ -21,22 +22,22 @@ inline constexpr int IDC_DONE = 2;
 
 class LocateTableDialog : public QDialog
 {
-public:
+  public:
     LocateTableDialog(CLinkEditor& editor, QWidget* owner);
 
     QListWidget* List() const { return list_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void OnSelectionChanged();
     void CentreOnOwner();
 
     // The list stretches with the dialog; Done keeps its distance to the lower right.
     class Layout : public uilib::SimpleDialogLayoutManager
     {
-    public:
+      public:
         using SimpleDialogLayoutManager::SimpleDialogLayoutManager;
         const uilib::LayoutRow* GetLayoutMap() const override;
     };

@@ -8,14 +8,16 @@
 
 #include <memory>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
 // One undoable step of the editor, owned by the COM unit that the undo manager keeps.
 class UndoUnitInterface
 {
-public:
+  public:
     virtual ~UndoUnitInterface() = default;
     virtual HRESULT GetDescription(BSTR* description) = 0;
     virtual HRESULT GetUnitType(CLSID* clsid, LONG* id) = 0;
@@ -28,10 +30,10 @@ public:
 // this one stood. The unit reaches the editor only while the editor lives.
 class RemoveTableUndoUnit : public UndoUnitInterface
 {
-public:
+  public:
     RemoveTableUndoUnit(std::weak_ptr<CLinkEditor*> editor, CComBSTR tableId, const QRect& rect)
-        : editor_(std::move(editor)), description_(EditorText(IDS_REMOVE_TABLE_UNDO)), tableId_(std::move(tableId)),
-          rect_(rect)
+        : editor_(std::move(editor)), description_(EditorText(IDS_REMOVE_TABLE_UNDO)),
+          tableId_(std::move(tableId)), rect_(rect)
     {
     }
     HRESULT GetDescription(BSTR* description) override
@@ -55,7 +57,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::weak_ptr<CLinkEditor*> editor_;
     CComBSTR description_;
     CComBSTR tableId_;
@@ -64,12 +66,18 @@ private:
 
 class GenericUndoUnit : public com::ObjectRoot, public IOleUndoUnit
 {
-public:
+  public:
     void* FindInterface(REFIID iid) { return com::FindIn<GenericUndoUnit, IOleUndoUnit>(this, iid); }
 
     HRESULT Do(IOleUndoManager* manager) override { return unit ? unit->Do(manager) : E_FAIL; }
-    HRESULT GetDescription(BSTR* description) override { return unit ? unit->GetDescription(description) : E_FAIL; }
-    HRESULT GetUnitType(CLSID* clsid, LONG* id) override { return unit ? unit->GetUnitType(clsid, id) : E_FAIL; }
+    HRESULT GetDescription(BSTR* description) override
+    {
+        return unit ? unit->GetDescription(description) : E_FAIL;
+    }
+    HRESULT GetUnitType(CLSID* clsid, LONG* id) override
+    {
+        return unit ? unit->GetUnitType(clsid, id) : E_FAIL;
+    }
     HRESULT OnNextAdd() override { return unit ? unit->OnNextAdd() : E_FAIL; }
 
     std::unique_ptr<UndoUnitInterface> unit;

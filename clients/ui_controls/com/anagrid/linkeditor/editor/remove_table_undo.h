@@ -6,7 +6,8 @@
 
 #include <QRect>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class CLinkEditor;
 

@@ -2,11 +2,16 @@
 
 #include <string_view>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
-std::u16string_view View(BSTR text) { return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view(); }
+std::u16string_view View(BSTR text)
+{
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
 
 CComBSTR TableIdOf(TableWindow* window)
 {

@@ -17,11 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class TableLookup
 {
-public:
+  public:
     using Windows = std::vector<QPointer<TableWindow>>;
 
     // A window was appended to the list: its ids join the index, if there is one.
@@ -34,7 +35,7 @@ public:
     // The first window whose field collection finds the field id.
     TableWindow* ByFieldId(const Windows& windows, BSTR id);
 
-private:
+  private:
     void Build(const Windows& windows);
 
     std::unordered_map<std::u16string, QPointer<TableWindow>> tables_;

@@ -21,19 +21,27 @@
 #include <algorithm>
 #include <map>
 
-namespace linkeditor {
+namespace linkeditor
+{
 
-namespace {
+namespace
+{
 
-QString ToQString(BSTR text) { return text ? QString::fromUtf16(text, SysStringLen(text)) : QString(); }
+QString ToQString(BSTR text)
+{
+    return text ? QString::fromUtf16(text, SysStringLen(text)) : QString();
+}
 
-QColor SystemColour(int index) { return uilib::detail::ToQColor(uilib::GetSysColor(index)); }
+QColor SystemColour(int index)
+{
+    return uilib::detail::ToQColor(uilib::GetSysColor(index));
+}
 
 // The list of fields; a field dragged to its top or bottom edge scrolls it a line at a time
 // through WM_VSCROLL.
 class FieldList : public QListWidget, public uilib::MessageWindow
 {
-public:
+  public:
     explicit FieldList(QWidget* parent) : QListWidget(parent) {}
     intptr_t HandleMessage(UINT message, uintptr_t wParam, intptr_t) override
     {
@@ -72,7 +80,7 @@ bool HasLineBreak(const QString& text)
 // rows, hence a new one.)
 class RowMeasure
 {
-public:
+  public:
     int Height(QStyle* style, const QFont& font, const QString& name, const QIcon& icon)
     {
         const bool keyed = !HasLineBreak(name);
@@ -81,7 +89,8 @@ public:
             font_ = font;
             heights_.clear();
         }
-        const QSize iconSize = icon.isNull() ? QSize() : icon.actualSize(QSize(kSmallIconWidth, kSmallIconWidth));
+        const QSize iconSize =
+            icon.isNull() ? QSize() : icon.actualSize(QSize(kSmallIconWidth, kSmallIconWidth));
         const std::pair<int, int> key(iconSize.width(), iconSize.height());
         if (keyed)
             if (const auto found = heights_.find(key); found != heights_.end())
@@ -101,7 +110,7 @@ public:
         return height;
     }
 
-private:
+  private:
     QPointer<QStyle> style_;
     QFont font_;
     std::map<std::pair<int, int>, int> heights_;
@@ -129,7 +138,10 @@ TableWindow::TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor
 
 TableWindow::~TableWindow() = default;
 
-int TableWindow::FrameWidth() const { return shrunk_ ? kDialogFrame : kThickFrame; }
+int TableWindow::FrameWidth() const
+{
+    return shrunk_ ? kDialogFrame : kThickFrame;
+}
 
 QRect TableWindow::CaptionRect() const
 {
@@ -162,7 +174,10 @@ void TableWindow::MakeListIfSeen()
         MakeList();
 }
 
-QListWidget* TableWindow::List() { return list_ ? list_ : MakeList(); }
+QListWidget* TableWindow::List()
+{
+    return list_ ? list_ : MakeList();
+}
 
 QListWidget* TableWindow::MakeList()
 {
@@ -199,7 +214,8 @@ int TableWindow::RowHeight() const
 {
     if (rowHeight_ < 0) {
         const Row& last = rows_.back();
-        rowHeight_ = Measure().Height(style(), font(), last.name, last.image >= 0 ? host_.FieldImage(last.image) : QIcon());
+        rowHeight_ = Measure().Height(style(), font(), last.name,
+                                      last.image >= 0 ? host_.FieldImage(last.image) : QIcon());
     }
     return rowHeight_;
 }
@@ -465,7 +481,8 @@ void TableWindow::paintEvent(QPaintEvent*)
     painter.drawLine(1, 1, 1, whole.height() - 2);
 
     const QRect caption = CaptionRect();
-    painter.fillRect(caption, SystemColour(active_ ? uilib::COLOR_ACTIVECAPTION : uilib::COLOR_INACTIVECAPTION));
+    painter.fillRect(caption,
+                     SystemColour(active_ ? uilib::COLOR_ACTIVECAPTION : uilib::COLOR_INACTIVECAPTION));
     painter.setFont(host_.EditorFont());
     painter.setPen(SystemColour(active_ ? uilib::COLOR_CAPTIONTEXT : uilib::COLOR_INACTIVECAPTIONTEXT));
     const QString text = painter.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, caption.width() - 4);
@@ -484,7 +501,10 @@ void TableWindow::moveEvent(QMoveEvent*)
     host_.RedrawSurface();
 }
 
-void TableWindow::showEvent(QShowEvent*) { MakeListIfSeen(); }
+void TableWindow::showEvent(QShowEvent*)
+{
+    MakeListIfSeen();
+}
 
 void TableWindow::focusInEvent(QFocusEvent*)
 {

@@ -22,11 +22,12 @@
 
 class QListWidget;
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class TableWindow : public QWidget
 {
-public:
+  public:
     // `rect` in the editor's client coordinates. Reads the table's fields once.
     TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor, const QRect& rect);
     ~TableWindow() override;
@@ -63,7 +64,7 @@ public:
     int IndexOfFieldId(BSTR id) const;
     // The rows selected, in row order.
     std::vector<int> SelectedRows() const;
-    void SelectOnly(int row);          // -1 clears the selection
+    void SelectOnly(int row); // -1 clears the selection
     void SelectAll();
     void ClearSelection();
 
@@ -74,7 +75,7 @@ public:
     // The table's name as the caption shows it.
     QString Caption() const { return windowTitle(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -88,7 +89,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // A row as the list shows it; kept in the window while it has no list.
     struct Row {
         QString name;
@@ -111,8 +112,8 @@ private:
     CComPtr<IVLTable> table_;
     CComPtr<IVLCollection> fields_;
     QListWidget* list_ = nullptr;
-    std::vector<Row> rows_;  // while there is no list
-    mutable int rowHeight_ = -1;  // of rows_, once measured
+    std::vector<Row> rows_;      // while there is no list
+    mutable int rowHeight_ = -1; // of rows_, once measured
     // A window created while the editor sorts fields keeps its rows in name order.
     const bool sortedRows_;
     bool active_ = false;

@@ -11,13 +11,14 @@
 
 struct IVLImageListRenderer;
 
-namespace linkeditor {
+namespace linkeditor
+{
 
 class TableWindow;
 
 class TableWindowHost
 {
-public:
+  public:
     virtual ~TableWindowHost() = default;
     // `window` becomes the active table; null deactivates every table.
     virtual void ActivateTable(TableWindow* window) = 0;

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
-namespace schemamodel {
+namespace schemamodel
+{
 
-namespace {
+namespace
+{
 
 constexpr HRESULT DATA_S_SAMEFORMATETC = 0x00040130;
 constexpr HRESULT OLE_E_ADVISENOTSUPPORTED = static_cast<HRESULT>(0x80040003);
@@ -24,7 +26,7 @@ bool Ours(const FORMATETC* format)
 
 class ItemDataObject : public com::ObjectRoot, public IDataObject
 {
-public:
+  public:
     void* FindInterface(REFIID iid) { return com::FindIn<ItemDataObject, IDataObject>(this, iid); }
 
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override

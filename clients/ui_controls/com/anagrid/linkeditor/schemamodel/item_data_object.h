@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace schemamodel {
+namespace schemamodel
+{
 
 // "table" or "table\nfield".
 CComPtr<IDataObject> MakeItemDataObject(const std::u16string& text);

@@ -2,9 +2,11 @@
 
 #include "vl_collection.h"
 
-namespace schemamodel {
+namespace schemamodel
+{
 
-namespace {
+namespace
+{
 
 HRESULT CopyText(const std::u16string& text, BSTR* out)
 {
@@ -14,14 +16,12 @@ HRESULT CopyText(const std::u16string& text, BSTR* out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-template <class I>
-HRESULT CopyObject(const CComPtr<I>& object, I** out)
+template <class I> HRESULT CopyObject(const CComPtr<I>& object, I** out)
 {
     return object.CopyTo(out);
 }
 
-template <class T, class I>
-CComPtr<I> MakeObject(com::Object<T>*& instance)
+template <class T, class I> CComPtr<I> MakeObject(com::Object<T>*& instance)
 {
     instance = nullptr;
     if (FAILED(com::Object<T>::Make(&instance)) || !instance)
@@ -42,8 +42,14 @@ CComPtr<IVLField> SchemaField::Make(std::u16string table, std::u16string column)
     return result;
 }
 
-HRESULT SchemaField::get_FieldId(BSTR* id) { return CopyText(table + u"." + column, id); }
-HRESULT SchemaField::get_FieldName(BSTR* name) { return CopyText(column, name); }
+HRESULT SchemaField::get_FieldId(BSTR* id)
+{
+    return CopyText(table + u"." + column, id);
+}
+HRESULT SchemaField::get_FieldName(BSTR* name)
+{
+    return CopyText(column, name);
+}
 
 CComPtr<IVLTable> SchemaTable::Make(std::u16string name, const std::vector<std::u16string>& columns)
 {
@@ -57,10 +63,22 @@ CComPtr<IVLTable> SchemaTable::Make(std::u16string name, const std::vector<std::
     return result;
 }
 
-HRESULT SchemaTable::get_TableId(BSTR* id) { return CopyText(name, id); }
-HRESULT SchemaTable::get_TableName(BSTR* text) { return CopyText(name, text); }
-HRESULT SchemaTable::get_TableFields(IVLCollection** out) { return CopyObject(fields, out); }
-HRESULT SchemaTable::get_TableDim(BSTR* out) { return CopyText(dim, out); }
+HRESULT SchemaTable::get_TableId(BSTR* id)
+{
+    return CopyText(name, id);
+}
+HRESULT SchemaTable::get_TableName(BSTR* text)
+{
+    return CopyText(name, text);
+}
+HRESULT SchemaTable::get_TableFields(IVLCollection** out)
+{
+    return CopyObject(fields, out);
+}
+HRESULT SchemaTable::get_TableDim(BSTR* out)
+{
+    return CopyText(dim, out);
+}
 
 HRESULT SchemaTable::put_TableDim(BSTR text)
 {
@@ -79,15 +97,27 @@ CComPtr<IVLLink> SchemaLink::Make(IVLField* from, IVLField* to)
     return result;
 }
 
-HRESULT SchemaLink::get_FromField(IVLField** field) { return CopyObject(from, field); }
-HRESULT SchemaLink::get_ToField(IVLField** field) { return CopyObject(to, field); }
+HRESULT SchemaLink::get_FromField(IVLField** field)
+{
+    return CopyObject(from, field);
+}
+HRESULT SchemaLink::get_ToField(IVLField** field)
+{
+    return CopyObject(to, field);
+}
 
 HRESULT SchemaLink::get_ArrowDirection(VLLinkArrowDirection* direction)
 {
     return direction ? (*direction = vlArrowOneWay, S_OK) : E_POINTER;
 }
 
-SchemaTable* AsSchemaTable(IUnknown* object) { return dynamic_cast<SchemaTable*>(object); }
-SchemaField* AsSchemaField(IUnknown* object) { return dynamic_cast<SchemaField*>(object); }
+SchemaTable* AsSchemaTable(IUnknown* object)
+{
+    return dynamic_cast<SchemaTable*>(object);
+}
+SchemaField* AsSchemaField(IUnknown* object)
+{
+    return dynamic_cast<SchemaField*>(object);
+}
 
 } // namespace schemamodel

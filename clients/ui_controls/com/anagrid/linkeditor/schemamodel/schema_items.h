@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
-namespace schemamodel {
+namespace schemamodel
+{
 
 using namespace linkeditor;
 
-class SchemaField : public com::ObjectRoot, public com::DispatchImpl<IVLField, vlFieldTable>, public IVLObjectWithID
+class SchemaField : public com::ObjectRoot,
+                    public com::DispatchImpl<IVLField, vlFieldTable>,
+                    public IVLObjectWithID
 {
-public:
+  public:
     void* FindInterface(REFIID iid)
     {
         return com::FindIn<SchemaField, IVLField, com::Via<IDispatch, IVLField>, IVLObjectWithID>(this, iid);
@@ -32,9 +35,11 @@ public:
     std::u16string column;
 };
 
-class SchemaTable : public com::ObjectRoot, public com::DispatchImpl<IVLTable, vlTableTable>, public IVLObjectWithID
+class SchemaTable : public com::ObjectRoot,
+                    public com::DispatchImpl<IVLTable, vlTableTable>,
+                    public IVLObjectWithID
 {
-public:
+  public:
     void* FindInterface(REFIID iid)
     {
         return com::FindIn<SchemaTable, IVLTable, com::Via<IDispatch, IVLTable>, IVLObjectWithID>(this, iid);
@@ -56,8 +61,11 @@ public:
 
 class SchemaLink : public com::ObjectRoot, public com::DispatchImpl<IVLLink, vlLinkTable>
 {
-public:
-    void* FindInterface(REFIID iid) { return com::FindIn<SchemaLink, IVLLink, com::Via<IDispatch, IVLLink>>(this, iid); }
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<SchemaLink, IVLLink, com::Via<IDispatch, IVLLink>>(this, iid);
+    }
     static CComPtr<IVLLink> Make(IVLField* from, IVLField* to);
 
     HRESULT get_FromField(IVLField** field) override;

@@ -7,12 +7,20 @@
 #include "dao/dao.h"
 #include "dao/query.h"
 
-namespace schemamodel {
+namespace schemamodel
+{
 
-namespace {
+namespace
+{
 
-std::u16string ToU16(const QString& text) { return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
-std::u16string ToU16(BSTR text) { return std::u16string(text ? text : u"", SysStringLen(text)); }
+std::u16string ToU16(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+}
+std::u16string ToU16(BSTR text)
+{
+    return std::u16string(text ? text : u"", SysStringLen(text));
+}
 
 HRESULT CopyText(const std::u16string& text, BSTR* out)
 {
@@ -32,7 +40,10 @@ CComBSTR TableIdOf(IVLTable* table)
 
 } // namespace
 
-SchemaModel::SchemaModel() { events_ = &AddConnectionPoint(DIID__ILinkEditorModelEvents); }
+SchemaModel::SchemaModel()
+{
+    events_ = &AddConnectionPoint(DIID__ILinkEditorModelEvents);
+}
 
 CComPtr<ILinkEditorModel> SchemaModel::Open(const QString& path, const QStringList& shown, SchemaModel** self,
                                             QString* error)
@@ -42,7 +53,8 @@ CComPtr<ILinkEditorModel> SchemaModel::Open(const QString& path, const QStringLi
         return {};
     CComPtr<ILinkEditorModel> result(static_cast<ILinkEditorModel*>(model));
     if (FAILED(com::Create<CVLCollection>(nullptr, IVLCollection::iid, model->tables_.out())) ||
-        FAILED(com::Create<CVLCollection>(nullptr, IVLCollection::iid, model->links_.out())) || !model->Read(path, error))
+        FAILED(com::Create<CVLCollection>(nullptr, IVLCollection::iid, model->links_.out())) ||
+        !model->Read(path, error))
         return {};
     for (const auto& [name, columns] : model->schema_)
         if (shown.isEmpty() || shown.contains(QString::fromUtf16(name.data(), qsizetype(name.size()))))
@@ -64,18 +76,18 @@ bool SchemaModel::Read(const QString& path, QString* error)
 {
     try {
         const std::shared_ptr<dao::Database> db = dao::OpenDatabase(path, {}, dao::Access::ReadOnly);
-        dao::Query columns = db->Prepare(
-            "SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
-            "WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-            "ORDER BY m.rowid, c.cid");
+        dao::Query columns =
+            db->Prepare("SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+                        "WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                        "ORDER BY m.rowid, c.cid");
         while (columns.next())
             schema_[ToU16(columns.text(0))].push_back(ToU16(columns.text(1)));
         // Keys in the order of their tables' names, each table's in its own order.
         std::map<std::u16string, std::vector<ForeignKey>> keysOf;
-        dao::Query keys = db->Prepare(
-            "SELECT m.name, k.\"table\", k.\"from\", k.\"to\" "
-            "FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS k "
-            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY m.rowid, k.id, k.seq");
+        dao::Query keys = db->Prepare("SELECT m.name, k.\"table\", k.\"from\", k.\"to\" "
+                                      "FROM sqlite_master AS m, pragma_foreign_key_list(m.name) AS k "
+                                      "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                      "ORDER BY m.rowid, k.id, k.seq");
         while (keys.next()) {
             const std::u16string child = ToU16(keys.text(0));
             keysOf[child].push_back({ToU16(keys.text(1)), ToU16(keys.text(3)), child, ToU16(keys.text(2))});
@@ -140,7 +152,8 @@ HRESULT SchemaModel::Fire(DISPID id, IUnknown* argument)
     VARIANT value;
     value.vt = VT_DISPATCH;
     value.pdispVal = object.get();
-    return com::FireEvent(events_->Sinks(), id, argument ? std::span<VARIANT>(&value, 1) : std::span<VARIANT>());
+    return com::FireEvent(events_->Sinks(), id,
+                          argument ? std::span<VARIANT>(&value, 1) : std::span<VARIANT>());
 }
 
 HRESULT SchemaModel::Answer(const char* call, const Verdict& verdict, BSTR* message)
@@ -244,7 +257,10 @@ HRESULT SchemaModel::AddTableObject(IDataObject* data)
     return ShowTable(name);
 }
 
-HRESULT SchemaModel::QueryRemoveTable(IVLTable*, BSTR* message) { return Answer("QueryRemoveTable", consent.removeTable, message); }
+HRESULT SchemaModel::QueryRemoveTable(IVLTable*, BSTR* message)
+{
+    return Answer("QueryRemoveTable", consent.removeTable, message);
+}
 
 HRESULT SchemaModel::RemoveTable(IVLTable* table)
 {
@@ -253,7 +269,10 @@ HRESULT SchemaModel::RemoveTable(IVLTable* table)
     return HideTable(ToU16(id.get()));
 }
 
-HRESULT SchemaModel::QueryAddLink(IUnknown*, IUnknown*, BSTR* message) { return Answer("QueryAddLink", consent.addLink, message); }
+HRESULT SchemaModel::QueryAddLink(IUnknown*, IUnknown*, BSTR* message)
+{
+    return Answer("QueryAddLink", consent.addLink, message);
+}
 
 HRESULT SchemaModel::AddLink(IUnknown* from, IUnknown* to)
 {
@@ -269,7 +288,10 @@ HRESULT SchemaModel::AddLink(IUnknown* from, IUnknown* to)
     return Fire(kOnAddLink, link.get());
 }
 
-HRESULT SchemaModel::QueryRemoveLink(IUnknown*, BSTR* message) { return Answer("QueryRemoveLink", consent.removeLink, message); }
+HRESULT SchemaModel::QueryRemoveLink(IUnknown*, BSTR* message)
+{
+    return Answer("QueryRemoveLink", consent.removeLink, message);
+}
 
 HRESULT SchemaModel::RemoveLink(IUnknown* link)
 {
@@ -332,6 +354,9 @@ HRESULT SchemaModel::GetFieldIdOfDataObject(IDataObject* data, BSTR* tableId, BS
     return CopyText(text.substr(split + 1), fieldId);
 }
 
-HRESULT SchemaModel::Cleanup() { return S_OK; }
+HRESULT SchemaModel::Cleanup()
+{
+    return S_OK;
+}
 
 } // namespace schemamodel

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace schemamodel {
+namespace schemamodel
+{
 
 struct Verdict {
     HRESULT result = S_OK;
@@ -38,12 +39,12 @@ class SchemaModel : public com::ObjectRoot,
                     public com::DispatchImpl<ILinkEditorModel, linkEditorModelTable>,
                     public com::BasicConnectionPointContainerImpl<com::ObjectRoot>
 {
-public:
+  public:
     SchemaModel();
     void* FindInterface(REFIID iid)
     {
-        return com::FindIn<SchemaModel, ILinkEditorModel, com::Via<IDispatch, ILinkEditorModel>, IConnectionPointContainer>(
-            this, iid);
+        return com::FindIn<SchemaModel, ILinkEditorModel, com::Via<IDispatch, ILinkEditorModel>,
+                           IConnectionPointContainer>(this, iid);
     }
 
     // Reads the database's schema; `shown` names the tables the diagram starts with (all
@@ -83,7 +84,7 @@ public:
     HRESULT GetFieldIdOfDataObject(IDataObject* data, BSTR* tableId, BSTR* fieldId) override;
     HRESULT Cleanup() override;
 
-private:
+  private:
     struct ForeignKey {
         std::u16string parent, parentColumn, child, childColumn;
     };
@@ -93,7 +94,7 @@ private:
     HRESULT Fire(DISPID id, IUnknown* argument);
     LONG IndexOfTable(const std::u16string& name) const;
 
-    std::map<std::u16string, std::vector<std::u16string>> schema_;   // table -> columns
+    std::map<std::u16string, std::vector<std::u16string>> schema_; // table -> columns
     std::vector<ForeignKey> foreignKeys_;
     CComPtr<IVLCollection> tables_;
     CComPtr<IVLCollection> links_;

@@ -39,7 +39,8 @@ class Callback : public DropTargetInterfaceEx
     Callback(std::vector<std::string>* log, bool wantsScroll) : log_(log), wants_(wantsScroll) {}
     HRESULT DragOver(DWORD, LONG, LONG, DWORD* effect) override
     {
-        log_->push_back(std::string("over") + (Window() ? "" : " without window") + (DataObject() ? "" : " without data"));
+        log_->push_back(std::string("over") + (Window() ? "" : " without window") +
+                        (DataObject() ? "" : " without data"));
         *effect = DROPEFFECT_COPY;
         return S_OK;
     }
@@ -120,9 +121,7 @@ TEST_F(dropTarget, CursorRestingAtAnEdgeScrollsALineEachInterval)
         {"the right and bottom edges, 11 px inside",
          {{89, 69, 1000}, {89, 69, 1060}},
          {"over", "[", "right", "down", "]", "over"}},
-        {"12 px inside is outside every zone",
-         {{12, 40, 1000}, {12, 40, 1100}},
-         {"over", "over"}},
+        {"12 px inside is outside every zone", {{12, 40, 1000}, {12, 40, 1100}}, {"over", "over"}},
         {"leaving the zone and coming back restarts the wait",
          {{5, 40, 1000}, {50, 40, 1040}, {5, 40, 1060}, {5, 40, 1100}, {5, 40, 1111}},
          {"over", "over", "over", "over", "[", "left", "]", "over"}},

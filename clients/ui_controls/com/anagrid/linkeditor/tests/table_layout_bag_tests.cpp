@@ -55,7 +55,10 @@ class Surface : public TableLayoutSurface
     IVLTable* Table(size_t i) const override { return windows[i].table; }
     Rect TableRect(size_t i) const override { return windows[i].rect; }
     Rect FullSize(size_t i) const override { return windows[i].full; }
-    void ScrollTo(int x, int y) override { log.push_back("scroll " + std::to_string(x) + "," + std::to_string(y)); }
+    void ScrollTo(int x, int y) override
+    {
+        log.push_back("scroll " + std::to_string(x) + "," + std::to_string(y));
+    }
     void ResetSurface() override
     {
         extentBottom = 0;
@@ -65,7 +68,10 @@ class Surface : public TableLayoutSurface
     void ExtendExtent(const Rect& rect) override { extentBottom = std::max(extentBottom, rect.bottom); }
     void RememberRect(size_t i) override { log.push_back("remember " + std::to_string(i)); }
     void CommitRect(size_t i) override { log.push_back("commit " + std::to_string(i)); }
-    void SetFullSize(size_t i, int width, int height) override { windows[i].full = Rect::FromSize(0, 0, width, height); }
+    void SetFullSize(size_t i, int width, int height) override
+    {
+        windows[i].full = Rect::FromSize(0, 0, width, height);
+    }
     void Minimize(size_t i) override
     {
         windows[i].shrunk = true;
@@ -138,9 +144,9 @@ TEST(tableLayoutBag, SavedPlacesComeBackAndNewTablesGoBelow)
     EXPECT_EQ(surface.windows[1].rect, Rect::FromSize(300, 40, 150, 200));
     EXPECT_EQ(surface.windows[2].rect, Rect::FromSize(40, 400, 170, 115));
     EXPECT_EQ(surface.windows[3].rect, linkdiagram::DefaultTableRect(515)) << "below all others";
-    EXPECT_EQ(surface.log, (std::vector<std::string>{"scroll 0,0", "reset", "remember 0", "commit 0", "remember 1",
-                                                     "commit 1", "remember 2", "commit 2", "commit 3", "scroll 0,0",
-                                                     "clear"}));
+    EXPECT_EQ(surface.log, (std::vector<std::string>{"scroll 0,0", "reset", "remember 0", "commit 0",
+                                                     "remember 1", "commit 1", "remember 2", "commit 2",
+                                                     "commit 3", "scroll 0,0", "clear"}));
 }
 
 TEST(tableLayoutBag, EachSavedValueAsItIsRead)
@@ -152,7 +158,8 @@ TEST(tableLayoutBag, EachSavedValueAsItIsRead)
         Rect expected;
     } cases[] = {
         {"four numbers", CComVariant(u"10,20,130,190"), Rect::FromSize(20, 10, 170, 120)},
-        {"two numbers: the others 0, sides at least the smallest", CComVariant(u"10,20"), Rect{20, 10, 25, 15}},
+        {"two numbers: the others 0, sides at least the smallest", CComVariant(u"10,20"),
+         Rect{20, 10, 25, 15}},
         {"blanks, a sign and a word", CComVariant(u" 7 , -3 ,x,40"), Rect{-3, 7, 40, 12}},
         {"far beyond the surface", CComVariant(u"99999999999,0,99999999999,10"),
          Rect{0, linkdiagram::kLargestTableCoordinate, 10, linkdiagram::kLargestTableCoordinate + 5}},

@@ -17,7 +17,9 @@ using namespace linkeditor;
 
 // A field that also answers by IVLObjectWithID (its id may differ from its FieldId, or
 // be missing: a null id).
-class TestField : public com::ObjectRoot, public com::DispatchImpl<IVLField, vlFieldTable>, public IVLObjectWithID
+class TestField : public com::ObjectRoot,
+                  public com::DispatchImpl<IVLField, vlFieldTable>,
+                  public IVLObjectWithID
 {
   public:
     void* FindInterface(REFIID iid)
@@ -44,7 +46,10 @@ class TestField : public com::ObjectRoot, public com::DispatchImpl<IVLField, vlF
 class TestTable : public com::ObjectRoot, public com::DispatchImpl<IVLTable, vlTableTable>
 {
   public:
-    void* FindInterface(REFIID iid) { return com::FindIn<TestTable, IVLTable, com::Via<IDispatch, IVLTable>>(this, iid); }
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<TestTable, IVLTable, com::Via<IDispatch, IVLTable>>(this, iid);
+    }
     HRESULT get_TableId(BSTR* id) override
     {
         *id = tableId ? SysAllocStringLen(tableId->data(), UINT(tableId->size())) : nullptr;
@@ -58,8 +63,7 @@ class TestTable : public com::ObjectRoot, public com::DispatchImpl<IVLTable, vlT
     HRESULT idResult = S_OK;
 };
 
-template <class T>
-CComPtr<IUnknown> Make(T** object)
+template <class T> CComPtr<IUnknown> Make(T** object)
 {
     com::Object<T>* made = nullptr;
     EXPECT_EQ(com::Object<T>::Make(&made), S_OK);

@@ -80,10 +80,15 @@ TEST(LinkEditorTypeTables, InterfacesHaveTheContractsIdsMembersAndKinds)
           {u"Remove", 10007, Call},
           {u"RemoveAll", 10008, Call},
           {u"Insert", 10009, Call}}},
-        {vlFieldTable, "{59724DF9-76D2-11D3-9074-00A0C9E71419}", {{u"FieldId", 1001, Get}, {u"FieldName", 1002, Get}}},
+        {vlFieldTable,
+         "{59724DF9-76D2-11D3-9074-00A0C9E71419}",
+         {{u"FieldId", 1001, Get}, {u"FieldName", 1002, Get}}},
         {vlTableTable,
          "{59724DFF-76D2-11D3-9074-00A0C9E71419}",
-         {{u"TableId", 2001, Get}, {u"TableName", 2002, Get}, {u"TableFields", 2003, Get}, {u"TableDim", 2004, Get | Put}}},
+         {{u"TableId", 2001, Get},
+          {u"TableName", 2002, Get},
+          {u"TableFields", 2003, Get},
+          {u"TableDim", 2004, Get | Put}}},
         {vlLinkTable,
          "{59724DFB-76D2-11D3-9074-00A0C9E71419}",
          {{u"FromField", 3001, Get}, {u"ToField", 3002, Get}, {u"ArrowDirection", 3003, Get}}},
@@ -292,8 +297,8 @@ TEST(LinkEditorTypeTables, LateBoundObjectArgumentsArriveAsTheMembersInterface)
         if (c.argument)
             c.argument->QueryInterface(IDispatch::iid, reinterpret_cast<void**>(&arguments[1].pdispVal));
         DISPPARAMS params{arguments, nullptr, 2, 0};
-        EXPECT_EQ(model.Invoke(DISPID_VL_QUERYREMOVETABLE, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
-                               nullptr),
+        EXPECT_EQ(model.Invoke(DISPID_VL_QUERYREMOVETABLE, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                               nullptr, nullptr),
                   c.result);
         EXPECT_EQ(model.reached, c.reached);
         EXPECT_EQ(model.asked, c.asked);

@@ -65,23 +65,40 @@ TEST(VLCollection, IndexRulesOfEveryMember)
         std::vector<IUnknown*> (*expected)(IUnknown* a, IUnknown* b, IUnknown* x);
     } cases[] = {
         {"insert at Count appends", [](IVLCollection* c, IUnknown* x) { return c->Insert(2, x); }, S_OK,
-         [](IUnknown* a, IUnknown* b, IUnknown* x) { return std::vector{a, b, x}; }},
+         [](IUnknown* a, IUnknown* b, IUnknown* x) {
+             return std::vector{a, b, x};
+         }},
         {"insert at 0 goes first", [](IVLCollection* c, IUnknown* x) { return c->Insert(0, x); }, S_OK,
-         [](IUnknown* a, IUnknown* b, IUnknown* x) { return std::vector{x, a, b}; }},
+         [](IUnknown* a, IUnknown* b, IUnknown* x) {
+             return std::vector{x, a, b};
+         }},
         {"insert past Count", [](IVLCollection* c, IUnknown* x) { return c->Insert(3, x); }, E_INVALIDARG,
-         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+         [](IUnknown* a, IUnknown* b, IUnknown*) {
+             return std::vector{a, b};
+         }},
         {"insert below 0", [](IVLCollection* c, IUnknown* x) { return c->Insert(-1, x); }, E_INVALIDARG,
-         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
-        {"remove the first moves the rest down", [](IVLCollection* c, IUnknown*) { return c->Remove(0); }, S_OK,
-         [](IUnknown*, IUnknown* b, IUnknown*) { return std::vector{b}; }},
+         [](IUnknown* a, IUnknown* b, IUnknown*) {
+             return std::vector{a, b};
+         }},
+        {"remove the first moves the rest down", [](IVLCollection* c, IUnknown*) { return c->Remove(0); },
+         S_OK, [](IUnknown*, IUnknown* b, IUnknown*) { return std::vector{b}; }},
         {"remove -1", [](IVLCollection* c, IUnknown*) { return c->Remove(-1); }, E_INVALIDARG,
-         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+         [](IUnknown* a, IUnknown* b, IUnknown*) {
+             return std::vector{a, b};
+         }},
         {"remove at Count", [](IVLCollection* c, IUnknown*) { return c->Remove(2); }, E_INVALIDARG,
-         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+         [](IUnknown* a, IUnknown* b, IUnknown*) {
+             return std::vector{a, b};
+         }},
         {"replace an item", [](IVLCollection* c, IUnknown* x) { return c->put_Item(1, x); }, S_OK,
-         [](IUnknown* a, IUnknown*, IUnknown* x) { return std::vector{a, x}; }},
-        {"replace past the end", [](IVLCollection* c, IUnknown* x) { return c->put_Item(2, x); }, DISP_E_BADINDEX,
-         [](IUnknown* a, IUnknown* b, IUnknown*) { return std::vector{a, b}; }},
+         [](IUnknown* a, IUnknown*, IUnknown* x) {
+             return std::vector{a, x};
+         }},
+        {"replace past the end", [](IVLCollection* c, IUnknown* x) { return c->put_Item(2, x); },
+         DISP_E_BADINDEX,
+         [](IUnknown* a, IUnknown* b, IUnknown*) {
+             return std::vector{a, b};
+         }},
         {"remove all", [](IVLCollection* c, IUnknown*) { return c->RemoveAll(); }, S_OK,
          [](IUnknown*, IUnknown*, IUnknown*) { return std::vector<IUnknown*>{}; }},
     };
@@ -203,7 +220,9 @@ TEST(VLCollection, FindIndexOfByIdFollowsChangedItemsAndIds)
         {"as added", [] {}, {{u"a", 0}, {u"b", 1}, {u"c", 2}}},
         {"an item's id changed", [&] { b->objectId = u"z"; }, {{u"b", -1}, {u"z", 1}}},
         {"the first removed", [&] { collection->Remove(0); }, {{u"a", -1}, {u"z", 0}, {u"c", 1}}},
-        {"an equal id inserted first", [&] { collection->Insert(0, Field(u"c", u"c")); }, {{u"c", 0}, {u"z", 1}}},
+        {"an equal id inserted first",
+         [&] { collection->Insert(0, Field(u"c", u"c")); },
+         {{u"c", 0}, {u"z", 1}}},
         {"an item replaced", [&] { collection->put_Item(0, Field(u"q", u"q")); }, {{u"q", 0}, {u"c", 2}}},
         {"an equal id added last", [&] { collection->Add(Field(u"q", u"q")); }, {{u"q", 0}}},
         {"an id taken by another item", [&] { b->objectId = u"q"; }, {{u"q", 0}, {u"z", -1}}},
@@ -252,10 +271,13 @@ TEST(VLCollection, LateBoundCallsReachTheCollection)
     argument.vt = VT_UNKNOWN;
     argument.punkVal = a;
     DISPPARAMS params{&argument, nullptr, 1, 0};
-    EXPECT_EQ(dispatch->Invoke(DISPID_VLC_ADD, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(
+        dispatch->Invoke(DISPID_VLC_ADD, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+        S_OK);
     CComVariant count;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    EXPECT_EQ(dispatch->Invoke(DISPID_VLC_COUNT, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &count, nullptr, nullptr),
+    EXPECT_EQ(dispatch->Invoke(DISPID_VLC_COUNT, GUID_NULL, 0, DISPATCH_PROPERTYGET, &none, &count, nullptr,
+                               nullptr),
               S_OK);
     EXPECT_EQ(count.vt, VT_I4);
     EXPECT_EQ(count.lVal, 1);

@@ -1,7 +1,7 @@
 // ExcelOpenerObj's summary and open-report members through the module: documents written
 // by the test read by handle, the thumbnail buffer bound by the sizes passed in, and Cancel.
-#include "registry_fixture.h"
 #include "registered_module.h"
+#include "registry_fixture.h"
 
 #include "clipboard/excel_opener.h"
 #include "docsummary/testing/fixture_writer.h"
@@ -25,18 +25,21 @@
 
 using namespace docsummary::testing;
 
-namespace {
+namespace
+{
 
 class OpenerDocuments : public FreshRegistry
 {
-protected:
+  protected:
     void SetUp() override
     {
         FreshRegistry::SetUp();
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
         module_ = LoadRegisteredModule(ANAGRID_MODULE);
         ASSERT_NE(module_, nullptr);
-        ASSERT_EQ(CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out()), S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out()),
+            S_OK);
 
         QImage pixels(3, 2, QImage::Format_RGB32);
         pixels.fill(qRgb(10, 200, 30));
@@ -55,7 +58,8 @@ protected:
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
     static BSTR Bstr(const QString& text)
     {
-        return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), static_cast<UINT>(text.size()));
+        return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()),
+                                 static_cast<UINT>(text.size()));
     }
 
     QTemporaryDir folder;
@@ -90,7 +94,8 @@ TEST_F(OpenerDocuments, SummaryMembersReadByHandle)
     EXPECT_EQ(height, 2);
     std::vector<ULONG> pixels(6, 0);
     EXPECT_EQ(opener->ReadOLEDocumentSummaryThumbNail(id, &width, &height, pixels.data(), &ok), S_OK);
-    EXPECT_EQ(pixels, (std::vector<ULONG>{0xFF0AC81E, 0xFF0AC81E, 0xFF0AC81E, 0xFF0AC81E, 0xFF0AC81E, 0xFFFA0000}));
+    EXPECT_EQ(pixels,
+              (std::vector<ULONG>{0xFF0AC81E, 0xFF0AC81E, 0xFF0AC81E, 0xFF0AC81E, 0xFF0AC81E, 0xFFFA0000}));
     std::vector<ULONG> untouched(6, 7);
     width = -1, height = 2;
     EXPECT_EQ(opener->ReadOLEDocumentSummaryThumbNail(id, &width, &height, untouched.data(), &ok), S_OK);

@@ -26,7 +26,8 @@
 using namespace openreport;
 using namespace docsummary::testing;
 
-namespace {
+namespace
+{
 
 QImage Checker()
 {
@@ -39,28 +40,27 @@ QImage Checker()
 
 class ReportDialog : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteCompoundDocument(path("summary.rpt"),
-                                          {{kSummaryStream, PropertySetWriter()
-                                                                .codePage(1252)
-                                                                .text(2, "Impianto uffici")
-                                                                .text(3, "")
-                                                                .text(4, "Studio Bianchi")
-                                                                .text(6, "Piano terra")
-                                                                .thumbnail(8, Dib24(Checker()))
-                                                                .bytes()}}));
+        ASSERT_TRUE(
+            WriteCompoundDocument(path("summary.rpt"), {{kSummaryStream, PropertySetWriter()
+                                                                             .codePage(1252)
+                                                                             .text(2, "Impianto uffici")
+                                                                             .text(3, "")
+                                                                             .text(4, "Studio Bianchi")
+                                                                             .text(6, "Piano terra")
+                                                                             .thumbnail(8, Dib24(Checker()))
+                                                                             .bytes()}}));
         ASSERT_TRUE(WriteCompoundDocument(path("plain.rpt"), {{"Contents", {1, 2, 3}}}));
-        ASSERT_TRUE(WriteCompoundDocument(path("textonly.rpt"),
-                                          {{kSummaryStream, PropertySetWriter().text(2, "Solo testo").bytes()}}));
+        ASSERT_TRUE(WriteCompoundDocument(
+            path("textonly.rpt"), {{kSummaryStream, PropertySetWriter().text(2, "Solo testo").bytes()}}));
         ASSERT_TRUE(WriteCompoundDocument(path("empty.rpt"),
                                           {{kSummaryStream, PropertySetWriter().text(2, "").bytes()}}));
     }
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
 
-    template <typename T>
-    static T* child(QFileDialog* dialog, const char* name)
+    template <typename T> static T* child(QFileDialog* dialog, const char* name)
     {
         return dialog->findChild<T*>(QString::fromLatin1(name));
     }
@@ -90,7 +90,8 @@ TEST_F(ReportDialog, SummaryPaneShowsTheTextsOrTheMessage)
     QFileDialog* dialog = report.dialog();
     dialog->resize(700, 100);
     dialog->show();
-    EXPECT_GE(dialog->findChild<QSplitter*>(QStringLiteral("splitter"))->height(), 215); // the list's least height
+    EXPECT_GE(dialog->findChild<QSplitter*>(QStringLiteral("splitter"))->height(),
+              215); // the list's least height
     ASSERT_EQ(report.paneCommand(), kSummaryCommand);
     EXPECT_TRUE(dialog->findChild<QToolButton*>(QStringLiteral("reportSummaryButton"))->isChecked());
     auto* info = dialog->findChild<InfoWindow*>(QStringLiteral("reportInfoPane"));
@@ -101,7 +102,10 @@ TEST_F(ReportDialog, SummaryPaneShowsTheTextsOrTheMessage)
         QString message;
         QString summary;
     } cases[] = {
-        {"summary.rpt", {}, "Title:\r\nImpianto uffici\r\n\r\nAuthor:\r\nStudio Bianchi\r\n\r\nComments:\r\nPiano terra\r\n\r\n"},
+        {"summary.rpt",
+         {},
+         "Title:\r\nImpianto uffici\r\n\r\nAuthor:\r\nStudio Bianchi\r\n\r\nComments:\r\nPiano "
+         "terra\r\n\r\n"},
         {"textonly.rpt", {}, "Title:\r\nSolo testo\r\n\r\n"},
         {"empty.rpt", "Summary Info Not Available", {}},
         {"plain.rpt", "Summary Info Not Available", {}},
@@ -171,11 +175,9 @@ TEST_F(ReportDialog, FlagsChooseTheButtonsAndTheFirstPane)
         bool previewButton;
         int firstPane;
     } cases[] = {
-        {0x2003, true, true, kSummaryCommand},
-        {0x1003, true, true, kPreviewCommand},
+        {0x2003, true, true, kSummaryCommand}, {0x1003, true, true, kPreviewCommand},
         {0x1001, true, false, kNoPane}, // preview wanted but not offered
-        {0x2002, false, true, kNoPane},
-        {0x0002, false, true, kNoPane},
+        {0x2002, false, true, kNoPane},        {0x0002, false, true, kNoPane},
     };
     for (const Case& c : cases) {
         CRptDlg report(nullptr, c.flags, folder.path() + u'/', {}, {});
@@ -187,7 +189,8 @@ TEST_F(ReportDialog, FlagsChooseTheButtonsAndTheFirstPane)
         EXPECT_EQ(summary->isVisible(), c.summaryButton) << c.flags;
         EXPECT_EQ(preview->isVisible(), c.previewButton) << c.flags;
         EXPECT_EQ(report.paneCommand(), c.firstPane) << c.flags;
-        EXPECT_EQ(dialog->findChild<InfoWindow*>(QStringLiteral("reportInfoPane"))->isVisible(), c.firstPane != kNoPane);
+        EXPECT_EQ(dialog->findChild<InfoWindow*>(QStringLiteral("reportInfoPane"))->isVisible(),
+                  c.firstPane != kNoPane);
     }
 
     // Without 0x1 and 0x2 the dialog is a plain file dialog: no buttons, no pane.
@@ -229,7 +232,7 @@ TEST(ReportFilters, LineFeedSeparatedPiecesBecomeNameFilters)
     } cases[] = {
         {"Reports\n*.rpt\n\n", {"Reports (*.rpt)"}},
         {"Reports\n*.rpt\n", {"Reports (*.rpt)"}},
-        {"Reports\n*.rpt", {}},                       // the last piece has no line feed
+        {"Reports\n*.rpt", {}}, // the last piece has no line feed
         {"Reports\n*.rpt\nAll\n*.*\n", {"Reports (*.rpt)", "All (*.*)"}},
         {"Reports\n*.rpt\n\nAll\n*.*\n", {"Reports (*.rpt)"}}, // ends at the empty piece
         {"Reports\n*.rpt;*.rpx\n", {"Reports (*.rpt *.rpx)"}},

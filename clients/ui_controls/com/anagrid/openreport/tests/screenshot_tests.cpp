@@ -16,14 +16,15 @@
 using namespace openreport;
 using namespace docsummary::testing;
 
-namespace {
+namespace
+{
 
 // A floor plan drawn as a metafile: outer walls, two rooms and a unit.
 Bytes FloorPlan()
 {
     return MetafileWriter()
         .objects(3)
-        .record(0x02FA, {0, 30, 0, 0x3030, 0x30})      // dark pen
+        .record(0x02FA, {0, 30, 0, 0x3030, 0x30})                   // dark pen
         .record(0x02FC, {0, static_cast<int16_t>(0xF0E6), 0xD2, 0}) // light brush
         .record(0x02FC, {0, static_cast<int16_t>(0x8CF0), 0x28, 0}) // orange brush
         .record(0x012D, {0})
@@ -45,12 +46,13 @@ TEST(OpenReportScreenshot, PreviewPane)
     QDir().mkpath(target);
     QTemporaryDir folder;
     const QString plan = folder.filePath("Piano terra.rpt");
-    ASSERT_TRUE(WriteCompoundDocument(plan, {{kSummaryStream,
-                                              PropertySetWriter()
-                                                  .text(2, "Piano terra")
-                                                  .text(4, "Studio Bianchi")
-                                                  .thumbnail(3, MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, FloorPlan()))
-                                                  .bytes()}}));
+    ASSERT_TRUE(WriteCompoundDocument(
+        plan, {{kSummaryStream,
+                PropertySetWriter()
+                    .text(2, "Piano terra")
+                    .text(4, "Studio Bianchi")
+                    .thumbnail(3, MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, FloorPlan()))
+                    .bytes()}}));
     ASSERT_TRUE(WriteCompoundDocument(folder.filePath("Primo piano.rpt"), {{"Contents", {1}}}));
 
     for (int paneCommand : {kPreviewCommand, kSummaryCommand}) {
@@ -64,7 +66,8 @@ TEST(OpenReportScreenshot, PreviewPane)
         report.selectionChanged(plan);
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
-        dialog->grab().save(target + (paneCommand == kPreviewCommand ? "/open_report_preview.png" : "/open_report_summary.png"));
+        dialog->grab().save(target + (paneCommand == kPreviewCommand ? "/open_report_preview.png"
+                                                                     : "/open_report_summary.png"));
     }
 }
 

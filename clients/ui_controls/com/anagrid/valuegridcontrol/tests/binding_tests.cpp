@@ -54,8 +54,8 @@ class NullListener final : public ISAValueGridListener
 };
 
 const std::vector<FieldColumn> kThreeFields = {{u"Name", qzFieldValueTypeStringField},
-                                             {u"Size", qzFieldValueTypeInt32sField},
-                                             {u"Notes", qzFieldValueTypePersistentMemoField}};
+                                               {u"Size", qzFieldValueTypeInt32sField},
+                                               {u"Notes", qzFieldValueTypePersistentMemoField}};
 
 class Binding : public ::testing::Test
 {

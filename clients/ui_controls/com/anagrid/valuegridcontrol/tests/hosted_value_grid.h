@@ -37,15 +37,16 @@ namespace valuegridtest
 {
 using namespace valuegridcontrol;
 
-inline constexpr char16_t kMemo[] = u"A memo long enough to need its own window: the whole text of the field, "
-                             u"line after line, more than a cell shows.";
+inline constexpr char16_t kMemo[] =
+    u"A memo long enough to need its own window: the whole text of the field, "
+    u"line after line, more than a cell shows.";
 
 // The fixture table: text, memo, number, date, currency, and NULLs here and there.
 inline const std::vector<FieldColumn> kFixtureFields = {{u"Name", qzFieldValueTypeStringField},
-                                               {u"Notes", qzFieldValueTypePersistentMemoField},
-                                               {u"Units", qzFieldValueTypeInt32sField},
-                                               {u"Installed", qzFieldValueTypeDateField},
-                                               {u"Price", qzFieldValueTypeCurrencyField}};
+                                                        {u"Notes", qzFieldValueTypePersistentMemoField},
+                                                        {u"Units", qzFieldValueTypeInt32sField},
+                                                        {u"Installed", qzFieldValueTypeDateField},
+                                                        {u"Price", qzFieldValueTypeCurrencyField}};
 
 inline CComVariant FixtureCell(LONG row, LONG column)
 {

@@ -14,8 +14,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,17 +41,23 @@ using Bind = std::function<void(sqlite3_stmt*, int)>;
 std::vector<Bind> kindsOfValue()
 {
     std::vector<Bind> kinds;
-    const auto integer = [&](sqlite3_int64 n) { kinds.push_back([n](sqlite3_stmt* s, int i) { sqlite3_bind_int64(s, i, n); }); };
-    const auto real = [&](double d) { kinds.push_back([d](sqlite3_stmt* s, int i) { sqlite3_bind_double(s, i, d); }); };
+    const auto integer = [&](sqlite3_int64 n) {
+        kinds.push_back([n](sqlite3_stmt* s, int i) { sqlite3_bind_int64(s, i, n); });
+    };
+    const auto real = [&](double d) {
+        kinds.push_back([d](sqlite3_stmt* s, int i) { sqlite3_bind_double(s, i, d); });
+    };
     const auto text = [&](const char* t) {
         kinds.push_back([t](sqlite3_stmt* s, int i) { sqlite3_bind_text(s, i, t, -1, SQLITE_STATIC); });
     };
     kinds.push_back([](sqlite3_stmt* s, int i) { sqlite3_bind_null(s, i); });
-    for (sqlite3_int64 n : {std::numeric_limits<sqlite3_int64>::max(), std::numeric_limits<sqlite3_int64>::min(),
-                            sqlite3_int64(5000000000), sqlite3_int64(2147483648), sqlite3_int64(70000),
-                            sqlite3_int64(300), sqlite3_int64(1), sqlite3_int64(0), sqlite3_int64(-1)})
+    for (sqlite3_int64 n :
+         {std::numeric_limits<sqlite3_int64>::max(), std::numeric_limits<sqlite3_int64>::min(),
+          sqlite3_int64(5000000000), sqlite3_int64(2147483648), sqlite3_int64(70000), sqlite3_int64(300),
+          sqlite3_int64(1), sqlite3_int64(0), sqlite3_int64(-1)})
         integer(n);
-    for (double d : {3.141592653589793, 922337203685477.5807, -922337203685477.5807, 1e300, 0.1, 12.3456, 0.5})
+    for (double d :
+         {3.141592653589793, 922337203685477.5807, -922337203685477.5807, 1e300, 0.1, 12.3456, 0.5})
         real(d);
     for (const char* t : {"2024-02-29T13:30:15", "2024-02-29", "29/02/2024", "45351.5", "abc", "12abc",
                           "\xC3\xBCn\xC3\xAF \xE2\x98\x83 \xF0\x9D\x84\x9E", ""})
@@ -63,13 +69,15 @@ std::vector<Bind> kindsOfValue()
             b = static_cast<unsigned char>(generator());
         return bytes;
     }();
-    kinds.push_back([](sqlite3_stmt* s, int i) { sqlite3_bind_blob(s, i, noise.data(), int(noise.size()), SQLITE_STATIC); });
+    kinds.push_back([](sqlite3_stmt* s, int i) {
+        sqlite3_bind_blob(s, i, noise.data(), int(noise.size()), SQLITE_STATIC);
+    });
     kinds.push_back([](sqlite3_stmt* s, int i) { sqlite3_bind_zeroblob(s, i, 0); });
     return kinds;
 }
 
-constexpr const char* kColumnTypes[] = {"BOOLEAN",  "TINYINT", "SMALLINT", "INTEGER", "CURRENCY", "REAL",
-                                        "SINGLE",   "DOUBLE",  "DATETIME", "TEXT(10)", "LONGTEXT", "BLOB"};
+constexpr const char* kColumnTypes[] = {"BOOLEAN", "TINYINT", "SMALLINT", "INTEGER",  "CURRENCY", "REAL",
+                                        "SINGLE",  "DOUBLE",  "DATETIME", "TEXT(10)", "LONGTEXT", "BLOB"};
 constexpr int kColumns = int(std::size(kColumnTypes));
 
 // Whether a real is exactly the integer `n`.
@@ -89,22 +97,23 @@ bool exactInteger(double d, sqlite3_int64 n)
         return v.vt == VT_EMPTY ? ::testing::AssertionSuccess() : fail("NULL");
     case SQLITE_INTEGER: {
         const sqlite3_int64 n = sqlite3_column_int64(s, c);
-        const bool same = (v.vt == VT_I8 && v.llVal == n) || (v.vt == VT_I4 && v.lVal == n) ||
-                          (v.vt == VT_I2 && v.iVal == n) || (v.vt == VT_UI1 && v.bVal == n) ||
-                          (v.vt == VT_BOOL && (n == 0 || n == 1 || n == -1) && (v.boolVal != 0) == (n != 0)) ||
-                          (v.vt == VT_CY && n <= INT64_MAX / 10000 && n >= INT64_MIN / 10000 &&
-                           v.cyVal.int64 == n * 10000) ||
-                          (v.vt == VT_R4 && exactInteger(v.fltVal, n)) || (v.vt == VT_R8 && exactInteger(v.dblVal, n)) ||
-                          (v.vt == VT_BSTR && com::ToUtf8(Text(v)) == std::to_string(n)); // a text column
+        const bool same =
+            (v.vt == VT_I8 && v.llVal == n) || (v.vt == VT_I4 && v.lVal == n) ||
+            (v.vt == VT_I2 && v.iVal == n) || (v.vt == VT_UI1 && v.bVal == n) ||
+            (v.vt == VT_BOOL && (n == 0 || n == 1 || n == -1) && (v.boolVal != 0) == (n != 0)) ||
+            (v.vt == VT_CY && n <= INT64_MAX / 10000 && n >= INT64_MIN / 10000 &&
+             v.cyVal.int64 == n * 10000) ||
+            (v.vt == VT_R4 && exactInteger(v.fltVal, n)) || (v.vt == VT_R8 && exactInteger(v.dblVal, n)) ||
+            (v.vt == VT_BSTR && com::ToUtf8(Text(v)) == std::to_string(n)); // a text column
         return same ? ::testing::AssertionSuccess() : fail("integer " + std::to_string(n));
     }
     case SQLITE_FLOAT: {
         const double d = sqlite3_column_double(s, c);
-        const bool same = (v.vt == VT_R8 && std::memcmp(&v.dblVal, &d, sizeof d) == 0) ||
-                          (v.vt == VT_R4 && double(v.fltVal) == d) ||
-                          (v.vt == VT_CY && double(v.cyVal.int64) / 10000.0 == d &&
-                           double(v.cyVal.int64) == d * 10000.0) ||
-                          (v.vt == VT_BSTR && std::strtod(com::ToUtf8(Text(v)).c_str(), nullptr) == d);
+        const bool same =
+            (v.vt == VT_R8 && std::memcmp(&v.dblVal, &d, sizeof d) == 0) ||
+            (v.vt == VT_R4 && double(v.fltVal) == d) ||
+            (v.vt == VT_CY && double(v.cyVal.int64) / 10000.0 == d && double(v.cyVal.int64) == d * 10000.0) ||
+            (v.vt == VT_BSTR && std::strtod(com::ToUtf8(Text(v)).c_str(), nullptr) == d);
         char text[40];
         std::snprintf(text, sizeof text, "real %.17g", d);
         return same ? ::testing::AssertionSuccess() : fail(text);
@@ -186,7 +195,8 @@ class SqliteValueGrid : public HostedValueGrid
     // Rows 1 to `count` of a number and "Unit <number>".
     void makeNumbers(int count, const std::string& table = "Numbers")
     {
-        exec("CREATE TABLE " + table + " (n INTEGER, name TEXT(20));"
+        exec("CREATE TABLE " + table +
+             " (n INTEGER, name TEXT(20));"
              "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < " +
              std::to_string(count) + ") INSERT INTO " + table + " SELECT n, 'Unit ' || n FROM k");
     }
@@ -250,7 +260,8 @@ TEST_F(SqliteValueGrid, EveryCellHoldsWhatSQLiteHoldsAndTheGridShowsIt)
             if (value.vt == VT_I8)
                 EXPECT_EQ(Text(cell), com::ToUtf16(std::to_string(value.llVal)));
             else if (value.vt == (VT_ARRAY | VT_UI1))
-                EXPECT_EQ(Text(cell), u"(binary, " + com::ToUtf16(std::to_string(sqlite3_column_bytes(s, c))) +
+                EXPECT_EQ(Text(cell), u"(binary, " +
+                                          com::ToUtf16(std::to_string(sqlite3_column_bytes(s, c))) +
                                           u" bytes)");
             else
                 EXPECT_EQ(cell.vt, value.vt) << "row " << row << ", column " << kColumnTypes[c];
@@ -317,8 +328,8 @@ TEST_F(SqliteValueGrid, ACopyOfBorrowedRowsHasTheTextOfTheCellsReadOneByOne)
 // copied as a mark, with the rest of the cell and every later cell and row.
 TEST_F(SqliteValueGrid, WholeNumbersAndZeroCharactersAreShownAndCopiedWhole)
 {
-    const char* const types[] = {"NUMERIC", "DECIMAL(18,0)", "CURRENCY", "MONEY",    "SINGLE",
-                                 "INTEGER", "TINYINT",       "BOOLEAN",  "DATETIME", "LONGTEXT", ""};
+    const char* const types[] = {"NUMERIC", "DECIMAL(18,0)", "CURRENCY", "MONEY",    "SINGLE", "INTEGER",
+                                 "TINYINT", "BOOLEAN",       "DATETIME", "LONGTEXT", ""};
     const sqlite3_int64 numbers[] = {999999999999999,
                                      1000000000000000,
                                      -1000000000000001,
@@ -342,7 +353,8 @@ TEST_F(SqliteValueGrid, WholeNumbersAndZeroCharactersAreShownAndCopiedWhole)
             expected += "\"" + std::to_string(n) + "\"\t";
         }
         exec(insert + "CAST(x'610062' AS TEXT))");
-        expected += "\"a\xE2\x90\x80" "b\"\t\n";
+        expected += "\"a\xE2\x90\x80"
+                    "b\"\t\n";
     }
     auto source = query(u"SELECT * FROM Whole ORDER BY rowid");
     ASSERT_TRUE(source);
@@ -415,7 +427,8 @@ TEST_F(SqliteValueGrid, PagingToTheEndShowsNoGhostRowAndARightCounter)
         QApplication::clipboard()->clear();
         key(Qt::Key_A, Qt::ControlModifier);
         key(Qt::Key_C, Qt::ControlModifier);
-        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), total + 1) << "the header and every record";
         EXPECT_EQ(lines.last(), QStringLiteral("\"%1\"\t\"Unit %1\"\t").arg(total));
 
@@ -536,11 +549,13 @@ TEST_F(SqliteValueGrid, ACommandArrivingDuringALongOneWaitsForItOrIsStoppedWithI
         EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().prompt.toStdString();
         if (c.escape) {
             EXPECT_EQ(escape->pressed, 1);
-            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before")) << "the copy was stopped too";
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"))
+                << "the copy was stopped too";
             EXPECT_EQ(selectedRow(), 1) << "the selection is as it was";
             continue;
         }
-        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), kRecords + 1) << "the header and every record";
         EXPECT_EQ(lines.last(), QStringLiteral("\"%1\"\t\"Unit %1\"\t").arg(kRecords));
         EXPECT_EQ(counter_->text(), QStringLiteral("Record: 1/%1").arg(kRecords));

@@ -114,9 +114,10 @@ TEST_F(ValueGrids, TheThreeClassesAreServedByProgIdWithTheirInterfaces)
         {u"QuarzelReports10.CommonControl.ValueGridOnIRowset.1",
          {ISAValueGridOnIRowset::iid, IDispatch::iid, ISAValueGrid::iid, ISupportErrorInfo::iid}},
         {u"QuarzelReports10.CommonControl.CIRowsetOnValueGrid.1",
-         {IRowsetOnValueGrid::iid, IDispatch::iid, IRowset::iid, IAccessor::iid, IRowsetInfo::iid, IColumnsInfo::iid,
-          IConvertType::iid, ISupportErrorInfo::iid}},
-        {u"QuarzelReports10.CommonControl.DummyValueGrid.1", {ISAValueGrid::iid, IDummyValueGridOptions::iid}},
+         {IRowsetOnValueGrid::iid, IDispatch::iid, IRowset::iid, IAccessor::iid, IRowsetInfo::iid,
+          IColumnsInfo::iid, IConvertType::iid, ISupportErrorInfo::iid}},
+        {u"QuarzelReports10.CommonControl.DummyValueGrid.1",
+         {ISAValueGrid::iid, IDummyValueGridOptions::iid}},
     };
     for (const Case& c : cases) {
         CLSID clsid{};

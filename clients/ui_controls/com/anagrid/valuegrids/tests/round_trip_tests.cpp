@@ -21,7 +21,8 @@ std::string makeDatabase(const std::string& folder)
     const char* sql =
         "CREATE TABLE T (id LONG, yes BOOLEAN, small BYTE, short SHORT, price CURRENCY, ratio SINGLE,"
         " amount DOUBLE, made DATETIME, name TEXT(20), note MEMO);"
-        "INSERT INTO T VALUES (1, 1, 200, -300, 12.5, 0.25, 1e10, '2024-02-29T13:30:15', 'Unit', 'Long text');"
+        "INSERT INTO T VALUES (1, 1, 200, -300, 12.5, 0.25, 1e10, '2024-02-29T13:30:15', 'Unit', 'Long "
+        "text');"
         "INSERT INTO T VALUES (2, 0, 0, 0, 0, 0, 0, '1899-12-30T00:00:00', '', '');"
         "INSERT INTO T VALUES (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
         "INSERT INTO T VALUES (4, 1, 1, 1, 1, 1, 1, '2000-01-01', 'excluded', 'x');";
@@ -34,8 +35,9 @@ std::string makeDatabase(const std::string& folder)
 TEST_F(ValueGrids, EveryDeclaredTypeSurvivesTheRoundTrip)
 {
     auto sqlite = make<ISQLiteRowset>(CLSID_SQLiteRowset);
-    ASSERT_EQ(sqlite->Open(CComBSTR(makeDatabase(folder_)), CComBSTR(u"SELECT * FROM T WHERE id < ? ORDER BY id")),
-              S_OK);
+    ASSERT_EQ(
+        sqlite->Open(CComBSTR(makeDatabase(folder_)), CComBSTR(u"SELECT * FROM T WHERE id < ? ORDER BY id")),
+        S_OK);
     CComVariant limit(LONG(4));
     ASSERT_EQ(sqlite->BindParameter(1, limit), S_OK);
     auto first = gridOver(sqlite);
@@ -61,10 +63,11 @@ TEST_F(ValueGrids, EveryDeclaredTypeSurvivesTheRoundTrip)
         double number;
         const char16_t* text;
     } expected[] = {
-        {u"id", VT_I4, 1, nullptr},       {u"yes", VT_BOOL, -1, nullptr},   {u"small", VT_UI1, 200, nullptr},
-        {u"short", VT_I2, -300, nullptr}, {u"price", VT_R8, 12.5, nullptr}, {u"ratio", VT_R8, 0.25, nullptr},
-        {u"amount", VT_R8, 1e10, nullptr}, {u"made", VT_DATE, made, nullptr}, {u"name", VT_BSTR, 0, u"Unit"},
-        {u"note", VT_BSTR, 0, u"Long text"},
+        {u"id", VT_I4, 1, nullptr},        {u"yes", VT_BOOL, -1, nullptr},
+        {u"small", VT_UI1, 200, nullptr},  {u"short", VT_I2, -300, nullptr},
+        {u"price", VT_R8, 12.5, nullptr},  {u"ratio", VT_R8, 0.25, nullptr},
+        {u"amount", VT_R8, 1e10, nullptr}, {u"made", VT_DATE, made, nullptr},
+        {u"name", VT_BSTR, 0, u"Unit"},    {u"note", VT_BSTR, 0, u"Long text"},
     };
     for (LONG c = 0; c < columns; ++c) {
         EXPECT_EQ(header(first, c), expected[c].header);

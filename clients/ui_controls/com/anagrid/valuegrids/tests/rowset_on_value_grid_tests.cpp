@@ -78,8 +78,7 @@ class TextGrid : public ISAValueGrid
     HRESULT Unadvise(ISAValueGridListener*) override { return S_FALSE; }
 
   private:
-    template <class I>
-    static CComPtr<I> ValueGrids_make()
+    template <class I> static CComPtr<I> ValueGrids_make()
     {
         CComPtr<I> object;
         CoCreateInstance(CLSID_RowsetMetaData, nullptr, CLSCTX_ALL, I::iid, object.out());

@@ -28,8 +28,7 @@ class ValueGrids : public FreshRegistry
         CoUninitialize();
         FreshRegistry::TearDown();
     }
-    template <class I>
-    static CComPtr<I> make(REFCLSID clsid)
+    template <class I> static CComPtr<I> make(REFCLSID clsid)
     {
         CComPtr<I> object;
         EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, object.out()), S_OK);

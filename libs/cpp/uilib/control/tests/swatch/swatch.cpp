@@ -12,7 +12,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 using namespace com::dispatch;
 
@@ -41,15 +42,23 @@ constexpr uilib::PersistedProperty swatchProperties[] = {
     {u"Color", 1, VT_I4}, {u"Caption", 2, VT_BSTR}, {u"Font", DISPID_FONT, VT_DISPATCH, &fontPage}};
 const uilib::ControlClass swatchClass{CLSID_Swatch, DIID_SwatchEvents, swatchProperties, SIZEL{2540, 1270}};
 
-class Swatch : public com::ObjectRoot, public com::DispatchImpl<ISwatch, swatchTable>, public uilib::ControlBase
+class Swatch : public com::ObjectRoot,
+               public com::DispatchImpl<ISwatch, swatchTable>,
+               public uilib::ControlBase
 {
-public:
+  public:
     Swatch() : ControlBase(swatchClass) {}
 
     HRESULT FinalConstruct()
     {
-        FONTDESC description{sizeof(FONTDESC), const_cast<LPOLESTR>(u"Sans"), CY{100000}, FW_NORMAL,
-                             DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+        FONTDESC description{sizeof(FONTDESC),
+                             const_cast<LPOLESTR>(u"Sans"),
+                             CY{100000},
+                             FW_NORMAL,
+                             DEFAULT_CHARSET,
+                             FALSE,
+                             FALSE,
+                             FALSE};
         return OleCreateFontIndirect(&description, IFontDisp::iid, font_.out());
     }
 
@@ -70,7 +79,10 @@ public:
         FireViewChange();
         return S_OK;
     }
-    HRESULT get_Caption(BSTR* caption) override { return caption ? (*caption = caption_.Copy(), S_OK) : E_POINTER; }
+    HRESULT get_Caption(BSTR* caption) override
+    {
+        return caption ? (*caption = caption_.Copy(), S_OK) : E_POINTER;
+    }
     HRESULT put_Caption(BSTR caption) override
     {
         caption_ = CComBSTR(caption);
@@ -78,10 +90,7 @@ public:
         FireViewChange();
         return S_OK;
     }
-    HRESULT get_Font(IDispatch** font) override
-    {
-        return font_.CopyTo(font);
-    }
+    HRESULT get_Font(IDispatch** font) override { return font_.CopyTo(font); }
     HRESULT putref_Font(IDispatch* font) override
     {
         CComPtr<IFont> probe;
@@ -98,7 +107,7 @@ public:
     }
     HRESULT Click(LONG x, LONG y) override { return RaiseClicked(x, y, 1); }
 
-protected:
+  protected:
     HRESULT OnDraw(HDC dc, const RECTL& bounds) override
     {
         using namespace uilib;
@@ -139,7 +148,9 @@ protected:
             return false;
         if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const LONG button = mouse->button() == Qt::LeftButton ? 1 : mouse->button() == Qt::RightButton ? 2 : 4;
+            const LONG button = mouse->button() == Qt::LeftButton    ? 1
+                                : mouse->button() == Qt::RightButton ? 2
+                                                                     : 4;
             RaiseClicked(LONG(mouse->position().x()), LONG(mouse->position().y()), button);
             return true;
         }
@@ -152,7 +163,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     HRESULT RaiseClicked(LONG x, LONG y, LONG button)
     {
         CComVariant arguments[] = {CComVariant(x), CComVariant(y), CComVariant(button)};
@@ -167,4 +178,7 @@ private:
 
 } // namespace
 
-HRESULT CreateSwatch(IUnknown* outer, REFIID iid, void** object) { return com::Create<Swatch>(outer, iid, object); }
+HRESULT CreateSwatch(IUnknown* outer, REFIID iid, void** object)
+{
+    return com::Create<Swatch>(outer, iid, object);
+}

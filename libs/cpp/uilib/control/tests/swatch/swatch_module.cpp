@@ -5,7 +5,8 @@
 #include "com/export.h"
 #include "com/module.h"
 
-namespace {
+namespace
+{
 
 constexpr GUID LIBID_Swatch = com::Guid("6A1D37F0-5B2E-4C1A-9E11-3C5D7B9A0F04");
 
@@ -26,18 +27,34 @@ com::ObjectMapRow objectMap[] = {
 };
 
 struct Attach {
-    Attach() { swatchModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&updateRegistry)), &LIBID_Swatch); }
+    Attach()
+    {
+        swatchModule.Init(objectMap, com::ModuleOfAddress(reinterpret_cast<const void*>(&updateRegistry)),
+                          &LIBID_Swatch);
+    }
     ~Attach() { swatchModule.Term(); }
 } attach;
 
 } // namespace
 
-com::ModuleBase& com::ThisModule() { return swatchModule; }
+com::ModuleBase& com::ThisModule()
+{
+    return swatchModule;
+}
 
-COM_EXPORT HRESULT DllCanUnloadNow() { return swatchModule.GetLockCount() == 0 ? S_OK : S_FALSE; }
+COM_EXPORT HRESULT DllCanUnloadNow()
+{
+    return swatchModule.GetLockCount() == 0 ? S_OK : S_FALSE;
+}
 COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
 {
     return com::Guarded([&] { return swatchModule.GetClassObject(clsid, iid, object); });
 }
-COM_EXPORT HRESULT DllRegisterServer() { return com::Guarded([] { return swatchModule.RegisterServer(false); }); }
-COM_EXPORT HRESULT DllUnregisterServer() { return com::Guarded([] { return swatchModule.UnregisterServer(false); }); }
+COM_EXPORT HRESULT DllRegisterServer()
+{
+    return com::Guarded([] { return swatchModule.RegisterServer(false); });
+}
+COM_EXPORT HRESULT DllUnregisterServer()
+{
+    return com::Guarded([] { return swatchModule.UnregisterServer(false); });
+}

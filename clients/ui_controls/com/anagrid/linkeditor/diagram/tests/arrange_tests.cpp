@@ -11,13 +11,14 @@
 
 using namespace linkdiagram;
 
-namespace {
+namespace
+{
 
 struct ArrangeCase {
     std::string name;
     LinkList links;
-    std::vector<Point> sizes;      // width, height of tables 0, 1, ...
-    std::vector<Point> expected;   // top-left corners afterwards
+    std::vector<Point> sizes;    // width, height of tables 0, 1, ...
+    std::vector<Point> expected; // top-left corners afterwards
 };
 
 // Tables start far from any arranged place, so a table left alone is easy to see.
@@ -25,12 +26,19 @@ std::vector<Rect> StartRects(const std::vector<Point>& sizes)
 {
     std::vector<Rect> rects;
     for (size_t i = 0; i < sizes.size(); ++i)
-        rects.push_back(Rect::FromSize(900 + static_cast<int>(i) * 7, 800 + static_cast<int>(i) * 3, sizes[i].x, sizes[i].y));
+        rects.push_back(Rect::FromSize(900 + static_cast<int>(i) * 7, 800 + static_cast<int>(i) * 3,
+                                       sizes[i].x, sizes[i].y));
     return rects;
 }
 
-LinkEnds TableLink(int from, int to) { return {from, to, kTableSourceRow, kTableTargetRow}; }
-LinkEnds FieldLink(int from, int fromRow, int to, int toRow) { return {from, to, fromRow, toRow}; }
+LinkEnds TableLink(int from, int to)
+{
+    return {from, to, kTableSourceRow, kTableTargetRow};
+}
+LinkEnds FieldLink(int from, int fromRow, int to, int toRow)
+{
+    return {from, to, fromRow, toRow};
+}
 
 } // namespace
 
@@ -39,30 +47,48 @@ TEST(Arrange, TablesStandWhereTheTreeOfLinksPutsThem)
     const std::vector<ArrangeCase> cases = {
         // A(0) -> B(1); C(2) alone: C goes below the taller of A and B, B right of the wider
         // of A and C.
-        {"A to B with C alone", {TableLink(0, 1)}, {{100, 50}, {80, 70}, {120, 40}},
+        {"A to B with C alone",
+         {TableLink(0, 1)},
+         {{100, 50}, {80, 70}, {120, 40}},
          {{30, 10}, {30 + 120 + 30, 10}, {30, 10 + 70 + 10}}},
         // Parent P(0) in the first child's row: (r + r + 1) / 2 truncates to r.
-        {"two children", {TableLink(0, 1), TableLink(0, 2)}, {{100, 50}, {80, 60}, {80, 40}},
+        {"two children",
+         {TableLink(0, 1), TableLink(0, 2)},
+         {{100, 50}, {80, 60}, {80, 40}},
          {{30, 10}, {160, 10}, {160, 80}}},
-        {"three children", {TableLink(0, 1), TableLink(0, 2), TableLink(0, 3)},
-         {{100, 50}, {80, 60}, {80, 40}, {80, 30}}, {{30, 80}, {160, 10}, {160, 80}, {160, 140}}},
+        {"three children",
+         {TableLink(0, 1), TableLink(0, 2), TableLink(0, 3)},
+         {{100, 50}, {80, 60}, {80, 40}, {80, 30}},
+         {{30, 80}, {160, 10}, {160, 80}, {160, 140}}},
         // Field links order the children by the row they start from, table links first.
-        {"children in the order of their source rows", {FieldLink(0, 3, 1, 0), FieldLink(0, 1, 2, 0), TableLink(0, 3)},
-         {{100, 50}, {80, 50}, {80, 50}, {80, 50}}, {{30, 70}, {160, 130}, {160, 70}, {160, 10}}},
+        {"children in the order of their source rows",
+         {FieldLink(0, 3, 1, 0), FieldLink(0, 1, 2, 0), TableLink(0, 3)},
+         {{100, 50}, {80, 50}, {80, 50}, {80, 50}},
+         {{30, 70}, {160, 130}, {160, 70}, {160, 10}}},
         // C(2) is reached from A(0) and from B(1): it stands under A only.
-        {"second parent", {TableLink(0, 2), TableLink(1, 2)}, {{100, 50}, {100, 50}, {80, 50}},
+        {"second parent",
+         {TableLink(0, 2), TableLink(1, 2)},
+         {{100, 50}, {100, 50}, {80, 50}},
          {{30, 10}, {30, 70}, {160, 10}}},
         // B(1) and C(2) only link each other: no root reaches them, they keep their places.
-        {"cycle without a root", {TableLink(1, 2), TableLink(2, 1)}, {{100, 50}, {100, 50}, {80, 50}},
+        {"cycle without a root",
+         {TableLink(1, 2), TableLink(2, 1)},
+         {{100, 50}, {100, 50}, {80, 50}},
          {{30, 10}, {907, 803}, {914, 806}}},
         // A(0) -> B(1) -> C(2) -> B(1): the cycle is entered from A and laid out once.
-        {"cycle with an entry", {TableLink(0, 1), TableLink(1, 2), TableLink(2, 1)}, {{100, 50}, {100, 50}, {80, 50}},
+        {"cycle with an entry",
+         {TableLink(0, 1), TableLink(1, 2), TableLink(2, 1)},
+         {{100, 50}, {100, 50}, {80, 50}},
          {{30, 10}, {160, 10}, {290, 10}}},
         // Roots that start links come first, in link order, before the unlinked ones.
-        {"linked roots first", {TableLink(2, 1)}, {{100, 50}, {100, 50}, {80, 50}},
+        {"linked roots first",
+         {TableLink(2, 1)},
+         {{100, 50}, {100, 50}, {80, 50}},
          {{30, 70}, {160, 10}, {30, 10}}},
         // Tables have 5 rows: a link from row 7 leads nowhere, and B(1), its target, no root.
-        {"a link from a row past the fields", {FieldLink(0, 7, 1, 0)}, {{100, 50}, {80, 50}},
+        {"a link from a row past the fields",
+         {FieldLink(0, 7, 1, 0)},
+         {{100, 50}, {80, 50}},
          {{30, 10}, {907, 803}}},
     };
     for (const ArrangeCase& c : cases) {
@@ -107,12 +133,12 @@ TEST(LinkCycle, ALinkBackToWhatTheTargetReachesClosesACycle)
         bool cycle;
     };
     const std::vector<Case> cases = {
-        {0, 0, true},   // a table to itself
-        {2, 0, true},   // C -> A after A -> B -> C
-        {1, 0, true},   // B -> A
-        {0, 2, false},  // A -> C, a second way down
-        {3, 0, false},  // D -> A
-        {2, 3, false},  // C -> D
+        {0, 0, true},  // a table to itself
+        {2, 0, true},  // C -> A after A -> B -> C
+        {1, 0, true},  // B -> A
+        {0, 2, false}, // A -> C, a second way down
+        {3, 0, false}, // D -> A
+        {2, 3, false}, // C -> D
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));

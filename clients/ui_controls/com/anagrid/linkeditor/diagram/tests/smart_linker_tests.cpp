@@ -12,7 +12,8 @@
 
 using namespace linkdiagram;
 
-namespace {
+namespace
+{
 
 struct Added {
     int fromTable, fromField, toTable, toField;
@@ -21,7 +22,7 @@ struct Added {
 
 class ScriptedModel : public SmartLinkingHost
 {
-public:
+  public:
     std::vector<std::vector<std::u16string>> tables;
     LinkList links;
     std::function<bool(int from, int to)> consents = [](int, int) { return true; };
@@ -67,22 +68,42 @@ TEST(SmartLinking, ProposesLinksBetweenFieldsOfEqualNames)
     const std::vector<SmartCase> cases = {
         // The first table drives; a later table links from the first table of the linked
         // list that shares a name with it, tables linked earlier in the pass included.
-        {"first table drives", {{u"id", u"a"}, {u"id", u"b"}, {u"b", u"c"}, {u"x"}}, {}, std::nullopt, always,
+        {"first table drives",
+         {{u"id", u"a"}, {u"id", u"b"}, {u"b", u"c"}, {u"x"}},
+         {},
+         std::nullopt,
+         always,
          {{0, 0, 1, 0}, {1, 1, 2, 0}}},
         // Every pair of equal names of the two tables is proposed.
-        {"all equal names", {{u"id", u"code"}, {u"code", u"id"}}, {}, std::nullopt, always,
+        {"all equal names",
+         {{u"id", u"code"}, {u"code", u"id"}},
+         {},
+         std::nullopt,
+         always,
          {{0, 0, 1, 1}, {0, 1, 1, 0}}},
         {"names differ by case", {{u"ID"}, {u"id"}}, {}, std::nullopt, always, {}},
         // The model refuses A -> B; C still links from A, and B, passed over, links back to
         // A, the one linked table that no link points to.
-        {"a refusal is passed over", {{u"k", u"m"}, {u"k", u"n"}, {u"k", u"n"}}, {}, std::nullopt,
-         [](int from, int to) { return !(from == 0 && to == 1); }, {{0, 0, 2, 0}, {1, 0, 0, 0}}},
+        {"a refusal is passed over",
+         {{u"k", u"m"}, {u"k", u"n"}, {u"k", u"n"}},
+         {},
+         std::nullopt,
+         [](int from, int to) { return !(from == 0 && to == 1); },
+         {{0, 0, 2, 0}, {1, 0, 0, 0}}},
         // A -> B is there; nothing may link into C, so C links to the root A instead, and D
         // follows from C.
-        {"backward to a root", {{u"k", u"j"}, {u"j"}, {u"k", u"m"}, {u"m"}}, {{0, 1, 1, 0}}, std::nullopt,
-         [](int, int to) { return to != 2; }, {{2, 0, 0, 0}, {2, 1, 3, 0}}},
+        {"backward to a root",
+         {{u"k", u"j"}, {u"j"}, {u"k", u"m"}, {u"m"}},
+         {{0, 1, 1, 0}},
+         std::nullopt,
+         [](int, int to) { return to != 2; },
+         {{2, 0, 0, 0}, {2, 1, 3, 0}}},
         // A pending driving table links itself to a root of the linked tables first.
-        {"a driving table", {{u"k"}, {u"j"}, {u"k"}}, {{0, 1, kTableSourceRow, kTableTargetRow}}, 2, always,
+        {"a driving table",
+         {{u"k"}, {u"j"}, {u"k"}},
+         {{0, 1, kTableSourceRow, kTableTargetRow}},
+         2,
+         always,
          {{2, 0, 0, 0}}},
         {"nothing pending", {{u"k"}, {u"k"}}, {{0, 1, 0, 0}}, std::nullopt, always, {}},
     };

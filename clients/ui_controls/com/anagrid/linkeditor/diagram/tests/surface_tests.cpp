@@ -12,7 +12,7 @@ using namespace linkdiagram;
 
 TEST(TablePlace, TheKeptTextOverridesTheDefaultAsFarAsItReads)
 {
-    const Rect fallback = DefaultTableRect(125);  // 30, 135, 170 x 115
+    const Rect fallback = DefaultTableRect(125); // 30, 135, 170 x 115
     ASSERT_EQ(fallback, Rect::FromSize(30, 135, 170, 115));
     struct Case {
         std::u16string text;
@@ -44,9 +44,9 @@ TEST(SurfaceScroll, PositionsStayInTheRangeTheExtentGives)
 
     SurfaceScroll scroll;
     scroll.Resize(400, 300);
-    EXPECT_TRUE(scroll.Extend(Rect::FromSize(30, 10, 170, 500)));   // bottom 510: 22 units
+    EXPECT_TRUE(scroll.Extend(Rect::FromSize(30, 10, 170, 500))); // bottom 510: 22 units
     EXPECT_FALSE(scroll.Extend(Rect::FromSize(30, 10, 10, 10)));
-    EXPECT_EQ(scroll.ScrollTo(5, 30), (Point{0, -220}));             // clamped to (0, 22)
+    EXPECT_EQ(scroll.ScrollTo(5, 30), (Point{0, -220})); // clamped to (0, 22)
     EXPECT_EQ(scroll.Origin(), (Point{0, -220}));
     EXPECT_EQ(scroll.ToContent(Point{40, 5}), (Point{40, 225}));
     EXPECT_EQ(scroll.ScrollTo(0, 22), (Point{0, 0}));
@@ -90,8 +90,10 @@ TEST(TabOrder, TablesThenLinksThenOut)
         table = next.kind == TabTarget::Table ? next.index : -1;
         link = next.kind == TabTarget::Link ? next.index : -1;
     }
-    EXPECT_EQ(visited, (std::vector<TabTarget>{{TabTarget::Table, 0}, {TabTarget::Table, 1}, {TabTarget::Link, 0},
-                                               {TabTarget::Link, 1}, {}}));
+    EXPECT_EQ(
+        visited,
+        (std::vector<TabTarget>{
+            {TabTarget::Table, 0}, {TabTarget::Table, 1}, {TabTarget::Link, 0}, {TabTarget::Link, 1}, {}}));
     struct Case {
         std::string name;
         int tables, active, links, selected;

@@ -33,7 +33,7 @@ inline constexpr const char* kChainSchema = R"(
 
 class EditorFixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
@@ -90,13 +90,17 @@ protected:
         return self_->FindTableById(CComBSTR(name));
     }
     QRect Content(const char16_t* name) const { return self_->ContentRect(Window(name)); }
-    CComPtr<IVLField> Field(const char16_t* table, const char16_t* column) const { return schema_->Field(table, column); }
+    CComPtr<IVLField> Field(const char16_t* table, const char16_t* column) const
+    {
+        return schema_->Field(table, column);
+    }
     QWidget* Surface() const { return self_->Surface(); }
 
     // A click of the mouse on the surface at a point of its client area.
     void ClickSurface(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
-        QMouseEvent press(QEvent::MouseButtonPress, at, Surface()->mapToGlobal(at), button, button, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Surface()->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
         QApplication::sendEvent(Surface(), &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, Surface()->mapToGlobal(at), button, Qt::NoButton,
                             Qt::NoModifier);

@@ -15,10 +15,17 @@
 using linkeditor::LinkRecord;
 using linkeditor::TableWindow;
 
-namespace {
+namespace
+{
 
-CComVariant Bool(bool value) { return CComVariant(value); }
-CComVariant Text(const char16_t* text) { return CComVariant(text); }
+CComVariant Bool(bool value)
+{
+    return CComVariant(value);
+}
+CComVariant Text(const char16_t* text)
+{
+    return CComVariant(text);
+}
 
 } // namespace
 
@@ -81,7 +88,7 @@ TEST_F(EditorFixture, AClickSelectsALinkWithinTwoPixelsOfItsLine)
     };
     for (const Case c : {Case{-2, true}, Case{-3, false}, Case{2, true}, Case{3, false}, Case{0, true}}) {
         SCOPED_TRACE(c.dy);
-        ClickSurface(QPoint(0, 0) + QPoint(5, 400));  // nothing there: no link
+        ClickSurface(QPoint(0, 0) + QPoint(5, 400)); // nothing there: no link
         ASSERT_EQ(self_->SelectedRecord(), nullptr);
         ClickSurface(end + QPoint(0, c.dy));
         EXPECT_EQ(self_->SelectedRecord() == link, c.hit);
@@ -107,17 +114,28 @@ TEST_F(EditorFixture, RemovingATableAsksTheModelFirst)
     struct Case {
         const char* name;
         CComVariant table;
-        bool activeD;             // D is the active table before the call
+        bool activeD; // D is the active table before the call
         schemamodel::Verdict verdict;
         HRESULT expected;
-        int boxStyle;             // -1: no message box
+        int boxStyle; // -1: no message box
         bool removed;
     };
     const Case cases[] = {
         {"no active table", Bool(true), false, {}, S_FALSE, -1, false},
-        {"refused with a message", Bool(true), true, {S_FALSE, u"D is in use."}, S_FALSE, forms::msg::Exclamation, false},
+        {"refused with a message",
+         Bool(true),
+         true,
+         {S_FALSE, u"D is in use."},
+         S_FALSE,
+         forms::msg::Exclamation,
+         false},
         {"refused without a message", Text(u"D"), false, {E_FAIL, u""}, S_FALSE, -1, false},
-        {"a table object is no table argument", CComVariant(static_cast<IDispatch*>(nullptr)), true, {}, E_INVALIDARG, -1,
+        {"a table object is no table argument",
+         CComVariant(static_cast<IDispatch*>(nullptr)),
+         true,
+         {},
+         E_INVALIDARG,
+         -1,
          false},
         {"allowed with a message", Text(u"D"), false, {S_OK, u"D goes."}, S_OK, forms::msg::OkOnly, true},
     };
@@ -167,8 +185,11 @@ TEST_F(EditorFixture, ALinkThatWouldCloseACycleIsRefusedWhenTheModelAsks)
         schema_->ClearCalls();
         schema_->consent.options = c.options;
         const size_t before = self_->LinkRecords().size();
-        EXPECT_EQ(self_->RequestAddLink(Field(c.fromTable, c.fromColumn), Field(c.toTable, c.toColumn), false), c.added);
-        const bool asked = std::find(schema_->Calls().begin(), schema_->Calls().end(), "QueryAddLink") != schema_->Calls().end();
+        EXPECT_EQ(
+            self_->RequestAddLink(Field(c.fromTable, c.fromColumn), Field(c.toTable, c.toColumn), false),
+            c.added);
+        const bool asked = std::find(schema_->Calls().begin(), schema_->Calls().end(), "QueryAddLink") !=
+                           schema_->Calls().end();
         EXPECT_EQ(asked, c.reachesModel);
         EXPECT_EQ(self_->LinkRecords().size(), before + (c.added ? 1 : 0));
         if (!c.reachesModel) {
@@ -333,11 +354,12 @@ TEST_F(EditorFixture, DoubleClickingTheCaptionShrinksAndRestores)
     Open(kChainSchema);
     TableWindow* a = Window(u"A");
     const QPoint caption(a->width() / 2, 8);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, caption, a->mapToGlobal(caption), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, caption, a->mapToGlobal(caption), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(a, &twice);
     EXPECT_TRUE(a->IsShrunk());
-    EXPECT_EQ(a->size(), QSize(linkeditor::kShrunkWidth, linkeditor::kCaptionHeight + 2 * linkeditor::kDialogFrame));
+    EXPECT_EQ(a->size(),
+              QSize(linkeditor::kShrunkWidth, linkeditor::kCaptionHeight + 2 * linkeditor::kDialogFrame));
     QApplication::sendEvent(a, &twice);
     EXPECT_FALSE(a->IsShrunk());
     EXPECT_EQ(a->size(), QSize(170, 115));
@@ -356,7 +378,8 @@ TEST_F(EditorFixture, TheEditorsTextsAreTranslated)
     const Case cases[] = {
         {linkeditor::IDS_REMOVE_TABLE_UNDO, u"Remove Table.", u"Rimuovi tabella."},
         {linkeditor::IDS_MODEL_NOT_INSTALLED, u"Model not installed.", u"Modello non installato."},
-        {linkeditor::IDS_LINK_CYCLE, u"Link cycle will be created.", u"Verrà creato un ciclo di collegamenti."},
+        {linkeditor::IDS_LINK_CYCLE, u"Link cycle will be created.",
+         u"Verrà creato un ciclo di collegamenti."},
         {linkeditor::IDS_EDITOR_CAPTION, u"Rozida Zuzivev Iravar", u"Rozida Zuzivev Iravar"},
         {linkeditor::IDS_LOCATE_TABLE, u"Locate Table", u"Trova tabella"},
         {linkeditor::IDS_LOCATE_TABLE_DONE, u"Done", u"Fine"},
@@ -495,7 +518,8 @@ TEST_F(EditorFixture, TheViewOptionShrinksEveryTableAndKeepsFullSizes)
     }
 }
 
-namespace {
+namespace
+{
 
 // How many sinks listen to the model's events.
 int Listeners(ILinkEditorModel* model)
@@ -524,7 +548,8 @@ TEST_F(EditorFixture, TheEditorListensToOneModelAndStopsWhenItsWindowGoes)
     EXPECT_EQ(Listeners(model_.get()), 1);
     // A second model: the first one is no longer listened to.
     schemamodel::SchemaModel* second = nullptr;
-    CComPtr<ILinkEditorModel> other = schemamodel::SchemaModel::Open(folder_.filePath("schema.db"), {"D"}, &second);
+    CComPtr<ILinkEditorModel> other =
+        schemamodel::SchemaModel::Open(folder_.filePath("schema.db"), {"D"}, &second);
     ASSERT_TRUE(other);
     ASSERT_EQ(editor_->put_Model(other.get()), S_OK);
     EXPECT_EQ(Listeners(model_.get()), 0);
@@ -540,7 +565,7 @@ TEST_F(EditorFixture, LinksOfATableWindowThatWentAreDropped)
 {
     Open(kChainSchema);
     ASSERT_EQ(self_->LinkRecords().size(), 2u);
-    self_->SelectLink(self_->LinkRecords()[1].get());  // B -> C
+    self_->SelectLink(self_->LinkRecords()[1].get()); // B -> C
     self_->RemoveTableWindow(Window(u"C"));
     ASSERT_EQ(self_->LinkRecords().size(), 1u);
     EXPECT_EQ(self_->LinkRecords()[0]->target, Window(u"B"));

@@ -11,7 +11,7 @@
 
 class FieldPictures : public com::ObjectRoot, public IVLImageListRenderer
 {
-public:
+  public:
     void* FindInterface(REFIID iid) { return com::FindIn<FieldPictures, IVLImageListRenderer>(this, iid); }
     ~FieldPictures() { uilib::ImageList_Destroy(list_); }
 
@@ -27,11 +27,11 @@ public:
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setBrush(colour);
             painter.setPen(colour.darker());
-            if (colour.red() > 100) {  // a key
+            if (colour.red() > 100) { // a key
                 painter.drawEllipse(1, 4, 7, 7);
                 painter.drawRect(8, 7, 7, 2);
                 painter.drawRect(12, 9, 2, 3);
-            } else {  // lines of text
+            } else { // lines of text
                 for (int y : {3, 7, 11})
                     painter.drawRect(2, y, 12, 1);
             }
@@ -57,6 +57,6 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     uilib::HIMAGELIST list_ = 0;
 };

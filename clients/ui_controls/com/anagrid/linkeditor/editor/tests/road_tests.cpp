@@ -23,7 +23,8 @@
 
 using linkeditor::TableWindow;
 
-namespace {
+namespace
+{
 
 constexpr const char* kLooseSchema = R"(
     CREATE TABLE A(id INTEGER PRIMARY KEY, name TEXT);
@@ -42,7 +43,7 @@ QPoint RowCentre(TableWindow* window, int row)
 
 class EditorRoad : public EditorFixture
 {
-protected:
+  protected:
     void TearDown() override
     {
         uilib::SetDragScript({});
@@ -66,15 +67,15 @@ TEST_F(EditorRoad, AFieldDroppedOnAnotherTablesFieldBecomesASelectedLink)
         effects.push_back(b->SelectedRows() == std::vector<int>{1} ? "target row marked" : "no target row");
         drag.ChangeKeys(0);
     });
-    a->SelectOnly(0);  // A.id
+    a->SelectOnly(0); // A.id
     const QPoint start = a->List()->visualItemRect(a->List()->item(0)).center();
-    QMouseEvent move(QEvent::MouseMove, start, a->List()->viewport()->mapToGlobal(start), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, start, a->List()->viewport()->mapToGlobal(start), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(a->List()->viewport(), &move);
     EXPECT_EQ(effects, (std::vector<std::string>{"own row kept", "target row marked"}));
-    EXPECT_EQ(schema_->Calls(), (std::vector<std::string>{"CreateFieldDataObject", "GetFieldIdOfDataObject",
-                                                          "GetFieldIdOfDataObject", "Options", "QueryAddLink",
-                                                          "AddLink"}));
+    EXPECT_EQ(schema_->Calls(),
+              (std::vector<std::string>{"CreateFieldDataObject", "GetFieldIdOfDataObject",
+                                        "GetFieldIdOfDataObject", "Options", "QueryAddLink", "AddLink"}));
     ASSERT_EQ(self_->LinkRecords().size(), 1u);
     const linkeditor::LinkRecord* link = self_->LinkRecords()[0].get();
     EXPECT_EQ(self_->SelectedRecord(), link);
@@ -96,7 +97,7 @@ TEST_F(EditorRoad, ATableDraggedOntoAScrolledSurfaceLandsAtTheCursor)
     self_->ScrollTo(0, 3);
     CComPtr<IDataObject> data;
     ASSERT_EQ(model_->CreateTableDataObject(CComBSTR(u"D"), &data), S_OK);
-    const QPoint cursor(250, 20);  // in the surface's client area, right of the tables
+    const QPoint cursor(250, 20); // in the surface's client area, right of the tables
     bool outlined = false;
     uilib::SetDragScript([&](uilib::DragSession& drag) {
         drag.MoveTo(Surface()->mapToGlobal(cursor), uilib::MK_LBUTTON);
@@ -170,7 +171,7 @@ TEST_F(EditorRoad, LocateTableSelectsTheTableAndItsFields)
         auto* list = dialog->findChild<QListWidget*>();
         for (int i = 0; i < list->count(); ++i)
             listed.push_back(list->item(i)->text().toStdString());
-        list->setCurrentRow(0);  // "alpha"
+        list->setCurrentRow(0); // "alpha"
         chosen = self_->ActiveTable() == Window(u"alpha") &&
                  Window(u"alpha")->SelectedRows() == std::vector<int>{0, 1};
         EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
