@@ -1,7 +1,7 @@
 // The settings key driven by dispatch id as a late-bound client drives it, with arguments a
 // careful client would not pass: a key put under itself, values that must load back equal
 // after a save, names and references that cannot be stored.
-#include "anagrid_fixture.h"
+#include "settings_key_fixture.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -19,10 +19,9 @@ constexpr DISPID deleteRegistry = 1, saveToRegistry = 3, clone = 6, rootKey = 10
                  valueMember = 30, loadFromXml = 51, saveToXml = 52;
 constexpr DISPID keyCopyTo = 5, keyCompanyKey = 11, keyAddSubKey = 20, keyLongValue = 33, keyLoadSubKeys = 54;
 
-class settingsKeyLateBound : public AnagridFixture
+class settingsKeyLateBound : public SettingsKeyFixture
 {
   protected:
-    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
     static VARIANT object(IDispatch* key)
     {
         VARIANT v{};

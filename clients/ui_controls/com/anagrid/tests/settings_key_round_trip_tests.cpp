@@ -2,7 +2,7 @@
 // once, texts of every kind in every place a key keeps text, and trees as deep as a key may
 // grow. What a key takes saves and loads back equal, through XML and through the registry;
 // the rest is refused when it is put, with a description, and leaves the key as it was.
-#include "anagrid_fixture.h"
+#include "settings_key_fixture.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 #include "ruzo_zedu/lib/xml_interfaces.h"
@@ -19,18 +19,9 @@ namespace
 {
 constexpr int deepest = 84; // levels of keys below a key
 
-class settingsKeyRoundTrip : public AnagridFixture
+class settingsKeyRoundTrip : public SettingsKeyFixture
 {
   protected:
-    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
-
-    static std::u16string xmlOf(ISRegistryKey* key)
-    {
-        CComBSTR text;
-        EXPECT_EQ(key->SaveToXML(&text), S_OK);
-        return std::u16string(text.view());
-    }
-
     // The key's XML loaded into a fresh key and written again.
     std::u16string xmlAfterLoading(const std::u16string& xml)
     {

@@ -1,6 +1,6 @@
 // The settings key created from Anagrid: values and sub-keys saved to the registry as
 // text, loaded back by a fresh key, its location rules and its failures.
-#include "anagrid_fixture.h"
+#include "settings_key_fixture.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -17,10 +17,8 @@
 namespace
 {
 
-class settingsKey : public AnagridFixture
+class settingsKey : public SettingsKeyFixture
 {
-  protected:
-    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
 };
 
 std::optional<std::u16string> regText(std::u16string_view path, std::u16string_view name)

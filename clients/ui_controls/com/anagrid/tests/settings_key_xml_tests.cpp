@@ -1,7 +1,7 @@
 // The settings key written as XML and read back: the text of a new key and of a key with
 // typed values and a sub-key, a fresh key loading it equal, and documents that must be
 // refused without touching the key.
-#include "anagrid_fixture.h"
+#include "settings_key_fixture.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -24,16 +24,9 @@ constexpr char16_t rootOpen[] =
     u"xsi:type=\"QuarzelReports10.CommonControl\" version=\"2\">";
 constexpr char16_t rootClose[] = u"</QuarzelReports10.CommonControl>";
 
-class settingsKeyXml : public AnagridFixture
+class settingsKeyXml : public SettingsKeyFixture
 {
   protected:
-    CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
-    static std::u16string xmlOf(ISRegistryKey* key)
-    {
-        CComBSTR text;
-        EXPECT_EQ(key->SaveToXML(&text), S_OK);
-        return std::u16string(text.view());
-    }
     static std::u16string document(std::u16string_view content)
     {
         return rootOpen + std::u16string(content) + rootClose;
