@@ -22,6 +22,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace forms
 {
@@ -62,8 +65,32 @@ PictureLabel::PictureLabel(QWidget* parent) : QLabel(parent)
     setScaledContents(true);
 }
 
-// A scaling still running ends before the label goes: its result is no longer wanted.
-PictureLabel::~PictureLabel() = default;
+// A scaling still running ends before the label goes: its result is no longer wanted, but
+// the scaling must not outlive the window it was made for.
+PictureLabel::~PictureLabel()
+{
+    if (ahead_.valid())
+        ahead_.wait();
+}
+
+namespace
+{
+
+// Pictures are scaled ahead one after the other on one worker: a window's pictures are
+// scaled while the window itself is built and shown on the main thread, and a worker per
+// picture would take the cores that work needs (Qt still spreads one large picture over its
+// own pool). The pool is never destroyed: an idle worker ends with the process.
+QThreadPool& scalingWorker()
+{
+    static QThreadPool* worker = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return *worker;
+}
+
+} // namespace
 
 void PictureLabel::scaleAhead()
 {
@@ -75,9 +102,11 @@ void PictureLabel::scaleAhead()
         return;
     }
     const QSize target = pictureRect().size() * devicePixelRatio();
-    ahead_ = std::async(std::launch::async, [image = picture.toImage(), target] {
+    auto scaling = std::make_shared<std::packaged_task<QImage()>>([image = picture.toImage(), target] {
         return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     });
+    ahead_ = scaling->get_future();
+    scalingWorker().start([scaling] { (*scaling)(); });
 }
 
 QPixmap PictureLabel::scaledAhead()

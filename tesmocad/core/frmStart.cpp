@@ -17,6 +17,9 @@
 #include <QHash>
 
 #include <future>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -38,6 +41,13 @@ QHash<QString, std::shared_future<QImage>>& prefetched()
 {
     static QHash<QString, std::shared_future<QImage>> pictures;
     return pictures;
+}
+
+// The worker reading them; waited for when another reading starts or the program ends.
+std::future<void>& pictureReader()
+{
+    static std::future<void> reader;
+    return reader;
 }
 
 enum Command { NewProject = 0, OpenProject = 1, End = 2, ImportProject = 3, Help = 4 };
@@ -195,10 +205,24 @@ void frmStart::OnLoad()
 void frmStart::PrefetchPictures(const QString& appFolder)
 {
     prefetched().clear(); // what an earlier start that failed read ahead
+    // One worker reads them in the order the page takes them, leaving the other cores to
+    // the page being built.
+    auto reads = std::make_shared<std::vector<std::pair<QString, std::promise<QImage>>>>();
     for (const QString& file : {kBanner, kLogo}) {
         const QString path = AppPath(appFolder, file);
-        prefetched().insert(path, std::async(std::launch::async, &forms::Control::ReadPicture, path).share());
+        std::promise<QImage> picture;
+        prefetched().insert(path, picture.get_future().share());
+        reads->emplace_back(path, std::move(picture));
     }
+    pictureReader() = std::async(std::launch::async, [reads] {
+        for (auto& [path, picture] : *reads) {
+            try {
+                picture.set_value(forms::Control::ReadPicture(path));
+            } catch (...) {
+                picture.set_exception(std::current_exception());
+            }
+        }
+    });
 }
 
 void frmStart::loadPicture(const QString& control, const QString& file)

@@ -15,9 +15,10 @@ class frmStart : public forms::Form
     frmStart();
 
     // Starts reading the page's two large pictures from the application folder `appFolder`
-    // (with its closing slash) on worker threads, so that they are ready when the page
-    // loads instead of being read in front of its first paint. Optional: a page without it
-    // reads them itself.
+    // (with its closing slash) on a worker thread, so that they are ready when the page
+    // loads instead of being read in front of its first paint. Needs the application object
+    // (Qt's image readers are not to be used while it is being made). Optional: a page
+    // without it reads them itself.
     static void PrefetchPictures(const QString& appFolder);
 
     // Whether the projects database of the application folder `appFolder` (with its closing
