@@ -218,16 +218,31 @@ void BM_Build(benchmark::State& state)
     const int keys = int(state.range(0));
     bench::Paired timing;
     double treeMB = 0, floorMB = 0;
+    int done = 0;
     for (auto _ : state) {
         CComPtr<ISRegistryKey> top;
         std::unique_ptr<Node> nodes;
-        double before = bench::HeapInUseMB();
-        const double program = bench::seconds([&] { top = buildKeys(keys); });
-        treeMB = bench::HeapInUseMB() - before;
-        before = bench::HeapInUseMB();
-        const double floor = bench::seconds([&] { nodes = buildNodes(keys); });
-        floorMB = bench::HeapInUseMB() - before;
-        timing.add(state, program, floor);
+        const auto program = [&] {
+            const double before = bench::HeapInUseMB();
+            const double seconds = bench::seconds([&] { top = buildKeys(keys); });
+            treeMB = bench::HeapInUseMB() - before;
+            return seconds;
+        };
+        const auto floor = [&] {
+            const double before = bench::HeapInUseMB();
+            const double seconds = bench::seconds([&] { nodes = buildNodes(keys); });
+            floorMB = bench::HeapInUseMB() - before;
+            return seconds;
+        };
+        // The floor first every other time, so that neither always finds the heap as the
+        // other left it.
+        if (done++ % 2 == 0) {
+            const double p = program();
+            timing.add(state, p, floor());
+        } else {
+            const double f = floor();
+            timing.add(state, program(), f);
+        }
     }
     timing.report(state);
     state.counters["tree_MB"] = treeMB;
@@ -263,7 +278,6 @@ void BM_LoadFromXML(benchmark::State& state)
     CComBSTR text;
     if (buildKeys(keys)->SaveToXML(&text) != S_OK)
         std::abort();
-    const std::string bytes = com::ToUtf8(std::u16string(text.view()));
     bench::Paired timing;
     for (auto _ : state)
         timing.run(
@@ -273,7 +287,8 @@ void BM_LoadFromXML(benchmark::State& state)
                 if (loaded->LoadFromXML(text) != S_OK)
                     std::abort();
             },
-            [&] { benchmark::DoNotOptimize(readNodes(bytes)); });
+            // The key is handed UTF-16 text: the floor turns it into the bytes it parses.
+            [&] { benchmark::DoNotOptimize(readNodes(com::ToUtf8(text.view()))); });
     timing.report(state);
     state.counters["peak_rss_MB"] = peakRssMB();
 }
