@@ -11,6 +11,7 @@
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "quarzel_grid_control.h"
+#include "self_timed_pairs.h"
 #include "table_view_floor.h"
 
 #include "com/module.h"
@@ -218,7 +219,7 @@ void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect eff
         hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
         hosted.control->ResizeGrid(1, byRows ? kColumns : 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
     };
-    bench::Paired timing;
+    bench::SelfTimedPairs timing;
     double programMB = 0, floorMB = 0;
     const auto measured = [&](double& megabytes, auto&& make) {
         start();
@@ -240,18 +241,8 @@ void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect eff
             hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone);
         });
     };
-    int done = 0;
-    for (auto _ : state) {
-        // The lazy path first every other time, so that neither finds the heap as the other
-        // left it every time.
-        if (done++ % 2 == 0) {
-            const double p = program();
-            timing.add(state, p, floor());
-        } else {
-            const double f = floor();
-            timing.add(state, program(), f);
-        }
-    }
+    for (auto _ : state)
+        timing.run(state, program, floor);
     timing.report(state);
     state.counters["grid_MB"] = programMB;
     state.counters["lazy_grid_MB"] = floorMB;

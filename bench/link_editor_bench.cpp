@@ -16,6 +16,7 @@
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "schema_model.h"
+#include "self_timed_pairs.h"
 
 #include "com/module.h"
 #include "com/runtime.h"
@@ -189,22 +190,19 @@ void BM_Open(benchmark::State& state)
         benchmark::DoNotOptimize(PlainSchemaRead(bench.path_));
         floor->replay(canvas);
     };
-    bench::Paired paired;
-    int done = 0;
-    for (auto _ : state) {
-        // The floor first every other time (before the editor is emptied).
-        const bool floorFirst = done++ % 2 == 1;
-        double floorSeconds = floorFirst ? bench::seconds(plainOpen) : 0;
-        bench.Empty();
-        const double program = bench::seconds([&] {
-            bench.Reload();
-            bench.Surface()->repaint();
-        });
-        if (!floorFirst)
-            floorSeconds = bench::seconds(plainOpen);
-        paired.add(state, program, floorSeconds);
-    }
-    Report(state, paired, bench, floor.get());
+    bench::SelfTimedPairs paired;
+    for (auto _ : state)
+        paired.run(
+            state,
+            [&] {
+                bench.Empty();
+                return bench::seconds([&] {
+                    bench.Reload();
+                    bench.Surface()->repaint();
+                });
+            },
+            [&] { return bench::seconds(plainOpen); });
+    Report(state, paired.paired(), bench, floor.get());
 }
 
 void BM_Repaint(benchmark::State& state)
@@ -319,22 +317,20 @@ void BM_SmartLinking(benchmark::State& state)
     bench.editor_->SmartLinking(no);
     const auto floor = bench.RecordPicture();
     QImage canvas = bench.Canvas();
-    bench::Paired paired;
-    int done = 0;
-    for (auto _ : state) {
-        const bool floorFirst = done++ % 2 == 1;
-        double floorSeconds = floorFirst ? bench::seconds([&] { floor->replay(canvas); }) : 0;
-        bench.Reload();
-        QApplication::processEvents();
-        const double program = bench::seconds([&] {
-            bench.editor_->SmartLinking(no);
-            bench.Surface()->repaint();
-        });
-        if (!floorFirst)
-            floorSeconds = bench::seconds([&] { floor->replay(canvas); });
-        paired.add(state, program, floorSeconds);
-    }
-    Report(state, paired, bench, floor.get());
+    bench::SelfTimedPairs paired;
+    for (auto _ : state)
+        paired.run(
+            state,
+            [&] {
+                bench.Reload();
+                QApplication::processEvents();
+                return bench::seconds([&] {
+                    bench.editor_->SmartLinking(no);
+                    bench.Surface()->repaint();
+                });
+            },
+            [&] { return bench::seconds([&] { floor->replay(canvas); }); });
+    Report(state, paired.paired(), bench, floor.get());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "heap_in_use.h"
 #include "paired_timing.h"
 #include "register_module.h"
+#include "self_timed_pairs.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -216,9 +217,8 @@ double peakRssMB()
 void BM_Build(benchmark::State& state)
 {
     const int keys = int(state.range(0));
-    bench::Paired timing;
+    bench::SelfTimedPairs timing;
     double treeMB = 0, floorMB = 0;
-    int done = 0;
     for (auto _ : state) {
         CComPtr<ISRegistryKey> top;
         std::unique_ptr<Node> nodes;
@@ -234,15 +234,7 @@ void BM_Build(benchmark::State& state)
             floorMB = bench::HeapInUseMB() - before;
             return seconds;
         };
-        // The floor first every other time, so that neither always finds the heap as the
-        // other left it.
-        if (done++ % 2 == 0) {
-            const double p = program();
-            timing.add(state, p, floor());
-        } else {
-            const double f = floor();
-            timing.add(state, program(), f);
-        }
+        timing.run(state, program, floor);
     }
     timing.report(state);
     state.counters["tree_MB"] = treeMB;
