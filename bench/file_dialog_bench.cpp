@@ -196,10 +196,12 @@ void WebFoldersTenThousand(benchmark::State& state)
     dialog->show();
     vaultpick.OnCommand(vaultpick_ids::kWebFolders);
     WebFolderView* view = vaultpick.WebView();
-    // A folder is read off the window's thread: until its list is shown.
+    // A folder is read off the window's thread: until its list is shown, the window's thread
+    // waiting for events as its event loop does (not spinning beside the reading thread and
+    // the server).
     auto waitForRead = [view] {
         while (view->List()->Reading())
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     view->OpenByName("Server");
     waitForRead();
