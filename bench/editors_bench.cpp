@@ -59,11 +59,8 @@ void BrowseValues(benchmark::State& state)
         host.show();
         host.Control<IFieldRangeEditor>()->put_Model(modelObject);
         auto* box = host.ControlWindow()->findChild<QComboBox*>(QStringLiteral("203"));
-        // The floor: a plain box of the same size whose list is filled with the values as it
-        // opens.
-        QStringList values;
-        for (const std::u16string& value : model->browse)
-            values.push_back(QString::fromStdU16String(value));
+        // The floor: a plain box of the same size whose list is filled with the model's values,
+        // made into Qt's strings, as it opens.
         QWidget floorWindow;
         floorWindow.resize(485, 180);
         QComboBox plain(&floorWindow);
@@ -78,6 +75,10 @@ void BrowseValues(benchmark::State& state)
                     box->hidePopup();
                 },
                 [&] {
+                    QStringList values;
+                    values.reserve(qsizetype(model->browse.size()));
+                    for (const std::u16string& value : model->browse)
+                        values.push_back(QString::fromStdU16String(value));
                     plain.clear();
                     plain.addItems(values);
                     plain.showPopup();

@@ -1,10 +1,14 @@
 // The open and save dialog: opened on a folder of 10,000 files until its first screen of
 // names is listed; the Web Folders view showing a folder of 10,000 documents of the loopback
-// WebDAV server, its enumeration included; the preview pane reading a 1 MiB report.
+// WebDAV server, its enumeration included, beside the same listing read by libcurl and
+// libxml2 into a plain QTreeWidget; the preview pane reading a 1 MiB report and drawing its
+// thumbnail, beside the same bytes read and the same picture drawn by QPainter.
 #include "bench_folder.h"
 #include "file_dialog_floor.h"
+#include "painter_floor.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
+#include "webdav_listing_floor.h"
 
 #include "cs_module.h"
 #include "dav_server.h"
@@ -17,14 +21,21 @@
 #include "docsummary/wmf.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTreeWidget>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -45,6 +56,8 @@ struct Setup {
     BenchFolder temporary{"file_dialog_bench"};
     const fs::path& folder = temporary.path;
     std::unique_ptr<webdav_test::DavServer> server;
+    // The reports' summary stream and the drawing of its thumbnail.
+    Bytes summary, metafile;
     Setup()
     {
         fs::create_directories(folder / "home" / ".config" / "gtk-3.0");
@@ -61,11 +74,11 @@ struct Setup {
         for (int i = 0; i < 2000; ++i)
             drawing.record(0x041B, {int16_t(100 + i % 900), int16_t(200 + i % 1800), int16_t(i % 900),
                                     int16_t(i % 1800)});
-        const Bytes summary =
-            PropertySetWriter()
-                .text(2, "Large report")
-                .thumbnail(3, MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, drawing.bytes()))
-                .bytes();
+        metafile = drawing.bytes();
+        summary = PropertySetWriter()
+                      .text(2, "Large report")
+                      .thumbnail(3, MetafilePicture(docsummary::MM_ANISOTROPIC, 4000, 2000, metafile))
+                      .bytes();
         for (const char* name : {"large1.rpt", "large2.rpt"})
             WriteCompoundDocument(QString::fromStdString((folder / name).string()),
                                   {{kSummaryStream, summary}, {"Contents", Bytes(960 * 1024, 0x5A)}});
@@ -119,49 +132,157 @@ BENCHMARK(OpenOnTenThousandFiles)
     ->UseManualTime()
     ->Iterations(bench::FileDialogPairs());
 
+// The floor of the Web Folders list: the folder's listing read the plainest way
+// (webdav_listing_floor.h), its documents matched against the filter, sorted by name without
+// case and put into a plain QTreeWidget of the list's size (name and address, an icon each),
+// painted.
+class PlainWebList
+{
+  public:
+    explicit PlainWebList(QSize size)
+    {
+        list_.setColumnCount(2);
+        list_.setRootIsDecorated(false);
+        list_.resize(size);
+        list_.show();
+    }
+    void open(const std::string& url)
+    {
+        bench::PlainRelist(listing_, url, bench::propfindBody);
+        const QRegularExpression filter(
+            QRegularExpression::wildcardToRegularExpression(QStringLiteral("*.rpt")),
+            QRegularExpression::CaseInsensitiveOption);
+        struct Shown {
+            QString name, address;
+            bool folder;
+        };
+        std::vector<Shown> shown;
+        for (const auto& entry : listing_->entries()) {
+            const QString name = QString::fromStdU16String(entry.name);
+            if (entry.folder || filter.match(name).hasMatch())
+                shown.push_back({name, QString::fromStdU16String(entry.address), entry.folder});
+        }
+        std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+            if (a.folder != b.folder)
+                return a.folder;
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        const QIcon folderIcon = list_.style()->standardIcon(QStyle::SP_DirIcon);
+        const QIcon fileIcon = list_.style()->standardIcon(QStyle::SP_FileIcon);
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(qsizetype(shown.size()));
+        for (const Shown& entry : shown) {
+            auto* row = new QTreeWidgetItem({entry.name, entry.address});
+            row->setIcon(0, entry.folder ? folderIcon : fileIcon);
+            rows.append(row);
+        }
+        list_.clear();
+        list_.addTopLevelItems(rows);
+        QApplication::processEvents();
+    }
+    int count() const { return list_.topLevelItemCount(); }
+
+  private:
+    // Kept as the folder keeps its items.
+    std::optional<bench::PlainListing> listing_;
+    QTreeWidget list_;
+};
+
 void WebFoldersTenThousand(benchmark::State& state)
 {
-    setup();
+    Setup& s = setup();
     CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
     QFileDialog* dialog = vaultpick.SystemDialog();
     dialog->show();
     vaultpick.OnCommand(vaultpick_ids::kWebFolders);
     WebFolderView* view = vaultpick.WebView();
-    // A folder is read off the window's thread: until its list is shown.
+    // A folder is read off the window's thread: until its list is shown, the window's thread
+    // waiting for events as its event loop does (not spinning beside the reading thread and
+    // the server).
     auto waitForRead = [view] {
         while (view->List()->Reading())
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     view->OpenByName("Server");
     waitForRead();
+    PlainWebList plain(view->List()->size());
+    const std::string url = s.server->Url("/rw/many/");
+    bench::Paired pairs;
     for (auto _ : state) {
-        view->OpenByName("many");
-        waitForRead();
-        QApplication::processEvents();
-        state.PauseTiming();
+        pairs.run(
+            state,
+            [&] {
+                view->OpenByName("many");
+                waitForRead();
+                QApplication::processEvents();
+            },
+            [&] { plain.open(url); });
         state.counters["listed"] = view->List()->topLevelItemCount();
         view->OpenParent();
         waitForRead();
-        state.ResumeTiming();
     }
+    pairs.report(state);
+    state.counters["floor_listed"] = plain.count();
 }
-BENCHMARK(WebFoldersTenThousand)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(WebFoldersTenThousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// Where the summary stream's bytes lie in a report (they are written in one run); -1 if not.
+qint64 OffsetOf(const fs::path& file, const Bytes& bytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = std::search(whole.begin(), whole.end(), bytes.begin(), bytes.end(),
+                                [](char a, uint8_t b) { return uint8_t(a) == b; });
+    return at == whole.end() ? -1 : qint64(at - whole.begin());
+}
+
+// Floor: the summary stream's bytes read from where they lie in the file, and the thumbnail's
+// picture drawn on a white bitmap of the same size by a plain loop of its QPainter calls.
 void PreviewOfOneMebibyteReport(benchmark::State& state)
 {
     Setup& s = setup();
     CSPreviewCtrl pane;
     pane.resize(300, 300);
     pane.show();
-    const QString paths[] = {QString::fromStdString((s.folder / "large1.rpt").string()),
-                             QString::fromStdString((s.folder / "large2.rpt").string())};
+    const fs::path files[] = {s.folder / "large1.rpt", s.folder / "large2.rpt"};
+    const QString paths[] = {QString::fromStdString(files[0].string()),
+                             QString::fromStdString(files[1].string())};
+    const qint64 offsets[] = {OffsetOf(files[0], s.summary), OffsetOf(files[1], s.summary)};
+    if (offsets[0] < 0 || offsets[1] < 0) {
+        state.SkipWithError("the summary is not in one run of bytes");
+        return;
+    }
+    const QSize client = pane.Thumbnail()->size();
+    const QSize fitted = CSPreviewCtrl::FitPicture(4000, 2000, client.width(), client.height());
+    docsummary::Mapping mapping;
+    mapping.mapMode = docsummary::MM_ANISOTROPIC;
+    mapping.windowExt = QSize(4000, 2000);
+    mapping.viewportExt = fitted;
+    const bench::PainterFloor picture(fitted, [&](QPainter& p) {
+        docsummary::PlayMetafile({s.metafile.data(), s.metafile.size()}, p, mapping);
+    });
+    bench::Paired pairs;
     int next = 0;
-    for (auto _ : state)
-        pane.SetFile(paths[next++ % 2]);
+    for (auto _ : state) {
+        const int which = next++ % 2;
+        pairs.run(
+            state, [&] { pane.SetFile(paths[which]); },
+            [&] {
+                QFile file(paths[which]);
+                file.open(QIODevice::ReadOnly);
+                file.seek(offsets[which]);
+                benchmark::DoNotOptimize(file.read(qint64(s.summary.size())));
+                QImage bitmap(fitted, QImage::Format_RGB32);
+                bitmap.fill(Qt::white);
+                picture.replay(bitmap);
+            });
+    }
+    pairs.report(state);
     state.counters["shown"] = pane.Thumbnail()->isVisible();
-    state.counters["file_KiB"] = double(fs::file_size(s.folder / "large1.rpt")) / 1024;
+    state.counters["file_KiB"] = double(fs::file_size(files[0])) / 1024;
+    state.counters["primitives"] = double(picture.primitives());
 }
-BENCHMARK(PreviewOfOneMebibyteReport)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(PreviewOfOneMebibyteReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 } // namespace
 
 int main(int argc, char** argv)

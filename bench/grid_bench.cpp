@@ -189,6 +189,7 @@ void BM_SetGridSize1MDeferred(benchmark::State& state)
     bench::Paired timing;
     for (auto _ : state) {
         CMergableGridManager grid;
+        std::vector<void*> rows;
         timing.run(
             state,
             [&] {
@@ -197,11 +198,13 @@ void BM_SetGridSize1MDeferred(benchmark::State& state)
                 benchmark::DoNotOptimize(grid.RowCount());
             },
             [&] {
-                const std::vector<void*> rows(1000000);
+                rows.resize(1000000);
                 benchmark::DoNotOptimize(rows.data());
             });
         reportMemory(state);
+        // Both freed outside the timing.
         grid.SetGridSize(0, 0, 0, 0, false);
+        rows = {};
     }
     timing.report(state);
 }

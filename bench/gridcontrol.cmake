@@ -1,4 +1,5 @@
-# Grid control: a full-HD screen of a 100,000-row control whose cells are all deferred, from
-# a value model that answers at once; 100,000 x 20 SetCellValue calls by vtable and by Invoke.
-add_executable(gridcontrol_bench gridcontrol_bench.cpp qt_bench_main.h)
+# Grid control: a scroll to a new full-HD screen of a 100,000-row control whose cells are all
+# deferred, from a value model that answers at once; a new grid's 100,000 x 20 SetCellValue
+# calls by vtable and by Invoke.
+add_executable(gridcontrol_bench gridcontrol_bench.cpp qt_bench_main.h self_timed_pairs.h)
 target_link_libraries(gridcontrol_bench PRIVATE anagrid_gridcontrol benchmark::benchmark)

@@ -1,6 +1,7 @@
-// Grid control timings, hosted and active in a full-HD container window offscreen: one
-// screen painted from a value model over 100,000 deferred rows, and filling 100,000 x 20
-// cells through the control's interface by vtable and by IDispatch::Invoke, each beside its
+// Grid control timings, hosted and active in a full-HD container window offscreen: a scroll
+// to a new screen painted from a value model over 100,000 deferred rows, and filling a new
+// grid's 100,000 x 20 cells through the control's interface by vtable and by
+// IDispatch::Invoke, each beside its
 // floor in the same run (a QTableView of the same size over a model of the same rows and
 // columns doing the same, table_view_floor.h). Then a grid made 1,000,000 rows long by Rows
 // (with the face style) and by ResizeGrid with the face style and each side effect, beside
@@ -10,6 +11,7 @@
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "quarzel_grid_control.h"
+#include "self_timed_pairs.h"
 #include "table_view_floor.h"
 
 #include "com/module.h"
@@ -87,8 +89,8 @@ struct HostedControl {
     CComPtr<IQuarzelGridControl> control;
 };
 
-// One paint of a screen whose cells are all still deferred: each time the next screen of
-// rows, never shown before.
+// A scroll to the next screen of rows, never shown before, and its paint: cells all still
+// deferred, asked of the model. The floor's table answers the same numbers.
 void BM_ScreenFromModel(benchmark::State& state)
 {
     HostedControl hosted;
@@ -99,12 +101,17 @@ void BM_ScreenFromModel(benchmark::State& state)
     LONG screen = 0;
     hosted.control->get_VisibleRowCount(&screen);
     const auto floor = hosted.Floor();
+    floor->Model().AnswerNumbers();
     bench::Paired timing;
     LONG first = 1;
     for (auto _ : state) {
-        hosted.control->SetScrolledRows(first);
         timing.run(
-            state, [&] { hosted.Impl().GridWindow().repaint(); }, [&] { floor->ScreenFrom(first); });
+            state,
+            [&] {
+                hosted.control->SetScrolledRows(first);
+                hosted.Impl().GridWindow().repaint();
+            },
+            [&] { floor->ScreenFrom(first); });
         first += screen;
     }
     timing.report(state);
@@ -122,6 +129,16 @@ void SetCellsOfFloor(bench::TableViewFloor& floor)
             model.setData(model.index(row, col), row + col, Qt::EditRole);
 }
 
+// Each iteration fills a grid and a table as new: refilling would find every cell made and
+// holding a number of the same type already.
+void StartAnew(HostedControl& hosted, bench::TableViewFloor& floor)
+{
+    hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+    hosted.control->ResizeGrid(kRows + 1, kColumns + 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
+    floor.Model().Forget();
+    QApplication::processEvents();
+}
+
 // 100,000 rows of 20 values each, by the interface's vtable.
 void BM_SetCellValueByVtable(benchmark::State& state)
 {
@@ -130,7 +147,8 @@ void BM_SetCellValueByVtable(benchmark::State& state)
     value.vt = VT_I4;
     const auto floor = hosted.Floor();
     bench::Paired timing;
-    for (auto _ : state)
+    for (auto _ : state) {
+        StartAnew(hosted, *floor);
         timing.run(
             state,
             [&] {
@@ -145,6 +163,7 @@ void BM_SetCellValueByVtable(benchmark::State& state)
                 SetCellsOfFloor(*floor);
                 QApplication::processEvents();
             });
+    }
     timing.report(state);
 }
 BENCHMARK(BM_SetCellValueByVtable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -159,7 +178,8 @@ void BM_SetCellValueByInvoke(benchmark::State& state)
     DISPPARAMS params{arguments, nullptr, 3, 0};
     const auto floor = hosted.Floor();
     bench::Paired timing;
-    for (auto _ : state)
+    for (auto _ : state) {
+        StartAnew(hosted, *floor);
         timing.run(
             state,
             [&] {
@@ -178,6 +198,7 @@ void BM_SetCellValueByInvoke(benchmark::State& state)
                 SetCellsOfFloor(*floor);
                 QApplication::processEvents();
             });
+    }
     timing.report(state);
 }
 BENCHMARK(BM_SetCellValueByInvoke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -198,7 +219,7 @@ void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect eff
         hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
         hosted.control->ResizeGrid(1, byRows ? kColumns : 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
     };
-    bench::Paired timing;
+    bench::SelfTimedPairs timing;
     double programMB = 0, floorMB = 0;
     const auto measured = [&](double& megabytes, auto&& make) {
         start();
@@ -207,18 +228,21 @@ void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect eff
         megabytes = bench::HeapInUseMB() - before;
         return seconds;
     };
-    for (auto _ : state) {
-        const double program = measured(programMB, [&] {
+    const auto program = [&] {
+        return measured(programMB, [&] {
             if (byRows)
                 hosted.control->put_Rows(kLongRows);
             else
                 hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_TRUE, effect);
         });
-        const double floor = measured(floorMB, [&] {
+    };
+    const auto floor = [&] {
+        return measured(floorMB, [&] {
             hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone);
         });
-        timing.add(state, program, floor);
-    }
+    };
+    for (auto _ : state)
+        timing.run(state, program, floor);
     timing.report(state);
     state.counters["grid_MB"] = programMB;
     state.counters["lazy_grid_MB"] = floorMB;

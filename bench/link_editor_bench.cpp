@@ -4,7 +4,8 @@
 //    the model read, the editor's tables and links made and arranged, the first repaint;
 //  - AutoArrange: automatic layout with the repaint it causes;
 //  - Repaint: a repaint of the surface with every table and link in view;
-// floor: the same picture drawn by a plain loop of QPainter calls (painter_floor.h).
+// floor: the same picture drawn by a plain loop of QPainter calls (painter_floor.h), for Open
+// after the same columns and keys are selected through the SQLite C API.
 //  - ClickHitTest, ClickOnLastLink (200 tables): the hit test of a click on empty surface and
 //    on the last link; floor: each link's route tested by its bounding box alone, the least a
 //    hit test without an index does.
@@ -15,6 +16,7 @@
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "schema_model.h"
+#include "self_timed_pairs.h"
 
 #include "com/module.h"
 #include "com/runtime.h"
@@ -27,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 com::ModuleBase& com::ThisModule()
 {
@@ -148,21 +151,58 @@ void Report(benchmark::State& state, const bench::Paired& paired, const Bench& b
         state.counters["primitives"] = double(floor->primitives());
 }
 
+// The floor's read of a schema: every table's columns and every foreign key, selected through
+// the SQLite C API on a connection of its own into plain strings; the rows read.
+size_t PlainSchemaRead(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        std::abort();
+    std::vector<std::vector<std::string>> rows;
+    for (const char* sql : {"SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+                            "WHERE m.type = 'table' ORDER BY m.rowid, c.cid",
+                            "SELECT m.name, k.\"table\", k.\"from\", k.\"to\" FROM sqlite_master AS m, "
+                            "pragma_foreign_key_list(m.name) AS k WHERE m.type = 'table' "
+                            "ORDER BY m.rowid, k.id, k.seq"}) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            std::abort();
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::vector<std::string>& row = rows.emplace_back();
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                row.emplace_back(text ? text : "", size_t(sqlite3_column_bytes(statement, c)));
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows.size();
+}
+
+// Floor: the schema read the plainest way, then the picture drawn by QPainter.
 void BM_Open(benchmark::State& state)
 {
     Bench bench(int(state.range(0)), false);
     const auto floor = bench.RecordPicture();
     QImage canvas = bench.Canvas();
-    bench::Paired paired;
-    for (auto _ : state) {
-        bench.Empty();
-        const double program = bench::seconds([&] {
-            bench.Reload();
-            bench.Surface()->repaint();
-        });
-        paired.add(state, program, bench::seconds([&] { floor->replay(canvas); }));
-    }
-    Report(state, paired, bench, floor.get());
+    const auto plainOpen = [&] {
+        benchmark::DoNotOptimize(PlainSchemaRead(bench.path_));
+        floor->replay(canvas);
+    };
+    bench::SelfTimedPairs paired;
+    for (auto _ : state)
+        paired.run(
+            state,
+            [&] {
+                bench.Empty();
+                return bench::seconds([&] {
+                    bench.Reload();
+                    bench.Surface()->repaint();
+                });
+            },
+            [&] { return bench::seconds(plainOpen); });
+    Report(state, paired.paired(), bench, floor.get());
 }
 
 void BM_Repaint(benchmark::State& state)
@@ -277,17 +317,20 @@ void BM_SmartLinking(benchmark::State& state)
     bench.editor_->SmartLinking(no);
     const auto floor = bench.RecordPicture();
     QImage canvas = bench.Canvas();
-    bench::Paired paired;
-    for (auto _ : state) {
-        bench.Reload();
-        QApplication::processEvents();
-        const double program = bench::seconds([&] {
-            bench.editor_->SmartLinking(no);
-            bench.Surface()->repaint();
-        });
-        paired.add(state, program, bench::seconds([&] { floor->replay(canvas); }));
-    }
-    Report(state, paired, bench, floor.get());
+    bench::SelfTimedPairs paired;
+    for (auto _ : state)
+        paired.run(
+            state,
+            [&] {
+                bench.Reload();
+                QApplication::processEvents();
+                return bench::seconds([&] {
+                    bench.editor_->SmartLinking(no);
+                    bench.Surface()->repaint();
+                });
+            },
+            [&] { return bench::seconds([&] { floor->replay(canvas); }); });
+    Report(state, paired.paired(), bench, floor.get());
 }
 
 } // namespace

@@ -222,14 +222,20 @@ void BM_HundredMegabytes(benchmark::State& state)
         !present.empty()
             ? present[0].id
             : f.store->Commit(f.who, {{std::nullopt, name, rootId, reportKind, {}, {}, {}}})[0].id;
+    // The document to fetch is stored before the timing.
+    if (!upload && f.store->Find(object)->files.empty()) {
+        ObjectChange change{object, name, rootId, reportKind, {}, {}, {}};
+        change.addedFiles.push_back(f.store->StageFile(source));
+        f.store->Commit(f.who, {change});
+    }
     bench::Paired paired;
     for (auto _ : state) {
         paired.run(
             state,
             [&] {
                 const auto present = *f.store->Find(object);
-                ObjectChange change{object, name, rootId, reportKind, {}, {}, {}};
                 if (upload) {
+                    ObjectChange change{object, name, rootId, reportKind, {}, {}, {}};
                     auto staged = f.store->StageFile(source);
                     if (present.files.empty())
                         change.addedFiles.push_back(staged);
@@ -237,11 +243,7 @@ void BM_HundredMegabytes(benchmark::State& state)
                         change.replacedFiles[present.files[0].id] = staged;
                     f.store->Commit(f.who, {change});
                 } else {
-                    if (present.files.empty()) {
-                        change.addedFiles.push_back(f.store->StageFile(source));
-                        f.store->Commit(f.who, {change});
-                    }
-                    f.store->CopyFileTo(f.store->Find(object)->files[0].id, f.base / "fetched.rpt");
+                    f.store->CopyFileTo(present.files[0].id, f.base / "fetched.rpt");
                 }
             },
             [&] { fs::copy_file(source, f.base / "copied.rpt", fs::copy_options::overwrite_existing); });

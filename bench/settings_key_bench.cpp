@@ -11,6 +11,7 @@
 #include "heap_in_use.h"
 #include "paired_timing.h"
 #include "register_module.h"
+#include "self_timed_pairs.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -216,18 +217,24 @@ double peakRssMB()
 void BM_Build(benchmark::State& state)
 {
     const int keys = int(state.range(0));
-    bench::Paired timing;
+    bench::SelfTimedPairs timing;
     double treeMB = 0, floorMB = 0;
     for (auto _ : state) {
         CComPtr<ISRegistryKey> top;
         std::unique_ptr<Node> nodes;
-        double before = bench::HeapInUseMB();
-        const double program = bench::seconds([&] { top = buildKeys(keys); });
-        treeMB = bench::HeapInUseMB() - before;
-        before = bench::HeapInUseMB();
-        const double floor = bench::seconds([&] { nodes = buildNodes(keys); });
-        floorMB = bench::HeapInUseMB() - before;
-        timing.add(state, program, floor);
+        const auto program = [&] {
+            const double before = bench::HeapInUseMB();
+            const double seconds = bench::seconds([&] { top = buildKeys(keys); });
+            treeMB = bench::HeapInUseMB() - before;
+            return seconds;
+        };
+        const auto floor = [&] {
+            const double before = bench::HeapInUseMB();
+            const double seconds = bench::seconds([&] { nodes = buildNodes(keys); });
+            floorMB = bench::HeapInUseMB() - before;
+            return seconds;
+        };
+        timing.run(state, program, floor);
     }
     timing.report(state);
     state.counters["tree_MB"] = treeMB;
@@ -263,7 +270,6 @@ void BM_LoadFromXML(benchmark::State& state)
     CComBSTR text;
     if (buildKeys(keys)->SaveToXML(&text) != S_OK)
         std::abort();
-    const std::string bytes = com::ToUtf8(std::u16string(text.view()));
     bench::Paired timing;
     for (auto _ : state)
         timing.run(
@@ -273,7 +279,8 @@ void BM_LoadFromXML(benchmark::State& state)
                 if (loaded->LoadFromXML(text) != S_OK)
                     std::abort();
             },
-            [&] { benchmark::DoNotOptimize(readNodes(bytes)); });
+            // The key is handed UTF-16 text: the floor turns it into the bytes it parses.
+            [&] { benchmark::DoNotOptimize(readNodes(com::ToUtf8(text.view()))); });
     timing.report(state);
     state.counters["peak_rss_MB"] = peakRssMB();
 }

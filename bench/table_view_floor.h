@@ -1,6 +1,7 @@
 // The floor of the grid window and grid control benchmarks: a QTableView of the same size
-// over a model of the same rows and columns, which gives a cell its text only when the view
-// asks for it ("R<row>C<column>", or the number set into it), doing the same operation as
+// over a model of the same rows and columns, which gives a cell its value only when the view
+// asks for it ("R<row>C<column>", row * 100 + column where the grid's model answers numbers,
+// or the number set into it), doing the same operation as
 // the grid: a mouse move, a new screen, an auto-scroll step of a selection, a step of a
 // column resize, cells set. What a plain Qt table costs for the work is what the grid is
 // held against.
@@ -33,6 +34,8 @@ class LazyCells final : public QAbstractTableModel
             return {};
         if (!set_.empty())
             return set_[size_t(index.row()) * size_t(columns_) + size_t(index.column())];
+        if (numbers_)
+            return index.row() * 100 + index.column();
         return QStringLiteral("R%1C%2").arg(index.row()).arg(index.column());
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
@@ -45,10 +48,20 @@ class LazyCells final : public QAbstractTableModel
         emit dataChanged(index, index, {role});
         return true;
     }
+    // Each cell answers the number row * 100 + column, as a value model of numbers does.
+    void AnswerNumbers() { numbers_ = true; }
+    // The values set are forgotten: the next setData starts a table as new.
+    void Forget()
+    {
+        beginResetModel();
+        set_ = {};
+        endResetModel();
+    }
 
   private:
     int rows_;
     int columns_;
+    bool numbers_ = false;
     std::vector<int> set_;
 };
 

@@ -28,7 +28,7 @@ const std::u16string noMessage;
 
 void NewError(benchmark::State& state)
 {
-    bench::Paired paired;
+    bench::PairedBatches paired;
     const auto program = [] {
         CSErrorRef error = cs::NewError(cs::FileNotFound, {}, u"");
         benchmark::DoNotOptimize(error.get());
@@ -39,7 +39,7 @@ void NewError(benchmark::State& state)
         bench::releasePlainError(error);
     };
     for (auto _ : state)
-        bench::runBatches(paired, state, program, floor);
+        paired.run(state, program, floor);
     paired.report(state);
 }
 BENCHMARK(NewError)->UseManualTime()->Iterations(bench::batchesPerRun);
@@ -48,7 +48,7 @@ void SetThreadError(benchmark::State& state)
 {
     const CSErrorRef error = cs::NewError(cs::FileNotFound, {}, u"");
     bench::PlainError* plain = bench::newPlainError(cs::FileNotFound, nullptr, noMessage);
-    bench::Paired paired;
+    bench::PairedBatches paired;
     const auto program = [&] {
         benchmark::DoNotOptimize(cs::SetThreadError(error));
         benchmark::DoNotOptimize(cs::ClearThreadError());
@@ -60,7 +60,7 @@ void SetThreadError(benchmark::State& state)
         benchmark::DoNotOptimize(bench::plainThreadError);
     };
     for (auto _ : state)
-        bench::runBatches(paired, state, program, floor);
+        paired.run(state, program, floor);
     paired.report(state);
     bench::releasePlainError(plain);
 }
@@ -69,7 +69,7 @@ BENCHMARK(SetThreadError)->UseManualTime()->Iterations(bench::batchesPerRun);
 // No error beneath (inner code 0): the thread's error is cleared, then the new one set.
 void SetNewError(benchmark::State& state)
 {
-    bench::Paired paired;
+    bench::PairedBatches paired;
     const auto program = [] { benchmark::DoNotOptimize(cs::SetNewError(cs::EndOfFile, 0, u"")); };
     const auto floor = [] {
         bench::setPlainThreadError(nullptr);
@@ -79,7 +79,7 @@ void SetNewError(benchmark::State& state)
         benchmark::DoNotOptimize(bench::plainThreadError);
     };
     for (auto _ : state)
-        bench::runBatches(paired, state, program, floor);
+        paired.run(state, program, floor);
     paired.report(state);
     bench::setPlainThreadError(nullptr);
 }

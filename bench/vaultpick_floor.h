@@ -53,23 +53,33 @@ constexpr int callsPerBatch = 1000;
 // time per call, running a thousand times too long.
 constexpr int batchesPerRun = 1000;
 
-template <class Program, class Floor>
-void runBatches(Paired& paired, benchmark::State& state, Program&& program, Floor&& floor)
+// Pairs of batches, the floor's going first every other time (the state's iteration count
+// does not move inside the benchmark's loop, so the pairs count their own).
+class PairedBatches
 {
-    const auto batch = [](auto& call) {
-        return [&call] {
-            for (int i = 0; i < callsPerBatch; ++i)
-                call();
+  public:
+    template <class Program, class Floor> void run(benchmark::State& state, Program&& program, Floor&& floor)
+    {
+        const auto batch = [](auto& call) {
+            return [&call] {
+                for (int i = 0; i < callsPerBatch; ++i)
+                    call();
+            };
         };
-    };
-    double p = 0, f = 0;
-    const bool floorFirst = state.iterations() % 2 == 1;
-    if (floorFirst)
-        f = seconds(batch(floor));
-    p = seconds(batch(program));
-    if (!floorFirst)
-        f = seconds(batch(floor));
-    paired.add(state, p / callsPerBatch, f / callsPerBatch);
-}
+        double p = 0, f = 0;
+        const bool floorFirst = done_++ % 2 == 1;
+        if (floorFirst)
+            f = seconds(batch(floor));
+        p = seconds(batch(program));
+        if (!floorFirst)
+            f = seconds(batch(floor));
+        paired_.add(state, p / callsPerBatch, f / callsPerBatch);
+    }
+    void report(benchmark::State& state) const { paired_.report(state); }
+
+  private:
+    Paired paired_;
+    size_t done_ = 0;
+};
 
 } // namespace bench

@@ -1,13 +1,16 @@
 // Web folders against lighttpd on 127.0.0.1 (the tests' server): each benchmark runs, in each
 // iteration and in turn, ours, its floor (libcurl driven directly in this process with the
-// same request: floor_ms, and ratio = ours over the floor) and the curl program fetching the
-// same (curl_ms, curl_ratio). rss_growth_MB is how much the process's peak memory grew over
-// its first transfer. ListingNear64MiB lists a folder whose answer is just under the
+// same request, a listing's answer read into entries by libxml2's SAX parser as it arrives:
+// floor_ms, and ratio = ours over the floor) and the curl program fetching the same (curl_ms,
+// curl_ratio). rss_growth_MB is how much the process's peak memory grew over its first
+// transfer (for a listing, one untimed before the timed ones). ListingNear64MiB lists a folder
+// whose answer is just under the
 // listing's cap (60 MiB) from a server of the tests' own: /0 of 10,000 entries, each with a
 // dead property of 6 KB, /1 of 320,000 small entries (entries_MB: what the entries' texts
 // alone take, as read and in the folder's nodes).
 #include "bench_folder.h"
 #include "paired_timing.h"
+#include "webdav_listing_floor.h"
 
 #include "cs_module.h"
 #include "cs_url_transfer.h"
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -162,26 +166,9 @@ struct CurlFloor {
         curl_easy_cleanup(h);
         std::fclose(in);
     }
-    static void propfind(const std::string& url, const std::string& body)
-    {
-        CURL* h = curl_easy_init();
-        curl_slist* headers = curl_slist_append(nullptr, "Depth: 1");
-        headers = curl_slist_append(headers, "Content-Type: application/xml");
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PROPFIND");
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &toFile);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
-        curl_easy_perform(h);
-        curl_easy_cleanup(h);
-        curl_slist_free_all(headers);
-    }
 };
 
-const std::string propfindBody =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-    "<D:resourcetype/><D:getcontentlength/><D:getlastmodified/></D:prop></D:propfind>";
+using bench::propfindBody;
 
 std::u16string u16(const std::string& text)
 {
@@ -234,11 +221,12 @@ void EnumerateTenThousand(benchmark::State& state)
     Setup& s = setup();
     CWebFolderCollection root;
     CWebFolderCollection many(&root, u"many", u16(s.server->Url("/rw/many/")), true);
+    std::optional<bench::PlainListing> floorListing;
     Triple timing;
     for (auto _ : state)
         timing.run(
             state, [&] { benchmark::DoNotOptimize(many.EnumerateChildren()); },
-            [&] { CurlFloor::propfind(s.server->Url("/rw/many/"), propfindBody); },
+            [&] { bench::PlainRelist(floorListing, s.server->Url("/rw/many/"), propfindBody); },
             [&] {
                 run("curl -s -o /dev/null -X PROPFIND -H 'Depth: 1' -H 'Content-Type: application/xml' "
                     "--data '" +
@@ -280,25 +268,21 @@ void ListingNear64MiB(benchmark::State& state)
     CWebFolderCollection root;
     CWebFolderCollection folder(&root, u"listing", u16(server.Url("/listing/")), true);
     // The answer itself is in this process (the server's): growth is read from the resident
-    // size while and after the first listing runs, which goes first.
+    // size while and after a first listing runs, untimed, before any other; the timed ones
+    // read no memory.
     const double before = currentMegabytes();
     double most = before;
-    const cs::TransferProgress watch = [&](uint64_t, uint64_t) {
+    folder.EnumerateChildren([&](uint64_t, uint64_t) {
         most = std::max(most, currentMegabytes());
         return true;
-    };
-    bool first = true;
+    });
+    most = std::max(most, currentMegabytes());
+    std::optional<bench::PlainListing> floorListing;
     Triple timing;
     for (auto _ : state)
         timing.run(
-            state,
-            [&] {
-                benchmark::DoNotOptimize(folder.EnumerateChildren(first ? watch : cs::TransferProgress()));
-                if (first)
-                    most = std::max(most, currentMegabytes());
-                first = false;
-            },
-            [&] { CurlFloor::propfind(server.Url("/listing/"), propfindBody); },
+            state, [&] { benchmark::DoNotOptimize(folder.EnumerateChildren()); },
+            [&] { bench::PlainRelist(floorListing, server.Url("/listing/"), propfindBody); },
             [&] {
                 run("curl -s -o /dev/null -X PROPFIND -H 'Depth: 1' --data '" + propfindBody + "' '" +
                     server.Url("/listing/") + "'");

@@ -14,6 +14,8 @@
 #include <libxml/xmlerror.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace _xml_util
 {
@@ -385,6 +387,7 @@ void LoadObjectFromDocument(ISPersistXml* object, IUnknown* context, const XmlDo
     xmlNode* root = xmlDocGetRootElement(document.get());
     if (!root)
         return;
+    const ProgIdPrefixScope prefixes;
     CComPtr<IUnknown> element = ElementInterface(root);
     PersistCall::check(object->LoadXml(element, context), object);
 }
@@ -436,8 +439,34 @@ HRESULT GetInterfaceMapIds(std::span<const IID> ids, ULONG* count, IID** array)
     return S_OK;
 }
 
+namespace
+{
+// The prefixes read on this thread within the outermost ProgIdPrefixScope; none outside one.
+thread_local std::vector<std::pair<CLSID, std::u16string>>* scopePrefixes = nullptr;
+} // namespace
+
+ProgIdPrefixScope::ProgIdPrefixScope() : outermost_(!scopePrefixes)
+{
+    if (outermost_)
+        scopePrefixes = new std::vector<std::pair<CLSID, std::u16string>>;
+}
+
+ProgIdPrefixScope::~ProgIdPrefixScope()
+{
+    if (outermost_) {
+        delete scopePrefixes;
+        scopePrefixes = nullptr;
+    }
+}
+
 HRESULT GetProgIdPrefix(REFCLSID clsid, std::u16string& prefix)
 {
+    if (scopePrefixes)
+        for (const auto& [id, known] : *scopePrefixes)
+            if (id == clsid) {
+                prefix = known;
+                return S_OK;
+            }
     LPOLESTR progId = nullptr;
     if (const HRESULT hr = ProgIDFromCLSID(clsid, &progId); FAILED(hr))
         return hr;
@@ -446,6 +475,8 @@ HRESULT GetProgIdPrefix(REFCLSID clsid, std::u16string& prefix)
     const size_t first = text.find(u'.');
     const size_t second = first == std::u16string::npos ? first : text.find(u'.', first + 1);
     prefix = second == std::u16string::npos ? text : text.substr(0, second);
+    if (scopePrefixes)
+        scopePrefixes->emplace_back(clsid, prefix);
     return S_OK;
 }
 

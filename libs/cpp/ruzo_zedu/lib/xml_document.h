@@ -107,4 +107,19 @@ HRESULT GetInterfaceMapIds(std::span<const IID> ids, ULONG* count, IID** array);
 // The class's ProgID cut before its second dot; a failure leaves `prefix` as it was.
 HRESULT GetProgIdPrefix(REFCLSID clsid, std::u16string& prefix);
 
+// While one lives on a thread, GetProgIdPrefix asks the registry once a class and keeps the
+// answer: a tree of objects loads without asking it again for every object. Scopes nest; the
+// outermost keeps the answers until it ends.
+class ProgIdPrefixScope
+{
+  public:
+    ProgIdPrefixScope();
+    ~ProgIdPrefixScope();
+    ProgIdPrefixScope(const ProgIdPrefixScope&) = delete;
+    ProgIdPrefixScope& operator=(const ProgIdPrefixScope&) = delete;
+
+  private:
+    bool outermost_;
+};
+
 } // namespace _xml_util

@@ -318,6 +318,7 @@ CComPtr<ISPersistXml> ReadObjectValue(xmlNode* element, IXmlObjectFactory* facto
     CComPtr<ISPersistXml> result;
     if (!element)
         return result;
+    const ProgIdPrefixScope prefixes;
     CComPtr<ISerializationContextEx> extended = extendedContext(context);
     LONG id = 0;
     if (context) {
