@@ -9,6 +9,7 @@
 // Sizes: GRVVIEW_SIZES="10000,100000" (default all three). Each benchmark reports the peak
 // resident memory of the process so far (peak_rss_MB); sizes run from small to large.
 #include "painter_floor.h"
+#include "paired_timing.h"
 #include "plan_sheet.h"
 #include "qt_bench_main.h"
 
@@ -93,12 +94,6 @@ double seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The window of the given share of the sheet's area, about a point a third of the way in.
 Box windowOf(const Box& all, double areaShare)
 {
@@ -116,7 +111,8 @@ void paintSheet(view::Renderer& r, QPainter& p, Grvocx& e, const ViewTransform& 
 }
 
 // A repaint of the window into a screen-sized picture beside the floor; each iteration times
-// both, the benchmark's time is the repaint's.
+// both, the repaint first in one iteration and the floor first in the next (the picture's
+// pages and the caches go alike to both), the benchmark's time is the repaint's.
 void repaint(benchmark::State& state, const Box& window)
 {
     Sheet& sheet = Sheet::of(state.range(0));
@@ -130,22 +126,16 @@ void repaint(benchmark::State& state, const Box& window)
     const bench::PainterFloor floor(
         kScreen, [&](QPainter& p) { paintSheet(renderer, p, sheet.engine, t); },
         bench::PainterFloor::Texts::LaidOutOnce);
-    std::vector<double> ours, floors;
-    for (auto _ : state) {
-        auto a = std::chrono::steady_clock::now();
-        {
-            QPainter p(&image);
-            paintSheet(renderer, p, sheet.engine, t);
-        }
-        auto b = std::chrono::steady_clock::now();
-        floor.replay(image);
-        auto c = std::chrono::steady_clock::now();
-        ours.push_back(seconds(b - a));
-        floors.push_back(seconds(c - b));
-        state.SetIterationTime(seconds(b - a));
-    }
-    state.counters["floor_ms"] = median(floors) * 1e3;
-    state.counters["ratio"] = median(ours) / std::max(median(floors), 1e-9);
+    bench::Paired paired;
+    for (auto _ : state)
+        paired.run(
+            state,
+            [&] {
+                QPainter p(&image);
+                paintSheet(renderer, p, sheet.engine, t);
+            },
+            [&] { floor.replay(image); });
+    paired.report(state);
     state.counters["primitives"] = static_cast<double>(floor.primitives());
     reportMemory(state);
 }
@@ -351,27 +341,22 @@ bool plotSheet(Grvocx& e, QPaintDevice& device)
 
 // The sheet plotted on a PDF page beside the floor: the same primitives drawn by a plain
 // QPainter on the same kind of page, texts shaped as they are drawn (a plot draws each text
-// once). Each iteration times both; the benchmark's time is the plot's.
+// once). Each iteration times both, in turns first; the benchmark's time is the plot's.
 void BM_PlotSheetToPdfPage(benchmark::State& state)
 {
     Grvocx& e = Sheet::of(state.range(0)).engine;
     const std::string file = (fs::temp_directory_path() / "grvview-bench.pdf").string();
     const bench::PainterFloor floor(*pdfPage(file), [&](QPaintDevice& device) { plotSheet(e, device); });
-    std::vector<double> ours, floors;
-    for (auto _ : state) {
-        auto a = std::chrono::steady_clock::now();
-        if (!plotSheet(e, *pdfPage(file)))
-            state.SkipWithError("the PDF was not written");
-        auto b = std::chrono::steady_clock::now();
-        floor.replay(*pdfPage(file));
-        auto c = std::chrono::steady_clock::now();
-        ours.push_back(seconds(b - a));
-        floors.push_back(seconds(c - b));
-        state.SetIterationTime(seconds(b - a));
-    }
+    bench::Paired paired;
+    bool written = true;
+    for (auto _ : state)
+        paired.run(
+            state, [&] { written = plotSheet(e, *pdfPage(file)) && written; },
+            [&] { floor.replay(*pdfPage(file)); });
+    if (!written)
+        state.SkipWithError("the PDF was not written");
     state.counters["target_ms"] = 500;
-    state.counters["floor_ms"] = median(floors) * 1e3;
-    state.counters["ratio"] = median(ours) / std::max(median(floors), 1e-9);
+    paired.report(state);
     state.counters["primitives"] = static_cast<double>(floor.primitives());
     std::error_code ec;
     fs::remove(file, ec);
