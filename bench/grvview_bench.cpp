@@ -2,7 +2,7 @@
 // (units with their accessory, network lines, rooms and labels in the proportions of a plan):
 // picking, the first pick after an edit, deleting one unit, closing one room, drawing a layer
 // of rooms, and repaints of the fitted sheet, of 2% of it and of a part where the labels are
-// legible, and a plot to a PDF page, the repaints beside a floor (the same primitives drawn by a plain
+// legible (at the zoom of the repaint before, and at a new zoom), and a plot to a PDF page, the repaints beside a floor (the same primitives drawn by a plain
 // QPainter loop, see painter_floor.h) measured in the same iterations. Every figure includes what the user
 // waits for: the edit with the index updates it causes, the whole repaint of the picture.
 //
@@ -110,13 +110,28 @@ void paintSheet(view::Renderer& r, QPainter& p, Grvocx& e, const ViewTransform& 
         r.paintLayer(p, e, l, t, {});
 }
 
+// The window grown about its centre by the factor.
+Box grown(const Box& w, double factor)
+{
+    const double cx = (w.minX + w.maxX) / 2, cy = (w.minY + w.maxY) / 2;
+    const double hw = (w.maxX - w.minX) / 2 * factor, hh = (w.maxY - w.minY) / 2 * factor;
+    return {cx - hw, cy - hh, cx + hw, cy + hh};
+}
+
+// How a repaint finds the texts' layouts: made at this zoom by the repaint before (a repaint
+// at the same zoom), or to be made (the first repaint at a zoom: every iteration is at a zoom
+// a hair from the last one's, so that no layout made before serves).
+enum class Zoom { Same, New };
+
 // A repaint of the window into a screen-sized picture beside the floor; each iteration times
 // both, the repaint first in one iteration and the floor first in the next (the picture's
-// pages and the caches go alike to both), the benchmark's time is the repaint's.
-void repaint(benchmark::State& state, const Box& window)
+// pages and the caches go alike to both), the benchmark's time is the repaint's. At a new zoom
+// the floor shapes every text as it draws it, as the repaint lays every text out once.
+void repaint(benchmark::State& state, const Box& window, Zoom zoom = Zoom::Same)
 {
     Sheet& sheet = Sheet::of(state.range(0));
     const ViewTransform t = placeWindow(window, 0, 0, kScreen.width(), kScreen.height());
+    int zooms = 0;
     view::Renderer renderer;
     QImage image(kScreen, QImage::Format_RGB32);
     {
@@ -125,16 +140,20 @@ void repaint(benchmark::State& state, const Box& window)
     }
     const bench::PainterFloor floor(
         kScreen, [&](QPainter& p) { paintSheet(renderer, p, sheet.engine, t); },
-        bench::PainterFloor::Texts::LaidOutOnce);
+        zoom == Zoom::Same ? bench::PainterFloor::Texts::LaidOutOnce : bench::PainterFloor::Texts::Shaped);
     bench::Paired paired;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const ViewTransform at = zoom == Zoom::Same ? t
+                                                    : placeWindow(grown(window, 1 + 1e-6 * ++zooms), 0, 0,
+                                                                  kScreen.width(), kScreen.height());
         paired.run(
             state,
             [&] {
                 QPainter p(&image);
-                paintSheet(renderer, p, sheet.engine, t);
+                paintSheet(renderer, p, sheet.engine, at);
             },
             [&] { floor.replay(image); });
+    }
     paired.report(state);
     state.counters["primitives"] = static_cast<double>(floor.primitives());
     reportMemory(state);
@@ -160,6 +179,15 @@ void BM_RepaintLegibleTexts(benchmark::State& state)
     const Box& all = sheet.extents;
     const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
     repaint(state, fitWindow({x, y, x + 60, y + 34}, kScreen.width(), kScreen.height()));
+}
+
+// The same part at a zoom new to the view, as the first repaint after the user zoomed to it.
+void BM_RepaintLegibleTextsNewZoom(benchmark::State& state)
+{
+    Sheet& sheet = Sheet::of(state.range(0));
+    const Box& all = sheet.extents;
+    const double x = all.minX + (all.maxX - all.minX) / 3, y = all.minY + (all.maxY - all.minY) / 3;
+    repaint(state, fitWindow({x, y, x + 60, y + 34}, kScreen.width(), kScreen.height()), Zoom::New);
 }
 
 // The sheet's engine on the layer, its pick index built as the first click builds it.
@@ -390,7 +418,8 @@ int main(int argc, char** argv)
             const std::pair<std::string, Bench> repaints[] = {
                 {"BM_RepaintFitted", BM_RepaintFitted},
                 {"BM_RepaintZoomed2Percent", BM_RepaintZoomed2Percent},
-                {"BM_RepaintLegibleTexts", BM_RepaintLegibleTexts}};
+                {"BM_RepaintLegibleTexts", BM_RepaintLegibleTexts},
+                {"BM_RepaintLegibleTextsNewZoom", BM_RepaintLegibleTextsNewZoom}};
             for (const auto& [name, fn] : repaints)
                 benchmark::RegisterBenchmark(name.c_str(), fn)
                     ->Arg(n)
