@@ -1,6 +1,7 @@
 // The plan window on a layer of 2,000 indoor units, 300 networks and 500 rooms (the fixture of
-// layer_bench_fixture.h): opening the layer up to the window's first paint, and one click in an
-// insert mode and in a pick mode, each with the redraw it causes. The opening and the pick run
+// layer_bench_fixture.h): opening the layer up to the window's first paint (in the window that
+// showed it before, and in the session's first plan window), and one click in an insert mode
+// and in a pick mode, each with the redraw it causes. The opening and the pick run
 // beside a floor in the same iterations and print median_ms, floor_ms and ratio.
 #include "layer_bench_fixture.h"
 #include "layer_rows_floor.h"
@@ -76,8 +77,11 @@ class PlainView : public QWidget
 };
 
 // What the view of the open plan drew, recorded as primitives: the background, the reference
-// drawings and every layer shown.
-std::unique_ptr<bench::PainterFloor> recordView(grvocx::view::GrvocxView& view)
+// drawings and every layer shown; its texts drawn from layouts made when recorded (as a view
+// that drew at this zoom before), or shaped as they are drawn (as a view drawing it first).
+std::unique_ptr<bench::PainterFloor>
+recordView(grvocx::view::GrvocxView& view,
+           bench::PainterFloor::Texts texts = bench::PainterFloor::Texts::LaidOutOnce)
 {
     grvocx::Grvocx& engine = view.engine();
     grvocx::view::Renderer renderer;
@@ -91,7 +95,7 @@ std::unique_ptr<bench::PainterFloor> recordView(grvocx::view::GrvocxView& view)
             for (int layer : layers)
                 renderer.paintLayer(p, engine, layer, engine.viewTransform(), {});
         },
-        bench::PainterFloor::Texts::LaidOutOnce);
+        texts);
 }
 
 // Every byte of the files, read with the C library.
@@ -166,6 +170,66 @@ BENCHMARK(OpenLayerToFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The layer opened in the session's first plan window: the window made, its view with nothing
+// kept from a drawing before (no text laid out, no picture). Floor: as above, the plain window
+// made too, its texts shaped as they are drawn.
+void OpenLayerFirstTimeToFirstPaint(benchmark::State& state)
+{
+    BenchFolder& f = folder();
+    clsLayer& layer = benchLayer();
+    const QString base = f.base(layer);
+    std::unique_ptr<bench::PainterFloor> primitives;
+    QSize windowSize;
+    QRect viewGeometry;
+    {
+        frmPianta& plan = Windows::Get<frmPianta>();
+        openAndPaint(plan, layer, base);
+        primitives = recordView(plan.vistaGrafica(), bench::PainterFloor::Texts::Shaped);
+        windowSize = plan.size();
+        viewGeometry = plan.vistaGrafica().geometry();
+        closeWithoutSaving(plan, f);
+        Windows::ReleaseAll();
+    }
+    const QFileInfo baseInfo(base);
+    QStringList drawingFiles;
+    for (const QFileInfo& file :
+         QDir(baseInfo.path()).entryInfoList({baseInfo.fileName() + QLatin1Char('*')}, QDir::Files))
+        drawingFiles << file.filePath();
+    bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.run(
+            state, [&] { openAndPaint(Windows::Get<frmPianta>(), layer, base); },
+            [&] {
+                const QString& p = layer.codProgetto;
+                const QString& l = layer.NomeLayer;
+                benchmark::DoNotOptimize(raw.read("UInterne", p, l, unitColumns()).size() +
+                                         raw.read("Locali", p, l, roomColumns()).size() +
+                                         raw.read("RetiCB", p, l, networkColumns()).size() +
+                                         raw.read("RetiTL", p, l, networkColumns()).size());
+                benchmark::DoNotOptimize(readFiles(drawingFiles));
+                QWidget window;
+                window.resize(windowSize);
+                PlainView view(&window);
+                view.setGeometry(viewGeometry);
+                QImage picture(view.size(), QImage::Format_RGB32);
+                view.picture = &picture;
+                primitives->replay(picture);
+                window.show();
+                view.repaint();
+            });
+        closeWithoutSaving(Windows::Get<frmPianta>(), f);
+        Windows::ReleaseAll();
+    }
+    paired.report(state);
+}
+BENCHMARK(OpenLayerFirstTimeToFirstPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Clicks with the layer open: the user is scripted (the unit dialog confirms, questions are
