@@ -1,10 +1,12 @@
 // The drawing engine in memory on plan sheets of 10,000, 100,000 and 1,000,000 entities
 // (units with their accessory, network lines, rooms and labels in the proportions of a plan):
-// picking, the first pick after an edit, deleting one unit, closing one room, drawing a layer
-// of rooms, and repaints of the fitted sheet, of 2% of it and of a part where the labels are
-// legible (at the zoom of the repaint before, and at a new zoom), and a plot to a PDF page, the repaints beside a floor (the same primitives drawn by a plain
-// QPainter loop, see painter_floor.h) measured in the same iterations. Every figure includes what the user
-// waits for: the edit with the index updates it causes, the whole repaint of the picture.
+// picking (beside a plain loop over the boxes a pick chooses among), the first pick after an
+// edit, deleting one unit, closing one room, drawing a layer of rooms, and repaints of the
+// fitted sheet, of 2% of it and of a part where the labels are legible (at the zoom of the
+// repaint before, and at a new zoom), and a plot to a PDF page, the repaints and the plot beside
+// a floor (the same primitives drawn by a plain QPainter loop, see painter_floor.h) measured in
+// the same iterations. Every figure includes what the user waits for: the edit with the index
+// updates it causes, the whole repaint of the picture.
 //
 // Sizes: GRVVIEW_SIZES="10000,100000" (default all three). Each benchmark reports the peak
 // resident memory of the process so far (peak_rss_MB); sizes run from small to large.
@@ -27,7 +29,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -200,20 +204,80 @@ Grvocx& readyToPick(Sheet& sheet, int number)
     return e;
 }
 
-// A pick at a random point of the sheet, the pick index built.
+// The boxes of what a pick chooses among on the layer, the plainest way: one per entity record
+// (a polygon's records make one box), taken once.
+std::vector<Box> pickBoxes(const Grvocx& e, int number)
+{
+    const DrawingLayer& layer = *e.layer(number);
+    const auto lookup = [&](const std::string& n) { return e.findBlock(n); };
+    const auto blockBox = [&](const BlockDef& b) { return e.blockBox(b); };
+    std::vector<Box> boxes;
+    std::map<std::string, size_t> polygons;
+    const std::vector<Record>& records = layer.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (r.deleted || r.section != "E" || r.is(kind::Attrib))
+            continue;
+        const Box box = layer.recordBox(i, lookup, blockBox);
+        if (r.is(kind::Polygon)) {
+            const auto [at, fresh] = polygons.try_emplace(r.id, boxes.size());
+            if (!fresh) {
+                boxes[at->second].merge(box);
+                continue;
+            }
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+// The floor of a pick: every box tested in a plain loop, the nearest within the aperture kept.
+std::optional<size_t> nearestBox(const std::vector<Box>& boxes, Point p, double aperture)
+{
+    std::optional<size_t> best;
+    double bestDistance = aperture;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        const double dx = std::max({b.minX - p.x, 0.0, p.x - b.maxX});
+        const double dy = std::max({b.minY - p.y, 0.0, p.y - b.maxY});
+        const double d = std::hypot(dx, dy);
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// A pick at a random point of the sheet, the pick index built; beside its floor, in turns
+// first (a linear loop: the ratio is what the index saves).
 void BM_Pick(benchmark::State& state)
 {
     Sheet& sheet = Sheet::of(state.range(0));
-    Grvocx& e = readyToPick(sheet, static_cast<int>(state.range(1)));
+    const int number = static_cast<int>(state.range(1));
+    Grvocx& e = readyToPick(sheet, number);
+    const std::vector<Box> boxes = pickBoxes(e, number);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> fx(sheet.extents.minX, sheet.extents.maxX),
         fy(sheet.extents.minY, sheet.extents.maxY);
     double x = 1, y = 1;
+    size_t found = 0, floorFound = 0;
+    bench::Paired paired;
     for (auto _ : state) {
         x = fx(rng), y = fy(rng);
-        e.PickEntity(x, y, 0);
-        benchmark::DoNotOptimize(e.Found());
+        const Point at{x, y};
+        paired.run(
+            state,
+            [&] {
+                e.PickEntity(x, y, 0);
+                found += e.Found() ? 1 : 0;
+            },
+            [&] { floorFound += nearestBox(boxes, at, e.pickAperture()) ? 1 : 0; });
     }
+    paired.report(state);
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+    state.counters["floor_found"] =
+        benchmark::Counter(double(floorFound), benchmark::Counter::kAvgIterations);
     reportMemory(state);
 }
 
@@ -399,9 +463,11 @@ int main(int argc, char** argv)
         for (long n : bench::sizesFrom("GRVVIEW_SIZES", "10000,100000,1000000", 1000)) {
             benchmark::RegisterBenchmark("BM_Pick/blocks", BM_Pick)
                 ->Args({n, layer::Blocks})
+                ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark("BM_Pick/rooms", BM_Pick)
                 ->Args({n, layer::Rooms})
+                ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark("BM_FirstPickAfterEdit", BM_FirstPickAfterEdit)
                 ->Arg(n)
