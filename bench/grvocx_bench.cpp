@@ -477,25 +477,27 @@ void writeWithDxflib(const fs::path& path, const std::vector<Record>& records)
 
 // --- layer files ------------------------------------------------------------------------------
 
-// The file read whole beside reading its bytes (the floor), both in each iteration.
-void LayerFileLoad(benchmark::State& state, size_t n)
+// A read of the file at path beside reading its bytes (the floor), both in each iteration.
+template <class Read> void readBesideBytes(benchmark::State& state, const fs::path& path, Read&& read)
 {
-    const Fixture& f = fixture(n);
-    const fs::path path = tablePath(f.layerBase);
     const size_t size = fs::file_size(path);
     const auto buffer = std::make_unique_for_overwrite<char[]>(size);
     readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
     bench::Paired paired;
     for (auto _ : state)
-        paired.run(
-            state,
-            [&] {
-                LayerFileContent content = readLayerFile(f.layerBase);
-                benchmark::DoNotOptimize(content.records.data());
-            },
-            [&] { benchmark::DoNotOptimize(readBytes(path, buffer.get(), size)); });
+        paired.run(state, read, [&] { benchmark::DoNotOptimize(readBytes(path, buffer.get(), size)); });
     paired.report(state);
-    reportMemory(state, "layer-load", f.layerBase, size);
+}
+
+// The file read whole beside reading its bytes.
+void LayerFileLoad(benchmark::State& state, size_t n)
+{
+    const Fixture& f = fixture(n);
+    readBesideBytes(state, tablePath(f.layerBase), [&] {
+        LayerFileContent content = readLayerFile(f.layerBase);
+        benchmark::DoNotOptimize(content.records.data());
+    });
+    reportMemory(state, "layer-load", f.layerBase, fs::file_size(tablePath(f.layerBase)));
 }
 
 // A save after the user changed values (the keys stay, the index with them) or added an
@@ -530,20 +532,11 @@ void LayerFileSave(benchmark::State& state, size_t n, bool newKey)
 // it is a row of its own (a peer: it keeps nothing).
 void DxfRead(benchmark::State& state, const fs::path& path)
 {
-    const size_t size = fs::file_size(path);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
-    bench::Paired paired;
-    for (auto _ : state)
-        paired.run(
-            state,
-            [&] {
-                DxfDrawing d = readDxfFile(path);
-                benchmark::DoNotOptimize(d.entities.data());
-            },
-            [&] { benchmark::DoNotOptimize(readBytes(path, buffer.get(), size)); });
-    paired.report(state);
-    reportMemory(state, "dxf-read", path, size);
+    readBesideBytes(state, path, [&] {
+        DxfDrawing d = readDxfFile(path);
+        benchmark::DoNotOptimize(d.entities.data());
+    });
+    reportMemory(state, "dxf-read", path, fs::file_size(path));
 }
 
 void DxfReadDxflib(benchmark::State& state, const fs::path& path)

@@ -88,16 +88,7 @@ void LoadLayerRows(benchmark::State& state)
     bench::Paired paired;
     for (auto _ : state) {
         paired.run(
-            state, [&] { layer.loadLayer(); },
-            [&] {
-                const QString& p = layer.codProgetto;
-                const QString& l = layer.NomeLayer;
-                const auto units = raw.read("UInterne", p, l, unitColumns());
-                const auto rooms = raw.read("Locali", p, l, roomColumns());
-                const auto cBus = raw.read("RetiCB", p, l, networkColumns());
-                const auto tLan = raw.read("RetiTL", p, l, networkColumns());
-                rows = units.size() + rooms.size() + cBus.size() + tLan.size();
-            });
+            state, [&] { layer.loadLayer(); }, [&] { rows = bench::readLayerRows(raw, layer); });
     }
     paired.report(state);
     state.counters["rows"] = double(rows);

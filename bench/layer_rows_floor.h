@@ -5,6 +5,9 @@
 
 #include "drawing/layer/LayerColumns.h"
 #include "drawing/layer/clsLayer.h"
+#include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
+#include "plan/clsReti.h"
 
 #include <QString>
 
@@ -211,5 +214,15 @@ class RawRows
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*> statements_;
 };
+
+// The layer's rows of its four tables read as a load reads them; how many there were.
+inline size_t readLayerRows(RawRows& raw, const clsLayer& layer)
+{
+    const QString& p = layer.codProgetto;
+    const QString& l = layer.NomeLayer;
+    return raw.read("UInterne", p, l, unitColumns()).size() + raw.read("Locali", p, l, roomColumns()).size() +
+           raw.read("RetiCB", p, l, networkColumns()).size() +
+           raw.read("RetiTL", p, l, networkColumns()).size();
+}
 
 } // namespace bench

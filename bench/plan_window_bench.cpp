@@ -114,6 +114,17 @@ size_t readFiles(const QStringList& paths)
     return total;
 }
 
+// The drawing files of the layer whose file names begin with base.
+QStringList drawingFilesOf(const QString& base)
+{
+    const QFileInfo baseInfo(base);
+    QStringList files;
+    for (const QFileInfo& file :
+         QDir(baseInfo.path()).entryInfoList({baseInfo.fileName() + QLatin1Char('*')}, QDir::Files))
+        files << file.filePath();
+    return files;
+}
+
 // The floor of the opening: the layer's rows read through the SQLite C API with prepared
 // statements, the bytes of its drawing files read, and a plain widget of the plan window's size
 // shown, the picture of its view's size painted with the same primitives by a plain QPainter
@@ -134,11 +145,7 @@ void OpenLayerToFirstPaint(benchmark::State& state)
     view.picture = &picture;
     closeWithoutSaving(plan, f);
 
-    const QFileInfo baseInfo(base);
-    QStringList drawingFiles;
-    for (const QFileInfo& file :
-         QDir(baseInfo.path()).entryInfoList({baseInfo.fileName() + QLatin1Char('*')}, QDir::Files))
-        drawingFiles << file.filePath();
+    const QStringList drawingFiles = drawingFilesOf(base);
     bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
     size_t rows = 0, bytes = 0;
     bench::Paired paired;
@@ -146,12 +153,7 @@ void OpenLayerToFirstPaint(benchmark::State& state)
         paired.run(
             state, [&] { openAndPaint(plan, layer, base); },
             [&] {
-                const QString& p = layer.codProgetto;
-                const QString& l = layer.NomeLayer;
-                rows = raw.read("UInterne", p, l, unitColumns()).size() +
-                       raw.read("Locali", p, l, roomColumns()).size() +
-                       raw.read("RetiCB", p, l, networkColumns()).size() +
-                       raw.read("RetiTL", p, l, networkColumns()).size();
+                rows = bench::readLayerRows(raw, layer);
                 bytes = readFiles(drawingFiles);
                 primitives->replay(picture);
                 window.show();
@@ -192,23 +194,14 @@ void OpenLayerFirstTimeToFirstPaint(benchmark::State& state)
         closeWithoutSaving(plan, f);
         Windows::ReleaseAll();
     }
-    const QFileInfo baseInfo(base);
-    QStringList drawingFiles;
-    for (const QFileInfo& file :
-         QDir(baseInfo.path()).entryInfoList({baseInfo.fileName() + QLatin1Char('*')}, QDir::Files))
-        drawingFiles << file.filePath();
+    const QStringList drawingFiles = drawingFilesOf(base);
     bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
     bench::Paired paired;
     for (auto _ : state) {
         paired.run(
             state, [&] { openAndPaint(Windows::Get<frmPianta>(), layer, base); },
             [&] {
-                const QString& p = layer.codProgetto;
-                const QString& l = layer.NomeLayer;
-                benchmark::DoNotOptimize(raw.read("UInterne", p, l, unitColumns()).size() +
-                                         raw.read("Locali", p, l, roomColumns()).size() +
-                                         raw.read("RetiCB", p, l, networkColumns()).size() +
-                                         raw.read("RetiTL", p, l, networkColumns()).size());
+                benchmark::DoNotOptimize(bench::readLayerRows(raw, layer));
                 benchmark::DoNotOptimize(readFiles(drawingFiles));
                 QWidget window;
                 window.resize(windowSize);

@@ -70,6 +70,17 @@ std::pair<QString, size_t> sheetOf(int records)
     return made[records] = {code, held};
 }
 
+// The sheets of every benchmark, five times each, their times taken by the benchmark.
+void sheetSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10'000)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+}
+
 // Opens the current layer in the plan window and paints it once, as the browser opens a layer.
 void openAndPaint(frmPianta& plan, const QString& base)
 {
@@ -98,12 +109,7 @@ double floorSeconds(const QString& appFolder, const clsLayer& layer, const QStri
     std::vector<char> buffer(1 << 20);
     bench::RawRows raw(appFolder + QStringLiteral("/Progetti/Progetti.mdb"));
     return bench::seconds([&] {
-        const QString& p = layer.codProgetto;
-        const QString& l = layer.NomeLayer;
-        benchmark::DoNotOptimize(raw.read("UInterne", p, l, unitColumns()).size() +
-                                 raw.read("Locali", p, l, roomColumns()).size() +
-                                 raw.read("RetiCB", p, l, networkColumns()).size() +
-                                 raw.read("RetiTL", p, l, networkColumns()).size());
+        benchmark::DoNotOptimize(bench::readLayerRows(raw, layer));
         for (const char* suffix : clsGRAVIK::fileSuffixes())
             for (const char* ext : {".dbf", ".ndx"}) {
                 std::FILE* f = std::fopen(
@@ -175,13 +181,7 @@ void SheetLoadFreshProcess(benchmark::State& state)
     state.counters["peak_rss_mb"] = bench::median(rss);
     state.counters["records"] = double(records);
 }
-BENCHMARK(SheetLoadFreshProcess)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(SheetLoadFreshProcess)->Apply(sheetSizes);
 
 // The drawing files of the sheet at base, with the time each was last written.
 std::map<fs::path, fs::file_time_type> drawingFiles(const QString& base)
@@ -276,13 +276,7 @@ void PlanClose(benchmark::State& state)
     state.counters["files_written"] = double(written.size());
     state.counters["file_MB"] = double(bytes) / (1 << 20);
 }
-BENCHMARK(PlanClose)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(PlanClose)->Apply(sheetSizes);
 
 } // namespace
 

@@ -118,9 +118,10 @@ class PlantBench
     {
         const QString& p = layer.codProgetto;
         const QString& l = layer.NomeLayer;
-        PlantRows rows{raw_->read("UInterne", p, l, unitColumns()),
-                       raw_->read("RetiCB", p, l, networkColumns()),
-                       raw_->read("RetiTL", p, l, networkColumns())};
+        PlantRows rows;
+        rows.units = raw_->read("UInterne", p, l, unitColumns());
+        rows.cBus = raw_->read("RetiCB", p, l, networkColumns());
+        rows.tLan = raw_->read("RetiTL", p, l, networkColumns());
         rows.view[0] = layer.ViewXMin;
         rows.view[1] = layer.ViewYMin;
         rows.view[2] = layer.ViewXMax;
