@@ -201,7 +201,7 @@ class ImportFloor
             Table t{table, {}, {}, nullptr};
             sqlite3_stmt* rows =
                 prepare(db_, std::string("SELECT * FROM ") + table + " WHERE codProgetto = ?");
-            sqlite3_bind_text(rows, 1, "VR01", -1, SQLITE_STATIC);
+            sqlite3_bind_text(rows, 1, code_.constData(), int(code_.size()), SQLITE_STATIC);
             const int n = sqlite3_column_count(rows);
             std::string names, marks;
             for (int i = 0; i < n; ++i)
@@ -265,7 +265,7 @@ class ImportFloor
     {
         size_t values = 0;
         for (sqlite3_stmt* st : reads_) {
-            sqlite3_bind_text(st, 1, "VR01", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 1, code_.constData(), int(code_.size()), SQLITE_STATIC);
             const int n = sqlite3_column_count(st);
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int i = 0; i < n; ++i)
@@ -336,6 +336,7 @@ class ImportFloor
             throw std::runtime_error(sqlite3_errmsg(db_));
     }
 
+    const QByteArray code_ = kCode.toUtf8();
     sqlite3* source_ = nullptr;
     sqlite3* db_ = nullptr;
     std::vector<Table> tables_;
