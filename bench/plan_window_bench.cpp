@@ -1,8 +1,8 @@
 // The plan window on a layer of 2,000 indoor units, 300 networks and 500 rooms (the fixture of
 // layer_bench_fixture.h): opening the layer up to the window's first paint (in the window that
 // showed it before, and in the session's first plan window), and one click in an insert mode
-// and in a pick mode, each with the redraw it causes. The opening and the pick run
-// beside a floor in the same iterations and print median_ms, floor_ms and ratio.
+// and in a pick mode, each with the redraw it causes. Each runs beside a floor in the same
+// iterations, in turns first, and prints median_ms, floor_ms and ratio.
 #include "layer_bench_fixture.h"
 #include "layer_rows_floor.h"
 #include "painter_floor.h"
@@ -266,7 +266,11 @@ void removeCurrentUnit(clsLayer& layer)
     layer.eliminaEntity();
 }
 
-// No floor: the click runs the unit dialog and the placing rules, which no plain library call does.
+// The floor does the part of the click a plain program would do: the unit kept in a plain list,
+// its drawing (its block and its label, recorded once from the view's renderer) painted on a
+// picture of the view's, and a plain widget of the view's size repainted. The unit dialog and
+// the placing rules have no plain counterpart: the floor leaves them out, so the ratio shows
+// what they and the engine add.
 void ClickInsertUnit(benchmark::State& state)
 {
     OpenPlan open;
@@ -274,19 +278,54 @@ void ClickInsertUnit(benchmark::State& state)
     open.layer().curui = &open.layer().ui(open.layer().nUI());
     removeCurrentUnit(open.layer());
     open.plan().cmdIcon_Click(2); // insertUI
+    // One unit placed, untimed: what its drawing is, for the floor.
+    open.click(5, 5);
+    grvocx::view::GrvocxView& shown = open.plan().vistaGrafica();
+    const std::string id = open.layer().curui ? open.layer().curui->IDGrafico.toStdString() : std::string();
+    const bench::PainterFloor unitDrawing(shown.size(), [&](QPainter& p) {
+        grvocx::view::Renderer renderer;
+        for (int layer : {clsGRAVIK::oLayerBlocchi, clsGRAVIK::oLayerEtichette})
+            renderer.paintEntity(p, shown.engine(), layer, id, std::nullopt, shown.engine().viewTransform(),
+                                 {});
+    });
+    removeCurrentUnit(open.layer());
+    open.messages().Clear();
+    QImage picture = shown.picture().copy();
+    PlainView view;
+    view.resize(shown.size());
+    view.picture = &picture;
+    view.show();
+    QApplication::processEvents(); // shown on screen, as the plan is
+    struct PlainUnit {
+        QPointF at;
+        QString code;
+    };
+    std::vector<PlainUnit> units;
     int64_t placed = 0;
+    bench::Paired paired;
     for (auto _ : state) {
-        open.click(5, 5);
-        state.PauseTiming();
+        paired.run(
+            state, [&] { open.click(5, 5); },
+            [&] {
+                units.push_back({QPointF(5, 5), QStringLiteral("FC-200")});
+                unitDrawing.replay(picture);
+                view.repaint();
+            });
         placed += open.layer().curui ? 1 : 0;
         removeCurrentUnit(open.layer());
         open.messages().Clear();
-        state.ResumeTiming();
+        units.pop_back();
     }
+    paired.report(state);
     // Every click placed its unit.
     state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / state.iterations());
+    state.counters["floor_primitives"] = double(unitDrawing.primitives());
 }
-BENCHMARK(ClickInsertUnit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ClickInsertUnit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The index of the point nearest to (x, y), by a plain loop over all; -1 when there are none.
 int nearest(const std::vector<QPointF>& points, double x, double y)
