@@ -5,9 +5,10 @@
 //    the room into the two pieces handed out;
 //  - each part alone: the cut, the validity check of one piece, the combination.
 // Counters: vertices of the room, and pieces of each kind handed out (1 each when nothing
-// without area is left over). The rows but the combination run beside their floor in the same
-// iterations (the same ring divided by a plain loop and by Clipper called directly, see
-// gravikaux_floor.h) and print median_ms, floor_ms and ratio.
+// without area is left over). Every row runs beside its floor in the same iterations (the same
+// ring divided by a plain loop and by Clipper called directly, see gravikaux_floor.h; for the
+// combination, Clipper's four boolean operations, quadratic in the outline both rings share)
+// and prints median_ms, floor_ms and ratio.
 #include "gravikaux_floor.h"
 #include "paired_timing.h"
 
@@ -124,16 +125,30 @@ void BM_CheckPiece(benchmark::State& state)
 }
 BENCHMARK(BM_CheckPiece)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The floor is Clipper called directly on the same two rings, once for each of the four results
+// a combination hands out: base ∩ cutter, base − cutter, cutter − base and the merged outline.
 void BM_Combine(benchmark::State& state)
 {
     const auto room = roundRoom(static_cast<int>(state.range(0)));
     NttRecordPtr first, second;
     CutPolygonByPolyline(room.get(), cutLine().get(), 0, 0, first, second);
-    // No floor: Clipper called directly takes time quadratic in the outline both operands share.
+    const ClipperLib::Path piece = bench::toClipperPath(ringOf(first.get()));
+    const ClipperLib::Path whole = bench::toClipperPath(ringOf(room.get()));
+    bench::Paired paired;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Combine(kRoomTolerance, first.get(), room.get()));
+        paired.run(
+            state, [&] { benchmark::DoNotOptimize(Combine(kRoomTolerance, first.get(), room.get())); },
+            [&] {
+                size_t islands = 0;
+                islands += bench::clipperIslands(ClipperLib::ctIntersection, whole, piece).size();
+                islands += bench::clipperIslands(ClipperLib::ctDifference, whole, piece).size();
+                islands += bench::clipperIslands(ClipperLib::ctDifference, piece, whole).size();
+                islands += bench::clipperIslands(ClipperLib::ctUnion, whole, piece).size();
+                benchmark::DoNotOptimize(islands);
+            });
+    paired.report(state);
 }
-BENCHMARK(BM_Combine)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Combine)->Arg(40000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 

@@ -5,16 +5,16 @@
 // request, read by both, and imported as `grvtool import` does beside dxflib reading it and
 // keeping its entities. Peak memory (the rise of the peak resident set during the operation)
 // is reported with every operation. Then the plan sheet of 10,000 entities as the program
-// uses it: bind, flush, export.
+// uses it: bind, flush, export, beside reading or writing the bytes of the same files.
 //
 //   grvocx_bench [--benchmark_repetitions=3 ...]      sizes from GRVOCX_BENCH_SIZES
 //   GRVOCX_BENCH_SIZES=10000,100000 grvocx_bench      (default 10000,100000,1000000)
 //   GRVOCX_BENCH_FOREIGN_MB=30,300 grvocx_bench       the drawing of another program (default 30)
 //   grvocx_bench --foreign-dxf 30 drawing.dxf         only writes that drawing, for a profiler
 //
-// After the table it prints each operation's time as a ratio to its floor and to dxflib,
-// from the medians when repetitions are asked for; the export and the import carry their
-// ratios as counters, timed beside their floor or peer in the same iterations.
+// Every operation beside a floor runs it in the same iterations, in turns first, and carries
+// floor_ms and ratio as counters. After the table it prints the ratios to dxflib (a row of its
+// own), from the medians when repetitions are asked for.
 #include "grvocx/dxf.h"
 #include "grvocx/grvocx.h"
 #include "grvocx/layer_file.h"
@@ -477,63 +477,65 @@ void writeWithDxflib(const fs::path& path, const std::vector<Record>& records)
 
 // --- layer files ------------------------------------------------------------------------------
 
+// A read of the file at path beside reading its bytes (the floor), both in each iteration.
+template <class Read> void readBesideBytes(benchmark::State& state, const fs::path& path, Read&& read)
+{
+    const size_t size = fs::file_size(path);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
+    bench::Paired paired;
+    for (auto _ : state)
+        paired.run(state, read, [&] { benchmark::DoNotOptimize(readBytes(path, buffer.get(), size)); });
+    paired.report(state);
+}
+
+// The file read whole beside reading its bytes.
 void LayerFileLoad(benchmark::State& state, size_t n)
 {
     const Fixture& f = fixture(n);
-    for (auto _ : state) {
+    readBesideBytes(state, tablePath(f.layerBase), [&] {
         LayerFileContent content = readLayerFile(f.layerBase);
         benchmark::DoNotOptimize(content.records.data());
-    }
+    });
     reportMemory(state, "layer-load", f.layerBase, fs::file_size(tablePath(f.layerBase)));
 }
 
 // A save after the user changed values (the keys stay, the index with them) or added an
-// entity (a new key: the index is sorted again).
+// entity (a new key: the index is sorted again), beside writing the bytes of the saved file
+// (the floor), both in each iteration.
 void LayerFileSave(benchmark::State& state, size_t n, bool newKey)
 {
     const Fixture& f = fixture(n);
     const std::string base = (benchDir() / ("save" + std::to_string(n) + (newKey ? "key" : ""))).string();
     std::vector<Record> records = f.records;
     writeLayerFile(base, records);
+    const std::string bytes = fileBytes(tablePath(base));
+    const fs::path floor = benchDir() / ("bytes" + std::to_string(n) + ".dbf");
+    writeBytes(floor, bytes);
     int round = 0;
+    bench::Paired paired;
     for (auto _ : state) {
-        state.PauseTiming();
         if (newKey)
             records.back().id = "N" + std::to_string(++round);
         else
             records[records.size() / 2].vx1 = ++round;
-        state.ResumeTiming();
-        writeLayerFile(base, records);
+        paired.run(
+            state, [&] { writeLayerFile(base, records); }, [&] { writeBytes(floor, bytes); });
     }
+    paired.report(state);
     reportMemory(state, "layer-save", base, fs::file_size(tablePath(base)));
-}
-
-void LayerFileReadBytes(benchmark::State& state, size_t n)
-{
-    const fs::path path = tablePath(fixture(n).layerBase);
-    const size_t size = fs::file_size(path);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readBytes(path, buffer.get(), size));
-}
-
-void LayerFileWriteBytes(benchmark::State& state, size_t n)
-{
-    const std::string bytes = fileBytes(tablePath(fixture(n).layerBase));
-    const fs::path out = benchDir() / "bytes.dbf";
-    for (auto _ : state)
-        writeBytes(out, bytes);
 }
 
 // --- DXF --------------------------------------------------------------------------------------
 
+// The DXF read beside reading its bytes (the floor), both in each iteration; dxflib reading
+// it is a row of its own (a peer: it keeps nothing).
 void DxfRead(benchmark::State& state, const fs::path& path)
 {
-    for (auto _ : state) {
+    readBesideBytes(state, path, [&] {
         DxfDrawing d = readDxfFile(path);
         benchmark::DoNotOptimize(d.entities.data());
-    }
+    });
     reportMemory(state, "dxf-read", path, fs::file_size(path));
 }
 
@@ -542,15 +544,6 @@ void DxfReadDxflib(benchmark::State& state, const fs::path& path)
     for (auto _ : state)
         benchmark::DoNotOptimize(readWithDxflib(path));
     reportMemory(state, "dxflib-read", path, fs::file_size(path));
-}
-
-void DxfReadBytes(benchmark::State& state, const fs::path& path)
-{
-    const size_t size = fs::file_size(path);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readBytes(path, buffer.get(), size));
 }
 
 // The export beside writing its bytes (the floor), both in each iteration.
@@ -613,16 +606,44 @@ const std::string& sheetBase()
     return base;
 }
 
+// The files of the sheet whose name begins with base's.
+std::vector<fs::path> sheetFiles(const std::string& base)
+{
+    const fs::path b(base);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(b.parent_path()))
+        if (e.is_regular_file() && e.path().filename().string().rfind(b.filename().string(), 0) == 0)
+            files.push_back(e.path());
+    return files;
+}
+
+// The sheet bound and loaded beside reading the bytes of all its files (the floor), both in
+// each iteration; unbinding is not part of loading.
 void SheetBindAndLoad(benchmark::State& state)
 {
+    const std::vector<fs::path> files = sheetFiles(sheetBase());
+    size_t largest = 0;
+    for (const fs::path& file : files)
+        largest = std::max(largest, size_t(fs::file_size(file)));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(largest);
+    for (const fs::path& file : files)
+        readBytes(file, buffer.get(), largest); // the buffer's pages are the process's
+    bench::Paired paired;
     for (auto _ : state) {
         Grvocx engine;
-        bindSampleSheet(engine, sheetBase());
-        benchmark::DoNotOptimize(engine.layer(plan_layer::Blocks)->size());
-        state.PauseTiming(); // unbinding is not part of loading
+        paired.run(
+            state,
+            [&] {
+                bindSampleSheet(engine, sheetBase());
+                benchmark::DoNotOptimize(engine.layer(plan_layer::Blocks)->size());
+            },
+            [&] {
+                for (const fs::path& file : files)
+                    benchmark::DoNotOptimize(readBytes(file, buffer.get(), largest));
+            });
         engine.NewDrawing();
-        state.ResumeTiming();
     }
+    paired.report(state);
 }
 
 void SheetFlush(benchmark::State& state)
@@ -637,25 +658,54 @@ void SheetFlush(benchmark::State& state)
     Grvocx engine;
     bindSampleSheet(engine, (copy / "L0000001").string());
     int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto change = [&] {
         for (int layer : {plan_layer::Blocks, plan_layer::Labels, plan_layer::Rooms, plan_layer::CBus}) {
             engine.SetCurrentLayer(layer);
             engine.SeekEntity("E");
             engine.SetField("TEXT", std::to_string(++n % 1000)); // every layer has a change
         }
-        state.ResumeTiming();
-        engine.Flush();
+    };
+    // One flush, untimed, shows which files a flush writes; the floor writes their bytes.
+    std::map<fs::path, fs::file_time_type> before;
+    for (const fs::path& file : sheetFiles((copy / "L0000001").string()))
+        before[file] = fs::last_write_time(file);
+    change();
+    engine.Flush();
+    std::vector<std::pair<fs::path, std::string>> written;
+    for (const fs::path& file : sheetFiles((copy / "L0000001").string()))
+        if (before[file] != fs::last_write_time(file))
+            written.emplace_back(benchDir() / ("floor-" + file.filename().string()), fileBytes(file));
+    for (const auto& [file, bytes] : written)
+        writeBytes(file, bytes);
+    bench::Paired paired;
+    for (auto _ : state) {
+        change();
+        paired.run(
+            state, [&] { engine.Flush(); },
+            [&] {
+                for (const auto& [file, bytes] : written)
+                    writeBytes(file, bytes);
+            });
     }
+    paired.report(state);
+    state.counters["files_written"] = double(written.size());
 }
 
+// The export beside writing its bytes (the floor), both in each iteration.
 void SheetExportDxf(benchmark::State& state)
 {
     Grvocx engine;
     bindSampleSheet(engine, sheetBase());
     const std::string out = (benchDir() / "sheet.dxf").string();
+    engine.ExportDxf(out);
+    const std::string bytes = fileBytes(out);
+    const fs::path floor = benchDir() / "sheet-bytes.dxf";
+    writeBytes(floor, bytes);
+    bench::Paired paired;
     for (auto _ : state)
-        engine.ExportDxf(out);
+        paired.run(
+            state, [&] { engine.ExportDxf(out); }, [&] { writeBytes(floor, bytes); });
+    paired.report(state);
 }
 
 // --- ratios -----------------------------------------------------------------------------------
@@ -695,22 +745,13 @@ class RatioReporter : public benchmark::ConsoleReporter
             }
         };
         for (const auto& size : sizes_) {
-            ratio("layer file load " + size + " / reading its bytes", "LayerFile/Load/" + size,
-                  "LayerFile/ReadBytes/" + size);
-            ratio("layer file save " + size + " / writing its bytes", "LayerFile/Save/" + size,
-                  "LayerFile/WriteBytes/" + size);
-            ratio("layer file save, new key " + size + " / writing its bytes", "LayerFile/SaveNewKey/" + size,
-                  "LayerFile/WriteBytes/" + size);
             ratio("DXF read " + size + " / dxflib", "Dxf/Read/" + size, "Dxf/ReadDxflib/" + size);
-            ratio("DXF read " + size + " / reading its bytes", "Dxf/Read/" + size, "Dxf/ReadBytes/" + size);
             ratio("DXF export " + size + " / dxflib", "Dxf/Export/" + size, "Dxf/ExportDxflib/" + size);
         }
-        for (const auto& size : foreign_) {
+        for (const auto& size : foreign_)
             ratio("DXF read " + size + " / dxflib", "Dxf/Read/" + size, "Dxf/ReadDxflib/" + size);
-            ratio("DXF read " + size + " / reading its bytes", "Dxf/Read/" + size, "Dxf/ReadBytes/" + size);
-        }
-        out << "DXF export and import: their ratio counters (to writing the bytes, to dxflib keeping\n"
-               "the entities) are medians of both, timed in the same iterations.\n";
+        out << "Ratios to the floors (reading or writing the same bytes; for the import, dxflib keeping\n"
+               "the entities): the ratio counters, medians of both timed in the same iterations.\n";
     }
 
     std::vector<std::string> sizes_, foreign_;
@@ -834,28 +875,24 @@ int main(int argc, char** argv)
     for (size_t n : benchSizes()) {
         const std::string s = sizeName(n);
         reporter.sizes_.push_back(s);
-        timed("LayerFile/Load/" + s, [n](State& st) { LayerFileLoad(st, n); });
-        timed("LayerFile/ReadBytes/" + s, [n](State& st) { LayerFileReadBytes(st, n); });
-        timed("LayerFile/Save/" + s, [n](State& st) { LayerFileSave(st, n, false); });
-        timed("LayerFile/SaveNewKey/" + s, [n](State& st) { LayerFileSave(st, n, true); });
-        timed("LayerFile/WriteBytes/" + s, [n](State& st) { LayerFileWriteBytes(st, n); });
-        timed("Dxf/Read/" + s, [n](State& st) { DxfRead(st, fixture(n).dxf); });
+        paired("LayerFile/Load/" + s, [n](State& st) { LayerFileLoad(st, n); });
+        paired("LayerFile/Save/" + s, [n](State& st) { LayerFileSave(st, n, false); });
+        paired("LayerFile/SaveNewKey/" + s, [n](State& st) { LayerFileSave(st, n, true); });
+        paired("Dxf/Read/" + s, [n](State& st) { DxfRead(st, fixture(n).dxf); });
         timed("Dxf/ReadDxflib/" + s, [n](State& st) { DxfReadDxflib(st, fixture(n).dxf); });
-        timed("Dxf/ReadBytes/" + s, [n](State& st) { DxfReadBytes(st, fixture(n).dxf); });
         paired("Dxf/Export/" + s, [n](State& st) { DxfExport(st, n); });
         timed("Dxf/ExportDxflib/" + s, [n](State& st) { DxfExportDxflib(st, n); });
     }
     for (size_t mb : foreignSizes()) {
         const std::string s = std::to_string(mb) + "MB";
         reporter.foreign_.push_back(s);
-        timed("Dxf/Read/" + s, [mb](State& st) { DxfRead(st, foreignDxf(mb)); });
+        paired("Dxf/Read/" + s, [mb](State& st) { DxfRead(st, foreignDxf(mb)); });
         timed("Dxf/ReadDxflib/" + s, [mb](State& st) { DxfReadDxflib(st, foreignDxf(mb)); });
-        timed("Dxf/ReadBytes/" + s, [mb](State& st) { DxfReadBytes(st, foreignDxf(mb)); });
         paired("Dxf/Import/" + s, [mb](State& st) { DxfImport(st, foreignDxf(mb)); });
     }
-    benchmark::RegisterBenchmark("Sheet10k/BindAndLoad", SheetBindAndLoad)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Sheet10k/Flush", SheetFlush)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Sheet10k/ExportDxf", SheetExportDxf)->Unit(benchmark::kMillisecond);
+    paired("Sheet10k/BindAndLoad", SheetBindAndLoad);
+    paired("Sheet10k/Flush", SheetFlush);
+    paired("Sheet10k/ExportDxf", SheetExportDxf);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,13 @@
-// The floor of the layer-row benchmarks: the same rows written and read through the SQLite C
-// API alone, with statements prepared once, on a connection of its own to the same file. It
-// works on the same objects and the same column lists as the program, without checks.
+// The floor of the layer-row benchmarks: the same rows written, read and deleted through the
+// SQLite C API alone, with statements prepared once, on a connection of its own to the same
+// file. It works on the same objects and the same column lists as the program, without checks.
 #pragma once
 
 #include "drawing/layer/LayerColumns.h"
+#include "drawing/layer/clsLayer.h"
+#include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
+#include "plan/clsReti.h"
 
 #include <QString>
 
@@ -11,8 +15,10 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench
@@ -126,6 +132,64 @@ class RawRows
         return items;
     }
 
+    // The layer's own row in Layers as a save leaves it: sought by its key, then every value
+    // written. The view window's corners are given, as the save takes them from the view.
+    void writeLayerRow(const clsLayer& layer, const double view[4])
+    {
+        sqlite3_stmt* seek = statement("SELECT * FROM Layers WHERE ID = ?");
+        sqlite3_bind_int64(seek, 1, layer.IDLayer);
+        if (sqlite3_step(seek) != SQLITE_ROW)
+            throw std::runtime_error("the floor's layer has no row");
+        sqlite3_reset(seek);
+        sqlite3_stmt* update = statement(
+            "UPDATE Layers SET codProgetto = ?, codLayer = ?, TipoImpianto = ?, NumeroTubiImpianto = ?, "
+            "Descrizione = ?, Altezza = ?, UMSelected = ?, StatoProgetto = ?, BackGround = ?, ViewXMax = ?, "
+            "ViewXMin = ?, ViewYMax = ?, ViewYMin = ? WHERE ID = ?");
+        int index = 0;
+        const auto text = [&](const QString& value) {
+            const QByteArray utf8 = value.toUtf8();
+            sqlite3_bind_text(update, ++index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        };
+        text(layer.codProgetto);
+        text(layer.NomeLayer);
+        sqlite3_bind_int(update, ++index, layer.TipoImpianto);
+        sqlite3_bind_int(update, ++index, layer.NumeroTubiImpianto);
+        text(layer.Descrizione);
+        sqlite3_bind_double(update, ++index, layer.Altezza);
+        sqlite3_bind_int(update, ++index, layer.UMSelected);
+        sqlite3_bind_int(update, ++index, layer.StatoProgetto);
+        text(layer.BackGround);
+        for (int corner : {2, 0, 3, 1})
+            sqlite3_bind_double(update, ++index, view[corner]);
+        sqlite3_bind_int64(update, ++index, layer.IDLayer);
+        step(update);
+    }
+
+    // Every row of the layer in each of `tables` (pairs of a table and its layer column) deleted,
+    // after the count of other Layers rows of its code that a delete asks first; in one
+    // transaction.
+    void deleteLayerRows(const clsLayer& layer, std::span<const std::pair<const char*, const char*>> tables)
+    {
+        const QByteArray p = layer.codProgetto.toUtf8(), l = layer.NomeLayer.toUtf8();
+        exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* others =
+            statement("SELECT COUNT(*) FROM Layers WHERE codProgetto = ? AND codLayer = ? AND ID <> ?");
+        sqlite3_bind_text(others, 1, p.constData(), int(p.size()), SQLITE_STATIC);
+        sqlite3_bind_text(others, 2, l.constData(), int(l.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(others, 3, layer.IDLayer);
+        if (sqlite3_step(others) != SQLITE_ROW || sqlite3_column_int64(others, 0) != 0)
+            throw std::runtime_error("the floor's layer shares its code");
+        sqlite3_reset(others);
+        for (const auto& [table, column] : tables) {
+            sqlite3_stmt* remove = statement(std::string("DELETE FROM ") + table +
+                                             " WHERE codProgetto = ? AND " + column + " = ?");
+            sqlite3_bind_text(remove, 1, p.constData(), int(p.size()), SQLITE_STATIC);
+            sqlite3_bind_text(remove, 2, l.constData(), int(l.size()), SQLITE_STATIC);
+            step(remove);
+        }
+        exec("COMMIT");
+    }
+
   private:
     sqlite3_stmt* statement(const std::string& sql)
     {
@@ -150,5 +214,15 @@ class RawRows
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*> statements_;
 };
+
+// The layer's rows of its four tables read as a load reads them; how many there were.
+inline size_t readLayerRows(RawRows& raw, const clsLayer& layer)
+{
+    const QString& p = layer.codProgetto;
+    const QString& l = layer.NomeLayer;
+    return raw.read("UInterne", p, l, unitColumns()).size() + raw.read("Locali", p, l, roomColumns()).size() +
+           raw.read("RetiCB", p, l, networkColumns()).size() +
+           raw.read("RetiTL", p, l, networkColumns()).size();
+}
 
 } // namespace bench

@@ -1,7 +1,8 @@
 // The plan window on a layer of 2,000 indoor units, 300 networks and 500 rooms (the fixture of
-// layer_bench_fixture.h): opening the layer up to the window's first paint, and one click in an
-// insert mode and in a pick mode, each with the redraw it causes. The opening and the pick run
-// beside a floor in the same iterations and print median_ms, floor_ms and ratio.
+// layer_bench_fixture.h): opening the layer up to the window's first paint (in the window that
+// showed it before, and in the session's first plan window), and one click in an insert mode
+// and in a pick mode, each with the redraw it causes. Each runs beside a floor in the same
+// iterations, in turns first, and prints median_ms, floor_ms and ratio.
 #include "layer_bench_fixture.h"
 #include "layer_rows_floor.h"
 #include "painter_floor.h"
@@ -76,8 +77,11 @@ class PlainView : public QWidget
 };
 
 // What the view of the open plan drew, recorded as primitives: the background, the reference
-// drawings and every layer shown.
-std::unique_ptr<bench::PainterFloor> recordView(grvocx::view::GrvocxView& view)
+// drawings and every layer shown; its texts drawn from layouts made when recorded (as a view
+// that drew at this zoom before), or shaped as they are drawn (as a view drawing it first).
+std::unique_ptr<bench::PainterFloor>
+recordView(grvocx::view::GrvocxView& view,
+           bench::PainterFloor::Texts texts = bench::PainterFloor::Texts::LaidOutOnce)
 {
     grvocx::Grvocx& engine = view.engine();
     grvocx::view::Renderer renderer;
@@ -91,7 +95,7 @@ std::unique_ptr<bench::PainterFloor> recordView(grvocx::view::GrvocxView& view)
             for (int layer : layers)
                 renderer.paintLayer(p, engine, layer, engine.viewTransform(), {});
         },
-        bench::PainterFloor::Texts::LaidOutOnce);
+        texts);
 }
 
 // Every byte of the files, read with the C library.
@@ -108,6 +112,17 @@ size_t readFiles(const QStringList& paths)
         std::fclose(file);
     }
     return total;
+}
+
+// The drawing files of the layer whose file names begin with base.
+QStringList drawingFilesOf(const QString& base)
+{
+    const QFileInfo baseInfo(base);
+    QStringList files;
+    for (const QFileInfo& file :
+         QDir(baseInfo.path()).entryInfoList({baseInfo.fileName() + QLatin1Char('*')}, QDir::Files))
+        files << file.filePath();
+    return files;
 }
 
 // The floor of the opening: the layer's rows read through the SQLite C API with prepared
@@ -130,11 +145,7 @@ void OpenLayerToFirstPaint(benchmark::State& state)
     view.picture = &picture;
     closeWithoutSaving(plan, f);
 
-    const QFileInfo baseInfo(base);
-    QStringList drawingFiles;
-    for (const QFileInfo& file :
-         QDir(baseInfo.path()).entryInfoList({baseInfo.fileName() + QLatin1Char('*')}, QDir::Files))
-        drawingFiles << file.filePath();
+    const QStringList drawingFiles = drawingFilesOf(base);
     bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
     size_t rows = 0, bytes = 0;
     bench::Paired paired;
@@ -142,12 +153,7 @@ void OpenLayerToFirstPaint(benchmark::State& state)
         paired.run(
             state, [&] { openAndPaint(plan, layer, base); },
             [&] {
-                const QString& p = layer.codProgetto;
-                const QString& l = layer.NomeLayer;
-                rows = raw.read("UInterne", p, l, unitColumns()).size() +
-                       raw.read("Locali", p, l, roomColumns()).size() +
-                       raw.read("RetiCB", p, l, networkColumns()).size() +
-                       raw.read("RetiTL", p, l, networkColumns()).size();
+                rows = bench::readLayerRows(raw, layer);
                 bytes = readFiles(drawingFiles);
                 primitives->replay(picture);
                 window.show();
@@ -166,6 +172,57 @@ BENCHMARK(OpenLayerToFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The layer opened in the session's first plan window: the window made, its view with nothing
+// kept from a drawing before (no text laid out, no picture). Floor: as above, the plain window
+// made too, its texts shaped as they are drawn.
+void OpenLayerFirstTimeToFirstPaint(benchmark::State& state)
+{
+    BenchFolder& f = folder();
+    clsLayer& layer = benchLayer();
+    const QString base = f.base(layer);
+    std::unique_ptr<bench::PainterFloor> primitives;
+    QSize windowSize;
+    QRect viewGeometry;
+    {
+        frmPianta& plan = Windows::Get<frmPianta>();
+        openAndPaint(plan, layer, base);
+        primitives = recordView(plan.vistaGrafica(), bench::PainterFloor::Texts::Shaped);
+        windowSize = plan.size();
+        viewGeometry = plan.vistaGrafica().geometry();
+        closeWithoutSaving(plan, f);
+        Windows::ReleaseAll();
+    }
+    const QStringList drawingFiles = drawingFilesOf(base);
+    bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.run(
+            state, [&] { openAndPaint(Windows::Get<frmPianta>(), layer, base); },
+            [&] {
+                benchmark::DoNotOptimize(bench::readLayerRows(raw, layer));
+                benchmark::DoNotOptimize(readFiles(drawingFiles));
+                QWidget window;
+                window.resize(windowSize);
+                PlainView view(&window);
+                view.setGeometry(viewGeometry);
+                QImage picture(view.size(), QImage::Format_RGB32);
+                view.picture = &picture;
+                primitives->replay(picture);
+                window.show();
+                view.repaint();
+            });
+        closeWithoutSaving(Windows::Get<frmPianta>(), f);
+        Windows::ReleaseAll();
+    }
+    paired.report(state);
+}
+BENCHMARK(OpenLayerFirstTimeToFirstPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Clicks with the layer open: the user is scripted (the unit dialog confirms, questions are
@@ -209,7 +266,11 @@ void removeCurrentUnit(clsLayer& layer)
     layer.eliminaEntity();
 }
 
-// No floor: the click runs the unit dialog and the placing rules, which no plain library call does.
+// The floor does the part of the click a plain program would do: the unit kept in a plain list,
+// its drawing (its block and its label, recorded once from the view's renderer) painted on a
+// picture of the view's, and a plain widget of the view's size repainted. The unit dialog and
+// the placing rules have no plain counterpart: the floor leaves them out, so the ratio shows
+// what they and the engine add.
 void ClickInsertUnit(benchmark::State& state)
 {
     OpenPlan open;
@@ -217,19 +278,54 @@ void ClickInsertUnit(benchmark::State& state)
     open.layer().curui = &open.layer().ui(open.layer().nUI());
     removeCurrentUnit(open.layer());
     open.plan().cmdIcon_Click(2); // insertUI
+    // One unit placed, untimed: what its drawing is, for the floor.
+    open.click(5, 5);
+    grvocx::view::GrvocxView& shown = open.plan().vistaGrafica();
+    const std::string id = open.layer().curui ? open.layer().curui->IDGrafico.toStdString() : std::string();
+    const bench::PainterFloor unitDrawing(shown.size(), [&](QPainter& p) {
+        grvocx::view::Renderer renderer;
+        for (int layer : {clsGRAVIK::oLayerBlocchi, clsGRAVIK::oLayerEtichette})
+            renderer.paintEntity(p, shown.engine(), layer, id, std::nullopt, shown.engine().viewTransform(),
+                                 {});
+    });
+    removeCurrentUnit(open.layer());
+    open.messages().Clear();
+    QImage picture = shown.picture().copy();
+    PlainView view;
+    view.resize(shown.size());
+    view.picture = &picture;
+    view.show();
+    QApplication::processEvents(); // shown on screen, as the plan is
+    struct PlainUnit {
+        QPointF at;
+        QString code;
+    };
+    std::vector<PlainUnit> units;
     int64_t placed = 0;
+    bench::Paired paired;
     for (auto _ : state) {
-        open.click(5, 5);
-        state.PauseTiming();
+        paired.run(
+            state, [&] { open.click(5, 5); },
+            [&] {
+                units.push_back({QPointF(5, 5), QStringLiteral("FC-200")});
+                unitDrawing.replay(picture);
+                view.repaint();
+            });
         placed += open.layer().curui ? 1 : 0;
         removeCurrentUnit(open.layer());
         open.messages().Clear();
-        state.ResumeTiming();
+        units.pop_back();
     }
+    paired.report(state);
     // Every click placed its unit.
     state.counters["placed"] = benchmark::Counter(static_cast<double>(placed) / state.iterations());
+    state.counters["floor_primitives"] = double(unitDrawing.primitives());
 }
-BENCHMARK(ClickInsertUnit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ClickInsertUnit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The index of the point nearest to (x, y), by a plain loop over all; -1 when there are none.
 int nearest(const std::vector<QPointF>& points, double x, double y)

@@ -4,18 +4,23 @@
 //  - SheetLoadFreshProcess: a new process opens the sheet in the plan window up to its first
 //    paint, with nothing read before but the services (a cold heap). Prints the load's median
 //    (median_ms) beside the target at 1M records (target_ms) and the floor (floor_ms: the
-//    sheet's tables read into a reused buffer, nothing parsed; ratio: the load's median over
-//    the floor's), the whole process's time (process_ms) and its peak memory (peak_rss_mb).
+//    layer's rows read through the SQLite C API and the sheet's files read into a reused
+//    buffer, nothing parsed nor painted, before the load in every other process and after it
+//    in the others; ratio: the load's median over the floor's), the whole process's time (process_ms) and its peak memory (peak_rss_mb).
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
-//    files flushed.
+//    files flushed, beside the same rows written through the SQLite C API and the same files'
+//    bytes written by the C library (floor_ms, ratio).
 #include "layer_bench_fixture.h"
+#include "layer_rows_floor.h"
 #include "paired_timing.h"
 
 #include "core/BloccoCartella.h"
 #include "core/Windows.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/LayerColumns.h"
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/grvocx_view.h"
+#include "plan/clsLocale.h"
 #include "plan/window/frmPianta.h"
 
 #include <QApplication>
@@ -25,12 +30,14 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 namespace
 {
 
+namespace fs = std::filesystem;
 using bench::BenchFolder;
 using bench::folder;
 
@@ -63,6 +70,17 @@ std::pair<QString, size_t> sheetOf(int records)
     return made[records] = {code, held};
 }
 
+// The sheets of every benchmark, five times each, their times taken by the benchmark.
+void sheetSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10'000)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+}
+
 // Opens the current layer in the plan window and paints it once, as the browser opens a layer.
 void openAndPaint(frmPianta& plan, const QString& base)
 {
@@ -82,28 +100,34 @@ double peakRssMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-// The floor of an opening: the sheet's layer tables read into one reused buffer, nothing
-// parsed. Their bytes are in the page cache, as they are when the opening reads them.
-double readTablesSeconds(const QString& base)
+// The floor of an opening: the layer's rows read through the SQLite C API with prepared
+// statements (layer_rows_floor.h) and every drawing file of the sheet read into one reused
+// buffer, nothing parsed. Their bytes are in the page cache, as they are when the opening reads
+// them. Showing the window and painting are not in it.
+double floorSeconds(const QString& appFolder, const clsLayer& layer, const QString& base)
 {
     std::vector<char> buffer(1 << 20);
+    bench::RawRows raw(appFolder + QStringLiteral("/Progetti/Progetti.mdb"));
     return bench::seconds([&] {
-        for (const char* suffix : clsGRAVIK::fileSuffixes()) {
-            std::FILE* f = std::fopen(
-                (base + QLatin1String(suffix) + QStringLiteral(".dbf")).toLocal8Bit().constData(), "rb");
-            if (!f)
-                continue;
-            while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+        benchmark::DoNotOptimize(bench::readLayerRows(raw, layer));
+        for (const char* suffix : clsGRAVIK::fileSuffixes())
+            for (const char* ext : {".dbf", ".ndx"}) {
+                std::FILE* f = std::fopen(
+                    (base + QLatin1String(suffix) + QLatin1String(ext)).toLocal8Bit().constData(), "rb");
+                if (!f)
+                    continue;
+                while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+                }
+                std::fclose(f);
             }
-            std::fclose(f);
-        }
     });
 }
 
 // The child: with the project open as the browser holds it, opens layer `code` of the
 // application folder and prints the seconds the opening took, the process's peak memory and
-// the seconds its tables take to read.
-int loadSheetChild(const QString& appFolder, const QString& code)
+// the seconds its tables take to read (read before the opening when `floorFirst`, so that in
+// turns each finds the process as the other left it).
+int loadSheetChild(const QString& appFolder, const QString& code, bool floorFirst)
 {
     AvviaServizi(appFolder);
     edificio->setProgetto(QStringLiteral("P1"));
@@ -111,9 +135,11 @@ int loadSheetChild(const QString& appFolder, const QString& code)
     edificio->setLayer(code);
     const QString base = appFolder + QStringLiteral("/Progetti/") + edificio->curLayer->NomeFileLayer();
     frmPianta& plan = Windows::Get<frmPianta>();
+    const clsLayer& layer = *edificio->curLayer;
+    const double floor = floorFirst ? floorSeconds(appFolder, layer, base) : 0;
     const double seconds = bench::seconds([&] { openAndPaint(plan, base); });
     const double rss = peakRssMb();
-    std::printf("%.6f %.1f %.6f\n", seconds, rss, readTablesSeconds(base));
+    std::printf("%.6f %.1f %.6f\n", seconds, rss, floorFirst ? floor : floorSeconds(appFolder, layer, base));
     std::fflush(stdout);
     std::_Exit(0); // tearing down is not what the user waits for
 }
@@ -130,7 +156,8 @@ void SheetLoadFreshProcess(benchmark::State& state)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const double whole = bench::seconds([&] {
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--load-sheet"), appFolder, code});
+                        {QStringLiteral("--load-sheet"), appFolder, code,
+                         load.size() % 2 ? QStringLiteral("floor-first") : QStringLiteral("program-first")});
             child.waitForFinished(-1);
         });
         const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
@@ -154,14 +181,45 @@ void SheetLoadFreshProcess(benchmark::State& state)
     state.counters["peak_rss_mb"] = bench::median(rss);
     state.counters["records"] = double(records);
 }
-BENCHMARK(SheetLoadFreshProcess)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(SheetLoadFreshProcess)->Apply(sheetSizes);
 
+// The drawing files of the sheet at base, with the time each was last written.
+std::map<fs::path, fs::file_time_type> drawingFiles(const QString& base)
+{
+    std::map<fs::path, fs::file_time_type> files;
+    const fs::path b = base.toStdString();
+    for (const auto& entry : fs::directory_iterator(b.parent_path()))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(b.filename().string(), 0) == 0)
+            files[entry.path()] = entry.last_write_time();
+    return files;
+}
+
+// Opens the current layer in the plan window, with one edit so that the close has a drawing to
+// write; the layer's rows as the close saves them.
+struct EditedPlan {
+    std::vector<clsIndoorUnit*> units;
+    std::vector<clsReti*> cBus, tLan;
+};
+EditedPlan openAndEdit(frmPianta& plan, const QString& base)
+{
+    openAndPaint(plan, base);
+    grvocx::Grvocx& engine = *edificio->CAD->schema;
+    engine.SetCurrentLayer(clsGRAVIK::oLayerEtichette);
+    engine.AddText("", 1, 1, "LU", 0.15, 0.8, 0, "edit");
+    const clsLayer& layer = *edificio->curLayer;
+    EditedPlan rows;
+    for (int k = 1; k <= layer.nUI(); ++k)
+        rows.units.push_back(&layer.ui(k));
+    for (int k = 1; k <= layer.nRetiCB(); ++k)
+        rows.cBus.push_back(&layer.reteCB(k));
+    for (int k = 1; k <= layer.nRetiTL(); ++k)
+        rows.tLan.push_back(&layer.reteTL(k));
+    return rows;
+}
+
+// The close beside its floor, in turns first: the layer's own row and its unit and network
+// rows written through the SQLite C API in one transaction (layer_rows_floor.h), and the bytes
+// of every drawing file the close writes written to a file of their own by the C library.
 void PlanClose(benchmark::State& state)
 {
     const auto [code, records] = sheetOf(int(state.range(0)));
@@ -169,25 +227,56 @@ void PlanClose(benchmark::State& state)
     edificio->setLayer(code);
     const QString base = f.base(*edificio->curLayer);
     frmPianta& plan = Windows::Get<frmPianta>();
-    std::vector<double> close;
-    for (auto _ : state) {
-        state.PauseTiming();
-        openAndPaint(plan, base);
-        // One edit, so that the close has a drawing to write.
-        grvocx::Grvocx& engine = *edificio->CAD->schema;
-        engine.SetCurrentLayer(clsGRAVIK::oLayerEtichette);
-        engine.AddText("", 1, 1, "LU", 0.15, 0.8, 0, "edit");
-        state.ResumeTiming();
-        close.push_back(bench::seconds([&] { plan.Unload(); }));
-        state.PauseTiming();
+    const auto release = [&] {
         plan.RilasciaAdattatore(*edificio->CAD);
         edificio->CAD->schema = &f.engine;
-        state.ResumeTiming();
+    };
+    // One close, untimed, shows which files a close writes; their bytes are the floor's.
+    const auto before = drawingFiles(base);
+    openAndEdit(plan, base);
+    plan.Unload();
+    release();
+    std::vector<std::pair<std::string, QByteArray>> written;
+    for (const auto& [path, time] : drawingFiles(base))
+        if (const auto was = before.find(path); was == before.end() || was->second != time) {
+            QFile file(QString::fromStdString(path.string()));
+            file.open(QIODevice::ReadOnly);
+            written.emplace_back(
+                (f.dir.filePath(QStringLiteral("floor-")) + QString::fromStdString(path.filename().string()))
+                    .toStdString(),
+                file.readAll());
+        }
+    const clsLayer& layer = *edificio->curLayer;
+    const double view[4] = {layer.ViewXMin, layer.ViewYMin, layer.ViewXMax, layer.ViewYMax};
+    bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
+    size_t bytes = 0;
+    bench::Paired paired;
+    for (auto _ : state) {
+        const EditedPlan rows = openAndEdit(plan, base);
+        paired.run(
+            state, [&] { plan.Unload(); },
+            [&] {
+                raw.exec("BEGIN IMMEDIATE");
+                raw.writeLayerRow(layer, view);
+                raw.write("UInterne", layer.codProgetto, layer.NomeLayer, rows.units, unitColumns());
+                raw.write("RetiCB", layer.codProgetto, layer.NomeLayer, rows.cBus, networkColumns());
+                raw.write("RetiTL", layer.codProgetto, layer.NomeLayer, rows.tLan, networkColumns());
+                raw.exec("COMMIT");
+                bytes = 0;
+                for (const auto& [path, content] : written) {
+                    std::FILE* out = std::fopen(path.c_str(), "wb");
+                    bytes += std::fwrite(content.constData(), 1, size_t(content.size()), out);
+                    std::fclose(out);
+                }
+            });
+        release();
     }
-    state.counters["median_ms"] = bench::median(close) * 1e3;
+    paired.report(state);
     state.counters["records"] = double(records);
+    state.counters["files_written"] = double(written.size());
+    state.counters["file_MB"] = double(bytes) / (1 << 20);
 }
-BENCHMARK(PlanClose)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PlanClose)->Apply(sheetSizes);
 
 } // namespace
 
@@ -195,8 +284,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 4 && std::string_view(argv[1]) == "--load-sheet")
-        return loadSheetChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::string_view(argv[1]) == "--load-sheet")
+        return loadSheetChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              std::string_view(argv[4]) == "floor-first");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Windows::ReleaseAll();

@@ -1,9 +1,11 @@
 // Creating a centralised plant of 2,000 units (a C-Bus super master and 1,999 fan coils asked one
-// by one) in 10 zones on a new layer, network check included, and saving it; beside its floor in
-// the same run: the rows such a plant leaves (its units and networks) written through the SQLite
-// C API with prepared statements in one transaction (layer_rows_floor.h). Placing the units and
-// checking the networks is this program's own work with no library under it: the ratio shows
-// what it adds to the rows' writing.
+// by one) in 10 zones on a new layer, network check included, and storing it as the wizard's end
+// does: fitted to its extents, the layer saved (its own row, then its units and networks), its
+// drawing files written as the sheet closes. Beside its floor in the same run: the rows such a
+// plant leaves written through the SQLite C API with prepared statements in one transaction
+// (layer_rows_floor.h) and the bytes of its drawing files written by the C library. Placing the
+// units and checking the networks is this program's own work with no library under it: the
+// ratio shows what it adds to the writing.
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
 #include "core/tests/copy_tree.h"
@@ -21,9 +23,15 @@
 #include "plan/clsReti.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -52,11 +60,14 @@ class ScriptedDialogs : public PlantDialogs
     void report(const clsLayer&) override {}
 };
 
-// The rows a plant leaves in the database, read back once from a plant made for them.
+// What a plant leaves, read back once from a plant made for it: its rows in the database, the
+// view window stored in the layer's row, and its drawing files (names and bytes).
 struct PlantRows {
     std::vector<std::unique_ptr<clsIndoorUnit>> units;
     std::vector<std::unique_ptr<clsReti>> cBus, tLan;
-    size_t count() const { return units.size() + cBus.size() + tLan.size(); }
+    double view[4] = {};
+    std::vector<std::pair<QString, QByteArray>> files;
+    size_t count() const { return 1 + units.size() + cBus.size() + tLan.size(); }
 };
 
 class PlantBench
@@ -92,31 +103,53 @@ class PlantBench
         buffer->W_ACC = false;
         return layer;
     }
-    void create(clsLayer& layer)
+    // The plant made, then stored as the wizard's end stores it; false when it was not stored.
+    // `checked`: whether the network check passed it.
+    bool create(clsLayer& layer, bool& checked)
     {
-        layer.CreaImpianto(*buffer, dialogs_);
-        layer.saveLayer();
+        checked = layer.CreaImpianto(*buffer, dialogs_);
+        engine_.ZoomMode(0);
+        const bool saved = edificio->saveLayer();
+        const bool written = edificio->CAD->ChiudiFoglioSchema(base(layer));
+        return saved && written;
     }
-    void dropLayer(clsLayer& layer)
-    {
-        edificio->CAD->ChiudiFoglioSchema(base(layer));
-        edificio->delLayer();
-    }
-    PlantRows readRows(const clsLayer& layer)
+    void dropLayer() { edificio->delLayer(); }
+    PlantRows readPlant(const clsLayer& layer)
     {
         const QString& p = layer.codProgetto;
         const QString& l = layer.NomeLayer;
-        return {raw_->read("UInterne", p, l, unitColumns()), raw_->read("RetiCB", p, l, networkColumns()),
-                raw_->read("RetiTL", p, l, networkColumns())};
+        PlantRows rows;
+        rows.units = raw_->read("UInterne", p, l, unitColumns());
+        rows.cBus = raw_->read("RetiCB", p, l, networkColumns());
+        rows.tLan = raw_->read("RetiTL", p, l, networkColumns());
+        rows.view[0] = layer.ViewXMin;
+        rows.view[1] = layer.ViewYMin;
+        rows.view[2] = layer.ViewXMax;
+        rows.view[3] = layer.ViewYMax;
+        const QFileInfo b(base(layer));
+        for (const QFileInfo& file :
+             QDir(b.path()).entryInfoList({b.fileName() + QLatin1Char('*')}, QDir::Files)) {
+            QFile in(file.filePath());
+            in.open(QIODevice::ReadOnly);
+            rows.files.emplace_back(dir_.filePath(QStringLiteral("floor-") + file.fileName()), in.readAll());
+        }
+        return rows;
     }
-    // The floor: the rows deleted and written again under the layer, in one transaction.
-    void writeRows(const clsLayer& layer, const PlantRows& rows)
+    // The floor: the layer's row written, its unit and network rows deleted and written again,
+    // in one transaction; the drawing files' bytes written to files of their own.
+    void writePlant(const clsLayer& layer, const PlantRows& rows)
     {
         raw_->exec("BEGIN IMMEDIATE");
+        raw_->writeLayerRow(layer, rows.view);
         raw_->write("UInterne", layer.codProgetto, layer.NomeLayer, rows.units, unitColumns());
         raw_->write("RetiCB", layer.codProgetto, layer.NomeLayer, rows.cBus, networkColumns());
         raw_->write("RetiTL", layer.codProgetto, layer.NomeLayer, rows.tLan, networkColumns());
         raw_->exec("COMMIT");
+        for (const auto& [path, bytes] : rows.files) {
+            std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+            std::fclose(out);
+        }
     }
 
   private:
@@ -137,11 +170,12 @@ void CentralisedPlantOf2000Units(benchmark::State& state)
 {
     PlantBench plant;
     PlantRows rows;
+    bool created = true, checked = false;
     {
         clsLayer& layer = plant.newLayer();
-        plant.create(layer);
-        rows = plant.readRows(layer);
-        plant.dropLayer(layer);
+        created = plant.create(layer, checked);
+        rows = plant.readPlant(layer);
+        plant.dropLayer();
     }
     int units = 0;
     bench::Paired paired;
@@ -149,13 +183,18 @@ void CentralisedPlantOf2000Units(benchmark::State& state)
         clsLayer& layer = plant.newLayer();
         // Both delete the layer's rows and insert them, whichever runs first.
         paired.run(
-            state, [&] { plant.create(layer); }, [&] { plant.writeRows(layer, rows); });
+            state, [&] { created = plant.create(layer, checked) && created; },
+            [&] { plant.writePlant(layer, rows); });
         units = layer.nUI();
-        plant.dropLayer(layer);
+        plant.dropLayer();
     }
+    if (!created)
+        state.SkipWithError("the plant was not created and stored");
     paired.report(state);
     state.counters["units"] = units;
     state.counters["rows"] = double(rows.count());
+    state.counters["files"] = double(rows.files.size());
+    state.counters["check_passed"] = checked ? 1 : 0;
 }
 BENCHMARK(CentralisedPlantOf2000Units)
     ->Unit(benchmark::kMillisecond)
