@@ -147,10 +147,12 @@ void WiringToFirstPaint(benchmark::State& state)
     };
     int networks = 0;
     Paired paired;
+    // Counted here: the state's own count of iterations reads 0 until the loop has ended.
+    long pairs = 0;
     for (auto _ : state) {
         // The program's time is its window made, loaded, painted and, after the untimed
         // Unload, destroyed; the floor runs first every other iteration.
-        const bool floorFirst = state.iterations() % 2 == 1;
+        const bool floorFirst = pairs++ % 2 == 1;
         double f = floorFirst ? seconds(floor) : 0;
         std::optional<frmWiring> window;
         double p = seconds([&] {
