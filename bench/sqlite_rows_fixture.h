@@ -74,55 +74,94 @@ inline BSTR FloorTextOf(sqlite3_value* value)
                              UINT(sqlite3_value_bytes16(value) / 2));
 }
 
-// The floor of reading the table: the SQLite C API stepping "SELECT * FROM Rows" (its
-// first `limit` rows when that is not 0) and making every cell the VARIANT the program
-// makes of it, the type of each column taken once from its declared type, all rows kept,
-// then freed. Nothing else is timed with it. Its primitives are the program's: each cell
-// is one sqlite3_column_value, read with the connection locked once per row.
+// The floor's reading of the table: the SQLite C API stepping "SELECT * FROM Rows" and
+// making every cell the VARIANT the program makes of it, the type of each column taken once
+// from its declared type. Its primitives are the program's: each cell is one
+// sqlite3_column_value, read with the connection locked once per row.
 using FloorRows = std::vector<std::vector<VARIANT>>;
-inline void ReadRowsWithCApi(const std::string& database, int columns,
-                             const std::function<void(const FloorRows&)>& held = {}, size_t limit = 0)
+class FloorReader
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Rows", -1, &st, nullptr);
-    std::vector<VARTYPE> types(size_t(columns), VT_EMPTY);
-    for (int c = 0; c < columns; ++c)
-        types[size_t(c)] = FloorTypeOfColumn(sqlite3_column_decltype(st, c));
-    FloorRows rows;
-    sqlite3_mutex* lock = sqlite3_db_mutex(db);
-    while ((!limit || rows.size() < limit) && sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<VARIANT>& row = rows.emplace_back(size_t(columns));
-        sqlite3_mutex_enter(lock);
-        for (int c = 0; c < columns; ++c) {
-            VARIANT& v = row[size_t(c)];
-            sqlite3_value* cell = sqlite3_column_value(st, c);
-            switch (v.vt = types[size_t(c)]) {
-            case VT_I4:
-                v.lVal = sqlite3_value_int(cell);
-                break;
-            case VT_DATE:
-                v.date = FloorDateOf(sqlite3_value_text(cell));
-                break;
-            case VT_BSTR:
-                v.bstrVal = FloorTextOf(cell);
-                break;
-            default:
-                v.dblVal = sqlite3_value_double(cell);
+  public:
+    FloorReader(const std::string& database, int columns) : types_(size_t(columns), VT_EMPTY)
+    {
+        sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db_, "SELECT * FROM Rows", -1, &st_, nullptr);
+        for (int c = 0; c < columns; ++c)
+            types_[size_t(c)] = FloorTypeOfColumn(sqlite3_column_decltype(st_, c));
+    }
+    ~FloorReader()
+    {
+        sqlite3_finalize(st_);
+        sqlite3_close(db_);
+    }
+    FloorReader(const FloorReader&) = delete;
+    FloorReader& operator=(const FloorReader&) = delete;
+
+    std::string Name(int column) const
+    {
+        const char* name = sqlite3_column_name(st_, column);
+        return name ? name : "";
+    }
+    // Appends the next `count` rows (every row left when 0); false once no row is left.
+    bool Read(FloorRows& rows, size_t count = 0)
+    {
+        sqlite3_mutex* lock = sqlite3_db_mutex(db_);
+        for (size_t read = 0; !done_ && (!count || read < count); ++read) {
+            if (sqlite3_step(st_) != SQLITE_ROW) {
+                done_ = true;
                 break;
             }
+            std::vector<VARIANT>& row = rows.emplace_back(types_.size());
+            sqlite3_mutex_enter(lock);
+            for (size_t c = 0; c < types_.size(); ++c) {
+                VARIANT& v = row[c];
+                sqlite3_value* cell = sqlite3_column_value(st_, int(c));
+                switch (v.vt = types_[c]) {
+                case VT_I4:
+                    v.lVal = sqlite3_value_int(cell);
+                    break;
+                case VT_DATE:
+                    v.date = FloorDateOf(sqlite3_value_text(cell));
+                    break;
+                case VT_BSTR:
+                    v.bstrVal = FloorTextOf(cell);
+                    break;
+                default:
+                    v.dblVal = sqlite3_value_double(cell);
+                    break;
+                }
+            }
+            sqlite3_mutex_leave(lock);
         }
-        sqlite3_mutex_leave(lock);
+        return !done_;
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(rows.data());
-    if (held)
-        held(rows);
+
+  private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+    std::vector<VARTYPE> types_;
+    bool done_ = false;
+};
+
+inline void ClearFloorRows(FloorRows& rows)
+{
     for (auto& row : rows)
         for (VARIANT& v : row)
             VariantClear(&v);
+    rows.clear();
+}
+
+// The floor of reading the table: its first `limit` rows (every row when 0) read, all kept,
+// then freed. Nothing else is timed with it.
+inline void ReadRowsWithCApi(const std::string& database, int columns,
+                             const std::function<void(const FloorRows&)>& held = {}, size_t limit = 0)
+{
+    FloorRows rows;
+    FloorReader(database, columns).Read(rows, limit);
+    benchmark::DoNotOptimize(rows.data());
+    if (held)
+        held(rows);
+    ClearFloorRows(rows);
 }
 
 // Whether two values are the same: of one type, with the same bits or the same text.
