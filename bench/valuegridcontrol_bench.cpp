@@ -8,8 +8,9 @@
 //  - Sql/PageDown: one Page Down with its repaint, the steps that read the next batch
 //    included, beside the same key in that view;
 //  - Sql/CtrlEnd: Ctrl+End (every row read, the last record selected) and its repaint, beside
-//    the SQLite C API stepping the same query into the same VARIANTs, with the heap the grid
-//    holds afterwards over the heap those VARIANTs take (memory_ratio);
+//    the SQLite C API stepping the same query into the same VARIANTs, both kept until after
+//    the timing, with the heap the grid holds afterwards over the heap those VARIANTs take
+//    (memory_ratio);
 //  - Sql/CopyAll: Ctrl+A and Ctrl+C of the whole query, beside the floor reading every row
 //    and putting the text of every cell on the clipboard; memory_ratio the peak memory the
 //    copy adds over the heap of the floor's values;
@@ -192,10 +193,11 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-// The floor of reading every row.
-void readAllWithCApi()
+// The floor of reading every row: the values kept, as the grid keeps its rows after Ctrl+End;
+// both are freed after the timing.
+void readAllWithCApi(FloorRows& rows)
 {
-    ReadRowsWithCApi(fixture().database, kSqlColumns);
+    FloorReader(fixture().database, kSqlColumns).Read(rows);
 }
 
 void SqlCtrlEnd(benchmark::State& state)
@@ -204,6 +206,7 @@ void SqlCtrlEnd(benchmark::State& state)
     bench::Paired timing;
     double memoryRatio = 0;
     const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
+    FloorRows floorRows;
     for (auto _ : state) {
         hosted.control->put_ValueGrid(sqlGrid());
         hosted.paint();
@@ -214,9 +217,10 @@ void SqlCtrlEnd(benchmark::State& state)
                 hosted.key(Qt::Key_End, Qt::ControlModifier);
                 hosted.paint();
             },
-            [&] { held = heapInUse() - before; }, readAllWithCApi);
+            [&] { held = heapInUse() - before; }, [&] { readAllWithCApi(floorRows); });
         memoryRatio = values ? double(held) / double(values) : 0;
         hosted.control->put_ValueGrid(nullptr);
+        ClearFloorRows(floorRows);
     }
     timing.report(state);
     state.counters["memory_ratio"] = memoryRatio;
@@ -224,13 +228,14 @@ void SqlCtrlEnd(benchmark::State& state)
 BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The floor of copying every row: the rows read with the C API, the text of every cell put
-// on the clipboard.
-void copyAllWithCApi()
+// on the clipboard; the rows kept, as the grid keeps them, until after the timing.
+std::unique_ptr<bench::FetchingRows> copyAllWithCApi()
 {
-    bench::FetchingRows rows(fixture().database, kSqlColumns);
-    while (rows.canFetchMore({}))
-        rows.fetchMore({});
-    bench::CopyModelText(rows);
+    auto rows = std::make_unique<bench::FetchingRows>(fixture().database, kSqlColumns);
+    while (rows->canFetchMore({}))
+        rows->fetchMore({});
+    bench::CopyModelText(*rows);
+    return rows;
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"), as bytes.
@@ -266,6 +271,7 @@ void SqlCopyAll(benchmark::State& state)
             return;
         }
     }
+    std::unique_ptr<bench::FetchingRows> copied;
     for (auto _ : state) {
         hosted.control->put_ValueGrid(sqlGrid());
         hosted.paint();
@@ -283,10 +289,11 @@ void SqlCopyAll(benchmark::State& state)
                 hosted.key(Qt::Key_A, Qt::ControlModifier);
                 hosted.key(Qt::Key_C, Qt::ControlModifier);
             },
-            [&] { peak = statusBytes("VmHWM"); }, copyAllWithCApi);
+            [&] { peak = statusBytes("VmHWM"); }, [&] { copied = copyAllWithCApi(); });
         if (values && peak > before)
             memoryRatio = std::max(memoryRatio, double(peak - before) / double(values));
         hosted.control->put_ValueGrid(nullptr);
+        copied.reset();
         QApplication::clipboard()->clear();
     }
     timing.report(state);
