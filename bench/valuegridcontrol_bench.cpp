@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace
@@ -139,6 +140,19 @@ std::unique_ptr<QAbstractTableModel> sqlRowsOfFloor()
     return std::make_unique<bench::FetchingRows>(fixture().database, kSqlColumns);
 }
 
+// One key, to the control and its repaint beside the same key to the floor's view.
+void keyBoth(bench::Paired& timing, benchmark::State& state, Hosted& hosted, bench::ValueTableFloor& floor,
+             int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    timing.run(
+        state,
+        [&] {
+            hosted.key(key, modifiers);
+            hosted.paint();
+        },
+        [&] { floor.Key(key, modifiers); });
+}
+
 void SqlFirstScreen(benchmark::State& state)
 {
     Hosted hosted;
@@ -175,13 +189,7 @@ void SqlPageDown(benchmark::State& state)
     for (auto _ : state) {
         if (++pages % 200 == 0)
             start();
-        timing.run(
-            state,
-            [&] {
-                hosted.key(Qt::Key_PageDown);
-                hosted.paint();
-            },
-            [&] { floor.Key(Qt::Key_PageDown); });
+        keyBoth(timing, state, hosted, floor, Qt::Key_PageDown);
     }
     timing.report(state);
 }
@@ -193,11 +201,36 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-// The floor of reading every row: the values kept, as the grid keeps its rows after Ctrl+End;
-// both are freed after the timing.
-void readAllWithCApi(FloorRows& rows)
+// One side of a pair that keeps what it read until after its timing: made ready, timed,
+// probed and released, all but the timed step untimed.
+struct KeepingSide {
+    std::function<void()> before, timed, after, release;
+};
+
+// Runs both sides, in turns first, each released before the other runs: both then start
+// from the same heap (the second would otherwise find the first one's rows still held and
+// take fresh pages where the first reused freed ones).
+void runReleasingBetween(bench::Paired& timing, benchmark::State& state, const KeepingSide& program,
+                         const KeepingSide& floor, bool programFirst)
 {
-    FloorReader(fixture().database, kSqlColumns).Read(rows);
+    const auto run = [](const KeepingSide& side) {
+        if (side.before)
+            side.before();
+        const double seconds = bench::seconds(side.timed);
+        if (side.after)
+            side.after();
+        side.release();
+        return seconds;
+    };
+    double p = 0, f = 0;
+    if (programFirst) {
+        p = run(program);
+        f = run(floor);
+    } else {
+        f = run(floor);
+        p = run(program);
+    }
+    timing.add(state, p, f);
 }
 
 void SqlCtrlEnd(benchmark::State& state)
@@ -206,26 +239,34 @@ void SqlCtrlEnd(benchmark::State& state)
     bench::Paired timing;
     double memoryRatio = 0;
     const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
+    size_t before = 0, held = 0;
+    const KeepingSide program{[&] {
+                                  hosted.control->put_ValueGrid(sqlGrid());
+                                  hosted.paint();
+                                  before = heapInUse();
+                              },
+                              [&] {
+                                  hosted.key(Qt::Key_End, Qt::ControlModifier);
+                                  hosted.paint();
+                              },
+                              [&] { held = heapInUse() - before; },
+                              [&] { hosted.control->put_ValueGrid(nullptr); }};
+    // The floor: every row read with the C API into the values the grid holds.
     FloorRows floorRows;
+    const KeepingSide floor{{},
+                            [&] { FloorReader(fixture().database, kSqlColumns).Read(floorRows); },
+                            {},
+                            [&] { ClearFloorRows(floorRows); }};
+    bool programFirst = true;
     for (auto _ : state) {
-        hosted.control->put_ValueGrid(sqlGrid());
-        hosted.paint();
-        size_t before = 0, held = 0;
-        timing.runProbed(
-            state, [&] { before = heapInUse(); },
-            [&] {
-                hosted.key(Qt::Key_End, Qt::ControlModifier);
-                hosted.paint();
-            },
-            [&] { held = heapInUse() - before; }, [&] { readAllWithCApi(floorRows); });
+        runReleasingBetween(timing, state, program, floor, programFirst);
+        programFirst = !programFirst;
         memoryRatio = values ? double(held) / double(values) : 0;
-        hosted.control->put_ValueGrid(nullptr);
-        ClearFloorRows(floorRows);
     }
     timing.report(state);
     state.counters["memory_ratio"] = memoryRatio;
 }
-BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The floor of copying every row: the rows read with the C API, the text of every cell put
 // on the clipboard; the rows kept, as the grid keeps them, until after the timing.
@@ -271,35 +312,44 @@ void SqlCopyAll(benchmark::State& state)
             return;
         }
     }
+    // The peak the copy reaches (read to the end, text made and handed over) above the
+    // memory before it, over the heap of the floor's VARIANTs; the largest of the iterations
+    // (memory the floor left to the heap lowers it when the floor ran first).
+    size_t before = 0, peak = 0;
+    const KeepingSide program{[&] {
+                                  hosted.control->put_ValueGrid(sqlGrid());
+                                  hosted.paint();
+                                  std::ofstream("/proc/self/clear_refs") << "5";
+                                  before = statusBytes("VmRSS");
+                              },
+                              [&] {
+                                  hosted.key(Qt::Key_A, Qt::ControlModifier);
+                                  hosted.key(Qt::Key_C, Qt::ControlModifier);
+                              },
+                              [&] { peak = statusBytes("VmHWM"); },
+                              [&] {
+                                  hosted.control->put_ValueGrid(nullptr);
+                                  QApplication::clipboard()->clear();
+                              }};
     std::unique_ptr<bench::FetchingRows> copied;
+    const KeepingSide floor{{},
+                            [&] { copied = copyAllWithCApi(); },
+                            {},
+                            [&] {
+                                copied.reset();
+                                QApplication::clipboard()->clear();
+                            }};
+    bool programFirst = true;
     for (auto _ : state) {
-        hosted.control->put_ValueGrid(sqlGrid());
-        hosted.paint();
-        // The peak the copy reaches (read to the end, text made and handed over) above the
-        // memory before it, over the heap of the floor's VARIANTs; the largest of the
-        // iterations (memory the floor left to the heap lowers it when the floor ran first).
-        size_t before = 0, peak = 0;
-        timing.runProbed(
-            state,
-            [&] {
-                std::ofstream("/proc/self/clear_refs") << "5";
-                before = statusBytes("VmRSS");
-            },
-            [&] {
-                hosted.key(Qt::Key_A, Qt::ControlModifier);
-                hosted.key(Qt::Key_C, Qt::ControlModifier);
-            },
-            [&] { peak = statusBytes("VmHWM"); }, [&] { copied = copyAllWithCApi(); });
+        runReleasingBetween(timing, state, program, floor, programFirst);
+        programFirst = !programFirst;
         if (values && peak > before)
             memoryRatio = std::max(memoryRatio, double(peak - before) / double(values));
-        hosted.control->put_ValueGrid(nullptr);
-        copied.reset();
-        QApplication::clipboard()->clear();
     }
     timing.report(state);
     state.counters["memory_ratio"] = memoryRatio;
 }
-BENCHMARK(SqlCopyAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlCopyAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<QAbstractTableModel> productCells(int rows, int columns)
 {
@@ -337,13 +387,7 @@ void DummyPageDown(benchmark::State& state)
     floor.Put(productCells(1000000, 10));
     bench::Paired timing;
     for (auto _ : state) {
-        timing.run(
-            state,
-            [&] {
-                hosted.key(Qt::Key_PageDown);
-                hosted.paint();
-            },
-            [&] { floor.Key(Qt::Key_PageDown); });
+        keyBoth(timing, state, hosted, floor, Qt::Key_PageDown);
     }
     timing.report(state);
 }
@@ -360,13 +404,7 @@ void DummyCtrlEnd(benchmark::State& state)
     bool atEnd = false;
     for (auto _ : state) {
         const int key = atEnd ? Qt::Key_Home : Qt::Key_End;
-        timing.run(
-            state,
-            [&] {
-                hosted.key(key, Qt::ControlModifier);
-                hosted.paint();
-            },
-            [&] { floor.Key(key, Qt::ControlModifier); });
+        keyBoth(timing, state, hosted, floor, key, Qt::ControlModifier);
         atEnd = !atEnd;
     }
     timing.report(state);
