@@ -1,10 +1,15 @@
 // Value grids over SQLite: a table of 250,000 rows and 20 columns (numbers, dates, money,
-// short texts) read through the SQLite rowset and the value grid over it.
-//  - FirstValue: opening the rowset, handing it to a new grid and reading value(0, 0);
-//  - ReadAll: value(2147483647, 0), which reads every row into the grid, beside a loop of the
-//    SQLite C API stepping the same SELECT and turning every column into a VARIANT
-//    (floor_ms, ratio), with the process's peak memory (peak_rss_MB);
-//  - RowReadBefore: one value of a row the grid holds already.
+// short texts) read through the SQLite rowset and the value grid over it, each beside the
+// SQLite C API making the same values (floor_ms, ratio), alternated in the same iterations:
+//  - FirstValue: opening the rowset, handing it to a new grid and reading value(0, 0), which
+//    reads the grid's first batch of 100 rows, beside the floor opening the database and
+//    reading those 100 rows;
+//  - ReadAll: value(2147483647, 0), which reads every row into the grid, beside the floor
+//    reading every row: ratio the median of the pairs' ratios, with their quartiles
+//    (ratio_q1, ratio_q3), and the process's peak memory (peak_rss_MB); both are checked
+//    to read the same values first;
+//  - RowReadBefore: 1,000 values at random of rows the grid holds already, beside copies of
+//    the same values out of the floor's rows (times per value: value_ns, floor_value_ns).
 #include "paired_timing.h"
 
 #include "sqlite_rows_fixture.h"
@@ -56,11 +61,14 @@ CComPtr<ISAValueGrid> openGrid()
     return grid;
 }
 
-// The floor: the same rows stepped with the C API, every column made a VARIANT.
+// The floor: the same rows stepped with the C API, every cell made the value the grid holds.
 void readWithCApi()
 {
     ReadRowsWithCApi(fixture().database, columnCount);
 }
+
+// The first batch the grid reads for its first value.
+constexpr size_t firstBatch = 100;
 
 void peakMemory(benchmark::State& state)
 {
@@ -72,18 +80,34 @@ void peakMemory(benchmark::State& state)
 void FirstValue(benchmark::State& state)
 {
     fixture();
+    bench::Paired timing;
     for (auto _ : state) {
-        auto grid = openGrid();
-        CComVariant value;
-        if (grid->value(0, 0, &value) != S_OK)
-            state.SkipWithError("no first value");
+        timing.run(
+            state,
+            [&] {
+                auto grid = openGrid();
+                CComVariant value;
+                if (grid->value(0, 0, &value) != S_OK)
+                    state.SkipWithError("no first value");
+            },
+            [] { ReadRowsWithCApi(fixture().database, columnCount, {}, firstBatch); });
     }
+    timing.report(state);
 }
-BENCHMARK(FirstValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstValue)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void ReadAll(benchmark::State& state)
 {
     fixture();
+    {
+        auto grid = openGrid();
+        if (!FloorReadsTheSame(fixture().database, columnCount, [&](LONG row, LONG column, VARIANT* value) {
+                grid->value(row, column, value);
+            })) {
+            state.SkipWithError("the floor reads other values than the grid");
+            return;
+        }
+    }
     bench::Paired timing;
     for (auto _ : state) {
         timing.run(
@@ -99,10 +123,11 @@ void ReadAll(benchmark::State& state)
             },
             readWithCApi);
     }
-    timing.report(state);
+    // A read this long on a shared machine meets slow moments; they fall on both of a pair.
+    timing.reportPairRatios(state);
     peakMemory(state);
 }
-BENCHMARK(ReadAll)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAll)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void RowReadBefore(benchmark::State& state)
 {
@@ -110,16 +135,39 @@ void RowReadBefore(benchmark::State& state)
     auto grid = openGrid();
     CComVariant all;
     grid->value(2147483647, 0, &all);
+    constexpr int reads = 1000;
     std::mt19937 random(7);
     std::uniform_int_distribution<LONG> row(0, rowCount - 1), column(0, columnCount - 1);
-    for (auto _ : state) {
-        CComVariant value;
-        grid->value(row(random), column(random), &value);
-        benchmark::DoNotOptimize(value.llVal);
-    }
+    std::vector<std::pair<LONG, LONG>> cells(reads);
+    bench::Paired timing;
+    ReadRowsWithCApi(fixture().database, columnCount, [&](const FloorRows& held) {
+        for (auto _ : state) {
+            for (auto& cell : cells)
+                cell = {row(random), column(random)};
+            timing.run(
+                state,
+                [&] {
+                    for (const auto& [r, c] : cells) {
+                        CComVariant value;
+                        grid->value(r, c, &value);
+                        benchmark::DoNotOptimize(value.llVal);
+                    }
+                },
+                [&] {
+                    for (const auto& [r, c] : cells) {
+                        CComVariant value;
+                        VariantCopy(&value, &held[size_t(r)][size_t(c)]);
+                        benchmark::DoNotOptimize(value.llVal);
+                    }
+                });
+        }
+    });
+    timing.report(state);
+    state.counters["value_ns"] = state.counters["median_ms"] * 1e6 / reads;
+    state.counters["floor_value_ns"] = state.counters["floor_ms"] * 1e6 / reads;
     peakMemory(state);
 }
-BENCHMARK(RowReadBefore)->Unit(benchmark::kNanosecond);
+BENCHMARK(RowReadBefore)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,21 +1,29 @@
 // The value-grid control as a user meets it: hosted in a 1600 x 900 window offscreen over
-// Anagrid's grid control, every step timed with the repaint it causes.
+// Anagrid's grid control, every step timed with the repaint it causes, beside its floor in
+// the same iterations (floor_ms, ratio): a plain QTableView of the same size over a Qt model
+// of the same values doing the same step (value_grid_floor.h).
 //  - Sql/FirstScreen: a 1,000,000 x 20 query (VALUEGRIDCONTROL_BENCH_ROWS rows) handed to the
-//    control and its first screen painted;
-//  - Sql/PageDown: one Page Down with its repaint, the steps that read the next batch included;
+//    control and its first screen painted, beside the view over the query read 100 rows at a
+//    time as it needs them (Qt's fetchMore);
+//  - Sql/PageDown: one Page Down with its repaint, the steps that read the next batch
+//    included, beside the same key in that view;
 //  - Sql/CtrlEnd: Ctrl+End (every row read, the last record selected) and its repaint, beside
-//    the SQLite C API stepping the same query into VARIANTs (floor_ms, ratio), with the heap
-//    the grid holds afterwards over the heap those VARIANTs take (memory_ratio);
-//  - Sql/CopyAll: Ctrl+A and Ctrl+C of the whole query, beside the same floor; memory_ratio
-//    the peak memory the copy adds over the heap of the floor's values;
+//    the SQLite C API stepping the same query into the same VARIANTs, both kept until after
+//    the timing, with the heap the grid holds afterwards over the heap those VARIANTs take
+//    (memory_ratio);
+//  - Sql/CopyAll: Ctrl+A and Ctrl+C of the whole query, beside the floor reading every row
+//    and putting the text of every cell on the clipboard; memory_ratio the peak memory the
+//    copy adds over the heap of the floor's values;
 //  - Dummy/Put: a placeholder grid of 1,000,000 x 10 handed over and painted;
 //  - Dummy/PageDown, Dummy/CtrlEnd: a scroll step and the jump to the end, each repainted;
-//  - Copy: Ctrl+C of all 50,000 x 20 values of a placeholder grid.
+//  - Copy: Ctrl+C of all 50,000 x 20 values of a placeholder grid, beside the text of the
+//    same values put on the clipboard.
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 
 #include "sqlite_rows_fixture.h"
 #include "sqlite_rowset.h"
+#include "value_grid_floor.h"
 
 #include "dummy_value_grid.h"
 #include "value_grid_control_interfaces.h"
@@ -39,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace
@@ -46,6 +55,7 @@ namespace
 com::ModuleBase benchModule;
 
 constexpr int kSqlColumns = 20;
+const QSize kHostSize(1600, 900);
 
 int sqlRows()
 {
@@ -99,7 +109,7 @@ struct Hosted {
     Hosted()
     {
         fixture();
-        host.resize(1600, 900);
+        host.resize(kHostSize);
         host.show();
         if (host.CreateControl(u"QuarzelReports10.CommonControl.ValueGridControl.1") != S_OK)
             std::abort();
@@ -125,38 +135,65 @@ struct Hosted {
     }
 };
 
+std::unique_ptr<QAbstractTableModel> sqlRowsOfFloor()
+{
+    return std::make_unique<bench::FetchingRows>(fixture().database, kSqlColumns);
+}
+
+// One key, to the control and its repaint beside the same key to the floor's view.
+void keyBoth(bench::Paired& timing, benchmark::State& state, Hosted& hosted, bench::ValueTableFloor& floor,
+             int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    timing.run(
+        state,
+        [&] {
+            hosted.key(key, modifiers);
+            hosted.paint();
+        },
+        [&] { floor.Key(key, modifiers); });
+}
+
 void SqlFirstScreen(benchmark::State& state)
 {
     Hosted hosted;
+    bench::ValueTableFloor floor(kHostSize);
+    bench::Paired timing;
     for (auto _ : state) {
-        hosted.control->put_ValueGrid(sqlGrid());
-        hosted.paint();
-        state.PauseTiming();
+        timing.run(
+            state,
+            [&] {
+                hosted.control->put_ValueGrid(sqlGrid());
+                hosted.paint();
+            },
+            [&] { floor.Put(sqlRowsOfFloor()); });
         hosted.control->put_ValueGrid(nullptr);
-        state.ResumeTiming();
+        floor.Put(nullptr);
     }
+    timing.report(state);
 }
-BENCHMARK(SqlFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Pages through the first rows again and again: every page past the rows read reads a batch.
 void SqlPageDown(benchmark::State& state)
 {
     Hosted hosted;
-    hosted.control->put_ValueGrid(sqlGrid());
-    hosted.paint();
+    bench::ValueTableFloor floor(kHostSize);
+    const auto start = [&] {
+        hosted.control->put_ValueGrid(sqlGrid());
+        hosted.paint();
+        floor.Put(sqlRowsOfFloor());
+    };
+    start();
+    bench::Paired timing;
     int pages = 0;
     for (auto _ : state) {
-        if (++pages % 200 == 0) {
-            state.PauseTiming();
-            hosted.control->put_ValueGrid(sqlGrid());
-            hosted.paint();
-            state.ResumeTiming();
-        }
-        hosted.key(Qt::Key_PageDown);
-        hosted.paint();
+        if (++pages % 200 == 0)
+            start();
+        keyBoth(timing, state, hosted, floor, Qt::Key_PageDown);
     }
+    timing.report(state);
 }
-BENCHMARK(SqlPageDown)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlPageDown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The heap in use, for what the grid holds.
 size_t heapInUse()
@@ -164,10 +201,36 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-// The floor of reading every row.
-void readAllWithCApi()
+// One side of a pair that keeps what it read until after its timing: made ready, timed,
+// probed and released, all but the timed step untimed.
+struct KeepingSide {
+    std::function<void()> before, timed, after, release;
+};
+
+// Runs both sides, in turns first, each released before the other runs: both then start
+// from the same heap (the second would otherwise find the first one's rows still held and
+// take fresh pages where the first reused freed ones).
+void runReleasingBetween(bench::Paired& timing, benchmark::State& state, const KeepingSide& program,
+                         const KeepingSide& floor, bool programFirst)
 {
-    ReadRowsWithCApi(fixture().database, kSqlColumns);
+    const auto run = [](const KeepingSide& side) {
+        if (side.before)
+            side.before();
+        const double seconds = bench::seconds(side.timed);
+        if (side.after)
+            side.after();
+        side.release();
+        return seconds;
+    };
+    double p = 0, f = 0;
+    if (programFirst) {
+        p = run(program);
+        f = run(floor);
+    } else {
+        f = run(floor);
+        p = run(program);
+    }
+    timing.add(state, p, f);
 }
 
 void SqlCtrlEnd(benchmark::State& state)
@@ -176,24 +239,45 @@ void SqlCtrlEnd(benchmark::State& state)
     bench::Paired timing;
     double memoryRatio = 0;
     const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
+    size_t before = 0, held = 0;
+    const KeepingSide program{[&] {
+                                  hosted.control->put_ValueGrid(sqlGrid());
+                                  hosted.paint();
+                                  before = heapInUse();
+                              },
+                              [&] {
+                                  hosted.key(Qt::Key_End, Qt::ControlModifier);
+                                  hosted.paint();
+                              },
+                              [&] { held = heapInUse() - before; },
+                              [&] { hosted.control->put_ValueGrid(nullptr); }};
+    // The floor: every row read with the C API into the values the grid holds.
+    FloorRows floorRows;
+    const KeepingSide floor{{},
+                            [&] { FloorReader(fixture().database, kSqlColumns).Read(floorRows); },
+                            {},
+                            [&] { ClearFloorRows(floorRows); }};
+    bool programFirst = true;
     for (auto _ : state) {
-        hosted.control->put_ValueGrid(sqlGrid());
-        hosted.paint();
-        size_t before = 0, held = 0;
-        timing.runProbed(
-            state, [&] { before = heapInUse(); },
-            [&] {
-                hosted.key(Qt::Key_End, Qt::ControlModifier);
-                hosted.paint();
-            },
-            [&] { held = heapInUse() - before; }, readAllWithCApi);
+        runReleasingBetween(timing, state, program, floor, programFirst);
+        programFirst = !programFirst;
         memoryRatio = values ? double(held) / double(values) : 0;
-        hosted.control->put_ValueGrid(nullptr);
     }
     timing.report(state);
     state.counters["memory_ratio"] = memoryRatio;
 }
-BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The floor of copying every row: the rows read with the C API, the text of every cell put
+// on the clipboard; the rows kept, as the grid keeps them, until after the timing.
+std::unique_ptr<bench::FetchingRows> copyAllWithCApi()
+{
+    auto rows = std::make_unique<bench::FetchingRows>(fixture().database, kSqlColumns);
+    while (rows->canFetchMore({}))
+        rows->fetchMore({});
+    bench::CopyModelText(*rows);
+    return rows;
+}
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"), as bytes.
 size_t statusBytes(const std::string& name)
@@ -212,73 +296,120 @@ void SqlCopyAll(benchmark::State& state)
     bench::Paired timing;
     double memoryRatio = 0;
     const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
-    for (auto _ : state) {
+    {
+        // Both copy the same text.
         hosted.control->put_ValueGrid(sqlGrid());
-        hosted.paint();
-        // The peak the copy reaches (read to the end, text made and handed over) above the
-        // memory before it, over the heap of the floor's VARIANTs; the largest of the
-        // iterations (memory the floor left to the heap lowers it when the floor ran first).
-        size_t before = 0, peak = 0;
-        timing.runProbed(
-            state,
-            [&] {
-                std::ofstream("/proc/self/clear_refs") << "5";
-                before = statusBytes("VmRSS");
-            },
-            [&] {
-                hosted.key(Qt::Key_A, Qt::ControlModifier);
-                hosted.key(Qt::Key_C, Qt::ControlModifier);
-            },
-            [&] { peak = statusBytes("VmHWM"); }, readAllWithCApi);
-        if (values && peak > before)
-            memoryRatio = std::max(memoryRatio, double(peak - before) / double(values));
+        hosted.key(Qt::Key_A, Qt::ControlModifier);
+        hosted.key(Qt::Key_C, Qt::ControlModifier);
+        bench::FetchingRows rows(fixture().database, kSqlColumns);
+        while (rows.canFetchMore({}))
+            rows.fetchMore({});
+        const bool same = QApplication::clipboard()->text() == bench::CopyText(rows);
         hosted.control->put_ValueGrid(nullptr);
         QApplication::clipboard()->clear();
+        if (!same) {
+            state.SkipWithError("the floor copies another text than the control");
+            return;
+        }
+    }
+    // The peak the copy reaches (read to the end, text made and handed over) above the
+    // memory before it, over the heap of the floor's VARIANTs; the largest of the iterations
+    // (memory the floor left to the heap lowers it when the floor ran first).
+    size_t before = 0, peak = 0;
+    const KeepingSide program{[&] {
+                                  hosted.control->put_ValueGrid(sqlGrid());
+                                  hosted.paint();
+                                  std::ofstream("/proc/self/clear_refs") << "5";
+                                  before = statusBytes("VmRSS");
+                              },
+                              [&] {
+                                  hosted.key(Qt::Key_A, Qt::ControlModifier);
+                                  hosted.key(Qt::Key_C, Qt::ControlModifier);
+                              },
+                              [&] { peak = statusBytes("VmHWM"); },
+                              [&] {
+                                  hosted.control->put_ValueGrid(nullptr);
+                                  QApplication::clipboard()->clear();
+                              }};
+    std::unique_ptr<bench::FetchingRows> copied;
+    const KeepingSide floor{{},
+                            [&] { copied = copyAllWithCApi(); },
+                            {},
+                            [&] {
+                                copied.reset();
+                                QApplication::clipboard()->clear();
+                            }};
+    bool programFirst = true;
+    for (auto _ : state) {
+        runReleasingBetween(timing, state, program, floor, programFirst);
+        programFirst = !programFirst;
+        if (values && peak > before)
+            memoryRatio = std::max(memoryRatio, double(peak - before) / double(values));
     }
     timing.report(state);
     state.counters["memory_ratio"] = memoryRatio;
 }
-BENCHMARK(SqlCopyAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlCopyAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<QAbstractTableModel> productCells(int rows, int columns)
+{
+    return std::make_unique<bench::ProductCells>(rows, columns);
+}
 
 void DummyPut(benchmark::State& state)
 {
     Hosted hosted;
+    bench::ValueTableFloor floor(kHostSize);
     CComPtr<ISAValueGrid> grid = dummyGrid(1000000, 10);
+    bench::Paired timing;
     for (auto _ : state) {
-        hosted.control->put_ValueGrid(grid);
-        hosted.paint();
-        state.PauseTiming();
+        auto cells = productCells(1000000, 10);
+        timing.run(
+            state,
+            [&] {
+                hosted.control->put_ValueGrid(grid);
+                hosted.paint();
+            },
+            [&] { floor.Put(std::move(cells)); });
         hosted.control->put_ValueGrid(nullptr);
-        state.ResumeTiming();
+        floor.Put(nullptr);
     }
+    timing.report(state);
 }
-BENCHMARK(DummyPut)->Unit(benchmark::kMillisecond);
+BENCHMARK(DummyPut)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void DummyPageDown(benchmark::State& state)
 {
     Hosted hosted;
     hosted.control->put_ValueGrid(dummyGrid(1000000, 10));
     hosted.paint();
+    bench::ValueTableFloor floor(kHostSize);
+    floor.Put(productCells(1000000, 10));
+    bench::Paired timing;
     for (auto _ : state) {
-        hosted.key(Qt::Key_PageDown);
-        hosted.paint();
+        keyBoth(timing, state, hosted, floor, Qt::Key_PageDown);
     }
+    timing.report(state);
 }
-BENCHMARK(DummyPageDown)->Unit(benchmark::kMillisecond);
+BENCHMARK(DummyPageDown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void DummyCtrlEnd(benchmark::State& state)
 {
     Hosted hosted;
     hosted.control->put_ValueGrid(dummyGrid(1000000, 10));
     hosted.paint();
+    bench::ValueTableFloor floor(kHostSize);
+    floor.Put(productCells(1000000, 10));
+    bench::Paired timing;
     bool atEnd = false;
     for (auto _ : state) {
-        hosted.key(atEnd ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
-        hosted.paint();
+        const int key = atEnd ? Qt::Key_Home : Qt::Key_End;
+        keyBoth(timing, state, hosted, floor, key, Qt::ControlModifier);
         atEnd = !atEnd;
     }
+    timing.report(state);
 }
-BENCHMARK(DummyCtrlEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(DummyCtrlEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void Copy(benchmark::State& state)
 {
@@ -286,10 +417,21 @@ void Copy(benchmark::State& state)
     hosted.control->put_ValueGrid(dummyGrid(50000, 20));
     hosted.control->SelectAll();
     hosted.paint();
+    const auto cells = productCells(50000, 20);
+    // Both copy the same text.
+    hosted.key(Qt::Key_C, Qt::ControlModifier);
+    if (QApplication::clipboard()->text() != bench::CopyText(*cells)) {
+        state.SkipWithError("the floor copies another text than the control");
+        return;
+    }
+    bench::Paired timing;
     for (auto _ : state)
-        hosted.key(Qt::Key_C, Qt::ControlModifier);
+        timing.run(
+            state, [&] { hosted.key(Qt::Key_C, Qt::ControlModifier); },
+            [&] { bench::CopyModelText(*cells); });
+    timing.report(state);
 }
-BENCHMARK(Copy)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Copy)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

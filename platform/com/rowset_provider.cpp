@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 
 namespace com::oledb
 {
@@ -286,34 +285,46 @@ HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const
                                      BYTE* data)
 {
     // A row that carries its values is read in place, without a copy.
-    // The temporaries are made only where needed: this runs once per cell.
+    // This runs once per cell: the temporaries are plain VARIANTs, freed only when they hold
+    // something, and made only where needed.
     const size_t index = size_t(binding.iOrdinal - 1);
     static const VARIANT none{}; // VT_EMPTY
-    std::optional<CComVariant> read, text;
+    VARIANT read, text;
+    VariantInit(&read);
+    VariantInit(&text);
+    const auto finish = [&](HRESULT hr) {
+        if (read.vt != VT_EMPTY)
+            VariantClear(&read);
+        if (text.vt != VT_EMPTY)
+            VariantClear(&text);
+        return hr;
+    };
+    bool wasRead = false;
     const VARIANT* value = &none;
     if (column.type == DBTYPE_ERROR)
         ;
     else if (index < row.values.size())
         value = &row.values[index];
-    else if (const HRESULT hr = ReadCell(row, index, &read.emplace()); FAILED(hr))
-        return hr;
-    else
-        value = &*read;
+    else if (const HRESULT hr = ReadCell(row, index, &read); FAILED(hr))
+        return finish(hr);
+    else {
+        value = &read;
+        wasRead = true;
+    }
     if (value->vt != VT_EMPTY && value->vt != VT_NULL && value->vt != VT_BSTR && isTextType(binding.wType)) {
-        CComVariant& made = text.emplace();
-        if (const HRESULT hr = TextOf(*value, &made.bstrVal); FAILED(hr))
-            return hr;
-        made.vt = VT_BSTR;
-        value = &made;
+        if (const HRESULT hr = TextOf(*value, &text.bstrVal); FAILED(hr))
+            return finish(hr);
+        text.vt = VT_BSTR;
+        value = &text;
     }
     DBLENGTH length = 0;
     DBSTATUS status = DBSTATUS_S_OK;
-    if (read && value == &*read && binding.wType == DBTYPE_VARIANT && (binding.dwPart & DBPART_VALUE) &&
-        value->vt != VT_EMPTY && value->vt != VT_NULL) {
+    if (wasRead && value == &read && binding.wType == DBTYPE_VARIANT && (binding.dwPart & DBPART_VALUE) &&
+        read.vt != VT_EMPTY && read.vt != VT_NULL) {
         // A cell read for this binding alone is handed over as it is: a copy would make every
         // text twice, and a rowset read whole reads every cell once.
-        std::memcpy(data + binding.obValue, &*read, sizeof(VARIANT));
-        read->vt = VT_EMPTY;
+        std::memcpy(data + binding.obValue, &read, sizeof(VARIANT));
+        read.vt = VT_EMPTY;
         length = sizeof(VARIANT);
     } else {
         // Without a value part the value is still converted, for its length and status.
@@ -337,8 +348,8 @@ HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const
     if (binding.dwPart & DBPART_STATUS)
         std::memcpy(data + binding.obStatus, &status, sizeof status);
     if (status != DBSTATUS_S_OK && status != DBSTATUS_S_ISNULL && status != DBSTATUS_S_TRUNCATED)
-        return DB_E_ERRORSOCCURRED;
-    return S_OK;
+        return finish(DB_E_ERRORSOCCURRED);
+    return finish(S_OK);
 }
 
 HRESULT RowsetProvider::AddRefAccessor(HACCESSOR handle, DBREFCOUNT* refCount)

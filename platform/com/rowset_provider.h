@@ -12,6 +12,7 @@
 #include "com/ptr.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,11 +36,18 @@ class RowsetProvider : public IRowset,
         BYTE scale = 0;
         DBBYTEOFFSET offset = 0; // of the column in a row of all columns
     };
-    // One fetched row; providers that read ahead keep the row's values in it.
+    // What a provider keeps of a row it cannot read again (a cursor that moved past it), in
+    // a form of its own, to make the row's values from when they are asked for (ReadCell).
+    struct KeptCells {
+        virtual ~KeptCells() = default;
+    };
+    // One fetched row; providers that read ahead keep the row's values in it, as VARIANTs
+    // or in `kept`. A reused entry keeps `kept`, so that its storage is reused too.
     struct Row {
         DBREFCOUNT refs = 0;
         DBROWCOUNT index = 0;
         std::vector<CComVariant> values;
+        std::unique_ptr<KeptCells> kept;
     };
 
     // IRowset

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace sqliterowset
@@ -164,18 +165,12 @@ std::u16string decimal(uint64_t number)
     return std::u16string(digits.begin(), digits.end());
 }
 
-HRESULT setText(const unsigned char* bytes, size_t length, VARIANT* value)
+// `kept` bytes of a text of `length` bytes in all: the whole text, or the part kept of one
+// over the cell limit, followed by the mark.
+HRESULT setText(const unsigned char* bytes, size_t kept, size_t length, VARIANT* value)
 {
-    BSTR text = nullptr;
-    if (length <= kCellByteLimit) {
-        text = textOf(bytes, length);
-    } else {
-        // Cut on a character boundary, so no half character stands before the mark.
-        size_t kept = kCellByteLimit;
-        while (kept > 0 && (bytes[kept] & 0xC0) == 0x80)
-            --kept;
-        text = textOf(bytes, kept, std::u16string(kCutTextMark) + decimal(length) + u"]");
-    }
+    BSTR text = kept == length ? textOf(bytes, length)
+                               : textOf(bytes, kept, std::u16string(kCutTextMark) + decimal(length) + u"]");
     if (!text)
         return E_OUTOFMEMORY;
     value->vt = VT_BSTR;
@@ -236,37 +231,91 @@ bool ParseStoredDate(const char* text, size_t length, DATE* date)
     return com::oledb::DateFromTimestamp(stamp, date);
 }
 
-HRESULT ReadCell(sqlite3_stmt* statement, int column, DBTYPE type, VARIANT* value)
+HRESULT StoredRow::Take(sqlite3_stmt* statement, size_t columns)
+{
+    sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(statement));
+    // Held across the row, so that every value read is a protected one: each cell is then
+    // one call that takes the lock, not one for its type and one for each of its parts.
+    sqlite3_mutex_enter(lock);
+    HRESULT result = S_OK;
+    try {
+        cells_.resize(columns);
+        bytes_.clear();
+        for (size_t c = 0; c < columns && result == S_OK; ++c) {
+            Cell& cell = cells_[c];
+            sqlite3_value* stored = sqlite3_column_value(statement, int(c));
+            cell.type = sqlite3_value_type(stored);
+            cell.offset = bytes_.size();
+            cell.kept = cell.length = 0;
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                cell.integer = sqlite3_value_int64(stored);
+                break;
+            case SQLITE_FLOAT:
+                cell.real = sqlite3_value_double(stored);
+                break;
+            case SQLITE_NULL:
+                break;
+            default: {
+                const bool blob = cell.type == SQLITE_BLOB;
+                const auto* bytes = static_cast<const unsigned char*>(blob ? sqlite3_value_blob(stored)
+                                                                           : sqlite3_value_text(stored));
+                cell.length = size_t(sqlite3_value_bytes(stored));
+                if (!bytes && cell.length) {
+                    result = E_OUTOFMEMORY;
+                    break;
+                }
+                cell.kept = cell.length;
+                if (cell.length > kCellByteLimit) {
+                    // A blob that large is only named; a text is cut on a character
+                    // boundary, so that no half character stands before the mark.
+                    cell.kept = blob ? 0 : kCellByteLimit;
+                    while (cell.kept > 0 && (bytes[cell.kept] & 0xC0) == 0x80)
+                        --cell.kept;
+                }
+                if (cell.kept)
+                    bytes_.insert(bytes_.end(), bytes, bytes + cell.kept);
+            }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result = E_OUTOFMEMORY;
+    }
+    sqlite3_mutex_leave(lock);
+    if (result != S_OK)
+        cells_.clear();
+    return result;
+}
+
+HRESULT StoredRow::Value(size_t column, DBTYPE type, VARIANT* value) const
 {
     VariantInit(value);
-    switch (sqlite3_column_type(statement, column)) {
+    if (column >= cells_.size())
+        return E_UNEXPECTED;
+    const Cell& cell = cells_[column];
+    static const unsigned char none = 0;
+    const unsigned char* bytes = cell.kept ? bytes_.data() + cell.offset : &none;
+    switch (cell.type) {
     case SQLITE_NULL:
         return S_OK;
     case SQLITE_INTEGER:
-        setInteger(sqlite3_column_int64(statement, column), type, value);
+        setInteger(cell.integer, type, value);
         return S_OK;
     case SQLITE_FLOAT:
-        setReal(sqlite3_column_double(statement, column), type, value);
+        setReal(cell.real, type, value);
         return S_OK;
-    case SQLITE_BLOB: {
-        const void* bytes = sqlite3_column_blob(statement, column);
-        return setBlob(bytes, size_t(sqlite3_column_bytes(statement, column)), value);
-    }
-    default: {
-        const unsigned char* bytes = sqlite3_column_text(statement, column);
-        const size_t length = size_t(sqlite3_column_bytes(statement, column));
-        if (!bytes && length)
-            return E_OUTOFMEMORY;
+    case SQLITE_BLOB:
+        return setBlob(bytes, cell.length, value);
+    default:
         if (type == DBTYPE_DBTIMESTAMP) {
             DATE date = 0;
-            if (ParseStoredDate(reinterpret_cast<const char*>(bytes), length, &date)) {
+            if (ParseStoredDate(reinterpret_cast<const char*>(bytes), cell.kept, &date)) {
                 value->vt = VT_DATE;
                 value->date = date;
                 return S_OK;
             }
         }
-        return setText(bytes ? bytes : reinterpret_cast<const unsigned char*>(""), length, value);
-    }
+        return setText(bytes, cell.kept, cell.length, value);
     }
 }
 

@@ -12,8 +12,10 @@
 #pragma once
 
 #include "com/oledb.h"
+#include "com/rowset_provider.h"
 
 #include <cstddef>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -24,9 +26,31 @@ inline constexpr size_t kCellByteLimit = size_t(16) << 20;
 // Put after the part of a text that was kept; the text's full size in bytes follows.
 inline constexpr char16_t kCutTextMark[] = u"\u2026 [cut, bytes in all: ";
 
-// The value of `column` in the statement's current row for a column of `type` (VT_EMPTY
-// for NULL); E_OUTOFMEMORY when the value cannot be made.
-HRESULT ReadCell(sqlite3_stmt* statement, int column, DBTYPE type, VARIANT* value);
+// The cells of one result row as SQLite held them, kept so that their values can be made
+// after the statement has moved on: numbers as they are, the bytes of texts and blobs in
+// one buffer (of a text over kCellByteLimit only the part shown, of such a blob none). A
+// row is taken once, its values are made as often as they are asked for, each time anew.
+class StoredRow : public com::oledb::RowsetProvider::KeptCells
+{
+  public:
+    // Takes the statement's current row, `columns` cells; E_OUTOFMEMORY when its bytes
+    // cannot be kept. The statement's connection is locked while its cells are read.
+    HRESULT Take(sqlite3_stmt* statement, size_t columns);
+    // The value of cell `column` for a column of `type` (VT_EMPTY for NULL); E_OUTOFMEMORY
+    // when the value cannot be made, E_UNEXPECTED for a cell the row does not have.
+    HRESULT Value(size_t column, DBTYPE type, VARIANT* value) const;
+
+  private:
+    struct Cell {
+        int type = 0; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+        long long integer = 0;
+        double real = 0;
+        size_t offset = 0, kept = 0; // the bytes kept in the buffer
+        size_t length = 0;           // the full size in bytes
+    };
+    std::vector<Cell> cells_;
+    std::vector<unsigned char> bytes_;
+};
 
 // Stored date text as a date: "yyyy-MM-dd" or "yyyy-MM-ddTHH:mm:ss" (a blank for the T
 // too), nothing before or after.

@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 
 namespace sqliterowset
 {
@@ -235,10 +237,22 @@ HRESULT CSQLiteRowset::LoadRow(DBROWCOUNT index, Row& row)
             return fail(E_FAIL, sqlite3_errmsg(database_));
         ++stepped_;
     }
-    row.values.resize(types_.size());
-    for (size_t c = 0; c < types_.size(); ++c)
-        if (const HRESULT hr = sqliterowset::ReadCell(statement_, int(c), types_[c], &row.values[c]);
-            FAILED(hr))
-            return hr;
-    return S_OK;
+    // The row's cells are kept as SQLite holds them and made into values when asked for:
+    // values made now would be copied into the caller's bindings, every text twice.
+    if (!row.kept) {
+        try {
+            row.kept = std::make_unique<sqliterowset::StoredRow>();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+    return static_cast<sqliterowset::StoredRow&>(*row.kept).Take(statement_, types_.size());
+}
+
+HRESULT CSQLiteRowset::ReadCell(const Row& row, DBORDINAL column, VARIANT* value)
+{
+    // Every row this rowset makes keeps its cells in a StoredRow.
+    if (!row.kept || column >= types_.size())
+        return E_UNEXPECTED;
+    return static_cast<const sqliterowset::StoredRow&>(*row.kept).Value(column, types_[column], value);
 }

@@ -3,7 +3,8 @@
 // parameters are bound as values, never pasted into the text, and the columns get the
 // OLE DB types of their declared types; each cell keeps its value exactly, in a wider type
 // where the column's does not hold it (sqlite_cell_value.h). Rows are read forward as they
-// are fetched.
+// are fetched; a fetched row keeps its cells until it is released, and makes their values
+// each time they are asked for.
 #pragma once
 
 #include "com/dispatch.h"
@@ -54,6 +55,7 @@ class CSQLiteRowset : public com::ModuleObjectRoot,
   protected:
     HRESULT BuildColumns(std::vector<Column>& columns) override;
     HRESULT LoadRow(DBROWCOUNT index, Row& row) override;
+    HRESULT ReadCell(const Row& row, DBORDINAL column, VARIANT* value) override;
     void OnRestart() override;
 
   private:

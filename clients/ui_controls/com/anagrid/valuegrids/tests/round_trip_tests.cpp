@@ -146,3 +146,63 @@ TEST_F(ValueGrids, SQLiteRowsetTakesOneReadingStatement)
     grid->RowCount(&count);
     EXPECT_EQ(count, 0);
 }
+
+// The statement has moved past the rows of a fetch before any of them is read: each row,
+// read again and again and in any order, gives the same values, texts whole and dates as
+// dates.
+TEST_F(ValueGrids, SQLiteRowsetGivesAFetchedRowAsOftenAsItIsAsked)
+{
+    auto sqlite = make<ISQLiteRowset>(CLSID_SQLiteRowset);
+    ASSERT_EQ(sqlite->Open(CComBSTR(makeDatabase(folder_)),
+                           CComBSTR(u"SELECT id, made, name, note, price FROM T ORDER BY id")),
+              S_OK);
+    CComPtr<IRowset> rowset;
+    ASSERT_EQ(sqlite.QueryInterface(rowset), S_OK);
+    CComPtr<IAccessor> accessors;
+    ASSERT_EQ(rowset.QueryInterface(accessors), S_OK);
+    constexpr size_t columns = 5;
+    DBBINDING bindings[columns]{};
+    for (size_t c = 0; c < columns; ++c) {
+        bindings[c].iOrdinal = c + 1;
+        bindings[c].obValue = c * sizeof(VARIANT);
+        bindings[c].dwPart = DBPART_VALUE;
+        bindings[c].wType = DBTYPE_VARIANT;
+        bindings[c].cbMaxLen = sizeof(VARIANT);
+    }
+    HACCESSOR accessor = DB_NULL_HACCESSOR;
+    ASSERT_EQ(accessors->CreateAccessor(DBACCESSOR_ROWDATA, columns, bindings, columns * sizeof(VARIANT),
+                                        &accessor, nullptr),
+              S_OK);
+    HROW handles[4];
+    HROW* into = handles;
+    DBCOUNTITEM obtained = 0;
+    ASSERT_EQ(rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 4, &obtained, &into), S_OK);
+    ASSERT_EQ(obtained, 4u);
+    // Each cell's type and text.
+    const auto read = [&](size_t row) {
+        CComVariant cells[columns];
+        EXPECT_EQ(rowset->GetData(handles[row], accessor, cells), S_OK);
+        std::vector<std::pair<VARTYPE, std::u16string>> shown;
+        for (const CComVariant& cell : cells) {
+            CComVariant text;
+            if (cell.vt != VT_EMPTY)
+                EXPECT_EQ(VariantChangeType(&text, &cell, 0, VT_BSTR), S_OK);
+            shown.emplace_back(cell.vt, text.vt == VT_BSTR
+                                            ? std::u16string(text.bstrVal, SysStringLen(text.bstrVal))
+                                            : std::u16string());
+        }
+        return shown;
+    };
+    std::vector<std::vector<std::pair<VARTYPE, std::u16string>>> first;
+    for (size_t row : {3, 0, 2, 1})
+        first.push_back(read(row));
+    EXPECT_EQ(first[1][1].first, VT_DATE);
+    EXPECT_EQ(first[1][2].second, u"Unit");
+    EXPECT_EQ(first[1][3].second, u"Long text");
+    EXPECT_EQ(first[2][2].first, VT_EMPTY);
+    size_t at = 0;
+    for (size_t row : {3, 0, 2, 1})
+        EXPECT_EQ(read(row), first[at++]) << "row " << row;
+    EXPECT_EQ(rowset->ReleaseRows(4, handles, nullptr, nullptr, nullptr), S_OK);
+    accessors->ReleaseAccessor(accessor, nullptr);
+}
