@@ -47,14 +47,16 @@ int16_t lineTypeOf(int style)
     return 0;
 }
 
-// m.map(p), without a call into Qt for a transform that neither turns nor shears (the view's
-// own): a repaint maps every point of every record in sight. The same sums in the same order
-// as QTransform's, so the same point to the last bit.
-QPointF mapped(const QTransform& m, bool upright, QPointF p)
+// m.map(p), without a call into Qt for a transform that does not project (the view's own, a
+// block's placed in it, turned or not): a repaint maps every point of every record in sight.
+// The same sums in the same order as QTransform's, so the same point to the last bit.
+QPointF mapped(const QTransform& m, QTransform::TransformationType type, QPointF p)
 {
-    if (!upright)
+    if (type <= QTransform::TxScale)
+        return {m.m11() * p.x() + m.dx(), m.m22() * p.y() + m.dy()};
+    if (type == QTransform::TxProject)
         return m.map(p);
-    return {m.m11() * p.x() + m.dx(), m.m22() * p.y() + m.dy()};
+    return {m.m11() * p.x() + m.m21() * p.y() + m.dx(), m.m12() * p.x() + m.m22() * p.y() + m.dy()};
 }
 
 QTransform worldToDevice(const ViewTransform& t)
@@ -225,8 +227,8 @@ class Pass
     {
         const Shape sh = shapeOf(r.kind);
         if (sh == Shape::Line) {
-            const bool upright = m.type() <= QTransform::TxScale;
-            deviceLine(mapped(m, upright, QPointF(r.vx1, r.vy1)), mapped(m, upright, QPointF(r.vx2, r.vy2)));
+            const QTransform::TransformationType type = m.type();
+            deviceLine(mapped(m, type, QPointF(r.vx1, r.vy1)), mapped(m, type, QPointF(r.vx2, r.vy2)));
         } else if (gdi_ && (sh == Shape::Circle || sh == Shape::Arc) && m.m12() == 0 && m.m21() == 0 &&
                    !insideClip(m.map(QPointF(r.vx1, r.vy1)), r.rad * m.m11(), r.rad * m.m22())) {
             // Not turned and reaching past the clip box: an ellipse of the device's axes in
@@ -338,10 +340,10 @@ class Pass
         const double radius = std::abs(r.rad) * scale;
         const double step = 2 * std::acos(std::clamp(1 - 0.25 / std::max(radius, 1e-9), -1.0, 1.0));
         const int chords = std::clamp(static_cast<int>(std::ceil(span * kDegree / step)), 1, 1440);
-        const bool upright = m.type() <= QTransform::TxScale;
+        const QTransform::TransformationType type = m.type();
         auto at = [&](double degrees) {
             const double a = degrees * kDegree;
-            return mapped(m, upright, QPointF(r.vx1 + r.rad * std::cos(a), r.vy1 + r.rad * std::sin(a)));
+            return mapped(m, type, QPointF(r.vx1 + r.rad * std::cos(a), r.vy1 + r.rad * std::sin(a)));
         };
         QPointF last = at(from);
         for (int i = 1; i <= chords; ++i) {
@@ -357,7 +359,7 @@ class Pass
         const double wf = r.is(kind::Text) && r.vy2 > 0 ? r.vy2 : 1;
         const double c = r.rad == 0 ? 1 : std::cos(r.rad * kDegree),
                      s = r.rad == 0 ? 0 : std::sin(r.rad * kDegree);
-        const QPointF a = mapped(m, m.type() <= QTransform::TxScale, QPointF(r.vx1, r.vy1));
+        const QPointF a = mapped(m, m.type(), QPointF(r.vx1, r.vy1));
         // The same for every text of its size and turn wherever it stands, so that the layout
         // made for one zoom serves all of them.
         auto linear = [&m](double x, double y) {
