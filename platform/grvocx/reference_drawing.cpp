@@ -350,7 +350,13 @@ const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
 
 void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(size_t)>& visit) const
 {
-    forEachBoxIn(window, [&](size_t n, const Box&) { visit(n); });
+    visitIn(window, false, [&](size_t n, const Box&) { visit(n); });
+}
+
+void ReferenceDrawing::forEachBoxIn(const Box& window,
+                                    const std::function<void(size_t, const Box&)>& visit) const
+{
+    visitIn(window, true, visit);
 }
 
 namespace
@@ -377,8 +383,8 @@ void inFileOrder(std::vector<unsigned>& numbers, size_t records)
 }
 } // namespace
 
-void ReferenceDrawing::forEachBoxIn(const Box& window,
-                                    const std::function<void(size_t, const Box&)>& visit) const
+void ReferenceDrawing::visitIn(const Box& window, bool boxes,
+                               const std::function<void(size_t, const Box&)>& visit) const
 {
     if (!indexed_.load(std::memory_order_acquire)) {
         // What the index would find: the records whose box is usable and meets a usable window.
@@ -422,7 +428,8 @@ void ReferenceDrawing::forEachBoxIn(const Box& window,
             // Both lines a record may straddle.
             __builtin_prefetch(ahead[i % kAhead]);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead[i % kAhead]) + sizeof(Stored) - 1);
-            __builtin_prefetch(&index_.box(inSight[i + kAhead]));
+            if (boxes)
+                __builtin_prefetch(&index_.box(inSight[i + kAhead]));
         }
         visit(inSight[i], index_.box(inSight[i]));
     }

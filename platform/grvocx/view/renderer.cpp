@@ -50,7 +50,7 @@ int16_t lineTypeOf(int style)
 // m.map(p), without a call into Qt for a transform that does not project (the view's own, a
 // block's placed in it, turned or not): a repaint maps every point of every record in sight.
 // The same sums in the same order as QTransform's, so the same point to the last bit.
-QPointF mapped(const QTransform& m, QTransform::TransformationType type, QPointF p)
+inline QPointF mapped(const QTransform& m, QTransform::TransformationType type, QPointF p)
 {
     if (type <= QTransform::TxScale)
         return {m.m11() * p.x() + m.dx(), m.m22() * p.y() + m.dy()};
@@ -807,15 +807,25 @@ size_t Renderer::paintReferenceRecords(QPainter& p, const Grvocx& engine, const 
             continue;
         const ReferenceDrawing& drawing = *ref->drawing;
         pass.usePen(ref->colorIndex, 1);
-        drawing.forEachBoxIn(window, [&](size_t n, const Box& box) {
-            if (counts(box))
-                ++counted;
+        auto paint = [&](size_t n) {
             // Lines are drawn in batches of a bounded size: a whole background in sight would
             // otherwise gather millions of them in memory before the first is drawn.
             if (++drawn % kReferenceBatch == 0)
                 pass.flushLines();
             drawing.recordToPaint(n, r);
             pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0, drawing.blockOf(n));
+        };
+        if (!counts) {
+            drawing.forEachIn(window, [&](size_t n) {
+                ++counted;
+                paint(n);
+            });
+            continue;
+        }
+        drawing.forEachBoxIn(window, [&](size_t n, const Box& box) {
+            if (counts(box))
+                ++counted;
+            paint(n);
         });
     }
     pass.finish();
@@ -842,7 +852,7 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
     const size_t threads = sharingThreads();
     if (!picture || threads < 2 || picture->height() < 2) {
         referenceRecordsPainted_ =
-            paintReferenceRecords(p, engine, t, o, visible, texts_, [](const Box&) { return true; });
+            paintReferenceRecords(p, engine, t, o, visible, texts_, {}); // every record counts
         return;
     }
     p.setRenderHint(QPainter::Antialiasing, o.paper);
