@@ -193,7 +193,7 @@ class Pass
             gdi_->ZLineExt(a.x(), a.y(), b.x(), b.y());
             return;
         }
-        lines_.append(QLineF(a, b));
+        lines_.emplace_back(a, b);
     }
     // The ellipse about c lies wholly inside the primitives' clip box.
     bool insideClip(QPointF c, double rx, double ry) const
@@ -212,11 +212,11 @@ class Pass
     {
         if (device_)
             device_->flush();
-        if (lines_.isEmpty())
+        if (lines_.empty())
             return;
         useLinePen();
         identityTransform();
-        p_.drawLines(lines_);
+        p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
         lines_.clear();
     }
 
@@ -338,17 +338,27 @@ class Pass
         // on the device.
         const double scale = std::max(std::hypot(m.m11(), m.m12()), std::hypot(m.m21(), m.m22()));
         const double radius = std::abs(r.rad) * scale;
-        const double step = 2 * std::acos(std::clamp(1 - 0.25 / std::max(radius, 1e-9), -1.0, 1.0));
-        const int chords = std::clamp(static_cast<int>(std::ceil(span * kDegree / step)), 1, 1440);
+        if (radius != chordRadius_) {
+            // Curves come in runs of one radius on the device (a block's arcs, a drawing's).
+            chordRadius_ = radius;
+            chordStep_ = 2 * std::acos(std::clamp(1 - 0.25 / std::max(radius, 1e-9), -1.0, 1.0));
+        }
+        const int chords = std::clamp(static_cast<int>(std::ceil(span * kDegree / chordStep_)), 1, 1440);
         const QTransform::TransformationType type = m.type();
-        auto at = [&](double degrees) {
-            const double a = degrees * kDegree;
-            return mapped(m, type, QPointF(r.vx1 + r.rad * std::cos(a), r.vy1 + r.rad * std::sin(a)));
-        };
-        QPointF last = at(from);
+        // Each chord's end is the one before turned by the chord's angle about the centre: four
+        // products a point instead of a cosine and a sine (a dense background holds hundreds
+        // of thousands of arcs, each of many chords).
+        const double turn = span * kDegree / chords;
+        const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+        double c = std::cos(from * kDegree), s = std::sin(from * kDegree);
+        auto at = [&] { return mapped(m, type, QPointF(r.vx1 + r.rad * c, r.vy1 + r.rad * s)); };
+        QPointF last = at();
         for (int i = 1; i <= chords; ++i) {
-            const QPointF next = at(from + span * i / chords);
-            lines_.append(QLineF(last, next));
+            const double turned = c * cosTurn - s * sinTurn;
+            s = s * cosTurn + c * sinTurn;
+            c = turned;
+            const QPointF next = at();
+            lines_.emplace_back(last, next);
             last = next;
         }
     }
@@ -489,7 +499,8 @@ class Pass
     PainterPen painterPen_ = PainterPen::Line;
     std::optional<QPen> textPen_;
     bool fontSet_ = false; // the texts' font is on the painter
-    QVector<QLineF> lines_;
+    std::vector<QLineF> lines_;
+    double chordRadius_ = -1, chordStep_ = 0; // the angle of a chord for the last radius
     std::optional<grvgdi::PainterDevice> device_;
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
 };
