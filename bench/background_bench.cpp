@@ -3,10 +3,12 @@
 //  - the plan opened with its background shown, as the plan window opens it (the layer files
 //    bound, the background's extents asked for, the drawing attached, the whole fitted and
 //    painted once), beside its floor: one parse of the background's file (readDxfFile);
-//  - a repaint zoomed into 2% of the plan, background included, beside its floor: the same
-//    primitives drawn by a plain QPainter loop (painter_floor.h) on one thread; once with the
-//    renderer on one core too (one_thread:1, the ratio of like to like) and once painting its
-//    bands on every core it may use (one_thread:0, its wall time);
+//  - a repaint zoomed into 2% of the plan in the plan's view, background included: a pan
+//    showing in turn three windows at one zoom, none of them kept as a picture
+//    (background_paints: 1 an iteration), beside its floor: the same primitives drawn by a
+//    plain QPainter loop (painter_floor.h) on one thread; once with the view on one core too
+//    (one_thread:1, the ratio of like to like) and once painting its bands on every core it
+//    may use (one_thread:0, its wall time);
 //  - a redraw in the plan's view as Check networks asks for one (the layers' pens set again,
 //    the screen cleared, every layer of the plan painted again over the background), beside
 //    the same redraw of the plan without a background;
@@ -37,6 +39,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -319,9 +322,37 @@ class OnOneCore
     bool pinned_ = false;
 };
 
-// The second argument: 1 runs the renderer and its floor on one core (the renderer then
-// paints on one thread, and the ratio is one thread's against one thread's); 0 lets the
-// renderer paint its bands on every core it may use (its wall time beside the floor on one).
+// A redraw as the plan window's Check networks asks for one: the pens of the plan's layers
+// set again, the screen cleared and every layer painted again over the background.
+void redrawAsChecked(Grvocx& engine)
+{
+    bench::usePlanPens(engine);
+    engine.ClearScreen(0);
+    for (int l : bench::kLayers) {
+        engine.SetCurrentLayer(l);
+        engine.RedrawLayer();
+    }
+}
+
+// Three windows of 2% of the plan at one zoom, each a fifth of its width right of the one
+// before, as a pan over the plan shows them in turn. The view keeps the pictures of the two
+// latest windows only: showing them in turn paints the background every time.
+std::array<Box, 3> twoPercentWindowsInTurn()
+{
+    const Box first = twoPercentOfPlan();
+    std::array<Box, 3> windows;
+    for (size_t k = 0; k < windows.size(); ++k)
+        windows[k] = panWindow(first, (first.maxX - first.minX) / 5 * static_cast<double>(k), 0);
+    return windows;
+}
+
+// A repaint zoomed into 2% of the plan as the user waits for it: the plan's view showing a
+// window it keeps no picture of (the background painted, the layers painted over it), after
+// it showed that zoom before (the texts laid out for it). The floor of each window: the
+// primitives of the same picture drawn by a plain QPainter loop on one thread.
+// The second argument: 1 runs the view and its floor on one core (the renderer then paints on
+// one thread, and the ratio is one thread's against one thread's); 0 lets the renderer paint
+// its bands on every core it may use (its wall time beside the floor on one).
 void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
 {
     Grvocx& engine = openEngine(static_cast<int>(state.range(0)));
@@ -329,28 +360,46 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
     if (state.range(1) == 1)
         oneCore.emplace();
     state.counters["painting_threads"] = static_cast<double>(sharingThreads());
-    const Box window = twoPercentOfPlan();
-    const ViewTransform t = placeWindow(fitWindow(window, kScreen.width(), kScreen.height()), 0, 0,
-                                        kScreen.width(), kScreen.height());
-    view::Renderer renderer;
+    const std::unique_ptr<view::GrvocxView> shown = fullScreenView(engine);
+    view::GrvocxView& view = *shown;
+    const std::array<Box, 3> windows = twoPercentWindowsInTurn();
+    std::vector<std::unique_ptr<bench::PainterFloor>> floors;
+    view::Renderer recorder;
+    size_t recordsPainted = 0;
+    for (const Box& window : windows) {
+        engine.setViewWindow(window, false);
+        redrawAsChecked(engine); // the layers shown, and the texts laid out for this zoom
+        const ViewTransform t = engine.viewTransform();
+        floors.push_back(std::make_unique<bench::PainterFloor>(
+            kScreen,
+            [&](QPainter& p) {
+                recorder.paintBackground(p, engine, QRectF(QPoint(0, 0), kScreen));
+                recorder.paintReferences(p, engine, t, {});
+                for (int l : view.shownLayers())
+                    recorder.paintLayer(p, engine, l, t, {});
+            },
+            bench::PainterFloor::Texts::LaidOutOnce));
+        recordsPainted += recorder.referenceRecordsPainted();
+    }
     QImage image(kScreen, QImage::Format_RGB32);
-    paintAll(renderer, image, engine, t); // the layers prepared as the view has them
-    const bench::PainterFloor floor(
-        kScreen,
-        [&](QPainter& p) {
-            renderer.paintBackground(p, engine, image.rect());
-            renderer.paintReferences(p, engine, t, {});
-            for (int l : bench::kLayers)
-                renderer.paintLayer(p, engine, l, t, {});
-        },
-        bench::PainterFloor::Texts::LaidOutOnce);
+    const size_t paintsBefore = view.referencePaints();
+    size_t turn = 0;
     bench::Paired paired;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const size_t k = turn++ % windows.size();
         paired.run(
-            state, [&] { paintAll(renderer, image, engine, t); }, [&] { floor.replay(image); });
+            state, [&] { engine.setViewWindow(windows[k], false); }, [&] { floors[k]->replay(image); });
+    }
     paired.report(state);
-    state.counters["primitives"] = static_cast<double>(floor.primitives());
-    state.counters["background_records_painted"] = static_cast<double>(renderer.referenceRecordsPainted());
+    size_t primitives = 0;
+    for (const auto& floor : floors)
+        primitives += floor->primitives();
+    state.counters["primitives"] = static_cast<double>(primitives) / double(floors.size());
+    state.counters["background_records_painted"] =
+        static_cast<double>(recordsPainted) / double(floors.size());
+    // One an iteration: fewer would mean a kept picture was shown.
+    state.counters["background_paints"] =
+        double(view.referencePaints() - paintsBefore) / double(std::max<int64_t>(state.iterations(), 1));
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
 
@@ -369,18 +418,6 @@ struct PlanWithoutBackground {
         engine.ZoomMode(0);
     }
 };
-
-// A redraw as the plan window's Check networks asks for one: the pens of the plan's layers
-// set again, the screen cleared and every layer painted again over the background.
-void redrawAsChecked(Grvocx& engine)
-{
-    bench::usePlanPens(engine);
-    engine.ClearScreen(0);
-    for (int l : bench::kLayers) {
-        engine.SetCurrentLayer(l);
-        engine.RedrawLayer();
-    }
-}
 
 // The plan's view, fitted to the whole: the redraw of Check networks (Redraw, a move and a
 // rotation ask for the same without the pens), beside the same redraw of the plan without a

@@ -116,7 +116,8 @@ std::string_view ReferenceDrawing::pooled(uint32_t at) const
     return {pool_.data() + at + 1, static_cast<unsigned char>(pool_[at])};
 }
 
-const ReferenceDrawing::Stored& ReferenceDrawing::stored(size_t n) const
+// Inline: the visits of a repaint ask it of every record in sight.
+inline const ReferenceDrawing::Stored& ReferenceDrawing::stored(size_t n) const
 {
     // A drawing read in one piece has full chunks; one joined from runs ends each run's part
     // with a chunk that is not.
@@ -349,19 +350,26 @@ const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
 
 void ReferenceDrawing::forEachIn(const Box& window, const std::function<void(size_t)>& visit) const
 {
-    forEachBoxIn(window, [&](size_t n, const Box&) { visit(n); });
+    visitIn(window, false, [&](size_t n, const Box&) { visit(n); });
+}
+
+void ReferenceDrawing::forEachBoxIn(const Box& window,
+                                    const std::function<void(size_t, const Box&)>& visit) const
+{
+    visitIn(window, true, visit);
 }
 
 namespace
 {
-// Sorts record numbers of a drawing of `records` records that hold each number once. Many of
-// them are sorted by marking them in a bitmap and reading it in order, in a few passes over
-// a bit a record instead of the number's logarithm of passes over them.
+// Sorts record numbers of a drawing of `records` records, each number kept once. Many of them
+// are sorted by marking them in a bitmap and reading it in order, in a few passes over a bit a
+// record instead of the number's logarithm of passes over them.
 void inFileOrder(std::vector<unsigned>& numbers, size_t records)
 {
     if (numbers.size() < records / 256 + 64 ||
         std::any_of(numbers.begin(), numbers.end(), [&](unsigned n) { return n >= records; })) {
         std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         return;
     }
     std::vector<uint64_t> marked((records + 63) / 64);
@@ -375,8 +383,8 @@ void inFileOrder(std::vector<unsigned>& numbers, size_t records)
 }
 } // namespace
 
-void ReferenceDrawing::forEachBoxIn(const Box& window,
-                                    const std::function<void(size_t, const Box&)>& visit) const
+void ReferenceDrawing::visitIn(const Box& window, bool boxes,
+                               const std::function<void(size_t, const Box&)>& visit) const
 {
     if (!indexed_.load(std::memory_order_acquire)) {
         // What the index would find: the records whose box is usable and meets a usable window.
@@ -401,7 +409,7 @@ void ReferenceDrawing::forEachBoxIn(const Box& window,
         return;
     }
     std::vector<unsigned> inSight;
-    index_.query(window, [&](unsigned n) { inSight.push_back(n); });
+    index_.collect(window, inSight);
     inFileOrder(inSight, count_);
     // The records in sight lie scattered over the whole drawing: each is asked of memory a few
     // records ahead of its visit (and its text once its record is there), so that the visits
@@ -417,8 +425,11 @@ void ReferenceDrawing::forEachBoxIn(const Box& window,
                 __builtin_prefetch(pool_.data() + text);
         if (i + kAhead < count) {
             ahead[i % kAhead] = &stored(inSight[i + kAhead]);
+            // Both lines a record may straddle.
             __builtin_prefetch(ahead[i % kAhead]);
-            __builtin_prefetch(&index_.box(inSight[i + kAhead]));
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead[i % kAhead]) + sizeof(Stored) - 1);
+            if (boxes)
+                __builtin_prefetch(&index_.box(inSight[i + kAhead]));
         }
         visit(inSight[i], index_.box(inSight[i]));
     }

@@ -82,6 +82,9 @@ class ReferenceDrawing
     void append(const std::vector<std::pair<ReferenceDrawing*, long>>& parts);
     void finish(DxfDrawing&& drawing);          // blocks, layers, then the boxes and the index
     Box boxOf(size_t n, Record& scratch) const; // scratch: a record reused
+    // forEachBoxIn; without boxes the visit is handed the index's box unread (its memory is
+    // not asked for ahead).
+    void visitIn(const Box& window, bool boxes, const std::function<void(size_t, const Box&)>& visit) const;
     const Stored& stored(size_t n) const;
     std::string_view pooled(uint32_t at) const;
     uint32_t pool(std::string_view text);

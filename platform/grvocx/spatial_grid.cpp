@@ -22,18 +22,6 @@ bool usable(const Box& b)
 
 } // namespace
 
-int SpatialGrid::cellX(double x) const
-{
-    const double c = std::floor((x - extent_.minX) / cell_);
-    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(cols_ - 1)));
-}
-
-int SpatialGrid::cellY(double y) const
-{
-    const double c = std::floor((y - extent_.minY) / cell_);
-    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(rows_ - 1)));
-}
-
 SpatialGrid::Cells SpatialGrid::cellsOf(const Box& b) const
 {
     return {cellX(b.minX), cellX(b.maxX), cellY(b.minY), cellY(b.maxY)};
@@ -311,6 +299,46 @@ void SpatialGrid::query(const Box& window, const std::function<void(unsigned)>& 
         if (b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY && b.maxY >= window.minY)
             visit(idOf(slot));
     });
+}
+
+void SpatialGrid::collect(const Box& window, std::vector<unsigned>& ids) const
+{
+    if (cols_ == 0 || !usable(window))
+        return;
+    auto take = [&](Slot slot) {
+        const Box& b = boxes_[slot];
+        if (b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY && b.maxY >= window.minY)
+            ids.push_back(idOf(slot));
+    };
+    for (Slot slot : large_)
+        take(slot);
+    const Cells c = cellsOf(window);
+    for (int y = c.y0; y <= c.y1; ++y)
+        for (int x = c.x0; x <= c.x1; ++x) {
+            const size_t k = static_cast<size_t>(y) * cols_ + x;
+            const Slot* first = packed_.data() + start_[k];
+            const uint32_t count = packedCount_.empty() ? start_[k + 1] - start_[k] : packedCount_[k];
+            // A cell with cells of the window on all four sides lies inside the window, and so
+            // meets every item placed in it (the cell of an item and of the window's edges are
+            // found by the same sums): its items are taken without a look at their boxes.
+            if (x > c.x0 && x < c.x1 && y > c.y0 && y < c.y1) {
+                for (uint32_t i = 0; i < count; ++i)
+                    ids.push_back(idOf(first[i]));
+                if (!added_.empty())
+                    for (Slot slot : added_[k])
+                        ids.push_back(idOf(slot));
+                continue;
+            }
+            constexpr uint32_t kAhead = 8;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (i + kAhead < count)
+                    __builtin_prefetch(&boxes_[first[i + kAhead]]);
+                take(first[i]);
+            }
+            if (!added_.empty())
+                for (Slot slot : added_[k])
+                    take(slot);
+        }
 }
 
 void SpatialGrid::scan(const Box& window, const std::function<void(unsigned)>& visit) const

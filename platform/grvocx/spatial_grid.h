@@ -8,6 +8,8 @@
 
 #include "grvocx/geometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
@@ -43,6 +45,10 @@ class SpatialGrid
     void query(Point p, double margin, const std::function<void(unsigned)>& visit) const;
     // Calls visit(id) for every item whose box meets the window (each item once).
     void query(const Box& window, const std::function<void(unsigned)>& visit) const;
+    // Appends to ids every item whose box meets the window, an item meeting several cells of
+    // the window once for each: quicker than a query for many items, whose caller sorts them
+    // and drops the repeats.
+    void collect(const Box& window, std::vector<unsigned>& ids) const;
     // Calls visit(id) for every item whose box meets the window, walking all items in the
     // order of their slots (for a grid only built, the order of the items given to build):
     // cheaper than a query when the window covers much of the grid.
@@ -62,8 +68,18 @@ class SpatialGrid
     void unplace(Slot slot);
     // Sizes the cells and places the items in them; false when asked to stop before the end.
     bool layout(const std::stop_token& stop = {});
-    int cellX(double x) const;
-    int cellY(double y) const;
+    // Inline: a query asks them of every item it tests, and a call into the shared library
+    // costs more than the sums.
+    int cellX(double x) const
+    {
+        const double c = std::floor((x - extent_.minX) / cell_);
+        return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(cols_ - 1)));
+    }
+    int cellY(double y) const
+    {
+        const double c = std::floor((y - extent_.minY) / cell_);
+        return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(rows_ - 1)));
+    }
     template <class Test> void visitCells(const Cells& c, Test&& test) const;
 
     Box extent_;

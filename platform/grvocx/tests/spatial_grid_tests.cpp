@@ -1,5 +1,5 @@
-// The spatial grid against a plain scan over the same boxes, while items come and go and land
-// outside the extent the grid was sized for.
+// The spatial grid (its query, collect and scan) against a plain scan over the same boxes,
+// while items come and go and land outside the extent the grid was sized for.
 #include "grvocx/spatial_grid.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,14 @@ namespace
 bool meets(const Box& a, const Box& b)
 {
     return a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
+}
+
+// What collect gives, sorted and each once.
+std::vector<unsigned> distinct(std::vector<unsigned> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 // Built from items with their ids, or from boxes that are their own ids (positions).
@@ -77,9 +85,10 @@ TEST_P(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
         for (int q = 0; q < 20; ++q) {
             const Box window = box(rng() % 2 == 0);
             const Point p{window.minX, window.minY};
-            std::vector<unsigned> byGrid, byScan, pointByGrid, pointByScan, byWalk;
+            std::vector<unsigned> byGrid, byScan, pointByGrid, pointByScan, byWalk, collected;
             grid.query(window, [&](unsigned id) { byGrid.push_back(id); });
             grid.scan(window, [&](unsigned id) { byWalk.push_back(id); });
+            grid.collect(window, collected);
             grid.query(p, 0.5, [&](unsigned id) { pointByGrid.push_back(id); });
             for (const auto& [id, item] : live) {
                 if (meets(item.first, window))
@@ -93,6 +102,7 @@ TEST_P(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
             std::sort(pointByGrid.begin(), pointByGrid.end());
             ASSERT_EQ(byGrid, byScan) << "round " << round; // each item once
             ASSERT_EQ(pointByGrid, pointByScan) << "round " << round;
+            ASSERT_EQ(distinct(collected), byScan) << "round " << round;
         }
     }
 }
@@ -113,8 +123,9 @@ TEST(grvocxSpatialGridLarge, ALayoutOnSeveralThreadsFindsWhatAScanFindsInOrder)
     for (int q = 0; q < 200; ++q) {
         const double x = at(rng), y = at(rng), side = q % 10 == 0 ? 40 : 0.01;
         const Box window{x, y, x + side, y + side};
-        std::vector<unsigned> byGrid, byScan;
+        std::vector<unsigned> byGrid, byScan, collected;
         grid.query(window, [&](unsigned id) { byGrid.push_back(id); });
+        grid.collect(window, collected);
         for (unsigned id = 0; id < boxes.size(); ++id)
             if (meets(boxes[id], window))
                 byScan.push_back(id);
@@ -123,6 +134,7 @@ TEST(grvocxSpatialGridLarge, ALayoutOnSeveralThreadsFindsWhatAScanFindsInOrder)
         }
         std::sort(byGrid.begin(), byGrid.end());
         ASSERT_EQ(byGrid, byScan) << "query " << q;
+        ASSERT_EQ(distinct(collected), byScan) << "query " << q; // the cells inside taken whole
     }
 }
 

@@ -108,44 +108,67 @@ void GrvocxView::clearPicture()
         renderer_.paintBackground(p, engine_, picture_.rect());
         return;
     }
-    const QImage& kept = keptBase(std::move(key)).image;
-    if (picture_.size() == kept.size() && picture_.format() == kept.format() &&
-        picture_.sizeInBytes() == kept.sizeInBytes()) {
+    if (const Base* kept = keptBase(key)) {
+        copyInto(picture_, kept->image);
+        return;
+    }
+    // Painted on the picture itself, whose memory the layers are painted on next, and kept as
+    // a copy: a picture of its own to paint on would be one more to bring into the caches.
+    {
+        QPainter p(&picture_);
+        renderer_.paintBackground(p, engine_, picture_.rect());
+        renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
+    }
+    ++referencePaints_;
+    keep(std::move(key));
+}
+
+void GrvocxView::copyInto(QImage& to, const QImage& from)
+{
+    if (to.size() == from.size() && to.format() == from.format() && to.sizeInBytes() == from.sizeInBytes() &&
+        to.isDetached()) {
         // Into the picture's own memory: a new picture's would be faulted in page by page.
-        std::memcpy(picture_.bits(), kept.constBits(), size_t(kept.sizeInBytes()));
+        std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
     } else {
-        picture_ = kept;
-        picture_.detach();
+        to = from;
+        to.detach();
     }
 }
 
-const GrvocxView::Base& GrvocxView::keptBase(BaseKey key)
+bool GrvocxView::sameWindow(const Box& a, const Box& b)
 {
-    const Box whole = engine_.wholeWindow();
-    const auto same = [](const Box& a, const Box& b) {
-        return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
-    };
+    return a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY;
+}
+
+const GrvocxView::Base* GrvocxView::keptBase(const BaseKey& key)
+{
     // The drawing grew or shrank since: the picture of the old whole is of no more use.
-    if (whole_ && !same(whole_->key.window, whole))
+    if (whole_ && !sameWindow(whole_->key.window, engine_.wholeWindow()))
         whole_.reset();
     if (whole_ && whole_->key == key)
-        return *whole_;
+        return &*whole_;
     auto kept = std::find_if(bases_.begin(), bases_.end(), [&](const Base& b) { return b.key == key; });
-    if (kept != bases_.end()) {
-        std::rotate(bases_.begin(), kept, kept + 1);
-        return bases_.front();
+    if (kept == bases_.end())
+        return nullptr;
+    std::rotate(bases_.begin(), kept, kept + 1);
+    return &bases_.front();
+}
+
+void GrvocxView::keep(BaseKey key)
+{
+    if (sameWindow(key.window, engine_.wholeWindow())) {
+        whole_.emplace(Base{std::move(key), {}});
+        copyInto(whole_->image, picture_);
+        return;
     }
-    QImage image(picture_.size(), QImage::Format_RGB32);
-    QPainter p(&image);
-    renderer_.paintBackground(p, engine_, image.rect());
-    renderer_.paintReferences(p, engine_, engine_.viewTransform(), options());
-    p.end();
-    ++referencePaints_;
-    if (same(key.window, whole))
-        return whole_.emplace(Base{std::move(key), std::move(image)});
-    if (bases_.size() >= kKeptBases)
+    // The oldest window's picture goes; the copy takes its memory.
+    QImage image;
+    if (bases_.size() >= kKeptBases) {
+        image = std::move(bases_.back().image);
         bases_.pop_back();
-    return *bases_.insert(bases_.begin(), Base{std::move(key), std::move(image)});
+    }
+    copyInto(image, picture_);
+    bases_.insert(bases_.begin(), Base{std::move(key), std::move(image)});
 }
 
 void GrvocxView::paintLayerOnPicture(int layer)

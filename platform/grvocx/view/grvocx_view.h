@@ -118,8 +118,13 @@ class GrvocxView : public QWidget, private GrvocxObserver
     // Besides the whole drawing's: the window being worked in and the one before it.
     static constexpr size_t kKeptBases = 2;
     BaseKey baseKey() const;
-    // The kept picture painted from key, painted now when none is.
-    const Base& keptBase(BaseKey key);
+    // The kept picture painted from key (now the latest used), or nullptr.
+    const Base* keptBase(const BaseKey& key);
+    // Keeps a copy of the picture as painted from key, in the place of the oldest when full.
+    void keep(BaseKey key);
+    // from's pixels into to, in to's own memory when it has room for them.
+    static void copyInto(QImage& to, const QImage& from);
+    static bool sameWindow(const Box& a, const Box& b);
     std::optional<Base> whole_; // the window Zoom all shows
     std::vector<Base> bases_;   // other windows, the last used first
     size_t referencePaints_ = 0;

@@ -47,14 +47,16 @@ int16_t lineTypeOf(int style)
     return 0;
 }
 
-// m.map(p), without a call into Qt for a transform that neither turns nor shears (the view's
-// own): a repaint maps every point of every record in sight. The same sums in the same order
-// as QTransform's, so the same point to the last bit.
-QPointF mapped(const QTransform& m, bool upright, QPointF p)
+// m.map(p), without a call into Qt for a transform that does not project (the view's own, a
+// block's placed in it, turned or not): a repaint maps every point of every record in sight.
+// The same sums in the same order as QTransform's, so the same point to the last bit.
+inline QPointF mapped(const QTransform& m, QTransform::TransformationType type, QPointF p)
 {
-    if (!upright)
+    if (type <= QTransform::TxScale)
+        return {m.m11() * p.x() + m.dx(), m.m22() * p.y() + m.dy()};
+    if (type == QTransform::TxProject)
         return m.map(p);
-    return {m.m11() * p.x() + m.dx(), m.m22() * p.y() + m.dy()};
+    return {m.m11() * p.x() + m.m21() * p.y() + m.dx(), m.m12() * p.x() + m.m22() * p.y() + m.dy()};
 }
 
 QTransform worldToDevice(const ViewTransform& t)
@@ -191,7 +193,7 @@ class Pass
             gdi_->ZLineExt(a.x(), a.y(), b.x(), b.y());
             return;
         }
-        lines_.append(QLineF(a, b));
+        lines_.emplace_back(a, b);
     }
     // The ellipse about c lies wholly inside the primitives' clip box.
     bool insideClip(QPointF c, double rx, double ry) const
@@ -210,11 +212,11 @@ class Pass
     {
         if (device_)
             device_->flush();
-        if (lines_.isEmpty())
+        if (lines_.empty())
             return;
         useLinePen();
         identityTransform();
-        p_.drawLines(lines_);
+        p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
         lines_.clear();
     }
 
@@ -225,8 +227,8 @@ class Pass
     {
         const Shape sh = shapeOf(r.kind);
         if (sh == Shape::Line) {
-            const bool upright = m.type() <= QTransform::TxScale;
-            deviceLine(mapped(m, upright, QPointF(r.vx1, r.vy1)), mapped(m, upright, QPointF(r.vx2, r.vy2)));
+            const QTransform::TransformationType type = m.type();
+            deviceLine(mapped(m, type, QPointF(r.vx1, r.vy1)), mapped(m, type, QPointF(r.vx2, r.vy2)));
         } else if (gdi_ && (sh == Shape::Circle || sh == Shape::Arc) && m.m12() == 0 && m.m21() == 0 &&
                    !insideClip(m.map(QPointF(r.vx1, r.vy1)), r.rad * m.m11(), r.rad * m.m22())) {
             // Not turned and reaching past the clip box: an ellipse of the device's axes in
@@ -336,17 +338,27 @@ class Pass
         // on the device.
         const double scale = std::max(std::hypot(m.m11(), m.m12()), std::hypot(m.m21(), m.m22()));
         const double radius = std::abs(r.rad) * scale;
-        const double step = 2 * std::acos(std::clamp(1 - 0.25 / std::max(radius, 1e-9), -1.0, 1.0));
-        const int chords = std::clamp(static_cast<int>(std::ceil(span * kDegree / step)), 1, 1440);
-        const bool upright = m.type() <= QTransform::TxScale;
-        auto at = [&](double degrees) {
-            const double a = degrees * kDegree;
-            return mapped(m, upright, QPointF(r.vx1 + r.rad * std::cos(a), r.vy1 + r.rad * std::sin(a)));
-        };
-        QPointF last = at(from);
+        if (radius != chordRadius_) {
+            // Curves come in runs of one radius on the device (a block's arcs, a drawing's).
+            chordRadius_ = radius;
+            chordStep_ = 2 * std::acos(std::clamp(1 - 0.25 / std::max(radius, 1e-9), -1.0, 1.0));
+        }
+        const int chords = std::clamp(static_cast<int>(std::ceil(span * kDegree / chordStep_)), 1, 1440);
+        const QTransform::TransformationType type = m.type();
+        // Each chord's end is the one before turned by the chord's angle about the centre: four
+        // products a point instead of a cosine and a sine (a dense background holds hundreds
+        // of thousands of arcs, each of many chords).
+        const double turn = span * kDegree / chords;
+        const double cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+        double c = std::cos(from * kDegree), s = std::sin(from * kDegree);
+        auto at = [&] { return mapped(m, type, QPointF(r.vx1 + r.rad * c, r.vy1 + r.rad * s)); };
+        QPointF last = at();
         for (int i = 1; i <= chords; ++i) {
-            const QPointF next = at(from + span * i / chords);
-            lines_.append(QLineF(last, next));
+            const double turned = c * cosTurn - s * sinTurn;
+            s = s * cosTurn + c * sinTurn;
+            c = turned;
+            const QPointF next = at();
+            lines_.emplace_back(last, next);
             last = next;
         }
     }
@@ -357,7 +369,7 @@ class Pass
         const double wf = r.is(kind::Text) && r.vy2 > 0 ? r.vy2 : 1;
         const double c = r.rad == 0 ? 1 : std::cos(r.rad * kDegree),
                      s = r.rad == 0 ? 0 : std::sin(r.rad * kDegree);
-        const QPointF a = mapped(m, m.type() <= QTransform::TxScale, QPointF(r.vx1, r.vy1));
+        const QPointF a = mapped(m, m.type(), QPointF(r.vx1, r.vy1));
         // The same for every text of its size and turn wherever it stands, so that the layout
         // made for one zoom serves all of them.
         auto linear = [&m](double x, double y) {
@@ -487,7 +499,8 @@ class Pass
     PainterPen painterPen_ = PainterPen::Line;
     std::optional<QPen> textPen_;
     bool fontSet_ = false; // the texts' font is on the painter
-    QVector<QLineF> lines_;
+    std::vector<QLineF> lines_;
+    double chordRadius_ = -1, chordStep_ = 0; // the angle of a chord for the last radius
     std::optional<grvgdi::PainterDevice> device_;
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
 };
@@ -805,15 +818,25 @@ size_t Renderer::paintReferenceRecords(QPainter& p, const Grvocx& engine, const 
             continue;
         const ReferenceDrawing& drawing = *ref->drawing;
         pass.usePen(ref->colorIndex, 1);
-        drawing.forEachBoxIn(window, [&](size_t n, const Box& box) {
-            if (counts(box))
-                ++counted;
+        auto paint = [&](size_t n) {
             // Lines are drawn in batches of a bounded size: a whole background in sight would
             // otherwise gather millions of them in memory before the first is drawn.
             if (++drawn % kReferenceBatch == 0)
                 pass.flushLines();
             drawing.recordToPaint(n, r);
             pass.record(r, pass.toDevice(), ref->colorIndex, 1, ref, 0, drawing.blockOf(n));
+        };
+        if (!counts) {
+            drawing.forEachIn(window, [&](size_t n) {
+                ++counted;
+                paint(n);
+            });
+            continue;
+        }
+        drawing.forEachBoxIn(window, [&](size_t n, const Box& box) {
+            if (counts(box))
+                ++counted;
+            paint(n);
         });
     }
     pass.finish();
@@ -840,7 +863,7 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
     const size_t threads = sharingThreads();
     if (!picture || threads < 2 || picture->height() < 2) {
         referenceRecordsPainted_ =
-            paintReferenceRecords(p, engine, t, o, visible, texts_, [](const Box&) { return true; });
+            paintReferenceRecords(p, engine, t, o, visible, texts_, {}); // every record counts
         return;
     }
     p.setRenderHint(QPainter::Antialiasing, o.paper);

@@ -104,7 +104,7 @@ class Renderer
     std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const;
 
     // Paints the records of the shown reference drawings that meet the window; gives how many
-    // of them counts accepts.
+    // of them counts accepts (all when counts is empty: their boxes are then never read).
     size_t paintReferenceRecords(QPainter& p, const Grvocx& engine, const ViewTransform& t,
                                  const RenderOptions& o, const Box& window, TextLayouts& texts,
                                  const std::function<bool(const Box&)>& counts);
