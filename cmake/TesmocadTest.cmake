@@ -23,8 +23,12 @@ function(tesmocad_add_test)
     "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}"
     "ASAN_OPTIONS=${TESMOCAD_ASAN_OPTIONS}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan.supp"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tesmocad_test_main GTest::gtest GTest::gmock)
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    # Properties run over the same generated input every time, so that a failure repeats;
+    # run the program by hand with another RC_PARAMS seed to explore further.
+    "RC_PARAMS=seed=20261214")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tesmocad_test_main GTest::gtest GTest::gmock
+    rapidcheck rapidcheck_gtest)
   # One CTest entry per program: every test program runs its cases in one process. Starting a
   # sanitized Qt program per case cost more than the cases themselves; the program's own output
   # names the case that failed.
