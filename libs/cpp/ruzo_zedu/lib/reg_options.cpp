@@ -52,10 +52,11 @@ std::optional<std::u16string> CRegOptions::ReadString(const OLECHAR* name,
     std::vector<BYTE> data(size + 2);
     if (RegQueryValueExW(handle_, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
         return fallback;
-    // The data read whole as UTF-16, bounded by its size and by its first terminator.
+    // The data read whole as UTF-16, bounded by its size, without the terminators it ends
+    // with: a zero inside is part of the text, for the caller to take or refuse.
     std::u16string text(reinterpret_cast<const char16_t*>(data.data()), size / 2);
-    if (const size_t end = text.find(u'\0'); end != std::u16string::npos)
-        text.resize(end);
+    while (!text.empty() && text.back() == u'\0')
+        text.pop_back();
     return text;
 }
 

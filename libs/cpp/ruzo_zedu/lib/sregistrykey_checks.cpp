@@ -4,6 +4,7 @@
 #include "error_layer.h"
 #include "xml_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace settings_key
@@ -49,6 +50,7 @@ bool IsRegistryRoot(LONG root)
 
 void CheckText(std::u16string_view text, const char16_t* what)
 {
+    checkNameLength(text, maxTextLength, what);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
@@ -65,6 +67,36 @@ void CheckText(std::u16string_view text, const char16_t* what)
             refuse(what + (u" holds a character that a saved key cannot carry (code " + numberText(c) +
                            u" at position " + numberText(i + 1) + u")."));
     }
+}
+
+void CheckLocationText(std::u16string_view text, const char16_t* what)
+{
+    CheckText(text, what);
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(u'\\', start), text.size());
+        if (end - start > maxSubKeyName)
+            refuse(what + (u" names registry keys of at most " + numberText(maxSubKeyName) +
+                           u" characters between backslashes; one has " + numberText(end - start) + u"."));
+        start = end + 1;
+    }
+}
+
+bool SameRegistryName(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+void RefuseSiblingInAnotherCase(std::u16string_view name, std::u16string_view sibling)
+{
+    refuse(u"The sub-key name " + std::u16string(name) + u" differs from its sibling's, " +
+           std::u16string(sibling) +
+           u", only in the case of its letters: the registry keeps them as one key.");
 }
 
 void RefuseDeeperTree()

@@ -11,6 +11,8 @@
 
 #include <libxml/tree.h>
 
+#include <set>
+
 using namespace _xml_util;
 
 namespace
@@ -109,7 +111,11 @@ class SubKeyItems : public CXmlSerializableContainer
   public:
     SubKeyItems(SubKeyList saved = {}) : saved_(std::move(saved)) {}
     LONG Count() override { return LONG(saved_.size()); }
-    void Clear() override { read_.clear(); }
+    void Clear() override
+    {
+        read_.clear();
+        folded_.clear();
+    }
     void SaveItem(xmlNode* item, IUnknown* context, LONG index) override
     {
         const auto& [name, key] = saved_[size_t(index)];
@@ -125,14 +131,19 @@ class SubKeyItems : public CXmlSerializableContainer
         xmlNode* valueElement = requiredChild(item, u"Value");
         std::u16string name = elementText(nameElement);
         settings_key::CheckSubKeyName(name);
+        // An exact duplicate is dropped; one spelt otherwise would be the same registry key.
+        if (const auto sibling = folded_.find(name); sibling != folded_.end() && *sibling != name)
+            settings_key::RefuseSiblingInAnotherCase(name, *sibling);
         CComPtr<ISRegistryKey> key;
         if (CComPtr<ISPersistXml> object = ReadObjectValue(valueElement, nullptr, context))
             object->QueryInterface(ISRegistryKey::iid, key.out());
+        folded_.insert(name);
         read_.emplace(std::move(name), key);
     }
     std::map<SubKeyName, CComPtr<ISRegistryKey>> read_;
 
   private:
+    std::set<std::u16string, settings_key::CaseInsensitiveLess> folded_;
     SubKeyList saved_;
 };
 
@@ -185,8 +196,8 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
     CComBSTR company, keyName;
     ReadChildText(element, u"CompanyKey", company);
     ReadChildText(element, u"KeyName", keyName);
-    settings_key::CheckText(company.view(), u"A company key");
-    settings_key::CheckText(keyName.view(), u"A key name");
+    settings_key::CheckLocationText(company.view(), u"A company key");
+    settings_key::CheckLocationText(keyName.view(), u"A key name");
     ValueItems valueItems;
     ReadContainer(element, u"RegValues", u"RegValue", valueItems, context);
     SubKeyItems subKeyItems;

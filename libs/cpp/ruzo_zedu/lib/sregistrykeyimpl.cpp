@@ -151,12 +151,13 @@ HRESULT handOut(const std::optional<std::u16string>& member, BSTR* text)
     return member && !*text ? E_OUTOFMEMORY : S_OK;
 }
 
-// A text put into a key: one that a saved key could not carry back is refused.
-std::optional<std::u16string> checkedText(BSTR text, const char16_t* what)
+// A company key or key name put into a key: one that a saved key could not carry back, or
+// that names a registry key that cannot be listed, is refused.
+std::optional<std::u16string> checkedLocation(BSTR text, const char16_t* what)
 {
     std::optional<std::u16string> result = optionalText(text);
     if (result)
-        settings_key::CheckText(*result, what);
+        settings_key::CheckLocationText(*result, what);
     return result;
 }
 
@@ -188,6 +189,14 @@ void CSRegistryKeyImpl::recomputePath()
 {
     // The path is built whenever the key is opened: only the open handle goes.
     Close();
+}
+
+std::optional<std::u16string> CSRegistryKeyImpl::siblingInAnotherCase(std::u16string_view name) const
+{
+    for (const auto& [sibling, key] : subKeys_)
+        if (sibling && *sibling != name && settings_key::SameRegistryName(*sibling, name))
+            return sibling;
+    return std::nullopt;
 }
 
 std::optional<std::u16string> CSRegistryKeyImpl::keyNameText() const
@@ -267,6 +276,15 @@ HRESULT CSRegistryKeyImpl::Process(RegProcessMode mode)
 
 HRESULT CSRegistryKeyImpl::loadValues()
 {
+    RegistryValues read;
+    if (const HRESULT hr = readValues(read); FAILED(hr))
+        return hr;
+    storeValues(read);
+    return S_OK;
+}
+
+HRESULT CSRegistryKeyImpl::readValues(RegistryValues& read)
+{
     for (DWORD index = 0;; ++index) {
         OLECHAR name[settings_key::maxValueName + 1];
         DWORD length = settings_key::maxValueName + 1, type = 0;
@@ -276,6 +294,7 @@ HRESULT CSRegistryKeyImpl::loadValues()
         if (result != ERROR_SUCCESS)
             return HRESULT_FROM_WIN32(result);
         const std::u16string valueName(name, length);
+        settings_key::CheckValueName(valueName);
         if (type == REG_DWORD) {
             DWORD number = 0, size = sizeof number;
             if (RegQueryValueExW(Handle(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) ==
@@ -283,18 +302,50 @@ HRESULT CSRegistryKeyImpl::loadValues()
                 VARIANT v{};
                 v.vt = VT_UI4;
                 v.ulVal = number;
-                storeValue(valueName, v);
+                read.emplace_back(valueName, v);
             }
             continue;
+        }
+        // A text longer than a key holds is refused before it is read.
+        DWORD size = 0;
+        if (RegQueryValueExW(Handle(), name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+            size > (settings_key::maxTextLength + 1) * sizeof(char16_t)) {
+            const std::u16string text =
+                u"The registry value " + valueName + u" holds " + com::ToUtf16(std::to_string(size)) +
+                u" bytes, more than the text of a value: " +
+                com::ToUtf16(std::to_string(settings_key::maxTextLength)) + u" characters.";
+            ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
         }
         std::optional<std::u16string> current;
         if (auto it = values_.find(valueName); it != values_.end())
             current = textForm(it->second);
         if (const auto text = ReadString(name, current)) {
             CComVariant v{std::u16string_view(*text)};
-            storeValue(valueName, v);
+            settings_key::CheckStorable(v);
+            read.emplace_back(valueName, v);
         }
     }
+}
+
+HRESULT CSRegistryKeyImpl::readOwnValues(RegistryValues& read)
+{
+    if (const HRESULT hr = Open(RegLoad); FAILED(hr))
+        return hr;
+    HRESULT hr = S_OK;
+    try {
+        hr = readValues(read);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    Close();
+    return hr;
+}
+
+void CSRegistryKeyImpl::storeValues(const RegistryValues& read)
+{
+    for (const auto& [name, value] : read)
+        storeValue(name, value);
 }
 
 HRESULT CSRegistryKeyImpl::saveValues(CRegOptions& target, bool onlyMissing)
@@ -446,17 +497,30 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
 HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 {
     SA_GUARD_BEGIN
+    // Every key's values are read and checked first and stored only when all of them are
+    // taken: a text that put refuses, anywhere in the tree, leaves the whole tree as it was.
+    std::map<CSRegistryKeyImpl*, RegistryValues> read;
     {
         Lock lock(lock_);
-        KEY_CHECK(Process(RegLoad), this);
+        KEY_CHECK(readOwnValues(read[this]), this);
     }
     // A sub-key missing in the registry keeps what it holds in memory.
     eachTreeKey(
         Order::ParentsFirst,
-        [this](CSRegistryKeyImpl& key) {
+        [this, &read](CSRegistryKeyImpl& key) {
             if (&key != this) {
                 Lock lock(key.lock_);
-                key.Process(RegLoad);
+                if (FAILED(key.readOwnValues(read[&key])))
+                    read.erase(&key);
+            }
+        },
+        [](ISRegistryKey*) {});
+    eachTreeKey(
+        Order::ParentsFirst,
+        [&read](CSRegistryKeyImpl& key) {
+            if (const auto it = read.find(&key); it != read.end()) {
+                Lock lock(key.lock_);
+                key.storeValues(it->second);
             }
         },
         [](ISRegistryKey* key) { key->LoadFromRegistry(); });
@@ -650,7 +714,7 @@ HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 {
     SA_GUARD_BEGIN
-    const std::optional<std::u16string> given = checkedText(text, u"A company key");
+    const std::optional<std::u16string> given = checkedLocation(text, u"A company key");
     const auto company = given ? std::make_shared<const std::u16string>(*given) : nullptr;
     eachTreeKey(
         Order::ParentsFirst,
@@ -674,7 +738,7 @@ HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 {
     SA_GUARD_BEGIN
-    const std::optional<std::u16string> given = checkedText(text, u"A key name");
+    const std::optional<std::u16string> given = checkedLocation(text, u"A key name");
     // Each key takes its name from the first parent that a walk meets it under; the names
     // of a tree share the parts above them.
     std::map<ISRegistryKey*, settings_key::KeyNameText> names{
@@ -729,6 +793,8 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
         }
         return S_OK;
     }
+    if (const auto sibling = siblingInAnotherCase(*key))
+        settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
     if (levelsAbove() + 1 > settings_key::maxKeyDepth)
         settings_key::RefuseDeeperTree();
     CComPtr<ISRegistryKey> created;
@@ -776,6 +842,8 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
     // The check and the change are one step under the lock: two threads putting each
     // other's key cannot both pass it.
     Lock lock(lock_);
+    if (const auto sibling = siblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
+        settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
     checkMayHold(key);
     CComPtr<ISRegistryKey>& entry = subKeys_[optionalText(name)];
     detach(entry);
@@ -940,6 +1008,12 @@ HRESULT CSRegistryKeyImpl::LoadSubKeys()
             KEY_CHECK(HRESULT_FROM_WIN32(result), this);
     }
     for (const std::u16string& name : names) {
+        // A sub-key spelt otherwise in memory is the same registry key: it is kept as it is.
+        {
+            Lock lock(lock_);
+            if (siblingInAnotherCase(name))
+                continue;
+        }
         CComPtr<ISRegistryKey> key;
         KEY_CHECK(AddSubKey(CComBSTR(std::u16string_view(name)), &key), this);
     }

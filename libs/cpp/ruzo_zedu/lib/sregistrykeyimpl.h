@@ -36,10 +36,22 @@ void CheckValueName(std::u16string_view name);
 // registry path holds no empty name and no name with a backslash.
 inline constexpr std::size_t maxSubKeyName = 511;
 void CheckSubKeyName(std::u16string_view name);
+// The longest text a key holds, in UTF-16 units: a value's text, and so its registry value
+// (twice as many bytes and a terminator) and its element text in XML, which is read whatever
+// its size.
+inline constexpr std::size_t maxTextLength = 10'000'000;
 // Raises E_INVALIDARG, with a text naming `what`, for a text that an XML document cannot
 // carry: a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF,
-// or half of a surrogate pair.
+// or half of a surrogate pair; or that is longer than maxTextLength.
 void CheckText(std::u16string_view text, const char16_t* what);
+// The same for a company key or key name, whose every part between backslashes names a
+// registry key: a part is listed back only up to maxSubKeyName characters.
+void CheckLocationText(std::u16string_view text, const char16_t* what);
+// Names the registry keeps as one: equal but for the case of ASCII letters.
+bool SameRegistryName(std::u16string_view a, std::u16string_view b);
+// Raises E_INVALIDARG, saying so, for a sub-key name that the registry would not keep apart
+// from its sibling's.
+[[noreturn]] void RefuseSiblingInAnotherCase(std::u16string_view name, std::u16string_view sibling);
 // The most levels of keys below a key, through sub-keys and keys held as values alike. A
 // saved key nests three elements per level; a document read back nests at most 256.
 inline constexpr int maxKeyDepth = 84;
@@ -143,10 +155,20 @@ class CSRegistryKeyImpl : public CRegOptions,
     using Values = std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess>;
 
     void recomputePath();
+    // The name of a sub-key that the registry keeps as one with `name` but that is spelt
+    // otherwise, if there is one.
+    std::optional<std::u16string> siblingInAnotherCase(std::u16string_view name) const;
     std::optional<std::u16string> keyNameText() const;
     // The text form of a stored value; none for objects and empty values.
     static std::optional<std::u16string> textForm(const VARIANT& value);
     HRESULT loadValues();
+    // The values the registry holds at this key, open, read whole and checked as put checks
+    // them (a text put refuses is refused here too); nothing is stored yet.
+    using RegistryValues = std::vector<std::pair<std::u16string, CComVariant>>;
+    HRESULT readValues(RegistryValues& read);
+    // The same with the key opened and closed again.
+    HRESULT readOwnValues(RegistryValues& read);
+    void storeValues(const RegistryValues& read);
     // This key's values written into `target`, open.
     HRESULT saveValues(CRegOptions& target, bool onlyMissing);
     // A registry key has one parent: a key that several keys of the tree hold is written at its

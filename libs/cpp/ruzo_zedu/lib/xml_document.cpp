@@ -14,6 +14,7 @@
 #include <libxml/xmlerror.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -111,23 +112,88 @@ XmlDocument CreateXmlDocument()
     return XmlDocument(made(xmlNewDoc(BAD_CAST "1.0")), freeDocument);
 }
 
+namespace
+{
+// The first character of `text` that is half of a surrogate pair, if any: a document holds
+// none (it would be read as U+FFFD, a text that was never written).
+std::optional<std::size_t> loneSurrogate(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return i;
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void refuseAt(std::u16string_view text, std::size_t at, int code, const std::u16string& reason)
+{
+    XmlParseError error;
+    error.code = code;
+    error.line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (text[i] == u'\n') {
+            ++error.line;
+            lineStart = i + 1;
+        }
+    error.column = long(at - lineStart + 1);
+    error.reason = reason;
+    RaiseXmlParseError(error);
+}
+
+// Set while a document type declaration is met: the parse stops there.
+thread_local bool doctypeMet = false;
+
+void refuseDoctype(void* parser, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    doctypeMet = true;
+    xmlStopParser(static_cast<xmlParserCtxt*>(parser));
+}
+} // namespace
+
 XmlDocument ParseXmlText(std::u16string_view text)
 {
     xmlInitParser();
+    if (const auto at = loneSurrogate(text))
+        refuseAt(text, *at, XML_ERR_INVALID_CHAR,
+                 u"half of a surrogate pair (code " + com::ToUtf16(std::to_string(unsigned(text[*at]))) +
+                     u") is no character");
     const std::string bytes = com::ToUtf8(text);
+    if (bytes.size() > std::size_t(std::numeric_limits<int>::max()))
+        ThrowError(0, E_INVALIDARG, u"The document is longer than 2 GiB, more than can be read.",
+                   SA_SOURCE_FILE, __LINE__);
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(made(xmlNewParserCtxt()),
                                                                     xmlFreeParserCtxt);
+    // A document type declaration could declare entities, whose expansion nothing bounds once
+    // the parser's size limits are lifted: such a document is refused where it starts. No
+    // saved key carries one.
+    parser->sax->internalSubset = refuseDoctype;
+    doctypeMet = false;
     // The first error is the one reported (later ones follow from it); nothing is printed.
     // The handler is the calling thread's own and is put back afterwards.
     FirstError first;
     void* const previousContext = xmlStructuredErrorContext;
     const xmlStructuredErrorFunc previous = xmlStructuredError;
     xmlSetStructuredErrorFunc(&first, FirstError::record);
-    // No network, no external entities or DTDs; white space is kept.
-    xmlDoc* parsed =
-        xmlCtxtReadMemory(parser.get(), bytes.data(), int(bytes.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+    // No network, no external entities or DTDs; white space is kept. A document is read
+    // whatever its size and the size of its texts (the parser's own limits are 10,000,000
+    // bytes): what the writer of the document accepted is what bounds them.
+    xmlDoc* parsed = xmlCtxtReadMemory(parser.get(), bytes.data(), int(bytes.size()), nullptr, "UTF-8",
+                                       XML_PARSE_NONET | XML_PARSE_HUGE);
     xmlSetStructuredErrorFunc(previousContext, previous);
     XmlDocument document(parsed, freeDocument);
+    if (doctypeMet) {
+        XmlParseError error;
+        error.code = XML_ERR_DOCTYPE_NOT_FINISHED;
+        error.line = parser->input ? parser->input->line : 0;
+        error.column = parser->input ? parser->input->col : 0;
+        error.reason = u"a document type declaration is not accepted";
+        RaiseXmlParseError(error);
+    }
     if (document && parser->wellFormed)
         return document;
     const xmlError* failure = first.seen ? &first.error : xmlCtxtGetLastError(parser.get());
@@ -229,11 +295,23 @@ void AppendText(xmlNode* element, std::u16string_view text)
     xmlAddChild(element, node);
 }
 
-std::optional<std::u16string> FirstChildText(xmlNode* element)
+std::optional<std::u16string> ElementText(xmlNode* element)
 {
-    if (!isText(element->children))
-        return std::nullopt;
-    return fromXml(element->children->content);
+    std::optional<std::u16string> text;
+    for (xmlNode* child = element->children; child; child = child->next) {
+        if (isText(child)) {
+            if (text)
+                *text += fromXml(child->content);
+            else
+                text = fromXml(child->content);
+        } else if (child->type != XML_COMMENT_NODE && child->type != XML_PI_NODE) {
+            const std::u16string description = u"The element " + TagName(element) +
+                                               u" holds a text: it holds no element or entity (line " +
+                                               com::ToUtf16(std::to_string(xmlGetLineNo(child))) + u").";
+            ThrowError(0, E_INVALIDARG, description.c_str(), SA_SOURCE_FILE, __LINE__);
+        }
+    }
+    return text;
 }
 
 CComPtr<IUnknown> ElementInterface(xmlNode* element)
@@ -268,7 +346,7 @@ void WriteElementText(xmlNode* element, const VARIANT& value)
 CComVariant ReadElementText(xmlNode* element)
 {
     CComVariant value;
-    if (const auto text = FirstChildText(element))
+    if (const auto text = ElementText(element))
         value = CComVariant(std::u16string_view(*text));
     return value;
 }

@@ -29,7 +29,8 @@ constexpr HRESULT XML_E_PARSE_BASE = HRESULT(0xC00CE000);
 
 // A new, empty document.
 XmlDocument CreateXmlDocument();
-// Parses `text`; a text that does not parse raises its parse error (RaiseXmlParseError).
+// Parses `text`; a text that does not parse raises its parse error (RaiseXmlParseError), and
+// so do half of a surrogate pair and a document type declaration anywhere in it.
 XmlDocument ParseXmlText(std::u16string_view text);
 // The document's text, without XML declaration.
 std::u16string DocumentXmlText(xmlDoc* document);
@@ -52,8 +53,10 @@ std::u16string TagName(xmlNode* element);
 std::optional<std::u16string> GetAttribute(xmlNode* element, std::u16string_view name);
 void SetAttribute(xmlNode* element, std::u16string_view name, std::u16string_view value);
 void AppendText(xmlNode* element, std::u16string_view text);
-// The text of the element's first child when that is a text node.
-std::optional<std::u16string> FirstChildText(xmlNode* element);
+// The element's text: its text and CDATA children joined whole, comments and processing
+// instructions passed over; none without such a child. An element holding an element or an
+// entity reference among them is refused (E_INVALIDARG): its text is not one text.
+std::optional<std::u16string> ElementText(xmlNode* element);
 // The element as an interface for ISPersistXml (valid while its document lives).
 CComPtr<IUnknown> ElementInterface(xmlNode* element);
 xmlNode* ElementOf(IUnknown* element);

@@ -243,12 +243,13 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
              type && equalIgnoringCase(*type, dateType))
         wanted = VT_DATE;
 
-    const std::optional<std::u16string> text = FirstChildText(element);
+    // An object's element holds the object's content, not a text.
+    const auto text = [element] { return ElementText(element); };
     switch (wanted) {
     case VT_DATE:
-        if (text) {
+        if (const auto date = text()) {
             value->vt = VT_DATE;
-            value->date = dateFromText(*text);
+            value->date = dateFromText(*date);
         }
         return;
     case VT_UNKNOWN:
@@ -265,11 +266,12 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
         break;
     }
     CComVariant read;
-    if (text)
-        read = CComVariant(std::u16string_view(*text));
+    const std::optional<std::u16string> written = text();
+    if (written)
+        read = CComVariant(std::u16string_view(*written));
     else if (wanted == VT_BSTR)
         read = CComVariant(u"");
-    if (wanted == VT_DECIMAL && text) {
+    if (wanted == VT_DECIMAL && written) {
         CComVariant parsed;
         SA_CHECK(XmlTextToVariant(VT_DECIMAL, read.bstrVal, &parsed, 0), IUnknown::iid, nullptr);
         read = parsed;

@@ -30,59 +30,6 @@ class settingsKeyRoundTrip : public SettingsKeyFixture
         return xmlOf(fresh);
     }
 
-    // Location, values as the registry keeps them (text) and sub-keys, the whole tree.
-    static std::u16string registryView(ISRegistryKey* key, int level = 0)
-    {
-        std::u16string view(size_t(level), u' ');
-        CComBSTR company, name;
-        key->get_CompanyKey(&company);
-        key->get_KeyName(&name);
-        view += u"[" + std::u16string(company.view()) + u"|" + std::u16string(name.view()) + u"]\n";
-        CComPtr<IEnumBSTR> names;
-        key->EnumValueName(&names);
-        for (CComBSTR value; names->Next(1, &value, nullptr) == S_OK; value = CComBSTR()) {
-            CComBSTR stored;
-            key->get_StringValue(value, &stored);
-            view += std::u16string(value.view()) + u"=" + std::u16string(stored.view()) + u"\n";
-        }
-        CComPtr<IEnumBSTR> subKeys;
-        key->EnumSubKeyName(&subKeys);
-        for (CComBSTR subName; subKeys->Next(1, &subName, nullptr) == S_OK; subName = CComBSTR()) {
-            CComPtr<ISRegistryKey> sub;
-            key->get_SubKey(subName, &sub);
-            view += std::u16string(subName.view()) + u":\n" + (sub ? registryView(sub, level + 1) : u"");
-        }
-        return view;
-    }
-
-    // A fresh key at the same location, with the tree of sub-keys and the values the registry
-    // holds there.
-    CComPtr<ISRegistryKey> readFromRegistry(ISRegistryKey* saved)
-    {
-        CComPtr<ISRegistryKey> fresh = newKey();
-        CComBSTR company, name;
-        saved->get_CompanyKey(&company);
-        saved->get_KeyName(&name);
-        EXPECT_EQ(fresh->put_CompanyKey(company), S_OK);
-        EXPECT_EQ(fresh->put_KeyName(name), S_OK);
-        std::vector<CComPtr<ISRegistryKey>> pending{fresh};
-        while (!pending.empty()) {
-            CComPtr<ISRegistryKey> key = pending.back();
-            pending.pop_back();
-            EXPECT_EQ(key->LoadSubKeys(), S_OK) << lastError();
-            CComPtr<IEnumBSTR> subKeys;
-            key->EnumSubKeyName(&subKeys);
-            for (CComBSTR subName; subKeys->Next(1, &subName, nullptr) == S_OK; subName = CComBSTR()) {
-                CComPtr<ISRegistryKey> sub;
-                key->get_SubKey(subName, &sub);
-                pending.push_back(sub);
-            }
-        }
-        // The values of the whole tree.
-        EXPECT_EQ(fresh->LoadFromRegistry(), S_OK) << lastError();
-        return fresh;
-    }
-
     // Saved both ways, the key comes back equal both ways (by XML only without `registry`: the
     // registry holds a tree, so a key that several keys hold comes back by XML alone). Its
     // sub-keys are first given the locations below it (keys put under it keep their own).
@@ -97,15 +44,6 @@ class settingsKeyRoundTrip : public SettingsKeyFixture
             return;
         ASSERT_EQ(key->SaveToRegistry(), S_OK) << name << " " << lastError();
         EXPECT_EQ(registryView(readFromRegistry(key)), registryView(key)) << name;
-    }
-
-    static std::string lastError()
-    {
-        CComPtr<IErrorInfo> info;
-        CComBSTR description;
-        if (GetErrorInfo(0, &info) == S_OK && info)
-            info->GetDescription(&description);
-        return com::ToUtf8(std::u16string(description.view()));
     }
 
     // `levels` keys below a new key, each with a value; the deepest is returned in `bottom`.

@@ -150,7 +150,9 @@ TEST_F(settingsKey, ValueTypesCopiesAndSubKeyReferences)
     EXPECT_EQ(untouched.vt, VT_I2);
 
     ASSERT_EQ(key->AddSubKey(CComBSTR(u"Grid"), nullptr), S_OK);
-    ASSERT_EQ(key->AddSubKey(CComBSTR(u"GRID"), nullptr), S_OK);
+    // The registry keeps names that differ only in case as one key.
+    EXPECT_EQ(key->AddSubKey(CComBSTR(u"GRID"), nullptr), E_INVALIDARG);
+    ASSERT_EQ(key->AddSubKey(CComBSTR(u"GRIDS"), nullptr), S_OK);
     ASSERT_EQ(key->put_SubKey(CComBSTR(u"Empty"), nullptr), S_OK);
     CComPtr<ISRegistryKey> empty;
     EXPECT_EQ(key->get_SubKey(CComBSTR(u"Empty"), &empty), S_OK);
@@ -166,7 +168,7 @@ TEST_F(settingsKey, ValueTypesCopiesAndSubKeyReferences)
         subKeys.emplace_back(name);
         SysFreeString(name);
     }
-    EXPECT_EQ(subKeys, (std::vector<std::u16string>{u"GRID", u"Grid"})) << "empty references are not copied";
+    EXPECT_EQ(subKeys, (std::vector<std::u16string>{u"GRIDS", u"Grid"})) << "empty references are not copied";
     EXPECT_EQ(key->CopyTo(key, -1), S_OK);
     CComPtr<ISRegistryKey> valuesOnly = newKey();
     valuesOnly->AddSubKey(CComBSTR(u"Old"), nullptr);
