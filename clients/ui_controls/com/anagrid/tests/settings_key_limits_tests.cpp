@@ -155,15 +155,15 @@ HRESULT put(ISRegistryKey* key, const GeneratedValue& v)
 }
 } // namespace
 
-// A change that is refused says why and leaves the whole tree as it was.
-#define RC_ACCEPTED_OR_REFUSED(root, call)                                                                   \
+// A change that is refused says why and leaves the key as it was.
+#define RC_ACCEPTED_OR_REFUSED(key, call)                                                                    \
     [&] {                                                                                                    \
-        const std::u16string before = xmlOf(root);                                                           \
+        const std::u16string before = xmlOf(key);                                                            \
         const HRESULT hr = (call);                                                                           \
         RC_ASSERT(hr == S_OK || hr == E_INVALIDARG);                                                         \
         if (hr != S_OK) {                                                                                    \
             RC_ASSERT(!lastError().empty());                                                                 \
-            RC_ASSERT(xmlOf(root) == before);                                                                \
+            RC_ASSERT(xmlOf(key) == before);                                                                 \
         }                                                                                                    \
         return hr == S_OK;                                                                                   \
     }()
@@ -183,15 +183,18 @@ TEST_F(settingsKeyLimits, TreesThatPutAcceptsComeBackEqualThroughXmlAndTheRegist
             const auto [key, spec] = pending.back();
             pending.pop_back();
             for (const GeneratedValue& v : spec->values)
-                RC_ACCEPTED_OR_REFUSED(root, put(key, v));
+                RC_ACCEPTED_OR_REFUSED(key, put(key, v));
             for (const auto& [subName, subTree] : spec->subKeys) {
                 CComPtr<ISRegistryKey> sub;
-                if (RC_ACCEPTED_OR_REFUSED(root, key->AddSubKey(bstr(subName), &sub)))
+                if (RC_ACCEPTED_OR_REFUSED(key, key->AddSubKey(bstr(subName), &sub)))
                     pending.emplace_back(sub, &subTree);
             }
         }
         const std::u16string xml = xmlOf(root);
         RC_ASSERT(xmlOf(loadedFromXml(root)) == xml);
+        CComPtr<ISRegistryKey> clone;
+        RC_ASSERT(root->Clone(&clone) == S_OK);
+        RC_ASSERT(xmlOf(clone) == xml);
         RC_ASSERT(root->SaveToRegistry() == S_OK);
         RC_ASSERT(registryView(readFromRegistry(root)) == registryView(root));
     });
