@@ -2,6 +2,7 @@
 #include "sregistrykeyimpl.h"
 
 #include "error_layer.h"
+#include "ole_date.h"
 #include "xml_values.h"
 
 #include <algorithm>
@@ -149,10 +150,19 @@ void CheckStorable(const VARIANT& value)
         if (reinterpret_cast<const DECIMAL&>(value).scale > 28)
             refuse(u"A decimal has at most 28 digits after the point.");
         return;
-    case VT_DATE:
+    case VT_DATE: {
         if (!(value.date >= firstDate && value.date <= lastDate))
             refuse(u"A date lies between 100-01-01 and 9999-12-31.");
+        // Saved as its day and its time to the millisecond: a date between two milliseconds,
+        // or a time of day written before day 0 as a negative number, reads back as another.
+        SYSTEMTIME time{};
+        DATE back = 0;
+        if (!VariantTimeToSystemTime(value.date, &time) || !SystemTimeToVariantTime(&time, &back) ||
+            back != value.date)
+            refuse(u"A date is saved as its day and its time to the millisecond: this one would be read back "
+                   u"as another date.");
         return;
+    }
     case VT_DISPATCH:
     case VT_UNKNOWN: {
         CComPtr<ISPersistXml> persist;

@@ -86,7 +86,7 @@ class WalkGuard
 KeyNameText SubKeyNameUnder(const KeyNameText& name, std::u16string part);
 // Raises E_INVALIDARG, with a text, for a value (already taken out of its references) that
 // could not be saved and loaded back equal: a type without a typed-value name, a number that
-// is not finite, a decimal scale beyond 28, a date outside 100-01-01 to 9999-12-31, an object
+// is not finite, a decimal scale beyond 28, a date outside 100-01-01 to 9999-12-31 or not on a whole millisecond, an object
 // that cannot write itself as XML or be made again from it.
 void CheckStorable(const VARIANT& value);
 bool IsRegistryRoot(LONG root);

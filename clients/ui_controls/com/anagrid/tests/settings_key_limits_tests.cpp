@@ -425,3 +425,44 @@ TEST_F(settingsKeyLimits, NamesTheRegistryCannotKeepApartOrListAreRefusedWhereGi
     EXPECT_EQ(other->get_StringValue(bstr(u"Colour"), &colour), S_OK);
     EXPECT_EQ(colour.view(), u"Blue");
 }
+
+namespace
+{
+constexpr double firstDay = -657434.0, lastDay = 2958465.0, millisecondsPerDay = 86400000.0;
+
+// Dates on a whole millisecond, dates between two, times of day before day 0 written as
+// negative numbers, and dates just outside the years a key holds.
+rc::Gen<double> date()
+{
+    const auto day = rc::gen::inRange<int>(int(firstDay), int(lastDay) + 1);
+    return rc::gen::oneOf(
+        rc::gen::map(rc::gen::pair(day, rc::gen::inRange<int>(0, int(millisecondsPerDay))),
+                     [](const std::pair<int, int>& p) {
+                         const double fraction = p.second / millisecondsPerDay;
+                         return p.first >= 0 ? p.first + fraction : p.first - fraction;
+                     }),
+        rc::gen::map(rc::gen::pair(day, rc::gen::inRange<int64_t>(0, int64_t(1) << 52)),
+                     [](const std::pair<int, int64_t>& p) { return p.first + double(p.second) / 0x1p52; }),
+        rc::gen::map(rc::gen::inRange<int>(1, 1000), [](int n) { return -n / 1000.0; }),
+        rc::gen::element(firstDay - 0.5, lastDay + 1.0, firstDay, lastDay + 0.5));
+}
+} // namespace
+
+// A date put into a key loads back as the same date, or is refused when it is put.
+TEST_F(settingsKeyLimits, DatesComeBackEqualThroughXmlOrAreRefusedWhenPut)
+{
+    const bool held = rc::check([&] {
+        const double when = *date();
+        CComPtr<ISRegistryKey> key = newKey();
+        VARIANT value{};
+        value.vt = VT_DATE;
+        value.date = when;
+        if (!RC_ACCEPTED_OR_REFUSED(key, key->put_Value(bstr(u"When"), &value)))
+            return;
+        CComVariant back;
+        RC_ASSERT(loadedFromXml(key)->get_Value(bstr(u"When"), &back) == S_OK);
+        RC_ASSERT(back.vt == VT_DATE);
+        RC_ASSERT(back.date == when);
+    });
+    EXPECT_TRUE(held);
+}
