@@ -1007,6 +1007,10 @@ HRESULT CSRegistryKeyImpl::LoadSubKeys()
         if (result != ERROR_NO_MORE_ITEMS)
             KEY_CHECK(HRESULT_FROM_WIN32(result), this);
     }
+    // Every name is checked before any is taken: a name that put refuses leaves the key as it
+    // was instead of with the siblings listed before it.
+    for (const std::u16string& name : names)
+        settings_key::CheckSubKeyName(name);
     for (const std::u16string& name : names) {
         // A sub-key spelt otherwise in memory is the same registry key: it is kept as it is.
         {

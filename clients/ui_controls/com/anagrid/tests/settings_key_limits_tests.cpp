@@ -466,3 +466,32 @@ TEST_F(settingsKeyLimits, DatesComeBackEqualThroughXmlOrAreRefusedWhenPut)
     });
     EXPECT_TRUE(held);
 }
+
+// A sub-key name that put refuses, made in the registry by another program beside names a
+// key takes, refuses LoadSubKeys and leaves the key as it was: no sibling is taken either.
+TEST_F(settingsKeyLimits, RegistrySubKeyNamesThatPutRefusesLeaveTheKeyAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::u16string subKey;
+    } cases[] = {
+        {"a control character", u"b\x01"},
+        {"U+FFFF", u"b\xffff"},
+        {"a control character, first", u"\x02"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::u16string place = u"RefusedNames" + com::ToUtf16(std::to_string(index++));
+        const std::u16string path = u"SOFTWARE\\Quarzel Group\\10.0\\" + place;
+        for (const std::u16string& subKey : {std::u16string(u"a"), c.subKey, std::u16string(u"c")})
+            ASSERT_EQ(com::registry::WriteString(HKEY_LOCAL_MACHINE, path + u"\\" + subKey, u"V", u"1"),
+                      ERROR_SUCCESS)
+                << c.name;
+        CComPtr<ISRegistryKey> key = newKey();
+        ASSERT_EQ(key->put_KeyName(bstr(place)), S_OK);
+        const std::u16string before = xmlOf(key);
+        EXPECT_EQ(key->LoadSubKeys(), E_INVALIDARG) << c.name;
+        EXPECT_FALSE(lastError().empty()) << c.name;
+        EXPECT_EQ(xmlOf(key), before) << c.name << ": no sub-key is taken";
+    }
+}
