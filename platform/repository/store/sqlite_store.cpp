@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
@@ -431,7 +432,20 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
             .bind(int64_t(staged->size()))
             .bindBlob(std::vector<unsigned char>(hash.begin(), hash.end()))
             .run();
-        const uint64_t fileId = uint64_t(sqlite3_last_insert_rowid(db()));
+        uint64_t fileId = uint64_t(sqlite3_last_insert_rowid(db()));
+        // Something other than a file at this number (a folder made by hand) would refuse every
+        // put made at it, since a refused one gives the number back: the file takes the next
+        // free number instead, and check reports what is in the way.
+        struct stat present {
+        };
+        while (::fstatat(files().fd(), std::to_string(fileId).c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0 &&
+               !S_ISREG(present.st_mode)) {
+            Statement(*statements_, "UPDATE files SET id = ? WHERE id = ?")
+                .bind(int64_t(fileId + 1))
+                .bind(int64_t(fileId))
+                .run();
+            ++fileId;
+        }
         step("file");
         if (::renameat(staged->folder().fd(), staged->name().c_str(), files().fd(),
                        std::to_string(fileId).c_str()) != 0)

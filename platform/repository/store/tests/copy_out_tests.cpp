@@ -65,3 +65,22 @@ TEST_F(repositoryStore, PartialCopiesOfAKilledCopyAreRemovedByTheNextOne)
     EXPECT_TRUE(fs::exists(otherTarget));
     ::close(lock);
 }
+
+// A folder made by hand in files/ at the number the next stored file would take: puts go on,
+// at the numbers after it, and check reports the folder.
+TEST_F(repositoryStore, AFolderAtTheNextFileNumberDoesNotStopPuts)
+{
+    const auto first = store_->Put(alice_, {}, "first.rpt", reportKind, staged("first"));
+    const uint64_t next = first.files.at(0).id + 1;
+    fs::create_directory(folder_ / "files" / std::to_string(next));
+    for (const char* name : {"second.rpt", "third.rpt"}) {
+        const auto record = store_->Put(alice_, {}, name, reportKind, staged(name));
+        EXPECT_GT(record.files.at(0).id, next) << name;
+        const fs::path fetched = base_ / name;
+        store_->GetDocument(record.id, fetched);
+        EXPECT_EQ(readFile(fetched), name);
+    }
+    const auto problems = store_->Check();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("not a regular file"), std::string::npos) << problems[0];
+}
