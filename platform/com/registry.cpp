@@ -184,28 +184,36 @@ class Statement
     sqlite3_stmt* statement_ = nullptr;
 };
 
-// All-or-nothing work: a savepoint that rolls back unless committed.
+// All-or-nothing work that reads before it writes. Outermost, it takes the database's write
+// lock as it begins (waiting up to the busy timeout for another process's writer): a
+// transaction that read first and asked for the lock only at its first write would fail at
+// once whenever another process had committed since its read. Inside another it is a
+// savepoint, rolled back alone.
 class Transaction
 {
   public:
-    explicit Transaction(sqlite3* db) : db_(db)
+    explicit Transaction(sqlite3* db) : db_(db), nested_(db && !sqlite3_get_autocommit(db))
     {
-        ok_ = sqlite3_exec(db_, "SAVEPOINT registry", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok_ = db_ && sqlite3_exec(db_, nested_ ? "SAVEPOINT registry" : "BEGIN IMMEDIATE", nullptr, nullptr,
+                                  nullptr) == SQLITE_OK;
     }
     ~Transaction()
     {
         if (ok_ && !committed_)
-            sqlite3_exec(db_, "ROLLBACK TO registry; RELEASE registry", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, nested_ ? "ROLLBACK TO registry; RELEASE registry" : "ROLLBACK", nullptr,
+                         nullptr, nullptr);
     }
     bool ok() const { return ok_; }
     bool commit()
     {
-        committed_ = sqlite3_exec(db_, "RELEASE registry", nullptr, nullptr, nullptr) == SQLITE_OK;
+        committed_ = ok_ && sqlite3_exec(db_, nested_ ? "RELEASE registry" : "COMMIT", nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
         return committed_;
     }
 
   private:
     sqlite3* db_;
+    bool nested_;
     bool ok_ = false;
     bool committed_ = false;
 };
@@ -421,6 +429,8 @@ LONG RegCreateKeyExW(HKEY key, LPCOLESTR subKey, DWORD, LPOLESTR, DWORD, DWORD a
     if (const LONG rc = writableCheck(parent.access, KEY_CREATE_SUB_KEY); rc != ERROR_SUCCESS)
         return rc;
     Transaction transaction(store().db());
+    if (!transaction.ok())
+        return ERROR_CANTWRITE;
     bool created = false;
     if (const LONG rc = createKey(parent.id, subKey, id, created); rc != ERROR_SUCCESS)
         return rc;
@@ -497,6 +507,8 @@ static LONG deleteKey(HKEY key, LPCOLESTR subKey, bool tree)
     if (!tree && Statement(db, "SELECT 1 FROM keys WHERE parent = ?").bind(1, id).row())
         return ERROR_ACCESS_DENIED;
     Transaction transaction(db);
+    if (!transaction.ok())
+        return ERROR_CANTWRITE;
     bool done;
     if (isRoot || (tree && splitPath(subKey).empty())) {
         // Empty the key itself: its values and sub-keys go, the key stays.

@@ -25,6 +25,7 @@ std::u16string SystemMessage(HRESULT hr)
         {HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), u"The specified module could not be found."},
         {HRESULT_FROM_WIN32(ERROR_MORE_DATA), u"More data is available."},
         {HRESULT_FROM_WIN32(ERROR_NO_MORE_ITEMS), u"No more data is available."},
+        {HRESULT_FROM_WIN32(ERROR_CANTWRITE), u"The configuration registry key could not be written."},
         {HRESULT_FROM_WIN32(ERROR_KEY_DELETED),
          u"Illegal operation attempted on a registry key that has been marked for deletion."},
         {CLASS_E_NOAGGREGATION, u"Class does not support aggregation (or class object is remote)"},

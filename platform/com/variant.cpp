@@ -82,6 +82,27 @@ HRESULT readDecimal(const VARIANT& v, Decimal& out)
     return S_OK;
 }
 
+// A decimal (or currency) as the nearest real number of type T: its exact digits with an
+// exponent are read back by from_chars, which rounds correctly once. Dividing a rounded
+// magnitude by a rounded power of ten would round twice.
+template <class T> T nearestReal(uint128 magnitude, unsigned scale, bool negative)
+{
+    char digits[64];
+    char* end = digits + sizeof digits;
+    char* begin = end;
+    *--begin = char('0' + scale % 10);
+    *--begin = char('0' + scale / 10);
+    *--begin = '-';
+    *--begin = 'e';
+    do {
+        *--begin = char('0' + unsigned(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude);
+    T value = 0;
+    std::from_chars(begin, end, value);
+    return negative ? -value : value;
+}
+
 // A decimal's exact text: digits, a point only when a nonzero digit follows it.
 std::u16string decimalText(const Decimal& d)
 {
@@ -164,6 +185,11 @@ HRESULT readScalar(const VARIANT& v, Scalar& s)
         s.kind = Scalar::Real;
         s.d = v.dblVal;
         return S_OK;
+    case VT_DATE:
+        // A date converts to a number as the days since its epoch that it holds.
+        s.kind = Scalar::Real;
+        s.d = v.date;
+        return S_OK;
     case VT_CY:
         s.kind = Scalar::Currency;
         s.i = v.cyVal.int64;
@@ -227,6 +253,16 @@ bool equalsIgnoringCase(const std::u16string& text, std::u16string_view word)
     return true;
 }
 
+// A currency or decimal source as the nearest real number of type T.
+template <class T> T nearestDecimalReal(const Scalar& s)
+{
+    if (s.kind == Scalar::Currency) {
+        const uint64_t magnitude = s.i < 0 ? uint64_t(0) - uint64_t(s.i) : uint64_t(s.i);
+        return nearestReal<T>(magnitude, 4, s.i < 0);
+    }
+    return nearestReal<T>(s.decimal.magnitude, s.decimal.scale, s.decimal.negative);
+}
+
 // The source as a real number (for numeric targets).
 HRESULT toReal(const Scalar& s, double& out)
 {
@@ -244,12 +280,8 @@ HRESULT toReal(const Scalar& s, double& out)
         out = s.d;
         return S_OK;
     case Scalar::Currency:
-        out = double(s.i) / 10000.0;
-        return S_OK;
     case Scalar::Exact:
-        out = double(s.decimal.magnitude) / std::pow(10.0, double(s.decimal.scale));
-        if (s.decimal.negative)
-            out = -out;
+        out = nearestDecimalReal<double>(s);
         return S_OK;
     case Scalar::Text:
         if (equalsIgnoringCase(s.text, u"true")) {
@@ -558,6 +590,11 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
         hr = toReal(s, out.dblVal);
         break;
     case VT_R4: {
+        if (s.kind == Scalar::Currency || s.kind == Scalar::Exact) {
+            // Straight to the nearest float: through a double would round twice.
+            out.fltVal = nearestDecimalReal<float>(s);
+            break;
+        }
         double d = 0;
         hr = toReal(s, d);
         if (SUCCEEDED(hr) && std::fabs(d) > std::numeric_limits<float>::max())

@@ -5,12 +5,14 @@
 #include "com/registry.h"
 #include "com/utf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -190,4 +192,52 @@ TEST_F(comRegistry, TextFormRoundTripsAndImportIsAllOrNothing)
     EXPECT_EQ(com::registry::Import("[HKEY_NOWHERE\\x]\n"), ERROR_INVALID_DATA);
     ASSERT_EQ(com::registry::Import("[-HKEY_CURRENT_USER\\Software\\Test]\n"), ERROR_SUCCESS);
     EXPECT_FALSE(com::registry::KeyExists(HKEY_CURRENT_USER, u"Software\\Test"));
+}
+
+// Several processes creating keys in one registry at once: each waits its turn for the
+// database, and every key of every process is there afterwards.
+TEST_F(comRegistry, ProcessesSavingAtOnceAllSave)
+{
+    constexpr int processes = 4, keysEach = 20;
+    // The database is made first, as the program makes it before anything else runs.
+    ASSERT_EQ(WriteString(HKEY_CURRENT_USER, u"Software\\Race", u"Made", u"yes"), ERROR_SUCCESS);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            close(start[1]);
+            char go = 0;
+            // All start together, when the parent closes the pipe.
+            while (read(start[0], &go, 1) > 0) {
+            }
+            // A path spelt otherwise makes this process open a connection of its own.
+            setenv("TESMOCAD_REGISTRY_DIR", (folder_ + "/.").c_str(), 1);
+            int failed = 0;
+            for (int k = 0; k < keysEach; ++k) {
+                const std::u16string path = u"Software\\Race\\P" + com::ToUtf16(std::to_string(p)) + u"\\K" +
+                                            com::ToUtf16(std::to_string(k));
+                if (WriteString(HKEY_CURRENT_USER, path, u"Value", path) != ERROR_SUCCESS)
+                    ++failed;
+            }
+            _exit(std::min(failed, 100));
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+    }
+    for (int p = 0; p < processes; ++p)
+        for (int k = 0; k < keysEach; ++k) {
+            const std::u16string path = u"Software\\Race\\P" + com::ToUtf16(std::to_string(p)) + u"\\K" +
+                                        com::ToUtf16(std::to_string(k));
+            EXPECT_EQ(ReadString(HKEY_CURRENT_USER, path, u"Value"), path);
+        }
 }

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +140,61 @@ int MakeTemporary(const fs::path& pattern, fs::path& made)
         ioFailure("Cannot create a file in " + pattern.parent_path().string() + ": " + std::strerror(errno) +
                   ".");
     made = name;
+    return fd;
+}
+
+unsigned ModeForReplacing(const fs::path& target)
+{
+    struct stat present {
+    };
+    if (::stat(target.c_str(), &present) == 0 && S_ISREG(present.st_mode))
+        return present.st_mode & 0777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+namespace
+{
+// Removes the partial copies `prefix` + six characters in `folder` whose writers are gone.
+void removeAbandonedCopies(const fs::path& folder, const std::string& prefix)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int folderFd = ::dirfd(listing);
+    const time_t now = ::time(nullptr);
+    constexpr time_t abandonedAfter = 60; // seconds without a lock and without a write
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {
+        };
+        struct stat named {
+        };
+        // Only a regular file of this user, unlocked, untouched for a while, and still the
+        // file of that name.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            now - info.st_mtime > abandonedAfter && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == info.st_ino && named.st_dev == info.st_dev)
+            ::unlinkat(folderFd, name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+} // namespace
+
+int MakePartialCopy(const fs::path& target, fs::path& made)
+{
+    const std::string prefix = "." + target.filename().string() + ".";
+    removeAbandonedCopies(target.parent_path(), prefix);
+    const int fd = MakeTemporary(target.parent_path() / prefix, made);
+    ::flock(fd, LOCK_EX);
     return fd;
 }
 

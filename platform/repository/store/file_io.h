@@ -29,4 +29,13 @@ void CopyRegularFileInto(const std::filesystem::path& source, int target);
 // A new file named `pattern` plus a unique ending, open for writing with owner-only access.
 int MakeTemporary(const std::filesystem::path& pattern, std::filesystem::path& made);
 
+// The mode a copy written over `target` is given: the replaced file's own permissions when
+// it is there, else what the umask leaves of read and write for all.
+unsigned ModeForReplacing(const std::filesystem::path& target);
+
+// A partial copy beside `target` while it is written: locked for as long as its writer runs,
+// so that the copies of a writer that was killed (unlocked, and older than a minute) are
+// removed by the next copy to the same target instead of staying for ever.
+int MakePartialCopy(const std::filesystem::path& target, std::filesystem::path& made);
+
 } // namespace repository

@@ -12,9 +12,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -395,6 +397,10 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
         if (present->parentId != change.parentId && !HasRight(who, present->parentId, rightAddObjects))
             throw StoreError(Failure::AccessDenied,
                              "You may not change the folder \"" + parent->name + "\".");
+        if (present->parentId != change.parentId && holds(id, change.parentId))
+            throw StoreError(Failure::InvalidArgument,
+                             "\"" + present->name +
+                                 "\" cannot be moved into itself or into a folder it holds.");
         Statement(*statements_, "UPDATE objects SET name = ?, parent_id = ?, prog_id = ? WHERE id = ?")
             .bind(change.name)
             .bind(int64_t(change.parentId))
@@ -426,7 +432,20 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
             .bind(int64_t(staged->size()))
             .bindBlob(std::vector<unsigned char>(hash.begin(), hash.end()))
             .run();
-        const uint64_t fileId = uint64_t(sqlite3_last_insert_rowid(db()));
+        uint64_t fileId = uint64_t(sqlite3_last_insert_rowid(db()));
+        // Something other than a file at this number (a folder made by hand) would refuse every
+        // put made at it, since a refused one gives the number back: the file takes the next
+        // free number instead, and check reports what is in the way.
+        struct stat present {
+        };
+        while (::fstatat(files().fd(), std::to_string(fileId).c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0 &&
+               !S_ISREG(present.st_mode)) {
+            Statement(*statements_, "UPDATE files SET id = ? WHERE id = ?")
+                .bind(int64_t(fileId + 1))
+                .bind(int64_t(fileId))
+                .run();
+            ++fileId;
+        }
         step("file");
         if (::renameat(staged->folder().fd(), staged->name().c_str(), files().fd(),
                        std::to_string(fileId).c_str()) != 0)
@@ -450,6 +469,23 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
         place(staged, last.integer(0) + 1);
     }
     applied.ids.push_back(id);
+}
+
+bool SqliteStore::holds(uint32_t folder, uint32_t object)
+{
+    // Up from the object to Root; a damaged store's loop ends the walk at the first object met
+    // twice.
+    std::set<uint32_t> met;
+    for (uint32_t at = object; at != rootId && met.insert(at).second;) {
+        if (at == folder)
+            return true;
+        Statement up(*statements_, "SELECT parent_id FROM objects WHERE id = ?");
+        up.bind(int64_t(at));
+        if (!up.step())
+            return false;
+        at = uint32_t(up.integer(0));
+    }
+    return false;
 }
 
 std::optional<ObjectRecord> SqliteStore::child(uint32_t parentId, const std::string& name)

@@ -109,6 +109,8 @@ class SqliteStore final : public RepositoryStore
     void apply(const Principal& who, const ObjectChange& change, Applied& applied);
     uint32_t makeFolders(const Principal& who, const std::vector<std::string>& names, Applied& applied);
     std::optional<ObjectRecord> child(uint32_t parentId, const std::string& name);
+    // True when `object` is `folder` or lies anywhere below it.
+    bool holds(uint32_t folder, uint32_t object);
     void openFolders();
     void tidy();
     void addHashes();

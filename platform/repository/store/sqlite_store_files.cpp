@@ -102,9 +102,9 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
     if (::stat(absolute.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
         throw StoreError(Failure::InvalidArgument,
                          "Cannot write " + target.string() + ": it is not a regular file.");
+    const unsigned mode = ModeForReplacing(absolute);
     fs::path partial;
-    const int fd =
-        MakeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
+    const int fd = MakePartialCopy(absolute, partial);
     try {
         step("open");
         // Copied in the kernel where it can be, then the copy itself read back and hashed:
@@ -117,9 +117,7 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
         if (source.row.hash && hash != *source.row.hash)
             throw damaged("its content is not what was stored (the content hash differs)");
         step("copy");
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0 || ::close(fd) != 0)
+        if (fchmod(fd, mode) != 0 || ::close(fd) != 0)
             ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
     } catch (...) {
         ::close(fd);

@@ -6,6 +6,7 @@
 #include "store_layout.h"
 
 #include <map>
+#include <set>
 
 namespace repository
 {
@@ -32,6 +33,35 @@ std::string fileProblem(const OwnFolder& files, const std::string& name, uint64_
     }
 }
 
+// Each object that no chain of parents leads to from Root (one in a loop of folders, or under
+// one), by its name and number.
+std::vector<std::string> unreachableObjects(sqlite3* db)
+{
+    std::map<int64_t, std::vector<int64_t>> children;
+    std::map<int64_t, std::string> names;
+    Statement objects(db, "SELECT id, parent_id, name FROM objects");
+    while (objects.step()) {
+        const int64_t id = objects.integer(0);
+        names[id] = objects.text(2);
+        if (id != rootId)
+            children[objects.integer(1)].push_back(id);
+    }
+    std::set<int64_t> reached{rootId};
+    std::vector<int64_t> open{rootId};
+    while (!open.empty()) {
+        const int64_t at = open.back();
+        open.pop_back();
+        for (const int64_t child : children[at])
+            if (reached.insert(child).second)
+                open.push_back(child);
+    }
+    std::vector<std::string> lost;
+    for (const auto& [id, name] : names)
+        if (!reached.count(id))
+            lost.push_back("\"" + name + "\" (" + std::to_string(id) + ")");
+    return lost;
+}
+
 } // namespace
 
 std::vector<std::string> SqliteStore::Check()
@@ -51,6 +81,12 @@ std::vector<std::string> SqliteStore::Check()
     } catch (const StoreError& error) {
         problems.push_back(std::string("The database cannot be checked: ") + error.what());
         return problems;
+    }
+    try {
+        for (const std::string& lost : unreachableObjects(db()))
+            problems.push_back("An object cannot be reached from Root: " + lost + ".");
+    } catch (const StoreError& error) {
+        problems.push_back(std::string("The tree of objects cannot be read: ") + error.what());
     }
     struct Row {
         uint64_t size = 0;

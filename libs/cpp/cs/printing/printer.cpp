@@ -335,13 +335,15 @@ cs::Code Printer::SerializeToArchive(CArchive& archive)
         return code;
     if (const cs::Code code = cs::ReadWord(archive, flag))
         return code;
-    devMode.reset();
+    // The mode is replaced only once it has been read whole.
+    std::optional<cs::DevMode> read;
     if (flag == 1) {
         cs::DevMode mode;
         if (const cs::Code code = ReadModeFromArchive(archive, mode))
             return code;
-        devMode = mode;
+        read = mode;
     }
+    devMode = read;
     return cs::Success;
 }
 
@@ -509,8 +511,15 @@ bool SpecificPrinter::CreateContext(HDC& dc, bool forOutput)
 
 cs::Code SpecificPrinter::SerializeOwnPart(CArchive& archive, bool withNames)
 {
-    if (const cs::Code code = Printer::SerializeToArchive(archive))
+    // A load refused part way leaves the printer as it was: its mode back, its names unread.
+    const std::optional<cs::DevMode> modeBefore = archive.IsLoading() ? devMode : std::nullopt;
+    const auto refused = [&](cs::Code code) {
+        if (archive.IsLoading())
+            devMode = modeBefore;
         return code;
+    };
+    if (const cs::Code code = Printer::SerializeToArchive(archive))
+        return refused(code);
     if (archive.IsStoring()) {
         if (const cs::Code code = cs::WriteWord(archive, Version))
             return code;
@@ -521,11 +530,16 @@ cs::Code SpecificPrinter::SerializeOwnPart(CArchive& archive, bool withNames)
         return cs::Success;
     }
     if (const cs::Code code = cs::ReadVersion(archive, Version))
-        return code;
-    if (withNames)
-        for (std::u16string* name : {&driverName, &deviceName, &portName})
-            if (const cs::Code code = cs::ReadString(archive, *name))
-                return code;
+        return refused(code);
+    if (withNames) {
+        std::u16string names[3];
+        for (std::u16string& name : names)
+            if (const cs::Code code = cs::ReadString(archive, name))
+                return refused(code);
+        driverName = std::move(names[0]);
+        deviceName = std::move(names[1]);
+        portName = std::move(names[2]);
+    }
     return cs::Success;
 }
 

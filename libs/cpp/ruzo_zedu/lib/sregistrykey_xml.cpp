@@ -279,8 +279,8 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
         return E_POINTER;
     *xml = nullptr;
     SA_GUARD_BEGIN
-    // The tree stays as it is while it is written.
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    // No lock is held while the tree is written: keys and objects of other implementations
+    // in it write themselves with their own code. Each key's content is taken under the lock.
     CComPtr<IUnknown> context = createContext();
     // A key held by several keys is written once; the others refer to it by its id.
     std::vector<CComPtr<IUnknown>> shared;

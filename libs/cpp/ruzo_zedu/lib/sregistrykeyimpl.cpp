@@ -8,6 +8,7 @@
 #include "com/dispatch_shapes.h"
 
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace com::dispatch;
@@ -380,15 +381,23 @@ HRESULT CSRegistryKeyImpl::deleteValues()
 
 template <class Own, class Other> void CSRegistryKeyImpl::eachTreeKey(Order order, Own own, Other other)
 {
-    // The tree stays as it is for the whole walk; a key of another implementation that leads
+    // The keys are listed under the lock and each of this implementation is done under it;
+    // a key of another implementation is called with no lock held, since its code may wait
+    // for another thread that uses settings keys. A key of another implementation that leads
     // back into a key being walked on this thread is refused instead of walked for ever.
-    Lock lock(lock_);
     settings_key::WalkGuard guard(this);
-    for (const CComPtr<ISRegistryKey>& key : treeKeys(order, false)) {
-        if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
+    std::vector<CComPtr<ISRegistryKey>> keys;
+    {
+        Lock lock(lock_);
+        keys = treeKeys(order, false);
+    }
+    for (const CComPtr<ISRegistryKey>& key : keys) {
+        if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get())) {
+            Lock lock(lock_);
             own(*mine);
-        else
+        } else {
             other(key.get());
+        }
     }
 }
 
@@ -410,7 +419,8 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
     settings_key::CheckValueName(name);
     settings_key::CheckStorable(stored);
     // The check and the change are one step under the lock: two threads storing each other's
-    // key cannot both pass it.
+    // key cannot both pass it. The value replaced is released after the lock.
+    CComVariant replaced;
     Lock lock(lock_);
     const CComPtr<ISRegistryKey> held = settings_key::HeldKey(stored);
     checkMayHold(held);
@@ -418,7 +428,7 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
     if (it == values_.end())
         it = values_.emplace(name, CComVariant()).first;
     detach(settings_key::HeldKey(it->second));
-    VariantClear(&it->second);
+    std::swap(static_cast<VARIANT&>(replaced), static_cast<VARIANT&>(it->second));
     if (const HRESULT hr = VariantCopy(&it->second, &stored); FAILED(hr)) {
         it->second.vt = VT_ERROR;
         it->second.scode = hr;
@@ -578,7 +588,8 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
             return S_OK;
         }
     }
-    Lock lock(lock_);
+    // No lock is held here: the destination and the keys of other implementations in the
+    // tree run their own code. Each key's content is taken under the lock.
     settings_key::WalkGuard guard(this);
     Copies copies;
     copyInto(destination, options, copies);
@@ -748,7 +759,11 @@ HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
     eachTreeKey(
         Order::ParentsFirst,
         [&names](CSRegistryKeyImpl& key) {
-            const settings_key::KeyNameText keyName = names[&key];
+            // A key taken out of the tree since it was listed is no longer named from here.
+            const auto found = names.find(&key);
+            if (found == names.end())
+                return;
+            const settings_key::KeyNameText keyName = found->second;
             key.keyName_ = keyName;
             key.recomputePath();
             for (auto& [name, sub] : key.subKeys_)
@@ -756,7 +771,10 @@ HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
                     names.try_emplace(sub.get(), settings_key::SubKeyNameUnder(keyName, name.value_or(u"")));
         },
         [this, &names](ISRegistryKey* key) {
-            const auto& name = names[key];
+            const auto found = names.find(key);
+            if (found == names.end())
+                return;
+            const auto& name = found->second;
             KEY_CHECK(key->put_KeyName(name ? CComBSTR(std::u16string_view(settings_key::FullName(*name)))
                                             : CComBSTR()),
                       this);
@@ -840,13 +858,15 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
     // A null name would be saved as an empty one, which names no registry key.
     settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
     // The check and the change are one step under the lock: two threads putting each
-    // other's key cannot both pass it.
+    // other's key cannot both pass it. The key replaced is released after the lock.
+    CComPtr<ISRegistryKey> replaced;
     Lock lock(lock_);
     if (const auto sibling = siblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
         settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
     checkMayHold(key);
     CComPtr<ISRegistryKey>& entry = subKeys_[optionalText(name)];
     detach(entry);
+    replaced = entry;
     entry = CComPtr<ISRegistryKey>(key);
     attach(entry);
     SA_GUARD_END
@@ -980,10 +1000,14 @@ HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 
 HRESULT CSRegistryKeyImpl::RemoveAll()
 {
+    // Released after the lock: the last reference to an object of another implementation
+    // runs its own code.
+    Values values;
+    SubKeys subKeys;
     Lock lock(lock_);
     detachAll();
-    values_.clear();
-    subKeys_.clear();
+    values.swap(values_);
+    subKeys.swap(subKeys_);
     return S_OK;
 }
 

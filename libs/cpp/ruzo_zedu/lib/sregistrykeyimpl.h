@@ -2,7 +2,9 @@
 // location (root, company key and key name) that they are loaded from, saved to and
 // deleted from. Values are stored in the registry as text (REG_SZ) in the neutral form.
 // Every member locks the keys (one lock for all of them, so that a change that joins two keys
-// is checked and made as one step), so one key may be shared between threads. The key also
+// is checked and made as one step), so one key may be shared between threads. The lock is never
+// held while code of another implementation runs (a key, an object held as a value): that
+// code may wait for another thread that uses settings keys. The key also
 // writes itself, its values and its sub-key tree as XML and reads itself back.
 #pragma once
 

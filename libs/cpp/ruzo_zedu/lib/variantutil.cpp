@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -61,10 +62,30 @@ std::u16string decimalText(const DECIMAL& d)
     return ascii(negative ? "-" + digits : digits);
 }
 
+// A decimal or currency value as the nearest double: the runtime's conversion rounds its
+// exact digits once, where dividing by a power of ten would round twice.
+double nearestDouble(const VARIANT& exact)
+{
+    VARIANT real;
+    VariantInit(&real);
+    if (SUCCEEDED(VariantChangeType(&real, &exact, 0, VT_R8)))
+        return real.dblVal;
+    return 0;
+}
+
 double decimalToDouble(const DECIMAL& d)
 {
-    const double value = double(decimalMagnitude(d)) / std::pow(10.0, d.scale);
-    return (d.sign & 0x80) ? -value : value;
+    if (d.scale > 28) {
+        // No decimal has such a scale; the conversion refuses it, so keep the plain quotient.
+        const double value = double(decimalMagnitude(d)) / std::pow(10.0, d.scale);
+        return (d.sign & 0x80) ? -value : value;
+    }
+    VARIANT v;
+    DECIMAL signOnly = d; // this library reads only the sign's top bit
+    signOnly.sign = (d.sign & 0x80) ? 0x80 : 0;
+    std::memcpy(&v, &signOnly, sizeof signOnly);
+    v.vt = VT_DECIMAL;
+    return nearestDouble(v);
 }
 
 std::u16string trimmed(std::u16string_view text)
@@ -411,7 +432,7 @@ HRESULT asDouble(const VARIANT& v, double& out)
         out = decimalToDouble(reinterpret_cast<const DECIMAL&>(v));
         return S_OK;
     case VT_CY:
-        out = double(v.cyVal.int64) / 10000.0;
+        out = nearestDouble(v);
         return S_OK;
     case VT_DATE:
         out = v.date;

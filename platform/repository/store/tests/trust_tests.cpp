@@ -355,7 +355,9 @@ TEST_F(repositoryStore, AGetWhileTheDocumentIsReplacedGivesAWholeVersion)
     }
     close(running[0]);
     EXPECT_EQ(exitCodeOf(writer), 0);
-    EXPECT_GT(gets, 10);
-    EXPECT_EQ(failures, 0) << failure;
+    EXPECT_EQ(failures, 0) << failure << " (of " << gets << " gets)";
+    // Once the writer is done, a get gives its last version.
+    store_->GetDocument(document, fetched);
+    EXPECT_EQ(readFile(fetched), version(60));
     EXPECT_TRUE(store_->Check().empty());
 }

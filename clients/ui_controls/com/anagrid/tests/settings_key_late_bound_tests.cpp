@@ -485,3 +485,28 @@ TEST_F(settingsKeyLateBound, ObjectValuesAreKeysThatSaveAndLoadBack)
     EXPECT_EQ(saveXml(copy.pdispVal), saved);
     VariantClear(&copy);
 }
+
+// The typed members take a date as the value members convert one: its count of days.
+TEST_F(settingsKeyLateBound, TypedMembersTakeADateAsItsDayCount)
+{
+    constexpr DISPID boolValue = 32, longValue = 33, doubleValue = 34;
+    CComPtr<ISRegistryKey> key = newKey();
+    CComBSTR name(u"When");
+    struct Case {
+        DISPID member;
+        DATE given;
+        double stored; // what DoubleValue then reads
+    } cases[] = {
+        {doubleValue, 45351.5625, 45351.5625},
+        {longValue, 45351.75, 45352},
+        {boolValue, 0.0, 0},
+        {boolValue, 0.5, -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(invoke(key, c.member, DISPATCH_PROPERTYPUT, {text(name), date(c.given)}), S_OK)
+            << c.member << " " << c.given;
+        double back = 0;
+        ASSERT_EQ(key->get_DoubleValue(name, &back), S_OK);
+        EXPECT_EQ(back, c.stored) << c.member << " " << c.given;
+    }
+}

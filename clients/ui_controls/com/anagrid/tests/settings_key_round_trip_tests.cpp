@@ -9,9 +9,15 @@
 
 #include "com/error_info.h"
 #include "com/object.h"
+#include "com/registry.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -84,9 +90,12 @@ class ForeignKey : public com::ObjectRoot, public ISRegistryKey, public ISPersis
         inner_ = nullptr;
         persist_ = nullptr;
     }
+    // Run by every member before it forwards: a client's own code, called by the keys.
+    std::function<void()> beforeEachCall = [] {};
 #define FORWARD(member, parameters, arguments)                                                               \
     HRESULT member parameters override                                                                       \
     {                                                                                                        \
+        beforeEachCall();                                                                                    \
         return inner_ ? inner_->member arguments : E_UNEXPECTED;                                             \
     }
     FORWARD(GetTypeInfoCount, (UINT * n), (n))
@@ -137,6 +146,7 @@ class ForeignKey : public com::ObjectRoot, public ISRegistryKey, public ISPersis
     }
     HRESULT SaveXml(IUnknown* element, LONG flags, IUnknown* context) override
     {
+        beforeEachCall();
         return persist_ ? persist_->SaveXml(element, flags, context) : E_UNEXPECTED;
     }
     HRESULT LoadXml(IUnknown* element, IUnknown* context) override
@@ -454,5 +464,89 @@ TEST_F(settingsKeyRoundTrip, ALoopThroughAnotherImplementationEndsEveryWalk)
             EXPECT_FALSE(lastError().empty()) << c.name;
         }
     }
+    foreign->Unwrap();
+}
+
+namespace
+{
+// Ends the test program, saying why, when the test it guards has not ended in a minute: a
+// key blocked for ever would otherwise hang the whole run.
+class Watchdog
+{
+  public:
+    explicit Watchdog(const char* what)
+        : thread_([this, what] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
+                  std::fprintf(stderr, "blocked for ever: %s\n", what);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+} // namespace
+
+// A client's key whose every call waits for a second thread that uses another settings key:
+// no member holds the keys' lock while it calls the client, so none of them blocks.
+TEST_F(settingsKeyRoundTrip, AClientKeyMayWaitForAThreadThatUsesKeys)
+{
+    const Watchdog watchdog("a settings key called a client's key while holding its lock");
+    CComPtr<ISRegistryKey> key = newKey(), inner = newKey(), elsewhere = newKey();
+    ASSERT_EQ(key->put_KeyName(CComBSTR(u"Waits")), S_OK);
+    ASSERT_EQ(inner->put_LongValue(CComBSTR(u"Inner"), 1), S_OK);
+    auto* foreign = new com::Object<ForeignKey>();
+    CComPtr<ISRegistryKey> client(static_cast<ISRegistryKey*>(foreign));
+    foreign->Wrap(inner);
+    ASSERT_EQ(key->put_SubKey(CComBSTR(u"Client"), client), S_OK);
+    int touched = 0;
+    foreign->beforeEachCall = [&] {
+        std::thread other([&] {
+            CComBSTR name;
+            if (elsewhere->put_LongValue(CComBSTR(u"Touched"), 1) == S_OK &&
+                elsewhere->get_KeyName(&name) == S_OK)
+                ++touched;
+        });
+        other.join();
+    };
+    CComPtr<ISRegistryKey> copy = newKey(), clone;
+    CComBSTR text;
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    } cases[] = {
+        {"SaveToRegistry", [&] { return key->SaveToRegistry(); }},
+        {"SaveToRegistryAsDefault", [&] { return key->SaveToRegistryAsDefault(); }},
+        {"LoadFromRegistry", [&] { return key->LoadFromRegistry(); }},
+        {"SaveToXML", [&] { return key->SaveToXML(&text); }},
+        {"CopyTo", [&] { return key->CopyTo(copy, -1); }},
+        {"CopyTo the client's key", [&] { return copy->CopyTo(client, -1); }},
+        {"Clone", [&] { return key->Clone(&clone); }},
+        {"KeyName", [&] { return key->put_KeyName(CComBSTR(u"Renamed")); }},
+        {"CompanyKey", [&] { return key->put_CompanyKey(CComBSTR(u"SOFTWARE\\Else")); }},
+        {"RootKey", [&] { return key->put_RootKey(LONG(HKEY_CURRENT_USER)); }},
+        {"DeleteRegistry", [&] { return key->DeleteRegistry(); }},
+    };
+    for (const Case& c : cases) {
+        const int before = touched;
+        EXPECT_EQ(c.call(), S_OK) << c.name << " " << lastError();
+        EXPECT_GT(touched, before) << c.name << ": the client's key was called";
+    }
+    foreign->beforeEachCall = [] {};
     foreign->Unwrap();
 }

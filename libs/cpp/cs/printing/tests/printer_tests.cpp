@@ -259,6 +259,43 @@ TEST(Printer, ArchivesRoundTripAndRefuseOtherVersions)
     EXPECT_EQ(LoadArchive(path, [&](CArchive& a) { return wrong.SerializeToArchive(a); }), cs::WrongVersion);
 }
 
+// A printer's archive cut anywhere is refused, and the printer keeps its mode and its names.
+TEST(SpecificPrinter, AnArchiveRefusedPartWayLeavesThePrinterAsItWas)
+{
+    QTemporaryDir dir;
+    SpecificPrinter source;
+    source.driverName = u"stored driver";
+    source.deviceName = u"stored device";
+    source.portName = u"stored port";
+    const cs::DevMode a3 = Mode(cs::DM_ORIENTATION | cs::DM_PAPERSIZE, 2, 8);
+    source.SetDevMode(&a3);
+    const std::u16string path = WriteArchive(dir, [&](CArchive& a) { source.SerializeToArchive(a); });
+    std::string whole;
+    {
+        std::ifstream in(QString::fromStdU16String(path).toStdString(), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 20u);
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        std::ofstream(QString::fromStdU16String(path).toStdString(), std::ios::binary | std::ios::trunc)
+            << whole.substr(0, cut);
+        SpecificPrinter printer;
+        printer.driverName = u"kept driver";
+        printer.deviceName = u"kept device";
+        printer.portName = u"kept port";
+        const cs::DevMode a4 = Mode(cs::DM_ORIENTATION | cs::DM_PAPERSIZE, 1, 9);
+        printer.SetDevMode(&a4);
+        EXPECT_NE(LoadArchive(path, [&](CArchive& a) { return printer.SerializeToArchive(a); }), cs::Success)
+            << "cut at " << cut;
+        EXPECT_EQ(printer.driverName, u"kept driver") << "cut at " << cut;
+        EXPECT_EQ(printer.deviceName, u"kept device") << "cut at " << cut;
+        EXPECT_EQ(printer.portName, u"kept port") << "cut at " << cut;
+        ASSERT_TRUE(printer.devMode) << "cut at " << cut;
+        EXPECT_EQ((*printer.devMode)->dmPaperSize, 9) << "cut at " << cut;
+        EXPECT_EQ((*printer.devMode)->dmOrientation, 1) << "cut at " << cut;
+    }
+}
+
 // Queues of a private CUPS server: one per suite, as cupsd takes a moment to start.
 class Cups : public ::testing::Test
 {

@@ -1,0 +1,152 @@
+// Decimals and currency converted to real numbers: the nearest double or float to the exact
+// value, as the C library reads the same digits; and dates converted to numbers.
+#include "com/ptr.h"
+#include "com/variant.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+using uint128 = unsigned __int128;
+
+CComVariant decimal(uint128 magnitude, BYTE scale, bool negative)
+{
+    DECIMAL d{};
+    d.Lo64 = uint64_t(magnitude);
+    d.Hi32 = ULONG(magnitude >> 64);
+    d.scale = scale;
+    d.sign = negative ? 0x80 : 0;
+    CComVariant v;
+    std::memcpy(static_cast<VARIANT*>(&v), &d, sizeof d);
+    v.vt = VT_DECIMAL;
+    return v;
+}
+
+// The value as plain text with a decimal point, "-0.00123", written independently of the
+// conversion under test.
+std::string pointText(uint128 magnitude, unsigned scale, bool negative)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + unsigned(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude);
+    if (digits.size() <= scale)
+        digits.insert(0, scale - digits.size() + 1, '0');
+    if (scale)
+        digits.insert(digits.size() - scale, ".");
+    return negative ? "-" + digits : digits;
+}
+
+// Same bits: a correctly rounded result has exactly one right answer.
+template <class T> bool same(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+double toDouble(const CComVariant& from)
+{
+    CComVariant real;
+    EXPECT_EQ(VariantChangeType(&real, &from, 0, VT_R8), S_OK);
+    return real.dblVal;
+}
+
+float toFloat(const CComVariant& from)
+{
+    CComVariant real;
+    EXPECT_EQ(VariantChangeType(&real, &from, 0, VT_R4), S_OK);
+    return real.fltVal;
+}
+
+// Magnitudes spread over every length up to 96 bits, so both short decimals that are doubles
+// exactly and long ones past 2^53 come up.
+rc::Gen<uint128> magnitudes()
+{
+    return rc::gen::map(rc::gen::tuple(rc::gen::inRange<unsigned>(0, 97), rc::gen::arbitrary<uint64_t>(),
+                                       rc::gen::arbitrary<uint32_t>()),
+                        [](const std::tuple<unsigned, uint64_t, uint32_t>& t) {
+                            const auto [bits, low, high] = t;
+                            const uint128 all = (uint128(high) << 64) | low;
+                            return all >> (96 - bits);
+                        });
+}
+} // namespace
+
+RC_GTEST_PROP(comDecimalReal, ADecimalBecomesTheNearestDoubleAndFloat, ())
+{
+    const uint128 magnitude = *magnitudes();
+    const auto scale = *rc::gen::inRange<unsigned>(0, 29);
+    const bool negative = *rc::gen::arbitrary<bool>();
+    const CComVariant from = decimal(magnitude, BYTE(scale), negative);
+    const std::string exact = pointText(magnitude, scale, negative && magnitude != 0);
+    RC_ASSERT(same(toDouble(from), std::strtod(exact.c_str(), nullptr)));
+    RC_ASSERT(same(toFloat(from), std::strtof(exact.c_str(), nullptr)));
+}
+
+RC_GTEST_PROP(comDecimalReal, CurrencyBecomesTheNearestDoubleAndFloat, (int64_t tenThousandths))
+{
+    CComVariant from;
+    from.vt = VT_CY;
+    from.cyVal.int64 = tenThousandths;
+    const uint64_t magnitude =
+        tenThousandths < 0 ? uint64_t(0) - uint64_t(tenThousandths) : uint64_t(tenThousandths);
+    const std::string exact = pointText(magnitude, 4, tenThousandths < 0);
+    RC_ASSERT(same(toDouble(from), std::strtod(exact.c_str(), nullptr)));
+    RC_ASSERT(same(toFloat(from), std::strtof(exact.c_str(), nullptr)));
+}
+
+TEST(comDecimalReal, DecimalsThatAreDoublesExactlyStayExact)
+{
+    const struct {
+        CComVariant from;
+        double to;
+    } cases[] = {
+        {decimal(9223372036854765, 1, false), 922337203685476.5},
+        {decimal(9223372036854765, 1, true), -922337203685476.5},
+        {decimal(uint128(1) << 95, 0, false), 0x1p95},
+        {decimal(5, 28, false), 5e-28},
+        {decimal(0, 28, true), 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(same(toDouble(c.from), c.to)) << c.to;
+}
+
+// A date is its count of days (the fraction the time of day) wherever a number is asked for.
+TEST(comDecimalReal, DatesConvertToNumbersAsTheirDayCount)
+{
+    auto date = [](DATE d) {
+        CComVariant v;
+        v.vt = VT_DATE;
+        v.date = d;
+        return v;
+    };
+    const struct {
+        CComVariant from;
+        VARTYPE to;
+        HRESULT hr;
+        const char16_t* text;
+    } cases[] = {
+        {date(45351.5625), VT_R8, S_OK, u"45351.5625"},
+        {date(45351.5625), VT_I4, S_OK, u"45352"},
+        {date(2.5), VT_I2, S_OK, u"2"}, // half to even, as a double
+        {date(-1.25), VT_CY, S_OK, u"-1.25"},
+        {date(0.0), VT_BOOL, S_OK, u"0"},
+        {date(0.25), VT_BOOL, S_OK, u"-1"},
+        {date(2958465.0), VT_I2, DISP_E_OVERFLOW, nullptr},
+        {date(45351.0), VT_UNKNOWN, DISP_E_TYPEMISMATCH, nullptr},
+    };
+    for (const auto& c : cases) {
+        CComVariant result;
+        ASSERT_EQ(VariantChangeType(&result, &c.from, 0, c.to), c.hr) << c.from.date << " to " << c.to;
+        if (!c.text)
+            continue;
+        CComVariant text;
+        ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(std::u16string(text.bstrVal), c.text) << c.from.date << " to " << c.to;
+    }
+}
