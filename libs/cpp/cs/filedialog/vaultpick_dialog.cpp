@@ -2,6 +2,7 @@
 
 #include "cs_system.h"
 #include "cs_text.h"
+#include "cs_url_transfer.h"
 #include "desktop_places.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
@@ -16,7 +17,6 @@
 
 #include "forms/dialogs.h"
 #include "uilib/control_id.h"
-#include "webdav/webdav.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -53,6 +53,7 @@ constexpr UINT kOpenTitle = 4425;
 constexpr UINT kSaveAsTitle = 4426;
 constexpr UINT kFileNotFound = 4427;
 constexpr UINT kPathNotFound = 4428;
+constexpr UINT kNoWebDocumentName = 4429;
 constexpr UINT kReplaceQuestion = 4097;
 constexpr UINT kReadOnlyText = 1040;
 
@@ -778,9 +779,14 @@ bool CSVaultpick::OnOK()
         return false;
     // A name chosen from the list is that entry, whatever it looks like ("~notes", "a\b",
     // no extension): only a name typed is read as a path.
-    if (!listedChoice_.isEmpty() && FileNameText() == listedChoice_)
+    // A document is saved only under a name the upload takes.
+    if (HoldsListedChoice())
         if (const WebListFolder::Item* item = webView_->List()->ItemNamed(listedChoice_);
             item && !item->folder) {
+            if (!open_ && cs::WebDocumentSegment(listedChoice_.toStdU16String()).empty()) {
+                MessageBox(Inserted(kNoWebDocumentName, listedChoice_));
+                return true;
+            }
             webView_->accepted = true;
             dialog_->reject();
             return true;
@@ -822,6 +828,10 @@ bool CSVaultpick::OnOK()
             name += u'.' + defaultExtension_;
         if (open_ && !webView_->Exists(name)) {
             MessageBox(Inserted(kFileNotFound, name));
+            return true;
+        }
+        if (!open_ && cs::WebDocumentSegment(name.toStdU16String()).empty()) {
+            MessageBox(Inserted(kNoWebDocumentName, name));
             return true;
         }
         SetFileNameText(name);
@@ -904,6 +914,13 @@ void CSVaultpick::ChooseListedItem(const WebListFolder::Item& item)
 {
     SetFileNameText(item.name);
     listedChoice_ = item.name;
+    // The box may not show the name as it is (a line break shows as a blank).
+    listedText_ = FileNameText();
+}
+
+bool CSVaultpick::HoldsListedChoice() const
+{
+    return !listedChoice_.isEmpty() && FileNameText() == listedText_;
 }
 
 QString CSVaultpick::CurrentPath() const
@@ -926,10 +943,11 @@ QString CSVaultpick::GetPathName() const
     if (viewMode_ == WebFoldersView && webView_) {
         // A listed document by the server's own address; another name (a document to be
         // saved) as one segment in the current folder.
-        const QString name = FileNameText();
+        const QString name = HoldsListedChoice() ? listedChoice_ : FileNameText();
         if (const WebListFolder::Item* item = webView_->List()->ItemNamed(name); item && !item->folder)
             return item->address;
-        return webView_->CurrentAddress() + QString::fromStdString(webdav::EncodeSegment(name.toStdString()));
+        return webView_->CurrentAddress() +
+               QString::fromStdString(cs::WebDocumentSegment(name.toStdU16String()));
     }
     if (!dialog_)
         return initialFileName_;
@@ -939,6 +957,9 @@ QString CSVaultpick::GetPathName() const
 
 QString CSVaultpick::GetFileName() const
 {
+    // A name chosen from the Web list is the listed name, as it is.
+    if (viewMode_ == WebFoldersView && HoldsListedChoice())
+        return listedChoice_;
     if (viewMode_ != ShellView)
         return FileNameText();
     if (!dialog_)
