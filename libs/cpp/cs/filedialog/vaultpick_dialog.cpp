@@ -751,6 +751,11 @@ void CSVaultpick::OnViewModeChanged()
         // In the Web Folders view up is offered below the root only.
         if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
             up->setEnabled(shown == webView_.get() && !shown->List()->AtRoot());
+    } else if (dialog_->isVisible()) {
+        // The dialog's own list shown again (its folder perhaps listed while a view stood in
+        // its place): the dialog widens for its columns as when it opens on it, once the
+        // layout gave the list its room.
+        QTimer::singleShot(0, dialog_, [this] { FitColumns(); });
     }
 }
 
