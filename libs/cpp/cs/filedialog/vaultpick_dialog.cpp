@@ -704,6 +704,7 @@ void CSVaultpick::OpenWebFolders()
             dialog_->accept();
         };
         list->fileSelected = [this](const WebListFolder::Item& item) { ChooseListedItem(item); };
+        list->refused = [this](const QString& why) { MessageBox(why); };
         // Up is offered below the root only; a name chosen in the folder left is no choice.
         list->folderShown = [this] {
             listedChoice_.clear();

@@ -15,6 +15,7 @@
 #include "docsummary/wmf.h"
 
 #include "dav_server.h"
+#include "hostile_server.h"
 #include "stalling_server.h"
 
 #include "framework/application.h"
@@ -22,6 +23,7 @@
 
 #include "forms/testing.h"
 #include "uilib/control_id.h"
+#include "webdav/webdav.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -802,6 +804,37 @@ TEST_F(csWebFoldersDialog, ChosenDocumentIsNamedByItsServerAddress)
             EXPECT_EQ(webdav_test::ReadFile(server_->File(std::string("/rw/odd/") + c.fileName)), "saved");
         }
     }
+}
+
+// A Web folder whose server, standing for a host on the Internet, redirects its listing into
+// a service on this machine is not listed: the dialog says where the server sent it, naming
+// both addresses, and stays where it was.
+TEST_F(csWebFoldersDialog, AFolderRedirectedIntoThisMachineIsRefusedWithAMessage)
+{
+    webdav_test::HostileServer remote;
+    ASSERT_TRUE(remote.Running());
+    const std::string remoteUrl = remote.Url("");
+    const int remotePort = std::stoi(remoteUrl.substr(remoteUrl.rfind(':') + 1));
+    webdav::SetReachClassifier([remotePort](const std::string& numeric, int port) {
+        return port == remotePort ? webdav::Reach::Internet : webdav::ReachOfAddress(numeric);
+    });
+    remote.SetRedirect(server_->Url("/rw/reports/"));
+    file(".config/gtk-3.0/bookmarks", "dav" + remote.Url("/redirect/reports/").substr(4) + " Remote\n");
+    forms::testing::ScriptedMessageBoxes boxes;
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    vaultpick.SetInitialFolder(Qs(documents_));
+    Show(vaultpick);
+    vaultpick.Places()->Button(kWebFolders)->click();
+    CWebFolderListCtrl* list = vaultpick.WebView()->List();
+    EXPECT_EQ(Names(list), QStringList({"Remote"}));
+    DoubleClick(list, 0);
+    WaitForRead(list);
+    EXPECT_EQ(Names(list), QStringList({"Remote"})) << "the root stays";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string said = boxes.Shown()[0].prompt.toStdString();
+    EXPECT_NE(said.find(remote.Url("/redirect/reports/")), std::string::npos) << said;
+    EXPECT_NE(said.find(server_->Url("/rw/reports/")), std::string::npos) << said;
+    webdav::SetReachClassifier({});
 }
 
 // A Web folder whose server takes the request and never answers in full is read off the
