@@ -1,6 +1,7 @@
 #include "request.h"
 
 #include "address.h"
+#include "redirects.h"
 #include "webdav.h"
 
 #include "com/data_transfer.h"
@@ -72,8 +73,26 @@ void startLibrary()
 }
 } // namespace
 
+namespace
+{
+RedirectGuard* guardOf(CURL* handle)
+{
+    char* guard = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_PRIVATE, &guard);
+    return reinterpret_cast<RedirectGuard*>(guard);
+}
+} // namespace
+
+void HandleDeleter::operator()(CURL* handle) const
+{
+    RedirectGuard* guard = guardOf(handle);
+    curl_easy_cleanup(handle);
+    delete guard;
+}
+
 Handle OpenHandle(const std::string& address)
 {
+    SetLastRefusal({});
     const std::optional<Address> parsed = ParseAddress(address);
     if (!parsed || parsed->hasPassword || parsed->hasQueryOrFragment)
         return nullptr;
@@ -89,11 +108,13 @@ Handle OpenHandle(const std::string& address)
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, maxRedirects);
-    // Basic sends the password as it is: only inside TLS or to this machine. A plain
-    // loopback request may then only be redirected into TLS, so the password offered to
-    // this machine never goes elsewhere in clear.
+    // Basic sends the password as it is: only inside TLS or to this machine. Where a
+    // redirect may go the guard decides (webdav.h), so that a password offered to this
+    // machine never goes elsewhere in clear.
     const bool basicAllowed = secure || loopback;
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure || loopback ? "https" : "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    auto* guard = new RedirectGuard(h, *parsed, !secure && loopback);
+    curl_easy_setopt(h, CURLOPT_PRIVATE, guard);
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, basicAllowed ? CURLAUTH_BASIC | CURLAUTH_DIGEST : CURLAUTH_DIGEST);
     curl_easy_setopt(h, CURLOPT_NETRC, long(CURL_NETRC_OPTIONAL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -143,8 +164,14 @@ HRESULT Outcome(CURL* handle, CURLcode code, bool aborted)
 {
     if (aborted)
         return E_ABORT;
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
+        const RedirectGuard* guard = guardOf(handle);
+        if (guard && !guard->Refusal().empty()) {
+            SetLastRefusal(guard->Refusal());
+            return E_ACCESSDENIED;
+        }
         return E_FAIL;
+    }
     switch (const long status = Status(handle)) {
     case 404:
         return STG_E_FILENOTFOUND;

@@ -11,8 +11,9 @@
 
 namespace webdav::detail
 {
+// Also ends the handle's redirect guard (OpenHandle).
 struct HandleDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const;
 };
 using Handle = std::unique_ptr<CURL, HandleDeleter>;
 
@@ -21,8 +22,9 @@ struct HeaderDeleter {
 };
 using Headers = std::unique_ptr<curl_slist, HeaderDeleter>;
 
-// A handle for `address` with the safety rules of webdav.h set; none for an address the
-// client does not speak to, or when libcurl cannot make one.
+// A handle for `address` with the safety rules of webdav.h set, redirects guarded; none for
+// an address the client does not speak to, or when libcurl cannot make one. Clears this
+// thread's LastRefusal.
 Handle OpenHandle(const std::string& address);
 
 // The HTTP status of the latest response (0 before any).
@@ -40,6 +42,7 @@ struct ProgressWatch {
 };
 void WatchProgress(CURL* handle, ProgressWatch& watch);
 
-// The answer for a request that ended with `code`: `aborted` when the caller stopped it.
+// The answer for a request that ended with `code`: `aborted` when the caller stopped it;
+// E_ACCESSDENIED, with LastRefusal set, when its guard refused a redirect.
 HRESULT Outcome(CURL* handle, CURLcode code, bool aborted);
 } // namespace webdav::detail

@@ -1,13 +1,26 @@
 // A WebDAV client: documents move between a server and the caller in libcurl's blocks
 // (never whole in memory), and a folder is listed one level deep.
 //
-// Only http:// and https:// addresses are spoken to, redirects included (an https address
-// is never redirected to plain http), and only as they are written: an address with a query
-// or a fragment is refused, as the request would go to another one. TLS certificates are
-// always verified. Logins come from the user's netrc file alone; an address carrying a
-// password is refused, and Basic authentication is offered only over https or to a
-// loopback host, so a password never crosses the network in clear. Nothing here logs, and
-// no result carries an address.
+// Only http:// and https:// addresses are spoken to, redirects included, and only as they
+// are written: an address with a query or a fragment is refused, as the request would go to
+// another one. TLS certificates are always verified. Logins come from the user's netrc file
+// alone; an address carrying a password is refused, and Basic authentication is offered only
+// over https or to a loopback host, so a password never crosses the network in clear.
+// Nothing here logs, and no result carries an address but a refused redirect's message.
+//
+// Redirects (at most 5) go only where the user's own address could have gone:
+//   - to the same host (as written, any port): always, unless the address connected there
+//     lies nearer this machine than the one the request first connected to (a name that
+//     resolves anew into this machine or the local network);
+//   - to another host: only when the address connected lies on the Internet, never into
+//     this machine (loopback), the link (link-local) or a private network, whatever the
+//     first address was;
+//   - never from https to plain http, and never from a request that offers Basic in clear
+//     (plain http to a loopback host) to plain http on another, non-loopback host.
+// Every connection is checked as it is opened, against the address actually connected, so
+// a name resolving one way when asked and another when connected changes nothing. A refused
+// redirect sends nothing to its target and answers E_ACCESSDENIED; LastRefusal then names
+// both addresses.
 //
 // Results are HRESULTs:
 //   S_OK                      the server accepted the request (2xx)
@@ -19,6 +32,7 @@
 //                             request that stalled or a listing that ran too long (Limits)
 //   E_INVALIDARG              an address that is not one this client speaks to
 //   E_ABORT                   the caller's sink or source asked to stop
+//   E_ACCESSDENIED            a redirect the rule above does not follow (LastRefusal says why)
 #pragma once
 
 #include "com/types.h"
@@ -51,6 +65,23 @@ struct Limits {
 // The limits requests start with; tests set short ones.
 Limits CurrentLimits();
 void SetLimits(const Limits& limits);
+
+// How far an address reaches from this machine, nearest first.
+enum class Reach { ThisMachine, Link, PrivateNetwork, Internet };
+// The reach of a numeric address ("127.0.0.1", "::1"): loopback and unspecified addresses
+// are this machine; 169.254/16 and fe80::/10 the link; 10/8, 172.16/12, 192.168/16,
+// 100.64/10, fc00::/7, multicast and the reserved ranges a private network; the rest the
+// Internet. An IPv4 address written in IPv6 is taken as the IPv4 one.
+Reach ReachOfAddress(const std::string& numeric);
+// Decides the reach of each address a request connects to, in place of ReachOfAddress; tests
+// stand a port of 127.0.0.1 for a host elsewhere. An empty one restores ReachOfAddress.
+using ReachClassifier = std::function<Reach(const std::string& numeric, int port)>;
+void SetReachClassifier(ReachClassifier classifier);
+
+// Why the latest request on this thread answered E_ACCESSDENIED: a sentence naming the
+// address asked for and the one the server sent the request on to. Empty after any other
+// answer.
+std::string LastRefusal();
 
 // `name` as one path segment: every byte but the unreserved ones percent-encoded, so
 // "?", "#" and "%" stay inside it. Empty for "", "." and ".." and for a name holding "/"

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +34,8 @@ Code fileFailure(int error)
     return ErrorFromException(CFileException(CFileException::CauseFromErrno(error), error));
 }
 
-Code notARegularFile()
+// Access denied: the target is no regular file, or one the user may not write.
+Code accessDenied()
 {
     return SetNewError(AccessDenied, 0, {});
 }
@@ -70,26 +72,39 @@ std::u16string partialName(const fs::path& target)
     return partial.u16string();
 }
 
-// A download goes only to a new file or over a regular one: never through a device or a
-// pipe, and a folder is not replaced. `mode` receives the permissions of the file it
-// replaces (none for a new file).
+// Whether the user may write the regular file `target` (`found` its status): not when no one
+// may (read-only, which holds for root as well), nor when its permissions deny this user.
+// Replacing it needs only the folder's permission, so this is asked before.
+bool userMayWrite(const fs::path& target, const struct stat& found)
+{
+    return (found.st_mode & 0222) != 0 && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// A download goes only to a new file or over a regular one the user may write: never
+// through a device or a pipe, and a folder or a read-only file is not replaced. `mode`
+// receives the permissions of the file it replaces (none for a new file).
 Code checkDownloadTarget(const fs::path& target, std::optional<mode_t>& mode)
 {
     struct stat found {
     };
     if (stat(target.c_str(), &found) != 0)
         return errno == ENOENT ? Success : fileFailure(errno);
-    if (!S_ISREG(found.st_mode))
-        return notARegularFile();
+    if (!S_ISREG(found.st_mode) || !userMayWrite(target, found))
+        return accessDenied();
     mode = found.st_mode & 0777;
     return Success;
 }
 
-// A network failure as the thread's error: file failures are current already.
+// A network failure as the thread's error: file failures are current already. A redirect
+// the client refused is the server's failure, with the client's sentence naming both
+// addresses as its message.
 Code networkFailure(HRESULT hr, bool reading)
 {
     if (hr == E_ABORT)
         return SetNewError(UserCancelled, 0, {});
+    if (hr == E_ACCESSDENIED)
+        return SetNewError(reading ? WebRetrieveFailed : WebSaveFailed, 0,
+                           com::ToUtf16(webdav::LastRefusal()));
     const Code code = TransferErrorToCode(hr, reading);
     return SetNewError(code, 0, {});
 }
@@ -171,7 +186,7 @@ Code openRegularFile(const std::u16string& path, CSFile& file, uint64_t& length)
     if (fstat(probe, &found) != 0)
         code = fileFailure(errno);
     else if (!S_ISREG(found.st_mode))
-        code = notARegularFile();
+        code = accessDenied();
     else
         code = file.Open(u"/proc/self/fd/" + com::ToUtf16(std::to_string(probe)), openForReading);
     close(probe);
@@ -186,6 +201,14 @@ Code openRegularFile(const std::u16string& path, CSFile& file, uint64_t& length)
     return code;
 }
 } // namespace
+
+std::string WebDocumentSegment(const std::u16string& name)
+{
+    // C0 and C1 controls and DEL (a NUL too, which a BSTR may hold).
+    const bool control = std::any_of(name.begin(), name.end(),
+                                     [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+    return control ? std::string() : webdav::EncodeSegment(com::ToUtf8(name));
+}
 
 Code TransferErrorToCode(HRESULT hr, bool reading)
 {

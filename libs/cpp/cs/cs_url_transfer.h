@@ -1,6 +1,7 @@
 // Copies between a local file and a Web folder address (http:// and https:// without query
 // or fragment, through platform/webdav). Results are CS codes, 0 for success; a failure is
-// also the thread's current error. Documents move in blocks, never whole in memory. A
+// also the thread's current error. A redirect that platform/webdav does not follow fails as
+// the server's refusal (14567, 14568) whose error message names both addresses. Documents move in blocks, never whole in memory. A
 // stalled transfer ends as a server failure (platform/webdav's limits).
 #pragma once
 
@@ -24,7 +25,8 @@ using TransferProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // body has arrived, so a failed download leaves the local file as it was; the new file has
 // the permissions of the one it replaces. The local side
 // is checked before the server is asked: a missing folder answers 14532 and a local path
-// naming anything but a regular file (a folder, a device, a pipe) 14534, unsent.
+// naming anything but a regular file (a folder, a device, a pipe) or a file the user may
+// not write (read-only, for root as well) 14534, unsent.
 Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPath,
                        const TransferProgress& progress = {});
 
@@ -35,6 +37,12 @@ Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPat
 // false an existing document is kept and the answer is 14561.
 Code UploadFileToUrl(const std::u16string& localPath, const std::u16string& url, bool replace = true,
                      const TransferProgress& progress = {});
+
+// `name` as the one percent-encoded path segment a document saved into a Web folder takes;
+// empty for a name no upload takes: "", ".", "..", one holding "/" or "\" (which servers may
+// take for a separator however encoded) or a control character (which no server keeps as
+// written). The save dialog and the upload judge names by it alike.
+std::string WebDocumentSegment(const std::u16string& name);
 
 // E_FAIL is the server's refusal: 14567 when reading from it, 14568 when writing to it;
 // any other HRESULT as StorageErrorToCode.

@@ -27,7 +27,8 @@ class CWebFolderCollection
     // a listing the server refuses (E_FAIL), or that stalls or runs too long
     // (platform/webdav's limits), is an empty folder and S_OK; other failures
     // (STG_E_FILENOTFOUND, E_INVALIDARG for an address the client does not speak to,
-    // E_ABORT when `progress` stopped it...) are returned with no children. `progress` is
+    // E_ACCESSDENIED for a redirect it does not follow, E_ABORT when `progress` stopped
+    // it...) are returned with no children. `progress` is
     // asked while a server folder is listed, as cs::DownloadUrlToFile asks it.
     HRESULT EnumerateChildren(const cs::TransferProgress& progress = {});
     void DestroyChildren();

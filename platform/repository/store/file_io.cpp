@@ -132,10 +132,24 @@ void CopyRegularFileInto(const fs::path& source, int target)
     ::close(in);
 }
 
+void RefuseReadOnlyTarget(const fs::path& path)
+{
+    struct stat info {
+    };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throw StoreError(Failure::AccessDenied,
+                         "Cannot write " + path.string() + ": the file is read-only for this user.");
+}
+
 int MakeTemporary(const fs::path& pattern, fs::path& made)
 {
     std::string name = pattern.string() + "XXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        throw StoreError(Failure::AccessDenied, "Cannot create a file in " + pattern.parent_path().string() +
+                                                    ": " + std::strerror(errno) + ".");
     if (fd < 0)
         ioFailure("Cannot create a file in " + pattern.parent_path().string() + ": " + std::strerror(errno) +
                   ".");

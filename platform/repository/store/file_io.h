@@ -26,7 +26,14 @@ void CopyOpenFileInto(int in, int target, const std::filesystem::path& source);
 // Copies the whole of the regular file `source` into the open descriptor.
 void CopyRegularFileInto(const std::filesystem::path& source, int target);
 
-// A new file named `pattern` plus a unique ending, open for writing with owner-only access.
+// Refuses (AccessDenied) a write over `path` when it is a file the user may not write: one
+// with no write permission for anyone (read-only, which holds for root as well) or one whose
+// permissions deny this user. A missing path passes; what is not a regular file is left to
+// the caller.
+void RefuseReadOnlyTarget(const std::filesystem::path& path);
+
+// A new file named `pattern` plus a unique ending, open for writing with owner-only access;
+// a folder the user may not write to is AccessDenied.
 int MakeTemporary(const std::filesystem::path& pattern, std::filesystem::path& made);
 
 // The mode a copy written over `target` is given: the replaced file's own permissions when

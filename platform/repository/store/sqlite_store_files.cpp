@@ -102,6 +102,7 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
     if (::stat(absolute.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
         throw StoreError(Failure::InvalidArgument,
                          "Cannot write " + target.string() + ": it is not a regular file.");
+    RefuseReadOnlyTarget(absolute);
     const unsigned mode = ModeForReplacing(absolute);
     fs::path partial;
     const int fd = MakePartialCopy(absolute, partial);

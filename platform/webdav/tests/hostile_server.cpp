@@ -74,6 +74,13 @@ void HostileServer::SetListing(std::string body)
     listing_ = std::move(listing);
 }
 
+void HostileServer::SetRedirect(std::string location)
+{
+    auto redirect = std::make_shared<const std::string>(std::move(location));
+    std::lock_guard lock(guard_);
+    redirect_ = std::move(redirect);
+}
+
 void HostileServer::acceptLoop()
 {
     while (!stopping_) {
@@ -176,6 +183,14 @@ void HostileServer::serve(int client)
         }
         if (send(client, status + "Content-Length: " + std::to_string(body->size()) + "\r\n\r\n"))
             send(client, *body);
+    } else if (path.starts_with("/redirect/")) {
+        std::shared_ptr<const std::string> location;
+        {
+            std::lock_guard lock(guard_);
+            location = redirect_;
+        }
+        send(client, "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + *location +
+                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     } else {
         send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }

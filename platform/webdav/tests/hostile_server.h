@@ -7,6 +7,7 @@
 //   /huge-length/...   announces a length past 2^64
 //   /endless/...       a 207 listing that never ends, 2 KB every 50 ms
 //   /listing/...       a 207 with the body given to SetListing
+//   /redirect/...      307 to the address given to SetRedirect (the same method again)
 // Each connection is served on a thread of its own, so cases may run side by side; a
 // connection ends when its client goes or the server is destroyed.
 #pragma once
@@ -32,6 +33,7 @@ class HostileServer
     // "http://127.0.0.1:<port>" followed by `path`.
     std::string Url(const std::string& path) const;
     void SetListing(std::string body);
+    void SetRedirect(std::string location);
     // How many requests arrived so far.
     int Requests() const { return requests_; }
 
@@ -48,6 +50,7 @@ class HostileServer
     std::atomic<int> requests_{0};
     std::mutex guard_;
     std::shared_ptr<const std::string> listing_ = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> redirect_ = std::make_shared<const std::string>();
     std::vector<std::thread> connections_;
     std::thread acceptor_;
 };

@@ -4,6 +4,7 @@
 #include "hostile_server.h"
 
 #include "webdav/listing.h"
+#include "webdav/redirects.h"
 #include "webdav/webdav.h"
 
 #include "com/data_transfer.h"
@@ -522,5 +523,162 @@ TEST_F(webdavHostile, EveryRequestEndsWithinTheLimits)
         results.push_back(std::async(std::launch::async, c.call));
     for (size_t i = 0; i < results.size(); ++i)
         EXPECT_EQ(results[i].get(), cases[i].expected) << cases[i].what;
+}
+
+TEST(webdavRedirects, AddressesAreTakenForWhereTheyReach)
+{
+    using webdav::Reach;
+    const struct {
+        const char* address;
+        Reach reach;
+    } cases[] = {
+        {"127.0.0.1", Reach::ThisMachine},
+        {"127.255.3.4", Reach::ThisMachine},
+        {"0.0.0.0", Reach::ThisMachine},
+        {"::1", Reach::ThisMachine},
+        {"::", Reach::ThisMachine},
+        {"::ffff:127.0.0.1", Reach::ThisMachine},
+        {"169.254.169.254", Reach::Link},
+        {"fe80::1", Reach::Link},
+        {"febf::1", Reach::Link},
+        {"10.1.2.3", Reach::PrivateNetwork},
+        {"172.16.0.1", Reach::PrivateNetwork},
+        {"172.31.255.255", Reach::PrivateNetwork},
+        {"192.168.1.1", Reach::PrivateNetwork},
+        {"100.64.0.1", Reach::PrivateNetwork},
+        {"fd00::1", Reach::PrivateNetwork},
+        {"224.0.0.1", Reach::PrivateNetwork},
+        {"255.255.255.255", Reach::PrivateNetwork},
+        {"::ffff:10.0.0.1", Reach::PrivateNetwork},
+        {"172.32.0.1", Reach::Internet},
+        {"172.15.255.255", Reach::Internet},
+        {"100.128.0.1", Reach::Internet},
+        {"93.184.216.34", Reach::Internet},
+        {"2001:db8::1", Reach::Internet},
+        {"fec0::1", Reach::Internet},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webdav::ReachOfAddress(c.address), c.reach) << c.address;
+}
+
+TEST(webdavRedirects, TheRuleFollowsOnlyWhereTheFirstAddressCouldHaveGone)
+{
+    using webdav::Reach;
+    const auto at = [](const char* text) { return *webdav::detail::ParseAddress(text); };
+    const struct {
+        const char* what;
+        const char* origin;
+        Reach originReach;
+        bool basicInClear;
+        const char* target;
+        Reach targetReach;
+        bool followed;
+    } cases[] = {
+        {"same host, same reach", "http://dav.example/a", Reach::Internet, false, "http://dav.example/b",
+         Reach::Internet, true},
+        {"same host, another port and into TLS", "http://nas.lan/a", Reach::PrivateNetwork, false,
+         "https://nas.lan:8443/a", Reach::PrivateNetwork, true},
+        {"same name resolving nearer", "http://dav.example/a", Reach::Internet, false,
+         "http://dav.example:81/", Reach::ThisMachine, false},
+        {"another host on the Internet", "http://dav.example/a", Reach::Internet, false,
+         "http://mirror.example/a", Reach::Internet, true},
+        {"another host into this machine", "http://dav.example/a", Reach::Internet, false,
+         "http://127.0.0.1:8080/a", Reach::ThisMachine, false},
+        {"another host on the link", "http://dav.example/a", Reach::Internet, false,
+         "http://169.254.169.254/", Reach::Link, false},
+        {"from a private host to another", "http://nas.lan/a", Reach::PrivateNetwork, false,
+         "http://printer.lan/a", Reach::PrivateNetwork, false},
+        {"from this machine to another private host", "http://localhost/a", Reach::ThisMachine, true,
+         "https://nas.lan/a", Reach::PrivateNetwork, false},
+        {"out of TLS on the same host", "https://dav.example/a", Reach::Internet, false,
+         "http://dav.example/a", Reach::Internet, false},
+        {"a password offered in clear sent on to the Internet", "http://localhost/a", Reach::ThisMachine,
+         true, "http://dav.example/a", Reach::Internet, false},
+        {"the same, into TLS", "http://localhost/a", Reach::ThisMachine, true, "https://dav.example/a",
+         Reach::Internet, true},
+    };
+    for (const auto& c : cases) {
+        const webdav::detail::Address origin = at(c.origin), target = at(c.target);
+        const std::string refusal =
+            webdav::detail::RedirectRefusal(origin, c.originReach, c.basicInClear, target, c.targetReach);
+        EXPECT_EQ(refusal.empty(), c.followed) << c.what << ": " << refusal;
+        if (!c.followed) {
+            EXPECT_NE(refusal.find(webdav::detail::Shown(origin)), std::string::npos) << c.what;
+            EXPECT_NE(refusal.find(webdav::detail::Shown(target)), std::string::npos) << c.what;
+        }
+    }
+}
+
+// A server standing for a host elsewhere (the hostile server, whose port the classifier puts
+// where each case says) redirects every kind of request into the real server on this
+// machine's loopback, which stands for a service there or, as the case says, for another
+// host on the Internet.
+TEST_F(webdavClient, ARedirectIsFollowedOnlyWhereTheUsersAddressCouldHaveGone)
+{
+    using webdav::Reach;
+    webdav_test::HostileServer origin;
+    ASSERT_TRUE(origin.Running());
+    const auto portOf = [](const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); };
+    const int originPort = portOf(origin.Url("")), targetPort = portOf(server_->Url(""));
+    WriteFile(server_->File("/rw/doc.txt"), "the loopback service's document");
+    const struct {
+        const char* what;
+        Reach originReach;
+        const char* targetHost; // "127.0.0.1" is the origin's own name
+        Reach targetReach;
+        bool followed;
+    } cases[] = {
+        {"from the Internet into this machine", Reach::Internet, "localhost", Reach::ThisMachine, false},
+        {"from the Internet into a private network", Reach::Internet, "localhost", Reach::PrivateNetwork,
+         false},
+        {"from a private host to another", Reach::PrivateNetwork, "localhost", Reach::PrivateNetwork, false},
+        {"by the origin's own name, now into this machine", Reach::Internet, "127.0.0.1", Reach::ThisMachine,
+         false},
+        {"to another host on the Internet", Reach::Internet, "localhost", Reach::Internet, true},
+        {"by the origin's own name, no nearer", Reach::PrivateNetwork, "127.0.0.1", Reach::PrivateNetwork,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        webdav::SetReachClassifier([&](const std::string& numeric, int port) {
+            return port == originPort   ? c.originReach
+                   : port == targetPort ? c.targetReach
+                                        : webdav::ReachOfAddress(numeric);
+        });
+        const std::string target = "http://" + std::string(c.targetHost) + ":" + std::to_string(targetPort);
+        const auto expectOutcome = [&](HRESULT hr, const std::string& asked, const std::string& sentTo) {
+            if (c.followed) {
+                EXPECT_EQ(hr, S_OK) << asked;
+                EXPECT_EQ(webdav::LastRefusal(), "");
+                return;
+            }
+            EXPECT_EQ(hr, E_ACCESSDENIED) << asked;
+            const std::string refusal = webdav::LastRefusal();
+            EXPECT_NE(refusal.find(asked), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find(sentTo), std::string::npos) << refusal;
+        };
+
+        origin.SetRedirect(target + "/rw/doc.txt");
+        std::string body;
+        HRESULT hr = webdav::Get(origin.Url("/redirect/doc.txt"), [&](const char* data, size_t size) {
+            body.append(data, size);
+            return true;
+        });
+        expectOutcome(hr, origin.Url("/redirect/doc.txt"), target + "/rw/doc.txt");
+        EXPECT_EQ(body, c.followed ? "the loopback service's document" : "");
+
+        fs::remove(server_->File("/rw/redirected.rpt"));
+        origin.SetRedirect(target + "/rw/redirected.rpt");
+        TextSource source(std::string(20000, 'r'));
+        hr = webdav::Put(origin.Url("/redirect/redirected.rpt"), source, 20000, false);
+        expectOutcome(hr, origin.Url("/redirect/redirected.rpt"), target + "/rw/redirected.rpt");
+        EXPECT_EQ(fs::exists(server_->File("/rw/redirected.rpt")), c.followed);
+
+        origin.SetRedirect(target + "/rw/");
+        std::vector<webdav::Entry> entries;
+        hr = webdav::List(origin.Url("/redirect/folder/"), entries);
+        expectOutcome(hr, origin.Url("/redirect/folder/"), target + "/rw/");
+    }
+    webdav::SetReachClassifier({});
 }
 } // namespace

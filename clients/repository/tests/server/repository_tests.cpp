@@ -360,6 +360,53 @@ TEST_F(repositoryServer, TheToolReadsAReadOnlyRepository)
     fs::permissions(repo_ / "repository.sqlite", fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A get or a copy over a file the user may not write (read-only, which holds for root too)
+// is refused as access denied and leaves it as it was; one over a writable file replaces it.
+TEST_F(repositoryServer, AGetOrACopyNeverReplacesAReadOnlyFile)
+{
+    const fs::path source = fs::path(folder_) / "source.rpt";
+    std::ofstream(source) << "stored";
+    ASSERT_EQ(repotool("put Sales " + source.string() + " Reports/doc.rpt"), 0);
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
+    CComPtr<IInfoObject> doc = named(storeOf(session), u"doc.rpt");
+    ASSERT_TRUE(doc);
+    CComPtr<IInfoObjectFiles> files;
+    doc->GetFiles(&files);
+    CComPtr<IInfoObjectFile> file;
+    ASSERT_EQ(files->Item(CComVariant(LONG(1)), &file), S_OK);
+    const fs::path target = fs::path(folder_) / "kept.rpt";
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool replaced;
+    } cases[] = {
+        {"read-only for all", 0444, false},
+        {"read-only for its owner", 0400, false},
+        {"writable by its owner", 0644, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool byTool : {true, false}) {
+            fs::remove(target);
+            std::ofstream(target) << "the user's own";
+            ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+            if (byTool) {
+                EXPECT_EQ(repotool("get Sales Reports/doc.rpt " + target.string()), c.replaced ? 0 : 1);
+            } else {
+                EXPECT_EQ(file->CopyTo(CComVariant(com::ToUtf16(target.string()))),
+                          c.replaced ? S_OK : E_ACCESSDENIED);
+                if (!c.replaced)
+                    EXPECT_NE(errorText().find(u"read-only"), std::u16string::npos);
+            }
+            EXPECT_EQ(readFile(target), c.replaced ? "stored" : "the user's own");
+            for (const auto& entry : fs::directory_iterator(folder_))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".kept.rpt."))
+                    << "a partial copy is left: " << entry.path();
+        }
+    }
+}
+
 // Two stored documents of equal size whose files were swapped: neither the tool nor a COM
 // client gets the other's bytes, and check names both. A folder made through COM with a file
 // is refused, as is a put onto a folder's name.
@@ -473,4 +520,28 @@ TEST_F(repositoryServer, UsersAndGroupsOfTheHostShareRepositories)
     }
     run = asNobody("ls " + (fs::path(folder_) / "none").string());
     EXPECT_NE(run.second.find("There is no repository"), std::string::npos) << run.second;
+
+    // In the second user's own folder, a get over a file that user may not write is refused
+    // and keeps it; over one of theirs they may write, it replaces it.
+    const struct {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        bool replaced;
+    } targets[] = {
+        {"their own file, read-only", nobody->pw_uid, 0444, false},
+        {"root's file they may only read", 0, 0644, false},
+        {"their own file, writable", nobody->pw_uid, 0644, true},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.what);
+        const fs::path target = own / "target.rpt";
+        fs::remove(target);
+        std::ofstream(target) << "kept";
+        ASSERT_EQ(chown(target.c_str(), t.owner, nobody->pw_gid), 0);
+        ASSERT_EQ(chmod(target.c_str(), t.mode), 0);
+        run = asNobody("get " + theirs.string() + " ByRoot " + target.string());
+        EXPECT_EQ(run.first, t.replaced ? 0 : 1) << run.second;
+        EXPECT_EQ(readFile(target), t.replaced ? "shared bytes" : "kept");
+    }
 }

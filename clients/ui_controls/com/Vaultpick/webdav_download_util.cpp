@@ -1,5 +1,6 @@
 #include "webdav_download_util.h"
 
+#include "cs_error.h"
 #include "cs_url_transfer.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -17,6 +18,20 @@ constexpr UINT IDS_NOT_A_URL = 516;
 constexpr HRESULT E_NOT_A_URL = HRESULT(0x80040204);
 constexpr char16_t progId[] = u"QuarzelReports10.WebDavDownloadUtil.1";
 
+// Error information of this class with `description`.
+void setError(BSTR description)
+{
+    CComPtr<ICreateErrorInfo> created;
+    if (SUCCEEDED(CreateErrorInfo(&created))) {
+        created->SetDescription(description);
+        created->SetSource(const_cast<OLECHAR*>(progId));
+        created->SetGUID(GUID_NULL);
+        CComPtr<IErrorInfo> info;
+        if (SUCCEEDED(created->QueryInterface(IErrorInfo::iid, info.out())))
+            SetErrorInfo(0, info);
+    }
+}
+
 // The address an object argument holds; none (with the error set) for any other value.
 bool addressOf(const VARIANT& object, std::u16string& address)
 {
@@ -25,17 +40,9 @@ bool addressOf(const VARIANT& object, std::u16string& address)
         if (webdav::IsSupportedAddress(com::ToUtf8(address)))
             return true;
     }
-    CComPtr<ICreateErrorInfo> created;
-    if (SUCCEEDED(CreateErrorInfo(&created))) {
-        CComBSTR description;
-        description.Attach(LoadResourceMessage(1024, IDS_NOT_A_URL));
-        created->SetDescription(description);
-        created->SetSource(const_cast<OLECHAR*>(progId));
-        created->SetGUID(GUID_NULL);
-        CComPtr<IErrorInfo> info;
-        if (SUCCEEDED(created->QueryInterface(IErrorInfo::iid, info.out())))
-            SetErrorInfo(0, info);
-    }
+    CComBSTR description;
+    description.Attach(LoadResourceMessage(1024, IDS_NOT_A_URL));
+    setError(description);
     return false;
 }
 
@@ -44,12 +51,18 @@ std::u16string text(BSTR value)
     return value ? std::u16string(value, SysStringLen(value)) : std::u16string();
 }
 
-// C0 and C1 controls and DEL (a NUL too, which a BSTR may hold): no server keeps such a
-// name as written.
-bool hasControlCharacter(const std::u16string& name)
+HRESULT TransferCodeToHResult(cs::Code code);
+
+// The HRESULT of a transfer; a failure that says more than its code (a redirect the client
+// refused, naming both addresses) gives that as error information.
+HRESULT transferResult(cs::Code code)
 {
-    return std::any_of(name.begin(), name.end(),
-                       [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+    const HRESULT hr = TransferCodeToHResult(code);
+    if (const CSErrorRef error = cs::GetThreadError(); FAILED(hr) && error && !error->message.empty()) {
+        CComBSTR description(error->message);
+        setError(description);
+    }
+    return hr;
 }
 
 // The storage HRESULT of a transfer's CS code.
@@ -96,7 +109,7 @@ HRESULT CSDAVUtil::DownloadFile(VARIANT vObjFile, BSTR localFilename)
     std::u16string address;
     if (!addressOf(vObjFile, address))
         return E_NOT_A_URL;
-    return TransferCodeToHResult(cs::DownloadUrlToFile(address, text(localFilename), progress_));
+    return transferResult(cs::DownloadUrlToFile(address, text(localFilename), progress_));
 }
 
 HRESULT CSDAVUtil::UploadFile(BSTR FileName, VARIANT vObj)
@@ -105,7 +118,7 @@ HRESULT CSDAVUtil::UploadFile(BSTR FileName, VARIANT vObj)
     std::u16string address;
     if (!addressOf(vObj, address))
         return E_NOT_A_URL;
-    return TransferCodeToHResult(cs::UploadFileToUrl(text(FileName), address, true, progress_));
+    return transferResult(cs::UploadFileToUrl(text(FileName), address, true, progress_));
 }
 
 HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
@@ -119,10 +132,9 @@ HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory
         return E_NOT_A_URL;
     if (!pvObjFile)
         return E_POINTER;
-    // The name is one segment of the address: it reaches no other folder.
-    const std::u16string name = text(fileDisplayName) + text(extension);
-    const std::string segment =
-        hasControlCharacter(name) ? std::string() : webdav::EncodeSegment(com::ToUtf8(name));
+    // The name is one segment of the address: it reaches no other folder. The save dialog
+    // takes the same names.
+    const std::string segment = cs::WebDocumentSegment(text(fileDisplayName) + text(extension));
     if (segment.empty())
         return E_INVALIDARG;
     // A folder written with a closing backslash, as Windows clients do, ends in "/" here.
@@ -135,7 +147,7 @@ HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory
     const cs::Code code =
         cs::UploadFileToUrl(text(localFilename), target, vbOverwriteIfExists != VARIANT_FALSE, progress_);
     if (code != cs::Success)
-        return TransferCodeToHResult(code);
+        return transferResult(code);
     if (const HRESULT cleared = VariantClear(pvObjFile); FAILED(cleared))
         return cleared;
     pvObjFile->bstrVal = SysAllocStringLen(target.data(), UINT(target.size()));

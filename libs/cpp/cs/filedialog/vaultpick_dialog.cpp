@@ -2,6 +2,7 @@
 
 #include "cs_system.h"
 #include "cs_text.h"
+#include "cs_url_transfer.h"
 #include "desktop_places.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
@@ -16,7 +17,6 @@
 
 #include "forms/dialogs.h"
 #include "uilib/control_id.h"
-#include "webdav/webdav.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -53,6 +53,7 @@ constexpr UINT kOpenTitle = 4425;
 constexpr UINT kSaveAsTitle = 4426;
 constexpr UINT kFileNotFound = 4427;
 constexpr UINT kPathNotFound = 4428;
+constexpr UINT kNoWebDocumentName = 4429;
 constexpr UINT kReplaceQuestion = 4097;
 constexpr UINT kReadOnlyText = 1040;
 
@@ -703,6 +704,7 @@ void CSVaultpick::OpenWebFolders()
             dialog_->accept();
         };
         list->fileSelected = [this](const WebListFolder::Item& item) { ChooseListedItem(item); };
+        list->refused = [this](const QString& why) { MessageBox(why); };
         // Up is offered below the root only; a name chosen in the folder left is no choice.
         list->folderShown = [this] {
             listedChoice_.clear();
@@ -750,6 +752,11 @@ void CSVaultpick::OnViewModeChanged()
         // In the Web Folders view up is offered below the root only.
         if (QWidget* up = uilib::FindControl(dialog_, kUpOneLevel))
             up->setEnabled(shown == webView_.get() && !shown->List()->AtRoot());
+    } else if (dialog_->isVisible()) {
+        // The dialog's own list shown again (its folder perhaps listed while a view stood in
+        // its place): the dialog widens for its columns as when it opens on it, once the
+        // layout gave the list its room.
+        QTimer::singleShot(0, dialog_, [this] { FitColumns(); });
     }
 }
 
@@ -778,9 +785,14 @@ bool CSVaultpick::OnOK()
         return false;
     // A name chosen from the list is that entry, whatever it looks like ("~notes", "a\b",
     // no extension): only a name typed is read as a path.
-    if (!listedChoice_.isEmpty() && FileNameText() == listedChoice_)
+    // A document is saved only under a name the upload takes.
+    if (HoldsListedChoice())
         if (const WebListFolder::Item* item = webView_->List()->ItemNamed(listedChoice_);
             item && !item->folder) {
+            if (!open_ && cs::WebDocumentSegment(listedChoice_.toStdU16String()).empty()) {
+                MessageBox(Inserted(kNoWebDocumentName, listedChoice_));
+                return true;
+            }
             webView_->accepted = true;
             dialog_->reject();
             return true;
@@ -822,6 +834,10 @@ bool CSVaultpick::OnOK()
             name += u'.' + defaultExtension_;
         if (open_ && !webView_->Exists(name)) {
             MessageBox(Inserted(kFileNotFound, name));
+            return true;
+        }
+        if (!open_ && cs::WebDocumentSegment(name.toStdU16String()).empty()) {
+            MessageBox(Inserted(kNoWebDocumentName, name));
             return true;
         }
         SetFileNameText(name);
@@ -904,6 +920,13 @@ void CSVaultpick::ChooseListedItem(const WebListFolder::Item& item)
 {
     SetFileNameText(item.name);
     listedChoice_ = item.name;
+    // The box may not show the name as it is (a line break shows as a blank).
+    listedText_ = FileNameText();
+}
+
+bool CSVaultpick::HoldsListedChoice() const
+{
+    return !listedChoice_.isEmpty() && FileNameText() == listedText_;
 }
 
 QString CSVaultpick::CurrentPath() const
@@ -926,10 +949,11 @@ QString CSVaultpick::GetPathName() const
     if (viewMode_ == WebFoldersView && webView_) {
         // A listed document by the server's own address; another name (a document to be
         // saved) as one segment in the current folder.
-        const QString name = FileNameText();
+        const QString name = HoldsListedChoice() ? listedChoice_ : FileNameText();
         if (const WebListFolder::Item* item = webView_->List()->ItemNamed(name); item && !item->folder)
             return item->address;
-        return webView_->CurrentAddress() + QString::fromStdString(webdav::EncodeSegment(name.toStdString()));
+        return webView_->CurrentAddress() +
+               QString::fromStdString(cs::WebDocumentSegment(name.toStdU16String()));
     }
     if (!dialog_)
         return initialFileName_;
@@ -939,6 +963,9 @@ QString CSVaultpick::GetPathName() const
 
 QString CSVaultpick::GetFileName() const
 {
+    // A name chosen from the Web list is the listed name, as it is.
+    if (viewMode_ == WebFoldersView && HoldsListedChoice())
+        return listedChoice_;
     if (viewMode_ != ShellView)
         return FileNameText();
     if (!dialog_)

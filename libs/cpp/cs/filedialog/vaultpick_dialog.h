@@ -159,6 +159,8 @@ class CSVaultpick
     void SetFileNameText(const QString& text);
     // A Web item chosen in the list: its name in the box, taken as that item at OK.
     void ChooseListedItem(const WebListFolder::Item& item);
+    // Whether the box still holds the Web item chosen in the list (nothing typed since).
+    bool HoldsListedChoice() const;
     void ShowPane(bool shown);
 
     bool open_;
@@ -188,6 +190,7 @@ class CSVaultpick
     bool checkMoved_ = false;
     QSize fittedSize_;     // the size the columns last widened the dialog to
     QString listedChoice_; // the Web item's name the box holds as chosen from the list
+    QString listedText_;   // the box's text for it
 
     bool checkVisible_ = false;
     bool checkChecked_ = false;

@@ -90,7 +90,8 @@ class DavFolder : public WebListFolder
     HRESULT Enumerate() override
     {
         std::vector<Item> items;
-        const HRESULT hr = MakeReadJob()({}, items);
+        QString why;
+        const HRESULT hr = MakeReadJob()({}, items, why);
         if (SUCCEEDED(hr))
             TakeItems(std::move(items));
         return hr;
@@ -98,9 +99,11 @@ class DavFolder : public WebListFolder
     ReadJob MakeReadJob() const override
     {
         return [address = address_.toStdString()](const std::function<bool(uint64_t, uint64_t)>& progress,
-                                                  std::vector<Item>& items) -> HRESULT {
+                                                  std::vector<Item>& items, QString& why) -> HRESULT {
             std::vector<webdav::Entry> entries;
             const HRESULT hr = webdav::List(address, entries, progress);
+            if (hr == E_ACCESSDENIED)
+                why = QString::fromStdString(webdav::LastRefusal());
             // As the Web Folders tree has it: a listing the server refuses is an empty folder.
             if (hr == E_FAIL)
                 return S_OK;
@@ -292,12 +295,14 @@ bool CWebFolderListCtrl::Open(WebListFolder* folder, std::function<void()> then)
     CancelRead();
     if (WebListFolder::ReadJob job = folder->MakeReadJob()) {
         auto items = std::make_shared<std::vector<WebListFolder::Item>>();
-        read_ =
-            BackgroundRead::Start([job = std::move(job), items](const BackgroundRead::Progress& progress) {
-                return job(progress, *items);
+        auto why = std::make_shared<QString>();
+        read_ = BackgroundRead::Start(
+            [job = std::move(job), items, why](const BackgroundRead::Progress& progress) {
+                return job(progress, *items, *why);
             });
         readFolder_ = folder;
         readItems_ = std::move(items);
+        readWhy_ = std::move(why);
         readThen_ = std::move(then);
         progressText_->setText(folder->Address());
         progressBar_->setRange(0, 0);
@@ -350,14 +355,18 @@ void CWebFolderListCtrl::PollRead()
     BackgroundRead::JoinFinished();
     WebListFolder* folder = readFolder_;
     auto items = std::move(readItems_);
+    auto why = std::move(readWhy_);
     auto then = std::move(readThen_);
     read_.reset();
     readFolder_ = nullptr;
     readPoll_->stop();
     progressRow_->hide();
     // A folder that cannot be read keeps the current one.
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        if (hr != E_ABORT && why && !why->isEmpty() && refused)
+            refused(*why);
         return;
+    }
     folder->TakeItems(std::move(*items));
     Show(folder);
     if (then)
@@ -372,6 +381,7 @@ void CWebFolderListCtrl::CancelRead()
     read_.reset();
     readFolder_ = nullptr;
     readItems_.reset();
+    readWhy_.reset();
     readThen_ = {};
     readPoll_->stop();
     progressRow_->hide();

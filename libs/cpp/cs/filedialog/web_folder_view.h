@@ -38,9 +38,10 @@ class WebListFolder
         QIcon icon;
     };
     // A read of the items on a thread of its own: it touches nothing of the folder, asks
-    // `progress` as it goes (false: stop with E_ABORT) and fills `items`.
+    // `progress` as it goes (false: stop with E_ABORT) and fills `items`; a refusal that
+    // tells the user why (a redirect the client does not follow) sets `why`.
     using ReadJob = std::function<HRESULT(const std::function<bool(uint64_t, uint64_t)>& progress,
-                                          std::vector<Item>& items)>;
+                                          std::vector<Item>& items, QString& why)>;
 
     virtual ~WebListFolder() = default;
     // Reads the items afresh; a failure keeps the previous ones.
@@ -109,6 +110,8 @@ class CWebFolderListCtrl : public QTreeWidget
     std::function<void(const WebListFolder::Item&, size_t index)> activated;
     std::function<void(const WebListFolder::Item&)> fileSelected;
     std::function<void()> folderShown;
+    // Told why a folder was not read, when its read says (the current folder stays).
+    std::function<void(const QString& why)> refused;
 
     QWidget* ProgressRow() const { return progressRow_; }
 
@@ -137,6 +140,7 @@ class CWebFolderListCtrl : public QTreeWidget
     std::shared_ptr<BackgroundRead> read_;
     WebListFolder* readFolder_ = nullptr;
     std::shared_ptr<std::vector<WebListFolder::Item>> readItems_;
+    std::shared_ptr<QString> readWhy_;
     std::function<void()> readThen_;
     QTimer* readPoll_;
     QWidget* progressRow_;

@@ -741,6 +741,32 @@ TEST_F(vaultpickWebFolders, EveryFirstPageOpensWithinTheScreenWithColumnsFitting
     }
 }
 
+// Opened on Web Folders and switched to My Documents, the dialog takes the width it opens
+// with on My Documents, where every column of its own list reads whole.
+TEST_F(vaultpickWebFolders, SwitchedToMyDocumentsTheDialogTakesTheWidthItOpensWithThere)
+{
+    int widths[2] = {0, 0};
+    for (const LONG first : {LONG(0x80000), LONG(0x200000)}) {
+        SCOPED_TRACE(first);
+        WhenShown([&](QFileDialog* dialog) {
+            if (first == 0x200000) {
+                EXPECT_TRUE(Button(dialog, kWebFolders)->isChecked());
+                Click(dialog, kMyDocuments);
+            }
+            // The folder is listed (off the window's thread) before the dialog is measured.
+            for (int i = 0; i < 100; ++i) {
+                Settle();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            widths[first == 0x200000] = dialog->width();
+        });
+        CComBSTR path;
+        EXPECT_EQ(open(first, 0x3E0000, path), S_FALSE);
+    }
+    EXPECT_GT(widths[0], 0);
+    EXPECT_EQ(widths[1], widths[0]);
+}
+
 // Pictures of the dialog with a client page hosted, in English and in Italian, for a person
 // to look at. Only when TESMOCAD_SCREENSHOTS names a folder (under a real display, e.g.
 // xvfb-run with QT_QPA_PLATFORM=xcb).

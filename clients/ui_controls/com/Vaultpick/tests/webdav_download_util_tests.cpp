@@ -1,6 +1,7 @@
 // WebDavDownloadUtil created by its ProgID and driven against a WebDAV server the test
 // starts (lighttpd, see platform/webdav/tests/dav_server.h).
 #include "dav_server.h"
+#include "hostile_server.h"
 #include "module_copy.h"
 
 #include "../download_util.h"
@@ -136,6 +137,35 @@ TEST_F(webdavDownloadUtil, FailuresAnswerStorageCodesWithoutErrorInformation)
     EXPECT_FALSE(fs::exists(server_->File("/ro/work.txt")));
     EXPECT_EQ(ReadFile(local_ / "work.txt"), "the user's work") << "a failed download leaves the local file";
     EXPECT_EQ(std::distance(fs::directory_iterator(local_), fs::directory_iterator()), 1);
+}
+
+// A redirect the client does not follow (here from this machine into another host of a
+// private network, which is never connected) fails as the server's refusal, with error
+// information naming both addresses; the local file stays as it was.
+TEST_F(webdavDownloadUtil, ARefusedRedirectSaysWhereTheServerSentTheRequest)
+{
+    webdav_test::HostileServer origin;
+    ASSERT_TRUE(origin.Running());
+    origin.SetRedirect("http://10.255.255.1/reports/doc.rpt");
+    WriteFile(local_ / "work.txt", "the user's work");
+    const std::string asked = origin.Url("/redirect/doc.rpt");
+    const struct {
+        const char* what;
+        std::function<HRESULT()> call;
+    } cases[] = {
+        {"download", [&] { return download(asked, local_ / "work.txt"); }},
+        {"upload", [&] { return upload(local_ / "work.txt", asked); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(), E_FAIL) << c.what;
+        const auto info = errorInfo();
+        ASSERT_TRUE(info.has_value()) << c.what;
+        const std::string description = com::ToUtf8(info->first);
+        EXPECT_NE(description.find(asked), std::string::npos) << description;
+        EXPECT_NE(description.find("http://10.255.255.1:80/reports/doc.rpt"), std::string::npos)
+            << description;
+    }
+    EXPECT_EQ(ReadFile(local_ / "work.txt"), "the user's work");
 }
 
 TEST_F(webdavDownloadUtil, ObjectsThatAreNoAddressesAreRefusedWithString516)

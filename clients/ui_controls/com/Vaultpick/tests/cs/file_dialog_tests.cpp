@@ -2,6 +2,7 @@
 // (user folders, recent files, bookmarks) with reports written by the test: the places bar,
 // the properties and preview pane, the check box and the Web Folders view.
 #include "cs_fixture.h"
+#include "cs_url_transfer.h"
 
 #include "filedialog/dialog_ids.h"
 #include "filedialog/places_bar.h"
@@ -14,6 +15,7 @@
 #include "docsummary/wmf.h"
 
 #include "dav_server.h"
+#include "hostile_server.h"
 #include "stalling_server.h"
 
 #include "framework/application.h"
@@ -21,6 +23,7 @@
 
 #include "forms/testing.h"
 #include "uilib/control_id.h"
+#include "webdav/webdav.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -710,30 +713,39 @@ TEST_F(csWebFoldersDialog, ViewBrowsesAndAcceptsAnAddress)
 TEST_F(csWebFoldersDialog, ChosenDocumentIsNamedByItsServerAddress)
 {
     fs::create_directories(server_->File("/rw/odd"));
-    for (const char* name : {"a#b.rpt", "50%41.rpt", "50A.rpt", "x y.rpt", "~notes.rpt", "a\\b.rpt"})
+    for (const char* name :
+         {"a#b.rpt", "50%41.rpt", "50A.rpt", "x y.rpt", "~notes.rpt", "a\\b.rpt", "a\nb.rpt", "a b.rpt"})
         std::ofstream(server_->File(std::string("/rw/odd/") + name)) << name;
     file(".config/gtk-3.0/bookmarks", "dav" + server_->Url("/rw/odd/").substr(4) + " Odd\n");
-    // A name chosen from the list is the listed document, whatever it looks like (a home
-    // path, a Windows path); a name typed is a name in the folder.
+    // A name chosen from the list is the listed document, and its name the listed name,
+    // whatever it looks like (a home path, a Windows path, a line break the name box shows as
+    // a blank); a name typed is a name in the folder. A document is saved only under a name
+    // the upload takes: the dialog refuses the others, with a message.
     enum How { DoubleClicked, SelectedAndOk, Typed };
     struct Case {
         bool open;
         How how;
         const char* name;
-        const char* address;
+        const char* address; // none when the dialog refuses the name
+        const char* fileName;
     };
     const Case cases[] = {
-        {true, DoubleClicked, "a#b.rpt", "/rw/odd/a%23b.rpt"},
-        {true, DoubleClicked, "50%41.rpt", "/rw/odd/50%2541.rpt"},
-        {true, DoubleClicked, "50A.rpt", "/rw/odd/50A.rpt"},
-        {true, DoubleClicked, "x y.rpt", "/rw/odd/x%20y.rpt"},
-        {true, DoubleClicked, "~notes.rpt", "/rw/odd/~notes.rpt"},
-        {true, SelectedAndOk, "~notes.rpt", "/rw/odd/~notes.rpt"},
-        {false, SelectedAndOk, "~notes.rpt", "/rw/odd/~notes.rpt"},
-        {true, DoubleClicked, "a\\b.rpt", "/rw/odd/a%5Cb.rpt"},
-        {false, SelectedAndOk, "a\\b.rpt", "/rw/odd/a%5Cb.rpt"},
-        {false, Typed, "new#1", "/rw/odd/new%231.rpt"},
-        {false, Typed, "50%41.rpt", "/rw/odd/50%2541.rpt"},
+        {true, DoubleClicked, "a#b.rpt", "/rw/odd/a%23b.rpt", "a#b.rpt"},
+        {true, DoubleClicked, "50%41.rpt", "/rw/odd/50%2541.rpt", "50%41.rpt"},
+        {true, DoubleClicked, "50A.rpt", "/rw/odd/50A.rpt", "50A.rpt"},
+        {true, DoubleClicked, "x y.rpt", "/rw/odd/x%20y.rpt", "x y.rpt"},
+        {true, DoubleClicked, "~notes.rpt", "/rw/odd/~notes.rpt", "~notes.rpt"},
+        {true, SelectedAndOk, "~notes.rpt", "/rw/odd/~notes.rpt", "~notes.rpt"},
+        {false, SelectedAndOk, "~notes.rpt", "/rw/odd/~notes.rpt", "~notes.rpt"},
+        {true, DoubleClicked, "a\\b.rpt", "/rw/odd/a%5Cb.rpt", "a\\b.rpt"},
+        {true, DoubleClicked, "a\nb.rpt", "/rw/odd/a%0Ab.rpt", "a\nb.rpt"},
+        {true, SelectedAndOk, "a\nb.rpt", "/rw/odd/a%0Ab.rpt", "a\nb.rpt"},
+        {true, SelectedAndOk, "a b.rpt", "/rw/odd/a%20b.rpt", "a b.rpt"},
+        {false, SelectedAndOk, "a b.rpt", "/rw/odd/a%20b.rpt", "a b.rpt"},
+        {false, SelectedAndOk, "a\\b.rpt", nullptr, nullptr},
+        {false, SelectedAndOk, "a\nb.rpt", nullptr, nullptr},
+        {false, Typed, "new#1", "/rw/odd/new%231.rpt", "new#1.rpt"},
+        {false, Typed, "50%41.rpt", "/rw/odd/50%2541.rpt", "50%41.rpt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.open ? " opened" : " saved") + " as " + std::to_string(c.how));
@@ -763,12 +775,66 @@ TEST_F(csWebFoldersDialog, ChosenDocumentIsNamedByItsServerAddress)
             }
             list->setCurrentItem(list->topLevelItem(row));
             Button(dialog, kOk)->click();
+            // A name refused leaves the dialog open: the run ends there.
+            dialog->reject();
         });
+        if (!c.address) {
+            EXPECT_EQ(vaultpick.DoModal(), kCancel);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].prompt.toStdString(),
+                      std::string(c.name) +
+                          "\nA document in a Web folder cannot be saved under this name.\nPlease choose "
+                          "another name.");
+            EXPECT_TRUE(cs::WebDocumentSegment(u16(c.name)).empty()) << "the upload takes the name";
+            continue;
+        }
         EXPECT_EQ(vaultpick.DoModal(), kOk);
         EXPECT_EQ(vaultpick.GetViewMode(), CSVaultpick::WebFoldersView);
         EXPECT_EQ(vaultpick.GetPathName(), Url(c.address));
+        EXPECT_EQ(vaultpick.GetFileName().toStdString(), c.fileName);
         EXPECT_TRUE(boxes.Shown().empty());
+        if (!c.open) {
+            // The upload takes the name the dialog gave, into the document the dialog named.
+            const std::string segment = cs::WebDocumentSegment(vaultpick.GetFileName().toStdU16String());
+            EXPECT_EQ(Url("/rw/odd/" + segment), Url(c.address));
+            std::ofstream(folder_ / "saved.rpt") << "saved";
+            EXPECT_EQ(cs::UploadFileToUrl((folder_ / "saved.rpt").u16string(),
+                                          u16(server_->Url("/rw/odd/" + segment))),
+                      cs::Success);
+            EXPECT_EQ(webdav_test::ReadFile(server_->File(std::string("/rw/odd/") + c.fileName)), "saved");
+        }
     }
+}
+
+// A Web folder whose server, standing for a host on the Internet, redirects its listing into
+// a service on this machine is not listed: the dialog says where the server sent it, naming
+// both addresses, and stays where it was.
+TEST_F(csWebFoldersDialog, AFolderRedirectedIntoThisMachineIsRefusedWithAMessage)
+{
+    webdav_test::HostileServer remote;
+    ASSERT_TRUE(remote.Running());
+    const std::string remoteUrl = remote.Url("");
+    const int remotePort = std::stoi(remoteUrl.substr(remoteUrl.rfind(':') + 1));
+    webdav::SetReachClassifier([remotePort](const std::string& numeric, int port) {
+        return port == remotePort ? webdav::Reach::Internet : webdav::ReachOfAddress(numeric);
+    });
+    remote.SetRedirect(server_->Url("/rw/reports/"));
+    file(".config/gtk-3.0/bookmarks", "dav" + remote.Url("/redirect/reports/").substr(4) + " Remote\n");
+    forms::testing::ScriptedMessageBoxes boxes;
+    CSVaultpick vaultpick(true, "rpt", "", 0, kFilters, nullptr, 0x1F);
+    vaultpick.SetInitialFolder(Qs(documents_));
+    Show(vaultpick);
+    vaultpick.Places()->Button(kWebFolders)->click();
+    CWebFolderListCtrl* list = vaultpick.WebView()->List();
+    EXPECT_EQ(Names(list), QStringList({"Remote"}));
+    DoubleClick(list, 0);
+    WaitForRead(list);
+    EXPECT_EQ(Names(list), QStringList({"Remote"})) << "the root stays";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string said = boxes.Shown()[0].prompt.toStdString();
+    EXPECT_NE(said.find(remote.Url("/redirect/reports/")), std::string::npos) << said;
+    EXPECT_NE(said.find(server_->Url("/rw/reports/")), std::string::npos) << said;
+    webdav::SetReachClassifier({});
 }
 
 // A Web folder whose server takes the request and never answers in full is read off the

@@ -9,9 +9,12 @@
 
 #include "webdav/webdav.h"
 
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -287,7 +290,7 @@ TEST_F(csUrlTransfer, ADownloadKeepsThePermissionsOfTheFileItReplaces)
         {"a private file", 0600, 0600},
         {"a file its group reads", 0640, 0640},
         {"a script", 0750, 0750},
-        {"a read-only file", 0400, 0400},
+        {"a file only its owner may write", 0200, 0200},
         {"no file yet", std::nullopt, 0666 & ~mask},
     };
     for (const auto& c : cases) {
@@ -304,6 +307,86 @@ TEST_F(csUrlTransfer, ADownloadKeepsThePermissionsOfTheFileItReplaces)
         };
         ASSERT_EQ(stat(target.c_str(), &found), 0);
         EXPECT_EQ(found.st_mode & 07777, c.after);
+    }
+}
+
+// Runs `work` as the user nobody in a process of its own; its answer, or -1 when the user
+// cannot be taken.
+int asNobody(const std::function<int()>& work)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody)
+        return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(255);
+        _exit(work() & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
+// A download over a file the user may not write is refused as access denied, as one into a
+// folder the user may not write to is, and leaves the file as it was; root is held to a
+// read-only file too. As the user nobody (when the tests run as root) the file's owner and
+// permissions decide.
+TEST_F(csUrlTransfer, ADownloadNeverReplacesAFileTheUserMayNotWrite)
+{
+    WriteFile(server_->File("/rw/doc.txt"), "document");
+    const fs::path target = folder_ / "kept.txt";
+    for (const mode_t mode : {mode_t(0444), mode_t(0400), mode_t(0555)}) {
+        SCOPED_TRACE(mode);
+        fs::remove(target);
+        WriteFile(target, "the user's own");
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        cs::ClearThreadError();
+        EXPECT_EQ(cs::DownloadUrlToFile(url("/rw/doc.txt"), target.u16string()), cs::AccessDenied);
+        EXPECT_EQ(cs::GetThreadError().Code(), cs::AccessDenied);
+        EXPECT_EQ(ReadFile(target), "the user's own");
+        EXPECT_EQ(localNames(), std::vector<std::string>{"kept.txt"});
+    }
+
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody || nobody->pw_uid == 0)
+        GTEST_SKIP() << "the cases of another user need root and the user nobody";
+    const fs::path theirs = folder_ / "nobody";
+    fs::create_directory(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0711), 0);
+    const struct {
+        const char* what;
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        cs::Code code;
+    } cases[] = {
+        {"their own file, read-only", "own-ro.txt", nobody->pw_uid, 0444, cs::AccessDenied},
+        {"root's file they may only read", "roots.txt", 0, 0644, cs::AccessDenied},
+        {"their own file, writable", "own-rw.txt", nobody->pw_uid, 0644, cs::Success},
+        {"in a folder they may not write to", "../kept.txt", 0, 0666, cs::AccessDenied},
+    };
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path local = theirs / c.name;
+        if (c.owner != 0 || c.mode != 0666) {
+            WriteFile(local, "the user's own");
+            ASSERT_EQ(chown(local.c_str(), c.owner, nobody->pw_gid), 0);
+            ASSERT_EQ(chmod(local.c_str(), c.mode), 0);
+        }
+        const std::string before = ReadFile(local);
+        const int code = asNobody([&] {
+            const cs::Code got = cs::DownloadUrlToFile(url("/rw/doc.txt"), local.u16string());
+            return got == cs::Success ? 0 : got == cs::AccessDenied ? 1 : 2;
+        });
+        ASSERT_NE(code, -1) << "the user nobody could not be taken";
+        EXPECT_EQ(code, c.code == cs::Success ? 0 : 1);
+        EXPECT_EQ(ReadFile(local), c.code == cs::Success ? "document" : before);
     }
 }
 
