@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
 
 using forms::ControlKind;

@@ -18,7 +18,6 @@
 #include "plan/dialogs/TestoNumero.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 
 using forms::ControlKind;
 
