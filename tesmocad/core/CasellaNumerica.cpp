@@ -19,6 +19,13 @@ std::optional<double> numeroNeiLimiti(const QString& text, const LimitiCasella& 
         return std::nullopt;
     if (limiti.intero && std::trunc(*numero) != *numero)
         return std::nullopt;
+    if (limiti.decimali >= 0) {
+        const double scala = std::pow(10.0, limiti.decimali);
+        if (std::nearbyint(*numero * scala) / scala != *numero)
+            return std::nullopt;
+    }
+    if (limiti.singolo && decimalOfSingle(static_cast<float>(*numero)) != *numero)
+        return std::nullopt;
     return numero;
 }
 

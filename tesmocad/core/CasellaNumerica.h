@@ -16,11 +16,20 @@ class Control;
 
 // What a box takes. `vuoto` is the value of an empty box when the box may stay empty (a layer
 // without height, a print position left blank); without it an empty box is refused.
+// A box holds no count of characters: any text that names a number within the limits fits,
+// however the user writes it ("-180", "22,5", "1.234,567"), and a stored number shows whole.
 struct LimitiCasella {
     double minimo;
     double massimo;
     bool intero = false; // a count or an item number: a fraction is refused, never rounded
     std::optional<double> vuoto = std::nullopt;
+    // The number is kept in single precision: a text naming a number that no single holds
+    // (more digits than a single keeps) is refused, since another number would be stored.
+    // Every number a single holds reads back from the text that formatUserSingle shows of it.
+    bool singolo = false;
+    // The most decimal places taken (-1: as many as the store holds): a price has no more
+    // places than the bill keeps.
+    int decimali = -1;
 };
 
 // The number in the text, or none when the text does not read within the limits.

@@ -5,7 +5,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -108,11 +110,38 @@ QChar userDecimalSign()
     return lingua == 0 ? QLatin1Char(',') : QLatin1Char('.');
 }
 
-QString formatUserNumber(double value, int significant)
+namespace
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator);
-    return c.toString(value, 'g', significant).replace(QLatin1Char('.'), userDecimalSign());
+
+// The shortest fixed-point text (C form) that reads back as `value` of its own type. No value of
+// either type needs more than 330 characters in fixed form.
+template <typename Number> QString shortestFixed(Number value)
+{
+    if (value == 0)
+        value = 0; // no "-0"
+    char text[400];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return QString::fromLatin1(text, r.ptr - text);
+}
+
+} // namespace
+
+QString formatUserNumber(double value)
+{
+    return shortestFixed(value).replace(QLatin1Char('.'), userDecimalSign());
+}
+
+QString formatUserSingle(float value)
+{
+    return shortestFixed(value).replace(QLatin1Char('.'), userDecimalSign());
+}
+
+double decimalOfSingle(float value)
+{
+    const std::string text = shortestFixed(value).toStdString();
+    double decimal = 0;
+    std::from_chars(text.data(), text.data() + text.size(), decimal);
+    return decimal;
 }
 
 std::optional<double> parseUserNumber(const QString& text)

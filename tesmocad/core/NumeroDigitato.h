@@ -22,6 +22,12 @@ std::optional<double> parseUserNumber(const QString& text);
 QChar userDecimalSign();
 
 // A number as a box shows it for the reader above to take back: the decimal sign of the
-// windows' language, no group separators, at most `significant` digits. "1.125" in an
-// Italian window would read two ways; "1,125" reads one.
-QString formatUserNumber(double value, int significant = 7);
+// windows' language, no group separators, no exponent, and the fewest digits that read back as
+// the same double. "1.125" in an Italian window would read two ways; "1,125" reads one.
+QString formatUserNumber(double value);
+// The same for a number kept in single precision: the fewest digits that read back as the same
+// single ("12,345679" for the single nearest 12.3456789, "0,00001" for the one nearest 1e-5).
+QString formatUserSingle(float value);
+// The decimal number a single names: the value of the text formatUserSingle writes. A price kept
+// as a single is billed as this, not as the single's binary value (12345.67, not 12345.669921875).
+double decimalOfSingle(float value);

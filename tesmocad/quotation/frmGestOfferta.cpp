@@ -70,10 +70,12 @@ std::optional<double> numero(const QString& testo)
 }
 
 // What the edit box takes in the grid's column: a discount in percent (3) or a net price (4),
-// and the message that names it.
+// and the message that names it. Both are kept in SINGLE columns, which hold a price to its
+// tenth up to 100000 (and to the cent up to 131071.99).
 LimitiCasella limitiColonna(int colonna)
 {
-    return colonna == 3 ? LimitiCasella{0, 100} : LimitiCasella{0, 1000000};
+    return colonna == 3 ? LimitiCasella{.minimo = 0, .massimo = 100, .singolo = true}
+                        : LimitiCasella{.minimo = 0, .massimo = 100000, .singolo = true};
 }
 
 QString messaggioColonna(int colonna)

@@ -13,8 +13,8 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('ROB04', 1, 'Layer %1 has %2 units, but a layer holds at most %3: the project has not been imported.');
 
 INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
-    ('ROB05', 0, 'L''altezza del layer deve essere un numero da 0 a 1000, per esempio 2,7. Il layer non è stato salvato.'),
-    ('ROB05', 1, 'The layer height must be a number from 0 to 1000, for example 2.7. The layer has not been saved.'),
+    ('ROB05', 0, 'L''altezza del layer deve essere un numero da 0 a 1000 con al più 4 decimali, per esempio 2,7. Il layer non è stato salvato.'),
+    ('ROB05', 1, 'The layer height must be a number from 0 to 1000 with at most 4 decimals, for example 2.7. The layer has not been saved.'),
     ('ROB06', 0, 'La descrizione del layer può avere al massimo 255 caratteri. Il layer non è stato salvato.'),
     ('ROB06', 1, 'The layer description can have at most 255 characters. The layer has not been saved.');
 

@@ -62,7 +62,6 @@ void frmNewLayer::buildControls()
     height.Move(2760, 2160, 1200, 315);
     height.SetText(QStringLiteral("0"));
     height.SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    static_cast<QLineEdit*>(height.widget())->setMaxLength(10);
 
     label(4, QStringLiteral("Select unit for the layer"), "d18", 240, 2700, 6480);
     const char* unitKeys[] = {"d19", "d20", "d21"};
@@ -116,7 +115,7 @@ void frmNewLayer::preparaModifica(const clsLayer& layer)
     for (int i = 0; i < 3; ++i)
         (*this)(QStringLiteral("optMethod"), i).SetEnabled(false);
     // As the box reads it back: a height saved again unchanged is the height it was.
-    (*this)(QStringLiteral("txtLayerHeight")).SetText(formatUserNumber(layer.Altezza, 7));
+    (*this)(QStringLiteral("txtLayerHeight")).SetText(formatUserSingle(layer.Altezza));
     selezionaUnita(layer.UMSelected);
     TipoView = kEdit;
 }
@@ -167,7 +166,8 @@ bool frmNewLayer::leggiCampi(QString& descrizione, float& altezza) const
     }
     // A layer may be saved without a height: an empty box is 0.
     const std::optional<double> numero =
-        leggiCasella((*this)(QStringLiteral("txtLayerHeight")), LimitiCasella{0, kMaxAltezza, false, 0.0},
+        leggiCasella((*this)(QStringLiteral("txtLayerHeight")),
+                     LimitiCasella{.minimo = 0, .massimo = kMaxAltezza, .vuoto = 0.0, .singolo = true},
                      QStringLiteral("ROB05"));
     if (!numero)
         return false;

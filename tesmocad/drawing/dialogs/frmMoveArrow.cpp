@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
 
 using forms::ControlKind;
@@ -41,7 +40,6 @@ frmMoveArrow::frmMoveArrow() : forms::Form(QStringLiteral("frmMoveArrow"), 3840,
         forms::Control& c = Add(ControlKind::TextBox, name);
         c.SetText(text);
         c.Move(1440, top, 1080, 315);
-        static_cast<QLineEdit*>(c.widget())->setMaxLength(10);
     };
     label(0, QStringLiteral("Snap :"), "d0", 120, 150, 1200);
     textBox(QStringLiteral("txtDelta"), QStringLiteral("1"), 120);

@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/NumeroDigitato.h"
 #include "core/clsTraduzioni.h"
 #include "dao/dao.h"
 
@@ -124,7 +125,9 @@ void clsPrint_Tesmo::scriviList()
     for (; !rows->EOF_(); rows->MoveNext()) {
         const int16_t kind =
             wholeNumber(*rows, QStringLiteral("SuperMaster"), QStringLiteral("qrControllore"));
-        const QVariant price(float(number(*rows, QStringLiteral("Prezzo"))));
+        // The unit keeps its price as a single: billed as the decimal price it names (the price
+        // typed), not as the single's binary value, which the list's Currency would keep.
+        const QVariant price(decimalOfSingle(float(number(*rows, QStringLiteral("Prezzo")))));
         const QVariant quantity = rows->Value(QStringLiteral("ConteggioDiIDComponente"));
         const QStringList codes = SplitCodici(codiciProdotto(kind, QStringLiteral("Controllori")));
         if (codes.isEmpty())

@@ -13,5 +13,5 @@ QString testoSingle(float value)
 
 QString testoCasella(float value)
 {
-    return formatUserNumber(static_cast<double>(value), 7);
+    return formatUserSingle(value);
 }

@@ -16,7 +16,7 @@ TrattiTubo::TrattiTubo(dao::Database& db, const QString& codProgetto, const QStr
                            utilities.getField(*rs, QStringLiteral("Tratto")),
                            utilities.getField(*rs, QStringLiteral("IDTratto")),
                            // shown in the length box, which reads it back when Enter stores it
-                           formatUserNumber(rs->Value(QStringLiteral("Metri")).toFloat(), 7),
+                           formatUserSingle(rs->Value(QStringLiteral("Metri")).toFloat()),
                            rs->Value(QStringLiteral("LEff")).toFloat()});
     rs->Close();
 }

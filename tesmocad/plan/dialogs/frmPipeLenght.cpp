@@ -122,7 +122,8 @@ void frmPipeLenght::txtLenght_Enter()
     if (!tratti_ || posizione_ < 1)
         return;
     const std::optional<double> metri =
-        leggiCasella((*this)(QStringLiteral("txtLenght")), LimitiCasella{0, 10000}, QStringLiteral("NUM04"));
+        leggiCasella((*this)(QStringLiteral("txtLenght")),
+                     LimitiCasella{.minimo = 0, .massimo = 10000, .singolo = true}, QStringLiteral("NUM04"));
     if (!metri)
         return;
     try {

@@ -18,7 +18,6 @@
 #include "plan/dialogs/TestoNumero.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 
 using forms::ControlKind;
 
@@ -29,6 +28,11 @@ QComboBox& comboOf(const forms::Control& control)
 {
     return *static_cast<QComboBox*>(control.widget());
 }
+
+// The unit keeps its price in single precision, which holds every cent up to 131071.99, and the
+// bill keeps four decimal places: the price is taken up to 100000 and to at most four places,
+// so that it is stored, shown and billed as typed.
+constexpr LimitiCasella kLimitiPrezzo{.minimo = 0, .massimo = 100000, .singolo = true, .decimali = 4};
 
 } // namespace
 
@@ -68,7 +72,6 @@ void frmUE::buildControls()
     addCaptionLabel(*this, QStringLiteral("lbDescr"), 1, QStringLiteral("Price:"), "d29", 240, 3375, 2280);
     forms::Control& price = Add(ControlKind::TextBox, QStringLiteral("txtPrezzo"));
     price.Move(2640, 3360, 1440, 315);
-    static_cast<QLineEdit*>(price.widget())->setMaxLength(10);
 
     forms::Control& help =
         addCommandButton(*this, QStringLiteral("Command1"), -1, QStringLiteral("?"), "", 240, 4080, 495);
@@ -143,7 +146,7 @@ void frmUE::caricaVoci(int index, bool scegliPrima)
     // The unit's own data stay; the list shows the entry they came from, when there is one.
     // A price that does not read matches no entry.
     const auto price = static_cast<float>(
-        numeroNeiLimiti((*this)(QStringLiteral("txtPrezzo")).Text(), {0, 1000000}).value_or(-1));
+        numeroNeiLimiti((*this)(QStringLiteral("txtPrezzo")).Text(), kLimitiPrezzo).value_or(-1));
     int shown = -1;
     for (size_t i = 0; i < voci_.size() && shown < 0; ++i) {
         const VoceSuperMaster& e = voci_[i];
@@ -171,7 +174,7 @@ void frmUE::cmbCodice_Click(int index)
 void frmUE::cmdConferma_Click()
 {
     const std::optional<double> prezzo =
-        leggiCasella((*this)(QStringLiteral("txtPrezzo")), LimitiCasella{0, 1000000}, "NUM03");
+        leggiCasella((*this)(QStringLiteral("txtPrezzo")), kLimitiPrezzo, "NUM03");
     if (!prezzo)
         return;
     DatiSuperMaster dati;

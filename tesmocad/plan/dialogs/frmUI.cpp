@@ -231,9 +231,10 @@ void frmUI::cmbTerminali_Click(int index)
 
 void frmUI::cmdConferma_Click()
 {
-    // The item number is a SHORT column of the unit's row; the powers are kilowatts.
+    // The item number is a SHORT column of the unit's row; the powers are kilowatts, kept in
+    // SINGLE columns.
     constexpr LimitiCasella kOrdine{0, 32767, true};
-    constexpr LimitiCasella kPotenza{0, 1000};
+    constexpr LimitiCasella kPotenza{.minimo = 0, .massimo = 1000, .singolo = true};
     const std::optional<double> ordine = leggiCasella((*this)(QStringLiteral("txtOrdine")), kOrdine, "NUM01");
     if (!ordine)
         return;

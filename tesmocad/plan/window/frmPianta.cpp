@@ -45,9 +45,10 @@ constexpr double kStatusHeight = 360;
 constexpr double kCoordinate = 1200;
 // More grid lines than this across the shown window are too dense to see: the grid is hidden.
 constexpr double kMaxGridLines = 400;
-// What the snap and grid boxes take (four characters), as their messages say.
-constexpr LimitiCasella kLimitiSnap{0, 9999};
-constexpr LimitiCasella kLimitiGriglia{0, 9999};
+// What the snap and grid boxes take, as their messages say; the drawing keeps both in single
+// precision.
+constexpr LimitiCasella kLimitiSnap{.minimo = 0, .massimo = 9999, .singolo = true};
+constexpr LimitiCasella kLimitiGriglia{.minimo = 0, .massimo = 9999, .singolo = true};
 
 // Toolbar buttons top to bottom, with their tooltip keys and design tooltips.
 struct Pulsante {
@@ -240,11 +241,11 @@ void frmPianta::buildStatusStrip()
         left += width + 60;
         return l;
     };
-    auto box = [&](const QString& name, const QString& text, int maxLength, double width) -> forms::Control& {
+    // The boxes hold any length of text: their limits are those of the number, held when it is
+    // read (a cut at a few characters turned "-180" into "-18").
+    auto box = [&](const QString& name, const QString& text, double width) -> forms::Control& {
         forms::Control& t = Add(ControlKind::TextBox, name, -1, &strip);
         t.SetText(text);
-        if (maxLength > 0)
-            static_cast<QLineEdit*>(t.widget())->setMaxLength(maxLength);
         t.Move(left, 15, width, 315);
         left += width + 240;
         return t;
@@ -263,28 +264,28 @@ void frmPianta::buildStatusStrip()
 
     label(1, QStringLiteral("Snap:"), "d36", 700);
     // Half a unit, written in the user's number format as the box is read in it.
-    forms::Control& snap = box(QStringLiteral("txt_SnapVal"), QLocale().toString(0.5), 4, 700);
+    forms::Control& snap = box(QStringLiteral("txt_SnapVal"), QLocale().toString(0.5), 700);
     snap.SetForeColor(QColor(200, 0, 0));
     connect(&snap, &forms::Control::Change, this, [this] { txtSnapVal_Change(); });
     connect(static_cast<QLineEdit*>(snap.widget()), &QLineEdit::returnPressed, this,
             [this] { txtSnapVal_Enter(); });
 
     label(14, QStringLiteral("Grid val.:"), "d78", 1300);
-    forms::Control& gridBox = box(QStringLiteral("txtGridVal"), QStringLiteral("5"), 4, 700);
+    forms::Control& gridBox = box(QStringLiteral("txtGridVal"), QStringLiteral("5"), 700);
     gridBox.widget()->installEventFilter(this);
     connect(static_cast<QLineEdit*>(gridBox.widget()), &QLineEdit::returnPressed, this,
             [this] { txtGridVal_Enter(); });
 
     label(0, QStringLiteral("Rotation:"), "d37", 1100).SetVisible(false);
-    forms::Control& rot = box(QStringLiteral("txtRot"), QStringLiteral("0"), 3, 600);
+    forms::Control& rot = box(QStringLiteral("txtRot"), QStringLiteral("0"), 600);
     rot.SetAlignment(Qt::AlignRight);
     rot.SetVisible(false);
 
     // The cursor read-out, at the strip's right end (DisponiControlli places it).
     label(3, QStringLiteral("X:"), nullptr, 300);
-    forms::Control& x = box(QStringLiteral("txtX"), QStringLiteral("0"), 0, kCoordinate);
+    forms::Control& x = box(QStringLiteral("txtX"), QStringLiteral("0"), kCoordinate);
     label(7, QStringLiteral("Y:"), nullptr, 300);
-    forms::Control& y = box(QStringLiteral("txtY"), QStringLiteral("0"), 0, kCoordinate);
+    forms::Control& y = box(QStringLiteral("txtY"), QStringLiteral("0"), kCoordinate);
     for (forms::Control* c : {&x, &y}) {
         static_cast<QLineEdit*>(c->widget())->setReadOnly(true);
         c->SetAlignment(Qt::AlignRight);

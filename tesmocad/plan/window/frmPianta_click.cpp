@@ -23,6 +23,8 @@ namespace
 {
 
 const QString kUnita = QStringLiteral("UnitaInterna");
+// A turn either way, in degrees as the user types them; the block's angle is a double.
+constexpr LimitiCasella kLimitiRotazione{-360, 360};
 
 // Holds a flag for as long as a click is handled.
 class Occupato
@@ -210,7 +212,7 @@ void frmPianta::clickSpostaFrecce(double x, double y)
 void frmPianta::clickRuota(double x, double y)
 {
     const std::optional<double> angle =
-        leggiCasella((*this)(QStringLiteral("txtRot")), LimitiCasella{-360, 360}, QStringLiteral("NUM07"));
+        leggiCasella((*this)(QStringLiteral("txtRot")), kLimitiRotazione, QStringLiteral("NUM07"));
     if (!angle || !pick(x, y, true))
         return;
     double gradi = *angle;

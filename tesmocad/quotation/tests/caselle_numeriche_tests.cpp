@@ -21,13 +21,22 @@
 #include "plan/wizard/frmWizard.h"
 #include "quotation/frmGestOfferta.h"
 
+#include "core/NumeroDigitato.h"
+#include "forms/testing.h"
+#include "grvocx/grvocx.h"
+#include "output/bom/clsPrint_Tesmo.h"
+
+#include <rapidcheck/gtest.h>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <stdexcept>
 
@@ -54,8 +63,6 @@ struct Casella {
     std::function<void()> prepara = {};
     // A point typed becomes the decimal sign of the windows' language (the move step).
     bool puntoInSegno = false;
-    // The most characters the box holds (0: no bound): the rest of a text is not typed in.
-    int lunghezza = 0;
 };
 
 // The texts every box gets, with what they read as in an Italian and in an English window.
@@ -74,7 +81,7 @@ const Testo kTesti[] = {
     {"-5", -5, -5},
     {"", {}, {}},
     {"3", 3, 3},
-    // What "1.500" and "1,500" leave in a box of four characters.
+    // Decimals written with a trailing zero.
     {"1.50", 1.5, 1.5},
     {"1,50", 1.5, 1.5},
 };
@@ -304,6 +311,9 @@ class CaselleNumericheTest : public PlanDialogTest
             d.Load();
         static_cast<QRadioButton*>(d(QStringLiteral("Option3"), opzione).widget())->click();
         d(QStringLiteral("Check2")).SetValue(opzione == 1 ? 0 : 1);
+        // The other position box holds what a case before typed, maybe in the other language.
+        for (int i = 0; i < 2; ++i)
+            d(QStringLiteral("Text2"), i).SetText(QString());
         scrivi(d(QString::fromLatin1(box), index), text);
         grvocx::Grvocx* motore = cad().schema;
         cad().schema = nullptr;
@@ -362,6 +372,53 @@ class CaselleNumericheTest : public PlanDialogTest
         return rimasto;
     }
 
+    // The plan window's rotation: Modify > Rotate, the angle typed, a click on the placed unit,
+    // whose block is set back to no angle first (the drawing keeps six decimal places of it).
+    grvocx::Grvocx& bloccoUnita()
+    {
+        grvocx::Grvocx& e = *cad().schema;
+        e.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
+        e.SeekEntity("E" + unita->IDGrafico.toStdString());
+        return e;
+    }
+    QString rotazione(const QString& text)
+    {
+        frmPianta& p = Windows::Get<frmPianta>();
+        if (!p.IsLoaded())
+            p.Load();
+        bloccoUnita().SetField("RAD", "0");
+        forms::testing::click(p, "mnModifica", 4);
+        forms::Control& b = p(QStringLiteral("txtRot"));
+        scrivi(b, text);
+        p.MouseClick(1, unita->X, unita->Y); // the move step's cases move it
+        return b.Text();
+    }
+    Memoria angoloUnita() { return QString::fromStdString(bloccoUnita().GetField("RAD")).toDouble(); }
+
+    // The bill of materials of the layer, as the Print command builds it: the price on the
+    // line of the super master's controller.
+    std::optional<double> prezzoInDistinta()
+    {
+        EXPECT_TRUE(edificio->saveLayer());
+        clsPrint_Tesmo distinta;
+        distinta.Traduzioni = traduzioni.get();
+        distinta.path = percorsoApp;
+        distinta.codProgetto = QStringLiteral("P1");
+        distinta.codLayer = QStringLiteral("L1");
+        distinta.OpenDb();
+        distinta.CreaStampa();
+        distinta.CloseDb();
+        auto listino = dao::OpenDatabase(folder->File(QStringLiteral("Archivi/Listino.mdb")));
+        auto codice = listino->OpenRecordset(
+            QStringLiteral("SELECT Codice FROM Controllori WHERE ID = ? ORDER BY Riga"),
+            {superMaster->SuperMaster});
+        if (codice->EOF_())
+            return std::nullopt;
+        auto riga = offerte->OpenRecordset(QStringLiteral("SELECT Prezzo FROM List WHERE CodProdotto = ?"),
+                                           {codice->Value(0)});
+        return riga->EOF_() ? std::nullopt : std::optional<double>(riga->Value(0).toDouble());
+    }
+
     clsIndoorUnit* unita = nullptr;
     clsIndoorUnit* superMaster = nullptr;
     std::shared_ptr<dao::Database> offerte;
@@ -392,7 +449,7 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
         {"indoor unit Pt", potenza, "NUM02", [&](const QString& t) { return unitaInterna("txtPt", t); },
          [&] { return colonnaUnita(*unita, "Pt"); }},
         {"super master price",
-         {0, 1000000},
+         {0, 100000},
          "NUM03",
          [&](const QString& t) { return prezzoSuperMaster(t); },
          [&] { return colonnaUnita(*superMaster, "Prezzo"); }},
@@ -415,18 +472,12 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
          {0, 9999},
          "NUM05",
          [&](const QString& t) { return pianta("txt_SnapVal", t); },
-         [&] { return Memoria(cad().SnapVal); },
-         {},
-         false,
-         4},
+         [&] { return Memoria(cad().SnapVal); }},
         {"grid",
          {0, 9999},
          "NUM06",
          [&](const QString& t) { return pianta("txtGridVal", t); },
-         [&] { return Memoria(cad().GridVal); },
-         {},
-         false,
-         4},
+         [&] { return Memoria(cad().GridVal); }},
         {"move step",
          {-10000, 10000},
          "017",
@@ -471,7 +522,7 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
          [&](const QString& t) { return riepilogo(3, t); },
          [&] { return rigaRiepilogo("ScontoMak"); }},
         {"summary net price",
-         {0, 1000000},
+         {0, 100000},
          "NUM09",
          [&](const QString& t) { return riepilogo(4, t); },
          [&] { return rigaRiepilogo("Netto"); }},
@@ -484,8 +535,6 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
                 QString testo = QString::fromUtf8(digitato.testo);
                 if (c.puntoInSegno && lingua == 0)
                     testo.replace(QLatin1Char('.'), QLatin1Char(','));
-                if (c.lunghezza > 0)
-                    testo = testo.left(c.lunghezza);
                 const Testo& t = voce(testo); // what the box holds and is read
                 traduzioni->linguaVideo = lingua;
                 const std::optional<double> atteso = preso(t, lingua, c.limiti);
@@ -558,4 +607,292 @@ TEST_F(CaselleNumericheTest, AStoredNumberConfirmedUntouchedStaysWhatItWas)
             }
         }
     }
+}
+
+namespace
+{
+
+// A number a box takes: `unita` units of its last decimal place.
+struct Valore {
+    int64_t unita;
+    int decimali;
+    double numero() const { return double(unita) / std::pow(10.0, decimali); }
+};
+
+// How the user writes a number: as short as it goes, with every decimal place of the box
+// ("2,50"), or with the thousands grouped as well ("1.234,50"; only beside a decimal sign,
+// since "1.234" alone reads two ways).
+enum class Forma { Breve, Decimali, Raggruppata };
+
+QString scritto(const Valore& v, int16_t lingua, Forma forma)
+{
+    const QChar decimale = lingua == 0 ? QLatin1Char(',') : QLatin1Char('.');
+    const QChar gruppo = lingua == 0 ? QLatin1Char('.') : QLatin1Char(',');
+    const int64_t scala = int64_t(std::llround(std::pow(10.0, v.decimali)));
+    const int64_t assoluto = v.unita < 0 ? -v.unita : v.unita;
+    QString intero = QString::number(assoluto / scala);
+    QString frazione = QString::number(assoluto % scala).rightJustified(v.decimali, QLatin1Char('0'));
+    if (v.decimali == 0)
+        frazione.clear();
+    if (forma == Forma::Breve)
+        while (frazione.endsWith(QLatin1Char('0')))
+            frazione.chop(1);
+    if (forma == Forma::Raggruppata && !frazione.isEmpty())
+        for (qsizetype at = intero.size() - 3; at > 0; at -= 3)
+            intero.insert(at, gruppo);
+    QString testo = v.unita < 0 ? QStringLiteral("-") : QString();
+    testo += intero;
+    if (!frazione.isEmpty())
+        testo += decimale + frazione;
+    return testo;
+}
+
+// Whether `memoria` holds `atteso` exactly: a number kept as a single names the decimal typed.
+bool tieneEsatto(double memoria, double atteso, bool singolo, double scarto)
+{
+    if (scarto > 0) // an angle: a whole turn is no turn
+        return std::abs(std::remainder(memoria - atteso, 360.0)) <= scarto;
+    return singolo ? decimalOfSingle(float(memoria)) == atteso : memoria == atteso;
+}
+
+} // namespace
+
+// Every number box, for any number within the limits its message names, written as a user of
+// either language writes it: the box holds the whole text, nothing is said, the number is
+// stored exactly; a box that shows its stored number shows a text that reads back as it, and
+// that confirmed untouched stores it again; the super master's price is billed as typed.
+TEST_F(CaselleNumericheTest, EveryBoxStoresShowsAndBillsEveryNumberWithinItsLimitsAsTyped)
+{
+    struct Proprieta {
+        const char* nome;
+        double minimo, massimo; // as the message names them
+        int decimali;           // the places a user may type, as the message names them
+        bool singolo;           // kept in single precision
+        std::function<QString(const QString&)> digita;
+        std::function<Memoria()> memoria;
+        std::function<void()> prepara = {};
+        bool mostra = false; // reopened, the box shows the stored number
+        bool gruppi = true;  // a grouped text is one the box takes (the move step turns "." to ",")
+        double scarto = 0;   // an angle, which the drawing turns through radians: back within this
+    };
+    double ultimoNFC = 12;
+    const Proprieta caselle[] = {
+        {"layer height",
+         0,
+         1000,
+         4,
+         true,
+         [&](const QString& t) { return altezzaLayer(t); },
+         [&] { return cella("Altezza", "Layers", "codLayer", "L1", db()); },
+         {},
+         true},
+        {"indoor unit item",
+         0,
+         32767,
+         0,
+         false,
+         [&](const QString& t) { return unitaInterna("txtOrdine", t); },
+         [&] { return colonnaUnita(*unita, "Ordine"); },
+         {},
+         true},
+        {"indoor unit Pf",
+         0,
+         1000,
+         4,
+         true,
+         [&](const QString& t) { return unitaInterna("txtPf", t); },
+         [&] { return colonnaUnita(*unita, "Pf"); },
+         {},
+         true},
+        {"indoor unit Ps",
+         0,
+         1000,
+         4,
+         true,
+         [&](const QString& t) { return unitaInterna("txtPs", t); },
+         [&] { return colonnaUnita(*unita, "Ps"); },
+         {},
+         true},
+        {"indoor unit Pt",
+         0,
+         1000,
+         4,
+         true,
+         [&](const QString& t) { return unitaInterna("txtPt", t); },
+         [&] { return colonnaUnita(*unita, "Pt"); },
+         {},
+         true},
+        {"super master price",
+         0,
+         100000,
+         2,
+         true,
+         [&](const QString& t) { return prezzoSuperMaster(t); },
+         [&] { return colonnaUnita(*superMaster, "Prezzo"); },
+         {},
+         true},
+        {"pipe length", 0, 10000, 3, true, [&](const QString& t) { return lunghezzaTubo(t); },
+         [&] { return cella("LEff", "Pipe", "CodLayer", "L1", db()); }},
+        {"wizard fan coils", 1, 2000, 0, false, [&](const QString& t) { return procedura("txtNFC", t); },
+         [&] { return Memoria(buffer->W_NFanCoil); }},
+        {"wizard zones", 1, ultimoNFC, 0, false, [&](const QString& t) { return procedura("txtNZone", t); },
+         [&] { return Memoria(buffer->W_NZone); }},
+        {"snap", 0, 9999, 3, true, [&](const QString& t) { return pianta("txt_SnapVal", t); },
+         [&] { return Memoria(cad().SnapVal); }},
+        {"grid", 0, 9999, 3, true, [&](const QString& t) { return pianta("txtGridVal", t); },
+         [&] { return Memoria(cad().GridVal); }},
+        {"plan rotation",
+         -360,
+         360,
+         3,
+         false,
+         [&](const QString& t) { return rotazione(t); },
+         [&] { return angoloUnita(); },
+         {},
+         false,
+         true,
+         1e-9},
+        {"move step", -10000, 10000, 3, false, [&](const QString& t) { return spostamento("txtDelta", t); },
+         [&] { return passoFatto(); }, [&] { apriSpostamento(); }, false, false},
+        {"rotation step", -360, 360, 3, false, [&](const QString& t) { return spostamento("txtRotate", t); },
+         [&] { return Memoria(Windows::Get<frmMoveArrow>().Gradi); }, [&] { apriSpostamento(); }},
+        {"print scale", 1, 1e9, 3, false, [&](const QString& t) { return stampa(0, "Combo1", 0, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->scale) : Memoria(); }},
+        {"print reduction", 1, 1e9, 3, false, [&](const QString& t) { return stampa(2, "Combo1", 2, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->reduction) : Memoria(); }},
+        {"print position X", -10000, 10000, 3, false,
+         [&](const QString& t) { return stampa(1, "Text2", 0, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->offsetX) : Memoria(); }},
+        {"print position Y", -10000, 10000, 3, false,
+         [&](const QString& t) { return stampa(1, "Text2", 1, t); },
+         [&] { return scelteStampa ? Memoria(scelteStampa->offsetY) : Memoria(); }},
+        {"pen width", 0.01, 10, 2, false, [&](const QString& t) { return spessore(t); },
+         [&] { return penTable().widthMm(1); }},
+        // The summary's cells keep a tenth: that is what its boxes take.
+        {"summary discount", 0, 100, 1, true, [&](const QString& t) { return riepilogo(3, t); },
+         [&] { return rigaRiepilogo("ScontoMak"); }},
+        {"summary net price", 0, 100000, 1, true, [&](const QString& t) { return riepilogo(4, t); },
+         [&] { return rigaRiepilogo("Netto"); }},
+    };
+    const QLocale sistema;
+    const bool tenuta = rc::check("every box takes every number within its limits as typed", [&] {
+        // Every box alike from the first case on, not the first ones while the size is small.
+        const size_t i = *rc::gen::noShrink(
+            rc::gen::resize(rc::kNominalSize, rc::gen::inRange<size_t>(0, std::size(caselle))));
+        const Proprieta& c = caselle[i];
+        const auto lingua = *rc::gen::element<int16_t>(0, 1);
+        const auto locale = *rc::gen::element<const char*>("it_IT", "en_US");
+        const int64_t scala = std::llround(std::pow(10.0, c.decimali));
+        const Valore v{*rc::gen::inRange<int64_t>(std::llround(c.minimo * double(scala)),
+                                                  std::llround(c.massimo * double(scala)) + 1),
+                       c.decimali};
+        const Forma forma =
+            *rc::gen::element(Forma::Breve, Forma::Decimali, c.gruppi ? Forma::Raggruppata : Forma::Breve);
+        const QString testo = scritto(v, lingua, forma);
+        RC_TAG(c.nome);
+        RC_LOG() << c.nome << (lingua ? " English " : " Italian ") << locale << " \"" << testo.toStdString()
+                 << "\"\n";
+
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        traduzioni->linguaVideo = lingua;
+        if (c.prepara)
+            c.prepara();
+        messages.Clear();
+        const QString tenuto = c.digita(testo);
+        const std::vector<forms::testing::ShownMessage> detti = messages.Shown();
+        const Memoria memoria = c.memoria();
+        QString mostrato;
+        Memoria dopoMostrato;
+        if (c.mostra) {
+            mostrato = c.digita(QString()); // reopened and confirmed untouched
+            dopoMostrato = c.memoria();
+        }
+        std::optional<double> fatturato;
+        if (QLatin1String(c.nome) == QLatin1String("super master price"))
+            fatturato = prezzoInDistinta();
+        const std::optional<double> riletto = parseUserNumber(mostrato, lingua);
+        traduzioni->linguaVideo = 0;
+        QLocale::setDefault(sistema);
+
+        for (const auto& m : detti)
+            RC_LOG() << "said \"" << m.prompt.toStdString() << "\"\n";
+        RC_ASSERT(tenuto == testo);
+        RC_ASSERT(detti.empty());
+        RC_ASSERT(memoria.has_value());
+        RC_LOG() << "stored " << std::setprecision(17) << *memoria << "\n";
+        RC_ASSERT(tieneEsatto(*memoria, v.numero(), c.singolo, c.scarto));
+        if (c.mostra) {
+            RC_ASSERT(riletto == std::optional<double>(v.numero()));
+            RC_ASSERT(dopoMostrato == memoria);
+        }
+        if (fatturato && v.unita != 0) // a price of 0 leaves the price list's
+            RC_ASSERT(*fatturato == v.numero());
+    });
+    EXPECT_TRUE(tenuta);
+}
+
+// Whatever single a box's store holds within the box's limits (typed, imported, from an older
+// file), the box shows it as a text that reads back as that single: confirmed untouched, it
+// stores the same single. (The bill prices a stored single as the decimal shown: the report's
+// cases.)
+TEST_F(CaselleNumericheTest, EveryStoredSingleShowsAsATextTheBoxReadsBack)
+{
+    // Any single from the smallest to `massimo`, spread over their magnitudes.
+    const auto ogniSingolo = [](float massimo) {
+        uint32_t ultimo;
+        std::memcpy(&ultimo, &massimo, sizeof ultimo);
+        return rc::gen::map(rc::gen::inRange<uint32_t>(0, ultimo + 1), [](uint32_t bits) {
+            float x;
+            std::memcpy(&x, &bits, sizeof x);
+            return x;
+        });
+    };
+    // A price in the store holds what the box takes: at most four decimal places.
+    const auto ogniPrezzo = rc::gen::map(rc::gen::inRange<int64_t>(0, 1000000001), [](int64_t decimillesimi) {
+        return float(double(decimillesimi) / 1e4);
+    });
+    struct Mostra {
+        const char* nome;
+        double massimo;
+        rc::Gen<float> singoli;
+        std::function<void(float)> memorizza;
+        std::function<QString(const QString&)> conferma;
+        std::function<Memoria()> memoria;
+    };
+    const Mostra caselle[] = {
+        {"layer height", 1000, ogniSingolo(1000), [&](float f) { layer->Altezza = f; },
+         [&](const QString& t) { return altezzaLayer(t); },
+         [&] { return cella("Altezza", "Layers", "codLayer", "L1", db()); }},
+        {"indoor unit Pf", 1000, ogniSingolo(1000), [&](float f) { unita->Pf = f; },
+         [&](const QString& t) { return unitaInterna("txtPf", t); },
+         [&] { return colonnaUnita(*unita, "Pf"); }},
+        {"super master price", 100000, ogniPrezzo, [&](float f) { superMaster->Prezzo = f; },
+         [&](const QString& t) { return prezzoSuperMaster(t); },
+         [&] { return colonnaUnita(*superMaster, "Prezzo"); }},
+    };
+    const bool tenuta = rc::check("a stored single shows as a text its box reads back", [&] {
+        const Mostra& c = caselle[*rc::gen::noShrink(
+            rc::gen::resize(rc::kNominalSize, rc::gen::inRange<size_t>(0, std::size(caselle))))];
+        const float f = *c.singoli;
+        RC_PRE(double(f) <= c.massimo);
+        const auto lingua = *rc::gen::element<int16_t>(0, 1);
+        RC_TAG(c.nome);
+        c.memorizza(f); // as the layer holds it once loaded; the confirmation saves it
+        traduzioni->linguaVideo = lingua;
+        messages.Clear();
+        const QString mostrato = c.conferma(QString());
+        const std::optional<double> riletto = parseUserNumber(mostrato, lingua);
+        const bool zitto = messages.Shown().empty();
+        const Memoria memoria = c.memoria();
+        traduzioni->linguaVideo = 0;
+        RC_LOG() << c.nome << " " << f << " shown \"" << mostrato.toStdString() << "\"\n";
+
+        RC_ASSERT(!mostrato.contains(QLatin1Char('e')));
+        RC_ASSERT(riletto.has_value());
+        RC_ASSERT(float(*riletto) == f);
+        RC_ASSERT(zitto);
+        RC_ASSERT(memoria.has_value());
+        RC_ASSERT(float(*memoria) == f);
+    });
+    EXPECT_TRUE(tenuta);
 }

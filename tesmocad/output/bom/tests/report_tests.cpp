@@ -87,6 +87,24 @@ TEST_F(ReportDistintaTest, TheItalianReportShowsProjectLayerEveryCodeAndTheCable
     EXPECT_EQ(lineOf(text, "TL3X050"), "TL3X050 Cavo t-LAN 3x0,50 mm² 6,2");
 }
 
+// A super master's price is kept in single precision; the bill prices it as the decimal typed,
+// so that three units at 99.999,99 cost 299.999,97 and the total is the sum of the typed prices.
+TEST_F(ReportDistintaTest, SuperMasterPricesAreBilledAsTyped)
+{
+    addLayer(QStringLiteral("P1"), QStringLiteral("L1"), 0);
+    for (int i = 0; i < 3; ++i)
+        addUnit({.superMaster = 1, .price = 99999.99f, .c1 = "Super master B 12 kW"});
+    addUnit({.superMaster = 1, .price = 12345.67f, .c1 = "Super master B 12 kW"});
+    runBom();
+    const QString text = reportPdf(QStringLiteral("prezzi.pdf"));
+    const QString lines = text.simplified();
+    EXPECT_TRUE(lines.contains(QLatin1String("SMB0001 Super master B 12 kW 3 99.999,99 299.999,97")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QLatin1String("SMB0001 Super master B 12 kW 1 12.345,67 12.345,67")))
+        << lines.toStdString();
+    EXPECT_EQ(lineOf(text, "Totale"), "Totale 312.345,64");
+}
+
 TEST_F(ReportDistintaTest, TheEnglishReportSpeaksEnglishThroughout)
 {
     smallLayer();
