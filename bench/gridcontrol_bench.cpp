@@ -7,7 +7,8 @@
 // (with the face style) and by ResizeGrid with the face style and each side effect, beside
 // the lazy path (ResizeGrid without face style or side effect) in the same run; grid_MB is
 // what the heap holds for the grid afterwards. Last, the heights and widths of such a grid
-// fitted to its cells, beside making it.
+// fitted to its cells, beside making it; the same over that grid's cells all deferred with
+// no client to answer them.
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "quarzel_grid_control.h"
@@ -275,10 +276,11 @@ BENCHMARK_CAPTURE(BM_MillionRows, ResizeGridFaceAllDeferred, false, qgse_SetAllD
 // Heights and widths fitted to the cells of a 1,000,000 x 20 grid made by ResizeGrid, whose
 // rows read as shared cells: all rows, all columns, one column; beside making that same grid
 // (the lazy ResizeGrid) in the same run. fit_MB is what the heap holds more after fitting,
-// lazy_grid_MB what the grid itself holds.
+// lazy_grid_MB what the grid itself holds. Deferred: the grid's cells are then made deferred
+// (ResizeGrid with the face style and every cell deferred), untimed, and no client answers.
 enum class Fit { Heights, Widths, OneColumn };
 
-void BM_FitMillionRows(benchmark::State& state, Fit fit)
+void BM_FitMillionRows(benchmark::State& state, Fit fit, bool deferred)
 {
     HostedControl hosted;
     bench::Paired timing;
@@ -290,6 +292,8 @@ void BM_FitMillionRows(benchmark::State& state, Fit fit)
         double before = bench::HeapInUseMB();
         const double floor = bench::seconds(
             [&] { hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone); });
+        if (deferred)
+            hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred);
         gridMB = bench::HeapInUseMB() - before;
         before = bench::HeapInUseMB();
         const double program = bench::seconds([&] {
@@ -312,15 +316,27 @@ void BM_FitMillionRows(benchmark::State& state, Fit fit)
     state.counters["fit_MB"] = fitMB;
     state.counters["lazy_grid_MB"] = gridMB;
 }
-BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcHeights, Fit::Heights)
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcHeights, Fit::Heights, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidths, Fit::Widths)
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcHeightsDeferred, Fit::Heights, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidthsOneColumn, Fit::OneColumn)
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidths, Fit::Widths, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidthsDeferred, Fit::Widths, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidthsOneColumn, Fit::OneColumn, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidthsOneColumnDeferred, Fit::OneColumn, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -160,6 +160,11 @@ void ControlBase::FireViewChange()
     }
 }
 
+bool ControlBase::EventsHeard() const
+{
+    return events_ && freezeCount_ == 0 && !events_->Sinks().empty();
+}
+
 HRESULT ControlBase::FireEvent(DISPID id, std::span<VARIANT> arguments)
 {
     if (!events_ || freezeCount_ > 0)

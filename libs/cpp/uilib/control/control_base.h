@@ -127,6 +127,8 @@ class ControlBase : public IOleObject,
     void SetDirty(bool dirty) { dirty_ = dirty; }
     bool Dirty() const { return dirty_; }
     bool EventsFrozen() const { return freezeCount_ > 0; }
+    // Whether an event raised now reaches a sink: one is advised and events are not frozen.
+    bool EventsHeard() const;
 
     // IOleObject
     HRESULT SetClientSite(IOleClientSite* site) override;

@@ -5,6 +5,11 @@
 namespace gridcontrol
 {
 
+bool QuarzelGridEvents::HaveListeners() const
+{
+    return control_.EventsHeard();
+}
+
 void QuarzelGridEvents::RequestDeferredValue(int row, int col, VARIANT& value)
 {
     VARIANT arguments[] = {IntArgument(row), IntArgument(col), ReferenceArgument(VT_VARIANT, value)};

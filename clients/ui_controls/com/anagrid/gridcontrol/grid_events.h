@@ -17,6 +17,8 @@ class QuarzelGridEvents
   public:
     explicit QuarzelGridEvents(uilib::ControlBase& control) : control_(control) {}
 
+    // Whether an event raised now reaches any sink (some are advised, events not frozen).
+    bool HaveListeners() const;
     // `value` is what the sinks left in it (VT_EMPTY: no value yet).
     void RequestDeferredValue(int row, int col, VARIANT& value);
     void PaintingNotify(bool finishedPainting);

@@ -149,6 +149,12 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
     return ResolveDeferredCell(model.get(), *e, row, column, GetColumnFormat(column), cell);
 }
 
+bool CQuarzelGridWindow::AnswersDeferredValues() const
+{
+    const QuarzelGridEvents* e = events();
+    return e && (model_ || e->HaveListeners());
+}
+
 bool CQuarzelGridWindow::OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind)
 {
     const std::weak_ptr<const void> alive = LifeToken();

@@ -65,6 +65,8 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     int OnChar(int character) override;
     int DrawCellCustom(int row, int column, HDC dc, const uilib::RECT& rect, int drawOptions) override;
     bool ResolveDeferredValue(int row, int column, gridengine::CCellData& cell) override;
+    // A value model, or a sink that could take RequestDeferredValue.
+    bool AnswersDeferredValues() const override;
     bool OnMouseMessage(uintptr_t keyFlags, int x, int y, int kind) override;
     bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive) override;
     bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,

@@ -251,6 +251,8 @@ bool CCellDataManager::ResizeRows(int rows, int height)
     const int n = rows_.count;
     if (rows == n)
         return true;
+    if (rows < n)
+        ++generation_;
     if (rows > n) {
         if (rowObjects_.capacity() < size_t(rows)) {
             // Rows are moved when the array grows, so it grows by half at least: inserting a
@@ -289,6 +291,8 @@ bool CCellDataManager::ResizeCols(int columns, int width)
     const int n = cols_.count;
     if (columns == n)
         return true;
+    // Rows get the new columns' cells by moving theirs elsewhere.
+    ++generation_;
     if (columns > n) {
         if (colObjects_.capacity() < size_t(columns)) {
             colObjects_.reserve(size_t(columns) + 50);
@@ -372,18 +376,14 @@ const CCellData* CCellDataManager::GetCell(int row, int column, bool resolve)
     MapToPhysical(pr, pc);
     if (pr < 0 || pc < 0)
         return &defaultCell_;
-    CRowData& data = rowObjects_[size_t(pr)];
-    if (!resolve) {
-        const CCellData* cell = data.CellAt(pc);
-        return cell ? cell : &FillCell(data.Fill(), pc);
-    }
-    if (!EnsureRowCells(data))
-        return &FillCell(data.Fill(), pc);
+    const CRowData& data = rowObjects_[size_t(pr)];
     const CCellData* cell = data.CellAt(pc);
-    if (cell->Type() == kCellDeferred)
-        if (const CCellData* resolved = GetCellForWrite(row, column, true))
-            return resolved;
-    return cell;
+    if (!cell)
+        cell = &FillCell(data.Fill(), pc);
+    if (!resolve || cell->Type() != kCellDeferred)
+        return cell;
+    AskValue(row, column, *cell);
+    return GetCell(row, column, false); // the grid may have changed meanwhile
 }
 
 CCellData* CCellDataManager::GetCellForWrite(int row, int column, bool resolve)
@@ -396,9 +396,27 @@ CCellData* CCellDataManager::GetCellForWrite(int row, int column, bool resolve)
     if (!EnsureRowCells(data))
         return nullptr;
     CCellData* cell = data.CellAt(pc);
-    if (resolve && cell->Type() == kCellDeferred && !ResolveDeferredValue(row, column, *cell))
-        return GetCellForWrite(row, column, false); // the grid may have changed meanwhile
-    return cell;
+    if (!resolve || cell->Type() != kCellDeferred)
+        return cell;
+    AskValue(row, column, *cell);
+    return GetCellForWrite(row, column, false); // the grid may have changed meanwhile
+}
+
+void CCellDataManager::AskValue(int row, int column, const CCellData& deferred)
+{
+    const uint64_t before = generation_;
+    try {
+        // The owner answers into a copy: the cell read may be gone once it has answered.
+        CCellData answer(deferred);
+        if (!ResolveDeferredValue(row, column, answer) || generation_ != before)
+            return;
+        // A value written meanwhile (by the one who answered) is kept.
+        CCellData* cell = GetCellForWrite(row, column, false);
+        if (cell && cell->Type() == kCellDeferred)
+            cell->CopyValue(answer, true);
+    } catch (const std::bad_alloc&) {
+        // The cell stays deferred and is asked again next time.
+    }
 }
 
 CRowAttri* CCellDataManager::GetRowAttri(int physicalRow)
@@ -480,6 +498,7 @@ void CCellDataManager::UnuseFill(int fill)
 // Rows with cells keep theirs too: their cells past a column added later read as it.
 void CCellDataManager::AssignFill(CRowData& row, int fill)
 {
+    ++generation_;
     UseFill(fill);
     UnuseFill(row.Fill());
     row.SetFill(fill);
@@ -546,6 +565,7 @@ bool CCellDataManager::IterateBlock(CCellOnePassIterator& iterator, int row, int
 {
     if (!iterator.Begin(*this, row, column, rows, columns))
         return false;
+    ++generation_;
     if (ClipBlock(row, column, rows, columns)) {
         if (!PrepareBlock(row, column, rows, columns))
             return false;
@@ -674,6 +694,7 @@ bool CCellDataManager::Move(Axis& axis, int from, int count, int to)
     if (to < 0 || to > from || from >= axis.count)
         return false;
     count = std::min(count, axis.count - from);
+    ++generation_;
     std::rotate(axis.map.begin() + to, axis.map.begin() + from, axis.map.begin() + from + count);
     return true;
 }

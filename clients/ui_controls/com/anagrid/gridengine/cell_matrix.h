@@ -150,8 +150,13 @@ class CCellDataManager
     CCellDataManager(const CCellDataManager&) = delete;
     CCellDataManager& operator=(const CCellDataManager&) = delete;
 
-    // Asked to give a deferred cell its value; true when it did.
+    // Asked to give a deferred cell its value; true when it did. `cell` is a copy of the
+    // deferred cell: the owner may change the grid while it answers (a client's event), and
+    // the value is stored only if the grid kept its shape meanwhile.
     virtual bool ResolveDeferredValue(int /*row*/, int /*column*/, CCellData& /*cell*/) { return false; }
+    // False when nobody could answer ResolveDeferredValue now: a long pass over deferred cells
+    // then need not ask each of them.
+    virtual bool AnswersDeferredValues() const { return true; }
     virtual void OnRowsChanged(int /*first*/, int /*last*/) {}
     virtual void OnColsChanged(int /*first*/, int /*last*/) {}
 
@@ -162,12 +167,18 @@ class CCellDataManager
 
     // Physical indexes, -1 outside the grid.
     void MapToPhysical(int& row, int& column) const;
-    // For reading: never null; the default cell outside the written cells. With resolve,
-    // cells are allocated and a deferred cell asks for its value.
+    // For reading: never null; the default cell outside the written cells. With resolve, a
+    // deferred cell asks for its value; a row gets cells of its own only when a value
+    // arrives, so rows whose values never come stay lazy.
     const CCellData* GetCell(int row, int column, bool resolve);
     // For writing: allocated when needed; none for a row or column outside the grid or
     // when memory runs out.
     CCellData* GetCellForWrite(int row, int column, bool resolve);
+    // Counts the changes after which a cell, row or column held before may be gone or have
+    // moved: removing, moving or adding columns, removing or moving rows, block operations.
+    // Rows added at the end leave what exists in place and are not counted. A caller that
+    // raised an event compares it before and after: changed, it holds nothing any more.
+    uint64_t Generation() const { return generation_; }
     CCellData& DefaultCell() { return defaultCell_; }
     // The shared row of cells a row reads as while it has no cells of its own (0: the
     // default cell), or -1 when it has cells or is outside the grid. Every row of the same
@@ -195,6 +206,10 @@ class CCellDataManager
     // Moves `count` rows at `from` to `to` (to < from); the rows between move down.
     bool MoveRows(int from, int count, int to);
     bool MoveCols(int from, int count, int to);
+
+  protected:
+    // Something a caller may hold changed outside the cells (the merged ranges).
+    void ShapeChanged() { ++generation_; }
 
   private:
     struct Axis {
@@ -229,7 +244,12 @@ class CCellDataManager
     // The block cut to the grid; false when nothing is left.
     bool ClipBlock(int& row, int& column, int& rows, int& columns) const;
 
+    // Asks the owner for the value of the deferred cell at (row, column), read as `deferred`,
+    // and stores it there when the grid kept its shape while the owner answered.
+    void AskValue(int row, int column, const CCellData& deferred);
+
     CCellData defaultCell_;
+    uint64_t generation_ = 0;
     Axis rows_;
     Axis cols_;
     // By physical index, held by value: a million rows are one allocation, not a million.

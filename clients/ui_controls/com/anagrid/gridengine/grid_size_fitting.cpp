@@ -1,7 +1,9 @@
 // Row heights and column widths fitted to their cells. A long grid's rows mostly have no
 // cells of their own and read as one of a few shared rows of cells: those are measured once
 // per shared row, so fitting a million lazy rows costs what its few distinct rows cost and
-// gives no row cells of its own.
+// gives no row cells of its own. Deferred cells of such rows are asked for their values
+// (when someone can answer); a row whose values do not come stays lazy. An owner that
+// changes the grid's shape while it answers stops the fitting.
 #include "grid_manager.h"
 
 #include "grid_limits.h"
@@ -33,16 +35,56 @@ template <class T> class PerFill
     std::vector<T> values_;
 };
 
-// Whether rows of `fill` read the same cells in the columns [first, end) once values are
-// asked for: a deferred cell gets its value row by row.
-bool SameForEveryRow(CGridManager& grid, int fill, int first, int end, bool resolve)
+// Per shared row of cells, its columns in [first, end) whose cells are deferred: a row of
+// it is asked for those values, and keeps reading as the shared row when none comes.
+class DeferredColumns
 {
-    if (!resolve)
-        return true;
-    for (int c = first; c < end; ++c)
-        if (grid.SharedFillCell(fill, c).Type() == kCellDeferred)
-            return false;
-    return true;
+  public:
+    DeferredColumns(const CGridManager& grid, int first, int end) : grid_(grid), first_(first), end_(end) {}
+    const std::vector<int>& Of(int fill)
+    {
+        if (size_t(fill) >= known_.size()) {
+            known_.resize(size_t(fill) + 1, false);
+            columns_.resize(size_t(fill) + 1);
+        }
+        if (!known_[size_t(fill)]) {
+            for (int c = first_; c < end_; ++c)
+                if (grid_.SharedFillCell(fill, c).Type() == kCellDeferred)
+                    columns_[size_t(fill)].push_back(c);
+            known_[size_t(fill)] = true;
+        }
+        return columns_[size_t(fill)];
+    }
+
+  private:
+    const CGridManager& grid_;
+    int first_, end_;
+    std::vector<bool> known_;
+    std::vector<std::vector<int>> columns_;
+};
+
+// A row that reads as a shared row of cells is asked for the values of its deferred cells
+// (with `ask`); the fill it still reads as afterwards (-1: it got cells of its own), and
+// whether the grid kept its shape while the owner answered.
+struct LazyRow {
+    int fill;
+    bool asked;
+    bool shapeKept;
+};
+LazyRow AskLazyRow(CGridManager& grid, DeferredColumns& deferred, int row, bool ask)
+{
+    LazyRow result{grid.SharedFillOfRow(row), false, true};
+    if (result.fill < 0 || !ask)
+        return result;
+    const uint64_t generation = grid.Generation();
+    for (const int c : deferred.Of(result.fill)) {
+        grid.GetCell(row, c, true);
+        result.asked = true;
+        if (grid.Generation() != generation)
+            return {-1, true, false};
+    }
+    result.fill = grid.SharedFillOfRow(row);
+    return result;
 }
 
 } // namespace
@@ -53,31 +95,38 @@ bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
     const int lineHeight = FormatPool().GetFormat(FormatPool().DefaultHandle()).GetLineHeight(dc);
     const SIZE margin{0, PixelsToTwipsY(1)};
     const int columns = ColCount();
-    // The height a shared row of cells needs, or -1 when its rows are measured one by one.
-    PerFill<int> fillHeights(-2);
+    // Values are asked only of an owner that can answer them.
+    const bool ask = ensureValues && AnswersDeferredValues();
+    DeferredColumns deferred(*this, 0, columns);
+    // The height a shared row of cells needs, its cells as they read.
+    PerFill<int> fillHeights(-1);
     const auto fillHeight = [&](int fill) {
         if (!fillHeights.Known(fill)) {
-            int needed = -1;
-            if (SameForEveryRow(*this, fill, 0, columns, ensureValues)) {
-                needed = lineHeight;
-                for (int c = 0; c < columns; ++c)
-                    needed =
-                        std::max<int>(needed, SharedFillCell(fill, c).MeasurePreferredSize(dc, margin).cy);
-            }
+            int needed = lineHeight;
+            for (int c = 0; c < columns; ++c)
+                needed = std::max<int>(needed, SharedFillCell(fill, c).MeasurePreferredSize(dc, margin).cy);
             fillHeights[fill] = needed;
         }
         return fillHeights[fill];
     };
+    const uint64_t generation = Generation();
     bool changed = false;
     const int end = RunEnd(row, count, RowCount());
     for (int r = std::max(row, 0); r < end; ++r) {
-        const int fill = SharedFillOfRow(r);
-        int needed = fill >= 0 ? fillHeight(fill) : -1;
-        if (needed < 0) {
+        const LazyRow lazy = AskLazyRow(*this, deferred, r, ask);
+        if (!lazy.shapeKept)
+            break;
+        int needed;
+        if (lazy.fill >= 0) {
+            needed = fillHeight(lazy.fill);
+        } else {
+            // Values already asked of this row are not asked twice.
+            const bool resolve = ask && !lazy.asked;
             needed = lineHeight;
-            for (int c = 0; c < columns; ++c)
-                needed =
-                    std::max<int>(needed, GetCell(r, c, ensureValues)->MeasurePreferredSize(dc, margin).cy);
+            for (int c = 0; c < columns && Generation() == generation; ++c)
+                needed = std::max<int>(needed, GetCell(r, c, resolve)->MeasurePreferredSize(dc, margin).cy);
+            if (Generation() != generation)
+                break; // the owner changed the grid while it answered: the rest is not ours to fit
         }
         needed = ClampSizeTwips(needed);
         CRowData* data = GetRowByLogical(r);
@@ -102,29 +151,36 @@ bool CGridManager::RecalcWidths(int column, int count, int minimum, int maximum)
         return false;
     MeasureContext dc(*this);
     const SIZE margin{PixelsToTwipsX(1), 0};
+    const bool ask = AnswersDeferredValues();
+    DeferredColumns deferred(*this, first, end);
     std::vector<int> needed(size_t(end - first), minimum);
     const auto measure = [&](int c, const CCellData& cell) {
         int& width = needed[size_t(c - first)];
         width = std::max<int>(width, cell.MeasurePreferredSize(dc, margin).cx);
     };
-    // One pass over the rows: a row of a shared row of cells only marks it, to be measured
-    // once below; any other row is measured cell by cell.
-    enum : signed char { kUnknown, kShared, kRowByRow };
-    PerFill<signed char> fills(kUnknown);
+    // One pass over the rows: a row still reading as a shared row of cells only marks it, to
+    // be measured once below; any other row is measured cell by cell.
+    PerFill<signed char> marked(0);
     std::vector<int> sharedFills;
+    const uint64_t generation = Generation();
     for (int r = 0; r < RowCount(); ++r) {
-        const int fill = SharedFillOfRow(r);
-        if (fill >= 0) {
-            if (!fills.Known(fill)) {
-                fills[fill] = SameForEveryRow(*this, fill, first, end, true) ? kShared : kRowByRow;
-                if (fills[fill] == kShared)
-                    sharedFills.push_back(fill);
+        const LazyRow lazy = AskLazyRow(*this, deferred, r, ask);
+        if (!lazy.shapeKept)
+            return false; // the owner changed the grid while it answered: nothing is fitted
+        if (lazy.fill >= 0) {
+            if (!marked.Known(lazy.fill)) {
+                marked[lazy.fill] = 1;
+                sharedFills.push_back(lazy.fill);
             }
-            if (fills[fill] == kShared)
-                continue;
+            continue;
         }
-        for (int c = first; c < end; ++c)
-            measure(c, *GetCell(r, c, true));
+        const bool resolve = ask && !lazy.asked;
+        for (int c = first; c < end; ++c) {
+            const CCellData& cell = *GetCell(r, c, resolve);
+            if (Generation() != generation)
+                return false;
+            measure(c, cell);
+        }
     }
     for (const int fill : sharedFills)
         for (int c = first; c < end; ++c)

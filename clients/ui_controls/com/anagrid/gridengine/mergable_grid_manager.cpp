@@ -2,6 +2,8 @@
 
 #include "draw_primitives.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <vector>
 
@@ -15,6 +17,7 @@ CMergableGridManager::~CMergableGridManager() = default;
 
 void CMergableGridManager::Reset()
 {
+    ShapeChanged();
     mergeTable_.reset();
     CGridManager::Reset();
 }
@@ -49,8 +52,18 @@ void CMergableGridManager::FillRemainder(HDC dc, const RECT& area, HBRUSH brush)
         FillRect(dc, &below, brush);
 }
 
+bool CMergableGridManager::PaintOutdated()
+{
+    if (Generation() == paintGeneration_)
+        return false;
+    if (Window())
+        Window()->update();
+    return true;
+}
+
 void CMergableGridManager::PaintAll(HDC dc, const RECT& rect, const POINT& origin)
 {
+    paintGeneration_ = Generation();
     POINT baseViewport;
     SetViewportOrgEx(dc, 0, 0, &baseViewport);
     SetViewportOrgEx(dc, baseViewport.x, baseViewport.y, nullptr);
@@ -64,7 +77,7 @@ void CMergableGridManager::PaintAll(HDC dc, const RECT& rect, const POINT& origi
     // Each region is painted with its own top-left at logical 0, clipped to itself and to
     // the rectangle asked for.
     const auto region = [&](const RECT& pixels, auto&& paint) {
-        if (pixels.right <= pixels.left || pixels.bottom <= pixels.top)
+        if (pixels.right <= pixels.left || pixels.bottom <= pixels.top || PaintOutdated())
             return;
         const int saved = SaveDC(dc);
         SetViewportOrgEx(dc, ox + pixels.left, oy + pixels.top, nullptr);
@@ -117,6 +130,8 @@ void CMergableGridManager::PaintAll(HDC dc, const RECT& rect, const POINT& origi
                 if (firstRow >= 0 && firstRow == RowCount() - 1) {
                     // A model that grows on demand is asked for its last row first.
                     GetCell(firstRow, std::max(firstCol, 0), true);
+                    if (PaintOutdated())
+                        return;
                     if (RowCount() <= firstRow)
                         firstRow = RowCount() - 1;
                 }
@@ -227,6 +242,8 @@ bool CMergableGridManager::PaintBlock(HDC dc, int firstRow, int firstColumn, int
             if (inner.right > inner.left && inner.bottom > inner.top &&
                 DrawCellCustom(r, c, dc, inner, options) == 0)
                 GetCell(r, c, true)->Paint(dc, inner, q, kPaintText, options);
+            if (PaintOutdated())
+                return false;
             if (RowCount() != rowsBefore) {
                 // A value model added or removed rows while the cell was read.
                 if (r >= RowCount())

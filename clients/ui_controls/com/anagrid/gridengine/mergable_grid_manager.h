@@ -31,12 +31,18 @@ class CMergableGridManager : public CGridManager
     void Reset() override;
     CMergeTable* GetMergeTable() override { return mergeTable_.get(); }
     // The owner's table (none removes it).
-    void SetMergeTable(std::unique_ptr<CMergeTable> table) { mergeTable_ = std::move(table); }
+    void SetMergeTable(std::unique_ptr<CMergeTable> table)
+    {
+        ShapeChanged();
+        mergeTable_ = std::move(table);
+    }
 
     // Paints the client rectangle (pixels) on the context (mapped to twips here), or on the
     // window's when none is given; origin: where the client's top-left lands, in pixels.
     void PaintGrid(HDC dc, const RECT& rect, const POINT* origin);
-    // On a context mapped to twips; the rectangle and origin in twips.
+    // On a context mapped to twips; the rectangle and origin in twips. A paint whose events
+    // (deferred values, custom drawing) come back with the grid's shape changed stops there
+    // and asks the window for a new one.
     void PaintAll(HDC dc, const RECT& rect, const POINT& origin);
     bool PaintBlock(HDC dc, int firstRow, int firstColumn, int rowCount, int columnCount, const RECT& clip,
                     int paneId);
@@ -56,7 +62,11 @@ class CMergableGridManager : public CGridManager
     void PaintCorner(HDC dc, const RECT& clip);
     void FillRemainder(HDC dc, const RECT& area, uilib::HBRUSH brush);
 
+    // True (and a new paint asked for) when the grid's shape changed since the paint began.
+    bool PaintOutdated();
+
     std::unique_ptr<CMergeTable> mergeTable_;
+    uint64_t paintGeneration_ = 0;
 };
 
 } // namespace gridengine

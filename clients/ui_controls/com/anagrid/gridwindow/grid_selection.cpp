@@ -141,7 +141,12 @@ bool CGridWindow::OnMouse(uintptr_t keyFlags, int x, int y, int kind)
                                           std::abs(anchorColumn - hit.column) + 1};
                 }
             }
+            const uint64_t generation = manager_.Generation();
             SetSelection(block.row, block.column, block.rows, block.columns, true, true);
+            // The client reshaped the grid when it heard of the selection: the cell hit is
+            // no longer known.
+            if (manager_.Generation() != generation)
+                return false;
         }
         if (!focusStays && manager_.CanFocus(focusMode_, hit.row, hit.column, doubleClick))
             SetFocusCell(hit.row, hit.column, hit.columnPane, hit.rowPane, true, true);
@@ -273,10 +278,16 @@ bool CGridWindow::OnNavigationKey(int key)
         MoveFocusByKey(key, ctrl, cornerRow, cornerColumn);
         if (cornerRow < 0 || cornerColumn < 0)
             return false;
+        const uint64_t generation = manager_.Generation();
         if (cornerRow != oldRow)
             EnsureRowVisible(cornerRow, rowPane, false, false);
         if (cornerColumn != oldColumn)
             EnsureColVisible(cornerColumn, columnPane, false, false);
+        // Scrolling raised events: a client that reshaped the grid there ends the walk.
+        if (manager_.Generation() != generation) {
+            Invalidate(false);
+            return true;
+        }
         // The whole window is repainted next: the selection's own repaints would be drawn over.
         SetSelection(std::min(anchorRow, cornerRow), std::min(anchorColumn, cornerColumn),
                      std::abs(anchorRow - cornerRow) + 1, std::abs(anchorColumn - cornerColumn) + 1, false,
@@ -290,10 +301,16 @@ bool CGridWindow::OnNavigationKey(int key)
         return false;
     // The whole window is repainted at the end: the focus's and the selection's own repaints
     // would only be drawn over, and on a long page they cost as much as the page itself.
+    // Each step raises events (focus, scrolling); a client that reshaped the grid in one of
+    // them ends the walk there, and the cell walked to is not used any more.
+    const uint64_t generation = manager_.Generation();
+    const auto shapeKept = [&] { return manager_.Generation() == generation; };
     SetFocusCell(row, column, columnPane, rowPane, false, false);
-    EnsureRowVisible(row, rowPane, false, false);
-    EnsureColVisible(column, columnPane, false, false);
-    if (selectMode_ != qgsm_None)
+    if (shapeKept())
+        EnsureRowVisible(row, rowPane, false, false);
+    if (shapeKept())
+        EnsureColVisible(column, columnPane, false, false);
+    if (shapeKept() && selectMode_ != qgsm_None)
         SetSelection(row, column, 1, 1, false, true);
     Invalidate(false);
     return true;

@@ -21,6 +21,11 @@ bool CGridWindowManager::ResolveDeferredValue(int row, int column, CCellData& ce
     return window_.ResolveDeferredValue(row, column, cell);
 }
 
+bool CGridWindowManager::AnswersDeferredValues() const
+{
+    return window_.AnswersDeferredValues();
+}
+
 void CGridWindowManager::OnRowsChanged(int first, int last)
 {
     CMergableGridManager::OnRowsChanged(first, last);

@@ -46,6 +46,7 @@ class CGridWindowManager : public CMergableGridManager
     explicit CGridWindowManager(CGridWindow& window) : window_(window) {}
 
     bool ResolveDeferredValue(int row, int column, CCellData& cell) override;
+    bool AnswersDeferredValues() const override;
     void OnRowsChanged(int first, int last) override;
     void OnColsChanged(int first, int last) override;
     int DrawCellCustom(int row, int column, HDC dc, const RECT& rect, int drawOptions) override;
@@ -98,6 +99,7 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
         return 0;
     }
     virtual bool ResolveDeferredValue(int /*row*/, int /*column*/, CCellData&) { return false; }
+    virtual bool AnswersDeferredValues() const { return true; }
     virtual std::unique_ptr<CDragger> CreateDragger(uintptr_t keyFlags, int x, int y);
     virtual const QCursor* GetCursorForHit(int x, int y, int area);
     virtual bool UpdateCursor();
@@ -210,6 +212,8 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     int focusPane_ = 0;
     bool focusShown_ = false;
     bool painting_ = false;
+    // Within a paint of this window, where repaints must wait.
+    bool InPaint() const;
     CMouseCaptureClient* captureClient_ = nullptr;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

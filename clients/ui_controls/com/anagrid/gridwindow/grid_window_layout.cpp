@@ -234,13 +234,20 @@ void CGridWindow::DrawFrame(HDC dc, const RECT& client, bool withHandles)
 
 // --- Repainting.
 
+bool CGridWindow::InPaint() const
+{
+    // A client's command from an event raised while painting: a repaint then would nest in
+    // the running one, so it comes after it instead.
+    return painting_ || testAttribute(Qt::WA_WState_InPaintEvent);
+}
+
 void CGridWindow::InvalidateClient(const RECT& r, bool deferred)
 {
     const QPoint origin = ClientOrigin();
     const QRect area = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(origin);
     if (area.isEmpty())
         return;
-    if (deferred)
+    if (deferred || InPaint())
         update(area);
     else
         repaint(area);
@@ -248,7 +255,7 @@ void CGridWindow::InvalidateClient(const RECT& r, bool deferred)
 
 void CGridWindow::Invalidate(bool deferred)
 {
-    if (deferred)
+    if (deferred || InPaint())
         update();
     else
         repaint();

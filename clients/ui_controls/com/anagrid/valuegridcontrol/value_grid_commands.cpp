@@ -27,6 +27,12 @@ namespace valuegridcontrol
 {
 namespace
 {
+// The lParam of a command a shortcut posted.
+constexpr intptr_t kCommandOfAKey = 0x4B4559;
+} // namespace
+
+namespace
+{
 constexpr int kGridHostId = 100;
 constexpr UINT kMenuId = 279;
 constexpr UINT WM_SETFOCUS = uilib::WM_SETFOCUS;
@@ -92,6 +98,14 @@ void CSAValueGridControl::OnWindowCreated()
     toolbar->move(0, 0);
     toolbar->setVisible(showToolbar_);
 
+    heldKeys_ = std::make_unique<HeldKeys>(
+        window_, [this] { return busyWithCommands(); },
+        [this]() -> QWidget* {
+            // The grid's window, which its control's window hands the keyboard to.
+            QWidget* grid = host_ ? host_->ControlWindow() : nullptr;
+            return grid && grid->focusProxy() ? grid->focusProxy() : grid;
+        });
+
     host_ = new uilib::ControlHost(window_);
     host_->setObjectName(QStringLiteral("gridHost"));
     host_->show();
@@ -120,6 +134,8 @@ void CSAValueGridControl::OnWindowCreated()
 
 void CSAValueGridControl::OnWindowDestroying()
 {
+    heldKeys_.reset();
+    keyCommandsPosted_ = 0;
     if (gridEvents_)
         gridEvents_->Unadvise();
     gridEvents_.reset();
@@ -162,9 +178,15 @@ intptr_t CSAValueGridControl::OnWindowMessage(UINT message, uintptr_t wParam, in
         if (host_)
             host_->setFocus();
         return 0;
-    case uilib::WM_COMMAND:
+    case uilib::WM_COMMAND: {
+        const CComPtr<IUnknown> keepAlive(Identity());
+        if (lParam == kCommandOfAKey && keyCommandsPosted_ > 0)
+            --keyCommandsPosted_;
         RunCommand(UINT(uilib::LOWORD(wParam)));
+        if (heldKeys_)
+            heldKeys_->ReleaseNow();
         return 0;
+    }
     case uilib::WM_UPDATECOMMANDSTATUS:
         if (auto* status = reinterpret_cast<uilib::CommandStatus*>(lParam))
             status->flags = CommandStatus(UINT(wParam));
@@ -391,7 +413,8 @@ void CSAValueGridControl::onKeyDown(short keyCode, short shift, VARIANT_BOOL* ov
             break;
         }
     if (command && window_) {
-        uilib::PostWindowMessage(window_, uilib::WM_COMMAND, command, 0);
+        ++keyCommandsPosted_;
+        uilib::PostWindowMessage(window_, uilib::WM_COMMAND, command, kCommandOfAKey);
         if (overridden)
             *overridden = VARIANT_TRUE;
     }

@@ -240,6 +240,9 @@ bool CSAValueGridControl::readToEnd()
     binding_.busy = false;
     // Also after a stop: the rows read so far join the grid, its selection stays.
     followSource();
+    // Keys typed into work a client started wait for its end.
+    if (heldKeys_)
+        heldKeys_->ReleaseLater();
     return finished;
 }
 
@@ -261,6 +264,8 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     binding_.busy = true;
     const HRESULT hr = copy(view);
     binding_.busy = false;
+    if (heldKeys_)
+        heldKeys_->ReleaseLater();
     return hr;
 }
 

@@ -9,6 +9,7 @@
 
 #include "command_sequence.h"
 #include "grid_control_interfaces.h"
+#include "held_keys.h"
 #include "record_toolbar.h"
 #include "value_grid_binding.h"
 #include "value_grid_control_tables.h"
@@ -167,7 +168,11 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     bool pullingValue_ = false; // inside GetGridValue, the grid painting
     bool followQueued_ = false;
     CommandSequence<UINT> commands_;
-    int longWork_ = 0; // reading to the end or copying, with a progress window
+    int longWork_ = 0;          // reading to the end or copying, with a progress window
+    int keyCommandsPosted_ = 0; // shortcuts whose command has not run yet
+    // Keys typed meanwhile wait for the control to be free (see HeldKeys).
+    bool busyWithCommands() const { return keyCommandsPosted_ > 0 || commands_.Running() || longWork_ > 0; }
+    std::unique_ptr<HeldKeys> heldKeys_;
     QPointer<ValueGridWindow> window_;
     QPointer<CSAValueGridToolBar> toolbar_;
     QPointer<uilib::ControlHost> host_;

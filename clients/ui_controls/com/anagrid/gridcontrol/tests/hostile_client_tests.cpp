@@ -9,6 +9,7 @@
 #include "uilib/gdi/device.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -305,6 +306,80 @@ TEST_F(HostileClient, FittingLazyRowsGivesTheSizesOfRowsWithCellsAndKeepsThemLaz
             ASSERT_NE(grid.GetCellForWrite(r, 0, false), nullptr);
         EXPECT_EQ(fit(), lazy) << "the same sizes when every row has cells";
         ASSERT_EQ(control->put_GridValueModel(nullptr), S_OK);
+    }
+}
+
+// Every way to rows of deferred cells, fitted while the client answers one cell only: the
+// rows that got no value stay without cells of their own, the one that did is measured with
+// it, and each deferred cell is asked once per fitting. With no one to answer (no model, no
+// sink), nothing is asked and every row stays lazy.
+TEST_F(HostileClient, FittingDeferredRowsThatGetNoValueKeepsThemLazy)
+{
+    constexpr LONG rows = 3000, cols = 6;
+    ScriptedValueModel model;
+    model.answer = [](LONG row, LONG col, VARIANT* value) {
+        if (row == 2500 && col == 4) {
+            const std::u16string text(40, u'W');
+            value->vt = VT_BSTR;
+            value->bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+        }
+        return S_OK;
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"ResizeGrid with every cell deferred",
+         [&] { control->ResizeGrid(rows, cols, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred); }},
+        {"Invalidate 2", [&] { control->Invalidate(qgia_SetDeferred); }},
+        {"the default-deferred option",
+         [&] {
+             control->put_Options(qgo_DefaultDeferred);
+             control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+             control->ResizeGrid(rows, cols, 1, 1, VARIANT_FALSE, qgse_SetNone);
+         }},
+        {"deferred rows inserted",
+         [&] {
+             control->DeleteRows(1, 2600);
+             control->InsertRows(1, 2600, CComVariant(true));
+         }},
+        {"deferred columns inserted",
+         [&] {
+             control->DeleteCols(2, 3);
+             control->InsertCols(2, 3, CComVariant(true));
+         }},
+    };
+    auto& grid = Impl().Grid();
+    for (const auto& [what, defer] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(control->put_Options(0), S_OK);
+        ASSERT_EQ(control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone), S_OK);
+        ASSERT_EQ(control->ResizeGrid(rows, cols, 1, 1, VARIANT_TRUE, qgse_SetAllNull), S_OK);
+        defer();
+        int deferred = 0;
+        for (LONG r = 1; r < rows; ++r)
+            for (LONG col = 0; col < cols; ++col)
+                deferred += grid.GetCell(r, col, false)->Type() == gridengine::kCellDeferred;
+        ASSERT_GT(deferred, 0);
+        ASSERT_EQ(control->put_GridValueModel(&model), S_OK);
+        model.asked = 0;
+        EXPECT_EQ(Call(DISPID_QG_RECALC_HEIGHTS, {Long(1), Long(kLargest), Missing()}), S_OK);
+        EXPECT_EQ(model.asked, deferred) << "each deferred cell asked once";
+        EXPECT_EQ(Call(DISPID_QG_RECALC_WIDTHS, {Long(1), Long(kLargest), Long(0), Missing()}), S_OK);
+        EXPECT_TRUE(Lazy(1000));
+        EXPECT_TRUE(Lazy(rows - 1));
+        EXPECT_FALSE(Lazy(2500)) << "the row that got a value";
+        LONG wide = 0, narrow = 0;
+        control->get_ColWidth(4, &wide);
+        control->get_ColWidth(3, &narrow);
+        EXPECT_GT(wide, narrow) << "a column fits its row's value";
+
+        // No one to answer: the values are not asked, the rows stay lazy.
+        ASSERT_EQ(control->put_GridValueModel(nullptr), S_OK);
+        sink.Unadvise();
+        ASSERT_EQ(control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone), S_OK);
+        ASSERT_EQ(control->ResizeGrid(rows, cols, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
+        EXPECT_EQ(Call(DISPID_QG_RECALC_HEIGHTS, {Long(1), Long(kLargest), Missing()}), S_OK);
+        EXPECT_EQ(Call(DISPID_QG_RECALC_WIDTHS, {Long(1), Long(kLargest), Long(0), Missing()}), S_OK);
+        EXPECT_TRUE(Lazy(2500));
+        ASSERT_EQ(sink.Advise(control), S_OK);
     }
 }
 

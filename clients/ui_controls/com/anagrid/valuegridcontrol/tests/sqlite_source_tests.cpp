@@ -561,4 +561,113 @@ TEST_F(SqliteValueGrid, ACommandArrivingDuringALongOneWaitsForItOrIsStoppedWithI
         EXPECT_EQ(counter_->text(), QStringLiteral("Record: 1/%1").arg(kRecords));
     }
 }
+// Types keys into a window of the control once its long work has begun (at the work's
+// first step, its progress window made): the window that has the keyboard then.
+class KeysDuringWork
+{
+  public:
+    using Key = std::pair<int, Qt::KeyboardModifiers>;
+    KeysDuringWork(std::function<QWidget*(QWidget* progress)> window, std::vector<Key> keys)
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, window, keys] {
+            for (QWidget* progress : QApplication::allWidgets())
+                if (progress->objectName() == QStringLiteral("longWorkProgress")) {
+                    timer_.stop();
+                    QWidget* typedInto = window(progress);
+                    for (const auto& [key, modifiers] : keys) {
+                        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+                        QApplication::sendEvent(typedInto, &press);
+                        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+                        QApplication::sendEvent(typedInto, &release);
+                    }
+                    typed = true;
+                    return;
+                }
+        });
+        timer_.start();
+    }
+    bool typed = false;
+
+  private:
+    QTimer timer_;
+};
+
+// Keys typed while a long command reads the table, into the progress window, the grid or
+// the toolbar: each waits for the command and then runs, in the order typed; Escape stops
+// the command (and the keys typed before it) wherever it is typed.
+TEST_F(SqliteValueGrid, KeysTypedDuringALongCommandRunAfterItInOrder)
+{
+    constexpr int kRecords = 10000;
+    makeNumbers(kRecords);
+    const auto progressWindow = [](QWidget* progress) { return progress; };
+    const auto gridWindow = [this](QWidget*) { return gridWindow_; };
+    const auto toolbar = [this](QWidget*) -> QWidget* {
+        return static_cast<CSAValueGridControl*>(control_.get())->Toolbar();
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    struct Case {
+        const char* what;
+        int command; // a Ctrl+key that reads to the end
+        std::function<QWidget*(QWidget*)> window;
+        std::vector<KeysDuringWork::Key> keys;
+        LONG selectedRow;      // afterwards
+        bool everythingCopied; // the clipboard holds every record
+    } const cases[] = {
+        {"Ctrl+End, Up into the progress window",
+         Qt::Key_End,
+         progressWindow,
+         {{Qt::Key_Up, none}},
+         kRecords - 1,
+         false},
+        {"Ctrl+End, Up Up into the grid",
+         Qt::Key_End,
+         gridWindow,
+         {{Qt::Key_Up, none}, {Qt::Key_Up, none}},
+         kRecords - 2,
+         false},
+        {"Ctrl+End, Ctrl+Home into the toolbar", Qt::Key_End, toolbar, {{Qt::Key_Home, ctrl}}, 1, false},
+        {"Ctrl+A, Ctrl+C into the progress window", Qt::Key_A, progressWindow, {{Qt::Key_C, ctrl}}, 1, true},
+        {"Ctrl+A, Ctrl+C then Ctrl+End into the grid",
+         Qt::Key_A,
+         gridWindow,
+         {{Qt::Key_C, ctrl}, {Qt::Key_End, ctrl}},
+         kRecords,
+         true},
+        {"Ctrl+End, Escape into the grid", Qt::Key_End, gridWindow, {{Qt::Key_Escape, none}}, 1, false},
+        {"Ctrl+End, Up then Escape into the progress window",
+         Qt::Key_End,
+         progressWindow,
+         {{Qt::Key_Up, none}, {Qt::Key_Escape, none}},
+         1,
+         false},
+        {"Ctrl+A, Escape then Ctrl+End into the toolbar",
+         Qt::Key_A,
+         toolbar,
+         {{Qt::Key_Escape, none}, {Qt::Key_End, ctrl}},
+         kRecords,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = query(u"SELECT * FROM Numbers ORDER BY n");
+        ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+        settle();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        forms::testing::ScriptedMessageBoxes boxes;
+        KeysDuringWork typing(c.window, c.keys);
+        key(c.command, ctrl);
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(typing.typed);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(selectedRow(), c.selectedRow);
+        const QString copied = QApplication::clipboard()->text();
+        if (c.everythingCopied)
+            EXPECT_EQ(copied.count(QLatin1Char('\n')), kRecords + 1) << "the header and every record";
+        else
+            EXPECT_EQ(copied, QStringLiteral("before"));
+    }
+}
+
 } // namespace

@@ -1,0 +1,64 @@
+// Keys typed while the control is busy with a command (one posted by a shortcut and not run
+// yet, one running, or long work with its progress window): they wait, whichever window of
+// the control has the keyboard (the grid, the toolbar, the progress window), and go to the
+// grid in the order typed once the control is free again; a key that starts a command lets
+// the next ones wait for that command in turn. Escape is not held: it stops the long work
+// (as the progress window's Cancel does) and drops the keys typed before it, which were
+// meant for the state the stopped work would have made.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+
+class QKeyEvent;
+
+namespace valuegridcontrol
+{
+
+class HeldKeys : public QObject
+{
+  public:
+    // `root`: the control's window, the progress windows among its children. `busy`: whether
+    // keys wait now. `grid`: where the keys go once they have waited, whichever window of
+    // the control they were typed into (the grid handles the control's keys).
+    HeldKeys(QWidget* root, std::function<bool()> busy, std::function<QWidget*()> grid);
+    ~HeldKeys() override;
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+    // Lets the waiting keys go now while the control is free (to be called from the event
+    // loop, not inside other work), or from the event loop once it is.
+    void ReleaseNow() { release(); }
+    void ReleaseLater();
+    // Keys that wait at once; keys held down add no more than this.
+    static constexpr std::size_t kMostWaiting = 64;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Key {
+        int type, key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+        quint32 scanCode, virtualKey, nativeModifiers;
+    };
+    bool ofControl(QObject* object) const;
+    void stopLongWork();
+    void release();
+
+    QPointer<QWidget> root_;
+    std::function<bool()> busy_;
+    std::function<QWidget*()> grid_;
+    std::deque<Key> waiting_;
+    const QEvent* replaying_ = nullptr;
+    bool releasePosted_ = false;
+};
+
+} // namespace valuegridcontrol
