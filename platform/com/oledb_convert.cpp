@@ -264,7 +264,9 @@ void ReadValue(const void* source, DBTYPE type, VARIANT* value)
 
 bool TimestampFromDate(DATE date, DBTIMESTAMP* stamp)
 {
-    if (!std::isfinite(date) || date < -657434.0 || date >= 2958466.0)
+    // From 1 January 100 (day -657434, its times below it: the fraction counts forward from
+    // midnight also before day 0) to 31 December 9999.
+    if (!std::isfinite(date) || date <= -657435.0 || date >= 2958466.0)
         return false;
     // Whole milliseconds, counted forward from midnight also for days before the epoch.
     double days = std::trunc(date);

@@ -19,6 +19,8 @@ TEST(OleDbConvert, TimestampsAndAutomationDates)
         {{1899, 12, 29, 6, 0, 0, 0}, -1.25},
         {{2024, 2, 29, 13, 30, 15, 0}, 45351.0 + (13 * 3600 + 30 * 60 + 15) / 86400.0},
         {{9999, 12, 31, 23, 59, 59, 0}, 2958465.0 + 86399 / 86400.0},
+        {{100, 1, 1, 0, 0, 0, 0}, -657434.0},
+        {{100, 1, 1, 23, 59, 59, 0}, -657434.0 - 86399 / 86400.0}, // the first day's last second
     };
     for (const Case& c : cases) {
         DATE date = -99;
@@ -33,6 +35,7 @@ TEST(OleDbConvert, TimestampsAndAutomationDates)
     EXPECT_FALSE(DateFromTimestamp({2023, 13, 1, 0, 0, 0, 0}, &date));
     DBTIMESTAMP stamp{};
     EXPECT_FALSE(TimestampFromDate(3e6, &stamp));
+    EXPECT_FALSE(TimestampFromDate(-657435.0, &stamp)) << "31 December 99";
 }
 
 TEST(OleDbConvert, ValuesIntoBindingsOfAnotherType)

@@ -221,11 +221,15 @@ bool ParseStoredDate(const char* text, size_t length, DATE* date)
         return false;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (!digits(text, 4, &y) || text[4] != '-' || !digits(text + 5, 2, &mo) || text[7] != '-' ||
-        !digits(text + 8, 2, &d))
+        !digits(text + 8, 2, &d) || y < 100)
         return false;
     if (length == 19 &&
         ((text[10] != 'T' && text[10] != ' ') || !digits(text + 11, 2, &h) || text[13] != ':' ||
          !digits(text + 14, 2, &mi) || text[16] != ':' || !digits(text + 17, 2, &s)))
+        return false;
+    // A time on 30 December 1899, day 0, is what a date of the time alone is: its text would
+    // show the time without the stored day.
+    if (y == 1899 && mo == 12 && d == 30 && (h || mi || s))
         return false;
     const DBTIMESTAMP stamp{SHORT(y), USHORT(mo), USHORT(d), USHORT(h), USHORT(mi), USHORT(s), 0};
     return com::oledb::DateFromTimestamp(stamp, date);

@@ -3,8 +3,9 @@
 // SQLite keeps any value in a column of any declared type, so the column's OLE DB type is
 // used only where it holds the value exactly; any other value arrives in the widest type
 // that does: integers as VT_I8, reals as VT_R8, text as VT_BSTR, blobs as VT_ARRAY|VT_UI1.
-// A date column turns only "yyyy-MM-dd" or "yyyy-MM-ddTHH:mm:ss" text into VT_DATE; other
-// text and numbers arrive as they are stored.
+// A date column turns only "yyyy-MM-dd" or "yyyy-MM-ddTHH:mm:ss" text of the years 100 to
+// 9999 (an OLE date's range) into VT_DATE (ParseStoredDate); other text, earlier years among
+// it, and numbers arrive as they are stored.
 //
 // Text and blobs over kCellByteLimit are never copied whole: a text arrives as its first
 // kCellByteLimit bytes followed by kCutTextMark and its full size, a blob as the text
@@ -53,7 +54,9 @@ class StoredRow : public com::oledb::RowsetProvider::KeptCells
 };
 
 // Stored date text as a date: "yyyy-MM-dd" or "yyyy-MM-ddTHH:mm:ss" (a blank for the T
-// too), nothing before or after.
+// too), nothing before or after, of a year from 100 to 9999: a date of an earlier year has
+// no text in the conversions of dates and would show blank. A time on 30 December 1899 is
+// no date either: that day's dates are times alone, whose text leaves the day out.
 bool ParseStoredDate(const char* text, size_t length, DATE* date);
 
 } // namespace sqliterowset

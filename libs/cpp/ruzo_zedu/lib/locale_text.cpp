@@ -4,6 +4,7 @@
 
 #include "com/locale.h"
 
+#include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 #include <unicode/unum.h>
@@ -64,6 +65,22 @@ DATE fromUDate(UDate value)
     return oleDay >= 0 ? oleDay + fraction : oleDay - fraction;
 }
 
+// Dates are days counted in the Gregorian calendar back to the year 100, as they are
+// stored and as their neutral text writes them; the Gregorian calendar of a date format
+// counts in the Julian one before 15 October 1582 (1000-01-01 would read 12/27/999), so its
+// change is moved before any date. A locale with another calendar keeps its own.
+void useProlepticGregorian(UDateFormat* format)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCalendar* calendar = ucal_clone(udat_getCalendar(format), &status);
+    if (U_FAILURE(status))
+        return;
+    ucal_setGregorianChange(calendar, U_DATE_MIN, &status);
+    if (U_SUCCESS(status))
+        udat_setCalendar(format, calendar);
+    ucal_close(calendar);
+}
+
 // A format of the locale made of the best patterns for the skeletons ("yMd", "jms"),
 // joined by a blank as the writers join a date and its time.
 HRESULT openDateFormat(LCID locale, std::initializer_list<const UChar*> skeletons, DateFormat& format)
@@ -88,7 +105,10 @@ HRESULT openDateFormat(LCID locale, std::initializer_list<const UChar*> skeleton
         return E_FAIL;
     format.reset(udat_open(UDAT_PATTERN, UDAT_PATTERN, name.c_str(), utc, -1, pattern.data(),
                            int32_t(pattern.size()), &status));
-    return U_SUCCESS(status) ? S_OK : E_FAIL;
+    if (U_FAILURE(status))
+        return E_FAIL;
+    useProlepticGregorian(format.get());
+    return S_OK;
 }
 
 // Opening a format costs far more than using it (a grid formats a screenful of cells per

@@ -1,5 +1,6 @@
 #include "clipboard/system_clipboard.h"
 
+#include "clipboard/cell_kinds.h"
 #include "clipboard/cf_html.h"
 
 #include "com/large_block.h"
@@ -113,6 +114,12 @@ FormatSet QtStore::Read() const
     if (data->hasText()) {
         const QByteArray text = data->text().toUtf8();
         formats[std::string(textFormat)] = std::string(text.constData(), std::size_t(text.size())) + '\0';
+    }
+    // What this process's copies put beside their text, for the spreadsheet that pastes it.
+    const QString kinds = MimeOf(cellKindsFormat);
+    if (data->hasFormat(kinds)) {
+        const QByteArray bytes = data->data(kinds);
+        formats[std::string(cellKindsFormat)] = std::string(bytes.constData(), std::size_t(bytes.size()));
     }
     if (data->hasFormat(htmlMime)) {
         const QByteArray block = data->data(htmlMime);

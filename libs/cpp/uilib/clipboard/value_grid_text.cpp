@@ -1,5 +1,7 @@
 #include "clipboard/value_grid_text.h"
 
+#include "clipboard/cell_kinds.h"
+
 #include "uilib/value_grid_row_cells.h"
 
 #include "com/bstr.h"
@@ -121,6 +123,53 @@ template <class Integer> bool AppendQuotedNumber(TextBuffer& out, Integer number
     return AppendQuotedAscii(out, {digits, size_t(end - digits)});
 }
 
+// What a spreadsheet is to take a cell for: a text stays text however it looks, numbers are
+// numbers.
+char KindOf(VARTYPE type)
+{
+    switch (type) {
+    case VT_BSTR:
+        return clipboard::kTextCell;
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL:
+        return clipboard::kNumberCell;
+    default:
+        return clipboard::kOtherCell;
+    }
+}
+
+// The cells' kinds, noted only when the caller asked for them.
+class KindNotes
+{
+  public:
+    explicit KindNotes(std::string* kinds) : kinds_(kinds)
+    {
+        if (kinds_)
+            kinds_->clear();
+    }
+    void Cell(char kind)
+    {
+        if (kinds_)
+            kinds_->push_back(kind);
+    }
+    void EndLine() { Cell('\n'); }
+
+  private:
+    std::string* kinds_;
+};
+
 // The text of the commonest values is written straight into the buffer, as VariantChangeType
 // gives it (Booleans as -1 and 0; a date it has no text for keeps its place as an empty
 // quoted cell); any other value goes through that conversion.
@@ -177,12 +226,13 @@ bool AppendValue(TextBuffer& out, const VARIANT& value)
 
 } // namespace
 
-HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text)
+HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
 {
     if (!grid || !text)
         return E_POINTER;
     *text = nullptr;
     try {
+        KindNotes kinds(cellKinds);
         LONG rows = 0;
         LONG columns = 0;
         HRESULT hr = grid->RowCount(&rows);
@@ -201,11 +251,13 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text)
             if (header.vt == VT_BSTR &&
                 !AppendQuotedCell(out, {header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal)}))
                 return E_OUTOFMEMORY;
+            kinds.Cell(header.vt == VT_BSTR ? clipboard::kTextCell : clipboard::kOtherCell);
             if (!out.AppendAscii("\t"))
                 return E_OUTOFMEMORY;
         }
         if (!out.AppendAscii("\n"))
             return E_OUTOFMEMORY;
+        kinds.EndLine();
 
         // A grid that holds its rows lends each row's cells at once; rows it does not lend
         // are read cell by cell.
@@ -228,11 +280,14 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text)
                 if (FAILED(hr))
                     return hr;
                 if (hr == S_OK) {
-                    for (const VARIANT& value : lent)
+                    for (const VARIANT& value : lent) {
                         if (!AppendValue(out, value) || !out.AppendAscii("\t"))
                             return E_OUTOFMEMORY;
+                        kinds.Cell(KindOf(value.vt));
+                    }
                     if (!out.AppendAscii("\n"))
                         return E_OUTOFMEMORY;
+                    kinds.EndLine();
                     continue;
                 }
             }
@@ -243,9 +298,11 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text)
                     return hr;
                 if (!AppendValue(out, cell) || !out.AppendAscii("\t"))
                     return E_OUTOFMEMORY;
+                kinds.Cell(KindOf(cell.vt));
             }
             if (!out.AppendAscii("\n"))
                 return E_OUTOFMEMORY;
+            kinds.EndLine();
         }
 
         *text = out.Release();

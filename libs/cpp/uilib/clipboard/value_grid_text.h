@@ -6,9 +6,14 @@
 
 #include "sa_value_grid.h"
 
+#include <string>
+
 // What a zero character inside a cell is written as: the visible symbol for null.
 inline constexpr char16_t kNullMark = u'\u2400';
 
 // `text` receives a new BSTR owned by the caller. A failing grid call stops the text and its
 // HRESULT is returned with `text` left null; E_POINTER for a null grid or out pointer.
-HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text);
+// `cellKinds`, when given, receives the kind of every cell of the text, in the layout of
+// clipboard::cellKindsFormat: headers and values held as text are texts; integers, reals,
+// money and decimals are numbers; anything else is of another kind.
+HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds = nullptr);

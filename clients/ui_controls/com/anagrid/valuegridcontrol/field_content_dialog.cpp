@@ -3,6 +3,7 @@
 #include "dialog_units.h"
 #include "value_grid_texts.h"
 
+#include "uilib/clipboard/value_grid_text.h"
 #include "uilib/control_id.h"
 
 #include <QApplication>
@@ -101,8 +102,13 @@ void CShowFieldValueDialog::InitDialog()
     }
     if (value_.vt != VT_EMPTY) {
         CComVariant text;
-        if (SUCCEEDED(VariantChangeType(&text, &value_, 0, VT_BSTR)) && text.vt == VT_BSTR)
-            edit_->setPlainText(QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal)));
+        if (SUCCEEDED(VariantChangeType(&text, &value_, 0, VT_BSTR)) && text.vt == VT_BSTR) {
+            // A zero character is shown, and so copied from the edit, as the mark the grid's
+            // own copy writes for it: a real one would end the copied text for most readers.
+            QString shown = QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal));
+            shown.replace(QChar(u'\0'), QChar(kNullMark));
+            edit_->setPlainText(shown);
+        }
     }
     // Centred over the owner (or the screen without one).
     const QRect over = parentWidget() ? parentWidget()->window()->geometry()

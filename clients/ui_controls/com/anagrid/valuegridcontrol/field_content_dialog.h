@@ -1,5 +1,5 @@
 // "Field Content": the modal window that shows the whole text of one cell, captioned with
-// its field's name. The edit grows and shrinks with the window, Close keeps its distance
+// its field's name; a zero character shows (and copies) as the grid's copy writes it. The edit grows and shrinks with the window, Close keeps its distance
 // to the lower-right corner, and the first size is the smallest the window takes.
 #pragma once
 

@@ -78,7 +78,7 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
         // source's value stays as it is.
         shown_.resize(size_t(count));
         for (LONG i = 0; i < count; ++i) {
-            if (IsShownAsItIs(cells[i]))
+            if (IsCopiedAsItIs(cells[i]))
                 continue;
             CComVariant& shown = shown_[size_t(i)];
             if (const HRESULT hr = VariantCopy(&shown, &cells[i]); FAILED(hr))

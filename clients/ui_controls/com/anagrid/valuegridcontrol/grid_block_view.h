@@ -5,7 +5,7 @@
 // listeners, and is a reference-counted object answering IUnknown, ISAValueGrid and
 // ISAValueGridRowCells, so the copy operations may keep or query it as any value grid.
 // Given the model's source rows, it lends a row's cells from there at once, as the model
-// would show them; without them (or for a row the source does not hold) it lends nothing
+// would show them (64-bit integers as the numbers they are, whose text is the digits shown); without them (or for a row the source does not hold) it lends nothing
 // and every cell is read through the model.
 #pragma once
 

@@ -61,4 +61,9 @@ bool IsShownAsItIs(const VARIANT& value)
     }
 }
 
+bool IsCopiedAsItIs(const VARIANT& value)
+{
+    return value.vt == VT_I8 || value.vt == VT_UI8 || IsShownAsItIs(value);
+}
+
 } // namespace valuegridcontrol

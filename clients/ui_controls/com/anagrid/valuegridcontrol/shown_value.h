@@ -15,5 +15,8 @@ namespace valuegridcontrol
 HRESULT MakeShownValue(VARIANT* value);
 // True when MakeShownValue leaves `value` as it is.
 bool IsShownAsItIs(const VARIANT& value);
+// True when a copy takes `value` as it is: what the grid shows as it is, and 64-bit integers,
+// whose copy writes the same digits the grid shows and which stay numbers for a spreadsheet.
+bool IsCopiedAsItIs(const VARIANT& value);
 
 } // namespace valuegridcontrol

@@ -2,6 +2,8 @@
 
 #include "xlsx_file.h"
 
+#include "clipboard/cell_kinds.h"
+
 #include "desktop_opener.h"
 
 #include "com/utf.h"
@@ -27,7 +29,60 @@ bool SameName(std::string_view a, std::string_view b)
            });
 }
 
-// A decimal number written the neutral way, and nothing else (no blanks, no hex, no inf).
+// A decimal number's sign, significant digits and the power of ten of its last digit:
+// "-12.50" and "-1.25e1" both give (true, "125", -1). Nothing when the text is no number.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    long exponent = 0;
+    bool operator==(const Decimal&) const = default;
+};
+
+std::optional<Decimal> DecimalOf(std::string_view text)
+{
+    Decimal d;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        d.negative = text[i++] == '-';
+    bool point = false, anyDigit = false;
+    long fractionDigits = 0;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            if (point)
+                ++fractionDigits;
+            if (c != '0' || !d.digits.empty())
+                d.digits.push_back(c); // leading zeros count only as places
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    long exponent = 0;
+    if (i < text.size()) {
+        const char* begin = text.data() + i + 1;
+        if (begin < text.data() + text.size() && *begin == '+')
+            ++begin;
+        const auto [end, error] = std::from_chars(begin, text.data() + text.size(), exponent);
+        if (error != std::errc() || end != text.data() + text.size() || begin == end)
+            return std::nullopt;
+    }
+    d.exponent = exponent - fractionDigits;
+    while (!d.digits.empty() && d.digits.back() == '0') {
+        d.digits.pop_back();
+        ++d.exponent;
+    }
+    if (d.digits.empty())
+        d = Decimal{}; // zero, of either sign
+    return d;
+}
+
+} // namespace
+
 std::optional<double> NumberOf(std::string_view text)
 {
     if (text.empty() || text.find_first_not_of("+-.0123456789eE") != std::string_view::npos)
@@ -37,10 +92,27 @@ std::optional<double> NumberOf(std::string_view text)
     const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
+    const std::optional<Decimal> written = DecimalOf(text);
+    if (!written)
+        return std::nullopt;
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        // Compared as digits: the double has already rounded 2^53 + 1 down to 2^53.
+        const std::string_view limit = "9007199254740992";
+        const std::string& digits = written->digits;
+        const std::size_t places = digits.size() + std::size_t(written->exponent);
+        const bool within =
+            digits.empty() || places < limit.size() ||
+            (places == limit.size() && digits + std::string(std::size_t(written->exponent), '0') <= limit);
+        return within ? std::optional(value) : std::nullopt;
+    }
+    // The workbook file writes a number with 16 significant digits.
+    char stored[40];
+    const auto made = std::to_chars(stored, stored + sizeof stored, value, std::chars_format::scientific, 15);
+    if (made.ec != std::errc() ||
+        DecimalOf(std::string_view(stored, std::size_t(made.ptr - stored))) != written)
+        return std::nullopt;
     return value;
 }
-
-} // namespace
 
 Book::Book(std::string name) : name_(std::move(name))
 {
@@ -91,11 +163,27 @@ bool Book::Rename(int sheet, std::string name)
     return true;
 }
 
-bool Book::Paste(int sheet, std::string_view text)
+bool Book::Paste(int sheet, std::string_view text, std::string_view cellKinds)
 {
     const std::vector<std::vector<std::string>> rows = ParseTabText(text);
     if (rows.empty())
         return false;
+    // One line of kinds per row, at least one per cell the row kept (empty cells at a
+    // line's end are dropped from the row, not from its kinds).
+    std::vector<std::string_view> kinds;
+    for (std::size_t start = 0; start < cellKinds.size();) {
+        const std::size_t end = cellKinds.find('\n', start);
+        if (end == std::string_view::npos)
+            break;
+        kinds.push_back(cellKinds.substr(start, end - start));
+        start = end + 1;
+    }
+    bool kindsFit = kinds.size() == rows.size();
+    for (std::size_t r = 0; kindsFit && r < rows.size(); ++r)
+        kindsFit = rows[r].size() <= kinds[r].size();
+    const auto isText = [&](std::size_t r, std::size_t c) {
+        return kindsFit && kinds[r][c] == clipboard::kTextCell;
+    };
     Sheet& target = At(sheet);
     const auto [top, left] = target.selection;
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -106,7 +194,7 @@ bool Book::Paste(int sheet, std::string_view text)
                 continue;
             }
             Cell cell{rows[r][c]};
-            if (const std::optional<double> number = NumberOf(cell.text)) {
+            if (const std::optional<double> number = isText(r, c) ? std::nullopt : NumberOf(cell.text)) {
                 cell.number = true;
                 cell.value = *number;
             }

@@ -14,7 +14,7 @@ namespace sheets
 
 struct Cell {
     std::string text;    // UTF-8, as pasted
-    bool number = false; // the whole text is a decimal number
+    bool number = false; // a number that `value` holds exactly as the text writes it
     double value = 0;
 };
 
@@ -43,7 +43,10 @@ class Book
     void Activate(int sheet) { active_ = sheet; }
     int Active() const { return active_; }
     // Pastes the text at the sheet's selection; false when there is nothing to paste.
-    bool Paste(int sheet, std::string_view text);
+    // `cellKinds` (clipboard::cellKindsFormat) tells the cells that are texts: they stay
+    // text however they look. Kinds of another shape than the text's are not used. Any other
+    // cell is a number when it is one that a number cell holds as written (NumberOf).
+    bool Paste(int sheet, std::string_view text, std::string_view cellKinds = {});
 
     Sheet& At(int sheet) { return sheets_.at(std::size_t(sheet)); }
     const std::vector<Sheet>& Sheets() const { return sheets_; }
@@ -57,6 +60,12 @@ class Book
     bool pasted_ = false;
 };
 
+// A decimal number written the neutral way (no blanks, no hex, no inf) that a number cell
+// holds as written: a whole number up to 2^53 in size, any other one whose value the
+// workbook file's 16 significant digits write with the same digits ("0.1", "12.5", "1e5").
+// Nothing for any other text: a whole number beyond 2^53 or a longer fraction would be
+// rounded, and is kept as text.
+std::optional<double> NumberOf(std::string_view text);
 // Rows of cells of a tab-separated text: a cell in double quotes keeps its tabs and line
 // breaks ("" stands for one quote); every line ends with a line feed (CR LF is accepted).
 std::vector<std::vector<std::string>> ParseTabText(std::string_view text);

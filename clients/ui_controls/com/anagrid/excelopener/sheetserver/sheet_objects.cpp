@@ -4,6 +4,7 @@
 
 #include "excelopener/spreadsheet_dispids.h"
 
+#include "clipboard/cell_kinds.h"
 #include "clipboard/system_clipboard.h"
 
 #include "com/dispatch.h"
@@ -258,7 +259,10 @@ class Worksheet : public SheetObject
         if (text == formats.end())
             return E_FAIL;
         const std::string_view bytes = clipboard::StoredText(text->second);
-        return book_->Paste(sheet_, bytes) ? S_OK : E_FAIL;
+        const auto kinds = formats.find(clipboard::cellKindsFormat);
+        return book_->Paste(sheet_, bytes, kinds != formats.end() ? std::string_view(kinds->second) : "")
+                   ? S_OK
+                   : E_FAIL;
     }
 
     std::shared_ptr<Book> book_;

@@ -5,7 +5,9 @@
 #include "registered_module.h"
 #include "registry_fixture.h"
 
+#include "clipboard/cell_kinds.h"
 #include "clipboard/clipboard_data_helper.h"
+#include "clipboard/excel_opener.h"
 #include "clipboard/system_clipboard.h"
 
 #include "com/library.h"
@@ -90,10 +92,15 @@ TEST_F(copyGrid, ClipboardTextReadsBackByteForByte)
                                  "\"FC-01\"\t\"Unit\xC3\xA0 'interna' \nsecond line\tx\"\t\"12.5\"\t\n"
                                  "\"007\"\t\t\"-3\"\t\n";
     EXPECT_EQ(clipboard::QtStore().Read().at("CF_TEXT"), expected + '\0');
-    // What other programs are offered: plain text alone, as UTF-8 without the zero.
+    // Beside it, which cells are texts (the quoted "007" too) and which numbers.
+    EXPECT_EQ(clipboard::QtStore().Read().at(std::string(clipboard::cellKindsFormat)), "TTT\nTTN\nT.N\n");
+    // What other programs are offered: plain text, as UTF-8 without the zero, and the kinds.
     const QMimeData* held = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(held->formats(),
+              (QStringList{QStringLiteral("text/plain"),
+                           QString::fromUtf8(clipboard::cellKindsFormat.data(),
+                                             qsizetype(clipboard::cellKindsFormat.size()))}));
     EXPECT_EQ(held->data(QStringLiteral("text/plain")).toStdString(), expected);
     EXPECT_EQ(held->text().toStdString(), expected);
     EXPECT_TRUE(desktop.opened.empty());
@@ -123,10 +130,10 @@ TEST_F(copyGrid, SpreadsheetServerWritesTheGridIntoAnXlsxAndOpensIt)
                      "Dati!B3='FC-01'\n"
                      "Dati!C3=\"Unit\xC3\xA0 'interna' \\nsecond line\\tx\"\n"
                      "Dati!D3=12.5\n"
-                     "Dati!B4=7\n"
+                     "Dati!B4='007'\n"
                      "Dati!D4=-3\n"
                      "Dati width C 18.7109375\n")
-        << "column C is fitted to its longest line, 16 characters";
+        << "column C is fitted to its longest line, 16 characters; the text 007 stays text";
 }
 
 TEST_F(copyGrid, SheetNameTheSpreadsheetRefusesIsAnErrorAndNothingIsOpened)
@@ -138,4 +145,59 @@ TEST_F(copyGrid, SheetNameTheSpreadsheetRefusesIsAnErrorAndNothingIsOpened)
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, CComBSTR(u"ZZ0")), E_INVALIDARG)
         << "no such cell";
+}
+
+// Text another program put on the clipboard tells no kinds: a cell is a number where the
+// workbook holds it as written, and any other cell, digits a number cell would round among
+// them, stays the text it is.
+TEST_F(copyGrid, PastedTextBecomesNumbersOnlyWhereTheWorkbookHoldsThemAsWritten)
+{
+    const char* python = "/usr/bin/python3";
+    if (QProcess::execute(python, {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const struct {
+        const char* pasted;
+        const char* read;
+    } cases[] = {
+        {"1e5", "100000"},
+        {"007", "7"},
+        {"-12.50", "-12.5"},
+        {"9007199254740992", "9007199254740992"},
+        {"-9007199254740992", "-9007199254740992"},
+        {"9007199254740993", "'9007199254740993'"},
+        {"9223372036854775807", "'9223372036854775807'"},
+        {"0.1", "0.1"},
+        {"0.3000000000000000", "0.3"},
+        {"0.30000000000000004", "'0.30000000000000004'"},
+        {"1e400", "'1e400'"},
+        {"12abc", "'12abc'"},
+    };
+    std::string text;
+    for (const auto& c : cases)
+        text += std::string(c.pasted) + "\t";
+    auto& board = clipboard::SystemClipboard::Instance();
+    ASSERT_EQ(board.Open(), S_OK);
+    ASSERT_EQ(board.Empty(), S_OK);
+    ASSERT_EQ(board.SetData(clipboard::textFormat, text + "\n"), S_OK);
+    ASSERT_EQ(board.Close(), S_OK);
+    CComPtr<IExcelOpenerObj> opener;
+    ASSERT_EQ(CoCreateInstance(CLSID_ExcelOpenerObj, nullptr, CLSCTX_ALL, IExcelOpenerObj::iid, opener.out()),
+              S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(opener->StartExcelEx(nullptr, nullptr, nullptr, &ok), S_OK);
+    opener.Release();
+    ASSERT_EQ(desktop.opened.size(), 1u);
+
+    QProcess reader;
+    reader.start(python, {"-c", readBack, QString::fromStdString(desktop.opened.front())});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    std::string expected = "sheets Sheet1 active Sheet1\n";
+    char column = 'A';
+    for (const auto& c : cases)
+        expected += std::string("Sheet1!") + column++ + "1=" + c.read + "\n";
+    std::string cells = reader.readAllStandardOutput().toStdString();
+    if (const size_t width = cells.find("Sheet1 width"); width != std::string::npos)
+        cells.erase(width); // the fitted width, the last line
+    EXPECT_EQ(cells, expected);
 }

@@ -1,0 +1,334 @@
+// Whole numbers of every 64-bit size and texts that look like numbers, stored by SQLite and
+// read through the SQLite rowset into the value-grid control, leave the grid as SQLite holds
+// them: the VARIANT conversion and the clipboard's copy write SQLite's own text of them, and
+// Copy To Excel's workbook (written by the spreadsheet server, read back by a reader of its
+// own) holds each whole number a number cell holds exactly as that number and every other
+// one, and every text of a text column, as that text. The field-content window copies a zero
+// character as the mark the grid's own copy writes.
+#include "bounded_check.h"
+#include "hosted_value_grid.h"
+#include "recording_opener.h"
+#include "sqlite_rowset.h"
+
+#include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
+#include "uilib/clipboard/value_grid_text.h"
+
+#include "com/utf.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace valuegridcontrol;
+using namespace valuegridtest;
+
+// Reads the workbooks it is given, one path a line, and writes each one's active sheet: a
+// line per cell that holds a value, "<cell> n <value>" for a number (an integer's digits or
+// a real's shortest text) and "<cell> s <text>" for a text, then "end".
+const char* kWorkbookReader = R"(
+import sys, openpyxl
+for path in sys.stdin:
+    sheet = openpyxl.load_workbook(path.strip()).active
+    for row in sheet.iter_rows():
+        for cell in row:
+            v = cell.value
+            if v is None:
+                continue
+            if isinstance(v, str):
+                print(cell.coordinate, "s", v)
+            else:
+                print(cell.coordinate, "n", repr(v))
+    print("end", flush=True)
+)";
+
+class WorkbookReader
+{
+  public:
+    bool Start()
+    {
+        if (QProcess::execute(python_, {"-c", "import openpyxl"}) != 0)
+            return false;
+        process_.start(python_, {"-c", kWorkbookReader});
+        return process_.waitForStarted(60000);
+    }
+    ~WorkbookReader()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.closeWriteChannel();
+            process_.waitForFinished(60000);
+        }
+    }
+    // Cell ("A1") to "n <value>" or "s <text>".
+    std::map<std::string, std::string> Read(const std::string& path)
+    {
+        std::map<std::string, std::string> cells;
+        process_.write((path + "\n").c_str());
+        process_.waitForBytesWritten(60000);
+        for (;;) {
+            while (!process_.canReadLine())
+                if (!process_.waitForReadyRead(60000))
+                    return cells;
+            std::string line = process_.readLine().toStdString();
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            if (line == "end")
+                return cells;
+            const size_t blank = line.find(' ');
+            cells[line.substr(0, blank)] = line.substr(blank + 1);
+        }
+    }
+    std::string Errors() { return process_.readAllStandardError().toStdString(); }
+
+  private:
+    const QString python_ = QStringLiteral("/usr/bin/python3");
+    QProcess process_;
+};
+
+// Whole numbers of each size class: small, around 2^53 where a double stops holding every
+// whole number, and out to the 64-bit ends.
+rc::Gen<int64_t> wholeNumbers()
+{
+    const auto near = [](int64_t centre) {
+        return rc::gen::map(rc::gen::inRange<int64_t>(-3, 4), [centre](int64_t k) { return centre + k; });
+    };
+    return rc::gen::oneOf(rc::gen::inRange<int64_t>(-1000, 1001), near(int64_t(1) << 53),
+                          near(-(int64_t(1) << 53)), near(std::numeric_limits<int64_t>::max() - 3),
+                          near(std::numeric_limits<int64_t>::min() + 3), rc::gen::arbitrary<int64_t>());
+}
+
+// Texts a spreadsheet would read as numbers: signs, leading and trailing zeros, points,
+// exponents, and digits past what a double holds.
+rc::Gen<std::string> numberLikeTexts()
+{
+    const auto digits = [](int most) {
+        return rc::gen::map(rc::gen::resize(most, rc::gen::string<std::string>()), [](std::string s) {
+            for (char& c : s)
+                c = char('0' + static_cast<unsigned char>(c) % 10);
+            return s;
+        });
+    };
+    return rc::gen::oneOf(
+        rc::gen::element<std::string>("007", "1e5", "0.0", "-0", "+5", ".5", "5.", "1E+10", "0", "12.50",
+                                      "9223372036854775807", "9007199254740993", "1e400"),
+        rc::gen::exec([digits] {
+            std::string text = *rc::gen::element<std::string>("", "-", "+");
+            text += *rc::gen::nonEmpty(digits(20));
+            if (*rc::gen::arbitrary<bool>())
+                text += "." + *digits(20);
+            if (*rc::gen::arbitrary<bool>())
+                text += *rc::gen::element<std::string>("e", "E", "e-", "E+") + *rc::gen::nonEmpty(digits(3));
+            return text;
+        }));
+}
+
+class CopiedValues : public HostedValueGrid
+{
+  protected:
+    void SetUp() override
+    {
+        HostedValueGrid::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* path : {SQLITE_ROWSET_MODULE, SHEET_SERVER})
+            ASSERT_NE(LoadRegisteredModule(path), nullptr) << path;
+        ASSERT_EQ(CoRegisterClassObject(CLSID_DesktopOpener, static_cast<IClassFactory*>(&desktop_),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
+                  S_OK);
+        if (const char* previous = std::getenv("TMPDIR"))
+            previousTemp_ = previous;
+        fs::create_directories(fs::path(folder_) / "tmp");
+        setenv("TMPDIR", (fs::path(folder_) / "tmp").c_str(), 1);
+        ASSERT_EQ(sqlite3_open((folder_ + "/values.db").c_str(), &db_), SQLITE_OK);
+        // A table made anew for every case: no case waits for the disk.
+        ASSERT_EQ(sqlite3_exec(db_, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    void TearDown() override
+    {
+        sqlite3_close(db_);
+        if (previousTemp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", previousTemp_.c_str(), 1);
+        CoRevokeClassObject(cookie_);
+        HostedValueGrid::TearDown();
+    }
+
+    void exec(const char* sql)
+    {
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    }
+    // The table Vals: a whole number in n, a text in t, row by row.
+    void store(const std::vector<std::pair<int64_t, std::string>>& rows)
+    {
+        exec("BEGIN; DROP TABLE IF EXISTS Vals; CREATE TABLE Vals (n INTEGER, t TEXT)");
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO Vals VALUES (?, ?)", -1, &s, nullptr), SQLITE_OK);
+        for (const auto& [number, text] : rows) {
+            sqlite3_bind_int64(s, 1, number);
+            sqlite3_bind_text(s, 2, text.c_str(), int(text.size()), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        exec("COMMIT");
+    }
+    // SQLite's own text of each cell, row by row, and whether it holds an integer.
+    struct Stored {
+        std::string text;
+        bool integer;
+        int64_t number;
+    };
+    std::vector<std::vector<Stored>> stored(const char* select)
+    {
+        std::vector<std::vector<Stored>> rows;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, select, -1, &s, nullptr), SQLITE_OK);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::vector<Stored> row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                row.push_back({std::string(text, size_t(sqlite3_column_bytes(s, c))),
+                               sqlite3_column_type(s, c) == SQLITE_INTEGER, sqlite3_column_int64(s, c)});
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(s);
+        return rows;
+    }
+    CComPtr<ISAValueGrid> query(const char16_t* select)
+    {
+        CComPtr<ISQLiteRowset> rowset;
+        CoCreateInstance(CLSID_SQLiteRowset, nullptr, CLSCTX_INPROC_SERVER, ISQLiteRowset::iid, rowset.out());
+        CComPtr<ISAValueGridOnIRowset> owner;
+        CoCreateInstance(CLSID_ValueGridOnIRowset, nullptr, CLSCTX_INPROC_SERVER, ISAValueGridOnIRowset::iid,
+                         owner.out());
+        CComPtr<ISAValueGrid> grid;
+        if (rowset && owner && rowset->Open(CComBSTR(folder_ + "/values.db"), CComBSTR(select)) == S_OK &&
+            owner->put_Rowset(rowset) == S_OK)
+            owner.QueryInterface(grid);
+        return grid;
+    }
+    void show(ISAValueGrid* source)
+    {
+        ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+        QApplication::processEvents();
+    }
+
+    sqlite3* db_ = nullptr;
+    RecordingOpener desktop_;
+    DWORD cookie_ = 0;
+    std::string previousTemp_;
+};
+
+// The spreadsheet's name of column c (from 0; the few columns of these tables) and row r.
+std::string CellName(int row, int column)
+{
+    return std::string(1, char('A' + column)) + std::to_string(row + 1);
+}
+
+} // namespace
+
+TEST_F(CopiedValues, WholeNumbersAndNumberLikeTextsLeaveTheGridAsSQLiteHoldsThem)
+{
+    WorkbookReader reader;
+    const bool readable = reader.Start();
+    const bool held = CheckCases("whole numbers and number-like texts", 10, [&] {
+        const auto values = *rc::gen::container<std::vector<std::pair<int64_t, std::string>>>(
+            30, rc::gen::pair(wholeNumbers(), numberLikeTexts()));
+        store(values);
+        const auto expected = stored("SELECT n, t FROM Vals ORDER BY rowid");
+        RC_ASSERT(expected.size() == values.size());
+        const CComPtr<ISAValueGrid> source = query(u"SELECT n, t FROM Vals ORDER BY rowid");
+        RC_ASSERT(source);
+        show(source);
+
+        std::string copy = "\"n\"\t\"t\"\t\n";
+        for (size_t r = 0; r < expected.size(); ++r) {
+            for (LONG c = 0; c < 2; ++c) {
+                CComVariant value;
+                RC_ASSERT(source->value(LONG(r), c, &value) == S_OK);
+                CComVariant text;
+                RC_ASSERT(VariantChangeType(&text, &value, 0, VT_BSTR) == S_OK);
+                RC_ASSERT(com::ToUtf8(Text(text)) == expected[r][size_t(c)].text);
+                copy += "\"" + expected[r][size_t(c)].text + "\"\t";
+            }
+            copy += "\n";
+        }
+        RC_ASSERT(control_->CopyToClipboard(VARIANT_FALSE) == S_OK);
+        RC_ASSERT(QApplication::clipboard()->text().toStdString() == copy);
+
+        if (!readable)
+            return;
+        desktop_.opened.clear();
+        RC_ASSERT(control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr) == S_OK);
+        RC_ASSERT(desktop_.opened.size() == 1u);
+        const std::map<std::string, std::string> cells = reader.Read(desktop_.opened.front());
+        fs::remove(desktop_.opened.front());
+        RC_ASSERT(cells.at("A1") == "s n");
+        RC_ASSERT(cells.at("B1") == "s t");
+        for (size_t r = 0; r < expected.size(); ++r) {
+            const Stored& number = expected[r][0];
+            RC_ASSERT(number.integer);
+            // Up to 2^53 a number cell holds every whole number; beyond it the digits stay text.
+            const bool exact = number.number >= -(int64_t(1) << 53) && number.number <= int64_t(1) << 53;
+            const std::string& wrote = cells.at(CellName(int(r + 1), 0));
+            if (exact)
+                RC_ASSERT(wrote == "n " + number.text || wrote == "n " + number.text + ".0");
+            else
+                RC_ASSERT(wrote == "s " + number.text);
+            RC_ASSERT(cells.at(CellName(int(r + 1), 1)) == "s " + expected[r][1].text);
+        }
+    });
+    EXPECT_TRUE(held) << reader.Errors();
+    if (!readable)
+        GTEST_SKIP() << "python3-openpyxl is not installed: the workbooks were not read back";
+}
+
+// A user double-clicks a text cell holding a zero character and copies the field-content
+// window's whole text: the clipboard gets the mark of the grid's own copy, and the rest of
+// the text after it.
+TEST_F(CopiedValues, FieldContentCopiesAZeroCharacterAsTheGridsMark)
+{
+    exec("CREATE TABLE Notes (t TEXT); INSERT INTO Notes VALUES (CAST(x'6100620063' AS TEXT))");
+    const CComPtr<ISAValueGrid> source = query(u"SELECT t FROM Notes");
+    ASSERT_TRUE(source);
+    show(source);
+
+    struct CopyingUser : FieldContentRunner {
+        int Run(CShowFieldValueDialog& dialog) override
+        {
+            dialog.show();
+            dialog.Edit()->selectAll();
+            dialog.Edit()->copy();
+            dialog.CloseButton()->click();
+            return dialog.result();
+        }
+    } user;
+    FieldContentRunner::Set(&user);
+    QApplication::clipboard()->clear();
+    doubleClick(cellPoint(1, 0));
+    FieldContentRunner::Set(nullptr);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"a\u2400b\u2400c");
+
+    QApplication::clipboard()->clear();
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"\"t\"\t\n\"a\u2400b\u2400c\"\t\n")
+        << "the grid's own copy of the same cell";
+}
