@@ -103,6 +103,9 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
         throw StoreError(Failure::InvalidArgument,
                          "Cannot write " + target.string() + ": it is not a regular file.");
     RefuseReadOnlyTarget(absolute);
+    // A replaced file keeps its permissions, so that a private document stays private; a new
+    // one gets what the user's mask leaves.
+    const bool replacing = ::stat(absolute.c_str(), &present) == 0;
     fs::path partial;
     const int fd =
         MakeTemporary(absolute.parent_path() / ("." + absolute.filename().string() + "."), partial);
@@ -120,7 +123,8 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
         step("copy");
         const mode_t mask = umask(0);
         umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0 || ::close(fd) != 0)
+        const mode_t mode = replacing ? present.st_mode & 0777 : 0666 & ~mask;
+        if (fchmod(fd, mode) != 0 || ::close(fd) != 0)
             ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
     } catch (...) {
         ::close(fd);
