@@ -160,6 +160,28 @@ RedirectGuard::RedirectGuard(CURL* handle, Address origin, bool basicInClear)
 {
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &RedirectGuard::open);
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &RedirectGuard::beforeRequest);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, this);
+}
+
+int RedirectGuard::beforeRequest(void* self, char* connectedTo, char*, int port, int)
+{
+    // A redirect may reuse a connection, a proxy's above all, and then opens none.
+    sockaddr_storage address{};
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    if (inet_pton(AF_INET, connectedTo, &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(uint16_t(port));
+    } else if (inet_pton(AF_INET6, connectedTo, &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(uint16_t(port));
+    } else {
+        address.ss_family = AF_UNIX;
+    }
+    auto* guard = static_cast<RedirectGuard*>(self);
+    return guard->allows(reinterpret_cast<const sockaddr*>(&address)) ? CURL_PREREQFUNC_OK
+                                                                      : CURL_PREREQFUNC_ABORT;
 }
 
 curl_socket_t RedirectGuard::open(void* self, curlsocktype purpose, curl_sockaddr* address)

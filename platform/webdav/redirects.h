@@ -30,7 +30,8 @@ void SetLastRefusal(std::string refusal);
 // The address as a message shows it: scheme, host, port and path, never a user name.
 std::string Shown(const Address& address);
 
-// Looks at every connection a request on `handle` opens (libcurl's open-socket callback):
+// Looks at every connection a request on `handle` opens (libcurl's open-socket callback),
+// and again before each request is sent on it, a reused one too (through a proxy):
 // those made for the address asked for pass, and give the origin's reach; one made after a
 // redirect only where RedirectRefusal has nothing against it. A refused connection is never
 // opened, so nothing is sent to it.
@@ -43,6 +44,8 @@ class RedirectGuard
 
   private:
     static curl_socket_t open(void* self, curlsocktype purpose, curl_sockaddr* address);
+    // Before each request is sent, on the address its connection reached.
+    static int beforeRequest(void* self, char* connectedTo, char* local, int port, int localPort);
     bool allows(const sockaddr* address);
 
     CURL* handle_;

@@ -17,8 +17,9 @@
 //     first address was;
 //   - never from https to plain http, and never from a request that offers Basic in clear
 //     (plain http to a loopback host) to plain http on another, non-loopback host.
-// Every connection is checked as it is opened, against the address actually connected, so
-// a name resolving one way when asked and another when connected changes nothing. A refused
+// Every connection is checked as it is opened, and every request as it is sent, against the
+// address actually connected (a proxy's, where the environment names one), so a name
+// resolving one way when asked and another when connected changes nothing. A refused
 // redirect sends nothing to its target and answers E_ACCESSDENIED; LastRefusal then names
 // both addresses.
 //

@@ -19,12 +19,19 @@ std::string statusLine(const std::string& request)
     return request.starts_with("PROPFIND") ? "HTTP/1.1 207 Multi-Status\r\n" : "HTTP/1.1 200 OK\r\n";
 }
 
-// The path of the request line.
+// The path of the request line; of an absolute address (a request sent to a proxy) its path,
+// so that the server also stands for a proxy that answers for every host.
 std::string pathOf(const std::string& request)
 {
     const size_t start = request.find(' ');
     const size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
-    return end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
+    std::string target =
+        end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
+    if (target.starts_with("http://")) {
+        const size_t path = target.find('/', 7);
+        target = path == std::string::npos ? "/" : target.substr(path);
+    }
+    return target;
 }
 
 std::string listingHead()
@@ -189,8 +196,11 @@ void HostileServer::serve(int client)
             std::lock_guard lock(guard_);
             location = redirect_;
         }
-        send(client, "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + *location +
-                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        const bool kept = path.starts_with("/redirect/kept/");
+        if (send(client, "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + *location +
+                             "\r\nContent-Length: 0\r\n" + (kept ? "" : "Connection: close\r\n") + "\r\n") &&
+            kept)
+            serve(client);
     } else {
         send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }

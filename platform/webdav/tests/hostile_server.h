@@ -7,7 +7,9 @@
 //   /huge-length/...   announces a length past 2^64
 //   /endless/...       a 207 listing that never ends, 2 KB every 50 ms
 //   /listing/...       a 207 with the body given to SetListing
-//   /redirect/...      307 to the address given to SetRedirect (the same method again)
+//   /redirect/...      307 to the address given to SetRedirect (the same method again);
+//                      under /redirect/kept/ the connection stays open for the next request
+// A request in a proxy's form (an absolute address) is served by its path alone.
 // Each connection is served on a thread of its own, so cases may run side by side; a
 // connection ends when its client goes or the server is destroyed.
 #pragma once

@@ -681,4 +681,40 @@ TEST_F(webdavClient, ARedirectIsFollowedOnlyWhereTheUsersAddressCouldHaveGone)
     }
     webdav::SetReachClassifier({});
 }
+
+// Proxies named by the environment: the hostile server, on this machine, stands for one that
+// keeps its connection, so a redirect reaches the proxy again without a new connection.
+TEST_F(webdavClient, ARedirectThroughAProxyIsJudgedAsEveryOther)
+{
+    webdav_test::HostileServer proxy;
+    ASSERT_TRUE(proxy.Running());
+    const std::string loopbackService = server_->Url("/rw/doc.txt");
+    const struct {
+        const char* variable;
+        std::string location;
+        bool followed;
+    } cases[] = {
+        {"http_proxy", loopbackService, false},
+        {"ALL_PROXY", loopbackService, false},
+        {"http_proxy", "http://dav.example/listing/doc.txt", true},
+    };
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy", "NO_PROXY", "no_proxy"})
+        unsetenv(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " to " + c.location);
+        setenv(c.variable, proxy.Url("").c_str(), 1);
+        proxy.SetRedirect(c.location);
+        const int before = proxy.Requests();
+        const std::string asked = "http://dav.example/redirect/kept/doc.txt";
+        const HRESULT hr = webdav::Get(asked, [](const char*, size_t) { return true; });
+        unsetenv(c.variable);
+        if (c.followed) {
+            EXPECT_EQ(hr, S_OK);
+            continue;
+        }
+        EXPECT_EQ(hr, E_ACCESSDENIED);
+        EXPECT_EQ(proxy.Requests() - before, 1) << "the redirect was sent on through the proxy";
+        EXPECT_NE(webdav::LastRefusal().find(c.location), std::string::npos) << webdav::LastRefusal();
+    }
+}
 } // namespace

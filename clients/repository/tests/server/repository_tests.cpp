@@ -407,6 +407,41 @@ TEST_F(repositoryServer, AGetOrACopyNeverReplacesAReadOnlyFile)
     }
 }
 
+// A get or a copy over a file the user may write keeps that file's permissions: a private
+// document stays private.
+TEST_F(repositoryServer, AGetOrACopyKeepsTheModeOfTheFileItReplaces)
+{
+    const fs::path source = fs::path(folder_) / "source.rpt";
+    std::ofstream(source) << "stored";
+    ASSERT_EQ(repotool("put Sales " + source.string() + " Reports/doc.rpt"), 0);
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
+    CComPtr<IInfoObject> doc = named(storeOf(session), u"doc.rpt");
+    ASSERT_TRUE(doc);
+    CComPtr<IInfoObjectFiles> files;
+    doc->GetFiles(&files);
+    CComPtr<IInfoObjectFile> file;
+    ASSERT_EQ(files->Item(CComVariant(LONG(1)), &file), S_OK);
+    const fs::path target = fs::path(folder_) / "private.rpt";
+    for (const mode_t mode : {0600, 0640, 0664, 0700}) {
+        for (const bool byTool : {true, false}) {
+            SCOPED_TRACE(std::to_string(mode) + (byTool ? " by the tool" : " by CopyTo"));
+            fs::remove(target);
+            std::ofstream(target) << "the user's own";
+            ASSERT_EQ(chmod(target.c_str(), mode), 0);
+            if (byTool)
+                EXPECT_EQ(repotool("get Sales Reports/doc.rpt " + target.string()), 0);
+            else
+                EXPECT_EQ(file->CopyTo(CComVariant(com::ToUtf16(target.string()))), S_OK);
+            EXPECT_EQ(readFile(target), "stored");
+            struct stat info {
+            };
+            ASSERT_EQ(stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, mode);
+        }
+    }
+}
+
 // Two stored documents of equal size whose files were swapped: neither the tool nor a COM
 // client gets the other's bytes, and check names both. A folder made through COM with a file
 // is refused, as is a put onto a folder's name.
