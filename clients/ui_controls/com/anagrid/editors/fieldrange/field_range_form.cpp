@@ -265,11 +265,17 @@ void FieldRangeForm::changeRelation(int index)
 {
     if (!model_)
         return;
+    // The model's owner may let it go or attach another while it answers: the form then
+    // shows what the owner left and the change ends there.
+    const CComPtr<IFieldRangeEditorModel> model = model_;
     SHORT old = -1;
-    model_->GetRelation(&old);
+    model->GetRelation(&old);
     if (index == old)
         return;
-    if (FAILED(model_->SetRelation(SHORT(index)))) {
+    const HRESULT set = model->SetRelation(SHORT(index));
+    if (model_ != model)
+        return;
+    if (FAILED(set)) {
         filling_ = true;
         relation_->setCurrentIndex(old);
         filling_ = false;
@@ -279,19 +285,21 @@ void FieldRangeForm::changeRelation(int index)
     value2_->setEditText(QString());
     browseFilled_[0] = browseFilled_[1] = false;
     FRRelationCategory before = FRCAT_NO, after = FRCAT_NO;
-    model_->GetRelationCategory(old, &before);
-    model_->GetRelationCategory(SHORT(index), &after);
+    model->GetRelationCategory(old, &before);
+    model->GetRelationCategory(SHORT(index), &after);
     if (before != after)
-        model_->ResetValues();
-    showAndFill();
+        model->ResetValues();
+    if (model_ == model)
+        showAndFill();
 }
 
 void FieldRangeForm::changeSelection(int index)
 {
-    if (!model_ || SUCCEEDED(model_->SetSelection(SHORT(index))))
+    const CComPtr<IFieldRangeEditorModel> model = model_;
+    if (!model || SUCCEEDED(model->SetSelection(SHORT(index))) || model_ != model)
         return;
     SHORT current = -1;
-    model_->GetSelection(&current);
+    model->GetSelection(&current);
     filling_ = true;
     selection_->setCurrentIndex(current);
     filling_ = false;
@@ -329,9 +337,15 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
     } else {
         CComBSTR message;
         const CComBSTR value = bstr(text);
-        HRESULT hr = box == ValueBox2 ? model_->SetValue2Text(value, &message)
-                     : multiple       ? model_->AddMultipleValueText(value, &message)
-                                      : model_->SetValueText(value, &message);
+        const CComPtr<IFieldRangeEditorModel> model = model_;
+        HRESULT hr = box == ValueBox2 ? model->SetValue2Text(value, &message)
+                     : multiple       ? model->AddMultipleValueText(value, &message)
+                                      : model->SetValueText(value, &message);
+        if (model_ != model) {
+            // The form shows what its owner attached meanwhile; the text was the old model's.
+            busy_ = false;
+            return FAILED(hr) ? hr : S_OK;
+        }
         if (FAILED(hr) || message.Length() > 0) {
             std::u16string refusal = moduleText(IDS_FAILED_TO_SET_VALUE);
             if (message.Length() > 0)
@@ -358,8 +372,9 @@ HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
         return S_OK;
     const FRRelationCategory category = Category();
     if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
+        const CComPtr<IFieldRangeEditorModel> model = model_;
         HRESULT hr = AcceptBox(ValueBox1, notify, refocus);
-        if (SUCCEEDED(hr) && category == FRCAT_RANGE)
+        if (SUCCEEDED(hr) && category == FRCAT_RANGE && model_ == model)
             hr = AcceptBox(ValueBox2, notify, refocus);
         return hr;
     }
@@ -376,12 +391,16 @@ void FieldRangeForm::DeleteSelectedValues()
 {
     if (!model_)
         return;
+    const CComPtr<IFieldRangeEditorModel> model = model_;
     bool failed = false;
     for (int row = list_->count() - 1; row >= 0; --row) {
         QListWidgetItem* item = list_->item(row);
         if (!item->isSelected())
             continue;
-        if (FAILED(model_->RemoveMultipleValueText(bstr(item->text())))) {
+        const HRESULT hr = model->RemoveMultipleValueText(bstr(item->text()));
+        if (model_ != model)
+            return; // the list now shows what the owner attached meanwhile
+        if (FAILED(hr)) {
             failed = true;
             break;
         }
@@ -397,14 +416,15 @@ void FieldRangeForm::FillBrowseValues(Box box)
     if (!model_)
         return;
     uilib::CSAWaitCursor wait;
+    const CComPtr<IFieldRangeEditorModel> model = model_;
     VARIANT_BOOL stale = VARIANT_FALSE;
-    if (SUCCEEDED(model_->NeedRefreshBrowseValueTexts(&stale)) && stale)
+    if (SUCCEEDED(model->NeedRefreshBrowseValueTexts(&stale)) && stale)
         browseFilled_[0] = browseFilled_[1] = false;
     bool& filled = browseFilled_[box == ValueBox1 ? 0 : 1];
-    if (filled)
+    if (filled || model_ != model)
         return;
     CComPtr<IFREStringCollection> values;
-    if (FAILED(model_->GetBrowseValueTexts(&values)) || !values)
+    if (FAILED(model->GetBrowseValueTexts(&values)) || !values || model_ != model)
         return;
     BrowseComboBox* combo = valueBox(box);
     const QString kept = combo->currentText();

@@ -183,8 +183,13 @@ HRESULT CItemEdit::DoPaste()
     SA_GUARD_BEGIN
     CComPtr<IDataObject> data;
     SA_CHECK(OleGetClipboard(&data), IItemEdit::iid, Identity());
+    // The owner may let the model go (or attach another) while it answers: the paste then
+    // stops, as it does without a model.
+    const CComPtr<IItemEditModel> model = model_;
     BOOL can = FALSE;
-    SA_CHECK(model_->CanPaste(id_, data.get(), &can), IItemEditModel::iid, model_.get());
+    SA_CHECK(model->CanPaste(id_, data.get(), &can), IItemEditModel::iid, model.get());
+    if (model_ != model)
+        return E_UNEXPECTED;
     if (!can)
         return E_FAIL;
     LONG first = -1, end = -1;
@@ -194,8 +199,10 @@ HRESULT CItemEdit::DoPaste()
         // The model takes the selected items out before the pasted ones go in at
         // their place, not after, when the removal would meet the pasted items.
         FlushRemovals();
+        if (model_ != model)
+            return E_UNEXPECTED;
     }
-    SA_CHECK(model_->Paste(id_, data.get(), first), IItemEditModel::iid, model_.get());
+    SA_CHECK(model->Paste(id_, data.get(), first), IItemEditModel::iid, model.get());
     SA_GUARD_END
 }
 
@@ -225,16 +232,19 @@ HRESULT CItemEdit::MoveTokens(int first, int count, int position, bool really, b
         return E_FAIL;
     if (plan.kind == itemedit::MovePlan::Nothing)
         return S_OK;
+    const CComPtr<IItemEditModel> model = model_;
     BOOL can = FALSE;
-    if (const HRESULT hr = model_->CanMove(id_, first, count, plan.target, &can); FAILED(hr))
+    if (const HRESULT hr = model->CanMove(id_, first, count, plan.target, &can); FAILED(hr))
         return hr;
+    if (model_ != model)
+        return E_FAIL; // let go while it answered
     if (!can)
         return S_OK;
     *moved = true;
     if (!really)
         return S_OK;
     TokenTextEdit::Frozen frozen(*field);
-    return model_->MoveItems(id_, first, count, plan.target);
+    return model->MoveItems(id_, first, count, plan.target);
 }
 
 DWORD CItemEdit::AcceptData(IDataObject* data, bool drop, bool really, int position, bool* insertItself)
@@ -257,15 +267,17 @@ DWORD CItemEdit::AcceptData(IDataObject* data, bool drop, bool really, int posit
             *insertItself = true;
         return dropEffect_;
     }
+    const CComPtr<IItemEditModel> model = model_;
     BOOL can = FALSE;
-    if (FAILED(model_->CanPaste(id_, data, &can)) || !can)
+    // A model let go while it answered takes nothing more.
+    if (FAILED(model->CanPaste(id_, data, &can)) || !can || model_ != model)
         return dropEffect_ = DROPEFFECT_NONE;
     dropEffect_ = DROPEFFECT_COPY;
     if (!really)
         return dropEffect_;
     TokenTextEdit* field = Field();
     const int index = field ? itemedit::ItemIndexAt(field->TokenPositions(), position) : 0;
-    if (const HRESULT hr = model_->Paste(id_, data, index); FAILED(hr))
+    if (const HRESULT hr = model->Paste(id_, data, index); FAILED(hr))
         ShowModelError(hr);
     return dropEffect_;
 }

@@ -125,7 +125,13 @@ void MultiFieldRangeForm::applySelection(bool focusTabs)
         CComPtr<IEditableMultiFREditorModel> model = editable();
         CComPtr<IMultiFRItem> item;
         CComBSTR name;
-        if (SUCCEEDED(model->NewItem())) {
+        const CComPtr<IMultiFREditorModel> held = model_;
+        const HRESULT made = model->NewItem();
+        // The owner may let the model go or attach another while it answers: the tabs then
+        // show what it left, and none of the old model's items join them.
+        if (model_ != held)
+            return;
+        if (SUCCEEDED(made)) {
             // An item the model made but cannot hand out is left to the next rebuild.
             if (SUCCEEDED(model->GetItem(n, &item)) && SUCCEEDED(model->GetItemName(n, &name))) {
                 items_.push_back(item);
@@ -174,7 +180,9 @@ intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intp
 bool MultiFieldRangeForm::removeItem(LONG index)
 {
     CComPtr<IEditableMultiFREditorModel> model = editable();
-    if (!model || FAILED(model->RemoveItem(index)))
+    const CComPtr<IMultiFREditorModel> held = model_;
+    // A model replaced while it answers leaves tabs of the new one: none is removed here.
+    if (!model || FAILED(model->RemoveItem(index)) || model_ != held)
         return false;
     const int selected = tabs_->Selected();
     tabs_->RemoveTabAt(int(index));
@@ -196,11 +204,15 @@ void MultiFieldRangeForm::purgeEmptyItems()
     CComPtr<IEditableMultiFREditorModel> model = editable();
     if (!model)
         return;
+    const CComPtr<IMultiFREditorModel> held = model_;
     const int selectedBefore = tabs_->Selected();
     bool removed = false;
-    for (LONG i = LONG(items_.size()) - 1; i >= 0 && items_.size() > 1; --i)
+    for (LONG i = LONG(items_.size()) - 1; i >= 0 && items_.size() > 1; --i) {
         if (model->IsItemEmpty(i) == S_OK && removeItem(i))
             removed = true;
+        if (model_ != held)
+            return; // the tabs show the model attached meanwhile
+    }
     if (!removed)
         return;
     int selected = selectedBefore;

@@ -10,6 +10,7 @@
 #include "com/object.h"
 #include "com/ptr.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
 
     // What the editor did.
     std::vector<std::string> calls;
+    // Run after each call is logged, inside it: what the model's owner does meanwhile.
+    std::function<void(const std::string& call)> duringCall;
 
     HRESULT GetFieldName(BSTR* name) override { return *name = SysAllocString(fieldName.c_str()), S_OK; }
     HRESULT GetNumRelations(SHORT* count) override { return *count = SHORT(relations.size()), S_OK; }
@@ -108,7 +111,7 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     HRESULT GetRelation(SHORT* index) override { return *index = relation, S_OK; }
     HRESULT SetRelation(SHORT index) override
     {
-        calls.push_back("SetRelation " + std::to_string(index));
+        logCall("SetRelation " + std::to_string(index));
         if (refuseRelation)
             return E_FAIL;
         relation = index;
@@ -116,7 +119,7 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     }
     HRESULT GetBrowseValueTexts(IFREStringCollection** texts) override
     {
-        calls.push_back("GetBrowseValueTexts");
+        logCall("GetBrowseValueTexts");
         *texts = Strings::Make(browse).Detach();
         return S_OK;
     }
@@ -129,7 +132,7 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     HRESULT GetSelection(SHORT* index) override { return *index = selection, S_OK; }
     HRESULT SetSelection(SHORT index) override
     {
-        calls.push_back("SetSelection " + std::to_string(index));
+        logCall("SetSelection " + std::to_string(index));
         if (refuseSelection)
             return E_FAIL;
         selection = index;
@@ -161,7 +164,7 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     HRESULT RemoveMultipleValueText(BSTR text) override
     {
         const std::u16string removed = text ? text : u"";
-        calls.push_back("RemoveMultipleValueText " + com::ToUtf8(removed));
+        logCall("RemoveMultipleValueText " + com::ToUtf8(removed));
         if (removed == notRemovable)
             return E_FAIL;
         std::erase(values, removed);
@@ -169,7 +172,7 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     }
     HRESULT ResetValues() override
     {
-        calls.push_back("ResetValues");
+        logCall("ResetValues");
         return S_OK;
     }
     HRESULT NeedRefreshBrowseValueTexts(VARIANT_BOOL* stale) override
@@ -179,15 +182,21 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     }
     HRESULT Cleanup() override
     {
-        calls.push_back("Cleanup");
+        logCall("Cleanup");
         return S_OK;
     }
 
   private:
+    void logCall(std::string call)
+    {
+        calls.push_back(call);
+        if (duringCall)
+            duringCall(call);
+    }
     HRESULT set(const char* what, BSTR text, BSTR* message, std::u16string& stored)
     {
         const std::u16string given = text ? text : u"";
-        calls.push_back(std::string(what) + " " + com::ToUtf8(given));
+        logCall(std::string(what) + " " + com::ToUtf8(given));
         *message = nullptr;
         if (const auto found = refused.find(given); found != refused.end()) {
             if (found->second.empty())

@@ -14,6 +14,7 @@
 #include "com/utf.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,9 @@ class ItemsModel : public com::ModuleObjectRoot,
     // Every call but the reads of separator and items, as "Name(args)" without the id.
     std::vector<std::string> calls;
     std::vector<LONG> callers; // the idCtl of each logged call
-    int countReads = 0;        // one per rebuild of an editor's text
+    // Run after each call is logged, inside it: what the model's owner does meanwhile.
+    std::function<void(const std::string& call)> duringCall;
+    int countReads = 0; // one per rebuild of an editor's text
     BOOL moveAnswer = TRUE;
     BOOL pasteAnswer = TRUE;
     HRESULT removeResult = S_OK;
@@ -174,6 +177,8 @@ class ItemsModel : public com::ModuleObjectRoot,
     {
         calls.push_back(std::move(call));
         callers.push_back(id);
+        if (duringCall)
+            duringCall(calls.back());
     }
     static std::u16string textOf(IDataObject* data)
     {

@@ -5,6 +5,8 @@
 
 #include "field_range_sample_model.h"
 
+#include <functional>
+
 #include "multifieldrange/multi_field_range_contract.h"
 
 namespace editorsamples
@@ -87,6 +89,8 @@ class MultiModel : public com::ModuleObjectRoot, public EarlyBoundOnly<IEditable
     bool editable = true;
     LONG nameFailsAt = -1;
     std::vector<std::string> calls;
+    // Run after each call is logged, inside it: what the model's owner does meanwhile.
+    std::function<void(const std::string& call)> duringCall;
 
     void add(std::u16string name)
     {
@@ -116,12 +120,16 @@ class MultiModel : public com::ModuleObjectRoot, public EarlyBoundOnly<IEditable
     {
         calls.push_back("NewItem");
         add(u"Range " + std::u16string(1, char16_t(u'0' + entries.size())));
+        if (duringCall)
+            duringCall(calls.back());
         return S_OK;
     }
     HRESULT RemoveItem(LONG index) override
     {
         calls.push_back("RemoveItem " + std::to_string(index));
         entries.erase(entries.begin() + index);
+        if (duringCall)
+            duringCall(calls.back());
         return S_OK;
     }
 };

@@ -309,6 +309,88 @@ TEST_F(FieldRangeEditor, AttachingAModel)
     EXPECT_EQ(model_->calls, std::vector<std::string>{"Cleanup"}) << "the window's end lets the model go";
 }
 
+// The model's owner lets the model go, or attaches another, from inside the model's answer
+// to what the user did: the form then shows what the owner left, and the work under way
+// stops there, handing neither model anything more.
+TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWorkUnderWay)
+{
+    struct Case {
+        const char* what;
+        std::vector<Relation> relations;
+        std::string during; // the call the owner acts in
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a relation of another category chosen",
+         {{u"equal to", FRCAT_SINGLE}, {u"between", FRCAT_RANGE}},
+         "SetRelation",
+         [&] { box(202)->setCurrentIndex(1); }},
+        {"a named choice refused",
+         {{u"in", FRCAT_SELECTION}},
+         "SetSelection",
+         [&] { box(207)->setCurrentIndex(1); }},
+        {"the selected values deleted",
+         {{u"one of", FRCAT_MULTIPLE}},
+         "RemoveMultipleValueText",
+         [&] {
+             control<QListWidget>(206)->selectAll();
+             control<QPushButton>(507)->click();
+         }},
+        {"a value added to the list",
+         {{u"one of", FRCAT_MULTIPLE}},
+         "AddMultipleValueText",
+         [&] {
+             box(203)->lineEdit()->setText("Spain");
+             press(box(203)->lineEdit(), Qt::Key_Return);
+         }},
+        {"a range accepted by the host",
+         {{u"between", FRCAT_RANGE}},
+         "SetValueText",
+         [&] { editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }},
+    };
+    for (const Case& c : cases)
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (another ? ", another model attached" : ", the model let go"));
+            RangeModel* next = nullptr;
+            const CComPtr<IFieldRangeEditorModel> nextObject = RangeModel::Make(&next);
+            next->fieldName = u"Town";
+            next->relations = {{u"one of", FRCAT_MULTIPLE}};
+            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+            model_->relations = c.relations;
+            model_->relation = 0;
+            model_->selections = {u"Europe", u"Asia"};
+            model_->selection = 0;
+            model_->refuseSelection = true;
+            model_->values = {u"Italy", u"France"};
+            model_->value = u"1";
+            model_->value2 = u"2";
+            attach();
+            model_->calls.clear();
+            bool replaced = false;
+            model_->duringCall = [&](const std::string& call) {
+                if (replaced || !call.starts_with(c.during))
+                    return;
+                replaced = true;
+                editor_->put_Model(another ? static_cast<IUnknown*>(nextObject.get()) : nullptr);
+            };
+            c.act();
+            model_->duringCall = nullptr;
+            ASSERT_TRUE(replaced);
+            ASSERT_FALSE(model_->calls.empty());
+            EXPECT_TRUE(model_->calls.front().starts_with(c.during));
+            EXPECT_EQ(std::vector<std::string>(model_->calls.begin() + 1, model_->calls.end()),
+                      std::vector<std::string>{"Cleanup"})
+                << "nothing after the owner let it go";
+            EXPECT_TRUE(next->calls.empty()) << "the model attached meanwhile gets nothing of the old one's";
+            if (another) {
+                EXPECT_EQ(control<QLabel>(201)->text(), "Town");
+                EXPECT_EQ(control<QListWidget>(206)->count(), 0) << "the list shows the new model's values";
+            } else {
+                EXPECT_EQ(shown(), std::vector<int>{});
+            }
+        }
+}
+
 TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
 {
     using namespace com::dispatch;

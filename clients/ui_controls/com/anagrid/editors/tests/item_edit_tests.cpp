@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using editorsamples::ItemsModel;
 
@@ -433,6 +434,55 @@ TEST_F(ItemEditor, DraggedTokensMoveWithinTheEditorAndArePastedElsewhere)
         << "the source keeps its items";
     EXPECT_NE(otherModel->callers.back(), model_->callers.back()) << "each editor its own identity";
     other.ReleaseControl();
+}
+
+// The model's owner lets the model go from inside the model's answer to a paste, a removal
+// or a move: the editor asks that model nothing more and the work under way stops.
+TEST_F(ItemEditor, AnOwnerLettingTheModelGoWhileItAnswersStopsTheWorkUnderWay)
+{
+    CComPtr<IDataObject> data;
+    ASSERT_EQ(itemedit::MakeItemEditData({u"X, Y", {}, {}}, &data), S_OK);
+    const struct {
+        const char* what;
+        std::string during;
+        std::function<void()> act;
+    } cases[] = {
+        {"DoPaste, asked whether it may paste", "CanPaste", [&] { editor_->DoPaste(); }},
+        {"DoPaste over a selection, removing it", "RemoveItems", [&] { editor_->DoPaste(); }},
+        {"Ctrl+V, asked whether it may paste", "CanPaste",
+         [&] {
+             field()->setFocus();
+             QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"tokens dragged among themselves, asked whether they may move", "CanMove",
+         [&] {
+             dragSelection([&](uilib::DragSession& drag) {
+                 drag.MoveTo(pointAt(field(), 7), uilib::MK_LBUTTON);
+                 drag.ChangeKeys(0);
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        attach({u"A", u"B", u"C", u"D"});
+        ASSERT_EQ(OleSetClipboard(data.get()), S_OK);
+        ASSERT_EQ(editor_->SetSel(0, 2), S_OK);
+        model_->calls.clear();
+        bool letGo = false;
+        model_->duringCall = [&](const std::string& call) {
+            if (!letGo && call.starts_with(c.during)) {
+                letGo = true;
+                editor_->put_Model(nullptr);
+            }
+        };
+        c.act();
+        QApplication::processEvents();
+        model_->duringCall = nullptr;
+        ASSERT_TRUE(letGo);
+        const std::vector<std::string> calls = changes();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_TRUE(calls.back().starts_with(c.during)) << "nothing asked after it: " << calls.back();
+    }
 }
 
 TEST_F(ItemEditor, TheUsersOtherInputReachesTheModel)

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using editorsamples::MultiModel;
 
 namespace
@@ -164,6 +167,57 @@ TEST_F(MultiFieldRangeEditor, AcceptRemovesEmptyItemsKeepingOne)
         EXPECT_EQ(current(), LONG(c.labels.size()) - 2)
             << "the last item is selected when the selected one went";
     }
+}
+
+// The owner lets the model go, or attaches another, from inside the model's answer to an
+// item made or removed: the tabs then show what the owner left and the work under way stops,
+// putting none of the old model's items among them.
+TEST_F(MultiFieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWorkUnderWay)
+{
+    const struct {
+        const char* what;
+        std::vector<bool> empty;
+        std::function<void()> act;
+    } cases[] = {
+        {"the new tab chosen", {false, false, false}, [&] { tabs()->setCurrentIndex(3); }},
+        {"an item left empty removed after the change",
+         {true, false, false},
+         [&] {
+             tabs()->setCurrentIndex(2);
+             runPosted();
+         }},
+        {"empty items removed at acceptance", {true, true, false}, [&] { editor_->Accept(); }},
+    };
+    for (const auto& c : cases)
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (another ? ", another model attached" : ", the model let go"));
+            MultiModel* next = nullptr;
+            const CComPtr<IMultiFREditorModel> nextObject = MultiModel::Make(&next, {u"X", u"Y"}, true);
+            attach({u"A", u"B", u"C"}, true);
+            for (size_t i = 0; i < c.empty.size(); ++i)
+                model_->entries[i].empty = c.empty[i];
+            bool replaced = false;
+            model_->duringCall = [&](const std::string&) {
+                if (!std::exchange(replaced, true))
+                    editor_->put_Model(another ? static_cast<IUnknown*>(nextObject.get()) : nullptr);
+            };
+            c.act();
+            ASSERT_TRUE(replaced);
+            runPosted();
+            EXPECT_EQ(model_->calls.size(), 1u) << "the old model is asked nothing more";
+            EXPECT_TRUE(next->calls.empty());
+            if (another) {
+                EXPECT_EQ(labels(), (std::vector<QString>{"X", "Y", "New"}));
+                CComPtr<IFieldRangeEditorModel> range;
+                next->entries[0].item->GetFieldRangeEditorModel(&range);
+                CComPtr<IUnknown> first;
+                range.QueryInterface(first);
+                EXPECT_EQ(shownRange(), first.get());
+            } else {
+                EXPECT_EQ(labels(), std::vector<QString>{});
+                EXPECT_EQ(shownRange(), nullptr);
+            }
+        }
 }
 
 TEST_F(MultiFieldRangeEditor, SelectingOutsideTheTabsShowsNoRange)

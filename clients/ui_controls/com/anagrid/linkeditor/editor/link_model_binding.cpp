@@ -13,6 +13,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <memory>
+
 namespace linkeditor
 {
 
@@ -208,16 +211,22 @@ HRESULT CLinkEditor::OnRemoveLink(IUnknown* link)
 
 void CLinkEditor::RemoveLinkRecordsBetween(TableWindow* a, TableWindow* b)
 {
-    for (size_t i = links_.size(); i-- > 0;) {
-        LinkRecord* record = links_[i].get();
-        const bool between =
-            (record->source == a && record->target == b) || (record->source == b && record->target == a);
-        if (!between)
-            continue;
-        if (record == selected_)
-            SelectLink(nullptr);
-        links_.erase(links_.begin() + std::ptrdiff_t(i));
-    }
+    const auto between = [&](const std::unique_ptr<LinkRecord>& record) {
+        return (record->source == a && record->target == b) || (record->source == b && record->target == a);
+    };
+    // The selection goes first: its event may change the links (a client's command), and
+    // the removal then runs over those left.
+    if (selected_ && std::any_of(links_.begin(), links_.end(), [&](const auto& record) {
+            return record.get() == selected_ && between(record);
+        }))
+        SelectLink(nullptr);
+    std::erase_if(links_, [&](const std::unique_ptr<LinkRecord>& record) {
+        if (!between(record))
+            return false;
+        if (record.get() == selected_)
+            selected_ = nullptr; // selected again meanwhile
+        return true;
+    });
 }
 
 HRESULT CLinkEditor::OnModifyLinksBetweenTables(BSTR source, BSTR target, IVLCollection* links)

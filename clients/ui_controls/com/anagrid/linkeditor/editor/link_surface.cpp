@@ -274,15 +274,18 @@ LinkRecord* CLinkEditor::AddLinkRecord(IUnknown* link, bool select)
 
 void CLinkEditor::RemoveLinkRecord(LinkRecord* record)
 {
-    const auto found =
-        std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == record; });
-    if (found == links_.end())
+    const auto find = [&] {
+        return std::find_if(links_.begin(), links_.end(), [&](const auto& r) { return r.get() == record; });
+    };
+    if (find() == links_.end())
         return;
     if (selected_ == record) {
         SelectLink(nullptr);
         DeactivateAll();
     }
-    links_.erase(found);
+    // The selection's event may have changed the links (a client's command): looked for again.
+    if (const auto found = find(); found != links_.end())
+        links_.erase(found);
     RedrawSurface();
 }
 

@@ -11,6 +11,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using linkeditor::LinkRecord;
 using linkeditor::TableWindow;
@@ -572,4 +574,53 @@ TEST_F(EditorFixture, LinksOfATableWindowThatWentAreDropped)
     EXPECT_EQ(self_->SelectedRecord(), nullptr);
     Surface()->repaint();
     EXPECT_EQ(self_->HitTest(QPoint(420, 60)), nullptr);
+}
+
+// The client hears of the selection going while the editor takes the selected link away, and
+// hides a table there, taking that table's links with it: the editor goes on over the links
+// left and drops none twice.
+TEST_F(EditorFixture, AClientHidingATableWhileALinkIsTakenAwayLeavesTheLinksItKept)
+{
+    Open(kChainSchema);
+    const auto linkAB = [&]() -> const LinkRecord* {
+        for (const auto& record : self_->LinkRecords())
+            if (record->source == Window(u"A") && record->target == Window(u"B") ||
+                record->source == Window(u"B") && record->target == Window(u"A"))
+                return record.get();
+        return nullptr;
+    };
+    CComPtr<IVLCollection> none;
+    ASSERT_EQ(com::Create<linkeditor::CVLCollection>(nullptr, IVLCollection::iid, none.out()), S_OK);
+    const std::pair<const char*, std::function<void(const LinkRecord&)>> cases[] = {
+        {"the model removes the selected link",
+         [&](const LinkRecord& link) { self_->OnRemoveLink(link.link.get()); }},
+        {"the model empties the links between its tables",
+         [&](const LinkRecord&) {
+             self_->OnModifyLinksBetweenTables(CComBSTR(u"B"), CComBSTR(u"A"), none.get());
+         }},
+    };
+    for (const auto& [what, takeAway] : cases) {
+        SCOPED_TRACE(what);
+        if (!Window(u"B")) {
+            ASSERT_EQ(schema_->ShowTable(u"B"), S_OK);
+            ASSERT_TRUE(self_->RequestAddLink(Field(u"A", u"id"), Field(u"B", u"a_id"), true));
+        }
+        const LinkRecord* link = linkAB();
+        ASSERT_NE(link, nullptr);
+        self_->SelectLink(const_cast<LinkRecord*>(link));
+        bool hidden = false;
+        events_.On(kOnSelectionChange, [&](DISPPARAMS&) {
+            if (!std::exchange(hidden, true))
+                schema_->HideTable(u"B");
+            return S_OK;
+        });
+        takeAway(*link);
+        events_.On(kOnSelectionChange, [](DISPPARAMS&) { return S_OK; });
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(Window(u"B"), nullptr);
+        EXPECT_EQ(self_->SelectedRecord(), nullptr);
+        EXPECT_TRUE(self_->LinkRecords().empty()) << "both links ended at B";
+        Surface()->repaint();
+    }
 }
