@@ -81,10 +81,13 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     }
     HRESULT SendOnDataChange(IDataObject* data, DWORD, DWORD) override
     {
+        // A copy, each sink held by it: a sink told of the change may drop its own or
+        // another's connection, which must not release a sink still to be told.
         std::map<DWORD, STATDATA> snapshot;
         {
             std::lock_guard lock(mutex_);
-            snapshot = connections_;
+            for (const auto& [id, item] : connections_)
+                CopyStatData::copy(&snapshot[id], &item);
         }
         for (auto& [id, item] : snapshot) {
             STGMEDIUM medium{};
@@ -95,6 +98,8 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
                 item.pAdvSink->OnDataChange(&item.formatetc, &medium);
             }
         }
+        for (auto& [id, item] : snapshot)
+            CopyStatData::destroy(&item);
         return S_OK;
     }
 

@@ -7,6 +7,7 @@
 #include "com/utf.h"
 #include "com/variant_reference.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -457,10 +458,12 @@ std::optional<std::string_view> dateChars(DATE date, com::NumberChars& buffer)
     return std::string_view(buffer.data(), size_t(out - buffer.data()));
 }
 
-// Plain decimal text (sign, digits, at most four decimals) as currency, exactly; false when
-// the text has another form and must go through a real number.
-bool parseCurrency(const std::u16string& text, int64_t& out)
+// Plain decimal text (sign, digits, a point) as currency, exactly, rounded half to even past
+// the fourth decimal; false when the text has another form and must go through a real number.
+// `overflow` is set for plain text too large for currency.
+bool parseCurrency(const std::u16string& text, int64_t& out, bool& overflow)
 {
+    overflow = false;
     std::string narrow;
     for (char16_t c : text) {
         if (c > 0x7F)
@@ -478,26 +481,70 @@ bool parseCurrency(const std::u16string& text, int64_t& out)
         body.remove_prefix(1);
     }
     const size_t point = body.find('.');
-    const std::string_view whole = body.substr(0, point);
+    std::string_view whole = body.substr(0, point);
     const std::string_view fraction =
         point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
-    if ((whole.empty() && fraction.empty()) || fraction.size() > 4)
+    if (whole.empty() && fraction.empty())
         return false;
     auto digitsOnly = [](std::string_view part) {
         return part.find_first_not_of("0123456789") == std::string_view::npos;
     };
-    if (!digitsOnly(whole) || !digitsOnly(fraction) || whole.size() > 15)
+    if (!digitsOnly(whole) || !digitsOnly(fraction))
         return false;
-    uint64_t magnitude = 0;
-    for (char c : whole)
-        magnitude = magnitude * 10 + uint64_t(c - '0');
-    for (size_t i = 0; i < 4; ++i)
-        magnitude = magnitude * 10 + (i < fraction.size() ? uint64_t(fraction[i] - '0') : 0);
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
     const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
-    if (magnitude > limit)
-        return false;
-    out = negative ? int64_t(uint64_t(0) - magnitude) : int64_t(magnitude);
+    if (whole.size() > 15) {
+        overflow = true;
+        return true;
+    }
+    uint128 units = 0;
+    for (char c : whole)
+        units = units * 10 + unsigned(c - '0');
+    for (size_t i = 0; i < 4; ++i)
+        units = units * 10 + (i < fraction.size() ? unsigned(fraction[i] - '0') : 0);
+    if (fraction.size() > 4) {
+        const char next = fraction[4];
+        const bool beyondHalf = fraction.find_first_not_of('0', 5) != std::string_view::npos;
+        if (next > '5' || (next == '5' && (beyondHalf || units % 2 != 0)))
+            ++units;
+    }
+    if (units > limit) {
+        overflow = true;
+        return true;
+    }
+    out = negative ? int64_t(uint64_t(0) - uint64_t(units)) : int64_t(units);
     return true;
+}
+
+// A real number as currency: its exact value (a 53-bit mantissa times a power of two) times
+// 10,000, rounded half to even once. Multiplying as doubles would round before the rounding.
+HRESULT realToCurrency(double d, int64_t& out)
+{
+    if (!std::isfinite(d))
+        return DISP_E_OVERFLOW;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(d), &exponent);
+    const uint128 mantissa = uint128(std::ldexp(fraction, 53));
+    const int shift = exponent - 53;
+    uint128 units = mantissa * 10000;
+    if (shift >= 0) {
+        if (shift > 63 || (units << shift) >> shift != units)
+            return DISP_E_OVERFLOW;
+        units <<= shift;
+    } else if (-shift >= 128) {
+        units = 0;
+    } else {
+        const uint128 rest = units & ((uint128(1) << -shift) - 1);
+        const uint128 half = uint128(1) << (-shift - 1);
+        units >>= -shift;
+        if (rest > half || (rest == half && units % 2 != 0))
+            ++units;
+    }
+    const uint128 limit = d < 0 ? uint128(1) << 63 : (uint128(1) << 63) - 1;
+    if (units > limit)
+        return DISP_E_OVERFLOW;
+    out = d < 0 ? int64_t(uint64_t(0) - uint64_t(units)) : int64_t(units);
+    return S_OK;
 }
 
 HRESULT toText(const Scalar& s, USHORT flags, std::u16string& out)
@@ -612,13 +659,28 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             hr = decimalToCurrency(s.decimal, out.cyVal.int64);
             break;
         }
-        if (s.kind == Scalar::Text && parseCurrency(s.text, out.cyVal.int64))
+        if (s.kind == Scalar::Signed) {
+            // Whole units exactly: as a double, a product past 2^53 would lose its last digits.
+            if (__builtin_mul_overflow(s.i, int64_t(10000), &out.cyVal.int64))
+                hr = DISP_E_OVERFLOW;
             break;
+        }
+        if (s.kind == Scalar::Unsigned) {
+            if (s.u > uint64_t(INT64_MAX) / 10000)
+                hr = DISP_E_OVERFLOW;
+            else
+                out.cyVal.int64 = int64_t(s.u) * 10000;
+            break;
+        }
+        bool overflow = false;
+        if (s.kind == Scalar::Text && parseCurrency(s.text, out.cyVal.int64, overflow)) {
+            if (overflow)
+                hr = DISP_E_OVERFLOW;
+            break;
+        }
         hr = toReal(s, d);
-        d = std::nearbyint(d * 10000.0);
-        if (SUCCEEDED(hr) && !(d >= -0x1p63 && d < 0x1p63))
-            hr = DISP_E_OVERFLOW;
-        out.cyVal.int64 = SUCCEEDED(hr) ? int64_t(d) : 0;
+        if (SUCCEEDED(hr))
+            hr = realToCurrency(d, out.cyVal.int64);
         break;
     }
     case VT_BOOL: {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -148,5 +150,96 @@ TEST(comDecimalReal, DatesConvertToNumbersAsTheirDayCount)
         CComVariant text;
         ASSERT_EQ(VariantChangeType(&text, &result, 0, VT_BSTR), S_OK);
         EXPECT_EQ(std::u16string(text.bstrVal), c.text) << c.from.date << " to " << c.to;
+    }
+}
+
+namespace
+{
+// The exact value of a double times 10,000, rounded half to even, worked out on its bits;
+// nullopt past the range of currency.
+std::optional<int64_t> exactCurrency(double d)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(d), &exponent);
+    const uint128 mantissa = uint128(std::ldexp(fraction, 53)); // the 53 bits, exactly
+    const int shift = exponent - 53;                            // |d| = mantissa * 2^shift
+    uint128 units = mantissa * 10000;
+    if (shift >= 0) {
+        if (shift > 60 || (units << shift) >> shift != units)
+            return std::nullopt;
+        units <<= shift;
+    } else if (-shift >= 128) {
+        units = 0;
+    } else {
+        const uint128 rest = units & ((uint128(1) << -shift) - 1);
+        const uint128 half = uint128(1) << (-shift - 1);
+        units >>= -shift;
+        if (rest > half || (rest == half && units % 2 != 0))
+            ++units;
+    }
+    const uint128 limit = d < 0 ? uint128(1) << 63 : (uint128(1) << 63) - 1;
+    if (units > limit)
+        return std::nullopt;
+    return d < 0 ? int64_t(uint64_t(0) - uint64_t(units)) : int64_t(units);
+}
+} // namespace
+
+// A real number becomes the currency nearest to its exact value, halves to even; one too large
+// is refused.
+RC_GTEST_PROP(comDecimalReal, ADoubleBecomesTheNearestCurrency, ())
+{
+    const int exponent = *rc::gen::inRange(-30, 64);
+    const double d =
+        std::ldexp(*rc::gen::inRange<int64_t>(-(int64_t(1) << 53), int64_t(1) << 53), exponent - 53);
+    CComVariant from(d), to;
+    const HRESULT hr = VariantChangeType(&to, &from, 0, VT_CY);
+    const std::optional<int64_t> expected = exactCurrency(d);
+    if (!expected) {
+        RC_ASSERT(hr == DISP_E_OVERFLOW);
+        return;
+    }
+    RC_ASSERT(hr == S_OK);
+    RC_ASSERT(to.cyVal.int64 == *expected);
+}
+
+// Whole numbers and plain text become currency exactly, whatever their size.
+TEST(comDecimalReal, IntegersAndTextBecomeCurrencyExactly)
+{
+    auto eight = [](int64_t i) {
+        CComVariant v;
+        v.vt = VT_I8;
+        v.llVal = i;
+        return v;
+    };
+    auto unsignedEight = [](uint64_t u) {
+        CComVariant v;
+        v.vt = VT_UI8;
+        v.ullVal = u;
+        return v;
+    };
+    const struct {
+        CComVariant from;
+        HRESULT hr;
+        int64_t units;
+    } cases[] = {
+        {eight(900719925474099), S_OK, 9007199254740990000},
+        {eight(-922337203685477), S_OK, -9223372036854770000},
+        {eight(922337203685478), DISP_E_OVERFLOW, 0},
+        {eight(INT64_MIN), DISP_E_OVERFLOW, 0},
+        {unsignedEight(900719925474099), S_OK, 9007199254740990000},
+        {unsignedEight(UINT64_MAX), DISP_E_OVERFLOW, 0},
+        {CComVariant(u"1.00005"), S_OK, 10000},
+        {CComVariant(u"1.00015"), S_OK, 10002},
+        {CComVariant(u"1.000050001"), S_OK, 10001},
+        {CComVariant(u"-2.00025"), S_OK, -20002},
+        {CComVariant(u"922337203685477.58074"), S_OK, INT64_MAX},
+        {CComVariant(u"922337203685477.58075"), DISP_E_OVERFLOW, 0},
+        {CComVariant(u"90071992547409.99935"), S_OK, 900719925474099994},
+    };
+    for (const auto& c : cases) {
+        CComVariant to;
+        EXPECT_EQ(VariantChangeType(&to, &c.from, 0, VT_CY), c.hr) << c.units;
+        if (c.hr == S_OK)
+            EXPECT_EQ(to.cyVal.int64, c.units);
     }
 }

@@ -2,12 +2,14 @@
 // counts, error information, connection points and enumerators.
 #include "server_fixture.h"
 
+#include "com/data_transfer.h"
 #include "com/drag_drop.h"
 #include "com/error_info.h"
 #include "com/registry.h"
 #include "com/task_memory.h"
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -276,6 +278,60 @@ TEST_F(comRuntime, ConnectionPointsAdviseFireAndEnumerate)
     EXPECT_EQ(found, point.get());
     found->Release();
     EXPECT_EQ(points->Next(1, &found, nullptr), S_FALSE);
+}
+
+// A data change sink that may drop another sink's connection when told of a change.
+struct ChangeSink : IAdviseSink {
+    ULONG refs = 1;
+    int changes = 0;
+    int changesUnheld = 0; // changes told while no one held the sink
+    IDataAdviseHolder* holder = nullptr;
+    DWORD dropOnChange = 0;
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid != IUnknown::iid && iid != IAdviseSink::iid)
+            return *out = nullptr, E_NOINTERFACE;
+        AddRef();
+        *out = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override
+    {
+        ++changes;
+        if (refs == 0)
+            ++changesUnheld;
+        if (dropOnChange)
+            holder->Unadvise(std::exchange(dropOnChange, 0));
+    }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IUnknown*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+};
+
+// The holder keeps each sink it tells of a change alive until told, even when an earlier
+// sink drops that sink's connection from inside its own notification.
+TEST_F(comRuntime, AdviseHolderHoldsEachSinkWhileItIsTold)
+{
+    CComPtr<IDataAdviseHolder> holder;
+    ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
+    ChangeSink first, second;
+    FORMATETC format{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    DWORD firstConnection = 0, secondConnection = 0;
+    ASSERT_EQ(holder->Advise(nullptr, &format, 0, &first, &firstConnection), S_OK);
+    ASSERT_EQ(holder->Advise(nullptr, &format, 0, &second, &secondConnection), S_OK);
+    first.Release(); // the holder's reference is the only one left
+    second.Release();
+    first.holder = holder;
+    first.dropOnChange = secondConnection;
+    EXPECT_EQ(holder->SendOnDataChange(nullptr, 0, 0), S_OK);
+    EXPECT_EQ(first.changes, 1);
+    EXPECT_EQ(second.changesUnheld, 0);
+    EXPECT_EQ(second.refs, 0u);
+    EXPECT_EQ(holder->Unadvise(firstConnection), S_OK);
+    EXPECT_EQ(first.refs, 0u);
 }
 
 TEST_F(comRuntime, InProcessRegistrationComesBeforeTheRegistry)

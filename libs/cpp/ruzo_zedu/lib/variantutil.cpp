@@ -6,6 +6,7 @@
 
 #include "com/utf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -125,25 +126,31 @@ HRESULT parseNumber(std::u16string_view text, LCID locale, double& out)
                        : locale_text::ParseNumber(locale, std::u16string(text), out);
 }
 
-// A 96-bit decimal from text with the locale's decimal separator (none of grouping or exponent).
-HRESULT parseDecimal(std::u16string_view text, LCID locale, DECIMAL& out)
+// Plain number text (sign, digits, the locale's decimal separator; no grouping or exponent)
+// as its digits, leading zeros dropped, and how many of them follow the separator.
+struct DecimalDigits {
+    std::string digits;
+    size_t fraction = 0;
+    bool negative = false;
+};
+
+HRESULT readDecimalDigits(std::u16string_view text, LCID locale, DecimalDigits& out)
 {
     std::u16string separator = u".";
     if (locale != 0)
         if (const HRESULT hr = locale_text::LocalizeDecimalPoint(locale, u".", separator); FAILED(hr))
             return hr;
     std::u16string body = trimmed(text);
-    bool negative = false;
+    out = DecimalDigits{};
     if (!body.empty() && (body[0] == u'-' || body[0] == u'+')) {
-        negative = body[0] == u'-';
+        out.negative = body[0] == u'-';
         body.erase(0, 1);
     }
-    uint128 magnitude = 0;
-    int scale = -1;
+    bool point = false;
     bool digits = false;
     for (size_t i = 0; i < body.size(); ++i) {
-        if (scale < 0 && body.compare(i, separator.size(), separator) == 0) {
-            scale = 0;
+        if (!point && body.compare(i, separator.size(), separator) == 0) {
+            point = true;
             i += separator.size() - 1;
             continue;
         }
@@ -151,21 +158,76 @@ HRESULT parseDecimal(std::u16string_view text, LCID locale, DECIMAL& out)
         if (c < u'0' || c > u'9')
             return DISP_E_TYPEMISMATCH;
         digits = true;
-        if (scale >= 28)
-            continue; // digits beyond the 28th decimal are dropped
-        magnitude = magnitude * 10 + unsigned(c - u'0');
-        if (magnitude >= decimalLimit)
-            return DISP_E_OVERFLOW;
-        if (scale >= 0)
-            ++scale;
+        if (point)
+            ++out.fraction;
+        if (c != u'0' || !out.digits.empty() || point)
+            out.digits += char(c);
     }
     if (!digits)
         return DISP_E_TYPEMISMATCH;
-    out = DECIMAL{};
-    out.scale = BYTE(scale < 0 ? 0 : scale);
-    out.sign = negative ? 0x80 : 0;
-    out.Hi32 = ULONG(magnitude >> 64);
-    out.Lo64 = ULONGLONG(magnitude);
+    // Zeros that lead the fraction lead the whole number too.
+    const size_t leading = std::min(out.digits.find_first_not_of('0'), out.digits.size());
+    out.digits.erase(0, leading);
+    return S_OK;
+}
+
+// The number scaled to `scale` places after the point, rounded half to even; false when it
+// has more than 29 digits there (no decimal or currency keeps so many).
+bool scaledMagnitude(const DecimalDigits& d, size_t scale, uint128& out)
+{
+    const size_t dropped = d.fraction > scale ? d.fraction - scale : 0;
+    const size_t kept = d.digits.size() > dropped ? d.digits.size() - dropped : 0;
+    if (kept + (scale > d.fraction ? scale - d.fraction : 0) > 29)
+        return false;
+    uint128 magnitude = 0;
+    for (size_t i = 0; i < kept; ++i)
+        magnitude = magnitude * 10 + unsigned(d.digits[i] - '0');
+    for (size_t i = d.fraction; i < scale; ++i)
+        magnitude *= 10;
+    if (kept < d.digits.size()) {
+        const char first = d.digits[kept];
+        const bool beyondHalf = d.digits.find_first_not_of('0', kept + 1) != std::string::npos;
+        if (first > '5' || (first == '5' && (beyondHalf || magnitude % 2 != 0)))
+            ++magnitude;
+    }
+    out = magnitude;
+    return true;
+}
+
+// A 96-bit decimal from plain text: digits past the 28th decimal, or past what 96 bits keep,
+// are rounded half to even; DISP_E_OVERFLOW only when the whole part does not fit.
+HRESULT parseDecimal(std::u16string_view text, LCID locale, DECIMAL& out)
+{
+    DecimalDigits digits;
+    if (const HRESULT hr = readDecimalDigits(text, locale, digits); FAILED(hr))
+        return hr;
+    for (size_t scale = std::min<size_t>(digits.fraction, 28);; --scale) {
+        uint128 magnitude = 0;
+        if (scaledMagnitude(digits, scale, magnitude) && magnitude < decimalLimit) {
+            out = DECIMAL{};
+            out.scale = BYTE(scale);
+            out.sign = digits.negative ? 0x80 : 0;
+            out.Hi32 = ULONG(magnitude >> 64);
+            out.Lo64 = ULONGLONG(magnitude);
+            return S_OK;
+        }
+        if (scale == 0)
+            return DISP_E_OVERFLOW;
+    }
+}
+
+// Plain text as currency, exactly, rounded half to even past the fourth decimal; a type
+// mismatch for text of another form (grouped, with an exponent), read as a real number.
+HRESULT parseCurrency(std::u16string_view text, LCID locale, LONGLONG& out)
+{
+    DecimalDigits digits;
+    if (const HRESULT hr = readDecimalDigits(text, locale, digits); FAILED(hr))
+        return hr;
+    uint128 units = 0;
+    const uint128 limit = digits.negative ? uint128(1) << 63 : (uint128(1) << 63) - 1;
+    if (!scaledMagnitude(digits, 4, units) || units > limit)
+        return DISP_E_OVERFLOW;
+    out = digits.negative ? LONGLONG(uint64_t(0) - uint64_t(units)) : LONGLONG(units);
     return S_OK;
 }
 
@@ -304,9 +366,11 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
 // Rounds half to even and checks the range of the integer type T.
 template <class T> HRESULT storeInteger(double value, T& out)
 {
+    using Limits = std::numeric_limits<T>;
     const double rounded = std::nearbyint(value);
-    if (!(rounded >= double(std::numeric_limits<T>::min()) &&
-          rounded <= double(std::numeric_limits<T>::max())))
+    // The upper bound as an exact power of two: the 64-bit maximum would round up into it.
+    const double upper = Limits::is_signed ? -double(Limits::min()) : double(Limits::max()) + 1.0;
+    if (!(rounded >= double(Limits::min()) && rounded < upper))
         return DISP_E_OVERFLOW;
     out = T(rounded);
     return S_OK;
@@ -601,6 +665,18 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
     HRESULT hr = S_OK;
     VARIANT result{};
     result.vt = wanted;
+    if (wanted == VT_CY) {
+        // Plain text is read digit by digit: a real number keeps too few digits of a large sum.
+        LONGLONG units = 0;
+        hr = parseCurrency(body, locale, units);
+        if (SUCCEEDED(hr)) {
+            out->vt = VT_CY;
+            out->cyVal.int64 = units;
+            return S_OK;
+        }
+        if (hr != DISP_E_TYPEMISMATCH)
+            return hr;
+    }
     switch (wanted) {
     case VT_I1:
     case VT_I2:

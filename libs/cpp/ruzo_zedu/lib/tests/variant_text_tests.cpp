@@ -5,6 +5,7 @@
 #include "com/utf.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace
 {
@@ -358,4 +359,61 @@ TEST(variantText, DereferenceBorrowsWhatItPointsAt)
     ASSERT_EQ(VariantDereference(&out, &ref), S_OK);
     EXPECT_EQ(out.vt, VT_EMPTY);
     SysFreeString(s);
+}
+
+// Every currency value written as neutral text reads back as the same value, down to the
+// ten-thousandth, at every magnitude (a real number keeps only about 15 digits of it).
+RC_GTEST_PROP(variantText, CurrencyTextReadsBackExactly, ())
+{
+    const LONGLONG scaled =
+        *rc::gen::oneOf(rc::gen::arbitrary<LONGLONG>(),
+                        rc::gen::element(LONGLONG(INT64_MAX), LONGLONG(INT64_MIN), LONGLONG(INT64_MAX - 1),
+                                         LONGLONG(-90071992547409993)));
+    const std::string written = text(currency(scaled), 0);
+    const Parsed back = parse(VT_CY, com::ToUtf16(written).c_str());
+    RC_ASSERT(back.hr == S_OK);
+    RC_ASSERT(back.value.vt == VT_CY);
+    RC_ASSERT(back.value.cyVal.int64 == scaled);
+}
+
+// Text with more digits than currency or a decimal keeps is rounded half to even at the last
+// place kept, never cut, and a value that fits is never refused for its extra digits.
+TEST(variantText, ExtraDigitsRoundHalfToEven)
+{
+    const HRESULT ok = S_OK, overflow = DISP_E_OVERFLOW;
+    struct {
+        VARTYPE type;
+        const char16_t* text;
+        HRESULT hr;
+        const char* expected; // the value read back, as neutral text
+    } cases[] = {
+        {VT_CY, u"1.00005", ok, "1"},
+        {VT_CY, u"1.00015", ok, "1.0002"},
+        {VT_CY, u"1.000050001", ok, "1.0001"},
+        {VT_CY, u"-1.00015", ok, "-1.0002"},
+        {VT_CY, u"922337203685477.5807", ok, "922337203685477.5807"},
+        {VT_CY, u"-922337203685477.5808", ok, "-922337203685477.5808"},
+        {VT_CY, u"922337203685477.5808", overflow, ""},
+        {VT_CY, u"922337203685477.58074", ok, "922337203685477.5807"},
+        {VT_CY, u"922337203685477.58075", overflow, ""},
+        {VT_DECIMAL, u"0.00000000000000000000000000005", ok, "0"},
+        {VT_DECIMAL, u"0.00000000000000000000000000015", ok, "0.0000000000000000000000000002"},
+        {VT_DECIMAL, u"0.000000000000000000000000000051", ok, "0.0000000000000000000000000001"},
+        {VT_DECIMAL, u"-0.00000000000000000000000000009", ok, "-0.0000000000000000000000000001"},
+        {VT_DECIMAL, u"9.99999999999999999999999999999", ok, "10"},
+        {VT_DECIMAL, u"1.23456789012345678901234567891", ok, "1.2345678901234567890123456789"},
+        {VT_DECIMAL, u"12345678901234567890123456789.5", ok, "12345678901234567890123456790"},
+        {VT_DECIMAL, u"79228162514264337593543950335.4", ok, "79228162514264337593543950335"},
+        {VT_DECIMAL, u"79228162514264337593543950335.5", overflow, ""},
+        {VT_DECIMAL, u"79228162514264337593543950336", overflow, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(com::ToUtf8(c.text) + " as type " + std::to_string(c.type));
+        Parsed p = parse(c.type, c.text);
+        ASSERT_EQ(p.hr, c.hr);
+        if (FAILED(c.hr))
+            continue;
+        EXPECT_EQ(p.value.vt, c.type);
+        EXPECT_EQ(text(p.value, 0), c.expected);
+    }
 }
