@@ -580,6 +580,12 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
     }
     Lock lock(lock_);
     settings_key::WalkGuard guard(this);
+    // A copy the destination cannot take whole is refused before the destination is emptied.
+    if (auto* target = dynamic_cast<CSRegistryKeyImpl*>(destination)) {
+        std::map<CSRegistryKeyImpl*, int> known;
+        std::vector<CComPtr<ISRegistryKey>> byReference;
+        target->checkMayTakeCopy(levelsCopied(options, known, byReference), byReference);
+    }
     Copies copies;
     copyInto(destination, options, copies);
     SA_GUARD_END

@@ -495,3 +495,54 @@ TEST_F(settingsKeyLimits, RegistrySubKeyNamesThatPutRefusesLeaveTheKeyAsItWas)
         EXPECT_EQ(xmlOf(key), before) << c.name << ": no sub-key is taken";
     }
 }
+
+// A copy that the destination cannot take whole, because it would grow too deep or hold
+// itself, is refused before the destination is touched.
+TEST_F(settingsKeyLimits, ACopyTheDestinationCannotTakeWholeLeavesItAsItWas)
+{
+    // `levels` keys below a new key, the deepest returned in `bottom`.
+    auto chain = [this](int levels, CComPtr<ISRegistryKey>& bottom) {
+        CComPtr<ISRegistryKey> top = newKey();
+        bottom = top;
+        for (int level = 0; level < levels; ++level) {
+            CComPtr<ISRegistryKey> next;
+            EXPECT_EQ(bottom->AddSubKey(bstr(u"k"), &next), S_OK);
+            bottom = next;
+        }
+        return top;
+    };
+    CComPtr<ISRegistryKey> deep;
+    const CComPtr<ISRegistryKey> deepTop = chain(82, deep);
+    CComPtr<ISRegistryKey> tenBelow;
+    const CComPtr<ISRegistryKey> tenLevels = chain(10, tenBelow);
+    // A source whose value holds the destination's holder.
+    CComPtr<ISRegistryKey> holder = newKey(), held;
+    ASSERT_EQ(holder->AddSubKey(bstr(u"Held"), &held), S_OK);
+    CComPtr<ISRegistryKey> holdingSource = newKey(), holdingBelow;
+    ASSERT_EQ(holdingSource->AddSubKey(bstr(u"Below"), &holdingBelow), S_OK);
+    VARIANT byReference{};
+    byReference.vt = VT_UNKNOWN | VT_BYREF;
+    IUnknown* holderUnknown = holder.get();
+    byReference.ppunkVal = &holderUnknown;
+    ASSERT_EQ(holdingBelow->put_Value(bstr(u"Holder"), &byReference), S_OK) << lastError();
+    struct Case {
+        const char* name;
+        ISRegistryKey* source;
+        ISRegistryKey* destination;
+        LONG options;
+    } cases[] = {
+        {"sub-keys too deep below the destination", tenLevels, deep, -1},
+        {"sub-keys too deep, without values", tenLevels, deep, caRegistryKeyCopySubKeys},
+        {"a key held by a value, too deep", holdingSource, deep, -1},
+        {"a value holding the destination", holdingSource, held, -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.destination->put_LongValue(bstr(u"Kept"), 1), S_OK);
+        const std::u16string before = xmlOf(c.destination);
+        EXPECT_EQ(c.source->CopyTo(c.destination, c.options), E_INVALIDARG) << c.name;
+        EXPECT_FALSE(lastError().empty()) << c.name;
+        EXPECT_EQ(xmlOf(c.destination), before) << c.name;
+    }
+    // Without the sub-keys the same copy fits.
+    EXPECT_EQ(tenLevels->CopyTo(deep, caRegistryKeyCopyValues), S_OK) << lastError();
+}
