@@ -27,13 +27,18 @@ constexpr Root roots[] = {
     {"HKEY_USERS", "HKU", HKEY_USERS},
 };
 
+// A name or text between quotes on one line: a quote, a backslash and the line ends inside
+// it are written after a backslash, the line ends as "\n" and "\r".
 std::string quoted(const std::string& text)
 {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\')
             out += '\\';
-        out += c;
+        if (c == '\n' || c == '\r')
+            out += c == '\n' ? "\\n" : "\\r";
+        else
+            out += c;
     }
     return out + '"';
 }
@@ -119,9 +124,10 @@ bool readQuoted(const std::string& line, size_t& pos, std::string& out)
         return false;
     out.clear();
     for (++pos; pos < line.size(); ++pos) {
-        if (line[pos] == '\\' && pos + 1 < line.size())
-            out += line[++pos];
-        else if (line[pos] == '"')
+        if (line[pos] == '\\' && pos + 1 < line.size()) {
+            const char escaped = line[++pos];
+            out += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+        } else if (line[pos] == '"')
             return ++pos, true;
         else
             out += line[pos];

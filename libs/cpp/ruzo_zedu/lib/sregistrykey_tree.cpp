@@ -277,3 +277,40 @@ void CSRegistryKeyImpl::shareKeyNames()
         }
     }
 }
+
+int CSRegistryKeyImpl::levelsCopied(LONG options, std::map<CSRegistryKeyImpl*, int>& known,
+                                    std::vector<CComPtr<ISRegistryKey>>& byReference)
+{
+    if (const auto found = known.find(this); found != known.end())
+        return found->second;
+    Lock lock(lock_);
+    int levels = 0;
+    if (options & caRegistryKeyCopyValues)
+        for (const auto& [name, value] : values_)
+            if (CComPtr<ISRegistryKey> key = settings_key::HeldKey(value)) {
+                // Held by reference: the key's whole tree comes below the copy.
+                auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
+                levels = std::max(levels, 1 + (own ? own->levelsBelow() : 0));
+                byReference.push_back(key);
+            }
+    if (options & caRegistryKeyCopySubKeys)
+        for (const auto& [name, sub] : subKeys_) {
+            auto* own = dynamic_cast<CSRegistryKeyImpl*>(sub.get());
+            if (own)
+                levels = std::max(levels, 1 + own->levelsCopied(options, known, byReference));
+            else if (sub)
+                levels = std::max(levels, 1);
+        }
+    known[this] = levels;
+    return levels;
+}
+
+void CSRegistryKeyImpl::checkMayTakeCopy(int levels, const std::vector<CComPtr<ISRegistryKey>>& byReference)
+{
+    Lock lock(lock_);
+    for (const CComPtr<ISRegistryKey>& key : byReference)
+        if (isInTreeOf(key))
+            refuse(u"A key cannot hold itself, as a sub-key or as a value.");
+    if (levelsAbove() + levels > settings_key::maxKeyDepth)
+        settings_key::RefuseDeeperTree();
+}

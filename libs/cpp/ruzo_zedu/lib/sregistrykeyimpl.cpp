@@ -296,6 +296,18 @@ HRESULT CSRegistryKeyImpl::readValues(RegistryValues& read)
             return HRESULT_FROM_WIN32(result);
         const std::u16string valueName(name, length);
         settings_key::CheckValueName(valueName);
+        // A key holds texts and numbers: other data, a text of an odd number of bytes or a
+        // number of another size would be taken in part, or as a text that was never written.
+        DWORD stored = 0;
+        const bool text = type == REG_SZ || type == REG_EXPAND_SZ;
+        if (RegQueryValueExW(Handle(), name, nullptr, nullptr, nullptr, &stored) == ERROR_SUCCESS &&
+            (text ? stored % 2 != 0 : type != REG_DWORD || stored != sizeof(DWORD))) {
+            const std::u16string refused =
+                u"The registry value " + valueName + u" holds " + com::ToUtf16(std::to_string(stored)) +
+                u" bytes of type " + com::ToUtf16(std::to_string(type)) +
+                u": a key takes only a text or a number of four bytes from the registry.";
+            ThrowError(0, E_INVALIDARG, refused.c_str(), SA_SOURCE_FILE, __LINE__);
+        }
         if (type == REG_DWORD) {
             DWORD number = 0, size = sizeof number;
             if (RegQueryValueExW(Handle(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) ==
@@ -591,6 +603,12 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
     // No lock is held here: the destination and the keys of other implementations in the
     // tree run their own code. Each key's content is taken under the lock.
     settings_key::WalkGuard guard(this);
+    // A copy the destination cannot take whole is refused before the destination is emptied.
+    if (auto* target = dynamic_cast<CSRegistryKeyImpl*>(destination)) {
+        std::map<CSRegistryKeyImpl*, int> known;
+        std::vector<CComPtr<ISRegistryKey>> byReference;
+        target->checkMayTakeCopy(levelsCopied(options, known, byReference), byReference);
+    }
     Copies copies;
     copyInto(destination, options, copies);
     SA_GUARD_END

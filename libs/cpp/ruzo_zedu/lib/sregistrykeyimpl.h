@@ -221,6 +221,14 @@ class CSRegistryKeyImpl : public CRegOptions,
     // several parents is copied once and the copies share it as the originals do.
     using Copies = std::map<CSRegistryKeyImpl*, CComPtr<ISRegistryKey>>;
     void copyInto(ISRegistryKey* destination, LONG options, Copies& copies);
+    // The levels of keys that a copy with `options` puts below the key it is copied into, and
+    // the keys it puts there by reference (the keys values hold); `known` keeps the levels of
+    // each key met, so that a key held by several parents is counted once.
+    int levelsCopied(LONG options, std::map<CSRegistryKeyImpl*, int>& known,
+                     std::vector<CComPtr<ISRegistryKey>>& byReference);
+    // Raises E_INVALIDARG, with a text, when this key cannot take such a copy: it would hold
+    // itself through one of those keys, or grow deeper than maxKeyDepth.
+    void checkMayTakeCopy(int levels, const std::vector<CComPtr<ISRegistryKey>>& byReference);
     // The location and the values that `options` ask for, into `destination` emptied first.
     void copyOwnContent(ISRegistryKey* destination, LONG options);
     // Writes the content into the key's element, or reads it from there: on reading,

@@ -495,3 +495,101 @@ TEST_F(settingsKeyLimits, RegistrySubKeyNamesThatPutRefusesLeaveTheKeyAsItWas)
         EXPECT_EQ(xmlOf(key), before) << c.name << ": no sub-key is taken";
     }
 }
+
+// A copy that the destination cannot take whole, because it would grow too deep or hold
+// itself, is refused before the destination is touched.
+TEST_F(settingsKeyLimits, ACopyTheDestinationCannotTakeWholeLeavesItAsItWas)
+{
+    // `levels` keys below a new key, the deepest returned in `bottom`.
+    auto chain = [this](int levels, CComPtr<ISRegistryKey>& bottom) {
+        CComPtr<ISRegistryKey> top = newKey();
+        bottom = top;
+        for (int level = 0; level < levels; ++level) {
+            CComPtr<ISRegistryKey> next;
+            EXPECT_EQ(bottom->AddSubKey(bstr(u"k"), &next), S_OK);
+            bottom = next;
+        }
+        return top;
+    };
+    CComPtr<ISRegistryKey> deep;
+    const CComPtr<ISRegistryKey> deepTop = chain(82, deep);
+    CComPtr<ISRegistryKey> tenBelow;
+    const CComPtr<ISRegistryKey> tenLevels = chain(10, tenBelow);
+    // A source whose value holds the destination's holder.
+    CComPtr<ISRegistryKey> holder = newKey(), held;
+    ASSERT_EQ(holder->AddSubKey(bstr(u"Held"), &held), S_OK);
+    CComPtr<ISRegistryKey> holdingSource = newKey(), holdingBelow;
+    ASSERT_EQ(holdingSource->AddSubKey(bstr(u"Below"), &holdingBelow), S_OK);
+    VARIANT byReference{};
+    byReference.vt = VT_UNKNOWN | VT_BYREF;
+    IUnknown* holderUnknown = holder.get();
+    byReference.ppunkVal = &holderUnknown;
+    ASSERT_EQ(holdingBelow->put_Value(bstr(u"Holder"), &byReference), S_OK) << lastError();
+    struct Case {
+        const char* name;
+        ISRegistryKey* source;
+        ISRegistryKey* destination;
+        LONG options;
+    } cases[] = {
+        {"sub-keys too deep below the destination", tenLevels, deep, -1},
+        {"sub-keys too deep, without values", tenLevels, deep, caRegistryKeyCopySubKeys},
+        {"a key held by a value, too deep", holdingSource, deep, -1},
+        {"a value holding the destination", holdingSource, held, -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.destination->put_LongValue(bstr(u"Kept"), 1), S_OK);
+        const std::u16string before = xmlOf(c.destination);
+        EXPECT_EQ(c.source->CopyTo(c.destination, c.options), E_INVALIDARG) << c.name;
+        EXPECT_FALSE(lastError().empty()) << c.name;
+        EXPECT_EQ(xmlOf(c.destination), before) << c.name;
+    }
+    // Without the sub-keys the same copy fits.
+    EXPECT_EQ(tenLevels->CopyTo(deep, caRegistryKeyCopyValues), S_OK) << lastError();
+}
+
+// A registry value that a key cannot take whole, written by another program (bytes that are
+// no text, a text of an odd number of bytes, a number of another size), refuses the load and
+// leaves the key as it was; texts and numbers of four bytes load.
+TEST_F(settingsKeyLimits, RegistryValuesAKeyCannotTakeWholeAreRefusedAtLoad)
+{
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        const char16_t* loaded; // null: the load is refused
+    } cases[] = {
+        {"bytes", REG_BINARY, {'a', 0, 'b', 0}, nullptr},
+        {"bytes ending with zeros", REG_BINARY, {'a', 0, 0, 0}, nullptr},
+        {"a text of an odd number of bytes", REG_SZ, {'a', 0, 'b'}, nullptr},
+        {"a number of eight bytes", REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, nullptr},
+        {"a number of two bytes", REG_DWORD, {1, 0}, nullptr},
+        {"a text with variables", REG_EXPAND_SZ, {'%', 0, 'a', 0, '%', 0, 0, 0}, u"%a%"},
+        {"a number", REG_DWORD, {42, 0, 0, 0}, u"42"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::u16string place = u"Typed" + com::ToUtf16(std::to_string(index++));
+        CComPtr<ISRegistryKey> key = newKey();
+        ASSERT_EQ(key->put_KeyName(bstr(place)), S_OK);
+        ASSERT_EQ(key->put_StringValue(bstr(u"Kept"), bstr(u"old")), S_OK);
+        HKEY written = 0;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\Quarzel Group\\10.0\\" + place).c_str(), 0,
+                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &written, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(written, u"V", 0, c.type, c.data.data(), DWORD(c.data.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(written);
+        const std::u16string before = xmlOf(key);
+        const HRESULT hr = key->LoadFromRegistry();
+        if (!c.loaded) {
+            EXPECT_EQ(hr, E_INVALIDARG) << c.name;
+            EXPECT_FALSE(lastError().empty()) << c.name;
+            EXPECT_EQ(xmlOf(key), before) << c.name;
+            continue;
+        }
+        ASSERT_EQ(hr, S_OK) << c.name << " " << lastError();
+        CComBSTR text;
+        EXPECT_EQ(key->get_StringValue(bstr(u"V"), &text), S_OK) << c.name;
+        EXPECT_EQ(text.view(), std::u16string_view(c.loaded)) << c.name;
+    }
+}
