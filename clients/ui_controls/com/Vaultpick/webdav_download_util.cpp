@@ -1,6 +1,6 @@
 #include "webdav_download_util.h"
 
-#include "cs_url_transfer.h"
+#include "cs/cs_url_transfer.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 

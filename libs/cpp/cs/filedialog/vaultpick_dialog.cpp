@@ -1,8 +1,9 @@
 #include "filedialog/vaultpick_dialog.h"
 
-#include "cs_system.h"
-#include "cs_text.h"
-#include "desktop_places.h"
+#include "cs/cs_system.h"
+#include "cs/cs_text.h"
+#include "cs/desktop_places.h"
+#include "cs/framework/application.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
 #include "filedialog/places_bar.h"
@@ -10,7 +11,6 @@
 #include "filedialog/qt_texts.h"
 #include "filedialog/style_icons.h"
 #include "filedialog/web_folder_view.h"
-#include "framework/application.h"
 
 #include "dialogpanes/filter_list.h"
 

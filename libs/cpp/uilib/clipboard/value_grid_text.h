@@ -4,7 +4,7 @@
 // return a blank and a zero character kNullMark; the text is handed out with its length.
 #pragma once
 
-#include "sa_value_grid.h"
+#include "uilib/sa_value_grid.h"
 
 // What a zero character inside a cell is written as: the visible symbol for null.
 inline constexpr char16_t kNullMark = u'\u2400';

@@ -3,12 +3,12 @@
 // the properties and preview pane, the check box and the Web Folders view.
 #include "cs_fixture.h"
 
-#include "filedialog/dialog_ids.h"
-#include "filedialog/places_bar.h"
-#include "filedialog/preview_ctrl.h"
-#include "filedialog/style_icons.h"
-#include "filedialog/vaultpick_dialog.h"
-#include "filedialog/web_folder_view.h"
+#include "cs/filedialog/dialog_ids.h"
+#include "cs/filedialog/places_bar.h"
+#include "cs/filedialog/preview_ctrl.h"
+#include "cs/filedialog/style_icons.h"
+#include "cs/filedialog/vaultpick_dialog.h"
+#include "cs/filedialog/web_folder_view.h"
 
 #include "docsummary/testing/fixture_writer.h"
 #include "docsummary/wmf.h"
@@ -16,7 +16,7 @@
 #include "dav_server.h"
 #include "stalling_server.h"
 
-#include "framework/application.h"
+#include "cs/framework/application.h"
 #include "ruzo_zedu/lib/res_module.h"
 
 #include "forms/testing.h"

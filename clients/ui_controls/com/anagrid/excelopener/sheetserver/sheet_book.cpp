@@ -2,7 +2,7 @@
 
 #include "xlsx_file.h"
 
-#include "desktop_opener.h"
+#include "uilib/desktop_opener.h"
 
 #include "com/utf.h"
 

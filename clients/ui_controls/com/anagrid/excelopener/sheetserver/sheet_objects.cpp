@@ -4,7 +4,7 @@
 
 #include "excelopener/spreadsheet_dispids.h"
 
-#include "clipboard/system_clipboard.h"
+#include "uilib/clipboard/system_clipboard.h"
 
 #include "com/dispatch.h"
 #include "com/object.h"

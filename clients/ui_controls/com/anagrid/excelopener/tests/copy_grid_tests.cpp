@@ -5,8 +5,8 @@
 #include "registered_module.h"
 #include "registry_fixture.h"
 
-#include "clipboard/clipboard_data_helper.h"
-#include "clipboard/system_clipboard.h"
+#include "uilib/clipboard/clipboard_data_helper.h"
+#include "uilib/clipboard/system_clipboard.h"
 
 #include "com/library.h"
 #include "com/runtime.h"
