@@ -1,9 +1,9 @@
 // A check of the paired timing itself (paired_timing.h), on a program that allocates three
 // times the memory of its floor: the ratio that bench::Paired prints must be the ratio of the
-// two sides each timed alone, in a process of its own (the median of ALONE_RUNS fresh starts
-// each), within 5%. A pairing that let a side run right after itself on the memory that run
-// had freed would print the cost of a warm heap instead, far below what each side costs alone.
-// Exit status 1 when they differ by more than 5%.
+// two sides each timed alone in a fresh process of its own (the medians of one such run of each
+// beside every pair), within 5%. A pairing that let a side run right after itself on the memory
+// that run had freed would print the cost of a warm heap instead, far below what each side
+// costs alone. Exit status 1 when they differ by more than 5%.
 //
 //    paired_timing_check                 the check (PAIRS pairs, 15 by default)
 //    paired_timing_check --alone SIDE    times SIDE (program or floor) once and prints seconds
@@ -53,13 +53,34 @@ void floorSide()
     fillGrid(floorCells);
 }
 
-double printedRatio = 0;
+// Seconds of `side` run once alone, in a fresh process of this program.
+double aloneSeconds(const std::string& self, const char* side)
+{
+    const std::string command = "'" + self + "' --alone " + side;
+    FILE* out = ::popen(command.c_str(), "r");
+    double seconds = 0;
+    if (!out || std::fscanf(out, "%lf", &seconds) != 1) {
+        std::fprintf(stderr, "paired_timing_check: the %s alone printed no time\n", side);
+        std::exit(2);
+    }
+    ::pclose(out);
+    return seconds;
+}
 
+std::string self;
+double printedRatio = 0;
+std::vector<double> aloneProgram, aloneFloor;
+
+// Each iteration times a pair, then each side alone in a process of its own: the moments of a
+// shared machine fall on the pair and on the lone runs alike.
 void PairedCheck(benchmark::State& state)
 {
     bench::Paired timing;
-    for (auto _ : state)
+    for (auto _ : state) {
         timing.run(state, program, floorSide);
+        aloneProgram.push_back(aloneSeconds(self, "program"));
+        aloneFloor.push_back(aloneSeconds(self, "floor"));
+    }
     timing.report(state);
     printedRatio = state.counters["ratio"];
 }
@@ -71,24 +92,6 @@ int pairs()
     return n < 3 ? 3 : n;
 }
 
-// The median seconds of `side` run alone in `runs` fresh processes of this program.
-double aloneSeconds(const char* self, const char* side, int runs)
-{
-    std::vector<double> times;
-    const std::string command = std::string("'") + self + "' --alone " + side;
-    for (int i = 0; i < runs; ++i) {
-        FILE* out = ::popen(command.c_str(), "r");
-        double seconds = 0;
-        if (!out || std::fscanf(out, "%lf", &seconds) != 1) {
-            std::fprintf(stderr, "paired_timing_check: the %s alone printed no time\n", side);
-            std::exit(2);
-        }
-        ::pclose(out);
-        times.push_back(seconds);
-    }
-    return bench::median(times);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,6 +101,12 @@ int main(int argc, char** argv)
         std::printf("%.9f\n", bench::seconds(isProgram ? program : floorSide));
         return 0;
     }
+    char path[4096] = {};
+    if (::readlink("/proc/self/exe", path, sizeof path - 1) <= 0) {
+        std::perror("paired_timing_check: /proc/self/exe");
+        return 2;
+    }
+    self = path;
     benchmark::RegisterBenchmark("PairedCheck", PairedCheck)
         ->UseManualTime()
         ->Iterations(pairs())
@@ -106,15 +115,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::fflush(stdout);
-    char self[4096] = {};
-    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-        std::perror("paired_timing_check: /proc/self/exe");
-        return 2;
-    }
-    const int runs = pairs();
-    const double p = aloneSeconds(self, "program", runs);
-    const double f = aloneSeconds(self, "floor", runs);
+    const double p = bench::median(aloneProgram), f = bench::median(aloneFloor);
     const double alone = p / f;
     const double off = std::fabs(printedRatio / alone - 1);
     std::printf("paired ratio %.3f; alone %.2f ms / %.2f ms = %.3f; off by %.1f%%\n", printedRatio, p * 1e3,
