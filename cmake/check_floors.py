@@ -7,12 +7,15 @@ link is one way (a target name built by a generator expression, an IMPORTED libr
 target, `$<TARGET_OBJECTS:x>` in the sources, an absolute path of a library, a link option, a
 deferred call):
   - the file API's code model: each target's link command fragments, the targets it is built
-    after, its sources (objects of object libraries) and compile definitions;
+    after, its sources (objects of object libraries), and what it compiles with: include
+    folders, precompiled headers, definitions and options;
   - build.ninja: every build statement's inputs and commands (link lines, POST_BUILD and PRE_LINK
     commands, custom commands);
   - CTestTestfile.cmake: every test's command and properties (its environment).
-A path belongs to the floor of the target that makes it (its artefacts and object files), else
-to the top-level folder it lies in, in the build tree or the source tree.
+A path counts where it leads (through symbolic links, from the folder a command runs in) and
+belongs to the floor of the target that makes it (its artefacts and object files), else to the
+top-level folder it lies in, in the build tree or the source tree. The top folder has no floor:
+no target may be declared there.
 
     check_floors.py --source DIR --build DIR FOLDER=FLOOR...
 
@@ -40,6 +43,7 @@ class Tree:
         self.artefacts = {}  # absolute path -> target name
         self.object_dirs = {}  # absolute folder of a target's objects -> target name
         self.library_names = {}  # "name" of -lname -> target name
+        self.library_files = {}  # "libname.so" of -l:libname.so -> target name
         self.targets = {}  # name -> folder
 
     def folder_of(self, path):
@@ -47,13 +51,14 @@ class Tree:
         for root in (self.build, self.source):
             relative = os.path.relpath(path, root)
             if not relative.startswith(".."):
-                parts = relative.split(os.sep)
-                return parts[0] if len(parts) > 1 else None
+                # A floor's folder itself (a working directory, an include folder) is on its floor.
+                return relative.split(os.sep)[0] if relative != "." else None
         return None
 
     def owner(self, path):
-        """(what, folder) for an absolute path: a target's name or the path, and its folder."""
-        path = os.path.normpath(path)
+        """(what, folder) for an absolute path: a target's name or the path, and its folder. A path
+        counts where it leads: a symbolic link to a higher floor's library is that library."""
+        path = os.path.realpath(path)
         name = self.artefacts.get(path)
         if name is None:
             for folder, target in self.object_dirs.items():
@@ -90,13 +95,17 @@ def pieces(text, tree, base):
     folder of the tree taken from `base`, and -lname of a target's library."""
     text = text.replace("${cmake_ninja_workdir}", tree.build + "/").replace("$ ", " ")
     found = []
+    after_l = False  # "-l name", "-l:libname.so" and "-Wl,-l,name" name the library in the next piece
     for piece in PIECE.split(text):
-        if piece.startswith("-l") and piece[2:] in tree.library_names:
+        if after_l and (piece in tree.library_names or piece in tree.library_files):
+            found.append(("-l", tree.library_names.get(piece) or tree.library_files[piece]))
+        elif piece.startswith("-l") and piece[2:] in tree.library_names:
             found.append(("-l", tree.library_names[piece[2:]]))
         elif piece.startswith("/"):
             found.append(("path", piece))
-        elif "/" in piece and piece.split("/", 1)[0] in tree.floors:
+        elif "/" in piece and piece.split("/", 1)[0] in tuple(tree.floors) + (".", ".."):
             found.append(("path", os.path.join(base, piece)))
+        after_l = piece == "-l"
     return found
 
 
@@ -149,9 +158,11 @@ def learn_targets(tree, targets):
     for target in targets:
         name = target["name"]
         source_dir = target["paths"]["source"]
-        folder = source_dir.split("/", 1)[0] if source_dir != "." else None
+        # The top folder has no floor either: a target declared there after the configure-time
+        # check (a deferred call) would stand between floors unchecked.
+        folder = source_dir.split("/", 1)[0] if source_dir != "." else ""
         tree.targets[name] = folder
-        if folder is not None and folder not in tree.floors:
+        if folder not in tree.floors:
             unfloored.append(f"{name} (in {folder}/)")
         for artefact in target.get("artifacts", []):
             tree.artefacts[os.path.normpath(os.path.join(tree.build, artefact["path"]))] = name
@@ -161,6 +172,7 @@ def learn_targets(tree, targets):
         match = re.fullmatch(r"lib(.+)\.(so|a)(\..*)?", on_disk)
         if match:
             tree.library_names[match.group(1)] = name
+            tree.library_files[on_disk] = name
     return unfloored
 
 
@@ -181,6 +193,12 @@ def check_codemodel(check, targets):
             verb = "links" if path.endswith((".o", ".obj")) else "compiles"
             check.use(name, folder, verb, path)
         for group in target.get("compileGroups", []):
+            for include in group.get("includes", []):
+                check.use(name, folder, "reads", include["path"])
+            for header in group.get("precompileHeaders", []):
+                check.use(name, folder, "reads", header["header"])
+            for fragment in group.get("compileCommandFragments", []):
+                check.use(name, folder, "names", fragment["fragment"])
             for define in group.get("defines", []):
                 check.use(name, folder, "names", define["define"])
                 value = define["define"].partition("=")[2].strip('"')
@@ -252,7 +270,9 @@ def check_ninja(check, path):
         check.use(who, folder, "is built after", order_only)
         for key, value in variables.items():
             if key in ("COMMAND", "POST_BUILD", "PRE_LINK"):
-                check.use(who, folder, "runs", value)
+                # A relative path of a command is taken from the folder it runs in.
+                command_dir = CD.match(value)
+                check.use(who, folder, "runs", value, command_dir.group(1) if command_dir else None)
             elif key.startswith("LINK_"):
                 check.use(who, folder, "links", value)
             elif key not in ("DEP_FILE", "OBJECT_DIR", "OBJECT_FILE_DIR", "TARGET_FILE", "TARGET_PDB", "DESC",
