@@ -11,7 +11,8 @@ deferred call):
     folders, precompiled headers, definitions and options;
   - build.ninja: every build statement's inputs and commands (link lines, POST_BUILD and PRE_LINK
     commands, custom commands);
-  - CTestTestfile.cmake: every test's command and properties (its environment).
+  - CTestTestfile.cmake: every test's command and properties (its environment, its folder), the
+    tests it waits for and those that set up its fixtures, and the files of tests it reads.
 A path counts where it leads (through symbolic links, from the folder a command runs in) and
 belongs to the floor of the target that makes it (its artefacts and object files), else to the
 top-level folder it lies in, in the build tree or the source tree. The top folder has no floor:
@@ -125,9 +126,13 @@ class Check:
                 what, folder = value, tree.targets[value]
             else:
                 what, folder = tree.owner(value)
-            upper = tree.floor(folder)
-            if upper is not None and upper > floor:
-                self.wrong.add(f"{who} ({who_folder}/, floor {floor}) {verb} {what} ({folder}/, floor {upper})")
+            self.reach(who, who_folder, verb, what, folder)
+
+    def reach(self, who, who_folder, verb, what, folder):
+        """Records that `who` uses `what` of `folder` when that folder's floor is above its own."""
+        floor, upper = self.tree.floor(who_folder), self.tree.floor(folder)
+        if floor is not None and upper is not None and upper > floor:
+            self.wrong.add(f"{who} ({who_folder}/, floor {floor}) {verb} {what} ({folder}/, floor {upper})")
 
 
 def read_codemodel(tree):
@@ -283,21 +288,44 @@ def check_ninja(check, path):
 
 TEST = re.compile(r"^(add_test|set_tests_properties)\(\[=\[(.*?)\]=\]\s*(.*)\)\s*$")
 BACKTRACE = re.compile(r'_BACKTRACE_TRIPLES\s+"[^"]*"')
+PROPERTY = re.compile(r'(\w+) "((?:[^"\\]|\\.)*)"')
+INCLUDE = re.compile(r'^include\("(.*)"\)\s*$')
 
 
 def check_tests(check):
     tree = check.tree
+    folders = {}  # test -> folder
+    needs = []  # (test, folder, "FIXTURES_REQUIRED" or "DEPENDS", names)
+    set_up_by = {}  # fixture -> tests that set it up
     for path in glob.glob(os.path.join(tree.build, "**", "CTestTestfile.cmake"), recursive=True):
         folder = tree.folder_of(path)
         if folder not in tree.floors:
             continue
         with open(path, encoding="utf-8") as f:
             for line in f:
+                # A file of tests the folder's tests are read from (TEST_INCLUDE_FILES).
+                included = INCLUDE.match(line.strip())
+                if included:
+                    check.use("the tests", folder, "read", included.group(1))
                 match = TEST.match(line.strip())
                 if not match:
                     continue
+                test = match.group(2)
+                folders[test] = folder
                 verb = "runs" if match.group(1) == "add_test" else "names"
-                check.use(f"test {match.group(2)}", folder, verb, BACKTRACE.sub("", match.group(3)))
+                check.use(f"test {test}", folder, verb, BACKTRACE.sub("", match.group(3)))
+                for key, value in PROPERTY.findall(match.group(3)):
+                    if key == "FIXTURES_SETUP":
+                        for fixture in value.split(";"):
+                            set_up_by.setdefault(fixture, []).append(test)
+                    elif key in ("FIXTURES_REQUIRED", "DEPENDS"):
+                        needs.append((test, folder, key, value.split(";")))
+    # A test that waits for another test, or for the tests that set up its fixture, needs them.
+    for test, folder, key, names in needs:
+        for name in names:
+            for other in set_up_by.get(name, []) if key == "FIXTURES_REQUIRED" else [name]:
+                if other in folders:
+                    check.reach(f"test {test}", folder, "needs", f"test {other}", folders[other])
 
 
 def main():
