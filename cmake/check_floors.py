@@ -10,7 +10,7 @@ deferred call):
     after, its sources (objects of object libraries), and what it compiles with: include
     folders, precompiled headers, definitions and options;
   - build.ninja: every build statement's inputs and commands (link lines, POST_BUILD and PRE_LINK
-    commands, custom commands);
+    commands, custom commands), and for a file made in no floor's folder, what made it;
   - CTestTestfile.cmake: every test's command and properties (its environment, its folder), the
     tests it waits for and those that set up its fixtures, and the files of tests it reads.
 A path counts where it leads (through symbolic links, from the folder a command runs in) and
@@ -252,9 +252,37 @@ def statements(path):
         yield section, checked, outputs, inputs, order_only, rule, variables
 
 
+def check_statement(check, who, folder, statement):
+    """Records what one build statement links, reads, waits for and runs, as `who`'s use."""
+    _, _, _, inputs, order_only, rule, variables = statement
+    linking = "LINKER" in rule
+    check.use(who, folder, "links" if linking else "reads", inputs)
+    check.use(who, folder, "is built after", order_only)
+    for key, value in variables.items():
+        if key in ("COMMAND", "POST_BUILD", "PRE_LINK"):
+            # A relative path of a command is taken from the folder it runs in.
+            command_dir = CD.match(value)
+            check.use(who, folder, "runs", value, command_dir.group(1) if command_dir else None)
+        elif key.startswith("LINK_"):
+            check.use(who, folder, "links", value)
+        elif key not in ("DEP_FILE", "OBJECT_DIR", "OBJECT_FILE_DIR", "TARGET_FILE", "TARGET_PDB", "DESC",
+                         "INCLUDES", "FLAGS", "DEFINES", "TARGET_COMPILE_PDB", "SONAME", "SONAME_FLAG",
+                         "RSP_FILE", "RSP_CONTENT", "pool", "restat", "depfile", "deps", "dyndep"):
+            check.use(who, folder, "names", value)
+
+
+def ninja_paths(tree, text):
+    """The absolute paths of a build statement's list of outputs or inputs."""
+    text = text.replace("${cmake_ninja_workdir}", "").replace("|", " ")
+    return [os.path.normpath(os.path.join(tree.build, path)) for path in text.split()]
+
+
 def check_ninja(check, path):
     tree = check.tree
-    for section, checked, outputs, inputs, order_only, rule, variables in statements(path):
+    made_outside = {}  # a file made by a statement of no floor's folder -> that statement
+    floored = []
+    for statement in statements(path):
+        section, checked, outputs, inputs, order_only, rule, variables = statement
         if not checked:
             continue
         if section is not None and section in tree.targets:
@@ -268,22 +296,24 @@ def check_ninja(check, path):
             if folder not in tree.floors and command:
                 folder = tree.folder_of(os.path.normpath(command.group(1)))
             who = section if section is not None else first[0]
-        if folder not in tree.floors:
-            continue
-        linking = "LINKER" in rule
-        check.use(who, folder, "links" if linking else "reads", inputs)
-        check.use(who, folder, "is built after", order_only)
-        for key, value in variables.items():
-            if key in ("COMMAND", "POST_BUILD", "PRE_LINK"):
-                # A relative path of a command is taken from the folder it runs in.
-                command_dir = CD.match(value)
-                check.use(who, folder, "runs", value, command_dir.group(1) if command_dir else None)
-            elif key.startswith("LINK_"):
-                check.use(who, folder, "links", value)
-            elif key not in ("DEP_FILE", "OBJECT_DIR", "OBJECT_FILE_DIR", "TARGET_FILE", "TARGET_PDB", "DESC",
-                             "INCLUDES", "FLAGS", "DEFINES", "TARGET_COMPILE_PDB", "SONAME", "SONAME_FLAG",
-                             "RSP_FILE", "RSP_CONTENT", "pool", "restat", "depfile", "deps", "dyndep"):
-                check.use(who, folder, "names", value)
+        if folder in tree.floors:
+            floored.append((who, folder, statement))
+        else:
+            for output in ninja_paths(tree, outputs):
+                made_outside.setdefault(output, statement)
+    for who, folder, statement in floored:
+        check_statement(check, who, folder, statement)
+        # A file made outside the floors' folders (in the top build folder) brings what made it
+        # to every statement that reads it.
+        waiting, seen = [statement], set()
+        while waiting:
+            _, _, _, inputs, order_only, _, _ = waiting.pop()
+            for path in ninja_paths(tree, inputs + " " + order_only):
+                maker = made_outside.get(path)
+                if maker is not None and path not in seen:
+                    seen.add(path)
+                    check_statement(check, who, folder, maker)
+                    waiting.append(maker)
 
 
 TEST = re.compile(r"^(add_test|set_tests_properties)\(\[=\[(.*?)\]=\]\s*(.*)\)\s*$")
