@@ -8,7 +8,8 @@ target, `$<TARGET_OBJECTS:x>` in the sources, an absolute path of a library, a l
 deferred call):
   - the file API's code model: each target's link command fragments, the targets it is built
     after, its sources (objects of object libraries), and what it compiles with: include
-    folders, precompiled headers, definitions and options;
+    folders, precompiled headers, definitions and options, and the text of the sources
+    configure wrote;
   - build.ninja: every build statement's inputs and commands (link lines, POST_BUILD and PRE_LINK
     commands, custom commands), and for a file made in no floor's folder, what made it;
   - CTestTestfile.cmake: every test's command and properties (its environment, its folder), the
@@ -181,7 +182,7 @@ def learn_targets(tree, targets):
     return unfloored
 
 
-def check_codemodel(check, targets):
+def check_codemodel(check, targets, built):
     tree = check.tree
     by_id = {target["id"]: target["name"] for target in targets}
     for target in targets:
@@ -197,6 +198,13 @@ def check_codemodel(check, targets):
             path = os.path.normpath(os.path.join(tree.source, source["path"]))
             verb = "links" if path.endswith((".o", ".obj")) else "compiles"
             check.use(name, folder, verb, path)
+            # A source CMake wrote while configuring (configure_file, file(GENERATE)), which no
+            # build statement makes, holds what it was made from: the paths written into it are
+            # used as much as a definition's.
+            if (not os.path.relpath(path, tree.build).startswith("..") and path not in built
+                    and os.path.isfile(path)):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    check.use(name, folder, "names", f.read())
         for group in target.get("compileGroups", []):
             for include in group.get("includes", []):
                 check.use(name, folder, "reads", include["path"])
@@ -382,8 +390,12 @@ def main():
             print(f"  {line}")
         return 1
     check = Check(tree)
-    check_codemodel(check, targets)
     ninja = os.path.join(tree.build, "build.ninja")
+    built = set()
+    if os.path.exists(ninja):
+        for statement in statements(ninja):
+            built.update(ninja_paths(tree, statement[2]))
+    check_codemodel(check, targets, built)
     if os.path.exists(ninja):
         check_ninja(check, ninja)
     check_tests(check)
