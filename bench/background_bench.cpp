@@ -8,7 +8,8 @@
 //    (background_paints: 1 an iteration), beside its floor: the same primitives drawn by a
 //    plain QPainter loop (painter_floor.h) on one thread; once with the view on one core too
 //    (one_thread:1, the ratio of like to like) and once painting its bands on every core it
-//    may use (one_thread:0, its wall time);
+//    may use (one_thread:0, its wall time); at least 12 pairs (four turns of the three
+//    windows), ratio the median of the pairs' ratios with their quartiles (ratio_q1, ratio_q3);
 //  - a redraw in the plan's view as Check networks asks for one (the layers' pens set again,
 //    the screen cleared, every layer of the plan painted again over the background), beside
 //    the same redraw of the plan without a background;
@@ -390,7 +391,7 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
         paired.run(
             state, [&] { engine.setViewWindow(windows[k], false); }, [&] { floors[k]->replay(image); });
     }
-    paired.report(state);
+    paired.reportPairRatios(state);
     size_t primitives = 0;
     for (const auto& floor : floors)
         primitives += floor->primitives();
@@ -511,13 +512,16 @@ int main(int argc, char** argv)
                 ->UseManualTime()
                 ->Iterations(mb >= 100 ? 2 : 5)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("BM_RepaintZoomed2PercentOverBackground",
-                                         BM_RepaintZoomed2PercentOverBackground)
-                ->Args({mb, 1})
-                ->Args({mb, 0})
-                ->ArgNames({"MB", "one_thread"})
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            auto* zoomed = benchmark::RegisterBenchmark("BM_RepaintZoomed2PercentOverBackground",
+                                                        BM_RepaintZoomed2PercentOverBackground)
+                               ->Args({mb, 1})
+                               ->Args({mb, 0})
+                               ->ArgNames({"MB", "one_thread"})
+                               ->UseManualTime()
+                               ->Unit(benchmark::kMillisecond);
+            // Over a large background one pair would fill the default minimum time.
+            if (mb >= 100)
+                zoomed->Iterations(12);
             benchmark::RegisterBenchmark("BM_RedrawOverBackground", BM_RedrawOverBackground)
                 ->Arg(mb)
                 ->UseManualTime()

@@ -1,7 +1,10 @@
 // Link editor timings, offscreen, on schemas of 20, 200 and 2,000 tables of 20 fields, each
 // beside its floor in the same run:
-//  - Open: a schema with its foreign keys (about two links a table) opened as a host does it:
-//    the model read, the editor's tables and links made and arranged, the first repaint;
+//  - Open: a schema with its foreign keys (about two links a table) opened again over the same
+//    schema shown, as a host reopens it and the user waits for it: the shown tables and links
+//    dropped, the model read, the editor's tables and links made and arranged, the events the
+//    open left posted (the old windows' deletion) handled, the first repaint; ratio the median
+//    of the pairs' ratios with their quartiles (ratio_q1, ratio_q3);
 //  - AutoArrange: automatic layout with the repaint it causes;
 //  - Repaint: a repaint of the surface with every table and link in view;
 // floor: the same picture drawn by a plain loop of QPainter calls (painter_floor.h), for Open
@@ -102,15 +105,6 @@ class Bench
         model_ = schemamodel::SchemaModel::Open(path_, {}, nullptr);
         editor_->put_Model(model_.get());
     }
-    // The editor emptied by a model that shows none of the file's tables, its old table
-    // windows deleted: what a schema opens into.
-    void Empty()
-    {
-        model_ = schemamodel::SchemaModel::Open(path_, {QStringLiteral("-")}, nullptr);
-        editor_->put_Model(model_.get());
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
     QWidget* Surface() const { return self_->Surface(); }
     // The surface's picture, tables and links, recorded for the floor.
     std::unique_ptr<bench::PainterFloor> RecordPicture() const
@@ -195,14 +189,16 @@ void BM_Open(benchmark::State& state)
         paired.run(
             state,
             [&] {
-                bench.Empty();
                 return bench::seconds([&] {
                     bench.Reload();
+                    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    QApplication::processEvents();
                     bench.Surface()->repaint();
                 });
             },
             [&] { return bench::seconds(plainOpen); });
     Report(state, paired.paired(), bench, floor.get());
+    paired.paired().reportPairRatios(state);
 }
 
 void BM_Repaint(benchmark::State& state)
@@ -335,7 +331,8 @@ void BM_SmartLinking(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Open)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(20)->Arg(200)->Arg(2000)->Iterations(12)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(BM_AutoArrange)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint)->Arg(20)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClickHitTest)->Arg(200)->UseManualTime()->Unit(benchmark::kMicrosecond);

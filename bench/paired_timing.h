@@ -1,9 +1,17 @@
 // Timing of the program beside its floor in the same run: each iteration runs both, one after
 // the other, so that the noise of a shared machine falls on both alike. The benchmark's time
 // is the program's; the counters give the medians of both and the ratio of the medians.
+//
+// Each side is timed as a user meets it: never right after a run of its own kind, and never on
+// memory another run has just freed. The order is strictly program, floor, program, floor, and
+// before each timed run the memory freed so far goes back to the system (malloc_trim), outside
+// the timing: a run that reused the pages its own kind had just touched and freed would cost a
+// fraction of a first run (a grid read right after itself took a quarter of its time after the
+// floor), and the ratio would say what a warm heap costs rather than what the user waits for.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,21 +49,23 @@ template <class F> double seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Gives the memory freed so far back to the system, so that the next run pays for its pages as
+// a first run does. Called outside every timing.
+inline void releaseFreedMemory()
+{
+    ::malloc_trim(0);
+}
+
 class Paired
 {
   public:
-    // Runs both, the program first in one iteration and the floor first in the next, so that
-    // neither always finds the heap or the caches as the other left them. Seconds of each.
+    // Runs the program, then the floor, each on a heap with no freed memory kept. Seconds of each.
     template <class Program, class Floor> void run(benchmark::State& state, Program&& program, Floor&& floor)
     {
-        double p = 0, f = 0;
-        if (program_.size() % 2 == 0) {
-            p = seconds(program);
-            f = seconds(floor);
-        } else {
-            f = seconds(floor);
-            p = seconds(program);
-        }
+        releaseFreedMemory();
+        const double p = seconds(program);
+        releaseFreedMemory();
+        const double f = seconds(floor);
         add(state, p, f);
     }
 
@@ -64,15 +74,12 @@ class Paired
     template <class Before, class Program, class After, class Floor>
     void runProbed(benchmark::State& state, Before&& before, Program&& program, After&& after, Floor&& floor)
     {
-        const bool programFirst = program_.size() % 2 == 0;
-        double p = 0, f = 0;
-        if (!programFirst)
-            f = seconds(floor);
+        releaseFreedMemory();
         before();
-        p = seconds(program);
+        const double p = seconds(program);
         after();
-        if (programFirst)
-            f = seconds(floor);
+        releaseFreedMemory();
+        const double f = seconds(floor);
         add(state, p, f);
     }
 

@@ -1,7 +1,9 @@
 # The floors of the source tree: a target may use targets of its own floor or lower ones,
 # never a higher one, so that each layer can be built, tested and understood without those
 # above it. tesmocad_set_floors(folder floor ...) names the top-level folders and their floors;
-# tesmocad_check_floors() then checks every target declared below the top folder, and
+# tesmocad_check_floors() fails configure when a target lies in a folder the table does not
+# name, and asks CMake for the code model that cmake/check_floors.py reads: what each target,
+# command and test of the generated build links, runs and reads, however it was written.
 # cmake/check_include_floors.py checks what the compiler read for each object.
 
 function(tesmocad_set_floors)
@@ -49,95 +51,32 @@ function(_tesmocad_targets_below dir out)
   set(${out} ${_targets} PARENT_SCOPE)
 endfunction()
 
-# The names a list of entries reaches: plain names as they stand, and every name inside a
-# generator expression ($<BUILD_INTERFACE:x>, $<LINK_ONLY:x>, $<$<CONFIG:Debug>:x>, nested
-# ones): what an expression names is linked or used as surely as a plain name. Words of the
-# expressions themselves (a configuration name, a property) are kept too; they name no target.
-function(_tesmocad_named entries out)
-  set(_names "")
-  foreach(_entry IN LISTS entries)
-    if(_entry MATCHES "\\$<")
-      string(REGEX REPLACE "\\$<[A-Za-z0-9_]+:" ";" _entry "${_entry}")
-      string(REGEX REPLACE "\\$<" ";" _entry "${_entry}")
-      string(REGEX REPLACE ">:?" ";" _entry "${_entry}")
-      string(REPLACE "," ";" _entry "${_entry}")
-    endif()
-    list(APPEND _names ${_entry})
+# The arguments of check_floors.py and check_include_floors.py: FOLDER=FLOOR for each folder.
+function(tesmocad_floor_arguments out)
+  get_property(_folders GLOBAL PROPERTY TESMOCAD_FLOOR_FOLDERS)
+  set(_pairs "")
+  foreach(_folder IN LISTS _folders)
+    get_property(_floor GLOBAL PROPERTY TESMOCAD_FLOOR_OF_${_folder})
+    list(APPEND _pairs ${_folder}=${_floor})
   endforeach()
-  set(${out} ${_names} PARENT_SCOPE)
-endfunction()
-
-# What `target` reaches, by kind: the targets it links, those it is built after, and those
-# whose files or properties its compile definitions name ($<TARGET_FILE:x>).
-function(_tesmocad_reached target)
-  set(_links "")
-  foreach(_property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-    get_target_property(_value ${target} ${_property})
-    if(_value)
-      list(APPEND _links ${_value})
-    endif()
-  endforeach()
-  _tesmocad_named("${_links}" _links)
-  get_target_property(_after ${target} MANUALLY_ADDED_DEPENDENCIES)
-  if(NOT _after)
-    set(_after "")
-  endif()
-  set(_named "")
-  foreach(_property COMPILE_DEFINITIONS INTERFACE_COMPILE_DEFINITIONS)
-    get_target_property(_value ${target} ${_property})
-    if(_value)
-      string(REGEX MATCHALL "\\$<TARGET_[A-Z_]*:[^>]+>" _expressions "${_value}")
-      list(APPEND _named ${_expressions})
-    endif()
-  endforeach()
-  _tesmocad_named("${_named}" _named)
-  set(_reached_links ${_links} PARENT_SCOPE)
-  set(_reached_after ${_after} PARENT_SCOPE)
-  set(_reached_named ${_named} PARENT_SCOPE)
+  set(${out} ${_pairs} PARENT_SCOPE)
 endfunction()
 
 function(tesmocad_check_floors)
   _tesmocad_targets_below(${PROJECT_SOURCE_DIR} _targets)
-  set(_wrong "")
   set(_unfloored "")
   foreach(_target IN LISTS _targets)
     _tesmocad_floor_of(${_target} _floor)
     if(_floor STREQUAL "")
       string(APPEND _unfloored "\n  ${_target} (in ${_floor_folder}/)")
-      continue()
     endif()
-    _tesmocad_reached(${_target})
-    foreach(_kind links after named)
-      set(_deps ${_reached_${_kind}})
-      list(REMOVE_DUPLICATES _deps)
-      foreach(_dep IN LISTS _deps)
-        if(NOT TARGET "${_dep}")
-          continue()
-        endif()
-        get_target_property(_aliased ${_dep} ALIASED_TARGET)
-        if(_aliased)
-          set(_dep ${_aliased})
-        endif()
-        get_target_property(_imported ${_dep} IMPORTED)
-        if(_imported)
-          continue()
-        endif()
-        _tesmocad_floor_of(${_dep} _dep_floor)
-        if(NOT _dep_floor STREQUAL "" AND _dep_floor GREATER _floor)
-          set(_verb_links "links")
-          set(_verb_after "is built after")
-          set(_verb_named "names")
-          string(APPEND _wrong "\n  ${_target} (${_floor_folder}/, floor ${_floor}) ${_verb_${_kind}} "
-                               "${_dep} (${_dep_floor_folder}/, floor ${_dep_floor})")
-        endif()
-      endforeach()
-    endforeach()
   endforeach()
   if(_unfloored)
     message(FATAL_ERROR "A target is declared in a folder that has no floor (name the folder in "
                         "tesmocad_set_floors):${_unfloored}")
   endif()
-  if(_wrong)
-    message(FATAL_ERROR "A target uses a target of a higher floor:${_wrong}")
-  endif()
+  # CMake reads the queries when configure starts and answers them once it has generated the
+  # build: a new build folder gets its code model from its second configure, or from its first
+  # when the query is written before it (scripts/test does).
+  file(WRITE ${CMAKE_BINARY_DIR}/.cmake/api/v1/query/codemodel-v2 "")
 endfunction()

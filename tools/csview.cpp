@@ -6,8 +6,8 @@
 //   csview --print         opens the print dialog and prints the printer chosen
 #include "sample_page_view.h"
 
-#include "print_system.h"
-#include "printing/print_dialogs.h"
+#include "cs/print_system.h"
+#include "cs/printing/print_dialogs.h"
 
 #include "com/utf.h"
 

@@ -2,9 +2,9 @@
 // text in fonts of a font cache realised on that printer, shown in the zoom view.
 #pragma once
 
-#include "docview/cs_scroll_view.h"
-#include "printing/font_cache.h"
-#include "printing/printer.h"
+#include "cs/docview/cs_scroll_view.h"
+#include "cs/printing/font_cache.h"
+#include "cs/printing/printer.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The repository server: the session manager clients log on with, the byte array they
 // hand file contents over in and the browser control, under one class id per generation.
 #include "browser/repository_browser.h"
-#include "byte_array.h"
-#include "session.h"
+#include "repository/byte_array.h"
+#include "repository/session.h"
 
 #include "com/class_factory.h"
 #include "com/export.h"

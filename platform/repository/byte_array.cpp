@@ -5,7 +5,7 @@
 
 #include "com/ptr.h"
 #include "com/safearray.h"
-#include "store/file_io.h"
+#include "repository/store/file_io.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "com_failure.h"
 #include "info_objects.h"
 #include "object_values.h"
-#include "sqlite_store.h"
+#include "repository/store/sqlite_store.h"
 
 #include "com/locale.h"
 #include "com/ptr.h"

@@ -1,8 +1,8 @@
 #include "folder_listing.h"
 
-#include "query.h"
-#include "repository_store.h"
-#include "store_error.h"
+#include "repository/store/query.h"
+#include "repository/store/repository_store.h"
+#include "repository/store/store_error.h"
 
 #include "com/utf.h"
 #include "com/variant.h"

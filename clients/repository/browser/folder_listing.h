@@ -2,7 +2,7 @@
 // then its documents that meet the filter, each by name, with the texts of the columns.
 #pragma once
 
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 
 #include "com/ptr.h"
 

@@ -1,6 +1,6 @@
 #include "repository_browser.h"
 
-#include "com_failure.h"
+#include "repository/com_failure.h"
 
 #include "com/locale.h"
 #include "com/utf.h"

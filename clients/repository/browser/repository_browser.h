@@ -5,7 +5,7 @@
 
 #include "browser_window.h"
 #include "folder_listing.h"
-#include "repository_tables.h"
+#include "repository/repository_tables.h"
 
 #include "com/object.h"
 #include "uilib/control/control_base.h"

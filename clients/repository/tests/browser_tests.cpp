@@ -2,7 +2,7 @@
 // a folder lists, the events, opening folders, and the filters and columns it refuses.
 #include "registered_module.h"
 #include "registry_fixture.h"
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 #include "repository_test_support.h"
 
 #include "com/events.h"

@@ -1,6 +1,6 @@
 #include "cs_text.h"
 
-#include "framework/application.h"
+#include "cs/framework/application.h"
 
 #include "com/locale.h"
 #include "com/registry.h"

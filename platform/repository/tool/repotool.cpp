@@ -11,8 +11,8 @@
 //   repotool check REPO                (lists what is wrong; exit 1 when anything)
 //
 // REPO is a repository folder or a name given with init --name.
-#include "session.h"
-#include "sqlite_store.h"
+#include "repository/session.h"
+#include "repository/store/sqlite_store.h"
 
 #include "com/registry.h"
 #include "com/utf.h"

@@ -3,7 +3,7 @@
 // what order. Behaviour is set through the fields of Repository.
 #pragma once
 
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 
 #include "com/ptr.h"
 #include "com/utf.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "download_util_interfaces.h"
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 
 #include "com/object.h"
 #include "com/ptr.h"

@@ -1,12 +1,12 @@
 #include "vaultpick_box.h"
 
-#include "cs_system.h"
-#include "cs_text.h"
-#include "desktop_places.h"
-#include "filedialog/dialog_ids.h"
-#include "filedialog/layout_helpers.h"
-#include "filedialog/places_bar.h"
-#include "filedialog/web_folder_view.h"
+#include "cs/cs_system.h"
+#include "cs/cs_text.h"
+#include "cs/desktop_places.h"
+#include "cs/filedialog/dialog_ids.h"
+#include "cs/filedialog/layout_helpers.h"
+#include "cs/filedialog/places_bar.h"
+#include "cs/filedialog/web_folder_view.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 

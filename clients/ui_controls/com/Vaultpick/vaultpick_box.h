@@ -12,7 +12,7 @@
 
 #include "user_page_entry.h"
 
-#include "filedialog/vaultpick_dialog.h"
+#include "cs/filedialog/vaultpick_dialog.h"
 
 #include <QPointer>
 

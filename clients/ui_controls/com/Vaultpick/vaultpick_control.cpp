@@ -6,7 +6,7 @@
 #include "vaultpick_module.h"
 #include "webdav_download_util.h"
 
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 #include "ruzo_zedu/lib/error_layer.h"
 
 #include "com/runtime.h"

@@ -1,7 +1,7 @@
 // The module object and the application object of Vaultpick.
 #pragma once
 
-#include "cs_module.h"
+#include "cs/cs_module.h"
 #include "ruzo_zedu/lib/res_module.h"
 
 // The module object: after choosing or dropping the satellite it points the support

@@ -7,7 +7,7 @@
 
 #include "download_util.h"
 
-#include "cs_url_transfer.h"
+#include "cs/cs_url_transfer.h"
 
 #include "com/object.h"
 

@@ -1,6 +1,6 @@
 #include "grid_engine.h"
 
-#include "sizer_cursors.h"
+#include "gridwindow/sizer_cursors.h"
 
 namespace
 {

@@ -1,5 +1,8 @@
 #include "high.h"
 #include "low.h"
+// A header of the lower floor that only this floor reads; what it includes is still the lower
+// floor's.
+#include "upper.h"
 
 int high_value()
 {

@@ -3,6 +3,10 @@
 #ifdef REACH_UP
 #include "../high/high.h"
 #endif
+// A header of this folder that is a symbolic link to one of the floor above.
+#ifdef REACH_UP_BY_LINK
+#include "high_link.h"
+#endif
 
 int low_value()
 {

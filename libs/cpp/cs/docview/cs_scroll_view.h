@@ -4,9 +4,9 @@
 // view scrolls). Subclasses draw in OnDraw through an output port at the view's zoom.
 #pragma once
 
+#include "cs/printing/cs_port.h"
 #include "docview/panning_state.h"
 #include "docview/zoom.h"
-#include "printing/cs_port.h"
 #include "uilib/message_window.h"
 
 #include <QAbstractScrollArea>

@@ -1,8 +1,8 @@
 #include "filedialog/preview_ctrl.h"
 
-#include "cs_text.h"
-#include "propertyset/storage_retry.h"
-#include "propertyset/summary_information.h"
+#include "cs/cs_text.h"
+#include "cs/propertyset/storage_retry.h"
+#include "cs/propertyset/summary_information.h"
 
 #include "docsummary/byte_cursor.h"
 #include "docsummary/wmf.h"

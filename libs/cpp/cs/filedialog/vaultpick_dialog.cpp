@@ -11,7 +11,6 @@
 #include "filedialog/qt_texts.h"
 #include "filedialog/style_icons.h"
 #include "filedialog/web_folder_view.h"
-#include "framework/application.h"
 
 #include "dialogpanes/filter_list.h"
 

@@ -1,11 +1,11 @@
 #include "filedialog/web_folder_view.h"
 
-#include "cs_text.h"
-#include "desktop_places.h"
+#include "cs/cs_text.h"
+#include "cs/desktop_places.h"
+#include "cs/web_folder_collection.h"
 #include "filedialog/background_read.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
-#include "web_folder_collection.h"
 
 #include "dialogpanes/filter_list.h"
 

@@ -3,7 +3,7 @@
 // object reports that error.
 #pragma once
 
-#include "cs_archive.h"
+#include "cs/cs_archive.h"
 
 namespace cs
 {

@@ -4,7 +4,7 @@
 // fonts scaled to the zoom elsewhere).
 #pragma once
 
-#include "cs_object.h"
+#include "cs/cs_object.h"
 #include "uilib/gdi/device.h"
 
 #include <array>

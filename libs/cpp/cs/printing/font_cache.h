@@ -4,7 +4,7 @@
 // supported); its faces and fonts are made by their class records while it loads.
 #pragma once
 
-#include "cs_object.h"
+#include "cs/cs_object.h"
 #include "uilib/gdi/device.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "printing/printer.h"
 
-#include "cs_system.h"
-#include "print_system.h"
+#include "cs/cs_system.h"
+#include "cs/print_system.h"
 #include "printing/archive_checks.h"
 #include "uilib/gdi/printer_device.h"
 

@@ -8,7 +8,7 @@
 // (uilib::DeleteDC) before the printer.
 #pragma once
 
-#include "cs_object.h"
+#include "cs/cs_object.h"
 #include "printing/cs_port.h"
 #include "printing/dev_mode.h"
 

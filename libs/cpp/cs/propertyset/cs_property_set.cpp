@@ -1,6 +1,6 @@
 #include "propertyset/cs_property_set.h"
 
-#include "cs_text.h"
+#include "cs/cs_text.h"
 
 #include "docsummary/byte_cursor.h"
 #include "docsummary/property_set.h"

@@ -15,7 +15,7 @@
 // at most a few times its own size.
 #pragma once
 
-#include "cs_object.h"
+#include "cs/cs_object.h"
 
 #include "com/ole.h"
 #include "com/variant.h"

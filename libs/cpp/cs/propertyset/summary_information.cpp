@@ -1,6 +1,6 @@
 #include "propertyset/summary_information.h"
 
-#include "cs_text.h"
+#include "cs/cs_text.h"
 
 #include <algorithm>
 

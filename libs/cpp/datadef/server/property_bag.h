@@ -2,8 +2,8 @@
 // members, so the stand-in offers none of them.
 #pragma once
 
-#include "cloneable.h"
-#include "qzx_dispatch.h"
+#include "datadef/cloneable.h"
+#include "datadef/qzx_dispatch.h"
 
 namespace datadef
 {

@@ -1,6 +1,6 @@
 // The dispatch identifiers of the data-definition interfaces that clients call late-bound.
+#include "datadef/qzx_dispatch.h"
 #include "model_helpers.h"
-#include "qzx_dispatch.h"
 
 #include <vector>
 

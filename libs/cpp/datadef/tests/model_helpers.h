@@ -1,7 +1,7 @@
 // Makers of the model's objects for the tests, each as the interface the test talks to.
 #pragma once
 
-#include "simple_model.h"
+#include "datadef/simple_model.h"
 
 #include "com/ptr.h"
 #include "com/utf.h"

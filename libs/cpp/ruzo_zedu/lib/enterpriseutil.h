@@ -5,7 +5,7 @@
 // _com_error (error_layer.h); the Find... helpers answer false when nothing is found.
 #pragma once
 
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 
 #include "com/interfaces.h"
 

@@ -2,7 +2,7 @@
 // worksheet of the spreadsheet program, through Anagrid's ExcelOpenerObj.
 #pragma once
 
-#include "sa_value_grid.h"
+#include "uilib/sa_value_grid.h"
 
 // Puts the grid's text on the clipboard; with `startExcel` also pastes it into `worksheet`
 // (made when missing; the active sheet when empty) of `workbook` (a new one when null),

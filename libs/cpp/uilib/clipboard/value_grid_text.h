@@ -4,7 +4,7 @@
 // return a blank and a zero character kNullMark; the text is handed out with its length.
 #pragma once
 
-#include "sa_value_grid.h"
+#include "uilib/sa_value_grid.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include "logon_form.h"
 #include "logon_interfaces.h"
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 
 #include "com/object.h"
 #include "com/ptr.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "enterprise_page_interfaces.h"
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 #include "user_page_interfaces.h"
 
 #include "com/events.h"

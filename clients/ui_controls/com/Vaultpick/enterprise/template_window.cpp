@@ -1,6 +1,6 @@
 #include "template_window.h"
 
-#include "cs_text.h"
+#include "cs/cs_text.h"
 #include "uilib/control_id.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "recording_repository.h"
 #include "registered_module.h"
 #include "registry_fixture.h"
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 #include "repository_test_support.h"
 
 #include "com/error_info.h"

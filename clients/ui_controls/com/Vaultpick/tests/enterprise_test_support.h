@@ -4,7 +4,7 @@
 
 #include "registered_module.h"
 #include "registry_fixture.h"
-#include "repository_interfaces.h"
+#include "repository/repository_interfaces.h"
 #include "repository_test_support.h"
 
 #include "com/runtime.h"

@@ -5,9 +5,9 @@
 
 #include "docsummary/summary_reader.h"
 
-#include "clipboard/cf_html.h"
-#include "clipboard/system_clipboard.h"
-#include "desktop_opener.h"
+#include "uilib/clipboard/cf_html.h"
+#include "uilib/clipboard/system_clipboard.h"
+#include "uilib/desktop_opener.h"
 
 #include "ruzo_zedu/lib/res_module.h"
 

@@ -3,7 +3,7 @@
 // between calls.
 #pragma once
 
-#include "clipboard/excel_opener.h"
+#include "uilib/clipboard/excel_opener.h"
 
 #include "com/dispatch.h"
 #include "com/object.h"

@@ -1,7 +1,7 @@
 // A document for views under test and benchmark: squares of an inch, every other one blue.
 #pragma once
 
-#include "printing/cs_port.h"
+#include "cs/printing/cs_port.h"
 #include "uilib/gdi/device.h"
 
 namespace docview_test

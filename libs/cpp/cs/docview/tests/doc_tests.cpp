@@ -1,5 +1,5 @@
 // Document trees: save and close act on the root.
-#include "docview/cs_doc.h"
+#include "cs/docview/cs_doc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Middle-button panning: its arithmetic, then a view panned with the ticks driven by the
 // test (the clock) and the mouse where the test puts it.
 #include "checkerboard.h"
-#include "docview/cs_scroll_view.h"
-#include "docview/panning_art.h"
-#include "docview/panning_mark_window.h"
-#include "docview/panning_state.h"
+#include "cs/docview/cs_scroll_view.h"
+#include "cs/docview/panning_art.h"
+#include "cs/docview/panning_mark_window.h"
+#include "cs/docview/panning_state.h"
 
 #include <QApplication>
 #include <QDir>

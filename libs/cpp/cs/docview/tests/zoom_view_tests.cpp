@@ -1,6 +1,6 @@
 // Zoom steps, wheel notches, zoom to fit and the scroll view that uses them.
-#include "docview/cs_scroll_view.h"
-#include "docview/zoom.h"
+#include "cs/docview/cs_scroll_view.h"
+#include "cs/docview/zoom.h"
 
 #include <QScrollBar>
 

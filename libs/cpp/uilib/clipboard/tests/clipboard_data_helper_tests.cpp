@@ -4,8 +4,8 @@
 #include "registry_fixture.h"
 #include "self_factory.h"
 
-#include "clipboard/clipboard_data_helper.h"
-#include "clipboard/excel_opener.h"
+#include "uilib/clipboard/clipboard_data_helper.h"
+#include "uilib/clipboard/excel_opener.h"
 
 #include "com/ptr.h"
 #include "com/runtime.h"

@@ -1,6 +1,6 @@
 // The CF_HTML block and the system clipboard's open/empty/set/close rules on both stores.
-#include "clipboard/cf_html.h"
-#include "clipboard/system_clipboard.h"
+#include "uilib/clipboard/cf_html.h"
+#include "uilib/clipboard/system_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // `failCount` the row count's.
 #pragma once
 
-#include "sa_value_grid.h"
+#include "uilib/sa_value_grid.h"
 
 #include "com/ptr.h"
 

@@ -1,6 +1,6 @@
 // Data objects on the clipboard: kept in process, published as formats for other programs.
-#include "clipboard/ole_clipboard.h"
-#include "clipboard/system_clipboard.h"
+#include "uilib/clipboard/ole_clipboard.h"
+#include "uilib/clipboard/system_clipboard.h"
 
 #include "com/enumerator.h"
 #include "com/global_memory.h"

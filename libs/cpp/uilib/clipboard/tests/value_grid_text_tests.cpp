@@ -1,7 +1,7 @@
 // A value grid turned into clipboard text, byte for byte.
 #include "fake_value_grid.h"
 
-#include "clipboard/value_grid_text.h"
+#include "uilib/clipboard/value_grid_text.h"
 
 #include "com/bstr.h"
 #include "com/ptr.h"

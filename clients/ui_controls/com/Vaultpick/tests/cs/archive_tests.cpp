@@ -1,9 +1,9 @@
 // Values through the framework archive, and the record writer's bytes.
 #include "cs_fixture.h"
 
-#include "cs_archive.h"
-#include "cs_error.h"
-#include "cs_file.h"
+#include "cs/cs_archive.h"
+#include "cs/cs_error.h"
+#include "cs/cs_file.h"
 
 #include <fstream>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "cs_fixture.h"
 
-#include "cs_error.h"
-#include "framework/application.h"
+#include "cs/cs_error.h"
+#include "cs/framework/application.h"
 
 #include <cstdlib>
 #include <fstream>

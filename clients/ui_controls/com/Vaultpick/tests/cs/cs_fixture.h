@@ -3,7 +3,7 @@
 // Vaultpick module, a registry of the test run's own and a temporary folder per test.
 #pragma once
 
-#include "cs_module.h"
+#include "cs/cs_module.h"
 
 #include "com/library.h"
 

@@ -2,9 +2,9 @@
 // back, and the error box.
 #include "cs_fixture.h"
 
-#include "cs_error.h"
-#include "cs_module.h"
-#include "framework/application.h"
+#include "cs/cs_error.h"
+#include "cs/cs_module.h"
+#include "cs/framework/application.h"
 
 #include "ruzo_zedu/lib/res_module.h"
 

@@ -4,12 +4,12 @@
 #include "cs_fixture.h"
 #include "cs_url_transfer.h"
 
-#include "filedialog/dialog_ids.h"
-#include "filedialog/places_bar.h"
-#include "filedialog/preview_ctrl.h"
-#include "filedialog/style_icons.h"
-#include "filedialog/vaultpick_dialog.h"
-#include "filedialog/web_folder_view.h"
+#include "cs/filedialog/dialog_ids.h"
+#include "cs/filedialog/places_bar.h"
+#include "cs/filedialog/preview_ctrl.h"
+#include "cs/filedialog/style_icons.h"
+#include "cs/filedialog/vaultpick_dialog.h"
+#include "cs/filedialog/web_folder_view.h"
 
 #include "docsummary/testing/fixture_writer.h"
 #include "docsummary/wmf.h"
@@ -18,7 +18,7 @@
 #include "hostile_server.h"
 #include "stalling_server.h"
 
-#include "framework/application.h"
+#include "cs/framework/application.h"
 #include "ruzo_zedu/lib/res_module.h"
 
 #include "forms/testing.h"

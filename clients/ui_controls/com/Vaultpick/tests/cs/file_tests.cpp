@@ -2,8 +2,8 @@
 // duplicates, and storage HRESULTs.
 #include "cs_fixture.h"
 
-#include "cs_error.h"
-#include "cs_file.h"
+#include "cs/cs_error.h"
+#include "cs/cs_file.h"
 
 #include <fstream>
 #include <functional>

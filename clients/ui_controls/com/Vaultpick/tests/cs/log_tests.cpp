@@ -2,8 +2,8 @@
 // private folder and its file, and entries of concurrent threads.
 #include "cs_fixture.h"
 
-#include "cs_error.h"
-#include "cs_log.h"
+#include "cs/cs_error.h"
+#include "cs/cs_log.h"
 
 #include "com/registry.h"
 

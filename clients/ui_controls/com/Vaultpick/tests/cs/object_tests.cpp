@@ -2,9 +2,9 @@
 // that leave the list while they are told.
 #include "cs_fixture.h"
 
-#include "cs_archive.h"
-#include "cs_error.h"
-#include "cs_object.h"
+#include "cs/cs_archive.h"
+#include "cs/cs_error.h"
+#include "cs/cs_object.h"
 
 #include <memory>
 #include <thread>

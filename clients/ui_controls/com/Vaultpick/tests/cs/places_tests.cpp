@@ -2,8 +2,8 @@
 // recently used files.
 #include "cs_fixture.h"
 
-#include "cs_system.h"
-#include "desktop_places.h"
+#include "cs/cs_system.h"
+#include "cs/desktop_places.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // setters, and opening storages with retries.
 #include "cs_fixture.h"
 
-#include "propertyset/storage_retry.h"
-#include "propertyset/summary_information.h"
+#include "cs/propertyset/storage_retry.h"
+#include "cs/propertyset/summary_information.h"
 
 #include "docsummary/testing/fixture_writer.h"
 

@@ -2,8 +2,8 @@
 // ANSI code page.
 #include "cs_fixture.h"
 
-#include "cs_system.h"
-#include "cs_text.h"
+#include "cs/cs_system.h"
+#include "cs/cs_text.h"
 
 #include <cstring>
 #include <vector>

@@ -1,11 +1,11 @@
 // Copies between local files and Web folder addresses, against a real WebDAV server.
 #include "cs_fixture.h"
 
-#include "cs_error.h"
-#include "cs_url_transfer.h"
+#include "cs/cs_error.h"
+#include "cs/cs_url_transfer.h"
+#include "cs/web_folder_collection.h"
 #include "dav_server.h"
 #include "hostile_server.h"
-#include "web_folder_collection.h"
 
 #include "webdav/webdav.h"
 

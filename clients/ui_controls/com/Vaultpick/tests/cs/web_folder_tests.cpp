@@ -2,8 +2,8 @@
 // against a real server.
 #include "cs_fixture.h"
 
+#include "cs/web_folder_collection.h"
 #include "dav_server.h"
-#include "web_folder_collection.h"
 
 #include "com/ole.h"
 

@@ -10,7 +10,7 @@
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
 
-#include "generic_drop_target.h"
+#include "linkeditor/generic_drop_target.h"
 
 #include "uilib/clipboard/ole_clipboard.h"
 #include "uilib/dragdrop/drag_loop.h"

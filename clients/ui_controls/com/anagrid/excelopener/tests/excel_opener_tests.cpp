@@ -8,8 +8,8 @@
 #include "registered_module.h"
 #include "registry_fixture.h"
 
-#include "clipboard/excel_opener.h"
-#include "clipboard/system_clipboard.h"
+#include "uilib/clipboard/excel_opener.h"
+#include "uilib/clipboard/system_clipboard.h"
 
 #include "com/error_info.h"
 #include "com/library.h"

@@ -3,7 +3,7 @@
 
 #include "self_factory.h"
 
-#include "desktop_opener.h"
+#include "uilib/desktop_opener.h"
 
 #include "com/ptr.h"
 #include "com/utf.h"

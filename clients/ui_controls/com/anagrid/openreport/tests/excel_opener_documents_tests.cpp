@@ -3,8 +3,8 @@
 #include "registered_module.h"
 #include "registry_fixture.h"
 
-#include "clipboard/excel_opener.h"
 #include "docsummary/testing/fixture_writer.h"
+#include "uilib/clipboard/excel_opener.h"
 
 #include "com/bstr.h"
 #include "com/library.h"

@@ -1,0 +1,128 @@
+// A check of the paired timing itself (paired_timing.h), on a program that allocates three
+// times the memory of its floor: the ratio that bench::Paired prints must be the ratio of the
+// two sides each timed alone in a fresh process of its own (the medians of one such run of each
+// beside every pair), within 5%. A pairing that let a side run right after itself on the memory
+// that run had freed would print the cost of a warm heap instead, far below what each side
+// costs alone. Exit status 1 when they differ by more than 5%.
+//
+//    paired_timing_check                 the check (PAIRS pairs, 15 by default)
+//    paired_timing_check --alone SIDE    times SIDE (program or floor) once and prints seconds
+#include "paired_timing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+
+constexpr size_t programCells = 150000;
+constexpr size_t floorCells = programCells / 3;
+constexpr size_t cellBytes = 200;
+
+// Fills a grid of cells, each on the heap as a grid's values are, sums it and frees it.
+void fillGrid(size_t cells)
+{
+    std::vector<std::unique_ptr<char[]>> grid;
+    grid.reserve(cells);
+    for (size_t i = 0; i < cells; ++i) {
+        grid.emplace_back(new char[cellBytes]);
+        std::memset(grid.back().get(), int(i & 0x7f), cellBytes);
+    }
+    size_t sum = 0;
+    for (const auto& cell : grid)
+        sum += size_t(cell[cellBytes - 1]);
+    benchmark::DoNotOptimize(sum);
+}
+
+void program()
+{
+    fillGrid(programCells);
+}
+
+void floorSide()
+{
+    fillGrid(floorCells);
+}
+
+// Seconds of `side` run once alone, in a fresh process of this program.
+double aloneSeconds(const std::string& self, const char* side)
+{
+    const std::string command = "'" + self + "' --alone " + side;
+    FILE* out = ::popen(command.c_str(), "r");
+    double seconds = 0;
+    if (!out || std::fscanf(out, "%lf", &seconds) != 1) {
+        std::fprintf(stderr, "paired_timing_check: the %s alone printed no time\n", side);
+        std::exit(2);
+    }
+    ::pclose(out);
+    return seconds;
+}
+
+std::string self;
+double printedRatio = 0;
+std::vector<double> aloneProgram, aloneFloor;
+
+// Each iteration times a pair, then each side alone in a process of its own: the moments of a
+// shared machine fall on the pair and on the lone runs alike.
+void PairedCheck(benchmark::State& state)
+{
+    bench::Paired timing;
+    for (auto _ : state) {
+        timing.run(state, program, floorSide);
+        aloneProgram.push_back(aloneSeconds(self, "program"));
+        aloneFloor.push_back(aloneSeconds(self, "floor"));
+    }
+    timing.report(state);
+    printedRatio = state.counters["ratio"];
+}
+
+int pairs()
+{
+    const char* text = std::getenv("PAIRS");
+    const int n = text ? std::atoi(text) : 15;
+    return n < 3 ? 3 : n;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--alone") == 0) {
+        const bool isProgram = std::strcmp(argv[2], "program") == 0;
+        std::printf("%.9f\n", bench::seconds(isProgram ? program : floorSide));
+        return 0;
+    }
+    char path[4096] = {};
+    if (::readlink("/proc/self/exe", path, sizeof path - 1) <= 0) {
+        std::perror("paired_timing_check: /proc/self/exe");
+        return 2;
+    }
+    self = path;
+    benchmark::RegisterBenchmark("PairedCheck", PairedCheck)
+        ->UseManualTime()
+        ->Iterations(pairs())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double p = bench::median(aloneProgram), f = bench::median(aloneFloor);
+    const double alone = p / f;
+    const double off = std::fabs(printedRatio / alone - 1);
+    std::printf("paired ratio %.3f; alone %.2f ms / %.2f ms = %.3f; off by %.1f%%\n", printedRatio, p * 1e3,
+                f * 1e3, alone, off * 100);
+    if (off > 0.05) {
+        std::printf("paired_timing_check: the paired ratio is not what each side costs alone\n");
+        return 1;
+    }
+    return 0;
+}

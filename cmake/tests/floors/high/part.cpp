@@ -1,0 +1,4 @@
+int high_part_value()
+{
+    return 2;
+}

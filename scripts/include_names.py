@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Finds the #include lines that name another folder's header other than from a root, and
+with --fix rewrites them.
+
+A header of the file's own folder may be named by its bare name ("grid.h"). A header of any
+other folder is named by its path from a root: the top of its floor's tree (`platform/`,
+`libs/cpp/`, `drawaddons/`, `tesmocad/`) or of its module (`clients/ui_controls/com/anagrid/`,
+`clients/ui_controls/com/Vaultpick/`), e.g. "uilib/control/control_host.h", never by its bare
+name through an include folder ("control_host.h") nor by a path climbing out of the file's
+folder ("../view/renderer.h"): a reader then sees where the header lives and which floor it is
+of, and two headers of one name in different folders can never be taken for each other.
+
+Which header an include reads is found as the compiler finds it, with the include folders of
+the file's own compile command (compile_commands.json of a configured build; a header takes
+those of the nearest source file of its folder). A rewrite is made only when the new name
+reads the same file with those folders, and for a header, with the folders of every compile
+command under which the old name read it (any of them may compile the header).
+
+    scripts/include_names.py --build DIR            lists what is named otherwise; exit 1 if any
+    scripts/include_names.py --build DIR --fix      rewrites those lines in place
+"""
+import argparse
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+ROOTS = ("platform", "libs/cpp", "drawaddons", "tesmocad", "clients/ui_controls/com/anagrid",
+         "clients/ui_controls/com/Vaultpick")
+INCLUDE = re.compile(r'^(\s*#\s*include\s*)"([^"]+)"')
+
+
+def include_dirs(entry):
+    arguments = entry.get("arguments") or shlex.split(entry["command"])
+    dirs = []
+    for i, argument in enumerate(arguments):
+        value = None
+        for flag in ("-I", "-isystem", "-iquote"):
+            if argument == flag and i + 1 < len(arguments):
+                value = arguments[i + 1]
+            elif argument.startswith(flag) and len(argument) > len(flag) and flag == "-I":
+                value = argument[len(flag):]
+        if value:
+            dirs.append(os.path.normpath(os.path.join(entry["directory"], value)))
+    return dirs
+
+
+class Tree:
+    def __init__(self, source, build):
+        self.source = source
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as listing:
+            commands = json.load(listing)
+        self.dirs_of = {}
+        for entry in commands:
+            file = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+            self.dirs_of[file] = include_dirs(entry)
+        self.roots = [os.path.join(source, root) for root in ROOTS]
+        self.all_dirs = sorted({tuple(dirs) for dirs in self.dirs_of.values()})
+
+    def dirs_for(self, path):
+        """The include folders of a source file, or of the nearest source file to a header."""
+        if path in self.dirs_of:
+            return self.dirs_of[path]
+        best, depth = [], -1
+        folder = os.path.dirname(path)
+        for file, dirs in self.dirs_of.items():
+            common = os.path.commonpath([folder, os.path.dirname(file)])
+            if not common.startswith(self.source + os.sep):
+                continue
+            d = len(common.split(os.sep))
+            if d > depth:
+                best, depth = dirs, d
+        return best
+
+    def resolve(self, includer, name, dirs):
+        for folder in [os.path.dirname(includer)] + dirs:
+            candidate = os.path.join(folder, name)
+            if os.path.isfile(candidate):
+                return os.path.realpath(candidate)
+        return None
+
+    def root_name(self, header):
+        """The header's name from the deepest root that holds it, or None."""
+        best = None
+        for root in self.roots:
+            if header.startswith(root + os.sep):
+                name = os.path.relpath(header, root)
+                if best is None or len(name) < len(best):
+                    best = name
+        return best
+
+
+def check_file(tree, path, fix):
+    """The wrong lines of a file as (line number, old name, new name or None)."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    dirs = tree.dirs_for(path)
+    wrong = []
+    for number, line in enumerate(lines):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        name = match.group(2)
+        header = tree.resolve(path, name, dirs)
+        if header is None or not header.startswith(tree.source + os.sep):
+            continue  # a system or generated header
+        own_folder = os.path.dirname(header) == os.path.dirname(path)
+        if own_folder and not name.startswith(".."):
+            continue
+        wanted = tree.root_name(header)
+        if wanted is None or wanted == name:
+            continue
+        # The new name must read the same file with the file's own include folders, and a
+        # header's wherever the old name read it.
+        contexts = [dirs]
+        if path not in tree.dirs_of:
+            contexts += [list(d) for d in tree.all_dirs if tree.resolve(path, name, list(d)) == header]
+        if any(tree.resolve(path, wanted, d) != header for d in contexts):
+            wrong.append((number + 1, name, None))
+            continue
+        wrong.append((number + 1, name, wanted))
+        if fix:
+            lines[number] = line[:match.start(2)] + wanted + line[match.end(2):]
+    if fix and any(new for _, _, new in wrong):
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+    return wrong
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="a configured build folder (compile_commands.json)")
+    parser.add_argument("--source", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--fix", action="store_true")
+    args = parser.parse_args()
+    source = os.path.realpath(args.source)
+    tree = Tree(source, os.path.realpath(args.build))
+    files = subprocess.run(["git", "-C", source, "ls-files", "--", "*.cpp", "*.h"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    found = fixed = 0
+    for relative in files:
+        path = os.path.join(source, relative)
+        if os.path.islink(path) or not os.path.isfile(path) or relative.startswith("cmake/tests/"):
+            continue
+        for number, old, new in check_file(tree, path, args.fix):
+            found += 1
+            fixed += bool(new) and args.fix
+            shown = f'"{new}"' if new else "no root name reads the same file: name it by hand"
+            print(f'{relative}:{number}: "{old}" -> {shown}')
+    if found and not args.fix:
+        print(f"{found} include(s) name another folder's header other than from its root "
+              "(scripts/include_names.py --build DIR --fix rewrites them)")
+        return 1
+    if args.fix:
+        print(f"{fixed} include(s) rewritten, {found - fixed} left to name by hand")
+        return 1 if found > fixed else 0
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
