@@ -123,6 +123,28 @@ TEST(variantText, WritesNeutralAndLocaleForms)
         EXPECT_EQ(text(c.value, c.locale, c.datePart), c.expected) << c.expected;
 }
 
+// A time that rounds up to the next whole millisecond at a day's end is midnight of the next
+// day; before day 0 too, where the fraction still counts forward from midnight.
+TEST(variantText, TimesRoundingUpToMidnightGoToTheNextDay)
+{
+    constexpr double lastInstant = 86399.9996 / 86400.0; // 0.4 ms before midnight
+    VARIANT late{};
+    late.vt = VT_DATE;
+    const struct {
+        DATE date;
+        LCID locale;
+        std::string expected;
+    } cases[] = {
+        {1.0 + lastInstant, 0, "1900-1-1T0:0:0.0"},        {-(0.0 + lastInstant), 0, "1899-12-31T0:0:0.0"},
+        {-(1.0 + lastInstant), 0, "1899-12-30T0:0:0.0"},   {-(2.0 + lastInstant), itIT, "29/12/1899"},
+        {-(657434.0 + lastInstant), 0, "100-1-2T0:0:0.0"},
+    };
+    for (const auto& c : cases) {
+        late.date = c.date;
+        EXPECT_EQ(text(late, c.locale), c.expected) << c.date;
+    }
+}
+
 TEST(variantText, TimesInTheUSFormHaveTheirDayPeriod)
 {
     // ICU's en-US time: "9:03:00 AM" with a narrow no-break space before the period.
