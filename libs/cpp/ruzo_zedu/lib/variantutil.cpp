@@ -12,6 +12,9 @@
 #include <limits>
 #include <string>
 
+#include <locale.h>
+#include <stdlib.h>
+
 namespace
 {
 constexpr LCID neutralNumbers = 2057; // English (United Kingdom): decimal point, no grouping
@@ -87,9 +90,14 @@ HRESULT parseNeutralNumber(std::u16string_view text, double& out)
             return DISP_E_TYPEMISMATCH;
         narrow += char(c);
     }
+    // Read in the C locale: strtod follows the process's numeric locale, whose decimal comma
+    // would refuse "12.5" (a desktop program takes its locale from the environment).
+    static const locale_t neutral = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (!neutral)
+        return E_OUTOFMEMORY;
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(narrow.c_str(), &end);
+    const double value = strtod_l(narrow.c_str(), &end, neutral);
     if (end != narrow.c_str() + narrow.size())
         return DISP_E_TYPEMISMATCH;
     if (errno == ERANGE && std::isinf(value))

@@ -5,6 +5,10 @@
 #include "com/utf.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <clocale>
+#include <cmath>
 
 namespace
 {
@@ -277,6 +281,39 @@ TEST(variantText, RoundTripsTheNeutralForm)
         Parsed p = parse(v.vt, com::ToUtf16(t).c_str());
         ASSERT_EQ(p.hr, S_OK) << t;
         EXPECT_EQ(text(p.value, 0), t);
+    }
+}
+
+// The process's own locale, taken from the environment by a desktop program, may write a
+// decimal comma; the neutral form is read the same under it.
+class CommaLocale
+{
+  public:
+    CommaLocale() : previous_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        set_ = std::setlocale(LC_NUMERIC, "it_IT.UTF-8") != nullptr;
+    }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    bool Set() const { return set_; }
+
+  private:
+    std::string previous_;
+    bool set_ = false;
+};
+
+RC_GTEST_PROP(variantText, NeutralRealsReadBackEqualUnderALocaleWithADecimalComma, (double value))
+{
+    RC_PRE(std::isfinite(value));
+    const CommaLocale comma;
+    RC_PRE(comma.Set());
+    const std::string written = text(real(value), 0);
+    for (const VARTYPE type : {VARTYPE(VT_R8), VARTYPE(VT_R4)}) {
+        if (type == VT_R4 && !(std::fabs(value) <= 3e38))
+            continue;
+        Parsed p = parse(type, com::ToUtf16(written).c_str());
+        RC_ASSERT(p.hr == S_OK);
+        const double back = type == VT_R8 ? p.value.dblVal : double(p.value.fltVal);
+        RC_ASSERT(back == (type == VT_R8 ? value : double(float(value))));
     }
 }
 
