@@ -224,6 +224,11 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
             return hr;
         return locale_text::LocalizeDecimalPoint(locale, neutral, text);
     };
+    // 64-bit whole numbers are formatted from their digits: a double would round them past 2^53.
+    auto wholeNumber = [&](const std::string& digits) -> HRESULT {
+        text = ascii(digits);
+        return locale == 0 ? S_OK : locale_text::FormatWholeNumber(locale, digits, text);
+    };
     switch (v.vt) {
     case VT_I1:
         return number(v.cVal, ascii(std::to_string(int(v.cVal))));
@@ -234,7 +239,7 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
     case VT_INT:
         return number(v.intVal, ascii(std::to_string(v.intVal)));
     case VT_I8:
-        return number(double(v.llVal), ascii(std::to_string(v.llVal)));
+        return wholeNumber(std::to_string(v.llVal));
     case VT_UI1:
         return number(v.bVal, ascii(std::to_string(unsigned(v.bVal))));
     case VT_UI2:
@@ -244,7 +249,7 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
     case VT_UINT:
         return number(v.uintVal, ascii(std::to_string(v.uintVal)));
     case VT_UI8:
-        return number(double(v.ullVal), ascii(std::to_string(v.ullVal)));
+        return wholeNumber(std::to_string(v.ullVal));
     case VT_R4:
         return number(v.fltVal, realText(v.fltVal));
     case VT_R8:

@@ -29,6 +29,20 @@ VARIANT real(double v)
     r.dblVal = v;
     return r;
 }
+VARIANT wholeNumber(LONGLONG v)
+{
+    VARIANT r{};
+    r.vt = VT_I8;
+    r.llVal = v;
+    return r;
+}
+VARIANT unsignedWholeNumber(ULONGLONG v)
+{
+    VARIANT r{};
+    r.vt = VT_UI8;
+    r.ullVal = v;
+    return r;
+}
 VARIANT boolean(bool v)
 {
     VARIANT r{};
@@ -109,6 +123,11 @@ TEST(variantText, WritesNeutralAndLocaleForms)
         {decimal(5, 3, false), 0, 0, "0.005"},
         {integer(1234), enUS, 0, "1,234.00"},
         {integer(1234), itIT, 0, "1.234,00"},
+        // 64-bit whole numbers keep every digit, past 2^53 too.
+        {wholeNumber(9007199254740993), enUS, 0, "9,007,199,254,740,993.00"},
+        {wholeNumber(-9223372036854775807 - 1), itIT, 0, "-9.223.372.036.854.775.808,00"},
+        {unsignedWholeNumber(18446744073709551615u), enUS, 0, "18,446,744,073,709,551,615.00"},
+        {wholeNumber(9007199254740993), 0, 0, "9007199254740993"},
         {real(1234.567), enUS, 0, "1,234.57"},
         {real(1234.567), itIT, 0, "1.234,57"},
         {real(-0.5), itIT, 0, "-0,50"},
