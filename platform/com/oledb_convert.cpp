@@ -273,8 +273,9 @@ bool TimestampFromDate(DATE date, DBTIMESTAMP* stamp)
     double fraction = std::fabs(date - days);
     int64_t milliseconds = std::llround(fraction * 86400000.0);
     if (milliseconds >= 86400000) {
+        // Midnight of the next day: one day on, also before day 0 (after day -1 comes day 0).
         milliseconds -= 86400000;
-        days += date < 0 ? -1 : 1;
+        days += 1;
     }
     int64_t y;
     unsigned m, d;

@@ -299,7 +299,43 @@ HRESULT toReal(const Scalar& s, double& out)
     }
 }
 
-// Integer targets: exact for integer sources, rounded half to even for real ones.
+// A text of a whole number alone (blanks around it, a sign, decimal digits) that fits 64
+// bits, as that exact integer: read as a real it would be rounded past 2^53.
+bool wholeNumberOfText(const std::u16string& text, Scalar& exact)
+{
+    const size_t first = text.find_first_not_of(u" \t");
+    if (first == std::u16string::npos)
+        return false;
+    const size_t last = text.find_last_not_of(u" \t");
+    std::string narrow;
+    for (size_t i = first; i <= last; ++i) {
+        const char16_t c = text[i];
+        if (!((c >= u'0' && c <= u'9') || ((c == u'-' || c == u'+') && i == first)))
+            return false;
+        narrow += char(c);
+    }
+    const char* begin = narrow.data() + (narrow[0] == '+');
+    const char* const end = narrow.data() + narrow.size();
+    if (narrow[0] == '-') {
+        int64_t value = 0;
+        const auto read = std::from_chars(begin, end, value);
+        if (read.ec != std::errc() || read.ptr != end)
+            return false;
+        exact.kind = Scalar::Signed;
+        exact.i = value;
+        return true;
+    }
+    uint64_t value = 0;
+    const auto read = std::from_chars(begin, end, value);
+    if (read.ec != std::errc() || read.ptr != end)
+        return false;
+    exact.kind = Scalar::Unsigned;
+    exact.u = value;
+    return true;
+}
+
+// Integer targets: exact for integer sources and texts of whole numbers, rounded half to
+// even for real ones.
 template <class T> HRESULT toInteger(const Scalar& s, T& out)
 {
     using Limits = std::numeric_limits<T>;
@@ -349,6 +385,8 @@ template <class T> HRESULT toInteger(const Scalar& s, T& out)
         }
         return toInteger<T>(exact, out);
     }
+    if (Scalar exact; s.kind == Scalar::Text && wholeNumberOfText(s.text, exact))
+        return toInteger<T>(exact, out);
     double d = 0;
     if (const HRESULT hr = toReal(s, d); FAILED(hr))
         return hr;

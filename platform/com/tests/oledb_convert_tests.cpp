@@ -38,6 +38,29 @@ TEST(OleDbConvert, TimestampsAndAutomationDates)
     EXPECT_FALSE(TimestampFromDate(-657435.0, &stamp)) << "31 December 99";
 }
 
+// A time that rounds up to the next whole millisecond at a day's end is midnight of the next
+// day; before day 0 too, where the fraction still counts forward from midnight.
+TEST(OleDbConvert, TimesRoundingUpToMidnightGoToTheNextDay)
+{
+    constexpr double lastInstant = 86399.9996 / 86400.0; // 0.4 ms before midnight
+    const struct {
+        DATE date;
+        DBTIMESTAMP stamp;
+    } cases[] = {
+        {1.0 + lastInstant, {1900, 1, 1, 0, 0, 0, 0}},
+        {-(0.0 + lastInstant), {1899, 12, 31, 0, 0, 0, 0}},
+        {-(1.0 + lastInstant), {1899, 12, 30, 0, 0, 0, 0}},
+        {-(2.0 + lastInstant), {1899, 12, 29, 0, 0, 0, 0}},
+        {-(657434.0 + lastInstant), {100, 1, 2, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        DBTIMESTAMP stamp{};
+        ASSERT_TRUE(TimestampFromDate(c.date, &stamp)) << c.date;
+        EXPECT_EQ(std::memcmp(&stamp, &c.stamp, sizeof stamp), 0)
+            << c.date << ": " << stamp.year << "-" << stamp.month << "-" << stamp.day << " " << stamp.hour;
+    }
+}
+
 TEST(OleDbConvert, ValuesIntoBindingsOfAnotherType)
 {
     CComVariant date;

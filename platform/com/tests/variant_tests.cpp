@@ -6,6 +6,7 @@
 #include "com/utf.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <cstring>
 #include <limits>
@@ -345,4 +346,39 @@ TEST(comVariant, DatesConvertToText)
         else
             EXPECT_EQ(text.vt, VT_EMPTY);
     }
+}
+
+// A 64-bit whole number's text reads back as the same number, every digit of it (a real
+// number would round those past 2^53).
+RC_GTEST_PROP(comVariant, WholeNumbersOf64BitsReadBackFromTheirText,
+              (int64_t signedValue, uint64_t unsignedValue))
+{
+    CComVariant text, back;
+    CComVariant wide;
+    wide.vt = VT_I8;
+    wide.llVal = signedValue;
+    RC_ASSERT(VariantChangeType(&text, &wide, 0, VT_BSTR) == S_OK);
+    RC_ASSERT(VariantChangeType(&back, &text, 0, VT_I8) == S_OK);
+    RC_ASSERT(back.llVal == signedValue);
+    wide.vt = VT_UI8;
+    wide.ullVal = unsignedValue;
+    RC_ASSERT(VariantChangeType(&text, &wide, 0, VT_BSTR) == S_OK);
+    RC_ASSERT(VariantChangeType(&back, &text, 0, VT_UI8) == S_OK);
+    RC_ASSERT(back.ullVal == unsignedValue);
+}
+
+TEST(comVariant, WholeNumberTextsAtThe64BitLimits)
+{
+    const ChangeCase cases[] = {
+        {CComVariant(u"9223372036854775807"), VT_I8, S_OK, u"9223372036854775807"},
+        {CComVariant(u" -9223372036854775808 "), VT_I8, S_OK, u"-9223372036854775808"},
+        {CComVariant(u"+9007199254740993"), VT_I8, S_OK, u"9007199254740993"},
+        {CComVariant(u"18446744073709551615"), VT_UI8, S_OK, u"18446744073709551615"},
+        {CComVariant(u"9223372036854775808"), VT_I8, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"18446744073709551616"), VT_UI8, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"-1"), VT_UI8, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"9007199254740993"), VT_I4, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"2.5"), VT_I8, S_OK, u"2"}, // other texts still round half to even
+    };
+    ExpectChanges(cases);
 }

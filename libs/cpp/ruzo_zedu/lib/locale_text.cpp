@@ -185,6 +185,24 @@ HRESULT FormatNumber(LCID locale, double value, std::u16string& out)
     return S_OK;
 }
 
+HRESULT FormatWholeNumber(LCID locale, std::string_view digits, std::u16string& out)
+{
+    HRESULT hr;
+    UNumberFormat* format = cachedNumberFormat(locale, hr);
+    if (FAILED(hr))
+        return hr;
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[128];
+    const int32_t length =
+        unum_formatDecimal(format, digits.data(), int32_t(digits.size()), buffer, 128, nullptr, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR || length >= 128)
+        return kNumberTooWide;
+    if (U_FAILURE(status))
+        return E_FAIL;
+    out.assign(buffer, size_t(length));
+    return S_OK;
+}
+
 HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u16string& out)
 {
     HRESULT hr;

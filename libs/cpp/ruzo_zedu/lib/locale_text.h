@@ -6,6 +6,7 @@
 #include "com/types.h"
 
 #include <string>
+#include <string_view>
 
 namespace locale_text
 {
@@ -14,6 +15,9 @@ namespace locale_text
 // kNumberTooWide; callers show it in its plain form.
 constexpr HRESULT kNumberTooWide = HRESULT(0x8007007AL); // the buffer is too small
 HRESULT FormatNumber(LCID locale, double value, std::u16string& out);
+// The same form for a whole number given by its decimal digits (an optional '-' first): every
+// digit is kept, also of a 64-bit number a double would round.
+HRESULT FormatWholeNumber(LCID locale, std::string_view digits, std::u16string& out);
 // The neutral text of a number with "." replaced by the locale's decimal separator.
 HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u16string& out);
 // The date as the locale's short numeric date, the time as its medium time (seconds shown).

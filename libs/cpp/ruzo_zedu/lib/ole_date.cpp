@@ -53,8 +53,9 @@ bool VariantTimeToSystemTime(DATE date, SYSTEMTIME* time)
     int64_t day = int64_t(std::trunc(date));
     int64_t ms = std::llround(std::fabs(date - double(day)) * double(millisecondsPerDay));
     if (ms >= millisecondsPerDay) {
+        // Midnight of the next day: one day on, also before day 0 (after day -1 comes day 0).
         ms -= millisecondsPerDay;
-        day += date < 0 ? -1 : 1;
+        day += 1;
     }
     int64_t y = 0;
     unsigned m = 0, d = 0;

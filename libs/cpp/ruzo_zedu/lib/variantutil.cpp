@@ -14,6 +14,9 @@
 #include <limits>
 #include <string>
 
+#include <locale.h>
+#include <stdlib.h>
+
 namespace
 {
 constexpr LCID neutralNumbers = 2057; // English (United Kingdom): decimal point, no grouping
@@ -109,9 +112,14 @@ HRESULT parseNeutralNumber(std::u16string_view text, double& out)
             return DISP_E_TYPEMISMATCH;
         narrow += char(c);
     }
+    // Read in the C locale: strtod follows the process's numeric locale, whose decimal comma
+    // would refuse "12.5" (a desktop program takes its locale from the environment).
+    static const locale_t neutral = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (!neutral)
+        return E_OUTOFMEMORY;
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(narrow.c_str(), &end);
+    const double value = strtod_l(narrow.c_str(), &end, neutral);
     if (end != narrow.c_str() + narrow.size())
         return DISP_E_TYPEMISMATCH;
     if (errno == ERANGE && std::isinf(value))
@@ -299,6 +307,11 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
             return hr;
         return locale_text::LocalizeDecimalPoint(locale, neutral, text);
     };
+    // 64-bit whole numbers are formatted from their digits: a double would round them past 2^53.
+    auto wholeNumber = [&](const std::string& digits) -> HRESULT {
+        text = ascii(digits);
+        return locale == 0 ? S_OK : locale_text::FormatWholeNumber(locale, digits, text);
+    };
     switch (v.vt) {
     case VT_I1:
         return number(v.cVal, ascii(std::to_string(int(v.cVal))));
@@ -309,7 +322,7 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
     case VT_INT:
         return number(v.intVal, ascii(std::to_string(v.intVal)));
     case VT_I8:
-        return number(double(v.llVal), ascii(std::to_string(v.llVal)));
+        return wholeNumber(std::to_string(v.llVal));
     case VT_UI1:
         return number(v.bVal, ascii(std::to_string(unsigned(v.bVal))));
     case VT_UI2:
@@ -319,7 +332,7 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
     case VT_UINT:
         return number(v.uintVal, ascii(std::to_string(v.uintVal)));
     case VT_UI8:
-        return number(double(v.ullVal), ascii(std::to_string(v.ullVal)));
+        return wholeNumber(std::to_string(v.ullVal));
     case VT_R4:
         return number(v.fltVal, realText(v.fltVal));
     case VT_R8:

@@ -80,10 +80,14 @@ CComPtr<ISerializationContextEx> extendedContext(IUnknown* context)
     return extended;
 }
 
+// A date outside the years 100 to 9999 has no text: written as day 0 of year 0 it would
+// not load back, so it is refused.
 std::u16string dateText(DATE date)
 {
     SYSTEMTIME t{};
-    VariantTimeToSystemTime(date, &t);
+    if (!VariantTimeToSystemTime(date, &t))
+        ThrowError(0, DISP_E_OVERFLOW, u"The date has no text: its year is outside 100 to 9999.",
+                   SA_SOURCE_FILE, __LINE__);
     char text[64];
     std::snprintf(text, sizeof text, "%d-%u-%uT%u:%u:%u.%u", int(t.wYear), unsigned(t.wMonth),
                   unsigned(t.wDay), unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond),
@@ -188,10 +192,12 @@ VARTYPE VariantTypeFromName(std::u16string_view name)
 void WriteTypedValue(xmlNode* element, const VARIANT& value, IUnknown* context)
 {
     switch (value.vt) {
-    case VT_DATE:
+    case VT_DATE: {
+        const std::u16string text = dateText(value.date); // before the element is touched
         SetAttribute(element, typeAttribute, dateType);
-        AppendText(element, dateText(value.date));
+        AppendText(element, text);
         return;
+    }
     case VT_DISPATCH:
     case VT_UNKNOWN: {
         SetAttribute(element, valueTypeAttribute, u"Object");

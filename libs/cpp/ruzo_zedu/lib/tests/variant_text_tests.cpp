@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <clocale>
+#include <cmath>
+
 namespace
 {
 constexpr LCID enUS = 0x0409;
@@ -24,6 +27,20 @@ VARIANT real(double v)
     VARIANT r{};
     r.vt = VT_R8;
     r.dblVal = v;
+    return r;
+}
+VARIANT wholeNumber(LONGLONG v)
+{
+    VARIANT r{};
+    r.vt = VT_I8;
+    r.llVal = v;
+    return r;
+}
+VARIANT unsignedWholeNumber(ULONGLONG v)
+{
+    VARIANT r{};
+    r.vt = VT_UI8;
+    r.ullVal = v;
     return r;
 }
 VARIANT boolean(bool v)
@@ -106,6 +123,11 @@ TEST(variantText, WritesNeutralAndLocaleForms)
         {decimal(5, 3, false), 0, 0, "0.005"},
         {integer(1234), enUS, 0, "1,234.00"},
         {integer(1234), itIT, 0, "1.234,00"},
+        // 64-bit whole numbers keep every digit, past 2^53 too.
+        {wholeNumber(9007199254740993), enUS, 0, "9,007,199,254,740,993.00"},
+        {wholeNumber(-9223372036854775807 - 1), itIT, 0, "-9.223.372.036.854.775.808,00"},
+        {unsignedWholeNumber(18446744073709551615u), enUS, 0, "18,446,744,073,709,551,615.00"},
+        {wholeNumber(9007199254740993), 0, 0, "9007199254740993"},
         {real(1234.567), enUS, 0, "1,234.57"},
         {real(1234.567), itIT, 0, "1.234,57"},
         {real(-0.5), itIT, 0, "-0,50"},
@@ -122,6 +144,28 @@ TEST(variantText, WritesNeutralAndLocaleForms)
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(c.value, c.locale, c.datePart), c.expected) << c.expected;
+}
+
+// A time that rounds up to the next whole millisecond at a day's end is midnight of the next
+// day; before day 0 too, where the fraction still counts forward from midnight.
+TEST(variantText, TimesRoundingUpToMidnightGoToTheNextDay)
+{
+    constexpr double lastInstant = 86399.9996 / 86400.0; // 0.4 ms before midnight
+    VARIANT late{};
+    late.vt = VT_DATE;
+    const struct {
+        DATE date;
+        LCID locale;
+        std::string expected;
+    } cases[] = {
+        {1.0 + lastInstant, 0, "1900-1-1T0:0:0.0"},        {-(0.0 + lastInstant), 0, "1899-12-31T0:0:0.0"},
+        {-(1.0 + lastInstant), 0, "1899-12-30T0:0:0.0"},   {-(2.0 + lastInstant), itIT, "29/12/1899"},
+        {-(657434.0 + lastInstant), 0, "100-1-2T0:0:0.0"},
+    };
+    for (const auto& c : cases) {
+        late.date = c.date;
+        EXPECT_EQ(text(late, c.locale), c.expected) << c.date;
+    }
 }
 
 TEST(variantText, TimesInTheUSFormHaveTheirDayPeriod)
@@ -256,6 +300,39 @@ TEST(variantText, RoundTripsTheNeutralForm)
         Parsed p = parse(v.vt, com::ToUtf16(t).c_str());
         ASSERT_EQ(p.hr, S_OK) << t;
         EXPECT_EQ(text(p.value, 0), t);
+    }
+}
+
+// The process's own locale, taken from the environment by a desktop program, may write a
+// decimal comma; the neutral form is read the same under it.
+class CommaLocale
+{
+  public:
+    CommaLocale() : previous_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        set_ = std::setlocale(LC_NUMERIC, "it_IT.UTF-8") != nullptr;
+    }
+    ~CommaLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    bool Set() const { return set_; }
+
+  private:
+    std::string previous_;
+    bool set_ = false;
+};
+
+RC_GTEST_PROP(variantText, NeutralRealsReadBackEqualUnderALocaleWithADecimalComma, (double value))
+{
+    RC_PRE(std::isfinite(value));
+    const CommaLocale comma;
+    RC_PRE(comma.Set());
+    const std::string written = text(real(value), 0);
+    for (const VARTYPE type : {VARTYPE(VT_R8), VARTYPE(VT_R4)}) {
+        if (type == VT_R4 && !(std::fabs(value) <= 3e38))
+            continue;
+        Parsed p = parse(type, com::ToUtf16(written).c_str());
+        RC_ASSERT(p.hr == S_OK);
+        const double back = type == VT_R8 ? p.value.dblVal : double(p.value.fltVal);
+        RC_ASSERT(back == (type == VT_R8 ? value : double(float(value))));
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace _xml_util;
 
 namespace
@@ -161,6 +163,20 @@ Context testContext(LONG flags, std::u16string_view version)
     return {CComPtr<ISerializationContext>(context), context};
 }
 } // namespace
+
+// A date that has no text (outside the years 100 to 9999, or no number) is refused when it is
+// written, and the element is left as it was: written as day 0 of year 0 it could not load.
+TEST(xmlValues, DatesWithoutTextAreRefusedWhenWritten)
+{
+    for (const DATE date : {-657435.0, 2958466.0, -1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        VARIANT value = make(VT_DATE);
+        value.date = date;
+        Fixture f;
+        const std::u16string before = f.text();
+        EXPECT_EQ(failureOf([&] { WriteTypedValue(f.root, value, nullptr); }), DISP_E_OVERFLOW) << date;
+        EXPECT_EQ(f.text(), before) << date;
+    }
+}
 
 TEST(xmlValues, TypedValuesRoundTripThroughTheDocumentText)
 {

@@ -11,6 +11,7 @@
 #include <map>
 #include <system_error>
 
+#include <locale.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,10 +42,47 @@ std::map<int, double> FittedWidths(const Sheet& sheet)
     return widths;
 }
 
+// The library writes numbers, widths and margins with the C library's formatting, which
+// follows the numeric locale: a process whose locale writes a decimal comma ("12,5") would
+// make a file no spreadsheet reads. This thread writes with the neutral one while it lives.
+class NeutralNumbers
+{
+  public:
+    NeutralNumbers()
+    {
+        const locale_t base = duplocale(LC_GLOBAL_LOCALE); // the process's other categories
+        if (!base)
+            return;
+        neutral_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!neutral_) {
+            freelocale(base);
+            return;
+        }
+        previous_ = uselocale(neutral_);
+    }
+    ~NeutralNumbers()
+    {
+        if (!neutral_)
+            return;
+        uselocale(previous_);
+        freelocale(neutral_);
+    }
+    bool Set() const { return neutral_ != locale_t(0); }
+    NeutralNumbers(const NeutralNumbers&) = delete;
+    NeutralNumbers& operator=(const NeutralNumbers&) = delete;
+
+  private:
+    locale_t neutral_ = locale_t(0);
+    locale_t previous_ = locale_t(0);
+};
+
 } // namespace
 
 bool WriteXlsx(const Book& book, const std::string& path)
 {
+    const NeutralNumbers neutral;
+    if (!neutral.Set())
+        return false;
     lxw_workbook* workbook = workbook_new(path.c_str());
     if (!workbook)
         return false;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
@@ -200,4 +201,28 @@ TEST_F(copyGrid, PastedTextBecomesNumbersOnlyWhereTheWorkbookHoldsThemAsWritten)
     if (const size_t width = cells.find("Sheet1 width"); width != std::string::npos)
         cells.erase(width); // the fitted width, the last line
     EXPECT_EQ(cells, expected);
+}
+
+// A desktop program takes its locale from the environment: where that locale writes a
+// decimal comma, the workbook file still holds its numbers and widths with a point.
+TEST_F(copyGrid, WorkbookFileKeepsItsNumbersUnderALocaleWithADecimalComma)
+{
+    const char* python = "/usr/bin/python3";
+    if (QProcess::execute(python, {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8"))
+        GTEST_SKIP() << "no locale it_IT.UTF-8";
+    const HRESULT copied = CopyValueGridAndStartExcel(&grid, nullptr, CComBSTR(u"Dati"), CComBSTR(u"B2"));
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    ASSERT_EQ(copied, S_OK);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+
+    QProcess reader;
+    reader.start(python, {"-c", readBack, QString::fromStdString(desktop.opened.front())});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const std::string cells = reader.readAllStandardOutput().toStdString();
+    EXPECT_NE(cells.find("Dati!D3=12.5\n"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("Dati width C 18.7109375\n"), std::string::npos) << cells;
 }
