@@ -21,6 +21,14 @@ namespace fs = std::filesystem;
 const QString kNota = QStringLiteral(".salva");
 const QString kScritto = QStringLiteral("-salva");
 
+SalvataggioDisegno::OsservatorePassi osservatore = nullptr;
+
+void passo(const char* nome)
+{
+    if (osservatore)
+        osservatore(nome);
+}
+
 // The note holds at most a fingerprint and a line per file of the set.
 constexpr qint64 kNotaMassima = 4096;
 
@@ -50,6 +58,7 @@ void mettiAlPosto(const QString& base, const QStringList& suffissi)
             if (ec)
                 throw std::runtime_error("cannot put " + scritto.toStdString() +
                                          " in place: " + ec.message());
+            passo("spostato");
         }
 }
 
@@ -122,6 +131,7 @@ InAttesa::InAttesa(grvocx::Grvocx& engine, const QString& base, const std::funct
         }
         if (suffissi_.isEmpty())
             return;
+        passo("scritti");
         QSaveFile nota(base + kNota);
         QByteArray testo = impronta().toHex();
         for (const QString& suffisso : suffissi_)
@@ -129,6 +139,7 @@ InAttesa::InAttesa(grvocx::Grvocx& engine, const QString& base, const std::funct
         if (!nota.open(QIODevice::WriteOnly) || nota.write(testo) != testo.size() || !nota.commit())
             throw std::runtime_error("cannot write " + (base + kNota).toStdString() + ": " +
                                      nota.errorString().toStdString());
+        passo("nota");
     } catch (...) {
         QFile::remove(base + kNota);
         rimuoviScritti(base, suffissi_);
@@ -149,10 +160,12 @@ void InAttesa::rendiEffettivo()
     fatto_ = true;
     if (suffissi_.isEmpty())
         return;
+    passo("commesso");
     mettiAlPosto(base_, suffissi_);
     for (int number : layers_)
         engine_.MarkWritten(number);
     QFile::remove(base_ + kNota);
+    passo("fatto");
 }
 
 Ripresa riprendi(dao::Database& db, const QString& codProgetto, const QString& codLayer, const QString& base)
@@ -176,6 +189,11 @@ Ripresa riprendi(dao::Database& db, const QString& codProgetto, const QString& c
         rimuoviScritti(base, nota->suffissi);
     QFile::remove(base + kNota);
     return commesso ? Ripresa::Completata : Ripresa::Annullata;
+}
+
+void osservaPassi(OsservatorePassi nuovo)
+{
+    osservatore = nuovo;
 }
 
 QStringList fileDiLavoro(const QString& base)

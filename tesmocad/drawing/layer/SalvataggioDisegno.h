@@ -71,4 +71,12 @@ Ripresa riprendi(dao::Database& db, const QString& codProgetto, const QString& c
 // Every file a save may leave beside the sheet `base`: the note and the written files.
 QStringList fileDiLavoro(const QString& base);
 
+// The named steps of a save, in order, for a test that ends the program at one of them:
+// "scritti" (the drawing files written beside the sheet, no note yet), "nota" (the note
+// written, the rows not committed), "commesso" (the rows committed, no file in place),
+// "spostato" (after each file put in place), "fatto" (every file in place, the note gone).
+// Null (the default) observes nothing.
+using OsservatorePassi = void (*)(const char* passo);
+void osservaPassi(OsservatorePassi osservatore);
+
 } // namespace SalvataggioDisegno
