@@ -10,6 +10,9 @@
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
 //    files flushed, beside the same rows written through the SQLite C API and the same files'
 //    bytes written by the C library (floor_ms, ratio).
+//  - FirstEditAfterOpen: the first edit after the sheet was opened (a unit's block placed on
+//    the blocks layer and a line on the rooms layer, then the window repainted) beside the
+//    same edit made next (first_ms, later_ms and ratio, the medians' ratio).
 #include "layer_bench_fixture.h"
 #include "layer_rows_floor.h"
 #include "paired_timing.h"
@@ -277,6 +280,42 @@ void PlanClose(benchmark::State& state)
     state.counters["file_MB"] = double(bytes) / (1 << 20);
 }
 BENCHMARK(PlanClose)->Apply(sheetSizes);
+
+// One edit as a user's makes it: a block on the blocks layer and a line on the rooms layer at
+// (x, y), then the window repainted.
+void editAt(frmPianta& plan, double x, double y)
+{
+    grvocx::Grvocx& engine = plan.dbGraf();
+    engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
+    engine.InsertBlock("", "TI", x, y, 1, 1, 0, "");
+    engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
+    engine.AddLine("", x, y, x + 1, y + 1);
+    plan.vistaGrafica().repaint();
+}
+
+void FirstEditAfterOpen(benchmark::State& state)
+{
+    const auto [code, records] = sheetOf(int(state.range(0)));
+    BenchFolder& f = folder();
+    edificio->setLayer(code);
+    const QString base = f.base(*edificio->curLayer);
+    frmPianta& plan = Windows::Get<frmPianta>();
+    std::vector<double> first, later;
+    for (auto _ : state) {
+        openAndPaint(plan, base);
+        first.push_back(bench::seconds([&] { editAt(plan, 3, 3); }));
+        later.push_back(bench::seconds([&] { editAt(plan, 7, 7); }));
+        state.SetIterationTime(first.back());
+        plan.ScaricaSenzaSalvare();
+        plan.RilasciaAdattatore(*edificio->CAD);
+        edificio->CAD->schema = &f.engine;
+    }
+    state.counters["first_ms"] = bench::median(first) * 1e3;
+    state.counters["later_ms"] = bench::median(later) * 1e3;
+    state.counters["ratio"] = bench::median(first) / bench::median(later);
+    state.counters["records"] = double(records);
+}
+BENCHMARK(FirstEditAfterOpen)->Apply(sheetSizes);
 
 } // namespace
 

@@ -59,6 +59,8 @@ class DrawingLayer
     // Binds to a fresh empty file set written at base (replacing any).
     void createFile(const std::filesystem::path& base);
     bool dirty() const { return dirty_; }
+    // The file set holds what the layer holds, written by someone else.
+    void markWritten() { dirty_ = false; }
     bool indexWasRebuilt() const { return indexRebuilt_; }
 
     std::string displayName;

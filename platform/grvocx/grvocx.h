@@ -121,6 +121,9 @@ class Grvocx
     void LoadDrawing(const std::string& path);
     // Writes the pending changes of every layer.
     void Flush();
+    // The caller wrote the layer's records to its file set itself (writeLayerFile of what
+    // records() holds): nothing of the layer is pending any more.
+    void MarkWritten(int layer);
 
     // --- settings ------------------------------------------------------------------------
     void SetLayerPen(const std::string& namedLayer, int color, int style);

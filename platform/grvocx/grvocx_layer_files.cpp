@@ -130,4 +130,10 @@ void Grvocx::Flush()
         throw GrvocxError(failures);
 }
 
+void Grvocx::MarkWritten(int number)
+{
+    if (auto it = layers_.find(number); it != layers_.end())
+        it->second->markWritten();
+}
+
 } // namespace grvocx

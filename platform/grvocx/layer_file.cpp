@@ -365,7 +365,10 @@ LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
     LayerFileContent content;
     const uint32_t workers = workerCount(count, recordsPerReader);
     auto firstOf = [&](uint32_t w) { return static_cast<uint32_t>(uint64_t(count) * w / workers); };
-    content.records.reserve(count);
+    // Room beyond the records read, so that the first records the user adds do not move all
+    // of them: the first edit after opening costs what a later one does. Pages of the room are
+    // not touched until used.
+    content.records.reserve(size_t(count) + std::max<size_t>(count / 2, 64));
     adviseLargePages(content.records.data(), count * sizeof(Record));
     // Making the records touches every page of the table once, in one thread: the workers
     // fault the pages in first, side by side.

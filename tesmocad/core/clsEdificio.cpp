@@ -8,6 +8,7 @@
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerMessages.h"
 #include "drawing/layer/LayerStore.h"
+#include "drawing/layer/SalvataggioDisegno.h"
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
 
@@ -321,8 +322,12 @@ void clsEdificio::writeCurrentLayer()
                 QStringLiteral("%1 belongs to no layer and cannot be removed").arg(left.front()));
     }
 
-    current.saveLayer();
+    // The layer's rows commit with this row, and its drawing with both.
+    current.scriviRighe();
+    const auto disegno = current.preparaDisegno();
     transaction.Commit();
+    if (disegno)
+        disegno->rendiEffettivo();
 }
 
 QString clsEdificio::getNomeLayer(int16_t i) const

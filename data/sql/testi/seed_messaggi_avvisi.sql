@@ -35,4 +35,6 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Avv15', 0, 'Importazione layer :'),
     ('Avv15', 1, 'Import layer :'),
     ('Avv16', 0, 'Dati layer'),
-    ('Avv16', 1, 'Layer data');
+    ('Avv16', 1, 'Layer data'),
+    ('Avv17', 0, 'Il disegno del layer non corrispondeva alle sue unità salvate ed è stato riallineato a esse: i blocchi mancanti sono stati ridisegnati dalle unità salvate, i blocchi senza unità tolti. Nulla di quanto salvato è andato perso.'),
+    ('Avv17', 1, 'The drawing of the layer did not match its saved units and was brought in line with them: missing blocks were drawn again from the saved units, blocks of no unit were removed. Nothing that was saved is lost.');

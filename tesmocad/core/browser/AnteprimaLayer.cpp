@@ -2,6 +2,7 @@
 
 #include "core/browser/SuperficieVista.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/SalvataggioDisegno.h"
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
 
@@ -51,6 +52,8 @@ void AnteprimaLayer::mostra(const clsLayer& layer, const QString& foglio)
     chiudiFoglio();
     // Remembered first: a sheet that opened only in part is closed like any other.
     foglio_ = foglio;
+    // A save the program could not finish is finished or undone first, by the rows committed.
+    SalvataggioDisegno::riprendi(layer.db(), layer.codProgetto, layer.NomeLayer, foglio);
     adattatore_->ApriFoglioSchema(foglio, 240, 240, 240);
     adattatore_->setBackGround(layer.BackGround);
     superficie_->zoomWindow(layer.ViewXMin, layer.ViewYMin, layer.ViewXMax, layer.ViewYMax);

@@ -1,6 +1,7 @@
 #include "drawing/layer/LayerMessages.h"
 
 #include "core/Avvisi.h"
+#include "forms/dialogs.h"
 
 namespace LayerMessages
 {
@@ -30,6 +31,11 @@ void deleteFailed(bool project, const QString& code, const QString& reason)
 void loadFailed(const QStringList& layerCodes, const QString& reason)
 {
     Avviso(QStringLiteral("Avv11"), layerCodes.join(QStringLiteral(", ")), reason);
+}
+
+void drawingRealigned(const QString& layerCode, const QString& what)
+{
+    Avviso(QStringLiteral("Avv17"), layerCode, what, forms::msg::Information);
 }
 
 } // namespace LayerMessages

@@ -19,5 +19,8 @@ void filesNotDeleted(const QStringList& files);
 // A layer (project false) or a project whose rows could not be deleted.
 void deleteFailed(bool project, const QString& code, const QString& reason);
 void loadFailed(const QStringList& layerCodes, const QString& reason);
+// The drawing of the layer was brought in line with its saved units (`what`: how many blocks
+// were drawn again and removed).
+void drawingRealigned(const QString& layerCode, const QString& what);
 
 } // namespace LayerMessages

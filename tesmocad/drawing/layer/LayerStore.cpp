@@ -2,6 +2,7 @@
 
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/SalvataggioDisegno.h"
 #include "grvocx/grvocx.h"
 
 #include <QDir>
@@ -103,6 +104,9 @@ QStringList deleteFileSet(const QString& base, grvocx::Grvocx* engine)
         wantedFiles.insert(name + QStringLiteral(".dbf"));
         wantedFiles.insert(name + QStringLiteral(".ndx"));
     }
+    // What a save cut short may have left beside the set goes with it.
+    for (const QString& work : SalvataggioDisegno::fileDiLavoro(baseName))
+        wantedFiles.insert(work.toLower());
     if (engine)
         releaseFromEngine(*engine, wantedBases);
 

@@ -41,6 +41,10 @@ class ProgressBar;
 class clsIndoorUnit;
 class clsLocale;
 class clsReti;
+namespace SalvataggioDisegno
+{
+class InAttesa;
+}
 
 class clsLayer
 {
@@ -161,10 +165,30 @@ class clsLayer
     void GetTempLenght();
 
     // --- saving (clsLayer_save.cpp) ------------------------------------------------------------
-    // Rewrites the layer's rows of UInterne, RetiCB and RetiTL in one transaction (nested in
-    // the caller's, when there is one). A dao::Error leaves every previous row. A layer whose
-    // last load failed is refused with a dao::Error and nothing is written.
+    // Rewrites the layer's rows of UInterne, RetiCB and RetiTL and writes the changes of its
+    // drawing (the plan sheet the adapter's engine has open for it), both in effect at once
+    // (SalvataggioDisegno.h): a failure, or a program ended at any moment, leaves the rows and
+    // the drawing of the last save. A layer whose last load failed is refused with a dao::Error
+    // and nothing is written.
     void saveLayer();
+    // The rows alone, in one transaction nested in the caller's: for a caller that commits more
+    // rows with them and then the drawing (preparaDisegno before its commit, then
+    // rendiEffettivo).
+    void scriviRighe();
+    // The drawing's changes written beside the sheet, to be made effective after the commit of
+    // the rows; nullptr when the engine has no sheet of this layer open.
+    std::unique_ptr<SalvataggioDisegno::InAttesa> preparaDisegno();
+    // Folder, separator and NomeFileLayer: the base of the layer's drawing file set.
+    QString baseFoglio() const;
+    // Brings the blocks layer of the open sheet in line with the units (clsLayer_disegno.cpp):
+    // a unit without its blocks gets them again, drawn from its fields; the unit blocks of no
+    // unit are removed. Nothing is saved here.
+    struct Riallineamento {
+        int ridisegnate = 0;
+        int tolte = 0;
+        bool nulla() const { return ridisegnate == 0 && tolte == 0; }
+    };
+    Riallineamento riallineaDisegno();
     void saveUI();
     void saveRetiCB();
     void saveRetiTL();

@@ -1,11 +1,14 @@
 // Saving a layer: its unit and network rows are rewritten from the slots, inside one
-// transaction, so that a failure part way leaves the rows of the last good save.
+// transaction, so that a failure part way leaves the rows of the last good save; the plan
+// sheet's drawing files are saved with them (SalvataggioDisegno.h).
 #include "drawing/layer/clsLayer.h"
 
+#include "core/AppPaths.h"
 #include "dao/dao.h"
 #include "dao/query.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerColumns.h"
+#include "drawing/layer/SalvataggioDisegno.h"
 #include "grvocx/grvocx.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsReti.h"
@@ -45,6 +48,16 @@ void writeRows(dao::Database& db, const QString& table, const QString& codProget
 
 void clsLayer::saveLayer()
 {
+    dao::Transaction transaction(*db_);
+    scriviRighe();
+    const auto disegno = preparaDisegno();
+    transaction.Commit();
+    if (disegno)
+        disegno->rendiEffettivo();
+}
+
+void clsLayer::scriviRighe()
+{
     if (!caricato_)
         throw dao::Error(
             QStringLiteral("The layer %1 was not read completely from the database; it is not saved, "
@@ -55,6 +68,21 @@ void clsLayer::saveLayer()
     saveRetiCB();
     saveRetiTL();
     transaction.Commit();
+}
+
+QString clsLayer::baseFoglio() const
+{
+    return AppPath(appFolder_, QStringLiteral("Progetti\\") + NomeFileLayer());
+}
+
+std::unique_ptr<SalvataggioDisegno::InAttesa> clsLayer::preparaDisegno()
+{
+    // Only the layer's own sheet is written: an engine showing another one holds nothing of it.
+    if (!CAD || !CAD->schema || IDLayer < 0)
+        return nullptr;
+    return std::make_unique<SalvataggioDisegno::InAttesa>(*CAD->schema, baseFoglio(), [this] {
+        return SalvataggioDisegno::impronta(*db_, codProgetto, NomeLayer);
+    });
 }
 
 void clsLayer::writeUnits(const QString& table, bool outdoor)

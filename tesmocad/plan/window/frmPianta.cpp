@@ -14,7 +14,9 @@
 #include "drawing/MessageLine.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/dialogs/frmUM.h"
+#include "drawing/layer/LayerMessages.h"
 #include "drawing/layer/MolvexRoomSplitter.h"
+#include "drawing/layer/SalvataggioDisegno.h"
 #include "drawing/layer/clsLayer.h"
 #include "forms/dialogs.h"
 #include "gravikaux/molvex_ctrl.h"
@@ -448,6 +450,8 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     cad.Text = messageLine_.get();
     engine_->NewDrawing();
     cad.SetColor();
+    // A save the program could not finish is finished or undone first, by the rows committed.
+    SalvataggioDisegno::riprendi(l.db(), l.codProgetto, l.NomeLayer, foglio);
     cad.ApriFoglioSchema(foglio, 255, 255, 255);
     l.setCAD(&cad);
     if (l.BackGround.isEmpty())
@@ -465,6 +469,16 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     l.loadLayer();
     // The layer opened here always has the window's split control.
     l.AUX = splitter_.get();
+    // A drawing that does not match the saved units (saved by an older version, or its files
+    // replaced) is brought in line with them and saved so, and the user is told.
+    UnitaDelLayer(cad, l);
+    const clsLayer::Riallineamento fatto = l.riallineaDisegno();
+    if (!fatto.nulla()) {
+        l.saveLayer();
+        LayerMessages::drawingRealigned(
+            l.NomeLayer,
+            QStringLiteral("%1 unit(s) drawn again, %2 removed").arg(fatto.ridisegnate).arg(fatto.tolte));
+    }
 }
 
 void frmPianta::RilasciaAdattatore(clsGRAVIK& cad)

@@ -95,9 +95,9 @@ void frmWizard::buildControls()
     opzione(QStringLiteral("optInterface"), 3, "Terminale 'Acqua'", "d7", *passi[2], 1920, abilitaAvanti);
     opzione(QStringLiteral("optCentral"), 0, "si", "d11", *passi[3], 1200, abilitaAvanti);
     opzione(QStringLiteral("optCentral"), 1, "no", "d12", *passi[3], 1620, abilitaAvanti);
-    auto abilitaFine = [this] { nav(Fine).SetEnabled(true); };
-    opzione(QStringLiteral("optacc"), 0, "si", "d11", *passi[4], 1200, abilitaFine);
-    opzione(QStringLiteral("optacc"), 1, "no", "d12", *passi[4], 1620, abilitaFine);
+    auto rispostaFinale = [this] { abilitaFine(); };
+    opzione(QStringLiteral("optacc"), 0, "si", "d11", *passi[4], 1200, rispostaFinale);
+    opzione(QStringLiteral("optacc"), 1, "no", "d12", *passi[4], 1620, rispostaFinale);
 
     // The bottom bar.
     struct Bottone {
@@ -220,12 +220,26 @@ void frmWizard::avanti()
     }
     mostraPasso(passo_ + 1);
     nav(Avanti).SetEnabled(false);
+    // Back on the last step after reading every page again: an accessories answer kept from
+    // before counts as given.
+    abilitaFine();
+}
+
+void frmWizard::abilitaFine()
+{
+    const bool risposto = (*this)(QStringLiteral("optacc"), 0).Value() == 1 ||
+                          (*this)(QStringLiteral("optacc"), 1).Value() == 1;
+    nav(Fine).SetEnabled(passo_ == kUltimoPasso && risposto);
 }
 
 void frmWizard::indietro()
 {
     if (passo_ <= 0)
         return;
+    // The answers of the pages walked back over are taken again only by "&Avanti >": until
+    // the last step is reached that way, "&Fine" would build from answers the pages no longer
+    // show.
+    nav(Fine).SetEnabled(false);
     mostraPasso(passo_ - 1);
     switch (passo_) {
     case 0:
@@ -250,6 +264,8 @@ void frmWizard::indietro()
 
 void frmWizard::fine()
 {
+    if (passo_ != kUltimoPasso)
+        return;
     stessiAccessori_ = (*this)(QStringLiteral("optacc"), 0).Value() == 1;
     finito_ = true;
     clsBuffer& b = *buffer;

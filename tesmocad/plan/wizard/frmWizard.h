@@ -3,6 +3,10 @@
 // the answers in the unit-insertion buffer with W_Fine true; any other way out leaves W_Fine
 // false and the other answers as they were. The wizard itself creates nothing.
 //
+// "&Fine" finishes with exactly the answers the pages show: it is enabled only on the last step,
+// reached through "&Avanti >", which reads each page's answer. Going back disables it until the
+// pages walked back over are read again on the way forward.
+//
 // The window shows its designed Italian texts in every language.
 #pragma once
 
@@ -33,6 +37,8 @@ class frmWizard : public forms::Form
     void avanti();
     void indietro();
     void fine();
+    // "&Fine" is enabled on the last step once it has an answer, and only there.
+    void abilitaFine();
     void annulla();
     void numeroCambiato(const forms::Control& box);
     forms::Control& nav(int index) const;

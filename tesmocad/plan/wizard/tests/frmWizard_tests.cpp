@@ -170,7 +170,7 @@ TEST_F(WizardTest, BackClearsTheAnswerOfTheStepShown)
         EXPECT_EQ(w(QStringLiteral("optCentral"), 0).Value(), 0);
         EXPECT_EQ(w(QStringLiteral("optCentral"), 1).Value(), 0);
         EXPECT_TRUE(enabled(w, Next));
-        EXPECT_TRUE(enabled(w, Finish)) << "once enabled, Fine stays enabled";
+        EXPECT_FALSE(enabled(w, Finish)) << "until the page is read again";
 
         press(w, QStringLiteral("cmdNav"), Back);
         EXPECT_EQ(w.interfaccia(), 0);
@@ -188,6 +188,63 @@ TEST_F(WizardTest, BackClearsTheAnswerOfTheStepShown)
         EXPECT_EQ(w.nFanCoil(), 10);
         press(w, QStringLiteral("cmdNav"), Cancel);
     });
+}
+
+// Walks that go back and change an answer: "&Fine" stays disabled until the pages walked back
+// over are read again, and then finishes with what the pages show. A walk is a script: "<" back,
+// ">" next, "#6" types 6 into the number box of the step shown, "o2" chooses option 2 of the
+// step shown.
+TEST_F(WizardTest, FineFinishesWithWhatThePagesShowAfterGoingBack)
+{
+    const QString full = QStringLiteral("#10 > #3 > o2 > o1 > o0");
+    const struct Case {
+        const char* name;
+        const char* walk;      // after the full walk to the last step
+        const char* finishing; // the rest of the walk, after Fine was found disabled
+        int16_t n, m, interface;
+        bool central;
+    } cases[] = {
+        {"back to the first step, a new count", "< < < < #6", "> #3 > o2 > o1 >", 6, 3, 2, false},
+        {"back one step, centralised now", "< o0", ">", 10, 3, 2, true},
+        {"back two steps, another interface", "< < o3", "> o1 >", 10, 3, 3, false},
+        {"back over the interface, which back cleared", "< < >", "o1 >", 10, 3, 0, false},
+    };
+    const auto walk = [](frmWizard& w, const QString& moves) {
+        static const char* const numberBox[] = {"txtNFC", "txtNZone"};
+        static const char* const options[] = {"", "", "optInterface", "optCentral", "optacc"};
+        for (const QString& move : moves.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (move == QLatin1String("<"))
+                press(w, QStringLiteral("cmdNav"), Back);
+            else if (move == QLatin1String(">"))
+                press(w, QStringLiteral("cmdNav"), Next);
+            else if (move.startsWith(QLatin1Char('#')))
+                type(w, QString::fromLatin1(numberBox[w.passo()]), move.mid(1));
+            else
+                choose(w, QString::fromLatin1(options[w.passo()]), move.mid(1).toInt());
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buffer->W_Fine = false;
+        play([&](frmWizard& w) {
+            walk(w, full);
+            ASSERT_TRUE(enabled(w, Finish));
+            walk(w, QString::fromLatin1(c.walk));
+            EXPECT_FALSE(enabled(w, Finish)) << "the pages walked back over are not read yet";
+            press(w, QStringLiteral("cmdNav"), Finish);
+            ASSERT_TRUE(w.IsLoaded());
+            walk(w, QString::fromLatin1(c.finishing));
+            EXPECT_EQ(w.passo(), 4);
+            EXPECT_TRUE(enabled(w, Finish)) << "the accessories answer kept counts again";
+            press(w, QStringLiteral("cmdNav"), Finish);
+        });
+        EXPECT_TRUE(buffer->W_Fine);
+        EXPECT_EQ(buffer->W_NFanCoil, c.n);
+        EXPECT_EQ(buffer->W_NZone, c.m);
+        EXPECT_EQ(buffer->W_Interface, c.interface);
+        EXPECT_EQ(buffer->W_Centralizzare, c.central);
+        EXPECT_TRUE(buffer->W_ACC);
+    }
 }
 
 TEST_F(WizardTest, CancelLeavesTheOtherAnswers)

@@ -251,6 +251,43 @@ TEST_F(WizardRoadTest, ANewPlantIsStoredFittedToItself)
     EXPECT_LT(xMax - xMin, 100) << "fitted to the plant, not to another window";
 }
 
+// The user goes back from the last step to the first, types another count and walks forward
+// again: the layer is made with that count, centralised as the page then says.
+TEST_F(WizardRoadTest, ThePlantMadeIsTheOneThePagesShowAfterGoingBack)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("W1"));
+    modals.On(QStringLiteral("frmWizard"), [](forms::Form& w) {
+        type(w, QStringLiteral("txtNFC"), QStringLiteral("10"));
+        press(w, QStringLiteral("cmdNav"), Next);
+        type(w, QStringLiteral("txtNZone"), QStringLiteral("3"));
+        press(w, QStringLiteral("cmdNav"), Next);
+        choose(w, QStringLiteral("optInterface"), 1);
+        press(w, QStringLiteral("cmdNav"), Next);
+        choose(w, QStringLiteral("optCentral"), 1); // not centralised
+        press(w, QStringLiteral("cmdNav"), Next);
+        choose(w, QStringLiteral("optacc"), 0);
+        for (int i = 0; i < 4; ++i)
+            press(w, QStringLiteral("cmdNav"), Back);
+        type(w, QStringLiteral("txtNFC"), QStringLiteral("6"));
+        press(w, QStringLiteral("cmdNav"), Finish); // disabled: nothing happens
+        ASSERT_TRUE(w.IsLoaded());
+        press(w, QStringLiteral("cmdNav"), Next);
+        type(w, QStringLiteral("txtNZone"), QStringLiteral("3"));
+        press(w, QStringLiteral("cmdNav"), Next);
+        choose(w, QStringLiteral("optInterface"), 1);
+        press(w, QStringLiteral("cmdNav"), Next);
+        choose(w, QStringLiteral("optCentral"), 0);
+        press(w, QStringLiteral("cmdNav"), Next);
+        press(w, QStringLiteral("cmdNav"), Finish);
+    });
+    dialoghi(0);
+    press(b, QStringLiteral("cmdWizard"));
+    EXPECT_EQ(voci(b), QStringList({"W1: Piano W1"}));
+    EXPECT_EQ(conta("UInterne"), 7) << "six units and the super master";
+    EXPECT_EQ(conta("RetiCB"), 1);
+}
+
 // The plan window keeps the block scale of the layer it showed last; a plant made afterwards
 // in a layer of another unit is drawn in its own unit all the same.
 TEST_F(WizardRoadTest, APlantIsDrawnInTheUnitOfItsOwnLayer)
