@@ -304,6 +304,10 @@ bool frmGestOfferta::valoreAccettato()
     const int colonna = griglia().currentColumn();
     if (!valore.Enabled() || (colonna != 3 && colonna != 4))
         return true;
+    // The cell's own text, which may lie outside the box's limits (a price the list lacks is
+    // -1, a net price above the list's gives a discount below 0), is what the line holds.
+    if (valore.Text() == testoRiempito_)
+        return true;
     return leggiCasella(valore, limitiColonna(colonna), messaggioColonna(colonna)).has_value();
 }
 
@@ -338,11 +342,13 @@ void frmGestOfferta::clickGriglia(int riga, int colonna)
         lineaAperta_ = righe_[size_t(riga - 1)];
     if ((colonna == 3 || colonna == 4) && riga >= 1 && !testo.isEmpty()) {
         valore.SetText(testo);
+        testoRiempito_ = testo;
         valore.SetEnabled(true);
         valore.widget()->setFocus();
         static_cast<QLineEdit*>(valore.widget())->selectAll();
     } else {
         valore.SetText(QString());
+        testoRiempito_.clear();
         valore.SetEnabled(false);
     }
     riempiendo_ = false;

@@ -70,4 +70,6 @@ class frmGestOfferta : public forms::Form
     // The line as it was when its cell was clicked: an entry refused puts it back.
     std::optional<Riga> lineaAperta_;
     bool riempiendo_ = false; // the window fills the edit box itself
+    // The text the window filled the edit box with: the cell as it was, no entry of the user's.
+    QString testoRiempito_;
 };

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <cstdint>
+
 using namespace report;
 
 namespace
@@ -29,9 +32,25 @@ QLocale localeOf(bool inEnglish)
                      : QLocale(QLocale::Italian, QLocale::Italy);
 }
 
-QString money(const Context& c, double value)
+// Money is counted in ten-thousandths, the places the list's Currency column keeps, so that
+// products and sums are exact; it is shown in cents, halves rounded away from zero as the
+// decimal reads (a double's binary neighbour would print 1,005 as 1,00 and 0,125 as 0,13).
+int64_t tenThousandths(const QVariant& price)
 {
-    return localeOf(englishReport(c)).toString(value, 'f', 2);
+    return std::llround(price.toDouble() * 10000.0);
+}
+
+int64_t cents(int64_t tenThousandths)
+{
+    return (tenThousandths >= 0 ? tenThousandths + 50 : tenThousandths - 50) / 100;
+}
+
+QString money(const Context& c, int64_t cents)
+{
+    const QLocale locale = localeOf(englishReport(c));
+    const int64_t whole = cents < 0 ? -cents : cents;
+    return (cents < 0 ? locale.negativeSign() : QString()) + locale.toString(qlonglong(whole / 100)) +
+           locale.decimalPoint() + QStringLiteral("%1").arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
 // A text in the report's language.
@@ -79,11 +98,11 @@ const QColor kHeading(214, 226, 240);
 const QColor kAlternate(244, 247, 251);
 constexpr double kWidth = 180; // A4 less the side margins
 
-// The amount of a row of the product list.
-double amount(const TableRows& rows, int r)
+// The amount of a row of the product list in cents: its price times its quantity, rounded once.
+int64_t amount(const TableRows& rows, int r)
 {
-    return rows.Value(r, QStringLiteral("Prezzo")).toDouble() *
-           rows.Value(r, QStringLiteral("Qta")).toDouble();
+    return cents(tenThousandths(rows.Value(r, QStringLiteral("Prezzo"))) *
+                 rows.Value(r, QStringLiteral("Qta")).toLongLong());
 }
 
 void pageHeader(Report& r)
@@ -178,8 +197,8 @@ void productList(Report& r)
         [](const Context& c) { return localeOf(englishReport(c)).toString(c.Field("Qta").toLongLong()); }, 9,
         false, kRight));
     detail.objects.push_back(field(
-        cell(kPrice, 6), [](const Context& c) { return money(c, c.Field("Prezzo").toDouble()); }, 9, false,
-        kRight));
+        cell(kPrice, 6), [](const Context& c) { return money(c, cents(tenThousandths(c.Field("Prezzo")))); },
+        9, false, kRight));
     detail.objects.push_back(field(
         cell(kAmount, 6),
         [](const Context& c) { return money(c, amount(c.data.Table(c.report.DetailTable), c.row)); }, 9,
@@ -252,7 +271,8 @@ void totals(Report& r)
         cell(kAmount, 0).adjusted(0, 2, 0, 9),
         [](const Context& c) {
             const TableRows& rows = c.data.Table(QStringLiteral("List"));
-            double sum = 0;
+            // The sum of the amounts shown: the bill adds up.
+            int64_t sum = 0;
             for (int i = 0; i < rows.RowCount(); ++i)
                 sum += amount(rows, i);
             return money(c, sum);

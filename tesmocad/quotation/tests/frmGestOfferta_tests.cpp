@@ -195,6 +195,38 @@ TEST_F(GestOffertaTest, SaveAndLoadAgainGiveTheSameLines)
     EXPECT_EQ(cell(3, 4), QString("900") + QLocale().decimalPoint() + "0");
 }
 
+// A cell's value that the window wrote itself may lie outside what its box takes: a price the
+// list lacks (-1), a discount below 0 from a net price typed above the list's. Clicked and left
+// untouched it is no entry: Save stores the summary as shown, without a word.
+TEST_F(GestOffertaTest, ACellClickedAndLeftUntouchedDoesNotStopTheSave)
+{
+    const struct {
+        const char* nome;
+        const char* netto; // typed into the net price of 2.1 (list price 1000) first; none: nothing
+        int riga, colonna; // the cell clicked before Save
+        const char* paragrafo;
+        const char* salvato; // its net price as saved
+    } cases[] = {
+        {"a price the list lacks", nullptr, 5, 4, "NOTA-UI", "-1"},
+        {"a discount below 0", "1200", 3, 3, "2.1", "1200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        click("cmdReloadOfferta");
+        if (c.netto) {
+            clickCell(3, 4);
+            type(QString::fromLatin1(c.netto));
+        }
+        clickCell(c.riga, c.colonna);
+        messages.Clear();
+        click("cmdSalva");
+        EXPECT_TRUE(messages.Shown().empty());
+        EXPECT_EQ(colonna(*offerte, "SELECT Netto FROM RiepEconomico WHERE Offerta = ? AND IDParagrafo = ?",
+                          {kOfferta, QString::fromLatin1(c.paragrafo)}),
+                  QStringList({QString::fromLatin1(c.salvato)}));
+    }
+}
+
 TEST_F(GestOffertaTest, EveryLineOfALongSummaryIsShown)
 {
     {

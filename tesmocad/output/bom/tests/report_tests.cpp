@@ -105,6 +105,39 @@ TEST_F(ReportDistintaTest, SuperMasterPricesAreBilledAsTyped)
     EXPECT_EQ(lineOf(text, "Totale"), "Totale 312.345,64");
 }
 
+// The super master's box takes a price to four decimal places; the bill shows cents. Each
+// price and amount is the typed decimal rounded to the cent, halves up (never the binary
+// neighbour of the decimal, which rounds 1,005 down and 0,125 up), and the total is the sum of
+// the amounts shown.
+TEST_F(ReportDistintaTest, PricesOfFourDecimalsAreRoundedToTheCentAsDecimals)
+{
+    const struct {
+        float price;
+        int units;
+        const char* line; // quantity, price and amount
+    } cases[] = {
+        {1.005f, 3, "3 1,01 3,02"},   // 3,015
+        {2.675f, 1, "1 2,68 2,68"},   // 2,675
+        {0.005f, 3, "3 0,01 0,02"},   // 0,015
+        {0.125f, 1, "1 0,13 0,13"},   // a half in binary too
+        {4.0125f, 4, "4 4,01 16,05"}, // 16,05 exactly
+        {99999.99f, 1, "1 99.999,99 99.999,99"},
+    };
+    addLayer(QStringLiteral("P1"), QStringLiteral("L1"), 0);
+    for (const auto& c : cases)
+        for (int i = 0; i < c.units; ++i)
+            addUnit({.superMaster = 1, .price = c.price, .c1 = "Super master B 12 kW"});
+    runBom();
+    const QString lines = reportPdf(QStringLiteral("decimali.pdf")).simplified();
+    for (const auto& c : cases)
+        EXPECT_TRUE(
+            lines.contains(QStringLiteral("SMB0001 Super master B 12 kW %1").arg(QLatin1String(c.line))))
+            << c.line << "\n"
+            << lines.toStdString();
+    // 3,02 + 2,68 + 0,02 + 0,13 + 16,05 + 99.999,99
+    EXPECT_TRUE(lines.contains(QLatin1String("Totale 100.021,89"))) << lines.toStdString();
+}
+
 TEST_F(ReportDistintaTest, TheEnglishReportSpeaksEnglishThroughout)
 {
     smallLayer();
