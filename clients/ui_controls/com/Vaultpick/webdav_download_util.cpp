@@ -1,7 +1,7 @@
 #include "webdav_download_util.h"
 
-#include "cs_error.h"
-#include "cs_url_transfer.h"
+#include "cs/cs_error.h"
+#include "cs/cs_url_transfer.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 

@@ -1,9 +1,9 @@
 #include "filedialog/vaultpick_dialog.h"
 
-#include "cs_system.h"
-#include "cs_text.h"
-#include "cs_url_transfer.h"
-#include "desktop_places.h"
+#include "cs/cs_system.h"
+#include "cs/cs_text.h"
+#include "cs/cs_url_transfer.h"
+#include "cs/desktop_places.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
 #include "filedialog/places_bar.h"

@@ -1,8 +1,8 @@
 // The open and save dialog walked as a user walks it, offscreen, in a home of the test's own
 // (user folders, recent files, bookmarks) with reports written by the test: the places bar,
 // the properties and preview pane, the check box and the Web Folders view.
+#include "cs/cs_url_transfer.h"
 #include "cs_fixture.h"
-#include "cs_url_transfer.h"
 
 #include "cs/filedialog/dialog_ids.h"
 #include "cs/filedialog/places_bar.h"

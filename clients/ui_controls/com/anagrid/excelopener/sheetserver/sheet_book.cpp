@@ -2,9 +2,9 @@
 
 #include "xlsx_file.h"
 
-#include "clipboard/cell_kinds.h"
+#include "uilib/clipboard/cell_kinds.h"
 
-#include "desktop_opener.h"
+#include "uilib/desktop_opener.h"
 
 #include "com/utf.h"
 

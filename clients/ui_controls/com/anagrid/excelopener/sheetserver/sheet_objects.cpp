@@ -4,8 +4,8 @@
 
 #include "excelopener/spreadsheet_dispids.h"
 
-#include "clipboard/cell_kinds.h"
-#include "clipboard/system_clipboard.h"
+#include "uilib/clipboard/cell_kinds.h"
+#include "uilib/clipboard/system_clipboard.h"
 
 #include "com/dispatch.h"
 #include "com/object.h"

@@ -5,10 +5,10 @@
 #include "registered_module.h"
 #include "registry_fixture.h"
 
-#include "clipboard/cell_kinds.h"
-#include "clipboard/clipboard_data_helper.h"
-#include "clipboard/excel_opener.h"
-#include "clipboard/system_clipboard.h"
+#include "uilib/clipboard/cell_kinds.h"
+#include "uilib/clipboard/clipboard_data_helper.h"
+#include "uilib/clipboard/excel_opener.h"
+#include "uilib/clipboard/system_clipboard.h"
 
 #include "com/library.h"
 #include "com/runtime.h"
