@@ -242,35 +242,36 @@ TEST_F(comRegistry, ProcessesSavingAtOnceAllSave)
                                         com::ToUtf16(std::to_string(k));
             EXPECT_EQ(ReadString(HKEY_CURRENT_USER, path, u"Value"), path);
         }
-    // Every value name, whatever characters it holds, comes back through the text form: a dump
-    // imported into a wiped registry gives the same registry.
-    TEST_F(comRegistry, ValueNamesOfEveryKindComeBackThroughTheTextForm)
-    {
-        const bool held = rc::check([] {
-            const auto names = *rc::gen::container<std::vector<std::u16string>>(
-                3, rc::gen::exec([] {
-                    std::u16string name;
-                    for (int n = *rc::gen::inRange(0, 5); n > 0; --n)
-                        name += *rc::gen::element<std::u16string>(u"a", u"\n", u"\r", u"\r\n", u"\"", u"\\",
-                                                                  u"@", u"=", u" ", u"]", u"\t", u"\u00e9");
-                    return name;
-                }));
-            RegDeleteTreeW(HKEY_CURRENT_USER, u"Software");
-            for (const std::u16string& name : names)
-                RC_ASSERT(WriteString(HKEY_CURRENT_USER, u"Software\\Names", name, u"v" + name) ==
-                          ERROR_SUCCESS);
-            const auto before = com::registry::Values(HKEY_CURRENT_USER, u"Software\\Names");
-            const std::string dump = com::registry::Dump(u"HKCU");
-            RC_ASSERT(RegDeleteTreeW(HKEY_CURRENT_USER, u"Software") == ERROR_SUCCESS);
-            RC_ASSERT(com::registry::Import(dump) == ERROR_SUCCESS);
-            const auto after = com::registry::Values(HKEY_CURRENT_USER, u"Software\\Names");
-            RC_ASSERT(after.size() == before.size());
-            for (size_t i = 0; i < before.size(); ++i) {
-                RC_ASSERT(after[i].name == before[i].name);
-                RC_ASSERT(after[i].type == before[i].type);
-                RC_ASSERT(after[i].data == before[i].data);
-            }
-            RC_ASSERT(com::registry::Dump(u"HKCU") == dump);
-        });
-        EXPECT_TRUE(held);
-    }
+}
+
+// Every value name, whatever characters it holds, comes back through the text form: a dump
+// imported into a wiped registry gives the same registry.
+TEST_F(comRegistry, ValueNamesOfEveryKindComeBackThroughTheTextForm)
+{
+    const bool held = rc::check([] {
+        const auto names = *rc::gen::container<std::vector<std::u16string>>(
+            3, rc::gen::exec([] {
+                std::u16string name;
+                for (int n = *rc::gen::inRange(0, 5); n > 0; --n)
+                    name += *rc::gen::element<std::u16string>(u"a", u"\n", u"\r", u"\r\n", u"\"", u"\\", u"@",
+                                                              u"=", u" ", u"]", u"\t", u"\u00e9");
+                return name;
+            }));
+        RegDeleteTreeW(HKEY_CURRENT_USER, u"Software");
+        for (const std::u16string& name : names)
+            RC_ASSERT(WriteString(HKEY_CURRENT_USER, u"Software\\Names", name, u"v" + name) == ERROR_SUCCESS);
+        const auto before = com::registry::Values(HKEY_CURRENT_USER, u"Software\\Names");
+        const std::string dump = com::registry::Dump(u"HKCU");
+        RC_ASSERT(RegDeleteTreeW(HKEY_CURRENT_USER, u"Software") == ERROR_SUCCESS);
+        RC_ASSERT(com::registry::Import(dump) == ERROR_SUCCESS);
+        const auto after = com::registry::Values(HKEY_CURRENT_USER, u"Software\\Names");
+        RC_ASSERT(after.size() == before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            RC_ASSERT(after[i].name == before[i].name);
+            RC_ASSERT(after[i].type == before[i].type);
+            RC_ASSERT(after[i].data == before[i].data);
+        }
+        RC_ASSERT(com::registry::Dump(u"HKCU") == dump);
+    });
+    EXPECT_TRUE(held);
+}
