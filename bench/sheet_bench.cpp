@@ -36,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -76,8 +77,12 @@ std::pair<QString, size_t> sheetOf(int records)
     const QString base = f.base(*edificio->curLayer);
     grvocx::SampleSize size;
     // About ten records per hundred asked for make a unit, a room or a text with its parts.
-    size.units = int(records * 0.11);
-    size.lines = int(records * 0.275);
+    // The sample's units take the ids of the layer's unit rows in turn: units beyond the rows
+    // would be removed at the first opening, so the four records each unit makes are lines
+    // instead and the sheet keeps its size.
+    const int units = int(records * 0.11);
+    size.units = std::min(units, bench::kUnits);
+    size.lines = int(records * 0.275) + 4 * (units - size.units);
     size.rooms = int(records * 0.022);
     size.texts = int(records * 0.275);
     {
@@ -85,9 +90,9 @@ std::pair<QString, size_t> sheetOf(int records)
         grvocx::buildSampleSheet(engine, base.toStdString(),
                                  (f.dir.path() + QStringLiteral("/Blocchi/Blocchi.dxf")).toStdString(), size);
     }
-    // The sample's unit blocks do not match the layer's unit rows: the first opening draws the
-    // missing units again, removes the blocks without a row and saves, as it does for a user.
-    // Done here once, the sheet every benchmark opens is one whose drawing matches its rows.
+    // A small sample has fewer units than the layer has rows: the first opening draws the
+    // missing units again and saves, as it does for a user. Done here once, the sheet every
+    // benchmark opens is one whose drawing matches its rows.
     frmPianta& plan = Windows::Get<frmPianta>();
     openAndPaint(plan, base);
     size_t held = 0;
