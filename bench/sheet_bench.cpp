@@ -10,9 +10,12 @@
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
 //    files flushed, beside the same rows written through the SQLite C API and the same files'
 //    bytes written by the C library (floor_ms, ratio).
-//  - FirstEditAfterOpen: the first edit after the sheet was opened (a unit's block placed on
-//    the blocks layer and a line on the rooms layer, then the window repainted) beside the
+//  - FirstEditAfterOpen: the first edit after the sheet was opened (an accessory's block placed
+//    on the blocks layer and a line on the rooms layer, then the window repainted) beside the
 //    same edit made next (first_ms, later_ms and ratio, the medians' ratio).
+// The sample's unit blocks are brought in line with the layer's unit rows once, untimed, when
+// the sheet is made, so that no opening timed here repairs the drawing. Message boxes are
+// answered by a script: a benchmark that met one reports it as an error.
 #include "layer_bench_fixture.h"
 #include "layer_rows_floor.h"
 #include "paired_timing.h"
@@ -21,6 +24,7 @@
 #include "core/Windows.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerColumns.h"
+#include "forms/testing.h"
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/grvocx_view.h"
 #include "plan/clsLocale.h"
@@ -32,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -43,6 +48,21 @@ namespace
 namespace fs = std::filesystem;
 using bench::BenchFolder;
 using bench::folder;
+
+// Opens the current layer in the plan window and paints it once, as the browser opens a layer.
+void openAndPaint(frmPianta& plan, const QString& base)
+{
+    edificio->setUMSelectedLayer(2); // in metres: the window does not ask
+    plan.Load();
+    plan.ApriLayer(*edificio->CAD, *edificio->curLayer, base);
+    plan.show();
+    plan.Activate();
+    plan.ViewChanged();
+    plan.vistaGrafica().repaint();
+}
+
+// The boxes shown since the process started; none is expected while a benchmark runs.
+forms::testing::ScriptedMessageBoxes* boxes = nullptr;
 
 // The fixture layer copied under "S<records>", its drawing replaced by a sample sheet of about
 // `records` records. Returns the layer code and the number of records the sheet holds.
@@ -57,19 +77,36 @@ std::pair<QString, size_t> sheetOf(int records)
     const QString base = f.base(*edificio->curLayer);
     grvocx::SampleSize size;
     // About ten records per hundred asked for make a unit, a room or a text with its parts.
-    size.units = int(records * 0.11);
-    size.lines = int(records * 0.275);
+    // The sample's units take the ids of the layer's unit rows in turn: units beyond the rows
+    // would be removed at the first opening, so the four records each unit makes are lines
+    // instead and the sheet keeps its size.
+    const int units = int(records * 0.11);
+    size.units = std::min(units, bench::kUnits);
+    size.lines = int(records * 0.275) + 4 * (units - size.units);
     size.rooms = int(records * 0.022);
     size.texts = int(records * 0.275);
-    size_t held = 0;
     {
         grvocx::Grvocx engine;
         grvocx::buildSampleSheet(engine, base.toStdString(),
                                  (f.dir.path() + QStringLiteral("/Blocchi/Blocchi.dxf")).toStdString(), size);
+    }
+    // A small sample has fewer units than the layer has rows: the first opening draws the
+    // missing units again and saves, as it does for a user. Done here once, the sheet every
+    // benchmark opens is one whose drawing matches its rows.
+    frmPianta& plan = Windows::Get<frmPianta>();
+    openAndPaint(plan, base);
+    size_t held = 0;
+    {
+        const grvocx::Grvocx& engine = plan.dbGraf();
         for (int number : engine.layerNumbers())
             if (const grvocx::DrawingLayer* layer = engine.layer(number); layer && layer->bound())
                 held += layer->size();
     }
+    plan.ScaricaSenzaSalvare();
+    plan.RilasciaAdattatore(*edificio->CAD);
+    edificio->CAD->schema = &f.engine;
+    if (boxes)
+        boxes->Clear();
     return made[records] = {code, held};
 }
 
@@ -82,18 +119,6 @@ void sheetSizes(benchmark::internal::Benchmark* b)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(5);
-}
-
-// Opens the current layer in the plan window and paints it once, as the browser opens a layer.
-void openAndPaint(frmPianta& plan, const QString& base)
-{
-    edificio->setUMSelectedLayer(2); // in metres: the window does not ask
-    plan.Load();
-    plan.ApriLayer(*edificio->CAD, *edificio->curLayer, base);
-    plan.show();
-    plan.Activate();
-    plan.ViewChanged();
-    plan.vistaGrafica().repaint();
 }
 
 double peakRssMb()
@@ -281,13 +306,14 @@ void PlanClose(benchmark::State& state)
 }
 BENCHMARK(PlanClose)->Apply(sheetSizes);
 
-// One edit as a user's makes it: a block on the blocks layer and a line on the rooms layer at
+// One edit as a user's makes it: an accessory's block (no unit's, so the drawing still matches
+// the unit rows at the next opening) on the blocks layer and a line on the rooms layer at
 // (x, y), then the window repainted.
 void editAt(frmPianta& plan, double x, double y)
 {
     grvocx::Grvocx& engine = plan.dbGraf();
     engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
-    engine.InsertBlock("", "TI", x, y, 1, 1, 0, "");
+    engine.InsertBlock("", "Interfaccia", x, y, 1, 1, 0, "");
     engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
     engine.AddLine("", x, y, x + 1, y + 1);
     plan.vistaGrafica().repaint();
@@ -310,6 +336,11 @@ void FirstEditAfterOpen(benchmark::State& state)
         plan.RilasciaAdattatore(*edificio->CAD);
         edificio->CAD->schema = &f.engine;
     }
+    if (boxes && !boxes->Shown().empty()) {
+        state.SkipWithError("a message box was shown: the opening repaired the drawing");
+        boxes->Clear();
+        return;
+    }
     state.counters["first_ms"] = bench::median(first) * 1e3;
     state.counters["later_ms"] = bench::median(later) * 1e3;
     state.counters["ratio"] = bench::median(first) / bench::median(later);
@@ -323,6 +354,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // No one is at the screen: a box gets its default answer, and is kept to be reported.
+    forms::testing::ScriptedMessageBoxes scripted;
+    boxes = &scripted;
     if (argc == 5 && std::string_view(argv[1]) == "--load-sheet")
         return loadSheetChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                               std::string_view(argv[4]) == "floor-first");
