@@ -62,6 +62,8 @@ class ControlWindow final : public QWidget
 // of it is running, once back in the event loop.
 void DestroyControlWindow(QWidget* window)
 {
+    if (window)
+        WindowCallOut::SetControl(*window, nullptr);
     auto* own = dynamic_cast<ControlWindow*>(window);
     if (own)
         own->Detach();
@@ -286,6 +288,7 @@ HRESULT ControlBase::InPlaceActivate(LONG verb, const RECTL* position)
         if (!window)
             return E_OUTOFMEMORY;
         window_ = window;
+        WindowCallOut::SetControl(*window, Identity());
         window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
         inPlaceSite_->OnInPlaceActivate();
         OnWindowCreated();

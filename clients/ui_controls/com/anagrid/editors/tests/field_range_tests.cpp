@@ -391,8 +391,9 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWorkUnder
         }
 }
 
-// The host releases the editor from inside the model's answer to what the user did: the
-// window stays until the work under way is over, the model is let go and asked nothing more.
+// The host releases the editor, and with it the last reference, from inside the model's
+// answer to what the user did: editor and window stay until the work under way is over,
+// the model is let go and asked nothing more.
 TEST_F(FieldRangeEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfterTheWork)
 {
     const struct {
@@ -445,6 +446,7 @@ TEST_F(FieldRangeEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindo
         model_->duringCall = [&](const std::string& call) {
             if (!released && call.starts_with(c.during)) {
                 released = true;
+                editor_.Release();
                 host_->ReleaseControl();
             }
         };

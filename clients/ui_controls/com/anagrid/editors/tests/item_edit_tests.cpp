@@ -485,8 +485,9 @@ TEST_F(ItemEditor, AnOwnerLettingTheModelGoWhileItAnswersStopsTheWorkUnderWay)
     }
 }
 
-// The host releases the editor from inside the model's answer to the user's input: the
-// window stays until the input is handled, then goes, and the model is asked nothing more.
+// The host releases the editor, and with it the last reference, from inside the model's
+// answer to the user's input: editor and window stay until the input is handled, then go,
+// and the model is asked nothing more.
 TEST_F(ItemEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfterTheWork)
 {
     CComPtr<IDataObject> data;
@@ -520,6 +521,7 @@ TEST_F(ItemEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfter
         model_->duringCall = [&](const std::string& call) {
             if (!released && call.starts_with(c.during)) {
                 released = true;
+                editor_.Release();
                 host_->ReleaseControl();
             }
         };

@@ -220,8 +220,9 @@ TEST_F(MultiFieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWork
         }
 }
 
-// The host releases the editor from inside the model's answer to an item made or removed:
-// the window stays until the work under way is over, then goes.
+// The host releases the editor, and with it the last reference, from inside the model's
+// answer to an item made or removed: editor and window stay until the work under way is
+// over, then go.
 TEST_F(MultiFieldRangeEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfterTheWork)
 {
     const struct {
@@ -246,8 +247,10 @@ TEST_F(MultiFieldRangeEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsThe
             model_->entries[i].empty = c.empty[i];
         bool released = false;
         model_->duringCall = [&](const std::string&) {
-            if (!std::exchange(released, true))
+            if (!std::exchange(released, true)) {
+                editor_.Release();
                 host_->ReleaseControl();
+            }
         };
         EXPECT_TRUE(windowEndsAfterTheWork(c.act, released));
         model_->duringCall = nullptr;
