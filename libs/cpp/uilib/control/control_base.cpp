@@ -3,6 +3,7 @@
 #include "com/events.h"
 #include "com/task_memory.h"
 #include "uilib/control/variant_stream.h"
+#include "uilib/control/window_call_out.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/gdi/device.h"
 
@@ -57,16 +58,18 @@ class ControlWindow final : public QWidget
     int depth_ = 0;
 };
 
-// Ends a control's window now, or, while it is inside one of its own events, once the
-// event is over.
+// Ends a control's window now, or, while it is inside one of its own events or a call out
+// of it is running, once back in the event loop.
 void DestroyControlWindow(QWidget* window)
 {
+    if (window)
+        WindowCallOut::SetControl(*window, nullptr);
     auto* own = dynamic_cast<ControlWindow*>(window);
     if (own)
         own->Detach();
-    if (own && own->InEvent()) {
-        own->hide();
-        own->deleteLater();
+    if ((own && own->InEvent()) || (window && WindowCallOut::Running(*window))) {
+        window->hide();
+        window->deleteLater();
     } else {
         delete window;
     }
@@ -285,6 +288,7 @@ HRESULT ControlBase::InPlaceActivate(LONG verb, const RECTL* position)
         if (!window)
             return E_OUTOFMEMORY;
         window_ = window;
+        WindowCallOut::SetControl(*window, Identity());
         window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
         inPlaceSite_->OnInPlaceActivate();
         OnWindowCreated();

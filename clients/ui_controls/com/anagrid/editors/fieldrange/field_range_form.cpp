@@ -4,6 +4,7 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
+#include "uilib/control/window_call_out.h"
 #include "uilib/processing_cursor.h"
 
 #include "com/bstr.h"
@@ -263,6 +264,9 @@ void FieldRangeForm::layOut()
 
 void FieldRangeForm::changeRelation(int index)
 {
+    // The host may release the editor from inside the model's answer: the window then
+    // stays until this returns.
+    const uilib::WindowCallOut callOut(*this);
     if (!model_)
         return;
     // The model's owner may let it go or attach another while it answers: the form then
@@ -295,6 +299,7 @@ void FieldRangeForm::changeRelation(int index)
 
 void FieldRangeForm::changeSelection(int index)
 {
+    const uilib::WindowCallOut callOut(*this);
     const CComPtr<IFieldRangeEditorModel> model = model_;
     if (!model || SUCCEEDED(model->SetSelection(SHORT(index))) || model_ != model)
         return;
@@ -324,6 +329,7 @@ void FieldRangeForm::focusAndSelect(BrowseComboBox* box)
 
 HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
 {
+    const uilib::WindowCallOut callOut(*this);
     if (busy_ || !model_)
         return S_OK;
     busy_ = true;
@@ -368,6 +374,7 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
 
 HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
 {
+    const uilib::WindowCallOut callOut(*this);
     if (!model_)
         return S_OK;
     const FRRelationCategory category = Category();
@@ -389,6 +396,7 @@ HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
 
 void FieldRangeForm::DeleteSelectedValues()
 {
+    const uilib::WindowCallOut callOut(*this);
     if (!model_)
         return;
     const CComPtr<IFieldRangeEditorModel> model = model_;
@@ -413,6 +421,7 @@ void FieldRangeForm::DeleteSelectedValues()
 
 void FieldRangeForm::FillBrowseValues(Box box)
 {
+    const uilib::WindowCallOut callOut(*this);
     if (!model_)
         return;
     uilib::CSAWaitCursor wait;

@@ -4,6 +4,8 @@
 #include "itemedit/item_edit_queue.h"
 #include "itemedit/token_mapping.h"
 
+#include "uilib/control/window_call_out.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -82,6 +84,9 @@ intptr_t ItemEditWindow::HandleMessage(UINT message, uintptr_t wParam, intptr_t 
 
 bool ItemEditWindow::event(QEvent* event)
 {
+    // The host may release the editor from inside the model's answer to an event: the
+    // window then stays until the event is over.
+    const uilib::WindowCallOut callOut(*this);
     return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
 }
 
@@ -97,6 +102,7 @@ int ItemEditWindow::PositionAt(QPoint screen) const
 
 bool ItemEditWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    const uilib::WindowCallOut callOut(*this);
     if (!control_ || passing_)
         return false;
     switch (event->type()) {

@@ -2,6 +2,7 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
+#include "uilib/control/window_call_out.h"
 
 #include "com/guid.h"
 
@@ -110,6 +111,9 @@ void MultiFieldRangeForm::SetCurrentTab(int index)
 
 void MultiFieldRangeForm::applySelection(bool focusTabs)
 {
+    // The host may release the editor from inside the model's answer: the window then
+    // stays until this returns.
+    const uilib::WindowCallOut callOut(*this);
     if (!embedded_)
         return;
     if (focusTabs)
@@ -148,6 +152,7 @@ void MultiFieldRangeForm::applySelection(bool focusTabs)
 
 bool MultiFieldRangeForm::mayLeave(int leaving)
 {
+    const uilib::WindowCallOut callOut(*this);
     if (!embedded_)
         return false;
     if (!isItemTab(leaving))
@@ -161,6 +166,7 @@ bool MultiFieldRangeForm::mayLeave(int leaving)
 
 intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
 {
+    const uilib::WindowCallOut callOut(*this);
     if (message != WM_REMOVE_EMPTY_ITEM)
         return 0;
     const LONG index = LONG(wParam);
@@ -179,6 +185,7 @@ intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intp
 
 bool MultiFieldRangeForm::removeItem(LONG index)
 {
+    const uilib::WindowCallOut callOut(*this);
     CComPtr<IEditableMultiFREditorModel> model = editable();
     const CComPtr<IMultiFREditorModel> held = model_;
     // A model replaced while it answers leaves tabs of the new one: none is removed here.
@@ -201,6 +208,7 @@ bool MultiFieldRangeForm::removeItem(LONG index)
 
 void MultiFieldRangeForm::purgeEmptyItems()
 {
+    const uilib::WindowCallOut callOut(*this);
     CComPtr<IEditableMultiFREditorModel> model = editable();
     if (!model)
         return;
@@ -225,6 +233,7 @@ void MultiFieldRangeForm::purgeEmptyItems()
 
 HRESULT MultiFieldRangeForm::Accept()
 {
+    const uilib::WindowCallOut callOut(*this);
     if (!embedded_)
         return E_FAIL;
     purgeEmptyItems();

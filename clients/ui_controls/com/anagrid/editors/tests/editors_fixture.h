@@ -13,6 +13,13 @@
 #include "com/ptr.h"
 #include "com/runtime.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,9 +73,34 @@ template <class I> class HostedEditor : public AnagridEditors
         AnagridEditors::TearDown();
     }
 
+    // The host holds a new editor of the class, after a test had it release the last one.
+    void rehost()
+    {
+        editor_.Release();
+        ASSERT_EQ(host_->CreateControl(progId_), S_OK);
+        editor_ = host_->Control<I>();
+        ASSERT_TRUE(editor_);
+    }
+
     std::unique_ptr<uilib::ControlHost> host_;
     CComPtr<I> editor_;
     forms::testing::ScriptedMessageBoxes boxes_;
+
+    // Has the host release the editor when `release` says so; returns whether the editor's
+    // window stayed until the work under way was over and went once back in the event loop.
+    ::testing::AssertionResult windowEndsAfterTheWork(const std::function<void()>& act, bool& released)
+    {
+        const QPointer<QWidget> window = host_->ControlWindow();
+        act();
+        if (!released)
+            return ::testing::AssertionFailure() << "the editor was not released";
+        if (!window || window->isVisible())
+            return ::testing::AssertionFailure() << "the window went during the work, or stayed shown";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (window)
+            return ::testing::AssertionFailure() << "the window stays once the work is over";
+        return ::testing::AssertionSuccess();
+    }
 
   private:
     const char16_t* progId_;

@@ -391,6 +391,74 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWorkUnder
         }
 }
 
+// The host releases the editor, and with it the last reference, from inside the model's
+// answer to what the user did: editor and window stay until the work under way is over,
+// the model is let go and asked nothing more.
+TEST_F(FieldRangeEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfterTheWork)
+{
+    const struct {
+        const char* what;
+        std::vector<Relation> relations;
+        std::string during;
+        std::function<void()> act;
+    } cases[] = {
+        {"a relation of another category chosen",
+         {{u"equal to", FRCAT_SINGLE}, {u"between", FRCAT_RANGE}},
+         "SetRelation",
+         [&] { box(202)->setCurrentIndex(1); }},
+        {"a named choice refused",
+         {{u"in", FRCAT_SELECTION}},
+         "SetSelection",
+         [&] { box(207)->setCurrentIndex(1); }},
+        {"the selected values deleted",
+         {{u"one of", FRCAT_MULTIPLE}},
+         "RemoveMultipleValueText",
+         [&] {
+             control<QListWidget>(206)->selectAll();
+             control<QPushButton>(507)->click();
+         }},
+        {"a value added to the list",
+         {{u"one of", FRCAT_MULTIPLE}},
+         "AddMultipleValueText",
+         [&] {
+             box(203)->lineEdit()->setText("Spain");
+             press(box(203)->lineEdit(), Qt::Key_Return);
+         }},
+        {"a range accepted by the host",
+         {{u"between", FRCAT_RANGE}},
+         "SetValue",
+         [&] { editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rehost();
+        model_->relations = c.relations;
+        model_->relation = 0;
+        model_->selections = {u"Europe", u"Asia"};
+        model_->selection = 0;
+        model_->refuseSelection = true;
+        model_->values = {u"Italy", u"France"};
+        model_->value = u"1";
+        model_->value2 = u"2";
+        attach();
+        model_->calls.clear();
+        bool released = false;
+        model_->duringCall = [&](const std::string& call) {
+            if (!released && call.starts_with(c.during)) {
+                released = true;
+                editor_.Release();
+                host_->ReleaseControl();
+            }
+        };
+        EXPECT_TRUE(windowEndsAfterTheWork(c.act, released));
+        model_->duringCall = nullptr;
+        ASSERT_FALSE(model_->calls.empty());
+        EXPECT_EQ(std::vector<std::string>(model_->calls.begin() + 1, model_->calls.end()),
+                  std::vector<std::string>{"Cleanup"})
+            << "nothing after the release";
+    }
+}
+
 TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
 {
     using namespace com::dispatch;

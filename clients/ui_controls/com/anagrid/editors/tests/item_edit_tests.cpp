@@ -485,6 +485,54 @@ TEST_F(ItemEditor, AnOwnerLettingTheModelGoWhileItAnswersStopsTheWorkUnderWay)
     }
 }
 
+// The host releases the editor, and with it the last reference, from inside the model's
+// answer to the user's input: editor and window stay until the input is handled, then go,
+// and the model is asked nothing more.
+TEST_F(ItemEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfterTheWork)
+{
+    CComPtr<IDataObject> data;
+    ASSERT_EQ(itemedit::MakeItemEditData({u"X, Y", {}, {}}, &data), S_OK);
+    const struct {
+        const char* what;
+        std::string during;
+        std::function<void()> act;
+    } cases[] = {
+        {"Ctrl+V, asked whether it may paste", "CanPaste",
+         [&] {
+             field()->setFocus();
+             QTest::keyClick(field(), Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"tokens dragged among themselves, asked whether they may move", "CanMove",
+         [&] {
+             dragSelection([&](uilib::DragSession& drag) {
+                 drag.MoveTo(pointAt(field(), 7), uilib::MK_LBUTTON);
+                 drag.ChangeKeys(0);
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rehost();
+        attach({u"A", u"B", u"C", u"D"});
+        ASSERT_EQ(OleSetClipboard(data.get()), S_OK);
+        ASSERT_EQ(editor_->SetSel(0, 2), S_OK);
+        model_->calls.clear();
+        bool released = false;
+        model_->duringCall = [&](const std::string& call) {
+            if (!released && call.starts_with(c.during)) {
+                released = true;
+                editor_.Release();
+                host_->ReleaseControl();
+            }
+        };
+        EXPECT_TRUE(windowEndsAfterTheWork(c.act, released));
+        model_->duringCall = nullptr;
+        const std::vector<std::string> calls = changes();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_TRUE(calls.back().starts_with(c.during)) << "nothing asked after it: " << calls.back();
+    }
+}
+
 TEST_F(ItemEditor, TheUsersOtherInputReachesTheModel)
 {
     attach({u"A", u"B", u"C"});

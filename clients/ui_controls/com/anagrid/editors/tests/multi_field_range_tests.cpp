@@ -220,6 +220,43 @@ TEST_F(MultiFieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWork
         }
 }
 
+// The host releases the editor, and with it the last reference, from inside the model's
+// answer to an item made or removed: editor and window stay until the work under way is
+// over, then go.
+TEST_F(MultiFieldRangeEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfterTheWork)
+{
+    const struct {
+        const char* what;
+        std::vector<bool> empty;
+        std::function<void()> act;
+    } cases[] = {
+        {"the new tab chosen", {false, false, false}, [&] { tabs()->setCurrentIndex(3); }},
+        {"an item left empty removed after the change",
+         {true, false, false},
+         [&] {
+             tabs()->setCurrentIndex(2);
+             runPosted();
+         }},
+        {"empty items removed at acceptance", {true, true, false}, [&] { editor_->Accept(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rehost();
+        attach({u"A", u"B", u"C"}, true);
+        for (size_t i = 0; i < c.empty.size(); ++i)
+            model_->entries[i].empty = c.empty[i];
+        bool released = false;
+        model_->duringCall = [&](const std::string&) {
+            if (!std::exchange(released, true)) {
+                editor_.Release();
+                host_->ReleaseControl();
+            }
+        };
+        EXPECT_TRUE(windowEndsAfterTheWork(c.act, released));
+        model_->duringCall = nullptr;
+    }
+}
+
 TEST_F(MultiFieldRangeEditor, SelectingOutsideTheTabsShowsNoRange)
 {
     attach({u"A", u"B", u"C"}, false);
