@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -155,28 +157,26 @@ TEST(comDecimalReal, DatesConvertToNumbersAsTheirDayCount)
 
 namespace
 {
-// The exact value of a double times 10,000, rounded half to even, worked out on its bits;
+// The currency nearest to a double, worked out on the decimal digits the C library prints of its
+// exact value (every digit of a double is finite): moved four places, rounded half to even;
 // nullopt past the range of currency.
 std::optional<int64_t> exactCurrency(double d)
 {
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(d), &exponent);
-    const uint128 mantissa = uint128(std::ldexp(fraction, 53)); // the 53 bits, exactly
-    const int shift = exponent - 53;                            // |d| = mantissa * 2^shift
-    uint128 units = mantissa * 10000;
-    if (shift >= 0) {
-        if (shift > 60 || (units << shift) >> shift != units)
-            return std::nullopt;
-        units <<= shift;
-    } else if (-shift >= 128) {
-        units = 0;
-    } else {
-        const uint128 rest = units & ((uint128(1) << -shift) - 1);
-        const uint128 half = uint128(1) << (-shift - 1);
-        units >>= -shift;
-        if (rest > half || (rest == half && units % 2 != 0))
-            ++units;
-    }
+    char text[1200];
+    std::snprintf(text, sizeof text, "%.1100f", std::fabs(d));
+    const std::string printed(text);
+    const size_t point = printed.find('.');
+    std::string digits = printed.substr(0, point) + printed.substr(point + 1, 4);
+    const std::string rest = printed.substr(point + 5);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (digits.size() > 20)
+        return std::nullopt;
+    uint128 units = 0;
+    for (const char c : digits)
+        units = units * 10 + uint128(c - '0');
+    const bool restPastFive = rest.find_first_not_of('0', 1) != std::string::npos;
+    if (rest[0] > '5' || (rest[0] == '5' && (restPastFive || units % 2 != 0)))
+        ++units;
     const uint128 limit = d < 0 ? uint128(1) << 63 : (uint128(1) << 63) - 1;
     if (units > limit)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "cs/cs_text.h"
 #include "cs/cs_url_transfer.h"
 #include "cs/desktop_places.h"
+#include "cs/framework/application.h"
 #include "filedialog/dialog_ids.h"
 #include "filedialog/layout_helpers.h"
 #include "filedialog/places_bar.h"
