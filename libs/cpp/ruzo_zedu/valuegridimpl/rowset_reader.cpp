@@ -217,19 +217,6 @@ void TakeColumnType(VARIANT* value, VARTYPE type)
 {
     if (value->vt == type || value->vt == VT_EMPTY || type == VT_EMPTY)
         return;
-    if (value->vt == VT_CY && type == VT_R8) {
-        // Money in a number column, the one narrowing met on every row of such a column:
-        // the same test as below (and the same rules as VariantChangeType both ways),
-        // without two general conversions per cell.
-        const int64_t money = value->cyVal.int64;
-        const double number = double(money) / 10000.0;
-        const double back = std::nearbyint(number * 10000.0);
-        if (back >= -0x1p63 && back < 0x1p63 && int64_t(back) == money) {
-            value->vt = VT_R8;
-            value->dblVal = number;
-        }
-        return;
-    }
     if (IsWholeNumberBeyondRealText(*value) && (type == VT_R4 || type == VT_R8))
         return;
     VARIANT converted, back;
