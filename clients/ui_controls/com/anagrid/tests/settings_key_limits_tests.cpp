@@ -180,11 +180,11 @@ TEST_F(settingsKeyLimits, TreesThatPutAcceptsComeBackEqualThroughXmlAndTheRegist
         RC_ACCEPTED_OR_REFUSED(root, root->put_KeyName(bstr(own + u"\\" + location)));
         std::vector<std::pair<CComPtr<ISRegistryKey>, const GeneratedTree*>> pending{{root, &generated}};
         while (!pending.empty()) {
-            const auto [key, spec] = pending.back();
+            const auto [key, wanted] = pending.back();
             pending.pop_back();
-            for (const GeneratedValue& v : spec->values)
+            for (const GeneratedValue& v : wanted->values)
                 RC_ACCEPTED_OR_REFUSED(key, put(key, v));
-            for (const auto& [subName, subTree] : spec->subKeys) {
+            for (const auto& [subName, subTree] : wanted->subKeys) {
                 CComPtr<ISRegistryKey> sub;
                 if (RC_ACCEPTED_OR_REFUSED(key, key->AddSubKey(bstr(subName), &sub)))
                     pending.emplace_back(sub, &subTree);
