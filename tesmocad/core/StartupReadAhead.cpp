@@ -51,11 +51,9 @@ StartupData ReadStartupData(const QString& appFolder)
         texts->OpenDb();
         data.texts = std::move(texts);
         QString motivo;
-        switch (BloccaCartella(appFolder, &motivo)) {
+        const EsitoBlocco blocco = BloccaCartella(appFolder, &motivo);
+        switch (blocco) {
         case EsitoBlocco::Preso:
-            // What a copy or an import cut short left behind; one that cannot be removed is
-            // harmless (no layer is named by it) and is tried again at the next start.
-            RimuoviCopieInterrotte(AppPath(appFolder, QStringLiteral("Progetti")));
             break;
         case EsitoBlocco::Tenuto:
             throw CartellaInUso(QStringLiteral("another program holds the lock of %1").arg(appFolder));
@@ -69,6 +67,11 @@ StartupData ReadStartupData(const QString& appFolder)
         if (QFileInfo(progetti).isFile() && QFileInfo(progetti).size() == 0)
             throw dao::Error(QStringLiteral("Database file is empty: %1").arg(progetti));
         data.projects = dao::OpenDatabase(progetti);
+        if (blocco == EsitoBlocco::Preso)
+            // What a copy or an import cut short left behind is finished or undone by the rows
+            // committed; one that cannot be is named by no layer and is tried again at the next
+            // start.
+            RiprendiCopieInterrotte(AppPath(appFolder, QStringLiteral("Progetti")), *data.projects);
         data.anyProject = frmStart::ProjectsExist(appFolder, data.projectsError);
     } catch (...) {
         data.failure = std::current_exception();

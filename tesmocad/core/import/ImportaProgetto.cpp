@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
+#include "core/CopieInterrotte.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/import/CampiRecordset.h"
@@ -337,6 +338,8 @@ void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
 
 bool ImportaProgetto::confermaFile()
 {
+    // A program ended from here on has its files named when it starts again.
+    CopieInterrotte::passo("commesso");
     try {
         cad_.schema->NewDrawing(); // written and released: nothing writes the files again
     } catch (const std::exception& error) {

@@ -11,7 +11,8 @@
 // written; every row is written in one transaction, and when anything fails the transaction
 // is rolled back and every drawing file of the new layer IDs is deleted. The drawing files
 // are written under provisional names and renamed once the rows are committed, so that a
-// program killed midway leaves no file under the name of a layer.
+// program killed midway leaves no file under the name of a layer; one killed after the commit
+// has them renamed when it starts again (CopieInterrotte.h).
 #pragma once
 
 #include "core/import/MotivoImport.h"

@@ -1,5 +1,6 @@
 #include "core/layers/CopiaArchivio.h"
 
+#include "core/CopieInterrotte.h"
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerStore.h"
@@ -95,7 +96,9 @@ CopiaFile::~CopiaFile()
 void CopiaFile::conferma()
 {
     // The rows are committed: the copies take their layer names. A copy cut short before
-    // (the program killed) left only files that no layer is named by.
+    // (the program killed) left only files that no layer is named by; one cut short from here
+    // on is finished when the program starts again.
+    CopieInterrotte::passo("commesso");
     QStringList nonRinominati;
     for (const QString& file : fatti_) {
         QFile::remove(file);

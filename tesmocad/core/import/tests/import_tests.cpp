@@ -1,6 +1,7 @@
 // The import played as a user would: Import project on the start page, a folder picked with
 // the chooser, a project selected in the list and OK; then the project database and the
 // layer files are read back.
+#include "core/CopieInterrotte.h"
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -382,7 +384,8 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
 
 // The other program of the test below: imports VR01 from the source folder into the
 // application folder that TESMOCAD_KILLED_IMPORT names ("application|source|n") and is killed
-// (kill -9, by itself) at the n-th pause the import makes for window events.
+// (kill -9, by itself) at the n-th pause the import makes for window events, or once its rows
+// are committed when n is "commesso".
 TEST_F(ImportTest, ImportKilledMidway)
 {
     const QStringList killed = qEnvironmentVariable("TESMOCAD_KILLED_IMPORT").split(QLatin1Char('|'));
@@ -397,6 +400,11 @@ TEST_F(ImportTest, ImportKilledMidway)
     const int killAt = killed[2].toInt();
     import.eventiInSospeso = [&] { if (++pauses == killAt) std::raise(SIGKILL);
 };
+if (killed[2] == QLatin1String("commesso"))
+    CopieInterrotte::osservaPassi([](const char* passo) {
+        if (std::strcmp(passo, "commesso") == 0)
+            std::raise(SIGKILL);
+    });
 import.Importa(QStringLiteral("VR01"));
 ADD_FAILURE() << "the import ended after " << pauses << " pauses";
 } // namespace
@@ -433,6 +441,28 @@ TEST_F(ImportTest, AKilledImportLeavesNoFileUnderALayersName)
     importa();
     EXPECT_TRUE(soloAvvisoFinale());
     EXPECT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2}));
+    for (const QString& f : projectFiles())
+        EXPECT_FALSE(f.contains(QLatin1String("~import"))) << f.toStdString();
+    EXPECT_EQ(blocchiInseritiPT(), 3); // T1, T2 and UE1, each once
+}
+
+// Killed once its rows are committed, before its files have their layers' names: the next start
+// gives them their names, and the layers are there with their drawing.
+TEST_F(ImportTest, AnImportKilledAfterItsCommitIsWholeAtTheNextStart)
+{
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESMOCAD_KILLED_IMPORT"),
+                       folder->Path() + QLatin1Char('|') + source->Path() + QStringLiteral("|commesso"));
+    other.setProcessEnvironment(environment);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ImportTest.ImportKilledMidway")});
+    ASSERT_TRUE(other.waitForFinished(120000));
+    ASSERT_EQ(other.exitStatus(), QProcess::CrashExit) << "the import was not killed";
+    ASSERT_EQ(importedRows(), (std::vector<int>{1, 2, 4, 2})) << "the rows were committed";
+
+    EXPECT_EQ(RiprendiCopieInterrotte(folder->File(QStringLiteral("Progetti")), *targetDb()), QStringList());
     for (const QString& f : projectFiles())
         EXPECT_FALSE(f.contains(QLatin1String("~import"))) << f.toStdString();
     EXPECT_EQ(blocchiInseritiPT(), 3); // T1, T2 and UE1, each once

@@ -1,14 +1,29 @@
 // The layer copy: complete, consistent, and all or nothing.
+#include "core/CopieInterrotte.h"
 #include "core/layers/CopiaArchivio.h"
 #include "core/layers/CopiaLayer.h"
 #include "core/layers/tests/copy_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 
 const QString kP = QStringLiteral("100");
+
+// The step of the copy at which the child kills itself.
+const char* passoFatale = nullptr;
+
+void uccidiAlPassoFatale(const char* passo)
+{
+    if (passoFatale && std::strcmp(passo, passoFatale) == 0)
+        ::raise(SIGKILL);
+}
 
 class LayerCopyTest : public CopyTest
 {
@@ -154,6 +169,47 @@ TEST_F(LayerCopyTest, CopiedFilesCarryTheNewLayersNameOnlyOnceConfirmed)
     EXPECT_EQ(QDir(folder->File(QStringLiteral("Progetti")))
                   .entryList({QStringLiteral("L%1*").arg(next + 1, 7, 10, QLatin1Char('0'))}, QDir::Files),
               QStringList());
+}
+
+// A copy killed once its rows are committed, before its files have their names, or right after
+// it returned: the next start finds the copy whole, rows and files, and nothing left beside.
+TEST_F(LayerCopyTest, ACopyKilledAfterItsCommitIsWholeAtTheNextStart)
+{
+    progetto(kP);
+    const int p1 = layer(kP, QStringLiteral("P1"));
+    const QStringList rowsOfP1 = righe(QStringLiteral("UInterne"), QStringLiteral("codLayer = 'P1'"), {});
+    for (const char* step : {"commesso", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(step ? step : "after the copy");
+        const QString code = QStringLiteral("K%1").arg(step ? 1 : 2);
+        const int next = prossimoIdLayer();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            passoFatale = step;
+            CopieInterrotte::osservaPassi(uccidiAlPassoFatale);
+            CopiaLayer(*db, folder->Path()).copia(kP, QStringLiteral("P1"), code);
+            ::raise(SIGKILL);
+            _exit(99);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended otherwise";
+        ASSERT_EQ(conta(QStringLiteral("Layers"), QStringLiteral("ID = ? AND codLayer = ?"), {next, code}), 1)
+            << "the rows were committed";
+
+        // The next start.
+        EXPECT_EQ(RiprendiCopieInterrotte(folder->File(QStringLiteral("Progetti")), *db), QStringList());
+        QStringList rows = righe(QStringLiteral("UInterne"), QStringLiteral("codLayer = ?"), {code});
+        rows.replaceInStrings(QStringLiteral("odLayer=") + code, QStringLiteral("odLayer=P1"));
+        EXPECT_EQ(rows, rowsOfP1);
+        EXPECT_EQ(fileDi(next).size(), 2 * suffissi().size()) << fileDi(next).join(' ').toStdString();
+        for (const QString& suffix : suffissi())
+            for (const char* ext : {".dbf", ".ndx"}) {
+                const QString e = QString::fromLatin1(ext);
+                EXPECT_EQ(leggi(file(next, suffix, e)), leggi(file(p1, suffix, e)))
+                    << suffix.toStdString() << ext;
+            }
+    }
 }
 
 } // namespace
