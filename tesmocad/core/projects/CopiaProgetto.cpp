@@ -3,6 +3,8 @@
 #include "core/AppPaths.h"
 #include "core/layers/CopiaArchivio.h"
 #include "dao/dao.h"
+#include "drawing/layer/SalvataggioDisegno.h"
+#include "drawing/layer/clsLayer.h"
 
 #include <stdexcept>
 
@@ -19,6 +21,17 @@ CopiaProgetto::Esito CopiaProgetto::copia(const QString& codProgetto, const QStr
         return Esito::CodiceVuoto;
 
     try {
+        // A save of a layer that the program could not finish is finished or undone first, by
+        // the rows committed: the copy takes the drawing of the rows it copies.
+        auto layers = db_.OpenRecordset(
+            QStringLiteral("SELECT ID, codLayer FROM Layers WHERE codProgetto = ?"), {codProgetto});
+        for (; !layers->EOF_(); layers->MoveNext())
+            SalvataggioDisegno::riprendi(
+                db_, codProgetto, layers->Value(1).toString(),
+                AppPath(cartellaApp_,
+                        QStringLiteral("Progetti\\") + clsLayer::nomeFileLayer(layers->Value(0).toInt())));
+        layers.reset();
+
         dao::Transaction transazione(db_);
         // The code is checked inside the transaction that writes it.
         if (!db_.OpenRecordset(QStringLiteral("SELECT codProgetto FROM Progetti WHERE codProgetto = ?"),

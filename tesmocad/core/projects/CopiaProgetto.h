@@ -1,8 +1,10 @@
 // The copy of a whole project under a new project code ("Save project as"): its Progetti row
 // with every column, the rows of every layer table (layers, units, outdoor units, C-Bus and
 // t-LAN networks, rooms, pipes, risers, joints) with the new code, each layer under a new ID,
-// and every file of each layer's drawing file set under that new ID. All or nothing: a
-// failure leaves no row and no file of the copy.
+// and every file of each layer's drawing file set under that new ID. A layer's save that the
+// program could not finish is finished or undone first (SalvataggioDisegno.h), so that each copied
+// layer has the drawing of the rows copied. All or nothing: a failure leaves no row and no file
+// of the copy.
 #pragma once
 
 #include <QString>
