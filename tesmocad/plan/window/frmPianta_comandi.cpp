@@ -23,6 +23,10 @@
 void frmPianta::cmdIcon_Click(int index)
 {
     buffer->resetBuffer();
+    // A mode that inserts from the buffer ends with what it inserts: a click would otherwise
+    // insert an emptied unit. Only a dialog confirmed below starts one again.
+    if (operazione_ == QLatin1String("insertUI") || operazione_ == QLatin1String("SuperMaster"))
+        setMode(QStringLiteral("Ready"));
     esegui([this, index] {
         clsLayer* l = layer();
         switch (index) {

@@ -204,6 +204,70 @@ TEST_F(PlanWindowRoadTest, InsertsUnitsWhereTheUserClicksAndRefusesATakenSpot)
     EXPECT_EQ(rows(QStringLiteral("UInterne")), 3) << "closing the window saved the layer";
 }
 
+// A mode that inserts from the buffer inserts only what its dialog confirmed: a command pressed
+// between two clicks (Save, Redraw) or the dialog opened again and cancelled leaves either that
+// unit to insert or no mode that inserts.
+TEST_F(PlanWindowRoadTest, AnInsertingModeInsertsOnlyWhatItsDialogConfirmed)
+{
+    const auto confirmSuperMaster = [&] {
+        modals.On(QStringLiteral("frmUE"), [](forms::Form& w) {
+            auto* types = static_cast<QComboBox*>(w(QStringLiteral("cmbSuperMaster")).widget());
+            types->setCurrentIndex(0);
+            emit types->activated(0);
+            w(QStringLiteral("txtcodUE")).SetText(QStringLiteral("SM1"));
+            press(w, QStringLiteral("cmdConferma"));
+        });
+    };
+    const auto cancel = [&](const char* dialog) {
+        modals.On(QString::fromLatin1(dialog),
+                  [](forms::Form& w) { press(w, QStringLiteral("cmdAnnulla")); });
+    };
+    const struct Case {
+        const char* name;
+        int mode;              // the toolbar button that starts the mode: 2 units, 8 a super master
+        int between;           // the toolbar button pressed after the mode started
+        const char* cancelled; // the dialog that button opens and the user cancels; null: none
+    } cases[] = {
+        {"units, Save", 2, 0, nullptr},
+        {"units, Redraw", 2, 16, nullptr},
+        {"units, the unit dialog cancelled", 2, 2, "frmUI"},
+        {"a super master, Save", 8, 0, nullptr},
+        {"a super master, Redraw", 8, 16, nullptr},
+        {"a super master, its dialog cancelled", 8, 8, "frmUE"},
+    };
+    openLayer([&](frmPianta& p) {
+        double x = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.mode == 2)
+                confirmUnitDialog();
+            else
+                confirmSuperMaster();
+            press(p, QStringLiteral("cmdIcon"), c.mode);
+            ASSERT_NE(p.operazioneCorrente(), QStringLiteral("Ready"));
+            if (c.cancelled)
+                cancel(c.cancelled);
+            press(p, QStringLiteral("cmdIcon"), c.between);
+            const int before = layer().nUI();
+            p.MouseClick(1, x += 10, 50);
+            if (layer().nUI() == before)
+                continue; // no mode inserts any more
+            const clsIndoorUnit& added = layer().ui(layer().nUI());
+            if (c.mode == 2) {
+                EXPECT_FALSE(added.isSupermaster());
+                EXPECT_EQ(added.Modello, model);
+            } else {
+                EXPECT_TRUE(added.isSupermaster());
+                EXPECT_EQ(added.codUE, QStringLiteral("SM1"));
+            }
+            // Back to Ready for the next case: a click on the status.
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(p(QStringLiteral("lbStatus")).widget(), &release);
+        }
+    });
+}
+
 TEST_F(PlanWindowRoadTest, TheRealMouseClicksOnTheDrawing)
 {
     openLayer([&](frmPianta& p) {
