@@ -253,7 +253,12 @@ void OpenDrawnRoomsLayerToFirstPaint(benchmark::State& state)
     clsLayer& layer = makeCurrent(f.drawnRoomsLayer(int(state.range(0))));
     frmPianta& plan = Windows::Get<frmPianta>();
     const QString base = f.base(layer);
+    // How often the view paints its picture, whole or a layer, before the first paint shows it.
+    int redraws = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&plan.vistaGrafica(), &grvocx::view::GrvocxView::AfterRedraw, [&] { ++redraws; });
     openAndPaint(plan, layer, base);
+    QObject::disconnect(counting);
     grvocx::view::GrvocxView& shown = plan.vistaGrafica();
     const auto primitives = recordView(shown);
     const grvocx::ViewTransform t = shown.engine().viewTransform();
@@ -305,6 +310,7 @@ void OpenDrawnRoomsLayerToFirstPaint(benchmark::State& state)
     }
     paired.reportPairRatios(state);
     state.counters["rooms"] = roomsOpened;
+    state.counters["view_redraws"] = redraws;
     state.counters["floor_rows"] = double(rows);
     state.counters["floor_outlines"] = double(outlines);
     state.counters["floor_file_bytes"] = double(bytes);
