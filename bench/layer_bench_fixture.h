@@ -1,6 +1,6 @@
 // A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms, in a copy of the
 // built application folder, made once per benchmark program: the fixture of the benchmarks that
-// load, save, delete or open such a layer.
+// load, save, delete or open such a layer. Beside it, on demand, layers of drawn rooms only.
 #pragma once
 
 #include "core/clsEdificio.h"
@@ -10,15 +10,19 @@
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
+#include "grvocx/point_input.h"
 #include "plan/clsBuffer.h"
 #include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +100,41 @@ class BenchFolder
     QString base(const clsLayer& layer) const
     {
         return dir.path() + QStringLiteral("/Progetti/") + layer.NomeFileLayer();
+    }
+
+    // A layer of `rooms` rooms and nothing else, drawn as the user draws them (each a 4 x 4
+    // square traced corner by corner, closed, measured and given its row; squares 5 apart in
+    // rows), saved with its drawing files written. Made once per count; not made current.
+    clsLayer& drawnRoomsLayer(int rooms)
+    {
+        const QString code = QStringLiteral("ROOMS%1").arg(rooms);
+        for (int16_t i = 1; i <= edificio->nLayer; ++i)
+            if (edificio->layer(i)->NomeLayer == code)
+                return *edificio->layer(i);
+        if (!edificio->addLayer(code) || !edificio->saveLayer())
+            throw std::runtime_error("the rooms layer could not be made");
+        clsLayer& layer = *edificio->curLayer;
+        clsGRAVIK& cad = *edificio->CAD;
+        cad.schema = &engine;
+        cad.ApriFoglioSchema(base(layer), 255, 255, 255);
+        grvocx::ScriptedPointInput points;
+        engine.setPointInput(&points);
+        const int columns = std::max(1, int(std::sqrt(double(rooms))));
+        {
+            dao::Transaction transaction(edificio->dbProgetti());
+            for (int r = 0; r < rooms; ++r) {
+                double x = (r % columns) * 5.0, y = (r / columns) * 5.0;
+                points.point(x + 4, y);
+                points.point(x + 4, y + 4);
+                points.point(x, y + 4);
+                layer.DrawLocale(x, y);
+            }
+            transaction.Commit();
+        }
+        engine.setPointInput(nullptr);
+        if (layer.nLocali() != rooms || !edificio->saveLayer() || !cad.ChiudiFoglioSchema(base(layer)))
+            throw std::runtime_error("the rooms layer was not drawn whole");
+        return layer;
     }
 
     // A copy of the template layer under a new code: its rows and its drawing files.

@@ -1,8 +1,10 @@
 // The plan window on a layer of 2,000 indoor units, 300 networks and 500 rooms (the fixture of
 // layer_bench_fixture.h): opening the layer up to the window's first paint (in the window that
 // showed it before, and in the session's first plan window), and one click in an insert mode
-// and in a pick mode, each with the redraw it causes. Each runs beside a floor in the same
-// iterations, in turns first, and prints median_ms, floor_ms and ratio.
+// and in a pick mode, each with the redraw it causes; and opening layers of 1,000 to 100,000
+// drawn rooms to the first paint. Each runs beside a floor in the same iterations, in turns
+// first, and prints median_ms, floor_ms and ratio.
+#include "drawn_rooms_floor.h"
 #include "layer_bench_fixture.h"
 #include "layer_rows_floor.h"
 #include "painter_floor.h"
@@ -23,7 +25,10 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <iterator>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -225,6 +230,93 @@ BENCHMARK(OpenLayerFirstTimeToFirstPaint)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The layer made current, in metres, as the browser makes the layer it opens.
+clsLayer& makeCurrent(clsLayer& layer)
+{
+    for (int16_t i = 1; i <= edificio->nLayer; ++i)
+        if (edificio->layer(i) == &layer)
+            edificio->setLayerIdx(i);
+    edificio->setUMSelectedLayer(2);
+    return *edificio->curLayer;
+}
+
+// A layer of drawn rooms (state.range(0) of them, made once, before the timing) opened in the
+// plan window that showed it before, up to the window's first paint. Floor: the layer's rows
+// read through the SQLite C API with prepared statements, its drawing files read through one
+// buffer (the outlines of the rooms taken from the tables' records as they come) and the
+// outlines painted by one QPainter on a picture of the view's size (its background, in the view's transform and the rooms' colour), shown in a
+// plain window of the plan window's size. The ratio is the median of the pairs' own ratios,
+// with ratio_q1 and ratio_q3.
+void OpenDrawnRoomsLayerToFirstPaint(benchmark::State& state)
+{
+    BenchFolder& f = folder();
+    clsLayer& layer = makeCurrent(f.drawnRoomsLayer(int(state.range(0))));
+    frmPianta& plan = Windows::Get<frmPianta>();
+    const QString base = f.base(layer);
+    // How often the view paints its picture, whole or a layer, before the first paint shows it.
+    int redraws = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&plan.vistaGrafica(), &grvocx::view::GrvocxView::AfterRedraw, [&] { ++redraws; });
+    openAndPaint(plan, layer, base);
+    QObject::disconnect(counting);
+    grvocx::view::GrvocxView& shown = plan.vistaGrafica();
+    const auto primitives = recordView(shown);
+    const grvocx::ViewTransform t = shown.engine().viewTransform();
+    const QTransform toPicture(t.scale, 0, 0, -t.scale, t.left - t.window.minX * t.scale,
+                               t.top + t.window.maxY * t.scale);
+    const grvocx::Rgb rgb = shown.engine().backgroundColor();
+    const QColor background(rgb.r, rgb.g, rgb.b);
+    const QColor outline = grvocx::view::paintColor(shown.engine(), clsGRAVIK::oColLoc, false);
+    const int roomsOpened = layer.nLocali();
+    QWidget window;
+    window.resize(plan.size());
+    PlainView view(&window);
+    view.setGeometry(shown.geometry());
+    closeWithoutSaving(plan, f);
+
+    // The layer's own files: another layer's code may begin with this one's.
+    QStringList tableFiles, indexFiles;
+    for (const char* suffix : clsGRAVIK::fileSuffixes()) {
+        if (QFileInfo::exists(base + suffix + ".dbf"))
+            tableFiles << base + suffix + ".dbf";
+        if (QFileInfo::exists(base + suffix + ".ndx"))
+            indexFiles << base + suffix + ".ndx";
+    }
+    bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
+    QImage picture(view.size(), QImage::Format_RGB32);
+    view.picture = &picture;
+    size_t rows = 0, outlines = 0, bytes = 0;
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.run(
+            state, [&] { openAndPaint(plan, layer, base); },
+            [&] {
+                rows = bench::readLayerRows(raw, layer);
+                std::vector<QPolygonF> found;
+                bytes = readFiles(indexFiles);
+                for (const QString& table : tableFiles) {
+                    bench::Outlines more = bench::polygonOutlines(table);
+                    bytes += more.bytes;
+                    found.insert(found.end(), std::make_move_iterator(more.rings.begin()),
+                                 std::make_move_iterator(more.rings.end()));
+                }
+                outlines = found.size();
+                bench::paintOutlines(picture, found, background, outline, toPicture);
+                window.show();
+                view.repaint();
+            });
+        closeWithoutSaving(plan, f);
+        window.hide();
+    }
+    paired.reportPairRatios(state);
+    state.counters["rooms"] = roomsOpened;
+    state.counters["view_redraws"] = redraws;
+    state.counters["floor_rows"] = double(rows);
+    state.counters["floor_outlines"] = double(outlines);
+    state.counters["floor_file_bytes"] = double(bytes);
+    state.counters["view_primitives"] = double(primitives->primitives());
+}
+
 // Clicks with the layer open: the user is scripted (the unit dialog confirms, questions are
 // answered No), each click is followed by the window's repaint.
 class OpenPlan
@@ -389,6 +481,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Pairs enough at each size for the quartiles of their ratios.
+    for (const auto& [rooms, pairs] : {std::pair{1000, 20}, {10000, 12}, {100000, 6}})
+        benchmark::RegisterBenchmark("OpenDrawnRoomsLayerToFirstPaint", OpenDrawnRoomsLayerToFirstPaint)
+            ->Arg(rooms)
+            ->Iterations(pairs)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     benchmark::RunSpecifiedBenchmarks();
     // The windows and the services go while the application object still exists.
     Windows::ReleaseAll();

@@ -167,7 +167,8 @@ class clsGRAVIK
     // Erases and deletes an entity: the selected one when id is empty and layer is -1 (both
     // are then written back).
     void Cancella(QString& id, int16_t& layer);
-    // Rebuilds the grid lines (layer 30) across the shown window; nome is not read.
+    // Rebuilds the grid lines (layer 30) across the shown window and paints them over what is
+    // shown; the caller regenerates the view to take the old lines off. nome is not read.
     void DrawGrid(const QString& nome);
     void Zoom(int16_t Flag);
 

@@ -257,7 +257,8 @@ void clsGRAVIK::DrawGrid(const QString&)
     if (!(step > 0.1f) || !bound(*schema, oLayerUt))
         return;
     schema->ClearNamedLayer("Ut");
-    schema->Regenerate();
+    // No regeneration here: the old grid is still in the records and would be painted again
+    // with the whole drawing; the caller regenerates the view once the new grid is in.
     schema->SetCurrentLayer(oLayerUt);
     schema->SeekEntity("E");
     if (schema->Found()) {
