@@ -56,16 +56,21 @@ inline void releaseFreedMemory()
     ::malloc_trim(0);
 }
 
+// Seconds of one side's run, started on a heap with no freed memory kept.
+template <class F> double secondsOnReleasedHeap(F&& f)
+{
+    releaseFreedMemory();
+    return seconds(f);
+}
+
 class Paired
 {
   public:
     // Runs the program, then the floor, each on a heap with no freed memory kept. Seconds of each.
     template <class Program, class Floor> void run(benchmark::State& state, Program&& program, Floor&& floor)
     {
-        releaseFreedMemory();
-        const double p = seconds(program);
-        releaseFreedMemory();
-        const double f = seconds(floor);
+        const double p = secondsOnReleasedHeap(program);
+        const double f = secondsOnReleasedHeap(floor);
         add(state, p, f);
     }
 
