@@ -1,7 +1,7 @@
 // A check of the paired timing itself (paired_timing.h), on a program that allocates three
-// times the memory of its floor: the ratio that bench::Paired prints must be the ratio of the
-// two sides each timed alone in a fresh process of its own (the medians of one such run of each
-// beside every pair), within 5%. A pairing that let a side run right after itself on the memory
+// times the memory of its floor: each ratio that bench::Paired prints (of the medians, and the
+// median of the pairs' own) must be the same figure of the two sides each timed alone in a
+// fresh process of its own (one such run of each beside every pair), within 5%. A pairing that let a side run right after itself on the memory
 // that run had freed would print the cost of a warm heap instead, far below what each side
 // costs alone. Exit status 1 when they differ by more than 5%.
 //
