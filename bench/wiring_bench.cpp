@@ -171,11 +171,8 @@ void WiringToFirstPaint(benchmark::State& state)
     // QPainter calls of the floor's loop: the diagram's lines go in few batches.
     state.counters["painter_calls"] = double(paint->primitives());
 }
-BENCHMARK(WiringToFirstPaint)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Pairs enough for the quartiles of their ratios to mean something.
+BENCHMARK(WiringToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 } // namespace
 
