@@ -5,7 +5,7 @@
 // that run had freed would print the cost of a warm heap instead, far below what each side
 // costs alone. Exit status 1 when they differ by more than 5%.
 //
-//    paired_timing_check                 the check (PAIRS pairs, 15 by default)
+//    paired_timing_check                 the check (PAIRS pairs, 31 by default)
 //    paired_timing_check --alone SIDE    times SIDE (program or floor) once and prints seconds
 #include "paired_timing.h"
 
@@ -90,7 +90,7 @@ void PairedCheck(benchmark::State& state)
 int pairs()
 {
     const char* text = std::getenv("PAIRS");
-    const int n = text ? std::atoi(text) : 15;
+    const int n = text ? std::atoi(text) : 31;
     return n < 3 ? 3 : n;
 }
 
