@@ -173,7 +173,7 @@ void SqlFirstScreen(benchmark::State& state)
     }
     timing.reportPairRatios(state);
 }
-BENCHMARK(SqlFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlFirstScreen)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // Pages through the first rows again and again: every page past the rows read reads a batch.
 void SqlPageDown(benchmark::State& state)
@@ -363,7 +363,7 @@ void DummyPut(benchmark::State& state)
     }
     timing.reportPairRatios(state);
 }
-BENCHMARK(DummyPut)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DummyPut)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 void DummyPageDown(benchmark::State& state)
 {
