@@ -1,8 +1,8 @@
 // Panning on a full-HD zoom view, offscreen: one timer tick with the cursor far from the
 // origin (every tick scrolls by a long line) and the mark window repainted over its
 // snapshot, beside the application's drawing that such a scroll costs anyway: the view
-// scrolled by the same distance through its scroll bars and repainted (back after the tick,
-// or forward before it, in turn).
+// scrolled by the same distance through its scroll bars and repainted (back to where the tick
+// started, after it).
 #include "checkerboard.h"
 #include "docview/cs_scroll_view.h"
 #include "docview/panning_mark_window.h"
@@ -54,40 +54,22 @@ void BM_PanningTick(benchmark::State& state)
     QScrollBar* down = view.verticalScrollBar();
     bench::Paired paired;
     const auto tick = [&] {
-        return bench::seconds([&] {
-            view.PanningTick();
-            view.viewport()->repaint();
-            view.MarkWindow()->repaint();
-        });
+        view.PanningTick();
+        view.viewport()->repaint();
+        view.MarkWindow()->repaint();
     };
-    const auto scrollTo = [&](int x, int y) {
-        return bench::seconds([&] {
-            across->setValue(x);
-            down->setValue(y);
-            view.viewport()->repaint();
-        });
-    };
-    int done = 0, stepX = 0, stepY = 0;
     for (auto _ : state) {
         const int x = across->value();
         const int y = down->value();
-        // Every other time the floor goes first, forward by the distance the last tick went,
-        // and the view is put back (untimed) for the tick.
-        if (done++ % 2 == 0) {
-            const double program = tick();
-            stepX = across->value() - x;
-            stepY = down->value() - y;
-            paired.add(state, program, scrollTo(x, y));
-        } else {
-            const double floor = scrollTo(x + stepX, y + stepY);
+        // The floor scrolls back by the distance the tick went: every tick starts from the
+        // same place.
+        paired.run(state, tick, [&] {
             across->setValue(x);
             down->setValue(y);
-            paired.add(state, tick(), floor);
-            across->setValue(x);
-            down->setValue(y);
-        }
+            view.viewport()->repaint();
+        });
     }
-    paired.report(state);
+    paired.reportPairRatios(state);
     state.counters["scrolled_px"] = double(down->singleStep());
     view.StopPanning();
 }

@@ -8,6 +8,7 @@
 #include "painter_floor.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
+#include "self_timed_pairs.h"
 #include "webdav_listing_floor.h"
 
 #include "cs_module.h"
@@ -97,35 +98,29 @@ void OpenOnTenThousandFiles(benchmark::State& state)
 {
     Setup& s = setup();
     const QString folder = QString::fromStdString((s.folder / "many").string());
-    bench::Paired pairs;
-    int done = 0;
-    for (auto _ : state) {
-        // The floor first every other time, so that neither gains from what the other warmed.
-        const bool floorFirst = done++ % 2 == 1;
-        double floorMs = floorFirst ? bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen) : 0,
-               dialogMs = 0;
-        {
-            const auto start = std::chrono::steady_clock::now();
-            CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
-            vaultpick.SetInitialFolder(folder);
-            QFileDialog* dialog = vaultpick.SystemDialog();
-            dialog->show();
-            auto* model = dialog->findChild<QFileSystemModel*>();
-            auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-            // Until the first screen of names is in the list.
-            while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
-                QApplication::processEvents(QEventLoop::AllEvents, 1);
-            dialogMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            dialog->hide();
-        }
-        // The dialog is gone before the floor runs: its folder, still being read, would slow
-        // the floor down (the floor's own dialog is gone before ours is made).
-        if (!floorFirst)
-            floorMs = bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen);
-        pairs.add(state, dialogMs / 1000, floorMs / 1000);
-    }
-    pairs.reportPairRatios(state);
+    bench::SelfTimedPairs pairs;
+    // The dialog is gone before the floor runs: its folder, still being read, would slow the
+    // floor down (the floor's own dialog is gone before the next dialog is made).
+    const auto dialogSeconds = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        CSVaultpick vaultpick(true, "rpt", "", 0, "Reports|*.rpt|", nullptr, 0x1F);
+        vaultpick.SetInitialFolder(folder);
+        QFileDialog* dialog = vaultpick.SystemDialog();
+        dialog->show();
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        // Until the first screen of names is in the list.
+        while (!model || !list || list->model()->rowCount(list->rootIndex()) < kFirstScreen)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        dialog->hide();
+        return seconds;
+    };
+    for (auto _ : state)
+        pairs.run(state, dialogSeconds,
+                  [&] { return bench::PlainFileDialogFirstScreenMs(folder, kFirstScreen) / 1000; });
+    pairs.paired().reportPairRatios(state);
 }
 BENCHMARK(OpenOnTenThousandFiles)
     ->Unit(benchmark::kMillisecond)

@@ -5,11 +5,13 @@
 // the same database with statements prepared once, in one transaction, and the bytes of the
 // drawing files it leaves written by the C library; and beside its peer (peer_ms, peer_ratio):
 // the same import into a project database that holds no other project, which shows whether the
-// import's work grows with the database. All three take turns first. Each is the whole import as the import window runs it, its layers opened
-// on a drawing engine, every unit inserted as a block, every row written in one transaction,
-// the drawing files flushed. The imported project is taken away again between iterations,
-// untimed. Reports the time per unit (us_per_unit), so that a growth worse than linear shows
-// across the sizes, and the rows the database returned (rows_read).
+// import's work grows with the database. The three run in this order in each iteration; ratio
+// and peer_ratio are the medians of the iterations' own, with quartiles (_q1, _q3). Each is the
+// whole import as the import window runs it, its layers opened on a drawing engine, every unit
+// inserted as a block, every row written in one transaction, the drawing files flushed. The
+// imported project is taken away again between iterations, untimed. Reports the time per unit
+// (us_per_unit), so that a growth worse than linear shows across the sizes, and the rows the
+// database returned (rows_read).
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 
@@ -356,31 +358,21 @@ void BM_ImportProject(benchmark::State& state)
     ImportFloor floor(fixture.full(), fixture.sourceDatabase());
     fixture.full().undo();
     bench::Paired paired;
-    std::vector<double> peer;
+    std::vector<double> peer, peerRatios;
     qint64 rows = 0;
     bool failed = false;
     for (auto _ : state) {
         const qint64 before = fixture.full().db().Counts().rowsReturned;
-        double p = 0, f = 0, e = 0;
-        const auto program = [&] {
-            p = bench::seconds([&] { failed = !fixture.full().import(fixture.source()) || failed; });
-        };
-        const auto plain = [&] { f = bench::seconds([&] { benchmark::DoNotOptimize(floor.run()); }); };
-        const auto empty = [&] {
-            e = bench::seconds([&] { failed = !fixture.empty().import(fixture.source()) || failed; });
-        };
-        switch (peer.size() % 3) {
-        case 0:
-            program(), plain(), empty();
-            break;
-        case 1:
-            plain(), empty(), program();
-            break;
-        default:
-            empty(), program(), plain();
-        }
+        // In this order, each on a heap with no freed memory kept, as bench::Paired runs them.
+        const double p = bench::secondsOnReleasedHeap(
+            [&] { failed = !fixture.full().import(fixture.source()) || failed; });
+        const double f = bench::secondsOnReleasedHeap([&] { benchmark::DoNotOptimize(floor.run()); });
+        const double e = bench::secondsOnReleasedHeap(
+            [&] { failed = !fixture.empty().import(fixture.source()) || failed; });
         paired.add(state, p, f);
         peer.push_back(e);
+        if (e > 0)
+            peerRatios.push_back(p / e);
         if (failed) {
             state.SkipWithError("the import failed");
             break;
@@ -390,10 +382,11 @@ void BM_ImportProject(benchmark::State& state)
         fixture.empty().undo();
         floor.undo();
     }
-    paired.report(state);
+    paired.reportPairRatios(state);
     state.counters["peer_ms"] = bench::median(peer) * 1e3;
-    state.counters["peer_ratio"] =
-        state.counters["median_ms"] / std::max(state.counters["peer_ms"].value, 1e-9);
+    state.counters["peer_ratio"] = bench::median(peerRatios);
+    state.counters["peer_ratio_q1"] = bench::quantile(peerRatios, 0.25);
+    state.counters["peer_ratio_q3"] = bench::quantile(peerRatios, 0.75);
     state.counters["floor_rows_written"] = static_cast<double>(floor.rowsWritten());
     const double iterations = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["us_per_unit"] = state.counters["median_ms"] * 1e3 / (2 * units);

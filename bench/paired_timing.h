@@ -8,6 +8,7 @@
 // the timing: a run that reused the pages its own kind had just touched and freed would cost a
 // fraction of a first run (a grid read right after itself took a quarter of its time after the
 // floor), and the ratio would say what a warm heap costs rather than what the user waits for.
+// Large blocks are mapped at the size a fresh process maps them (holdFreshMmapThreshold).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -49,11 +50,30 @@ template <class F> double seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Keeps the allocator's mmap threshold where a fresh process starts (128 KiB), for good: by
+// default glibc raises it to the size of the largest mapped block freed so far, so a block that
+// a fresh process maps (and grows by remapping, and unmaps when freed) would come from the heap
+// in any run after one that freed a larger block, and a side's cost would depend on what ran
+// before it.
+inline void holdFreshMmapThreshold()
+{
+    static const bool held = ::mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+    (void)held;
+}
+
 // Gives the memory freed so far back to the system, so that the next run pays for its pages as
 // a first run does. Called outside every timing.
 inline void releaseFreedMemory()
 {
+    holdFreshMmapThreshold();
     ::malloc_trim(0);
+}
+
+// Seconds of one side's run, started on a heap with no freed memory kept.
+template <class F> double secondsOnReleasedHeap(F&& f)
+{
+    releaseFreedMemory();
+    return seconds(f);
 }
 
 class Paired
@@ -62,10 +82,8 @@ class Paired
     // Runs the program, then the floor, each on a heap with no freed memory kept. Seconds of each.
     template <class Program, class Floor> void run(benchmark::State& state, Program&& program, Floor&& floor)
     {
-        releaseFreedMemory();
-        const double p = seconds(program);
-        releaseFreedMemory();
-        const double f = seconds(floor);
+        const double p = secondsOnReleasedHeap(program);
+        const double f = secondsOnReleasedHeap(floor);
         add(state, p, f);
     }
 

@@ -1,11 +1,11 @@
 // A check of the paired timing itself (paired_timing.h), on a program that allocates three
-// times the memory of its floor: the ratio that bench::Paired prints must be the ratio of the
-// two sides each timed alone in a fresh process of its own (the medians of one such run of each
-// beside every pair), within 5%. A pairing that let a side run right after itself on the memory
+// times the memory of its floor: each ratio that bench::Paired prints (of the medians, and the
+// median of the pairs' own) must be the same figure of the two sides each timed alone in a
+// fresh process of its own (one such run of each beside every pair), within 5%. A pairing that let a side run right after itself on the memory
 // that run had freed would print the cost of a warm heap instead, far below what each side
 // costs alone. Exit status 1 when they differ by more than 5%.
 //
-//    paired_timing_check                 the check (PAIRS pairs, 15 by default)
+//    paired_timing_check                 the check (PAIRS pairs, 31 by default)
 //    paired_timing_check --alone SIDE    times SIDE (program or floor) once and prints seconds
 #include "paired_timing.h"
 
@@ -68,7 +68,7 @@ double aloneSeconds(const std::string& self, const char* side)
 }
 
 std::string self;
-double printedRatio = 0;
+double ratioOfMedians = 0, medianRatio = 0;
 std::vector<double> aloneProgram, aloneFloor;
 
 // Each iteration times a pair, then each side alone in a process of its own: the moments of a
@@ -82,13 +82,15 @@ void PairedCheck(benchmark::State& state)
         aloneFloor.push_back(aloneSeconds(self, "floor"));
     }
     timing.report(state);
-    printedRatio = state.counters["ratio"];
+    ratioOfMedians = state.counters["ratio"];
+    timing.reportPairRatios(state);
+    medianRatio = state.counters["ratio"];
 }
 
 int pairs()
 {
     const char* text = std::getenv("PAIRS");
-    const int n = text ? std::atoi(text) : 15;
+    const int n = text ? std::atoi(text) : 31;
     return n < 3 ? 3 : n;
 }
 
@@ -115,12 +117,21 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    // Both ratios the benchmarks print, each against the same figure of the lone runs.
     const double p = bench::median(aloneProgram), f = bench::median(aloneFloor);
-    const double alone = p / f;
-    const double off = std::fabs(printedRatio / alone - 1);
-    std::printf("paired ratio %.3f; alone %.2f ms / %.2f ms = %.3f; off by %.1f%%\n", printedRatio, p * 1e3,
-                f * 1e3, alone, off * 100);
-    if (off > 0.05) {
+    std::vector<double> aloneRatios;
+    for (size_t i = 0; i < aloneProgram.size(); ++i)
+        if (aloneFloor[i] > 0)
+            aloneRatios.push_back(aloneProgram[i] / aloneFloor[i]);
+    const double alone = p / f, aloneMedianRatio = bench::median(aloneRatios);
+    const double off = std::fabs(ratioOfMedians / alone - 1);
+    const double offMedian = std::fabs(medianRatio / aloneMedianRatio - 1);
+    std::printf("ratio of medians: paired %.3f; alone %.2f ms / %.2f ms = %.3f; off by %.1f%%\n",
+                ratioOfMedians, p * 1e3, f * 1e3, alone, off * 100);
+    std::printf("median of ratios: paired %.3f; alone %.3f (q1 %.3f, q3 %.3f); off by %.1f%%\n", medianRatio,
+                aloneMedianRatio, bench::quantile(aloneRatios, 0.25), bench::quantile(aloneRatios, 0.75),
+                offMedian * 100);
+    if (off > 0.05 || offMedian > 0.05) {
         std::printf("paired_timing_check: the paired ratio is not what each side costs alone\n");
         return 1;
     }

@@ -5,11 +5,12 @@
 //    paint, with nothing read before but the services (a cold heap). Prints the load's median
 //    (median_ms) beside the target at 1M records (target_ms) and the floor (floor_ms: the
 //    layer's rows read through the SQLite C API and the sheet's files read into a reused
-//    buffer, nothing parsed nor painted, before the load in every other process and after it
-//    in the others; ratio: the load's median over the floor's), the whole process's time (process_ms) and its peak memory (peak_rss_mb).
+//    buffer, nothing parsed nor painted, after the load in the same process with the memory
+//    freed so far given back; ratio: the median of the processes' ratios, ratio_q1 and ratio_q3
+//    its quartiles), the whole process's time (process_ms) and its peak memory (peak_rss_mb).
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
 //    files flushed, beside the same rows written through the SQLite C API and the same files'
-//    bytes written by the C library (floor_ms, ratio).
+//    bytes written by the C library (floor_ms, ratio, ratio_q1, ratio_q3).
 //  - FirstEditAfterOpen: the first edit after the sheet was opened (an accessory's block placed
 //    on the blocks layer and a line on the rooms layer, then the window repainted) beside the
 //    same edit made next (first_ms, later_ms and ratio, the medians' ratio).
@@ -153,9 +154,8 @@ double floorSeconds(const QString& appFolder, const clsLayer& layer, const QStri
 
 // The child: with the project open as the browser holds it, opens layer `code` of the
 // application folder and prints the seconds the opening took, the process's peak memory and
-// the seconds its tables take to read (read before the opening when `floorFirst`, so that in
-// turns each finds the process as the other left it).
-int loadSheetChild(const QString& appFolder, const QString& code, bool floorFirst)
+// the seconds its tables then take to read, on a heap with the memory freed so far given back.
+int loadSheetChild(const QString& appFolder, const QString& code)
 {
     AvviaServizi(appFolder);
     edificio->setProgetto(QStringLiteral("P1"));
@@ -164,10 +164,11 @@ int loadSheetChild(const QString& appFolder, const QString& code, bool floorFirs
     const QString base = appFolder + QStringLiteral("/Progetti/") + edificio->curLayer->NomeFileLayer();
     frmPianta& plan = Windows::Get<frmPianta>();
     const clsLayer& layer = *edificio->curLayer;
-    const double floor = floorFirst ? floorSeconds(appFolder, layer, base) : 0;
     const double seconds = bench::seconds([&] { openAndPaint(plan, base); });
     const double rss = peakRssMb();
-    std::printf("%.6f %.1f %.6f\n", seconds, rss, floorFirst ? floor : floorSeconds(appFolder, layer, base));
+    bench::releaseFreedMemory();
+    const double floor = floorSeconds(appFolder, layer, base);
+    std::printf("%.6f %.1f %.6f\n", seconds, rss, floor);
     std::fflush(stdout);
     std::_Exit(0); // tearing down is not what the user waits for
 }
@@ -176,7 +177,8 @@ void SheetLoadFreshProcess(benchmark::State& state)
 {
     const auto [code, records] = sheetOf(int(state.range(0)));
     const QString appFolder = folder().dir.path();
-    std::vector<double> load, process, rss, floor;
+    bench::Paired paired;
+    std::vector<double> process, rss;
     // The child takes the folder's lock as the program does: this process leaves it meanwhile.
     SbloccaCartella();
     for (auto _ : state) {
@@ -184,8 +186,7 @@ void SheetLoadFreshProcess(benchmark::State& state)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const double whole = bench::seconds([&] {
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--load-sheet"), appFolder, code,
-                         load.size() % 2 ? QStringLiteral("floor-first") : QStringLiteral("program-first")});
+                        {QStringLiteral("--load-sheet"), appFolder, code});
             child.waitForFinished(-1);
         });
         const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
@@ -194,17 +195,13 @@ void SheetLoadFreshProcess(benchmark::State& state)
             BloccaCartella(appFolder);
             return;
         }
-        load.push_back(out[0].toDouble());
+        paired.add(state, out[0].toDouble(), out[2].toDouble());
         rss.push_back(out[1].toDouble());
-        floor.push_back(out[2].toDouble());
         process.push_back(whole);
-        state.SetIterationTime(load.back());
     }
     BloccaCartella(appFolder);
-    state.counters["median_ms"] = bench::median(load) * 1e3;
+    paired.reportPairRatios(state);
     state.counters["target_ms"] = 1500;
-    state.counters["floor_ms"] = bench::median(floor) * 1e3;
-    state.counters["ratio"] = bench::median(load) / bench::median(floor);
     state.counters["process_ms"] = bench::median(process) * 1e3;
     state.counters["peak_rss_mb"] = bench::median(rss);
     state.counters["records"] = double(records);
@@ -245,7 +242,7 @@ EditedPlan openAndEdit(frmPianta& plan, const QString& base)
     return rows;
 }
 
-// The close beside its floor, in turns first: the layer's own row and its unit and network
+// The close beside its floor: the layer's own row and its unit and network
 // rows written through the SQLite C API in one transaction (layer_rows_floor.h), and the bytes
 // of every drawing file the close writes written to a file of their own by the C library.
 void PlanClose(benchmark::State& state)
@@ -299,7 +296,7 @@ void PlanClose(benchmark::State& state)
             });
         release();
     }
-    paired.report(state);
+    paired.reportPairRatios(state);
     state.counters["records"] = double(records);
     state.counters["files_written"] = double(written.size());
     state.counters["file_MB"] = double(bytes) / (1 << 20);
@@ -357,9 +354,8 @@ int main(int argc, char** argv)
     // No one is at the screen: a box gets its default answer, and is kept to be reported.
     forms::testing::ScriptedMessageBoxes scripted;
     boxes = &scripted;
-    if (argc == 5 && std::string_view(argv[1]) == "--load-sheet")
-        return loadSheetChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                              std::string_view(argv[4]) == "floor-first");
+    if (argc == 4 && std::string_view(argv[1]) == "--load-sheet")
+        return loadSheetChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Windows::ReleaseAll();

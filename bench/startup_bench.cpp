@@ -4,6 +4,7 @@
 // the same run; likewise on the offscreen platform, until the page's first paint has been
 // handled. Each prints median_ms, floor_ms and ratio. Also: translating a window of 30 controls.
 #include "paired_timing.h"
+#include "self_timed_pairs.h"
 #include "startup_first_pixel.h"
 
 #include "core/clsTraduzioni.h"
@@ -205,25 +206,25 @@ void runStartup(benchmark::State& state, const Stopwatch& timeToWindow)
         state.SkipWithError("the program or the floor did not show its window");
         return;
     }
-    bench::Paired paired;
-    bool programFirst = true;
+    bench::SelfTimedPairs paired;
     for (auto _ : state) {
         std::optional<double> p, f;
-        if (programFirst) {
-            p = timeToWindow(program);
-            f = timeToWindow(floor);
-        } else {
-            f = timeToWindow(floor);
-            p = timeToWindow(program);
-        }
-        programFirst = !programFirst;
+        paired.run(
+            state,
+            [&] {
+                p = timeToWindow(program);
+                return p.value_or(0);
+            },
+            [&] {
+                f = timeToWindow(floor);
+                return f.value_or(0);
+            });
         if (!p || !f) {
             state.SkipWithError("a start did not show its window");
             return;
         }
-        paired.add(state, *p, *f);
     }
-    paired.reportPairRatios(state);
+    paired.paired().reportPairRatios(state);
 }
 
 void StartupOffscreen(benchmark::State& state)

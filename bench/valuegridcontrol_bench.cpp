@@ -1,7 +1,8 @@
 // The value-grid control as a user meets it: hosted in a 1600 x 900 window offscreen over
 // Anagrid's grid control, every step timed with the repaint it causes, beside its floor in
-// the same iterations (floor_ms, ratio): a plain QTableView of the same size over a Qt model
-// of the same values doing the same step (value_grid_floor.h).
+// the same iterations (floor_ms; ratio: the median of the pairs' ratios, ratio_q1 and ratio_q3
+// its quartiles): a plain QTableView of the same size over a Qt model of the same values doing
+// the same step (value_grid_floor.h).
 //  - Sql/FirstScreen: a 1,000,000 x 20 query (VALUEGRIDCONTROL_BENCH_ROWS rows) handed to the
 //    control and its first screen painted, beside the view over the query read 100 rows at a
 //    time as it needs them (Qt's fetchMore);
@@ -20,6 +21,7 @@
 //    same values put on the clipboard.
 #include "paired_timing.h"
 #include "qt_bench_main.h"
+#include "self_timed_pairs.h"
 
 #include "sqlite_rows_fixture.h"
 #include "sqlite_rowset.h"
@@ -169,9 +171,9 @@ void SqlFirstScreen(benchmark::State& state)
         hosted.control->put_ValueGrid(nullptr);
         floor.Put(nullptr);
     }
-    timing.report(state);
+    timing.reportPairRatios(state);
 }
-BENCHMARK(SqlFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlFirstScreen)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 // Pages through the first rows again and again: every page past the rows read reads a batch.
 void SqlPageDown(benchmark::State& state)
@@ -191,7 +193,7 @@ void SqlPageDown(benchmark::State& state)
             start();
         keyBoth(timing, state, hosted, floor, Qt::Key_PageDown);
     }
-    timing.report(state);
+    timing.reportPairRatios(state);
 }
 BENCHMARK(SqlPageDown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -207,36 +209,24 @@ struct KeepingSide {
     std::function<void()> before, timed, after, release;
 };
 
-// Runs both sides, in turns first, each released before the other runs: both then start
-// from the same heap (the second would otherwise find the first one's rows still held and
-// take fresh pages where the first reused freed ones).
-void runReleasingBetween(bench::Paired& timing, benchmark::State& state, const KeepingSide& program,
-                         const KeepingSide& floor, bool programFirst)
+// Seconds of a side's timed step; it is made ready before and released after, untimed, so that
+// the other side starts from the same heap (it would otherwise find this side's rows still held
+// and take fresh pages where this one reused freed ones).
+double timedKeeping(const KeepingSide& side)
 {
-    const auto run = [](const KeepingSide& side) {
-        if (side.before)
-            side.before();
-        const double seconds = bench::seconds(side.timed);
-        if (side.after)
-            side.after();
-        side.release();
-        return seconds;
-    };
-    double p = 0, f = 0;
-    if (programFirst) {
-        p = run(program);
-        f = run(floor);
-    } else {
-        f = run(floor);
-        p = run(program);
-    }
-    timing.add(state, p, f);
+    if (side.before)
+        side.before();
+    const double seconds = bench::seconds(side.timed);
+    if (side.after)
+        side.after();
+    side.release();
+    return seconds;
 }
 
 void SqlCtrlEnd(benchmark::State& state)
 {
     Hosted hosted;
-    bench::Paired timing;
+    bench::SelfTimedPairs timing;
     double memoryRatio = 0;
     const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
     size_t before = 0, held = 0;
@@ -257,13 +247,12 @@ void SqlCtrlEnd(benchmark::State& state)
                             [&] { FloorReader(fixture().database, kSqlColumns).Read(floorRows); },
                             {},
                             [&] { ClearFloorRows(floorRows); }};
-    bool programFirst = true;
     for (auto _ : state) {
-        runReleasingBetween(timing, state, program, floor, programFirst);
-        programFirst = !programFirst;
+        timing.run(
+            state, [&] { return timedKeeping(program); }, [&] { return timedKeeping(floor); });
         memoryRatio = values ? double(held) / double(values) : 0;
     }
-    timing.report(state);
+    timing.paired().reportPairRatios(state);
     state.counters["memory_ratio"] = memoryRatio;
 }
 BENCHMARK(SqlCtrlEnd)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -293,7 +282,7 @@ size_t statusBytes(const std::string& name)
 void SqlCopyAll(benchmark::State& state)
 {
     Hosted hosted;
-    bench::Paired timing;
+    bench::SelfTimedPairs timing;
     double memoryRatio = 0;
     const size_t values = HeapOfRowsWithCApi(fixture().database, kSqlColumns);
     {
@@ -313,8 +302,7 @@ void SqlCopyAll(benchmark::State& state)
         }
     }
     // The peak the copy reaches (read to the end, text made and handed over) above the
-    // memory before it, over the heap of the floor's VARIANTs; the largest of the iterations
-    // (memory the floor left to the heap lowers it when the floor ran first).
+    // memory before it, over the heap of the floor's VARIANTs; the largest of the iterations.
     size_t before = 0, peak = 0;
     const KeepingSide program{[&] {
                                   hosted.control->put_ValueGrid(sqlGrid());
@@ -339,14 +327,13 @@ void SqlCopyAll(benchmark::State& state)
                                 copied.reset();
                                 QApplication::clipboard()->clear();
                             }};
-    bool programFirst = true;
     for (auto _ : state) {
-        runReleasingBetween(timing, state, program, floor, programFirst);
-        programFirst = !programFirst;
+        timing.run(
+            state, [&] { return timedKeeping(program); }, [&] { return timedKeeping(floor); });
         if (values && peak > before)
             memoryRatio = std::max(memoryRatio, double(peak - before) / double(values));
     }
-    timing.report(state);
+    timing.paired().reportPairRatios(state);
     state.counters["memory_ratio"] = memoryRatio;
 }
 BENCHMARK(SqlCopyAll)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -374,9 +361,9 @@ void DummyPut(benchmark::State& state)
         hosted.control->put_ValueGrid(nullptr);
         floor.Put(nullptr);
     }
-    timing.report(state);
+    timing.reportPairRatios(state);
 }
-BENCHMARK(DummyPut)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DummyPut)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 void DummyPageDown(benchmark::State& state)
 {
@@ -389,7 +376,7 @@ void DummyPageDown(benchmark::State& state)
     for (auto _ : state) {
         keyBoth(timing, state, hosted, floor, Qt::Key_PageDown);
     }
-    timing.report(state);
+    timing.reportPairRatios(state);
 }
 BENCHMARK(DummyPageDown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -407,7 +394,7 @@ void DummyCtrlEnd(benchmark::State& state)
         keyBoth(timing, state, hosted, floor, key, Qt::ControlModifier);
         atEnd = !atEnd;
     }
-    timing.report(state);
+    timing.reportPairRatios(state);
 }
 BENCHMARK(DummyCtrlEnd)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -429,7 +416,7 @@ void Copy(benchmark::State& state)
         timing.run(
             state, [&] { hosted.key(Qt::Key_C, Qt::ControlModifier); },
             [&] { bench::CopyModelText(*cells); });
-    timing.report(state);
+    timing.reportPairRatios(state);
 }
 BENCHMARK(Copy)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -109,7 +109,7 @@ void WildcardTwentyStars(benchmark::State& state)
                 benchmark::DoNotOptimize(
                     fnmatch(plainPattern.c_str(), plainText.c_str(), caseSensitive ? 0 : FNM_CASEFOLD));
             });
-    paired.report(state);
+    paired.reportPairRatios(state);
 }
 BENCHMARK(WildcardTwentyStars)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -6,6 +6,7 @@
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "register_module.h"
+#include "self_timed_pairs.h"
 #include "vaultpick_pages.h"
 
 #include "com/library.h"
@@ -76,13 +77,9 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
     }
     const CComBSTR folder((s.folder / "many").u16string());
     int buttons = 0;
-    bench::Paired pairs;
-    int done = 0;
+    bench::SelfTimedPairs pairs;
     const QString many = QString::fromStdU16String((s.folder / "many").u16string());
-    for (auto _ : state) {
-        // The floor first every other time, so that neither gains from what the other warmed.
-        const bool floorFirst = done++ % 2 == 1;
-        double floorMs = floorFirst ? bench::PlainFileDialogFirstScreenMs(many, kFirstScreen) : 0;
+    const auto openSeconds = [&] {
         const Clock::time_point start = Clock::now();
         Clock::time_point listed = start;
         QTimer poll;
@@ -105,12 +102,13 @@ void OpenWithTenPagesOnTenThousandFiles(benchmark::State& state)
         control->Open(0, nullptr, CComBSTR(u"Reports|*.rpt|"), CComBSTR(u"rpt"), nullptr, folder, 1, 0,
                       0x10000, 0x3E0000, &path);
         SysFreeString(path);
-        if (!floorFirst)
-            floorMs = bench::PlainFileDialogFirstScreenMs(many, kFirstScreen);
-        pairs.add(state, std::chrono::duration<double>(listed - start).count(), floorMs / 1000);
-    }
+        return std::chrono::duration<double>(listed - start).count();
+    };
+    for (auto _ : state)
+        pairs.run(state, openSeconds,
+                  [&] { return bench::PlainFileDialogFirstScreenMs(many, kFirstScreen) / 1000; });
     state.counters["place_buttons"] = buttons;
-    pairs.reportPairRatios(state);
+    pairs.paired().reportPairRatios(state);
     control.Release();
 }
 BENCHMARK(OpenWithTenPagesOnTenThousandFiles)

@@ -3,7 +3,7 @@
 // one in a thread_local pointer), and the C library's fnmatch for wildcards.
 #pragma once
 
-#include "paired_timing.h"
+#include "self_timed_pairs.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,33 +53,27 @@ constexpr int callsPerBatch = 1000;
 // time per call, running a thousand times too long.
 constexpr int batchesPerRun = 1000;
 
-// Pairs of batches, the floor's going first every other time (the state's iteration count
-// does not move inside the benchmark's loop, so the pairs count their own).
+// Pairs of batches, program then floor, as SelfTimedPairs orders them; the times are per call.
 class PairedBatches
 {
   public:
     template <class Program, class Floor> void run(benchmark::State& state, Program&& program, Floor&& floor)
     {
-        const auto batch = [](auto& call) {
+        const auto perCall = [](auto& call) {
             return [&call] {
-                for (int i = 0; i < callsPerBatch; ++i)
-                    call();
+                const double batch = seconds([&call] {
+                    for (int i = 0; i < callsPerBatch; ++i)
+                        call();
+                });
+                return batch / callsPerBatch;
             };
         };
-        double p = 0, f = 0;
-        const bool floorFirst = done_++ % 2 == 1;
-        if (floorFirst)
-            f = seconds(batch(floor));
-        p = seconds(batch(program));
-        if (!floorFirst)
-            f = seconds(batch(floor));
-        paired_.add(state, p / callsPerBatch, f / callsPerBatch);
+        pairs_.run(state, perCall(program), perCall(floor));
     }
-    void report(benchmark::State& state) const { paired_.report(state); }
+    void report(benchmark::State& state) const { pairs_.paired().reportPairRatios(state); }
 
   private:
-    Paired paired_;
-    size_t done_ = 0;
+    SelfTimedPairs pairs_;
 };
 
 } // namespace bench

@@ -1,8 +1,8 @@
 // Web folders against lighttpd on 127.0.0.1 (the tests' server): each benchmark runs, in each
-// iteration and in turn, ours, its floor (libcurl driven directly in this process with the
+// iteration and in this order, ours, its floor (libcurl driven directly in this process with the
 // same request, a listing's answer read into entries by libxml2's SAX parser as it arrives:
 // floor_ms, and ratio = ours over the floor) and the curl program fetching the same (curl_ms,
-// curl_ratio). rss_growth_MB is how much the process's peak memory grew over its first
+// curl_ratio); each ratio the median of the iterations' own, with its quartiles (_q1, _q3). rss_growth_MB is how much the process's peak memory grew over its first
 // transfer (for a listing, one untimed before the timed ones). ListingNear64MiB lists a folder
 // whose answer is just under the
 // listing's cap (60 MiB) from a server of the tests' own: /0 of 10,000 entries, each with a
@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,38 +100,35 @@ int run(const std::string& command)
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
-// Ours, the floor and the curl program in each iteration, each going first in turn.
+// Ours, the floor and the curl program in each iteration, in that order, each on a heap with
+// no freed memory kept (as bench::Paired runs its pairs). Each ratio is the median of the
+// iterations' own, with its quartiles.
 class Triple
 {
   public:
     template <class Ours, class Floor, class Program>
     void run(benchmark::State& state, Ours&& ours, Floor&& floor, Program&& program)
     {
-        std::array<double, 3> took{};
-        const size_t first = times_[0].size() % 3;
-        for (size_t k = 0; k < 3; ++k) {
-            const size_t which = (first + k) % 3;
-            took[which] = which == 0   ? bench::seconds(ours)
-                          : which == 1 ? bench::seconds(floor)
-                                       : bench::seconds(program);
-        }
-        for (size_t i = 0; i < 3; ++i)
-            times_[i].push_back(took[i]);
-        state.SetIterationTime(took[0]);
+        const double o = bench::secondsOnReleasedHeap(ours);
+        const double f = bench::secondsOnReleasedHeap(floor);
+        const double c = bench::secondsOnReleasedHeap(program);
+        paired_.add(state, o, f);
+        if (c > 0)
+            curlRatios_.push_back(o / c);
+        curl_.push_back(c);
     }
     void report(benchmark::State& state) const
     {
-        const double ours = bench::median(times_[0]), floor = bench::median(times_[1]),
-                     program = bench::median(times_[2]);
-        state.counters["median_ms"] = ours * 1e3;
-        state.counters["floor_ms"] = floor * 1e3;
-        state.counters["ratio"] = floor > 0 ? ours / floor : 0;
-        state.counters["curl_ms"] = program * 1e3;
-        state.counters["curl_ratio"] = program > 0 ? ours / program : 0;
+        paired_.reportPairRatios(state);
+        state.counters["curl_ms"] = bench::median(curl_) * 1e3;
+        state.counters["curl_ratio"] = bench::median(curlRatios_);
+        state.counters["curl_ratio_q1"] = bench::quantile(curlRatios_, 0.25);
+        state.counters["curl_ratio_q3"] = bench::quantile(curlRatios_, 0.75);
     }
 
   private:
-    std::array<std::vector<double>, 3> times_;
+    bench::Paired paired_;
+    std::vector<double> curl_, curlRatios_;
 };
 
 // libcurl as the floor: the same request on a fresh handle, the body to `out` (none: dropped).

@@ -8,6 +8,7 @@
 #include "layer_bench_fixture.h"
 #include "painter_floor.h"
 #include "paired_timing.h"
+#include "self_timed_pairs.h"
 
 #include "grvocx/view/grvocx_view.h"
 #include "grvocx/view/renderer.h"
@@ -146,39 +147,32 @@ void WiringToFirstPaint(benchmark::State& state)
         benchmark::DoNotOptimize(painted.cacheKey());
     };
     int networks = 0;
-    Paired paired;
-    // Counted here: the state's own count of iterations reads 0 until the loop has ended.
-    long pairs = 0;
+    SelfTimedPairs paired;
     for (auto _ : state) {
         // The program's time is its window made, loaded, painted and, after the untimed
-        // Unload, destroyed; the floor runs first every other iteration.
-        const bool floorFirst = pairs++ % 2 == 1;
-        double f = floorFirst ? seconds(floor) : 0;
-        std::optional<frmWiring> window;
-        double p = seconds([&] {
-            window.emplace();
-            openWindow(*window);
-            const QPixmap painted = window->vista()->grab();
-            benchmark::DoNotOptimize(painted.cacheKey());
-        });
-        networks = window->wiring()->nr();
-        window->Unload();
-        p += seconds([&] { window.reset(); });
-        if (!floorFirst)
-            f = seconds(floor);
-        paired.add(state, p, f);
+        // Unload, destroyed.
+        const auto program = [&] {
+            std::optional<frmWiring> window;
+            double p = seconds([&] {
+                window.emplace();
+                openWindow(*window);
+                const QPixmap painted = window->vista()->grab();
+                benchmark::DoNotOptimize(painted.cacheKey());
+            });
+            networks = window->wiring()->nr();
+            window->Unload();
+            return p + seconds([&] { window.reset(); });
+        };
+        paired.run(state, program, [&] { return seconds(floor); });
     }
-    paired.report(state);
+    paired.paired().reportPairRatios(state);
     state.counters["networks"] = networks;
     state.counters["floor_values_read"] = double(valuesRead);
     // QPainter calls of the floor's loop: the diagram's lines go in few batches.
     state.counters["painter_calls"] = double(paint->primitives());
 }
-BENCHMARK(WiringToFirstPaint)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Pairs enough for the quartiles of their ratios to mean something.
+BENCHMARK(WiringToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 } // namespace
 
