@@ -1,11 +1,14 @@
 #include "quotation/clsOfferte_Velbo.h"
 
 #include "core/AppPaths.h"
+#include "core/NumeroDigitato.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
 
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace
@@ -13,6 +16,13 @@ namespace
 
 // The fixed-note tables, by group number 1 to 4.
 const char* const kNoteFisse[] = {"NoteFisse_1", "NoteFisse_2", "NoteFisse_3", "NoteFisse_4"};
+
+// A price kept as a single, in cents: the decimal the single names, halves away from zero.
+int64_t centesimiDi(float prezzo)
+{
+    const int64_t decimillesimi = std::llround(decimalOfSingle(prezzo) * 10000.0);
+    return (decimillesimi >= 0 ? decimillesimi + 50 : decimillesimi - 50) / 100;
+}
 
 } // namespace
 
@@ -156,13 +166,19 @@ void clsOfferte_Velbo::scriviRiepilogo(const QString& Offerta, const QString& Co
 
 float clsOfferte_Velbo::totaleListino(const QString& Offerta)
 {
+    // Each list price counts as the decimal its single names, rounded once to the cent as the
+    // bill rounds an amount; the total is the sum of those cents, exact whatever the count.
     dao::Database& db = dbOfferte();
-    auto somma = [&db, &Offerta](const QString& sql) {
+    int64_t centesimi = 0;
+    auto somma = [&](const QString& sql) {
         auto rs = db.OpenRecordset(sql, {Offerta});
-        return rs->Value(0).isNull() ? 0.0f : rs->Value(0).toFloat();
+        for (; !rs->EOF_(); rs->MoveNext())
+            if (!rs->Value(0).isNull())
+                centesimi += centesimiDi(rs->Value(0).toFloat());
     };
-    const float totale = somma(QStringLiteral("SELECT SUM(ListinoMaK) FROM Posizioni WHERE Offerta = ?")) +
-                         somma(QStringLiteral("SELECT SUM(Listino) FROM PosizioniAcc WHERE offerta = ?"));
+    somma(QStringLiteral("SELECT ListinoMaK FROM Posizioni WHERE Offerta = ?"));
+    somma(QStringLiteral("SELECT Listino FROM PosizioniAcc WHERE offerta = ?"));
+    const auto totale = float(double(centesimi) / 100.0);
     db.Execute(QStringLiteral("UPDATE Offerte SET TotaleListino = ? WHERE Offerta = ?"), {totale, Offerta});
     return totale;
 }

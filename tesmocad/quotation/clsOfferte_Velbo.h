@@ -70,7 +70,8 @@ class clsOfferte_Velbo
     void Insert_Riep_Economico_Accessori(const QString& Offerta, bool UE, int16_t& contatore);
     void Insert_Riep_EconomicoUI(const QString& Offerta, const QString& codModello, int16_t& contatore);
     // The sum of the list prices of the quotation's positions and accessories, stored as the
-    // TotaleListino of its Offerte row; returned too.
+    // TotaleListino of its Offerte row; returned too. Each price counts as the decimal its
+    // single names rounded to the cent, and the total is the exact sum of those cents.
     float totaleListino(const QString& Offerta);
 
     // --- print tables ------------------------------------------------------------------
