@@ -2,9 +2,15 @@
 // rows, the sound levels of a position and the print tables of a quotation.
 #include "quotation/clsOfferte_Velbo.h"
 
+#include "core/NumeroDigitato.h"
 #include "core/clsTraduzioni.h"
 #include "quotation/clsReport.h"
 #include "quotation_fixture.h"
+
+#include <rapidcheck/gtest.h>
+
+#include <cmath>
+#include <iomanip>
 
 namespace
 {
@@ -99,6 +105,43 @@ TEST_F(OfferteTest, PricesAndFixedNotes)
     EXPECT_THROW(motore->Insert_Riep_Fisso(kOfferta, 5), std::invalid_argument);
     EXPECT_EQ(motore->getIdxPosizione(), -1);
     EXPECT_EQ(motore->totaleListino("DEMO-PT-UE01"), 9800 + 2940 + 120 + 540);
+}
+
+// The list-price total of any quotation is the sum of its prices as the price box takes them
+// (cents, kept as singles), to the cent: never the single-precision sum of their binary values.
+TEST_F(OfferteTest, TheListPriceTotalIsTheSumOfThePricesToTheCent)
+{
+    offerte->Execute("INSERT INTO Offerte (Offerta, Off, Descrizione) VALUES ('TOT', 'T', 'total')");
+    const auto prezzi = rc::gen::container<std::vector<int64_t>>(
+        6, rc::gen::inRange<int64_t>(0, 10000001)); // cents, 0 to 100000
+    const bool held = rc::check("the list-price total is the sum of the prices to the cent", [&] {
+        const auto sizes = *rc::gen::pair(rc::gen::inRange(0, 7), rc::gen::inRange(0, 7));
+        const std::vector<int64_t> macchine = *prezzi, accessori = *prezzi;
+        offerte->Execute("DELETE FROM Posizioni WHERE Offerta = 'TOT'");
+        offerte->Execute("DELETE FROM PosizioniAcc WHERE offerta = 'TOT'");
+        int64_t atteso = 0;
+        for (int i = 0; i < sizes.first; ++i) {
+            posizione("TOT", QString::number(i), "M", "M", "", 0, 1,
+                      double(float(double(macchine[size_t(i)]) / 100)));
+            atteso += macchine[size_t(i)];
+        }
+        for (int i = 0; i < sizes.second; ++i) {
+            accessorio("TOT", "0", "A", 1, double(float(double(accessori[size_t(i)]) / 100)));
+            atteso += accessori[size_t(i)];
+        }
+        const float totale = motore->totaleListino("TOT");
+        RC_LOG() << "expected " << atteso << " cents, got " << std::setprecision(9) << totale << "\n";
+        const QStringList salvato =
+            colonna(*offerte, "SELECT TotaleListino FROM Offerte WHERE Offerta = 'TOT'");
+        RC_ASSERT(salvato.size() == 1);
+        RC_ASSERT(salvato[0].toFloat() == totale);
+        // A single names every cent up to 131071.99; past it, the nearest single to the sum.
+        if (atteso < 13107200)
+            RC_ASSERT(std::llround(decimalOfSingle(totale) * 100) == atteso);
+        else
+            RC_ASSERT(totale == float(double(atteso) / 100));
+    });
+    EXPECT_TRUE(held);
 }
 
 // Sound rows of section 1 and 2 in the data sheet of position 001 (machine MOD-A020: powers
