@@ -95,8 +95,12 @@ class clsOfferte_Velbo
                          int16_t ScontoMak, float Netto, const QString& IDParagrafo,
                          const QString& CodDescrizione, const QString& Descrizione);
     // Lines of a summary query: list price, quantity, description and product code fields.
-    void righeRiepilogo(const QString& sql, const QVariantList& parametri, const char* campoListino,
-                        const char* campoProdotto, const QString& Offerta, const QString& prefisso,
+    // One summary row per row of the stored query `sql`. Its list price is the sum of the
+    // prices `prezzi` selects for the row's quotation, product and description code (in that
+    // order), each counted as the decimal its single names and rounded to the cent: the stored
+    // query's own sum adds their binary values.
+    void righeRiepilogo(const QString& sql, const QVariantList& parametri, const char* campoProdotto,
+                        const QString& prezzi, const QString& Offerta, const QString& prefisso,
                         int16_t& contatore);
     QString descrizione(const QString& codice) const;
     // Print steps of one position; each returns the mask character it sets.
