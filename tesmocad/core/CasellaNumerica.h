@@ -30,10 +30,22 @@ struct LimitiCasella {
     // The most decimal places taken (-1: as many as the store holds): a price has no more
     // places than the bill keeps.
     int decimali = -1;
+    // The most digits taken in all, leading zeros aside (-1: no such limit): where a single
+    // cannot keep every decimal place up to the box's largest number, fewer places are taken
+    // as the whole part grows, and the message says so.
+    int cifre = -1;
 };
 
 // The number in the text, or none when the text does not read within the limits.
 std::optional<double> numeroNeiLimiti(const QString& text, const LimitiCasella& limiti);
+
+// Shows a stored single in `box` as formatUserSingle writes it. While the box holds that text,
+// it reads as the stored single within the limits' range, though it has more decimal places than
+// a user may type: a box confirmed untouched keeps what was stored.
+void mostraSingolo(forms::Control& box, float value);
+
+// The number in `box` as the user left it, without a word when it is refused.
+std::optional<double> numeroInCasella(const forms::Control& box, const LimitiCasella& limiti);
 
 // The number in `box`; when it is refused, the message `codice` is shown (warning icon) and
 // the box gets the focus with its text as typed.

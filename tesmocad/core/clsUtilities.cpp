@@ -18,6 +18,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -74,6 +75,21 @@ QString dateText(const QVariant& value)
     return locale.toString(when, fourDigitYears(locale.dateTimeFormat(QLocale::ShortFormat)));
 }
 
+// The fewest digits that read back as the same number of its own type, in fixed form: a text
+// shown in a box is typed back, and no box reads an exponent ("1e-05").
+template <typename Number> QString shortestText(const QLocale& locale, Number value)
+{
+    if (value == 0)
+        value = 0;  // no "-0"
+    char text[400]; // no finite double needs more than 330 characters in fixed form
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    QString shown = QString::fromLatin1(text, r.ptr - text);
+    shown.replace(QLatin1Char('.'), locale.decimalPoint());
+    if (shown.startsWith(QLatin1Char('-')))
+        shown.replace(0, 1, locale.negativeSign());
+    return shown;
+}
+
 QString valueText(dao::DataType type, const QVariant& value)
 {
     const QLocale locale = userLocale();
@@ -87,7 +103,7 @@ QString valueText(dao::DataType type, const QVariant& value)
     }
     case dao::DataType::Single: {
         const float f = value.toFloat(&ok);
-        return ok ? locale.toString(double(f), 'g', 7) : value.toString();
+        return ok ? shortestText(locale, f) : value.toString();
     }
     case dao::DataType::Currency: {
         // Currency keeps four decimals.
@@ -97,7 +113,7 @@ QString valueText(dao::DataType type, const QVariant& value)
     }
     case dao::DataType::Double: {
         const double d = value.toDouble(&ok);
-        return ok ? locale.toString(d, 'g', QLocale::FloatingPointShortest) : value.toString();
+        return ok && std::isfinite(d) ? shortestText(locale, d) : value.toString();
     }
     case dao::DataType::Date:
         return dateText(value);

@@ -92,8 +92,9 @@ class clsUtilities
     //  - Null: "0" for Boolean and numeric fields (type codes 1..7), "" for the others;
     //  - Boolean: "-1" for True, "0" for False;
     //  - numbers and dates in the user's regional format, without group separators
-    //    (Single to 7 significant digits, Double and Currency as short as exact; a date
-    //    with a time of day carries the short time too);
+    //    (Single and Double in fixed form with the fewest digits that read back as the same
+    //    number of their type, never an exponent; Currency to its four places; a date with a
+    //    time of day carries the short time too);
     //  - a field the recordset lacks gives "0"; no current record behaves as Null.
     QString getField(const dao::Recordset& rs, const QString& name) const;
 

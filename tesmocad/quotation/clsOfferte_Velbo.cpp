@@ -1,11 +1,14 @@
 #include "quotation/clsOfferte_Velbo.h"
 
 #include "core/AppPaths.h"
+#include "core/NumeroDigitato.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
 
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace
@@ -13,6 +16,13 @@ namespace
 
 // The fixed-note tables, by group number 1 to 4.
 const char* const kNoteFisse[] = {"NoteFisse_1", "NoteFisse_2", "NoteFisse_3", "NoteFisse_4"};
+
+// A price kept as a single, in cents: the decimal the single names, halves away from zero.
+int64_t centesimiDi(float prezzo)
+{
+    const int64_t decimillesimi = std::llround(decimalOfSingle(prezzo) * 10000.0);
+    return (decimillesimi >= 0 ? decimillesimi + 50 : decimillesimi - 50) / 100;
+}
 
 } // namespace
 
@@ -102,15 +112,22 @@ void clsOfferte_Velbo::Insert_Riep_Fisso(const QString& Offerta, int16_t Paragra
 }
 
 void clsOfferte_Velbo::righeRiepilogo(const QString& sql, const QVariantList& parametri,
-                                      const char* campoListino, const char* campoProdotto,
+                                      const char* campoProdotto, const QString& prezzi,
                                       const QString& Offerta, const QString& prefisso, int16_t& contatore)
 {
     auto rs = dbOfferte().OpenRecordset(sql, parametri);
     for (; !rs->EOF_(); rs->MoveNext()) {
-        const float listino = rs->Value(QString::fromLatin1(campoListino)).toFloat();
         const auto quantita = static_cast<int16_t>(rs->Value(QStringLiteral("SommaDiQuant")).toInt());
         const QString codDescr = rs->Value(QStringLiteral("CodDescr")).toString();
         const QString prodotto = rs->Value(QString::fromLatin1(campoProdotto)).toString();
+        int64_t centesimi = 0;
+        auto righe = dbOfferte().OpenRecordset(prezzi, {rs->Value(QStringLiteral("Offerta")),
+                                                        rs->Value(QString::fromLatin1(campoProdotto)),
+                                                        rs->Value(QStringLiteral("CodDescr"))});
+        for (; !righe->EOF_(); righe->MoveNext())
+            if (!righe->Value(0).isNull())
+                centesimi += centesimiDi(righe->Value(0).toFloat());
+        const auto listino = float(double(centesimi) / 100.0);
         const QString paragrafo = prefisso + QString::number(contatore);
         ++contatore;
         scriviRiepilogo(Offerta, prodotto, listino, quantita, 0, listino, paragrafo, codDescr,
@@ -118,11 +135,34 @@ void clsOfferte_Velbo::righeRiepilogo(const QString& sql, const QVariantList& pa
     }
 }
 
+namespace
+{
+
+// The prices the stored queries add up, for one row of theirs.
+QString prezziPosizioni(int tipoUnita)
+{
+    return QStringLiteral("SELECT ListinoMaK FROM Posizioni WHERE TipoUnita = %1 AND Offerta = ? AND COD = ? "
+                          "AND codDescr IS ?")
+        .arg(tipoUnita);
+}
+
+QString prezziAccessori(int tipoUnita)
+{
+    return QStringLiteral(
+               "SELECT PosizioniAcc.Listino FROM PosizioniAcc INNER JOIN Posizioni "
+               "ON Posizioni.Offerta = PosizioniAcc.offerta AND Posizioni.Posizione = PosizioniAcc.Posizione "
+               "WHERE Posizioni.TipoUnita = %1 AND PosizioniAcc.offerta = ? AND PosizioniAcc.CodMak = ? "
+               "AND PosizioniAcc.codDescr IS ?")
+        .arg(tipoUnita);
+}
+
+} // namespace
+
 void clsOfferte_Velbo::Insert_Riep_EconomicoUE(const QString& Offerta, const QString& codModello,
                                                int16_t& contatore)
 {
     righeRiepilogo(QStringLiteral("SELECT * FROM QR_riep_base WHERE Offerta = ? AND CodModello = ?"),
-                   {Offerta, codModello}, "SommaDiListinoMak", "CodModello", Offerta, QStringLiteral("2."),
+                   {Offerta, codModello}, "CodModello", prezziPosizioni(0), Offerta, QStringLiteral("2."),
                    contatore);
 }
 
@@ -130,7 +170,7 @@ void clsOfferte_Velbo::Insert_Riep_Economico_Accessori(const QString& Offerta, b
 {
     righeRiepilogo(UE ? QStringLiteral("SELECT * FROM QR_riep_AccessoriCV WHERE Offerta = ?")
                       : QStringLiteral("SELECT * FROM QR_riep_AccessoriFC WHERE Offerta = ?"),
-                   {Offerta}, "SommaDiListino", "CodMak", Offerta,
+                   {Offerta}, "CodMak", prezziAccessori(UE ? 0 : 1), Offerta,
                    UE ? QStringLiteral("2.") : QStringLiteral("3."), contatore);
 }
 
@@ -138,8 +178,8 @@ void clsOfferte_Velbo::Insert_Riep_EconomicoUI(const QString& Offerta, const QSt
                                                int16_t& contatore)
 {
     // Every indoor unit of the quotation, whatever the outdoor unit's model.
-    righeRiepilogo(QStringLiteral("SELECT * FROM QR_riep_UI WHERE Offerta = ?"), {Offerta},
-                   "SommaDiListinoMak", "CodModello", Offerta, QStringLiteral("3."), contatore);
+    righeRiepilogo(QStringLiteral("SELECT * FROM QR_riep_UI WHERE Offerta = ?"), {Offerta}, "CodModello",
+                   prezziPosizioni(1), Offerta, QStringLiteral("3."), contatore);
 }
 
 void clsOfferte_Velbo::scriviRiepilogo(const QString& Offerta, const QString& CodProdotto, float Listino,
@@ -156,13 +196,19 @@ void clsOfferte_Velbo::scriviRiepilogo(const QString& Offerta, const QString& Co
 
 float clsOfferte_Velbo::totaleListino(const QString& Offerta)
 {
+    // Each list price counts as the decimal its single names, rounded once to the cent as the
+    // bill rounds an amount; the total is the sum of those cents, exact whatever the count.
     dao::Database& db = dbOfferte();
-    auto somma = [&db, &Offerta](const QString& sql) {
+    int64_t centesimi = 0;
+    auto somma = [&](const QString& sql) {
         auto rs = db.OpenRecordset(sql, {Offerta});
-        return rs->Value(0).isNull() ? 0.0f : rs->Value(0).toFloat();
+        for (; !rs->EOF_(); rs->MoveNext())
+            if (!rs->Value(0).isNull())
+                centesimi += centesimiDi(rs->Value(0).toFloat());
     };
-    const float totale = somma(QStringLiteral("SELECT SUM(ListinoMaK) FROM Posizioni WHERE Offerta = ?")) +
-                         somma(QStringLiteral("SELECT SUM(Listino) FROM PosizioniAcc WHERE offerta = ?"));
+    somma(QStringLiteral("SELECT ListinoMaK FROM Posizioni WHERE Offerta = ?"));
+    somma(QStringLiteral("SELECT Listino FROM PosizioniAcc WHERE offerta = ?"));
+    const auto totale = float(double(centesimi) / 100.0);
     db.Execute(QStringLiteral("UPDATE Offerte SET TotaleListino = ? WHERE Offerta = ?"), {totale, Offerta});
     return totale;
 }

@@ -70,7 +70,8 @@ class clsOfferte_Velbo
     void Insert_Riep_Economico_Accessori(const QString& Offerta, bool UE, int16_t& contatore);
     void Insert_Riep_EconomicoUI(const QString& Offerta, const QString& codModello, int16_t& contatore);
     // The sum of the list prices of the quotation's positions and accessories, stored as the
-    // TotaleListino of its Offerte row; returned too.
+    // TotaleListino of its Offerte row; returned too. Each price counts as the decimal its
+    // single names rounded to the cent, and the total is the exact sum of those cents.
     float totaleListino(const QString& Offerta);
 
     // --- print tables ------------------------------------------------------------------
@@ -94,8 +95,12 @@ class clsOfferte_Velbo
                          int16_t ScontoMak, float Netto, const QString& IDParagrafo,
                          const QString& CodDescrizione, const QString& Descrizione);
     // Lines of a summary query: list price, quantity, description and product code fields.
-    void righeRiepilogo(const QString& sql, const QVariantList& parametri, const char* campoListino,
-                        const char* campoProdotto, const QString& Offerta, const QString& prefisso,
+    // One summary row per row of the stored query `sql`. Its list price is the sum of the
+    // prices `prezzi` selects for the row's quotation, product and description code (in that
+    // order), each counted as the decimal its single names and rounded to the cent: the stored
+    // query's own sum adds their binary values.
+    void righeRiepilogo(const QString& sql, const QVariantList& parametri, const char* campoProdotto,
+                        const QString& prezzi, const QString& Offerta, const QString& prefisso,
                         int16_t& contatore);
     QString descrizione(const QString& codice) const;
     // Print steps of one position; each returns the mask character it sets.

@@ -63,19 +63,45 @@ QString formato(double valore, const char* f)
     return formattaValore(accessoDati::Valore::doppio(valore), QString::fromLatin1(f));
 }
 
-// A number typed by the user; nothing when it is none.
-std::optional<double> numero(const QString& testo)
-{
-    return parseUserNumber(testo);
-}
-
 // What the edit box takes in the grid's column: a discount in percent (3) or a net price (4),
-// and the message that names it. Both are kept in SINGLE columns, which hold a price to its
-// tenth up to 100000 (and to the cent up to 131071.99).
+// each to the hundredth, as the messages name them. Both are kept in SINGLE columns, which hold
+// every hundredth up to 131071.99.
 LimitiCasella limitiColonna(int colonna)
 {
-    return colonna == 3 ? LimitiCasella{.minimo = 0, .massimo = 100, .singolo = true}
-                        : LimitiCasella{.minimo = 0, .massimo = 100000, .singolo = true};
+    return colonna == 3 ? LimitiCasella{.minimo = 0, .massimo = 100, .singolo = true, .decimali = 2}
+                        : LimitiCasella{.minimo = 0, .massimo = 100000, .singolo = true, .decimali = 2};
+}
+
+// A discount or net price as its cell shows it: the number the single names, in the windows'
+// language, with two decimal places at least ("877,00", "12,50") and every one it has beyond
+// them, so that the box filled from the cell reads back what the line holds.
+QString testoCella(float valore)
+{
+    QString testo = formatUserSingle(valore);
+    const qsizetype segno = testo.indexOf(userDecimalSign());
+    const qsizetype decimali = segno < 0 ? 0 : testo.size() - segno - 1;
+    if (segno < 0)
+        testo += userDecimalSign();
+    for (qsizetype i = decimali; i < 2; ++i)
+        testo += QLatin1Char('0');
+    return testo;
+}
+
+// The number a single names in ten-thousandths, as the bill counts money.
+int64_t decimillesimi(float valore)
+{
+    return std::llround(decimalOfSingle(valore) * 10000.0);
+}
+
+// A ratio rounded once, halves away from zero.
+int64_t arrotondato(int64_t numeratore, int64_t denominatore)
+{
+    if (denominatore < 0) {
+        numeratore = -numeratore;
+        denominatore = -denominatore;
+    }
+    const int64_t meta = denominatore / 2;
+    return numeratore >= 0 ? (numeratore + meta) / denominatore : -((-numeratore + meta) / denominatore);
 }
 
 QString messaggioColonna(int colonna)
@@ -250,7 +276,7 @@ void frmGestOfferta::caricaRiepilogo()
     for (size_t j = 0; j < righe_.size(); ++j) {
         const Riga& r = righe_[j];
         const QString testi[kColonne] = {r.IDParagrafo, r.Descrizione, formato(r.Qta, "0"),
-                                         formato(r.ScontoMak, "0.0"), formato(r.Netto, "0.0")};
+                                         testoCella(r.ScontoMak), testoCella(r.Netto)};
         // A paragraph with another first character than the group before starts a group.
         const QString primo = r.IDParagrafo.left(1);
         const bool inizioGruppo = primo != gruppo;
@@ -363,28 +389,31 @@ void frmGestOfferta::valoreModificato()
         return;
     Riga& linea = righe_[size_t(r - 1)];
     const QString testo = (*this)(QStringLiteral("txtValore")).Text();
-    // The cell shows the entry with one decimal, and that is the value taken. A text that does
-    // not read within the column's limits leaves the line as it was (Enter and Save tell why).
+    // The cells show what the line holds. A text that does not read within the column's limits
+    // leaves the line as it was (Enter and Save tell why).
     const std::optional<double> inserito = numeroNeiLimiti(testo, limitiColonna(colonna));
     if (!inserito) {
         // "1.50" on the way to "1.500" was taken: the line goes back to what it held.
         if (lineaAperta_) {
             linea = *lineaAperta_;
-            table.item(r, 3)->setText(formato(linea.ScontoMak, "0.0"));
-            table.item(r, 4)->setText(formato(linea.Netto, "0.0"));
+            table.item(r, 3)->setText(testoCella(linea.ScontoMak));
+            table.item(r, 4)->setText(testoCella(linea.Netto));
         }
         return;
     }
-    const QString cella = formato(*inserito, "0.0");
-    table.item(r, colonna)->setText(cella);
-    const double v = numero(cella).value_or(*inserito);
+    // The value typed is kept as typed; the other follows from the list price, counted exactly
+    // as the bill counts money and rounded once to the hundredth.
+    const int64_t listino = decimillesimi(linea.Listino);
+    const auto centesimi = std::llround(*inserito * 100.0);
     if (colonna == 3) {
-        linea.ScontoMak = float(v);
-        linea.Netto = float((1 - v / 100) * linea.Listino);
-        table.item(r, 4)->setText(formato(linea.Netto, "0.0"));
+        linea.ScontoMak = float(*inserito);
+        linea.Netto = float(double(arrotondato(listino * (10000 - centesimi), 1000000)) / 100.0);
     } else {
-        linea.Netto = float(v);
-        linea.ScontoMak = linea.Listino > 0 ? float((1 - v / linea.Listino) * 100) : 0.0f;
-        table.item(r, 3)->setText(formato(linea.ScontoMak, "0.0"));
+        linea.Netto = float(*inserito);
+        linea.ScontoMak =
+            listino > 0 ? float(double(arrotondato((listino - centesimi * 100) * 10000, listino)) / 100.0)
+                        : 0.0f;
     }
+    table.item(r, colonna == 3 ? 4 : 3)->setText(testoCella(colonna == 3 ? linea.Netto : linea.ScontoMak));
+    table.item(r, colonna)->setText(testoCella(colonna == 3 ? linea.ScontoMak : linea.Netto));
 }

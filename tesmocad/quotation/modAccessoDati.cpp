@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 using accessoDati::Tipo;
@@ -71,12 +72,22 @@ bool intero(Tipo t)
     return t == Tipo::Intero || t == Tipo::Lungo || t == Tipo::Byte;
 }
 
+// The fewest digits that read back as the same number of its own type, with a point.
+template <typename Numero> QString piuBreve(Numero valore)
+{
+    if (valore == 0)
+        valore = 0; // no "-0"
+    char testo[64];
+    const std::to_chars_result r = std::to_chars(testo, testo + sizeof testo, valore);
+    return QString::fromLatin1(testo, r.ptr - testo);
+}
+
 // A number in the shortest exact form of its precision, with a point and no groups.
 QString numeroConPunto(const Valore& v)
 {
     switch (v.tipo) {
     case Tipo::Singolo:
-        return QString::number(static_cast<double>(v.dato.toFloat()), 'g', 7);
+        return piuBreve(v.dato.toFloat());
     case Tipo::Valuta: {
         QString s = QString::number(v.dato.toDouble(), 'f', 4);
         while (s.endsWith(QLatin1Char('0')))
@@ -86,7 +97,7 @@ QString numeroConPunto(const Valore& v)
         return s == QLatin1String("-0") ? QStringLiteral("0") : s;
     }
     default:
-        return QString::number(v.dato.toDouble(), 'g', 15);
+        return piuBreve(v.dato.toDouble());
     }
 }
 

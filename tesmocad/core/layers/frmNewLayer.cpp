@@ -115,7 +115,7 @@ void frmNewLayer::preparaModifica(const clsLayer& layer)
     for (int i = 0; i < 3; ++i)
         (*this)(QStringLiteral("optMethod"), i).SetEnabled(false);
     // As the box reads it back: a height saved again unchanged is the height it was.
-    (*this)(QStringLiteral("txtLayerHeight")).SetText(formatUserSingle(layer.Altezza));
+    mostraSingolo((*this)(QStringLiteral("txtLayerHeight")), layer.Altezza);
     selezionaUnita(layer.UMSelected);
     TipoView = kEdit;
 }
@@ -165,10 +165,10 @@ bool frmNewLayer::leggiCampi(QString& descrizione, float& altezza) const
         return false;
     }
     // A layer may be saved without a height: an empty box is 0.
-    const std::optional<double> numero =
-        leggiCasella((*this)(QStringLiteral("txtLayerHeight")),
-                     LimitiCasella{.minimo = 0, .massimo = kMaxAltezza, .vuoto = 0.0, .singolo = true},
-                     QStringLiteral("ROB05"));
+    const std::optional<double> numero = leggiCasella(
+        (*this)(QStringLiteral("txtLayerHeight")),
+        LimitiCasella{.minimo = 0, .massimo = kMaxAltezza, .vuoto = 0.0, .singolo = true, .decimali = 4},
+        QStringLiteral("ROB05"));
     if (!numero)
         return false;
     altezza = static_cast<float>(*numero);

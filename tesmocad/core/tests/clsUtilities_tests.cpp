@@ -16,7 +16,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <list>
 #include <vector>
 
@@ -118,6 +122,49 @@ TEST_F(GetField, ValuesInTheUsersRegionalFormat)
         EXPECT_EQ(u.getField(*rs, k.field), k.expected) << k.field;
 
     EXPECT_EQ(u.getField(*row(3), "fBool"), "0");
+}
+
+// Any single or double a field holds shows, in the user's regional format, as a text in fixed
+// form that reads back as the same number of its type: no exponent, no digit lost.
+TEST_F(GetField, EveryStoredSingleAndDoubleShowsAsATextThatReadsBackAsIt)
+{
+    const QLocale saved;
+    const bool held = rc::check("a stored number shows as a text that reads back as it", [&] {
+        const auto locale = *rc::gen::element(QLocale(QLocale::Italian, QLocale::Italy),
+                                              QLocale(QLocale::English, QLocale::UnitedStates));
+        const float f =
+            *rc::gen::suchThat(rc::gen::map(rc::gen::arbitrary<uint32_t>(),
+                                            [](uint32_t bits) { return std::bit_cast<float>(bits); }),
+                               [](float x) { return std::isfinite(x); });
+        const double d =
+            *rc::gen::suchThat(rc::gen::map(rc::gen::arbitrary<uint64_t>(),
+                                            [](uint64_t bits) { return std::bit_cast<double>(bits); }),
+                               [](double x) { return std::isfinite(x); });
+        db->Execute("UPDATE Campi SET fSingle = ?, fDouble = ? WHERE ID = 2", {f, d});
+        QLocale::setDefault(locale);
+        auto rs = row(2);
+        const QString single = u.getField(*rs, "fSingle"), twice = u.getField(*rs, "fDouble");
+        QLocale::setDefault(saved);
+        RC_LOG() << single.toStdString() << " " << twice.toStdString() << "\n";
+
+        // Back to the C form, then read exactly as its type.
+        const auto cForm = [&](QString t) {
+            t.replace(locale.decimalPoint(), QLatin1String("."));
+            t.replace(locale.negativeSign(), QLatin1String("-"));
+            return t.toStdString();
+        };
+        for (const QString& t : {single, twice})
+            RC_ASSERT(!t.contains(QLatin1Char('e'), Qt::CaseInsensitive) &&
+                      !t.contains(locale.groupSeparator()));
+        const std::string s = cForm(single), w = cForm(twice);
+        float fBack = 0;
+        double dBack = 0;
+        RC_ASSERT(std::from_chars(s.data(), s.data() + s.size(), fBack).ptr == s.data() + s.size());
+        RC_ASSERT(std::from_chars(w.data(), w.data() + w.size(), dBack).ptr == w.data() + w.size());
+        RC_ASSERT(fBack == f);
+        RC_ASSERT(dBack == d);
+    });
+    EXPECT_TRUE(held);
 }
 
 TEST_F(GetField, DatesShowTheYearInFourDigitsInEveryLanguage)

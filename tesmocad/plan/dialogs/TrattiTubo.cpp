@@ -12,12 +12,10 @@ TrattiTubo::TrattiTubo(dao::Database& db, const QString& codProgetto, const QStr
                                 {codProgetto, codLayer});
     const clsUtilities utilities;
     for (; !rs->EOF_(); rs->MoveNext())
-        tratti_.push_back({rs->Value(QStringLiteral("ID")).toInt(),
-                           utilities.getField(*rs, QStringLiteral("Tratto")),
-                           utilities.getField(*rs, QStringLiteral("IDTratto")),
-                           // shown in the length box, which reads it back when Enter stores it
-                           formatUserSingle(rs->Value(QStringLiteral("Metri")).toFloat()),
-                           rs->Value(QStringLiteral("LEff")).toFloat()});
+        tratti_.push_back(
+            {rs->Value(QStringLiteral("ID")).toInt(), utilities.getField(*rs, QStringLiteral("Tratto")),
+             utilities.getField(*rs, QStringLiteral("IDTratto")),
+             rs->Value(QStringLiteral("Metri")).toFloat(), rs->Value(QStringLiteral("LEff")).toFloat()});
     rs->Close();
 }
 

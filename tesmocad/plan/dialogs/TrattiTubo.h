@@ -17,7 +17,7 @@ struct TrattoTubo {
     int32_t ID = 0; // the row
     QString Tratto;
     QString IDTratto;
-    QString Metri;
+    float Metri = 0; // shown in the length box, which reads it back when Enter stores it
     float LEff = 0;
 };
 

@@ -112,7 +112,7 @@ void frmPipeLenght::ScroolPipe_Change()
     const TrattoTubo& tratto = tratti_->at(position);
     (*this)(QStringLiteral("lbPipeNumber")).SetCaption(tratto.Tratto);
     (*this)(QStringLiteral("lbLineCode")).SetCaption(tratto.IDTratto);
-    (*this)(QStringLiteral("txtLenght")).SetText(tratto.Metri);
+    mostraSingolo((*this)(QStringLiteral("txtLenght")), tratto.Metri);
     if (edificio && edificio->CAD && edificio->CAD->schema)
         edificio->CAD->ColoraPipeLenght(tratto.IDTratto, -1);
 }
@@ -123,7 +123,8 @@ void frmPipeLenght::txtLenght_Enter()
         return;
     const std::optional<double> metri =
         leggiCasella((*this)(QStringLiteral("txtLenght")),
-                     LimitiCasella{.minimo = 0, .massimo = 10000, .singolo = true}, QStringLiteral("NUM04"));
+                     LimitiCasella{.minimo = 0, .massimo = 10000, .singolo = true, .decimali = 3},
+                     QStringLiteral("NUM04"));
     if (!metri)
         return;
     try {

@@ -15,7 +15,6 @@
 #include "plan/dialogs/BufferUnita.h"
 #include "plan/dialogs/DialogoFisso.h"
 #include "plan/dialogs/ErroreDati.h"
-#include "plan/dialogs/TestoNumero.h"
 
 #include <QComboBox>
 
@@ -32,7 +31,8 @@ QComboBox& comboOf(const forms::Control& control)
 // The unit keeps its price in single precision, which holds every cent up to 131071.99, and the
 // bill keeps four decimal places: the price is taken up to 100000 and to at most four places,
 // so that it is stored, shown and billed as typed.
-constexpr LimitiCasella kLimitiPrezzo{.minimo = 0, .massimo = 100000, .singolo = true, .decimali = 4};
+constexpr LimitiCasella kLimitiPrezzo{
+    .minimo = 0, .massimo = 100000, .singolo = true, .decimali = 4, .cifre = 7};
 
 } // namespace
 
@@ -114,7 +114,7 @@ void frmUE::OnLoad()
     const QString notes[] = {b.C1, b.C2, b.C3, b.C4};
     for (int i = 1; i <= 4; ++i)
         (*this)(QStringLiteral("txtopt"), i).SetText(notes[i - 1]);
-    (*this)(QStringLiteral("txtPrezzo")).SetText(testoCasella(b.Prezzo));
+    mostraSingolo((*this)(QStringLiteral("txtPrezzo")), b.Prezzo);
     const int type = b.SuperMaster < tipi_.size() ? b.SuperMaster : -1;
     types.setCurrentIndex(type);
     caricaVoci(type, false);
@@ -145,8 +145,8 @@ void frmUE::caricaVoci(int index, bool scegliPrima)
     }
     // The unit's own data stay; the list shows the entry they came from, when there is one.
     // A price that does not read matches no entry.
-    const auto price = static_cast<float>(
-        numeroNeiLimiti((*this)(QStringLiteral("txtPrezzo")).Text(), kLimitiPrezzo).value_or(-1));
+    const auto price =
+        static_cast<float>(numeroInCasella((*this)(QStringLiteral("txtPrezzo")), kLimitiPrezzo).value_or(-1));
     int shown = -1;
     for (size_t i = 0; i < voci_.size() && shown < 0; ++i) {
         const VoceSuperMaster& e = voci_[i];
@@ -168,7 +168,7 @@ void frmUE::cmbCodice_Click(int index)
     const QString notes[] = {entry.c1, entry.c2, entry.c3, entry.c4};
     for (int i = 1; i <= 4; ++i)
         (*this)(QStringLiteral("txtopt"), i).SetText(notes[i - 1]);
-    (*this)(QStringLiteral("txtPrezzo")).SetText(testoCasella(entry.Prezzo));
+    mostraSingolo((*this)(QStringLiteral("txtPrezzo")), entry.Prezzo);
 }
 
 void frmUE::cmdConferma_Click()

@@ -15,7 +15,6 @@
 #include "plan/dialogs/BufferUnita.h"
 #include "plan/dialogs/DialogoFisso.h"
 #include "plan/dialogs/ErroreDati.h"
-#include "plan/dialogs/TestoNumero.h"
 
 #include <QComboBox>
 
@@ -192,9 +191,9 @@ void frmUI::mostraBuffer()
     (*this)(QStringLiteral("txtGruppo")).SetText(b.Gruppo.isEmpty() && layer ? layer->NomeLayer : b.Gruppo);
     (*this)(QStringLiteral("txtOrdine")).SetText(QString::number(b.Ordine));
     (*this)(QStringLiteral("txtModello")).SetText(b.Modello);
-    (*this)(QStringLiteral("txtPf")).SetText(testoCasella(b.Pf));
-    (*this)(QStringLiteral("txtPt")).SetText(testoCasella(b.Pt));
-    (*this)(QStringLiteral("txtPs")).SetText(testoCasella(b.Ps));
+    mostraSingolo((*this)(QStringLiteral("txtPf")), b.Pf);
+    mostraSingolo((*this)(QStringLiteral("txtPt")), b.Pt);
+    mostraSingolo((*this)(QStringLiteral("txtPs")), b.Ps);
     (*this)(QStringLiteral("txtDescrizione")).SetText(b.DescFc);
     pannello_.carica(b.Bit, b.CTB, b.SV, b.RE);
     mostraPannello();
@@ -223,9 +222,9 @@ void frmUI::cmbTerminali_Click(int index)
         return;
     const ModelloFanCoil& model = modelli_[static_cast<size_t>(index)];
     (*this)(QStringLiteral("txtModello")).SetText(model.FCM);
-    (*this)(QStringLiteral("txtPs")).SetText(testoCasella(model.PsDef));
-    (*this)(QStringLiteral("txtPt")).SetText(testoCasella(model.PtDef));
-    (*this)(QStringLiteral("txtPf")).SetText(testoCasella(model.PfDef));
+    mostraSingolo((*this)(QStringLiteral("txtPs")), model.PsDef);
+    mostraSingolo((*this)(QStringLiteral("txtPt")), model.PtDef);
+    mostraSingolo((*this)(QStringLiteral("txtPf")), model.PfDef);
     (*this)(QStringLiteral("txtDescrizione")).SetText(model.TipFC);
 }
 
@@ -234,7 +233,7 @@ void frmUI::cmdConferma_Click()
     // The item number is a SHORT column of the unit's row; the powers are kilowatts, kept in
     // SINGLE columns.
     constexpr LimitiCasella kOrdine{0, 32767, true};
-    constexpr LimitiCasella kPotenza{.minimo = 0, .massimo = 1000, .singolo = true};
+    constexpr LimitiCasella kPotenza{.minimo = 0, .massimo = 1000, .singolo = true, .decimali = 4};
     const std::optional<double> ordine = leggiCasella((*this)(QStringLiteral("txtOrdine")), kOrdine, "NUM01");
     if (!ordine)
         return;

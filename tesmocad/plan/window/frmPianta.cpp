@@ -49,8 +49,8 @@ constexpr double kCoordinate = 1200;
 constexpr double kMaxGridLines = 400;
 // What the snap and grid boxes take, as their messages say; the drawing keeps both in single
 // precision.
-constexpr LimitiCasella kLimitiSnap{.minimo = 0, .massimo = 9999, .singolo = true};
-constexpr LimitiCasella kLimitiGriglia{.minimo = 0, .massimo = 9999, .singolo = true};
+constexpr LimitiCasella kLimitiSnap{.minimo = 0, .massimo = 9999, .singolo = true, .decimali = 3};
+constexpr LimitiCasella kLimitiGriglia{.minimo = 0, .massimo = 9999, .singolo = true, .decimali = 3};
 
 // Toolbar buttons top to bottom, with their tooltip keys and design tooltips.
 struct Pulsante {

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <cmath>
@@ -647,6 +648,46 @@ QString scritto(const Valore& v, int16_t lingua, Forma forma)
     return testo;
 }
 
+// What a box's message says it takes beyond its limits: the most decimal places (0 for a whole
+// number) and the most digits in all; none when it names no places.
+struct Detto {
+    std::optional<int> decimali;
+    std::optional<int> cifre;
+};
+
+Detto dettoDa(const QString& messaggio, int16_t lingua)
+{
+    const QRegularExpression decimali(lingua == 0 ? QStringLiteral("al più (\\d+) decimali")
+                                                  : QStringLiteral("at most (\\d+) (?:of them )?decimals"));
+    const QRegularExpression cifre(lingua == 0 ? QStringLiteral("al più (\\d+) cifre")
+                                               : QStringLiteral("at most (\\d+) digits"));
+    const QRegularExpression intero(lingua == 0 ? QStringLiteral("numero intero")
+                                                : QStringLiteral("whole number"));
+    Detto d;
+    if (const auto m = decimali.match(messaggio); m.hasMatch())
+        d.decimali = m.captured(1).toInt();
+    if (messaggio.contains(intero))
+        d.decimali = 0;
+    if (const auto m = cifre.match(messaggio); m.hasMatch())
+        d.cifre = m.captured(1).toInt();
+    return d;
+}
+
+// The decimal places a box takes for `v`: those its message names, fewer when the digits in all
+// it names leave fewer beside the whole part.
+int postiDa(const Valore& v, const Detto& detto)
+{
+    int posti = detto.decimali.value_or(v.decimali);
+    if (detto.cifre) {
+        int intere = 0;
+        for (int64_t resto = std::abs(v.unita) / std::llround(std::pow(10.0, v.decimali)); resto > 0;
+             resto /= 10)
+            ++intere;
+        posti = std::min(posti, std::max(0, *detto.cifre - intere));
+    }
+    return posti;
+}
+
 // Whether `memoria` holds `atteso` exactly: a number kept as a single names the decimal typed.
 bool tieneEsatto(double memoria, double atteso, bool singolo, double scarto)
 {
@@ -725,7 +766,7 @@ TEST_F(CaselleNumericheTest, EveryBoxStoresShowsAndBillsEveryNumberWithinItsLimi
         {"super master price",
          0,
          100000,
-         2,
+         4,
          true,
          [&](const QString& t) { return prezzoSuperMaster(t); },
          [&] { return colonnaUnita(*superMaster, "Prezzo"); },
@@ -768,24 +809,77 @@ TEST_F(CaselleNumericheTest, EveryBoxStoresShowsAndBillsEveryNumberWithinItsLimi
          [&] { return scelteStampa ? Memoria(scelteStampa->offsetY) : Memoria(); }},
         {"pen width", 0.01, 10, 2, false, [&](const QString& t) { return spessore(t); },
          [&] { return penTable().widthMm(1); }},
-        // The summary's cells keep a tenth: that is what its boxes take.
-        {"summary discount", 0, 100, 1, true, [&](const QString& t) { return riepilogo(3, t); },
-         [&] { return rigaRiepilogo("ScontoMak"); }},
-        {"summary net price", 0, 100000, 1, true, [&](const QString& t) { return riepilogo(4, t); },
-         [&] { return rigaRiepilogo("Netto"); }},
+        {"summary discount",
+         0,
+         100,
+         2,
+         true,
+         [&](const QString& t) { return riepilogo(3, t); },
+         [&] { return rigaRiepilogo("ScontoMak"); },
+         {},
+         true},
+        {"summary net price",
+         0,
+         100000,
+         2,
+         true,
+         [&](const QString& t) { return riepilogo(4, t); },
+         [&] { return rigaRiepilogo("Netto"); },
+         {},
+         true},
     };
+    // The message each box refuses with; a box whose message names its decimal places, or a
+    // count of digits in all, refuses a number with one place more.
+    const struct {
+        const char* nome;
+        const char* codice;
+    } messaggi[] = {
+        {"layer height", "ROB05"},
+        {"indoor unit item", "NUM01"},
+        {"indoor unit Pf", "NUM02"},
+        {"indoor unit Ps", "NUM02"},
+        {"indoor unit Pt", "NUM02"},
+        {"super master price", "NUM03"},
+        {"pipe length", "NUM04"},
+        {"wizard fan coils", "WIZ01"},
+        {"wizard zones", "WIZ02"},
+        {"snap", "NUM05"},
+        {"grid", "NUM06"},
+        {"plan rotation", "NUM07"},
+        {"move step", "017"},
+        {"rotation step", "NUM15"},
+        {"print scale", "NUM10"},
+        {"print reduction", "NUM12"},
+        {"print position X", "NUM13"},
+        {"print position Y", "NUM13"},
+        {"pen width", "NUM14"},
+        {"summary discount", "NUM08"},
+        {"summary net price", "NUM09"},
+    };
+    static_assert(std::size(messaggi) == std::size(caselle));
     const QLocale sistema;
     const bool tenuta = rc::check("every box takes every number within its limits as typed", [&] {
         // Every box alike from the first case on, not the first ones while the size is small.
         const size_t i = *rc::gen::noShrink(
             rc::gen::resize(rc::kNominalSize, rc::gen::inRange<size_t>(0, std::size(caselle))));
         const Proprieta& c = caselle[i];
+        RC_ASSERT(QLatin1String(messaggi[i].nome) == QLatin1String(c.nome));
         const auto lingua = *rc::gen::element<int16_t>(0, 1);
         const auto locale = *rc::gen::element<const char*>("it_IT", "en_US");
+        traduzioni->linguaVideo = lingua;
+        const Detto detto = dettoDa(traduzioni->GetMessage(QString::fromLatin1(messaggi[i].codice)), lingua);
+        traduzioni->linguaVideo = 0;
+        // What the message names is what the table types: no more places, no fewer.
+        if (detto.decimali)
+            RC_ASSERT(*detto.decimali == c.decimali);
         const int64_t scala = std::llround(std::pow(10.0, c.decimali));
-        const Valore v{*rc::gen::inRange<int64_t>(std::llround(c.minimo * double(scala)),
-                                                  std::llround(c.massimo * double(scala)) + 1),
-                       c.decimali};
+        Valore v{*rc::gen::inRange<int64_t>(std::llround(c.minimo * double(scala)),
+                                            std::llround(c.massimo * double(scala)) + 1),
+                 c.decimali};
+        // Digits in all: the places the whole part leaves.
+        const int posti = postiDa(v, detto);
+        const int64_t passo = std::llround(std::pow(10.0, v.decimali - posti));
+        v.unita = v.unita / passo * passo;
         const Forma forma =
             *rc::gen::element(Forma::Breve, Forma::Decimali, c.gruppi ? Forma::Raggruppata : Forma::Breve);
         const QString testo = scritto(v, lingua, forma);
@@ -827,6 +921,43 @@ TEST_F(CaselleNumericheTest, EveryBoxStoresShowsAndBillsEveryNumberWithinItsLimi
         }
         if (fatturato && v.unita != 0) // a price of 0 leaves the price list's
             RC_ASSERT(*fatturato == v.numero());
+        // The summary works the other value out from the line's list price of 1000, exactly
+        // and rounded once to the cent: what it shows is what it holds.
+        if (QLatin1String(c.nome) == QLatin1String("summary discount"))
+            RC_ASSERT(decimalOfSingle(float(*rigaRiepilogo("Netto"))) == (100000 - v.unita * 10) / 100.0);
+        if (QLatin1String(c.nome) == QLatin1String("summary net price"))
+            RC_ASSERT(decimalOfSingle(float(*rigaRiepilogo("ScontoMak"))) ==
+                      std::round((100000.0 - double(v.unita)) / 10.0) / 100.0);
+
+        // One place more than the message names (in half of the cases, to keep the run short):
+        // refused with the message, the box keeps the text and the store what it held.
+        if (!detto.decimali || !*rc::gen::arbitrary<bool>())
+            return;
+        const int64_t su = v.unita + passo <= std::llround(c.massimo * double(scala)) ? 1 : -1;
+        const Valore oltre{v.unita * 10 + su * passo, v.decimali + 1};
+        // Below the box's largest number the whole part may lose a digit and leave the place.
+        if (postiDa(oltre, detto) > posti)
+            return;
+        const QString troppo = scritto(oltre, lingua, Forma::Breve);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        traduzioni->linguaVideo = lingua;
+        if (c.prepara)
+            c.prepara();
+        const Memoria prima = c.memoria();
+        messages.Clear();
+        avantiSpento = false;
+        const QString rimasto = c.digita(troppo);
+        QStringList rifiuti;
+        for (const auto& m : messages.Shown())
+            rifiuti << m.prompt;
+        const QString messaggio = traduzioni->GetMessage(QString::fromLatin1(messaggi[i].codice));
+        const Memoria dopo = c.memoria();
+        traduzioni->linguaVideo = 0;
+        QLocale::setDefault(sistema);
+        RC_LOG() << "typed \"" << troppo.toStdString() << "\"\n";
+        RC_ASSERT(rifiuti == QStringList{messaggio});
+        RC_ASSERT(rimasto == troppo);
+        RC_ASSERT(dopo == prima);
     });
     EXPECT_TRUE(tenuta);
 }
@@ -866,6 +997,20 @@ TEST_F(CaselleNumericheTest, EveryStoredSingleShowsAsATextTheBoxReadsBack)
         {"indoor unit Pf", 1000, ogniSingolo(1000), [&](float f) { unita->Pf = f; },
          [&](const QString& t) { return unitaInterna("txtPf", t); },
          [&] { return colonnaUnita(*unita, "Pf"); }},
+        {"pipe length", 10000, ogniSingolo(10000),
+         [&](float f) { db().Execute(QStringLiteral("UPDATE Pipe SET Metri = ?"), {double(f)}); },
+         [&](const QString& t) { return lunghezzaTubo(t); },
+         [&] { return cella("LEff", "Pipe", "CodLayer", "L1", db()); }},
+        {"summary discount", 100, ogniSingolo(100),
+         [&](float f) {
+             offerte->Execute(QStringLiteral("UPDATE RiepEconomico SET ScontoMak = ?"), {double(f)});
+         },
+         [&](const QString& t) { return riepilogo(3, t); }, [&] { return rigaRiepilogo("ScontoMak"); }},
+        {"summary net price", 100000, ogniSingolo(100000),
+         [&](float f) {
+             offerte->Execute(QStringLiteral("UPDATE RiepEconomico SET Netto = ?"), {double(f)});
+         },
+         [&](const QString& t) { return riepilogo(4, t); }, [&] { return rigaRiepilogo("Netto"); }},
         {"super master price", 100000, ogniPrezzo, [&](float f) { superMaster->Prezzo = f; },
          [&](const QString& t) { return prezzoSuperMaster(t); },
          [&] { return colonnaUnita(*superMaster, "Prezzo"); }},

@@ -2,9 +2,15 @@
 // rows, the sound levels of a position and the print tables of a quotation.
 #include "quotation/clsOfferte_Velbo.h"
 
+#include "core/NumeroDigitato.h"
 #include "core/clsTraduzioni.h"
 #include "quotation/clsReport.h"
 #include "quotation_fixture.h"
+
+#include <rapidcheck/gtest.h>
+
+#include <cmath>
+#include <iomanip>
 
 namespace
 {
@@ -99,6 +105,55 @@ TEST_F(OfferteTest, PricesAndFixedNotes)
     EXPECT_THROW(motore->Insert_Riep_Fisso(kOfferta, 5), std::invalid_argument);
     EXPECT_EQ(motore->getIdxPosizione(), -1);
     EXPECT_EQ(motore->totaleListino("DEMO-PT-UE01"), 9800 + 2940 + 120 + 540);
+}
+
+// The list-price total of any quotation, and the list price of each summary line, is the sum of
+// its prices as the price box takes them (cents, kept as singles), to the cent: never the sum of
+// their binary values.
+TEST_F(OfferteTest, TheListPriceTotalAndTheSummaryAreTheSumOfThePricesToTheCent)
+{
+    offerte->Execute("INSERT INTO Offerte (Offerta, Off, Descrizione) VALUES ('TOT', 'T', 'total')");
+    const auto prezzi = rc::gen::container<std::vector<int64_t>>(
+        6, rc::gen::inRange<int64_t>(0, 10000001)); // cents, 0 to 100000
+    const bool held = rc::check("the list-price total is the sum of the prices to the cent", [&] {
+        const auto sizes = *rc::gen::pair(rc::gen::inRange(1, 7), rc::gen::inRange(0, 7));
+        const std::vector<int64_t> macchine = *prezzi, accessori = *prezzi;
+        offerte->Execute("DELETE FROM Posizioni WHERE Offerta = 'TOT'");
+        offerte->Execute("DELETE FROM PosizioniAcc WHERE offerta = 'TOT'");
+        int64_t atteso = 0, attesoMacchine = 0;
+        for (int i = 0; i < sizes.first; ++i) {
+            posizione("TOT", QString::number(i), "M", "M", "", 0, 1,
+                      double(float(double(macchine[size_t(i)]) / 100)));
+            atteso += macchine[size_t(i)];
+            attesoMacchine += macchine[size_t(i)];
+        }
+        for (int i = 0; i < sizes.second; ++i) {
+            accessorio("TOT", "0", "A", 1, double(float(double(accessori[size_t(i)]) / 100)));
+            atteso += accessori[size_t(i)];
+        }
+        const float totale = motore->totaleListino("TOT");
+        motore->InitRiepEconomico("TOT", true);
+        int16_t contatore = 1;
+        motore->Insert_Riep_EconomicoUE("TOT", "M", contatore);
+        motore->Insert_Riep_Economico_Accessori("TOT", true, contatore);
+        const QStringList righe = riepilogo("Listino", "TOT");
+        RC_ASSERT(righe.size() == (sizes.second > 0 ? 2 : 1));
+        // A single names every cent up to 131071.99; past it, the nearest single to the sum.
+        const auto tieneCentesimi = [](float listino, int64_t centesimi) {
+            return centesimi < 13107200 ? std::llround(decimalOfSingle(listino) * 100) == centesimi
+                                        : listino == float(double(centesimi) / 100);
+        };
+        RC_ASSERT(tieneCentesimi(righe[0].toFloat(), attesoMacchine));
+        if (sizes.second > 0)
+            RC_ASSERT(tieneCentesimi(righe[1].toFloat(), atteso - attesoMacchine));
+        RC_LOG() << "expected " << atteso << " cents, got " << std::setprecision(9) << totale << "\n";
+        const QStringList salvato =
+            colonna(*offerte, "SELECT TotaleListino FROM Offerte WHERE Offerta = 'TOT'");
+        RC_ASSERT(salvato.size() == 1);
+        RC_ASSERT(salvato[0].toFloat() == totale);
+        RC_ASSERT(tieneCentesimi(totale, atteso));
+    });
+    EXPECT_TRUE(held);
 }
 
 // Sound rows of section 1 and 2 in the data sheet of position 001 (machine MOD-A020: powers

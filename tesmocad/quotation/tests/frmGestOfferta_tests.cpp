@@ -2,6 +2,8 @@
 // outdoor unit's quotation, edit discounts and net prices, save, load again.
 #include "quotation/frmGestOfferta.h"
 
+#include "core/NumeroDigitato.h"
+
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/tests/NoticeLog.h"
@@ -92,10 +94,10 @@ TEST_F(GestOffertaTest, ReloadBuildsTheSummaryOfTheCurrentOutdoorUnit)
     EXPECT_EQ(column(0), QStringList({"NOTA-INTRO", "NOTA-UE", "2.1", "2.2", "NOTA-UI", "3.1", "3.2",
                                       "NOTA-COND", "NOTA-TRASP"}));
     EXPECT_EQ(column(2), QStringList({"0", "0", "1", "1", "0", "6", "6", "0", "0"}));
-    EXPECT_EQ(column(3), QStringList(9, "0,0").replaceInStrings(",", QLocale().decimalPoint()));
-    EXPECT_EQ(column(4),
-              QStringList({"0.0", "100.0", "1000.0", "120.0", "-1.0", "2940.0", "540.0", "0.0", "250.0"})
-                  .replaceInStrings(".", QLocale().decimalPoint()));
+    // Money and discounts to the cent at least, in the windows' language whatever the system's.
+    EXPECT_EQ(column(3), QStringList(9, "0,00"));
+    EXPECT_EQ(column(4), QStringList({"0,00", "100,00", "1000,00", "120,00", "-1,00", "2940,00", "540,00",
+                                      "0,00", "250,00"}));
     EXPECT_EQ(cell(3, 1), "Refrigeratore aria/acqua serie A");
     // A group starts where the paragraph's first character changes.
     QStringList gruppi;
@@ -110,24 +112,25 @@ TEST_F(GestOffertaTest, ReloadBuildsTheSummaryOfTheCurrentOutdoorUnit)
 TEST_F(GestOffertaTest, DiscountAndNetPriceFollowEachOther)
 {
     click("cmdReloadOfferta");
-    const QString dp = QLocale().decimalPoint();
+    const QString dp = userDecimalSign();
     clickCell(3, 3); // discount of 2.1, list price 1000
     EXPECT_TRUE((*window)("txtValore").Enabled());
     EXPECT_EQ(window->righe().at(2).Netto, 1000.0f); // a click is not an edit
+    // The discount is kept as typed and the net price follows, rounded once to the cent.
     type("12" + dp + "34");
-    EXPECT_EQ(cell(3, 3), "12" + dp + "3");
-    EXPECT_EQ(cell(3, 4), "877" + dp + "0");
-    EXPECT_NEAR(window->righe().at(2).Netto, 877.0f, 1e-3);
+    EXPECT_EQ(cell(3, 3), "12" + dp + "34");
+    EXPECT_EQ(cell(3, 4), "876" + dp + "60");
+    EXPECT_EQ(window->righe().at(2).Netto, 876.6f);
 
     clickCell(3, 4);
     type("900");
-    EXPECT_EQ(cell(3, 3), "10" + dp + "0");
-    EXPECT_NEAR(window->righe().at(2).ScontoMak, 10.0f, 1e-4);
+    EXPECT_EQ(cell(3, 3), "10" + dp + "00");
+    EXPECT_EQ(window->righe().at(2).ScontoMak, 10.0f);
 
     clickCell(5, 4); // NOTA-UI: not in the price list (-1)
     const float netto = window->righe().at(4).Netto;
     type("50");
-    EXPECT_EQ(cell(5, 3), "0" + dp + "0");
+    EXPECT_EQ(cell(5, 3), "0" + dp + "00");
     type("abc"); // no number: the line goes back to what it held when its cell was clicked
     EXPECT_EQ(window->righe().at(4).Netto, netto);
     EXPECT_EQ((*window)("txtValore").Text(), "abc");
@@ -192,7 +195,7 @@ TEST_F(GestOffertaTest, SaveAndLoadAgainGiveTheSameLines)
         EXPECT_EQ(window->righe()[i].ScontoMak, salvate[i].ScontoMak);
         EXPECT_EQ(window->righe()[i].Listino, salvate[i].Listino);
     }
-    EXPECT_EQ(cell(3, 4), QString("900") + QLocale().decimalPoint() + "0");
+    EXPECT_EQ(cell(3, 4), QString("900") + userDecimalSign() + "00");
 }
 
 // A cell's value that the window wrote itself may lie outside what its box takes: a price the

@@ -7,7 +7,11 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 using accessoDati::Valore;
@@ -86,6 +90,31 @@ TEST_F(ValoreSQL, WritesEachKindAsTheDialectReadsIt)
     };
     for (CasoLetterale c : casi)
         EXPECT_EQ(valoreSQL(c.valore, c.vuotoComeNull, c.dialetto, c.conOperatore), c.atteso) << c.nome;
+}
+
+// Any finite single or double becomes a literal the database reads back as the same number of
+// its type: every digit it needs, a point whatever the locale.
+TEST_F(ValoreSQL, EveryNumberIsWrittenAsALiteralThatReadsBackAsIt)
+{
+    const bool held = rc::check("a number's literal reads back as it", [] {
+        const auto f = *rc::gen::suchThat(
+            rc::gen::map(rc::gen::arbitrary<uint32_t>(), [](uint32_t b) { return std::bit_cast<float>(b); }),
+            [](float x) { return std::isfinite(x); });
+        const auto d = *rc::gen::suchThat(
+            rc::gen::map(rc::gen::arbitrary<uint64_t>(), [](uint64_t b) { return std::bit_cast<double>(b); }),
+            [](double x) { return std::isfinite(x); });
+        Valore singolo = Valore::singolo(f), doppio = Valore::doppio(d);
+        const std::string s = valoreSQL(singolo, false, "ACCESS", false).toStdString();
+        const std::string w = valoreSQL(doppio, false, "ACCESS", false).toStdString();
+        RC_LOG() << s << " " << w << "\n";
+        float fLetto = 0;
+        double dLetto = 0;
+        RC_ASSERT(std::from_chars(s.data(), s.data() + s.size(), fLetto).ptr == s.data() + s.size());
+        RC_ASSERT(std::from_chars(w.data(), w.data() + w.size(), dLetto).ptr == w.data() + w.size());
+        RC_ASSERT(fLetto == f);
+        RC_ASSERT(dLetto == d);
+    });
+    EXPECT_TRUE(held);
 }
 
 TEST(ValoreSQLTesto, TrimsTheCallersTextOnlyWhenItHoldsMoreThanSpaces)

@@ -56,3 +56,18 @@ TEST_F(PlanDialogTest, NetworkBoxesShowTheCurrentNetworksWithTheirKindAsAMessage
     EXPECT_EQ(values, (QStringList{"77", "t-LAN", "6", "0", "-"}));
     EXPECT_EQ(captions[2], QStringLiteral("Terminals [N°]: "));
 }
+
+// A network's length shows every digit its single needs and never an exponent.
+TEST_F(PlanDialogTest, NetworkLengthShowsTheSingleWholeInFixedForm)
+{
+    ASSERT_TRUE(layer->addReteT_Lan(QStringLiteral("77")));
+    for (const auto& [length, text] : {std::pair{0.00001f, "0.00001"}, std::pair{12.345679f, "12.345679"},
+                                       std::pair{123456790.0f, "123456792"}}) {
+        layer->curReteTL->LungRete = length;
+        QStringList values;
+        modals.On(QStringLiteral("frmRetiTL"), [&](forms::Form& box) { values = shown(box, "LbRis"); });
+        Windows::Get<frmRetiTL>().ShowModal();
+        ASSERT_EQ(values.size(), frmReti::kRows);
+        EXPECT_EQ(values[3], QString::fromLatin1(text));
+    }
+}
