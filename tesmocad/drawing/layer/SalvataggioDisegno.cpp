@@ -91,7 +91,7 @@ namespace SalvataggioDisegno
 QByteArray impronta(dao::Database& db, const QString& codProgetto, const QString& codLayer)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const char* table : {"UInterne", "RetiCB", "RetiTL"}) {
+    for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"}) {
         hash.addData(QByteArrayView(table));
         auto rs = db.OpenRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID")

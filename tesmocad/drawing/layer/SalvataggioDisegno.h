@@ -29,7 +29,7 @@ class Grvocx;
 namespace SalvataggioDisegno
 {
 
-// The fingerprint of the layer's saved rows (indoor units, C-Bus and t-LAN networks) as the
+// The fingerprint of the layer's saved rows (indoor units, C-Bus and t-LAN networks, rooms) as the
 // connection sees them: inside an open transaction, the rows it is about to commit.
 QByteArray impronta(dao::Database& db, const QString& codProgetto, const QString& codLayer);
 

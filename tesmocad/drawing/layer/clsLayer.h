@@ -180,13 +180,22 @@ class clsLayer
     std::unique_ptr<SalvataggioDisegno::InAttesa> preparaDisegno();
     // Folder, separator and NomeFileLayer: the base of the layer's drawing file set.
     QString baseFoglio() const;
-    // Brings the blocks layer of the open sheet in line with the units (clsLayer_disegno.cpp):
-    // a unit without its blocks gets them again, drawn from its fields; the unit blocks of no
-    // unit are removed. Nothing is saved here.
+    // Brings the open sheet's drawing in line with the layer's rows (clsLayer_disegno.cpp), kind
+    // by kind: the drawing of a row that is missing is drawn from the row where the rows hold
+    // what it takes (unit blocks; network lines through the network's units in their order),
+    // the drawing of no row is removed. A room's row holds no outline: a room without one is
+    // counted, its row kept. Nothing is saved here.
     struct Riallineamento {
-        int ridisegnate = 0;
-        int tolte = 0;
-        bool nulla() const { return ridisegnate == 0 && tolte == 0; }
+        struct Conteggio {
+            int ridisegnate = 0;  // drawn again from their rows
+            int tolte = 0;        // drawings of no row, removed
+            int senzaDisegno = 0; // rows whose drawing is missing and cannot be drawn from them
+        };
+        Conteggio unita, locali, retiCB, retiTL;
+        // Nothing disagreed.
+        bool nulla() const;
+        // The drawing was changed (and wants saving).
+        bool cambiato() const;
     };
     Riallineamento riallineaDisegno();
     void saveUI();

@@ -469,16 +469,14 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     l.loadLayer();
     // The layer opened here always has the window's split control.
     l.AUX = splitter_.get();
-    // A drawing that does not match the saved units (saved by an older version, or its files
+    // A drawing that does not match the saved rows (saved by an older version, or its files
     // replaced) is brought in line with them and saved so, and the user is told.
     UnitaDelLayer(cad, l);
     const clsLayer::Riallineamento fatto = l.riallineaDisegno();
-    if (!fatto.nulla()) {
+    if (fatto.cambiato())
         l.saveLayer();
-        LayerMessages::drawingRealigned(
-            l.NomeLayer,
-            QStringLiteral("%1 unit(s) drawn again, %2 removed").arg(fatto.ridisegnate).arg(fatto.tolte));
-    }
+    if (!fatto.nulla())
+        LayerMessages::drawingRealigned(l.NomeLayer, fatto);
 }
 
 void frmPianta::RilasciaAdattatore(clsGRAVIK& cad)
