@@ -514,8 +514,12 @@ bool frmPianta::OnQueryUnload()
 void frmPianta::OnUnload()
 {
     if (clsLayer* l = layer()) {
-        if (clsGRAVIK* c = cad(); c && c->schema == engine_.get())
+        if (clsGRAVIK* c = cad(); c && c->schema == engine_.get()) {
+            // Unsaved, the drawing stays as the last save wrote it, beside the rows of that save.
+            if (senzaSalvare_)
+                c->scartaModifiche();
             c->ChiudiFoglioSchema(fileBase());
+        }
         if (l->AUX == splitter_.get())
             l->AUX = nullptr;
     }
