@@ -45,24 +45,6 @@ QStringList unitIds(const clsLayer& l)
 class DrawingAgreementTest : public PlanWindowTest
 {
   protected:
-    // Opens the layer again; its units, their blocks, and the messages shown at the opening.
-    struct Reopened {
-        QStringList units, blocks;
-        size_t messagesShown = 0;
-    };
-    Reopened reopen()
-    {
-        Reopened r;
-        messages.Clear();
-        openLayer([&](frmPianta& p) {
-            r.units = unitIds(layer());
-            r.blocks = unitBlocks(p.dbGraf());
-            r.messagesShown = messages.Shown().size();
-            p(QStringLiteral("mnFiles"), 11).action()->trigger(); // Quit
-        });
-        return r;
-    }
-
     void place(frmPianta& p, std::initializer_list<std::pair<double, double>> at)
     {
         confirmUnitDialog();
