@@ -161,20 +161,23 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
                 rowsSeen = rowIds(layer(), c.drawingLayer);
                 drawingsSeen = drawn(p.dbGraf(), c.drawingLayer);
                 for (int16_t other : {clsGRAVIK::oLayerBlocchi, clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerLoc})
-                    if (other != c.drawingLayer)
+                    if (other != c.drawingLayer) {
                         EXPECT_EQ(drawn(p.dbGraf(), other), rowIds(layer(), other)) << "layer " << other;
+                    }
                 p(QStringLiteral("mnFiles"), 11).action()->trigger();
             });
             EXPECT_EQ(rowsSeen.size(), c.rows);
             EXPECT_EQ(drawingsSeen.size(), c.drawings);
-            if (!lasting)
+            if (!lasting) {
                 EXPECT_EQ(drawingsSeen, rowsSeen);
+            }
             const size_t told = opening == 1 || lasting ? 1 : 0;
             ASSERT_EQ(messages.Shown().size(), told);
-            if (told)
+            if (told) {
                 EXPECT_TRUE(
                     messages.Shown()[0].prompt.startsWith(traduzioni->GetMessage(QStringLiteral("Avv17"))))
                     << messages.Shown()[0].prompt.toStdString();
+            }
         }
 
         for (const char* table : {"UInterne", "RetiCB", "Locali"})
