@@ -174,9 +174,16 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
             const size_t told = opening == 1 || lasting ? 1 : 0;
             ASSERT_EQ(messages.Shown().size(), told);
             if (told) {
+                const QString& prompt = messages.Shown()[0].prompt;
+                EXPECT_TRUE(prompt.startsWith(traduzioni->GetMessage(QStringLiteral("Avv17"))))
+                    << prompt.toStdString();
+                // The message names the kind repaired.
+                const char* kind = c.drawingLayer == clsGRAVIK::oLayerBlocchi ? "Ria01"
+                                   : c.drawingLayer == clsGRAVIK::oLayerLoc   ? "Ria02"
+                                                                              : "Ria03";
                 EXPECT_TRUE(
-                    messages.Shown()[0].prompt.startsWith(traduzioni->GetMessage(QStringLiteral("Avv17"))))
-                    << messages.Shown()[0].prompt.toStdString();
+                    prompt.contains(traduzioni->GetMessage(QString::fromLatin1(kind)) + QStringLiteral(": ")))
+                    << prompt.toStdString();
             }
         }
 
