@@ -172,6 +172,14 @@ bool clsGRAVIK::ChiudiFoglioSchema(const QString&)
     return written;
 }
 
+void clsGRAVIK::scartaModifiche()
+{
+    if (!schema)
+        return;
+    for (int16_t layer : {oLayerBlocchi, oLayerEtichette, oLayerLoc, oLayerUt, oLayerC_Bas, oLayerT_Lan})
+        schema->MarkWritten(layer);
+}
+
 void clsGRAVIK::ApriFoglioWiring(const QString& nome, int16_t, int16_t, int16_t)
 {
     schema->SetSheetStyle(6);

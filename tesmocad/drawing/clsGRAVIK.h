@@ -111,6 +111,10 @@ class clsGRAVIK
     // Unbinds the six plan files, writing what changed. Never throws: false when a file could
     // not be written (the other files are still closed), or when no engine is bound.
     bool ChiudiFoglioSchema(const QString& nome);
+    // Drops what changed on the six plan files since they were last written, so that a close
+    // that follows writes nothing: the files keep the drawing of the last save, which matches
+    // the rows it committed. For a sheet closed without a save.
+    void scartaModifiche();
     // Rebuilds the wiring file (nome + "_Wiring") from the block library and makes layer 10
     // current. The background is always 240, 240, 240.
     void ApriFoglioWiring(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb);

@@ -126,7 +126,7 @@ void clsLocale::disegnoLocale(double& x, double& y)
     sup = static_cast<float>(entity_fields::number(engine, "VY2"));
     engine.RedrawLayer();
     IDGrafico = QString::fromStdString(id);
-    saveLocale();
+    salva();
 }
 
 void clsLocale::addLocale(const QString& id)
@@ -142,7 +142,7 @@ void clsLocale::addLocale(const QString& id)
     engine.AddPolygonVertex(key, 2, X, Y);
     sup = static_cast<float>(entity_fields::number(engine, "VY2"));
     IDGrafico = id;
-    saveLocale();
+    salva();
 }
 
 bool clsLocale::isInternalPoint(double& x, double& y)
@@ -152,6 +152,14 @@ bool clsLocale::isInternalPoint(double& x, double& y)
     engine.PickEntity(x, y, 0);
     const std::string picked = engine.Found() ? engine.GetEntityId() : std::string();
     return QString::fromStdString(picked) == IDGrafico;
+}
+
+void clsLocale::salva()
+{
+    if (scrittura)
+        scrittura(*this);
+    else
+        saveLocale();
 }
 
 void clsLocale::saveLocale()

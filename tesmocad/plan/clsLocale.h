@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dao
@@ -52,6 +53,10 @@ class clsLocale
     float Y = 0;
     dao::Database* dbProgetti = nullptr;
     std::vector<clsPoint> Vertici; // vertices while the room is drawn, first point first
+    // How the room's row reaches the database when the room is drawn, taken over or confirmed:
+    // the layer sets it to write the row together with the rooms drawing, so that a row and its
+    // outline are on disk both or neither. Unset, the row alone (saveLocale).
+    std::function<void(clsLocale&)> scrittura;
 
     // Takes over the polygon `id` of the rooms layer (a division piece): its area, its id, its
     // row. An id without a polygon changes nothing.
@@ -68,6 +73,8 @@ class clsLocale
     // Writes the room's Locali row: the row with ID IDLocale, or a new one (IDLocale then
     // takes its ID). An empty codLocale becomes IDGrafico, an empty Descrizione codLocale.
     void saveLocale();
+    // Writes the row through `scrittura` when set, else saveLocale.
+    void salva();
 
     // Whether the edge p1-p2 runs along one of the edges between consecutive Vertici.
     bool overlapsDrawnEdge(const clsPoint& p1, const clsPoint& p2) const;

@@ -41,8 +41,10 @@ void frmOpen::apriLayer()
         } catch (...) {
             // Nothing of the layer is saved: its sheet is closed, the window let go, and the
             // browser shows the layer as it is stored.
-            if (cad.schema == &pianta.dbGraf())
+            if (cad.schema == &pianta.dbGraf()) {
+                cad.scartaModifiche();
                 cad.ChiudiFoglioSchema(foglio);
+            }
             pianta.RilasciaAdattatore(cad);
             if (pianta.IsLoaded())
                 pianta.ScaricaSenzaSalvare();

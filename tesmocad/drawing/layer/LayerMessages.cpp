@@ -1,7 +1,13 @@
 #include "drawing/layer/LayerMessages.h"
 
 #include "core/Avvisi.h"
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
 #include "forms/dialogs.h"
+
+#include <QStringList>
+
+#include <exception>
 
 namespace LayerMessages
 {
@@ -33,9 +39,39 @@ void loadFailed(const QStringList& layerCodes, const QString& reason)
     Avviso(QStringLiteral("Avv11"), layerCodes.join(QStringLiteral(", ")), reason);
 }
 
-void drawingRealigned(const QString& layerCode, const QString& what)
+QString realignmentText(const clsLayer::Riallineamento& fatto)
 {
-    Avviso(QStringLiteral("Avv17"), layerCode, what, forms::msg::Information);
+    const auto testo = [](const char* code) {
+        const QString c = QString::fromLatin1(code);
+        try {
+            return traduzioni ? traduzioni->GetMessage(c) : c;
+        } catch (const std::exception&) {
+            return c; // the texts could not be read: the code stands for its text
+        }
+    };
+    const struct {
+        const char* kind;
+        const clsLayer::Riallineamento::Conteggio& count;
+    } kinds[] = {
+        {"Ria01", fatto.unita}, {"Ria02", fatto.locali}, {"Ria03", fatto.retiCB}, {"Ria04", fatto.retiTL}};
+    QStringList lines;
+    for (const auto& k : kinds) {
+        QStringList parts;
+        for (auto [n, code] : {std::pair{k.count.ridisegnate, "Ria05"},
+                               {k.count.tolte, "Ria06"},
+                               {k.count.senzaDisegno, "Ria07"}})
+            if (n)
+                parts << QStringLiteral("%1 %2").arg(n).arg(testo(code));
+        if (!parts.isEmpty())
+            lines << testo(k.kind) + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void drawingRealigned(const QString& layerCode, const clsLayer::Riallineamento& fatto)
+{
+    Avviso(QStringLiteral("Avv17"), layerCode + QLatin1Char('\n') + realignmentText(fatto),
+           realignmentText(fatto), forms::msg::Information);
 }
 
 } // namespace LayerMessages

@@ -4,6 +4,8 @@
 // cause (`reason`) goes to the log.
 #pragma once
 
+#include "drawing/layer/clsLayer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +21,10 @@ void filesNotDeleted(const QStringList& files);
 // A layer (project false) or a project whose rows could not be deleted.
 void deleteFailed(bool project, const QString& code, const QString& reason);
 void loadFailed(const QStringList& layerCodes, const QString& reason);
-// The drawing of the layer was brought in line with its saved units (`what`: how many blocks
-// were drawn again and removed).
-void drawingRealigned(const QString& layerCode, const QString& what);
+// The drawing of the layer was brought in line with its saved rows: the user reads, kind by
+// kind, how many drawings were drawn again, removed, or could not be drawn from their rows.
+void drawingRealigned(const QString& layerCode, const clsLayer::Riallineamento& fatto);
+// Those lines, in the user's language.
+QString realignmentText(const clsLayer::Riallineamento& fatto);
 
 } // namespace LayerMessages

@@ -91,7 +91,7 @@ namespace SalvataggioDisegno
 QByteArray impronta(dao::Database& db, const QString& codProgetto, const QString& codLayer)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const char* table : {"UInterne", "RetiCB", "RetiTL"}) {
+    for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"}) {
         hash.addData(QByteArrayView(table));
         auto rs = db.OpenRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE codProgetto = ? AND codLayer = ? ORDER BY ID")
@@ -112,11 +112,14 @@ QByteArray impronta(dao::Database& db, const QString& codProgetto, const QString
     return hash.result();
 }
 
-InAttesa::InAttesa(grvocx::Grvocx& engine, const QString& base, const std::function<QByteArray()>& impronta)
+InAttesa::InAttesa(grvocx::Grvocx& engine, const QString& base, const std::function<QByteArray()>& impronta,
+                   const QList<int>& soli)
     : engine_(engine), base_(base)
 {
     try {
         for (int number : engine.layerNumbers()) {
+            if (!soli.isEmpty() && !soli.contains(number))
+                continue;
             const grvocx::DrawingLayer* layer = engine.layer(number);
             if (!layer || !layer->bound() || !layer->dirty())
                 continue;

@@ -29,7 +29,7 @@ class Grvocx;
 namespace SalvataggioDisegno
 {
 
-// The fingerprint of the layer's saved rows (indoor units, C-Bus and t-LAN networks) as the
+// The fingerprint of the layer's saved rows (indoor units, C-Bus and t-LAN networks, rooms) as the
 // connection sees them: inside an open transaction, the rows it is about to commit.
 QByteArray impronta(dao::Database& db, const QString& codProgetto, const QString& codLayer);
 
@@ -39,7 +39,9 @@ QByteArray impronta(dao::Database& db, const QString& codProgetto, const QString
 class InAttesa
 {
   public:
-    InAttesa(grvocx::Grvocx& engine, const QString& base, const std::function<QByteArray()>& impronta);
+    // `soli`, when not empty, names the only drawing layers written (a save of the rooms alone).
+    InAttesa(grvocx::Grvocx& engine, const QString& base, const std::function<QByteArray()>& impronta,
+             const QList<int>& soli = {});
     // Not made effective: the written files and the note go (the rows were not committed).
     ~InAttesa();
     InAttesa(const InAttesa&) = delete;

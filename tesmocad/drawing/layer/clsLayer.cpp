@@ -97,6 +97,7 @@ std::unique_ptr<clsLocale> clsLayer::newRoom() const
     room->CAD = CAD;
     room->codProgetto = codProgetto;
     room->codLayer = NomeLayer;
+    room->scrittura = [this](clsLocale& r) { salvaLocale(r); };
     return room;
 }
 

@@ -177,16 +177,30 @@ class clsLayer
     void scriviRighe();
     // The drawing's changes written beside the sheet, to be made effective after the commit of
     // the rows; nullptr when the engine has no sheet of this layer open.
-    std::unique_ptr<SalvataggioDisegno::InAttesa> preparaDisegno();
+    // `soli`, when not empty: only those drawing layers.
+    std::unique_ptr<SalvataggioDisegno::InAttesa> preparaDisegno(const QList<int>& soli = {}) const;
+    // A room's row written with the rooms drawing, committed together (both or neither); inside
+    // a change of the rooms that commits itself (a division), the row alone. Every room of the
+    // layer writes its row so.
+    void salvaLocale(clsLocale& room) const;
     // Folder, separator and NomeFileLayer: the base of the layer's drawing file set.
     QString baseFoglio() const;
-    // Brings the blocks layer of the open sheet in line with the units (clsLayer_disegno.cpp):
-    // a unit without its blocks gets them again, drawn from its fields; the unit blocks of no
-    // unit are removed. Nothing is saved here.
+    // Brings the open sheet's drawing in line with the layer's rows (clsLayer_disegno.cpp), kind
+    // by kind: the drawing of a row that is missing is drawn from the row where the rows hold
+    // what it takes (unit blocks; network lines through the network's units in their order),
+    // the drawing of no row is removed. A room's row holds no outline: a room without one is
+    // counted, its row kept. Nothing is saved here.
     struct Riallineamento {
-        int ridisegnate = 0;
-        int tolte = 0;
-        bool nulla() const { return ridisegnate == 0 && tolte == 0; }
+        struct Conteggio {
+            int ridisegnate = 0;  // drawn again from their rows
+            int tolte = 0;        // drawings of no row, removed
+            int senzaDisegno = 0; // rows whose drawing is missing and cannot be drawn from them
+        };
+        Conteggio unita, locali, retiCB, retiTL;
+        // Nothing disagreed.
+        bool nulla() const;
+        // The drawing was changed (and wants saving).
+        bool cambiato() const;
     };
     Riallineamento riallineaDisegno();
     void saveUI();
@@ -245,6 +259,8 @@ class clsLayer
     void sganciaReteTL(const QString& id);
     void delUE(const QString& id);
     void delLocale(const QString& id);
+    // Deletes the room of the polygon `id`: its row and its outline reach disk together.
+    void eliminaLocale(const QString& id);
     QString getCodLocaleGr(const QString& id) const;
     void checkNetworkCable(clsReti* network, int16_t drawingLayer, const char* warning);
     void clearCurrentItems();
@@ -258,6 +274,8 @@ class clsLayer
     NetworkSlots vRetiTL_;
     Rooms vLocali_;
     bool caricato_ = false;
+    // A change of the rooms is under way that commits their rows and drawing itself.
+    bool stanzeInCorso_ = false;
 
     // ===== Rooms, network drawing and network check (clsLayer_rooms.cpp, clsLayer_networks.cpp,
     // clsLayer_check.cpp) =========================================================================

@@ -8,10 +8,13 @@
 #include "dao/dao.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerStore.h"
+#include "drawing/layer/SalvataggioDisegno.h"
 #include "grvocx/grvocx.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+
+#include <algorithm>
 
 void clsLayer::eliminaEntity()
 {
@@ -32,8 +35,9 @@ void clsLayer::eliminaEntity()
         delUE(id);
         curUE = nullptr;
     } else if (kind == QLatin1String("LocaleDR")) {
-        delLocale(id);
+        eliminaLocale(id);
         curLocale = nullptr;
+        return;
     }
     QString selected;
     int16_t layer = -1;
@@ -134,6 +138,30 @@ void clsLayer::delLocale(const QString& id)
             curLocale = nullptr;
         vLocali_.erase(it);
         return;
+    }
+}
+
+void clsLayer::eliminaLocale(const QString& id)
+{
+    const QString key = id.trimmed();
+    const auto it = std::find_if(vLocali_.begin(), vLocali_.end(),
+                                 [&](const auto& room) { return room->IDGrafico.trimmed() == key; });
+    std::unique_ptr<SalvataggioDisegno::InAttesa> disegno;
+    {
+        dao::Transaction transaction(*db_);
+        if (it != vLocali_.end() && (*it)->IDLocale > 0)
+            db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {(*it)->IDLocale});
+        QString polygon = id;
+        int16_t layer = -1;
+        CAD->Cancella(polygon, layer);
+        disegno = preparaDisegno({clsGRAVIK::oLayerLoc});
+        transaction.Commit();
+    }
+    if (disegno)
+        disegno->rendiEffettivo();
+    if (it != vLocali_.end()) {
+        (*it)->IDLocale = 0; // the row went with the outline
+        delLocale(id);
     }
 }
 

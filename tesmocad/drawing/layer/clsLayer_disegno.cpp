@@ -1,27 +1,42 @@
-// The drawing of a layer brought in line with its saved units: a unit whose blocks are missing
-// from the blocks layer is drawn again from what its row holds, and the blocks of a unit that
-// has no row are removed. The rows are what the user saved; the drawing follows them.
+// The drawing of a layer brought in line with its saved rows, kind by kind: a unit whose blocks
+// are missing is drawn again from its row, a network whose lines are missing is drawn again
+// through its units in their order along it, and the drawing of no row (unit blocks, network
+// lines, room outlines) is removed. A room's row holds no outline: a room without one keeps its
+// row and is counted apart. The rows are what the user saved; the drawing follows them.
 #include "drawing/layer/clsLayer.h"
 
 #include "drawing/clsGRAVIK.h"
 #include "grvocx/grvocx.h"
 #include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
+#include "plan/clsReti.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
 
 bool bloccoDiUnita(const grvocx::Record& r)
 {
-    return r.section == "E" && r.is(grvocx::kind::Insert) &&
-           (r.block == "TI" || r.block == "TE" || r.block == "PC");
+    return r.is(grvocx::kind::Insert) && (r.block == "TI" || r.block == "TE" || r.block == "PC");
+}
+
+// The ids of the live entities of a drawing layer that `conta` takes.
+template <class Filtro> QSet<QString> disegnate(const grvocx::DrawingLayer& layer, Filtro conta)
+{
+    QSet<QString> ids;
+    for (const grvocx::Record& r : layer.rows())
+        if (!r.deleted && r.section == "E" && conta(r))
+            ids.insert(QString::fromStdString(grvocx::trim(r.id)));
+    return ids;
 }
 
 // The unit's blocks as placing it and setting its accessories inserts them.
-void ridisegna(grvocx::Grvocx& engine, const clsIndoorUnit& u, double scX, double scY)
+void ridisegnaUnita(grvocx::Grvocx& engine, const clsIndoorUnit& u, double scX, double scY)
 {
     const std::string id = u.IDGrafico.toStdString();
     const char* unita = u.SuperMaster < 0 ? "TI" : u.SuperMaster == 2 ? "PC" : "TE";
@@ -37,7 +52,37 @@ void ridisegna(grvocx::Grvocx& engine, const clsIndoorUnit& u, double scX, doubl
         engine.InsertBlock(id, "SchedaValvole", u.X, u.Y, scX, scY, 0, "");
 }
 
+// Removes the entities of the current drawing layer whose ids are not kept; how many.
+int togliSenzaRiga(grvocx::Grvocx& engine, const QSet<QString>& disegnate, const QSet<QString>& salvate)
+{
+    int tolte = 0;
+    for (const QString& id : disegnate)
+        if (!salvate.contains(id)) {
+            engine.DeleteEntity("E", id.toStdString());
+            ++tolte;
+        }
+    if (tolte)
+        engine.CommitDeletes();
+    return tolte;
+}
+
 } // namespace
+
+bool clsLayer::Riallineamento::nulla() const
+{
+    for (const Conteggio* c : {&unita, &locali, &retiCB, &retiTL})
+        if (c->ridisegnate || c->tolte || c->senzaDisegno)
+            return false;
+    return true;
+}
+
+bool clsLayer::Riallineamento::cambiato() const
+{
+    for (const Conteggio* c : {&unita, &locali, &retiCB, &retiTL})
+        if (c->ridisegnate || c->tolte)
+            return true;
+    return false;
+}
 
 clsLayer::Riallineamento clsLayer::riallineaDisegno()
 {
@@ -45,32 +90,70 @@ clsLayer::Riallineamento clsLayer::riallineaDisegno()
     if (!CAD || !CAD->schema)
         return fatto;
     grvocx::Grvocx& engine = *CAD->schema;
-    const grvocx::DrawingLayer* blocchi = engine.layer(clsGRAVIK::oLayerBlocchi);
-    if (!blocchi || !blocchi->bound())
-        return fatto;
-
-    QSet<QString> disegnate; // ids of the unit blocks the drawing holds
-    for (const grvocx::Record& r : blocchi->rows())
-        if (!r.deleted && bloccoDiUnita(r))
-            disegnate.insert(QString::fromStdString(r.id));
-    QSet<QString> salvate;
-    for (const auto& u : vUI_)
-        salvate.insert(u->IDGrafico);
-
     const int corrente = engine.CurrentLayer();
-    engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
-    for (const QString& id : disegnate)
-        if (!salvate.contains(id)) {
-            engine.DeleteEntity("E", id.toStdString());
-            ++fatto.tolte;
+
+    if (const grvocx::DrawingLayer* blocchi = engine.layer(clsGRAVIK::oLayerBlocchi);
+        blocchi && blocchi->bound()) {
+        const QSet<QString> viste = disegnate(*blocchi, bloccoDiUnita);
+        QSet<QString> salvate;
+        for (const auto& u : vUI_)
+            salvate.insert(u->IDGrafico.trimmed());
+        engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
+        fatto.unita.tolte = togliSenzaRiga(engine, viste, salvate);
+        for (const auto& u : vUI_)
+            if (!viste.contains(u->IDGrafico.trimmed()) && u->IDGrafico != QLatin1String("-")) {
+                ridisegnaUnita(engine, *u, CAD->ScX, CAD->ScY);
+                ++fatto.unita.ridisegnate;
+            }
+    }
+
+    // A network's lines run from unit to unit in their order along it, under the network's id.
+    const auto reti = [&](int16_t numero, const NetworkSlots& righe, QString clsIndoorUnit::*rete,
+                          int16_t clsIndoorUnit::*posizione, Riallineamento::Conteggio& conta) {
+        const grvocx::DrawingLayer* linee = engine.layer(numero);
+        if (!linee || !linee->bound())
+            return;
+        const QSet<QString> viste = disegnate(*linee, [](const grvocx::Record&) { return true; });
+        QSet<QString> salvate;
+        for (const auto& n : righe)
+            salvate.insert(n->IDGrafico.trimmed());
+        engine.SetCurrentLayer(numero);
+        conta.tolte = togliSenzaRiga(engine, viste, salvate);
+        for (const auto& n : righe) {
+            const QString id = n->IDGrafico.trimmed();
+            if (viste.contains(id))
+                continue;
+            std::vector<const clsIndoorUnit*> lungo;
+            for (const auto& u : vUI_)
+                if ((*u).*rete == n->IDGrafico)
+                    lungo.push_back(u.get());
+            std::stable_sort(lungo.begin(), lungo.end(), [&](const clsIndoorUnit* a, const clsIndoorUnit* b) {
+                return a->*posizione < b->*posizione;
+            });
+            if (lungo.size() < 2) {
+                ++conta.senzaDisegno;
+                continue;
+            }
+            for (size_t k = 1; k < lungo.size(); ++k)
+                engine.AddLine(id.toStdString(), lungo[k - 1]->X, lungo[k - 1]->Y, lungo[k]->X, lungo[k]->Y);
+            ++conta.ridisegnate;
         }
-    if (fatto.tolte)
-        engine.CommitDeletes();
-    for (const auto& u : vUI_)
-        if (!disegnate.contains(u->IDGrafico) && u->IDGrafico != QLatin1String("-")) {
-            ridisegna(engine, *u, CAD->ScX, CAD->ScY);
-            ++fatto.ridisegnate;
-        }
+    };
+    reti(clsGRAVIK::oLayerC_Bas, vRetiCB_, &clsIndoorUnit::IDCanBus, &clsIndoorUnit::posCB, fatto.retiCB);
+    reti(clsGRAVIK::oLayerT_Lan, vRetiTL_, &clsIndoorUnit::IDT_Lan, &clsIndoorUnit::posTL, fatto.retiTL);
+
+    if (const grvocx::DrawingLayer* stanze = engine.layer(clsGRAVIK::oLayerLoc); stanze && stanze->bound()) {
+        const QSet<QString> viste = disegnate(*stanze, [](const grvocx::Record&) { return true; });
+        QSet<QString> salvate;
+        for (const auto& room : vLocali_)
+            salvate.insert(room->IDGrafico.trimmed());
+        engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
+        fatto.locali.tolte = togliSenzaRiga(engine, viste, salvate);
+        for (const auto& room : vLocali_)
+            if (!viste.contains(room->IDGrafico.trimmed()))
+                ++fatto.locali.senzaDisegno;
+    }
+
     engine.SetCurrentLayer(corrente);
     return fatto;
 }

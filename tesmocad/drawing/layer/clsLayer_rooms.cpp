@@ -5,6 +5,7 @@
 #include "dao/dao.h"
 #include "drawing/EntityFields.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/SalvataggioDisegno.h"
 #include "grvocx/grvocx.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
@@ -143,21 +144,31 @@ void clsLayer::DividiLocale(double& x, double& y)
                                                 y, 0, reduced, static_cast<double>(CAD->SnapVal));
 
     if (result == RoomSplitter::kDone) {
-        // The pieces' rows replace the room's row in one go: either the layer has the two new
-        // rooms or, on a failure, it still has the old one.
+        // The pieces' rows replace the room's row in one go, and the rooms drawing with the
+        // pieces' outlines in place of the room's goes with them: either the layer has the two
+        // new rooms or, on a failure, it still has the old one.
         std::vector<std::unique_ptr<clsLocale>> pieces;
+        std::unique_ptr<SalvataggioDisegno::InAttesa> disegno;
         {
             dao::Transaction transaction(*db_);
+            struct InCorso {
+                bool& flag;
+                ~InCorso() { flag = false; }
+            } inCorso{stanzeInCorso_ = true};
             if (curLocale->IDLocale > 0)
                 db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {curLocale->IDLocale});
             pieces = roomsFromPieces(id, clsGRAVIK::oLayerTemp1, clsGRAVIK::oLayerTemp2, *curLocale);
+            QString polygon = id;
+            int16_t roomsLayer = clsGRAVIK::oLayerLoc;
+            CAD->Cancella(polygon, roomsLayer);
+            disegno = preparaDisegno({clsGRAVIK::oLayerLoc});
             transaction.Commit();
         }
+        if (disegno)
+            disegno->rendiEffettivo();
         const QString formerCode = curLocale->codLocale;
-        delLocale(id); // its row is already gone
-        QString polygon = id;
-        int16_t roomsLayer = clsGRAVIK::oLayerLoc;
-        CAD->Cancella(polygon, roomsLayer);
+        curLocale->IDLocale = 0; // its row is already gone
+        delLocale(id);
         std::vector<clsLocale*> rooms;
         for (auto& piece : pieces) {
             curLocale = piece.get();

@@ -11,6 +11,7 @@
 #include "drawing/layer/SalvataggioDisegno.h"
 #include "grvocx/grvocx.h"
 #include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
 namespace
@@ -75,14 +76,28 @@ QString clsLayer::baseFoglio() const
     return AppPath(appFolder_, QStringLiteral("Progetti\\") + NomeFileLayer());
 }
 
-std::unique_ptr<SalvataggioDisegno::InAttesa> clsLayer::preparaDisegno()
+std::unique_ptr<SalvataggioDisegno::InAttesa> clsLayer::preparaDisegno(const QList<int>& soli) const
 {
     // Only the layer's own sheet is written: an engine showing another one holds nothing of it.
     if (!CAD || !CAD->schema || IDLayer < 0)
         return nullptr;
-    return std::make_unique<SalvataggioDisegno::InAttesa>(*CAD->schema, baseFoglio(), [this] {
-        return SalvataggioDisegno::impronta(*db_, codProgetto, NomeLayer);
-    });
+    return std::make_unique<SalvataggioDisegno::InAttesa>(
+        *CAD->schema, baseFoglio(),
+        [this] { return SalvataggioDisegno::impronta(*db_, codProgetto, NomeLayer); }, soli);
+}
+
+void clsLayer::salvaLocale(clsLocale& room) const
+{
+    if (stanzeInCorso_) {
+        room.saveLocale();
+        return;
+    }
+    dao::Transaction transaction(*db_);
+    room.saveLocale();
+    const auto disegno = preparaDisegno({clsGRAVIK::oLayerLoc});
+    transaction.Commit();
+    if (disegno)
+        disegno->rendiEffettivo();
 }
 
 void clsLayer::writeUnits(const QString& table, bool outdoor)

@@ -30,7 +30,7 @@ EsitoLocale confermaLocale(const clsLayer& layer, clsLocale& room, const QString
     room.Descrizione = description.trimmed();
     room.codLocale = newCode;
     try {
-        room.saveLocale();
+        room.salva();
     } catch (...) {
         room.codLocale = oldCode;
         room.Descrizione = oldDescription;

@@ -469,16 +469,14 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     l.loadLayer();
     // The layer opened here always has the window's split control.
     l.AUX = splitter_.get();
-    // A drawing that does not match the saved units (saved by an older version, or its files
+    // A drawing that does not match the saved rows (saved by an older version, or its files
     // replaced) is brought in line with them and saved so, and the user is told.
     UnitaDelLayer(cad, l);
     const clsLayer::Riallineamento fatto = l.riallineaDisegno();
-    if (!fatto.nulla()) {
+    if (fatto.cambiato())
         l.saveLayer();
-        LayerMessages::drawingRealigned(
-            l.NomeLayer,
-            QStringLiteral("%1 unit(s) drawn again, %2 removed").arg(fatto.ridisegnate).arg(fatto.tolte));
-    }
+    if (!fatto.nulla())
+        LayerMessages::drawingRealigned(l.NomeLayer, fatto);
 }
 
 void frmPianta::RilasciaAdattatore(clsGRAVIK& cad)
@@ -516,8 +514,12 @@ bool frmPianta::OnQueryUnload()
 void frmPianta::OnUnload()
 {
     if (clsLayer* l = layer()) {
-        if (clsGRAVIK* c = cad(); c && c->schema == engine_.get())
+        if (clsGRAVIK* c = cad(); c && c->schema == engine_.get()) {
+            // Unsaved, the drawing stays as the last save wrote it, beside the rows of that save.
+            if (senzaSalvare_)
+                c->scartaModifiche();
             c->ChiudiFoglioSchema(fileBase());
+        }
         if (l->AUX == splitter_.get())
             l->AUX = nullptr;
     }

@@ -28,8 +28,11 @@ class Legami
     ~Legami()
     {
         try {
-            if (!foglio_.isEmpty() && cad_.schema == &pianta_.dbGraf())
+            // A plant saved wrote its drawing with its rows; one not saved leaves none.
+            if (!foglio_.isEmpty() && cad_.schema == &pianta_.dbGraf()) {
+                cad_.scartaModifiche();
                 cad_.ChiudiFoglioSchema(foglio_);
+            }
         } catch (...) {
             // The sheet is let go below anyway; the first error is the one the user sees.
         }

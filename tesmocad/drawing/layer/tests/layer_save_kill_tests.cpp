@@ -1,16 +1,20 @@
 // A save ended by SIGKILL at any of its steps, or right after it reported success, leaves the
-// rows and the drawing of one and the same save: every saved unit has its block, no unit block
-// is of a unit that was not saved, and whatever Save reported saved is there when the layer is
-// opened again. The save runs in a child process on the real project database and sheet files.
+// rows and the drawing of one and the same save: every saved unit, network and room has its
+// drawing, no drawing is of a row that was not saved, and whatever was reported saved is there
+// when the layer is opened again. The save (the layer's, or the one a room drawn makes) runs in
+// a child process on the real project database and sheet files.
 #include "layer_fixture.h"
 
 #include "drawing/layer/SalvataggioDisegno.h"
 #include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
+#include "plan/clsReti.h"
 
 #include <QFileInfo>
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +54,37 @@ QStringList unitIds(const clsLayer& layer)
     return ids;
 }
 
+// The ids of every entity on a drawing layer.
+QStringList drawnIds(const grvocx::Grvocx& engine, int16_t number)
+{
+    QStringList ids;
+    if (const grvocx::DrawingLayer* layer = engine.layer(number))
+        for (const grvocx::Record& r : layer->rows())
+            if (!r.deleted && r.section == "E")
+                ids << QString::fromStdString(grvocx::trim(r.id));
+    ids.removeDuplicates();
+    ids.sort();
+    return ids;
+}
+
+QStringList networkIds(const clsLayer& layer)
+{
+    QStringList ids;
+    for (int k = 1; k <= layer.nRetiCB(); ++k)
+        ids << layer.reteCB(k).IDGrafico.trimmed();
+    ids.sort();
+    return ids;
+}
+
+QStringList roomIds(const clsLayer& layer)
+{
+    QStringList ids;
+    for (int k = 1; k <= layer.nLocali(); ++k)
+        ids << layer.locale(k).IDGrafico.trimmed();
+    ids.sort();
+    return ids;
+}
+
 // What the child said before it died: the new unit's id, and whether Save reported success.
 struct Detto {
     bool salvato = false;
@@ -79,9 +114,12 @@ class LayerSaveKillTest : public LayerTest
         return layer;
     }
 
-    // In a child: opens the sheet, places one unit, saves as the plan window's Save does, and
-    // is killed at the step (or after the save, when null). Returns what it said.
-    Detto placeAndSaveInAChildKilledAt(const char* step, const QString& base, double x)
+    // In a child: opens the sheet, does what `act` does (saving as the plan window does; the
+    // unit's id, when it places one, said first) and is killed at the step (or after the save,
+    // when null). Returns what it said.
+    using Azione =
+        std::function<bool(clsLayer&, double x, const std::function<void(const QByteArray&)>& say)>;
+    Detto actInAChildKilledAt(const char* step, const QString& base, const Azione& act, double x)
     {
         int pipeFds[2];
         EXPECT_EQ(::pipe(pipeFds), 0);
@@ -92,16 +130,10 @@ class LayerSaveKillTest : public LayerTest
             passoFatale = step;
             SalvataggioDisegno::osservaPassi(uccidiAlPassoFatale);
             cad().ApriFoglioSchema(base, 255, 255, 255);
-            clsLayer& layer = *edificio->curLayer;
-            double px = x, py = 0;
-            // The unit's id goes first: the child may die in the save.
             const auto say = [&](const QByteArray& what) {
                 [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], what.constData(), size_t(what.size()));
             };
-            if (layer.addUI(px, py, *buffer, QStringLiteral("add"), 1)) {
-                say(layer.curui->IDGrafico.toUtf8() + '\n');
-                say(edificio->saveLayer() ? "1" : "0");
-            }
+            say(act(*edificio->curLayer, x, say) ? "\n1" : "\n0");
             ::raise(SIGKILL);
             _exit(99);
         }
@@ -117,19 +149,50 @@ class LayerSaveKillTest : public LayerTest
         Detto detto;
         const qsizetype end = heard.indexOf('\n');
         detto.id = end < 0 ? QString() : QString::fromUtf8(heard.left(end));
-        detto.salvato = end >= 0 && heard.mid(end + 1) == "1";
+        detto.salvato = heard.endsWith("\n1");
         return detto;
     }
 };
 
 TEST_F(LayerSaveKillTest, AKilledSaveLeavesRowsAndDrawingOfOneSave)
 {
-    const struct Case {
-        const char* step; // null: killed after Save returned
-        bool unitSaved;   // the unit placed before the save is there at the next opening
-    } cases[] = {
-        {"scritti", false}, {"nota", false}, {"commesso", true},
-        {"spostato", true}, {"fatto", true}, {nullptr, true},
+    const char* const steps[] = {"scritti", "nota", "commesso", "spostato", "fatto", nullptr};
+    // What the child does; it adds units, C-Bus networks and rooms, which the opening finds
+    // all or none.
+    const struct Azione {
+        const char* name;
+        int units, networks, rooms;
+        LayerSaveKillTest::Azione act;
+    } actions[] = {
+        {"a unit placed and saved", 1, 0, 0,
+         [this](clsLayer& layer, double x, const auto& say) {
+             double px = x, py = 0;
+             if (!layer.addUI(px, py, *buffer, QStringLiteral("add"), 1))
+                 return false;
+             say(layer.curui->IDGrafico.toUtf8());
+             return edificio->saveLayer();
+         }},
+        {"two units and their C-Bus network drawn and saved", 2, 1, 0,
+         [this](clsLayer& layer, double x, const auto&) {
+             buffer->SerialCard = 2;
+             for (double px : {x, x + 4}) {
+                 double py = 50;
+                 if (!layer.addUI(px, py, *buffer, QStringLiteral("add"), 1))
+                     return false;
+             }
+             points.point(x + 4, 50);
+             double px = x, py = 50;
+             layer.CreaReteC_Bus(px, py, QStringLiteral("C-Bus"));
+             return layer.nRetiCB() > 0 && edificio->saveLayer();
+         }},
+        {"a room drawn, which saves it", 0, 0, 1,
+         [this](clsLayer& layer, double x, const auto&) {
+             for (auto [px, py] : {std::pair{x + 8, 100.0}, {x + 8, 110.0}, {x, 110.0}})
+                 points.point(px, py);
+             double px = x, py = 100;
+             layer.DrawLocale(px, py);
+             return layer.curLocale != nullptr;
+         }},
     };
 
     clsLayer& first = openNewLayer(QStringLiteral("A"));
@@ -140,22 +203,39 @@ TEST_F(LayerSaveKillTest, AKilledSaveLeavesRowsAndDrawingOfOneSave)
 
     QStringList saved = unitIds(first);
     ASSERT_EQ(saved.size(), 1);
+    int units = 1, networks = 0, rooms = 0;
     double x = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.step ? c.step : "after Save");
-        const Detto detto = placeAndSaveInAChildKilledAt(c.step, base, x += 10);
-        ASSERT_FALSE(detto.id.isEmpty()) << "the child placed no unit";
-        EXPECT_EQ(detto.salvato, c.step == nullptr);
-        if (c.unitSaved) {
-            saved << detto.id;
-            saved.sort();
-        }
+    for (const Azione& a : actions)
+        for (const char* step : steps) {
+            SCOPED_TRACE(a.name);
+            SCOPED_TRACE(step ? step : "after the save");
+            // Rows committed at "commesso" and after: what the save took is there.
+            const bool kept = !step || std::strcmp(step, "commesso") == 0 ||
+                              std::strcmp(step, "spostato") == 0 || std::strcmp(step, "fatto") == 0;
+            const Detto detto = actInAChildKilledAt(step, base, a.act, x += 20);
+            EXPECT_EQ(detto.salvato, step == nullptr);
+            if (kept) {
+                units += a.units;
+                networks += a.networks;
+                rooms += a.rooms;
+                if (!detto.id.isEmpty())
+                    saved << detto.id;
+                saved.sort();
+            }
 
-        clsLayer& layer = reopen(base);
-        EXPECT_EQ(unitIds(layer), saved);
-        EXPECT_EQ(unitBlocks(*engine), saved) << "rows and drawing disagree";
-        for (const QString& work : SalvataggioDisegno::fileDiLavoro(base))
-            EXPECT_FALSE(QFileInfo::exists(work)) << work.toStdString() << " is left";
-        ASSERT_TRUE(cad().ChiudiFoglioSchema(base));
-    }
+            clsLayer& layer = reopen(base);
+            EXPECT_EQ(layer.nUI(), units);
+            EXPECT_EQ(layer.nRetiCB(), networks);
+            EXPECT_EQ(layer.nLocali(), rooms);
+            for (const QString& id : saved)
+                EXPECT_TRUE(unitIds(layer).contains(id)) << id.toStdString() << " was reported saved";
+            EXPECT_EQ(unitBlocks(*engine), unitIds(layer)) << "units and their blocks disagree";
+            EXPECT_EQ(drawnIds(*engine, clsGRAVIK::oLayerC_Bas), networkIds(layer))
+                << "networks and lines disagree";
+            EXPECT_EQ(drawnIds(*engine, clsGRAVIK::oLayerLoc), roomIds(layer))
+                << "rooms and outlines disagree";
+            for (const QString& work : SalvataggioDisegno::fileDiLavoro(base))
+                EXPECT_FALSE(QFileInfo::exists(work)) << work.toStdString() << " is left";
+            ASSERT_TRUE(cad().ChiudiFoglioSchema(base));
+        }
 }

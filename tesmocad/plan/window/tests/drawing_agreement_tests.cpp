@@ -1,5 +1,6 @@
-// A layer whose drawing does not match its saved units is brought in line with them when
-// opened, and the user is told.
+// A layer whose drawing does not match its saved rows is brought in line with them when opened,
+// and the user is told; a plan edited and saved, or closed without a save, opens again with
+// rows and drawing that agree and are those last saved.
 #include "plan/window/tests/plan_fixture.h"
 
 #include <QAction>
@@ -7,6 +8,12 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -38,24 +45,6 @@ QStringList unitIds(const clsLayer& l)
 class DrawingAgreementTest : public PlanWindowTest
 {
   protected:
-    // Opens the layer again; its units, their blocks, and the messages shown at the opening.
-    struct Reopened {
-        QStringList units, blocks;
-        size_t messagesShown = 0;
-    };
-    Reopened reopen()
-    {
-        Reopened r;
-        messages.Clear();
-        openLayer([&](frmPianta& p) {
-            r.units = unitIds(layer());
-            r.blocks = unitBlocks(p.dbGraf());
-            r.messagesShown = messages.Shown().size();
-            p(QStringLiteral("mnFiles"), 11).action()->trigger(); // Quit
-        });
-        return r;
-    }
-
     void place(frmPianta& p, std::initializer_list<std::pair<double, double>> at)
     {
         confirmUnitDialog();
@@ -65,59 +54,277 @@ class DrawingAgreementTest : public PlanWindowTest
     }
 };
 
-// A drawing older than the rows (units saved, their blocks not: what a kill after Save left
-// before), or newer (a unit deleted and saved, its block still drawn): the opening tells the
-// user and brings the drawing in line with the saved units, for good.
-TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedUnitsIsBroughtInLineWhenOpened)
+// The ids drawn on a drawing layer: the unit blocks on the blocks layer, every entity on the
+// others.
+QStringList drawn(const grvocx::Grvocx& engine, int16_t number)
+{
+    if (number == clsGRAVIK::oLayerBlocchi)
+        return unitBlocks(engine);
+    QStringList ids;
+    if (const grvocx::DrawingLayer* layer = engine.layer(number))
+        for (const grvocx::Record& r : layer->rows())
+            if (!r.deleted && r.section == "E")
+                ids << QString::fromStdString(grvocx::trim(r.id));
+    ids.removeDuplicates();
+    ids.sort();
+    return ids;
+}
+
+// The ids of the layer's rows of the kind drawn on that drawing layer.
+QStringList rowIds(const clsLayer& l, int16_t number)
+{
+    if (number == clsGRAVIK::oLayerBlocchi)
+        return unitIds(l);
+    QStringList ids;
+    if (number == clsGRAVIK::oLayerC_Bas)
+        for (int k = 1; k <= l.nRetiCB(); ++k)
+            ids << l.reteCB(k).IDGrafico.trimmed();
+    if (number == clsGRAVIK::oLayerLoc)
+        for (int k = 1; k <= l.nLocali(); ++k)
+            ids << l.locale(k).IDGrafico.trimmed();
+    ids.sort();
+    return ids;
+}
+
+// A drawing older than the rows (rows saved, their drawing not: what a kill after Save left
+// before), or newer (a row deleted, its drawing still there), for units, networks and rooms:
+// the opening tells the user and brings the drawing in line with the saved rows, for good.
+// A room's row holds no outline: a room whose outline is missing keeps its row, and the
+// opening says so each time.
+TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLineWhenOpened)
 {
     const QString progetti = folder->File(QStringLiteral("Progetti"));
-    const auto blocksFile = [&] {
-        const QStringList found = QDir(progetti).entryList({QStringLiteral("L*_Blocchi.dbf")}, QDir::Files);
+    const auto fileOf = [&](const char* suffix) {
+        const QStringList found = QDir(progetti).entryList(
+            {QStringLiteral("L*") + QLatin1String(suffix) + QStringLiteral(".dbf")}, QDir::Files);
         return found.isEmpty() ? QString() : progetti + QLatin1Char('/') + found.front();
     };
     const struct Case {
         const char* name;
-        bool blocksOfBefore; // else a unit's row is deleted
-        int units;
+        int16_t drawingLayer;
+        const char* suffix;
+        const char* table; // the row deleted; null: the drawing file of before the edits comes back
+        int rows;          // of the kind, at the next opening
+        int drawings;      // of the kind, at the next opening
     } cases[] = {
-        {"the blocks file of before the units", true, 2},
-        {"a unit's row gone", false, 1},
+        {"the blocks file of before the units", clsGRAVIK::oLayerBlocchi, clsGRAVIK::kSuffixBlocchi, nullptr,
+         2, 2},
+        {"a unit's row gone", clsGRAVIK::oLayerBlocchi, clsGRAVIK::kSuffixBlocchi, "UInterne", 1, 1},
+        {"the C-Bus file of before the network", clsGRAVIK::oLayerC_Bas, clsGRAVIK::kSuffixCBas, nullptr, 1,
+         1},
+        {"a C-Bus network's row gone", clsGRAVIK::oLayerC_Bas, clsGRAVIK::kSuffixCBas, "RetiCB", 0, 0},
+        {"the rooms file of before the room", clsGRAVIK::oLayerLoc, clsGRAVIK::kSuffixLoc, nullptr, 1, 0},
+        {"a room's row gone", clsGRAVIK::oLayerLoc, clsGRAVIK::kSuffixLoc, "Locali", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openLayer([&](frmPianta& p) { p(QStringLiteral("mnFiles"), 11).action()->trigger(); });
-        const QString file = blocksFile();
+        const QString file = fileOf(c.suffix);
         ASSERT_FALSE(file.isEmpty());
-        const QString before = folder->File(QStringLiteral("blocks-before.dbf"));
+        const QString before = folder->File(QStringLiteral("drawing-before.dbf"));
         QFile::remove(before);
         ASSERT_TRUE(QFile::copy(file, before));
         openLayer([&](frmPianta& p) {
             place(p, {{2, 2}, {6, 2}});
+            press(p, QStringLiteral("cmdIcon"), 4); // C-Bus cards on both
+            p.MouseClick(1, 2, 2);
+            p.MouseClick(1, 6, 2);
+            press(p, QStringLiteral("cmdIcon"), 5);
+            points.point(6, 2);
+            points.cancel();
+            p.MouseClick(1, 2, 2);
+            p(QStringLiteral("mnLocali"), 1).action()->trigger();
+            for (auto [x, y] : {std::pair{20.0, 0.0}, {20.0, 10.0}, {0.0, 10.0}})
+                points.point(x, y);
+            points.cancel();
+            p.MouseClick(1, 0, 0);
+            ASSERT_EQ(layer().nRetiCB(), 1);
+            ASSERT_EQ(layer().nLocali(), 1);
             p(QStringLiteral("mnFiles"), 11).action()->trigger();
         });
-        if (c.blocksOfBefore) {
+        if (!c.table) {
             QFile::remove(file);
             ASSERT_TRUE(QFile::copy(before, file));
             QFile::remove(file.chopped(4) + QStringLiteral(".ndx"));
         } else {
             edificio->dbProgetti().Execute(
-                QStringLiteral("DELETE FROM UInterne WHERE ID = (SELECT MIN(ID) FROM UInterne)"));
+                QStringLiteral("DELETE FROM %1 WHERE ID = (SELECT MIN(ID) FROM %1)")
+                    .arg(QLatin1String(c.table)));
         }
 
-        Reopened r = reopen();
-        EXPECT_EQ(r.units.size(), size_t(c.units));
-        EXPECT_EQ(r.blocks, r.units);
-        ASSERT_EQ(r.messagesShown, 1u);
-        EXPECT_TRUE(messages.Shown()[0].prompt.startsWith(traduzioni->GetMessage(QStringLiteral("Avv17"))))
-            << messages.Shown()[0].prompt.toStdString();
-        r = reopen();
-        EXPECT_EQ(r.blocks, r.units) << "the drawing brought in line was saved";
-        EXPECT_EQ(r.messagesShown, 0u);
+        const bool lasting = c.rows != c.drawings; // a room without its outline
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            messages.Clear();
+            QStringList rowsSeen, drawingsSeen;
+            openLayer([&](frmPianta& p) {
+                rowsSeen = rowIds(layer(), c.drawingLayer);
+                drawingsSeen = drawn(p.dbGraf(), c.drawingLayer);
+                for (int16_t other : {clsGRAVIK::oLayerBlocchi, clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerLoc})
+                    if (other != c.drawingLayer) {
+                        EXPECT_EQ(drawn(p.dbGraf(), other), rowIds(layer(), other)) << "layer " << other;
+                    }
+                p(QStringLiteral("mnFiles"), 11).action()->trigger();
+            });
+            EXPECT_EQ(rowsSeen.size(), c.rows);
+            EXPECT_EQ(drawingsSeen.size(), c.drawings);
+            if (!lasting) {
+                EXPECT_EQ(drawingsSeen, rowsSeen);
+            }
+            const size_t told = opening == 1 || lasting ? 1 : 0;
+            ASSERT_EQ(messages.Shown().size(), told);
+            if (told) {
+                const QString& prompt = messages.Shown()[0].prompt;
+                EXPECT_TRUE(prompt.startsWith(traduzioni->GetMessage(QStringLiteral("Avv17"))))
+                    << prompt.toStdString();
+                // The message names the kind repaired.
+                const char* kind = c.drawingLayer == clsGRAVIK::oLayerBlocchi ? "Ria01"
+                                   : c.drawingLayer == clsGRAVIK::oLayerLoc   ? "Ria02"
+                                                                              : "Ria03";
+                EXPECT_TRUE(
+                    prompt.contains(traduzioni->GetMessage(QString::fromLatin1(kind)) + QStringLiteral(": ")))
+                    << prompt.toStdString();
+            }
+        }
 
-        edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM UInterne"));
+        for (const char* table : {"UInterne", "RetiCB", "Locali"})
+            edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
             QFile::remove(progetti + QLatin1Char('/') + f);
     }
+}
+
+// The units as the rows hold them ("id@x,y") and as the blocks layer draws them.
+QStringList unitPlaces(const clsLayer& l)
+{
+    QStringList places;
+    for (int k = 1; k <= l.nUI(); ++k)
+        places << QStringLiteral("%1@%2,%3").arg(l.ui(k).IDGrafico).arg(l.ui(k).X).arg(l.ui(k).Y);
+    places.sort();
+    return places;
+}
+
+QStringList blockPlaces(const grvocx::Grvocx& engine)
+{
+    QStringList places;
+    if (const grvocx::DrawingLayer* blocks = engine.layer(clsGRAVIK::oLayerBlocchi))
+        for (const grvocx::Record& r : blocks->rows())
+            if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Insert) && r.block == "TI")
+                places << QStringLiteral("%1@%2,%3").arg(QString::fromStdString(r.id)).arg(r.vx1).arg(r.vy1);
+    places.sort();
+    return places;
+}
+
+// Generated sequences of what the user does in the plan window (units placed, moved and
+// deleted, rooms drawn and deleted, Save) and then a close with its save or without one: the
+// plan opened again holds, rows and drawing alike, what was last saved (units at the last Save,
+// rooms as they were drawn and deleted, which writes them), and the opening finds nothing to
+// repair.
+TEST_F(DrawingAgreementTest, WhatIsOpenedAgainIsWhatWasLastSavedRowsAndDrawingAlike)
+{
+    const QString progetti = folder->File(QStringLiteral("Progetti"));
+    enum Op { Place, Move, DeleteUnit, DrawRoom, DeleteRoom, Save, kOps };
+    rc::detail::TestParams params = rc::detail::configuration().testParams;
+    params.maxSuccess = 6; // each case opens the plan twice
+    params.maxSize = 6;
+    const auto result = rc::detail::checkTestable(
+        [&] {
+            const auto ops = *rc::gen::resize(
+                6, rc::gen::container<std::vector<std::tuple<int, int, int>>>(rc::gen::tuple(
+                       rc::gen::inRange(0, int(kOps)), rc::gen::inRange(0, 4), rc::gen::inRange(0, 4))));
+            const bool closeWithSave = *rc::gen::arbitrary<bool>();
+            for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
+                edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
+                QFile::remove(progetti + QLatin1Char('/') + f);
+
+            QStringList savedUnits, rooms;
+            std::set<int> roomSlots; // of the rooms drawn, by their place
+            openLayer([&](frmPianta& p) {
+                const auto taken = [&](double x, double y) {
+                    for (int k = 1; k <= layer().nUI(); ++k)
+                        if (layer().ui(k).X == x && layer().ui(k).Y == y)
+                            return true;
+                    return false;
+                };
+                for (auto [op, a, b] : ops) {
+                    const double roomX = 100 + 30 * a;
+                    const bool roomThere = roomSlots.count(a) > 0;
+                    messages.Answer(forms::msg::Yes);
+                    switch (op) {
+                    case Place:
+                        if (!taken(4 * a, 4 * b))
+                            place(p, {{4.0 * a, 4.0 * b}});
+                        break;
+                    case Move:
+                        if (layer().nUI() > 0 && !taken(4 * a + 2, 4 * b + 2)) {
+                            const clsIndoorUnit& u = layer().ui(1 + (a + b) % layer().nUI());
+                            press(p, QStringLiteral("cmdIcon"), 6);
+                            points.point(4 * a + 2, 4 * b + 2);
+                            p.MouseClick(1, u.X, u.Y);
+                        }
+                        break;
+                    case DeleteUnit:
+                        if (layer().nUI() > 0) {
+                            const clsIndoorUnit& u = layer().ui(1 + (a + b) % layer().nUI());
+                            press(p, QStringLiteral("cmdIcon"), 1);
+                            p.MouseClick(1, u.X, u.Y);
+                        }
+                        break;
+                    case DrawRoom:
+                        if (!roomThere) {
+                            p(QStringLiteral("mnLocali"), 1).action()->trigger();
+                            for (auto [x, y] :
+                                 {std::pair{roomX + 20, 0.0}, {roomX + 20, 10.0}, {roomX, 10.0}})
+                                points.point(x, y);
+                            points.cancel();
+                            p.MouseClick(1, roomX, 0);
+                            roomSlots.insert(a);
+                        }
+                        break;
+                    case DeleteRoom:
+                        if (roomThere) {
+                            press(p, QStringLiteral("cmdIcon"), 1);
+                            p.MouseClick(1, roomX + 10, 5);
+                            roomSlots.erase(a);
+                        }
+                        break;
+                    case Save:
+                        press(p, QStringLiteral("cmdIcon"), 0);
+                        savedUnits = unitPlaces(layer());
+                        break;
+                    }
+                    RC_LOG() << op << " " << a << " " << b << "\n";
+                }
+                rooms = rowIds(layer(), clsGRAVIK::oLayerLoc);
+                if (closeWithSave) {
+                    savedUnits = unitPlaces(layer());
+                    p(QStringLiteral("mnFiles"), 11).action()->trigger();
+                } else {
+                    p.ScaricaSenzaSalvare();
+                }
+            });
+
+            messages.Clear();
+            QStringList unitsSeen, blocksSeen, roomsSeen, outlinesSeen;
+            openLayer([&](frmPianta& p) {
+                unitsSeen = unitPlaces(layer());
+                blocksSeen = blockPlaces(p.dbGraf());
+                roomsSeen = rowIds(layer(), clsGRAVIK::oLayerLoc);
+                outlinesSeen = drawn(p.dbGraf(), clsGRAVIK::oLayerLoc);
+                p(QStringLiteral("mnFiles"), 11).action()->trigger();
+            });
+            RC_LOG() << (closeWithSave ? "closed with its save" : "closed without a save") << "\n";
+            RC_ASSERT(messages.Shown().empty());
+            RC_ASSERT(unitsSeen == savedUnits);
+            RC_ASSERT(blocksSeen == savedUnits);
+            RC_ASSERT(roomsSeen == rooms);
+            RC_ASSERT(outlinesSeen == rooms);
+        },
+        rc::detail::TestMetadata{}, params);
+    std::ostringstream told;
+    rc::detail::printResultMessage(result, told);
+    EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
 }
 
 } // namespace
