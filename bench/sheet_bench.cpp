@@ -11,9 +11,10 @@
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
 //    files flushed, beside the same rows written through the SQLite C API and the same files'
 //    bytes written by the C library (floor_ms, ratio, ratio_q1, ratio_q3).
-//  - FirstEditAfterOpen: the first edit after the sheet was opened (an accessory's block placed
-//    on the blocks layer and a line on the rooms layer, then the window repainted) beside the
-//    same edit made next (first_ms, later_ms and ratio, the medians' ratio).
+//  - FirstEditAfterOpen: the first edit after the sheet was opened and zoomed to a tenth of its
+//    width (an accessory's block placed on the blocks layer and a line on the rooms layer, each
+//    layer redrawn as the plan redraws it after such an edit, then the window repainted) beside
+//    the same edit made next (first_ms, later_ms and ratio, the medians' ratio).
 // The sample's unit blocks are brought in line with the layer's unit rows once, untimed, when
 // the sheet is made, so that no opening timed here repairs the drawing. Message boxes are
 // answered by a script: a benchmark that met one reports it as an error.
@@ -305,14 +306,17 @@ BENCHMARK(PlanClose)->Apply(sheetSizes);
 
 // One edit as a user's makes it: an accessory's block (no unit's, so the drawing still matches
 // the unit rows at the next opening) on the blocks layer and a line on the rooms layer at
-// (x, y), then the window repainted.
+// (x, y), each layer redrawn after its change as the plan does (the view paints the layer's
+// records in sight again, following the edit), then the window repainted.
 void editAt(frmPianta& plan, double x, double y)
 {
     grvocx::Grvocx& engine = plan.dbGraf();
     engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
     engine.InsertBlock("", "Interfaccia", x, y, 1, 1, 0, "");
+    engine.RedrawLayer();
     engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
     engine.AddLine("", x, y, x + 1, y + 1);
+    engine.RedrawLayer();
     plan.vistaGrafica().repaint();
 }
 
@@ -326,6 +330,9 @@ void FirstEditAfterOpen(benchmark::State& state)
     std::vector<double> first, later;
     for (auto _ : state) {
         openAndPaint(plan, base);
+        // Where a user places things on a large sheet: a redraw there costs what is in sight,
+        // so that what the edit itself costs shows beside it.
+        plan.dbGraf().ZoomWindow(0, 0, 10, 10);
         first.push_back(bench::seconds([&] { editAt(plan, 3, 3); }));
         later.push_back(bench::seconds([&] { editAt(plan, 7, 7); }));
         state.SetIterationTime(first.back());

@@ -184,6 +184,7 @@ void DrawingLayer::rebuildKeys()
     keys_.clear();
     keyPool_.release();
     dropped_ = 0;
+    dropFlags_.reserve(rows_.capacity()); // the rows' room: an append moves no flag
     dropFlags_.assign(rows_.size(), 0);
     for (size_t i = 0; i < rows_.size(); ++i)
         keys_[{rows_[i].section, rows_[i].id}].push_back(i);
@@ -201,6 +202,7 @@ void DrawingLayer::rebuildKeys(const std::vector<uint32_t>& keyOrder)
     keys_.clear();
     keyPool_.release();
     dropped_ = 0;
+    dropFlags_.reserve(rows_.capacity()); // the rows' room: an append moves no flag
     dropFlags_.assign(rows_.size(), 0);
     auto group = keys_.end();
     for (uint32_t row : keyOrder) {
@@ -624,6 +626,7 @@ void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockB
         itemRows.push_back(i);
     }
     const std::vector<SpatialGrid::Slot> slots = grid_.build(items);
+    pickSlots_.reserve(rows_.capacity()); // the rows' room: a pick after an append moves no slot
     pickSlots_.assign(rows_.size(), SpatialGrid::kNoSlot);
     for (size_t k = 0; k < slots.size(); ++k)
         pickSlots_[itemRows[k]] = slots[k];

@@ -37,8 +37,10 @@ std::vector<SpatialGrid::Slot> SpatialGrid::build(const std::vector<std::pair<Bo
     clear();
     std::vector<Slot> slots;
     slots.reserve(items.size());
-    boxes_.reserve(items.size());
-    ids_.reserve(items.size());
+    // Room for as many again by half: the first items inserted after the build move none.
+    const size_t room = items.size() + items.size() / 2;
+    boxes_.reserve(room);
+    ids_.reserve(room);
     for (const auto& [box, id] : items) {
         if (!usable(box)) {
             slots.push_back(kNoSlot);
@@ -170,8 +172,6 @@ void SpatialGrid::place(Slot slot)
         large_.push_back(slot);
         return;
     }
-    if (added_.empty())
-        added_.resize(start_.size() - 1);
     for (int y = c.y0; y <= c.y1; ++y)
         for (int x = c.x0; x <= c.x1; ++x)
             added_[static_cast<size_t>(y) * cols_ + x].push_back(slot);
@@ -203,8 +203,10 @@ void SpatialGrid::unplace(Slot slot)
             if (it != last) {
                 *it = *(last - 1);
                 --packedCount_[k];
-            } else if (!added_.empty()) {
-                drop(added_[k]);
+            } else if (const auto list = added_.find(k); list != added_.end()) {
+                drop(list->second);
+                if (list->second.empty())
+                    added_.erase(list);
             }
         }
 }
@@ -213,21 +215,23 @@ SpatialGrid::Slot SpatialGrid::insert(const Box& box, unsigned id)
 {
     if (!usable(box))
         return kNoSlot;
-    if (ids_.size() < boxes_.size()) { // ids were the slots so far
-        ids_.resize(boxes_.size());
-        for (Slot s = 0; s < ids_.size(); ++s)
-            ids_[s] = s;
-    }
     Slot slot;
     if (!free_.empty()) {
         slot = free_.back();
         free_.pop_back();
         boxes_[slot] = box;
-        ids_[slot] = id;
     } else {
         slot = static_cast<Slot>(boxes_.size());
         boxes_.push_back(box);
-        ids_.push_back(id);
+    }
+    if (ids_.empty() && id != slot) { // ids were the slots so far: they are written out now
+        ids_.resize(boxes_.size());
+        for (Slot s = 0; s < ids_.size(); ++s)
+            ids_[s] = s;
+    }
+    if (!ids_.empty()) {
+        ids_.resize(boxes_.size());
+        ids_[slot] = id;
     }
     ++live_;
     // Items beyond the extent pile up in the border cells: size the grid again once as many
@@ -248,6 +252,26 @@ void SpatialGrid::remove(Slot slot)
     boxes_[slot] = Box{};
     free_.push_back(slot);
     --live_;
+}
+
+template <class Use> void SpatialGrid::eachAddedIn(const Cells& c, Use&& use) const
+{
+    if (added_.empty())
+        return;
+    const size_t cells = static_cast<size_t>(c.x1 - c.x0 + 1) * static_cast<size_t>(c.y1 - c.y0 + 1);
+    if (added_.size() < cells) {
+        for (const auto& [k, list] : added_) {
+            const int x = static_cast<int>(k % static_cast<size_t>(cols_)),
+                      y = static_cast<int>(k / static_cast<size_t>(cols_));
+            if (x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1)
+                use(x, y, list);
+        }
+        return;
+    }
+    for (int y = c.y0; y <= c.y1; ++y)
+        for (int x = c.x0; x <= c.x1; ++x)
+            if (const auto list = added_.find(static_cast<size_t>(y) * cols_ + x); list != added_.end())
+                use(x, y, list->second);
 }
 
 template <class Test> void SpatialGrid::visitCells(const Cells& c, Test&& test) const
@@ -273,10 +297,11 @@ template <class Test> void SpatialGrid::visitCells(const Cells& c, Test&& test) 
                     __builtin_prefetch(&boxes_[first[i + kAhead]]);
                 visit(first[i], x, y);
             }
-            if (!added_.empty())
-                for (Slot slot : added_[k])
-                    visit(slot, x, y);
         }
+    eachAddedIn(c, [&](int x, int y, const std::vector<Slot>& list) {
+        for (Slot slot : list)
+            visit(slot, x, y);
+    });
 }
 
 void SpatialGrid::query(Point p, double margin, const std::function<void(unsigned)>& visit) const
@@ -324,9 +349,6 @@ void SpatialGrid::collect(const Box& window, std::vector<unsigned>& ids) const
             if (x > c.x0 && x < c.x1 && y > c.y0 && y < c.y1) {
                 for (uint32_t i = 0; i < count; ++i)
                     ids.push_back(idOf(first[i]));
-                if (!added_.empty())
-                    for (Slot slot : added_[k])
-                        ids.push_back(idOf(slot));
                 continue;
             }
             constexpr uint32_t kAhead = 8;
@@ -335,10 +357,15 @@ void SpatialGrid::collect(const Box& window, std::vector<unsigned>& ids) const
                     __builtin_prefetch(&boxes_[first[i + kAhead]]);
                 take(first[i]);
             }
-            if (!added_.empty())
-                for (Slot slot : added_[k])
-                    take(slot);
         }
+    eachAddedIn(c, [&](int x, int y, const std::vector<Slot>& list) {
+        const bool inside = x > c.x0 && x < c.x1 && y > c.y0 && y < c.y1;
+        for (Slot slot : list)
+            if (inside)
+                ids.push_back(idOf(slot));
+            else
+                take(slot);
+    });
 }
 
 void SpatialGrid::scan(const Box& window, const std::function<void(unsigned)>& visit) const

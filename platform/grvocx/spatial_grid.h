@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <stop_token>
+#include <unordered_map>
 #include <vector>
 
 namespace grvocx
@@ -66,6 +67,9 @@ class SpatialGrid
     bool isLarge(const Cells& c) const;
     void place(Slot slot); // an inserted item, into the lists beside the packed cells
     void unplace(Slot slot);
+    // Calls use(x, y, list) for every cell of c holding inserted items: through the few cells
+    // that hold some when they are fewer than c's, else cell by cell.
+    template <class Use> void eachAddedIn(const Cells& c, Use&& use) const;
     // Sizes the cells and places the items in them; false when asked to stop before the end.
     bool layout(const std::stop_token& stop = {});
     // Inline: a query asks them of every item it tests, and a call into the shared library
@@ -91,10 +95,14 @@ class SpatialGrid
     std::vector<uint32_t> start_;
     std::vector<uint32_t> packedCount_;
     std::vector<Slot> packed_;
-    std::vector<std::vector<Slot>> added_; // by cell, once an item was inserted after sizing
-    std::vector<Slot> large_;              // items spanning many cells, always tested
-    std::vector<Box> boxes_;               // by slot; an empty box is a free slot
-    std::vector<unsigned> ids_;            // by slot; empty while every item's id is its slot
+    // The items inserted since the cells were sized, by cell: only the cells that hold some, so
+    // that the first insertion into a grid of a million cells makes one list, not a million.
+    std::unordered_map<size_t, std::vector<Slot>> added_;
+    std::vector<Slot> large_; // items spanning many cells, always tested
+    std::vector<Box> boxes_;  // by slot; an empty box is a free slot
+    // By slot; empty while every item's id is its slot (inserted items too, as long as each
+    // comes with the id of the slot it gets).
+    std::vector<unsigned> ids_;
     unsigned idOf(Slot slot) const { return ids_.empty() ? slot : ids_[slot]; }
     std::vector<Slot> free_;
     size_t live_ = 0;

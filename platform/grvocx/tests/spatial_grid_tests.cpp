@@ -138,6 +138,40 @@ TEST(grvocxSpatialGridLarge, ALayoutOnSeveralThreadsFindsWhatAScanFindsInOrder)
     }
 }
 
+// Items inserted after a build by position come with the slot they get as their id (as a
+// renderer's items do), until one comes with another id, here into a freed slot: every item is
+// found by the id it was given, before and after.
+TEST(grvocxSpatialGridIds, ItemsInsertedWithTheirSlotsOrOtherIdsAreFoundByTheirIds)
+{
+    std::map<unsigned, Box> live;
+    std::vector<Box> boxes;
+    for (unsigned i = 0; i < 100; ++i)
+        boxes.push_back(live[i] = Box{i * 1.0, 0, i + 0.5, 1});
+    SpatialGrid grid;
+    grid.build(boxes);
+    auto expectFound = [&](const char* when) {
+        std::vector<unsigned> all, expected;
+        grid.query(Box{-1000, -1000, 1000, 1000}, [&](unsigned id) { all.push_back(id); });
+        for (const auto& [id, box] : live) {
+            expected.push_back(id);
+            std::vector<unsigned> at;
+            grid.query(Point{box.minX + 0.25, box.minY + 0.25}, 0,
+                       [&](unsigned found) { at.push_back(found); });
+            EXPECT_EQ(at, std::vector<unsigned>{id}) << when;
+        }
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(all, expected) << when;
+    };
+    for (unsigned id = 100; id < 110; ++id)
+        EXPECT_EQ(grid.insert(live[id] = Box{id * 1.0, 2, id + 0.5, 3}, id), id);
+    expectFound("ids that are their slots");
+    grid.remove(5);
+    live.erase(5);
+    EXPECT_EQ(grid.insert(live[777] = Box{5, 5, 5.5, 6}, 777), 5u) << "the freed slot taken again";
+    EXPECT_EQ(grid.insert(live[111] = Box{300, 0, 300.5, 1}, 111), 110u);
+    expectFound("ids of their own");
+}
+
 TEST(grvocxSpatialGridLarge, ABuildAskedToStopLeavesAnEmptyGridThatCanBeBuiltAgain)
 {
     std::vector<Box> boxes;

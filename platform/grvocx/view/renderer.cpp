@@ -665,17 +665,19 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.recheck = false;
     // Room for every row at once: growing a million items step by step copies them and faults
     // in their pages again and again. Pages of rows that make no item are never touched; the
-    // others are asked for in large pages, each faulted in once.
-    const size_t rows = layer.rows().size();
+    // others are asked for in large pages, each faulted in once. Room for half as many rows
+    // again, as the layer has: the first entities added after opening move no item (nor the
+    // grid's boxes, which the grid takes over with their room).
+    const size_t rows = layer.rows().size(), room = rows + rows / 2;
     p.itemOf = {};
-    p.itemOf.reserve(rows);
-    adviseLargePages(p.itemOf.data(), rows * sizeof(uint32_t));
+    p.itemOf.reserve(room);
+    adviseLargePages(p.itemOf.data(), room * sizeof(uint32_t));
     p.itemOf.assign(rows, kNoItem);
-    p.items.reserve(rows);
-    adviseLargePages(p.items.data(), rows * sizeof(Item));
+    p.items.reserve(room);
+    adviseLargePages(p.items.data(), room * sizeof(Item));
     std::vector<Box> boxes;
-    boxes.reserve(rows);
-    adviseLargePages(boxes.data(), rows * sizeof(Box));
+    boxes.reserve(room);
+    adviseLargePages(boxes.data(), room * sizeof(Box));
     Lookups lookups(engine, layer, p.named);
     for (size_t i = 0; i < layer.rows().size(); ++i) {
         auto item = itemOf(layer, i, lookups);
