@@ -362,11 +362,18 @@ void BM_ImportProject(benchmark::State& state)
     for (auto _ : state) {
         const qint64 before = fixture.full().db().Counts().rowsReturned;
         double p = 0, f = 0, e = 0;
+        // Each run starts on a heap with no freed memory kept: the peer is the same import,
+        // and in two of three turns it runs just before the program (see paired_timing.h).
         const auto program = [&] {
+            bench::releaseFreedMemory();
             p = bench::seconds([&] { failed = !fixture.full().import(fixture.source()) || failed; });
         };
-        const auto plain = [&] { f = bench::seconds([&] { benchmark::DoNotOptimize(floor.run()); }); };
+        const auto plain = [&] {
+            bench::releaseFreedMemory();
+            f = bench::seconds([&] { benchmark::DoNotOptimize(floor.run()); });
+        };
         const auto empty = [&] {
+            bench::releaseFreedMemory();
             e = bench::seconds([&] { failed = !fixture.empty().import(fixture.source()) || failed; });
         };
         switch (peer.size() % 3) {
