@@ -53,8 +53,9 @@ constexpr int callsPerBatch = 1000;
 // time per call, running a thousand times too long.
 constexpr int batchesPerRun = 1000;
 
-// Pairs of batches, the floor's going first every other time (the state's iteration count
-// does not move inside the benchmark's loop, so the pairs count their own).
+// Pairs of batches, strictly program then floor, each batch on a heap with no freed memory
+// kept (as bench::Paired): a batch never follows one of its own kind with that batch's memory
+// still free.
 class PairedBatches
 {
   public:
@@ -66,20 +67,16 @@ class PairedBatches
                     call();
             };
         };
-        double p = 0, f = 0;
-        const bool floorFirst = done_++ % 2 == 1;
-        if (floorFirst)
-            f = seconds(batch(floor));
-        p = seconds(batch(program));
-        if (!floorFirst)
-            f = seconds(batch(floor));
+        releaseFreedMemory();
+        const double p = seconds(batch(program));
+        releaseFreedMemory();
+        const double f = seconds(batch(floor));
         paired_.add(state, p / callsPerBatch, f / callsPerBatch);
     }
     void report(benchmark::State& state) const { paired_.report(state); }
 
   private:
     Paired paired_;
-    size_t done_ = 0;
 };
 
 } // namespace bench
