@@ -101,7 +101,8 @@ int run(const std::string& command)
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
-// Ours, the floor and the curl program in each iteration, each going first in turn.
+// Ours, the floor and the curl program in each iteration, each going first in turn, none
+// right after itself.
 class Triple
 {
   public:
@@ -112,6 +113,9 @@ class Triple
         const size_t first = times_[0].size() % 3;
         for (size_t k = 0; k < 3; ++k) {
             const size_t which = (first + k) % 3;
+            // Each starts on a heap with no freed memory kept (see paired_timing.h): ours
+            // would otherwise list into the pages the floor's listing just freed.
+            bench::releaseFreedMemory();
             took[which] = which == 0   ? bench::seconds(ours)
                           : which == 1 ? bench::seconds(floor)
                                        : bench::seconds(program);
