@@ -224,6 +224,8 @@ void BM_MillionRows(benchmark::State& state, bool byRows, QGResizeSideEffect eff
     double programMB = 0, floorMB = 0;
     const auto measured = [&](double& megabytes, auto&& make) {
         start();
+        // Emptying the grid freed the other side's million rows: given back before timing.
+        bench::releaseFreedMemory();
         const double before = bench::HeapInUseMB();
         const double seconds = bench::seconds(make);
         megabytes = bench::HeapInUseMB() - before;
@@ -289,12 +291,16 @@ void BM_FitMillionRows(benchmark::State& state, Fit fit, bool deferred)
     for (auto _ : state) {
         hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
         hosted.control->ResizeGrid(1, 1, 1, 1, VARIANT_TRUE, qgse_SetNone);
+        // The grid just emptied is the one this floor made last time: its memory goes back
+        // before each timing, as in bench::Paired.
+        bench::releaseFreedMemory();
         double before = bench::HeapInUseMB();
         const double floor = bench::seconds(
             [&] { hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_FALSE, qgse_SetNone); });
         if (deferred)
             hosted.control->ResizeGrid(kLongRows, kColumns, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred);
         gridMB = bench::HeapInUseMB() - before;
+        bench::releaseFreedMemory();
         before = bench::HeapInUseMB();
         const double program = bench::seconds([&] {
             switch (fit) {

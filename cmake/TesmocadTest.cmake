@@ -20,13 +20,21 @@ function(tesmocad_add_test)
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(_env
     "QT_QPA_PLATFORM=offscreen"
-    "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}"
     "ASAN_OPTIONS=${TESMOCAD_ASAN_OPTIONS}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/.ci/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     # Properties run over the same generated input every time, so that a failure repeats;
     # run the program by hand with another RC_PARAMS seed to explore further.
     "RC_PARAMS=seed=20261214")
+  # The data folders are made on the data's floor: only tests on that floor or above are handed
+  # them (TESMOCAD_APP_DIR, and the same folder built in for a run by hand), so that a lower
+  # floor's test never reads what a higher floor makes.
+  _tesmocad_floor_of(${T_NAME} _floor)
+  get_property(_data_floor GLOBAL PROPERTY TESMOCAD_FLOOR_OF_data)
+  if(NOT _floor STREQUAL "" AND NOT _data_floor STREQUAL "" AND NOT _floor LESS _data_floor)
+    list(APPEND _env "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}")
+    target_compile_definitions(${T_NAME} PRIVATE TESMOCAD_TEST_APP_DIR="${TESMOCAD_DATA_DIR}")
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tesmocad_test_main GTest::gtest GTest::gmock
     rapidcheck rapidcheck_gtest)
   # One CTest entry per program: every test program runs its cases in one process. Starting a

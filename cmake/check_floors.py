@@ -47,6 +47,7 @@ class Tree:
         self.library_names = {}  # "name" of -lname -> target name
         self.library_files = {}  # "libname.so" of -l:libname.so -> target name
         self.targets = {}  # name -> folder
+        self.made_at_top = {}  # a path in no floor's folder of the build -> folder of what makes it
 
     def folder_of(self, path):
         """The top-level folder a path lies in (build tree first: it may lie in the source tree)."""
@@ -70,6 +71,8 @@ class Tree:
         if name is not None:
             return name, self.targets[name]
         folder = self.folder_of(path)
+        if folder not in self.floors and path in self.made_at_top:
+            return os.path.relpath(path, self.build), self.made_at_top[path]
         for root in (self.build, self.source):
             if not os.path.relpath(path, root).startswith(".."):
                 return os.path.relpath(path, root), folder
@@ -285,8 +288,9 @@ def ninja_paths(tree, text):
     return [os.path.normpath(os.path.join(tree.build, path)) for path in text.split()]
 
 
-def check_ninja(check, path):
-    tree = check.tree
+def sort_statements(tree, path):
+    """The build statements of a floor's folder, as (who, folder, statement), and those of no
+    floor's folder by each file they make."""
     made_outside = {}  # a file made by a statement of no floor's folder -> that statement
     floored = []
     for statement in statements(path):
@@ -309,6 +313,28 @@ def check_ninja(check, path):
         else:
             for output in ninja_paths(tree, outputs):
                 made_outside.setdefault(output, statement)
+    return floored, made_outside
+
+
+def learn_made_at_top(tree, path):
+    """A file a floor's statement makes in no floor's folder of the build (a shared data folder)
+    is that floor's, and so is every folder that holds it up to the build folder: a test handed
+    such a folder reads what the highest floor making files there made."""
+    floored, _ = sort_statements(tree, path)
+    for _, folder, statement in floored:
+        for output in ninja_paths(tree, statement[2]):
+            if tree.folder_of(output) in tree.floors:
+                continue
+            while output != tree.build and not os.path.relpath(output, tree.build).startswith(".."):
+                known = tree.made_at_top.get(output)
+                if known is None or tree.floor(folder) > tree.floor(known):
+                    tree.made_at_top[output] = folder
+                output = os.path.dirname(output)
+
+
+def check_ninja(check, path):
+    tree = check.tree
+    floored, made_outside = sort_statements(tree, path)
     for who, folder, statement in floored:
         check_statement(check, who, folder, statement)
         # A file made outside the floors' folders (in the top build folder) brings what made it
@@ -395,6 +421,7 @@ def main():
     if os.path.exists(ninja):
         for statement in statements(ninja):
             built.update(ninja_paths(tree, statement[2]))
+        learn_made_at_top(tree, ninja)
     check_codemodel(check, targets, built)
     if os.path.exists(ninja):
         check_ninja(check, ninja)

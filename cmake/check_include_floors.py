@@ -20,6 +20,7 @@ import argparse
 import concurrent.futures
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -104,6 +105,50 @@ def read_alone(header, commands, source):
     return [os.path.join(directory, dep) for dep in parse_make_deps(done.stdout)]
 
 
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
+
+
+def include_folders(commands, source):
+    """For each top-level folder, the folders its objects are compiled with (-I, -isystem,
+    -iquote), in the order first met; and those of every folder together."""
+    by_folder, everyone = {}, []
+    for entry in commands:
+        file = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+        top = os.path.relpath(file, source).split(os.sep)[0]
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        for i, argument in enumerate(arguments):
+            for option in ("-I", "-isystem", "-iquote"):
+                if argument == option and i + 1 < len(arguments):
+                    folder = arguments[i + 1]
+                elif argument.startswith(option) and len(argument) > len(option) and option == "-I":
+                    folder = argument[2:]
+                else:
+                    continue
+                folder = os.path.realpath(os.path.join(entry["directory"], folder))
+                for found in (by_folder.setdefault(top, []), everyone):
+                    if folder not in found:
+                        found.append(folder)
+    return by_folder, everyone
+
+
+def written_includes(header, own, everyone):
+    """The files a header names in its #include lines, under every condition: each name found
+    beside the header, else in its own folder's include folders, else in any folder's."""
+    try:
+        with open(header, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return []
+    found = []
+    for name in INCLUDE_LINE.findall(text):
+        for folder in [os.path.dirname(header)] + own + everyone:
+            path = os.path.join(folder, name)
+            if os.path.isfile(path):
+                found.append(os.path.realpath(path))
+                break
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -126,6 +171,8 @@ def main():
 
     wrong = {}  # (object folder, header) -> the first object that read it
     lowest_reader = {}  # header of a floor in the source tree -> the lowest floor that read it
+    read = set()  # every header of the source tree some object read
+    written = set()  # includes of a higher floor's header written in a header, as lines
     objects = 0
 
     def check(folder, deps, reader):
@@ -141,6 +188,7 @@ def main():
             path = os.path.realpath(os.path.join(build, dep))
             if dep.endswith((".h", ".hpp")) and os.path.relpath(path, build).startswith(".."):
                 lowest_reader[path] = min(lowest_reader.get(path, floors[folder]), floors[folder])
+                read.add(path)
 
     for target, deps in parse_deps(text):
         # An object lies below the build folder's mirror of its target's source folder.
@@ -160,10 +208,25 @@ def main():
             for header, deps in zip(unread, pool.map(lambda h: read_alone(h, commands, source), unread)):
                 folder = top_folder(header, source, build)
                 check(folder, deps, os.path.relpath(header, source) + " read alone")
-    if wrong:
+        # An include written under a condition that only a higher floor sets is skipped by every
+        # compile of the header's own floor: what each header names is checked as written.
+        by_folder, everyone = include_folders(commands, source)
+        for header in sorted(read):
+            folder = top_folder(header, source, build)
+            if folder not in floors:
+                continue
+            for named in written_includes(header, by_folder.get(folder, []), everyone):
+                named_folder = top_folder(named, source, build)
+                if named_folder in floors and floors[named_folder] > floors[folder]:
+                    line = (f"{folder}/ (floor {floors[folder]}) includes {os.path.relpath(named, source)} "
+                            f"({named_folder}/, floor {floors[named_folder]})")
+                    written.add(f"{line}, written in {os.path.relpath(header, source)}")
+    if wrong or written:
         print("An object file reads a header of a higher floor:")
         for line, target in sorted(wrong.items()):
             print(f"  {line}, read for {target}")
+        for line in sorted(written):
+            print(f"  {line}")
         return 1
     if objects == 0:
         print("No object file of a floor in the dependency listing: build the tree first.")

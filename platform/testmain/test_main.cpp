@@ -12,9 +12,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Tests that need the built application folder find it also when run by hand.
-    if (qEnvironmentVariableIsEmpty("TESMOCAD_APP_DIR"))
-        qputenv("TESMOCAD_APP_DIR", TESMOCAD_BUILD_APP_DIR);
     std::unique_ptr<QApplication> app;
     if (!testmain::WithoutApplication())
         app = std::make_unique<QApplication>(argc, argv);

@@ -10,7 +10,8 @@
 
 AppFolder::AppFolder() : path_(dir_.path() + '/')
 {
-    const QString built = qEnvironmentVariable("TESMOCAD_APP_DIR");
+    // The built data folders, also when the program is run by hand.
+    const QString built = qEnvironmentVariable("TESMOCAD_APP_DIR", QStringLiteral(TESMOCAD_TEST_APP_DIR));
     if (built.isEmpty())
         throw std::runtime_error("TESMOCAD_APP_DIR is not set");
     for (const QString& folder : QDir(built).entryList(QDir::Dirs | QDir::NoDotAndDotDot))

@@ -42,7 +42,7 @@ class SheetTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const QString built = qEnvironmentVariable("TESMOCAD_APP_DIR");
+        const QString built = qEnvironmentVariable("TESMOCAD_APP_DIR", QStringLiteral(TESMOCAD_TEST_APP_DIR));
         ASSERT_FALSE(built.isEmpty()) << "TESMOCAD_APP_DIR is not set";
         ASSERT_TRUE(dir.isValid());
         for (const QString& folder :
