@@ -6,6 +6,25 @@
 # to, so what they hold is still scanned for leaks.
 set(TESMOCAD_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
 
+# A build may leave out the test programs of the lower floors: -DTESMOCAD_TESTS_ABOVE_FLOOR=2
+# builds and runs only those of floors 3 and up. The test command sets it for the whole tree
+# after it has built and run floors 1-2 in a tree of their own.
+set(TESMOCAD_TESTS_ABOVE_FLOOR "" CACHE STRING
+  "Build and run only the test programs of floors above this one (empty: every floor)")
+
+# Whether the test programs of the folder being configured are wanted (see above).
+function(tesmocad_tests_wanted out)
+  set(${out} ON PARENT_SCOPE)
+  if(NOT TESMOCAD_TESTS_ABOVE_FLOOR STREQUAL "")
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" _top "${_rel}")
+    get_property(_floor GLOBAL PROPERTY TESMOCAD_FLOOR_OF_${_top})
+    if(NOT _floor STREQUAL "" AND NOT _floor GREATER TESMOCAD_TESTS_ABOVE_FLOOR)
+      set(${out} OFF PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
 # tesmocad_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest program per folder, run by CTest as one test; it links the shared test main,
 # which owns the QApplication on the offscreen platform so that no test needs a display.
@@ -14,7 +33,14 @@ function(tesmocad_add_test)
     return()
   endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  # A program of a floor whose tests were already run elsewhere is declared, so that its folder's
+  # further settings still apply, but neither built nor run.
+  tesmocad_tests_wanted(_wanted)
+  if(_wanted)
+    add_executable(${T_NAME} ${T_SOURCES})
+  else()
+    add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
+  endif()
   # The cases of one program share their fixtures and headers: compiled as one unit they are
   # parsed once instead of once per file, which is most of what building the tests costs.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -40,6 +66,9 @@ function(tesmocad_add_test)
   # One CTest entry per program: every test program runs its cases in one process. Starting a
   # sanitized Qt program per case cost more than the cases themselves; the program's own output
   # names the case that failed.
+  if(NOT _wanted)
+    return()
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
