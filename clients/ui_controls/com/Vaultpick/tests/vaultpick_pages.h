@@ -3,8 +3,8 @@
 // repository object of a given kind, and a sink of the control's event.
 #pragma once
 
-#include "../enterprise_page_interfaces.h"
-#include "../vaultpick_interfaces.h"
+#include "enterprise_page_interfaces.h"
+#include "vaultpick_interfaces.h"
 
 #include "recording_repository.h"
 
