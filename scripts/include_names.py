@@ -15,8 +15,8 @@ What is checked is what the build compiles: the sources of its compile commands 
 source of CMake's includes too) and the headers of the top folders it compiles anything of, so
 that a build of the lower floors alone checks those floors. Which header an include reads is
 found as the compiler finds it, with the include folders of the file's own compile command
-(compile_commands.json of a configured build; a header takes those of the nearest source file of
-its folder). A rewrite is made only when the new name reads the same file with those folders,
+(compile_commands.json of a configured build; a header takes those of the first of the nearest
+source files, of any target, under which the include reads a file). A rewrite is made only when the new name reads the same file with those folders,
 and for a header, with the folders of every compile command that read it as Ninja recorded in
 the last build (before any build: of every compile command under which the old name reads it).
 
@@ -106,10 +106,11 @@ class Tree:
         self.all_dirs = sorted({tuple(dirs) for dirs in self.dirs_of.values()})
         self.readers = readers_of_headers(build, commands) if record else {}
 
-    def dirs_for(self, path):
-        """The include folders of a source file, or of the nearest source file to a header."""
+    def contexts_for(self, path):
+        """The include folders of a source file, or those of each of the nearest source files to
+        a header (the sources of one folder may belong to several targets)."""
         if path in self.dirs_of:
-            return self.dirs_of[path]
+            return [self.dirs_of[path]]
         best, depth = [], -1
         folder = os.path.dirname(path)
         for file, dirs in self.dirs_of.items():
@@ -118,8 +119,10 @@ class Tree:
                 continue
             d = len(common.split(os.sep))
             if d > depth:
-                best, depth = dirs, d
-        return best
+                best, depth = [], d
+            if d == depth and dirs not in best:
+                best.append(dirs)
+        return best or [[]]
 
     def resolve(self, includer, name, dirs):
         for folder in [os.path.dirname(includer)] + dirs:
@@ -143,14 +146,17 @@ def check_file(tree, path, fix):
     """The wrong lines of a file as (line number, old name, new name or None)."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    dirs = tree.dirs_for(path)
+    candidates = tree.contexts_for(path)
     wrong = []
     for number, line in enumerate(lines):
         match = INCLUDE.match(line)
         if not match:
             continue
         name = match.group(2)
-        header = tree.resolve(path, name, dirs)
+        for dirs in candidates:
+            header = tree.resolve(path, name, dirs)
+            if header is not None:
+                break
         if header is None or not header.startswith(tree.source + os.sep):
             continue  # a system or generated header
         # A header of the file's own folder may go by its bare name unless another folder holds
