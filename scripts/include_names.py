@@ -5,7 +5,8 @@ with --fix rewrites them.
 A header of the file's own folder may be named by its bare name ("grid.h"), unless a header of
 that file name stands in another folder too. A header of any other folder is named by its path
 from a root: the top of its floor's tree (`platform/`, `libs/cpp/`, `drawaddons/`, `tesmocad/`)
-or of its module (`clients/ui_controls/com/anagrid/`, `clients/ui_controls/com/Vaultpick/`), e.g.
+or of its module (`clients/repository/`, `clients/ui_controls/com/anagrid/`,
+`clients/ui_controls/com/Vaultpick/`), e.g.
 "uilib/control/control_host.h", never by its bare name through an include folder
 ("control_host.h") nor by a path climbing out of the file's folder ("../view/renderer.h"): a
 reader then sees where the header lives and which floor it is of, and two headers of one name
@@ -32,8 +33,8 @@ import shlex
 import subprocess
 import sys
 
-ROOTS = ("platform", "libs/cpp", "drawaddons", "tesmocad", "clients/ui_controls/com/anagrid",
-         "clients/ui_controls/com/Vaultpick")
+ROOTS = ("platform", "libs/cpp", "drawaddons", "tesmocad", "clients/repository",
+         "clients/ui_controls/com/anagrid", "clients/ui_controls/com/Vaultpick")
 INCLUDE = re.compile(r'^(\s*#\s*include\s*)"([^"]+)"')
 
 

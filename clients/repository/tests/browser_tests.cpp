@@ -3,7 +3,7 @@
 #include "com/tests/registered_module.h"
 #include "com/tests/registry_fixture.h"
 #include "repository/repository_interfaces.h"
-#include "repository_test_support.h"
+#include "tests/server/repository_test_support.h"
 
 #include "com/events.h"
 #include "com/runtime.h"

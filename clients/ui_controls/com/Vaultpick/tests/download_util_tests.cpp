@@ -3,9 +3,9 @@
 #include "com/tests/registered_module.h"
 #include "com/tests/registry_fixture.h"
 #include "download_util_interfaces.h"
-#include "recording_repository.h"
 #include "repository/repository_interfaces.h"
-#include "repository_test_support.h"
+#include "tests/server/recording_repository.h"
+#include "tests/server/repository_test_support.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"

@@ -6,7 +6,7 @@
 #include "enterprise_page_interfaces.h"
 #include "vaultpick_interfaces.h"
 
-#include "recording_repository.h"
+#include "tests/server/recording_repository.h"
 
 #include "com/object.h"
 #include "com/ptr.h"
