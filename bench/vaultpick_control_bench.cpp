@@ -6,7 +6,7 @@
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "register_module.h"
-#include "vaultpick_pages.h"
+#include "tests/vaultpick_pages.h"
 
 #include "com/library.h"
 #include "com/runtime.h"
