@@ -3,9 +3,9 @@
 // snapshot, beside the application's drawing that such a scroll costs anyway: the view
 // scrolled by the same distance through its scroll bars and repainted (back to where the tick
 // started, after it).
-#include "checkerboard.h"
-#include "docview/cs_scroll_view.h"
-#include "docview/panning_mark_window.h"
+#include "cs/docview/cs_scroll_view.h"
+#include "cs/docview/panning_mark_window.h"
+#include "cs/docview/tests/checkerboard.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 

@@ -14,9 +14,9 @@
 #include "qt_bench_main.h"
 #include "register_module.h"
 
-#include "fieldrange/field_range_contract.h"
-#include "samples/field_range_sample_model.h"
-#include "samples/item_edit_sample_model.h"
+#include "editors/fieldrange/field_range_contract.h"
+#include "editors/samples/field_range_sample_model.h"
+#include "editors/samples/item_edit_sample_model.h"
 
 #include "uilib/control/control_host.h"
 

@@ -9,8 +9,8 @@
 #include "enterprise_page_interfaces.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
-#include "repository_interfaces.h"
-#include "sqlite_store.h"
+#include "repository/repository_interfaces.h"
+#include "repository/store/sqlite_store.h"
 
 #include "com/library.h"
 #include "com/ptr.h"

@@ -11,12 +11,12 @@
 #include "self_timed_pairs.h"
 #include "webdav_listing_floor.h"
 
-#include "cs_module.h"
-#include "dav_server.h"
-#include "filedialog/dialog_ids.h"
-#include "filedialog/preview_ctrl.h"
-#include "filedialog/vaultpick_dialog.h"
-#include "filedialog/web_folder_view.h"
+#include "cs/cs_module.h"
+#include "cs/filedialog/dialog_ids.h"
+#include "cs/filedialog/preview_ctrl.h"
+#include "cs/filedialog/vaultpick_dialog.h"
+#include "cs/filedialog/web_folder_view.h"
+#include "webdav/tests/dav_server.h"
 
 #include "docsummary/testing/fixture_writer.h"
 #include "docsummary/wmf.h"

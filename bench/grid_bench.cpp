@@ -5,7 +5,7 @@
 // deleted and inserted, a block's format: the same rows kept the plainest way, a vector of
 // heights with their running tops, column edges and a format index per cell
 // (plain_grid_floor.h).
-#include "mergable_grid_manager.h"
+#include "gridengine/mergable_grid_manager.h"
 #include "painter_floor.h"
 #include "paired_timing.h"
 #include "plain_grid_floor.h"

@@ -9,9 +9,9 @@
 // what the heap holds for the grid afterwards. Last, the heights and widths of such a grid
 // fitted to its cells, beside making it; the same over that grid's cells all deferred with
 // no client to answer them.
+#include "gridcontrol/quarzel_grid_control.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
-#include "quarzel_grid_control.h"
 #include "self_timed_pairs.h"
 #include "table_view_floor.h"
 

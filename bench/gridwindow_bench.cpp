@@ -3,7 +3,7 @@
 // cursor), one step of the auto-scroll of a selection drag, one step of a column resize.
 // Each beside its floor in the same run: a QTableView of the same size over a model of the
 // same rows and columns doing the same step (table_view_floor.h); floor_ms and ratio.
-#include "grid_window.h"
+#include "gridwindow/grid_window.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "table_view_floor.h"

@@ -14,11 +14,11 @@
 //    hit test without an index does.
 //  - SmartLinking (200 and 2,000 tables without keys): linking by field names, then the
 //    layout and the repaint; floor: that picture drawn by QPainter.
-#include "link_editor.h"
+#include "linkeditor/editor/link_editor.h"
+#include "linkeditor/schemamodel/schema_model.h"
 #include "painter_floor.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
-#include "schema_model.h"
 #include "self_timed_pairs.h"
 
 #include "com/module.h"

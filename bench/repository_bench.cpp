@@ -9,9 +9,9 @@
 // its own, the statement prepared for each lookup as a client without a statement cache would.
 #include "paired_timing.h"
 
-#include "info_objects.h"
-#include "session.h"
-#include "sqlite_store.h"
+#include "repository/info_objects.h"
+#include "repository/session.h"
+#include "repository/store/sqlite_store.h"
 
 #include "com/module.h"
 #include "com/ptr.h"

@@ -12,8 +12,8 @@
 //    the same values out of the floor's rows (times per value: value_ns, floor_value_ns).
 #include "paired_timing.h"
 
+#include "dao/sqliterowset/sqlite_rowset.h"
 #include "sqlite_rows_fixture.h"
-#include "sqlite_rowset.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 

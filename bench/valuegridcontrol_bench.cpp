@@ -23,12 +23,12 @@
 #include "qt_bench_main.h"
 #include "self_timed_pairs.h"
 
+#include "dao/sqliterowset/sqlite_rowset.h"
 #include "sqlite_rows_fixture.h"
-#include "sqlite_rowset.h"
 #include "value_grid_floor.h"
 
-#include "dummy_value_grid.h"
-#include "value_grid_control_interfaces.h"
+#include "valuegridcontrol/value_grid_control_interfaces.h"
+#include "valuegrids/dummy_value_grid.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 #include "uilib/control/control_host.h"

@@ -4,9 +4,9 @@
 // thread_local pointer, and the same match by the C library's fnmatch.
 #include "vaultpick_floor.h"
 
-#include "cs_error.h"
-#include "cs_module.h"
-#include "cs_text.h"
+#include "cs/cs_error.h"
+#include "cs/cs_module.h"
+#include "cs/cs_text.h"
 
 #include <benchmark/benchmark.h>
 

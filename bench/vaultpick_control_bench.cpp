@@ -7,7 +7,7 @@
 #include "qt_bench_main.h"
 #include "register_module.h"
 #include "self_timed_pairs.h"
-#include "vaultpick_pages.h"
+#include "tests/vaultpick_pages.h"
 
 #include "com/library.h"
 #include "com/runtime.h"

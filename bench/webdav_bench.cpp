@@ -12,11 +12,11 @@
 #include "paired_timing.h"
 #include "webdav_listing_floor.h"
 
-#include "cs_module.h"
-#include "cs_url_transfer.h"
-#include "dav_server.h"
-#include "hostile_server.h"
-#include "web_folder_collection.h"
+#include "cs/cs_module.h"
+#include "cs/cs_url_transfer.h"
+#include "cs/web_folder_collection.h"
+#include "webdav/tests/dav_server.h"
+#include "webdav/tests/hostile_server.h"
 
 #include <curl/curl.h>
 

@@ -2,22 +2,28 @@
 """Finds the #include lines that name another folder's header other than from a root, and
 with --fix rewrites them.
 
-A header of the file's own folder may be named by its bare name ("grid.h"). A header of any
-other folder is named by its path from a root: the top of its floor's tree (`platform/`,
-`libs/cpp/`, `drawaddons/`, `tesmocad/`) or of its module (`clients/ui_controls/com/anagrid/`,
-`clients/ui_controls/com/Vaultpick/`), e.g. "uilib/control/control_host.h", never by its bare
-name through an include folder ("control_host.h") nor by a path climbing out of the file's
-folder ("../view/renderer.h"): a reader then sees where the header lives and which floor it is
-of, and two headers of one name in different folders can never be taken for each other.
+A header of the file's own folder may be named by its bare name ("grid.h"), unless a header of
+that file name stands in another folder too. A header of any other folder is named by its path
+from a root: the top of its floor's tree (`platform/`, `libs/cpp/`, `drawaddons/`, `tesmocad/`)
+or of its module (`clients/repository/`, `clients/ui_controls/com/anagrid/`,
+`clients/ui_controls/com/Vaultpick/`), e.g.
+"uilib/control/control_host.h", never by its bare name through an include folder
+("control_host.h") nor by a path climbing out of the file's folder ("../view/renderer.h"): a
+reader then sees where the header lives and which floor it is of, and two headers of one name
+in different folders can never be taken for each other.
 
-Which header an include reads is found as the compiler finds it, with the include folders of
-the file's own compile command (compile_commands.json of a configured build; a header takes
-those of the nearest source file of its folder). A rewrite is made only when the new name
-reads the same file with those folders, and for a header, with the folders of every compile
-command under which the old name read it (any of them may compile the header).
+What is checked is what the build compiles: the sources of its compile commands (those a unity
+source of CMake's includes too) and the headers of the top folders it compiles anything of, so
+that a build of the lower floors alone checks those floors. Which header an include reads is
+found as the compiler finds it, with the include folders of the file's own compile command
+(compile_commands.json of a configured build; a header takes those of the first of the nearest
+source files, of any target, under which the include reads a file). A rewrite is made only when the new name reads the same file with those folders,
+and for a header, with the folders of every compile command that read it as Ninja recorded in
+the last build (before any build: of every compile command under which the old name reads it).
 
     scripts/include_names.py --build DIR            lists what is named otherwise; exit 1 if any
     scripts/include_names.py --build DIR --fix      rewrites those lines in place
+    --source DIR --root R ...                       another tree and its roots (a test's fixture)
 """
 import argparse
 import json
@@ -27,8 +33,8 @@ import shlex
 import subprocess
 import sys
 
-ROOTS = ("platform", "libs/cpp", "drawaddons", "tesmocad", "clients/ui_controls/com/anagrid",
-         "clients/ui_controls/com/Vaultpick")
+ROOTS = ("platform", "libs/cpp", "drawaddons", "tesmocad", "clients/repository",
+         "clients/ui_controls/com/anagrid", "clients/ui_controls/com/Vaultpick")
 INCLUDE = re.compile(r'^(\s*#\s*include\s*)"([^"]+)"')
 
 
@@ -47,22 +53,65 @@ def include_dirs(entry):
     return dirs
 
 
+def unity_sources(path):
+    """The sources a unity file of CMake's includes by their absolute paths."""
+    with open(path, encoding="utf-8") as unity:
+        return [os.path.realpath(match.group(2)) for match in map(INCLUDE.match, unity)
+                if match and os.path.isabs(match.group(2))]
+
+
+def readers_of_headers(build, commands):
+    """The include folders of every compile command that read each header, from Ninja's record of
+    a build made (empty before the first build: then every command is taken as a reader)."""
+    dirs_of_object = {}
+    for entry in commands:
+        arguments = entry.get("arguments") or shlex.split(entry["command"])
+        if "-o" in arguments[:-1]:
+            output = os.path.join(entry["directory"], arguments[arguments.index("-o") + 1])
+            dirs_of_object[os.path.normpath(output)] = tuple(include_dirs(entry))
+    record = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True)
+    readers, dirs = {}, None
+    for line in record.stdout.splitlines():
+        if line and not line[0].isspace():
+            object_file = os.path.normpath(os.path.join(build, line.split(":")[0]))
+            dirs = dirs_of_object.get(object_file)
+        elif line.strip() and dirs is not None:
+            header = os.path.realpath(os.path.join(build, line.strip()))
+            readers.setdefault(header, set()).add(dirs)
+    return readers
+
+
+def twice_named(headers):
+    """The file names two or more headers bear in different folders."""
+    folders = {}
+    for header in headers:
+        folders.setdefault(os.path.basename(header), set()).add(os.path.dirname(header))
+    return {name for name, where in folders.items() if len(where) > 1}
+
+
 class Tree:
-    def __init__(self, source, build):
+    def __init__(self, source, build, roots, record=False):
         self.source = source
+        self.roots = roots
+        self.twice = set()
         with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as listing:
             commands = json.load(listing)
         self.dirs_of = {}
         for entry in commands:
             file = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
             self.dirs_of[file] = include_dirs(entry)
-        self.roots = [os.path.join(source, root) for root in ROOTS]
+            # A unity source compiles the sources it includes with its own flags.
+            if os.sep + "Unity" + os.sep in file and os.path.isfile(file):
+                for included in unity_sources(file):
+                    self.dirs_of[included] = self.dirs_of[file]
         self.all_dirs = sorted({tuple(dirs) for dirs in self.dirs_of.values()})
+        self.readers = readers_of_headers(build, commands) if record else {}
 
-    def dirs_for(self, path):
-        """The include folders of a source file, or of the nearest source file to a header."""
+    def contexts_for(self, path):
+        """The include folders of a source file, or those of each of the nearest source files to
+        a header (the sources of one folder may belong to several targets)."""
         if path in self.dirs_of:
-            return self.dirs_of[path]
+            return [self.dirs_of[path]]
         best, depth = [], -1
         folder = os.path.dirname(path)
         for file, dirs in self.dirs_of.items():
@@ -71,8 +120,10 @@ class Tree:
                 continue
             d = len(common.split(os.sep))
             if d > depth:
-                best, depth = dirs, d
-        return best
+                best, depth = [], d
+            if d == depth and dirs not in best:
+                best.append(dirs)
+        return best or [[]]
 
     def resolve(self, includer, name, dirs):
         for folder in [os.path.dirname(includer)] + dirs:
@@ -96,18 +147,23 @@ def check_file(tree, path, fix):
     """The wrong lines of a file as (line number, old name, new name or None)."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    dirs = tree.dirs_for(path)
+    candidates = tree.contexts_for(path)
     wrong = []
     for number, line in enumerate(lines):
         match = INCLUDE.match(line)
         if not match:
             continue
         name = match.group(2)
-        header = tree.resolve(path, name, dirs)
+        for dirs in candidates:
+            header = tree.resolve(path, name, dirs)
+            if header is not None:
+                break
         if header is None or not header.startswith(tree.source + os.sep):
             continue  # a system or generated header
+        # A header of the file's own folder may go by its bare name unless another folder holds
+        # a header of that name: then the reader could not tell which one is meant.
         own_folder = os.path.dirname(header) == os.path.dirname(path)
-        if own_folder and not name.startswith(".."):
+        if own_folder and not name.startswith("..") and os.path.basename(header) not in tree.twice:
             continue
         wanted = tree.root_name(header)
         if wanted is None or wanted == name:
@@ -116,7 +172,9 @@ def check_file(tree, path, fix):
         # header's wherever the old name read it.
         contexts = [dirs]
         if path not in tree.dirs_of:
-            contexts += [list(d) for d in tree.all_dirs if tree.resolve(path, name, list(d)) == header]
+            read_by = tree.readers.get(path)
+            contexts += [list(d) for d in (read_by if read_by is not None else tree.all_dirs)
+                         if tree.resolve(path, name, list(d)) == header]
         if any(tree.resolve(path, wanted, d) != header for d in contexts):
             wrong.append((number + 1, name, None))
             continue
@@ -133,12 +191,23 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="a configured build folder (compile_commands.json)")
     parser.add_argument("--source", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--root", action="append",
+                        help="a root, from the source folder (default: the roots of this tree)")
     parser.add_argument("--fix", action="store_true")
     args = parser.parse_args()
     source = os.path.realpath(args.source)
-    tree = Tree(source, os.path.realpath(args.build))
-    files = subprocess.run(["git", "-C", source, "ls-files", "--", "*.cpp", "*.h"], check=True,
-                           capture_output=True, text=True).stdout.split()
+    tree = Tree(source, os.path.realpath(args.build), [os.path.normpath(os.path.join(source, root))
+                                                       for root in args.root or ROOTS], args.fix)
+    tracked = subprocess.run(["git", "-C", source, "ls-files", "--cached", "--others", "--exclude-standard",
+                              "--", "*.cpp", "*.h"], check=True, capture_output=True, text=True).stdout.split()
+    # What this build compiles: its sources, and the headers of the top folders it compiles
+    # anything of (a build of the lower floors alone checks those floors).
+    compiled = {path for path in tree.dirs_of if os.path.isfile(path)}
+    tops = {os.path.relpath(path, source).split(os.sep)[0] for path in compiled}
+    files = [relative for relative in tracked
+             if os.path.join(source, relative) in compiled
+             or (relative.endswith(".h") and relative.split("/")[0] in tops)]
+    tree.twice = twice_named(relative for relative in tracked if relative.endswith(".h"))
     found = fixed = 0
     for relative in files:
         path = os.path.join(source, relative)
@@ -156,6 +225,7 @@ def main():
     if args.fix:
         print(f"{fixed} include(s) rewritten, {found - fixed} left to name by hand")
         return 1 if found > fixed else 0
+    print("every include names another folder's header from its root")
     return 0
 
 

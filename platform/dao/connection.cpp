@@ -1,4 +1,4 @@
-#include "connection.h"
+#include "dao/connection.h"
 
 #include "values.h"
 

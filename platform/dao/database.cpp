@@ -1,7 +1,7 @@
-#include "connection.h"
 #include "dao.h"
+#include "dao/connection.h"
+#include "dao/query.h"
 #include "dynaset.h"
-#include "query.h"
 #include "schema.h"
 #include "table_recordset.h"
 

@@ -1,6 +1,6 @@
-#include "query.h"
+#include "dao/query.h"
 
-#include "connection.h"
+#include "dao/connection.h"
 #include "values.h"
 
 #include <sqlite3.h>

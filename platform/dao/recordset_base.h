@@ -2,8 +2,8 @@
 // recordsets and dynasets. A subclass supplies the rows and writes them.
 #pragma once
 
-#include "connection.h"
 #include "dao.h"
+#include "dao/connection.h"
 
 #include <map>
 #include <memory>

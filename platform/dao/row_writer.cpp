@@ -1,6 +1,6 @@
 #include "row_writer.h"
 
-#include "query.h"
+#include "dao/query.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // statements the connection keeps prepared: a row written costs no parsing of SQL.
 #pragma once
 
-#include "connection.h"
+#include "dao/connection.h"
 
 #include <QString>
 #include <QVariant>

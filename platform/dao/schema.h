@@ -2,8 +2,8 @@
 // types, its primary key and the key columns of its indexes.
 #pragma once
 
-#include "connection.h"
 #include "dao.h"
+#include "dao/connection.h"
 
 #include <optional>
 #include <vector>

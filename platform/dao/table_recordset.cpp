@@ -1,6 +1,6 @@
 #include "table_recordset.h"
 
-#include "query.h"
+#include "dao/query.h"
 #include "values.h"
 
 #include <QStringList>

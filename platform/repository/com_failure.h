@@ -2,7 +2,7 @@
 // people (never a password) and the method returns the HRESULT of the failure.
 #pragma once
 
-#include "store_error.h"
+#include "repository/store/store_error.h"
 
 #include "com/interfaces.h"
 

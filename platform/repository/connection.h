@@ -2,7 +2,7 @@
 // settings. Calls into the store go one at a time, whatever thread makes them.
 #pragma once
 
-#include "repository_store.h"
+#include "repository/store/repository_store.h"
 
 #include "com/types.h"
 

@@ -3,7 +3,7 @@
 // states, which the next commit of the list stores.
 #pragma once
 
-#include "connection.h"
+#include "repository/connection.h"
 #include "repository_tables.h"
 
 #include "com/object.h"

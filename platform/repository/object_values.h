@@ -1,7 +1,7 @@
 // Reading the values clients pass: indexes, object numbers, paths and file sources.
 #pragma once
 
-#include "connection.h"
+#include "repository/connection.h"
 
 #include "com/interfaces.h"
 

@@ -2,7 +2,7 @@
 // object kinds, the locale for error texts and the repository's version.
 #pragma once
 
-#include "connection.h"
+#include "repository/connection.h"
 #include "repository_tables.h"
 
 #include "com/object.h"

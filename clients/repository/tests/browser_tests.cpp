@@ -1,9 +1,9 @@
 // The browser control hosted as a container hosts it, on a repository the tool makes: what
 // a folder lists, the events, opening folders, and the filters and columns it refuses.
-#include "registered_module.h"
-#include "registry_fixture.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 #include "repository/repository_interfaces.h"
-#include "repository_test_support.h"
+#include "tests/server/repository_test_support.h"
 
 #include "com/events.h"
 #include "com/runtime.h"

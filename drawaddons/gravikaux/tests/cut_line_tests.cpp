@@ -1,5 +1,5 @@
 // The cut-line input: points from the engine's point input, the line options popup, the events.
-#include "test_support.h"
+#include "gravikaux/tests/test_support.h"
 
 #include <forms/testing.h>
 

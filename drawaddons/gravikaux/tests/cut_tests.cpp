@@ -1,6 +1,6 @@
 // Cutting polygon records by polyline records, and PCCut on top of it.
 #include "gravikaux/polygon_cut.h"
-#include "test_support.h"
+#include "gravikaux/tests/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Random polygons and polylines through the cut: every answer is a result code, never a crash
 // or a hang, and a done cut keeps the polygon's area.
 #include "gravikaux/polygon_cut.h"
-#include "test_support.h"
+#include "gravikaux/tests/test_support.h"
 
 #include <gtest/gtest.h>
 

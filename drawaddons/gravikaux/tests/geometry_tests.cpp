@@ -1,8 +1,8 @@
 // Plane geometry and regions of the polygon cut.
 #include "gravikaux/plane_geometry.h"
 #include "gravikaux/poly_region.h"
+#include "gravikaux/tests/test_support.h"
 #include "grvocx/geometry.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // LLScomponiPadre on the drawing engine, the user scripted: the room division road.
-#include "test_support.h"
+#include "gravikaux/tests/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 //     CSReturnException                   <->  any other error
 #pragma once
 
+#include "cs/framework/exceptions.h"
+#include "cs/framework/object.h"
 #include "cs_codes.h"
-#include "framework/exceptions.h"
-#include "framework/object.h"
 
 #include "com/types.h"
 

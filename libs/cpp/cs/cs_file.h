@@ -4,8 +4,8 @@
 // thread's current error; a file that is not open answers 14535.
 #pragma once
 
+#include "cs/framework/file.h"
 #include "cs_object.h"
-#include "framework/file.h"
 
 #include "com/types.h"
 

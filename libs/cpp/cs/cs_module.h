@@ -7,9 +7,9 @@
 // ends.
 #pragma once
 
+#include "cs/framework/application.h"
 #include "cs_error.h"
 #include "cs_object.h"
-#include "framework/application.h"
 
 #include "com/types.h"
 

@@ -6,8 +6,8 @@
 // except CSObjectArray::DeleteAll, which deletes the elements on request.
 #pragma once
 
+#include "cs/framework/archive.h"
 #include "cs_codes.h"
-#include "framework/archive.h"
 
 #include <cstdint>
 

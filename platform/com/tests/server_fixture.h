@@ -1,8 +1,8 @@
 // A fresh registry with the sample server registered, and a thread in the runtime.
 #pragma once
 
+#include "com/tests/sample_server/sample.h"
 #include "registry_fixture.h"
-#include "sample_server/sample.h"
 
 #include "com/library.h"
 #include "com/ptr.h"

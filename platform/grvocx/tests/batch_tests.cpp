@@ -1,7 +1,7 @@
 // Entities gathered in a batch and added at once must leave a layer exactly as the single calls
 // leave it: the same records under the same ids, the same next id, extents, picks, cursor and
 // file, whatever ids the entities were given and whatever the layer held before.
-#include "test_support.h"
+#include "grvocx/tests/test_support.h"
 
 #include <cmath>
 #include <functional>

@@ -1,6 +1,6 @@
 // DXF in and out: the entity subset a plan needs, clear refusals, and an export that reads back.
+#include "grvocx/tests/test_support.h"
 #include "nested_blocks.h"
-#include "test_support.h"
 
 #include "grvocx/layer_file.h"
 #include "grvocx/reference_drawing.h"

@@ -1,6 +1,6 @@
 // The layer file set on disk: exact numbers, the index rebuilt when it cannot be trusted,
 // bad tables refused, and changes written when they must be (or the failure reported).
-#include "test_support.h"
+#include "grvocx/tests/test_support.h"
 
 #include "grvocx/layer_file.h"
 

@@ -1,6 +1,6 @@
 // Damaged files must give an error or a drawing, never a crash: random mutations of real
 // layer files and DXF drawings, loaded under the sanitizers.
-#include "test_support.h"
+#include "grvocx/tests/test_support.h"
 
 #include "grvocx/layer_file.h"
 #include "grvocx/sample_sheet.h"

@@ -1,6 +1,6 @@
 // Polygons: closing lines into a polygon, vertices and area, geometry handles between layers,
 // and the polygon services the split control uses.
-#include "test_support.h"
+#include "grvocx/tests/test_support.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Record members on the current layer: seek, walk, fields, delete and commit, pick, and the
 // errors a caller must be able to show.
-#include "test_support.h"
+#include "grvocx/tests/test_support.h"
 
 #include <cmath>
 #include <fstream>

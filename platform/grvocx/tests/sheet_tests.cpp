@@ -1,6 +1,6 @@
 // A plan sheet built the way the program builds it, then read back from disk after every
 // index file was deleted.
-#include "test_support.h"
+#include "grvocx/tests/test_support.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "file_io.h"
+#include "repository/store/file_io.h"
 
 #include "store_error.h"
 

@@ -1,4 +1,4 @@
-#include "query.h"
+#include "repository/store/query.h"
 
 #include "store_error.h"
 

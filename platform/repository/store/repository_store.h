@@ -5,7 +5,7 @@
 #pragma once
 
 #include "content_hash.h"
-#include "query.h"
+#include "repository/store/query.h"
 #include "store_error.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "sqlite_store.h"
 
-#include "file_io.h"
 #include "own_folder.h"
 #include "password_hash.h"
+#include "repository/store/file_io.h"
 #include "statement.h"
 #include "store_layout.h"
 

@@ -2,8 +2,8 @@
 // when they are the ones that were stored.
 #include "sqlite_store.h"
 
-#include "file_io.h"
 #include "own_folder.h"
+#include "repository/store/file_io.h"
 #include "statement.h"
 #include "store_layout.h"
 

@@ -1,8 +1,8 @@
 // Opening the store: for writing where the repository takes writes, else for reading only.
 #include "sqlite_store.h"
 
-#include "file_io.h"
 #include "own_folder.h"
+#include "repository/store/file_io.h"
 #include "statement.h"
 #include "store_layout.h"
 

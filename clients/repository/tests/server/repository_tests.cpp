@@ -1,7 +1,7 @@
 // The repository server as clients use it through COM, on repositories the tool makes.
-#include "dispatch_call.h"
-#include "registered_module.h"
-#include "registry_fixture.h"
+#include "com/tests/dispatch_call.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 #include "repository/repository_interfaces.h"
 #include "repository_test_support.h"
 

@@ -1,8 +1,8 @@
 // The split control through COM: registration into a fresh registry, creation by ProgID, the
 // members by dispatch id on a real engine sheet, its events at a connected sink, and records
 // by their number in this process.
-#include "gravikaux_com.h"
-#include "test_support.h"
+#include "gravikaux/com/gravikaux_com.h"
+#include "gravikaux/tests/test_support.h"
 
 #include "gravikaux/window_menus.h"
 

@@ -1,6 +1,6 @@
 // grvNttGeo through COM: registration into a fresh registry, creation by ProgID, the members by
 // dispatch id on a real engine sheet reached as a dispatch object, and records by number.
-#include "grvnttgeo_com.h"
+#include "grvnttgeo/com/grvnttgeo_com.h"
 
 #include <grvocx/com/grvocx_dispatch.h>
 #include <grvocx/com/record_handles.h>

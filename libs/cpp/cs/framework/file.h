@@ -2,8 +2,8 @@
 // cause for the C run-time error number (Open alone reports through its argument).
 #pragma once
 
+#include "cs/framework/object.h"
 #include "exceptions.h"
-#include "object.h"
 
 #include <string>
 

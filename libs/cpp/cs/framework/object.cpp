@@ -1,4 +1,4 @@
-#include "object.h"
+#include "cs/framework/object.h"
 
 #include <cstring>
 #include <mutex>

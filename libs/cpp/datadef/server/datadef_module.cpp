@@ -1,8 +1,8 @@
 // The stand-in of the outside data-definition library: "RowsetMetaData", a field list
 // that keeps the fields given to it (the metadata face of an in-memory rowset), and the
 // property bag of field attributes.
+#include "datadef/server/property_bag.h"
 #include "datadef/simple_model.h"
-#include "property_bag.h"
 
 #include "com/class_factory.h"
 #include "com/export.h"

@@ -1,1 +1,1 @@
-#include "property_bag.h"
+#include "datadef/server/property_bag.h"

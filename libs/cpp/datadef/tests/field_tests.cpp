@@ -1,7 +1,7 @@
 // Fields of the in-memory model: their initial state, display names, identity and copies,
 // and the attribute bag made by the data-definition library.
+#include "com/tests/registry_fixture.h"
 #include "model_helpers.h"
-#include "registry_fixture.h"
 
 #include "com/library.h"
 #include "com/runtime.h"

@@ -1,4 +1,4 @@
-#include "property_bag.h"
+#include "ruzo_zedu/lib/property_bag.h"
 
 #include "error_layer.h"
 #include "xml_document.h"

@@ -2,7 +2,7 @@
 // 200 x 200 picture (two pixels a unit, y up), so (x, y) in units is pixel (2x, 200 - 2y).
 #include "view_support.h"
 
-#include "../../tests/nested_blocks.h"
+#include "grvocx/tests/nested_blocks.h"
 
 #include <chrono>
 #include <fstream>

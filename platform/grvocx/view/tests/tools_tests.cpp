@@ -1,6 +1,6 @@
 // The command-line tools given what a user or a script may throw at them: each hostile input
 // ends with a one-line message on stderr and exit status 1, never an abort.
-#include "../../tests/nested_blocks.h"
+#include "grvocx/tests/nested_blocks.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // engine's own test support), pictures painted by the renderer, and pixel probes.
 #pragma once
 
-#include "../../tests/test_support.h"
+#include "grvocx/tests/test_support.h"
 #include "grvocx/view/renderer.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The query grammar: the texts clients send pass, anything that could smuggle SQL does not.
-#include "query.h"
-#include "store_error.h"
+#include "repository/store/query.h"
+#include "repository/store/store_error.h"
 
 #include <gtest/gtest.h>
 

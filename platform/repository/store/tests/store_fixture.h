@@ -1,7 +1,7 @@
 // A new repository in a temporary folder for each test, and the helpers the tests share.
 #pragma once
 
-#include "sqlite_store.h"
+#include "repository/store/sqlite_store.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "output/printing/PrinterDialog.h"
 #include "pdf_page.h"
 
-#include "../../../../platform/grvocx/tests/test_support.h"
+#include "grvocx/tests/test_support.h"
 
 #include <QFile>
 #include <QPageSize>

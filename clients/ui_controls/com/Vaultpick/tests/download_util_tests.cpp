@@ -1,11 +1,11 @@
 // The repository download utility: on a repository the tool made, through the repository
 // server, and against a recording client for the calls it makes.
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 #include "download_util_interfaces.h"
-#include "recording_repository.h"
-#include "registered_module.h"
-#include "registry_fixture.h"
 #include "repository/repository_interfaces.h"
-#include "repository_test_support.h"
+#include "tests/server/recording_repository.h"
+#include "tests/server/repository_test_support.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"

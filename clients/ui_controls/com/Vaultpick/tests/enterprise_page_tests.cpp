@@ -4,7 +4,7 @@
 #include "enterprise_page_interfaces.h"
 #include "enterprise_test_support.h"
 #include "forms/testing.h"
-#include "recording_repository.h"
+#include "tests/server/recording_repository.h"
 #include "user_page_interfaces.h"
 
 #include "com/object.h"

@@ -2,10 +2,10 @@
 // Vaultpick and the repository server registered, and playing the user in modal windows.
 #pragma once
 
-#include "registered_module.h"
-#include "registry_fixture.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 #include "repository/repository_interfaces.h"
-#include "repository_test_support.h"
+#include "tests/server/repository_test_support.h"
 
 #include "com/runtime.h"
 #include "uilib/control_id.h"

@@ -1,9 +1,9 @@
 // The file dialog control's contract as clients and pages see it: the members and ids of its
 // dispatch tables, the page contract's identifiers, and the check box object created by its
 // ProgID.
-#include "module_copy.h"
+#include "com/tests/module_copy.h"
 
-#include "../vaultpick_interfaces.h"
+#include "vaultpick_interfaces.h"
 
 #include "com/ptr.h"
 #include "com/runtime.h"

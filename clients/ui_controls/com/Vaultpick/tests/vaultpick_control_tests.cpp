@@ -3,10 +3,10 @@
 // OK and Cancel), with client pages and the repository page as stand-ins, in a home of
 // the test's own.
 #include "bstr_text.h"
-#include "module_copy.h"
+#include "com/tests/module_copy.h"
 #include "vaultpick_pages.h"
 
-#include "dav_server.h"
+#include "webdav/tests/dav_server.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"

@@ -3,10 +3,10 @@
 // repository object of a given kind, and a sink of the control's event.
 #pragma once
 
-#include "../enterprise_page_interfaces.h"
-#include "../vaultpick_interfaces.h"
+#include "enterprise_page_interfaces.h"
+#include "vaultpick_interfaces.h"
 
-#include "recording_repository.h"
+#include "tests/server/recording_repository.h"
 
 #include "com/object.h"
 #include "com/ptr.h"

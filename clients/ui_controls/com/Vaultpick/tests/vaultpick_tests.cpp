@@ -1,8 +1,8 @@
 // Vaultpick's module shell: registration of its seven classes and its type library,
 // creation through the object map, the unload check and the Italian satellite.
+#include "com/tests/module_copy.h"
+#include "com/tests/run_command.h"
 #include "download_util_interfaces.h"
-#include "module_copy.h"
-#include "run_command.h"
 
 #include "com/error_info.h"
 #include "com/library.h"

@@ -1,10 +1,10 @@
 // WebDavDownloadUtil created by its ProgID and driven against a WebDAV server the test
 // starts (lighttpd, see platform/webdav/tests/dav_server.h).
-#include "dav_server.h"
-#include "hostile_server.h"
-#include "module_copy.h"
+#include "com/tests/module_copy.h"
+#include "webdav/tests/dav_server.h"
+#include "webdav/tests/hostile_server.h"
 
-#include "../download_util.h"
+#include "download_util.h"
 
 #include "com/error_info.h"
 #include "com/ole.h"

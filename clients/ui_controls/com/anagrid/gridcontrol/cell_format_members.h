@@ -5,7 +5,7 @@
 
 #include "grid_control_interfaces.h"
 
-#include "mergable_grid_manager.h"
+#include "gridengine/mergable_grid_manager.h"
 
 namespace gridcontrol
 {

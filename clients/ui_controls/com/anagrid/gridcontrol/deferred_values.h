@@ -5,7 +5,7 @@
 
 #include "grid_events.h"
 
-#include "cell.h"
+#include "gridengine/cell.h"
 
 namespace gridcontrol
 {

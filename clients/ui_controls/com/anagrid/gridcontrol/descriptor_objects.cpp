@@ -2,7 +2,7 @@
 
 #include "optional_arguments.h"
 
-#include "grid_limits.h"
+#include "gridengine/grid_limits.h"
 
 #include "com/bstr.h"
 #include "com/error_info.h"

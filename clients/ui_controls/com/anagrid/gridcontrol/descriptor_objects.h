@@ -8,7 +8,7 @@
 #include "descriptor_handshake.h"
 #include "grid_control_tables.h"
 
-#include "descriptor_pool.h"
+#include "gridengine/descriptor_pool.h"
 
 #include "com/object.h"
 

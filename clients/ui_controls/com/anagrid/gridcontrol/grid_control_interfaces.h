@@ -5,7 +5,7 @@
 // default applies when they are missing (VT_EMPTY, VT_NULL or VT_ERROR).
 #pragma once
 
-#include "grid_enumerations.h"
+#include "gridengine/grid_enumerations.h"
 
 #include "com/dispatch.h"
 #include "com/ole.h"

@@ -1,6 +1,6 @@
 #include "grid_persistence.h"
 
-#include "grid_limits.h"
+#include "gridengine/grid_limits.h"
 
 #include "grid_control_interfaces.h"
 

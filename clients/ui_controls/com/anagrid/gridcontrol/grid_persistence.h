@@ -8,7 +8,7 @@
 // with the grid as it was.
 #pragma once
 
-#include "mergable_grid_manager.h"
+#include "gridengine/mergable_grid_manager.h"
 
 #include "com/ptr.h"
 #include "uilib/control/control_base.h"

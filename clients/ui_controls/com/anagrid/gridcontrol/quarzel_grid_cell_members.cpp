@@ -5,9 +5,9 @@
 #include "cell_value_conversion.h"
 #include "optional_arguments.h"
 
-#include "grid_limits.h"
+#include "gridengine/grid_limits.h"
 
-#include "button_cell_hook.h"
+#include "gridengine/button_cell_hook.h"
 
 #include "com/bstr.h"
 #include "uilib/gdi/device.h"

@@ -12,7 +12,7 @@
 #include "grid_events.h"
 #include "quarzel_grid_window.h"
 
-#include "named_bitmaps.h"
+#include "gridengine/named_bitmaps.h"
 
 #include "com/object.h"
 #include "uilib/control/control_base.h"

@@ -11,7 +11,7 @@
 
 #include "grid_control_interfaces.h"
 
-#include "grid_window.h"
+#include "gridwindow/grid_window.h"
 
 #include "com/ptr.h"
 

@@ -1,6 +1,6 @@
 // The grid window's selection, focus cell and keyboard navigation.
-#include "draw_primitives.h"
 #include "grid_window.h"
+#include "gridengine/draw_primitives.h"
 #include "uilib/key_state.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "grid_window.h"
 
-#include "draw_primitives.h"
 #include "grid_draggers.h"
+#include "gridengine/draw_primitives.h"
 #include "sizer_cursors.h"
 
 #include <QApplication>

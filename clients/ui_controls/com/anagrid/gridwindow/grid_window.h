@@ -4,8 +4,8 @@
 // (the grid control) customises it.
 #pragma once
 
-#include "grid_limits.h"
-#include "grid_window_hook_site.h"
+#include "gridengine/grid_limits.h"
+#include "gridengine/grid_window_hook_site.h"
 #include "window_base.h"
 
 #include "uilib/message_scroll_bar.h"

@@ -1,6 +1,6 @@
 // The grid window's scroll bars, split handles, frame, repainting and scrolling.
-#include "draw_primitives.h"
 #include "grid_window.h"
+#include "gridengine/draw_primitives.h"
 
 #include <algorithm>
 

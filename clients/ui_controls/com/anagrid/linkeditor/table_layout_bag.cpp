@@ -1,6 +1,6 @@
 #include "table_layout_bag.h"
 
-#include "table_place.h"
+#include "linkeditor/diagram/table_place.h"
 
 #include "ruzo_zedu/lib/token_iterator.h"
 

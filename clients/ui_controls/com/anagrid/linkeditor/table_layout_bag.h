@@ -5,8 +5,8 @@
 // TableLayoutSurface, which the editor implements.
 #pragma once
 
-#include "diagram_geometry.h"
 #include "link_editor_interfaces.h"
+#include "linkeditor/diagram/diagram_geometry.h"
 
 #include "com/property_bag.h"
 

@@ -2,10 +2,10 @@
 // created by ProgID, and calls by dispatch id as late-bound clients make them.
 #pragma once
 
-#include "dispatch_call.h"
-#include "registered_module.h"
-#include "registry_fixture.h"
-#include "run_command.h"
+#include "com/tests/dispatch_call.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
+#include "com/tests/run_command.h"
 
 #include "com/library.h"
 #include "com/ptr.h"

@@ -1,7 +1,7 @@
 // Anagrid's module shell: registration of its nineteen classes, creation through the
 // object map, the unload check and the satellite resource libraries by locale.
 #include "anagrid_fixture.h"
-#include "module_copy.h"
+#include "com/tests/module_copy.h"
 
 #include "help_manager.h"
 

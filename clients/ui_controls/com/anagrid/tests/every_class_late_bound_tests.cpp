@@ -7,8 +7,8 @@
 #include "com/registry.h"
 #include "com/safearray.h"
 
-#include "forged_array.h"
-#include "without_application.h"
+#include "com/tests/forged_array.h"
+#include "testmain/without_application.h"
 
 #include <climits>
 #include <cmath>

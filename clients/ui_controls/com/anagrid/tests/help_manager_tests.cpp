@@ -1,11 +1,11 @@
 // The help manager created from Anagrid, driving a recording help engine.
-#include "registered_module.h"
-#include "registry_fixture.h"
-#include "self_factory.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
+#include "com/tests/self_factory.h"
 
 #include "help_manager.h"
+#include "testmain/without_application.h"
 #include "uilib/clipboard/excel_opener.h"
-#include "without_application.h"
 
 #include "com/error_info.h"
 #include "com/library.h"

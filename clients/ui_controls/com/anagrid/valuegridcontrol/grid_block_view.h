@@ -9,7 +9,7 @@
 // and every cell is read through the model.
 #pragma once
 
-#include "grid_control_interfaces.h"
+#include "gridcontrol/grid_control_interfaces.h"
 
 #include "uilib/sa_value_grid.h"
 #include "uilib/value_grid_row_cells.h"

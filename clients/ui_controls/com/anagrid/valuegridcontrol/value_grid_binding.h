@@ -6,7 +6,7 @@
 #pragma once
 
 #include "grid_block_view.h"
-#include "grid_control_interfaces.h"
+#include "gridcontrol/grid_control_interfaces.h"
 
 #include "datadef/qzx_interfaces.h"
 #include "uilib/sa_value_grid.h"

@@ -4,8 +4,8 @@
 #include "value_grid_control.h"
 
 #include "control_errors.h"
-#include "event_arguments.h"
 #include "field_content_dialog.h"
+#include "gridcontrol/event_arguments.h"
 #include "value_grid_forwarders.h"
 #include "value_grid_texts.h"
 

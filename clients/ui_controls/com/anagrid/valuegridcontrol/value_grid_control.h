@@ -8,7 +8,7 @@
 #pragma once
 
 #include "command_sequence.h"
-#include "grid_control_interfaces.h"
+#include "gridcontrol/grid_control_interfaces.h"
 #include "held_keys.h"
 #include "record_toolbar.h"
 #include "value_grid_binding.h"

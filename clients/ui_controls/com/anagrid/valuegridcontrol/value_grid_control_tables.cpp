@@ -1,6 +1,6 @@
 #include "value_grid_control_tables.h"
 
-#include "event_arguments.h"
+#include "gridcontrol/event_arguments.h"
 
 #include "com/dispatch_shapes.h"
 #include "com/ptr.h"

@@ -5,7 +5,7 @@
 
 #include "value_grid_control_interfaces.h"
 
-#include "grid_control_tables.h"
+#include "gridcontrol/grid_control_tables.h"
 
 namespace valuegridcontrol
 {

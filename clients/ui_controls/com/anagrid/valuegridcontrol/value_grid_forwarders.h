@@ -3,7 +3,7 @@
 // the source never keep the control alive.
 #pragma once
 
-#include "grid_control_interfaces.h"
+#include "gridcontrol/grid_control_interfaces.h"
 
 #include "uilib/sa_value_grid.h"
 

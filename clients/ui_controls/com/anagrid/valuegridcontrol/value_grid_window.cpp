@@ -1,6 +1,6 @@
 #include "value_grid_window.h"
 
-#include "draw_primitives.h"
+#include "gridengine/draw_primitives.h"
 
 namespace valuegridcontrol
 {

@@ -2,8 +2,8 @@
 // session would have left.
 #pragma once
 
-#include "framework/archive.h"
-#include "framework/file.h"
+#include "cs/framework/archive.h"
+#include "cs/framework/file.h"
 
 #include <QTemporaryDir>
 

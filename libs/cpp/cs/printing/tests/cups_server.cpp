@@ -1,6 +1,6 @@
 #include "cups_server.h"
 
-#include "dav_server.h"
+#include "webdav/tests/dav_server.h"
 
 #include <cups/cups.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Device modes: what setting and loading do to their fields, and the paper table.
-#include "printing/dev_mode.h"
+#include "cs/printing/dev_mode.h"
 
 #include <gtest/gtest.h>
 

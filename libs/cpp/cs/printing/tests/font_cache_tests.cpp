@@ -1,9 +1,9 @@
 // The font cache read from an archive and realised on a device.
 #include "archive_bytes.h"
-#include "printing/font_cache.h"
-#include "printing/printer.h"
+#include "cs/printing/font_cache.h"
+#include "cs/printing/printer.h"
 
-#include "cs_archive.h"
+#include "cs/cs_archive.h"
 
 #include <QFontDatabase>
 #include <QLoggingCategory>

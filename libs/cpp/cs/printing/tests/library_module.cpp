@@ -2,7 +2,7 @@
 // errors through the thread's current error, which lives in the module's thread state.
 #include "library_module.h"
 
-#include "cs_module.h"
+#include "cs/cs_module.h"
 
 #include <gtest/gtest.h>
 

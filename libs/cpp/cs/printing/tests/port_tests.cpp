@@ -1,5 +1,5 @@
 // The output port: twips to device units at a zoom, page metrics, owners and dependants.
-#include "printing/cs_port.h"
+#include "cs/printing/cs_port.h"
 
 #include <QTemporaryDir>
 

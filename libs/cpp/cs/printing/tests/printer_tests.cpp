@@ -1,15 +1,15 @@
 // Printers: no printer on a chosen paper, the print system's entries, archives and records,
 // and real queues of a private CUPS server.
 #include "archive_bytes.h"
+#include "cs/printing/font_cache.h"
+#include "cs/printing/print_dialogs.h"
+#include "cs/printing/printer.h"
 #include "cups_server.h"
-#include "printing/font_cache.h"
-#include "printing/print_dialogs.h"
-#include "printing/printer.h"
 
-#include "cs_archive.h"
-#include "cs_file.h"
-#include "cs_system.h"
-#include "print_system.h"
+#include "cs/cs_archive.h"
+#include "cs/cs_file.h"
+#include "cs/cs_system.h"
+#include "cs/print_system.h"
 
 #include "com/utf.h"
 

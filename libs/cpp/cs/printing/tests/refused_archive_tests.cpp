@@ -3,11 +3,11 @@
 // as it was, and frees everything it made. The leak checker of the sanitized build checks
 // the last at the program's exit.
 #include "archive_bytes.h"
+#include "cs/printing/font_cache.h"
+#include "cs/printing/printer.h"
 #include "library_module.h"
-#include "printing/font_cache.h"
-#include "printing/printer.h"
 
-#include "cs_archive.h"
+#include "cs/cs_archive.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 // Copying a value grid through the helper object: the order of its calls, and which
 // failure comes back when a step fails.
+#include "com/tests/registry_fixture.h"
+#include "com/tests/self_factory.h"
 #include "fake_value_grid.h"
-#include "registry_fixture.h"
-#include "self_factory.h"
 
 #include "uilib/clipboard/clipboard_data_helper.h"
 #include "uilib/clipboard/excel_opener.h"

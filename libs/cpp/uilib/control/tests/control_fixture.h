@@ -1,7 +1,7 @@
 #pragma once
 // A fresh registry per test with the swatch control registered in this process under its
 // ProgID, and helpers to look at what a control drew.
-#include "swatch/swatch.h"
+#include "uilib/control/tests/swatch/swatch.h"
 
 #include "com/class_factory.h"
 #include "com/events.h"

@@ -1,6 +1,6 @@
 // The probe program and the registry tool, run as a user runs them.
-#include "registry_fixture.h"
-#include "run_command.h"
+#include "com/tests/registry_fixture.h"
+#include "com/tests/run_command.h"
 
 #include <cstdio>
 #include <string>

@@ -8,7 +8,7 @@
 #include "uilib/window_messages.h"
 
 #include "com/object.h"
-#include "opaque_data_object.h"
+#include "com/tests/opaque_data_object.h"
 
 #include <QApplication>
 #include <QMouseEvent>

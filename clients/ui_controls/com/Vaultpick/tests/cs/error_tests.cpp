@@ -9,7 +9,7 @@
 #include "ruzo_zedu/lib/res_module.h"
 
 #include "forms/testing.h"
-#include "without_application.h"
+#include "testmain/without_application.h"
 
 #include "com/locale.h"
 #include "com/registry.h"

@@ -14,9 +14,9 @@
 #include "docsummary/testing/fixture_writer.h"
 #include "docsummary/wmf.h"
 
-#include "dav_server.h"
-#include "hostile_server.h"
 #include "stalling_server.h"
+#include "webdav/tests/dav_server.h"
+#include "webdav/tests/hostile_server.h"
 
 #include "cs/framework/application.h"
 #include "ruzo_zedu/lib/res_module.h"

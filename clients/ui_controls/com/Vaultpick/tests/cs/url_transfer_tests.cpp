@@ -4,8 +4,8 @@
 #include "cs/cs_error.h"
 #include "cs/cs_url_transfer.h"
 #include "cs/web_folder_collection.h"
-#include "dav_server.h"
-#include "hostile_server.h"
+#include "webdav/tests/dav_server.h"
+#include "webdav/tests/hostile_server.h"
 
 #include "webdav/webdav.h"
 

@@ -3,7 +3,7 @@
 #include "cs_fixture.h"
 
 #include "cs/web_folder_collection.h"
-#include "dav_server.h"
+#include "webdav/tests/dav_server.h"
 
 #include "com/ole.h"
 

@@ -3,7 +3,7 @@
 // model's events the control follows, and their type tables.
 #pragma once
 
-#include "edititems/edit_items.h"
+#include "editors/edititems/edit_items.h"
 
 #include "com/data_transfer.h"
 #include "com/dispatch.h"

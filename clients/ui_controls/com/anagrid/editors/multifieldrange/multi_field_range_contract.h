@@ -3,7 +3,7 @@
 // also makes and removes items.
 #pragma once
 
-#include "fieldrange/field_range_contract.h"
+#include "editors/fieldrange/field_range_contract.h"
 
 struct IMultiFRItem : IDispatch {
     static constexpr IID iid = com::Guid("{0F1A7A12-A2D8-11D3-909D-00A0C9E71419}");

@@ -4,7 +4,7 @@
 // that uses them.
 #pragma once
 
-#include "fieldrange/field_range_contract.h"
+#include "editors/fieldrange/field_range_contract.h"
 
 #include "com/enumerator.h"
 #include "com/object.h"

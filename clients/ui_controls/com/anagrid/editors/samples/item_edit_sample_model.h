@@ -4,7 +4,7 @@
 // data's text split at the separator) and tells the editors through its events.
 #pragma once
 
-#include "itemedit/item_edit_contract.h"
+#include "editors/itemedit/item_edit_contract.h"
 
 #include "com/connection_point.h"
 #include "com/events.h"

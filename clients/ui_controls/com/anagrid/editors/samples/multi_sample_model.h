@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "multifieldrange/multi_field_range_contract.h"
+#include "editors/multifieldrange/multi_field_range_contract.h"
 
 namespace editorsamples
 {

@@ -1,7 +1,7 @@
 // The list of edit items: order, references held per entry, refusals.
 #include "editors_fixture.h"
 
-#include "edititems/edit_items.h"
+#include "editors/edititems/edit_items.h"
 
 #include "com/object.h"
 

@@ -2,9 +2,9 @@
 // as clients make them, and the probe run as a user runs it.
 #pragma once
 
-#include "registered_module.h"
-#include "registry_fixture.h"
-#include "run_command.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
+#include "com/tests/run_command.h"
 
 #include "forms/testing.h"
 

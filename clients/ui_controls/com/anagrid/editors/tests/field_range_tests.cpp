@@ -1,10 +1,10 @@
 // The field-range editor hosted as a host hosts it, showing and writing back a model of
 // the tests; the user is scripted on the editor's window and its message boxes.
 #include "contract_tables.h"
+#include "editors/samples/field_range_sample_model.h"
 #include "editors_fixture.h"
-#include "samples/field_range_sample_model.h"
 
-#include "fieldrange/field_range_contract.h"
+#include "editors/fieldrange/field_range_contract.h"
 
 #include "com/error_info.h"
 #include "forms/testing.h"

@@ -1,10 +1,10 @@
 // The editors in Italian: Anagrid copied beside its Italian satellite, the user's locale
 // Italian. Also pictures of the editors in both languages for a person to look at.
-#include "samples/item_edit_sample_model.h"
-#include "samples/multi_sample_model.h"
+#include "editors/samples/item_edit_sample_model.h"
+#include "editors/samples/multi_sample_model.h"
 
-#include "module_copy.h"
-#include "registry_fixture.h"
+#include "com/tests/module_copy.h"
+#include "com/tests/registry_fixture.h"
 
 #include "forms/testing.h"
 #include "uilib/control/control_host.h"

@@ -1,5 +1,5 @@
 // The data an item editor hands out for copied or dragged tokens.
-#include "itemedit/item_edit_data.h"
+#include "editors/itemedit/item_edit_data.h"
 
 #include "com/enumerator.h"
 #include "com/object.h"

@@ -1,5 +1,5 @@
 // The item editor's posted requests: rebuilds collapse into one, deletions into removals.
-#include "itemedit/item_edit_queue.h"
+#include "editors/itemedit/item_edit_queue.h"
 
 #include <QCoreApplication>
 

@@ -2,10 +2,10 @@
 // selection, deletions reaching the model, the model's events, and copying, pasting,
 // dragging and dropping as a user does them.
 #include "contract_tables.h"
+#include "editors/samples/item_edit_sample_model.h"
 #include "editors_fixture.h"
-#include "samples/item_edit_sample_model.h"
 
-#include "itemedit/item_edit_data.h"
+#include "editors/itemedit/item_edit_data.h"
 
 #include "com/stream.h"
 

@@ -1,8 +1,8 @@
 // The multi field-range editor hosted as a host hosts it, over a multi model of the tests
 // whose items carry field-range models of the tests; the user is scripted on the tab bar.
 #include "contract_tables.h"
+#include "editors/samples/multi_sample_model.h"
 #include "editors_fixture.h"
-#include "samples/multi_sample_model.h"
 
 #include "com/error_info.h"
 #include "forms/testing.h"

@@ -1,6 +1,6 @@
 // Characters to items and back in the item editor, on A, ", ", B, ", ", C (tokens at 0, 3, 6)
 // and A..D (0, 3, 6, 9).
-#include "itemedit/token_mapping.h"
+#include "editors/itemedit/token_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The token field: tokens as single characters, deletions announced by their former index,
 // and data handed to the owner instead of being inserted.
-#include "itemedit/token_text_edit.h"
+#include "editors/itemedit/token_text_edit.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -2,9 +2,9 @@
 // in step with the order, refusals that change nothing, and the contract's type tables.
 #include "editors_fixture.h"
 
-#include "treenodes/multi_select_tree_nodes.h"
+#include "editors/treenodes/multi_select_tree_nodes.h"
 
-#include "dispatch_call.h"
+#include "com/tests/dispatch_call.h"
 
 #include "com/error_info.h"
 

@@ -1,9 +1,9 @@
 // A value grid copied through Anagrid's helper object: the clipboard bytes, and the
 // spreadsheet server's .xlsx file read back by a reader of its own.
-#include "fake_value_grid.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 #include "recording_opener.h"
-#include "registered_module.h"
-#include "registry_fixture.h"
+#include "uilib/clipboard/tests/fake_value_grid.h"
 
 #include "uilib/clipboard/cell_kinds.h"
 #include "uilib/clipboard/clipboard_data_helper.h"

@@ -1,12 +1,12 @@
 // ExcelOpenerObj of Anagrid: the spreadsheet program driven by its dispids (against a
 // recording one), the clipboard methods, opening addresses and files on the desktop, and
 // its dispatch table.
-#include "dispatch_call.h"
+#include "com/tests/dispatch_call.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 #include "docsummary/testing/fixture_writer.h"
 #include "recording_opener.h"
 #include "recording_spreadsheet.h"
-#include "registered_module.h"
-#include "registry_fixture.h"
 
 #include "uilib/clipboard/excel_opener.h"
 #include "uilib/clipboard/system_clipboard.h"

@@ -1,7 +1,7 @@
 // A desktop opener that records what it was asked to open instead of opening it.
 #pragma once
 
-#include "self_factory.h"
+#include "com/tests/self_factory.h"
 
 #include "uilib/desktop_opener.h"
 

@@ -1,7 +1,7 @@
 // Cell members over a grid of the engine: values converted in and back out by type and by
 // the column's date format, cells outside the grid, deferred cells, optional arguments.
-#include "cell_value_conversion.h"
-#include "optional_arguments.h"
+#include "gridcontrol/cell_value_conversion.h"
+#include "gridcontrol/optional_arguments.h"
 
 #include "com/ptr.h"
 

@@ -1,6 +1,6 @@
 // Deferred cells asking the value model, or without one the event sinks, for their values.
-#include "deferred_values.h"
 #include "grid_test_control.h"
+#include "gridcontrol/deferred_values.h"
 #include "scripted_value_model.h"
 
 #include "com/events.h"

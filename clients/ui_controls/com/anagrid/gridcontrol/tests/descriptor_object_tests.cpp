@@ -1,9 +1,9 @@
 // FontDesc and FormatDesc as clients use them by dispatch id: owned objects change, views
 // of pooled descriptors refuse every put and stay valid while they live, fonts move between
 // the two through the in-process handshake.
-#include "cell_format_members.h"
-#include "descriptor_objects.h"
 #include "dispatch_calls.h"
+#include "gridcontrol/cell_format_members.h"
+#include "gridcontrol/descriptor_objects.h"
 
 #include "com/bstr.h"
 #include "com/error_info.h"

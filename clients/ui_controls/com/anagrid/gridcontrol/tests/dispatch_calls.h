@@ -2,7 +2,7 @@
 // tests pass.
 #pragma once
 
-#include "dispatch_call.h"
+#include "com/tests/dispatch_call.h"
 
 #include "com/ptr.h"
 

@@ -1,8 +1,8 @@
 // The grid control's events as sinks receive them: the argument types of the event
 // interface, by-reference answers passed from sink to sink and back to the control, and
 // nothing while the container has frozen events.
-#include "grid_control_tables.h"
 #include "grid_test_control.h"
+#include "gridcontrol/grid_control_tables.h"
 
 #include "com/events.h"
 

@@ -4,7 +4,7 @@
 #include "hosted_grid_fixture.h"
 #include "scripted_value_model.h"
 
-#include "button_cell_hook.h"
+#include "gridengine/button_cell_hook.h"
 
 #include "com/stream.h"
 #include "uilib/gdi/device.h"

@@ -3,9 +3,9 @@
 // and load check) and the grid control's event interface.
 #pragma once
 
-#include "grid_events.h"
-#include "grid_persistence.h"
-#include "grid_shape_members.h"
+#include "gridcontrol/grid_events.h"
+#include "gridcontrol/grid_persistence.h"
+#include "gridcontrol/grid_shape_members.h"
 
 #include "com/dispatch.h"
 #include "com/object.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dispatch_calls.h"
-#include "quarzel_grid_control.h"
+#include "gridcontrol/quarzel_grid_control.h"
 
 #include "com/events.h"
 #include "com/runtime.h"

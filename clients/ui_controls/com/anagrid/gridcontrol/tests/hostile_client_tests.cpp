@@ -3,7 +3,7 @@
 // refused with the grid as it was, and large grids stay lazy.
 #include "hosted_grid_fixture.h"
 
-#include "grid_limits.h"
+#include "gridengine/grid_limits.h"
 #include "scripted_value_model.h"
 
 #include "uilib/gdi/device.h"

@@ -1,9 +1,9 @@
 // The counts a grid control saves, through the control framework's stream form: a control
 // that keeps only its grid's counts (the grid control's property map and puts) is saved
 // and loaded; damaged streams fail and leave the grid as it was.
-#include "cell_value_conversion.h"
-#include "grid_persistence.h"
-#include "grid_shape_members.h"
+#include "gridcontrol/cell_value_conversion.h"
+#include "gridcontrol/grid_persistence.h"
+#include "gridcontrol/grid_shape_members.h"
 
 #include "grid_test_control.h"
 

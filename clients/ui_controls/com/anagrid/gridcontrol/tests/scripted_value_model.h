@@ -2,7 +2,7 @@
 // references held on it and the values asked of it.
 #pragma once
 
-#include "grid_control_interfaces.h"
+#include "gridcontrol/grid_control_interfaces.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // Resizing, inserting, deleting and resetting cells over a grid of the engine, with the
 // side effects on the values of new and old cells.
-#include "cell_value_conversion.h"
-#include "grid_persistence.h"
-#include "grid_shape_members.h"
+#include "gridcontrol/cell_value_conversion.h"
+#include "gridcontrol/grid_persistence.h"
+#include "gridcontrol/grid_shape_members.h"
 
 #include "dispatch_calls.h"
 

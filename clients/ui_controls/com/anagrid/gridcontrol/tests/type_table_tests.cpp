@@ -1,10 +1,10 @@
 // The grid control's type tables against the contract: member names, dispatch ids and kinds
 // of every interface, the events with the argument types they are raised with, and the
 // exported enumerations with the dispatch-id constants.
-#include "grid_control_tables.h"
+#include "gridcontrol/grid_control_tables.h"
 
+#include "com/tests/type_table_queries.h"
 #include "com/utf.h"
-#include "type_table_queries.h"
 
 #include <gtest/gtest.h>
 

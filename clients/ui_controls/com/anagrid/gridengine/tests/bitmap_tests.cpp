@@ -1,6 +1,6 @@
-#include "bitmap_holder.h"
-#include "button_cell_hook.h"
-#include "named_bitmaps.h"
+#include "gridengine/bitmap_holder.h"
+#include "gridengine/button_cell_hook.h"
+#include "gridengine/named_bitmaps.h"
 
 #include "pixel_at.h"
 

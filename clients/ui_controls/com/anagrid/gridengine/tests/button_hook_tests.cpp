@@ -1,4 +1,4 @@
-#include "button_cell_hook.h"
+#include "gridengine/button_cell_hook.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "cell.h"
-#include "safe_format.h"
+#include "gridengine/cell.h"
+#include "gridengine/safe_format.h"
 
 #include <gtest/gtest.h>
 

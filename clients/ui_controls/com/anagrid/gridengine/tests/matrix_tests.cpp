@@ -1,5 +1,5 @@
-#include "cell_matrix.h"
-#include "grid_limits.h"
+#include "gridengine/cell_matrix.h"
+#include "gridengine/grid_limits.h"
 
 #include <gtest/gtest.h>
 

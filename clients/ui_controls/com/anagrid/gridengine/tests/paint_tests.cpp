@@ -1,4 +1,4 @@
-#include "mergable_grid_manager.h"
+#include "gridengine/mergable_grid_manager.h"
 
 #include "pixel_at.h"
 

@@ -1,5 +1,5 @@
-#include "cell_matrix.h"
-#include "descriptor_pool.h"
+#include "gridengine/cell_matrix.h"
+#include "gridengine/descriptor_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 // YYYY-MM-DD dates, "true" and "false" booleans, anything else text.
 #pragma once
 
-#include "mergable_grid_manager.h"
+#include "gridengine/mergable_grid_manager.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "demo_grid.h"
 
-#include "button_cell_hook.h"
+#include "gridengine/button_cell_hook.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // picture and a push button in column B.
 #pragma once
 
-#include "grid_window.h"
+#include "gridwindow/grid_window.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // shows a resize bar, then writes a picture of the window and ends.
 #include "com/library.h"
 #include "demo_grid.h"
-#include "sizer_cursors.h"
+#include "gridwindow/sizer_cursors.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

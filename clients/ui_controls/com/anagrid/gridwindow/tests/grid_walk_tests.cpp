@@ -1,7 +1,7 @@
 // The grid window walked as a user: edges and splitters dragged, a block selected past the
 // pane's edge, a cell button pressed, the keys, rows deleted under a selection.
-#include "button_cell_hook.h"
 #include "grid_window_fixture.h"
+#include "gridengine/button_cell_hook.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "com/library.h"
-#include "demo_grid.h"
-#include "grid_draggers.h"
-#include "sizer_cursors.h"
+#include "gridwindow/demo/demo_grid.h"
+#include "gridwindow/grid_draggers.h"
+#include "gridwindow/sizer_cursors.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 // Qt rectangles and the diagram logic's rectangles (right and bottom just outside).
-#include "diagram_geometry.h"
+#include "linkeditor/diagram/diagram_geometry.h"
 
 #include <QPoint>
 #include <QRect>

@@ -4,8 +4,8 @@
 #include "diagram_rects.h"
 #include "table_window.h"
 
-#include "arrange.h"
-#include "smart_linker.h"
+#include "linkeditor/diagram/arrange.h"
+#include "linkeditor/diagram/smart_linker.h"
 
 #include "uilib/processing_cursor.h"
 

@@ -1,16 +1,16 @@
 #include "link_drops.h"
 
 #include "frame_metrics.h"
-#include "generic_drop_target.h"
 #include "link_editor.h"
+#include "linkeditor/generic_drop_target.h"
 #include "table_window.h"
 
-#include "table_place.h"
+#include "linkeditor/diagram/table_place.h"
 
+#include "linkeditor/vl_collection.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/dragdrop/drag_loop.h"
 #include "uilib/dragdrop/drop_registry.h"
-#include "vl_collection.h"
 
 #include <QListWidget>
 

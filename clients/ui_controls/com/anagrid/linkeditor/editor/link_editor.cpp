@@ -4,9 +4,9 @@
 
 #include "editor_window.h"
 #include "link_drops.h"
+#include "linkeditor/vl_collection.h"
 #include "locate_table_dialog.h"
 #include "table_window.h"
-#include "vl_collection.h"
 
 #include "uilib/font_copy.h"
 #include "uilib/sa_ole_font.h"

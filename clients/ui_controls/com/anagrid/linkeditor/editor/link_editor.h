@@ -14,11 +14,11 @@
 
 #include "com/drag_drop.h"
 #include "com/property_bag.h"
-#include "link_editor_interfaces.h"
-#include "link_editor_tables.h"
-#include "link_ends.h"
-#include "link_path.h"
-#include "surface_scroll.h"
+#include "linkeditor/diagram/link_ends.h"
+#include "linkeditor/diagram/link_path.h"
+#include "linkeditor/diagram/surface_scroll.h"
+#include "linkeditor/link_editor_interfaces.h"
+#include "linkeditor/link_editor_tables.h"
 
 #include "com/events.h"
 #include "com/object.h"

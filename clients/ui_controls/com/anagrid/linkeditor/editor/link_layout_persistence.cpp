@@ -5,7 +5,7 @@
 #include "diagram_rects.h"
 #include "table_window.h"
 
-#include "table_layout_bag.h"
+#include "linkeditor/table_layout_bag.h"
 
 namespace linkeditor
 {

@@ -6,7 +6,7 @@
 #include "remove_table_undo.h"
 #include "table_window.h"
 
-#include "link_cycle.h"
+#include "linkeditor/diagram/link_cycle.h"
 
 #include "forms/dialogs.h"
 #include "uilib/processing_cursor.h"

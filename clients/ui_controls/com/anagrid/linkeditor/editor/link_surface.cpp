@@ -7,8 +7,8 @@
 #include "link_drops.h"
 #include "table_window.h"
 
-#include "tab_order.h"
-#include "table_place.h"
+#include "linkeditor/diagram/tab_order.h"
+#include "linkeditor/diagram/table_place.h"
 
 #include "com/bstr.h"
 

@@ -2,7 +2,7 @@
 // The undo step a removed table leaves: performing it makes the editor place the next
 // table the model adds at the removed table's rectangle. Restoring the table itself is the
 // model's part.
-#include "link_editor_interfaces.h"
+#include "linkeditor/link_editor_interfaces.h"
 
 #include <QRect>
 

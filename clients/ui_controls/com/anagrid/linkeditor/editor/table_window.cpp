@@ -1,7 +1,7 @@
 #include "table_window.h"
 
 #include "frame_metrics.h"
-#include "link_path.h"
+#include "linkeditor/diagram/link_path.h"
 
 #include "com/bstr.h"
 #include "uilib/gdi/device.h"

@@ -11,7 +11,7 @@
 // and answers from them as the list would (no row is selected, the first row is on top).
 #include "table_window_host.h"
 
-#include "link_editor_interfaces.h"
+#include "linkeditor/link_editor_interfaces.h"
 
 #include "com/ptr.h"
 

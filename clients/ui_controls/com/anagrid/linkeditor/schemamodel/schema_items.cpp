@@ -1,6 +1,6 @@
 #include "schema_items.h"
 
-#include "vl_collection.h"
+#include "linkeditor/vl_collection.h"
 
 namespace schemamodel
 {

@@ -2,8 +2,8 @@
 // The tables, fields and links of a schema model as the link editor reads them. A field's
 // id is "table.column", a table's its name; a link runs from the referenced column to the
 // column of the foreign key that refers to it.
-#include "link_editor_interfaces.h"
-#include "link_editor_tables.h"
+#include "linkeditor/link_editor_interfaces.h"
+#include "linkeditor/link_editor_tables.h"
 
 #include "com/object.h"
 #include "com/ptr.h"

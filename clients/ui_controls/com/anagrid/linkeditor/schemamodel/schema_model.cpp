@@ -1,7 +1,7 @@
 #include "schema_model.h"
 
 #include "item_data_object.h"
-#include "vl_collection.h"
+#include "linkeditor/vl_collection.h"
 
 #include "com/events.h"
 #include "dao/dao.h"

@@ -1,8 +1,8 @@
 // The drop target of the editor's windows: scrolling while the cursor rests at an edge,
 // what reaches the window's callback and what it is left with, and the drag source's
 // verdicts.
-#include "generic_drop_target.h"
-#include "opaque_data_object.h"
+#include "com/tests/opaque_data_object.h"
+#include "linkeditor/generic_drop_target.h"
 
 #include "uilib/control/window_handle.h"
 #include "uilib/message_window.h"

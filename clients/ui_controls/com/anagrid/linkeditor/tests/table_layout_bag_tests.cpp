@@ -1,9 +1,9 @@
 // Table places in a property bag: saving and loading them back (through a file too), the
 // values a bag may hold, the view options, and tables without an id.
-#include "table_layout_bag.h"
+#include "linkeditor/table_layout_bag.h"
 #include "test_items.h"
 
-#include "table_place.h"
+#include "linkeditor/diagram/table_place.h"
 
 #include "ruzo_zedu/lib/property_bag.h"
 

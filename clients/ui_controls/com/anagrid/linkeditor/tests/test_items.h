@@ -1,7 +1,7 @@
 // Items a host hands to the link editor, as small test objects.
 #pragma once
 
-#include "link_editor_tables.h"
+#include "linkeditor/link_editor_tables.h"
 
 #include "com/object.h"
 #include "com/ptr.h"

@@ -1,12 +1,12 @@
 // The link editor's type tables against the contract: names, dispatch ids and kinds of every
 // member of each interface, the events, and the exported enumerations.
-#include "link_editor_tables.h"
+#include "linkeditor/link_editor_tables.h"
 
 #include "com/object.h"
 #include "com/ptr.h"
 #include "com/utf.h"
+#include "linkeditor/vl_collection.h"
 #include "test_items.h"
-#include "vl_collection.h"
 
 #include <gtest/gtest.h>
 

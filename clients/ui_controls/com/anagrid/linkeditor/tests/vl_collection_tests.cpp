@@ -1,7 +1,7 @@
 // The two collections: index rules of every member, identity and id searches, the
 // enumerator's snapshot, late binding, aggregation and error information of VLCollection.
+#include "linkeditor/vl_collection.h"
 #include "test_items.h"
-#include "vl_collection.h"
 
 #include "com/dispatch.h"
 

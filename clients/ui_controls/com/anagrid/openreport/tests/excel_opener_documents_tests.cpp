@@ -1,7 +1,7 @@
 // ExcelOpenerObj's summary and open-report members through the module: documents written
 // by the test read by handle, the thumbnail buffer bound by the sizes passed in, and Cancel.
-#include "registered_module.h"
-#include "registry_fixture.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 
 #include "docsummary/testing/fixture_writer.h"
 #include "uilib/clipboard/excel_opener.h"

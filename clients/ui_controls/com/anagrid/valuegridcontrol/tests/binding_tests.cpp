@@ -1,7 +1,7 @@
 // What the control knows of its source without a window: the column map, the values the
 // grid pulls, how the grid is filled and which block a copy covers; and the copy views.
-#include "value_grid_binding.h"
 #include "value_grid_doubles.h"
+#include "valuegridcontrol/value_grid_binding.h"
 
 #include "uilib/clipboard/value_grid_text.h"
 

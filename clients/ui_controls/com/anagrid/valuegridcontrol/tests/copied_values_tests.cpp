@@ -6,9 +6,9 @@
 // one, and every text of a text column, as that text. The field-content window copies a zero
 // character as the mark the grid's own copy writes.
 #include "bounded_check.h"
+#include "dao/sqliterowset/sqlite_rowset.h"
+#include "excelopener/tests/recording_opener.h"
 #include "hosted_value_grid.h"
-#include "recording_opener.h"
-#include "sqlite_rowset.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 #include "uilib/clipboard/value_grid_text.h"

@@ -2,13 +2,13 @@
 // Anagrid, with a lazy source of 250 records of text, memo, number, date and currency.
 #pragma once
 
-#include "field_content_dialog.h"
 #include "test_module.h"
-#include "value_grid_control.h"
 #include "value_grid_doubles.h"
+#include "valuegridcontrol/field_content_dialog.h"
+#include "valuegridcontrol/value_grid_control.h"
 
-#include "registered_module.h"
-#include "registry_fixture.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
 
 #include "forms/testing.h"
 #include "ruzo_zedu/lib/res_module.h"

@@ -3,8 +3,8 @@
 // extremes, full-precision reals, money out of range, dates as ISO text, as other text and
 // as numbers, text in numeric columns and blobs, each cell checked against what SQLite
 // holds; cells over the size limit; and the paging of tables of 4, 100 and 250 rows.
+#include "dao/sqliterowset/sqlite_rowset.h"
 #include "hosted_value_grid.h"
-#include "sqlite_rowset.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 #include "uilib/clipboard/value_grid_text.h"

@@ -4,11 +4,11 @@
 // Gregorian date as SQLite's own date functions give for the stored text, or the stored
 // text itself.
 #include "bounded_check.h"
+#include "dao/sqliterowset/sqlite_rowset.h"
 #include "hosted_value_grid.h"
-#include "sqlite_rowset.h"
 
-#include "cell.h"
-#include "cell_value_conversion.h"
+#include "gridcontrol/cell_value_conversion.h"
+#include "gridengine/cell.h"
 
 #include "ruzo_zedu/lib/variantutil.h"
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"

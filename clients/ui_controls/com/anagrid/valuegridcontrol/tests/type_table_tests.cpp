@@ -1,9 +1,9 @@
 // The value-grid control's type tables against its contract: member names, dispatch ids and
 // kinds, the events with the argument types they are raised with, and the enumerations.
-#include "value_grid_control_tables.h"
+#include "valuegridcontrol/value_grid_control_tables.h"
 
+#include "com/tests/type_table_queries.h"
 #include "com/utf.h"
-#include "type_table_queries.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // keeps its counts and selection and records the calls that change them.
 #pragma once
 
-#include "grid_control_interfaces.h"
+#include "gridcontrol/grid_control_interfaces.h"
 
 #include "datadef/qzx_interfaces.h"
 #include "datadef/simple_model.h"

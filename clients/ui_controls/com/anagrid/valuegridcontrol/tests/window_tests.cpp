@@ -1,9 +1,9 @@
 // The control's small windows and texts: the record toolbar dialog, the field-content
 // window, and the strings in English and from the Italian satellite.
-#include "field_content_dialog.h"
-#include "record_toolbar.h"
 #include "value_grid_doubles.h"
-#include "value_grid_texts.h"
+#include "valuegridcontrol/field_content_dialog.h"
+#include "valuegridcontrol/record_toolbar.h"
+#include "valuegridcontrol/value_grid_texts.h"
 
 #include "ruzo_zedu/lib/res_module.h"
 #include "uilib/command_status.h"

@@ -2,7 +2,7 @@
 // its rowset, the rowset over that grid, and a value grid over that rowset again.
 #include "value_grids_fixture.h"
 
-#include "sqlite_rowset.h"
+#include "dao/sqliterowset/sqlite_rowset.h"
 
 #include "com/oledb_convert.h"
 

@@ -2,12 +2,12 @@
 // registry; objects made by class identifier as clients make them.
 #pragma once
 
-#include "registered_module.h"
-#include "registry_fixture.h"
-#include "rowset_consumer.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
+#include "com/tests/rowset_consumer.h"
 
-#include "dummy_value_grid.h"
-#include "rowset_on_value_grid.h"
+#include "valuegrids/dummy_value_grid.h"
+#include "valuegrids/rowset_on_value_grid.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 

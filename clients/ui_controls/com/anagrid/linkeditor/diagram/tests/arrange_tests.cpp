@@ -1,8 +1,8 @@
 // Automatic arrangement on table rectangles: each case names the links, the tables' sizes
 // and where every table must stand afterwards.
-#include "arrange.h"
-#include "auto_layouter.h"
-#include "link_cycle.h"
+#include "linkeditor/diagram/arrange.h"
+#include "linkeditor/diagram/auto_layouter.h"
+#include "linkeditor/diagram/link_cycle.h"
 
 #include <gtest/gtest.h>
 

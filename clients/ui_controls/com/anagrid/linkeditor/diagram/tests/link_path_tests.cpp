@@ -1,6 +1,6 @@
 // The route of a link, what a click near it hits, the marks at its ends and where it meets
 // a table.
-#include "link_path.h"
+#include "linkeditor/diagram/link_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Smart linking against a scripted model: each case gives the tables' field names, the
 // links there already are, the driving table and the pairs the model refuses, and lists
 // the links proposed and added, in order.
-#include "smart_linker.h"
+#include "linkeditor/diagram/smart_linker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Table places, the scroll state of the surface and the Tab order.
-#include "surface_scroll.h"
-#include "tab_order.h"
-#include "table_place.h"
+#include "linkeditor/diagram/surface_scroll.h"
+#include "linkeditor/diagram/tab_order.h"
+#include "linkeditor/diagram/table_place.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // A link editor hosted in a container window over a schema model of a small SQLite
 // database, with scripted message boxes, the editor's events written down and the
 // library's texts read from the built module.
-#include "link_editor.h"
-#include "schema_model.h"
-#include "table_window.h"
+#include "linkeditor/editor/link_editor.h"
+#include "linkeditor/editor/table_window.h"
+#include "linkeditor/schemamodel/schema_model.h"
 
 #include "com/events.h"
 #include "com/library.h"

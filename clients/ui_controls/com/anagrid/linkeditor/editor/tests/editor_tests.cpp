@@ -2,10 +2,10 @@
 // goes through the model's consent.
 #include "editor_fixture.h"
 
-#include "editor_texts.h"
 #include "field_pictures.h"
-#include "frame_metrics.h"
-#include "vl_collection.h"
+#include "linkeditor/editor/editor_texts.h"
+#include "linkeditor/editor/frame_metrics.h"
+#include "linkeditor/vl_collection.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // A renderer of field pictures for tests and pictures: a key for a field named "id" or
 // ending in "_id", a text mark for every other field; a field named "nopicture" gets none.
-#include "link_editor_interfaces.h"
+#include "linkeditor/link_editor_interfaces.h"
 
 #include "com/object.h"
 #include "uilib/gdi/device.h"

@@ -3,8 +3,8 @@
 // scrolled surface, a table that the model removes and its undo step, Locate Table.
 #include "editor_fixture.h"
 
-#include "generic_drop_target.h"
-#include "locate_table_dialog.h"
+#include "linkeditor/editor/locate_table_dialog.h"
+#include "linkeditor/generic_drop_target.h"
 
 #include "com/undo.h"
 #include "ruzo_zedu/lib/property_bag.h"

@@ -1,0 +1,6 @@
+#include "shape.h"
+
+int outline_width()
+{
+    return 1;
+}

@@ -1,0 +1,6 @@
+#include "shape/shape.h"
+
+int shape_sides()
+{
+    return 4;
+}

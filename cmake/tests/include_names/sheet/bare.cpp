@@ -1,0 +1,6 @@
+#include "shape.h"
+
+int sheet_sides()
+{
+    return shape_sides();
+}

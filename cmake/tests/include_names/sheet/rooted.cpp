@@ -1,0 +1,6 @@
+#include "shape/shape.h"
+
+int sheet_sides()
+{
+    return shape_sides();
+}
