@@ -321,8 +321,10 @@ TEST_F(grvviewWidget, ZoomAllKeepsTheWholeBackgroundAcrossOtherWindows)
         engine.SetCurrentLayer(1);
         engine.RedrawLayer();
         const size_t before = view->referencePaints();
-        for (const auto& step : c.steps)
+        for (const auto& step : c.steps) {
             step();
+            view->picture(); // each window shown, as the user sees it
+        }
         EXPECT_EQ(view->referencePaints() - before, c.paints);
         EXPECT_EQ(view->picture(), paint(engine, view->shownLayers(), engine.viewWindow()));
     }
