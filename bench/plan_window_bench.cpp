@@ -56,6 +56,8 @@ void openAndPaint(frmPianta& plan, clsLayer& layer, const QString& base)
     plan.Activate();
     plan.ViewChanged();
     plan.vistaGrafica().repaint();
+    // Painted whether or not the window was exposed yet, as the expose would paint it.
+    plan.vistaGrafica().paintPending();
 }
 
 void closeWithoutSaving(frmPianta& plan, BenchFolder& f)

@@ -36,7 +36,7 @@ GrvocxView::GrvocxView(Grvocx& engine, QWidget* parent) : QWidget(parent), engin
         engine_.setWindowHandle(nextWindowHandle());
     engine_.setViewport(std::max(width(), 1), std::max(height(), 1));
     picture_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
-    clearPicture();
+    clearPending_ = true;
 }
 
 GrvocxView::~GrvocxView()
@@ -177,15 +177,33 @@ void GrvocxView::paintLayerOnPicture(int layer)
     renderer_.paintLayer(p, engine_, layer, engine_.viewTransform(), options());
 }
 
+void GrvocxView::paintPending()
+{
+    if (!clearPending_ && pendingLayers_.empty())
+        return;
+    if (clearPending_)
+        clearPicture();
+    // Taken first: a painting that reaches the engine must not find the list half done.
+    const std::vector<int> layers = std::move(pendingLayers_);
+    const bool redrawn = redrawPending_;
+    clearPending_ = false;
+    pendingLayers_.clear();
+    redrawPending_ = false;
+    for (int layer : layers)
+        paintLayerOnPicture(layer);
+    if (redrawn)
+        emit AfterRedraw();
+}
+
 void GrvocxView::regenerate()
 {
     if (picture_.size() != size() && width() > 0 && height() > 0)
         picture_ = QImage(size(), QImage::Format_RGB32);
-    clearPicture();
-    for (int layer : shown_)
-        paintLayerOnPicture(layer);
+    // The clearing covers whatever was pending.
+    clearPending_ = true;
+    pendingLayers_ = shown_;
+    redrawPending_ = true;
     update();
-    emit AfterRedraw();
 }
 
 void GrvocxView::redrawRequested(int layer)
@@ -199,19 +217,27 @@ void GrvocxView::redrawRequested(int layer)
         regenerate();
         return;
     }
+    // A pending painting of the layer shows the colours its redraw now takes off.
+    const auto coloured = transient_.find(layer);
+    if (coloured != transient_.end() && !coloured->second.empty() &&
+        std::find(pendingLayers_.begin(), pendingLayers_.end(), layer) != pendingLayers_.end())
+        paintPending();
     transient_.erase(layer);
     if (std::find(shown_.begin(), shown_.end(), layer) == shown_.end())
         shown_.push_back(layer);
-    paintLayerOnPicture(layer);
+    pendingLayers_.push_back(layer);
+    redrawPending_ = true;
     update();
-    emit AfterRedraw();
 }
 
 void GrvocxView::screenCleared()
 {
     shown_.clear();
     transient_.clear();
-    clearPicture();
+    // What was asked before is cleared away unpainted: no redraw is shown.
+    clearPending_ = true;
+    pendingLayers_.clear();
+    redrawPending_ = false;
     update();
 }
 
@@ -228,6 +254,7 @@ void GrvocxView::displayChanged()
 
 void GrvocxView::entityColored(int layer, const std::string& id, int color)
 {
+    paintPending(); // in the colours it was asked with
     if (color == kColorByLayer)
         transient_[layer].erase(id);
     else
@@ -239,6 +266,7 @@ void GrvocxView::entityColored(int layer, const std::string& id, int color)
 
 void GrvocxView::xorDrawRequested(int layer, const std::string& id, int color)
 {
+    paintPending();
     QPainter p(&picture_);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     renderer_.paintEntity(p, engine_, layer, id, color, engine_.viewTransform(), options());
@@ -255,6 +283,7 @@ void GrvocxView::viewChanged()
 
 void GrvocxView::paintEvent(QPaintEvent*)
 {
+    paintPending();
     QPainter p(this);
     p.drawImage(0, 0, picture_);
     if (input_.pending() && input_.base() && input_.band() != RubberBand::None) {

@@ -4,6 +4,13 @@
 // XorDrawEntity paint one entity; changed records show at the next redraw. A new window (zoom,
 // pan, resize) paints again every layer drawn since the last ClearScreen, in the same order.
 //
+// Clearing, redrawing and new windows are painted when the picture is next needed (the paint
+// event, a grab, picture(), paintPending()), not when asked for: a plan opening asks for a
+// dozen repaints of the whole drawing before it is first shown, and only the last one is seen.
+// What was asked since the last painting is painted then in the order it was asked, from the
+// records as they are then. ColorEntity and XorDrawEntity paint over the picture as it is, so
+// they paint what is pending first.
+//
 // The user navigates as in any CAD program: the wheel zooms about the cursor, the middle
 // button drags the drawing, a middle double-click (or zoomAll) fits the whole drawing. Clicks
 // and moves come out in drawing units. While a point is asked for (the view is the engine's
@@ -36,8 +43,15 @@ class GrvocxView : public QWidget, private GrvocxObserver
 
     Grvocx& engine() { return engine_; }
     QtPointInput& pointInput() { return input_; }
-    // The picture as it is on screen now.
-    const QImage& picture() const { return picture_; }
+    // The picture with everything asked for so far painted on it.
+    const QImage& picture()
+    {
+        paintPending();
+        return picture_;
+    }
+    // Paints what was asked for since the picture was last painted; AfterRedraw follows when
+    // that was a redraw or a new window.
+    void paintPending();
     // The layers painted since the last ClearScreen, in painting order.
     const std::vector<int>& shownLayers() const { return shown_; }
     // How many times the reference drawings were painted for a window rather than taken
@@ -85,6 +99,7 @@ class GrvocxView : public QWidget, private GrvocxObserver
     void viewChanged() override;
     void xorDrawRequested(int layer, const std::string& id, int color) override;
 
+    // The picture cleared and every layer shown painted again, when it is next needed.
     void regenerate();
     // The background colour and the reference drawings shown, painted for the window shown.
     void clearPicture();
@@ -129,6 +144,10 @@ class GrvocxView : public QWidget, private GrvocxObserver
     std::vector<Base> bases_;   // other windows, the last used first
     size_t referencePaints_ = 0;
     std::vector<int> shown_;
+    // What the picture lacks: a clearing, then these layers painted in this order.
+    bool clearPending_ = false;
+    std::vector<int> pendingLayers_;
+    bool redrawPending_ = false; // AfterRedraw is owed
     TransientColors transient_;
     std::optional<QPoint> panFrom_;
     QPointF cursor_;

@@ -184,6 +184,61 @@ TEST_F(grvviewWidget, ThePictureIsWhatTheCallsPainted)
     EXPECT_EQ(qBlue(view->picture().pixel(at(50, 20))), 0);
 }
 
+// Whatever is asked between two paintings, the picture then is the one painted after each
+// request in turn, and one redraw is announced for the painting.
+TEST_F(grvviewWidget, RequestsBeforeThePictureIsNeededArePaintedOnceInTheirOrder)
+{
+    openLayer(2, "cables");
+    engine.AddLine("C1", 50, 0, 50, 100); // crosses L1: the layer painted last shows there
+    engine.SetField("LAYER", "Cables");
+    engine.SetLayerPen("Cables", 3, 1);
+    GrvocxView eager(engine); // its picture is read after every request
+    eager.resize(view->size());
+    eager.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&eager));
+    auto layer = [this](int n) {
+        return [this, n] {
+            engine.SetCurrentLayer(n);
+            engine.RedrawLayer();
+        };
+    };
+    auto window = [this](double x) { return [this, x] { engine.ZoomWindow(x, x, x + 100, x + 100); }; };
+    const std::function<void()> clear = [this] { engine.ClearScreen(0); };
+    const std::function<void()> regenerate = [this] { engine.Regenerate(); };
+    const std::function<void()> colour = [this] {
+        engine.SetCurrentLayer(1);
+        engine.ColorEntity("L1", 5);
+    };
+    const struct {
+        const char* what;
+        std::vector<std::function<void()>> steps;
+        int redraws;
+    } cases[] = {
+        {"layers as a plan opens, windows, a regeneration",
+         {clear, layer(1), layer(2), window(10), regenerate, window(0)},
+         1},
+        {"a layer painted again over another", {clear, layer(1), layer(2), layer(1)}, 1},
+        {"a colour paints what was asked before it",
+         {clear, layer(1), layer(2), window(5), colour, layer(2), window(0)},
+         2},
+        {"a coloured layer's redraw over it", {clear, layer(1), colour, layer(2), layer(1), layer(2)}, 2},
+        {"redraws cleared away", {layer(1), layer(2), clear}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.ClearScreen(0);
+        view->picture();
+        eager.picture();
+        QSignalSpy redrawn(view.get(), &GrvocxView::AfterRedraw);
+        for (const auto& step : c.steps) {
+            step();
+            eager.picture();
+        }
+        EXPECT_EQ(view->picture(), eager.picture());
+        EXPECT_EQ(redrawn.size(), c.redraws);
+    }
+}
+
 // The view keeps its prepared drawing over changes of pens and of the named layers shown:
 // each change that concerns its records shows at the next redraw, whatever came between.
 TEST_F(grvviewWidget, PensAndNamedLayersShowAsTheyAreNowAtTheNextRedraw)
@@ -321,8 +376,10 @@ TEST_F(grvviewWidget, ZoomAllKeepsTheWholeBackgroundAcrossOtherWindows)
         engine.SetCurrentLayer(1);
         engine.RedrawLayer();
         const size_t before = view->referencePaints();
-        for (const auto& step : c.steps)
+        for (const auto& step : c.steps) {
             step();
+            view->picture(); // each window shown, as the user sees it
+        }
         EXPECT_EQ(view->referencePaints() - before, c.paints);
         EXPECT_EQ(view->picture(), paint(engine, view->shownLayers(), engine.viewWindow()));
     }
