@@ -3,6 +3,7 @@
 #include "quotation/clsOfferte_Velbo.h"
 
 #include "core/AppPaths.h"
+#include "core/NumeroDigitato.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
@@ -234,8 +235,11 @@ void clsOfferte_Velbo::SaveSpetroSonoro(const QString& cod, const QString& posiz
             QStringLiteral("SELECT * FROM Abbattimenti WHERE codAbbattimento = ?"), {codici[size_t(s - 1)]});
         if (!spettro->EOF_()) {
             std::array<float, 8> bande{};
-            for (size_t b = 0; b < bande.size(); ++b) // a band without attenuation counts 0
-                bande[b] = potenze[size_t(s - 1)] - spettro->Value(QString::fromLatin1(kBande[b])).toFloat();
+            // A band without attenuation counts 0. The level is the difference of the decimals
+            // the catalogue's singles name, not of their binary values (0,1 less 0,3 is -0,2).
+            for (size_t b = 0; b < bande.size(); ++b)
+                bande[b] = float(decimalOfSingle(potenze[size_t(s - 1)]) -
+                                 decimalOfSingle(spettro->Value(QString::fromLatin1(kBande[b])).toFloat()));
             aggiungiLivelli(*report, righe->Value(0), righe->Value(1), bande);
         } else if (s == 1) {
             aggiungiLivelli(*report, posizione, 0, {});

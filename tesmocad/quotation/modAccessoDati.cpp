@@ -1,5 +1,6 @@
 #include "quotation/modAccessoDati.h"
 
+#include "core/NumeroDigitato.h"
 #include "dao/dao.h"
 
 #include <QDateTime>
@@ -359,8 +360,9 @@ QString formattaValore(const Valore& valore, const QString& formato)
     case Tipo::Byte:
         return formattaNumero(valore.dato.toDouble(), true, f);
     case Tipo::Singolo:
-        // A single shows the digits it holds, not those of its double widening.
-        return formattaNumero(QString::number(valore.dato.toFloat(), 'g', 7).toDouble(), false, f);
+        // A single shows the decimal it holds (the fewest digits that read back as it, up to
+        // nine), not those of its double widening nor a rounding of them.
+        return formattaNumero(decimalOfSingle(valore.dato.toFloat()), false, f);
     case Tipo::Doppio:
     case Tipo::Valuta:
         return formattaNumero(valore.dato.toDouble(), false, f);

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -24,6 +26,8 @@ using forms::ControlKind;
 
 const QString kNew = QStringLiteral("New");
 const QString kEdit = QStringLiteral("Edit");
+// The characters a user types into a new layer's code.
+constexpr int kCaratteriCodice = 10;
 
 } // namespace
 
@@ -49,7 +53,7 @@ void frmNewLayer::buildControls()
     label(1, QStringLiteral("Code"), "d0", 240, 720, 2400);
     forms::Control& code = Add(ControlKind::TextBox, QStringLiteral("txtLayerCode"));
     code.Move(2760, 705, 1800, 315);
-    static_cast<QLineEdit*>(code.widget())->setMaxLength(10);
+    static_cast<QLineEdit*>(code.widget())->setMaxLength(kCaratteriCodice);
     codiceMaiuscolo(code);
 
     label(2, QStringLiteral("Description"), "d1", 240, 1200, 2400);
@@ -100,7 +104,9 @@ void frmNewLayer::OnLoad()
     TipoView = kNew;
     voceAggiunta_.clear();
     salvato_ = false;
-    (*this)(QStringLiteral("txtLayerCode")).SetEnabled(true);
+    forms::Control& code = (*this)(QStringLiteral("txtLayerCode"));
+    static_cast<QLineEdit*>(code.widget())->setMaxLength(kCaratteriCodice);
+    code.SetEnabled(true);
     selezionaUnita(2);
 }
 
@@ -109,6 +115,9 @@ void frmNewLayer::preparaModifica(const clsLayer& layer)
     // The same window edits an existing layer: its caption says so.
     SetCaption(traduzioni->GetMessage(QStringLiteral("Avv16")));
     forms::Control& code = (*this)(QStringLiteral("txtLayerCode"));
+    // The column takes longer codes than a user types here (an imported project's): shown whole.
+    static_cast<QLineEdit*>(code.widget())
+        ->setMaxLength(std::max(kCaratteriCodice, static_cast<int>(layer.NomeLayer.size())));
     code.SetText(layer.NomeLayer);
     code.SetEnabled(false);
     (*this)(QStringLiteral("txtLayerDescription")).SetText(layer.Descrizione);

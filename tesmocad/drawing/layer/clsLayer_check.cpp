@@ -6,6 +6,7 @@
 // colouring on the plan and the length fault in the report.
 #include "drawing/layer/clsLayer.h"
 
+#include "core/NumeroDigitato.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
@@ -14,12 +15,21 @@
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsReti.h"
 
+#include <QLocale>
+
 #include <optional>
 
 namespace
 {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A network's length in the report: the decimal its single holds, every digit it needs, in
+// fixed form with a point, never rounded to fewer digits nor in exponent form.
+QString longRete(float metri)
+{
+    return QString::number(decimalOfSingle(metri), 'f', QLocale::FloatingPointShortest);
+}
 const QString kNone = QStringLiteral("-");
 
 clsTraduzioni* languageOf(const clsGRAVIK* cad)
@@ -120,8 +130,8 @@ void clsLayer::ControlloReti()
     auto report = [&](const clsReti& network) {
         repReti += textOf(CAD, QStringLiteral("Inf01")) + QLatin1Char(' ') + network.IDGrafico + kCrLf;
         repReti += textOf(CAD, QStringLiteral("Inf02")) + QLatin1Char(' ') + network.Tipo + kCrLf;
-        repReti += textOf(CAD, QStringLiteral("Inf03")) + QLatin1Char(' ') +
-                   QString::number(network.LungRete, 'g', 7) + kCrLf;
+        repReti +=
+            textOf(CAD, QStringLiteral("Inf03")) + QLatin1Char(' ') + longRete(network.LungRete) + kCrLf;
         repReti += network.ErrorMessage + kCrLf + kCrLf;
     };
     for (const auto& network : vRetiCB_)

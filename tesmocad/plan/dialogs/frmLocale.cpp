@@ -15,10 +15,24 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 using forms::ControlKind;
 
 namespace
 {
+
+// What a user may type; a room's columns hold longer texts (a drawn room's key, an imported
+// room), which the boxes show and keep whole.
+constexpr int kCaratteriCodice = 5;
+constexpr int kCaratteriDescrizione = 50;
+
+void mostraIntero(forms::Control& box, const QString& testo, int caratteri)
+{
+    auto* edit = static_cast<QLineEdit*>(box.widget());
+    edit->setMaxLength(std::max(caratteri, int(testo.size())));
+    box.SetText(testo);
+}
 
 clsLocale* currentRoom()
 {
@@ -37,14 +51,14 @@ frmLocale::frmLocale() : forms::Form(QStringLiteral("frmLocale"), 6720, 3240)
     addCaptionLabel(*this, QStringLiteral("lbDescr"), 0, QStringLiteral("Room code"), "d0", 1920, 240, 4440);
     forms::Control& code = Add(ControlKind::TextBox, QStringLiteral("txtCodLocale"));
     code.Move(1920, 540, 1440, 315);
-    static_cast<QLineEdit*>(code.widget())->setMaxLength(5);
+    static_cast<QLineEdit*>(code.widget())->setMaxLength(kCaratteriCodice);
     codiceMaiuscolo(code);
 
     addCaptionLabel(*this, QStringLiteral("lbDescr"), 1, QStringLiteral("Description"), "d1", 1920, 1020,
                     4440);
     forms::Control& description = Add(ControlKind::TextBox, QStringLiteral("txtDescrLocale"));
     description.Move(1920, 1320, 4440, 315);
-    static_cast<QLineEdit*>(description.widget())->setMaxLength(50);
+    static_cast<QLineEdit*>(description.widget())->setMaxLength(kCaratteriDescrizione);
 
     forms::Control& help =
         addCommandButton(*this, QStringLiteral("Command1"), -1, QStringLiteral("?"), "", 240, 2400, 495);
@@ -68,8 +82,8 @@ void frmLocale::OnLoad()
     }
     if (traduzioni)
         traduzioni->Traduzioni(*this);
-    (*this)(QStringLiteral("txtCodLocale")).SetText(room->codLocale);
-    (*this)(QStringLiteral("txtDescrLocale")).SetText(room->Descrizione);
+    mostraIntero((*this)(QStringLiteral("txtCodLocale")), room->codLocale, kCaratteriCodice);
+    mostraIntero((*this)(QStringLiteral("txtDescrLocale")), room->Descrizione, kCaratteriDescrizione);
     (*this)(QStringLiteral("PicLogo"))
         .LoadPicture(AppPath(percorsoApp, QStringLiteral("Immagini\\Locali_02.bmp")));
 }

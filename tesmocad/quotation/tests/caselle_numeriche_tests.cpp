@@ -570,6 +570,28 @@ TEST_F(CaselleNumericheTest, EveryBoxTakesWhatItsMessageNamesAndRefusesTheRestAl
 // A box shows its stored number as it reads it back: confirmed untouched, in either language
 // of the windows and under another system locale, it stores the number it showed. 1.125 is
 // written "1.125" or "1,125", which read as a thousand times more in the other language.
+// A layer's code may be longer than a user types into a new layer's box (its column takes
+// fifty characters, as an imported project's may be): the layer window shows it whole, and a
+// new layer's box takes again no more than a user may type.
+TEST_F(CaselleNumericheTest, TheLayerWindowShowsAStoredCodeWhole)
+{
+    const QString codice = layer->NomeLayer;
+    layer->NomeLayer = QString(50, QLatin1Char('L'));
+    frmNewLayer& w = Windows::Get<frmNewLayer>();
+    w.Load();
+    w.preparaModifica(*layer);
+    const QString mostrato = w(QStringLiteral("txtLayerCode")).Text();
+    w.Unload();
+    layer->NomeLayer = codice;
+    EXPECT_EQ(mostrato, QString(50, QLatin1Char('L')));
+
+    w.Load(); // a new layer
+    w(QStringLiteral("txtLayerCode")).SetText(QString());
+    type(w(QStringLiteral("txtLayerCode")), QStringLiteral("ABCDEFGHIJKL"));
+    EXPECT_EQ(w(QStringLiteral("txtLayerCode")).Text(), QStringLiteral("ABCDEFGHIJ"));
+    w.Unload();
+}
+
 TEST_F(CaselleNumericheTest, AStoredNumberConfirmedUntouchedStaysWhatItWas)
 {
     layer->Altezza = 1.125f;

@@ -189,6 +189,29 @@ TEST_F(SonoroTest, EachSectionSubtractsItsOwnSpectrumOnItsFirstSoundRow)
     EXPECT_EQ(livelli(), QStringList({"001:2:62,78,66", "001:5:56,72,60"}));
 }
 
+// A band's level is the decimal difference of the power and the attenuation the catalogue
+// names (in tenths of a decibel), kept as the single nearest to it, not the difference of
+// their binary values.
+TEST_F(SonoroTest, EachBandIsThePowerLessTheAttenuationAsTheirDecimalsRead)
+{
+    layOut("001");
+    const bool held = rc::check("a band's level is the difference of the decimals", [&] {
+        const auto potenza = *rc::gen::inRange<int64_t>(0, 2001);
+        const auto abbattimento = *rc::gen::inRange<int64_t>(0, 1001);
+        catalogo->Execute("UPDATE Modelli SET PotSonora = ? WHERE CodModello = 'MOD-A020'",
+                          {double(float(double(potenza) / 10))});
+        catalogo->Execute("UPDATE Abbattimenti SET \"63\" = ? WHERE codAbbattimento = 'AB01'",
+                          {double(float(double(abbattimento) / 10))});
+        report->Execute("DELETE FROM LivelliSonori");
+        motore->SaveSpetroSonoro("MOD-A020", "001");
+        const QStringList livello = colonna(*report, "SELECT Hz63 FROM LivelliSonori ORDER BY Riga LIMIT 1");
+        RC_ASSERT(livello.size() == 1);
+        RC_LOG() << potenza << " - " << abbattimento << ": " << livello[0].toStdString() << "\n";
+        RC_ASSERT(livello[0].toFloat() == float(double(potenza - abbattimento) / 10));
+    });
+    EXPECT_TRUE(held);
+}
+
 TEST_F(SonoroTest, MissingSoundRowsOrSpectraGiveARowOfZeros)
 {
     motore->SaveSpetroSonoro("MOD-A020", "009"); // no data sheet rows at all

@@ -174,6 +174,33 @@ TEST_F(FormattaValore, ChoosesAFormatByKindAndFollowsTheGivenOne)
         EXPECT_EQ(formattaValore(c.valore, c.formato), c.atteso) << c.nome;
 }
 
+// A single in a field shows the decimal it holds: any price in cents that a single keeps apart
+// from its neighbours shows to the cent in the fixed form, and any finite single in the general
+// form reads back as the same single.
+TEST_F(FormattaValore, ASingleShowsTheDecimalItHolds)
+{
+    const bool held = rc::check("a single's text names the decimal it holds", [] {
+        const auto centesimi = *rc::gen::inRange<int64_t>(0, 13107200); // below 2^17
+        const Valore prezzo = Valore::singolo(float(double(centesimi) / 100.0));
+        const QString atteso =
+            QStringLiteral("%1,%2").arg(centesimi / 100).arg(centesimi % 100, 2, 10, QLatin1Char('0'));
+        const QString fisso = formattaValore(prezzo, QString());
+        RC_LOG() << fisso.toStdString() << "\n";
+        RC_ASSERT(fisso == atteso);
+
+        const auto f = *rc::gen::suchThat(
+            rc::gen::map(rc::gen::arbitrary<uint32_t>(), [](uint32_t b) { return std::bit_cast<float>(b); }),
+            [](float x) { return std::isfinite(x); });
+        const QString generale = formattaValore(Valore::singolo(f), QStringLiteral("General Number"));
+        bool ok = false;
+        const float letto = QLocale().toFloat(generale, &ok);
+        RC_LOG() << generale.toStdString() << "\n";
+        RC_ASSERT(ok);
+        RC_ASSERT(letto == f);
+    });
+    EXPECT_TRUE(held);
+}
+
 TEST(VuotoNonVuoto, LookAtTheLengthOfTheText)
 {
     EXPECT_TRUE(vuoto(Valore::testo("")));

@@ -7,6 +7,11 @@
 #include "dao/dao.h"
 #include "drawing/layer/NetworkCheckTexts.h"
 
+#include <rapidcheck/gtest.h>
+
+#include <bit>
+#include <charconv>
+
 namespace
 {
 
@@ -151,6 +156,32 @@ TEST_F(LayerCheckTest, ReportListsEveryNetworkInMetresAndTheUnconnectedUnits)
     EXPECT_EQ(layer->repReti, expected);
     EXPECT_EQ(cBus.nMaster, 1);
     EXPECT_EQ(layer->nMasterControl(), 1);
+}
+
+// Whatever single a network's length holds, the report writes it in fixed form with every
+// digit it needs: the text reads back as the same single.
+TEST_F(LayerCheckTest, ReportWritesANetworksLengthAsATextThatReadsBackAsIt)
+{
+    clsReti& cBus = network(QStringLiteral("N1"), -1, 1, 0);
+    const QString prima = text("Inf03") + QLatin1Char(' ');
+    const bool held = rc::check("a network's length in the report reads back as it", [&] {
+        const auto bits = *rc::gen::inRange<uint32_t>(0, 0x7f800000); // every finite single >= 0
+        const auto length = std::bit_cast<float>(bits);
+        cBus.LungRete = length;
+        layer->ControlloReti();
+        const qsizetype da = layer->repReti.indexOf(prima) + prima.size();
+        RC_ASSERT(da >= prima.size());
+        const std::string shown =
+            layer->repReti.mid(da, layer->repReti.indexOf(QLatin1Char('\r'), da) - da).toStdString();
+        RC_LOG() << length << " shown \"" << shown << "\"\n";
+        float read = -1;
+        const auto r =
+            std::from_chars(shown.data(), shown.data() + shown.size(), read, std::chars_format::fixed);
+        RC_ASSERT(r.ec == std::errc());
+        RC_ASSERT(r.ptr == shown.data() + shown.size());
+        RC_ASSERT(read == length);
+    });
+    EXPECT_TRUE(held);
 }
 
 TEST_F(LayerCheckTest, EmptyLayerGivesAnEmptyReportAndUnconnectedUnitsOnlyTheirSentence)

@@ -85,6 +85,33 @@ TEST_F(RoomDialogTest, ShowsTheRoomAndStoresCodeAndDescriptionOnceWithTheFinalCo
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+// A room holds what its columns take: a drawn room's code is its drawing's key, and a
+// description may be longer than the dialog lets a user type. OK on the untouched boxes
+// keeps both whole.
+TEST_F(RoomDialogTest, OkOnUntouchedBoxesKeepsTheStoredCodeAndDescriptionWhole)
+{
+    clsLocale& drawn = drawRoom(40, 0);
+    ASSERT_FALSE(drawn.codLocale.isEmpty()); // saved with its drawing's key
+    const struct {
+        const char* what;
+        QString code, description;
+    } cases[] = {
+        {"a drawn room's own code", drawn.codLocale, drawn.Descrizione},
+        {"a code of the column's length", QString(50, QLatin1Char('C')), QStringLiteral("Sala")},
+        {"a description of the column's length", QStringLiteral("SALA"), QString(255, QLatin1Char('d'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawn.codLocale = c.code;
+        drawn.Descrizione = c.description;
+        drawn.saveLocale();
+        openOn(&drawn, QStringLiteral("update"), [&](frmLocale& d) { press(d, "cmdConferma"); });
+        EXPECT_EQ(esitoDialogo, QStringLiteral("Conferma"));
+        EXPECT_EQ(roomRow(drawn), std::pair(c.code, c.description));
+    }
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
 TEST_F(RoomDialogTest, CodeOfAnotherRoomIsRefusedWithMessage018AndTheRoomsOwnCodeIsNot)
 {
     openOn(kitchen, QStringLiteral("update"), [&](frmLocale& d) {
