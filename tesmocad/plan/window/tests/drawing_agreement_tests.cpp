@@ -342,4 +342,46 @@ TEST_F(DrawingAgreementTest, WhatIsOpenedAgainIsWhatWasLastSavedRowsAndDrawingAl
     EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
 }
 
+// A room drawing given up before its outline closes (at once, or after one edge) leaves no line on
+// the rooms layer: the next room drawn saves the rooms drawing, and the plan opened again holds
+// the outlines of its rooms and nothing to repair.
+TEST_F(DrawingAgreementTest, ARoomDrawingGivenUpLeavesNoLineBehind)
+{
+    for (const int edges : {0, 1}) {
+        SCOPED_TRACE(edges);
+        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
+            edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        const QString progetti = folder->File(QStringLiteral("Progetti"));
+        for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
+            QFile::remove(progetti + QLatin1Char('/') + f);
+
+        QStringList rooms;
+        openLayer([&](frmPianta& p) {
+            p(QStringLiteral("mnLocali"), 1).action()->trigger();
+            if (edges)
+                points.point(20, 0);
+            points.cancel();
+            p.MouseClick(1, 0, 0);
+            EXPECT_EQ(drawn(p.dbGraf(), clsGRAVIK::oLayerLoc), QStringList()) << "the edges stay drawn";
+            p(QStringLiteral("mnLocali"), 1).action()->trigger();
+            for (auto [x, y] : {std::pair{80.0, 0.0}, {80.0, 10.0}, {60.0, 10.0}})
+                points.point(x, y);
+            points.cancel();
+            p.MouseClick(1, 60, 0);
+            rooms = rowIds(layer(), clsGRAVIK::oLayerLoc);
+            p.ScaricaSenzaSalvare();
+        });
+        ASSERT_EQ(rooms.size(), 1);
+
+        messages.Clear();
+        QStringList outlines;
+        openLayer([&](frmPianta& p) {
+            outlines = drawn(p.dbGraf(), clsGRAVIK::oLayerLoc);
+            p(QStringLiteral("mnFiles"), 11).action()->trigger();
+        });
+        EXPECT_EQ(outlines, rooms);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
+    }
+}
+
 } // namespace
