@@ -114,8 +114,16 @@ void clsLocale::disegnoLocale(double& x, double& y)
     }
 
     Vertici.push_back(first);
-    if (Vertici.size() <= 3)
+    if (Vertici.size() <= 3) {
+        // No outline closes: the edges drawn go, or the next save of the rooms drawing would
+        // keep lines of no room.
+        if (!edgeId.empty()) {
+            engine.DeleteEntity("E", edgeId);
+            engine.CommitDeletes();
+            engine.RedrawLayer();
+        }
         return;
+    }
     engine.AddLine(edgeId, first.X, first.Y, first.X, first.Y);
     engine.ClosePolygon(edgeId);
     engine.SetField("DESCR", "POLYGON   7");

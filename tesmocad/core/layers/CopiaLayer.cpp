@@ -4,6 +4,8 @@
 #include "core/clsEdificio.h"
 #include "core/layers/CopiaArchivio.h"
 #include "dao/dao.h"
+#include "drawing/layer/SalvataggioDisegno.h"
+#include "drawing/layer/clsLayer.h"
 
 #include <stdexcept>
 
@@ -23,6 +25,19 @@ CopiaLayer::Esito CopiaLayer::copia(const QString& codProgetto, const QString& c
         return Esito::StessoCodice;
 
     try {
+        // A save of the layer that the program could not finish is finished or undone first, by
+        // the rows committed: the copy takes the drawing of the rows it copies.
+        {
+            auto righe = db_.OpenRecordset(
+                QStringLiteral("SELECT ID FROM Layers WHERE codProgetto = ? AND codLayer = ?"),
+                {codProgetto, codLayer});
+            for (; !righe->EOF_(); righe->MoveNext())
+                SalvataggioDisegno::riprendi(
+                    db_, codProgetto, codLayer,
+                    AppPath(cartellaApp_,
+                            QStringLiteral("Progetti\\") + clsLayer::nomeFileLayer(righe->Value(0).toInt())));
+        }
+
         dao::Transaction transazione(db_);
         auto esistenti = db_.OpenRecordset(
             QStringLiteral("SELECT codLayer FROM Layers WHERE codProgetto = ?"), {codProgetto});

@@ -79,6 +79,9 @@ QStringList rowIds(const clsLayer& l, int16_t number)
     if (number == clsGRAVIK::oLayerC_Bas)
         for (int k = 1; k <= l.nRetiCB(); ++k)
             ids << l.reteCB(k).IDGrafico.trimmed();
+    if (number == clsGRAVIK::oLayerT_Lan)
+        for (int k = 1; k <= l.nRetiTL(); ++k)
+            ids << l.reteTL(k).IDGrafico.trimmed();
     if (number == clsGRAVIK::oLayerLoc)
         for (int k = 1; k <= l.nLocali(); ++k)
             ids << l.locale(k).IDGrafico.trimmed();
@@ -113,6 +116,9 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
         {"the C-Bus file of before the network", clsGRAVIK::oLayerC_Bas, clsGRAVIK::kSuffixCBas, nullptr, 1,
          1},
         {"a C-Bus network's row gone", clsGRAVIK::oLayerC_Bas, clsGRAVIK::kSuffixCBas, "RetiCB", 0, 0},
+        {"the t-LAN file of before the network", clsGRAVIK::oLayerT_Lan, clsGRAVIK::kSuffixTLan, nullptr, 1,
+         1},
+        {"a t-LAN network's row gone", clsGRAVIK::oLayerT_Lan, clsGRAVIK::kSuffixTLan, "RetiTL", 0, 0},
         {"the rooms file of before the room", clsGRAVIK::oLayerLoc, clsGRAVIK::kSuffixLoc, nullptr, 1, 0},
         {"a room's row gone", clsGRAVIK::oLayerLoc, clsGRAVIK::kSuffixLoc, "Locali", 0, 0},
     };
@@ -133,12 +139,19 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
             points.point(6, 2);
             points.cancel();
             p.MouseClick(1, 2, 2);
+            press(p, QStringLiteral("cmdIcon"), 3); // an interface on the first
+            p.MouseClick(1, 2, 2);
+            press(p, QStringLiteral("cmdIcon"), 7);
+            points.point(6, 2);
+            points.cancel();
+            p.MouseClick(1, 2, 2);
             p(QStringLiteral("mnLocali"), 1).action()->trigger();
             for (auto [x, y] : {std::pair{20.0, 0.0}, {20.0, 10.0}, {0.0, 10.0}})
                 points.point(x, y);
             points.cancel();
             p.MouseClick(1, 0, 0);
             ASSERT_EQ(layer().nRetiCB(), 1);
+            ASSERT_EQ(layer().nRetiTL(), 1);
             ASSERT_EQ(layer().nLocali(), 1);
             p(QStringLiteral("mnFiles"), 11).action()->trigger();
         });
@@ -160,7 +173,8 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
             openLayer([&](frmPianta& p) {
                 rowsSeen = rowIds(layer(), c.drawingLayer);
                 drawingsSeen = drawn(p.dbGraf(), c.drawingLayer);
-                for (int16_t other : {clsGRAVIK::oLayerBlocchi, clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerLoc})
+                for (int16_t other : {clsGRAVIK::oLayerBlocchi, clsGRAVIK::oLayerC_Bas,
+                                      clsGRAVIK::oLayerT_Lan, clsGRAVIK::oLayerLoc})
                     if (other != c.drawingLayer) {
                         EXPECT_EQ(drawn(p.dbGraf(), other), rowIds(layer(), other)) << "layer " << other;
                     }
@@ -180,6 +194,7 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
                 // The message names the kind repaired.
                 const char* kind = c.drawingLayer == clsGRAVIK::oLayerBlocchi ? "Ria01"
                                    : c.drawingLayer == clsGRAVIK::oLayerLoc   ? "Ria02"
+                                   : c.drawingLayer == clsGRAVIK::oLayerT_Lan ? "Ria04"
                                                                               : "Ria03";
                 EXPECT_TRUE(
                     prompt.contains(traduzioni->GetMessage(QString::fromLatin1(kind)) + QStringLiteral(": ")))
@@ -187,7 +202,7 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
             }
         }
 
-        for (const char* table : {"UInterne", "RetiCB", "Locali"})
+        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
             edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
             QFile::remove(progetti + QLatin1Char('/') + f);
@@ -325,6 +340,48 @@ TEST_F(DrawingAgreementTest, WhatIsOpenedAgainIsWhatWasLastSavedRowsAndDrawingAl
     std::ostringstream told;
     rc::detail::printResultMessage(result, told);
     EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
+}
+
+// A room drawing given up before its outline closes (at once, or after one edge) leaves no line on
+// the rooms layer: the next room drawn saves the rooms drawing, and the plan opened again holds
+// the outlines of its rooms and nothing to repair.
+TEST_F(DrawingAgreementTest, ARoomDrawingGivenUpLeavesNoLineBehind)
+{
+    for (const int edges : {0, 1}) {
+        SCOPED_TRACE(edges);
+        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
+            edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        const QString progetti = folder->File(QStringLiteral("Progetti"));
+        for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
+            QFile::remove(progetti + QLatin1Char('/') + f);
+
+        QStringList rooms;
+        openLayer([&](frmPianta& p) {
+            p(QStringLiteral("mnLocali"), 1).action()->trigger();
+            if (edges)
+                points.point(20, 0);
+            points.cancel();
+            p.MouseClick(1, 0, 0);
+            EXPECT_EQ(drawn(p.dbGraf(), clsGRAVIK::oLayerLoc), QStringList()) << "the edges stay drawn";
+            p(QStringLiteral("mnLocali"), 1).action()->trigger();
+            for (auto [x, y] : {std::pair{80.0, 0.0}, {80.0, 10.0}, {60.0, 10.0}})
+                points.point(x, y);
+            points.cancel();
+            p.MouseClick(1, 60, 0);
+            rooms = rowIds(layer(), clsGRAVIK::oLayerLoc);
+            p.ScaricaSenzaSalvare();
+        });
+        ASSERT_EQ(rooms.size(), 1);
+
+        messages.Clear();
+        QStringList outlines;
+        openLayer([&](frmPianta& p) {
+            outlines = drawn(p.dbGraf(), clsGRAVIK::oLayerLoc);
+            p(QStringLiteral("mnFiles"), 11).action()->trigger();
+        });
+        EXPECT_EQ(outlines, rooms);
+        EXPECT_TRUE(messages.Shown().empty()) << messages.Shown().front().prompt.toStdString();
+    }
 }
 
 } // namespace
