@@ -6,6 +6,10 @@ target_sources(tesmocad_drawing PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/clsLayer_networks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clsLayer_check.cpp
 )
+# The check keeps a file-local name used by the network drawing too: in a unity build it is
+# compiled alone.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/clsLayer_check.cpp TARGET_DIRECTORY tesmocad_drawing
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 tesmocad_add_test(NAME layer_plant_tests
   SOURCES
