@@ -3,6 +3,7 @@
 // copies, and the layer copied keeps the drawing of its own rows.
 #include "core/layers/CopiaLayer.h"
 #include "drawing/layer/SalvataggioDisegno.h"
+#include "drawing/layer/tests/drawn_ids.h"
 #include "drawing/layer/tests/layer_fixture.h"
 #include "plan/clsIndoorUnit.h"
 
@@ -20,27 +21,6 @@ void uccidiAlCommit(const char* passo)
 {
     if (std::strcmp(passo, "commesso") == 0)
         ::raise(SIGKILL);
-}
-
-QStringList unitBlocks(const grvocx::Grvocx& engine)
-{
-    QStringList ids;
-    if (const grvocx::DrawingLayer* blocks = engine.layer(clsGRAVIK::oLayerBlocchi))
-        for (const grvocx::Record& r : blocks->rows())
-            if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Insert) &&
-                (r.block == "TI" || r.block == "TE" || r.block == "PC"))
-                ids << QString::fromStdString(r.id);
-    ids.sort();
-    return ids;
-}
-
-QStringList unitIds(const clsLayer& layer)
-{
-    QStringList ids;
-    for (int k = 1; k <= layer.nUI(); ++k)
-        ids << layer.ui(k).IDGrafico;
-    ids.sort();
-    return ids;
 }
 
 class LayerCopyOfAnUnfinishedSaveTest : public LayerTest

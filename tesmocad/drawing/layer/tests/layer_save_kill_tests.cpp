@@ -6,6 +6,7 @@
 #include "layer_fixture.h"
 
 #include "drawing/layer/SalvataggioDisegno.h"
+#include "drawing/layer/tests/drawn_ids.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
@@ -28,43 +29,6 @@ void uccidiAlPassoFatale(const char* passo)
 {
     if (passoFatale && std::strcmp(passo, passoFatale) == 0)
         ::raise(SIGKILL);
-}
-
-// The ids of the unit blocks ("TI", "TE", "PC") on the blocks layer.
-QStringList unitBlocks(const grvocx::Grvocx& engine)
-{
-    QStringList ids;
-    const grvocx::DrawingLayer* blocks = engine.layer(clsGRAVIK::oLayerBlocchi);
-    if (!blocks)
-        return ids;
-    for (const grvocx::Record& r : blocks->rows())
-        if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Insert) &&
-            (r.block == "TI" || r.block == "TE" || r.block == "PC"))
-            ids << QString::fromStdString(r.id);
-    ids.sort();
-    return ids;
-}
-
-QStringList unitIds(const clsLayer& layer)
-{
-    QStringList ids;
-    for (int k = 1; k <= layer.nUI(); ++k)
-        ids << layer.ui(k).IDGrafico;
-    ids.sort();
-    return ids;
-}
-
-// The ids of every entity on a drawing layer.
-QStringList drawnIds(const grvocx::Grvocx& engine, int16_t number)
-{
-    QStringList ids;
-    if (const grvocx::DrawingLayer* layer = engine.layer(number))
-        for (const grvocx::Record& r : layer->rows())
-            if (!r.deleted && r.section == "E")
-                ids << QString::fromStdString(grvocx::trim(r.id));
-    ids.removeDuplicates();
-    ids.sort();
-    return ids;
 }
 
 QStringList networkIds(const clsLayer& layer)

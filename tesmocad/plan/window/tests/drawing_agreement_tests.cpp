@@ -1,6 +1,7 @@
 // A layer whose drawing does not match its saved rows is brought in line with them when opened,
 // and the user is told; a plan edited and saved, or closed without a save, opens again with
 // rows and drawing that agree and are those last saved.
+#include "drawing/layer/tests/drawn_ids.h"
 #include "plan/window/tests/plan_fixture.h"
 
 #include <QAction>
@@ -18,30 +19,6 @@
 namespace
 {
 
-// The ids of the unit blocks ("TI", "TE", "PC") on the blocks layer of the engine.
-QStringList unitBlocks(const grvocx::Grvocx& engine)
-{
-    QStringList ids;
-    const grvocx::DrawingLayer* blocks = engine.layer(clsGRAVIK::oLayerBlocchi);
-    if (!blocks)
-        return ids;
-    for (const grvocx::Record& r : blocks->rows())
-        if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Insert) &&
-            (r.block == "TI" || r.block == "TE" || r.block == "PC"))
-            ids << QString::fromStdString(r.id);
-    ids.sort();
-    return ids;
-}
-
-QStringList unitIds(const clsLayer& l)
-{
-    QStringList ids;
-    for (int k = 1; k <= l.nUI(); ++k)
-        ids << l.ui(k).IDGrafico;
-    ids.sort();
-    return ids;
-}
-
 class DrawingAgreementTest : public PlanWindowTest
 {
   protected:
@@ -58,16 +35,7 @@ class DrawingAgreementTest : public PlanWindowTest
 // others.
 QStringList drawn(const grvocx::Grvocx& engine, int16_t number)
 {
-    if (number == clsGRAVIK::oLayerBlocchi)
-        return unitBlocks(engine);
-    QStringList ids;
-    if (const grvocx::DrawingLayer* layer = engine.layer(number))
-        for (const grvocx::Record& r : layer->rows())
-            if (!r.deleted && r.section == "E")
-                ids << QString::fromStdString(grvocx::trim(r.id));
-    ids.removeDuplicates();
-    ids.sort();
-    return ids;
+    return number == clsGRAVIK::oLayerBlocchi ? unitBlocks(engine) : drawnIds(engine, number);
 }
 
 // The ids of the layer's rows of the kind drawn on that drawing layer.
