@@ -1,6 +1,6 @@
-// A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 rooms, in a copy of the
-// built application folder, made once per benchmark program: the fixture of the benchmarks that
-// load, save, delete or open such a layer. Beside it, on demand, layers of drawn rooms only.
+// A layer of 2,000 indoor units, 300 networks with 4,000 lines and 500 drawn rooms, in a copy of
+// the built application folder, made once per benchmark program: the fixture of the benchmarks
+// that load, save, delete or open such a layer. Beside it, on demand, layers of drawn rooms only.
 #pragma once
 
 #include "core/clsEdificio.h"
@@ -84,14 +84,8 @@ class BenchFolder
             }
             unit = (unit + lines) % kUnits + 1;
         }
-        auto& db = edificio->dbProgetti();
-        dao::Transaction transaction(db);
-        for (int r = 0; r < kRooms; ++r)
-            db.Execute(QStringLiteral("INSERT INTO Locali (codProgetto, codLayer, IDComponente, codLocale, "
-                                      "Descrizione, sup) VALUES ('P1', ?, ?, ?, ?, 20)"),
-                       {kTemplate, QStringLiteral("R%1").arg(r), QStringLiteral("L%1").arg(r),
-                        QStringLiteral("Room %1").arg(r)});
-        transaction.Commit();
+        // The rooms beside the units, drawn as the user draws them: rows and outlines agree.
+        drawRooms(layer, kRooms, 600.0);
         edificio->saveLayer();
         edificio->CAD->ChiudiFoglioSchema(base(layer));
     }
@@ -117,13 +111,24 @@ class BenchFolder
         clsGRAVIK& cad = *edificio->CAD;
         cad.schema = &engine;
         cad.ApriFoglioSchema(base(layer), 255, 255, 255);
+        drawRooms(layer, rooms, 0.0);
+        if (layer.nLocali() != rooms || !edificio->saveLayer() || !cad.ChiudiFoglioSchema(base(layer)))
+            throw std::runtime_error("the rooms layer was not drawn whole");
+        return layer;
+    }
+
+    // Draws `rooms` rooms on the layer's open sheet as the user draws them: each a 4 x 4 square
+    // traced corner by corner, closed, measured and given its row; squares 5 apart in rows from
+    // x = `left`.
+    void drawRooms(clsLayer& layer, int rooms, double left)
+    {
         grvocx::ScriptedPointInput points;
         engine.setPointInput(&points);
         const int columns = std::max(1, int(std::sqrt(double(rooms))));
         {
             dao::Transaction transaction(edificio->dbProgetti());
             for (int r = 0; r < rooms; ++r) {
-                double x = (r % columns) * 5.0, y = (r / columns) * 5.0;
+                double x = left + (r % columns) * 5.0, y = (r / columns) * 5.0;
                 points.point(x + 4, y);
                 points.point(x + 4, y + 4);
                 points.point(x, y + 4);
@@ -132,9 +137,6 @@ class BenchFolder
             transaction.Commit();
         }
         engine.setPointInput(nullptr);
-        if (layer.nLocali() != rooms || !edificio->saveLayer() || !cad.ChiudiFoglioSchema(base(layer)))
-            throw std::runtime_error("the rooms layer was not drawn whole");
-        return layer;
     }
 
     // A copy of the template layer under a new code: its rows and its drawing files.
