@@ -337,6 +337,7 @@ class OpenPlan
     {
         plan_.MouseClick(1, x, y);
         plan_.vistaGrafica().repaint();
+        plan_.vistaGrafica().paintPending();
     }
     frmPianta& plan() { return plan_; }
     clsLayer& layer() { return layer_; }

@@ -61,10 +61,24 @@ void openAndPaint(frmPianta& plan, const QString& base)
     plan.Activate();
     plan.ViewChanged();
     plan.vistaGrafica().repaint();
+    // Offscreen the window may not be exposed yet: the picture is painted whether it is or not.
+    plan.vistaGrafica().paintPending();
 }
 
 // The boxes shown since the process started; none is expected while a benchmark runs.
 forms::testing::ScriptedMessageBoxes* boxes = nullptr;
+
+// The ids of the entities drawn on one layer of a sheet, each once.
+QStringList drawnIds(const grvocx::Grvocx& engine, int number)
+{
+    QStringList ids;
+    if (const grvocx::DrawingLayer* layer = engine.layer(number))
+        for (const grvocx::Record& r : layer->rows())
+            if (!r.deleted && r.section == "E")
+                ids << QString::fromStdString(grvocx::trim(r.id));
+    ids.removeDuplicates();
+    return ids;
+}
 
 // The fixture layer copied under "S<records>", its drawing replaced by a sample sheet of about
 // `records` records. Returns the layer code and the number of records the sheet holds.
@@ -87,10 +101,33 @@ std::pair<QString, size_t> sheetOf(int records)
     size.lines = int(records * 0.275) + 4 * (units - size.units);
     size.rooms = int(records * 0.022);
     size.texts = int(records * 0.275);
+    QStringList roomIds, networkIds;
     {
         grvocx::Grvocx engine;
         grvocx::buildSampleSheet(engine, base.toStdString(),
                                  (f.dir.path() + QStringLiteral("/Blocchi/Blocchi.dxf")).toStdString(), size);
+        roomIds = drawnIds(engine, grvocx::plan_layer::Rooms);
+        networkIds = drawnIds(engine, grvocx::plan_layer::CBus);
+    }
+    // The layer's room and network rows are those of the sample's rooms and networks, as a
+    // user's drawn rooms and networks have theirs.
+    {
+        auto& db = edificio->dbProgetti();
+        dao::Transaction transaction(db);
+        for (const char* table : {"Locali", "RetiCB", "RetiTL"})
+            db.Execute(QStringLiteral("DELETE FROM %1 WHERE codLayer = ?").arg(QLatin1String(table)), {code});
+        for (const QString& id : networkIds)
+            db.Execute(QStringLiteral("INSERT INTO RetiCB (codProgetto, codLayer, IDGrafico, Name, Tipo) "
+                                      "VALUES ('P1', ?, ?, 'C-Bus', 'C-Bus')"),
+                       {code, id});
+        int n = 0;
+        for (const QString& id : roomIds) {
+            ++n;
+            db.Execute(QStringLiteral("INSERT INTO Locali (codProgetto, codLayer, IDComponente, codLocale, "
+                                      "Descrizione, sup) VALUES ('P1', ?, ?, ?, ?, 20)"),
+                       {code, id, QStringLiteral("L%1").arg(n), QStringLiteral("Room %1").arg(n)});
+        }
+        transaction.Commit();
     }
     // A small sample has fewer units than the layer has rows: the first opening draws the
     // missing units again and saves, as it does for a user. Done here once, the sheet every
@@ -318,6 +355,7 @@ void editAt(frmPianta& plan, double x, double y)
     engine.AddLine("", x, y, x + 1, y + 1);
     engine.RedrawLayer();
     plan.vistaGrafica().repaint();
+    plan.vistaGrafica().paintPending();
 }
 
 void FirstEditAfterOpen(benchmark::State& state)
@@ -333,6 +371,7 @@ void FirstEditAfterOpen(benchmark::State& state)
         // Where a user places things on a large sheet: a redraw there costs what is in sight,
         // so that what the edit itself costs shows beside it.
         plan.dbGraf().ZoomWindow(0, 0, 10, 10);
+        plan.vistaGrafica().paintPending();
         first.push_back(bench::seconds([&] { editAt(plan, 3, 3); }));
         later.push_back(bench::seconds([&] { editAt(plan, 7, 7); }));
         state.SetIterationTime(first.back());
