@@ -116,7 +116,9 @@ std::pair<QString, size_t> sheetOf(int records)
         dao::Transaction transaction(db);
         for (const char* table : {"Locali", "RetiCB", "RetiTL"})
             db.Execute(QStringLiteral("DELETE FROM %1 WHERE codLayer = ?").arg(QLatin1String(table)), {code});
-        for (const QString& id : networkIds)
+        // A layer holds at most clsLayer::kMaxReti networks: the lines of the sample's further
+        // networks are removed by the first opening below, as drawing without a row.
+        for (const QString& id : networkIds.mid(0, clsLayer::kMaxReti))
             db.Execute(QStringLiteral("INSERT INTO RetiCB (codProgetto, codLayer, IDGrafico, Name, Tipo) "
                                       "VALUES ('P1', ?, ?, 'C-Bus', 'C-Bus')"),
                        {code, id});
