@@ -50,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace
@@ -343,23 +344,27 @@ std::unique_ptr<QAbstractTableModel> productCells(int rows, int columns)
     return std::make_unique<bench::ProductCells>(rows, columns);
 }
 
+// Each pair starts with a control that holds no grid beside a view that has never held a
+// model: a view keeps the room of its header's sections after its model goes (a million
+// rows' worth), so a view reused from the pair before would show the grid without paying for
+// it, as no user's first put of a grid does.
 void DummyPut(benchmark::State& state)
 {
     Hosted hosted;
-    bench::ValueTableFloor floor(kHostSize);
     CComPtr<ISAValueGrid> grid = dummyGrid(1000000, 10);
     bench::Paired timing;
     for (auto _ : state) {
         auto cells = productCells(1000000, 10);
+        std::optional<bench::ValueTableFloor> floor(std::in_place, kHostSize);
         timing.run(
             state,
             [&] {
                 hosted.control->put_ValueGrid(grid);
                 hosted.paint();
             },
-            [&] { floor.Put(std::move(cells)); });
+            [&] { floor->Put(std::move(cells)); });
         hosted.control->put_ValueGrid(nullptr);
-        floor.Put(nullptr);
+        floor.reset();
     }
     timing.reportPairRatios(state);
 }
