@@ -119,14 +119,14 @@ class BenchFolder
 
     // Draws `rooms` rooms on the layer's open sheet as the user draws them: each a 4 x 4 square
     // traced corner by corner, closed, measured and given its row; squares 5 apart in rows from
-    // x = `left`.
+    // x = `left`. The rows and the rooms drawing reach disk once, together, at the end.
     void drawRooms(clsLayer& layer, int rooms, double left)
     {
         grvocx::ScriptedPointInput points;
         engine.setPointInput(&points);
         const int columns = std::max(1, int(std::sqrt(double(rooms))));
         {
-            dao::Transaction transaction(edificio->dbProgetti());
+            clsLayer::Salvataggio salvataggio(layer, {clsGRAVIK::oLayerLoc});
             for (int r = 0; r < rooms; ++r) {
                 double x = left + (r % columns) * 5.0, y = (r / columns) * 5.0;
                 points.point(x + 4, y);
@@ -134,7 +134,7 @@ class BenchFolder
                 points.point(x, y + 4);
                 layer.DrawLocale(x, y);
             }
-            transaction.Commit();
+            salvataggio.concludi();
         }
         engine.setPointInput(nullptr);
     }

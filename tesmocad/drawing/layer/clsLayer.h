@@ -32,7 +32,8 @@
 namespace dao
 {
 class Database;
-}
+class Transaction;
+} // namespace dao
 class clsBuffer;
 class clsGRAVIK;
 class MessageLine;
@@ -179,9 +180,34 @@ class clsLayer
     // the rows; nullptr when the engine has no sheet of this layer open.
     // `soli`, when not empty: only those drawing layers.
     std::unique_ptr<SalvataggioDisegno::InAttesa> preparaDisegno(const QList<int>& soli = {}) const;
+    // One change of the layer's rows that takes its drawing with it: the rows are written in
+    // its transaction, `concludi` writes the drawing beside the sheet, commits and then puts the
+    // drawing in place (SalvataggioDisegno.h); ended without `concludi`, the rows are rolled
+    // back and no file is touched. Not for use inside a caller's transaction: the drawing would
+    // be in place before the caller commits. While one that takes the rooms drawing lives, a
+    // room writes its row only (salvaLocale): the rooms drawn, divided or deleted in it cost
+    // one write of the rooms drawing, made by `concludi`.
+    class Salvataggio
+    {
+      public:
+        // `soli` as preparaDisegno.
+        explicit Salvataggio(const clsLayer& layer, QList<int> soli = {});
+        ~Salvataggio();
+        Salvataggio(const Salvataggio&) = delete;
+        Salvataggio& operator=(const Salvataggio&) = delete;
+        // Throws (dao::Error, grvocx::GrvocxError, std::runtime_error) as preparaDisegno and
+        // the commit do; rows and drawing are then as before the change.
+        void concludi();
+
+      private:
+        const clsLayer& layer_;
+        QList<int> soli_;
+        bool tieneStanze_; // counted in the layer's salvataggiDiStanze_ until it ends
+        std::unique_ptr<dao::Transaction> transaction_;
+    };
     // A room's row written with the rooms drawing, committed together (both or neither); inside
-    // a change of the rooms that commits itself (a division), the row alone. Every room of the
-    // layer writes its row so.
+    // a Salvataggio that takes the rooms drawing, the row alone. Every room of the layer writes
+    // its row so.
     void salvaLocale(clsLocale& room) const;
     // Folder, separator and NomeFileLayer: the base of the layer's drawing file set.
     QString baseFoglio() const;
@@ -274,8 +300,8 @@ class clsLayer
     NetworkSlots vRetiTL_;
     Rooms vLocali_;
     bool caricato_ = false;
-    // A change of the rooms is under way that commits their rows and drawing itself.
-    bool stanzeInCorso_ = false;
+    // Salvataggi under way that take the rooms drawing: a room's row goes with theirs.
+    mutable int salvataggiDiStanze_ = 0;
 
     // ===== Rooms, network drawing and network check (clsLayer_rooms.cpp, clsLayer_networks.cpp,
     // clsLayer_check.cpp) =========================================================================

@@ -146,19 +146,15 @@ void clsLayer::eliminaLocale(const QString& id)
     const QString key = id.trimmed();
     const auto it = std::find_if(vLocali_.begin(), vLocali_.end(),
                                  [&](const auto& room) { return room->IDGrafico.trimmed() == key; });
-    std::unique_ptr<SalvataggioDisegno::InAttesa> disegno;
     {
-        dao::Transaction transaction(*db_);
+        Salvataggio salvataggio(*this, {clsGRAVIK::oLayerLoc});
         if (it != vLocali_.end() && (*it)->IDLocale > 0)
             db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {(*it)->IDLocale});
         QString polygon = id;
         int16_t layer = -1;
         CAD->Cancella(polygon, layer);
-        disegno = preparaDisegno({clsGRAVIK::oLayerLoc});
-        transaction.Commit();
+        salvataggio.concludi();
     }
-    if (disegno)
-        disegno->rendiEffettivo();
     if (it != vLocali_.end()) {
         (*it)->IDLocale = 0; // the row went with the outline
         delLocale(id);

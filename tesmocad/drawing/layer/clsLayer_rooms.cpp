@@ -148,24 +148,16 @@ void clsLayer::DividiLocale(double& x, double& y)
         // pieces' outlines in place of the room's goes with them: either the layer has the two
         // new rooms or, on a failure, it still has the old one.
         std::vector<std::unique_ptr<clsLocale>> pieces;
-        std::unique_ptr<SalvataggioDisegno::InAttesa> disegno;
         {
-            dao::Transaction transaction(*db_);
-            struct InCorso {
-                bool& flag;
-                ~InCorso() { flag = false; }
-            } inCorso{stanzeInCorso_ = true};
+            Salvataggio salvataggio(*this, {clsGRAVIK::oLayerLoc});
             if (curLocale->IDLocale > 0)
                 db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {curLocale->IDLocale});
             pieces = roomsFromPieces(id, clsGRAVIK::oLayerTemp1, clsGRAVIK::oLayerTemp2, *curLocale);
             QString polygon = id;
             int16_t roomsLayer = clsGRAVIK::oLayerLoc;
             CAD->Cancella(polygon, roomsLayer);
-            disegno = preparaDisegno({clsGRAVIK::oLayerLoc});
-            transaction.Commit();
+            salvataggio.concludi();
         }
-        if (disegno)
-            disegno->rendiEffettivo();
         const QString formerCode = curLocale->codLocale;
         curLocale->IDLocale = 0; // its row is already gone
         delLocale(id);

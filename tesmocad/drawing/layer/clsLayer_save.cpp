@@ -49,12 +49,9 @@ void writeRows(dao::Database& db, const QString& table, const QString& codProget
 
 void clsLayer::saveLayer()
 {
-    dao::Transaction transaction(*db_);
+    Salvataggio salvataggio(*this);
     scriviRighe();
-    const auto disegno = preparaDisegno();
-    transaction.Commit();
-    if (disegno)
-        disegno->rendiEffettivo();
+    salvataggio.concludi();
 }
 
 void clsLayer::scriviRighe()
@@ -86,18 +83,42 @@ std::unique_ptr<SalvataggioDisegno::InAttesa> clsLayer::preparaDisegno(const QLi
         [this] { return SalvataggioDisegno::impronta(*db_, codProgetto, NomeLayer); }, soli);
 }
 
+clsLayer::Salvataggio::Salvataggio(const clsLayer& layer, QList<int> soli)
+    : layer_(layer), soli_(std::move(soli)),
+      tieneStanze_(soli_.isEmpty() || soli_.contains(clsGRAVIK::oLayerLoc)),
+      transaction_(std::make_unique<dao::Transaction>(*layer.db_))
+{
+    if (tieneStanze_)
+        ++layer_.salvataggiDiStanze_;
+}
+
+clsLayer::Salvataggio::~Salvataggio()
+{
+    if (tieneStanze_)
+        --layer_.salvataggiDiStanze_;
+}
+
+void clsLayer::Salvataggio::concludi()
+{
+    const auto disegno = layer_.preparaDisegno(soli_);
+    transaction_->Commit();
+    if (tieneStanze_) {
+        --layer_.salvataggiDiStanze_;
+        tieneStanze_ = false;
+    }
+    if (disegno)
+        disegno->rendiEffettivo();
+}
+
 void clsLayer::salvaLocale(clsLocale& room) const
 {
-    if (stanzeInCorso_) {
+    if (salvataggiDiStanze_ > 0) {
         room.saveLocale();
         return;
     }
-    dao::Transaction transaction(*db_);
+    Salvataggio salvataggio(*this, {clsGRAVIK::oLayerLoc});
     room.saveLocale();
-    const auto disegno = preparaDisegno({clsGRAVIK::oLayerLoc});
-    transaction.Commit();
-    if (disegno)
-        disegno->rendiEffettivo();
+    salvataggio.concludi();
 }
 
 void clsLayer::writeUnits(const QString& table, bool outdoor)

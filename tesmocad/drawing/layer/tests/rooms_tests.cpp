@@ -6,6 +6,9 @@
 #include "dao/dao.h"
 #include "plan/clsLocale.h"
 
+#include <QFile>
+#include <QMap>
+
 namespace
 {
 
@@ -95,6 +98,50 @@ TEST_F(LayerRoomTest, DividedRoomIsReplacedByItsPiecesWithTheirRows)
     EXPECT_EQ(splitter.parentLayerName, "0");
     EXPECT_EQ(splitter.childLayerName, "0");
     EXPECT_DOUBLE_EQ(splitter.tolerance, 0.001);
+}
+
+// Rooms drawn in one save that takes the rooms drawing reach disk with it: rows and outlines
+// of all of them when it is concluded, none when it ends without (its rows rolled back, the
+// drawing files as they were all along, also while it was under way).
+TEST_F(LayerRoomTest, RoomsDrawnInOneSaveReachDiskTogetherOrNotAtAll)
+{
+    const auto filesNow = [&] {
+        QMap<QString, QByteArray> contents;
+        for (const QString& name : drawingFiles(*layer)) {
+            QFile file(folder->Path() + "Progetti/" + name);
+            contents[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+        return contents;
+    };
+    int drawn = 0;
+    for (const bool concluded : {true, false}) {
+        SCOPED_TRACE(concluded ? "concluded" : "ended without");
+        const auto before = filesNow();
+        {
+            clsLayer::Salvataggio salvataggio(*layer, {clsGRAVIK::oLayerLoc});
+            for (int r = 0; r < 3; ++r) {
+                const double left = 30.0 * (drawn + r);
+                for (auto [px, py] : {std::pair{left + 20, 0.0}, {left + 20, 10.0}, {left, 10.0}})
+                    points.point(px, py);
+                double x = left, y = 0;
+                layer->DrawLocale(x, y);
+            }
+            EXPECT_EQ(filesNow(), before);
+            if (concluded)
+                salvataggio.concludi();
+        }
+        if (concluded) {
+            drawn += 3;
+        } else {
+            EXPECT_EQ(filesNow(), before);
+            cad().scartaModifiche(); // the outlines still shown, closed without a save
+        }
+        EXPECT_EQ(roomRows(), drawn);
+        layer = readAgain(*layer);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->nLocali(), drawn);
+        EXPECT_EQ(records(clsGRAVIK::oLayerLoc).size(), size_t(drawn));
+    }
 }
 
 // The divided room lives on in its first piece, so that no unit is left in a room that is gone;
