@@ -12,23 +12,18 @@
 namespace testmain
 {
 
-namespace
-{
-// In a child just forked from `parent`: be killed when the forking thread ends, and end now
-// if the parent is already gone (the child was then given to another process).
-void tieToParent(pid_t parent)
+void TieToParent(pid_t parent)
 {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
         _exit(126);
 }
-} // namespace
 
 pid_t ForkTiedToThisThread()
 {
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0)
-        tieToParent(parent);
+        TieToParent(parent);
     return child;
 }
 
@@ -69,7 +64,7 @@ pid_t SpawnTiedToThisThread(const std::vector<std::string>& arguments, const std
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
-        tieToParent(parent);
+        TieToParent(parent);
         // dup2 clears close-on-exec on the copies 0-2; everything else of the test's goes.
         if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0 ||
             dup2(execError[1], 3) < 0 || fcntl(3, F_SETFD, FD_CLOEXEC) != 0) {

@@ -29,6 +29,13 @@ namespace testmain
 // on a change of credentials) and must set PR_SET_PDEATHSIG again and look at getppid().
 pid_t ForkTiedToThisThread();
 
+// The tie itself, for a child made elsewhere (a QProcess's child-process modifier): to be
+// called in the child just forked, on the thread that forked, with the pid the parent had
+// before the fork (the child ends at once when that parent is already gone).
+//   const pid_t self = getpid();
+//   process.setChildProcessModifier([self] { testmain::TieToParent(self); });
+void TieToParent(pid_t parent);
+
 // Starts `arguments[0]` (looked up in PATH when it holds no '/') with `arguments`, its
 // standard output and error appended to `outputFile` ("/dev/null" when empty), standard
 // input /dev/null and every other descriptor closed. Returns the child's pid, or -1 with

@@ -10,6 +10,7 @@
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
+#include "testmain/child_process.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -215,6 +216,9 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
 TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
 {
     QProcess other;
+    // Tied to this thread: it ends when the test dies before it is done.
+    const pid_t self = getpid();
+    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

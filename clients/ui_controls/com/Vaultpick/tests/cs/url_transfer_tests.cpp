@@ -13,13 +13,11 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -328,8 +326,7 @@ int asNobody(const std::function<int()>& work)
         if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
             _exit(255);
         // Taking another user drops the tie to this process: tie it again.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
-            _exit(255);
+        testmain::TieToParent(parent);
         _exit(work() & 0xFF);
     }
     int status = 0;
