@@ -179,11 +179,13 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
         const QStringList folders = {unwritable.Path(), held.Path(), stale.Path()};
         const EsitoBlocco expected[] = {EsitoBlocco::Impossibile, EsitoBlocco::Tenuto, EsitoBlocco::Preso};
         for (int i = 0; i < 3; ++i) {
-            const pid_t child = fork();
+            const pid_t parent = getpid();
+            const pid_t child = testmain::ForkTiedToThisThread();
             ASSERT_GE(child, 0);
             if (child == 0) {
                 if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
                     _exit(100);
+                testmain::TieToParent(parent); // the change of user dropped the tie
                 _exit(int(BloccaCartella(folders[i])));
             }
             int status = 0;
