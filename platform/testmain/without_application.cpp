@@ -1,5 +1,7 @@
 #include "without_application.h"
 
+#include "testmain/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,7 +37,8 @@ void ExpectPassedWithoutApplication(const std::string& testName)
     environment.push_back(nullptr);
     char program[] = "/proc/self/exe";
     std::vector<char*> arguments{program, const_cast<char*>(filter.c_str()), nullptr};
-    const pid_t child = fork();
+    // Tied to this thread: a test program that dies takes the child with it.
+    const pid_t child = ForkTiedToThisThread();
     ASSERT_NE(child, -1);
     if (child == 0) {
         execve(program, arguments.data(), environment.data());

@@ -4,6 +4,7 @@
 
 #include "com/registry.h"
 #include "com/utf.h"
+#include "testmain/child_process.h"
 
 #include <algorithm>
 #include <rapidcheck.h>
@@ -138,12 +139,14 @@ TEST_F(comRegistry, ReadOnlyFolderRefusesWritesAndStillReads)
     if (geteuid() != 0) {
         EXPECT_EQ(readOnlyChecks(), 0);
     } else {
-        const pid_t child = fork();
+        const pid_t parent = getpid();
+        const pid_t child = testmain::ForkTiedToThisThread();
         ASSERT_NE(child, -1);
         if (child == 0) {
             const uid_t nobody = 65534;
             if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
                 _exit(64);
+            testmain::TieToParent(parent); // the change of user dropped the tie
             _exit(readOnlyChecks());
         }
         int status = 0;
@@ -207,7 +210,7 @@ TEST_F(comRegistry, ProcessesSavingAtOnceAllSave)
     ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> children;
     for (int p = 0; p < processes; ++p) {
-        const pid_t child = fork();
+        const pid_t child = testmain::ForkTiedToThisThread();
         ASSERT_NE(child, -1);
         if (child == 0) {
             close(start[1]);

@@ -1,9 +1,10 @@
 #include "dav_server.h"
 
+#include "testmain/child_process.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace webdav_test
 {
@@ -113,13 +112,11 @@ bool DavServer::start(const std::string& folder)
                           "\"\n"
                           "auth.require = (\"/basic/\" => (\"method\" => \"basic\", \"realm\" => \"tests\", "
                           "\"require\" => \"valid-user\"))\n");
-    const std::string program = lighttpdProgram();
-    const std::string configPath = config.string();
-    char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-D"),
-                               const_cast<char*>("-f"), const_cast<char*>(configPath.c_str()), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, arguments, environ) != 0) {
-        failure_ = "lighttpd cannot be started (is it installed?)";
+    std::string why;
+    const pid_t pid = testmain::SpawnTiedToThisThread({lighttpdProgram(), "-D", "-f", config.string()},
+                                                      (base / "lighttpd.out").string(), &why);
+    if (pid < 0) {
+        failure_ = "lighttpd cannot be started (is it installed?): " + why;
         return false;
     }
     pid_ = pid;

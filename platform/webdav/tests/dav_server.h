@@ -4,7 +4,10 @@
 //   /ro/     read-only (PUT answers 403)
 //   /basic/  writable behind Basic authentication of User / Password
 // The server is started by the constructor (waiting until it answers) and stopped by the
-// destructor; it runs as root in CI as well as under a normal user.
+// destructor; it runs as root in CI as well as under a normal user. It is tied to the thread
+// that constructs it (testmain/child_process.h): it ends when that thread or the test program
+// ends, however, so construct it on the main thread or on one that outlives it. Its output
+// goes to lighttpd.out beside its configuration, never to the test's.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +35,8 @@ class DavServer
     DavServer& operator=(const DavServer&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    // The server's process while it runs, for tests of its end.
+    pid_t Pid() const { return pid_; }
     // Why the server did not start (empty while it runs).
     const std::string& Failure() const { return failure_; }
     // "http://127.0.0.1:<port>" followed by `path`.

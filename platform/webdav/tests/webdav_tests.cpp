@@ -3,6 +3,8 @@
 #include "dav_server.h"
 #include "hostile_server.h"
 
+#include "testmain/child_process_check.h"
+
 #include "webdav/listing.h"
 #include "webdav/redirects.h"
 #include "webdav/webdav.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -716,5 +720,38 @@ TEST_F(webdavClient, ARedirectThroughAProxyIsJudgedAsEveryOther)
         EXPECT_EQ(proxy.Requests() - before, 1) << "the redirect was sent on through the proxy";
         EXPECT_NE(webdav::LastRefusal().find(c.location), std::string::npos) << webdav::LastRefusal();
     }
+}
+
+// A test program that dies, however it dies, takes its server with it, and the server never
+// held the program's output: CTest, reading that output to its end, would wait on it.
+TEST(webdavTestServer, EndsWithTheTestThatStartedItAndNeverHoldsItsOutput)
+{
+    struct Case {
+        const char* death;
+        int signal;
+    };
+    const std::string base =
+        (fs::temp_directory_path() / ("webdav_orphan." + std::to_string(getpid()))).string();
+    for (const Case& c : {Case{"killed", SIGKILL}, Case{"bus error", SIGBUS}, Case{"aborted", SIGABRT}}) {
+        SCOPED_TRACE(c.death);
+        const std::string folder = base + "/" + std::to_string(c.signal);
+        fs::create_directories(folder);
+        const testmain::StarterKilled watched = testmain::KillStarterAndWatch(
+            [&] {
+                // Never destroyed: the starter dies with it running.
+                auto* server = new DavServer(folder);
+                if (!server->Running())
+                    std::fprintf(stderr, "%s\n", server->Failure().c_str());
+                return server->Running() ? server->Pid() : pid_t(-1);
+            },
+            std::chrono::seconds(30), c.signal);
+        ASSERT_GT(watched.started, 0) << watched.starterOutput;
+        EXPECT_TRUE(watched.startedEnded) << "lighttpd " << watched.started << " outlived its test";
+        EXPECT_TRUE(watched.outputClosed) << "the test's output was held open";
+        if (!watched.startedEnded)
+            kill(watched.started, SIGKILL);
+    }
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
 }
 } // namespace

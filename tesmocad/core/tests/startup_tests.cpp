@@ -10,6 +10,7 @@
 #include "core/frmStart.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
+#include "testmain/child_process.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -178,11 +179,13 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
         const QStringList folders = {unwritable.Path(), held.Path(), stale.Path()};
         const EsitoBlocco expected[] = {EsitoBlocco::Impossibile, EsitoBlocco::Tenuto, EsitoBlocco::Preso};
         for (int i = 0; i < 3; ++i) {
-            const pid_t child = fork();
+            const pid_t parent = getpid();
+            const pid_t child = testmain::ForkTiedToThisThread();
             ASSERT_GE(child, 0);
             if (child == 0) {
                 if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
                     _exit(100);
+                testmain::TieToParent(parent); // the change of user dropped the tie
                 _exit(int(BloccaCartella(folders[i])));
             }
             int status = 0;
@@ -215,6 +218,9 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
 TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
 {
     QProcess other;
+    // Tied to this thread: it ends when the test dies before it is done.
+    const pid_t self = getpid();
+    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -2,6 +2,8 @@
 // processes at once, writers killed in the middle, and sources that are no regular file.
 #include "store_fixture.h"
 
+#include "testmain/child_process_check.h"
+
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -223,6 +225,30 @@ TEST_F(repositoryStore, WriterProcessesAtOnceEachGetTheirsIn)
         else
             EXPECT_EQ(stored, content(document.name[0], i));
     }
+}
+
+// A writer left waiting to be killed (as above) ends when the test that started it dies
+// first, and with it the test's output that it shares: CTest reads that to its end.
+TEST_F(repositoryStore, AWriterLeftWaitingEndsWithItsTest)
+{
+    store_.reset();
+    const testmain::StarterKilled watched = testmain::KillStarterAndWatch(
+        [&] {
+            return spawn([&] {
+                SqliteStore store(folder_);
+                const std::string bytes = "waiting";
+                const auto staged = store.StageBytes(std::as_bytes(std::span(bytes.data(), bytes.size())));
+                for (;;)
+                    pause();
+                return 0;
+            });
+        },
+        std::chrono::seconds(30));
+    ASSERT_GT(watched.started, 0) << watched.starterOutput;
+    EXPECT_TRUE(watched.startedEnded) << "the writer " << watched.started << " outlived its test";
+    EXPECT_TRUE(watched.outputClosed) << "the test's output was held open";
+    if (!watched.startedEnded)
+        kill(watched.started, SIGKILL);
 }
 
 // A writer's staged file stays while the writer lives, also when another opens the

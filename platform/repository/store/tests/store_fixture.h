@@ -2,6 +2,7 @@
 #pragma once
 
 #include "repository/store/sqlite_store.h"
+#include "testmain/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,11 @@ inline void writeFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs `work` in a child process; its exit code (1 when it threw).
+// Runs `work` in a child process; its exit code (1 when it threw). The child is killed when
+// the calling thread ends, so that one left waiting never outlives the test.
 template <class Work> inline pid_t spawn(Work&& work)
 {
-    const pid_t child = fork();
+    const pid_t child = testmain::ForkTiedToThisThread();
     if (child == 0) {
         int code = 0;
         try {

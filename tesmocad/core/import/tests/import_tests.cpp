@@ -16,6 +16,7 @@
 #include "forms/dialogs.h"
 #include "grvocx/grvocx.h"
 #include "source_folder.h"
+#include "testmain/child_process.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -33,6 +34,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 namespace
 {
@@ -417,6 +419,9 @@ TEST_F(ImportTest, AKilledImportLeavesNoFileUnderALayersName)
     for (int killAt : {1, 6}) {
         SCOPED_TRACE(killAt);
         QProcess other;
+        // Tied to this thread: it ends when the test dies before it is done.
+        const pid_t self = getpid();
+        other.setChildProcessModifier([self] { testmain::TieToParent(self); });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TESMOCAD_KILLED_IMPORT"), folder->Path() + QLatin1Char('|') +
                                                                          source->Path() + QLatin1Char('|') +
@@ -451,6 +456,9 @@ TEST_F(ImportTest, AKilledImportLeavesNoFileUnderALayersName)
 TEST_F(ImportTest, AnImportKilledAfterItsCommitIsWholeAtTheNextStart)
 {
     QProcess other;
+    // Tied to this thread: it ends when the test dies before it is done.
+    const pid_t self = getpid();
+    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESMOCAD_KILLED_IMPORT"),
                        folder->Path() + QLatin1Char('|') + source->Path() + QStringLiteral("|commesso"));

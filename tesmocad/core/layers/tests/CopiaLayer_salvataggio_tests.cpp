@@ -6,6 +6,7 @@
 #include "drawing/layer/tests/drawn_ids.h"
 #include "drawing/layer/tests/layer_fixture.h"
 #include "plan/clsIndoorUnit.h"
+#include "testmain/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST_F(LayerCopyOfAnUnfinishedSaveTest, TheCopyHasTheDrawingOfTheRowsItCopies)
     ASSERT_TRUE(cad().ChiudiFoglioSchema(base));
 
     // A second unit placed and saved in a program killed once the save's rows are committed.
-    const pid_t child = fork();
+    const pid_t child = testmain::ForkTiedToThisThread();
     ASSERT_GE(child, 0);
     if (child == 0) {
         SalvataggioDisegno::osservaPassi(uccidiAlCommit);

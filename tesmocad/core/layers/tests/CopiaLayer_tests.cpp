@@ -3,6 +3,7 @@
 #include "core/layers/CopiaArchivio.h"
 #include "core/layers/CopiaLayer.h"
 #include "core/layers/tests/copy_fixture.h"
+#include "testmain/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST_F(LayerCopyTest, ACopyKilledAfterItsCommitIsWholeAtTheNextStart)
         SCOPED_TRACE(step ? step : "after the copy");
         const QString code = QStringLiteral("K%1").arg(step ? 1 : 2);
         const int next = prossimoIdLayer();
-        const pid_t child = fork();
+        const pid_t child = testmain::ForkTiedToThisThread();
         ASSERT_GE(child, 0);
         if (child == 0) {
             passoFatale = step;

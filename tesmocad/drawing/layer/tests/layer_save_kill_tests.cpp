@@ -10,6 +10,7 @@
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+#include "testmain/child_process.h"
 
 #include <QFileInfo>
 
@@ -87,7 +88,7 @@ class LayerSaveKillTest : public LayerTest
     {
         int pipeFds[2];
         EXPECT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = fork();
+        const pid_t child = testmain::ForkTiedToThisThread();
         EXPECT_GE(child, 0);
         if (child == 0) {
             ::close(pipeFds[0]);

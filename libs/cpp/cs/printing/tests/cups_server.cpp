@@ -1,11 +1,10 @@
 #include "cups_server.h"
 
+#include "testmain/child_process.h"
 #include "webdav/tests/dav_server.h"
 
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +13,6 @@
 #include <filesystem>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace cups_test
 {
@@ -71,20 +68,10 @@ std::string Program(const char* name, std::initializer_list<const char*> places)
 }
 
 // Runs a program to its end, its output dropped; true when it ended with 0.
-bool Run(std::vector<std::string> arguments)
+bool Run(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
+    const pid_t pid = testmain::SpawnTiedToThisThread(arguments);
+    if (pid < 0)
         return false;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -154,15 +141,12 @@ bool CupsServer::start(const std::string& folder)
     webdav_test::WriteFile((base / "comma.ppd").string(), Ppd("A4", CommaModel));
 
     const std::string program = Program("cupsd", {"/usr/sbin", "/usr/local/sbin"});
-    std::vector<std::string> arguments = {
-        program, "-f", "-c", (base / "cupsd.conf").string(), "-s", (base / "cups-files.conf").string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        failure_ = "cupsd cannot be started (is cups-daemon installed?)";
+    std::string why;
+    const pid_t pid = testmain::SpawnTiedToThisThread(
+        {program, "-f", "-c", (base / "cupsd.conf").string(), "-s", (base / "cups-files.conf").string()},
+        (base / "logs/cupsd.out").string(), &why);
+    if (pid < 0) {
+        failure_ = "cupsd cannot be started (is cups-daemon installed?): " + why;
         return false;
     }
     pid_ = pid;

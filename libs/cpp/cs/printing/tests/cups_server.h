@@ -4,6 +4,9 @@
 // "Office,Annex", whose name and driver hold commas and quotes), and
 // CUPS_SERVER pointing at it while it runs. Started by the constructor, stopped by its pid
 // in the destructor; runs as root (cupsd then drops to the user lp) and as a normal user.
+// cupsd and the tools run to set it up are tied to the constructing thread
+// (testmain/child_process.h): construct it on the main thread or on one that outlives it.
+// cupsd's own output goes to logs/cupsd.out, never to the test's.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +32,8 @@ class CupsServer
     CupsServer& operator=(const CupsServer&) = delete;
 
     bool Running() const { return pid_ > 0; }
+    // cupsd's process while it runs, for tests of its end.
+    pid_t Pid() const { return pid_; }
     const std::string& Failure() const { return failure_; }
 
   private:

@@ -13,6 +13,8 @@
 
 #include "com/utf.h"
 
+#include "testmain/child_process_check.h"
+
 #include "uilib/control_id.h"
 #include "uilib/gdi/printer_device.h"
 
@@ -32,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -317,6 +321,27 @@ class Cups : public ::testing::Test
 };
 QTemporaryDir* Cups::dir_ = nullptr;
 cups_test::CupsServer* Cups::server_ = nullptr;
+
+// A test program that dies takes its cupsd with it, and cupsd never held the program's
+// output, which CTest reads to its end.
+TEST(CupsTestServer, EndsWithTheTestThatStartedItAndNeverHoldsItsOutput)
+{
+    QTemporaryDir folder;
+    const testmain::StarterKilled watched = testmain::KillStarterAndWatch(
+        [&] {
+            // Never destroyed: the starter dies with it running.
+            auto* server = new cups_test::CupsServer(folder.path().toStdString());
+            if (!server->Running())
+                std::fprintf(stderr, "%s\n", server->Failure().c_str());
+            return server->Running() ? server->Pid() : pid_t(-1);
+        },
+        std::chrono::seconds(60));
+    ASSERT_GT(watched.started, 0) << watched.starterOutput;
+    EXPECT_TRUE(watched.startedEnded) << "cupsd " << watched.started << " outlived its test";
+    EXPECT_TRUE(watched.outputClosed) << "the test's output was held open";
+    if (!watched.startedEnded)
+        kill(watched.started, SIGKILL);
+}
 
 TEST_F(Cups, ProfileEntriesComeFromTheQueues)
 {

@@ -4,6 +4,7 @@
 #include "cs/cs_error.h"
 #include "cs/cs_url_transfer.h"
 #include "cs/web_folder_collection.h"
+#include "testmain/child_process.h"
 #include "webdav/tests/dav_server.h"
 #include "webdav/tests/hostile_server.h"
 
@@ -310,8 +311,8 @@ TEST_F(csUrlTransfer, ADownloadKeepsThePermissionsOfTheFileItReplaces)
     }
 }
 
-// Runs `work` as the user nobody in a process of its own; its answer, or -1 when the user
-// cannot be taken.
+// Runs `work` as the user nobody in a process of its own, which ends with this thread; its
+// answer, or -1 when the user cannot be taken.
 int asNobody(const std::function<int()>& work)
 {
     const passwd* nobody = getpwnam("nobody");
@@ -319,10 +320,13 @@ int asNobody(const std::function<int()>& work)
         return -1;
     const uid_t uid = nobody->pw_uid;
     const gid_t gid = nobody->pw_gid;
-    const pid_t child = fork();
+    const pid_t parent = getpid();
+    const pid_t child = testmain::ForkTiedToThisThread();
     if (child == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
             _exit(255);
+        // Taking another user drops the tie to this process: tie it again.
+        testmain::TieToParent(parent);
         _exit(work() & 0xFF);
     }
     int status = 0;
