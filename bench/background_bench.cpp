@@ -292,6 +292,39 @@ std::unique_ptr<view::GrvocxView> fullScreenView(Grvocx& engine)
     return view;
 }
 
+// The pictures a view painted (its AfterRedraw): the view paints what was asked of it only
+// when the picture is next needed, so a side that asks for a redraw or a window and ends there
+// has timed the asking, not the picture the user waits for. Each row reads it at the end of
+// each side's timing and stops with an error unless every side painted its picture.
+class PicturesPainted
+{
+  public:
+    explicit PicturesPainted(view::GrvocxView& view)
+        : connection_(QObject::connect(&view, &view::GrvocxView::AfterRedraw, [this] { ++count_; }))
+    {
+    }
+    ~PicturesPainted() { QObject::disconnect(connection_); }
+    PicturesPainted(const PicturesPainted&) = delete;
+    PicturesPainted& operator=(const PicturesPainted&) = delete;
+    size_t count() const { return count_; }
+
+  private:
+    size_t count_ = 0;
+    QMetaObject::Connection connection_;
+};
+
+// Whether each of the counts rose by exactly one over its start: every side painted its
+// picture once within its timing. Else the row stops with an error.
+bool eachPaintedOnce(benchmark::State& state, std::initializer_list<std::pair<size_t, size_t>> startAndEnd)
+{
+    for (const auto& [start, end] : startAndEnd)
+        if (end != start + 1) {
+            state.SkipWithError("a side's timing ended before its picture was painted");
+            return false;
+        }
+    return true;
+}
+
 // Keeps the calling thread, and the threads it starts, on the first core it may use, for as
 // long as it lives.
 class OnOneCore
@@ -370,6 +403,7 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
     for (const Box& window : windows) {
         engine.setViewWindow(window, false);
         redrawAsChecked(engine); // the layers shown, and the texts laid out for this zoom
+        view.paintPending();
         const ViewTransform t = engine.viewTransform();
         floors.push_back(std::make_unique<bench::PainterFloor>(
             kScreen,
@@ -385,11 +419,22 @@ void BM_RepaintZoomed2PercentOverBackground(benchmark::State& state)
     QImage image(kScreen, QImage::Format_RGB32);
     const size_t paintsBefore = view.referencePaints();
     size_t turn = 0;
+    const PicturesPainted painted(view);
     bench::Paired paired;
     for (auto _ : state) {
         const size_t k = turn++ % windows.size();
+        const size_t start = painted.count();
+        size_t end = 0;
         paired.run(
-            state, [&] { engine.setViewWindow(windows[k], false); }, [&] { floors[k]->replay(image); });
+            state,
+            [&] {
+                engine.setViewWindow(windows[k], false);
+                view.paintPending();
+                end = painted.count();
+            },
+            [&] { floors[k]->replay(image); });
+        if (!eachPaintedOnce(state, {{start, end}}))
+            break;
     }
     paired.reportPairRatios(state);
     size_t primitives = 0;
@@ -431,11 +476,29 @@ void BM_RedrawOverBackground(benchmark::State& state)
     PlanWithoutBackground floor;
     floor.engine.setViewWindow(engine.viewWindow(), false);
     redrawAsChecked(engine);
+    view->paintPending();
     redrawAsChecked(floor.engine);
+    floor.view->paintPending();
+    const PicturesPainted painted(*view), floorPainted(*floor.view);
     bench::Paired paired;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const size_t start = painted.count(), floorStart = floorPainted.count();
+        size_t end = 0, floorEnd = 0;
         paired.run(
-            state, [&] { redrawAsChecked(engine); }, [&] { redrawAsChecked(floor.engine); });
+            state,
+            [&] {
+                redrawAsChecked(engine);
+                view->paintPending();
+                end = painted.count();
+            },
+            [&] {
+                redrawAsChecked(floor.engine);
+                floor.view->paintPending();
+                floorEnd = floorPainted.count();
+            });
+        if (!eachPaintedOnce(state, {{start, end}, {floorStart, floorEnd}}))
+            break;
+    }
     paired.report(state);
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
@@ -449,18 +512,35 @@ void BM_ZoomAllOverBackground(benchmark::State& state)
     view::GrvocxView& view = *shown;
     PlanWithoutBackground floor;
     const Box window = twoPercentOfPlan();
-    auto zoomIn = [&](Grvocx& e) {
-        e.setViewWindow(window, true);
-        redrawAsChecked(e);
+    auto zoomIn = [&](view::GrvocxView& v) {
+        v.engine().setViewWindow(window, true);
+        redrawAsChecked(v.engine());
+        v.paintPending();
     };
-    auto zoomAll = [](view::GrvocxView& v) { v.zoomAll(); };
+    auto zoomAll = [](view::GrvocxView& v) {
+        v.zoomAll();
+        v.paintPending();
+    };
     zoomAll(view); // the whole, as the plan opened
+    const PicturesPainted painted(view), floorPainted(*floor.view);
     bench::Paired paired;
     for (auto _ : state) {
-        zoomIn(engine);
-        zoomIn(floor.engine);
+        zoomIn(view);
+        zoomIn(*floor.view);
+        const size_t start = painted.count(), floorStart = floorPainted.count();
+        size_t end = 0, floorEnd = 0;
         paired.run(
-            state, [&] { zoomAll(view); }, [&] { zoomAll(*floor.view); });
+            state,
+            [&] {
+                zoomAll(view);
+                end = painted.count();
+            },
+            [&] {
+                zoomAll(*floor.view);
+                floorEnd = floorPainted.count();
+            });
+        if (!eachPaintedOnce(state, {{start, end}, {floorStart, floorEnd}}))
+            break;
     }
     paired.report(state);
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
@@ -477,22 +557,43 @@ void BM_ZoomAllAfterOtherViewsOverBackground(benchmark::State& state)
     PlanWithoutBackground floor;
     const Box window = twoPercentOfPlan();
     const Point centre{(window.minX + window.maxX) / 2, (window.minY + window.maxY) / 2};
-    auto otherViews = [&](Grvocx& e) {
+    auto otherViews = [&](view::GrvocxView& v) {
+        Grvocx& e = v.engine();
         e.setViewWindow(window, true);
         redrawAsChecked(e);
+        v.paintPending();
         e.setViewWindow(zoomAbout(e.viewWindow(), centre, 1 / 1.25), false);
+        v.paintPending();
         const Box& now = e.viewWindow();
         e.setViewWindow(panWindow(now, (now.maxX - now.minX) / 5, 0), false);
+        v.paintPending();
     };
-    view.zoomAll(); // the whole, as the plan opened
-    floor.view->zoomAll();
+    auto zoomAll = [](view::GrvocxView& v) {
+        v.zoomAll();
+        v.paintPending();
+    };
+    zoomAll(view); // the whole, as the plan opened
+    zoomAll(*floor.view);
     const size_t paintsBefore = view.referencePaints();
+    const PicturesPainted painted(view), floorPainted(*floor.view);
     bench::Paired paired;
     for (auto _ : state) {
-        otherViews(engine);
-        otherViews(floor.engine);
+        otherViews(view);
+        otherViews(*floor.view);
+        const size_t start = painted.count(), floorStart = floorPainted.count();
+        size_t end = 0, floorEnd = 0;
         paired.run(
-            state, [&] { view.zoomAll(); }, [&] { floor.view->zoomAll(); });
+            state,
+            [&] {
+                zoomAll(view);
+                end = painted.count();
+            },
+            [&] {
+                zoomAll(*floor.view);
+                floorEnd = floorPainted.count();
+            });
+        if (!eachPaintedOnce(state, {{start, end}, {floorStart, floorEnd}}))
+            break;
     }
     paired.report(state);
     // Three windows an iteration: more would mean Zoom all painted the background again.

@@ -90,8 +90,46 @@ void BM_MouseMove(benchmark::State& state)
 }
 BENCHMARK(BM_MouseMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The paint events two widgets (and their children) received while a step's posted events
+// were handled after both timings: what a side asked to be painted and left posted, which the
+// user waits for as much as for the rest of the step.
+class PaintsLeft : public QObject
+{
+  public:
+    PaintsLeft(QWidget& program, QWidget& floor) : program_(program), floor_(floor)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintsLeft() override { qApp->removeEventFilter(this); }
+    // Handles the events left posted; true when neither side's widgets were painted by them.
+    bool noneLeft()
+    {
+        programPaints_ = floorPaints_ = 0;
+        counting_ = true;
+        QApplication::processEvents();
+        counting_ = false;
+        return programPaints_ == 0 && floorPaints_ == 0;
+    }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (counting_ && event->type() == QEvent::Paint)
+            if (auto* widget = qobject_cast<QWidget*>(object)) {
+                programPaints_ += widget == &program_ || program_.isAncestorOf(widget);
+                floorPaints_ += widget == &floor_ || floor_.isAncestorOf(widget);
+            }
+        return false;
+    }
+
+  private:
+    QWidget& program_;
+    QWidget& floor_;
+    bool counting_ = false;
+    int programPaints_ = 0, floorPaints_ = 0;
+};
+
 // A selection dragged below the pane: each timer tick scrolls one row, extends the block and
-// repaints.
+// repaints, the paintings it posted (the scroll bar's) handled within its timing, as on the
+// floor's side; the row stops with an error when a side leaves a painting posted.
 void BM_AutoScrollStep(benchmark::State& state)
 {
     BenchWindow window;
@@ -102,10 +140,23 @@ void BM_AutoScrollStep(benchmark::State& state)
     window.Mouse(WM_LBUTTONDOWN, start, MK_LBUTTON);
     window.Mouse(WM_MOUSEMOVE, POINT{start.x, window.ClientRect().bottom - 2}, MK_LBUTTON);
     bench::Paired timing;
-    for (auto _ : state)
+    PaintsLeft left(window, floor->View());
+    for (auto _ : state) {
         timing.run(
-            state, [&] { window.HandleMessage(WM_TIMER, kAutoScrollTimer, 0); },
-            [&] { floor->AutoScrollStep(3, 3); });
+            state,
+            [&] {
+                window.HandleMessage(WM_TIMER, kAutoScrollTimer, 0);
+                QApplication::processEvents(); // the scroll bar and what else the step posted
+            },
+            [&] {
+                floor->AutoScrollStep(3, 3);
+                QApplication::processEvents();
+            });
+        if (!left.noneLeft()) {
+            state.SkipWithError("a step left a painting posted after its timing");
+            break;
+        }
+    }
     timing.report(state);
     state.counters["first_row"] = window.Grid().FirstRowOfPane(0);
     window.Mouse(WM_LBUTTONUP, start);

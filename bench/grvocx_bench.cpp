@@ -477,23 +477,48 @@ void writeWithDxflib(const fs::path& path, const std::vector<Record>& records)
 
 // --- layer files ------------------------------------------------------------------------------
 
-// A read of the file at path beside reading its bytes (the floor), both in each iteration.
-template <class Read> void readBesideBytes(benchmark::State& state, const fs::path& path, Read&& read)
+// The sizes of the files, added.
+uintmax_t totalSize(const std::vector<fs::path>& paths)
 {
-    const size_t size = fs::file_size(path);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-    readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
-    bench::Paired paired;
-    for (auto _ : state)
-        paired.run(state, read, [&] { benchmark::DoNotOptimize(readBytes(path, buffer.get(), size)); });
-    paired.report(state);
+    uintmax_t total = 0;
+    for (const fs::path& path : paths)
+        total += fs::file_size(path);
+    return total;
 }
 
-// The file read whole beside reading its bytes.
+// A read of the files the program reads (programReads) beside reading the bytes of `paths`
+// (the floor), both in each iteration. The row stops with an error when the floor read other
+// than every byte of the files the program reads.
+template <class Read>
+void readBesideBytes(benchmark::State& state, const std::vector<fs::path>& programReads,
+                     const std::vector<fs::path>& paths, Read&& read)
+{
+    size_t size = 0;
+    for (const fs::path& path : paths)
+        size = std::max(size, size_t(fs::file_size(path)));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    for (const fs::path& path : paths)
+        readBytes(path, buffer.get(), size); // the buffer's pages are the process's before timing
+    size_t floorBytes = 0;
+    bench::Paired paired;
+    for (auto _ : state)
+        paired.run(state, read, [&] {
+            floorBytes = 0;
+            for (const fs::path& path : paths)
+                floorBytes += readBytes(path, buffer.get(), size);
+        });
+    paired.report(state);
+    state.counters["floor_bytes"] = double(floorBytes);
+    if (floorBytes != totalSize(programReads))
+        state.SkipWithError("the floor read other bytes than the program reads");
+}
+
+// The file read whole, table and index, beside reading their bytes.
 void LayerFileLoad(benchmark::State& state, size_t n)
 {
     const Fixture& f = fixture(n);
-    readBesideBytes(state, tablePath(f.layerBase), [&] {
+    const std::vector<fs::path> files{tablePath(f.layerBase), indexPath(f.layerBase)};
+    readBesideBytes(state, files, files, [&] {
         LayerFileContent content = readLayerFile(f.layerBase);
         benchmark::DoNotOptimize(content.records.data());
     });
@@ -501,28 +526,55 @@ void LayerFileLoad(benchmark::State& state, size_t n)
 }
 
 // A save after the user changed values (the keys stay, the index with them) or added an
-// entity (a new key: the index is sorted again), beside writing the bytes of the saved file
-// (the floor), both in each iteration.
+// entity (a new key: the index is sorted again and written), beside writing the bytes of the
+// files the save writes (the floor: the table, and the index for a new key), both in each
+// iteration. The row stops with an error when the floor wrote other bytes than the save.
 void LayerFileSave(benchmark::State& state, size_t n, bool newKey)
 {
     const Fixture& f = fixture(n);
     const std::string base = (benchDir() / ("save" + std::to_string(n) + (newKey ? "key" : ""))).string();
     std::vector<Record> records = f.records;
     writeLayerFile(base, records);
-    const std::string bytes = fileBytes(tablePath(base));
-    const fs::path floor = benchDir() / ("bytes" + std::to_string(n) + ".dbf");
-    writeBytes(floor, bytes);
+    std::vector<std::pair<fs::path, std::string>> floorFiles{
+        {benchDir() / ("bytes" + std::to_string(n) + ".dbf"), fileBytes(tablePath(base))}};
+    if (newKey)
+        floorFiles.emplace_back(benchDir() / ("bytes" + std::to_string(n) + ".ndx"),
+                                fileBytes(indexPath(base)));
+    for (const auto& [floor, bytes] : floorFiles)
+        writeBytes(floor, bytes);
     int round = 0;
+    // The bytes of the files the program wrote in an iteration, and those the floor wrote.
+    const std::vector<fs::path> saved{tablePath(base), indexPath(base)};
+    uintmax_t programBytes = 0, floorBytes = 0;
     bench::Paired paired;
     for (auto _ : state) {
         if (newKey)
             records.back().id = "N" + std::to_string(++round);
         else
             records[records.size() / 2].vx1 = ++round;
+        std::vector<fs::file_time_type> before;
+        for (const fs::path& file : saved)
+            before.push_back(fs::last_write_time(file));
         paired.run(
-            state, [&] { writeLayerFile(base, records); }, [&] { writeBytes(floor, bytes); });
+            state, [&] { writeLayerFile(base, records); },
+            [&] {
+                floorBytes = 0;
+                for (const auto& [floor, bytes] : floorFiles) {
+                    writeBytes(floor, bytes);
+                    floorBytes += bytes.size();
+                }
+            });
+        programBytes = 0;
+        for (size_t i = 0; i < saved.size(); ++i)
+            if (fs::last_write_time(saved[i]) != before[i])
+                programBytes += fs::file_size(saved[i]);
+        if (programBytes != floorBytes) {
+            state.SkipWithError("the floor wrote other bytes than the program's save");
+            break;
+        }
     }
     paired.report(state);
+    state.counters["bytes_written"] = double(programBytes);
     reportMemory(state, "layer-save", base, fs::file_size(tablePath(base)));
 }
 
@@ -532,7 +584,7 @@ void LayerFileSave(benchmark::State& state, size_t n, bool newKey)
 // it is a row of its own (a peer: it keeps nothing).
 void DxfRead(benchmark::State& state, const fs::path& path)
 {
-    readBesideBytes(state, path, [&] {
+    readBesideBytes(state, {path}, {path}, [&] {
         DxfDrawing d = readDxfFile(path);
         benchmark::DoNotOptimize(d.entities.data());
     });

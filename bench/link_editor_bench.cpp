@@ -314,18 +314,31 @@ void BM_SmartLinking(benchmark::State& state)
     const auto floor = bench.RecordPicture();
     QImage canvas = bench.Canvas();
     bench::SelfTimedPairs paired;
+    // The surface's windows when each linking starts: the schema's tables, none kept from the
+    // schemas shown before it, so that every linking starts from the same surface.
+    const auto windows = [&] { return bench.Surface()->findChildren<QWidget*>().size(); };
+    qsizetype windowsAtFirst = -1;
+    bool sameSurface = true;
     for (auto _ : state)
         paired.run(
             state,
             [&] {
+                // The schema shown before goes whole, as in the open: its windows deleted.
                 bench.Reload();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 QApplication::processEvents();
+                const qsizetype now = windows();
+                if (windowsAtFirst < 0)
+                    windowsAtFirst = now;
+                sameSurface = sameSurface && now == windowsAtFirst;
                 return bench::seconds([&] {
                     bench.editor_->SmartLinking(no);
                     bench.Surface()->repaint();
                 });
             },
             [&] { return bench::seconds([&] { floor->replay(canvas); }); });
+    if (!sameSurface)
+        state.SkipWithError("a linking started on a surface that kept windows of the schemas before");
     Report(state, paired.paired(), bench, floor.get());
 }
 
