@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -87,6 +88,21 @@ void PairedCheck(benchmark::State& state)
     medianRatio = state.counters["ratio"];
 }
 
+// Keeps this process, and the lone runs it starts, on the core it runs on now. Left to the
+// scheduler, a fresh process often starts on another core, idle until then, whose caches are
+// cold and whose clock has dropped: the lone runs would then time the core they landed on (the
+// floor's short run by about a tenth) rather than the side, on an idle machine most of all.
+void stayOnThisCore()
+{
+    const int core = ::sched_getcpu();
+    if (core < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
 int pairs()
 {
     const char* text = std::getenv("PAIRS");
@@ -109,6 +125,7 @@ int main(int argc, char** argv)
         return 2;
     }
     self = path;
+    stayOnThisCore();
     benchmark::RegisterBenchmark("PairedCheck", PairedCheck)
         ->UseManualTime()
         ->Iterations(pairs())
