@@ -12,9 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -85,9 +87,20 @@ HRESULT readDecimal(const VARIANT& v, Decimal& out)
 
 // A decimal (or currency) as the nearest real number of type T: its exact digits with an
 // exponent are read back by from_chars, which rounds correctly once. Dividing a rounded
-// magnitude by a rounded power of ten would round twice.
+// magnitude by a rounded power of ten would round twice; a double's division of a magnitude
+// below 2^53 by a power of ten up to 10^22 rounds once, both being doubles exactly, and is
+// the common case (every currency below 900 billion) at a fraction of the cost.
 template <class T> T nearestReal(uint128 magnitude, unsigned scale, bool negative)
 {
+    if constexpr (std::is_same_v<T, double>) {
+        static constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (magnitude < (uint128(1) << 53) && scale < std::size(exactPowersOfTen)) {
+            const double value = double(uint64_t(magnitude)) / exactPowersOfTen[scale];
+            return negative ? -value : value;
+        }
+    }
     char digits[64];
     char* end = digits + sizeof digits;
     char* begin = end;
