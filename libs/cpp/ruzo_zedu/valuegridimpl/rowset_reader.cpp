@@ -211,6 +211,15 @@ bool IsWholeNumberBeyondRealText(const VARIANT& value)
         return false; // 32 bits and less fit in 15 digits
     }
 }
+// Money in a number column, met on every row of such a column: a sum below 2^52
+// ten-thousandths is a double exactly, its nearest real is off from it by less than half a
+// ten-thousandth, so the nearest money to that real is the sum again, and the conversion back
+// can be left out.
+bool IsMoneyItsNearestRealGivesBack(const VARIANT& value, VARTYPE type)
+{
+    constexpr int64_t limit = int64_t(1) << 52;
+    return value.vt == VT_CY && type == VT_R8 && value.cyVal.int64 < limit && value.cyVal.int64 > -limit;
+}
 } // namespace
 
 void TakeColumnType(VARIANT* value, VARTYPE type)
@@ -224,6 +233,11 @@ void TakeColumnType(VARIANT* value, VARTYPE type)
     VariantInit(&back);
     if (FAILED(VariantChangeType(&converted, value, 0, type)))
         return;
+    if (IsMoneyItsNearestRealGivesBack(*value, type)) {
+        VariantClear(value);
+        *value = converted;
+        return;
+    }
     // Exact when converting back gives the same value again.
     bool exact = SUCCEEDED(VariantChangeType(&back, &converted, 0, value->vt)) && back.vt == value->vt;
     if (exact && value->vt == VT_BSTR)

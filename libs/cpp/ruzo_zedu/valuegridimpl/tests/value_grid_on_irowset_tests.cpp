@@ -11,9 +11,12 @@
 #include "com/oledb_convert.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -469,6 +472,41 @@ TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
             EXPECT_EQ(cell.vt, VT_CY) << amount;
             EXPECT_EQ(cell.cyVal.int64, amount) << amount;
         }
+    }
+}
+
+// The same over generated sums: anywhere in the range of money, and spread evenly over each
+// length from 50 to 63 bits, where a double stops holding every ten-thousandth (sixteen sums a
+// case, so that each length meets enough of them).
+RC_GTEST_PROP(ValueGridOnIRowset, MoneyInANumberColumnIsANumberExactlyWhereTheConversionGivesItBack, ())
+{
+    const auto ofLength = rc::gen::map(
+        rc::gen::tuple(rc::gen::inRange(50, 63), rc::gen::arbitrary<uint64_t>(), rc::gen::arbitrary<bool>()),
+        [](const std::tuple<int, uint64_t, bool>& t) {
+            const auto [bits, low, negative] = t;
+            const uint64_t top = uint64_t(1) << bits;
+            const int64_t magnitude = int64_t(top | (low & (top - 1)));
+            return negative ? -magnitude : magnitude;
+        });
+    const auto amounts = *rc::gen::container<std::vector<int64_t>>(
+        16, rc::gen::oneOf(rc::gen::arbitrary<int64_t>(), ofLength));
+    for (const int64_t amount : amounts) {
+        VARIANT money, asNumber, back;
+        VariantInit(&money);
+        VariantInit(&asNumber);
+        VariantInit(&back);
+        money.vt = VT_CY;
+        money.cyVal.int64 = amount;
+        const bool exact = SUCCEEDED(VariantChangeType(&asNumber, &money, 0, VT_R8)) &&
+                           SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) &&
+                           back.cyVal.int64 == amount;
+        VARIANT cell = money;
+        TakeColumnType(&cell, VT_R8);
+        RC_ASSERT(cell.vt == (exact ? VT_R8 : VT_CY));
+        if (exact)
+            RC_ASSERT(cell.dblVal == asNumber.dblVal);
+        else
+            RC_ASSERT(cell.cyVal.int64 == amount);
     }
 }
 
