@@ -438,8 +438,27 @@ TEST(RowsetProvider, CellsReadOneByOneComeWholeEveryTime)
     }
 }
 
-// Money arriving for a number column becomes a number exactly when the general
-// conversion there and back gives the same money, and stays money otherwise.
+namespace
+{
+// Whether money of `amount` arriving for a number column is taken as the general conversion
+// there and back says: a number exactly when that gives the same money, money otherwise.
+bool MoneyTakenAsTheConversionBothWaysSays(int64_t amount)
+{
+    VARIANT money, asNumber, back;
+    VariantInit(&money);
+    VariantInit(&asNumber);
+    VariantInit(&back);
+    money.vt = VT_CY;
+    money.cyVal.int64 = amount;
+    const bool exact = SUCCEEDED(VariantChangeType(&asNumber, &money, 0, VT_R8)) &&
+                       SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) && back.cyVal.int64 == amount;
+    VARIANT cell = money;
+    TakeColumnType(&cell, VT_R8);
+    return exact ? cell.vt == VT_R8 && cell.dblVal == asNumber.dblVal
+                 : cell.vt == VT_CY && cell.cyVal.int64 == amount;
+}
+} // namespace
+
 TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
 {
     const int64_t amounts[] = {0,
@@ -453,26 +472,8 @@ TEST(ValueGridOnIRowset, MoneyInANumberColumnIsANumberOnlyWhereThatIsExact)
                                INT64_MAX - 1,
                                9007199254740993,
                                -9007199254740993};
-    for (const int64_t amount : amounts) {
-        VARIANT money, asNumber, back;
-        VariantInit(&money);
-        VariantInit(&asNumber);
-        VariantInit(&back);
-        money.vt = VT_CY;
-        money.cyVal.int64 = amount;
-        const bool exact = SUCCEEDED(VariantChangeType(&asNumber, &money, 0, VT_R8)) &&
-                           SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) &&
-                           back.cyVal.int64 == amount;
-        VARIANT cell = money;
-        TakeColumnType(&cell, VT_R8);
-        if (exact) {
-            EXPECT_EQ(cell.vt, VT_R8) << amount;
-            EXPECT_EQ(cell.dblVal, asNumber.dblVal) << amount;
-        } else {
-            EXPECT_EQ(cell.vt, VT_CY) << amount;
-            EXPECT_EQ(cell.cyVal.int64, amount) << amount;
-        }
-    }
+    for (const int64_t amount : amounts)
+        EXPECT_TRUE(MoneyTakenAsTheConversionBothWaysSays(amount)) << amount;
 }
 
 // The same over generated sums: anywhere in the range of money, and spread evenly over each
@@ -490,24 +491,8 @@ RC_GTEST_PROP(ValueGridOnIRowset, MoneyInANumberColumnIsANumberExactlyWhereTheCo
         });
     const auto amounts = *rc::gen::container<std::vector<int64_t>>(
         16, rc::gen::oneOf(rc::gen::arbitrary<int64_t>(), ofLength));
-    for (const int64_t amount : amounts) {
-        VARIANT money, asNumber, back;
-        VariantInit(&money);
-        VariantInit(&asNumber);
-        VariantInit(&back);
-        money.vt = VT_CY;
-        money.cyVal.int64 = amount;
-        const bool exact = SUCCEEDED(VariantChangeType(&asNumber, &money, 0, VT_R8)) &&
-                           SUCCEEDED(VariantChangeType(&back, &asNumber, 0, VT_CY)) &&
-                           back.cyVal.int64 == amount;
-        VARIANT cell = money;
-        TakeColumnType(&cell, VT_R8);
-        RC_ASSERT(cell.vt == (exact ? VT_R8 : VT_CY));
-        if (exact)
-            RC_ASSERT(cell.dblVal == asNumber.dblVal);
-        else
-            RC_ASSERT(cell.cyVal.int64 == amount);
-    }
+    for (const int64_t amount : amounts)
+        RC_ASSERT(MoneyTakenAsTheConversionBothWaysSays(amount));
 }
 
 TEST(ValueGridTypeTables, MembersHaveTheirDispatchIds)
