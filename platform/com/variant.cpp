@@ -312,39 +312,46 @@ HRESULT toReal(const Scalar& s, double& out)
     }
 }
 
-// A text of a whole number alone (blanks around it, a sign, decimal digits) that fits 64
-// bits, as that exact integer: read as a real it would be rounded past 2^53.
-bool wholeNumberOfText(const std::u16string& text, Scalar& exact)
+// What a text of a whole number alone (blanks around it, a sign, decimal digits) is: not one,
+// one that fits 64 bits (as that exact integer: read as a real it would be rounded past 2^53),
+// or one past every integer type (read as a real, one a little below -2^63 would round onto
+// that limit and seem in range).
+enum class WholeText { No, Fits, Beyond };
+
+WholeText wholeNumberOfText(const std::u16string& text, Scalar& exact)
 {
     const size_t first = text.find_first_not_of(u" \t");
     if (first == std::u16string::npos)
-        return false;
+        return WholeText::No;
     const size_t last = text.find_last_not_of(u" \t");
     std::string narrow;
     for (size_t i = first; i <= last; ++i) {
         const char16_t c = text[i];
         if (!((c >= u'0' && c <= u'9') || ((c == u'-' || c == u'+') && i == first)))
-            return false;
+            return WholeText::No;
         narrow += char(c);
     }
     const char* begin = narrow.data() + (narrow[0] == '+');
     const char* const end = narrow.data() + narrow.size();
+    const auto outcome = [end](const std::from_chars_result& read) {
+        if (read.ptr != end)
+            return WholeText::No;
+        return read.ec == std::errc()                      ? WholeText::Fits
+               : read.ec == std::errc::result_out_of_range ? WholeText::Beyond
+                                                           : WholeText::No;
+    };
     if (narrow[0] == '-') {
         int64_t value = 0;
-        const auto read = std::from_chars(begin, end, value);
-        if (read.ec != std::errc() || read.ptr != end)
-            return false;
+        const WholeText read = outcome(std::from_chars(begin, end, value));
         exact.kind = Scalar::Signed;
         exact.i = value;
-        return true;
+        return read;
     }
     uint64_t value = 0;
-    const auto read = std::from_chars(begin, end, value);
-    if (read.ec != std::errc() || read.ptr != end)
-        return false;
+    const WholeText read = outcome(std::from_chars(begin, end, value));
     exact.kind = Scalar::Unsigned;
     exact.u = value;
-    return true;
+    return read;
 }
 
 // Integer targets: exact for integer sources and texts of whole numbers, rounded half to
@@ -398,8 +405,16 @@ template <class T> HRESULT toInteger(const Scalar& s, T& out)
         }
         return toInteger<T>(exact, out);
     }
-    if (Scalar exact; s.kind == Scalar::Text && wholeNumberOfText(s.text, exact))
-        return toInteger<T>(exact, out);
+    if (Scalar exact; s.kind == Scalar::Text) {
+        switch (wholeNumberOfText(s.text, exact)) {
+        case WholeText::Fits:
+            return toInteger<T>(exact, out);
+        case WholeText::Beyond:
+            return DISP_E_OVERFLOW;
+        case WholeText::No:
+            break;
+        }
+    }
     double d = 0;
     if (const HRESULT hr = toReal(s, d); FAILED(hr))
         return hr;

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
 
 namespace
 {
@@ -376,9 +378,67 @@ TEST(comVariant, WholeNumberTextsAtThe64BitLimits)
         {CComVariant(u"18446744073709551615"), VT_UI8, S_OK, u"18446744073709551615"},
         {CComVariant(u"9223372036854775808"), VT_I8, DISP_E_OVERFLOW, nullptr},
         {CComVariant(u"18446744073709551616"), VT_UI8, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"-9223372036854775809"), VT_I8, DISP_E_OVERFLOW, nullptr}, // a real's -2^63
         {CComVariant(u"-1"), VT_UI8, DISP_E_OVERFLOW, nullptr},
         {CComVariant(u"9007199254740993"), VT_I4, DISP_E_OVERFLOW, nullptr},
         {CComVariant(u"2.5"), VT_I8, S_OK, u"2"}, // other texts still round half to even
     };
     ExpectChanges(cases);
+}
+
+// The text of a whole number (blanks, a sign, leading zeros, digits) is that exact number for
+// every integer type: the type's value where it is in range, an overflow elsewhere, also for
+// numbers past 64 bits that a real number would round onto a 64-bit limit.
+RC_GTEST_PROP(comVariant, WholeNumberTextsAreExactOrOverflowInEveryIntegerType, ())
+{
+    using int128 = __int128;
+    constexpr int128 twoTo63 = int128(1) << 63;
+    // Any length up to 70 bits, and next to the limits where a real number's steps are wider
+    // than one (eight texts a case, so that each limit meets enough of them).
+    const auto magnitudes = rc::gen::oneOf(
+        rc::gen::map(rc::gen::pair(rc::gen::inRange(0, 71), rc::gen::arbitrary<uint64_t>()),
+                     [](const std::pair<int, uint64_t>& p) {
+                         const auto [bits, low] = p;
+                         const int128 all = (int128(low) << 6) | int128(low >> 58);
+                         return bits == 0 ? int128(0) : all & ((int128(1) << bits) - 1);
+                     }),
+        rc::gen::map(rc::gen::pair(rc::gen::element(twoTo63, twoTo63 * 2, int128(1) << 53, int128(1) << 31),
+                                   rc::gen::inRange(-2100, 2100)),
+                     [](const std::pair<int128, int>& p) { return p.first + p.second; }));
+    const struct {
+        VARTYPE type;
+        int128 lowest, highest;
+    } types[] = {
+        {VT_I1, INT8_MIN, INT8_MAX},    {VT_UI1, 0, UINT8_MAX},        {VT_I2, INT16_MIN, INT16_MAX},
+        {VT_UI2, 0, UINT16_MAX},        {VT_I4, INT32_MIN, INT32_MAX}, {VT_UI4, 0, UINT32_MAX},
+        {VT_INT, INT32_MIN, INT32_MAX}, {VT_UINT, 0, UINT32_MAX},      {VT_I8, INT64_MIN, INT64_MAX},
+        {VT_UI8, 0, UINT64_MAX},
+    };
+    for (int n = 0; n < 8; ++n) {
+        const int128 magnitude = *magnitudes;
+        const bool negative = *rc::gen::arbitrary<bool>();
+        std::string digits;
+        for (int128 rest = magnitude; digits.empty() || rest; rest /= 10)
+            digits.insert(digits.begin(), char('0' + int(rest % 10)));
+        const std::string text = std::string(*rc::gen::inRange(0, 3), ' ') +
+                                 (negative ? "-" : *rc::gen::element<std::string>("", "+")) +
+                                 std::string(*rc::gen::inRange(0, 3), '0') + digits +
+                                 std::string(*rc::gen::inRange(0, 3), '\t');
+        const int128 exact = negative ? -magnitude : magnitude;
+        const CComVariant from(com::ToUtf16(text));
+        for (const auto& t : types) {
+            CComVariant to;
+            const HRESULT hr = VariantChangeType(&to, &from, 0, t.type);
+            RC_LOG() << "\"" << text << "\" to " << t.type << std::endl;
+            if (exact < t.lowest || exact > t.highest) {
+                RC_ASSERT(hr == DISP_E_OVERFLOW);
+                continue;
+            }
+            RC_ASSERT(hr == S_OK);
+            RC_ASSERT(to.vt == t.type);
+            CComVariant wide;
+            RC_ASSERT(VariantChangeType(&wide, &to, 0, t.lowest < 0 ? VT_I8 : VT_UI8) == S_OK);
+            RC_ASSERT((t.lowest < 0 ? int128(wide.llVal) : int128(wide.ullVal)) == exact);
+        }
+    }
 }
