@@ -1,6 +1,7 @@
 // VARIANT lifecycle and conversions.
 #include "forged_array.h"
 
+#include "com/oledb_convert.h"
 #include "com/ptr.h"
 #include "com/safearray.h"
 #include "com/utf.h"
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <span>
 #include <string>
@@ -348,6 +352,54 @@ TEST(comVariant, DatesConvertToText)
         else
             EXPECT_EQ(text.vt, VT_EMPTY);
     }
+}
+
+// A date's text names its instant to the second, also where its time rounds up to the next
+// midnight: read back, it is at most a second before the date (the text leaves the
+// milliseconds out). A date has no text only where its instant is outside the years 100 to
+// 9999, also once rounded to the millisecond.
+RC_GTEST_PROP(comVariant, ADateTextNamesTheDatesInstant, ())
+{
+    constexpr double firstDay = -657434, lastDay = 2958465, dayMs = 86400000;
+    constexpr double slack = 0.1; // milliseconds: a real near day 3e6 has steps of 0.04
+    const double day = *rc::gen::oneOf(
+        rc::gen::element(firstDay, firstDay + 1, -1.0, 0.0, 1.0, lastDay - 1, lastDay),
+        rc::gen::map(rc::gen::inRange(int(firstDay), int(lastDay) + 1), [](int d) { return double(d); }));
+    // Any time of day, or one within a millisecond of the next midnight.
+    const double time = *rc::gen::oneOf(
+        rc::gen::map(rc::gen::inRange(0, 1 << 30), [](int t) { return t / double(1 << 30); }),
+        rc::gen::map(rc::gen::inRange(1, 1001), [=](int t) { return (dayMs - t / 1000.0) / dayMs; }));
+    CComVariant date;
+    date.vt = VT_DATE;
+    const double sign = day < 0 || (day == 0 && *rc::gen::arbitrary<bool>()) ? -1 : 1;
+    date.date = day + sign * time;
+    if (std::trunc(date.date) != day) // rounded onto the next day: its day's last real instead
+        date.date = std::nextafter(day + sign, day);
+    // The instant as days on one line, the time counting forward from each day's midnight.
+    const auto instant = [](DATE d) { return std::trunc(d) + std::fabs(d - std::trunc(d)); };
+    RC_LOG() << std::setprecision(17) << date.date << std::endl;
+    CComVariant text;
+    const HRESULT hr = VariantChangeType(&text, &date, 0, VT_BSTR);
+    if (hr == DISP_E_OVERFLOW) {
+        RC_ASSERT(instant(date.date) >= lastDay + 1 - (0.5 + slack) / dayMs);
+        return;
+    }
+    RC_ASSERT(hr == S_OK);
+    const std::string shown = com::ToUtf8(std::u16string(text.bstrVal, SysStringLen(text.bstrVal)));
+    RC_LOG() << shown << std::endl;
+    DBTIMESTAMP stamp{1899, 12, 30, 0, 0, 0, 0};
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (std::sscanf(shown.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &sec) >= 3)
+        stamp = {SHORT(y), USHORT(mo), USHORT(d), USHORT(h), USHORT(mi), USHORT(sec), 0};
+    else
+        RC_ASSERT(std::sscanf(shown.c_str(), "%2d:%2d:%2d", &h, &mi, &sec) == 3);
+    stamp.hour = USHORT(h), stamp.minute = USHORT(mi), stamp.second = USHORT(sec);
+    RC_ASSERT(stamp.year >= 100);
+    DATE back = 0;
+    RC_ASSERT(com::oledb::DateFromTimestamp(stamp, &back));
+    const double behind = (instant(date.date) - instant(back)) * dayMs;
+    RC_ASSERT(behind > -0.5 - slack);
+    RC_ASSERT(behind < 1000.5 + slack);
 }
 
 // A 64-bit whole number's text reads back as the same number, every digit of it (a real
