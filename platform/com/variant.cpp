@@ -708,6 +708,16 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             out.fltVal = nearestDecimalReal<float>(s);
             break;
         }
+        // Integers too: past 2^53 a double rounds them before the float does, and a number
+        // just past a float's halfway point would become one on it.
+        if (s.kind == Scalar::Signed) {
+            out.fltVal = float(s.i);
+            break;
+        }
+        if (s.kind == Scalar::Unsigned) {
+            out.fltVal = float(s.u);
+            break;
+        }
         double d = 0;
         hr = toReal(s, d);
         if (SUCCEEDED(hr) && std::fabs(d) > std::numeric_limits<float>::max())
