@@ -229,22 +229,33 @@ HRESULT readScalar(const VARIANT& v, Scalar& s)
     }
 }
 
-// Neutral number text: optional blanks, sign, digits with one decimal point, exponent.
-HRESULT parseNumber(const std::u16string& text, double& out)
+// The characters of neutral number text, without the blanks around it and a leading '+';
+// nothing for text of other characters or blanks alone.
+std::optional<std::string_view> numberBody(const std::u16string& text, std::string& narrow)
 {
-    std::string narrow;
     for (char16_t c : text) {
         if (c > 0x7F)
-            return DISP_E_TYPEMISMATCH;
+            return std::nullopt;
         narrow += char(c);
     }
     const size_t first = narrow.find_first_not_of(" \t");
     const size_t last = narrow.find_last_not_of(" \t");
     if (first == std::string::npos)
-        return DISP_E_TYPEMISMATCH;
+        return std::nullopt;
     std::string_view body(narrow.data() + first, last - first + 1);
     if (body.front() == '+')
         body.remove_prefix(1);
+    return body;
+}
+
+// Neutral number text: optional blanks, sign, digits with one decimal point, exponent.
+HRESULT parseNumber(const std::u16string& text, double& out)
+{
+    std::string narrow;
+    const std::optional<std::string_view> read = numberBody(text, narrow);
+    if (!read)
+        return DISP_E_TYPEMISMATCH;
+    const std::string_view body = *read;
     const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), out);
     if (error == std::errc::result_out_of_range)
         return DISP_E_OVERFLOW;
@@ -723,6 +734,16 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
         if (SUCCEEDED(hr) && std::fabs(d) > std::numeric_limits<float>::max())
             hr = DISP_E_OVERFLOW;
         out.fltVal = float(d);
+        // A number's text read straight as a float: through a double, digits just past a
+        // float's halfway point would be rounded onto it and then to even.
+        std::string narrow;
+        if (SUCCEEDED(hr) && s.kind == Scalar::Text)
+            if (const std::optional<std::string_view> body = numberBody(s.text, narrow)) {
+                float nearest = 0;
+                const auto read = std::from_chars(body->data(), body->data() + body->size(), nearest);
+                if (read.ec == std::errc() && read.ptr == body->data() + body->size())
+                    out.fltVal = nearest;
+            }
         break;
     }
     case VT_CY: {

@@ -137,6 +137,26 @@ RC_GTEST_PROP(comDecimalReal, IntegersBecomeTheNearestFloat, ())
     RC_ASSERT(same(toFloat(integer), nearest));
 }
 
+// A number's text becomes the nearest float, as the C library reads it: also text just past
+// a float's halfway point, which a double would round onto that point (and the float then to
+// even), and text of the halfway point itself.
+RC_GTEST_PROP(comDecimalReal, TextBecomesTheNearestFloat, ())
+{
+    const float low = std::ldexp(float(*rc::gen::inRange(1 << 23, 1 << 24)), *rc::gen::inRange(-120, 100));
+    const double halfway = (double(low) + double(std::nextafter(low, INFINITY))) / 2;
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.300e", halfway); // every digit of it
+    std::string text = digits;
+    const size_t exponent = text.find('e');
+    std::string mantissa = text.substr(0, exponent);
+    mantissa.erase(mantissa.find_last_not_of('0') + 1);
+    const std::string tail = *rc::gen::element<std::string>("", "1", "0000000000000000000001");
+    text = (*rc::gen::arbitrary<bool>() ? "-" : "") + mantissa + tail + text.substr(exponent);
+    RC_LOG() << text << std::endl;
+    RC_ASSERT(same(toFloat(CComVariant(std::u16string(text.begin(), text.end()))),
+                   std::strtof(text.c_str(), nullptr)));
+}
+
 TEST(comDecimalReal, DecimalsThatAreDoublesExactlyStayExact)
 {
     const struct {
