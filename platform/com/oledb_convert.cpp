@@ -274,8 +274,12 @@ bool TimestampFromDate(DATE date, DBTIMESTAMP* stamp)
     int64_t milliseconds = std::llround(fraction * 86400000.0);
     if (milliseconds >= 86400000) {
         // Midnight of the next day: one day on, also before day 0 (after day -1 comes day 0).
+        // The last half millisecond of 31 December 9999 rounds onto 1 January 10000, a year
+        // that no date has.
         milliseconds -= 86400000;
         days += 1;
+        if (days > 2958465.0)
+            return false;
     }
     int64_t y;
     unsigned m, d;

@@ -311,16 +311,24 @@ HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const
         value = &read;
         wasRead = true;
     }
-    if (value->vt != VT_EMPTY && value->vt != VT_NULL && value->vt != VT_BSTR && isTextType(binding.wType)) {
-        if (const HRESULT hr = TextOf(*value, &text.bstrVal); FAILED(hr))
-            return finish(hr);
-        text.vt = VT_BSTR;
-        value = &text;
-    }
     DBLENGTH length = 0;
     DBSTATUS status = DBSTATUS_S_OK;
-    if (wasRead && value == &read && binding.wType == DBTYPE_VARIANT && (binding.dwPart & DBPART_VALUE) &&
-        read.vt != VT_EMPTY && read.vt != VT_NULL) {
+    if (value->vt != VT_EMPTY && value->vt != VT_NULL && value->vt != VT_BSTR && isTextType(binding.wType)) {
+        // A value without text (a date past the year 9999, bytes) fails this binding alone,
+        // with the status a binding of any other type gives for a value it cannot take.
+        if (const HRESULT hr = TextOf(*value, &text.bstrVal); hr == E_OUTOFMEMORY)
+            return finish(hr);
+        else if (FAILED(hr))
+            status = hr == DISP_E_OVERFLOW ? DBSTATUS_E_DATAOVERFLOW : DBSTATUS_E_CANTCONVERTVALUE;
+        else {
+            text.vt = VT_BSTR;
+            value = &text;
+        }
+    }
+    if (status != DBSTATUS_S_OK) {
+        // Nothing is written for a value the binding cannot take.
+    } else if (wasRead && value == &read && binding.wType == DBTYPE_VARIANT &&
+               (binding.dwPart & DBPART_VALUE) && read.vt != VT_EMPTY && read.vt != VT_NULL) {
         // A cell read for this binding alone is handed over as it is: a copy would make every
         // text twice, and a rowset read whole reads every cell once.
         std::memcpy(data + binding.obValue, &read, sizeof(VARIANT));

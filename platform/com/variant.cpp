@@ -229,22 +229,33 @@ HRESULT readScalar(const VARIANT& v, Scalar& s)
     }
 }
 
-// Neutral number text: optional blanks, sign, digits with one decimal point, exponent.
-HRESULT parseNumber(const std::u16string& text, double& out)
+// The characters of neutral number text, without the blanks around it and a leading '+';
+// nothing for text of other characters or blanks alone.
+std::optional<std::string_view> numberBody(const std::u16string& text, std::string& narrow)
 {
-    std::string narrow;
     for (char16_t c : text) {
         if (c > 0x7F)
-            return DISP_E_TYPEMISMATCH;
+            return std::nullopt;
         narrow += char(c);
     }
     const size_t first = narrow.find_first_not_of(" \t");
     const size_t last = narrow.find_last_not_of(" \t");
     if (first == std::string::npos)
-        return DISP_E_TYPEMISMATCH;
+        return std::nullopt;
     std::string_view body(narrow.data() + first, last - first + 1);
     if (body.front() == '+')
         body.remove_prefix(1);
+    return body;
+}
+
+// Neutral number text: optional blanks, sign, digits with one decimal point, exponent.
+HRESULT parseNumber(const std::u16string& text, double& out)
+{
+    std::string narrow;
+    const std::optional<std::string_view> read = numberBody(text, narrow);
+    if (!read)
+        return DISP_E_TYPEMISMATCH;
+    const std::string_view body = *read;
     const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), out);
     if (error == std::errc::result_out_of_range)
         return DISP_E_OVERFLOW;
@@ -312,39 +323,46 @@ HRESULT toReal(const Scalar& s, double& out)
     }
 }
 
-// A text of a whole number alone (blanks around it, a sign, decimal digits) that fits 64
-// bits, as that exact integer: read as a real it would be rounded past 2^53.
-bool wholeNumberOfText(const std::u16string& text, Scalar& exact)
+// What a text of a whole number alone (blanks around it, a sign, decimal digits) is: not one,
+// one that fits 64 bits (as that exact integer: read as a real it would be rounded past 2^53),
+// or one past every integer type (read as a real, one a little below -2^63 would round onto
+// that limit and seem in range).
+enum class WholeText { No, Fits, Beyond };
+
+WholeText wholeNumberOfText(const std::u16string& text, Scalar& exact)
 {
     const size_t first = text.find_first_not_of(u" \t");
     if (first == std::u16string::npos)
-        return false;
+        return WholeText::No;
     const size_t last = text.find_last_not_of(u" \t");
     std::string narrow;
     for (size_t i = first; i <= last; ++i) {
         const char16_t c = text[i];
         if (!((c >= u'0' && c <= u'9') || ((c == u'-' || c == u'+') && i == first)))
-            return false;
+            return WholeText::No;
         narrow += char(c);
     }
     const char* begin = narrow.data() + (narrow[0] == '+');
     const char* const end = narrow.data() + narrow.size();
+    const auto outcome = [end](const std::from_chars_result& read) {
+        if (read.ptr != end)
+            return WholeText::No;
+        return read.ec == std::errc()                      ? WholeText::Fits
+               : read.ec == std::errc::result_out_of_range ? WholeText::Beyond
+                                                           : WholeText::No;
+    };
     if (narrow[0] == '-') {
         int64_t value = 0;
-        const auto read = std::from_chars(begin, end, value);
-        if (read.ec != std::errc() || read.ptr != end)
-            return false;
+        const WholeText read = outcome(std::from_chars(begin, end, value));
         exact.kind = Scalar::Signed;
         exact.i = value;
-        return true;
+        return read;
     }
     uint64_t value = 0;
-    const auto read = std::from_chars(begin, end, value);
-    if (read.ec != std::errc() || read.ptr != end)
-        return false;
+    const WholeText read = outcome(std::from_chars(begin, end, value));
     exact.kind = Scalar::Unsigned;
     exact.u = value;
-    return true;
+    return read;
 }
 
 // Integer targets: exact for integer sources and texts of whole numbers, rounded half to
@@ -398,8 +416,16 @@ template <class T> HRESULT toInteger(const Scalar& s, T& out)
         }
         return toInteger<T>(exact, out);
     }
-    if (Scalar exact; s.kind == Scalar::Text && wholeNumberOfText(s.text, exact))
-        return toInteger<T>(exact, out);
+    if (Scalar exact; s.kind == Scalar::Text) {
+        switch (wholeNumberOfText(s.text, exact)) {
+        case WholeText::Fits:
+            return toInteger<T>(exact, out);
+        case WholeText::Beyond:
+            return DISP_E_OVERFLOW;
+        case WholeText::No:
+            break;
+        }
+    }
     double d = 0;
     if (const HRESULT hr = toReal(s, d); FAILED(hr))
         return hr;
@@ -693,11 +719,31 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             out.fltVal = nearestDecimalReal<float>(s);
             break;
         }
+        // Integers too: past 2^53 a double rounds them before the float does, and a number
+        // just past a float's halfway point would become one on it.
+        if (s.kind == Scalar::Signed) {
+            out.fltVal = float(s.i);
+            break;
+        }
+        if (s.kind == Scalar::Unsigned) {
+            out.fltVal = float(s.u);
+            break;
+        }
         double d = 0;
         hr = toReal(s, d);
         if (SUCCEEDED(hr) && std::fabs(d) > std::numeric_limits<float>::max())
             hr = DISP_E_OVERFLOW;
         out.fltVal = float(d);
+        // A number's text read straight as a float: through a double, digits just past a
+        // float's halfway point would be rounded onto it and then to even.
+        std::string narrow;
+        if (SUCCEEDED(hr) && s.kind == Scalar::Text)
+            if (const std::optional<std::string_view> body = numberBody(s.text, narrow)) {
+                float nearest = 0;
+                const auto read = std::from_chars(body->data(), body->data() + body->size(), nearest);
+                if (read.ec == std::errc() && read.ptr == body->data() + body->size())
+                    out.fltVal = nearest;
+            }
         break;
     }
     case VT_CY: {

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -102,6 +104,57 @@ RC_GTEST_PROP(comDecimalReal, CurrencyBecomesTheNearestDoubleAndFloat, (int64_t 
     const std::string exact = pointText(magnitude, 4, tenThousandths < 0);
     RC_ASSERT(same(toDouble(from), std::strtod(exact.c_str(), nullptr)));
     RC_ASSERT(same(toFloat(from), std::strtof(exact.c_str(), nullptr)));
+}
+
+// A 64-bit integer becomes the nearest float as the same number as a decimal does: also one
+// just past a float's halfway point and past 2^53, where a double would round it onto that
+// point first.
+RC_GTEST_PROP(comDecimalReal, IntegersBecomeTheNearestFloat, ())
+{
+    // Any integer, or one of 55 to 64 bits whose float's 24 bits are followed by the halfway
+    // bit and a few low bits that a double drops.
+    const auto halfwayAndABit = rc::gen::map(
+        rc::gen::tuple(rc::gen::inRange(55, 65), rc::gen::arbitrary<uint32_t>(), rc::gen::inRange(1, 16)),
+        [](const std::tuple<int, uint32_t, int>& t) {
+            const auto [bits, top, low] = t;
+            const int below = bits - 24;
+            return (uint64_t((top & 0xFFFFFF) | 0x800000) << below) | (uint64_t(1) << (below - 1)) |
+                   uint64_t(low);
+        });
+    const uint64_t magnitude = *rc::gen::oneOf(rc::gen::arbitrary<uint64_t>(), halfwayAndABit);
+    const bool negative = *rc::gen::arbitrary<bool>() && magnitude <= uint64_t(1) << 63;
+    const std::string exact = pointText(magnitude, 0, negative && magnitude != 0);
+    const float nearest = std::strtof(exact.c_str(), nullptr);
+    RC_ASSERT(same(toFloat(decimal(magnitude, 0, negative)), nearest));
+    CComVariant integer;
+    if (negative) {
+        integer.vt = VT_I8;
+        integer.llVal = int64_t(uint64_t(0) - magnitude);
+    } else {
+        integer.vt = VT_UI8;
+        integer.ullVal = magnitude;
+    }
+    RC_ASSERT(same(toFloat(integer), nearest));
+}
+
+// A number's text becomes the nearest float, as the C library reads it: also text just past
+// a float's halfway point, which a double would round onto that point (and the float then to
+// even), and text of the halfway point itself.
+RC_GTEST_PROP(comDecimalReal, TextBecomesTheNearestFloat, ())
+{
+    const float low = std::ldexp(float(*rc::gen::inRange(1 << 23, 1 << 24)), *rc::gen::inRange(-120, 100));
+    const double halfway = (double(low) + double(std::nextafter(low, INFINITY))) / 2;
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.300e", halfway); // every digit of it
+    std::string text = digits;
+    const size_t exponent = text.find('e');
+    std::string mantissa = text.substr(0, exponent);
+    mantissa.erase(mantissa.find_last_not_of('0') + 1);
+    const std::string tail = *rc::gen::element<std::string>("", "1", "0000000000000000000001");
+    text = (*rc::gen::arbitrary<bool>() ? "-" : "") + mantissa + tail + text.substr(exponent);
+    RC_LOG() << text << std::endl;
+    RC_ASSERT(same(toFloat(CComVariant(std::u16string(text.begin(), text.end()))),
+                   std::strtof(text.c_str(), nullptr)));
 }
 
 TEST(comDecimalReal, DecimalsThatAreDoublesExactlyStayExact)

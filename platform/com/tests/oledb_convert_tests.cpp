@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace com::oledb;
@@ -36,6 +37,7 @@ TEST(OleDbConvert, TimestampsAndAutomationDates)
     DBTIMESTAMP stamp{};
     EXPECT_FALSE(TimestampFromDate(3e6, &stamp));
     EXPECT_FALSE(TimestampFromDate(-657435.0, &stamp)) << "31 December 99";
+    EXPECT_FALSE(TimestampFromDate(std::nextafter(2958466.0, 0.0), &stamp)) << "rounds to 1 January 10000";
 }
 
 // A time that rounds up to the next whole millisecond at a day's end is midnight of the next

@@ -1,6 +1,7 @@
 // VARIANT lifecycle and conversions.
 #include "forged_array.h"
 
+#include "com/oledb_convert.h"
 #include "com/ptr.h"
 #include "com/safearray.h"
 #include "com/utf.h"
@@ -8,9 +9,14 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <span>
+#include <string>
 
 namespace
 {
@@ -348,6 +354,54 @@ TEST(comVariant, DatesConvertToText)
     }
 }
 
+// A date's text names its instant to the second, also where its time rounds up to the next
+// midnight: read back, it is at most a second before the date (the text leaves the
+// milliseconds out). A date has no text only where its instant is outside the years 100 to
+// 9999, also once rounded to the millisecond.
+RC_GTEST_PROP(comVariant, ADateTextNamesTheDatesInstant, ())
+{
+    constexpr double firstDay = -657434, lastDay = 2958465, dayMs = 86400000;
+    constexpr double slack = 0.1; // milliseconds: a real near day 3e6 has steps of 0.04
+    const double day = *rc::gen::oneOf(
+        rc::gen::element(firstDay, firstDay + 1, -1.0, 0.0, 1.0, lastDay - 1, lastDay),
+        rc::gen::map(rc::gen::inRange(int(firstDay), int(lastDay) + 1), [](int d) { return double(d); }));
+    // Any time of day, or one within a millisecond of the next midnight.
+    const double time = *rc::gen::oneOf(
+        rc::gen::map(rc::gen::inRange(0, 1 << 30), [](int t) { return t / double(1 << 30); }),
+        rc::gen::map(rc::gen::inRange(1, 1001), [=](int t) { return (dayMs - t / 1000.0) / dayMs; }));
+    CComVariant date;
+    date.vt = VT_DATE;
+    const double sign = day < 0 || (day == 0 && *rc::gen::arbitrary<bool>()) ? -1 : 1;
+    date.date = day + sign * time;
+    if (std::trunc(date.date) != day) // rounded onto the next day: its day's last real instead
+        date.date = std::nextafter(day + sign, day);
+    // The instant as days on one line, the time counting forward from each day's midnight.
+    const auto instant = [](DATE d) { return std::trunc(d) + std::fabs(d - std::trunc(d)); };
+    RC_LOG() << std::setprecision(17) << date.date << std::endl;
+    CComVariant text;
+    const HRESULT hr = VariantChangeType(&text, &date, 0, VT_BSTR);
+    if (hr == DISP_E_OVERFLOW) {
+        RC_ASSERT(instant(date.date) >= lastDay + 1 - (0.5 + slack) / dayMs);
+        return;
+    }
+    RC_ASSERT(hr == S_OK);
+    const std::string shown = com::ToUtf8(std::u16string(text.bstrVal, SysStringLen(text.bstrVal)));
+    RC_LOG() << shown << std::endl;
+    DBTIMESTAMP stamp{1899, 12, 30, 0, 0, 0, 0};
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (std::sscanf(shown.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &sec) >= 3)
+        stamp = {SHORT(y), USHORT(mo), USHORT(d), USHORT(h), USHORT(mi), USHORT(sec), 0};
+    else
+        RC_ASSERT(std::sscanf(shown.c_str(), "%2d:%2d:%2d", &h, &mi, &sec) == 3);
+    stamp.hour = USHORT(h), stamp.minute = USHORT(mi), stamp.second = USHORT(sec);
+    RC_ASSERT(stamp.year >= 100);
+    DATE back = 0;
+    RC_ASSERT(com::oledb::DateFromTimestamp(stamp, &back));
+    const double behind = (instant(date.date) - instant(back)) * dayMs;
+    RC_ASSERT(behind > -0.5 - slack);
+    RC_ASSERT(behind < 1000.5 + slack);
+}
+
 // A 64-bit whole number's text reads back as the same number, every digit of it (a real
 // number would round those past 2^53).
 RC_GTEST_PROP(comVariant, WholeNumbersOf64BitsReadBackFromTheirText,
@@ -376,9 +430,67 @@ TEST(comVariant, WholeNumberTextsAtThe64BitLimits)
         {CComVariant(u"18446744073709551615"), VT_UI8, S_OK, u"18446744073709551615"},
         {CComVariant(u"9223372036854775808"), VT_I8, DISP_E_OVERFLOW, nullptr},
         {CComVariant(u"18446744073709551616"), VT_UI8, DISP_E_OVERFLOW, nullptr},
+        {CComVariant(u"-9223372036854775809"), VT_I8, DISP_E_OVERFLOW, nullptr}, // a real's -2^63
         {CComVariant(u"-1"), VT_UI8, DISP_E_OVERFLOW, nullptr},
         {CComVariant(u"9007199254740993"), VT_I4, DISP_E_OVERFLOW, nullptr},
         {CComVariant(u"2.5"), VT_I8, S_OK, u"2"}, // other texts still round half to even
     };
     ExpectChanges(cases);
+}
+
+// The text of a whole number (blanks, a sign, leading zeros, digits) is that exact number for
+// every integer type: the type's value where it is in range, an overflow elsewhere, also for
+// numbers past 64 bits that a real number would round onto a 64-bit limit.
+RC_GTEST_PROP(comVariant, WholeNumberTextsAreExactOrOverflowInEveryIntegerType, ())
+{
+    using int128 = __int128;
+    constexpr int128 twoTo63 = int128(1) << 63;
+    // Any length up to 70 bits, and next to the limits where a real number's steps are wider
+    // than one (eight texts a case, so that each limit meets enough of them).
+    const auto magnitudes = rc::gen::oneOf(
+        rc::gen::map(rc::gen::pair(rc::gen::inRange(0, 71), rc::gen::arbitrary<uint64_t>()),
+                     [](const std::pair<int, uint64_t>& p) {
+                         const auto [bits, low] = p;
+                         const int128 all = (int128(low) << 6) | int128(low >> 58);
+                         return bits == 0 ? int128(0) : all & ((int128(1) << bits) - 1);
+                     }),
+        rc::gen::map(rc::gen::pair(rc::gen::element(twoTo63, twoTo63 * 2, int128(1) << 53, int128(1) << 31),
+                                   rc::gen::inRange(-2100, 2100)),
+                     [](const std::pair<int128, int>& p) { return p.first + p.second; }));
+    const struct {
+        VARTYPE type;
+        int128 lowest, highest;
+    } types[] = {
+        {VT_I1, INT8_MIN, INT8_MAX},    {VT_UI1, 0, UINT8_MAX},        {VT_I2, INT16_MIN, INT16_MAX},
+        {VT_UI2, 0, UINT16_MAX},        {VT_I4, INT32_MIN, INT32_MAX}, {VT_UI4, 0, UINT32_MAX},
+        {VT_INT, INT32_MIN, INT32_MAX}, {VT_UINT, 0, UINT32_MAX},      {VT_I8, INT64_MIN, INT64_MAX},
+        {VT_UI8, 0, UINT64_MAX},
+    };
+    for (int n = 0; n < 8; ++n) {
+        const int128 magnitude = *magnitudes;
+        const bool negative = *rc::gen::arbitrary<bool>();
+        std::string digits;
+        for (int128 rest = magnitude; digits.empty() || rest; rest /= 10)
+            digits.insert(digits.begin(), char('0' + int(rest % 10)));
+        const std::string text = std::string(*rc::gen::inRange(0, 3), ' ') +
+                                 (negative ? "-" : *rc::gen::element<std::string>("", "+")) +
+                                 std::string(*rc::gen::inRange(0, 3), '0') + digits +
+                                 std::string(*rc::gen::inRange(0, 3), '\t');
+        const int128 exact = negative ? -magnitude : magnitude;
+        const CComVariant from(com::ToUtf16(text));
+        for (const auto& t : types) {
+            CComVariant to;
+            const HRESULT hr = VariantChangeType(&to, &from, 0, t.type);
+            RC_LOG() << "\"" << text << "\" to " << t.type << std::endl;
+            if (exact < t.lowest || exact > t.highest) {
+                RC_ASSERT(hr == DISP_E_OVERFLOW);
+                continue;
+            }
+            RC_ASSERT(hr == S_OK);
+            RC_ASSERT(to.vt == t.type);
+            CComVariant wide;
+            RC_ASSERT(VariantChangeType(&wide, &to, 0, t.lowest < 0 ? VT_I8 : VT_UI8) == S_OK);
+            RC_ASSERT((t.lowest < 0 ? int128(wide.llVal) : int128(wide.ullVal)) == exact);
+        }
+    }
 }

@@ -88,13 +88,30 @@ void setReal(double number, DBTYPE type, VARIANT* value)
         return;
     }
     if (type == DBTYPE_CY) {
-        // Money only when four decimals hold the real exactly and it is in range.
+        // Money only when four decimals hold the real exactly and it is in range. Below 2^53
+        // a double's product by 10,000 is rounded to a whole number as the exact product is,
+        // and the money's nearest real is one division; past it the product is rounded to
+        // steps wider than one ten-thousandth (onto the range's ends too), so there the
+        // conversion of the exact product, and its conversion back, tell.
         const double units = number * 10000.0;
-        if (std::isfinite(units) && units >= -0x1p63 && units < 0x1p63 && std::nearbyint(units) == units &&
-            double(int64_t(units)) / 10000.0 == number) {
-            value->vt = VT_CY;
-            value->cyVal.int64 = int64_t(units);
-            return;
+        if (std::fabs(units) < 0x1p53) {
+            if (std::nearbyint(units) == units && double(int64_t(units)) / 10000.0 == number) {
+                value->vt = VT_CY;
+                value->cyVal.int64 = int64_t(units);
+                return;
+            }
+        } else if (std::isfinite(units)) {
+            VARIANT real, money, back;
+            VariantInit(&real);
+            VariantInit(&money);
+            VariantInit(&back);
+            real.vt = VT_R8;
+            real.dblVal = number;
+            if (SUCCEEDED(VariantChangeType(&money, &real, 0, VT_CY)) &&
+                SUCCEEDED(VariantChangeType(&back, &money, 0, VT_R8)) && back.dblVal == number) {
+                *value = money;
+                return;
+            }
         }
     }
     value->vt = VT_R8;

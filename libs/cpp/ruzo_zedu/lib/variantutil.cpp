@@ -729,9 +729,18 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
         case VT_R8:
             result.dblVal = number;
             break;
-        case VT_CY:
-            hr = storeInteger(number * 10000.0, result.cyVal.int64);
+        case VT_CY: {
+            // The real's exact product by 10,000, rounded once: a double's product is rounded
+            // past 2^53 ten-thousandths already, to steps wider than one of them.
+            VARIANT real, money;
+            VariantInit(&real);
+            VariantInit(&money);
+            real.vt = VT_R8;
+            real.dblVal = number;
+            hr = VariantChangeType(&money, &real, 0, VT_CY);
+            result.cyVal = money.cyVal;
             break;
+        }
         }
         if (FAILED(hr))
             return hr;

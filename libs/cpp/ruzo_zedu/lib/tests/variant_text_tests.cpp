@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -451,6 +455,31 @@ RC_GTEST_PROP(variantText, CurrencyTextReadsBackExactly, ())
     RC_ASSERT(back.hr == S_OK);
     RC_ASSERT(back.value.vt == VT_CY);
     RC_ASSERT(back.value.cyVal.int64 == scaled);
+}
+
+// Currency from text is one value however the number is written: plain digits are read exactly,
+// a number with an exponent (or grouped) is read as a real number, and a real with few binary
+// places is that number exactly, so its product by 10,000 rounded half to even once is the
+// same money; past 2^53 ten-thousandths a double's product would be rounded to steps wider
+// than one ten-thousandth.
+RC_GTEST_PROP(variantText, CurrencyIsTheSameFromPlainAndExponentText, ())
+{
+    const int bits = *rc::gen::inRange(1, 64);
+    const int places = *rc::gen::inRange(0, 13);
+    const uint64_t mantissa = *rc::gen::arbitrary<uint64_t>() >> (64 - std::min(bits, 53));
+    const double number = std::ldexp(double(mantissa), std::max(bits - 53, 0) - places) *
+                          (*rc::gen::arbitrary<bool>() ? -1 : 1);
+    // Both texts are the real's exact digits: a binary place is one more decimal one.
+    char plain[128], exponent[128];
+    std::snprintf(plain, sizeof plain, "%.*f", places, number);
+    std::snprintf(exponent, sizeof exponent, "%.*e", 40, number);
+    RC_LOG() << plain << " " << exponent << std::endl;
+    RC_ASSERT(std::strtod(plain, nullptr) == number);
+    const Parsed exact = parse(VT_CY, com::ToUtf16(plain).c_str());
+    const Parsed read = parse(VT_CY, com::ToUtf16(exponent).c_str());
+    RC_ASSERT(read.hr == exact.hr);
+    if (SUCCEEDED(exact.hr))
+        RC_ASSERT(read.value.cyVal.int64 == exact.value.cyVal.int64);
 }
 
 // Text with more digits than currency or a decimal keeps is rounded half to even at the last

@@ -9,10 +9,12 @@
 #include "datadef/qzx_interfaces.h"
 
 #include "com/oledb_convert.h"
+#include "com/safearray.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -436,6 +438,76 @@ TEST(RowsetProvider, CellsReadOneByOneComeWholeEveryTime)
         EXPECT_EQ(number.vt, VT_R8);
         EXPECT_EQ(number.dblVal, 2.5);
     }
+}
+
+// A value without text fails its text binding alone, with the status a binding of another
+// type gives for a value it cannot take; the row's other bindings are still written.
+TEST(RowsetProvider, AValueWithoutTextFailsItsTextBindingAlone)
+{
+    CComVariant farDate;
+    farDate.vt = VT_DATE;
+    farDate.date = 1e10;
+    CComVariant bytes;
+    bytes.vt = VT_ARRAY | VT_UI1;
+    bytes.parray = SafeArrayCreateVector(VT_UI1, 0, 3);
+    CComVariant error;
+    error.vt = VT_ERROR;
+    error.scode = E_FAIL;
+    const struct {
+        const CComVariant& value;
+        DBTYPE type;
+        DBSTATUS status;
+    } cases[] = {
+        {farDate, DBTYPE_WSTR, DBSTATUS_E_DATAOVERFLOW},
+        {farDate, DBTYPE_BSTR, DBSTATUS_E_DATAOVERFLOW},
+        {farDate, DBTYPE_DBTIMESTAMP, DBSTATUS_E_DATAOVERFLOW},
+        {bytes, DBTYPE_WSTR, DBSTATUS_E_CANTCONVERTVALUE},
+        {bytes, DBTYPE_I4, DBSTATUS_E_CANTCONVERTVALUE},
+        {error, DBTYPE_STR, DBSTATUS_E_CANTCONVERTVALUE},
+    };
+    for (const auto& c : cases)
+        for (const bool cellByCell : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "vt " << c.value.vt << " as type " << c.type
+                                            << (cellByCell ? ", cell by cell" : ""));
+            CComPtr<IRowset> rowset = MemoryRowset::Make(
+                {column(u"V", DBTYPE_VARIANT, sizeof(VARIANT)), column(u"N", DBTYPE_I4, 4)},
+                {{c.value, CComVariant(LONG(5))}}, {}, cellByCell);
+            CComPtr<IAccessor> accessors;
+            ASSERT_EQ(rowset.QueryInterface(accessors), S_OK);
+            struct {
+                DBSTATUS status[2];
+                DBLENGTH length[2];
+                BYTE value[64];
+                LONG number;
+            } buffer{};
+            DBBINDING bindings[2]{};
+            for (int b = 0; b < 2; ++b) {
+                bindings[b].iOrdinal = DBORDINAL(b + 1);
+                bindings[b].obStatus = offsetof(decltype(buffer), status) + b * sizeof(DBSTATUS);
+                bindings[b].obLength = offsetof(decltype(buffer), length) + b * sizeof(DBLENGTH);
+                bindings[b].dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
+            }
+            bindings[0].obValue = offsetof(decltype(buffer), value);
+            bindings[0].wType = c.type;
+            bindings[0].cbMaxLen = sizeof buffer.value;
+            bindings[1].obValue = offsetof(decltype(buffer), number);
+            bindings[1].wType = DBTYPE_I4;
+            bindings[1].cbMaxLen = sizeof buffer.number;
+            HACCESSOR accessor = DB_NULL_HACCESSOR;
+            ASSERT_EQ(
+                accessors->CreateAccessor(DBACCESSOR_ROWDATA, 2, bindings, sizeof buffer, &accessor, nullptr),
+                S_OK);
+            HROW handle = DB_NULL_HROW;
+            HROW* into = &handle;
+            DBCOUNTITEM obtained = 0;
+            ASSERT_EQ(rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 1, &obtained, &into), S_OK);
+            EXPECT_EQ(rowset->GetData(handle, accessor, &buffer), DB_S_ERRORSOCCURRED);
+            EXPECT_EQ(buffer.status[0], c.status);
+            EXPECT_EQ(buffer.status[1], DBSTATUS(DBSTATUS_S_OK));
+            EXPECT_EQ(buffer.number, 5);
+            rowset->ReleaseRows(1, &handle, nullptr, nullptr, nullptr);
+            accessors->ReleaseAccessor(accessor, nullptr);
+        }
 }
 
 namespace

@@ -6,9 +6,20 @@
 
 #include "com/oledb_convert.h"
 
+#include <rapidcheck.h>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <ios>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -205,4 +216,113 @@ TEST_F(ValueGrids, SQLiteRowsetGivesAFetchedRowAsOftenAsItIsAsked)
         EXPECT_EQ(read(row), first[at++]) << "row " << row;
     EXPECT_EQ(rowset->ReleaseRows(4, handles, nullptr, nullptr, nullptr), S_OK);
     accessors->ReleaseAccessor(accessor, nullptr);
+}
+
+// A number in a money column arrives as money only when that is the real's own value: the
+// money the general conversion gives for it (its exact product by 10,000, rounded once), which
+// converts back to it; and every real four decimals hold exactly in range arrives as money.
+// Reals past 2^53 ten-thousandths are generated most: a double's product by 10,000 is rounded
+// there to steps wider than one ten-thousandth.
+TEST_F(ValueGrids, SQLiteRowsetGivesMoneyColumnNumbersAsTheirOwnMoney)
+{
+    using int128 = __int128;
+    // Whether four decimals hold `d` exactly, within currency's range: its 53-bit mantissa
+    // times 10,000 times its power of two is whole.
+    const auto exactMoney = [](double d) {
+        if (!std::isfinite(d))
+            return false;
+        int exponent = 0;
+        const double fraction = std::frexp(std::fabs(d), &exponent);
+        const int128 product = int128(std::ldexp(fraction, 53)) * 10000;
+        const int shift = exponent - 53;
+        if (shift >= 64 || shift <= -127)
+            return shift < 0 && product == 0;
+        if (shift < 0 && product % (int128(1) << -shift) != 0)
+            return false;
+        const int128 whole = shift >= 0 ? product << shift : product >> -shift;
+        return whole <= (int128(1) << 63) - (d > 0);
+    };
+    const auto reals = rc::gen::oneOf(
+        // A sum of money of any length, as the nearest real.
+        rc::gen::map(rc::gen::pair(rc::gen::inRange(0, 64), rc::gen::arbitrary<int64_t>()),
+                     [](const std::pair<int, int64_t>& p) {
+                         const int64_t sum = p.second >> p.first;
+                         return std::strtod((std::to_string(sum) + "e-4").c_str(), nullptr);
+                     }),
+        // A binary fraction of 2^40 to 2^50, past 2^53 ten-thousandths.
+        rc::gen::map(rc::gen::tuple(rc::gen::inRange(40, 50), rc::gen::inRange(0, 12),
+                                    rc::gen::arbitrary<uint64_t>(), rc::gen::arbitrary<bool>()),
+                     [](const std::tuple<int, int, uint64_t, bool>& t) {
+                         const auto [bits, fractionBits, low, negative] = t;
+                         const double d = std::ldexp(double((uint64_t(1) << 52) | (low >> 12)), bits - 52);
+                         const double cut =
+                             std::ldexp(std::trunc(std::ldexp(d, fractionBits)), -fractionBits);
+                         return negative ? -cut : cut;
+                     }),
+        rc::gen::arbitrary<double>(),
+        rc::gen::element(922337203685477.5807, -922337203685477.5808, 922337203685477.625, 0x1p53 / 1e4, -0.0,
+                         0.00005, 1e300));
+    int run = 0;
+    const bool holds = rc::check("money column numbers", [&] {
+        const std::vector<double> stored = *rc::gen::container<std::vector<double>>(24, reals);
+        const std::string path = folder_ + "/money" + std::to_string(run++) + ".db";
+        sqlite3* db = nullptr;
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(
+            sqlite3_open(path.c_str(), &db) == SQLITE_OK ? db : (sqlite3_close(db), nullptr), sqlite3_close);
+        RC_ASSERT(bool(closing));
+        sqlite3_exec(db, "CREATE TABLE M (n INTEGER, price CURRENCY)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO M VALUES (?, ?)", -1, &insert, nullptr);
+        for (size_t i = 0; i < stored.size(); ++i) {
+            sqlite3_bind_int64(insert, 1, sqlite3_int64(i));
+            sqlite3_bind_double(insert, 2, stored[i]);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        // What SQLite holds: a real, or an integer where the column's affinity made one of it.
+        sqlite3_stmt* held = nullptr;
+        sqlite3_prepare_v2(db, "SELECT price FROM M ORDER BY n", -1, &held, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finishing(held, sqlite3_finalize);
+
+        auto sqlite = make<ISQLiteRowset>(CLSID_SQLiteRowset);
+        RC_ASSERT(sqlite->Open(CComBSTR(path), CComBSTR(u"SELECT price FROM M ORDER BY n")) == S_OK);
+        CComPtr<IRowset> rowset;
+        RC_ASSERT(sqlite.QueryInterface(rowset) == S_OK);
+        const std::vector<HROW> rows = NextRows(rowset, LONG(stored.size()));
+        const std::unique_ptr<IRowset, std::function<void(IRowset*)>> releasing(
+            rowset, [&rows](IRowset* r) { ReleaseAll(r, rows); });
+        RC_ASSERT(rows.size() == stored.size());
+        for (const HROW row : rows) {
+            RC_ASSERT(sqlite3_step(held) == SQLITE_ROW);
+            const ReadCell read = Read(rowset, row, 1, DBTYPE_VARIANT, sizeof(VARIANT));
+            VARIANT cell;
+            std::memcpy(&cell, read.value.data(), sizeof cell);
+            CComVariant source;
+            if (sqlite3_column_type(held, 0) == SQLITE_INTEGER) {
+                source.vt = VT_I8;
+                source.llVal = sqlite3_column_int64(held, 0);
+            } else if (sqlite3_column_type(held, 0) == SQLITE_FLOAT) {
+                source = sqlite3_column_double(held, 0);
+            } else {
+                RC_ASSERT(cell.vt == VT_EMPTY);
+                continue;
+            }
+            CComVariant money, back;
+            const bool isMoney = VariantChangeType(&money, &source, 0, VT_CY) == S_OK &&
+                                 VariantChangeType(&back, &money, 0, source.vt) == S_OK &&
+                                 back.llVal == source.llVal;
+            RC_LOG() << std::hexfloat << source.dblVal << " " << std::dec << source.llVal << " as vt "
+                     << cell.vt << " " << cell.llVal << std::endl;
+            if (cell.vt == VT_CY) {
+                RC_ASSERT(isMoney);
+                RC_ASSERT(cell.cyVal.int64 == money.cyVal.int64);
+            } else {
+                RC_ASSERT(cell.vt == source.vt);
+                RC_ASSERT(cell.llVal == source.llVal);
+                RC_ASSERT(!(source.vt == VT_I8 ? isMoney : exactMoney(source.dblVal)));
+            }
+        }
+    });
+    EXPECT_TRUE(holds);
 }
