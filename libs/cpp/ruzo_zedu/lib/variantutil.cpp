@@ -100,6 +100,15 @@ std::u16string trimmed(std::u16string_view text)
     return std::u16string(text.substr(first, text.find_last_not_of(u" \t") - first + 1));
 }
 
+// The C locale, for reading numbers: strtod follows the process's numeric locale, whose
+// decimal comma would refuse "12.5" (a desktop program takes its locale from the
+// environment). Null when it cannot be made.
+locale_t neutralLocale()
+{
+    static const locale_t neutral = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return neutral;
+}
+
 // Neutral number text: sign, digits with one decimal point, optional exponent.
 HRESULT parseNeutralNumber(std::u16string_view text, double& out)
 {
@@ -112,9 +121,7 @@ HRESULT parseNeutralNumber(std::u16string_view text, double& out)
             return DISP_E_TYPEMISMATCH;
         narrow += char(c);
     }
-    // Read in the C locale: strtod follows the process's numeric locale, whose decimal comma
-    // would refuse "12.5" (a desktop program takes its locale from the environment).
-    static const locale_t neutral = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t neutral = neutralLocale();
     if (!neutral)
         return E_OUTOFMEMORY;
     char* end = nullptr;
@@ -222,6 +229,28 @@ HRESULT parseDecimal(std::u16string_view text, LCID locale, DECIMAL& out)
         if (scale == 0)
             return DISP_E_OVERFLOW;
     }
+}
+
+// A number's text, read as `number`, as the nearest float, as the C library reads it: through
+// a double, digits just past a float's halfway point would be rounded onto that point, and the
+// float then to even. Neutral text and a locale's plain digits are read as a float themselves;
+// the locale's other forms (grouped) keep the double.
+float nearestFloat(std::u16string_view text, LCID locale, double number)
+{
+    std::string chars;
+    if (locale == 0) {
+        for (const char16_t c : trimmed(text)) // neutral text read already: plain ASCII
+            chars += char(c);
+    } else if (DecimalDigits digits; SUCCEEDED(readDecimalDigits(text, locale, digits))) {
+        chars = std::string(digits.negative ? "-" : "") + (digits.digits.empty() ? "0" : digits.digits) +
+                "e-" + std::to_string(digits.fraction);
+    } else {
+        return float(number);
+    }
+    const locale_t neutral = neutralLocale();
+    char* end = nullptr;
+    const float nearest = neutral ? strtof_l(chars.c_str(), &end, neutral) : 0;
+    return neutral && end == chars.c_str() + chars.size() ? nearest : float(number);
 }
 
 // Plain text as currency, exactly, rounded half to even past the fourth decimal; a type
@@ -724,7 +753,7 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
         case VT_R4:
             if (std::fabs(number) > std::numeric_limits<float>::max())
                 return DISP_E_OVERFLOW;
-            result.fltVal = float(number);
+            result.fltVal = nearestFloat(body, locale, number);
             break;
         case VT_R8:
             result.dblVal = number;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -480,6 +482,42 @@ RC_GTEST_PROP(variantText, CurrencyIsTheSameFromPlainAndExponentText, ())
     RC_ASSERT(read.hr == exact.hr);
     if (SUCCEEDED(exact.hr))
         RC_ASSERT(read.value.cyVal.int64 == exact.value.cyVal.int64);
+}
+
+// A number's text becomes the nearest float, as the C library reads it, written plain, with an
+// exponent and with a locale's decimal comma: also text of a float's halfway point and text
+// just past it, which a double would round onto that point (and the float then to even).
+RC_GTEST_PROP(variantText, TextBecomesTheNearestFloat, ())
+{
+    const float low = std::ldexp(float(*rc::gen::inRange(1 << 23, 1 << 24)), *rc::gen::inRange(-60, 40));
+    const double halfway = (double(low) + double(std::nextafter(low, INFINITY))) / 2;
+    const std::string tail = *rc::gen::element<std::string>("", "1", "0000000000000000000001");
+    const std::string sign = *rc::gen::arbitrary<bool>() ? "-" : "";
+    // Every digit of the halfway point (at most 85 decimals at these exponents), then the tail.
+    char digits[512];
+    std::snprintf(digits, sizeof digits, "%.200f", halfway);
+    std::string plain = digits;
+    plain.erase(plain.find_last_not_of('0') + 1);
+    plain = sign + plain + tail;
+    if (plain.back() == '.')
+        plain.pop_back();
+    // The same digits with the point moved into an exponent.
+    const size_t point = plain.find('.');
+    std::string exponent = plain;
+    if (point != std::string::npos)
+        exponent.erase(point, 1);
+    exponent += "e-" + std::to_string(point == std::string::npos ? 0 : plain.size() - point - 1);
+    std::string comma = plain;
+    std::replace(comma.begin(), comma.end(), '.', ',');
+    RC_LOG() << plain << " " << exponent << " " << comma << std::endl;
+    const float nearest = std::strtof(plain.c_str(), nullptr);
+    RC_ASSERT(std::strtof(exponent.c_str(), nullptr) == nearest);
+    for (const auto& [written, locale] :
+         {std::pair(plain, LCID(0)), std::pair(exponent, LCID(0)), std::pair(comma, itIT)}) {
+        const Parsed read = parse(VT_R4, com::ToUtf16(written).c_str(), locale);
+        RC_ASSERT(read.hr == S_OK);
+        RC_ASSERT(read.value.fltVal == nearest);
+    }
 }
 
 // Text with more digits than currency or a decimal keeps is rounded half to even at the last
