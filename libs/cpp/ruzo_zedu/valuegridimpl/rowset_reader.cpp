@@ -228,16 +228,18 @@ void TakeColumnType(VARIANT* value, VARTYPE type)
         return;
     if (IsWholeNumberBeyondRealText(*value) && (type == VT_R4 || type == VT_R8))
         return;
+    if (IsMoneyItsNearestRealGivesBack(*value, type)) {
+        // Its nearest real is one division, both of its numbers being doubles exactly.
+        const double number = double(value->cyVal.int64) / 10000.0;
+        value->vt = VT_R8;
+        value->dblVal = number;
+        return;
+    }
     VARIANT converted, back;
     VariantInit(&converted);
     VariantInit(&back);
     if (FAILED(VariantChangeType(&converted, value, 0, type)))
         return;
-    if (IsMoneyItsNearestRealGivesBack(*value, type)) {
-        VariantClear(value);
-        *value = converted;
-        return;
-    }
     // Exact when converting back gives the same value again.
     bool exact = SUCCEEDED(VariantChangeType(&back, &converted, 0, value->vt)) && back.vt == value->vt;
     if (exact && value->vt == VT_BSTR)
