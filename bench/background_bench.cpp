@@ -325,6 +325,34 @@ bool eachPaintedOnce(benchmark::State& state, std::initializer_list<std::pair<si
     return true;
 }
 
+// Times `step` in the plan's view beside the same step in the floor's view, each side until its
+// picture is painted; false, with the benchmark stopped, when a side's timing ended before.
+template <class Step>
+bool runUntilPainted(benchmark::State& state, bench::Paired& paired, view::GrvocxView& view,
+                     const PicturesPainted& painted, view::GrvocxView& floorView,
+                     const PicturesPainted& floorPainted, Step&& step)
+{
+    const size_t start = painted.count(), floorStart = floorPainted.count();
+    size_t end = 0, floorEnd = 0;
+    paired.run(
+        state,
+        [&] {
+            step(view);
+            end = painted.count();
+        },
+        [&] {
+            step(floorView);
+            floorEnd = floorPainted.count();
+        });
+    return eachPaintedOnce(state, {{start, end}, {floorStart, floorEnd}});
+}
+
+void zoomAllPainted(view::GrvocxView& view)
+{
+    view.zoomAll();
+    view.paintPending();
+}
+
 // Keeps the calling thread, and the threads it starts, on the first core it may use, for as
 // long as it lives.
 class OnOneCore
@@ -481,24 +509,13 @@ void BM_RedrawOverBackground(benchmark::State& state)
     floor.view->paintPending();
     const PicturesPainted painted(*view), floorPainted(*floor.view);
     bench::Paired paired;
-    for (auto _ : state) {
-        const size_t start = painted.count(), floorStart = floorPainted.count();
-        size_t end = 0, floorEnd = 0;
-        paired.run(
-            state,
-            [&] {
-                redrawAsChecked(engine);
-                view->paintPending();
-                end = painted.count();
-            },
-            [&] {
-                redrawAsChecked(floor.engine);
-                floor.view->paintPending();
-                floorEnd = floorPainted.count();
-            });
-        if (!eachPaintedOnce(state, {{start, end}, {floorStart, floorEnd}}))
+    for (auto _ : state)
+        if (!runUntilPainted(state, paired, *view, painted, *floor.view, floorPainted,
+                             [](view::GrvocxView& v) {
+                                 redrawAsChecked(v.engine());
+                                 v.paintPending();
+                             }))
             break;
-    }
     paired.report(state);
     reportMemory(state, Fixture::get().background(static_cast<int>(state.range(0))));
 }
@@ -517,29 +534,13 @@ void BM_ZoomAllOverBackground(benchmark::State& state)
         redrawAsChecked(v.engine());
         v.paintPending();
     };
-    auto zoomAll = [](view::GrvocxView& v) {
-        v.zoomAll();
-        v.paintPending();
-    };
-    zoomAll(view); // the whole, as the plan opened
+    zoomAllPainted(view); // the whole, as the plan opened
     const PicturesPainted painted(view), floorPainted(*floor.view);
     bench::Paired paired;
     for (auto _ : state) {
         zoomIn(view);
         zoomIn(*floor.view);
-        const size_t start = painted.count(), floorStart = floorPainted.count();
-        size_t end = 0, floorEnd = 0;
-        paired.run(
-            state,
-            [&] {
-                zoomAll(view);
-                end = painted.count();
-            },
-            [&] {
-                zoomAll(*floor.view);
-                floorEnd = floorPainted.count();
-            });
-        if (!eachPaintedOnce(state, {{start, end}, {floorStart, floorEnd}}))
+        if (!runUntilPainted(state, paired, view, painted, *floor.view, floorPainted, zoomAllPainted))
             break;
     }
     paired.report(state);
@@ -568,31 +569,15 @@ void BM_ZoomAllAfterOtherViewsOverBackground(benchmark::State& state)
         e.setViewWindow(panWindow(now, (now.maxX - now.minX) / 5, 0), false);
         v.paintPending();
     };
-    auto zoomAll = [](view::GrvocxView& v) {
-        v.zoomAll();
-        v.paintPending();
-    };
-    zoomAll(view); // the whole, as the plan opened
-    zoomAll(*floor.view);
+    zoomAllPainted(view); // the whole, as the plan opened
+    zoomAllPainted(*floor.view);
     const size_t paintsBefore = view.referencePaints();
     const PicturesPainted painted(view), floorPainted(*floor.view);
     bench::Paired paired;
     for (auto _ : state) {
         otherViews(view);
         otherViews(*floor.view);
-        const size_t start = painted.count(), floorStart = floorPainted.count();
-        size_t end = 0, floorEnd = 0;
-        paired.run(
-            state,
-            [&] {
-                zoomAll(view);
-                end = painted.count();
-            },
-            [&] {
-                zoomAll(*floor.view);
-                floorEnd = floorPainted.count();
-            });
-        if (!eachPaintedOnce(state, {{start, end}, {floorStart, floorEnd}}))
+        if (!runUntilPainted(state, paired, view, painted, *floor.view, floorPainted, zoomAllPainted))
             break;
     }
     paired.report(state);
