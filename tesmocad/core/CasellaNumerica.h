@@ -36,7 +36,9 @@ struct LimitiCasella {
     int cifre = -1;
 };
 
-// The number in the text, or none when the text does not read within the limits.
+// The number in the text, or none when the text does not read within the limits. Every limit is
+// judged on the digits typed, never on the double they round to: "2,0000000000000001" is no
+// whole number and "1000,0000000000000000000001" is above 1000, however close a double comes.
 std::optional<double> numeroNeiLimiti(const QString& text, const LimitiCasella& limiti);
 
 // Shows a stored single in `box` as formatUserSingle writes it. While the box holds that text,

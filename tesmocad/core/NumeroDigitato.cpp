@@ -63,7 +63,7 @@ std::optional<QString> decimalDigits(QStringView text, QChar decimal, QChar grou
 
 } // namespace
 
-std::optional<double> parseUserNumber(const QString& text, int16_t lingua)
+std::optional<QString> userNumberDigits(const QString& text, int16_t lingua)
 {
     QStringView t = QStringView(text).trimmed();
     QString sign;
@@ -97,8 +97,16 @@ std::optional<double> parseUserNumber(const QString& text, int16_t lingua)
     }
     if (!reading)
         return std::nullopt;
+    return sign + *reading;
+}
+
+std::optional<double> parseUserNumber(const QString& text, int16_t lingua)
+{
+    const std::optional<QString> digits = userNumberDigits(text, lingua);
+    if (!digits)
+        return std::nullopt;
     bool ok = false;
-    const double value = QLocale::c().toDouble(sign + *reading, &ok);
+    const double value = QLocale::c().toDouble(*digits, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

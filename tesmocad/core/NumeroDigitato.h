@@ -17,6 +17,10 @@
 std::optional<double> parseUserNumber(const QString& text, int16_t lingua);
 // The same in the language the windows speak now.
 std::optional<double> parseUserNumber(const QString& text);
+// The number the text names, digit for digit, in C form ("-1234.50", "0.5", "+7"): what
+// parseUserNumber reads before rounding it to a double; none where it reads none. Limits on
+// places and digits are judged on this, since a double keeps only about 17 digits.
+std::optional<QString> userNumberDigits(const QString& text, int16_t lingua);
 
 // The decimal sign of the windows' language: ',' in Italian, '.' in English.
 QChar userDecimalSign();

@@ -382,12 +382,17 @@ class CaselleNumericheTest : public PlanDialogTest
         e.SeekEntity("E" + unita->IDGrafico.toStdString());
         return e;
     }
-    QString rotazione(const QString& text)
+    void angoloDaCapo()
     {
         frmPianta& p = Windows::Get<frmPianta>();
         if (!p.IsLoaded())
             p.Load();
         bloccoUnita().SetField("RAD", "0");
+    }
+    QString rotazione(const QString& text)
+    {
+        frmPianta& p = Windows::Get<frmPianta>();
+        angoloDaCapo();
         forms::testing::click(p, "mnModifica", 4);
         forms::Control& b = p(QStringLiteral("txtRot"));
         scrivi(b, text);
@@ -804,17 +809,9 @@ TEST_F(CaselleNumericheTest, EveryBoxStoresShowsAndBillsEveryNumberWithinItsLimi
          [&] { return Memoria(cad().SnapVal); }},
         {"grid", 0, 9999, 3, true, [&](const QString& t) { return pianta("txtGridVal", t); },
          [&] { return Memoria(cad().GridVal); }},
-        {"plan rotation",
-         -360,
-         360,
-         3,
-         false,
-         [&](const QString& t) { return rotazione(t); },
-         [&] { return angoloUnita(); },
-         {},
-         false,
-         true,
-         1e-9},
+        {"plan rotation", -360, 360, 3, false, [&](const QString& t) { return rotazione(t); },
+         [&] { return angoloUnita(); }, [&] { angoloDaCapo(); }, // the angle a rotation starts from
+         false, true, 1e-9},
         {"move step", -10000, 10000, 3, false, [&](const QString& t) { return spostamento("txtDelta", t); },
          [&] { return passoFatto(); }, [&] { apriSpostamento(); }, false, false},
         {"rotation step", -360, 360, 3, false, [&](const QString& t) { return spostamento("txtRotate", t); },
@@ -951,35 +948,64 @@ TEST_F(CaselleNumericheTest, EveryBoxStoresShowsAndBillsEveryNumberWithinItsLimi
             RC_ASSERT(decimalOfSingle(float(*rigaRiepilogo("ScontoMak"))) ==
                       std::round((100000.0 - double(v.unita)) / 10.0) / 100.0);
 
-        // One place more than the message names (in half of the cases, to keep the run short):
-        // refused with the message, the box keeps the text and the store what it held.
-        if (!detto.decimali || !*rc::gen::arbitrary<bool>())
+        // A text beyond what the message names is refused with the message, the box keeps the
+        // text and the store what it held.
+        const auto rifiutato = [&](const QString& troppo) {
+            QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+            traduzioni->linguaVideo = lingua;
+            if (c.prepara)
+                c.prepara();
+            const Memoria prima = c.memoria();
+            messages.Clear();
+            avantiSpento = false;
+            const QString rimasto = c.digita(troppo);
+            QStringList rifiuti;
+            for (const auto& m : messages.Shown())
+                rifiuti << m.prompt;
+            const QString messaggio = traduzioni->GetMessage(QString::fromLatin1(messaggi[i].codice));
+            const Memoria dopo = c.memoria();
+            traduzioni->linguaVideo = 0;
+            QLocale::setDefault(sistema);
+            RC_LOG() << "typed \"" << troppo.toStdString() << "\"\n";
+            RC_ASSERT(rifiuti == QStringList{messaggio});
+            RC_ASSERT(rimasto == troppo);
+            RC_ASSERT(dopo == prima);
+        };
+        // In half of the cases (to keep the run short) a long text that no double tells from a
+        // number the box takes: the number typed with a last digit some 16 to 24 places further
+        // ("3,50000000000000001" in Pf, "2,0000000000000001" for a whole number), or a hair
+        // below the box's smallest number ("0,99999999999999999999" where 1 is the least).
+        const QChar segno = lingua == 0 ? QLatin1Char(',') : QLatin1Char('.');
+        if (*rc::gen::arbitrary<bool>()) {
+            const int coda = *rc::gen::inRange(15, 24);
+            if (detto.decimali && *rc::gen::arbitrary<bool>()) {
+                QString lungo = scritto(v, lingua, Forma::Decimali);
+                if (v.decimali == 0)
+                    lungo += segno;
+                rifiutato(lungo + QString(coda, QLatin1Char('0')) + QLatin1Char('1'));
+                return;
+            }
+            const int postiMinimo = std::max(c.decimali, 2);
+            const int64_t minimo = std::llround(c.minimo * std::pow(10.0, postiMinimo));
+            if (minimo > 0) // the number a unit of the last place below, then nines
+                rifiutato(scritto(Valore{minimo - 1, postiMinimo}, lingua, Forma::Decimali) +
+                          QString(coda, QLatin1Char('9')));
+            else // further below zero by a unit of a far place
+                rifiutato(scritto(Valore{minimo, postiMinimo}, lingua, Forma::Decimali)
+                              .prepend(minimo == 0 ? QStringLiteral("-") : QString()) +
+                          QString(coda, QLatin1Char('0')) + QLatin1Char('1'));
+            return;
+        }
+
+        // One place more than the message names: refused alike.
+        if (!detto.decimali)
             return;
         const int64_t su = v.unita + passo <= std::llround(c.massimo * double(scala)) ? 1 : -1;
         const Valore oltre{v.unita * 10 + su * passo, v.decimali + 1};
         // Below the box's largest number the whole part may lose a digit and leave the place.
         if (postiDa(oltre, detto) > posti)
             return;
-        const QString troppo = scritto(oltre, lingua, Forma::Breve);
-        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
-        traduzioni->linguaVideo = lingua;
-        if (c.prepara)
-            c.prepara();
-        const Memoria prima = c.memoria();
-        messages.Clear();
-        avantiSpento = false;
-        const QString rimasto = c.digita(troppo);
-        QStringList rifiuti;
-        for (const auto& m : messages.Shown())
-            rifiuti << m.prompt;
-        const QString messaggio = traduzioni->GetMessage(QString::fromLatin1(messaggi[i].codice));
-        const Memoria dopo = c.memoria();
-        traduzioni->linguaVideo = 0;
-        QLocale::setDefault(sistema);
-        RC_LOG() << "typed \"" << troppo.toStdString() << "\"\n";
-        RC_ASSERT(rifiuti == QStringList{messaggio});
-        RC_ASSERT(rimasto == troppo);
-        RC_ASSERT(dopo == prima);
+        rifiutato(scritto(oltre, lingua, Forma::Breve));
     });
     EXPECT_TRUE(tenuta);
 }
