@@ -75,7 +75,7 @@ void frmWizard::buildControls()
         forms::Control& text = Add(ControlKind::TextBox, name, -1, &box);
         text.Move((kWidth - 1440) / 2, 1200, 1440, 315);
         text.SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        connect(&text, &forms::Control::Change, this, [this, &text] { numeroCambiato(text); });
+        connect(&text, &forms::Control::Change, this, [this] { abilitaNavigazione(); });
     };
     numero(QStringLiteral("txtNFC"), *passi[0]);
     numero(QStringLiteral("txtNZone"), *passi[1]);
@@ -89,15 +89,14 @@ void frmWizard::buildControls()
         o.SetBackColor(Qt::white);
         connect(&o, &forms::Control::Click, this, click);
     };
-    auto abilitaAvanti = [this] { nav(Avanti).SetEnabled(true); };
-    opzione(QStringLiteral("optInterface"), 1, "terminale incasso", "d9", *passi[2], 1080, abilitaAvanti);
-    opzione(QStringLiteral("optInterface"), 2, "telecomando LCD", "d8", *passi[2], 1500, abilitaAvanti);
-    opzione(QStringLiteral("optInterface"), 3, "Terminale 'Acqua'", "d7", *passi[2], 1920, abilitaAvanti);
-    opzione(QStringLiteral("optCentral"), 0, "si", "d11", *passi[3], 1200, abilitaAvanti);
-    opzione(QStringLiteral("optCentral"), 1, "no", "d12", *passi[3], 1620, abilitaAvanti);
-    auto rispostaFinale = [this] { abilitaFine(); };
-    opzione(QStringLiteral("optacc"), 0, "si", "d11", *passi[4], 1200, rispostaFinale);
-    opzione(QStringLiteral("optacc"), 1, "no", "d12", *passi[4], 1620, rispostaFinale);
+    auto risposta = [this] { abilitaNavigazione(); };
+    opzione(QStringLiteral("optInterface"), 1, "terminale incasso", "d9", *passi[2], 1080, risposta);
+    opzione(QStringLiteral("optInterface"), 2, "telecomando LCD", "d8", *passi[2], 1500, risposta);
+    opzione(QStringLiteral("optInterface"), 3, "Terminale 'Acqua'", "d7", *passi[2], 1920, risposta);
+    opzione(QStringLiteral("optCentral"), 0, "si", "d11", *passi[3], 1200, risposta);
+    opzione(QStringLiteral("optCentral"), 1, "no", "d12", *passi[3], 1620, risposta);
+    opzione(QStringLiteral("optacc"), 0, "si", "d11", *passi[4], 1200, risposta);
+    opzione(QStringLiteral("optacc"), 1, "no", "d12", *passi[4], 1620, risposta);
 
     // The bottom bar.
     struct Bottone {
@@ -146,8 +145,6 @@ void frmWizard::OnLoad()
     pulisciOpzioni(QStringLiteral("optInterface"), 1, 3);
     pulisciOpzioni(QStringLiteral("optCentral"), 0, 1);
     pulisciOpzioni(QStringLiteral("optacc"), 0, 1);
-    nav(Avanti).SetEnabled(false);
-    nav(Fine).SetEnabled(false);
     mostraPasso(0);
 }
 
@@ -157,12 +154,34 @@ void frmWizard::mostraPasso(int passo)
     for (int i = 0; i <= kUltimoPasso; ++i)
         (*this)(QStringLiteral("picStep"), i).SetVisible(i == passo);
     (*this)(QStringLiteral("picStep"), passo).widget()->raise();
+    abilitaNavigazione();
 }
 
-void frmWizard::numeroCambiato(const forms::Control& box)
+bool frmWizard::rispostaData(int passo) const
 {
-    if (numerico(box.Text()))
-        nav(Avanti).SetEnabled(true);
+    switch (passo) {
+    case 0:
+        return numerico((*this)(QStringLiteral("txtNFC")).Text());
+    case 1:
+        return numerico((*this)(QStringLiteral("txtNZone")).Text());
+    case 2:
+        return scelta(QStringLiteral("optInterface"), 1, 3) != 0;
+    case 3:
+        return (*this)(QStringLiteral("optCentral"), 0).Value() == 1 ||
+               (*this)(QStringLiteral("optCentral"), 1).Value() == 1;
+    case kUltimoPasso:
+        return (*this)(QStringLiteral("optacc"), 0).Value() == 1 ||
+               (*this)(QStringLiteral("optacc"), 1).Value() == 1;
+    default:
+        return false;
+    }
+}
+
+void frmWizard::abilitaNavigazione()
+{
+    const bool data = rispostaData(passo_);
+    nav(Avanti).SetEnabled(passo_ < kUltimoPasso && data);
+    nav(Fine).SetEnabled(passo_ == kUltimoPasso && data);
 }
 
 void frmWizard::pulisciOpzioni(const QString& array, int first, int last)
@@ -186,7 +205,7 @@ int frmWizard::scelta(const QString& array, int first, int last) const
 
 void frmWizard::avanti()
 {
-    if (passo_ > 3)
+    if (passo_ >= kUltimoPasso || !rispostaData(passo_))
         return;
     switch (passo_) {
     case 0: {
@@ -209,8 +228,7 @@ void frmWizard::avanti()
         break;
     }
     case 2:
-        if (const int chosen = scelta(QStringLiteral("optInterface"), 1, 3))
-            interfaccia_ = static_cast<int16_t>(chosen);
+        interfaccia_ = static_cast<int16_t>(scelta(QStringLiteral("optInterface"), 1, 3));
         break;
     case 3:
         centralizzare_ = (*this)(QStringLiteral("optCentral"), 0).Value() == 1;
@@ -218,18 +236,9 @@ void frmWizard::avanti()
     default:
         break;
     }
-    mostraPasso(passo_ + 1);
-    nav(Avanti).SetEnabled(false);
     // Back on the last step after reading every page again: an accessories answer kept from
     // before counts as given.
-    abilitaFine();
-}
-
-void frmWizard::abilitaFine()
-{
-    const bool risposto = (*this)(QStringLiteral("optacc"), 0).Value() == 1 ||
-                          (*this)(QStringLiteral("optacc"), 1).Value() == 1;
-    nav(Fine).SetEnabled(passo_ == kUltimoPasso && risposto);
+    mostraPasso(passo_ + 1);
 }
 
 void frmWizard::indietro()
@@ -238,10 +247,9 @@ void frmWizard::indietro()
         return;
     // The answers of the pages walked back over are taken again only by "&Avanti >": until
     // the last step is reached that way, "&Fine" would build from answers the pages no longer
-    // show.
-    nav(Fine).SetEnabled(false);
-    mostraPasso(passo_ - 1);
-    switch (passo_) {
+    // show. The page shown loses its answer; a number box keeps its text, which still answers.
+    const int precedente = passo_ - 1;
+    switch (precedente) {
     case 0:
         nFanCoil_ = 0;
         break;
@@ -259,12 +267,12 @@ void frmWizard::indietro()
     default:
         break;
     }
-    nav(Avanti).SetEnabled(true);
+    mostraPasso(precedente);
 }
 
 void frmWizard::fine()
 {
-    if (passo_ != kUltimoPasso)
+    if (passo_ != kUltimoPasso || !rispostaData(passo_))
         return;
     stessiAccessori_ = (*this)(QStringLiteral("optacc"), 0).Value() == 1;
     finito_ = true;

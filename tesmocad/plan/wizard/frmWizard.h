@@ -3,9 +3,11 @@
 // the answers in the unit-insertion buffer with W_Fine true; any other way out leaves W_Fine
 // false and the other answers as they were. The wizard itself creates nothing.
 //
-// "&Fine" finishes with exactly the answers the pages show: it is enabled only on the last step,
-// reached through "&Avanti >", which reads each page's answer. Going back disables it until the
-// pages walked back over are read again on the way forward.
+// A way forward is enabled only while the page shown has its answer, however the page was
+// reached: "&Avanti >" on steps 0 to 3 (a number typed, an option chosen), "&Fine" on the last
+// step once the accessories are answered. Going back clears the answer of the page shown (a
+// number box keeps its text), so "&Fine" finishes with exactly the answers the pages show, each
+// read by "&Avanti >" on the way to the last step.
 //
 // The window shows its designed Italian texts in every language.
 #pragma once
@@ -37,10 +39,11 @@ class frmWizard : public forms::Form
     void avanti();
     void indietro();
     void fine();
-    // "&Fine" is enabled on the last step once it has an answer, and only there.
-    void abilitaFine();
+    // Whether the page of `passo` has its answer: a number typed or an option chosen.
+    bool rispostaData(int passo) const;
+    // The only place that enables "&Avanti >" and "&Fine": from the answer of the page shown.
+    void abilitaNavigazione();
     void annulla();
-    void numeroCambiato(const forms::Control& box);
     forms::Control& nav(int index) const;
     void pulisciOpzioni(const QString& array, int first, int last);
     // The option of the array that is chosen; 0 when none is (indices from `first`).

@@ -3,6 +3,7 @@
 #include "plan/wizard/frmWizard.h"
 #include "plan/wizard/tests/wizard_hands.h"
 
+#include "core/NumeroDigitato.h"
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
@@ -12,6 +13,7 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 using namespace wizard_test;
 
@@ -52,7 +54,6 @@ TEST_F(WizardTest, FinishLeavesEveryAnswerInTheBuffer)
     } cases[] = {
         {"all chosen", {"10", "3", 2, 0, 0}, 10, 3, 2, true, true},
         {"no, no", {"20", "1", 3, 1, 1}, 20, 1, 3, false, false},
-        {"no interface chosen", {"7", "2", 0, 1, 0}, 7, 2, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,15 +170,19 @@ TEST_F(WizardTest, BackClearsTheAnswerOfTheStepShown)
         EXPECT_FALSE(w.centralizzare());
         EXPECT_EQ(w(QStringLiteral("optCentral"), 0).Value(), 0);
         EXPECT_EQ(w(QStringLiteral("optCentral"), 1).Value(), 0);
-        EXPECT_TRUE(enabled(w, Next));
+        EXPECT_FALSE(enabled(w, Next)) << "the answer cleared is asked again";
         EXPECT_FALSE(enabled(w, Finish)) << "until the page is read again";
 
         press(w, QStringLiteral("cmdNav"), Back);
         EXPECT_EQ(w.interfaccia(), 0);
         for (int i = 1; i <= 3; ++i)
             EXPECT_EQ(w(QStringLiteral("optInterface"), i).Value(), 0);
+        EXPECT_FALSE(enabled(w, Next));
+        press(w, QStringLiteral("cmdNav"), Next);
+        EXPECT_EQ(step(w), "2") << "no way past a page without its answer";
         press(w, QStringLiteral("cmdNav"), Back);
         EXPECT_EQ(w.nZone(), 0);
+        EXPECT_TRUE(enabled(w, Next)) << "the box's text still answers";
         press(w, QStringLiteral("cmdNav"), Back);
         EXPECT_EQ(step(w), "0");
         EXPECT_EQ(w.nFanCoil(), 0) << "stored again only by Next";
@@ -207,7 +212,7 @@ TEST_F(WizardTest, FineFinishesWithWhatThePagesShowAfterGoingBack)
         {"back to the first step, a new count", "< < < < #6", "> #3 > o2 > o1 >", 6, 3, 2, false},
         {"back one step, centralised now", "< o0", ">", 10, 3, 2, true},
         {"back two steps, another interface", "< < o3", "> o1 >", 10, 3, 3, false},
-        {"back over the interface, which back cleared", "< < >", "o1 >", 10, 3, 0, false},
+        {"back over the interface, which back cleared", "< < >", "o1 > o1 >", 10, 3, 1, false},
     };
     const auto walk = [](frmWizard& w, const QString& moves) {
         static const char* const numberBox[] = {"txtNFC", "txtNZone"};
@@ -245,6 +250,106 @@ TEST_F(WizardTest, FineFinishesWithWhatThePagesShowAfterGoingBack)
         EXPECT_EQ(buffer->W_Centralizzare, c.central);
         EXPECT_TRUE(buffer->W_ACC);
     }
+}
+
+// Any walk of the user's hands over the wizard: numbers typed (or words), options chosen, Back,
+// Avanti and Fine pressed in any order. After every move "&Avanti >" is on exactly while the page
+// shown has its answer, and "&Fine" exactly on the last page answered; a walk that ends in Fine
+// leaves in the buffer what the pages show, with every option page answered.
+TEST_F(WizardTest, EveryWalkFinishesWithWhatThePagesShowOrNotAtAll)
+{
+    const bool tenuta = rc::check("a wizard walk finishes with what the pages show", [&] {
+        enum Mossa { Digita, Scegli, Indietro, Avanti, Fine };
+        // Counts mostly of a plant (zones no more than fan coils half of the time), now and then
+        // none: 0, a word (-1) or more zones than the wizard takes.
+        const auto conta =
+            rc::gen::weightedOneOf<int>({{4, rc::gen::inRange(1, 7)}, {1, rc::gen::element(-1, 0, 13)}});
+        const auto mosse = *rc::gen::container<std::vector<std::pair<Mossa, int>>>(
+            *rc::gen::noShrink(rc::gen::resize(rc::kNominalSize, rc::gen::inRange(1, 80))),
+            rc::gen::pair(rc::gen::weightedElement<Mossa>(
+                              {{3, Digita}, {3, Scegli}, {1, Indietro}, {5, Avanti}, {1, Fine}}),
+                          conta));
+        buffer->resetBuffer();
+        buffer->W_Fine = false;
+        messages.Clear();
+        bool finito = false;
+        play([&](frmWizard& w) {
+            // A failed check leaves the wizard closed for the next walk.
+            struct Chiudi {
+                frmWizard& w;
+                ~Chiudi()
+                {
+                    if (w.IsLoaded())
+                        w.Unload();
+                }
+            } chiudi{w};
+            static const char* const opzioni[] = {"", "", "optInterface", "optCentral", "optacc"};
+            static const int primo[] = {0, 0, 1, 0, 0}, ultimo[] = {0, 0, 3, 1, 1};
+            const auto scelta = [&](int passo) {
+                for (int i = primo[passo]; i <= ultimo[passo]; ++i)
+                    if (w(QString::fromLatin1(opzioni[passo]), i).Value() == 1)
+                        return i;
+                return -1;
+            };
+            const auto numero = [&](int passo) {
+                return w(QLatin1String(passo == 0 ? "txtNFC" : "txtNZone")).Text();
+            };
+            for (const auto& [mossa, n] : mosse) {
+                const int passo = w.passo();
+                switch (mossa) {
+                case Digita: // on a number page: a count, or a word (-1)
+                    if (passo <= 1)
+                        type(w, QLatin1String(passo == 0 ? "txtNFC" : "txtNZone"),
+                             n < 0 ? QStringLiteral("molti") : QString::number(n));
+                    break;
+                case Scegli:
+                    if (passo >= 2)
+                        choose(w, QString::fromLatin1(opzioni[passo]),
+                               primo[passo] + std::abs(n) % (ultimo[passo] - primo[passo] + 1));
+                    break;
+                case Indietro:
+                    press(w, QStringLiteral("cmdNav"), Back);
+                    break;
+                case Avanti:
+                    press(w, QStringLiteral("cmdNav"), Next);
+                    break;
+                case Fine:
+                    break;
+                }
+                if (mossa == Fine) {
+                    // What the pages show as Fine is pressed.
+                    const int passoFine = w.passo();
+                    const bool acceso = enabled(w, Finish);
+                    const QString nfc = numero(0), zone = numero(1);
+                    const int interfaccia = scelta(2), centrale = scelta(3), accessori = scelta(4);
+                    press(w, QStringLiteral("cmdNav"), Finish);
+                    finito = !w.IsLoaded();
+                    RC_ASSERT(finito == acceso);
+                    if (!finito)
+                        continue;
+                    RC_ASSERT(passoFine == 4);
+                    RC_ASSERT(interfaccia > 0);
+                    RC_ASSERT(centrale >= 0);
+                    RC_ASSERT(accessori >= 0);
+                    RC_ASSERT(buffer->W_NFanCoil == nfc.toInt());
+                    RC_ASSERT(buffer->W_NZone == zone.toInt());
+                    RC_ASSERT(buffer->W_Interface == interfaccia);
+                    RC_ASSERT(buffer->W_Centralizzare == (centrale == 0));
+                    RC_ASSERT(buffer->W_ACC == (accessori == 0));
+                    return;
+                }
+                // The way forward follows the answer of the page shown, however it was reached.
+                const int ora = w.passo();
+                const bool risposta = ora <= 1 ? parseUserNumber(numero(ora)).has_value() : scelta(ora) >= 0;
+                RC_ASSERT(enabled(w, Next) == (ora < 4 && risposta));
+                RC_ASSERT(enabled(w, Finish) == (ora == 4 && risposta));
+            }
+            press(w, QStringLiteral("cmdNav"), Cancel);
+        });
+        RC_ASSERT(buffer->W_Fine == finito);
+        RC_CLASSIFY(finito, "finished");
+    });
+    EXPECT_TRUE(tenuta);
 }
 
 TEST_F(WizardTest, CancelLeavesTheOtherAnswers)

@@ -47,7 +47,7 @@ inline bool enabled(forms::Form& wizard, Nav button)
     return wizard(QStringLiteral("cmdNav"), button).Enabled();
 }
 
-// The answers as the user gives them: texts for the numbers, option indices (-1: none chosen).
+// The answers as the user gives them: texts for the numbers, option indices.
 struct Answers {
     QString fanCoils = QStringLiteral("10");
     QString zones = QStringLiteral("3");
@@ -63,13 +63,8 @@ inline void answer(forms::Form& w, const Answers& a)
     press(w, QStringLiteral("cmdNav"), Next);
     type(w, QStringLiteral("txtNZone"), a.zones);
     press(w, QStringLiteral("cmdNav"), Next);
-    choose(w, QStringLiteral("optInterface"), a.interface > 0 ? a.interface : 1);
+    choose(w, QStringLiteral("optInterface"), a.interface);
     press(w, QStringLiteral("cmdNav"), Next);
-    if (a.interface <= 0) {
-        // Back to the interface step clears its options; "&Avanti >" goes on without one.
-        press(w, QStringLiteral("cmdNav"), Back);
-        press(w, QStringLiteral("cmdNav"), Next);
-    }
     choose(w, QStringLiteral("optCentral"), a.central);
     press(w, QStringLiteral("cmdNav"), Next);
     choose(w, QStringLiteral("optacc"), a.same);
