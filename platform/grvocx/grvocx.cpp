@@ -74,6 +74,9 @@ void Grvocx::NewDrawing()
     penWidths_.fill(1.0);
     usePenWidths_ = false;
     writeLayerName_ = "0";
+    // A new drawing shows all of itself until a window is chosen for it: the window chosen for
+    // the drawing before means nothing on this one.
+    viewChosen_ = false;
     notify([](GrvocxObserver& o) { o.screenCleared(); });
     notify([](GrvocxObserver& o) { o.recordsChanged(-1); });
 }

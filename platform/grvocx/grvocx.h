@@ -239,8 +239,14 @@ class Grvocx
     // The window Zoom all shows at the view's size: the whole drawing, references included,
     // with its border.
     Box wholeWindow() const;
+    // Makes the window shown the chosen one when nobody chose one yet: the whole drawing as it
+    // is now stays on screen when the drawing grows or shrinks. A user's point is read on a held
+    // window, so that the view never moves under the points the user gives.
+    void holdViewWindow();
     ViewTransform viewTransform() const;
-    // The extents of every layer and of the reference drawings shown.
+    // The drawing's extents as the view shows them: every layer and the reference drawings
+    // shown. Everything that covers "the whole drawing" goes through this: Zoom all, a plot of
+    // the whole drawing, the print and preview of it.
     Box fullExtents() const;
     const std::array<double, 8>& unitLimits() const { return unitLimits_; }
     int colorMode() const { return colorMode_; }
@@ -260,7 +266,7 @@ class Grvocx
     // A drawing point to device units of the output, with the transform of the last plot, or
     // of the screen when nothing was plotted since the output was chosen.
     void WorldToDevice(double& x, double& y) const;
-    // The window (all zero: the whole drawing) as large as fits into the rectangle, centred;
+    // The window (all zero: the whole drawing, fullExtents) as large as fits into the rectangle, centred;
     // the corners come back as the window the rectangle shows.
     void PlotWindow(double top, double left, double bottom, double right, double& x1, double& y1, double& x2,
                     double& y2, int flag);
@@ -295,7 +301,8 @@ class Grvocx
     std::vector<int> layerNumbers() const;
     const BlockDef* findBlock(const std::string& name) const;
     Box blockBox(const BlockDef& block) const;
-    // The extents of every layer but the guides.
+    // The extents of every layer but the guides, without the reference drawings: the engine's
+    // own entities. "The whole drawing" as the user sees it is fullExtents.
     Box DrawingExtents() const;
     Rgb paletteColor(int index) const;
     Rgb backgroundColor() const { return background_; }

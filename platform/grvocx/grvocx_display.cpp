@@ -48,6 +48,14 @@ Box Grvocx::wholeWindow() const
     return fitWindow(withMargin(fullExtents()), viewportW_, viewportH_);
 }
 
+void Grvocx::holdViewWindow()
+{
+    if (viewChosen_)
+        return;
+    asked_ = view_ = wholeWindow();
+    viewChosen_ = true; // nothing moved: nobody is told
+}
+
 ViewTransform Grvocx::viewTransform() const
 {
     return placeWindow(viewWindow(), 0, 0, viewportW_, viewportH_);
@@ -228,7 +236,7 @@ void Grvocx::PlotWindow(double top, double left, double bottom, double right, do
     PlotOutput& out = output();
     Box window = boxOf(x1, y1, x2, y2);
     if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0)
-        window = DrawingExtents();
+        window = fullExtents(); // the whole drawing as Zoom all shows it
     if (window.empty())
         throw GrvocxError("there is nothing to plot");
     const ViewTransform t = placeWindow(window, std::min(left, right), std::min(top, bottom),
@@ -245,7 +253,7 @@ void Grvocx::PlotAtScale(double top, double left, double& x1, double& y1, double
     PlotOutput& out = output();
     Box window = boxOf(x1, y1, x2, y2);
     if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0)
-        window = DrawingExtents();
+        window = fullExtents(); // the whole drawing as Zoom all shows it
     const ViewTransform t = placeAtScale(window, left, top, unitMm, scale, out.unitsPerMm());
     out.plot(*this, t);
     lastPlot_ = t;

@@ -59,6 +59,12 @@ Point GrvocxView::toWorld(QPointF device) const
     return engine_.viewTransform().toWorld({device.x(), device.y()});
 }
 
+Point GrvocxView::userPoint(QPointF device)
+{
+    engine_.holdViewWindow();
+    return toWorld(device);
+}
+
 QPointF GrvocxView::toDevice(Point world) const
 {
     const Point d = engine_.viewTransform().toDevice(world);
@@ -316,7 +322,7 @@ void GrvocxView::mousePressEvent(QMouseEvent* e)
         setCursor(Qt::ClosedHandCursor);
         return;
     }
-    const Point w = toWorld(e->position());
+    const Point w = userPoint(e->position());
     if (input_.pending()) {
         if (e->button() == Qt::LeftButton)
             input_.accept(w);
@@ -348,7 +354,7 @@ void GrvocxView::mouseMoveEvent(QMouseEvent* e)
         if (!d.isNull())
             engine_.setViewWindow(panWindow(engine_.viewWindow(), -d.x() / scale, d.y() / scale), false);
     }
-    const Point w = toWorld(e->position());
+    const Point w = userPoint(e->position());
     emit MouseMove(w.x, w.y);
     if (input_.pending())
         update();
@@ -367,7 +373,7 @@ void GrvocxView::wheelEvent(QWheelEvent* e)
     const double notches = e->angleDelta().y() / 120.0;
     if (notches == 0)
         return;
-    const Point at = toWorld(e->position());
+    const Point at = userPoint(e->position());
     engine_.setViewWindow(zoomAbout(engine_.viewWindow(), at, std::pow(kWheelStep, notches)), false);
     e->accept();
 }
@@ -376,7 +382,7 @@ void GrvocxView::keyPressEvent(QKeyEvent* e)
 {
     if (input_.pending()) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            input_.accept(toWorld(cursor_));
+            input_.accept(userPoint(cursor_));
         else if (e->key() == Qt::Key_Escape)
             input_.cancel();
         return;

@@ -13,7 +13,7 @@
 //
 // The user navigates as in any CAD program: the wheel zooms about the cursor, the middle
 // button drags the drawing, a middle double-click (or zoomAll) fits the whole drawing. Clicks
-// and moves come out in drawing units. While a point is asked for (the view is the engine's
+// and moves come out in drawing units, read on a window that stays until a zoom or a pan. While a point is asked for (the view is the engine's
 // point input, see QtPointInput) a left click or Enter gives the point (13), a right click,
 // Esc or closing the window cancels (27), and no MouseClick is raised.
 #pragma once
@@ -59,7 +59,7 @@ class GrvocxView : public QWidget, private GrvocxObserver
     size_t referencePaints() const { return referencePaints_; }
     bool inputPending() const { return input_.pending(); }
 
-    // Mouse position to drawing units and back.
+    // Mouse position to drawing units and back, on the window shown now.
     Point toWorld(QPointF device) const;
     QPointF toDevice(Point world) const;
 
@@ -99,6 +99,10 @@ class GrvocxView : public QWidget, private GrvocxObserver
     void viewChanged() override;
     void xorDrawRequested(int layer, const std::string& id, int color) override;
 
+    // The drawing point under the user's mouse. Every point the user gives (click, Enter, the
+    // cursor's read-out, the wheel's centre) is read here: the window shown is held first, so
+    // that a drawing that grows under the user's points never re-fits the view between them.
+    Point userPoint(QPointF device);
     // The picture cleared and every layer shown painted again, when it is next needed.
     void regenerate();
     // The background colour and the reference drawings shown, painted for the window shown.

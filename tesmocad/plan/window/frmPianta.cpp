@@ -460,11 +460,15 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
         cad.setBackGround(l.BackGround);
         l.BackGroundVisible = 1;
     }
-    // The window shown when the layer was last saved; a layer never shown shows all of it.
+    // The window shown when the layer was last saved; a layer never shown shows all of it. A
+    // layer with nothing in it yet gets the window it opens on as its own: the view must not
+    // re-fit to the first lines the user draws while drawing the next.
     if (l.ViewXMax > l.ViewXMin && l.ViewYMax > l.ViewYMin)
         engine_->ZoomWindow(l.ViewXMin, l.ViewYMin, l.ViewXMax, l.ViewYMax);
     else if (!engine_->fullExtents().empty()) // a plan over its background: all of both
         engine_->ZoomMode(0);
+    else
+        engine_->holdViewWindow();
     umLayer = edificio->UMSelectedLayer();
     l.loadLayer();
     // The layer opened here always has the window's split control.

@@ -277,6 +277,9 @@ void frmPianta::importaSfondo()
     }
     if (!QFileInfo::exists(file))
         return;
+    // A plan with nothing in it yet shows its new background whole; a plan with a drawing keeps
+    // the window the user chose.
+    const bool vuoto = dbGraf().fullExtents().empty();
     try {
         c->setBackGround(file);
     } catch (...) {
@@ -290,6 +293,8 @@ void frmPianta::importaSfondo()
     l->BackGround = file;
     l->BackGroundVisible = 1;
     dbGraf().UpdateNamedLayer("BackDwg");
+    if (vuoto && !dbGraf().fullExtents().empty())
+        dbGraf().ZoomMode(0);
 }
 
 void frmPianta::esportaDXF()

@@ -60,6 +60,50 @@ TEST_F(grvviewWidget, AClickRaisesMouseClickInDrawingUnits)
     EXPECT_DOUBLE_EQ(moves.last()[0].toDouble(), 50);
 }
 
+// Every point the user gives (a click, a move, a click or Enter answering a point input) is read
+// on the window shown, and that window stays when the drawing then grows: a drawing nobody chose
+// a window for is not fitted again between two points of the user.
+TEST_F(grvviewWidget, TheWindowAUserPointIsReadOnStaysWhileTheDrawingGrows)
+{
+    const auto asked = [&](std::function<void()> answer) {
+        later(std::move(answer));
+        double x = 0, y = 0;
+        engine.GetPoint("P", x, y);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> gesture;
+    } gestures[] = {
+        {"click", [&] { QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(50, 150)); }},
+        {"right click", [&] { QTest::mouseClick(view.get(), Qt::RightButton, {}, QPoint(50, 150)); }},
+        {"move", [&] { QTest::mouseMove(view.get(), QPoint(60, 140)); }},
+        {"point clicked",
+         [&] { asked([&] { QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(50, 150)); }); }},
+        {"point by Enter", [&] { asked([&] { QTest::keyClick(view.get(), Qt::Key_Return); }); }},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        engine.NewDrawing(); // no window chosen for the new drawing
+        openLayer(1, std::string("grows_") + std::to_string(&g - gestures));
+        engine.AddLine("L1", 0, 50, 100, 50);
+        const Box before = engine.viewWindow();
+        g.gesture();
+        engine.AddLine("L2", -500, -500, 1000, 1000); // the drawing grows under the points
+        const Box after = engine.viewWindow();
+        EXPECT_EQ(after.minX, before.minX);
+        EXPECT_EQ(after.minY, before.minY);
+        EXPECT_EQ(after.maxX, before.maxX);
+        EXPECT_EQ(after.maxY, before.maxY);
+    }
+    // Nobody gave a point: the whole drawing is shown as it grows.
+    engine.NewDrawing();
+    openLayer(1, "grows_alone");
+    engine.AddLine("L1", 0, 50, 100, 50);
+    const Box before = engine.viewWindow();
+    engine.AddLine("L2", -500, -500, 1000, 1000);
+    EXPECT_LT(engine.viewWindow().minX, before.minX);
+}
+
 TEST_F(grvviewWidget, PointInputAcceptsOrCancelsAndSwallowsClicks)
 {
     QSignalSpy clicks(view.get(), &GrvocxView::MouseClick);
