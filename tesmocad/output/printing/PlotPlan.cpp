@@ -110,7 +110,8 @@ grvocx::Box windowToPrint(const grvocx::Grvocx& engine, const grvocx::Box& windo
 {
     const bool whole = window.minX == 0 && window.minY == 0 && window.maxX == 0 && window.maxY == 0;
     if (whole) {
-        grvocx::Box all = engine.DrawingExtents();
+        // As the view's Zoom all shows it: the background drawing too.
+        grvocx::Box all = engine.fullExtents();
         if (all.empty())
             throw refused("STP04", "Il disegno è vuoto: non c'è niente da stampare.");
         return all;

@@ -35,7 +35,8 @@ struct PageLayout {
 };
 PageLayout headerLayout(const PlanPrintChoices& choices, double unitsPerMm);
 
-// The window to print: all zero means the whole drawing. Throws PlanPrintError for a window
+// The window to print: all zero means the whole drawing as the view's Zoom all shows it, its
+// background drawing included (Grvocx::fullExtents). Throws PlanPrintError for a window
 // without width or height and for an empty drawing.
 grvocx::Box windowToPrint(const grvocx::Grvocx& engine, const grvocx::Box& window);
 

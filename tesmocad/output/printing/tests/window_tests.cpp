@@ -144,6 +144,79 @@ TEST_F(PrintWindowTest, TheUnitAndAPickedWindowAreThoseOfTheLayerPrintedNow)
 
 // A print to a file that exists (the print before wrote it) asks first, as a save dialog does:
 // No brings the printer dialog back for another file, and a cancel there writes nothing.
+// A plan over a background drawing (walls of 16 x 10 m, an inner wall and a pillar), with a room
+// of 7 x 5 m, printed at 1:100 by each area choice: the whole drawing, the window shown after
+// Zoom all, a window picked around the walls. Every background line is on the page where the
+// scale puts it: the walls' 16 m are 160.00 mm, their 10 m 100.00 mm.
+TEST_F(PrintWindowTest, EveryAreaChoicePrintsTheBackgroundAsTheViewShowsIt)
+{
+    edificio->setUMSelectedLayer(2); // metres
+    const QString dxf = folder->File(QStringLiteral("walls.dxf"));
+    struct Linea {
+        double x1, y1, x2, y2;
+    };
+    const Linea sfondo[] = {{0, 0, 16, 0}, {16, 0, 16, 10}, {16, 10, 0, 10},
+                            {0, 10, 0, 0}, {6, 0, 6, 10},   {12, 7, 13, 7}};
+    {
+        QFile file(dxf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "0\nSECTION\n2\nENTITIES\n";
+        for (const Linea& l : sfondo)
+            text += QStringLiteral("0\nLINE\n8\nWALLS\n10\n%1\n20\n%2\n11\n%3\n21\n%4\n")
+                        .arg(l.x1)
+                        .arg(l.y1)
+                        .arg(l.x2)
+                        .arg(l.y2)
+                        .toLatin1();
+        file.write(text + "0\nENDSEC\n0\nEOF\n");
+    }
+    cad().setBackGround(dxf);
+    line(7, 2, 14, 2); // the room, inside the walls
+    line(14, 2, 14, 7);
+    line(14, 7, 7, 7);
+    line(7, 7, 7, 2);
+    ASSERT_FALSE(engine->fullExtents().empty());
+
+    const struct {
+        const char* nome;
+        int area; // Option1: 0 the window shown, 1 the whole drawing, 2 a picked window
+    } scelte[] = {{"Finestra corrente", 0}, {"Disegno intero", 1}, {"window picked", 2}};
+    for (const auto& c : scelte) {
+        SCOPED_TRACE(c.nome);
+        engine->ZoomMode(0); // the view's Zoom all
+        frmStampa& d = dialog();
+        click(d, "Option1", c.area);
+        click(d, "Option3", 0); // at scale
+        d(QStringLiteral("Combo1"), 0).SetText(QStringLiteral("100"));
+        if (c.area == 2) {
+            points.point(-1, -1);
+            points.point(17, 11);
+        }
+        const QString file = pdf((std::string("area") + std::to_string(c.area) + ".pdf").c_str());
+        printers.pdf(file);
+        messages.Clear();
+        click(d, "Command1", 1);
+        for (const auto& m : messages.Shown())
+            ADD_FAILURE() << "said: " << m.prompt.toStdString();
+        const QImage page = renderPdf(file);
+        ASSERT_FALSE(page.isNull());
+        // The walls are the outermost ink: 16 x 10 m at 1:100.
+        const double pxPerMm = kPdfDpi / 25.4;
+        const QRect muri = inkBounds(page);
+        EXPECT_NEAR(muri.width() / pxPerMm, 160, 0.5);
+        EXPECT_NEAR(muri.height() / pxPerMm, 100, 0.5);
+        // Every background line has ink at its middle, where the scale puts it.
+        for (const Linea& l : sfondo) {
+            const double mx = (l.x1 + l.x2) / 2, my = (l.y1 + l.y2) / 2;
+            const int px = muri.left() + int(std::lround(mx / 16 * muri.width()));
+            const int py = muri.top() + int(std::lround((10 - my) / 10 * muri.height()));
+            EXPECT_FALSE(inkBounds(page, QRect(px - 3, py - 3, 7, 7)).isEmpty())
+                << "no ink at (" << mx << ", " << my << ")";
+        }
+        click(d, "Command1", 5); // "&Annulla": the next choice asks for its printer and window
+    }
+}
+
 TEST_F(PrintWindowTest, APrintOverAnExistingFileAsksFirst)
 {
     line(0, 0, 10, 5);
