@@ -206,4 +206,30 @@ TEST_F(PointInputTest, ARoomStoredIsThePolygonClickedOnEveryLayerState)
     EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
 }
 
+// Units placed by clicks on a layer with nothing in it: each unit stands where it was clicked on
+// the window shown at the first click, however much the drawing grew with the units before it.
+TEST_F(PointInputTest, UnitsClickedOnAnEmptyLayerStandWhereClicked)
+{
+    openLayer([&](frmPianta& p) {
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        edificio->CAD->SnapVal = 0;
+        Mano mano(view);
+        const QPoint pixel[] = {{40, 40}, {view.width() - 40, view.height() - 40}, {view.width() / 2, 60}};
+        std::vector<grvocx::Point> attesi;
+        for (const QPoint& px : pixel)
+            attesi.push_back(view.toWorld(px));
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        for (const QPoint& px : pixel)
+            mano.clicca({px});
+        ASSERT_EQ(layer().nUI(), 3);
+        for (int k = 1; k <= 3; ++k) {
+            // A unit keeps its place in single precision.
+            EXPECT_FLOAT_EQ(float(layer().ui(k).X), float(attesi[k - 1].x)) << k;
+            EXPECT_FLOAT_EQ(float(layer().ui(k).Y), float(attesi[k - 1].y)) << k;
+        }
+        p.ScaricaSenzaSalvare();
+    });
+}
+
 } // namespace
