@@ -147,7 +147,8 @@ TEST_F(PrintWindowTest, TheUnitAndAPickedWindowAreThoseOfTheLayerPrintedNow)
 // A plan over a background drawing (walls of 16 x 10 m, an inner wall and a pillar), with a room
 // of 7 x 5 m, printed at 1:100 by each area choice: the whole drawing, the window shown after
 // Zoom all, a window picked around the walls. Every background line is on the page where the
-// scale puts it: the walls' 16 m are 160.00 mm, their 10 m 100.00 mm.
+// scale puts it: the walls' 16 m are 160.00 mm, their 10 m 100.00 mm; the preview shows the walls
+// in their proportions.
 TEST_F(PrintWindowTest, EveryAreaChoicePrintsTheBackgroundAsTheViewShowsIt)
 {
     edificio->setUMSelectedLayer(2); // metres
@@ -195,7 +196,21 @@ TEST_F(PrintWindowTest, EveryAreaChoicePrintsTheBackgroundAsTheViewShowsIt)
         const QString file = pdf((std::string("area") + std::to_string(c.area) + ".pdf").c_str());
         printers.pdf(file);
         messages.Clear();
-        click(d, "Command1", 1);
+        // The shown window and the whole drawing are printed from their preview, which shows the
+        // walls in their proportions; the picked window straight away.
+        QImage anteprima;
+        if (c.area == 2) {
+            click(d, "Command1", 1);
+        } else {
+            modals.On(QStringLiteral("frmAnteprimaDWG"), [&](forms::Form& f) {
+                anteprima = static_cast<frmAnteprimaDWG&>(f).immagine();
+                click(f, "Stampa");
+            });
+            click(d, "Command1", 2);
+            const QRect visti = inkBounds(anteprima);
+            ASSERT_FALSE(visti.isEmpty());
+            EXPECT_NEAR(double(visti.width()) / visti.height(), 1.6, 0.05);
+        }
         for (const auto& m : messages.Shown())
             ADD_FAILURE() << "said: " << m.prompt.toStdString();
         const QImage page = renderPdf(file);
