@@ -206,6 +206,28 @@ TEST_F(PointInputTest, ARoomStoredIsThePolygonClickedOnEveryLayerState)
     EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
 }
 
+// A layer with nothing in it keeps its window under the user's mouse; a background imported into
+// it is then shown whole, as the layer opened over it would be.
+TEST_F(PointInputTest, ABackgroundImportedIntoAnEmptyPlanIsShownWhole)
+{
+    const QString dxf = sfondo();
+    openLayer([&](frmPianta& p) {
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        const QPoint centro(view.width() / 2, view.height() / 2);
+        QMouseEvent move(QEvent::MouseMove, centro, view.mapToGlobal(centro), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        files.answer(dxf);
+        p(QStringLiteral("mnFiles"), 4).action()->trigger();
+        const grvocx::Box shown = p.dbGraf().viewWindow();
+        EXPECT_LE(shown.minX, -20);
+        EXPECT_LE(shown.minY, -20);
+        EXPECT_GE(shown.maxX, 40);
+        EXPECT_GE(shown.maxY, 30);
+        p.ScaricaSenzaSalvare();
+    });
+}
+
 // Units placed by clicks on a layer with nothing in it: each unit stands where it was clicked on
 // the window shown at the first click, however much the drawing grew with the units before it.
 TEST_F(PointInputTest, UnitsClickedOnAnEmptyLayerStandWhereClicked)
