@@ -75,7 +75,28 @@ void clsLocale::disegnoLocale(double& x, double& y)
     Vertici.push_back(first);
     clsPoint prev = first;
     std::string edgeId;
+    try {
+        drawOutline(engine, first, prev, edgeId, x, y);
+    } catch (...) {
+        // A drawing that failed leaves no edges behind: they would be saved as lines of no room.
+        if (!edgeId.empty()) {
+            try {
+                engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
+                engine.DeleteEntity("E", edgeId);
+                engine.CommitDeletes();
+                engine.RedrawLayer();
+            } catch (...) {
+                // The command's own error is the one the user must see.
+            }
+        }
+        Vertici.clear();
+        throw;
+    }
+}
 
+void clsLocale::drawOutline(grvocx::Grvocx& engine, const clsPoint& first, clsPoint& prev,
+                            std::string& edgeId, double& x, double& y)
+{
     for (;;) {
         engine.GetPointRubberBand("A:", x, y, prev.X, prev.Y, 1);
         const int code = engine.LastInputCode();

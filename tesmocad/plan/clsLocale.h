@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace dao
@@ -16,6 +17,10 @@ namespace dao
 class Database;
 }
 class clsGRAVIK;
+namespace grvocx
+{
+class Grvocx;
+}
 
 struct clsPoint {
     double X = 0;
@@ -78,4 +83,7 @@ class clsLocale
 
     // Whether the edge p1-p2 runs along one of the edges between consecutive Vertici.
     bool overlapsDrawnEdge(const clsPoint& p1, const clsPoint& p2) const;
+    // The edges clicked from `first` under edgeId, then the polygon closed and stored.
+    void drawOutline(grvocx::Grvocx& engine, const clsPoint& first, clsPoint& prev, std::string& edgeId,
+                     double& x, double& y);
 };

@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
@@ -645,6 +646,13 @@ void frmPianta::ridisegnaGriglia()
     clsLayer* l = layer();
     if (!c || !l || c->schema != engine_.get())
         return;
+    // The grid follows a zoom made while a command asks for points on its own layer: the
+    // engine's current layer is given back, or the command's next edges would land on the grid's.
+    const int corrente = engine_->CurrentLayer();
+    const auto ridaiStrato = qScopeGuard([&] {
+        if (engine_->layer(corrente))
+            engine_->SetCurrentLayer(corrente);
+    });
     // A step that does not read keeps the grid drawn with the step before (Enter told why).
     if (const auto step = numeroNeiLimiti((*this)(QStringLiteral("txtGridVal")).Text(), kLimitiGriglia))
         c->GridVal = static_cast<float>(*step);
@@ -686,11 +694,13 @@ QString frmPianta::fileBase() const
     return l ? AppPath(percorsoApp, QStringLiteral("Progetti\\") + l->NomeFileLayer()) : QString();
 }
 
-void frmPianta::esegui(const std::function<void()>& comando)
+bool frmPianta::esegui(const std::function<void()>& comando)
 {
     try {
         comando();
+        return true;
     } catch (const std::exception& errore) {
         SegnalaErrore(QStringLiteral("Fin01"), errore);
+        return false;
     }
 }

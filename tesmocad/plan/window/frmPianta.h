@@ -125,7 +125,8 @@ class frmPianta : public forms::Form
     clsGRAVIK* cad() const;
     // Runs a command; a failure of the database or the drawing engine is told, and the window
     // and the data stay as they were before the failing call.
-    void esegui(const std::function<void()>& comando);
+    // Runs a command, reporting what it throws; false when it failed.
+    bool esegui(const std::function<void()>& comando);
 
     // frmPianta_click.cpp: the click of each mode.
     void clickSinistro(double x, double y);

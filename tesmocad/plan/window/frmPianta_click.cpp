@@ -50,7 +50,7 @@ void frmPianta::MouseClick(int button, double x, double y)
     Occupato occupato(inClick_);
     // While the click asks for points or shows a dialog, the window's commands wait.
     abilitaComandi(false);
-    esegui([&] {
+    const bool fatto = esegui([&] {
         if (cad()->Text)
             cad()->Text->setText(QString());
         if (button == 1)
@@ -58,6 +58,9 @@ void frmPianta::MouseClick(int button, double x, double y)
         else
             clickAltroTasto(x, y);
     });
+    // A command that failed is over: the window does not stay in its mode waiting for it.
+    if (!fatto)
+        setMode(QStringLiteral("Ready"));
     abilitaComandi(true);
     showMode();
 }

@@ -4,6 +4,8 @@
 // layer held before (nothing, a background, a zoom, a room given up, another room).
 #include "plan/window/tests/plan_fixture.h"
 
+#include "drawing/EntityFields.h"
+#include "drawing/clsGRAVIK.h"
 #include "grvocx/view/grvocx_view.h"
 #include "plan/clsLocale.h"
 
@@ -20,6 +22,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -43,12 +46,18 @@ class Mano
     }
     ~Mano() { QObject::disconnect(connessione_); }
 
-    // Clicks the pixels in order, then ends the input with a right click.
-    void clicca(const std::vector<QPoint>& pixel)
+    // Clicks the pixels in order, then ends the input with a right click; `intermezzo`, when
+    // given, runs before the click of pixel `prima` (pixel.size(): before the right click).
+    void clicca(const std::vector<QPoint>& pixel, std::function<void()> intermezzo = {}, size_t prima = 0)
     {
+        cliccati_.clear();
+        intermezzo_ = std::move(intermezzo);
+        daFare_ = prima;
         coda_.assign(pixel.begin() + 1, pixel.end());
         premi(pixel.front(), Qt::LeftButton);
     }
+    // The drawing points under the left clicks of the last clicca, read when each was given.
+    const std::vector<grvocx::Point>& cliccati() const { return cliccati_; }
     // The wheel turned at a pixel, as the user zooms.
     void rotella(QPoint at, int scatti)
     {
@@ -73,6 +82,13 @@ class Mano
         QMouseEvent move(QEvent::MouseMove, at, view_.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(&view_, &move);
+        if (intermezzo_ && cliccati_.size() == daFare_) { // after the move, as a timer would
+            const auto intermezzo = std::move(intermezzo_);
+            intermezzo_ = {};
+            intermezzo();
+        }
+        if (button == Qt::LeftButton)
+            cliccati_.push_back(view_.toWorld(at));
         QMouseEvent press(QEvent::MouseButtonPress, at, view_.mapToGlobal(at), button, button,
                           Qt::NoModifier);
         QApplication::sendEvent(&view_, &press);
@@ -80,6 +96,9 @@ class Mano
 
     grvocx::view::GrvocxView& view_;
     std::deque<QPoint> coda_;
+    std::vector<grvocx::Point> cliccati_;
+    std::function<void()> intermezzo_;
+    size_t daFare_ = 0;
     QMetaObject::Connection connessione_;
 };
 
@@ -144,11 +163,13 @@ TEST_F(PointInputTest, ARoomStoredIsThePolygonClickedOnEveryLayerState)
             const int zoom = *rc::gen::inRange(-2, 3);            // wheel notches, 0: none
             const bool abbandonata = *rc::gen::arbitrary<bool>(); // a room given up after one edge
             const bool altraStanza = *rc::gen::arbitrary<bool>(); // a room drawn before
+            const int zoomTra = *rc::gen::inRange(-2, 3);         // notches while the room is drawn
             RC_LOG() << "background " << conSfondo << ", zoom " << zoom << ", given up " << abbandonata
-                     << ", room before " << altraStanza << "\n";
+                     << ", room before " << altraStanza << ", zoom while drawing " << zoomTra << "\n";
             svuota();
             std::vector<grvocx::Point> attesi, stanza;
             grvocx::Box primaFinestra{}, dopoFinestra{};
+            bool sulLivelloLocali = false;
             openLayer([&](frmPianta& p) {
                 grvocx::view::GrvocxView& view = p.vistaGrafica();
                 p.dbGraf().setPointInput(&view.pointInput());
@@ -163,9 +184,10 @@ TEST_F(PointInputTest, ARoomStoredIsThePolygonClickedOnEveryLayerState)
                     mano.rotella(
                         QPoint(*rc::gen::inRange(0, size.width()), *rc::gen::inRange(0, size.height())),
                         zoom);
-                const auto disegna = [&](const std::vector<QPoint>& pixel) {
+                const auto disegna = [&](const std::vector<QPoint>& pixel,
+                                         std::function<void()> intermezzo = {}, size_t prima = 0) {
                     p(QStringLiteral("mnLocali"), 1).action()->trigger();
-                    mano.clicca(pixel);
+                    mano.clicca(pixel, std::move(intermezzo), prima);
                 };
                 if (abbandonata)
                     disegna({QPoint(10, 10), QPoint(60, 10)});
@@ -175,12 +197,28 @@ TEST_F(PointInputTest, ARoomStoredIsThePolygonClickedOnEveryLayerState)
                 for (const QPoint& px : pixel)
                     RC_LOG() << "(" << px.x() << ", " << px.y() << ") ";
                 primaFinestra = p.dbGraf().viewWindow();
-                for (const QPoint& px : pixel)
-                    attesi.push_back(view.toWorld(px));
                 const int prima = layer().nLocali();
-                disegna(pixel);
-                dopoFinestra = p.dbGraf().viewWindow();
+                // The wheel turned between two clicks or after the last, and the grid redrawn
+                // over the new window as the window's timer does once the wheel stops.
+                const size_t quando = *rc::gen::inRange<size_t>(1, pixel.size() + 1);
+                const QPoint dove(*rc::gen::inRange(0, size.width()), *rc::gen::inRange(0, size.height()));
+                std::function<void()> intermezzo;
+                if (zoomTra != 0)
+                    intermezzo = [&, quando, dove] {
+                        RC_LOG() << "wheel " << zoomTra << " before click " << quando << "\n";
+                        mano.rotella(dove, zoomTra);
+                        p.ViewChanged();
+                    };
+                disegna(pixel, intermezzo, quando);
+                attesi = mano.cliccati();
+                dopoFinestra = zoomTra != 0 ? primaFinestra : p.dbGraf().viewWindow();
                 if (layer().nLocali() == prima + 1) {
+                    // Its polygon is on the rooms' drawing layer, where the next zoom's grid
+                    // does not wipe it.
+                    grvocx::Grvocx& engine = p.dbGraf();
+                    engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
+                    engine.SeekEntity(entity_fields::key("E", layer().locale(layer().nLocali()).IDGrafico));
+                    sulLivelloLocali = engine.Found();
                     const std::vector<clsPoint>& v = layer().locale(layer().nLocali()).Vertici;
                     for (size_t i = 0; i + 1 < v.size(); ++i) // the last closes on the first
                         stanza.push_back({v[i].X, v[i].Y});
@@ -190,6 +228,7 @@ TEST_F(PointInputTest, ARoomStoredIsThePolygonClickedOnEveryLayerState)
             });
             RC_LOG() << "\n";
             RC_ASSERT(stanza.size() == attesi.size());
+            RC_ASSERT(sulLivelloLocali);
             const double tolleranza = (primaFinestra.maxX - primaFinestra.minX) * 1e-9;
             for (size_t i = 0; i < attesi.size(); ++i) {
                 RC_LOG() << "clicked " << attesi[i].x << " " << attesi[i].y << ", stored " << stanza[i].x
