@@ -26,9 +26,12 @@ constexpr int kUltimoPasso = 4;
 
 enum Nav { Aiuto, Annulla, Indietro, Avanti, Fine };
 
-bool numerico(const QString& text)
+// A layer holds at most clsLayer::kMaxUI units; a count is never rounded.
+constexpr LimitiCasella kLimitiFanCoil{1, 2000, true};
+// Every zone gets at least one fan coil.
+LimitiCasella limitiZone(int16_t nFanCoil)
 {
-    return parseUserNumber(text).has_value();
+    return LimitiCasella{1, double(nFanCoil), true};
 }
 
 } // namespace
@@ -161,9 +164,9 @@ bool frmWizard::rispostaData(int passo) const
 {
     switch (passo) {
     case 0:
-        return numerico((*this)(QStringLiteral("txtNFC")).Text());
+        return numeroNeiLimiti((*this)(QStringLiteral("txtNFC")).Text(), kLimitiFanCoil).has_value();
     case 1:
-        return numerico((*this)(QStringLiteral("txtNZone")).Text());
+        return numeroNeiLimiti((*this)(QStringLiteral("txtNZone")).Text(), limitiZone(nFanCoil_)).has_value();
     case 2:
         return scelta(QStringLiteral("optInterface"), 1, 3) != 0;
     case 3:
@@ -182,6 +185,8 @@ void frmWizard::abilitaNavigazione()
     const bool data = rispostaData(passo_);
     nav(Avanti).SetEnabled(passo_ < kUltimoPasso && data);
     nav(Fine).SetEnabled(passo_ == kUltimoPasso && data);
+    // The first page has nothing behind it.
+    nav(Indietro).SetEnabled(passo_ > 0);
 }
 
 void frmWizard::pulisciOpzioni(const QString& array, int first, int last)
@@ -209,19 +214,16 @@ void frmWizard::avanti()
         return;
     switch (passo_) {
     case 0: {
-        // A layer holds at most clsLayer::kMaxUI units; a count is never rounded.
-        const std::optional<double> n = leggiCasella((*this)(QStringLiteral("txtNFC")),
-                                                     LimitiCasella{1, 2000, true}, QStringLiteral("WIZ01"));
+        const std::optional<double> n =
+            leggiCasella((*this)(QStringLiteral("txtNFC")), kLimitiFanCoil, QStringLiteral("WIZ01"));
         if (!n)
             return;
         nFanCoil_ = static_cast<int16_t>(*n);
         break;
     }
     case 1: {
-        // Every zone gets at least one fan coil.
         const std::optional<double> m =
-            leggiCasella((*this)(QStringLiteral("txtNZone")), LimitiCasella{1, double(nFanCoil_), true},
-                         QStringLiteral("WIZ02"));
+            leggiCasella((*this)(QStringLiteral("txtNZone")), limitiZone(nFanCoil_), QStringLiteral("WIZ02"));
         if (!m)
             return;
         nZone_ = static_cast<int16_t>(*m);

@@ -4,8 +4,8 @@
 // false and the other answers as they were. The wizard itself creates nothing.
 //
 // A way forward is enabled only while the page shown has its answer, however the page was
-// reached: "&Avanti >" on steps 0 to 3 (a number typed, an option chosen), "&Fine" on the last
-// step once the accessories are answered. Going back clears the answer of the page shown (a
+// reached: "&Avanti >" on steps 0 to 3 (a number within its limits, an option chosen), "&Fine"
+// on the last step once the accessories are answered; "< &Indietro" on every page but the first. Going back clears the answer of the page shown (a
 // number box keeps its text), so "&Fine" finishes with exactly the answers the pages show, each
 // read by "&Avanti >" on the way to the last step.
 //
@@ -39,7 +39,8 @@ class frmWizard : public forms::Form
     void avanti();
     void indietro();
     void fine();
-    // Whether the page of `passo` has its answer: a number typed or an option chosen.
+    // Whether the page of `passo` has its answer: a number within the page's limits (the ones
+    // "&Avanti >" reads it with) or an option chosen.
     bool rispostaData(int passo) const;
     // The only place that enables "&Avanti >" and "&Fine": from the answer of the page shown.
     void abilitaNavigazione();

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 using namespace wizard_test;
 
 namespace
@@ -106,25 +109,25 @@ TEST_F(WizardTest, NextWaitsForAnAnswer)
     });
 }
 
-// A plant needs a fan coil, and every zone one of them: other counts are refused in the step
-// where they are typed, with the reason, and the step stays for another answer.
+// A plant needs a fan coil, and every zone one of them: other counts are no answer, so the step
+// where they are typed keeps "&Avanti >" off and stays for another answer.
 TEST_F(WizardTest, CountsThatMakeNoPlantAreRefusedWhereTheyAreTyped)
 {
     const struct {
         const char* fanCoils;
         const char* zones; // nullptr: refused before
-        const char* code;
     } cases[] = {
-        {"0", nullptr, "WIZ01"},
-        {"-5", nullptr, "WIZ01"},
-        {"0,4", nullptr, "WIZ01"},
+        {"0", nullptr},
+        {"-5", nullptr},
+        {"0,4", nullptr},
+        {"2001", nullptr},
         // A count with a fraction is never rounded: 2,7 fan coils are not 3, nor 2,5 two.
-        {"2,7", nullptr, "WIZ01"},
-        {"2,5", nullptr, "WIZ01"},
-        {"6", "2,5", "WIZ02"},
-        {"6", "0", "WIZ02"},
-        {"6", "-1", "WIZ02"},
-        {"6", "7", "WIZ02"},
+        {"2,7", nullptr},
+        {"2,5", nullptr},
+        {"6", "2,5"},
+        {"6", "0"},
+        {"6", "-1"},
+        {"6", "7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fanCoils) + " / " + (c.zones ? c.zones : "-"));
@@ -134,14 +137,13 @@ TEST_F(WizardTest, CountsThatMakeNoPlantAreRefusedWhereTheyAreTyped)
                  QString::fromLatin1(c.fanCoils).replace(',', QLocale().decimalPoint()));
             press(w, QStringLiteral("cmdNav"), Next);
             if (c.zones) {
-                ASSERT_TRUE(messages.Shown().empty());
-                type(w, QStringLiteral("txtNZone"), QString::fromLatin1(c.zones));
+                type(w, QStringLiteral("txtNZone"),
+                     QString::fromLatin1(c.zones).replace(',', QLocale().decimalPoint()));
                 press(w, QStringLiteral("cmdNav"), Next);
             }
-            ASSERT_EQ(messages.Shown().size(), 1u);
-            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QString::fromLatin1(c.code)));
+            EXPECT_FALSE(enabled(w, Next));
+            EXPECT_TRUE(messages.Shown().empty());
             EXPECT_EQ(step(w), c.zones ? "1" : "0") << "the step stays";
-            EXPECT_TRUE(enabled(w, Next));
             // A count that makes a plant goes on.
             type(w, QStringLiteral("txtNFC"), QStringLiteral("6"));
             type(w, QStringLiteral("txtNZone"), QStringLiteral("6"));
@@ -262,8 +264,8 @@ TEST_F(WizardTest, EveryWalkFinishesWithWhatThePagesShowOrNotAtAll)
         enum Mossa { Digita, Scegli, Indietro, Avanti, Fine };
         // Counts mostly of a plant (zones no more than fan coils half of the time), now and then
         // none: 0, a word (-1) or more zones than the wizard takes.
-        const auto conta =
-            rc::gen::weightedOneOf<int>({{4, rc::gen::inRange(1, 7)}, {1, rc::gen::element(-1, 0, 13)}});
+        const auto conta = rc::gen::weightedOneOf<int>(
+            {{4, rc::gen::inRange(1, 7)}, {1, rc::gen::element(-1, 0, 13, 2001)}});
         const auto mosse = *rc::gen::container<std::vector<std::pair<Mossa, int>>>(
             *rc::gen::noShrink(rc::gen::resize(rc::kNominalSize, rc::gen::inRange(1, 80))),
             rc::gen::pair(rc::gen::weightedElement<Mossa>(
@@ -340,7 +342,14 @@ TEST_F(WizardTest, EveryWalkFinishesWithWhatThePagesShowOrNotAtAll)
                 }
                 // The way forward follows the answer of the page shown, however it was reached.
                 const int ora = w.passo();
-                const bool risposta = ora <= 1 ? parseUserNumber(numero(ora)).has_value() : scelta(ora) >= 0;
+                // A count answers within its page's limits: 1 to 2000 fan coils, 1 zone to as many
+                // as the fan coils taken.
+                const std::optional<double> letto = ora <= 1 ? parseUserNumber(numero(ora)) : std::nullopt;
+                const int massimo = ora == 0 ? 2000 : w.nFanCoil();
+                const bool risposta =
+                    ora <= 1 ? letto && *letto >= 1 && *letto <= massimo && *letto == std::floor(*letto)
+                             : scelta(ora) >= 0;
+                RC_ASSERT(enabled(w, Back) == (ora > 0));
                 RC_ASSERT(enabled(w, Next) == (ora < 4 && risposta));
                 RC_ASSERT(enabled(w, Finish) == (ora == 4 && risposta));
             }
