@@ -2,6 +2,7 @@
 // pressed, points clicked on the drawing, dialogs answered.
 #include "plan/window/tests/plan_fixture.h"
 
+#include "core/CasellaNumerica.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/tests/NoticeLog.h"
 #include "drawing/MessageLine.h"
@@ -439,6 +440,40 @@ TEST_F(PlanWindowRoadTest, MoveRotateAndTheOtherButton)
         p.MouseClick(2, 5, 5);
         EXPECT_NE(rotation(), turned) << "another button turns the unit";
     });
+}
+
+// A step or snap refused on Enter is told with the box's message, and the box shows the value
+// still in force instead of the text refused.
+TEST_F(PlanWindowRoadTest, ARefusedGridOrSnapShowsTheValueInForce)
+{
+    const struct {
+        const char* box;
+        const char* code;
+        QString typed;
+    } cases[] = {
+        {"txtGridVal", "NUM06", QStringLiteral("123456789012345678901234567890")},
+        {"txtGridVal", "NUM06",
+         QStringLiteral("5") + QLocale().decimalPoint() + QStringLiteral("00000000000000000000000000001")},
+        {"txtGridVal", "NUM06", QStringLiteral("cinque")},
+        {"txt_SnapVal", "NUM05", QStringLiteral("123456789012345678901234567890")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed.toStdString());
+        messages.Clear();
+        openLayer([&](frmPianta& p) {
+            forms::Control& box = p(QString::fromLatin1(c.box));
+            const float grid = edificio->CAD->GridVal, snap = edificio->CAD->SnapVal;
+            box.SetText(c.typed);
+            emit static_cast<QLineEdit*>(box.widget())->returnPressed();
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QString::fromLatin1(c.code)));
+            const std::optional<double> shown = numeroInCasella(box, LimitiCasella{0, 1e6});
+            ASSERT_TRUE(shown.has_value()) << box.Text().toStdString();
+            EXPECT_FLOAT_EQ(float(*shown), QLatin1String(c.box) == QLatin1String("txtGridVal") ? grid : snap);
+            EXPECT_EQ(edificio->CAD->GridVal, grid);
+            EXPECT_EQ(edificio->CAD->SnapVal, snap);
+        });
+    }
 }
 
 TEST_F(PlanWindowRoadTest, SnapGridAndOrthoBoxes)
