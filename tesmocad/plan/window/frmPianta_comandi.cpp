@@ -311,8 +311,23 @@ void frmPianta::esportaDXF()
             return;
         QFile::remove(file);
     }
-    dbGraf().SetCurrentLayer(2);
-    dbGraf().ExportDxf(file.toStdString());
+    // The grid follows the window shown and is no part of the drawing: it is taken out for the
+    // export and drawn again over the window after it.
+    grvocx::Grvocx& engine = dbGraf();
+    if (const grvocx::DrawingLayer* grid = engine.layer(clsGRAVIK::oLayerUt); grid && grid->bound()) {
+        engine.SetCurrentLayer(clsGRAVIK::oLayerUt);
+        for (size_t n = grid->records().size(); n > 0; --n) {
+            engine.SeekEntity("E");
+            if (!engine.Found())
+                break;
+            engine.DeleteEntity("E", engine.GetEntityId());
+            engine.CommitDeletes();
+        }
+    }
+    engine.SetCurrentLayer(2);
+    engine.ExportDxf(file.toStdString());
+    if (grid_)
+        esegui([this] { ridisegnaGriglia(); });
 }
 
 void frmPianta::stampaPianta()

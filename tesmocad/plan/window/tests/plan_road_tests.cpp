@@ -4,6 +4,8 @@
 // file is read back with an independent DXF reader (ezdxf).
 #include "plan/window/tests/plan_fixture.h"
 
+#include "drawing/clsGRAVIK.h"
+#include "grvocx/grvocx.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
@@ -13,6 +15,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -112,9 +116,17 @@ TEST_F(PlanRoadTest, DesignVerifyExportCloseAndFindEverythingOnTheNextStart)
         p(QStringLiteral("mnCalcolo"), 2).action()->trigger();
         EXPECT_TRUE(report.contains(network)) << report.toStdString();
 
+        const grvocx::DrawingLayer* grid = p.dbGraf().layer(clsGRAVIK::oLayerUt);
+        ASSERT_NE(grid, nullptr);
+        const auto gridLines = [&] {
+            return std::count_if(grid->records().begin(), grid->records().end(),
+                                 [](const auto& r) { return !r.deleted; });
+        };
+        ASSERT_GT(gridLines(), 0) << "the grid is shown";
         files.answer(dxf);
         p(QStringLiteral("mnFiles"), 5).action()->trigger();
         ASSERT_TRUE(QFile::exists(dxf));
+        EXPECT_GT(gridLines(), 0) << "the grid is shown again after the export";
 
         placed = units(layer());
         roomsDrawn = rooms(layer());
@@ -147,16 +159,18 @@ TEST_F(PlanRoadTest, DesignVerifyExportCloseAndFindEverythingOnTheNextStart)
         (void)p;
     });
 
-    // An independent reader finds the three "TI" inserts and the C-Bus line.
+    // An independent reader finds the three "TI" inserts and the C-Bus line, and no grid line:
+    // the grid follows the window shown and is no part of the drawing.
     const QString counts =
         ezdxf(QStringLiteral("import sys, ezdxf\n"
                              "d = ezdxf.readfile(sys.argv[1])\n"
                              "m = d.modelspace()\n"
                              "ti = len([e for e in m.query('INSERT') if e.dxf.name == 'TI'])\n"
                              "cb = len([e for e in m.query('LINE') if e.dxf.layer.upper() == 'CAN-BAS'])\n"
-                             "print(ti, cb)\n"),
+                             "ut = len([e for e in m if e.dxf.layer.upper() == 'UT'])\n"
+                             "print(ti, cb, ut)\n"),
               dxf);
-    EXPECT_EQ(counts, QStringLiteral("3 1"));
+    EXPECT_EQ(counts, QStringLiteral("3 1 0"));
 }
 
 } // namespace
