@@ -274,6 +274,59 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
     EXPECT_EQ(present(kept), kept);
 }
 
+// Two application folders whose projects (or archives) folder is one, reached through a
+// symbolic link: the program on the second is kept out while the first runs, and writes nothing
+// there; once the first is gone, it starts.
+TEST_F(StartupTest, TwoFoldersSharingTheirDataByALinkRunOneProgramAtATime)
+{
+    QProcess other;
+    const pid_t self = getpid();
+    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
+    QByteArray said;
+    while (!said.contains("started\n") && other.waitForReadyRead(60000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    std::vector<std::unique_ptr<AppFolder>> linked;
+    ASSERT_EQ(CartelleScritte(), QStringList({QStringLiteral("Progetti"), QStringLiteral("Archivi")}));
+    for (const QString& shared : CartelleScritte()) {
+        SCOPED_TRACE(shared.toStdString());
+        auto second = std::make_unique<AppFolder>();
+        ASSERT_TRUE(QDir(second->File(shared)).removeRecursively());
+        ASSERT_TRUE(QFile::link(folder->File(shared), second->File(shared)));
+        const QByteArray projects = contents(folder->File(QStringLiteral("Progetti/Progetti.mdb")));
+        const QByteArray quotations = contents(folder->File(QStringLiteral("Archivi/Offerte.mdb")));
+        messages.Clear();
+        EXPECT_FALSE(Main(second->Path()));
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07")))
+            << messages.Shown()[0].title.toStdString();
+        EXPECT_EQ(contents(folder->File(QStringLiteral("Progetti/Progetti.mdb"))), projects);
+        EXPECT_EQ(contents(folder->File(QStringLiteral("Archivi/Offerte.mdb"))), quotations);
+        linked.push_back(std::move(second));
+    }
+
+    other.kill();
+    other.waitForFinished();
+    for (const auto& second : linked) {
+        messages.Clear();
+        EXPECT_TRUE(Main(second->Path()));
+        EXPECT_TRUE(messages.Shown().empty());
+        Windows::ReleaseAll();
+        RilasciaGlobali();
+    }
+}
+
 TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)
 {
     for (const char* file : {"Archivi/Testi.mdb", "Progetti/Progetti.mdb"})
