@@ -60,8 +60,9 @@ QStringList rowIds(const clsLayer& l, int16_t number)
 // A drawing older than the rows (rows saved, their drawing not: what a kill after Save left
 // before), or newer (a row deleted, its drawing still there), for units, networks and rooms:
 // the opening tells the user and brings the drawing in line with the saved rows, for good.
-// A room's row holds no outline: a room whose outline is missing keeps its row, and the
-// opening says so each time.
+// The message says what was done: drawings drawn again or removed. A room's row holds no
+// outline: a room whose outline is missing keeps its row, and since nothing is done to it, no
+// opening tells of a repair.
 TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLineWhenOpened)
 {
     const QString progetti = folder->File(QStringLiteral("Progetti"));
@@ -153,7 +154,7 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
             if (!lasting) {
                 EXPECT_EQ(drawingsSeen, rowsSeen);
             }
-            const size_t told = opening == 1 || lasting ? 1 : 0;
+            const size_t told = opening == 1 && !lasting ? 1 : 0;
             ASSERT_EQ(messages.Shown().size(), told);
             if (told) {
                 const QString& prompt = messages.Shown()[0].prompt;
@@ -166,6 +167,10 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
                                                                               : "Ria03";
                 EXPECT_TRUE(
                     prompt.contains(traduzioni->GetMessage(QString::fromLatin1(kind)) + QStringLiteral(": ")))
+                    << prompt.toStdString();
+                // A row gone: its drawing was removed; a file of before: drawings drawn again.
+                EXPECT_TRUE(prompt.contains(
+                    traduzioni->GetMessage(c.table ? QStringLiteral("Ria06") : QStringLiteral("Ria05"))))
                     << prompt.toStdString();
             }
         }
