@@ -3,6 +3,7 @@
 #include "layer_compare.h"
 #include "layer_fixture.h"
 
+#include "dao/dao.h"
 #include "forms/dialogs.h"
 
 #include "plan/clsIndoorUnit.h"
@@ -73,6 +74,30 @@ TEST_F(LayerStorageTest, SlotOrderSurvivesSavingTwiceAfterADelete)
     EXPECT_EQ(layer.ui(1).IDGrafico, first);
     EXPECT_EQ(layer.ui(2).IDGrafico, third);
     EXPECT_EQ(rows("UInterne", "P1", "A"), 2);
+}
+
+// A save of a layer that did not change since it was read or saved (closing it) writes no row:
+// what another connection committed meanwhile stays. A change of units writes the layer's unit
+// rows again, and the layer's own row only in the columns that changed.
+TEST_F(LayerStorageTest, ASaveWithNothingChangedWritesNoRow)
+{
+    clsLayer& layer = savedLayer();
+    const auto other = dao::OpenDatabase(folder->Path() + "Progetti/Progetti.mdb");
+    other->Execute("INSERT INTO UInterne (codProgetto, codLayer, IDComponente) VALUES ('P1', 'A', 'X')");
+    other->Execute("UPDATE Layers SET Descrizione = 'elsewhere' WHERE codProgetto = 'P1' AND codLayer = 'A'");
+    const auto description = [&] {
+        auto rs =
+            db().OpenRecordset("SELECT Descrizione FROM Layers WHERE codProgetto = 'P1' AND codLayer = 'A'");
+        return rs->Value(0).toString();
+    };
+    ASSERT_TRUE(edificio->saveLayer());
+    EXPECT_EQ(rows("UInterne", "P1", "A"), 4);
+    EXPECT_EQ(description(), QStringLiteral("elsewhere"));
+
+    layer.ui(1).X += 1;
+    ASSERT_TRUE(edificio->saveLayer());
+    EXPECT_EQ(rows("UInterne", "P1", "A"), 3);
+    EXPECT_EQ(description(), QStringLiteral("elsewhere")) << "a column this program did not change";
 }
 
 TEST_F(LayerStorageTest, LayerRowKeepsItsIdAndFields)
