@@ -155,9 +155,12 @@ void clsLayer::eliminaLocale(const QString& id)
         CAD->Cancella(polygon, layer);
         salvataggio.concludi();
     }
+    // The room found above leaves the list (its row went with the outline): no second search
+    // through the layer's rooms.
     if (it != vLocali_.end()) {
-        (*it)->IDLocale = 0; // the row went with the outline
-        delLocale(id);
+        if (curLocale == it->get())
+            curLocale = nullptr;
+        vLocali_.erase(it);
     }
 }
 
