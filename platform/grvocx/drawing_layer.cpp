@@ -70,6 +70,8 @@ uint64_t nextEpoch()
 
 // Edits kept for the indexes beside a layer before they are told to build again.
 constexpr size_t kJournalBase = 4096;
+// Deleted records a table edited in place may hold beyond a quarter of its live ones.
+constexpr size_t kDeadBase = 8;
 } // namespace
 
 DrawingLayer::DrawingLayer(int number) : number_(number), epoch_(nextEpoch()) {}
@@ -137,6 +139,13 @@ void DrawingLayer::changedInFile(size_t row) const
 std::optional<TableEdit> DrawingLayer::editSinceWritten() const
 {
     if (!inStep_ || rows_.size() > UINT32_MAX)
+        return std::nullopt;
+    // Rows dropped or marked deleted stay in the table as deleted records: once they outweigh
+    // the live ones by this much, the table is written whole without them, so that rooms drawn
+    // and deleted in a row cost a share of one whole write each, and the table never grows
+    // past a fixed share of what the layer holds.
+    const size_t dead = std::min(rows_.size(), dropped_ + marked_.size());
+    if (dead > kDeadBase + (rows_.size() - dead) / 4)
         return std::nullopt;
     TableEdit edit;
     edit.recordsBefore = static_cast<uint32_t>(fileRows_);

@@ -66,7 +66,8 @@ class DrawingLayer
     // The changes since the table was read or written, as an edit of it in place (the rows
     // changed since, at their numbers, and the rows added, dropped ones marked deleted), while
     // the rows keep the places they have in the table; nothing once they were renumbered
-    // (packed) or the changed rows are many: the table is then written whole.
+    // (packed), the changed rows are many or the deleted records the table would hold pass a
+    // quarter of the live ones (and a few): the table is then written whole, without them.
     std::optional<TableEdit> editSinceWritten() const;
     bool indexWasRebuilt() const { return indexRebuilt_; }
 

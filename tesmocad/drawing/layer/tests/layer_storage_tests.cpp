@@ -10,6 +10,7 @@
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 #include <QFile>
+#include <QFileInfo>
 
 class LayerStorageTest : public LayerTest
 {
@@ -98,6 +99,31 @@ TEST_F(LayerStorageTest, ASaveWithNothingChangedWritesNoRow)
     ASSERT_TRUE(edificio->saveLayer());
     EXPECT_EQ(rows("UInterne", "P1", "A"), 3);
     EXPECT_EQ(description(), QStringLiteral("elsewhere")) << "a column this program did not change";
+}
+
+// Rooms drawn and deleted one after the other, each saved as it is made: the rooms table holds
+// what the layer holds, and does not keep growing with every room that came and went.
+TEST_F(LayerStorageTest, RoomsDrawnAndDeletedInARowDoNotGrowTheRoomsTable)
+{
+    clsLayer& layer = openNewLayer(QStringLiteral("A"));
+    ASSERT_TRUE(edificio->saveLayer());
+    const QString table = sheetBase(layer) + QLatin1String(clsGRAVIK::kSuffixLoc) + QStringLiteral(".dbf");
+    const auto drawAndDelete = [&] {
+        for (auto [px, py] : {std::pair{8.0, 0.0}, {8.0, 10.0}, {0.0, 10.0}})
+            points.point(px, py);
+        double x = 0, y = 0;
+        layer.DrawLocale(x, y);
+        ASSERT_EQ(layer.nLocali(), 1);
+        cad().IDSelected = layer.locale(1).IDGrafico;
+        cad().layerSelected = clsGRAVIK::oLayerLoc;
+        layer.eliminaEntity();
+        ASSERT_EQ(layer.nLocali(), 0);
+    };
+    drawAndDelete();
+    const qint64 once = QFileInfo(table).size();
+    for (int again = 0; again < 20; ++again)
+        drawAndDelete();
+    EXPECT_LE(QFileInfo(table).size(), once) << "the table keeps every room drawn and deleted";
 }
 
 TEST_F(LayerStorageTest, LayerRowKeepsItsIdAndFields)

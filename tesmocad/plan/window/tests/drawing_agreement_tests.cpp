@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -180,6 +181,47 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
         for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
             QFile::remove(progetti + QLatin1Char('/') + f);
     }
+}
+
+// A layer opened and closed with nothing done to it writes nothing: no file of the project's
+// folder changes, the database included.
+TEST_F(DrawingAgreementTest, ALayerOpenedAndClosedUnchangedWritesNothing)
+{
+    openLayer([&](frmPianta& p) {
+        place(p, {{2, 2}, {6, 2}});
+        p(QStringLiteral("mnLocali"), 1).action()->trigger();
+        for (auto [x, y] : {std::pair{20.0, 0.0}, {20.0, 10.0}, {0.0, 10.0}})
+            points.point(x, y);
+        points.cancel();
+        p.MouseClick(1, 0, 0);
+        ASSERT_EQ(layer().nLocali(), 1);
+        p(QStringLiteral("mnFiles"), 11).action()->trigger();
+    });
+    const QString progetti = folder->File(QStringLiteral("Progetti"));
+    const auto contents = [&] {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(progetti).entryList(QDir::Files)) {
+            QFile file(progetti + QLatin1Char('/') + name);
+            if (file.open(QIODevice::ReadOnly))
+                files[name] = file.readAll();
+        }
+        return files;
+    };
+    // Once to let the first opening settle whatever it settles.
+    openLayer([&](frmPianta& p) { p(QStringLiteral("mnFiles"), 11).action()->trigger(); });
+    const auto before = contents();
+    // Opened and closed a few times: nothing written, and so no file grows either.
+    for (int again = 0; again < 3; ++again)
+        openLayer([&](frmPianta& p) { p(QStringLiteral("mnFiles"), 11).action()->trigger(); });
+    const auto after = contents();
+    for (const auto& [name, bytes] : after) {
+        const auto was = before.find(name);
+        EXPECT_TRUE(was != before.end() && was->second == bytes)
+            << name.toStdString() << " written (" << (was == before.end() ? 0 : was->second.size()) << " -> "
+            << bytes.size() << " bytes)";
+    }
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(after.count(name)) << name.toStdString() << " removed";
 }
 
 // The units as the rows hold them ("id@x,y") and as the blocks layer draws them.
