@@ -29,7 +29,8 @@ struct Lucchetto {
 struct Blocco {
     QString folder; // the application folder, as asked
     std::vector<Lucchetto> held;
-    bool tutti = false; // every folder's lock is held
+    std::vector<Lucchetto> databases; // the lock on each database itself (file left empty)
+    bool tutti = false;               // every folder's lock is held
 };
 
 Blocco& blocco()
@@ -90,6 +91,50 @@ EsitoBlocco prendi(const QString& realFolder, Lucchetto& taken, QString* motivo)
     return EsitoBlocco::Tenuto;
 }
 
+// Takes the lock of each database in `folder` on the database itself, whatever name or link
+// leads to it: a database shared by two application folders (a symbolic link to it, a hard
+// link) is one file, and its lock keeps the second program out as the folder's lock does for a
+// folder shared whole. SQLite locks with fcntl, which the kernel keeps apart from flock: the
+// lock held here does not stand in the way of this program's own reads and writes.
+EsitoBlocco prendiDatabases(const QString& folder, std::vector<Lucchetto>& held)
+{
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::System);
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // not readable: the program cannot open it either
+        struct stat info {
+        };
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(fd);
+            continue;
+        }
+        // One database reached twice is locked once: a second lock on it by this process,
+        // through another open file, would meet the first.
+        bool already = false;
+        for (const Lucchetto& l : held)
+            already = already || (l.dev == info.st_dev && l.ino == info.st_ino);
+        if (already) {
+            close(fd);
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool tenuto = errno == EWOULDBLOCK;
+            close(fd);
+            if (tenuto)
+                return EsitoBlocco::Tenuto;
+            continue; // a file system that keeps no locks lets the program start, unguarded
+        }
+        Lucchetto taken;
+        taken.fd = fd;
+        taken.dev = info.st_dev;
+        taken.ino = info.st_ino;
+        held.push_back(taken);
+    }
+    return EsitoBlocco::Preso;
+}
+
 } // namespace
 
 QStringList CartelleScritte()
@@ -147,6 +192,11 @@ EsitoBlocco BloccaCartella(const QString& folder, QString* motivo)
             break;
         }
     }
+    for (const QString& each : folders)
+        if (prendiDatabases(each, state.databases) == EsitoBlocco::Tenuto) {
+            SbloccaCartella();
+            return EsitoBlocco::Tenuto;
+        }
     state.folder = path;
     state.tutti = esito == EsitoBlocco::Preso;
     return esito;
@@ -157,5 +207,7 @@ void SbloccaCartella()
     Blocco& state = blocco();
     for (const Lucchetto& l : state.held)
         lascia(l);
+    for (const Lucchetto& l : state.databases)
+        close(l.fd);
     state = Blocco{};
 }

@@ -2,7 +2,9 @@
 // folder, its projects folder and its archives folder), held while the program runs, so that a
 // second program cannot delete or change what the first one has open. Each lock lies in the
 // folder where the files really are: two application folders whose projects folder is one (a
-// symbolic link, a shared mount) take the same lock there, and the second is kept out. A lock
+// symbolic link, a shared mount) take the same lock there, and the second is kept out. Each
+// database in those folders is locked as well, on the file itself: a database shared alone (a
+// symbolic or hard link to it) keeps the second program out the same way. A lock
 // file left behind by a program that was killed is taken over, whoever's it was: its process is
 // gone, and only a lock held by a live program keeps another one out.
 #pragma once
