@@ -44,6 +44,24 @@ class RawRows
     RawRows(const RawRows&) = delete;
     RawRows& operator=(const RawRows&) = delete;
 
+    // A room's row as a drawn room's first save writes it, and the last row inserted deleted.
+    void insertRoom(const QByteArray& project, const QByteArray& layer)
+    {
+        sqlite3_stmt* insert =
+            statement("INSERT INTO Locali (codProgetto, codLayer, IDComponente, codLocale, "
+                      "Descrizione, sup) VALUES (?, ?, 'R', 'R', 'R', 16)");
+        sqlite3_bind_text(insert, 1, project.constData(), int(project.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, layer.constData(), int(layer.size()), SQLITE_STATIC);
+        step(insert);
+        lastRow_ = sqlite3_last_insert_rowid(db_);
+    }
+    void deleteLastRoom()
+    {
+        sqlite3_stmt* remove = statement("DELETE FROM Locali WHERE ID = ?");
+        sqlite3_bind_int64(remove, 1, lastRow_);
+        step(remove);
+    }
+
     void exec(const char* sql) { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
 
     // Deletes the layer's rows of `table` and inserts one row per item.
@@ -212,6 +230,7 @@ class RawRows
     }
 
     sqlite3* db_ = nullptr;
+    sqlite3_int64 lastRow_ = 0;
     std::map<std::string, sqlite3_stmt*> statements_;
 };
 

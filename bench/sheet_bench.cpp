@@ -1,6 +1,7 @@
 // A plan sheet as the user meets it: the layer of layer_bench_fixture.h (2,000 units, 300
-// networks, 500 rooms) with a drawing of about 10k, 100k or 1M records (the benchmark's
-// argument; pick one with --benchmark_filter=/100000/).
+// networks, 500 rooms) with a drawing of 10k, 100k or 1M records to 2% (the benchmark's
+// argument; pick one with --benchmark_filter=/100000/; the counter records gives the exact
+// number).
 //  - SheetLoadFreshProcess: a new process opens the sheet in the plan window up to its first
 //    paint, with nothing read before but the services (a cold heap). Prints the load's median
 //    (median_ms) beside the target at 1M records (target_ms) and the floor (floor_ms: the
@@ -39,6 +40,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -80,15 +82,11 @@ QStringList drawnIds(const grvocx::Grvocx& engine, int number)
     return ids;
 }
 
-// The fixture layer copied under "S<records>", its drawing replaced by a sample sheet of about
-// `records` records. Returns the layer code and the number of records the sheet holds.
-std::pair<QString, size_t> sheetOf(int records)
+// The fixture layer copied under `code`, its drawing replaced by a sample sheet made for
+// `asked` records. Returns the number of records the sheet holds once opened.
+size_t sheetMadeFor(const QString& code, double asked)
 {
-    static std::map<int, std::pair<QString, size_t>> made;
-    if (const auto found = made.find(records); found != made.end())
-        return found->second;
     BenchFolder& f = folder();
-    const QString code = QStringLiteral("S%1").arg(records);
     f.copyTemplate(code);
     const QString base = f.base(*edificio->curLayer);
     grvocx::SampleSize size;
@@ -96,11 +94,11 @@ std::pair<QString, size_t> sheetOf(int records)
     // The sample's units take the ids of the layer's unit rows in turn: units beyond the rows
     // would be removed at the first opening, so the four records each unit makes are lines
     // instead and the sheet keeps its size.
-    const int units = int(records * 0.11);
+    const int units = int(asked * 0.11);
     size.units = std::min(units, bench::kUnits);
-    size.lines = int(records * 0.275) + 4 * (units - size.units);
-    size.rooms = int(records * 0.022);
-    size.texts = int(records * 0.275);
+    size.lines = int(asked * 0.275) + 4 * (units - size.units);
+    size.rooms = int(asked * 0.022);
+    size.texts = int(asked * 0.275);
     QStringList roomIds, networkIds;
     {
         grvocx::Grvocx engine;
@@ -148,7 +146,27 @@ std::pair<QString, size_t> sheetOf(int records)
     edificio->CAD->schema = &f.engine;
     if (boxes)
         boxes->Clear();
-    return made[records] = {code, held};
+    return held;
+}
+
+// A sheet that holds `records` records, to 2% (the rows of a size hold what they are named
+// for): the sample is made again, scaled by what the last one held, until it does. Returns
+// the layer code and the number of records the sheet holds.
+std::pair<QString, size_t> sheetOf(int records)
+{
+    static std::map<int, std::pair<QString, size_t>> made;
+    if (const auto found = made.find(records); found != made.end())
+        return found->second;
+    double asked = records;
+    std::pair<QString, size_t> sheet;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        sheet.first = QStringLiteral("S%1_%2").arg(records).arg(attempt);
+        sheet.second = sheetMadeFor(sheet.first, asked);
+        if (sheet.second == 0 || std::abs(double(sheet.second) - records) <= 0.02 * records)
+            break;
+        asked *= records / double(sheet.second);
+    }
+    return made[records] = sheet;
 }
 
 // The sheets of every benchmark, five times each, their times taken by the benchmark.

@@ -70,6 +70,8 @@ uint64_t nextEpoch()
 
 // Edits kept for the indexes beside a layer before they are told to build again.
 constexpr size_t kJournalBase = 4096;
+// Deleted records a table edited in place may hold beyond a quarter of its live ones.
+constexpr size_t kDeadBase = 8;
 } // namespace
 
 DrawingLayer::DrawingLayer(int number) : number_(number), epoch_(nextEpoch()) {}
@@ -105,6 +107,57 @@ void DrawingLayer::bind(const std::filesystem::path& base)
             marked_.push_back(i);
     }
     rebuildKeys(content.keyOrder);
+    inStepWithFile();
+}
+
+void DrawingLayer::markWritten()
+{
+    dirty_ = false;
+    inStepWithFile();
+}
+
+void DrawingLayer::inStepWithFile() const
+{
+    inStep_ = true;
+    fileRows_ = rows_.size();
+    changedFileRows_.clear();
+}
+
+void DrawingLayer::changedInFile(size_t row) const
+{
+    if (!inStep_ || row >= fileRows_)
+        return;
+    // So many changes are cheaper to write with the whole table.
+    if (changedFileRows_.size() > kJournalBase + fileRows_ / 4) {
+        inStep_ = false;
+        changedFileRows_.clear();
+        return;
+    }
+    changedFileRows_.push_back(row);
+}
+
+std::optional<TableEdit> DrawingLayer::editSinceWritten() const
+{
+    if (!inStep_ || rows_.size() > UINT32_MAX)
+        return std::nullopt;
+    // Rows dropped or marked deleted stay in the table as deleted records: once they outweigh
+    // the live ones by this much, the table is written whole without them, so that rooms drawn
+    // and deleted in a row cost a share of one whole write each, and the table never grows
+    // past a fixed share of what the layer holds.
+    const size_t dead = std::min(rows_.size(), dropped_ + marked_.size());
+    if (dead > kDeadBase + (rows_.size() - dead) / 4)
+        return std::nullopt;
+    TableEdit edit;
+    edit.recordsBefore = static_cast<uint32_t>(fileRows_);
+    std::vector<size_t> changed = changedFileRows_;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    edit.records.reserve(changed.size() + rows_.size() - fileRows_);
+    for (size_t row : changed)
+        edit.records.emplace_back(static_cast<uint32_t>(row), rows_[row]);
+    for (size_t row = fileRows_; row < rows_.size(); ++row)
+        edit.records.emplace_back(static_cast<uint32_t>(row), rows_[row]);
+    return edit;
 }
 
 void DrawingLayer::flush()
@@ -114,6 +167,7 @@ void DrawingLayer::flush()
     pack();
     writeLayerFile(base_, rows_);
     dirty_ = false;
+    inStepWithFile();
 }
 
 void DrawingLayer::unbind()
@@ -140,6 +194,7 @@ void DrawingLayer::createFile(const std::filesystem::path& base)
     nextId_ = 1;
     dirty_ = false;
     rebuildKeys();
+    inStepWithFile();
 }
 
 const std::vector<Record>& DrawingLayer::records() const
@@ -247,6 +302,8 @@ void DrawingLayer::pack() const
         it = group.empty() ? keys_.erase(it) : std::next(it);
     }
     dropped_ = 0;
+    inStep_ = false; // the rows no longer have the places they have in the table
+    changedFileRows_.clear();
     restart();
 }
 
@@ -318,6 +375,7 @@ void DrawingLayer::setField(size_t recno, Field f, std::string_view value)
     Record updated = r;
     updated.set(f, value); // throws before anything changes
     r = std::move(updated);
+    changedInFile(recno);
     const Key after{r.section, r.id};
     if (before != after) {
         auto& old = keys_[before];
@@ -349,6 +407,7 @@ size_t DrawingLayer::markDeleted(const std::string& section, const std::string& 
         if (!rows_[recno].deleted) {
             rows_[recno].deleted = true;
             marked_.push_back(recno);
+            changedInFile(recno);
             ++n;
         }
     if (n) {
@@ -364,6 +423,7 @@ void DrawingLayer::markDeleted(size_t recno)
     if (!r.deleted) {
         r.deleted = true;
         marked_.push_back(recno);
+        changedInFile(recno);
     }
     dirty_ = true;
     touched(r.id);
@@ -374,6 +434,8 @@ void DrawingLayer::drop(size_t row)
     if (row >= rows_.size() || dropFlags_[row])
         return;
     Record& r = rows_[row];
+    if (!r.deleted)
+        changedInFile(row);
     r.deleted = true;
     dropFlags_[row] = 1;
     ++dropped_;

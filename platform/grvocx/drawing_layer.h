@@ -16,6 +16,7 @@
 
 #include "grvocx/dxf.h"
 #include "grvocx/geometry.h"
+#include "grvocx/layer_file.h"
 #include "grvocx/record.h"
 #include "grvocx/spatial_grid.h"
 
@@ -59,8 +60,15 @@ class DrawingLayer
     // Binds to a fresh empty file set written at base (replacing any).
     void createFile(const std::filesystem::path& base);
     bool dirty() const { return dirty_; }
-    // The file set holds what the layer holds, written by someone else.
-    void markWritten() { dirty_ = false; }
+    // The file set holds what the layer holds, written by someone else: its table holds the
+    // rows in their places, dropped ones marked deleted.
+    void markWritten();
+    // The changes since the table was read or written, as an edit of it in place (the rows
+    // changed since, at their numbers, and the rows added, dropped ones marked deleted), while
+    // the rows keep the places they have in the table; nothing once they were renumbered
+    // (packed), the changed rows are many or the deleted records the table would hold pass a
+    // quarter of the live ones (and a few): the table is then written whole, without them.
+    std::optional<TableEdit> editSinceWritten() const;
     bool indexWasRebuilt() const { return indexRebuilt_; }
 
     std::string displayName;
@@ -198,6 +206,13 @@ class DrawingLayer
     long nextId_ = 1;
     bool dirty_ = false;
     bool indexRebuilt_ = false;
+    // The rows as the table holds them: while inStep_, row n is record n of the table, which
+    // holds fileRows_ records; the rows below fileRows_ changed since are listed.
+    void inStepWithFile() const;
+    void changedInFile(size_t row) const;
+    mutable bool inStep_ = false;
+    mutable size_t fileRows_ = 0;
+    mutable std::vector<size_t> changedFileRows_;
 
     mutable uint64_t epoch_;
     mutable std::vector<std::string> journal_;             // ids changed in this epoch, in order

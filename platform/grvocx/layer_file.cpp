@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -396,11 +400,15 @@ LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
     return content;
 }
 
-void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
+namespace
 {
-    const fs::path path = tablePath(base);
+
+// The dBASE III header this engine writes for a table of `count` records, and its record
+// length.
+std::string ownHeader(uint32_t count, uint16_t& recordLen)
+{
     const auto& specs = fieldSpecs();
-    uint16_t recordLen = 1;
+    recordLen = 1;
     for (const auto& s : specs)
         recordLen = static_cast<uint16_t>(recordLen + s.width);
     const uint16_t headerLen = static_cast<uint16_t>(32 + 32 * specs.size() + 1);
@@ -413,7 +421,6 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
     };
     header[0] = 0x03;
     header[1] = 95, header[2] = 7, header[3] = 26;
-    const auto count = static_cast<uint32_t>(records.size());
     for (int i = 0; i < 4; ++i)
         header[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
     put16(8, headerLen);
@@ -427,6 +434,57 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
         d[17] = static_cast<char>(specs[f].decimals);
     }
     header[headerLen - 1] = 0x0D;
+    return header;
+}
+
+// One record as the table holds it, into `raw` of the record length, which it fills.
+void encodeRecord(const Record& r, char* raw, uint16_t recordLen)
+{
+    const auto& specs = fieldSpecs();
+    std::memset(raw, ' ', recordLen);
+    raw[0] = r.deleted ? '*' : ' ';
+    int at = 1;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const int w = specs[f].width;
+        if (specs[f].type == 'N') {
+            // Numbers right-aligned as dBASE writes them.
+            char buf[32];
+            const int len = std::min(w, r.formatNumberField(static_cast<Field>(f), buf, sizeof buf));
+            std::memcpy(raw + at + w - len, buf, len);
+        } else {
+            const std::string& v = r.textField(static_cast<Field>(f));
+            std::memcpy(raw + at, v.data(), std::min<size_t>(w, v.size()));
+        }
+        at += w;
+    }
+}
+
+// The number of records the header of the table at `path` announces, when the header is the
+// one this engine writes; nothing otherwise (another writer's layout, or no table).
+std::optional<uint32_t> ownTableCount(const fs::path& path)
+{
+    uint16_t recordLen = 0;
+    const std::string own = ownHeader(0, recordLen);
+    FileReader in(path);
+    std::string header(own.size(), '\0');
+    if (!in.isOpen() || !in.read(header.data(), header.size()))
+        return std::nullopt;
+    const uint32_t count = le32(reinterpret_cast<const unsigned char*>(header.data()) + 4);
+    std::memset(header.data() + 4, 0, 4);
+    if (header != own || in.size() < own.size() + uint64_t(count) * recordLen)
+        return std::nullopt;
+    return count;
+}
+
+} // namespace
+
+void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
+{
+    const fs::path path = tablePath(base);
+    const auto count = static_cast<uint32_t>(records.size());
+    uint16_t recordLen = 0;
+    const std::string header = ownHeader(count, recordLen);
+    const auto headerLen = static_cast<uint16_t>(header.size());
 
     ReplacingFileWriter out(path, "layer file " + path.string());
     out.write(header);
@@ -436,26 +494,8 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
     auto block = std::make_unique_for_overwrite<char[]>(blockRecords * recordLen + 1);
     for (size_t first = 0; first < records.size(); first += blockRecords) {
         const size_t n = std::min(blockRecords, records.size() - first);
-        std::memset(block.get(), ' ', n * recordLen);
-        for (size_t k = 0; k < n; ++k) {
-            const Record& r = records[first + k];
-            char* raw = block.get() + k * recordLen;
-            raw[0] = r.deleted ? '*' : ' ';
-            int at = 1;
-            for (int f = 0; f < kFieldCount; ++f) {
-                const int w = specs[f].width;
-                if (specs[f].type == 'N') {
-                    // Numbers right-aligned as dBASE writes them.
-                    char buf[32];
-                    const int len = std::min(w, r.formatNumberField(static_cast<Field>(f), buf, sizeof buf));
-                    std::memcpy(raw + at + w - len, buf, len);
-                } else {
-                    const std::string& v = r.textField(static_cast<Field>(f));
-                    std::memcpy(raw + at, v.data(), std::min<size_t>(w, v.size()));
-                }
-                at += w;
-            }
-        }
+        for (size_t k = 0; k < n; ++k)
+            encodeRecord(records[first + k], block.get() + k * recordLen, recordLen);
         out.write(block.get(), n * recordLen);
     }
     out.write("\x1A", 1);
@@ -466,6 +506,66 @@ void writeLayerFile(const fs::path& base, const std::vector<Record>& records)
     const auto current = indexHeader(indexPath(base));
     if (!current || current->first != count || current->second != hash)
         writeIndex(indexPath(base), indexOrder(records), hash);
+}
+
+std::optional<uint32_t> editableRecordCount(const fs::path& base)
+{
+    return ownTableCount(tablePath(base));
+}
+
+void editLayerFile(const fs::path& base, const TableEdit& edit)
+{
+    const fs::path path = tablePath(base);
+    auto fail = [&](const std::string& why) {
+        throw GrvocxError("cannot write layer file " + path.string() + ": " + why);
+    };
+    uint32_t after = edit.recordsBefore;
+    for (const auto& [number, record] : edit.records)
+        after = std::max(after, number + 1);
+    const std::optional<uint32_t> count = ownTableCount(path);
+    // Before the edit, or after it (an edit cut short is made again whole): any other table
+    // is not the one the edit was made for.
+    if (!count || (*count != edit.recordsBefore && *count != after))
+        fail("the table is not the one its change was made for");
+    uint16_t recordLen = 0;
+    std::string header = ownHeader(after, recordLen);
+    const uint64_t headerLen = header.size();
+
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(std::strerror(errno));
+    const auto put = [&](const char* bytes, size_t n, uint64_t at) {
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(fd, bytes + done, n - done, static_cast<off_t>(at + done));
+            if (w <= 0) {
+                const int error = errno;
+                ::close(fd);
+                fail(std::strerror(w < 0 ? error : EIO));
+            }
+            done += static_cast<size_t>(w);
+        }
+    };
+    // The records first, the count that makes the appended ones part of the table last.
+    std::vector<char> raw(recordLen);
+    for (const auto& [number, record] : edit.records) {
+        encodeRecord(record, raw.data(), recordLen);
+        put(raw.data(), recordLen, headerLen + uint64_t(number) * recordLen);
+    }
+    put("\x1A", 1, headerLen + uint64_t(after) * recordLen);
+    if (::ftruncate(fd, static_cast<off_t>(headerLen + uint64_t(after) * recordLen + 1)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(std::strerror(error));
+    }
+    put(header.data() + 4, 4, 4);
+    if (::close(fd) != 0)
+        fail(std::strerror(errno));
+    // Records added change the keys: the index no longer describes the table, and is made
+    // again by the next read.
+    if (after != *count || after != edit.recordsBefore) {
+        std::error_code ec;
+        fs::remove(indexPath(base), ec);
+    }
 }
 
 } // namespace grvocx

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace grvocx
@@ -35,6 +37,23 @@ LayerFileContent readLayerFile(const std::filesystem::path& base,
 
 // Writes table and index. Throws GrvocxError when either cannot be written completely.
 void writeLayerFile(const std::filesystem::path& base, const std::vector<Record>& records);
+
+// A change of a table in place: records written at their numbers, those past the records the
+// table held before appended (they follow one another from there).
+struct TableEdit {
+    uint32_t recordsBefore = 0;
+    std::vector<std::pair<uint32_t, Record>> records; // number, record
+};
+
+// The number of records of the table when it has the layout writeLayerFile writes, so that an
+// edit in place can be made; nothing otherwise (another writer's layout, or no table).
+std::optional<uint32_t> editableRecordCount(const std::filesystem::path& base);
+
+// Writes the edit into the table in place: the records at their numbers, then the count. The
+// index is removed when records were added (the next read makes it again). Made again after it
+// was cut short, it writes the same bytes. Throws GrvocxError when the table holds neither the
+// records before the edit nor those after it, or cannot be written.
+void editLayerFile(const std::filesystem::path& base, const TableEdit& edit);
 
 // Record numbers (from 0) in key order: section, then id, then record number.
 std::vector<uint32_t> indexOrder(const std::vector<Record>& records);

@@ -53,6 +53,26 @@ void readLayerRow(const dao::Recordset& rs, clsLayer& layer)
     layer.NumeroTubiImpianto = integer(rs, "NumeroTubiImpianto");
 }
 
+// The values the layer's Layers row is written with, by column.
+QVariantMap valoriRiga(const QString& codProgetto, const clsLayer& layer)
+{
+    return {
+        {QStringLiteral("codProgetto"), codProgetto},
+        {QStringLiteral("codLayer"), layer.NomeLayer},
+        {QStringLiteral("TipoImpianto"), layer.TipoImpianto},
+        {QStringLiteral("NumeroTubiImpianto"), layer.NumeroTubiImpianto},
+        {QStringLiteral("Descrizione"), layer.Descrizione},
+        {QStringLiteral("Altezza"), static_cast<double>(layer.Altezza)},
+        {QStringLiteral("UMSelected"), layer.UMSelected},
+        {QStringLiteral("StatoProgetto"), layer.StatoProgetto},
+        {QStringLiteral("BackGround"), layer.BackGround},
+        {QStringLiteral("ViewXMax"), layer.ViewXMax},
+        {QStringLiteral("ViewXMin"), layer.ViewXMin},
+        {QStringLiteral("ViewYMax"), layer.ViewYMax},
+        {QStringLiteral("ViewYMin"), layer.ViewYMin},
+    };
+}
+
 } // namespace
 
 clsEdificio::clsEdificio(const QString& applicationFolder)
@@ -109,6 +129,7 @@ void clsEdificio::loadLayers()
         held->setCAD(CAD.get());
         try {
             readLayerRow(*rs, *held);
+            held->rigaLayerLetta = valoriRiga(held->codProgetto, *held);
         } catch (const std::exception& error) {
             // A row that cannot be read is named and left out; the project's other layers
             // are listed all the same.
@@ -271,21 +292,8 @@ void clsEdificio::writeCurrentLayer()
     rs->SetIndex(QStringLiteral("PrimaryKey"));
     rs->Seek(QStringLiteral("="), {current.IDLayer});
     const bool nuovo = rs->NoMatch();
-    if (nuovo)
-        rs->AddNew();
-    else
-        rs->Edit();
-    rs->SetValue(QStringLiteral("codProgetto"), codProgetto);
-    rs->SetValue(QStringLiteral("codLayer"), current.NomeLayer);
-    rs->SetValue(QStringLiteral("TipoImpianto"), current.TipoImpianto);
-    rs->SetValue(QStringLiteral("NumeroTubiImpianto"), current.NumeroTubiImpianto);
     if (current.Descrizione.isEmpty())
         current.Descrizione = current.NomeLayer;
-    rs->SetValue(QStringLiteral("Descrizione"), current.Descrizione);
-    rs->SetValue(QStringLiteral("Altezza"), static_cast<double>(current.Altezza));
-    rs->SetValue(QStringLiteral("UMSelected"), current.UMSelected);
-    rs->SetValue(QStringLiteral("StatoProgetto"), current.StatoProgetto);
-    rs->SetValue(QStringLiteral("BackGround"), current.BackGround);
 
     // The window shown on the plan: the view's, or the engine's own when no view shows it
     // (the engine keeps the window chosen by its zoom calls).
@@ -300,15 +308,28 @@ void clsEdificio::writeCurrentLayer()
             yMax = shown.maxY;
         }
     }
-    rs->SetValue(QStringLiteral("ViewXMax"), xMax);
-    rs->SetValue(QStringLiteral("ViewXMin"), xMin);
-    rs->SetValue(QStringLiteral("ViewYMax"), yMax);
-    rs->SetValue(QStringLiteral("ViewYMin"), yMin);
     current.ViewXMax = xMax;
     current.ViewXMin = xMin;
     current.ViewYMax = yMax;
     current.ViewYMin = yMin;
-    rs->Update();
+    // Only the columns whose values changed since the row was read or written are written:
+    // a column another program changed meanwhile keeps its value, unless this one changed it
+    // too.
+    const QVariantMap valori = valoriRiga(codProgetto, current);
+    QStringList cambiati;
+    for (auto it = valori.begin(); it != valori.end(); ++it)
+        if (nuovo || !current.rigaLayerLetta.contains(it.key()) ||
+            current.rigaLayerLetta.value(it.key()) != it.value())
+            cambiati << it.key();
+    if (!cambiati.isEmpty()) {
+        if (nuovo)
+            rs->AddNew();
+        else
+            rs->Edit();
+        for (const QString& nome : cambiati)
+            rs->SetValue(nome, valori.value(nome));
+        rs->Update();
+    }
     current.IDLayer = rs->Value(QStringLiteral("ID")).toInt();
     rs->Close();
     if (nuovo) {
@@ -322,10 +343,17 @@ void clsEdificio::writeCurrentLayer()
                 QStringLiteral("%1 belongs to no layer and cannot be removed").arg(left.front()));
     }
 
-    // The layer's rows commit with this row, and its drawing with both.
-    current.scriviRighe();
+    // The layer's rows commit with this row, and its drawing with both. Rows that did not
+    // change since they were read or written are not written again: a program that changed
+    // nothing writes back no row of another program's.
+    const bool righe = nuovo || current.righeCambiate();
+    if (righe)
+        current.scriviRighe();
     const auto disegno = current.preparaDisegno();
     transaction.Commit();
+    current.rigaLayerLetta = valori;
+    if (righe)
+        current.righeScritte();
     if (disegno)
         disegno->rendiEffettivo();
 }

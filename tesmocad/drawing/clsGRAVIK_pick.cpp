@@ -11,6 +11,7 @@
 #include "grvocx/grvocx.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -257,6 +258,51 @@ void clsGRAVIK::DrawGrid(const QString&)
     if (!(step > 0.1f) || !bound(*schema, oLayerUt))
         return;
     schema->ClearNamedLayer("Ut");
+    // Lines on the multiples of the step through the origin, spanning the shown window (none
+    // without a view: nothing is shown). Multiples are computed, not summed, so that long runs
+    // do not drift.
+    struct Line {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Line> lines;
+    if (view) {
+        const grvocx::Box w = view->viewWindow();
+        if (!w.empty()) {
+            for (long k = 0; k * double(step) <= w.maxX; ++k)
+                if (k * double(step) >= w.minX)
+                    lines.push_back({k * double(step), w.minY, k * double(step), w.maxY});
+            for (long k = 0; k * double(step) <= w.maxY; ++k)
+                if (k * double(step) >= w.minY)
+                    lines.push_back({w.minX, k * double(step), w.maxX, k * double(step)});
+            for (long k = 0; - k * double(step) >= w.minX; ++k)
+                if (-k * double(step) <= w.maxX)
+                    lines.push_back({-k * double(step), w.minY, -k * double(step), w.maxY});
+            for (long k = 0; - k * double(step) >= w.minY; ++k)
+                if (-k * double(step) <= w.maxY)
+                    lines.push_back({w.minX, -k * double(step), w.maxX, -k * double(step)});
+        }
+    }
+    // The grid the layer holds already (as the last opening drew it over the same window) is
+    // left alone: drawn again it would be a change, written at the next save for nothing.
+    if (const grvocx::DrawingLayer* held = schema->layer(oLayerUt)) {
+        size_t next = 0;
+        bool same = true;
+        for (const grvocx::Record& r : held->records()) {
+            if (r.deleted)
+                continue;
+            if (next == lines.size() || r.id != "E1" || r.vx1 != lines[next].x1 || r.vy1 != lines[next].y1 ||
+                r.vx2 != lines[next].x2 || r.vy2 != lines[next].y2) {
+                same = false;
+                break;
+            }
+            ++next;
+        }
+        if (same && next == lines.size()) {
+            if (!lines.empty())
+                schema->RedrawLayer();
+            return;
+        }
+    }
     // No regeneration here: the old grid is still in the records and would be painted again
     // with the whole drawing; the caller regenerates the view once the new grid is in.
     schema->SetCurrentLayer(oLayerUt);
@@ -265,27 +311,11 @@ void clsGRAVIK::DrawGrid(const QString&)
         schema->DeleteEntity("E", schema->GetEntityId());
         schema->CommitDeletes();
     }
-    // Without a view nothing is shown, so there is no window to cover with lines.
-    if (!view)
-        return;
-    const grvocx::Box w = view->viewWindow();
-    if (w.empty())
+    if (lines.empty())
         return;
     schema->SetCurrentLayer(oLayerUt);
-    // Lines on the multiples of the step through the origin, spanning the shown window.
-    // Multiples are computed, not summed, so that long runs do not drift.
-    for (long k = 0; k * double(step) <= w.maxX; ++k)
-        if (k * double(step) >= w.minX)
-            schema->AddLine("E1", k * double(step), w.minY, k * double(step), w.maxY);
-    for (long k = 0; k * double(step) <= w.maxY; ++k)
-        if (k * double(step) >= w.minY)
-            schema->AddLine("E1", w.minX, k * double(step), w.maxX, k * double(step));
-    for (long k = 0; - k * double(step) >= w.minX; ++k)
-        if (-k * double(step) <= w.maxX)
-            schema->AddLine("E1", -k * double(step), w.minY, -k * double(step), w.maxY);
-    for (long k = 0; - k * double(step) >= w.minY; ++k)
-        if (-k * double(step) <= w.maxY)
-            schema->AddLine("E1", w.minX, -k * double(step), w.maxX, -k * double(step));
+    for (const Line& l : lines)
+        schema->AddLine("E1", l.x1, l.y1, l.x2, l.y2);
     schema->RedrawLayer();
 }
 

@@ -19,7 +19,7 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('ROB06', 1, 'The layer description can have at most 255 characters. The layer has not been saved.');
 
 INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
-    ('ROB07', 0, 'Il programma è già aperto su questa cartella dei dati: si può aprire una volta sola per cartella. Nessun dato è stato modificato.'),
-    ('ROB07', 1, 'The program is already running on this data folder: it can run only once per folder. No data have been changed.'),
+    ('ROB07', 0, 'Il programma è già aperto sui dati di questa cartella (i suoi progetti o archivi, anche raggiunti da un''altra cartella): si possono usare da un solo programma alla volta. Nessun dato è stato modificato.'),
+    ('ROB07', 1, 'The program is already running on the data of this folder (its projects or archives, also when reached from another folder): only one program at a time can use them. No data have been changed.'),
     ('ROB08', 0, 'L''archivio dei progetti non si è potuto scrivere: il disco può essere pieno o la cartella di sola lettura. Nessun dato è stato modificato.'),
     ('ROB08', 1, 'The project database could not be written: the disk may be full or the folder read-only. No data have been changed.');

@@ -2,8 +2,10 @@
 // bad tables refused, and changes written when they must be (or the failure reported).
 #include "grvocx/tests/test_support.h"
 
+#include "grvocx/drawing_layer.h"
 #include "grvocx/layer_file.h"
 
+#include <rapidcheck.h>
 #include <shapefil.h>
 
 #include <sys/stat.h>
@@ -314,6 +316,70 @@ TEST(grvocxLayerFile, PendingDeletesSurviveAFlush)
     EXPECT_EQ(e.layer(1)->size(), 2u);
     e.CommitDeletes();
     EXPECT_EQ(e.layer(1)->size(), 1u);
+}
+
+// A layer's changes since its table was read or written, written into the table in place,
+// give the table the layer's rows (dropped ones marked deleted), however the rows were added,
+// changed, marked and dropped; made a second time (a write cut short and made again) the same
+// table; and an edit is refused by a table that holds other records. Once the rows are
+// renumbered, there is no edit: the table is written whole.
+TEST(grvocxLayerFile, AnEditInPlaceGivesTheTableTheLayersRows)
+{
+    TempDir dir;
+    int run = 0;
+    const bool ok = rc::check("edit in place", [&] {
+        const fs::path base = dir.path() / ("l" + std::to_string(++run));
+        DrawingLayer layer(1);
+        layer.createFile(base);
+        const int first = *rc::gen::inRange(0, 30);
+        for (int k = 0; k < first; ++k)
+            layer.append(line(std::to_string(k), k, 0, k + 1, 1));
+        layer.flush();
+        enum Step { Add, Move, Mark, Commit, Drop };
+        const auto steps = *rc::gen::container<std::vector<std::pair<int, int>>>(
+            rc::gen::pair(rc::gen::inRange(0, 5), rc::gen::inRange(0, 1000)));
+        int next = first;
+        for (const auto& [step, at] : steps) {
+            const size_t rows = layer.rows().size();
+            switch (step) {
+            case Add:
+                layer.append(line(std::to_string(next++), at, 2, at + 1, 3));
+                break;
+            case Move:
+                if (rows && !layer.rows()[size_t(at) % rows].deleted)
+                    layer.setField(size_t(at) % rows, Field::Vx1, std::to_string(at));
+                break;
+            case Mark:
+                if (rows)
+                    layer.markDeleted(size_t(at) % rows);
+                break;
+            case Commit:
+                layer.commitDeletes();
+                break;
+            case Drop:
+                if (rows)
+                    layer.removeRecords({size_t(at) % rows});
+                break;
+            }
+        }
+        const std::optional<TableEdit> edit = layer.editSinceWritten();
+        RC_CLASSIFY(!edit, "renumbered");
+        if (!edit)
+            return;
+        RC_ASSERT(edit->recordsBefore == uint32_t(first));
+        for (int time = 0; time < 2; ++time) {
+            editLayerFile(base, *edit);
+            RC_ASSERT(readLayerFile(base).records == layer.rows());
+        }
+        // A table of other records is not the one the edit was made for.
+        if (!edit->records.empty()) {
+            writeLayerFile(base, {line("other", 0, 0, 1, 1), line("other", 0, 0, 1, 1), line("x", 0, 0, 1, 1),
+                                  line("y", 0, 0, 1, 1), line("z", 0, 0, 1, 1)});
+            if (first != 5 && layer.rows().size() != 5)
+                RC_ASSERT_THROWS_AS(editLayerFile(base, *edit), GrvocxError);
+        }
+    });
+    EXPECT_TRUE(ok);
 }
 
 } // namespace

@@ -274,6 +274,119 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
     EXPECT_EQ(present(kept), kept);
 }
 
+// Two application folders whose projects (or archives) folder is one, reached through a
+// symbolic link: the program on the second is kept out while the first runs, and writes nothing
+// there; once the first is gone, it starts.
+TEST_F(StartupTest, TwoFoldersSharingTheirDataByALinkRunOneProgramAtATime)
+{
+    QProcess other;
+    const pid_t self = getpid();
+    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
+    QByteArray said;
+    while (!said.contains("started\n") && other.waitForReadyRead(60000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    std::vector<std::unique_ptr<AppFolder>> linked;
+    ASSERT_EQ(CartelleScritte(), QStringList({QStringLiteral("Progetti"), QStringLiteral("Archivi")}));
+    for (const QString& shared : CartelleScritte()) {
+        SCOPED_TRACE(shared.toStdString());
+        auto second = std::make_unique<AppFolder>();
+        ASSERT_TRUE(QDir(second->File(shared)).removeRecursively());
+        ASSERT_TRUE(QFile::link(folder->File(shared), second->File(shared)));
+        const QByteArray projects = contents(folder->File(QStringLiteral("Progetti/Progetti.mdb")));
+        const QByteArray quotations = contents(folder->File(QStringLiteral("Archivi/Offerte.mdb")));
+        messages.Clear();
+        EXPECT_FALSE(Main(second->Path()));
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_TRUE(messages.Shown()[0].title.endsWith(QLatin1String("ROB07")))
+            << messages.Shown()[0].title.toStdString();
+        EXPECT_EQ(contents(folder->File(QStringLiteral("Progetti/Progetti.mdb"))), projects);
+        EXPECT_EQ(contents(folder->File(QStringLiteral("Archivi/Offerte.mdb"))), quotations);
+        linked.push_back(std::move(second));
+    }
+
+    other.kill();
+    other.waitForFinished();
+    for (const auto& second : linked) {
+        messages.Clear();
+        EXPECT_TRUE(Main(second->Path()));
+        EXPECT_TRUE(messages.Shown().empty());
+        Windows::ReleaseAll();
+        RilasciaGlobali();
+    }
+}
+
+// Data shared below the folders rather than the folders themselves: the databases reached by a
+// symbolic link (absolute or relative) or a hard link from a second application folder. The
+// program on the second writes the same rows as the running one, and is kept out as well.
+TEST_F(StartupTest, TwoFoldersSharingADatabaseFileRunOneProgramAtATime)
+{
+    QProcess other;
+    const pid_t self = getpid();
+    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
+    QByteArray said;
+    while (!said.contains("started\n") && other.waitForReadyRead(60000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+
+    enum class Link { Symbolic, Relative, Hard };
+    struct Case {
+        const char* file;
+        Link link;
+    };
+    const Case cases[] = {
+        {"Progetti/Progetti.mdb", Link::Symbolic}, {"Progetti/Progetti.mdb", Link::Relative},
+        {"Progetti/Progetti.mdb", Link::Hard},     {"Archivi/Offerte.mdb", Link::Symbolic},
+        {"Archivi/Offerte.mdb", Link::Hard},
+    };
+    for (const Case& c : cases) {
+        const QString file = QString::fromLatin1(c.file);
+        SCOPED_TRACE(file.toStdString() + (c.link == Link::Hard       ? " hard link"
+                                           : c.link == Link::Relative ? " relative link"
+                                                                      : " symbolic link"));
+        AppFolder second;
+        ASSERT_TRUE(QFile::remove(second.File(file)));
+        const QByteArray target = QFile::encodeName(folder->File(file));
+        const QByteArray name = QFile::encodeName(second.File(file));
+        if (c.link == Link::Hard)
+            ASSERT_EQ(::link(target.constData(), name.constData()), 0);
+        else if (c.link == Link::Relative)
+            ASSERT_EQ(::symlink(QFile::encodeName(
+                                    QFileInfo(second.File(file)).dir().relativeFilePath(folder->File(file)))
+                                    .constData(),
+                                name.constData()),
+                      0);
+        else
+            ASSERT_EQ(::symlink(target.constData(), name.constData()), 0);
+        messages.Clear();
+        const bool started = Main(second.Path());
+        EXPECT_FALSE(started) << "a second program runs on the rows the first one writes";
+        EXPECT_EQ(messages.Shown().size(), 1u);
+        Windows::ReleaseAll();
+        RilasciaGlobali();
+        SbloccaCartella();
+    }
+    other.kill();
+    other.waitForFinished();
+}
+
 TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)
 {
     for (const char* file : {"Archivi/Testi.mdb", "Progetti/Progetti.mdb"})

@@ -211,6 +211,29 @@ template <class Item> void ColumnReader<Item>::read(Item& item) const
     }
 }
 
+template <class Item>
+void appendValues(QByteArray& out, std::span<const LayerColumn<Item>> columns, const Item& item)
+{
+    out += '\x1e';
+    for (const auto& column : columns)
+        std::visit(
+            [&](auto member) {
+                using Value = std::remove_cvref_t<decltype(item.*member)>;
+                if constexpr (std::is_same_v<Value, QString>) {
+                    const QByteArray text = (item.*member).toUtf8();
+                    const qint64 size = (item.*member).isNull() ? -1 : text.size();
+                    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+                    out += text;
+                } else {
+                    const Value value = item.*member;
+                    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+                }
+            },
+            column.member);
+}
+
+template void appendValues(QByteArray&, std::span<const LayerColumn<clsIndoorUnit>>, const clsIndoorUnit&);
+template void appendValues(QByteArray&, std::span<const LayerColumn<clsReti>>, const clsReti&);
 template int bindValues(dao::Query&, int, std::span<const LayerColumn<clsIndoorUnit>>, const clsIndoorUnit&);
 template int bindValues(dao::Query&, int, std::span<const LayerColumn<clsReti>>, const clsReti&);
 template class ColumnReader<clsIndoorUnit>;

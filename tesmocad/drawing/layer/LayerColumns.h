@@ -6,6 +6,7 @@
 // filter of every statement and come from the layer.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -41,6 +42,11 @@ std::span<const LayerColumn<clsLocale>> roomColumns();
 // of the float. Returns the number of the next parameter.
 template <class Item>
 int bindValues(dao::Query& query, int first, std::span<const LayerColumn<Item>> columns, const Item& item);
+
+// Appends the listed members of item, in list order, to `out` as the bytes they are stored
+// from: two items give the same bytes exactly when their rows would hold the same values.
+template <class Item>
+void appendValues(QByteArray& out, std::span<const LayerColumn<Item>> columns, const Item& item);
 
 // Reads the listed columns of a statement's current row straight into an item. The columns
 // are looked up once, when the reader is made: a column the statement lacks is a dao::Error

@@ -9,6 +9,7 @@
 //    row was read; a layer whose load failed refuses to be saved, so it can never write an
 //    empty model over its own rows;
 //  - saveLayer rewrites the layer's unit and network rows in one transaction: all or nothing;
+//    rows that did not change since they were read or written are not written at all;
 //  - rows come back in the order they were saved, so every object returns to its slot;
 //  - eliminaLayer deletes the layer's rows of every layer table in one transaction, then its
 //    drawing files, and names the files it could not delete.
@@ -24,6 +25,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <memory>
@@ -176,6 +178,15 @@ class clsLayer
     // rows with them and then the drawing (preparaDisegno before its commit, then
     // rendiEffettivo).
     void scriviRighe();
+    // Whether the rows scriviRighe writes differ from those stored at the last load or write
+    // (righeScritte): a layer whose rows did not change is not written again, so that closing
+    // it writes nothing.
+    bool righeCambiate() const;
+    // The values of the layer's Layers row, by column, as last read or written: a save writes
+    // the columns whose values differ from these.
+    QVariantMap rigaLayerLetta;
+    // The rows held are those stored now: called after a load, and after the commit of a write.
+    void righeScritte();
     // The drawing's changes written beside the sheet, to be made effective after the commit of
     // the rows; nullptr when the engine has no sheet of this layer open.
     // `soli`, when not empty: only those drawing layers.
@@ -209,6 +220,9 @@ class clsLayer
     // a Salvataggio that takes the rooms drawing, the row alone. Every room of the layer writes
     // its row so.
     void salvaLocale(clsLocale& room) const;
+    // Deletes the room's row of this key (none when not above 0), inside a Salvataggio that
+    // takes the rooms drawing.
+    void eliminaRigaLocale(int32_t id) const;
     // Folder, separator and NomeFileLayer: the base of the layer's drawing file set.
     QString baseFoglio() const;
     // Brings the open sheet's drawing in line with the layer's rows (clsLayer_disegno.cpp), kind
@@ -300,8 +314,14 @@ class clsLayer
     NetworkSlots vRetiTL_;
     Rooms vLocali_;
     bool caricato_ = false;
+    QByteArray righeSalvate_; // the rows as stored at the last load or write (righeScritte)
+    // The values of every row scriviRighe writes, as bytes (appendValues).
+    QByteArray statoRighe() const;
     // Salvataggi under way that take the rooms drawing: a room's row goes with theirs.
     mutable int salvataggiDiStanze_ = 0;
+    // The keys of the rooms' rows written or deleted since the outermost of them began: what
+    // the fingerprint of its save covers.
+    mutable QList<int> localiToccati_;
 
     // ===== Rooms, network drawing and network check (clsLayer_rooms.cpp, clsLayer_networks.cpp,
     // clsLayer_check.cpp) =========================================================================

@@ -128,12 +128,11 @@ void clsLayer::delLocale(const QString& id)
 {
     const QString key = id.trimmed();
     for (auto it = vLocali_.begin(); it != vLocali_.end(); ++it) {
-        if ((*it)->IDGrafico.trimmed() != key)
+        if (QStringView((*it)->IDGrafico).trimmed() != key)
             continue;
         // The room wrote its own row when it was drawn; it goes with the room, or the next
         // load would bring the room back without its polygon.
-        if ((*it)->IDLocale > 0)
-            db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {(*it)->IDLocale});
+        eliminaRigaLocale((*it)->IDLocale);
         if (curLocale == it->get())
             curLocale = nullptr;
         vLocali_.erase(it);
@@ -144,20 +143,24 @@ void clsLayer::delLocale(const QString& id)
 void clsLayer::eliminaLocale(const QString& id)
 {
     const QString key = id.trimmed();
-    const auto it = std::find_if(vLocali_.begin(), vLocali_.end(),
-                                 [&](const auto& room) { return room->IDGrafico.trimmed() == key; });
+    const auto it = std::find_if(vLocali_.begin(), vLocali_.end(), [&](const auto& room) {
+        return QStringView(room->IDGrafico).trimmed() == key;
+    });
     {
         Salvataggio salvataggio(*this, {clsGRAVIK::oLayerLoc});
-        if (it != vLocali_.end() && (*it)->IDLocale > 0)
-            db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {(*it)->IDLocale});
+        if (it != vLocali_.end())
+            eliminaRigaLocale((*it)->IDLocale);
         QString polygon = id;
         int16_t layer = -1;
         CAD->Cancella(polygon, layer);
         salvataggio.concludi();
     }
+    // The room found above leaves the list (its row went with the outline): no second search
+    // through the layer's rooms.
     if (it != vLocali_.end()) {
-        (*it)->IDLocale = 0; // the row went with the outline
-        delLocale(id);
+        if (curLocale == it->get())
+            curLocale = nullptr;
+        vLocali_.erase(it);
     }
 }
 

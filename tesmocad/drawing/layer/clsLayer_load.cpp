@@ -107,6 +107,7 @@ void clsLayer::loadLayer()
     vRetiCB_.swap(cBus);
     vRetiTL_.swap(tLan);
     caricato_ = true;
+    righeScritte();
 }
 
 void clsLayer::loadUI()

@@ -150,8 +150,7 @@ void clsLayer::DividiLocale(double& x, double& y)
         std::vector<std::unique_ptr<clsLocale>> pieces;
         {
             Salvataggio salvataggio(*this, {clsGRAVIK::oLayerLoc});
-            if (curLocale->IDLocale > 0)
-                db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {curLocale->IDLocale});
+            eliminaRigaLocale(curLocale->IDLocale);
             pieces = roomsFromPieces(id, clsGRAVIK::oLayerTemp1, clsGRAVIK::oLayerTemp2, *curLocale);
             QString polygon = id;
             int16_t roomsLayer = clsGRAVIK::oLayerLoc;

@@ -50,8 +50,35 @@ void writeRows(dao::Database& db, const QString& table, const QString& codProget
 void clsLayer::saveLayer()
 {
     Salvataggio salvataggio(*this);
-    scriviRighe();
+    const bool righe = righeCambiate();
+    if (righe)
+        scriviRighe();
     salvataggio.concludi();
+    if (righe)
+        righeScritte();
+}
+
+QByteArray clsLayer::statoRighe() const
+{
+    QByteArray state;
+    for (const auto& unit : vUI_)
+        appendValues(state, unitColumns(), *unit);
+    for (const NetworkSlots* networks : {&vRetiCB_, &vRetiTL_}) {
+        state += '\x1d';
+        for (const auto& network : *networks)
+            appendValues(state, networkColumns(), *network);
+    }
+    return state;
+}
+
+bool clsLayer::righeCambiate() const
+{
+    return statoRighe() != righeSalvate_;
+}
+
+void clsLayer::righeScritte()
+{
+    righeSalvate_ = statoRighe();
 }
 
 void clsLayer::scriviRighe()
@@ -78,9 +105,12 @@ std::unique_ptr<SalvataggioDisegno::InAttesa> clsLayer::preparaDisegno(const QLi
     // Only the layer's own sheet is written: an engine showing another one holds nothing of it.
     if (!CAD || !CAD->schema || IDLayer < 0)
         return nullptr;
-    return std::make_unique<SalvataggioDisegno::InAttesa>(
-        *CAD->schema, baseFoglio(),
-        [this] { return SalvataggioDisegno::impronta(*db_, codProgetto, NomeLayer); }, soli);
+    SalvataggioDisegno::Ambito ambito{codProgetto, NomeLayer, std::nullopt};
+    // A save of rooms alone that wrote or deleted rooms' rows is told by those rows; one that
+    // wrote none by every row of the layer, as a whole save.
+    if (soli == QList<int>{clsGRAVIK::oLayerLoc} && !localiToccati_.isEmpty())
+        ambito.locali = localiToccati_;
+    return std::make_unique<SalvataggioDisegno::InAttesa>(*CAD->schema, baseFoglio(), *db_, ambito, soli);
 }
 
 clsLayer::Salvataggio::Salvataggio(const clsLayer& layer, QList<int> soli)
@@ -88,8 +118,8 @@ clsLayer::Salvataggio::Salvataggio(const clsLayer& layer, QList<int> soli)
       tieneStanze_(soli_.isEmpty() || soli_.contains(clsGRAVIK::oLayerLoc)),
       transaction_(std::make_unique<dao::Transaction>(*layer.db_))
 {
-    if (tieneStanze_)
-        ++layer_.salvataggiDiStanze_;
+    if (tieneStanze_ && layer_.salvataggiDiStanze_++ == 0)
+        layer_.localiToccati_.clear();
 }
 
 clsLayer::Salvataggio::~Salvataggio()
@@ -114,11 +144,21 @@ void clsLayer::salvaLocale(clsLocale& room) const
 {
     if (salvataggiDiStanze_ > 0) {
         room.saveLocale();
+        localiToccati_ << room.IDLocale;
         return;
     }
     Salvataggio salvataggio(*this, {clsGRAVIK::oLayerLoc});
     room.saveLocale();
+    localiToccati_ << room.IDLocale;
     salvataggio.concludi();
+}
+
+void clsLayer::eliminaRigaLocale(int32_t id) const
+{
+    if (id <= 0)
+        return;
+    localiToccati_ << id;
+    db_->Execute(QStringLiteral("DELETE FROM Locali WHERE ID = ?"), {id});
 }
 
 void clsLayer::writeUnits(const QString& table, bool outdoor)

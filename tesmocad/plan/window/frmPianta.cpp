@@ -475,13 +475,15 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     // The layer opened here always has the window's split control.
     l.AUX = splitter_.get();
     // A drawing that does not match the saved rows (saved by an older version, or its files
-    // replaced) is brought in line with them and saved so, and the user is told.
+    // replaced) is brought in line with them and saved so, and the user is told what was done.
+    // Rows whose drawing cannot be rebuilt (a room's row holds no outline) are left as they
+    // are: with nothing done, nothing is told, at this opening or the next.
     UnitaDelLayer(cad, l);
     const clsLayer::Riallineamento fatto = l.riallineaDisegno();
-    if (fatto.cambiato())
+    if (fatto.cambiato()) {
         l.saveLayer();
-    if (!fatto.nulla())
         LayerMessages::drawingRealigned(l.NomeLayer, fatto);
+    }
 }
 
 void frmPianta::RilasciaAdattatore(clsGRAVIK& cad)

@@ -1,7 +1,8 @@
 // A save ended by SIGKILL at any of its steps, or right after it reported success, leaves the
 // rows and the drawing of one and the same save: every saved unit, network and room has its
 // drawing, no drawing is of a row that was not saved, and whatever was reported saved is there
-// when the layer is opened again. The save (the layer's, or the one a room drawn makes) runs in
+// when the layer is opened again. The save (the layer's, or the one a room drawn or deleted
+// makes, which writes its changes into the drawing's table in place) runs in
 // a child process on the real project database and sheet files.
 #include "layer_fixture.h"
 
@@ -157,6 +158,16 @@ TEST_F(LayerSaveKillTest, AKilledSaveLeavesRowsAndDrawingOfOneSave)
              double px = x, py = 100;
              layer.DrawLocale(px, py);
              return layer.curLocale != nullptr;
+         }},
+        {"a room deleted, which saves it", 0, 0, -1,
+         [this](clsLayer& layer, double, const auto&) {
+             const int before = layer.nLocali();
+             if (before == 0)
+                 return false;
+             cad().IDSelected = layer.locale(before).IDGrafico;
+             cad().layerSelected = clsGRAVIK::oLayerLoc;
+             layer.eliminaEntity();
+             return layer.nLocali() == before - 1;
          }},
     };
 

@@ -3,12 +3,14 @@
 #include "layer_compare.h"
 #include "layer_fixture.h"
 
+#include "dao/dao.h"
 #include "forms/dialogs.h"
 
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 #include <QFile>
+#include <QFileInfo>
 
 class LayerStorageTest : public LayerTest
 {
@@ -73,6 +75,55 @@ TEST_F(LayerStorageTest, SlotOrderSurvivesSavingTwiceAfterADelete)
     EXPECT_EQ(layer.ui(1).IDGrafico, first);
     EXPECT_EQ(layer.ui(2).IDGrafico, third);
     EXPECT_EQ(rows("UInterne", "P1", "A"), 2);
+}
+
+// A save of a layer that did not change since it was read or saved (closing it) writes no row:
+// what another connection committed meanwhile stays. A change of units writes the layer's unit
+// rows again, and the layer's own row only in the columns that changed.
+TEST_F(LayerStorageTest, ASaveWithNothingChangedWritesNoRow)
+{
+    clsLayer& layer = savedLayer();
+    const auto other = dao::OpenDatabase(folder->Path() + "Progetti/Progetti.mdb");
+    other->Execute("INSERT INTO UInterne (codProgetto, codLayer, IDComponente) VALUES ('P1', 'A', 'X')");
+    other->Execute("UPDATE Layers SET Descrizione = 'elsewhere' WHERE codProgetto = 'P1' AND codLayer = 'A'");
+    const auto description = [&] {
+        auto rs =
+            db().OpenRecordset("SELECT Descrizione FROM Layers WHERE codProgetto = 'P1' AND codLayer = 'A'");
+        return rs->Value(0).toString();
+    };
+    ASSERT_TRUE(edificio->saveLayer());
+    EXPECT_EQ(rows("UInterne", "P1", "A"), 4);
+    EXPECT_EQ(description(), QStringLiteral("elsewhere"));
+
+    layer.ui(1).X += 1;
+    ASSERT_TRUE(edificio->saveLayer());
+    EXPECT_EQ(rows("UInterne", "P1", "A"), 3);
+    EXPECT_EQ(description(), QStringLiteral("elsewhere")) << "a column this program did not change";
+}
+
+// Rooms drawn and deleted one after the other, each saved as it is made: the rooms table holds
+// what the layer holds, and does not keep growing with every room that came and went.
+TEST_F(LayerStorageTest, RoomsDrawnAndDeletedInARowDoNotGrowTheRoomsTable)
+{
+    clsLayer& layer = openNewLayer(QStringLiteral("A"));
+    ASSERT_TRUE(edificio->saveLayer());
+    const QString table = sheetBase(layer) + QLatin1String(clsGRAVIK::kSuffixLoc) + QStringLiteral(".dbf");
+    const auto drawAndDelete = [&] {
+        for (auto [px, py] : {std::pair{8.0, 0.0}, {8.0, 10.0}, {0.0, 10.0}})
+            points.point(px, py);
+        double x = 0, y = 0;
+        layer.DrawLocale(x, y);
+        ASSERT_EQ(layer.nLocali(), 1);
+        cad().IDSelected = layer.locale(1).IDGrafico;
+        cad().layerSelected = clsGRAVIK::oLayerLoc;
+        layer.eliminaEntity();
+        ASSERT_EQ(layer.nLocali(), 0);
+    };
+    drawAndDelete();
+    const qint64 once = QFileInfo(table).size();
+    for (int again = 0; again < 20; ++again)
+        drawAndDelete();
+    EXPECT_LE(QFileInfo(table).size(), once) << "the table keeps every room drawn and deleted";
 }
 
 TEST_F(LayerStorageTest, LayerRowKeepsItsIdAndFields)

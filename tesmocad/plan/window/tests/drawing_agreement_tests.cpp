@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -60,8 +61,9 @@ QStringList rowIds(const clsLayer& l, int16_t number)
 // A drawing older than the rows (rows saved, their drawing not: what a kill after Save left
 // before), or newer (a row deleted, its drawing still there), for units, networks and rooms:
 // the opening tells the user and brings the drawing in line with the saved rows, for good.
-// A room's row holds no outline: a room whose outline is missing keeps its row, and the
-// opening says so each time.
+// The message says what was done: drawings drawn again or removed. A room's row holds no
+// outline: a room whose outline is missing keeps its row, and since nothing is done to it, no
+// opening tells of a repair.
 TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLineWhenOpened)
 {
     const QString progetti = folder->File(QStringLiteral("Progetti"));
@@ -153,7 +155,7 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
             if (!lasting) {
                 EXPECT_EQ(drawingsSeen, rowsSeen);
             }
-            const size_t told = opening == 1 || lasting ? 1 : 0;
+            const size_t told = opening == 1 && !lasting ? 1 : 0;
             ASSERT_EQ(messages.Shown().size(), told);
             if (told) {
                 const QString& prompt = messages.Shown()[0].prompt;
@@ -167,6 +169,10 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
                 EXPECT_TRUE(
                     prompt.contains(traduzioni->GetMessage(QString::fromLatin1(kind)) + QStringLiteral(": ")))
                     << prompt.toStdString();
+                // A row gone: its drawing was removed; a file of before: drawings drawn again.
+                EXPECT_TRUE(prompt.contains(
+                    traduzioni->GetMessage(c.table ? QStringLiteral("Ria06") : QStringLiteral("Ria05"))))
+                    << prompt.toStdString();
             }
         }
 
@@ -175,6 +181,47 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
         for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
             QFile::remove(progetti + QLatin1Char('/') + f);
     }
+}
+
+// A layer opened and closed with nothing done to it writes nothing: no file of the project's
+// folder changes, the database included.
+TEST_F(DrawingAgreementTest, ALayerOpenedAndClosedUnchangedWritesNothing)
+{
+    openLayer([&](frmPianta& p) {
+        place(p, {{2, 2}, {6, 2}});
+        p(QStringLiteral("mnLocali"), 1).action()->trigger();
+        for (auto [x, y] : {std::pair{20.0, 0.0}, {20.0, 10.0}, {0.0, 10.0}})
+            points.point(x, y);
+        points.cancel();
+        p.MouseClick(1, 0, 0);
+        ASSERT_EQ(layer().nLocali(), 1);
+        p(QStringLiteral("mnFiles"), 11).action()->trigger();
+    });
+    const QString progetti = folder->File(QStringLiteral("Progetti"));
+    const auto contents = [&] {
+        std::map<QString, QByteArray> files;
+        for (const QString& name : QDir(progetti).entryList(QDir::Files)) {
+            QFile file(progetti + QLatin1Char('/') + name);
+            if (file.open(QIODevice::ReadOnly))
+                files[name] = file.readAll();
+        }
+        return files;
+    };
+    // Once to let the first opening settle whatever it settles.
+    openLayer([&](frmPianta& p) { p(QStringLiteral("mnFiles"), 11).action()->trigger(); });
+    const auto before = contents();
+    // Opened and closed a few times: nothing written, and so no file grows either.
+    for (int again = 0; again < 3; ++again)
+        openLayer([&](frmPianta& p) { p(QStringLiteral("mnFiles"), 11).action()->trigger(); });
+    const auto after = contents();
+    for (const auto& [name, bytes] : after) {
+        const auto was = before.find(name);
+        EXPECT_TRUE(was != before.end() && was->second == bytes)
+            << name.toStdString() << " written (" << (was == before.end() ? 0 : was->second.size()) << " -> "
+            << bytes.size() << " bytes)";
+    }
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(after.count(name)) << name.toStdString() << " removed";
 }
 
 // The units as the rows hold them ("id@x,y") and as the blocks layer draws them.
