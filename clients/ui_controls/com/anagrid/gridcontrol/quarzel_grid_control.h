@@ -159,6 +159,7 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     bool CustomDrawAllowed() const override { return customDraw_ && InPlaceActive() && UserMode(); }
     bool CellNotifyAllowed() const override { return cellNotify_ && InPlaceActive() && UserMode(); }
     void TabOut(bool backwards) override;
+    IUnknown* ControlIdentity() override { return Identity(); }
 
     // Repaints the whole grid, or the block, in the window; without one the container
     // hears that the view changed.

@@ -3,6 +3,7 @@
 #include "deferred_values.h"
 #include "grid_events.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/key_state.h"
 
 #include <QEvent>
@@ -41,12 +42,7 @@ void CQuarzelGridWindow::ReleaseWindow(CQuarzelGridWindow* window)
         return;
     window->owner_ = nullptr;
     window->model_.Release();
-    window->hide();
-    window->setParent(nullptr);
-    if (window->messageDepth_ > 0)
-        window->deleteLater();
-    else
-        delete window;
+    uilib::CallOut::EndWindow(window);
 }
 
 void CQuarzelGridWindow::InvalidateBlockLater(int row, int column, int rows, int columns)
@@ -82,10 +78,8 @@ bool CQuarzelGridWindow::event(QEvent* event)
     // The window's own end: nothing of it is touched afterwards.
     if (event->type() == QEvent::DeferredDelete)
         return CGridWindow::event(event);
-    ++messageDepth_;
-    const bool taken = CGridWindow::event(event);
-    --messageDepth_;
-    return taken;
+    const uilib::WindowMessage message(*this);
+    return CGridWindow::event(event);
 }
 
 void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
@@ -146,7 +140,8 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
         return false;
     // The model may be let go from inside its own answer.
     const CComPtr<IGridValueModel> model = model_;
-    return ResolveDeferredCell(model.get(), *e, row, column, GetColumnFormat(column), cell);
+    const uilib::CallOut call(*this);
+    return ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
 }
 
 bool CQuarzelGridWindow::AnswersDeferredValues() const

@@ -234,6 +234,7 @@ bool CSAValueGridControl::readToEnd()
         before = read;
         const CComPtr<ISAValueGrid> source(binding_.Source());
         CComVariant ignored;
+        const uilib::CallOut call = CallOutOfControl();
         source->value(read, 0, &ignored);
     }
     readingToEnd_ = false;
@@ -284,6 +285,7 @@ HRESULT CSAValueGridControl::Refresh()
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
+    const uilib::CallOut call = CallOutOfControl();
     return binding_.Source() ? binding_.Source()->Refresh() : S_OK;
 }
 

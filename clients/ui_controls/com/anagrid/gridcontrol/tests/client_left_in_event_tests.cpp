@@ -1,0 +1,161 @@
+// The grid control when the client, inside one of its events, ends what raised it: a drag
+// ended by input sent or by running the event loop with the release queued, the control
+// let go by its host in the middle of an on-screen repaint. The command under way goes on
+// over what the client left or stops; under the address sanitizer any touch of what went
+// ends the test.
+#include "hosted_grid_fixture.h"
+
+#include "gridwindow/grid_draggers.h"
+
+#include <QMouseEvent>
+
+#include <functional>
+
+namespace
+{
+using namespace gridtest;
+
+class ClientLeftInEvent : public HostedGrid
+{
+  public:
+    void SetUp() override
+    {
+        HostedGrid::SetUp();
+        ASSERT_EQ(control->put_SelectMode(qgsm_MultiCell), S_OK);
+        ASSERT_EQ(control->put_FocusMode(qgfm_SingleClick), S_OK);
+        ASSERT_EQ(control->put_CustomDrawEnable(VARIANT_TRUE), S_OK);
+        Paint();
+    }
+    void TearDown() override
+    {
+        client.Unadvise();
+        HostedGrid::TearDown();
+    }
+
+    // Runs `action` once, from inside the first `event` raised after `Arm`.
+    void OnceIn(DISPID event, std::function<void()> action)
+    {
+        client.Unadvise();
+        client.On(event, [this, action](DISPPARAMS&) {
+            if (armed_) {
+                armed_ = false;
+                action();
+            }
+            return S_OK;
+        });
+        ASSERT_EQ(client.Advise(control), S_OK);
+    }
+    void Arm() { armed_ = true; }
+    bool Fired() const { return !armed_; }
+
+    // The host lets the control go: every reference of the test and of the host.
+    void ReleaseControl()
+    {
+        client.Unadvise();
+        sink.Unadvise();
+        control.Release();
+        host->ReleaseControl();
+    }
+
+    QPoint At(int row, int column) { return W(CellCentre(row, column)); }
+    // A release of the left button, queued on the grid window as the user's would be.
+    void QueueRelease(QPoint at)
+    {
+        QCoreApplication::postEvent(&Window(),
+                                    new QMouseEvent(QEvent::MouseButtonRelease, at, Window().mapToGlobal(at),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+
+    com::EventSink client{DIID__QuarzelGridEvents};
+
+  private:
+    bool armed_ = false;
+};
+
+// A selection drag whose own SelectNotify ends it: by a release, a press or Escape sent, or
+// by the event loop delivering the release the user made meanwhile. The drag ends once,
+// the grid keeps the selection the client left, and nothing tracks a freed dragger.
+TEST_F(ClientLeftInEvent, ADragEndedFromItsOwnEventEndsOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ClientLeftInEvent&, QPoint)> action;
+    } cases[] = {
+        {"a release sent",
+         [](ClientLeftInEvent& t, QPoint at) { QTest::mouseRelease(&t.Window(), Qt::LeftButton, {}, at); }},
+        {"a press sent",
+         [](ClientLeftInEvent& t, QPoint at) { QTest::mousePress(&t.Window(), Qt::LeftButton, {}, at); }},
+        {"Escape sent", [](ClientLeftInEvent& t, QPoint) { QTest::keyClick(&t.Window(), Qt::Key_Escape); }},
+        {"the event loop run with the release queued",
+         [](ClientLeftInEvent& t, QPoint at) {
+             t.QueueRelease(at);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint from = At(2, 2), to = At(5, 4);
+        OnceIn(EVENTID_QG_SELECT_NOTIFY, [&] { c.action(*this, to); });
+        QTest::mouseMove(&Window(), from);
+        QTest::mousePress(&Window(), Qt::LeftButton, {}, from);
+        Arm();
+        for (int step = 1; step <= 4 && !Fired(); ++step)
+            QTest::mouseMove(&Window(), from + (to - from) * step / 4);
+        EXPECT_TRUE(Fired());
+        EXPECT_EQ(Window().Dragger(), nullptr);
+        QTest::mouseRelease(&Window(), Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+        EXPECT_EQ(Window().Dragger(), nullptr);
+    }
+}
+
+// The auto-scroll timer's step tracks the drag; a client ending the drag in the
+// SelectNotify of that step ends it there.
+TEST_F(ClientLeftInEvent, ADragEndedInsideItsAutoScrollStepEndsThere)
+{
+    const QPoint from = At(2, 2);
+    const QPoint below(from.x(), Window().height() + 40);
+    OnceIn(EVENTID_QG_SELECT_NOTIFY, [&] { QTest::keyClick(&Window(), Qt::Key_Escape); });
+    QTest::mouseMove(&Window(), from);
+    QTest::mousePress(&Window(), Qt::LeftButton, {}, from);
+    for (int step = 0; step < 3; ++step)
+        QTest::mouseMove(&Window(), below);
+    ASSERT_NE(Window().Dragger(), nullptr);
+    Arm();
+    for (int tick = 0; tick < 30 && !Fired(); ++tick)
+        Window().OnTimer(gridengine::kAutoScrollTimer);
+    EXPECT_TRUE(Fired());
+    EXPECT_EQ(Window().Dragger(), nullptr);
+    QTest::mouseRelease(&Window(), Qt::LeftButton, {}, below);
+}
+
+// The host lets the control go from inside an event of an on-screen repaint: the paint
+// finishes without the control, and the control's windows end once it is over.
+TEST_F(ClientLeftInEvent, AControlLetGoInsideAPaintEndsAfterIt)
+{
+    const DISPID events[] = {EVENTID_QG_PAINTING_NOTIFY, EVENTID_QG_DRAWCELL,
+                             EVENTID_QG_REQUESTDEFERREDVALUE};
+    for (const DISPID event : events) {
+        SCOPED_TRACE(event);
+        if (!control) {
+            CComPtr<IUnknown> made;
+            ASSERT_EQ(CreateQuarzelGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+            ASSERT_EQ(host->AttachControl(made), S_OK);
+            control = host->Control<IQuarzelGridControl>();
+            ASSERT_EQ(control->put_CustomDrawEnable(VARIANT_TRUE), S_OK);
+        }
+        ASSERT_EQ(control->ResizeGrid(20, 6, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
+        QApplication::processEvents();
+        QPointer<QWidget> grid = &Window();
+        OnceIn(event, [&] { ReleaseControl(); });
+        Arm();
+        grid->repaint();
+        EXPECT_TRUE(Fired());
+        EXPECT_FALSE(host->HasControl());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(grid.isNull());
+    }
+}
+
+} // namespace
