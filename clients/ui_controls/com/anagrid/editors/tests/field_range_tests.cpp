@@ -510,3 +510,47 @@ TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
     EXPECT_EQ(std::vector<LONG>(std::begin(categories), std::end(categories)),
               (std::vector<LONG>{0, 1, 2, 3, 4}));
 }
+
+// The owner drops the model, or attaches another, inside any read that fills the window:
+// the fill stops there and the window shows what the owner left, never a mix of both.
+TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelInsideAReadShowsWhatItLeft)
+{
+    const struct {
+        const char* read;
+        SHORT relation; // 0 a single value, 1 named choices
+    } cases[] = {
+        {"GetFieldName", 0},        {"GetNumRelations", 0}, {"GetRelationName", 0},  {"GetRelation", 0},
+        {"GetRelationCategory", 0}, {"GetValueText", 0},    {"GetNumSelections", 1}, {"GetSelectionName", 1},
+    };
+    for (const auto& c : cases)
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(c.read) + (another ? ", another model attached" : ", the model let go"));
+            RangeModel* next = nullptr;
+            const CComPtr<IFieldRangeEditorModel> nextObject = RangeModel::Make(&next);
+            next->fieldName = u"Town";
+            next->relations = {{u"one of", FRCAT_MULTIPLE}};
+            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+            model_->relations = {
+                {u"equal to", FRCAT_SINGLE}, {u"in", FRCAT_SELECTION}, {u"between", FRCAT_RANGE}};
+            model_->relation = c.relation;
+            model_->selections = {u"Europe", u"Asia"};
+            bool replaced = false;
+            model_->duringRead = [&](const char* read) {
+                if (replaced || std::string_view(read) != c.read)
+                    return;
+                replaced = true;
+                editor_->put_Model(another ? static_cast<IUnknown*>(nextObject.get()) : nullptr);
+            };
+            attach();
+            model_->duringRead = nullptr;
+            ASSERT_TRUE(replaced);
+            if (another) {
+                EXPECT_EQ(control<QLabel>(201)->text(), "Town");
+                ASSERT_EQ(box(202)->count(), 1) << "the new model's relations only";
+                EXPECT_EQ(box(202)->itemText(0), "one of");
+                EXPECT_EQ(box(207)->count(), 0);
+            } else {
+                EXPECT_EQ(shown(), std::vector<int>{});
+            }
+        }
+}

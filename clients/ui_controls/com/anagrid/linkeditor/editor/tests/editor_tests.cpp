@@ -624,3 +624,34 @@ TEST_F(EditorFixture, AClientHidingATableWhileALinkIsTakenAwayLeavesTheLinksItKe
         Surface()->repaint();
     }
 }
+
+// A client that drops the model, or attaches another, inside the selection change its own
+// put_Model raises: the editor keeps what the client left and reads nothing more of the
+// model it was reading (a model let go leaves the tables shown, as put_Model(Nothing) does).
+TEST_F(EditorFixture, AClientReplacingTheModelInsideTheSelectionChangeOfPutModelShowsWhatItLeft)
+{
+    Open(kChainSchema);
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another model attached" : "the model let go");
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        CComPtr<ILinkEditorModel> other =
+            schemamodel::SchemaModel::Open(folder_.filePath("schema.db"), {"D"}, nullptr);
+        ASSERT_TRUE(other);
+        bool replaced = false;
+        events_.On(kOnSelectionChange, [&](DISPPARAMS&) {
+            if (!std::exchange(replaced, true))
+                editor_->put_Model(another ? other.get() : nullptr);
+            return S_OK;
+        });
+        ASSERT_EQ(editor_->put_Model(model_.get()), S_OK);
+        events_.On(kOnSelectionChange, [](DISPPARAMS&) { return S_OK; });
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(self_->Model(), another ? other.get() : nullptr);
+        if (another) {
+            EXPECT_EQ(self_->TableWindows().size(), 1u) << "the tables of the model attached only";
+            EXPECT_TRUE(self_->LinkRecords().empty());
+        }
+        Surface()->repaint();
+    }
+}
