@@ -4,6 +4,7 @@
 #include "grid_events.h"
 
 #include "uilib/control/call_out.h"
+#include "uilib/control/repaint_hold.h"
 #include "uilib/key_state.h"
 
 #include <QEvent>
@@ -88,6 +89,9 @@ void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
         CGridWindow::OnPaintMessage(dc, area);
         return;
     }
+    // The paint's events and deferred values call out; a client running the event loop there
+    // must not repaint the window inside this paint.
+    const uilib::RepaintHold hold(*this);
     if (QuarzelGridEvents* e = events())
         e->PaintingNotify(false);
     painting_ = true;

@@ -158,4 +158,38 @@ TEST_F(ClientLeftInEvent, AControlLetGoInsideAPaintEndsAfterIt)
     }
 }
 
+// A client that changes the grid inside an event of an on-screen paint and then runs the
+// event loop (a message box, DoEvents): the paint under way never paints with an ended
+// painter, and the grid is painted again once it is over.
+TEST_F(ClientLeftInEvent, AClientRunningTheEventLoopInsideAPaintLeavesThePaintWhole)
+{
+    ASSERT_EQ(control->ResizeGrid(200, 8, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
+    const struct {
+        const char* what;
+        std::function<void(ClientLeftInEvent&)> change;
+    } changes[] = {
+        {"scrolled", [](ClientLeftInEvent& t) { t.control->SetScrolledRows(40); }},
+        {"GridWindowFlags changed", [](ClientLeftInEvent& t) { t.control->put_GridWindowFlags(0); }},
+        {"the host resized",
+         [](ClientLeftInEvent& t) { t.host->resize(t.host->width() + 30, t.host->height() - 20); }},
+    };
+    const DISPID events[] = {EVENTID_QG_PAINTING_NOTIFY, EVENTID_QG_DRAWCELL,
+                             EVENTID_QG_REQUESTDEFERREDVALUE};
+    for (const auto& change : changes)
+        for (const DISPID event : events) {
+            SCOPED_TRACE(std::string(change.what) + " in event " + std::to_string(event));
+            ASSERT_EQ(control->SetScrolledRows(0), S_OK);
+            ASSERT_EQ(control->Invalidate(qgia_SetDeferred), S_OK);
+            OnceIn(event, [&] {
+                change.change(*this);
+                QApplication::processEvents();
+            });
+            Arm();
+            Window().repaint();
+            EXPECT_TRUE(Fired());
+            QApplication::processEvents();
+            Paint();
+        }
+}
+
 } // namespace
