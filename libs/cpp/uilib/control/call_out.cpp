@@ -1,5 +1,6 @@
 #include "uilib/control/call_out.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <unordered_map>
@@ -9,6 +10,16 @@ namespace uilib
 
 namespace
 {
+// Holds a reference until its deferred deletion.
+class ReleaseLater final : public QObject
+{
+  public:
+    explicit ReleaseLater(CComPtr<IUnknown> held) : held_(std::move(held)) {}
+
+  private:
+    CComPtr<IUnknown> held_;
+};
+
 // How many calls out and messages run in each window now; a window leaves the table with the
 // last of them, before it can be deleted.
 std::unordered_map<const QWidget*, int>& Depths()
@@ -69,7 +80,17 @@ CallOut::CallOut(IUnknown* control, const QWidget* window) : window_(window), co
 CallOut::~CallOut()
 {
     Leave(window_);
-    // The control may go here, with the last reference its client left.
+    if (!control_)
+        return;
+    // The client let the control go meanwhile, and this (the outermost call out) holds the
+    // last reference: the command that called out is still running in the control, which
+    // therefore goes once back in the event loop, not under it.
+    control_->AddRef();
+    if (control_->Release() == 1 && QCoreApplication::instance()) {
+        auto* holder = new ReleaseLater(std::move(control_));
+        holder->deleteLater();
+        return;
+    }
     control_.Release();
 }
 

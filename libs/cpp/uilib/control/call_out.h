@@ -4,7 +4,9 @@
 // the control go, end its window, drop the model, run the event loop) the command that called
 // out never runs on under something freed:
 //
-// - the control stays alive until the outermost call out of it returns (a reference is held);
+// - the control stays alive until the outermost call out of it returns (a reference is held),
+//   and when the client let it go meanwhile, until back in the event loop: the command that
+//   called out still runs in it;
 // - a window of the control ended meanwhile (EndWindow) is hidden at once and deleted once
 //   back in the event loop; so is a window ended while one of its own messages runs
 //   (WindowMessage), or while a message or call out runs in any window inside it;
