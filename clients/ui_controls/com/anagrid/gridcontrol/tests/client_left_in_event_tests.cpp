@@ -192,4 +192,49 @@ TEST_F(ClientLeftInEvent, AClientRunningTheEventLoopInsideAPaintLeavesThePaintWh
         }
 }
 
+// A client that formats each deferred cell as it answers it: a format is not a reshape, so
+// every answer is kept, the paint settles after the repaint the formats ask for, and the
+// fits measure every row and column.
+TEST_F(ClientLeftInEvent, FormattingTheCellItAnswersKeepsEveryAnswer)
+{
+    CComPtr<IFormatDesc> format;
+    ASSERT_EQ(control->GetCellFormat(1, 1, Bool(true), &format), S_OK);
+    int answers = 0, paints = 0;
+    client.Unadvise();
+    client.On(EVENTID_QG_REQUESTDEFERREDVALUE, [&](DISPPARAMS& p) {
+        ++answers;
+        const LONG row = com::EventArgument(p, 0).intVal, col = com::EventArgument(p, 1).intVal;
+        VARIANT& value = *com::EventArgument(p, 2).pvarVal;
+        value.vt = VT_I4;
+        value.lVal = row * 100 + col;
+        control->SetCellBlockFormat(row, col, 1, 1, format);
+        return S_OK;
+    });
+    client.On(EVENTID_QG_PAINTING_NOTIFY, [&](DISPPARAMS&) { return ++paints, S_OK; });
+    ASSERT_EQ(client.Advise(control), S_OK);
+    const auto deferredLeft = [&](int rows, int cols) {
+        int left = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                left += Impl().Grid().GetCell(r, c, false)->Type() == gridengine::kCellDeferred;
+        return left;
+    };
+
+    ASSERT_EQ(control->ResizeGrid(12, 4, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
+    Paint();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(deferredLeft(12, 4), 0) << "every answer shown";
+    EXPECT_EQ(answers, 12 * 4) << "each cell asked once";
+    EXPECT_LE(paints, 8) << "the paint settles";
+
+    ASSERT_EQ(control->ResizeGrid(30, 4, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
+    const VARIANT missing{};
+    ASSERT_EQ(control->RecalcHeights(0, 30, CComVariant(true)), S_OK);
+    EXPECT_EQ(deferredLeft(30, 4), 0) << "RecalcHeights measures every row";
+    ASSERT_EQ(control->ResizeGrid(30, 4, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
+    ASSERT_EQ(control->RecalcWidths(0, 4, missing, missing), S_OK);
+    EXPECT_EQ(deferredLeft(30, 4), 0) << "RecalcWidths measures every column";
+}
+
 } // namespace
