@@ -358,8 +358,14 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
     if (busy_ || !model_)
         return S_OK;
     busy_ = true;
+    const CComPtr<IFieldRangeEditorModel> model = model_;
     BrowseComboBox* combo = valueBox(box);
     const bool multiple = box == ValueBox1 && Category() == FRCAT_MULTIPLE;
+    if (model_ != model) {
+        // The owner replaced the model while it told the category: the text was the old one's.
+        busy_ = false;
+        return S_OK;
+    }
     const QString text = combo->currentText();
     HRESULT result = S_OK;
     if (multiple && (text.isEmpty() || list_->findItems(text, Qt::MatchFixedString).size() > 0)) {
@@ -368,7 +374,6 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
     } else {
         CComBSTR message;
         const CComBSTR value = bstr(text);
-        const CComPtr<IFieldRangeEditorModel> model = model_;
         HRESULT hr = box == ValueBox2 ? model->SetValue2Text(value, &message)
                      : multiple       ? model->AddMultipleValueText(value, &message)
                                       : model->SetValueText(value, &message);
@@ -402,9 +407,11 @@ HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
     const uilib::CallOut callOut(*this);
     if (!model_)
         return S_OK;
+    const CComPtr<IFieldRangeEditorModel> model = model_;
     const FRRelationCategory category = Category();
+    if (model_ != model)
+        return S_OK; // replaced while it told the category: the form shows what the owner left
     if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
-        const CComPtr<IFieldRangeEditorModel> model = model_;
         HRESULT hr = AcceptBox(ValueBox1, notify, refocus);
         if (SUCCEEDED(hr) && category == FRCAT_RANGE && model_ == model)
             hr = AcceptBox(ValueBox2, notify, refocus);
