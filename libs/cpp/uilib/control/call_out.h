@@ -10,6 +10,9 @@
 // - a window of the control ended meanwhile (EndWindow) is hidden at once and deleted once
 //   back in the event loop; so is a window ended while one of its own messages runs
 //   (WindowMessage), or while a message or call out runs in any window inside it;
+// - a parent destroyed meanwhile (the client deleting its own container, or one it moved the
+//   window into) does not take a running window with it: the outermost running window inside
+//   it leaves it first, hidden, and stays its control's until the control ends it;
 // - once the call is back, the command asks what the client left (WindowEnded) and stops
 //   where it can no longer go on.
 //

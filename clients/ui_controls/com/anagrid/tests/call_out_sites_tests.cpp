@@ -94,8 +94,9 @@ std::vector<Site> UnguardedIn(const fs::path& file)
                lines[from - 1].back() != ';' && lines[from - 1].find("//") == std::string::npos)
             --from;
         bool guarded = false;
+        // Only code counts: a guard named in a comment guards nothing.
         for (size_t j = from; j <= i && !guarded; ++j)
-            guarded = lines[j].find("CallOut") != std::string::npos;
+            guarded = lines[j].substr(0, lines[j].find("//")).find("CallOut") != std::string::npos;
         if (!guarded)
             found.push_back({file.filename().string() + ":" + std::to_string(i + 1), line});
     }
@@ -143,6 +144,8 @@ TEST(CallOutSites, TheScanTellsGuardedCallsFromBareOnes)
         {"a property sink", "void F()\n{\n    sink->OnChanged(id);\n}\n", 1},
         {"reference counting", "void F()\n{\n    model_->Release();\n    source->AddRef();\n}\n", 0},
         {"a comment", "void F()\n{\n    // model_->Get() is not called here\n}\n", 0},
+        {"a guard named only in a comment",
+         "void F()\n{\n    // runs inside the caller's CallOut\n    model_->Get();\n}\n", 1},
     };
     const fs::path file = fs::temp_directory_path() / "call_out_sites_case.cpp";
     for (const Case& c : cases) {

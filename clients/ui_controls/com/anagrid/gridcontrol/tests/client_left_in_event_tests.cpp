@@ -238,3 +238,115 @@ TEST_F(ClientLeftInEvent, FormattingTheCellItAnswersKeepsEveryAnswer)
 }
 
 } // namespace
+
+namespace
+{
+using namespace gridtest;
+
+// The host ends its whole window (the container the control sits in) from inside an event:
+// the command under way must not run on in a window Qt deleted with its parent, and the
+// control released afterwards must not end a window that is gone.
+struct HostEndedCase {
+    const char* what;
+    DISPID event;
+    void (*command)(ClientLeftInEvent&);
+};
+const HostEndedCase kHostEndedCases[] = {
+    {"SetFocusedCell in its FocusNotify", EVENTID_QG_FOCUS_NOTIFY,
+     [](ClientLeftInEvent& t) { t.control->SetFocusedCell(3, 2); }},
+    {"SetSelectedEx in its SelectNotify", EVENTID_QG_SELECT_NOTIFY,
+     [](ClientLeftInEvent& t) { t.control->SetSelectedEx(2, 1, 3, 2); }},
+    {"a click in its SelectNotify", EVENTID_QG_SELECT_NOTIFY,
+     [](ClientLeftInEvent& t) { QTest::mouseClick(&t.Window(), Qt::LeftButton, {}, t.At(4, 2)); }},
+};
+
+class HostEndedInEvent : public ClientLeftInEvent, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(HostEndedInEvent, AHostDestroyedInsideAnEventLeavesNothingRunningOnIt)
+{
+    const HostEndedCase& c = kHostEndedCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    OnceIn(c.event, [this] {
+        ReleaseControl();
+        host.reset();
+    });
+    Arm();
+    c.command(*this);
+    EXPECT_TRUE(Fired());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(host);
+}
+INSTANTIATE_TEST_SUITE_P(EveryEvent, HostEndedInEvent, ::testing::Range(0, int(std::size(kHostEndedCases))));
+
+// A client that writes, from inside the paint's DrawCell, the value or format a cell already
+// has: nothing changes, so the paint settles instead of asking for itself again.
+TEST_F(ClientLeftInEvent, RewritingWhatACellHasInsideAPaintDoesNotRepaintForever)
+{
+    CComPtr<IFormatDesc> format;
+    ASSERT_EQ(control->GetCellFormat(2, 2, Bool(true), &format), S_OK);
+    ASSERT_EQ(control->SetCellValue(2, 2, CComVariant(LONG(42))), S_OK);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"the same value", [&] { control->SetCellValue(2, 2, CComVariant(LONG(42))); }},
+        {"the same format", [&] { control->SetCellBlockFormat(2, 2, 1, 1, format); }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        int draws = 0;
+        client.Unadvise();
+        client.On(EVENTID_QG_DRAWCELL, [&, write = write](DISPPARAMS&) {
+            ++draws;
+            write();
+            return S_OK;
+        });
+        ASSERT_EQ(client.Advise(control), S_OK);
+        Paint();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int settled = draws;
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_GT(settled, 0);
+        EXPECT_EQ(draws, settled);
+    }
+}
+
+// A client that throws out of its event: the exception reaches the caller of the command,
+// and the control still raises the event the next time.
+TEST_F(ClientLeftInEvent, AClientThrowingFromItsEventLeavesTheControlWorking)
+{
+    int heard = 0;
+    client.On(EVENTID_QG_FOCUS_NOTIFY, [&](DISPPARAMS&) -> HRESULT {
+        if (++heard == 1)
+            throw std::runtime_error("client script error");
+        return S_OK;
+    });
+    ASSERT_EQ(client.Advise(control), S_OK);
+    EXPECT_THROW(control->SetFocusedCell(3, 2), std::runtime_error);
+    EXPECT_EQ(control->SetFocusedCell(5, 3), S_OK);
+    EXPECT_EQ(heard, 2);
+    LONG row = -1, col = -1;
+    control->GetFocusedCell(&row, &col);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(col, 3);
+}
+
+// The client moves the control's window into a window of its own and deletes that from
+// inside an event.
+TEST_F(ClientLeftInEvent, AWindowReparentedAndDeletedInsideAnEventIsNotUsedAfter)
+{
+    auto* other = new QWidget;
+    OnceIn(EVENTID_QG_FOCUS_NOTIFY, [this, other] {
+        host->ControlWindow()->setParent(other);
+        delete other;
+    });
+    Arm();
+    control->SetFocusedCell(3, 2);
+    EXPECT_TRUE(Fired());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

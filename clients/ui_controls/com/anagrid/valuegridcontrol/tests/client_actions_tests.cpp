@@ -123,6 +123,40 @@ TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTh
         }
 }
 
+// A host that destroys itself (the container the control sits in) inside OnSelectionChanged:
+// the command finishes without touching the windows Qt deleted with the container.
+TEST_F(ClientActions, AHostDestroyedInsideOnSelectionChangedLeavesNothingRunningOnIt)
+{
+    auto own = std::make_unique<uilib::ControlHost>();
+    own->resize(900, 500);
+    own->show();
+    CComPtr<IUnknown> made;
+    ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+    ASSERT_EQ(own->AttachControl(made), S_OK);
+    made.Release();
+    CComPtr<ISAValueGridControl> control = own->Control<ISAValueGridControl>();
+    ASSERT_TRUE(control);
+    ASSERT_EQ(control->put_ValueGrid(&source_), S_OK);
+    own->grab();
+    com::EventSink client{DIID__ISAValueGridControlEvents};
+    bool ended = false;
+    client.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&](DISPPARAMS&) {
+        if (!std::exchange(ended, true)) {
+            client.Unadvise();
+            control.Release();
+            own.reset();
+        }
+        return S_OK;
+    });
+    ASSERT_EQ(client.Advise(control), S_OK);
+    ISAValueGridControl* running = control.get();
+    running->SelectAll();
+    EXPECT_TRUE(ended);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(own);
+}
+
 // Seeded rounds: the client answers every event and every read of the source with random
 // actions of the whole set. A watchdog counts the calls out of a round.
 TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
