@@ -2,8 +2,8 @@
 
 #include "com/events.h"
 #include "com/task_memory.h"
+#include "uilib/control/call_out.h"
 #include "uilib/control/variant_stream.h"
-#include "uilib/control/window_call_out.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/gdi/device.h"
 
@@ -36,15 +36,16 @@ class ControlWindow final : public QWidget
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
     }
-    bool InEvent() const { return depth_ > 0; }
     void Detach() { control_ = nullptr; }
 
   protected:
     bool event(QEvent* event) override
     {
-        ++depth_;
-        const bool taken = control_ && event->type() != QEvent::Paint && control_->WindowEvent(event);
-        --depth_;
+        bool taken = false;
+        {
+            const WindowMessage message(*this);
+            taken = control_ && event->type() != QEvent::Paint && control_->WindowEvent(event);
+        }
         return taken || QWidget::event(event);
     }
     void paintEvent(QPaintEvent*) override
@@ -55,24 +56,15 @@ class ControlWindow final : public QWidget
 
   private:
     ControlBase* control_;
-    int depth_ = 0;
 };
 
-// Ends a control's window now, or, while it is inside one of its own events or a call out
-// of it is running, once back in the event loop.
+// Ends a control's window now, or, while one of its events, a call out of it or a message
+// of a window inside it is running, once back in the event loop.
 void DestroyControlWindow(QWidget* window)
 {
-    if (window)
-        WindowCallOut::SetControl(*window, nullptr);
-    auto* own = dynamic_cast<ControlWindow*>(window);
-    if (own)
+    if (auto* own = dynamic_cast<ControlWindow*>(window))
         own->Detach();
-    if ((own && own->InEvent()) || (window && WindowCallOut::Running(*window))) {
-        window->hide();
-        window->deleteLater();
-    } else {
-        delete window;
-    }
+    CallOut::EndWindow(window);
 }
 
 bool DrawableAspect(DWORD aspect)
@@ -117,6 +109,7 @@ ControlBase::ControlBase(const ControlClass& description) : class_(description),
 ControlBase::~ControlBase()
 {
     DestroyControlWindow(window_.data());
+    CallOut::ControlGone(Identity());
 }
 
 void* ControlBase::FindControlInterface(REFIID iid)
@@ -159,6 +152,7 @@ void ControlBase::FireViewChange()
         window_->update();
     } else if (viewSink_) {
         CComPtr<IAdviseSink> sink = viewSink_;
+        const CallOut call(Identity(), nullptr);
         sink->OnViewChange(DVASPECT_CONTENT, -1);
     }
 }
@@ -172,21 +166,21 @@ HRESULT ControlBase::FireEvent(DISPID id, std::span<VARIANT> arguments)
 {
     if (!events_ || freezeCount_ > 0)
         return S_OK;
-    CComPtr<IUnknown> keepAlive(Identity());
+    const CallOut call(Identity(), window_.data());
     return com::FireEvent(*events_, id, arguments);
 }
 
 void ControlBase::FireOnChanged(DISPID id)
 {
     dirty_ = true;
-    CComPtr<IUnknown> keepAlive(Identity());
+    const CallOut call(Identity(), window_.data());
     for (const auto& sink : propertyNotify_->Sinks())
         static_cast<IPropertyNotifySink*>(sink.get())->OnChanged(id);
 }
 
 bool ControlBase::FireOnRequestEdit(DISPID id)
 {
-    CComPtr<IUnknown> keepAlive(Identity());
+    const CallOut call(Identity(), window_.data());
     for (const auto& sink : propertyNotify_->Sinks())
         if (static_cast<IPropertyNotifySink*>(sink.get())->OnRequestEdit(id) == S_FALSE)
             return false;
@@ -211,7 +205,7 @@ HRESULT ControlBase::GetClientSite(IOleClientSite** site)
 
 HRESULT ControlBase::Close(DWORD saveOption)
 {
-    CComPtr<IUnknown> keepAlive(Identity());
+    const CallOut call(Identity(), nullptr); // the window may end here, at once
     if (saveOption == OLECLOSE_SAVEIFDIRTY && dirty_ && site_)
         site_->SaveObject();
     InPlaceDeactivate();
@@ -288,7 +282,7 @@ HRESULT ControlBase::InPlaceActivate(LONG verb, const RECTL* position)
         if (!window)
             return E_OUTOFMEMORY;
         window_ = window;
-        WindowCallOut::SetControl(*window, Identity());
+        CallOut::SetControl(*window, Identity());
         window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
         inPlaceSite_->OnInPlaceActivate();
         OnWindowCreated();
@@ -394,7 +388,7 @@ HRESULT ControlBase::InPlaceDeactivate()
 {
     if (!window_)
         return S_OK;
-    CComPtr<IUnknown> keepAlive(Identity());
+    const CallOut call(Identity(), nullptr); // the window may end here, at once
     UIDeactivate();
     OnWindowDestroying();
     DestroyControlWindow(window_.data());

@@ -40,6 +40,8 @@
 //
 // Without type information at run time, IProvideClassInfo::GetClassInfo answers
 // E_NOTIMPL; IProvideClassInfo2::GetGUID answers the default event interface.
+#include "uilib/control/call_out.h"
+
 #include "com/connection_point.h"
 #include "com/ole.h"
 #include "com/ptr.h"
@@ -114,6 +116,9 @@ class ControlBase : public IOleObject,
     SIZEL Extent() const { return extent_; }
     // The extent in screen pixels.
     QSize ExtentPixels() const;
+
+    // The guard of a call out of the control made by a helper of its own (call_out.h).
+    CallOut CallOutOfControl() { return CallOut(Identity(), window_.data()); }
 
     // Repaints: the window when there is one, else the container hears that the view changed.
     void FireViewChange();

@@ -5,8 +5,8 @@
 namespace gridcontrol
 {
 
-bool ResolveDeferredCell(IGridValueModel* model, QuarzelGridEvents& events, int row, int col,
-                         LONG columnFormat, gridengine::CCellData& cell)
+bool ResolveDeferredCell(const uilib::CallOut&, IGridValueModel* model, QuarzelGridEvents& events, int row,
+                         int col, LONG columnFormat, gridengine::CCellData& cell)
 {
     VARIANT value;
     VariantInit(&value);

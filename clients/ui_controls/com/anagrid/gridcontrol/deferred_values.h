@@ -6,6 +6,7 @@
 #include "grid_events.h"
 
 #include "gridengine/cell.h"
+#include "uilib/control/call_out.h"
 
 namespace gridcontrol
 {
@@ -13,7 +14,8 @@ namespace gridcontrol
 // True when a value arrived, also one of a type no cell holds (the cell then stays
 // deferred); false when the answer stayed VT_EMPTY, so the cell is asked again next time.
 // The model's HRESULT is not looked at: its VARIANT is the answer.
-bool ResolveDeferredCell(IGridValueModel* model, QuarzelGridEvents& events, int row, int col,
-                         LONG columnFormat, gridengine::CCellData& cell);
+// `call` is the caller's guard of the call out (uilib/control/call_out.h).
+bool ResolveDeferredCell(const uilib::CallOut& call, IGridValueModel* model, QuarzelGridEvents& events,
+                         int row, int col, LONG columnFormat, gridengine::CCellData& cell);
 
 } // namespace gridcontrol

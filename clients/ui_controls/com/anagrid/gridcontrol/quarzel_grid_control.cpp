@@ -3,10 +3,12 @@
 #include "grid_persistence.h"
 #include "grid_shape_members.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/gdi/device.h"
 #include "uilib/widget_application.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <stdexcept>
@@ -47,6 +49,7 @@ CQuarzelGridWindow& GridWindowHolder::Window()
             throw std::logic_error("no widget application");
         }
         window_ = new CQuarzelGridWindow(owner_);
+        uilib::CallOut::SetControl(*window_, owner_.ControlIdentity());
     }
     return *window_;
 }
@@ -79,10 +82,42 @@ void CQuarzelGridControl::OnWindowCreated()
     own->setFocusProxy(&grid_.Window());
 }
 
+namespace
+{
+// Takes a window out of its parent as the parent's deferred end comes, so that it lives on.
+class LeaveParentAtItsEnd final : public QObject
+{
+  public:
+    LeaveParentAtItsEnd(QWidget& child, QWidget& parent) : QObject(&child), child_(&child)
+    {
+        parent.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && child_ && child_->parent() == watched) {
+            child_->setParent(nullptr);
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> child_;
+};
+} // namespace
+
 void CQuarzelGridControl::OnWindowDestroying()
 {
-    // The cells stay with the control; only the window goes.
+    // The cells stay with the control; only the window goes. The grid window cannot change
+    // parents inside one of its own messages (a client ending the control's window from a
+    // paint's event): the control's window then ends later, and the grid leaves it then.
     grid_->hide();
+    if (QWidget* own = Window(); own && uilib::CallOut::Running(*own)) {
+        new LeaveParentAtItsEnd(grid_.Window(), *own);
+        return;
+    }
     grid_->setParent(nullptr);
 }
 

@@ -17,6 +17,8 @@
 #include "com/object.h"
 #include "uilib/control/control_base.h"
 
+#include <QPointer>
+
 namespace gridengine
 {
 class CButtonCellHook;
@@ -41,13 +43,14 @@ class GridWindowHolder
     CQuarzelGridWindow* operator->() { return &Window(); }
     void Release()
     {
-        CQuarzelGridWindow::ReleaseWindow(window_);
-        window_ = nullptr;
+        CQuarzelGridWindow::ReleaseWindow(window_.data());
+        window_.clear();
     }
 
   private:
     GridWindowOwner& owner_;
-    CQuarzelGridWindow* window_ = nullptr;
+    // Seen gone when Qt deleted it with a parent the client destroyed; a new one is made then.
+    QPointer<CQuarzelGridWindow> window_;
 };
 
 class CQuarzelGridControl : public com::ModuleObjectRoot,
@@ -159,6 +162,7 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     bool CustomDrawAllowed() const override { return customDraw_ && InPlaceActive() && UserMode(); }
     bool CellNotifyAllowed() const override { return cellNotify_ && InPlaceActive() && UserMode(); }
     void TabOut(bool backwards) override;
+    IUnknown* ControlIdentity() override { return Identity(); }
 
     // Repaints the whole grid, or the block, in the window; without one the container
     // hears that the view changed.

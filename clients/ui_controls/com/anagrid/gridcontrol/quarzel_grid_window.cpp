@@ -3,6 +3,8 @@
 #include "deferred_values.h"
 #include "grid_events.h"
 
+#include "uilib/control/call_out.h"
+#include "uilib/control/repaint_hold.h"
 #include "uilib/key_state.h"
 
 #include <QEvent>
@@ -41,12 +43,7 @@ void CQuarzelGridWindow::ReleaseWindow(CQuarzelGridWindow* window)
         return;
     window->owner_ = nullptr;
     window->model_.Release();
-    window->hide();
-    window->setParent(nullptr);
-    if (window->messageDepth_ > 0)
-        window->deleteLater();
-    else
-        delete window;
+    uilib::CallOut::EndWindow(window);
 }
 
 void CQuarzelGridWindow::InvalidateBlockLater(int row, int column, int rows, int columns)
@@ -82,10 +79,8 @@ bool CQuarzelGridWindow::event(QEvent* event)
     // The window's own end: nothing of it is touched afterwards.
     if (event->type() == QEvent::DeferredDelete)
         return CGridWindow::event(event);
-    ++messageDepth_;
-    const bool taken = CGridWindow::event(event);
-    --messageDepth_;
-    return taken;
+    const uilib::WindowMessage message(*this);
+    return CGridWindow::event(event);
 }
 
 void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
@@ -94,6 +89,9 @@ void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
         CGridWindow::OnPaintMessage(dc, area);
         return;
     }
+    // The paint's events and deferred values call out; a client running the event loop there
+    // must not repaint the window inside this paint.
+    const uilib::RepaintHold hold(*this);
     if (QuarzelGridEvents* e = events())
         e->PaintingNotify(false);
     painting_ = true;
@@ -146,7 +144,8 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
         return false;
     // The model may be let go from inside its own answer.
     const CComPtr<IGridValueModel> model = model_;
-    return ResolveDeferredCell(model.get(), *e, row, column, GetColumnFormat(column), cell);
+    const uilib::CallOut call(*this);
+    return ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
 }
 
 bool CQuarzelGridWindow::AnswersDeferredValues() const

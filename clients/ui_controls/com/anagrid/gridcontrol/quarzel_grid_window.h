@@ -32,6 +32,8 @@ class GridWindowOwner
     virtual bool CellNotifyAllowed() const = 0;
     // Tab in the grid: the focus goes to the next (previous) tab stop beside the control.
     virtual void TabOut(bool backwards) = 0;
+    // The control's identity: a call out of the window keeps it alive.
+    virtual IUnknown* ControlIdentity() = 0;
 
   protected:
     ~GridWindowOwner() = default;
@@ -86,7 +88,6 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     GridWindowOwner* owner_;
     CComPtr<IGridValueModel> model_;
     bool painting_ = false;
-    int messageDepth_ = 0;
     // The blocks to repaint, as one: first row and column, last row and column.
     struct PendingBlock {
         int top = 0, left = 0, bottom = -1, right = -1;

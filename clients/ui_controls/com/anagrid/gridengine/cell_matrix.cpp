@@ -251,8 +251,10 @@ bool CCellDataManager::ResizeRows(int rows, int height)
     const int n = rows_.count;
     if (rows == n)
         return true;
-    if (rows < n)
+    if (rows < n) {
         ++generation_;
+        ++shapeGeneration_;
+    }
     if (rows > n) {
         if (rowObjects_.capacity() < size_t(rows)) {
             // Rows are moved when the array grows, so it grows by half at least: inserting a
@@ -293,6 +295,8 @@ bool CCellDataManager::ResizeCols(int columns, int width)
         return true;
     // Rows get the new columns' cells by moving theirs elsewhere.
     ++generation_;
+    if (columns < n)
+        ++shapeGeneration_;
     if (columns > n) {
         if (colObjects_.capacity() < size_t(columns)) {
             colObjects_.reserve(size_t(columns) + 50);
@@ -404,11 +408,13 @@ CCellData* CCellDataManager::GetCellForWrite(int row, int column, bool resolve)
 
 void CCellDataManager::AskValue(int row, int column, const CCellData& deferred)
 {
-    const uint64_t before = generation_;
+    // Only a change of shape drops the answer: a value or format written meanwhile (a client
+    // colouring the cell it answers) leaves the cell where it was.
+    const uint64_t before = shapeGeneration_;
     try {
         // The owner answers into a copy: the cell read may be gone once it has answered.
         CCellData answer(deferred);
-        if (!ResolveDeferredValue(row, column, answer) || generation_ != before)
+        if (!ResolveDeferredValue(row, column, answer) || shapeGeneration_ != before)
             return;
         // A value written meanwhile (by the one who answered) is kept.
         CCellData* cell = GetCellForWrite(row, column, false);
@@ -695,6 +701,7 @@ bool CCellDataManager::Move(Axis& axis, int from, int count, int to)
         return false;
     count = std::min(count, axis.count - from);
     ++generation_;
+    ++shapeGeneration_;
     std::rotate(axis.map.begin() + to, axis.map.begin() + from, axis.map.begin() + from + count);
     return true;
 }

@@ -179,6 +179,10 @@ class CCellDataManager
     // Rows added at the end leave what exists in place and are not counted. A caller that
     // raised an event compares it before and after: changed, it holds nothing any more.
     uint64_t Generation() const { return generation_; }
+    // Counts the changes of shape alone: rows or columns taken away, moved or merged, after
+    // which a row and column index may name another cell. A value or format written, which
+    // may move cells in memory (Generation), leaves it.
+    uint64_t ShapeGeneration() const { return shapeGeneration_; }
     CCellData& DefaultCell() { return defaultCell_; }
     // The shared row of cells a row reads as while it has no cells of its own (0: the
     // default cell), or -1 when it has cells or is outside the grid. Every row of the same
@@ -209,7 +213,11 @@ class CCellDataManager
 
   protected:
     // Something a caller may hold changed outside the cells (the merged ranges).
-    void ShapeChanged() { ++generation_; }
+    void ShapeChanged()
+    {
+        ++generation_;
+        ++shapeGeneration_;
+    }
 
   private:
     struct Axis {
@@ -250,6 +258,7 @@ class CCellDataManager
 
     CCellData defaultCell_;
     uint64_t generation_ = 0;
+    uint64_t shapeGeneration_ = 0;
     Axis rows_;
     Axis cols_;
     // By physical index, held by value: a million rows are one allocation, not a million.

@@ -76,11 +76,11 @@ LazyRow AskLazyRow(CGridManager& grid, DeferredColumns& deferred, int row, bool 
     LazyRow result{grid.SharedFillOfRow(row), false, true};
     if (result.fill < 0 || !ask)
         return result;
-    const uint64_t generation = grid.Generation();
+    const uint64_t generation = grid.ShapeGeneration();
     for (const int c : deferred.Of(result.fill)) {
         grid.GetCell(row, c, true);
         result.asked = true;
-        if (grid.Generation() != generation)
+        if (grid.ShapeGeneration() != generation)
             return {-1, true, false};
     }
     result.fill = grid.SharedFillOfRow(row);
@@ -109,7 +109,7 @@ bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
         }
         return fillHeights[fill];
     };
-    const uint64_t generation = Generation();
+    const uint64_t generation = ShapeGeneration();
     bool changed = false;
     const int end = RunEnd(row, count, RowCount());
     for (int r = std::max(row, 0); r < end; ++r) {
@@ -123,9 +123,9 @@ bool CGridManager::RecalcHeights(int row, int count, bool ensureValues)
             // Values already asked of this row are not asked twice.
             const bool resolve = ask && !lazy.asked;
             needed = lineHeight;
-            for (int c = 0; c < columns && Generation() == generation; ++c)
+            for (int c = 0; c < columns && ShapeGeneration() == generation; ++c)
                 needed = std::max<int>(needed, GetCell(r, c, resolve)->MeasurePreferredSize(dc, margin).cy);
-            if (Generation() != generation)
+            if (ShapeGeneration() != generation)
                 break; // the owner changed the grid while it answered: the rest is not ours to fit
         }
         needed = ClampSizeTwips(needed);
@@ -162,7 +162,7 @@ bool CGridManager::RecalcWidths(int column, int count, int minimum, int maximum)
     // be measured once below; any other row is measured cell by cell.
     PerFill<signed char> marked(0);
     std::vector<int> sharedFills;
-    const uint64_t generation = Generation();
+    const uint64_t generation = ShapeGeneration();
     for (int r = 0; r < RowCount(); ++r) {
         const LazyRow lazy = AskLazyRow(*this, deferred, r, ask);
         if (!lazy.shapeKept)
@@ -177,7 +177,7 @@ bool CGridManager::RecalcWidths(int column, int count, int minimum, int maximum)
         const bool resolve = ask && !lazy.asked;
         for (int c = first; c < end; ++c) {
             const CCellData& cell = *GetCell(r, c, resolve);
-            if (Generation() != generation)
+            if (ShapeGeneration() != generation)
                 return false;
             measure(c, cell);
         }

@@ -54,7 +54,7 @@ void CMergableGridManager::FillRemainder(HDC dc, const RECT& area, HBRUSH brush)
 
 bool CMergableGridManager::PaintOutdated()
 {
-    if (Generation() == paintGeneration_)
+    if (ShapeGeneration() == paintGeneration_)
         return false;
     if (Window())
         Window()->update();
@@ -63,7 +63,7 @@ bool CMergableGridManager::PaintOutdated()
 
 void CMergableGridManager::PaintAll(HDC dc, const RECT& rect, const POINT& origin)
 {
-    paintGeneration_ = Generation();
+    paintGeneration_ = ShapeGeneration();
     POINT baseViewport;
     SetViewportOrgEx(dc, 0, 0, &baseViewport);
     SetViewportOrgEx(dc, baseViewport.x, baseViewport.y, nullptr);

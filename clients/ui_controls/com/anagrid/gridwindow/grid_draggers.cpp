@@ -48,10 +48,13 @@ bool CGridWindow::CDragger::Track()
 {
     if (!UpdatePosition())
         return false;
-    DrawFeedback(false);
+    ShowFeedback(false);
     CommitPosition();
     Apply();
-    DrawFeedback(true);
+    // The client may have ended the drag from inside what Apply raised.
+    if (!Current())
+        return true;
+    ShowFeedback(true);
     return true;
 }
 
@@ -59,13 +62,27 @@ void CGridWindow::CDragger::Begin()
 {
     state_ = kTracking;
     Apply();
-    DrawFeedback(true);
+    if (Current())
+        ShowFeedback(true);
 }
 
 void CGridWindow::CDragger::End(bool)
 {
-    DrawFeedback(false);
+    ShowFeedback(false);
     state_ = kIdle;
+}
+
+bool CGridWindow::CDragger::Current() const
+{
+    return window_.Dragger() == this && state_ != kIdle;
+}
+
+void CGridWindow::CDragger::ShowFeedback(bool show)
+{
+    if (show == feedbackShown_)
+        return;
+    feedbackShown_ = show;
+    DrawFeedback(show);
 }
 
 void CGridWindow::CDragger::XorBar(int x, int y, int width, int height)

@@ -27,8 +27,13 @@ class CGridWindow::CDragger
     POINT Offset() const { return offset_; }
 
   protected:
+    // May call out of the window (the selection's events): the client may end the drag there.
     virtual void Apply() {}
     virtual void DrawFeedback(bool /*show*/) {}
+    // Shows or takes off the feedback, each once: it is drawn by inverting.
+    void ShowFeedback(bool show);
+    // Whether this is still the window's drag under way.
+    bool Current() const;
     virtual bool UpdatePosition();
     virtual void CommitPosition() { committed_ = candidate_; }
 
@@ -46,6 +51,9 @@ class CGridWindow::CDragger
     POINT offset_{};
     POINT candidate_{};
     int state_ = kIdle;
+
+  private:
+    bool feedbackShown_ = false;
 };
 
 class CGridWindow::CDividerDragger : public CDragger

@@ -245,8 +245,9 @@ void CGridWindow::OnTimer(uintptr_t id)
 {
     if (id == kBeginDragTimer) {
         KillTimer(kBeginDragTimer);
-        if (dragger_ && dragger_->State() == CDragger::kArmed)
-            dragger_->Begin();
+        if (const std::shared_ptr<CDragger> dragger = dragger_;
+            dragger && dragger->State() == CDragger::kArmed)
+            dragger->Begin();
         return;
     }
     if (id != kAutoScrollTimer)
@@ -261,8 +262,8 @@ void CGridWindow::OnTimer(uintptr_t id)
         OnHScroll(step.columnPane, step.horizontal < 0 ? SB_LINELEFT : SB_LINERIGHT);
     if (step.vertical != 0 && step.rowPane >= 0)
         OnVScroll(step.rowPane, step.vertical < 0 ? SB_LINEUP : SB_LINEDOWN);
-    if (dragger_)
-        dragger_->Track();
+    if (const std::shared_ptr<CDragger> dragger = dragger_)
+        dragger->Track();
     // Still outside: the tracking asked again. Otherwise the scrolling ends here.
     if (autoScroll_.horizontal == 0 && autoScroll_.vertical == 0)
         KillTimer(kAutoScrollTimer);
@@ -278,8 +279,8 @@ bool CGridWindow::OnKey(bool keyDown, int key, bool& handled)
         handled = true;
         return true;
     }
-    if (dragger_->State() == CDragger::kTracking)
-        handled = dragger_->OnKey(keyDown, key);
+    if (const std::shared_ptr<CDragger> dragger = dragger_; dragger->State() == CDragger::kTracking)
+        handled = dragger->OnKey(keyDown, key);
     return handled;
 }
 
@@ -429,7 +430,8 @@ bool CGridWindow::StartDrag(uintptr_t keyFlags, int x, int y)
     dragger_ = std::move(dragger);
     dragCountdown_ = 2;
     SetCapture();
-    dragger_->Begin();
+    const std::shared_ptr<CDragger> started = dragger_;
+    started->Begin();
     return true;
 }
 
@@ -437,22 +439,23 @@ void CGridWindow::DragMove()
 {
     KillTimer(kAutoScrollTimer);
     autoScroll_ = AutoScroll{};
-    if (!dragger_)
+    const std::shared_ptr<CDragger> dragger = dragger_;
+    if (!dragger)
         return;
-    if (dragger_->State() == CDragger::kArmed) {
+    if (dragger->State() == CDragger::kArmed) {
         if (--dragCountdown_ <= 0)
-            dragger_->Begin();
+            dragger->Begin();
         return;
     }
-    if (dragger_->State() == CDragger::kTracking)
-        dragger_->Track();
+    if (dragger->State() == CDragger::kTracking)
+        dragger->Track();
 }
 
 void CGridWindow::EndDrag(bool withEffect)
 {
     KillTimer(kAutoScrollTimer);
     autoScroll_ = AutoScroll{};
-    std::unique_ptr<CDragger> dragger = std::move(dragger_);
+    const std::shared_ptr<CDragger> dragger = std::move(dragger_);
     if (!dragger)
         return;
     ReleaseCapture();

@@ -195,7 +195,9 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     void MoveFocusByKey(int key, bool ctrl, int& row, int& column) const;
 
     CGridWindowManager manager_;
-    std::unique_ptr<CDragger> dragger_;
+    // Shared with each step of the drag under way: a client may end the drag (and let go of
+    // it here) from inside an event the step raised.
+    std::shared_ptr<CDragger> dragger_;
     int hBarHeight_ = 0;
     int vBarWidth_ = 0;
     QPointer<uilib::MessageScrollBar> hBars_[2];

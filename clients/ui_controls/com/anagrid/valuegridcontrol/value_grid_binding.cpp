@@ -13,6 +13,7 @@ namespace valuegridcontrol
 
 HRESULT ValueGridBinding::SetSource(ISAValueGrid* source, ISAValueGridListener* listener)
 {
+    const uilib::CallOut call = callOut();
     if (source_)
         source_->Unadvise(listener);
     source_ = source;
@@ -34,6 +35,7 @@ bool ValueGridBinding::SetVisibleColumns(IQZXFields* columns)
     return true;
 }
 
+// At the control's last release: nothing is left to keep alive, and no guard may take it back.
 void ValueGridBinding::Clear(ISAValueGridListener* listener)
 {
     if (source_)
@@ -48,6 +50,7 @@ CComPtr<IQZXFields> ValueGridBinding::sourceFields() const
     CComPtr<IQZXFields> fields;
     if (!source_)
         return fields;
+    const uilib::CallOut call = callOut();
     CComPtr<IQZXRowsetMetaData> meta;
     if (SUCCEEDED(source_->ColumnInfo(&meta)) && meta)
         meta->get_DataFields(&fields);
@@ -118,6 +121,7 @@ HRESULT ValueGridBinding::GridValue(LONG row, LONG col, VARIANT* value) const
             return E_INVALIDARG;
         column = map_[size_t(col)];
     }
+    const uilib::CallOut call = callOut();
     const HRESULT hr = source_->value(row - 1, column, value);
     if (FAILED(hr))
         return hr;
@@ -152,6 +156,7 @@ SourceRows ValueGridBinding::SourceRowsOf(const GridBlock& block) const
 LONG ValueGridBinding::RowCount() const
 {
     LONG rows = 0;
+    const uilib::CallOut call = callOut();
     if (source_)
         source_->RowCount(&rows);
     return rows;
@@ -160,6 +165,7 @@ LONG ValueGridBinding::RowCount() const
 bool ValueGridBinding::ReadEverything() const
 {
     VARIANT_BOOL last = VARIANT_FALSE;
+    const uilib::CallOut call = callOut();
     if (source_)
         source_->LastRecordFetched(&last);
     return last != VARIANT_FALSE;
@@ -170,6 +176,7 @@ void ValueGridBinding::ReadToEnd() const
     if (!source_ || ReadEverything())
         return;
     CComVariant ignored;
+    const uilib::CallOut call = callOut();
     source_->value(kReadEverything, 0, &ignored);
 }
 

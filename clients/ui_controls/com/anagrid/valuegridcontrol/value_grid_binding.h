@@ -9,6 +9,7 @@
 #include "gridcontrol/grid_control_interfaces.h"
 
 #include "datadef/qzx_interfaces.h"
+#include "uilib/control/control_base.h"
 #include "uilib/sa_value_grid.h"
 
 #include "com/ptr.h"
@@ -26,6 +27,10 @@ inline constexpr LONG kReadEverything = 2147483647;
 class ValueGridBinding
 {
   public:
+    // Every call of the source runs inside a call out of `control` (none: a binding of its
+    // own, as tests make).
+    ValueGridBinding() = default;
+    explicit ValueGridBinding(uilib::ControlBase& control) : control_(&control) {}
     // Unadvises the old source, keeps and advises the new one with `listener`, and
     // rebuilds the column map (its result is returned).
     HRESULT SetSource(ISAValueGrid* source, ISAValueGridListener* listener);
@@ -71,6 +76,12 @@ class ValueGridBinding
     void Clear(ISAValueGridListener* listener);
 
   private:
+    uilib::CallOut callOut() const
+    {
+        return control_ ? control_->CallOutOfControl() : uilib::CallOut(nullptr, nullptr);
+    }
+
+    uilib::ControlBase* control_ = nullptr;
     CComPtr<IQZXFields> sourceFields() const;
 
     CComPtr<ISAValueGrid> source_;

@@ -466,6 +466,7 @@ void CSAValueGridControl::onCellNotify(LONG row, LONG col, LONG notification)
     const std::vector<LONG>& map = binding_.ColumnMap();
     const LONG column = map.empty() ? col : (size_t(col) < map.size() ? map[size_t(col)] : -1);
     CComVariant value;
+    const uilib::CallOut call = CallOutOfControl();
     if (FAILED(binding_.Source()->value(record, column, &value)) || value.vt == VT_EMPTY)
         return;
     CShowFieldValueDialog dialog(QApplication::activeWindow(), field, value, binding_.DisplayNameType());

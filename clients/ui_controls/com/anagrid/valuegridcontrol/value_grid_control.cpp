@@ -211,9 +211,9 @@ bool CSAValueGridControl::readToEnd()
         return true;
     // Portion by portion, so that the progress window can show the count and Escape can
     // stop between two portions.
-    // The progress window runs events: the control and its source stay alive through them,
+    // The progress window runs events: the control and its windows stay alive through them,
     // and a window closed meanwhile lets the source go, which ends the reading.
-    CComPtr<IUnknown> keepAlive(Identity());
+    const uilib::CallOut call = CallOutOfControl();
     const LongWorkScope scope(longWork_);
     LongWorkProgress progress(window_.data(),
                               LoadText(IDS_READING_RECORDS).value_or(QStringLiteral("Reading...")),
@@ -234,6 +234,7 @@ bool CSAValueGridControl::readToEnd()
         before = read;
         const CComPtr<ISAValueGrid> source(binding_.Source());
         CComVariant ignored;
+        const uilib::CallOut call = CallOutOfControl();
         source->value(read, 0, &ignored);
     }
     readingToEnd_ = false;
@@ -243,7 +244,9 @@ bool CSAValueGridControl::readToEnd()
     // Keys typed into work a client started wait for its end.
     if (heldKeys_)
         heldKeys_->ReleaseLater();
-    return finished;
+    // A client that ended the window or dropped the source meanwhile leaves nothing to go on
+    // with: the command stops there.
+    return finished && grid_ && binding_.Source();
 }
 
 HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<HRESULT(ISAValueGrid*)>& copy)
@@ -284,6 +287,7 @@ HRESULT CSAValueGridControl::Refresh()
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
+    const uilib::CallOut call = CallOutOfControl();
     return binding_.Source() ? binding_.Source()->Refresh() : S_OK;
 }
 

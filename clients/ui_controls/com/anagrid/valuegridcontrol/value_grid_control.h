@@ -156,7 +156,7 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     // Runs one command; true when the user stopped it.
     bool runOneCommand(UINT commandId);
 
-    ValueGridBinding binding_;
+    ValueGridBinding binding_{*this};
     CComPtr<IFontDisp> font_;
     CSAOleFont defaultFont_;
     bool borderVisible_ = true;

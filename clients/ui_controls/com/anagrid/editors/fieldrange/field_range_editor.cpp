@@ -73,8 +73,10 @@ HRESULT CFREditor::put_Model(IUnknown* model)
     } else if (!model_ && !model) {
         return S_OK;
     }
-    if (model_)
+    if (model_) {
+        const uilib::CallOut call = CallOutOfControl();
         model_->Cleanup();
+    }
     if (!model) {
         model_.Release();
     } else {

@@ -4,7 +4,7 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
-#include "uilib/control/window_call_out.h"
+#include "uilib/control/call_out.h"
 #include "uilib/processing_cursor.h"
 
 #include "com/bstr.h"
@@ -126,12 +126,15 @@ QSize FieldRangeForm::sizeHint() const
 FRRelationCategory FieldRangeForm::Category() const
 {
     FRRelationCategory category = FRCAT_NO;
-    if (model_ && relation_->currentIndex() >= 0 &&
-        FAILED(model_->GetRelationCategory(SHORT(relation_->currentIndex()), &category)))
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (model && relation_->currentIndex() >= 0 &&
+        FAILED(model->GetRelationCategory(SHORT(relation_->currentIndex()), &category)))
         category = FRCAT_NO;
-    return category;
+    return model.Current() ? category : FRCAT_NO;
 }
 
+// The reads that fill the window: the owner may drop or replace the model inside any answer,
+// and its put_Model then fills the window for what it left; the read under way stops there.
 void FieldRangeForm::Reload(IFieldRangeEditorModel* model)
 {
     model_ = model;
@@ -142,36 +145,52 @@ void FieldRangeForm::Reload(IFieldRangeEditorModel* model)
     value1_->clear();
     value2_->clear();
     browseFilled_[0] = browseFilled_[1] = false;
-    if (model_) {
-        CComBSTR name;
-        if (SUCCEEDED(model_->GetFieldName(&name)))
-            name_->setText(qtext(name));
-        SHORT count = 0;
-        model_->GetNumRelations(&count);
-        for (SHORT i = 0; i < count; ++i) {
-            CComBSTR relation;
-            model_->GetRelationName(i, &relation);
-            relation_->addItem(qtext(relation));
-        }
-        SHORT current = -1;
-        if (SUCCEEDED(model_->GetRelation(&current)))
-            relation_->setCurrentIndex(current);
-    }
+    if (!readRelations())
+        return;
     filling_ = false;
     showAndFill();
+}
+
+bool FieldRangeForm::readRelations()
+{
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (!model)
+        return true;
+    CComBSTR name;
+    const HRESULT named = model->GetFieldName(&name);
+    if (!model.Current())
+        return false;
+    if (SUCCEEDED(named))
+        name_->setText(qtext(name));
+    SHORT count = 0;
+    model->GetNumRelations(&count);
+    for (SHORT i = 0; model.Current() && i < count; ++i) {
+        CComBSTR relation;
+        model->GetRelationName(i, &relation);
+        if (model.Current())
+            relation_->addItem(qtext(relation));
+    }
+    SHORT current = -1;
+    if (model.Current() && SUCCEEDED(model->GetRelation(&current)) && model.Current())
+        relation_->setCurrentIndex(current);
+    return model.Current();
 }
 
 void FieldRangeForm::RefreshFieldName()
 {
     CComBSTR name;
-    if (model_ && SUCCEEDED(model_->GetFieldName(&name)))
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (model && SUCCEEDED(model->GetFieldName(&name)) && model.Current())
         name_->setText(qtext(name));
 }
 
 void FieldRangeForm::showAndFill()
 {
-    const bool modelSet = bool(model_);
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    const bool modelSet = bool(model);
     const FRRelationCategory category = Category();
+    if (!model.Current() && modelSet)
+        return;
     name_->setVisible(modelSet);
     relation_->setVisible(modelSet);
     value1_->setVisible(category == FRCAT_SINGLE || category == FRCAT_MULTIPLE || category == FRCAT_RANGE);
@@ -187,31 +206,37 @@ void FieldRangeForm::showAndFill()
     selection_->clear();
     if (category == FRCAT_SELECTION) {
         SHORT count = 0;
-        model_->GetNumSelections(&count);
-        for (SHORT i = 0; i < count; ++i) {
+        model->GetNumSelections(&count);
+        for (SHORT i = 0; model.Current() && i < count; ++i) {
             CComBSTR name;
-            model_->GetSelectionName(i, &name);
-            selection_->addItem(qtext(name));
+            model->GetSelectionName(i, &name);
+            if (model.Current())
+                selection_->addItem(qtext(name));
         }
         SHORT current = -1;
-        if (SUCCEEDED(model_->GetSelection(&current)))
+        if (model.Current() && SUCCEEDED(model->GetSelection(&current)) && model.Current())
             selection_->setCurrentIndex(current);
     } else if (category == FRCAT_MULTIPLE) {
         value1_->setEditText(QString());
         CComPtr<IFREStringCollection> values;
-        if (SUCCEEDED(model_->GetMultipleValueTexts(&values)) && values)
+        if (SUCCEEDED(model->GetMultipleValueTexts(&values)) && values && model.Current())
             for (const QString& value : CollectionTexts(values))
                 list_->addItem(value);
     } else if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
         CComBSTR text;
-        model_->GetValueText(&text);
-        value1_->setEditText(qtext(text));
-        if (category == FRCAT_RANGE) {
+        model->GetValueText(&text);
+        if (model.Current())
+            value1_->setEditText(qtext(text));
+        if (category == FRCAT_RANGE && model.Current()) {
             CComBSTR upper;
-            model_->GetValue2Text(&upper);
-            value2_->setEditText(qtext(upper));
+            model->GetValue2Text(&upper);
+            if (model.Current())
+                value2_->setEditText(qtext(upper));
         }
     }
+    // Replaced meanwhile: the owner's put_Model filled the window again.
+    if (modelSet && !model.Current())
+        return;
     filling_ = false;
     updateButtons();
     layOut();
@@ -266,7 +291,7 @@ void FieldRangeForm::changeRelation(int index)
 {
     // The host may release the editor from inside the model's answer: the window then
     // stays until this returns.
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!model_)
         return;
     // The model's owner may let it go or attach another while it answers: the form then
@@ -299,7 +324,7 @@ void FieldRangeForm::changeRelation(int index)
 
 void FieldRangeForm::changeSelection(int index)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     const CComPtr<IFieldRangeEditorModel> model = model_;
     if (!model || SUCCEEDED(model->SetSelection(SHORT(index))) || model_ != model)
         return;
@@ -329,12 +354,18 @@ void FieldRangeForm::focusAndSelect(BrowseComboBox* box)
 
 HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (busy_ || !model_)
         return S_OK;
     busy_ = true;
+    const CComPtr<IFieldRangeEditorModel> model = model_;
     BrowseComboBox* combo = valueBox(box);
     const bool multiple = box == ValueBox1 && Category() == FRCAT_MULTIPLE;
+    if (model_ != model) {
+        // The owner replaced the model while it told the category: the text was the old one's.
+        busy_ = false;
+        return S_OK;
+    }
     const QString text = combo->currentText();
     HRESULT result = S_OK;
     if (multiple && (text.isEmpty() || list_->findItems(text, Qt::MatchFixedString).size() > 0)) {
@@ -343,7 +374,6 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
     } else {
         CComBSTR message;
         const CComBSTR value = bstr(text);
-        const CComPtr<IFieldRangeEditorModel> model = model_;
         HRESULT hr = box == ValueBox2 ? model->SetValue2Text(value, &message)
                      : multiple       ? model->AddMultipleValueText(value, &message)
                                       : model->SetValueText(value, &message);
@@ -374,12 +404,14 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
 
 HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!model_)
         return S_OK;
+    const CComPtr<IFieldRangeEditorModel> model = model_;
     const FRRelationCategory category = Category();
+    if (model_ != model)
+        return S_OK; // replaced while it told the category: the form shows what the owner left
     if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
-        const CComPtr<IFieldRangeEditorModel> model = model_;
         HRESULT hr = AcceptBox(ValueBox1, notify, refocus);
         if (SUCCEEDED(hr) && category == FRCAT_RANGE && model_ == model)
             hr = AcceptBox(ValueBox2, notify, refocus);
@@ -396,7 +428,7 @@ HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
 
 void FieldRangeForm::DeleteSelectedValues()
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!model_)
         return;
     const CComPtr<IFieldRangeEditorModel> model = model_;
@@ -421,7 +453,7 @@ void FieldRangeForm::DeleteSelectedValues()
 
 void FieldRangeForm::FillBrowseValues(Box box)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!model_)
         return;
     uilib::CSAWaitCursor wait;

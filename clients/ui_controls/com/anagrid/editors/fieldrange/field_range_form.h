@@ -86,6 +86,8 @@ class FieldRangeForm : public QWidget, public uilib::MessageWindow
 
   private:
     void showAndFill();
+    // Name and relations of the model; false when the owner replaced it meanwhile.
+    bool readRelations();
     void layOut();
     void updateButtons();
     void changeRelation(int index);

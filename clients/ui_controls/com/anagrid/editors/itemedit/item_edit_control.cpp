@@ -74,7 +74,8 @@ CItemEdit::CItemEdit()
 {
     modelEvents_.On(DISPID_OnItemsChanged, [this](DISPPARAMS& p) {
         const LONG index = LongArgument(p, 0), count = LongArgument(p, 1);
-        if (!model_)
+        const auto model = CallOutToModel();
+        if (!model)
             return S_OK;
         if (index < 0 || count == 0)
             return RequestReload(-1, 0), S_OK;
@@ -85,7 +86,8 @@ CItemEdit::CItemEdit()
         const int tokens = int(field->TokenPositions().size());
         for (LONG i = index; i < index + count && i < tokens; ++i) {
             CComPtr<IEditItem> item;
-            if (FAILED(model_->GetItem(id_, i, &item)) || !item)
+            // Dropped or replaced by its owner meanwhile: its put_Model reloads the text.
+            if (FAILED(model->GetItem(id_, i, &item)) || !item || !model.Current() || Field() != field)
                 break;
             field->RenameToken(i, QString::fromStdU16String(NameOf(item.get())));
         }
@@ -216,8 +218,12 @@ HRESULT CItemEdit::put_Model(IUnknown* model)
     if (attached) {
         model_ = attached;
         CComBSTR separator;
-        separator_ =
-            SUCCEEDED(model_->GetSeparator(id_, &separator)) ? std::u16string(separator.view()) : u"";
+        const auto model = CallOutToModel();
+        const HRESULT got = model->GetSeparator(id_, &separator);
+        // The owner dropped or replaced the model inside its answer: that put_Model holds.
+        if (!model.Current())
+            return S_OK;
+        separator_ = SUCCEEDED(got) ? std::u16string(separator.view()) : u"";
         separatorText_ = separator_ + u" ";
         // A model without events is still shown; it only cannot tell of its changes.
         modelEvents_.Advise(model_.get());
@@ -240,16 +246,20 @@ void CItemEdit::Reload(int first, int count)
         TokenTextEdit::Frozen frozen(*field);
         field->SetUpdating(true);
         field->clear();
-        if (model_) {
+        // The owner may drop or replace the model inside any answer; its put_Model asks for
+        // a reload of its own, and this one stops.
+        if (const auto model = CallOutToModel()) {
             LONG items = 0;
-            if (FAILED(model_->GetItemCount(id_, &items)))
+            if (FAILED(model->GetItemCount(id_, &items)))
                 items = 0;
             QStringList names;
-            for (LONG index = 0; index < items; ++index) {
+            for (LONG index = 0; index < items && model.Current(); ++index) {
                 CComPtr<IEditItem> item;
-                if (SUCCEEDED(model_->GetItem(id_, index, &item)) && item)
+                if (SUCCEEDED(model->GetItem(id_, index, &item)) && item)
                     names.push_back(QString::fromStdU16String(NameOf(item.get())));
             }
+            if (!model.Current() || Field() != field)
+                return;
             field->InsertTokens(names, QString::fromStdU16String(separatorText_));
         }
         field->SetUpdating(false);
@@ -268,12 +278,13 @@ void CItemEdit::TokenDeleted(int index)
 
 void CItemEdit::RemoveFromModel(int index, int count)
 {
-    if (!model_)
+    const auto model = CallOutToModel();
+    if (!model)
         return;
     HRESULT hr = S_OK;
     {
         TokenTextEdit::Frozen frozen(*Field());
-        hr = model_->RemoveItems(id_, index, count);
+        hr = model->RemoveItems(id_, index, count);
     }
     if (FAILED(hr)) {
         ShowModelError(hr);
@@ -312,7 +323,7 @@ void CItemEdit::SelectionChanged()
         return;
     reportedSelection_ = now;
     const itemedit::ItemSpan items = itemedit::SelectedItems(field->TokenPositions(), now.first, now.second);
-    model_->OnSelChange(id_, items.first, items.end);
+    CallOutToModel()->OnSelChange(id_, items.first, items.end);
 }
 
 HRESULT CItemEdit::GetSelPos(LONG* pnStartPos, LONG* pnEndPos)
@@ -403,7 +414,7 @@ void CItemEdit::ContentResized()
         return;
     const int frame = field->height() - field->viewport()->height();
     const int height = int(field->document()->size().height() + 0.5) + frame;
-    model_->OnRequestResize(id_, field->width(), height + 3);
+    CallOutToModel()->OnRequestResize(id_, field->width(), height + 3);
 }
 
 HRESULT CItemEdit::ShowScrollBar(VARIANT_BOOL bShow)
@@ -417,15 +428,15 @@ HRESULT CItemEdit::ShowScrollBar(VARIANT_BOOL bShow)
 
 void CItemEdit::ContextMenuAt(QPoint screen)
 {
-    if (model_)
-        model_->OnContextMenu(id_, screen.x(), screen.y());
+    if (const auto model = CallOutToModel())
+        model->OnContextMenu(id_, screen.x(), screen.y());
 }
 
 void CItemEdit::DoubleClickedAt(QPoint screen)
 {
     LONG first = -1, end = -1;
     if (model_ && SUCCEEDED(GetSelPos(&first, &end)) && first >= 0 && end == first + 1)
-        model_->OnDoubleClick(id_, screen.x(), screen.y(), first);
+        CallOutToModel()->OnDoubleClick(id_, screen.x(), screen.y(), first);
 }
 
 HRESULT CItemEdit::get_ReadOnly(VARIANT_BOOL* readOnly)

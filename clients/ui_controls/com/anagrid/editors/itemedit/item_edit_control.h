@@ -12,6 +12,7 @@
 #include "itemedit/item_edit_contract.h"
 #include "itemedit/item_edit_data.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/control/control_base.h"
 
 #include "com/drag_drop.h"
@@ -109,6 +110,9 @@ class CItemEdit : public com::ModuleObjectRoot,
 
   private:
     itemedit::TokenTextEdit* Field() const;
+    // Every call of the model goes through this: the editor, its window and the model stay
+    // while the model answers (uilib/control/call_out.h).
+    uilib::ModelCallOut<IItemEditModel> CallOutToModel() { return {Identity(), Window(), model_}; }
     HRESULT RequestReload(int first, int count);
     void DetachModel();
     void ApplyFont();

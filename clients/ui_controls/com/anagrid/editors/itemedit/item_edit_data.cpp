@@ -73,11 +73,12 @@ class ItemEditData : public com::ObjectRoot, public IDataObject
         auto items = std::make_shared<com::Snapshot<FORMATETC, com::CopyFormatEtc>>();
         items->items.push_back({ItemEditDataFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
         items->items.push_back({CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
-        CComPtr<IEnumFORMATETC> model;
-        if (copied.modelData && SUCCEEDED(copied.modelData->EnumFormatEtc(DATADIR_GET, &model)) && model) {
+        CComPtr<IEnumFORMATETC> offered;
+        if (copied.modelData && SUCCEEDED(copied.modelData->EnumFormatEtc(DATADIR_GET, &offered)) &&
+            offered) {
             FORMATETC entry{};
             ULONG fetched = 0;
-            while (model->Next(1, &entry, &fetched) == S_OK && fetched == 1) {
+            while (offered->Next(1, &entry, &fetched) == S_OK && fetched == 1) {
                 if (entry.ptd)
                     CoTaskMemFree(entry.ptd);
                 entry.ptd = nullptr;

@@ -125,8 +125,8 @@ HRESULT CItemEdit::MakeTransferData(int from, int to, IDataObject** data)
         copied.text = field->VisibleText(from, to).toStdU16String();
     copied.block = {std::uint32_t(id_), count, items.first};
     // The model's data rides along; a model that offers none still lets the tokens go.
-    if (model_)
-        model_->Copy(id_, items.first, count, &copied.modelData);
+    if (const auto model = CallOutToModel())
+        model->Copy(id_, items.first, count, &copied.modelData);
     return itemedit::MakeItemEditData(std::move(copied), data);
 }
 
@@ -169,8 +169,8 @@ HRESULT CItemEdit::DoCopy()
     LONG first = -1, end = -1;
     GetSelPos(&first, &end);
     CComPtr<IDataObject> copied;
-    if (first >= 0 && model_)
-        SA_CHECK(model_->Copy(id_, first, end - first, &copied), IItemEditModel::iid, model_.get());
+    if (const auto model = CallOutToModel(); first >= 0 && model)
+        SA_CHECK(model->Copy(id_, first, end - first, &copied), IItemEditModel::iid, model.get());
     // Only the model's formats go on the clipboard; nothing copied empties it.
     return OleSetClipboard(copied.get());
     SA_GUARD_END
@@ -185,10 +185,10 @@ HRESULT CItemEdit::DoPaste()
     SA_CHECK(OleGetClipboard(&data), IItemEdit::iid, Identity());
     // The owner may let the model go (or attach another) while it answers: the paste then
     // stops, as it does without a model.
-    const CComPtr<IItemEditModel> model = model_;
+    const auto model = CallOutToModel();
     BOOL can = FALSE;
     SA_CHECK(model->CanPaste(id_, data.get(), &can), IItemEditModel::iid, model.get());
-    if (model_ != model)
+    if (!model.Current())
         return E_UNEXPECTED;
     if (!can)
         return E_FAIL;
@@ -199,7 +199,7 @@ HRESULT CItemEdit::DoPaste()
         // The model takes the selected items out before the pasted ones go in at
         // their place, not after, when the removal would meet the pasted items.
         FlushRemovals();
-        if (model_ != model)
+        if (!model.Current())
             return E_UNEXPECTED;
     }
     SA_CHECK(model->Paste(id_, data.get(), first), IItemEditModel::iid, model.get());
@@ -232,11 +232,11 @@ HRESULT CItemEdit::MoveTokens(int first, int count, int position, bool really, b
         return E_FAIL;
     if (plan.kind == itemedit::MovePlan::Nothing)
         return S_OK;
-    const CComPtr<IItemEditModel> model = model_;
+    const auto model = CallOutToModel();
     BOOL can = FALSE;
     if (const HRESULT hr = model->CanMove(id_, first, count, plan.target, &can); FAILED(hr))
         return hr;
-    if (model_ != model)
+    if (!model.Current())
         return E_FAIL; // let go while it answered
     if (!can)
         return S_OK;
@@ -267,10 +267,10 @@ DWORD CItemEdit::AcceptData(IDataObject* data, bool drop, bool really, int posit
             *insertItself = true;
         return dropEffect_;
     }
-    const CComPtr<IItemEditModel> model = model_;
+    const auto model = CallOutToModel();
     BOOL can = FALSE;
     // A model let go while it answered takes nothing more.
-    if (FAILED(model->CanPaste(id_, data, &can)) || !can || model_ != model)
+    if (FAILED(model->CanPaste(id_, data, &can)) || !can || !model.Current())
         return dropEffect_ = DROPEFFECT_NONE;
     dropEffect_ = DROPEFFECT_COPY;
     if (!really)

@@ -4,7 +4,7 @@
 #include "itemedit/item_edit_queue.h"
 #include "itemedit/token_mapping.h"
 
-#include "uilib/control/window_call_out.h"
+#include "uilib/control/call_out.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -86,7 +86,7 @@ bool ItemEditWindow::event(QEvent* event)
 {
     // The host may release the editor from inside the model's answer to an event: the
     // window then stays until the event is over.
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
 }
 
@@ -102,7 +102,7 @@ int ItemEditWindow::PositionAt(QPoint screen) const
 
 bool ItemEditWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!control_ || passing_)
         return false;
     switch (event->type()) {

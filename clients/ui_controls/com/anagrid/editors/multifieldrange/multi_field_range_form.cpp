@@ -2,7 +2,7 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
-#include "uilib/control/window_call_out.h"
+#include "uilib/control/call_out.h"
 
 #include "com/guid.h"
 
@@ -65,20 +65,29 @@ HRESULT MultiFieldRangeForm::Rebuild()
 {
     clearTabs();
     HRESULT hr = S_OK;
-    if (model_) {
+    // The owner may drop or replace the model inside any answer; its put_Model then builds
+    // the tabs for what it left, and this rebuild stops there.
+    const uilib::ModelCallOut<IMultiFREditorModel> model(*this, model_);
+    if (model) {
         LONG count = 0;
-        hr = model_->GetNumItems(&count);
+        hr = model->GetNumItems(&count);
         for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+            if (!model.Current())
+                return S_OK;
             CComPtr<IMultiFRItem> item;
             CComBSTR name;
-            hr = model_->GetItem(i, &item);
-            if (SUCCEEDED(hr))
-                hr = model_->GetItemName(i, &name);
+            hr = model->GetItem(i, &item);
+            if (SUCCEEDED(hr) && model.Current())
+                hr = model->GetItemName(i, &name);
+            if (!model.Current())
+                return S_OK;
             if (SUCCEEDED(hr)) {
                 items_.push_back(item);
                 tabs_->InsertLabelledTab(int(i), qtext(name));
             }
         }
+        if (!model.Current())
+            return S_OK;
         if (SUCCEEDED(hr) && editable())
             tabs_->InsertLabelledTab(int(count), newTabLabel());
     }
@@ -113,7 +122,7 @@ void MultiFieldRangeForm::applySelection(bool focusTabs)
 {
     // The host may release the editor from inside the model's answer: the window then
     // stays until this returns.
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!embedded_)
         return;
     if (focusTabs)
@@ -152,7 +161,7 @@ void MultiFieldRangeForm::applySelection(bool focusTabs)
 
 bool MultiFieldRangeForm::mayLeave(int leaving)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!embedded_)
         return false;
     if (!isItemTab(leaving))
@@ -166,7 +175,7 @@ bool MultiFieldRangeForm::mayLeave(int leaving)
 
 intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (message != WM_REMOVE_EMPTY_ITEM)
         return 0;
     const LONG index = LONG(wParam);
@@ -185,7 +194,7 @@ intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intp
 
 bool MultiFieldRangeForm::removeItem(LONG index)
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     CComPtr<IEditableMultiFREditorModel> model = editable();
     const CComPtr<IMultiFREditorModel> held = model_;
     // A model replaced while it answers leaves tabs of the new one: none is removed here.
@@ -208,7 +217,7 @@ bool MultiFieldRangeForm::removeItem(LONG index)
 
 void MultiFieldRangeForm::purgeEmptyItems()
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     CComPtr<IEditableMultiFREditorModel> model = editable();
     if (!model)
         return;
@@ -233,7 +242,7 @@ void MultiFieldRangeForm::purgeEmptyItems()
 
 HRESULT MultiFieldRangeForm::Accept()
 {
-    const uilib::WindowCallOut callOut(*this);
+    const uilib::CallOut callOut(*this);
     if (!embedded_)
         return E_FAIL;
     purgeEmptyItems();

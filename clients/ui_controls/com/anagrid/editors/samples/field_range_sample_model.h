@@ -94,21 +94,36 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     // Run after each call is logged, inside it: what the model's owner does meanwhile.
     std::function<void(const std::string& call)> duringCall;
 
-    HRESULT GetFieldName(BSTR* name) override { return *name = SysAllocString(fieldName.c_str()), S_OK; }
-    HRESULT GetNumRelations(SHORT* count) override { return *count = SHORT(relations.size()), S_OK; }
+    // Run inside each read that fills the window, once its answer is made; the read's name.
+    std::function<void(const char* read)> duringRead;
+
+    HRESULT GetFieldName(BSTR* name) override
+    {
+        *name = SysAllocString(fieldName.c_str());
+        return read("GetFieldName");
+    }
+    HRESULT GetNumRelations(SHORT* count) override
+    {
+        *count = SHORT(relations.size());
+        return read("GetNumRelations");
+    }
     HRESULT GetRelationCategory(SHORT index, FRRelationCategory* category) override
     {
         if (index < 0 || size_t(index) >= relations.size())
             return E_INVALIDARG;
         *category = relations[size_t(index)].category;
-        return S_OK;
+        return read("GetRelationCategory");
     }
     HRESULT GetRelationName(SHORT index, BSTR* name) override
     {
         *name = SysAllocString(relations.at(size_t(index)).name.c_str());
-        return S_OK;
+        return read("GetRelationName");
     }
-    HRESULT GetRelation(SHORT* index) override { return *index = relation, S_OK; }
+    HRESULT GetRelation(SHORT* index) override
+    {
+        *index = relation;
+        return read("GetRelation");
+    }
     HRESULT SetRelation(SHORT index) override
     {
         logCall("SetRelation " + std::to_string(index));
@@ -123,11 +138,15 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
         *texts = Strings::Make(browse).Detach();
         return S_OK;
     }
-    HRESULT GetNumSelections(SHORT* count) override { return *count = SHORT(selections.size()), S_OK; }
+    HRESULT GetNumSelections(SHORT* count) override
+    {
+        *count = SHORT(selections.size());
+        return read("GetNumSelections");
+    }
     HRESULT GetSelectionName(SHORT index, BSTR* name) override
     {
         *name = SysAllocString(selections.at(size_t(index)).c_str());
-        return S_OK;
+        return read("GetSelectionName");
     }
     HRESULT GetSelection(SHORT* index) override { return *index = selection, S_OK; }
     HRESULT SetSelection(SHORT index) override
@@ -138,7 +157,11 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
         selection = index;
         return S_OK;
     }
-    HRESULT GetValueText(BSTR* text) override { return *text = SysAllocString(value.c_str()), S_OK; }
+    HRESULT GetValueText(BSTR* text) override
+    {
+        *text = SysAllocString(value.c_str());
+        return read("GetValueText");
+    }
     HRESULT SetValueText(BSTR text, BSTR* message) override
     {
         return set("SetValueText", text, message, value);
@@ -187,6 +210,12 @@ class RangeModel : public com::ModuleObjectRoot, public IFieldRangeEditorModel
     }
 
   private:
+    HRESULT read(const char* what)
+    {
+        if (duringRead)
+            duringRead(what);
+        return S_OK;
+    }
     void logCall(std::string call)
     {
         calls.push_back(call);

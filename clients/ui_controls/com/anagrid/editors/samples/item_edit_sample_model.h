@@ -99,14 +99,23 @@ class ItemsModel : public com::ModuleObjectRoot,
     HRESULT pasteResult = S_OK;
     CComPtr<IDataObject> copyData; // what Copy hands out
 
+    // Run inside each read, once its answer is made; the read's name.
+    std::function<void(const char* read)> duringRead;
+
     HRESULT GetSeparator(LONG, BSTR* text) override
     {
-        return text ? (*text = SysAllocString(separator.c_str()), S_OK) : E_POINTER;
+        if (!text)
+            return E_POINTER;
+        *text = SysAllocString(separator.c_str());
+        return read("GetSeparator");
     }
     HRESULT GetItemCount(LONG, LONG* count) override
     {
         ++countReads;
-        return count ? (*count = LONG(items.size()), S_OK) : E_POINTER;
+        if (!count)
+            return E_POINTER;
+        *count = LONG(items.size());
+        return read("GetItemCount");
     }
     HRESULT GetItem(LONG, LONG index, IEditItem** item) override
     {
@@ -115,7 +124,7 @@ class ItemsModel : public com::ModuleObjectRoot,
         *item = index >= 0 && size_t(index) < items.size() ? items[size_t(index)].get() : nullptr;
         if (*item)
             (*item)->AddRef();
-        return S_OK;
+        return read("GetItem");
     }
     HRESULT RemoveItems(LONG id, LONG index, LONG count) override
     {
@@ -173,6 +182,12 @@ class ItemsModel : public com::ModuleObjectRoot,
     HRESULT OnRequestResize(LONG id, LONG, LONG) override { return log(id, "OnRequestResize"), S_OK; }
 
   private:
+    HRESULT read(const char* what)
+    {
+        if (duringRead)
+            duringRead(what);
+        return S_OK;
+    }
     void log(LONG id, std::string call)
     {
         calls.push_back(std::move(call));

@@ -99,21 +99,28 @@ class MultiModel : public com::ModuleObjectRoot, public EarlyBoundOnly<IEditable
         entries.push_back(std::move(entry));
     }
 
-    HRESULT GetNumItems(LONG* count) override { return *count = LONG(entries.size()), S_OK; }
+    // Run inside each read, once its answer is made; the read's name.
+    std::function<void(const char* read)> duringRead;
+
+    HRESULT GetNumItems(LONG* count) override
+    {
+        *count = LONG(entries.size());
+        return read("GetNumItems");
+    }
     HRESULT GetItem(LONG index, IMultiFRItem** item) override
     {
         if (index < 0 || size_t(index) >= entries.size())
             return E_INVALIDARG;
         *item = entries[size_t(index)].item.get();
         (*item)->AddRef();
-        return S_OK;
+        return read("GetItem");
     }
     HRESULT GetItemName(LONG index, BSTR* name) override
     {
         if (index == nameFailsAt || index < 0 || size_t(index) >= entries.size())
             return E_UNEXPECTED;
         *name = SysAllocString(entries[size_t(index)].name.c_str());
-        return S_OK;
+        return read("GetItemName");
     }
     HRESULT IsItemEmpty(LONG index) override { return entries.at(size_t(index)).empty ? S_OK : S_FALSE; }
     HRESULT NewItem() override
@@ -130,6 +137,14 @@ class MultiModel : public com::ModuleObjectRoot, public EarlyBoundOnly<IEditable
         entries.erase(entries.begin() + index);
         if (duringCall)
             duringCall(calls.back());
+        return S_OK;
+    }
+
+  private:
+    HRESULT read(const char* what)
+    {
+        if (duringRead)
+            duringRead(what);
         return S_OK;
     }
 };

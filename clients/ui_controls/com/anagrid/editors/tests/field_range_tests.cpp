@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using editorsamples::RangeModel;
 using editorsamples::Relation;
 
@@ -509,4 +511,172 @@ TEST(FieldRangeContract, TablesHaveTheContractsIdsInOrder)
     const LONG categories[] = {FRCAT_NO, FRCAT_SINGLE, FRCAT_MULTIPLE, FRCAT_RANGE, FRCAT_SELECTION};
     EXPECT_EQ(std::vector<LONG>(std::begin(categories), std::end(categories)),
               (std::vector<LONG>{0, 1, 2, 3, 4}));
+}
+
+// The owner drops the model, or attaches another, inside any read that fills the window:
+// the fill stops there and the window shows what the owner left, never a mix of both.
+TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelInsideAReadShowsWhatItLeft)
+{
+    const struct {
+        const char* read;
+        SHORT relation; // 0 a single value, 1 named choices
+    } cases[] = {
+        {"GetFieldName", 0},        {"GetNumRelations", 0}, {"GetRelationName", 0},  {"GetRelation", 0},
+        {"GetRelationCategory", 0}, {"GetValueText", 0},    {"GetNumSelections", 1}, {"GetSelectionName", 1},
+    };
+    for (const auto& c : cases)
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(c.read) + (another ? ", another model attached" : ", the model let go"));
+            RangeModel* next = nullptr;
+            const CComPtr<IFieldRangeEditorModel> nextObject = RangeModel::Make(&next);
+            next->fieldName = u"Town";
+            next->relations = {{u"one of", FRCAT_MULTIPLE}};
+            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+            model_->relations = {
+                {u"equal to", FRCAT_SINGLE}, {u"in", FRCAT_SELECTION}, {u"between", FRCAT_RANGE}};
+            model_->relation = c.relation;
+            model_->selections = {u"Europe", u"Asia"};
+            bool replaced = false;
+            model_->duringRead = [&](const char* read) {
+                if (replaced || std::string_view(read) != c.read)
+                    return;
+                replaced = true;
+                editor_->put_Model(another ? static_cast<IUnknown*>(nextObject.get()) : nullptr);
+            };
+            attach();
+            model_->duringRead = nullptr;
+            ASSERT_TRUE(replaced);
+            if (another) {
+                EXPECT_EQ(control<QLabel>(201)->text(), "Town");
+                ASSERT_EQ(box(202)->count(), 1) << "the new model's relations only";
+                EXPECT_EQ(box(202)->itemText(0), "one of");
+                EXPECT_EQ(box(207)->count(), 0);
+            } else {
+                EXPECT_EQ(shown(), std::vector<int>{});
+            }
+        }
+}
+
+// Seeded rounds: the owner answers every read and every write of the model with random
+// actions of the whole set (the editor's commands and the user's input, dropping or
+// replacing the model, hiding the editor, ending its window, letting it go, running the
+// event loop). The work under way goes on over what the owner left or stops; under the
+// address sanitizer any touch of what went ends the test. A watchdog counts the calls.
+TEST_F(FieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
+{
+    constexpr int kWatchdog = 20000;
+    RangeModel* other = nullptr;
+    const CComPtr<IFieldRangeEditorModel> otherObject = RangeModel::Make(&other);
+    std::mt19937 random;
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    int budget = 0, depth = 0, calls = 0;
+    const auto ownerActs = [&] {
+        if (++calls > kWatchdog)
+            budget = 0;
+        if (depth >= 2 || budget <= 0 || pick(3) != 0 || !editor_)
+            return;
+        ++depth;
+        --budget;
+        QWidget* window = host_->ControlWindow();
+        switch (pick(10)) {
+        case 0:
+            editor_->put_Model(pick(3) == 0 ? nullptr
+                               : pick(2)    ? static_cast<IUnknown*>(modelObject_.get())
+                                            : otherObject.get());
+            break;
+        case 1:
+            editor_->Accept(VARIANT_FALSE, VARIANT_FALSE);
+            break;
+        case 2:
+            QApplication::processEvents();
+            break;
+        case 3:
+            if (window)
+                if (auto* relation = window->findChild<QComboBox*>(QStringLiteral("202"));
+                    relation && relation->count())
+                    relation->setCurrentIndex(pick(relation->count()));
+            break;
+        case 4:
+            if (window)
+                if (auto* value = window->findChild<QComboBox*>(QStringLiteral("203"));
+                    value && value->lineEdit()) {
+                    value->lineEdit()->setText(QStringLiteral("Spain"));
+                    press(value->lineEdit(), Qt::Key_Return);
+                }
+            break;
+        case 5:
+            if (window)
+                window->setVisible(pick(2) == 0);
+            break;
+        case 6:
+            if (pick(3) == 0) {
+                CComPtr<IOleInPlaceObject> inPlace;
+                if (SUCCEEDED(editor_->QueryInterface(IOleInPlaceObject::iid,
+                                                      reinterpret_cast<void**>(inPlace.out()))))
+                    inPlace->InPlaceDeactivate();
+            }
+            break;
+        case 7:
+            if (pick(4) == 0) { // the host lets the editor go
+                editor_.Release();
+                host_->ReleaseControl();
+            }
+            break;
+        default:
+            if (window)
+                if (auto* list = window->findChild<QListWidget*>(QStringLiteral("206"))) {
+                    list->selectAll();
+                    if (auto* remove = window->findChild<QPushButton*>(QStringLiteral("507")))
+                        remove->click();
+                }
+            break;
+        }
+        --depth;
+    };
+    for (RangeModel* m : {model_, other}) {
+        m->relations = {{u"equal to", FRCAT_SINGLE},
+                        {u"in", FRCAT_SELECTION},
+                        {u"between", FRCAT_RANGE},
+                        {u"one of", FRCAT_MULTIPLE}};
+        m->selections = {u"Europe", u"Asia"};
+        m->values = {u"Italy", u"France"};
+        m->duringCall = [&](const std::string&) { ownerActs(); };
+        m->duringRead = [&](const char*) { ownerActs(); };
+    }
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"put_Model", [&] { editor_->put_Model(modelObject_); }},
+        {"a relation chosen",
+         [&] {
+             if (host_->ControlWindow())
+                 if (auto* relation = host_->ControlWindow()->findChild<QComboBox*>(QStringLiteral("202")))
+                     relation->setCurrentIndex(relation->currentIndex() == 3 ? 1 : 3);
+         }},
+        {"Accept", [&] { editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }},
+    };
+    for (const auto& [name, run] : commands)
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            budget = 0;
+            if (!editor_ || !host_->ControlWindow() || !host_->ControlWindow()->isVisible()) {
+                rehost();
+                host_->show();
+            }
+            model_->relation = SHORT(seed % 4);
+            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+            ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+            random.seed(seed);
+            calls = 0;
+            budget = 25;
+            run();
+            budget = 0;
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_LE(calls, kWatchdog) << "the calls did not settle";
+        }
+    for (RangeModel* m : {model_, other}) {
+        m->duringCall = nullptr;
+        m->duringRead = nullptr;
+    }
+    if (editor_)
+        editor_->put_Model(nullptr);
 }

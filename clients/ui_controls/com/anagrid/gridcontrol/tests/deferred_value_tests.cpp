@@ -40,15 +40,17 @@ TEST(DeferredValues, TheModelAnswersElseTheSinks)
         {"a type no cell holds", [](LONG, LONG, VARIANT* v) { return v->vt = VT_I8, v->llVal = 1, S_OK; }, 0,
          true, gridengine::kCellDeferred},
     };
+    const uilib::CallOut call(nullptr, nullptr);
     for (const Case& c : cases) {
         ScriptedValueModel model;
         model.answer = c.answer;
         CCellData cell;
         cell.SetDeferred();
-        EXPECT_EQ(ResolveDeferredCell(&model, events, 2, 3, c.columnFormat, cell), c.resolved) << c.what;
+        EXPECT_EQ(ResolveDeferredCell(call, &model, events, 2, 3, c.columnFormat, cell), c.resolved)
+            << c.what;
         EXPECT_EQ(cell.Type(), c.stored) << c.what;
     }
-    EXPECT_EQ(ResolveDeferredCell(nullptr, events, 2, 3, 0, *std::make_unique<CCellData>()), false)
+    EXPECT_EQ(ResolveDeferredCell(call, nullptr, events, 2, 3, 0, *std::make_unique<CCellData>()), false)
         << "no model and no sink";
 
     com::EventSink sink(DIID__QuarzelGridEvents);
@@ -61,12 +63,12 @@ TEST(DeferredValues, TheModelAnswersElseTheSinks)
     ASSERT_EQ(sink.Advise(control), S_OK);
     CCellData cell;
     cell.SetDeferred();
-    EXPECT_TRUE(ResolveDeferredCell(nullptr, events, 0, 0, 0, cell));
+    EXPECT_TRUE(ResolveDeferredCell(call, nullptr, events, 0, 0, 0, cell));
     EXPECT_EQ(std::u16string_view(cell.OwnString()), u"from a sink");
     ScriptedValueModel silent;
     silent.answer = [](LONG, LONG, VARIANT*) { return S_OK; };
     cell.SetDeferred();
-    EXPECT_FALSE(ResolveDeferredCell(&silent, events, 0, 0, 0, cell))
+    EXPECT_FALSE(ResolveDeferredCell(call, &silent, events, 0, 0, 0, cell))
         << "a model is asked instead of the sinks";
     sink.Unadvise();
 }

@@ -23,7 +23,7 @@ namespace
 class EditorLinkingHost : public linkdiagram::SmartLinkingHost
 {
   public:
-    EditorLinkingHost(CLinkEditor& editor, ILinkEditorModel* model) : editor_(editor), model_(model) {}
+    explicit EditorLinkingHost(CLinkEditor& editor) : editor_(editor) {}
 
     int TableCount() override { return int(editor_.TableWindows().size()); }
     linkdiagram::LinkList Links() override { return editor_.LinkEnds(); }
@@ -44,14 +44,14 @@ class EditorLinkingHost : public linkdiagram::SmartLinkingHost
     {
         const CComPtr<IVLField> from = editor_.TableWindows()[fromTable]->FieldAt(fromField);
         const CComPtr<IVLField> to = editor_.TableWindows()[toTable]->FieldAt(toField);
-        if (!from || !to || model_->QueryAddLink(from.get(), to.get(), nullptr) != S_OK)
+        const auto model = editor_.CallOutToModel();
+        if (!from || !to || !model || model->QueryAddLink(from.get(), to.get(), nullptr) != S_OK)
             return false;
-        return SUCCEEDED(model_->AddLink(from.get(), to.get()));
+        return SUCCEEDED(model->AddLink(from.get(), to.get()));
     }
 
   private:
     CLinkEditor& editor_;
-    CComPtr<ILinkEditorModel> model_;
 };
 
 } // namespace
@@ -139,7 +139,7 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
         return S_OK;
     {
         uilib::CSAWaitCursor wait;
-        EditorLinkingHost host(*this, model_.get());
+        EditorLinkingHost host(*this);
         std::optional<int> start;
         if (driving)
             start = IndexOfTable(driving);

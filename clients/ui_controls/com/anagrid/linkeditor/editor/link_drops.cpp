@@ -40,7 +40,7 @@ QRect LinkEditorDropTarget::OutlineAt(LONG x, LONG y) const
 
 HRESULT LinkEditorDropTarget::DragEnter(DWORD, LONG x, LONG y, DWORD* effect)
 {
-    ILinkEditorModel* model = editor_.Model();
+    const auto model = editor_.CallOutToModel();
     accepting_ = model && model->QueryAddTable(DataObject(), nullptr) == S_OK;
     if (!accepting_) {
         *effect = DROPEFFECT_NONE;
@@ -103,7 +103,7 @@ HRESULT VLListBoxDropTarget::DragEnter(DWORD, LONG, LONG, DWORD* effect)
 {
     fieldId_ = CComBSTR();
     effect_ = DROPEFFECT_NONE;
-    ILinkEditorModel* model = editor_.Model();
+    const auto model = editor_.CallOutToModel();
     CComBSTR tableId;
     if (window_ && model && SUCCEEDED(model->GetFieldIdOfDataObject(DataObject(), &tableId, &fieldId_)) &&
         editor_.DraggingTable() != window_)
@@ -192,7 +192,7 @@ void CLinkEditor::StartFieldDrag(TableWindow& window)
         if (CComPtr<IVLField> field = window.FieldAt(row))
             fields->Add(field.get());
     CComPtr<IDataObject> data;
-    CComPtr<ILinkEditorModel> model = model_;
+    const auto model = CallOutToModel();
     if (FAILED(model->CreateFieldDataObject(fields.get(), &data)) || !data)
         return;
     dragSourceList = window.List();

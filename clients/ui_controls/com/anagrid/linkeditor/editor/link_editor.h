@@ -150,6 +150,9 @@ class CLinkEditor : public com::ModuleObjectRoot,
     bool RequestAddLink(IUnknown* from, IUnknown* to, bool silent);
     bool RequestRemoveLink(LinkRecord* record, bool silent);
     ILinkEditorModel* Model() const { return model_.get(); }
+    // Every call of the model goes through this: the editor, its window and the model stay
+    // while the model answers (uilib/control/call_out.h).
+    uilib::ModelCallOut<ILinkEditorModel> CallOutToModel() { return {Identity(), Window(), model_}; }
     // The table whose fields are being dragged, while a drag runs.
     TableWindow* DraggingTable() const { return draggingTable_; }
     // The outline of a table dragged over the surface (client coordinates); empty: none.

@@ -132,9 +132,12 @@ HRESULT CLinkEditor::OnDataChanged()
         SurfaceHidden hidden(Surface());
         DropAllTables();
         ResetSurface();
-        if (model_) {
+        // The client may drop or replace the model inside what this raises (the selection
+        // change of the table made active): its put_Model then shows what it left, and this
+        // read stops.
+        if (const auto model = CallOutToModel()) {
             CComPtr<IVLCollection> tables;
-            hr = model_->get_Tables(&tables);
+            hr = model->get_Tables(&tables);
             // The last table read ends up active, as if each had been added in turn;
             // activating each on the way would visit every table before it.
             TableWindow* last = nullptr;
@@ -145,11 +148,15 @@ HRESULT CLinkEditor::OnDataChanged()
                         if (TableWindow* window = AddTableWindow(table.get(), nullptr, false))
                             last = window;
                 });
-            if (last)
+            if (last && model.Current())
                 ActivateTable(last);
+            if (!model.Current())
+                return S_OK;
             CComPtr<IVLCollection> links;
             if (SUCCEEDED(hr))
-                hr = model_->get_Links(&links);
+                hr = model->get_Links(&links);
+            if (!model.Current())
+                return S_OK;
             if (SUCCEEDED(hr))
                 hr = ForEachItem(links.get(), [this](IUnknown* item) { AddLinkRecord(item, false); });
         }
@@ -264,7 +271,7 @@ bool CLinkEditor::RequestAddTable(IDataObject* data, const QRect* rect, bool sil
     if (!ModelCheck(silent))
         return false;
     pending_ = rect ? *rect : QRect();
-    CComPtr<ILinkEditorModel> model = model_;
+    const auto model = CallOutToModel();
     const HRESULT hr = model->AddTableObject(data);
     pending_ = QRect();
     return SUCCEEDED(hr);
@@ -274,7 +281,7 @@ bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
 {
     if (!window || !ModelCheck(silent))
         return false;
-    CComPtr<ILinkEditorModel> model = model_;
+    const auto model = CallOutToModel();
     CComPtr<IVLTable> table = window->Table();
     CComBSTR message;
     const HRESULT verdict = model->QueryRemoveTable(table.get(), &message);
@@ -314,7 +321,7 @@ bool CLinkEditor::RequestAddLink(IUnknown* from, IUnknown* to, bool silent)
 {
     if (!ModelCheck(silent))
         return false;
-    CComPtr<ILinkEditorModel> model = model_;
+    const auto model = CallOutToModel();
     LONG options = 0;
     if (SUCCEEDED(model->get_Options(&options)) && (options & kModelOptionNoCycles)) {
         bool known = false;
@@ -337,7 +344,7 @@ bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent)
 {
     if (!record || !ModelCheck(silent))
         return false;
-    CComPtr<ILinkEditorModel> model = model_;
+    const auto model = CallOutToModel();
     CComPtr<IUnknown> link = record->link;
     CComBSTR message;
     const HRESULT verdict = model->QueryRemoveLink(link.get(), &message);

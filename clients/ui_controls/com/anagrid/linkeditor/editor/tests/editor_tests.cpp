@@ -11,7 +11,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <random>
 #include <utility>
 
 using linkeditor::LinkRecord;
@@ -623,4 +625,155 @@ TEST_F(EditorFixture, AClientHidingATableWhileALinkIsTakenAwayLeavesTheLinksItKe
         EXPECT_TRUE(self_->LinkRecords().empty()) << "both links ended at B";
         Surface()->repaint();
     }
+}
+
+// A client that drops the model, or attaches another, inside the selection change its own
+// put_Model raises: the editor keeps what the client left and reads nothing more of the
+// model it was reading (a model let go leaves the tables shown, as put_Model(Nothing) does).
+TEST_F(EditorFixture, AClientReplacingTheModelInsideTheSelectionChangeOfPutModelShowsWhatItLeft)
+{
+    Open(kChainSchema);
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another model attached" : "the model let go");
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        CComPtr<ILinkEditorModel> other =
+            schemamodel::SchemaModel::Open(folder_.filePath("schema.db"), {"D"}, nullptr);
+        ASSERT_TRUE(other);
+        bool replaced = false;
+        events_.On(kOnSelectionChange, [&](DISPPARAMS&) {
+            if (!std::exchange(replaced, true))
+                editor_->put_Model(another ? other.get() : nullptr);
+            return S_OK;
+        });
+        ASSERT_EQ(editor_->put_Model(model_.get()), S_OK);
+        events_.On(kOnSelectionChange, [](DISPPARAMS&) { return S_OK; });
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(replaced);
+        EXPECT_EQ(self_->Model(), another ? other.get() : nullptr);
+        if (another) {
+            EXPECT_EQ(self_->TableWindows().size(), 1u) << "the tables of the model attached only";
+            EXPECT_TRUE(self_->LinkRecords().empty());
+        }
+        Surface()->repaint();
+    }
+}
+
+// Seeded rounds: the client answers every event of the editor with random actions of the
+// whole set (the editor's requests, the model showing or hiding tables, dropping or
+// replacing the model, clicks on the surface, hiding the editor, ending its window, letting
+// it go, running the event loop). The work under way goes on over what the client left or
+// stops; under the address sanitizer any touch of what went ends the test.
+TEST_F(EditorFixture, EveryCommandHoldsWhateverTheClientDoesInItsEvents)
+{
+    constexpr int kWatchdog = 20000;
+    Open(kChainSchema);
+    CComPtr<ILinkEditorModel> other =
+        schemamodel::SchemaModel::Open(folder_.filePath("schema.db"), {"D"}, nullptr);
+    ASSERT_TRUE(other);
+    std::mt19937 random;
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    int budget = 0, depth = 0, calls = 0;
+    // A click on the surface, which may go (with the editor) between press and release.
+    const auto click = [&](QPoint at) {
+        const QPointer<QWidget> surface = self_ ? Surface() : nullptr;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            if (!surface)
+                return;
+            QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(surface, &event);
+        }
+    };
+    const auto clientActs = [&] {
+        if (++calls > kWatchdog)
+            budget = 0;
+        if (depth >= 2 || budget <= 0 || pick(3) != 0 || !editor_)
+            return;
+        ++depth;
+        --budget;
+        switch (pick(9)) {
+        case 0:
+            editor_->put_Model(pick(3) == 0 ? nullptr : pick(2) ? model_.get() : other.get());
+            break;
+        case 1:
+            if (pick(2))
+                schema_->ShowTable(std::array{u"A", u"B", u"C", u"D"}[size_t(pick(4))]);
+            else
+                schema_->HideTable(std::array{u"A", u"B", u"C", u"D"}[size_t(pick(4))]);
+            break;
+        case 2:
+            QApplication::processEvents();
+            break;
+        case 3:
+            if (self_ && Surface())
+                click(QPoint(pick(std::max(1, Surface()->width())), pick(std::max(1, Surface()->height()))));
+            break;
+        case 4:
+            if (QWidget* window = host_.ControlWindow())
+                window->setVisible(pick(2) == 0);
+            break;
+        case 5:
+            if (pick(3) == 0) {
+                CComPtr<IOleInPlaceObject> inPlace;
+                if (SUCCEEDED(editor_->QueryInterface(IOleInPlaceObject::iid,
+                                                      reinterpret_cast<void**>(inPlace.out()))))
+                    inPlace->InPlaceDeactivate();
+            }
+            break;
+        case 6:
+            if (pick(4) == 0) { // the host lets the editor go
+                events_.Unadvise();
+                self_ = nullptr;
+                editor_.Release();
+                host_.ReleaseControl();
+            }
+            break;
+        default:
+            self_->RequestAddLink(Field(u"A", u"id"), Field(u"B", u"a_id"), true);
+            break;
+        }
+        --depth;
+    };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"put_Model", [&] { editor_->put_Model(model_.get()); }},
+        {"a table shown", [&] { schema_->ShowTable(u"D"); }},
+        {"a click on the surface",
+         [&] {
+             if (Surface())
+                 click(QPoint(Surface()->width() / 3, 40));
+         }},
+        {"a link asked for", [&] { self_->RequestAddLink(Field(u"A", u"id"), Field(u"B", u"a_id"), true); }},
+    };
+    for (const auto& [name, run] : commands)
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            budget = 0;
+            if (!editor_ || !host_.ControlWindow() || !host_.ControlWindow()->isVisible()) {
+                events_.Unadvise();
+                host_.ReleaseControl();
+                editor_.Release();
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                ASSERT_EQ(com::Create<linkeditor::CLinkEditor>(nullptr, ILinkEditor::iid, editor_.out()),
+                          S_OK);
+                self_ = static_cast<linkeditor::CLinkEditor*>(editor_.get());
+                ASSERT_EQ(host_.AttachControl(editor_.get()), S_OK);
+                host_.show();
+            }
+            events_.OnAny([&](DISPID, DISPPARAMS&) { return clientActs(), S_OK; });
+            ASSERT_EQ(events_.Advise(editor_.get()), S_OK);
+            for (const char16_t* table : {u"A", u"B", u"C"})
+                schema_->ShowTable(table);
+            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+            ASSERT_EQ(editor_->put_Model(model_.get()), S_OK);
+            random.seed(seed);
+            calls = 0;
+            budget = 25;
+            run();
+            budget = 0;
+            events_.Unadvise();
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_LE(calls, kWatchdog) << "the calls did not settle";
+        }
 }

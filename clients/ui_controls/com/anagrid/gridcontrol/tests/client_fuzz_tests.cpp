@@ -1,0 +1,331 @@
+// The grid control (and its grid window) against a client that answers every event it
+// raises, and every call of its value model, with whatever a client may do: the control's
+// own commands, formatting cells, dropping or replacing the model, hiding the control,
+// ending its window, letting it go, running the event loop, sending keys and mouse input.
+// Whatever a command was doing when it called out, it goes on over what the client left or
+// stops; under the address sanitizer any touch of what went ends the test. The client's
+// choices come from a seeded generator, so every run makes the same ones; a watchdog counts
+// the events of each round and fails one that does not settle.
+#include "hosted_grid_fixture.h"
+
+#include "scripted_value_model.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <functional>
+#include <random>
+
+namespace
+{
+using namespace gridtest;
+
+constexpr LONG kAllOfThem = 2147483647;
+// More events than any command of a round raises when it settles.
+constexpr int kWatchdogEvents = 20000;
+
+class ClientFuzz : public HostedGrid
+{
+  public:
+    void SetUp() override
+    {
+        HostedGrid::SetUp();
+        sink.Unadvise(); // the log is not read here
+        for (ScriptedValueModel* m : {&model, &other})
+            m->answer = [this](LONG row, LONG col, VARIANT* value) {
+                Answer(row, col, *value);
+                return S_OK;
+            };
+        client.OnAny([this](DISPID id, DISPPARAMS& params) {
+            if (++events_ > kWatchdogEvents) {
+                budget_ = 0;
+                return S_OK;
+            }
+            if (id == EVENTID_QG_REQUESTDEFERREDVALUE)
+                Answer(com::EventArgument(params, 0).intVal, com::EventArgument(params, 1).intVal,
+                       *com::EventArgument(params, 2).pvarVal);
+            else
+                MaybeAct();
+            return S_OK;
+        });
+        Configure();
+    }
+    void TearDown() override
+    {
+        client.Unadvise();
+        if (control)
+            control->put_GridValueModel(nullptr);
+        HostedGrid::TearDown();
+    }
+
+    // A hosted control, active and shown, as each round starts from.
+    void Renew()
+    {
+        if (control && Impl().InPlaceActive() && host->ControlWindow()->isVisible())
+            return;
+        client.Unadvise();
+        if (control)
+            control->put_GridValueModel(nullptr);
+        control.Release();
+        host->ReleaseControl();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(CreateQuarzelGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+        ASSERT_EQ(host->AttachControl(made), S_OK);
+        control = host->Control<IQuarzelGridControl>();
+        ASSERT_TRUE(control);
+        Configure();
+    }
+    void Configure()
+    {
+        ASSERT_EQ(control->put_CustomDrawEnable(VARIANT_TRUE), S_OK);
+        ASSERT_EQ(control->put_CellNotifyEnable(VARIANT_TRUE), S_OK);
+        ASSERT_EQ(control->put_WindowsEventMask(qgwem_MouseEvents | qgwem_KeyEvents), S_OK);
+        ASSERT_EQ(control->put_SelectMode(qgsm_MultiCell), S_OK);
+        ASSERT_EQ(control->put_FocusMode(qgfm_SingleClick), S_OK);
+        ASSERT_EQ(control->GetCellFormat(1, 1, Bool(true), &format), S_OK);
+        ASSERT_EQ(client.Advise(control), S_OK);
+    }
+
+    void Answer(LONG row, LONG col, VARIANT& value)
+    {
+        if (Pick(3) != 0) {
+            value.vt = VT_I4;
+            value.lVal = row * 100 + col;
+        }
+        MaybeAct();
+    }
+    // One action in three calls out; actions call out too, up to a depth.
+    void MaybeAct()
+    {
+        if (depth_ >= 2 || budget_ <= 0 || Pick(3) != 0)
+            return;
+        ++depth_;
+        --budget_;
+        Act();
+        --depth_;
+    }
+    void Act()
+    {
+        if (!control)
+            return;
+        switch (Pick(12)) {
+        case 0:
+        case 1:
+        case 2:
+            Command();
+            break;
+        case 3: { // formatting the cells it answers, or any
+            const LONG row = Pick(30), col = Pick(6);
+            control->SetCellBlockFormat(row, col, 1 + Pick(3), 1 + Pick(2), format);
+            break;
+        }
+        case 4:
+            control->put_GridValueModel(Pick(3) == 0 ? nullptr : Pick(2) ? &model : &other);
+            break;
+        case 5:
+            QApplication::processEvents();
+            break;
+        case 6:
+            SendKey();
+            break;
+        case 7:
+            SendMouse();
+            break;
+        case 8:
+            if (QWidget* window = host->ControlWindow())
+                window->setVisible(Pick(2) == 0);
+            break;
+        case 9:
+            if (Pick(3) == 0) {
+                CComPtr<IOleInPlaceObject> inPlace;
+                if (SUCCEEDED(control->QueryInterface(IOleInPlaceObject::iid,
+                                                      reinterpret_cast<void**>(inPlace.out()))))
+                    inPlace->InPlaceDeactivate();
+            }
+            break;
+        case 10:
+            if (Pick(4) == 0) { // the host lets the control go
+                client.Unadvise();
+                control.Release();
+                host->ReleaseControl();
+            }
+            break;
+        default:
+            control->Invalidate(QGInvalidateAction(Pick(3)));
+            break;
+        }
+    }
+    void Command()
+    {
+        const VARIANT missing{};
+        switch (Pick(12)) {
+        case 0:
+            control->ResizeGrid(Pick(40), Pick(7), Pick(2), Pick(2), VARIANT_TRUE,
+                                QGResizeSideEffect(Pick(5)));
+            break;
+        case 1:
+            control->DeleteRows(Pick(30), Pick(30));
+            break;
+        case 2:
+            control->InsertRows(Pick(30), Pick(4), CComVariant(bool(Pick(2))));
+            break;
+        case 3:
+            control->DeleteCols(Pick(6), Pick(3));
+            break;
+        case 4:
+            control->SetCellValue(Pick(30), Pick(6), CComVariant(L"a longer text than the cell"));
+            break;
+        case 5:
+            control->SetSelectedEx(Pick(30), Pick(6), Pick(5), Pick(3));
+            break;
+        case 6:
+            control->SetFocusedCell(Pick(30), Pick(6));
+            break;
+        case 7:
+            control->SetScrolledRows(Pick(30));
+            break;
+        case 8:
+            control->RecalcHeights(0, kAllOfThem, missing);
+            break;
+        case 9:
+            control->RecalcWidths(0, kAllOfThem, missing, missing);
+            break;
+        case 10:
+            control->put_GridWindowFlags(Pick(2) ? 0 : 0x7f);
+            break;
+        default:
+            control->EnsureVisibility(Pick(30), Pick(6));
+            break;
+        }
+    }
+    void SendKey()
+    {
+        static const Qt::Key keys[] = {Qt::Key_Down,   Qt::Key_Up,       Qt::Key_End,   Qt::Key_Home,
+                                       Qt::Key_Escape, Qt::Key_PageDown, Qt::Key_Right, Qt::Key_Tab};
+        if (grid_)
+            QTest::keyClick(grid_.data(), keys[Pick(int(std::size(keys)))],
+                            Pick(2) ? Qt::ControlModifier : Qt::NoModifier);
+    }
+    void SendMouse()
+    {
+        if (!grid_)
+            return;
+        const QPoint at(Pick(std::max(1, grid_->width())), Pick(std::max(1, grid_->height()) + 40));
+        switch (Pick(3)) {
+        case 0:
+            QTest::mousePress(grid_.data(), Qt::LeftButton, {}, at);
+            break;
+        case 1:
+            QTest::mouseMove(grid_.data(), at);
+            break;
+        default:
+            QTest::mouseRelease(grid_.data(), Qt::LeftButton, {}, at);
+            break;
+        }
+    }
+    LONG Pick(int n) { return LONG(std::uniform_int_distribution<int>(0, n - 1)(random_)); }
+
+    // A deferred grid again on a live control, the client's choices seeded.
+    void Round(unsigned seed)
+    {
+        depth_ = 0;
+        budget_ = 0;
+        Renew();
+        ASSERT_TRUE(control);
+        control->put_GridValueModel(nullptr);
+        ASSERT_EQ(control->ResizeGrid(60, 6, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
+        grid_ = &Window();
+        Paint();
+        random_.seed(seed);
+        events_ = 0;
+        budget_ = 30;
+    }
+    // The round settled, and what the grid says of itself agrees with its cells.
+    void Check(const char* command, unsigned seed)
+    {
+        budget_ = 0;
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_LE(events_, kWatchdogEvents) << command << " seed " << seed << ": the events did not settle";
+        if (!control)
+            return;
+        LONG rows = -1, cols = -1;
+        ASSERT_EQ(control->get_Rows(&rows), S_OK);
+        ASSERT_EQ(control->get_Cols(&cols), S_OK);
+        EXPECT_EQ(rows, Impl().Grid().RowCount()) << command << " seed " << seed;
+        EXPECT_EQ(cols, Impl().Grid().ColCount()) << command << " seed " << seed;
+    }
+
+    ScriptedValueModel model, other;
+    CComPtr<IFormatDesc> format;
+    com::EventSink client{DIID__QuarzelGridEvents};
+    // The grid window of the round's control, while it is there.
+    QPointer<QWidget> grid_;
+
+  private:
+    std::mt19937 random_;
+    int depth_ = 0;
+    int budget_ = 0;
+    int events_ = 0;
+};
+
+TEST_F(ClientFuzz, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
+{
+    const VARIANT missing{};
+    const auto live = [this] { return bool(control); };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"a paint",
+         [&] {
+             if (grid_)
+                 grid_->repaint();
+         }},
+        {"a drag across cells and past the bottom",
+         [&] {
+             if (!grid_)
+                 return;
+             const QPoint from(grid_->width() / 3, grid_->height() / 3);
+             QTest::mousePress(grid_.data(), Qt::LeftButton, {}, from);
+             for (int step = 1; step <= 4 && grid_; ++step)
+                 QTest::mouseMove(grid_.data(), from + QPoint(step * 20, step * grid_->height() / 4));
+             if (live())
+                 Window().OnTimer(gridengine::kAutoScrollTimer);
+             if (grid_)
+                 QTest::mouseRelease(grid_.data(), Qt::LeftButton, {}, from + QPoint(80, grid_->height()));
+         }},
+        {"keys",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 SendKey();
+         }},
+        {"RecalcHeights and RecalcWidths",
+         [&] {
+             if (live())
+                 control->RecalcHeights(0, kAllOfThem, CComVariant(true));
+             if (live())
+                 control->RecalcWidths(0, kAllOfThem, missing, missing);
+         }},
+        {"the value model's answers",
+         [&] {
+             if (live())
+                 control->put_GridValueModel(&model);
+             if (grid_)
+                 grid_->repaint();
+         }},
+        {"SetSelectedEx and SetFocusedCell",
+         [&] {
+             if (live())
+                 control->SetSelectedEx(2, 1, 40, 4);
+             if (live())
+                 control->SetFocusedCell(50, 3);
+         }},
+    };
+    for (const auto& [name, run] : commands)
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            Round(seed);
+            run();
+            Check(name, seed);
+        }
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// The value-grid control against a client that, inside its events and inside the source's
+// reads, does whatever a client may do: the control's commands, dropping or replacing the
+// source, hiding the control, ending its window, letting it go, running the event loop,
+// sending keys and mouse input. The command under way goes on over what the client left or
+// stops; under the address sanitizer any touch of what went ends the test.
+#include "hosted_value_grid.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <random>
+
+namespace valuegridtest
+{
+namespace
+{
+
+class ClientActions : public HostedValueGrid
+{
+  protected:
+    void TearDown() override
+    {
+        client_.Unadvise();
+        source_.duringRead = nullptr;
+        if (control_)
+            control_->put_ValueGrid(nullptr);
+        HostedValueGrid::TearDown();
+    }
+    // The host ends the control's window, or lets the control go.
+    void EndWindow()
+    {
+        CComPtr<IOleInPlaceObject> inPlace;
+        if (control_ && SUCCEEDED(control_->QueryInterface(IOleInPlaceObject::iid,
+                                                           reinterpret_cast<void**>(inPlace.out()))))
+            inPlace->InPlaceDeactivate();
+    }
+    void LetGo()
+    {
+        client_.Unadvise();
+        events_.Unadvise();
+        grid_.Release();
+        control_.Release();
+        host_.ReleaseControl();
+    }
+    void Key(int qtKey, Qt::KeyboardModifiers modifiers)
+    {
+        if (!window_)
+            return;
+        QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
+        QApplication::sendEvent(window_, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers);
+        QApplication::sendEvent(window_, &release);
+        QApplication::processEvents();
+    }
+
+    void Click(QPoint at)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            if (!window_)
+                return;
+            QMouseEvent event(type, QPointF(at), QPointF(window_->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(window_, &event);
+        }
+    }
+
+    com::EventSink client_{DIID__ISAValueGridControlEvents};
+    QPointer<QWidget> window_;
+};
+
+// A host that ends the control's window, or lets the control go, inside the
+// OnSelectionChanged of each command that raises it: the command finishes over what the host
+// left and the windows end once back in the event loop.
+TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTheCommand)
+{
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"put_ValueGrid", [this] { control_->put_ValueGrid(&source_); }},
+        {"SelectAll", [this] { control_->SelectAll(); }},
+        {"Ctrl+A", [this] { Key(Qt::Key_A, Qt::ControlModifier); }},
+    };
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"its window ended", [this] { EndWindow(); }},
+        {"let go", [this] { LetGo(); }},
+    };
+    for (const auto& [command, run] : commands)
+        for (const auto& [end, act] : ends) {
+            SCOPED_TRACE(std::string(command) + ", " + end);
+            if (!control_ || !host_.ControlWindow()) {
+                LetGo();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                CComPtr<IUnknown> made;
+                ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+                ASSERT_EQ(host_.AttachControl(made), S_OK);
+                control_ = host_.Control<ISAValueGridControl>();
+                ASSERT_TRUE(control_);
+            }
+            if (std::string_view(command) != "put_ValueGrid")
+                ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+            else
+                ASSERT_EQ(control_->put_ValueGrid(nullptr), S_OK);
+            QWidget* inner =
+                host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+            window_ = inner;
+            for (auto* widget : inner->findChildren<uilib::MessageWidget*>())
+                window_ = widget;
+            paint();
+            window_->setFocus();
+            bool ended = false;
+            client_.Unadvise();
+            client_.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&, act = act](DISPPARAMS&) {
+                if (!std::exchange(ended, true))
+                    act();
+                return S_OK;
+            });
+            ASSERT_EQ(client_.Advise(control_), S_OK);
+            run();
+            client_.Unadvise();
+            EXPECT_TRUE(ended);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+}
+
+// A host that destroys itself (the container the control sits in) inside OnSelectionChanged:
+// the command finishes without touching the windows Qt deleted with the container.
+TEST_F(ClientActions, AHostDestroyedInsideOnSelectionChangedLeavesNothingRunningOnIt)
+{
+    auto own = std::make_unique<uilib::ControlHost>();
+    own->resize(900, 500);
+    own->show();
+    CComPtr<IUnknown> made;
+    ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+    ASSERT_EQ(own->AttachControl(made), S_OK);
+    made.Release();
+    CComPtr<ISAValueGridControl> control = own->Control<ISAValueGridControl>();
+    ASSERT_TRUE(control);
+    ASSERT_EQ(control->put_ValueGrid(&source_), S_OK);
+    own->grab();
+    com::EventSink client{DIID__ISAValueGridControlEvents};
+    bool ended = false;
+    client.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&](DISPPARAMS&) {
+        if (!std::exchange(ended, true)) {
+            client.Unadvise();
+            control.Release();
+            own.reset();
+        }
+        return S_OK;
+    });
+    ASSERT_EQ(client.Advise(control), S_OK);
+    ISAValueGridControl* running = control.get();
+    running->SelectAll();
+    EXPECT_TRUE(ended);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(own);
+}
+
+// Seeded rounds: the client answers every event and every read of the source with random
+// actions of the whole set. A watchdog counts the calls out of a round.
+TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
+{
+    constexpr int kWatchdog = 20000;
+    std::mt19937 random;
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    int budget = 0, depth = 0, calls = 0;
+    std::function<void()> maybeAct = [&] {
+        if (++calls > kWatchdog)
+            budget = 0;
+        if (depth >= 2 || budget <= 0 || pick(3) != 0 || !control_)
+            return;
+        ++depth;
+        --budget;
+        switch (pick(11)) {
+        case 0:
+            control_->SelectAll();
+            break;
+        case 1:
+            control_->put_ValueGrid(pick(2) ? &source_ : nullptr);
+            break;
+        case 2:
+            control_->PutCurrentSelection(pick(300), pick(5), pick(4), pick(3));
+            break;
+        case 3:
+            QApplication::processEvents();
+            break;
+        case 4:
+            Key(std::array{Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_A,
+                           Qt::Key_PageDown}[size_t(pick(5))],
+                pick(2) ? Qt::ControlModifier : Qt::NoModifier);
+            break;
+        case 5:
+            Click(QPoint(pick(std::max(1, window_ ? window_->width() : 1)),
+                         pick(std::max(1, window_ ? window_->height() : 1))));
+            break;
+        case 6:
+            if (QWidget* window = host_.ControlWindow())
+                window->setVisible(pick(2) == 0);
+            break;
+        case 7:
+            if (pick(3) == 0)
+                EndWindow();
+            break;
+        case 8:
+            if (pick(4) == 0)
+                LetGo();
+            break;
+        case 9:
+            control_->put_ShowToolbar(pick(2) ? VARIANT_TRUE : VARIANT_FALSE);
+            break;
+        default:
+            paint();
+            break;
+        }
+        --depth;
+    };
+    client_.OnAny([&](DISPID, DISPPARAMS&) { return maybeAct(), S_OK; });
+    source_.cell = [&](LONG row, LONG column) {
+        maybeAct();
+        return FixtureCell(row, column);
+    };
+    source_.duringRead = [&] { maybeAct(); };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"a paint", [&] { paint(); }},
+        {"SelectAll", [&] { control_ ? void(control_->SelectAll()) : void(); }},
+        {"Ctrl+End, Ctrl+Home",
+         [&] {
+             Key(Qt::Key_End, Qt::ControlModifier);
+             Key(Qt::Key_Home, Qt::ControlModifier);
+         }},
+        {"put_ValueGrid", [&] { control_ ? void(control_->put_ValueGrid(&source_)) : void(); }},
+    };
+    for (const auto& [name, run] : commands)
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
+            budget = 0;
+            client_.Unadvise();
+            if (!control_ || !host_.ControlWindow() || !host_.ControlWindow()->isVisible()) {
+                LetGo();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                CComPtr<IUnknown> made;
+                ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+                ASSERT_EQ(host_.AttachControl(made), S_OK);
+                control_ = host_.Control<ISAValueGridControl>();
+                ASSERT_TRUE(control_);
+            }
+            source_.Reset(100);
+            ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+            window_ = host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+            for (auto* widget : window_->findChildren<uilib::MessageWidget*>())
+                window_ = widget;
+            ASSERT_EQ(client_.Advise(control_), S_OK);
+            random.seed(seed);
+            calls = 0;
+            budget = 25;
+            run();
+            budget = 0;
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_LE(calls, kWatchdog) << "the calls out did not settle";
+        }
+}
+
+} // namespace
+} // namespace valuegridtest
