@@ -108,17 +108,28 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
         return E_INVALIDARG;
     if (count == 0)
         return S_OK;
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     if (offset < 0 && !canScrollBackwards_)
         return DB_E_CANTSCROLLBACKWARDS;
     if (count < 0 && !canFetchBackwards_)
         return DB_E_CANTFETCHBACKWARDS;
-    const DBROWCOUNT start = position_ + offset;
-    if (start < 0 || count < 0)
-        return DB_S_ENDOFROWSET;
+    DBROWCOUNT start = 0;
     DBROWCOUNT total = 0;
-    if (const HRESULT hr = RowCountFor(start + count, &total); FAILED(hr))
-        return hr;
+    for (;;) {
+        start = position_ + offset;
+        if (start < 0 || count < 0)
+            return DB_S_ENDOFROWSET;
+        // The count may be asked of a client's code: no lock is held while it answers, and
+        // a position another thread moved meanwhile is asked about again.
+        const unsigned long long moves = moves_;
+        guard.unlock();
+        const HRESULT hr = RowCountFor(start + count, &total);
+        guard.lock();
+        if (FAILED(hr))
+            return hr;
+        if (moves == moves_)
+            break;
+    }
     const DBROWCOUNT available = std::clamp<DBROWCOUNT>(total - start, 0, count);
 
     const bool allocated = *rows == nullptr;
@@ -159,6 +170,7 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
         *rows = nullptr;
     }
     position_ = start + made;
+    ++moves_;
     *obtained = DBCOUNTITEM(made);
     return made < count ? DB_S_ENDOFROWSET : S_OK;
 }
@@ -246,6 +258,7 @@ HRESULT RowsetProvider::RestartPosition(HCHAPTER)
 {
     std::lock_guard guard(lock_);
     position_ = 0;
+    ++moves_;
     OnRestart();
     return S_OK;
 }

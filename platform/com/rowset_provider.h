@@ -85,7 +85,8 @@ class RowsetProvider : public IRowset,
     // again on the next need), a failure leaves them empty and is returned.
     virtual HRESULT BuildColumns(std::vector<Column>& columns) = 0;
     // How many rows there are, as far as a fetch that ends before row `end` needs to know;
-    // `end` when the provider finds its end while loading rows.
+    // `end` when the provider finds its end while loading rows. Asked without the rowset's
+    // lock, so that it may call a client's code; it may be asked again for the same fetch.
     virtual HRESULT RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows);
     // Makes row `index` (rows come in ascending order after a restart, gaps are rows
     // skipped): S_OK, S_FALSE when there is no such row, or a failure.
@@ -128,6 +129,7 @@ class RowsetProvider : public IRowset,
     RowMap rows_;
     std::vector<RowMap::node_type> spareRows_;
     DBROWCOUNT position_ = 0;
+    unsigned long long moves_ = 0; // changes of the position, to see one made meanwhile
     std::map<HACCESSOR, Accessor> accessors_;
     HACCESSOR nextAccessor_ = 1;
 };
