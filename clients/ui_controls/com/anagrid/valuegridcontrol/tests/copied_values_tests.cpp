@@ -332,3 +332,145 @@ TEST_F(CopiedValues, FieldContentCopiesAZeroCharacterAsTheGridsMark)
     EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"\"t\"\t\n\"a\u2400b\u2400c\"\t\n")
         << "the grid's own copy of the same cell";
 }
+
+namespace
+{
+// Reads a workbook's active sheet as a reader of the file format does: its texts with the
+// format's escapes ("_xHHHH_") turned back into their characters, each cell's text written
+// as UTF-8 in hexadecimal ("<cell> <hex>"), then "end".
+const char* kTextReader = R"(
+import re, sys, openpyxl
+import openpyxl.reader.excel as excel
+from openpyxl.cell.text import Text
+from openpyxl.xml.functions import iterparse
+from openpyxl.xml.constants import SHEET_MAIN_NS
+def strings(source):
+    escape = re.compile("_x([0-9A-Fa-f]{4})_")
+    texts = []
+    for _, node in iterparse(source):
+        if node.tag == "{%s}si" % SHEET_MAIN_NS:
+            texts.append(escape.sub(lambda m: chr(int(m.group(1), 16)), Text.from_tree(node).content))
+            node.clear()
+    return texts
+excel.read_string_table = strings
+sheet = openpyxl.load_workbook(sys.argv[1]).active
+for row in sheet.iter_rows():
+    for cell in row:
+        if cell.value is not None:
+            print(cell.coordinate, str(cell.value).encode("utf-8").hex())
+print("end")
+)";
+
+// Texts with what XML cannot hold (control characters, U+FFFE, U+FFFF), what reads as the
+// format's escape, quotes, line breaks and characters of every width.
+rc::Gen<std::string> awkwardTexts()
+{
+    return rc::gen::map(
+        rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
+            "a", "Z", " ", "\t", "\n", "\r", "\x01", "\x08", "\x0B", "\x1F", "\x7F", "\xEF\xBF\xBE",
+            "\xEF\xBF\xBF", "\xEF\xBF\xBD", "_x0041_", "_x005F_", "_xFFFE_", "_x", "\"", "'", "<&>",
+            "\xC3\xA8", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "007", "1e5")),
+        [](const std::vector<std::string>& pieces) {
+            std::string text = "t";
+            for (const std::string& piece : pieces)
+                text += piece;
+            return text;
+        });
+}
+
+// What the clipboard's text makes of a cell (a double quote becomes a single one, a
+// carriage return a blank): what the workbook is to hold.
+std::string Pasted(std::string text)
+{
+    for (char& c : text)
+        c = c == '"' ? '\'' : c == '\r' ? ' ' : c;
+    return text;
+}
+
+std::string Hex(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+} // namespace
+
+// Texts holding what XML cannot hold or what reads as the format's escape reach the
+// workbook whole: it opens, and each cell reads back as the text the grid copied.
+TEST_F(CopiedValues, AwkwardTextsReadBackWholeFromTheWorkbook)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed: the workbooks cannot be read back";
+    const bool held = CheckCases("awkward texts", 10, [&] {
+        const auto texts = *rc::gen::container<std::vector<std::string>>(8, awkwardTexts());
+        std::vector<std::pair<int64_t, std::string>> rows;
+        for (const std::string& text : texts)
+            rows.emplace_back(int64_t(rows.size()), text);
+        store(rows);
+        show(query(u"SELECT t FROM Vals ORDER BY rowid"));
+        desktop_.opened.clear();
+        RC_ASSERT(control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr) == S_OK);
+        RC_ASSERT(desktop_.opened.size() == 1u);
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {"-c", kTextReader, QString::fromStdString(desktop_.opened.front())});
+        RC_ASSERT(reader.waitForFinished(60000));
+        const std::string errors = reader.readAllStandardError().toStdString();
+        if (reader.exitCode() != 0)
+            RC_FAIL("the workbook does not open: " + errors);
+        std::string expected = "A1 " + Hex("t") + "\n";
+        for (size_t r = 0; r < texts.size(); ++r)
+            expected += CellName(int(r + 1), 0) + " " + Hex(Pasted(texts[r])) + "\n";
+        RC_ASSERT(reader.readAllStandardOutput().toStdString() == expected + "end\n");
+        fs::remove(desktop_.opened.front());
+    });
+    EXPECT_TRUE(held);
+}
+
+// A text of 32,767 characters (counted as the grid's text counts them) goes into the
+// workbook whole; one longer than a worksheet cell holds is refused with a message the user
+// reads, and no workbook is written or opened.
+TEST_F(CopiedValues, ATextLongerThanACellHoldsIsRefusedWithAMessage)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fits;
+    } const cases[] = {
+        {"32,767 characters", std::string(32767, 'x'), true},
+        {"32,766 and a character of two units", std::string(32765, 'x') + "\xF0\x9F\x98\x80", true},
+        {"32,768 characters", std::string(32768, 'x'), false},
+        {"32,766 and a character of two units", std::string(32766, 'x') + "\xF0\x9F\x98\x80", false},
+        {"a control character written as seven", std::string(32761, 'x') + "\x01", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store({{1, "short"}, {2, c.text}});
+        show(query(u"SELECT t FROM Vals ORDER BY rowid"));
+        desktop_.opened.clear();
+        const HRESULT hr = control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr);
+        if (c.fits) {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(desktop_.opened.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(FAILED(hr));
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_NE(std::u16string(description.view()).find(u"32,767"), std::u16string::npos);
+        // From the toolbar, every record selected, the user is shown it.
+        ASSERT_EQ(control_->SelectAll(), S_OK);
+        forms::testing::ScriptedMessageBoxes boxes;
+        static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32779); // Copy To Excel
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown().front().prompt.contains(QStringLiteral("32,767")))
+            << boxes.Shown().front().prompt.toStdString();
+        EXPECT_TRUE(desktop_.opened.empty()) << "no workbook was opened";
+    }
+}
