@@ -627,6 +627,8 @@ TEST_F(SqliteValueGrid, KeysTypedDuringALongCommandRunAfterItInOrder)
          kRecords - 2,
          false},
         {"Ctrl+End, Ctrl+Home into the toolbar", Qt::Key_End, toolbar, {{Qt::Key_Home, ctrl}}, 1, false},
+        {"Ctrl+End, 40 Up into the grid", Qt::Key_End, gridWindow,
+         std::vector<KeysDuringWork::Key>(40, {Qt::Key_Up, none}), kRecords - 40, false},
         {"Ctrl+A, Ctrl+C into the progress window", Qt::Key_A, progressWindow, {{Qt::Key_C, ctrl}}, 1, true},
         {"Ctrl+A, Ctrl+C then Ctrl+End into the grid",
          Qt::Key_A,
@@ -667,6 +669,60 @@ TEST_F(SqliteValueGrid, KeysTypedDuringALongCommandRunAfterItInOrder)
             EXPECT_EQ(copied.count(QLatin1Char('\n')), kRecords + 1) << "the header and every record";
         else
             EXPECT_EQ(copied, QStringLiteral("before"));
+    }
+}
+
+// Keys typed while "Copying the records..." runs its last stretch (the text made, the
+// clipboard being set, no events running) reach their window only after the copy, when its
+// progress window is done: typed into that window or into the grid, they wait and run after
+// the copy, in the order typed.
+TEST_F(SqliteValueGrid, KeysTypedInTheLastStretchOfACopyRunAfterIt)
+{
+    constexpr int kRecords = 2000;
+    makeNumbers(kRecords);
+    struct Case {
+        const char* what;
+        bool intoProgressWindow;
+    } const cases[] = {{"into the progress window", true}, {"into the grid", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = query(u"SELECT * FROM Numbers ORDER BY n");
+        ASSERT_EQ(control_->put_ValueGrid(source), S_OK);
+        settle();
+        key(Qt::Key_A, Qt::ControlModifier);
+        settle();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        bool typed = false;
+        // As the window system delivers keys typed while no events run: queued for the
+        // window that had the keyboard, handled when the loop runs again.
+        const QMetaObject::Connection typing =
+            QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [&] {
+                if (typed)
+                    return;
+                QWidget* into = gridWindow_;
+                if (c.intoProgressWindow)
+                    for (QWidget* progress : QApplication::allWidgets())
+                        if (progress->objectName() == QStringLiteral("longWorkProgress")) {
+                            progress->show(); // as after a copy that lasted
+                            into = progress;
+                        }
+                if (c.intoProgressWindow && into == gridWindow_)
+                    return;
+                for (const auto& [qtKey, modifiers] : {std::pair{int(Qt::Key_Home), Qt::ControlModifier},
+                                                       std::pair{int(Qt::Key_Down), Qt::NoModifier}}) {
+                    QCoreApplication::postEvent(into, new QKeyEvent(QEvent::KeyPress, qtKey, modifiers));
+                    QCoreApplication::postEvent(into, new QKeyEvent(QEvent::KeyRelease, qtKey, modifiers));
+                }
+                typed = true;
+            });
+        key(Qt::Key_C, Qt::ControlModifier);
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        QObject::disconnect(typing);
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), kRecords + 1)
+            << "the whole copy";
+        EXPECT_EQ(selectedRow(), 2) << "Ctrl+Home, then Down";
     }
 }
 
