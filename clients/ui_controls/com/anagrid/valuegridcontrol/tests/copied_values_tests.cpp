@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -472,5 +474,91 @@ TEST_F(CopiedValues, ATextLongerThanACellHoldsIsRefusedWithAMessage)
         EXPECT_TRUE(boxes.Shown().front().prompt.contains(QStringLiteral("32,767")))
             << boxes.Shown().front().prompt.toStdString();
         EXPECT_TRUE(desktop_.opened.empty()) << "no workbook was opened";
+    }
+}
+
+// Ctrl+Home and Down typed at every stage of a copy (while its rows are read, once the
+// clipboard is set, once the workbook is opened), into its progress window or the grid, as
+// the window system delivers them (queued for that window, handled when events run): the
+// copy is whole and the keys run after it, in the order typed.
+TEST_F(CopiedValues, KeysTypedAtEveryStageOfACopyRunAfterIt)
+{
+    constexpr int kRecords = 3000;
+    std::vector<std::pair<int64_t, std::string>> values;
+    for (int i = 0; i < kRecords; ++i)
+        values.emplace_back(i, "Unit " + std::to_string(i));
+    store(values);
+    enum Stage { reading, clipboardSet, workbookOpened };
+    struct Case {
+        const char* what;
+        Stage stage;
+        bool toExcel;
+        bool intoProgressWindow;
+    } const cases[] = {
+        {"Ctrl+C, reading, progress window", reading, false, true},
+        {"Ctrl+C, reading, grid", reading, false, false},
+        {"Ctrl+C, clipboard set, progress window", clipboardSet, false, true},
+        {"Ctrl+C, clipboard set, grid", clipboardSet, false, false},
+        {"Copy To Excel, reading, progress window", reading, true, true},
+        {"Copy To Excel, clipboard set, progress window", clipboardSet, true, true},
+        {"Copy To Excel, workbook opened, progress window", workbookOpened, true, true},
+        {"Copy To Excel, workbook opened, grid", workbookOpened, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(query(u"SELECT n, t FROM Vals ORDER BY rowid"));
+        ASSERT_EQ(control_->SelectAll(), S_OK);
+        QApplication::processEvents();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        desktop_.opened.clear();
+        bool typed = false;
+        const auto type = [&] {
+            if (typed)
+                return;
+            QWidget* into = gridWindow_;
+            for (QWidget* progress : QApplication::allWidgets())
+                if (c.intoProgressWindow && progress->objectName() == QStringLiteral("longWorkProgress") &&
+                    !progress->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+                    progress->show(); // as after a copy that lasted
+                    into = progress;
+                }
+            if (c.intoProgressWindow && into == gridWindow_)
+                return; // not made yet
+            for (const auto& [qtKey, modifiers] : {std::pair{int(Qt::Key_Home), Qt::ControlModifier},
+                                                   std::pair{int(Qt::Key_Down), Qt::NoModifier}}) {
+                QCoreApplication::postEvent(into, new QKeyEvent(QEvent::KeyPress, qtKey, modifiers));
+                QCoreApplication::postEvent(into, new QKeyEvent(QEvent::KeyRelease, qtKey, modifiers));
+            }
+            typed = true;
+        };
+        QTimer whileReading;
+        QMetaObject::Connection onClipboard;
+        if (c.stage == reading) {
+            whileReading.setInterval(0);
+            QObject::connect(&whileReading, &QTimer::timeout, type);
+            whileReading.start();
+        } else if (c.stage == clipboardSet) {
+            onClipboard = QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, type);
+        } else {
+            desktop_.opening = type;
+        }
+        forms::testing::ScriptedMessageBoxes boxes;
+        if (c.toExcel)
+            static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32779); // Copy To Excel
+        else
+            key(Qt::Key_C, Qt::ControlModifier);
+        whileReading.stop();
+        QObject::disconnect(onClipboard);
+        desktop_.opening = nullptr;
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(typed);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), kRecords + 1)
+            << "the whole copy";
+        EXPECT_EQ(desktop_.opened.size(), c.toExcel ? 1u : 0u);
+        EXPECT_EQ(selectedRow(), 2) << "Ctrl+Home, then Down";
+        for (const std::string& file : desktop_.opened)
+            fs::remove(file);
     }
 }
