@@ -483,10 +483,12 @@ TEST_F(ValueGrids, NoLockIsHeldWhileTheClientsGridAnswers)
         std::atomic<size_t> done{0};
         std::thread second;
         bool blocked = false;
+        size_t waitedIn = 0;
+        // Outlives the answer: a blocked second thread still ends after it.
+        std::promise<void> finished;
         grid.answering = [&](LONG) {
             if (!armed.exchange(false))
                 return;
-            std::promise<void> finished;
             std::future<void> finishing = finished.get_future();
             second = std::thread([&] {
                 CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -498,12 +500,12 @@ TEST_F(ValueGrids, NoLockIsHeldWhileTheClientsGridAnswers)
                 finished.set_value();
             });
             blocked = finishing.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            waitedIn = std::min(done.load(), std::size(others) - 1);
         };
         call();
         ASSERT_FALSE(armed) << "the grid was asked";
         second.join();
-        EXPECT_FALSE(blocked) << "the second thread waited in "
-                              << others[std::min(done.load(), std::size(others) - 1)].first;
+        EXPECT_FALSE(blocked) << "the second thread waited in " << others[waitedIn].first;
         grid.answering = nullptr;
         ReleaseAll(rowset, held);
     }
