@@ -510,3 +510,102 @@ TEST_F(ValueGrids, NoLockIsHeldWhileTheClientsGridAnswers)
         ReleaseAll(rowset, held);
     }
 }
+
+namespace
+{
+// A TextGrid of two columns, both answering the same values.
+class TwoColumnGrid : public TextGrid
+{
+  public:
+    using TextGrid::TextGrid;
+    HRESULT ColumnCount(LONG* columns) override
+    {
+        *columns = 2;
+        return S_OK;
+    }
+    HRESULT ColumnInfo(IQZXRowsetMetaData** out) override
+    {
+        const bool made = metaData != nullptr;
+        TextGrid::ColumnInfo(out);
+        if (!made) {
+            CComPtr<IQZXFields> fields;
+            metaData->get_DataFields(&fields);
+            CComPtr<IDispatch> dispatch;
+            datadef::CreateSimpleField(&dispatch);
+            CComPtr<IQZXField> field;
+            dispatch.QueryInterface(field);
+            field->put_Name(CComBSTR(u"Second"));
+            field->put_type(qzFieldValueTypeStringField);
+            fields->Add(field);
+        }
+        return S_OK;
+    }
+};
+} // namespace
+
+// A client reads a row's two columns on one thread; while its grid answers the first, a
+// second thread puts a grid of one column in its place and asks for the columns. The read
+// on the first thread ends with its values or a failure, and never reads past the columns
+// the rowset now holds.
+TEST_F(ValueGrids, AGridReplacedOnAnotherThreadDuringARead)
+{
+    TwoColumnGrid wide({u"a", u"b"});
+    TextGrid narrowGrid({u"x", u"y"});
+    auto owner = make<IRowsetOnValueGrid>(CLSID_CIRowsetOnValueGrid);
+    ASSERT_EQ(owner->put_ValueGrid(&wide), S_OK);
+    CComPtr<IRowset> rowset;
+    owner.QueryInterface(rowset);
+    CComPtr<IQZXRowsetMetaData> described; // made on this thread
+    wide.ColumnInfo(&described);
+    CComPtr<IQZXRowsetMetaData> alsoDescribed;
+    narrowGrid.ColumnInfo(&alsoDescribed);
+    const auto rows = NextRows(rowset, 1);
+    ASSERT_EQ(rows.size(), 1u);
+
+    bool replaced = false;
+    wide.answering = [&](LONG) {
+        if (replaced)
+            return;
+        replaced = true;
+        std::thread([&] {
+            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            owner->put_ValueGrid(&narrowGrid);
+            CComPtr<IColumnsInfo> columns;
+            rowset.QueryInterface(columns);
+            DBORDINAL count = 0;
+            DBCOLUMNINFO* info = nullptr;
+            OLECHAR* names = nullptr;
+            columns->GetColumnInfo(&count, &info, &names);
+            CoTaskMemFree(info);
+            CoTaskMemFree(names);
+            CoUninitialize();
+        }).join();
+    };
+    CComPtr<IAccessor> accessor;
+    ASSERT_EQ(rowset.QueryInterface(accessor), S_OK);
+    struct Bound {
+        DBSTATUS status;
+        DBLENGTH length;
+        BSTR value;
+    };
+    DBBINDING bindings[2]{};
+    for (DBORDINAL i = 0; i < 2; ++i) {
+        bindings[i].iOrdinal = i + 1;
+        bindings[i].obStatus = i * sizeof(Bound) + offsetof(Bound, status);
+        bindings[i].obLength = i * sizeof(Bound) + offsetof(Bound, length);
+        bindings[i].obValue = i * sizeof(Bound) + offsetof(Bound, value);
+        bindings[i].dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
+        bindings[i].cbMaxLen = sizeof(BSTR);
+        bindings[i].wType = DBTYPE_BSTR;
+    }
+    HACCESSOR handle = 0;
+    ASSERT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, 2, bindings, 0, &handle, nullptr), S_OK);
+    Bound read[2]{};
+    rowset->GetData(rows[0], handle, read);
+    EXPECT_TRUE(replaced);
+    for (const Bound& b : read)
+        if (b.status == DBSTATUS_S_OK)
+            SysFreeString(b.value);
+    accessor->ReleaseAccessor(handle, nullptr);
+    ReleaseAll(rowset, rows);
+}
