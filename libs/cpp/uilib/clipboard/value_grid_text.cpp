@@ -171,7 +171,8 @@ class KindNotes
 };
 
 // The text of the commonest values is written straight into the buffer, as VariantChangeType
-// gives it (Booleans as -1 and 0; a date it has no text for keeps its place as an empty
+// gives it (reals with the fewest digits that read back as the same number, as every other
+// text a value leaves the grid by; Booleans as -1 and 0; a date it has no text for keeps its place as an empty
 // quoted cell); any other value goes through that conversion.
 bool AppendValue(TextBuffer& out, const VARIANT& value)
 {
@@ -204,9 +205,9 @@ bool AppendValue(TextBuffer& out, const VARIANT& value)
     case VT_BOOL:
         return AppendQuotedNumber(out, value.boolVal ? -1 : 0);
     case VT_R4:
-        return AppendQuotedAscii(out, com::RealChars(value.fltVal, false, chars));
+        return AppendQuotedAscii(out, com::RealChars(value.fltVal, true, chars));
     case VT_R8:
-        return AppendQuotedAscii(out, com::RealChars(value.dblVal, false, chars));
+        return AppendQuotedAscii(out, com::RealChars(value.dblVal, true, chars));
     case VT_CY:
         return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
     case VT_DATE: {

@@ -98,12 +98,12 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          u"\"18446744073709551615\"\t\n"
          u"\"-1\"\t\n"
          u"\"0\"\t\n"
-         u"\"3.14159265358979\"\t\n"
+         u"\"3.141592653589793\"\t\n"
          u"\"-0.1\"\t\n"
          u"\"1E+300\"\t\n"
          u"\"4.94065645841247E-324\"\t\n"
          u"\"0\"\t\n"
-         u"\"3.14159274101257\"\t\n"
+         u"\"3.1415927410125732\"\t\n"
          u"\"-922337203685477.5808\"\t\n"
          u"\"12.5\"\t\n"
          u"\"2024-02-29 13:30:00\"\t\n"
@@ -124,7 +124,10 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
           {std::numeric_limits<double>::quiet_NaN()},
           {-std::numeric_limits<double>::infinity()},
           {123456789012345678.0},
-          {Typed(VT_R4, [](VARIANT& v) { v.fltVal = 1e-45f; })}},
+          {Typed(VT_R4, [](VARIANT& v) { v.fltVal = 1e-45f; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351.0 + 1.5 / 86400; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351.0 + 86399.999 / 86400; })},
+          {0.1 + 0.2}},
          u"\"A\"\t\n"
          u"\"18:00:00\"\t\n"
          u"\"1899-12-29 06:00:00\"\t\n"
@@ -137,8 +140,11 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          u"\"0\"\t\n"
          u"\"NAN\"\t\n"
          u"\"-INF\"\t\n"
-         u"\"1.23456789012346E+17\"\t\n"
-         u"\"1.40129846432482E-45\"\t\n"},
+         u"\"1.2345678901234568E+17\"\t\n"
+         u"\"1.401298464324817E-45\"\t\n"
+         u"\"2024-02-29 00:00:01.5\"\t\n" // a part of a second, to the millisecond
+         u"\"2024-02-29 23:59:59.999\"\t\n"
+         u"\"0.30000000000000004\"\t\n"},
     };
     for (const Case& c : cases) {
         FakeGrid grid;
