@@ -4,6 +4,7 @@
 #include "uilib/clipboard/value_grid_text.h"
 
 #include "com/bstr.h"
+#include "com/error_info.h"
 #include "com/ptr.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,15 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
         {"empty grid", {}, {}, u"\n"},
         {"number and empty cell", {u"A", u"B"}, {{LONG(1), CComVariant()}}, u"\"A\"\t\"B\"\t\n\"1\"\t\t\n"},
         {"header that is no text", {LONG(7), u"B"}, {}, u"\t\"B\"\t\n"},
-        {"quotes and carriage returns replaced, line feed and tab kept",
+        {"quotes doubled, carriage return, line feed and tab kept",
          {u"Sa\"y"},
          {{u"a\r\nb\tc\""}},
-         u"\"Sa'y\"\t\n\"a \nb\tc'\"\t\n"},
+         u"\"Sa\"\"y\"\t\n\"a\r\nb\tc\"\"\"\t\n"},
         {"zero characters in a header and a cell marked, nothing after them lost",
          {CComVariant(std::u16string_view(u"H\0", 2))},
          {{CComVariant(std::u16string_view(u"a\0b\0", 4))}, {u"next row"}},
          u"\"H\u2400\"\t\n\"a\u2400b\u2400\"\t\n\"next row\"\t\n"},
+        {"a surrogate pair kept", {u"A"}, {{u"\U0001F600"}}, u"\"A\"\t\n\"\U0001F600\"\t\n"},
         {"value without text form keeps its place",
          {u"A", u"B"},
          {{nullValue, u"x"}},
@@ -116,7 +118,6 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
           {Typed(VT_DATE, [](VARIANT& v) { v.date = -1.25; })},
           {Typed(VT_DATE, [](VARIANT& v) { v.date = -657434.0; })},
           {Typed(VT_DATE, [](VARIANT& v) { v.date = 2958465.5; })},
-          {Typed(VT_DATE, [](VARIANT& v) { v.date = 1e10; })},
           {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = -5; })},
           {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 1200; })},
           {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = INT64_MAX; })},
@@ -133,7 +134,6 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          u"\"1899-12-29 06:00:00\"\t\n"
          u"\"0100-01-01\"\t\n"
          u"\"9999-12-31 12:00:00\"\t\n"
-         u"\"\"\t\n" // a date past the years there is text for
          u"\"-0.0005\"\t\n"
          u"\"0.12\"\t\n"
          u"\"922337203685477.5807\"\t\n"
@@ -151,6 +151,47 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
         grid.headers = c.headers;
         grid.rows = c.rows;
         EXPECT_EQ(TextOf(grid), c.expected) << c.name;
+    }
+}
+
+// A value the text cannot carry whole stops the copy with a message, in a header or a cell.
+TEST(valueGridText, AValueWithoutWholeTextIsRefusedWithAMessage)
+{
+    const CComVariant pastTheYears = [] {
+        CComVariant v;
+        v.vt = VT_DATE;
+        v.date = 2958466.0;
+        return v;
+    }();
+    const struct {
+        const char* name;
+        CComVariant header;
+        CComVariant cell;
+    } cases[] = {
+        {"a lone high surrogate", u"A", u"a\xD800z"},
+        {"a lone surrogate in a header", u"H\xDC00", u"x"},
+        {"a lone low surrogate at the end", u"A", u"a\xDC00"},
+        {"a high surrogate at the end", u"A", u"a\xD83D"},
+        {"a date past the year 9999", u"A", pastTheYears},
+        {"a date before the year 100", u"A",
+         [] {
+             CComVariant v;
+             v.vt = VT_DATE;
+             v.date = -657435.0;
+             return v;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGrid grid;
+        grid.headers = {c.header};
+        grid.rows = {{c.cell}};
+        EXPECT_EQ(TextOf(grid, DISP_E_TYPEMISMATCH), u"");
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_GT(description.Length(), 0u);
     }
 }
 

@@ -380,12 +380,9 @@ rc::Gen<std::string> awkwardTexts()
         });
 }
 
-// What the clipboard's text makes of a cell (a double quote becomes a single one, a
-// carriage return a blank): what the workbook is to hold.
+// What the workbook is to hold of a cell: the text itself, quotes and carriage returns too.
 std::string Pasted(std::string text)
 {
-    for (char& c : text)
-        c = c == '"' ? '\'' : c == '\r' ? ' ' : c;
     return text;
 }
 
@@ -560,5 +557,214 @@ TEST_F(CopiedValues, KeysTypedAtEveryStageOfACopyRunAfterIt)
         EXPECT_EQ(selectedRow(), 2) << "Ctrl+Home, then Down";
         for (const std::string& file : desktop_.opened)
             fs::remove(file);
+    }
+}
+
+namespace
+{
+// Reads a workbook's active sheet: "<cell> s <UTF-8 in hexadecimal>" for a text (the
+// format's escapes turned back into their characters), "<cell> n <repr>" for a number.
+const char* kTypedReader = R"(
+import re, sys, openpyxl
+import openpyxl.reader.excel as excel
+from openpyxl.cell.text import Text
+from openpyxl.xml.functions import iterparse
+from openpyxl.xml.constants import SHEET_MAIN_NS
+def strings(source):
+    escape = re.compile("_x([0-9A-Fa-f]{4})_")
+    texts = []
+    for _, node in iterparse(source):
+        if node.tag == "{%s}si" % SHEET_MAIN_NS:
+            texts.append(escape.sub(lambda m: chr(int(m.group(1), 16)), Text.from_tree(node).content))
+            node.clear()
+    return texts
+excel.read_string_table = strings
+sheet = openpyxl.load_workbook(sys.argv[1]).active
+for row in sheet.iter_rows():
+    for cell in row:
+        v = cell.value
+        if v is None:
+            continue
+        if isinstance(v, str):
+            print(cell.coordinate, "s", v.encode("utf-8", "surrogatepass").hex())
+        else:
+            print(cell.coordinate, "n", repr(v))
+print("end")
+)";
+
+// The cells of a clipboard text of one column: the header's, then each row's, with a
+// doubled quote read as one quote, as a reader of the text reads it.
+std::vector<std::u16string> ClipboardCells(const std::u16string& text)
+{
+    std::vector<std::u16string> cells;
+    std::u16string cell;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (quoted && c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+            cell += u'"';
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && c == u'\t') {
+            cells.push_back(cell);
+            cell.clear();
+        } else if (quoted || c != u'\n') {
+            cell += c;
+        }
+    }
+    return cells;
+}
+
+std::string Utf8Hex(std::u16string_view text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        // A lone surrogate as its own three bytes, as the reader writes it.
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | (c >> 6));
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | (c >> 12));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | (c >> 18));
+            bytes += char(0x80 | ((c >> 12) & 0x3F));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+    return Hex(bytes);
+}
+
+CComVariant LargestDecimal()
+{
+    DECIMAL d{};
+    d.Hi32 = 0xFFFFFFFF;
+    d.Lo64 = ~0ull;
+    CComVariant v;
+    std::memcpy(static_cast<VARIANT*>(&v), &d, sizeof d);
+    v.vt = VT_DECIMAL;
+    return v;
+}
+
+CComVariant FloatValue(float number)
+{
+    CComVariant v;
+    v.vt = VT_R4;
+    v.fltVal = number;
+    return v;
+}
+
+CComVariant DateValue(double date)
+{
+    CComVariant v;
+    v.vt = VT_DATE;
+    v.date = date;
+    return v;
+}
+} // namespace
+
+// Whether `text` names the value: a real number's text reads back as that real (not a
+// number as not a number), any other value's text is its own text.
+bool Names(const std::u16string& text, const VARIANT& value, const std::u16string& own)
+{
+    if (value.vt != VT_R8 && value.vt != VT_R4)
+        return text == own;
+    const std::string narrow = QString::fromStdU16String(text).toStdString();
+    char* end = nullptr;
+    const double read =
+        value.vt == VT_R4 ? std::strtof(narrow.c_str(), &end) : std::strtod(narrow.c_str(), &end);
+    const double stored = value.vt == VT_R4 ? value.fltVal : value.dblVal;
+    return !narrow.empty() && *end == 0 && (read == stored || (std::isnan(read) && std::isnan(stored)));
+}
+
+// A value the grid holds leaves it by the clipboard and by Copy To Excel as that value: the
+// clipboard's cell names it, and the workbook's cell holds that text or the value itself;
+// or the copy is refused with a message. A changed character (a quote, a carriage return, a
+// zero character, a lone surrogate), a real cut to 15 digits or a dropped part of a second,
+// written without a word, passes another value off as the stored one.
+TEST_F(CopiedValues, EveryValueLeavesTheGridWholeOrIsRefused)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed: the workbooks cannot be read back";
+    struct Case {
+        const char* what;
+        LONG fieldType;
+        CComVariant value;
+        std::u16string text; // the value's own text
+        bool hasText = true; // false: a value no text names, which only a refusal keeps
+    } const cases[] = {
+        {"a text with double quotes", qzFieldValueTypeStringField, CComVariant(u"say \"hi\""), u"say \"hi\""},
+        {"a text with a carriage return", qzFieldValueTypeStringField, CComVariant(u"a\r\nb"), u"a\r\nb"},
+        {"a text with a lone surrogate", qzFieldValueTypeStringField, CComVariant(u"a\xD800z"), u"a\xD800z"},
+        // Written as the grid shows it: a zero character would end the text for its readers.
+        {"a zero character", qzFieldValueTypeStringField, CComVariant(std::u16string_view(u"a\0b", 3)),
+         u"a\u2400b"},
+        {"a date with half a second", qzFieldValueTypeDateField, DateValue(45000.0 + 1.5 / 86400),
+         u"2023-03-15 00:00:01.5"},
+        {"the sum of a tenth and two tenths", qzFieldValueTypeNumberField, CComVariant(0.1 + 0.2), {}},
+        {"a third", qzFieldValueTypeNumberField, CComVariant(1.0 / 3), {}},
+        {"the smallest real", qzFieldValueTypeNumberField, CComVariant(5e-324), {}},
+        {"not a number", qzFieldValueTypeNumberField, CComVariant(std::nan("")), {}},
+        {"the largest decimal", qzFieldValueTypeNumberField, LargestDecimal(),
+         u"79228162514264337593543950335"},
+        {"a float next to one", qzFieldValueTypeNumberField, FloatValue(1.00000012f), {}},
+        {"a date past the year 9999", qzFieldValueTypeDateField, DateValue(2958466.0), u"10000-01-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LazySource source{{{u"v", c.fieldType}}, 1, 10};
+        const CComVariant value = c.value;
+        source.cell = [value](LONG, LONG) { return value; };
+        show(&source);
+        forms::testing::ScriptedMessageBoxes boxes;
+        const HRESULT copied = control_->CopyToClipboard(VARIANT_FALSE);
+        EXPECT_TRUE(c.hasText || FAILED(copied)) << "a value without text was copied";
+        if (copied == S_OK) {
+            const std::u16string clipboard = QApplication::clipboard()->text().toStdU16String();
+            const std::vector<std::u16string> cells = ClipboardCells(clipboard);
+            ASSERT_EQ(cells.size(), 2u);
+            EXPECT_TRUE(Names(cells[1], c.value, c.text)) << "clipboard: " << Utf8Hex(clipboard);
+        }
+        desktop_.opened.clear();
+        const HRESULT exported = control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(c.hasText || FAILED(exported)) << "a value without text was written";
+        if (exported != S_OK) {
+            CComPtr<IErrorInfo> info;
+            EXPECT_EQ(GetErrorInfo(0, &info), S_OK) << "refused without a message";
+        } else {
+            ASSERT_EQ(desktop_.opened.size(), 1u);
+            QProcess reader;
+            reader.start(QStringLiteral("/usr/bin/python3"),
+                         {"-c", kTypedReader, QString::fromStdString(desktop_.opened.front())});
+            ASSERT_TRUE(reader.waitForFinished(60000));
+            ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+            const std::string read = reader.readAllStandardOutput().toStdString();
+            const std::string head = "A1 s " + Hex("v") + "\nA2 ";
+            ASSERT_EQ(read.substr(0, head.size()), head);
+            const std::string cell =
+                read.substr(head.size(), read.size() - head.size() - std::string("\nend\n").size());
+            if (cell.rfind("s ", 0) == 0) {
+                const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(cell.substr(2)));
+                if (c.text.empty()) // a real number written as a text
+                    EXPECT_TRUE(Names(QString::fromUtf8(bytes).toStdU16String(), c.value, {}))
+                        << "workbook text " << bytes.toStdString();
+                else
+                    EXPECT_EQ(cell.substr(2), Utf8Hex(c.text)) << "workbook text " << bytes.toStdString();
+            } else {
+                EXPECT_TRUE(c.value.vt == VT_R8 || c.value.vt == VT_R4) << "workbook cell " << cell;
+                EXPECT_TRUE(Names(QString::fromStdString(cell.substr(2)).toStdU16String(), c.value, {}))
+                    << "workbook number " << cell;
+            }
+        }
+        control_->put_ValueGrid(nullptr);
     }
 }
