@@ -6,6 +6,7 @@
 #include "datadef/simple_model.h"
 
 #include "com/oledb_convert.h"
+#include "com/utf.h"
 
 #include <rapidcheck/gtest.h>
 
@@ -508,6 +509,125 @@ TEST_F(ValueGrids, NoLockIsHeldWhileTheClientsGridAnswers)
         EXPECT_FALSE(blocked) << "the second thread waited in " << others[waitedIn].first;
         grid.answering = nullptr;
         ReleaseAll(rowset, held);
+    }
+}
+
+namespace
+{
+CComVariant Decimal(bool negative, BYTE scale, uint32_t high, uint64_t low)
+{
+    DECIMAL d{};
+    d.sign = negative ? 0x80 : 0;
+    d.scale = scale;
+    d.Hi32 = high;
+    d.Lo64 = low;
+    CComVariant v;
+    std::memcpy(static_cast<VARIANT*>(&v), &d, sizeof d);
+    v.vt = VT_DECIMAL;
+    return v;
+}
+// Whether every surrogate of `text` is in a pair: only such a text has UTF-8.
+bool wellFormed(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+        const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            return false;
+    }
+    return true;
+}
+CComVariant OfType(VARTYPE type, double date)
+{
+    CComVariant v;
+    v.vt = type;
+    v.date = date;
+    return v;
+}
+} // namespace
+
+// Each value the grid can hold, bound as wide and as narrow text, arrives as a text that
+// names that value and no other, or its binding fails with a status: a text that reads back
+// as a neighbouring value, or a character replaced, passes for the stored value.
+TEST_F(ValueGrids, EveryValueBoundAsTextIsTheStoredValueOrFails)
+{
+    CComVariant unsigned64;
+    unsigned64.vt = VT_UI8;
+    unsigned64.ullVal = UINT64_MAX;
+    CComVariant error;
+    error.vt = VT_ERROR;
+    error.scode = DISP_E_PARAMNOTFOUND;
+    struct Case {
+        const char* what;
+        CComVariant value;
+        LONG fieldType;
+        std::vector<std::u16string> exact; // the texts that name the value
+    } const cases[] = {
+        {"a date and a half second",
+         OfType(VT_DATE, 45000.0 + 1.5 / 86400),
+         qzFieldValueTypeDateField,
+         {u"2023-03-15 00:00:01.5", u"2023-03-15 00:00:01.500"}},
+        {"a date a millisecond before midnight",
+         OfType(VT_DATE, 45000.0 + 86399.999 / 86400),
+         qzFieldValueTypeDateField,
+         {u"2023-03-15 23:59:59.999"}},
+        {"a quarter day before the epoch",
+         OfType(VT_DATE, -1.25),
+         qzFieldValueTypeDateField,
+         {u"1899-12-29 06:00:00"}},
+        {"the first day a date holds",
+         OfType(VT_DATE, -657434.0),
+         qzFieldValueTypeDateField,
+         {u"0100-01-01"}},
+        {"the largest decimal",
+         Decimal(false, 0, 0xFFFFFFFF, UINT64_MAX),
+         qzFieldValueTypeNumberField,
+         {u"79228162514264337593543950335"}},
+        {"the smallest decimal step",
+         Decimal(true, 28, 0, 1),
+         qzFieldValueTypeNumberField,
+         {u"-0.0000000000000000000000000001"}},
+        {"the largest unsigned 64-bit integer",
+         unsigned64,
+         qzFieldValueTypeNumberField,
+         {u"18446744073709551615"}},
+        {"negative zero", CComVariant(-0.0), qzFieldValueTypeNumberField, {u"-0"}},
+        {"a lone high surrogate", CComVariant(u"a\xD800z"), qzFieldValueTypeStringField, {u"a\xD800z"}},
+        {"a lone low surrogate", CComVariant(u"\xDC00"), qzFieldValueTypeStringField, {u"\xDC00"}},
+        {"an error value", error, qzFieldValueTypeNumberField, {}},
+        {"not a number", CComVariant(std::nan("")), qzFieldValueTypeNumberField, {u"NaN", u"nan", u"NAN"}},
+        {"minus infinity",
+         CComVariant(-HUGE_VAL),
+         qzFieldValueTypeNumberField,
+         {u"-Infinity", u"-inf", u"-INF"}},
+        {"true", CComVariant(true), qzFieldValueTypeBooleanField, {u"True", u"true", u"-1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextGrid grid({c.value}, c.fieldType);
+        auto rowset = rowsetOver(&grid);
+        const auto rows = NextRows(rowset, 1);
+        ASSERT_EQ(rows.size(), 1u);
+        const ReadCell asWide = Read(rowset, rows[0], 1, DBTYPE_WSTR, 400);
+        const ReadCell asNarrow = Read(rowset, rows[0], 1, DBTYPE_STR, 200);
+        const std::u16string wideText = wide(asWide);
+        const std::string narrowText = narrow(asNarrow);
+        if (asWide.status == DBSTATUS_S_OK) {
+            bool named = false;
+            for (const std::u16string& text : c.exact)
+                named = named || text == wideText;
+            EXPECT_TRUE(named) << "wide text \"" << com::ToUtf8(wideText) << "\"";
+        }
+        if (asNarrow.status == DBSTATUS_S_OK) {
+            // The narrow text is the wide one's UTF-8, where it has one.
+            bool named = false;
+            for (const std::u16string& text : c.exact)
+                named = named || (wellFormed(text) && com::ToUtf8(text) == narrowText);
+            EXPECT_TRUE(named) << "narrow text \"" << narrowText << "\"";
+        }
+        ReleaseAll(rowset, rows);
     }
 }
 
