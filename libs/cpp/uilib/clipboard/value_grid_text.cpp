@@ -97,15 +97,15 @@ HRESULT Refuse(const char16_t* why)
     return com::FailWithDescription(DISP_E_TYPEMISMATCH, ISAValueGrid::iid, u"clipboarddatahelper", why);
 }
 
-// A quote inside a cell is doubled, which readers of the text take for one quote; carriage
-// returns, line feeds and tabs stay, the quotes keep them in the cell. A zero character
+// Quotes inside a cell would end it early for the reader: they become single quotes.
+// Carriage returns become blanks; line feeds and tabs stay, the quotes keep them in the cell.
+// Both are the text's own cleaning, which its readers expect. A zero character
 // would end the text for most readers of the clipboard (the rest of the cell and every later
 // row lost): it is written as the visible symbol for null, as the grid and its field-content
 // window show it. A surrogate without its pair has no UTF-8, which the clipboard and the
 // workbook carry: such a text is refused rather than handed on changed.
 HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
 {
-    size_t quotes = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -113,16 +113,12 @@ HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
             ++i;
         else if (c >= 0xD800 && c <= 0xDFFF)
             return Refuse(u"A text holding a character without its surrogate pair cannot be copied.");
-        quotes += c == u'"' ? 1 : 0;
     }
-    if (!out.Reserve(text.size() + quotes + 2))
+    if (!out.Reserve(text.size() + 2))
         return E_OUTOFMEMORY;
     out.Put(u'"');
-    for (const char16_t c : text) {
-        out.Put(c == u'\0' ? kNullMark : c);
-        if (c == u'"')
-            out.Put(c);
-    }
+    for (const char16_t c : text)
+        out.Put(c == u'"' ? u'\'' : c == u'\r' ? u' ' : c == u'\0' ? kNullMark : c);
     out.Put(u'"');
     return S_OK;
 }
