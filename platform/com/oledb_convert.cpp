@@ -94,6 +94,16 @@ DBSTATUS writeText(const VARIANT& value, DBTYPE type, void* target, DBLENGTH max
         out[fits] = 0;
         return fits < text.size() ? DBSTATUS_S_TRUNCATED : DBSTATUS_S_OK;
     }
+    // A surrogate without its pair has no UTF-8: the binding fails rather than hand a
+    // replacement character for the stored one.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return DBSTATUS_E_CANTCONVERTVALUE;
+    }
     const std::string bytes = ToUtf8(text);
     *length = bytes.size();
     if (maxLength == 0)

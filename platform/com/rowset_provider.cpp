@@ -79,24 +79,32 @@ void RowsetProvider::LayOut(std::vector<Column>& columns)
     }
 }
 
-const std::vector<RowsetProvider::Column>* RowsetProvider::Columns()
+RowsetProvider::ColumnList RowsetProvider::Columns()
 {
-    if (!columnsBuilt_) {
-        std::vector<Column> built;
-        const HRESULT hr = BuildColumns(built);
-        if (hr != S_OK)
-            return nullptr;
-        columns_ = std::move(built);
-        columnsBuilt_ = true;
-    }
-    return &columns_;
+    std::unique_lock guard(lock_);
+    if (columns_)
+        return columns_;
+    // Built without the lock: a provider may ask a client's code for its columns.
+    const unsigned long long forgotten = columnsForgotten_;
+    guard.unlock();
+    auto built = std::make_shared<std::vector<Column>>();
+    const HRESULT hr = BuildColumns(*built);
+    guard.lock();
+    if (hr != S_OK)
+        return nullptr;
+    if (columns_)
+        return columns_;
+    // Forgotten while built: this call reads the list it built, the next one builds again.
+    if (forgotten == columnsForgotten_)
+        columns_ = built;
+    return built;
 }
 
 void RowsetProvider::ForgetColumns()
 {
     std::lock_guard guard(lock_);
-    columns_.clear();
-    columnsBuilt_ = false;
+    columns_.reset();
+    ++columnsForgotten_;
 }
 
 HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT count, DBCOUNTITEM* obtained,
@@ -108,17 +116,28 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
         return E_INVALIDARG;
     if (count == 0)
         return S_OK;
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     if (offset < 0 && !canScrollBackwards_)
         return DB_E_CANTSCROLLBACKWARDS;
     if (count < 0 && !canFetchBackwards_)
         return DB_E_CANTFETCHBACKWARDS;
-    const DBROWCOUNT start = position_ + offset;
-    if (start < 0 || count < 0)
-        return DB_S_ENDOFROWSET;
+    DBROWCOUNT start = 0;
     DBROWCOUNT total = 0;
-    if (const HRESULT hr = RowCountFor(start + count, &total); FAILED(hr))
-        return hr;
+    for (;;) {
+        start = position_ + offset;
+        if (start < 0 || count < 0)
+            return DB_S_ENDOFROWSET;
+        // The count may be asked of a client's code: no lock is held while it answers, and
+        // a position another thread moved meanwhile is asked about again.
+        const unsigned long long moves = moves_;
+        guard.unlock();
+        const HRESULT hr = RowCountFor(start + count, &total);
+        guard.lock();
+        if (FAILED(hr))
+            return hr;
+        if (moves == moves_)
+            break;
+    }
     const DBROWCOUNT available = std::clamp<DBROWCOUNT>(total - start, 0, count);
 
     const bool allocated = *rows == nullptr;
@@ -159,6 +178,7 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
         *rows = nullptr;
     }
     position_ = start + made;
+    ++moves_;
     *obtained = DBCOUNTITEM(made);
     return made < count ? DB_S_ENDOFROWSET : S_OK;
 }
@@ -228,9 +248,8 @@ HRESULT RowsetProvider::ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWO
         const bool ok = found != rows_.end();
         DBREFCOUNT left = 0;
         if (ok) {
-            left = --found->second.refs;
-            if (left == 0)
-                keepRowEntry(rows_.extract(found));
+            left = found->second.refs - 1;
+            releaseRow(found);
         } else {
             ++failed;
         }
@@ -242,10 +261,17 @@ HRESULT RowsetProvider::ReleaseRows(DBCOUNTITEM count, const HROW rows[], DBROWO
     return summary(count, failed);
 }
 
+void RowsetProvider::releaseRow(RowMap::iterator row)
+{
+    if (--row->second.refs == 0)
+        keepRowEntry(rows_.extract(row));
+}
+
 HRESULT RowsetProvider::RestartPosition(HCHAPTER)
 {
     std::lock_guard guard(lock_);
     position_ = 0;
+    ++moves_;
     OnRestart();
     return S_OK;
 }
@@ -254,21 +280,37 @@ HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* dat
 {
     if (!data)
         return E_INVALIDARG;
+    // What the read uses is taken under the lock; the cells are read without it. The row is
+    // pinned by a reference of its own, so that a release on another thread leaves it here.
+    std::unique_lock guard(lock_);
     const auto row = rows_.find(DBROWCOUNT(handle) - 1);
     if (handle == DB_NULL_HROW || row == rows_.end())
         return DB_E_BADROWHANDLE;
     const auto accessor = accessors_.find(accessorHandle);
     if (accessor == accessors_.end())
         return DB_E_BADACCESSORHANDLE;
-    const std::vector<Column>* columns = Columns();
+    const std::shared_ptr<const std::vector<DBBINDING>> bindings = accessor->second.bindings;
+    ++row->second.refs;
+    guard.unlock();
+    struct Unpin {
+        RowsetProvider& self;
+        RowMap::iterator row;
+        ~Unpin()
+        {
+            std::lock_guard guard(self.lock_);
+            self.releaseRow(row);
+        }
+    } const unpin{*this, row};
+
+    const ColumnList columns = Columns();
     const size_t columnCount = columns ? columns->size() : 0;
-    for (const DBBINDING& binding : accessor->second.bindings)
+    for (const DBBINDING& binding : *bindings)
         if (binding.iOrdinal == 0 || binding.iOrdinal > columnCount)
             return DB_E_BADORDINAL;
     // A value the binding cannot take fails that binding only: every other one is still
     // written, and the statuses tell the caller which.
     size_t failed = 0;
-    for (const DBBINDING& binding : accessor->second.bindings) {
+    for (const DBBINDING& binding : *bindings) {
         const HRESULT hr =
             writeBinding(row->second, (*columns)[binding.iOrdinal - 1], binding, static_cast<BYTE*>(data));
         if (hr == DB_E_ERRORSOCCURRED)
@@ -278,7 +320,7 @@ HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* dat
     }
     if (failed == 0)
         return S_OK;
-    return failed == accessor->second.bindings.size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
+    return failed == bindings->size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
 }
 
 HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding,
@@ -362,6 +404,7 @@ HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const
 
 HRESULT RowsetProvider::AddRefAccessor(HACCESSOR handle, DBREFCOUNT* refCount)
 {
+    std::lock_guard guard(lock_);
     const auto accessor = accessors_.find(handle);
     if (accessor == accessors_.end())
         return DB_E_BADACCESSORHANDLE;
@@ -396,7 +439,8 @@ HRESULT RowsetProvider::CreateAccessor(DBACCESSORFLAGS flags, DBCOUNTITEM count,
         return DB_E_ERRORSOCCURRED;
     Accessor made;
     made.flags = flags;
-    made.bindings.assign(bindings, bindings + count);
+    made.bindings = std::make_shared<const std::vector<DBBINDING>>(bindings, bindings + count);
+    std::lock_guard guard(lock_);
     *handle = nextAccessor_++;
     accessors_.emplace(*handle, std::move(made));
     return S_OK;
@@ -409,11 +453,12 @@ HRESULT RowsetProvider::GetBindings(HACCESSOR handle, DBACCESSORFLAGS* flags, DB
         return E_INVALIDARG;
     *count = 0;
     *bindings = nullptr;
+    std::lock_guard guard(lock_);
     const auto accessor = accessors_.find(handle);
     if (accessor == accessors_.end())
         return DB_E_BADACCESSORHANDLE;
     *flags = accessor->second.flags;
-    const auto& list = accessor->second.bindings;
+    const auto& list = *accessor->second.bindings;
     *bindings = static_cast<DBBINDING*>(CoTaskMemAlloc(list.size() * sizeof(DBBINDING)));
     if (!*bindings)
         return E_OUTOFMEMORY;
@@ -424,6 +469,7 @@ HRESULT RowsetProvider::GetBindings(HACCESSOR handle, DBACCESSORFLAGS* flags, DB
 
 HRESULT RowsetProvider::ReleaseAccessor(HACCESSOR handle, DBREFCOUNT* refCount)
 {
+    std::lock_guard guard(lock_);
     const auto accessor = accessors_.find(handle);
     if (accessor == accessors_.end())
         return DB_E_BADACCESSORHANDLE;
@@ -491,7 +537,7 @@ HRESULT RowsetProvider::GetReferencedRowset(DBORDINAL ordinal, REFIID, IUnknown*
     if (!rowset)
         return E_INVALIDARG;
     *rowset = nullptr;
-    const std::vector<Column>* columns = Columns();
+    const ColumnList columns = Columns();
     if (ordinal == 0 || !columns || ordinal > columns->size())
         return DB_E_BADORDINAL;
     return DB_E_NOTAREFERENCECOLUMN;
@@ -512,7 +558,7 @@ HRESULT RowsetProvider::GetColumnInfo(DBORDINAL* count, DBCOLUMNINFO** info, OLE
     *count = 0;
     *info = nullptr;
     *strings = nullptr;
-    const std::vector<Column>* columns = Columns();
+    const ColumnList columns = Columns();
     if (!columns || columns->empty())
         return S_OK;
     size_t characters = 0;
@@ -553,7 +599,7 @@ HRESULT RowsetProvider::MapColumnIDs(DBORDINAL count, const DBID ids[], DBORDINA
 {
     if (count && (!ids || !ordinals))
         return E_INVALIDARG;
-    const std::vector<Column>* columns = Columns();
+    const ColumnList columns = Columns();
     DBCOUNTITEM failed = 0;
     for (DBORDINAL i = 0; i < count; ++i) {
         ordinals[i] = ~DBORDINAL(0);

@@ -6,6 +6,12 @@
 // A provider class derives from it beside its object root and answers the five
 // interfaces in FindInterface; it supplies its columns and reads its cells through the
 // hooks below.
+//
+// One lock rule holds the rowset's state: every call takes what it uses under the lock
+// (the column list and an accessor's bindings as shared, immutable snapshots, a row pinned
+// by a reference of its own) and lets the lock go before a hook may call a client's code.
+// A column list or an accessor replaced meanwhile on another thread changes nothing a
+// running call reads.
 #pragma once
 
 #include "com/oledb.h"
@@ -85,7 +91,8 @@ class RowsetProvider : public IRowset,
     // again on the next need), a failure leaves them empty and is returned.
     virtual HRESULT BuildColumns(std::vector<Column>& columns) = 0;
     // How many rows there are, as far as a fetch that ends before row `end` needs to know;
-    // `end` when the provider finds its end while loading rows.
+    // `end` when the provider finds its end while loading rows. Asked without the rowset's
+    // lock, so that it may call a client's code; it may be asked again for the same fetch.
     virtual HRESULT RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows);
     // Makes row `index` (rows come in ascending order after a restart, gaps are rows
     // skipped): S_OK, S_FALSE when there is no such row, or a failure.
@@ -98,8 +105,10 @@ class RowsetProvider : public IRowset,
     // After the position went back to the start.
     virtual void OnRestart() {}
 
-    // The column descriptions, built on first need; null when there are none yet.
-    const std::vector<Column>* Columns();
+    using ColumnList = std::shared_ptr<const std::vector<Column>>;
+    // The column descriptions, built on first need (without the lock); null when there are
+    // none yet. The list handed out never changes: a rebuilt one is a new list.
+    ColumnList Columns();
     // Column offsets and sizes laid out one after the other.
     static void LayOut(std::vector<Column>& columns);
     // The column descriptions are built again on the next need.
@@ -112,22 +121,25 @@ class RowsetProvider : public IRowset,
     struct Accessor {
         DBREFCOUNT refs = 1;
         DBACCESSORFLAGS flags = 0;
-        std::vector<DBBINDING> bindings;
+        std::shared_ptr<const std::vector<DBBINDING>> bindings;
     };
     using RowMap = std::map<DBROWCOUNT, Row>;
     HRESULT writeBinding(const Row& row, const Column& column, const DBBINDING& binding, BYTE* data);
     // A row entry for `index` with no values and no references: a released one when
     // there is one, so that reading row after row allocates nothing per row.
     RowMap::node_type takeRowEntry(DBROWCOUNT index);
+    // Lets go of one reference to a row held under the lock; its entry is kept at the last.
+    void releaseRow(RowMap::iterator row);
     // Keeps a released row's entry (its values freed) for the next row, up to a few.
     void keepRowEntry(RowMap::node_type entry);
 
     std::recursive_mutex lock_;
-    std::vector<Column> columns_;
-    bool columnsBuilt_ = false;
+    ColumnList columns_;
+    unsigned long long columnsForgotten_ = 0; // a list built meanwhile is not kept
     RowMap rows_;
     std::vector<RowMap::node_type> spareRows_;
     DBROWCOUNT position_ = 0;
+    unsigned long long moves_ = 0; // changes of the position, to see one made meanwhile
     std::map<HACCESSOR, Accessor> accessors_;
     HACCESSOR nextAccessor_ = 1;
 };

@@ -507,13 +507,15 @@ char* putDigits(char* out, unsigned value, int width)
 }
 
 // A date as neutral text: "yyyy-MM-dd HH:mm:ss", the date alone at midnight, the time
-// alone on day 0 (30 December 1899). Dates past the years 100 to 9999 have none.
+// alone on day 0 (30 December 1899). A part of a second, rounded once to the millisecond,
+// follows the seconds without its trailing zeros ("00:00:01.5"): a text without it would
+// name another date. Dates past the years 100 to 9999 have none.
 std::optional<std::string_view> dateChars(DATE date, com::NumberChars& buffer)
 {
     DBTIMESTAMP stamp{};
     if (!com::oledb::TimestampFromDate(date, &stamp))
         return std::nullopt;
-    const bool hasTime = stamp.hour || stamp.minute || stamp.second;
+    const bool hasTime = stamp.hour || stamp.minute || stamp.second || stamp.fraction;
     const bool hasDate = std::trunc(date) != 0 || !hasTime;
     char* out = buffer.data();
     if (hasDate) {
@@ -531,6 +533,13 @@ std::optional<std::string_view> dateChars(DATE date, com::NumberChars& buffer)
         out = putDigits(out, stamp.minute, 2);
         *out++ = ':';
         out = putDigits(out, stamp.second, 2);
+        if (unsigned milliseconds = unsigned(stamp.fraction / 1000000u)) {
+            *out++ = '.';
+            for (unsigned unit = 100; milliseconds; unit /= 10) {
+                *out++ = char('0' + milliseconds / unit);
+                milliseconds %= unit;
+            }
+        }
     }
     return std::string_view(buffer.data(), size_t(out - buffer.data()));
 }

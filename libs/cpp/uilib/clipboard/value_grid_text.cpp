@@ -5,6 +5,7 @@
 #include "uilib/value_grid_row_cells.h"
 
 #include "com/bstr.h"
+#include "com/error_info.h"
 #include "com/ptr.h"
 #include "com/variant.h"
 
@@ -89,34 +90,52 @@ class TextBuffer
     size_t capacity_ = 0;
 };
 
+// A value that has no text the copy could carry whole: the copy stops, and the thread's
+// error information tells the user why, before anything reaches the clipboard.
+HRESULT Refuse(const char16_t* why)
+{
+    return com::FailWithDescription(DISP_E_TYPEMISMATCH, ISAValueGrid::iid, u"clipboarddatahelper", why);
+}
+
 // Quotes inside a cell would end it early for the reader: they become single quotes.
 // Carriage returns become blanks; line feeds and tabs stay, the quotes keep them in the cell.
-// A zero character ends the text for most readers of the clipboard (the rest of the cell
-// and every later row would be lost): it is written as the visible symbol for null.
-bool AppendQuotedCell(TextBuffer& out, std::u16string_view text)
+// Both are the text's own cleaning, which its readers expect. A zero character
+// would end the text for most readers of the clipboard (the rest of the cell and every later
+// row lost): it is written as the visible symbol for null, as the grid and its field-content
+// window show it. A surrogate without its pair has no UTF-8, which the clipboard and the
+// workbook carry: such a text is refused rather than handed on changed.
+HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
 {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return Refuse(u"A text holding a character without its surrogate pair cannot be copied.");
+    }
     if (!out.Reserve(text.size() + 2))
-        return false;
+        return E_OUTOFMEMORY;
     out.Put(u'"');
     for (const char16_t c : text)
         out.Put(c == u'"' ? u'\'' : c == u'\r' ? u' ' : c == u'\0' ? kNullMark : c);
     out.Put(u'"');
-    return true;
+    return S_OK;
 }
 
 // Text known to hold neither quotes nor carriage returns (numbers, dates).
-bool AppendQuotedAscii(TextBuffer& out, std::string_view text)
+HRESULT AppendQuotedAscii(TextBuffer& out, std::string_view text)
 {
     if (!out.Reserve(text.size() + 2))
-        return false;
+        return E_OUTOFMEMORY;
     out.Put(u'"');
     for (const char c : text)
         out.Put(char16_t(c));
     out.Put(u'"');
-    return true;
+    return S_OK;
 }
 
-template <class Integer> bool AppendQuotedNumber(TextBuffer& out, Integer number)
+template <class Integer> HRESULT AppendQuotedNumber(TextBuffer& out, Integer number)
 {
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
@@ -171,14 +190,15 @@ class KindNotes
 };
 
 // The text of the commonest values is written straight into the buffer, as VariantChangeType
-// gives it (Booleans as -1 and 0; a date it has no text for keeps its place as an empty
-// quoted cell); any other value goes through that conversion.
-bool AppendValue(TextBuffer& out, const VARIANT& value)
+// gives it (reals with the fewest digits that read back as the same number, as every other
+// text a value leaves the grid by; Booleans as -1 and 0); a date it has no text for (past the
+// years 100 to 9999) is refused; any other value goes through that conversion.
+HRESULT AppendValue(TextBuffer& out, const VARIANT& value)
 {
     com::NumberChars chars;
     switch (value.vt) {
     case VT_EMPTY:
-        return true;
+        return S_OK;
     case VT_BSTR:
         return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
     case VT_I1:
@@ -204,14 +224,16 @@ bool AppendValue(TextBuffer& out, const VARIANT& value)
     case VT_BOOL:
         return AppendQuotedNumber(out, value.boolVal ? -1 : 0);
     case VT_R4:
-        return AppendQuotedAscii(out, com::RealChars(value.fltVal, false, chars));
+        return AppendQuotedAscii(out, com::RealChars(value.fltVal, true, chars));
     case VT_R8:
-        return AppendQuotedAscii(out, com::RealChars(value.dblVal, false, chars));
+        return AppendQuotedAscii(out, com::RealChars(value.dblVal, true, chars));
     case VT_CY:
         return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
     case VT_DATE: {
         const std::optional<std::string_view> date = com::DateChars(value.date, chars);
-        return AppendQuotedAscii(out, date ? *date : std::string_view());
+        if (!date)
+            return Refuse(u"A date before the year 100 or past the year 9999 cannot be copied.");
+        return AppendQuotedAscii(out, *date);
     }
     default:
         break;
@@ -220,7 +242,7 @@ bool AppendValue(TextBuffer& out, const VARIANT& value)
     // quoted cell, so the columns of the row stay aligned.
     CComVariant text;
     if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
-        return out.AppendAscii("\"\"");
+        return out.AppendAscii("\"\"") ? S_OK : E_OUTOFMEMORY;
     return AppendQuotedCell(out, {text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)});
 }
 
@@ -248,9 +270,11 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
             hr = grid->Header(c, &header);
             if (FAILED(hr))
                 return hr;
-            if (header.vt == VT_BSTR &&
-                !AppendQuotedCell(out, {header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal)}))
-                return E_OUTOFMEMORY;
+            if (header.vt == VT_BSTR)
+                if (hr = AppendQuotedCell(
+                        out, {header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal)});
+                    FAILED(hr))
+                    return hr;
             kinds.Cell(header.vt == VT_BSTR ? clipboard::kTextCell : clipboard::kOtherCell);
             if (!out.AppendAscii("\t"))
                 return E_OUTOFMEMORY;
@@ -281,7 +305,9 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
                     return hr;
                 if (hr == S_OK) {
                     for (const VARIANT& value : lent) {
-                        if (!AppendValue(out, value) || !out.AppendAscii("\t"))
+                        if (hr = AppendValue(out, value); FAILED(hr))
+                            return hr;
+                        if (!out.AppendAscii("\t"))
                             return E_OUTOFMEMORY;
                         kinds.Cell(KindOf(value.vt));
                     }
@@ -296,7 +322,9 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
                 hr = grid->value(r, c, &cell);
                 if (FAILED(hr))
                     return hr;
-                if (!AppendValue(out, cell) || !out.AppendAscii("\t"))
+                if (hr = AppendValue(out, cell); FAILED(hr))
+                    return hr;
+                if (!out.AppendAscii("\t"))
                     return E_OUTOFMEMORY;
                 kinds.Cell(KindOf(cell.vt));
             }

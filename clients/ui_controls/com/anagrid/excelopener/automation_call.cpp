@@ -2,6 +2,8 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/error_info.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace
 {
 
 // A server that reports an exception gives its own code in the exception information;
-// that code, not DISP_E_EXCEPTION, is what the caller is told.
+// that code, not DISP_E_EXCEPTION, is what the caller is told, and its text becomes the
+// thread's error information, for the user to read where the failure is shown.
 HRESULT CodeOf(HRESULT hr, EXCEPINFO& exception)
 {
     if (hr == DISP_E_EXCEPTION) {
@@ -20,6 +23,8 @@ HRESULT CodeOf(HRESULT hr, EXCEPINFO& exception)
             exception.pfnDeferredFillIn(&exception);
         if (exception.scode != 0)
             hr = exception.scode;
+        if (SysStringLen(exception.bstrDescription) > 0)
+            com::FailWithDescription(hr, IDispatch::iid, exception.bstrSource, exception.bstrDescription);
     }
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);

@@ -35,23 +35,37 @@ bool HeldKeys::ofControl(QObject* object) const
     return false;
 }
 
+bool HeldKeys::ofProgressWindow(QObject* object)
+{
+    for (; object; object = object->parent())
+        if (object->objectName() == kProgressName)
+            return true;
+    return false;
+}
+
 bool HeldKeys::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || event == replaying_ || !root_ ||
-        !ofControl(watched) || (!busy_() && waiting_.empty()))
+        !ofControl(watched) || (!busy_() && waiting_.empty() && !ofProgressWindow(watched)))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
         if (type == QEvent::KeyPress && busy_()) {
             waiting_.clear();
+            repeatsWaiting_ = 0;
             stopLongWork();
         }
         return busy_() || type == QEvent::KeyRelease;
     }
-    if (waiting_.size() < kMostWaiting)
-        waiting_.push_back(Key{int(type), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+    // Only the repeats of a key held down are capped: a key typed is never dropped.
+    const bool repeat = key->isAutoRepeat();
+    if (!repeat || repeatsWaiting_ < kMostRepeats) {
+        waiting_.push_back(Key{int(type), key->key(), key->modifiers(), key->text(), repeat,
                                key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers()});
+        if (repeat && type == QEvent::KeyPress)
+            ++repeatsWaiting_;
+    }
     if (!busy_())
         ReleaseLater();
     return true;
@@ -79,6 +93,8 @@ void HeldKeys::release()
     while (!waiting_.empty() && !busy_() && root_) {
         const Key held = waiting_.front();
         waiting_.pop_front();
+        if (held.autoRepeat && held.type == QEvent::KeyPress && repeatsWaiting_ > 0)
+            --repeatsWaiting_;
         QWidget* target = grid_();
         if (!target)
             continue;

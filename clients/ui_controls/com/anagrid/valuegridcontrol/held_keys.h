@@ -4,7 +4,9 @@
 // grid in the order typed once the control is free again; a key that starts a command lets
 // the next ones wait for that command in turn. Escape is not held: it stops the long work
 // (as the progress window's Cancel does) and drops the keys typed before it, which were
-// meant for the state the stopped work would have made.
+// meant for the state the stopped work would have made. Keys that reach a progress window
+// after its work ended (typed in the work's last stretch, when no events ran) go to the grid
+// like the others.
 #pragma once
 
 #include <QObject>
@@ -35,8 +37,9 @@ class HeldKeys : public QObject
     // loop, not inside other work), or from the event loop once it is.
     void ReleaseNow() { release(); }
     void ReleaseLater();
-    // Keys that wait at once; keys held down add no more than this.
-    static constexpr std::size_t kMostWaiting = 64;
+    // Repeats of a key held down that wait at once: past them a held key adds no more. Keys
+    // typed one by one, and their releases, always wait.
+    static constexpr std::size_t kMostRepeats = 64;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +53,9 @@ class HeldKeys : public QObject
         quint32 scanCode, virtualKey, nativeModifiers;
     };
     bool ofControl(QObject* object) const;
+    // A progress window of long work that is over: keys still on their way to it go to the
+    // grid.
+    static bool ofProgressWindow(QObject* object);
     void stopLongWork();
     void release();
 
@@ -57,6 +63,7 @@ class HeldKeys : public QObject
     std::function<bool()> busy_;
     std::function<QWidget*()> grid_;
     std::deque<Key> waiting_;
+    std::size_t repeatsWaiting_ = 0;
     const QEvent* replaying_ = nullptr;
     bool releasePosted_ = false;
 };

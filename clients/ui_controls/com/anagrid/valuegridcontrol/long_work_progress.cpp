@@ -34,7 +34,12 @@ LongWorkProgress::LongWorkProgress(QWidget* owner, const QString& label, const Q
 
 LongWorkProgress::~LongWorkProgress()
 {
-    delete dialog_.data();
+    // Keys typed into the window while the work ran its last stretch without events are
+    // still on their way to it: it stays until they arrived (HeldKeys hands them to the grid).
+    if (dialog_) {
+        dialog_->hide();
+        dialog_->deleteLater();
+    }
 }
 
 bool LongWorkProgress::Step(qint64 done)

@@ -477,6 +477,9 @@ HRESULT CSAValueGridControl::OnValueRefreshing()
 HRESULT CSAValueGridControl::OnValueRefreshed()
 {
     binding_.busy = false;
+    // Keys typed during the source's read run after it.
+    if (heldKeys_)
+        heldKeys_->ReleaseLater();
     binding_.reloadPending = true;
     updateToolbar();
     return S_OK;
@@ -490,6 +493,9 @@ HRESULT CSAValueGridControl::OnValueRead()
         binding_.busy = true;
         return S_OK;
     }
+    // Keys typed during the source's read run after it.
+    if (heldKeys_)
+        heldKeys_->ReleaseLater();
     updateToolbar();
     LONG rows = 0;
     if (grid_)

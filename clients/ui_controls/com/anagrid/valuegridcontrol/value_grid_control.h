@@ -171,7 +171,12 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     int longWork_ = 0;          // reading to the end or copying, with a progress window
     int keyCommandsPosted_ = 0; // shortcuts whose command has not run yet
     // Keys typed meanwhile wait for the control to be free (see HeldKeys).
-    bool busyWithCommands() const { return keyCommandsPosted_ > 0 || commands_.Running() || longWork_ > 0; }
+    // The one notion of busy every window of the control holds keys by: a command posted or
+    // running, long work, or the source reading (also a read a scroll or a paint asked for).
+    bool busyWithCommands() const
+    {
+        return keyCommandsPosted_ > 0 || commands_.Running() || longWork_ > 0 || binding_.busy;
+    }
     std::unique_ptr<HeldKeys> heldKeys_;
     QPointer<ValueGridWindow> window_;
     QPointer<CSAValueGridToolBar> toolbar_;

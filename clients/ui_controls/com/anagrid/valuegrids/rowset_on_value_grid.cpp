@@ -7,6 +7,7 @@
 
 #include "com/dispatch_shapes.h"
 #include "com/oledb_convert.h"
+#include "com/variant.h"
 
 namespace valuegrid
 {
@@ -55,11 +56,18 @@ DBLENGTH sizeOf(VARTYPE type)
 const InterfaceTable rowsetOnValueGridTable{IRowsetOnValueGrid::iid, u"IRowsetOnValueGrid", members};
 } // namespace valuegrid
 
+CIRowsetOnValueGrid::GridHolder CIRowsetOnValueGrid::grid() const
+{
+    std::lock_guard guard(gridLock_);
+    return grid_;
+}
+
 HRESULT CIRowsetOnValueGrid::get_ValueGrid(ISAValueGrid** grid)
 {
     if (!grid)
         return E_POINTER;
-    *grid = grid_;
+    const GridHolder held = this->grid();
+    *grid = held ? held->get() : nullptr;
     if (*grid)
         (*grid)->AddRef();
     return S_OK;
@@ -67,26 +75,33 @@ HRESULT CIRowsetOnValueGrid::get_ValueGrid(ISAValueGrid** grid)
 
 HRESULT CIRowsetOnValueGrid::put_ValueGrid(ISAValueGrid* grid)
 {
-    grid_ = grid;
+    GridHolder held = grid ? std::make_shared<const CComPtr<ISAValueGrid>>(grid) : nullptr;
+    {
+        std::lock_guard guard(gridLock_);
+        grid_.swap(held);
+        gridColumns_.clear();
+    }
     // The columns are those of the grid now held, not of the one before.
     ForgetColumns();
-    gridColumns_.clear();
+    // `held`, the grid before, is let go here, with no lock held.
     return S_OK;
 }
 
 HRESULT CIRowsetOnValueGrid::BuildColumns(std::vector<Column>& columns)
 {
-    if (!grid_)
+    const GridHolder held = grid();
+    if (!held)
         return S_FALSE;
+    ISAValueGrid* const grid = *held;
     SA_GUARD_BEGIN
     CComPtr<IQZXRowsetMetaData> metaData;
-    SA_CHECK(grid_->ColumnInfo(&metaData), ISAValueGrid::iid, grid_);
+    SA_CHECK(grid->ColumnInfo(&metaData), ISAValueGrid::iid, grid);
     if (!metaData)
         ThrowIfFailed(SA_SOURCE_FILE, __LINE__, E_UNEXPECTED, u"ColumnInfo");
     CComPtr<IQZXFields> fields;
-    SA_CHECK(metaData->get_DataFields(&fields), ISAValueGrid::iid, grid_);
+    SA_CHECK(metaData->get_DataFields(&fields), ISAValueGrid::iid, grid);
     LONG count = 0;
-    SA_CHECK(fields->get_Count(&count), ISAValueGrid::iid, grid_);
+    SA_CHECK(fields->get_Count(&count), ISAValueGrid::iid, grid);
     std::vector<LONG> gridColumns;
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IQZXField> field;
@@ -106,24 +121,32 @@ HRESULT CIRowsetOnValueGrid::BuildColumns(std::vector<Column>& columns)
         gridColumns.push_back(i);
     }
     LayOut(columns);
-    gridColumns_ = std::move(gridColumns);
+    {
+        std::lock_guard guard(gridLock_);
+        // Described from a grid replaced meanwhile: asked again on the next need.
+        if (grid_ != held)
+            return S_FALSE;
+        gridColumns_ = std::move(gridColumns);
+    }
     SA_GUARD_END
 }
 
 HRESULT CIRowsetOnValueGrid::RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows)
 {
     *rows = 0;
-    if (!grid_)
+    const GridHolder held = grid();
+    if (!held)
         return S_OK;
+    ISAValueGrid* const grid = *held;
     // The grid's rows are counted with 32 bits.
     const LONG last = LONG(std::min<DBROWCOUNT>(end, 2147483647) - 1);
     CComVariant probe;
-    const HRESULT hr = grid_->value(last, 0, &probe);
+    const HRESULT hr = grid->value(last, 0, &probe);
     if (FAILED(hr))
         return hr;
     if (hr == S_FALSE) {
         LONG count = 0;
-        if (const HRESULT counted = grid_->RowCount(&count); FAILED(counted))
+        if (const HRESULT counted = grid->RowCount(&count); FAILED(counted))
             return counted;
         *rows = count;
         return S_OK;
@@ -134,15 +157,58 @@ HRESULT CIRowsetOnValueGrid::RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows)
 
 HRESULT CIRowsetOnValueGrid::ReadCell(const Row& row, DBORDINAL column, VARIANT* value)
 {
-    if (!grid_)
+    GridHolder held;
+    LONG gridColumn = 0;
+    {
+        std::lock_guard guard(gridLock_);
+        held = grid_;
+        if (held && column >= gridColumns_.size())
+            return DB_E_BADORDINAL;
+        if (held)
+            gridColumn = gridColumns_[column];
+    }
+    if (!held)
         return E_UNEXPECTED;
-    if (column >= gridColumns_.size())
-        return DB_E_BADORDINAL;
-    const HRESULT hr = grid_->value(LONG(row.index), gridColumns_[column], value);
+    const HRESULT hr = (*held)->value(LONG(row.index), gridColumn, value);
     return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CIRowsetOnValueGrid::TextOf(const VARIANT& value, BSTR* text)
 {
-    return VariantToBSTR(&value, text, 1024, VARIANT_DATE_AND_TIME);
+    // A number or a date bound as text is handed whole and in the neutral form, as a VARIANT
+    // binding hands the value itself: the screen's form ("1,234.57", "0.33") rounds it and
+    // follows the user's locale, and a consumer reading it back would get another value.
+    switch (value.vt) {
+    case VT_R4:
+    case VT_R8: {
+        // Real numbers with the digits that read back as the same number.
+        const std::u16string digits =
+            com::RealText(value.vt == VT_R4 ? double(value.fltVal) : value.dblVal, true);
+        *text = SysAllocStringLen(digits.data(), UINT(digits.size()));
+        return *text ? S_OK : E_OUTOFMEMORY;
+    }
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_DATE: {
+        // Integers, money and decimals exactly, dates as year-month-day hours:minutes:seconds.
+        CComVariant neutral;
+        if (const HRESULT hr = VariantChangeType(&neutral, &value, 0, VT_BSTR); FAILED(hr))
+            return hr;
+        *text = neutral.bstrVal;
+        neutral.vt = VT_EMPTY;
+        return S_OK;
+    }
+    default:
+        return VariantToBSTR(&value, text, 1024, VARIANT_DATE_AND_TIME);
+    }
 }

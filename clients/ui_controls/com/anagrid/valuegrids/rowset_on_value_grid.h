@@ -10,6 +10,9 @@
 #include "com/object.h"
 #include "com/rowset_provider.h"
 
+#include <memory>
+#include <mutex>
+
 struct IRowsetOnValueGrid : IDispatch {
     static constexpr IID iid = com::Guid("B996BC79-2E0E-11D4-9E07-00902741EE80");
     virtual HRESULT get_ValueGrid(ISAValueGrid** grid) = 0;
@@ -51,7 +54,15 @@ class CIRowsetOnValueGrid : public com::ModuleObjectRoot,
     HRESULT TextOf(const VARIANT& value, BSTR* text) override;
 
   private:
-    CComPtr<ISAValueGrid> grid_;
+    // The grid is held through a shared holder: a call copies the holder under `gridLock_`
+    // and asks the grid after letting the lock go, so that no lock is held while the
+    // client's grid answers (nor while its AddRef or Release runs: a replaced grid is let go
+    // by whichever side drops the holder last, outside the lock).
+    using GridHolder = std::shared_ptr<const CComPtr<ISAValueGrid>>;
+    GridHolder grid() const;
+
+    mutable std::mutex gridLock_;
+    GridHolder grid_;
     // The grid column of each described column (fields that could not be read are left out).
     std::vector<LONG> gridColumns_;
     LONG displayNameType_ = 1; // qzFieldDisplayNameShort

@@ -4,6 +4,7 @@
 #include "uilib/clipboard/value_grid_text.h"
 
 #include "com/bstr.h"
+#include "com/error_info.h"
 #include "com/ptr.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          {CComVariant(std::u16string_view(u"H\0", 2))},
          {{CComVariant(std::u16string_view(u"a\0b\0", 4))}, {u"next row"}},
          u"\"H\u2400\"\t\n\"a\u2400b\u2400\"\t\n\"next row\"\t\n"},
+        {"a surrogate pair kept", {u"A"}, {{u"\U0001F600"}}, u"\"A\"\t\n\"\U0001F600\"\t\n"},
         {"value without text form keeps its place",
          {u"A", u"B"},
          {{nullValue, u"x"}},
@@ -98,12 +100,12 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          u"\"18446744073709551615\"\t\n"
          u"\"-1\"\t\n"
          u"\"0\"\t\n"
-         u"\"3.14159265358979\"\t\n"
+         u"\"3.141592653589793\"\t\n"
          u"\"-0.1\"\t\n"
          u"\"1E+300\"\t\n"
          u"\"4.94065645841247E-324\"\t\n"
          u"\"0\"\t\n"
-         u"\"3.14159274101257\"\t\n"
+         u"\"3.1415927410125732\"\t\n"
          u"\"-922337203685477.5808\"\t\n"
          u"\"12.5\"\t\n"
          u"\"2024-02-29 13:30:00\"\t\n"
@@ -116,7 +118,6 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
           {Typed(VT_DATE, [](VARIANT& v) { v.date = -1.25; })},
           {Typed(VT_DATE, [](VARIANT& v) { v.date = -657434.0; })},
           {Typed(VT_DATE, [](VARIANT& v) { v.date = 2958465.5; })},
-          {Typed(VT_DATE, [](VARIANT& v) { v.date = 1e10; })},
           {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = -5; })},
           {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 1200; })},
           {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = INT64_MAX; })},
@@ -124,27 +125,73 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
           {std::numeric_limits<double>::quiet_NaN()},
           {-std::numeric_limits<double>::infinity()},
           {123456789012345678.0},
-          {Typed(VT_R4, [](VARIANT& v) { v.fltVal = 1e-45f; })}},
+          {Typed(VT_R4, [](VARIANT& v) { v.fltVal = 1e-45f; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351.0 + 1.5 / 86400; })},
+          {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351.0 + 86399.999 / 86400; })},
+          {0.1 + 0.2}},
          u"\"A\"\t\n"
          u"\"18:00:00\"\t\n"
          u"\"1899-12-29 06:00:00\"\t\n"
          u"\"0100-01-01\"\t\n"
          u"\"9999-12-31 12:00:00\"\t\n"
-         u"\"\"\t\n" // a date past the years there is text for
          u"\"-0.0005\"\t\n"
          u"\"0.12\"\t\n"
          u"\"922337203685477.5807\"\t\n"
          u"\"0\"\t\n"
          u"\"NAN\"\t\n"
          u"\"-INF\"\t\n"
-         u"\"1.23456789012346E+17\"\t\n"
-         u"\"1.40129846432482E-45\"\t\n"},
+         u"\"1.2345678901234568E+17\"\t\n"
+         u"\"1.401298464324817E-45\"\t\n"
+         u"\"2024-02-29 00:00:01.5\"\t\n" // a part of a second, to the millisecond
+         u"\"2024-02-29 23:59:59.999\"\t\n"
+         u"\"0.30000000000000004\"\t\n"},
     };
     for (const Case& c : cases) {
         FakeGrid grid;
         grid.headers = c.headers;
         grid.rows = c.rows;
         EXPECT_EQ(TextOf(grid), c.expected) << c.name;
+    }
+}
+
+// A value the text cannot carry whole stops the copy with a message, in a header or a cell.
+TEST(valueGridText, AValueWithoutWholeTextIsRefusedWithAMessage)
+{
+    const CComVariant pastTheYears = [] {
+        CComVariant v;
+        v.vt = VT_DATE;
+        v.date = 2958466.0;
+        return v;
+    }();
+    const struct {
+        const char* name;
+        CComVariant header;
+        CComVariant cell;
+    } cases[] = {
+        {"a lone high surrogate", u"A", u"a\xD800z"},
+        {"a lone surrogate in a header", u"H\xDC00", u"x"},
+        {"a lone low surrogate at the end", u"A", u"a\xDC00"},
+        {"a high surrogate at the end", u"A", u"a\xD83D"},
+        {"a date past the year 9999", u"A", pastTheYears},
+        {"a date before the year 100", u"A",
+         [] {
+             CComVariant v;
+             v.vt = VT_DATE;
+             v.date = -657435.0;
+             return v;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGrid grid;
+        grid.headers = {c.header};
+        grid.rows = {{c.cell}};
+        EXPECT_EQ(TextOf(grid, DISP_E_TYPEMISMATCH), u"");
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_GT(description.Length(), 0u);
     }
 }
 

@@ -163,11 +163,17 @@ bool Book::Rename(int sheet, std::string name)
     return true;
 }
 
-bool Book::Paste(int sheet, std::string_view text, std::string_view cellKinds)
+Book::Pasted Book::Paste(int sheet, std::string_view text, std::string_view cellKinds)
 {
     const std::vector<std::vector<std::string>> rows = ParseTabText(text);
     if (rows.empty())
-        return false;
+        return Pasted::nothing;
+    // A cell the file could not hold would make the whole workbook fail when it is written,
+    // after the paste was reported done: the paste is refused now, while it can be told.
+    for (const std::vector<std::string>& row : rows)
+        for (const std::string& cell : row)
+            if (cell.size() * 7 > kMostCellCharacters && !CellTextOf(cell))
+                return Pasted::cellTooLong;
     // One line of kinds per row, at least one per cell the row kept (empty cells at a
     // line's end are dropped from the row, not from its kinds).
     std::vector<std::string_view> kinds;
@@ -201,7 +207,7 @@ bool Book::Paste(int sheet, std::string_view text, std::string_view cellKinds)
             target.cells[at] = std::move(cell);
         }
     pasted_ = true;
-    return true;
+    return Pasted::cells;
 }
 
 std::vector<std::vector<std::string>> ParseTabText(std::string_view text)

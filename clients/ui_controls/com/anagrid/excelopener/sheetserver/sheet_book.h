@@ -42,11 +42,14 @@ class Book
     bool Rename(int sheet, std::string name);
     void Activate(int sheet) { active_ = sheet; }
     int Active() const { return active_; }
-    // Pastes the text at the sheet's selection; false when there is nothing to paste.
-    // `cellKinds` (clipboard::cellKindsFormat) tells the cells that are texts: they stay
-    // text however they look. Kinds of another shape than the text's are not used. Any other
-    // cell is a number when it is one that a number cell holds as written (NumberOf).
-    bool Paste(int sheet, std::string_view text, std::string_view cellKinds = {});
+    enum class Pasted { cells, nothing, cellTooLong };
+    // Pastes the text at the sheet's selection; `nothing` when there is nothing to paste,
+    // `cellTooLong` (the sheet left as it was) when a cell holds more than a worksheet cell
+    // holds (CellTextOf). `cellKinds` (clipboard::cellKindsFormat) tells the cells that are
+    // texts: they stay text however they look. Kinds of another shape than the text's are
+    // not used. Any other cell is a number when it is one that a number cell holds as
+    // written (NumberOf).
+    Pasted Paste(int sheet, std::string_view text, std::string_view cellKinds = {});
 
     Sheet& At(int sheet) { return sheets_.at(std::size_t(sheet)); }
     const std::vector<Sheet>& Sheets() const { return sheets_; }

@@ -105,9 +105,10 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
             }
         return DISP_E_UNKNOWNNAME;
     }
-    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                   UINT* argumentError) override
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override
     {
+        failure_.clear();
         if (result)
             VariantInit(result);
         if (params)
@@ -124,10 +125,24 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
         }
         if (SUCCEEDED(hr) && result)
             VariantCopy(result, &value);
+        // A failure the user is to read goes to the caller as an exception with its text.
+        if (FAILED(hr) && !failure_.empty() && exception) {
+            *exception = EXCEPINFO{};
+            exception->scode = hr;
+            exception->bstrSource = SysAllocString(u"Workbook");
+            exception->bstrDescription = SysAllocStringLen(failure_.data(), UINT(failure_.size()));
+            return DISP_E_EXCEPTION;
+        }
         return hr;
     }
 
   protected:
+    // A failure with the text that tells the user why.
+    HRESULT Fail(HRESULT hr, std::u16string_view why)
+    {
+        failure_ = why;
+        return hr;
+    }
     virtual std::span<const MemberName> Names() const = 0;
     virtual HRESULT Call(DISPID id, WORD flags, const Arguments& arguments, CComVariant& result) = 0;
 
@@ -141,6 +156,9 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
         result = CComVariant(dispatch.get());
         return S_OK;
     }
+
+  private:
+    std::u16string failure_;
 };
 
 bool Getting(WORD flags)
@@ -260,9 +278,16 @@ class Worksheet : public SheetObject
             return E_FAIL;
         const std::string_view bytes = clipboard::StoredText(text->second);
         const auto kinds = formats.find(clipboard::cellKindsFormat);
-        return book_->Paste(sheet_, bytes, kinds != formats.end() ? std::string_view(kinds->second) : "")
-                   ? S_OK
-                   : E_FAIL;
+        switch (book_->Paste(sheet_, bytes, kinds != formats.end() ? std::string_view(kinds->second) : "")) {
+        case Book::Pasted::cells:
+            return S_OK;
+        case Book::Pasted::cellTooLong:
+            return Fail(E_INVALIDARG,
+                        u"A value to paste holds more than 32,767 characters, more than a worksheet "
+                        u"cell holds: nothing was pasted.");
+        default:
+            return E_FAIL;
+        }
     }
 
     std::shared_ptr<Book> book_;

@@ -76,7 +76,59 @@ class NeutralNumbers
     locale_t previous_ = locale_t(0);
 };
 
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+void PutEscape(std::string& out, unsigned code)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += "_x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(code >> shift) & 0xF];
+    out += '_';
+}
+
 } // namespace
+
+std::optional<std::string> CellTextOf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t characters = 0; // UTF-16 units of the written text
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool control = c < 0x20 && c != '\t' && c != '\n';
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+        const bool nonCharacter = c == 0xEF && i + 2 < text.size() &&
+                                  static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+                                  (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
+        const bool looksEscaped = c == '_' && i + 6 < text.size() && text[i + 1] == 'x' &&
+                                  IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) &&
+                                  IsHex(text[i + 5]) && text[i + 6] == '_';
+        if (control) {
+            PutEscape(out, c);
+            characters += 7;
+        } else if (nonCharacter) {
+            PutEscape(out, 0xFFC0u | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu));
+            characters += 7;
+            i += 2;
+        } else if (looksEscaped) {
+            PutEscape(out, '_');
+            characters += 7;
+        } else {
+            out += char(c);
+            // A lead byte starts a character; one of four bytes is two UTF-16 units.
+            if ((c & 0xC0) != 0x80)
+                characters += c >= 0xF0 ? 2 : 1;
+            continue;
+        }
+    }
+    if (characters > kMostCellCharacters)
+        return std::nullopt;
+    return out;
+}
 
 bool WriteXlsx(const Book& book, const std::string& path)
 {
@@ -95,11 +147,16 @@ bool WriteXlsx(const Book& book, const std::string& path)
             break;
         }
         for (const auto& [at, cell] : sheet.cells) {
-            const lxw_error error =
-                cell.number ? worksheet_write_number(worksheet, lxw_row_t(at.first), lxw_col_t(at.second),
-                                                     cell.value, nullptr)
-                            : worksheet_write_string(worksheet, lxw_row_t(at.first), lxw_col_t(at.second),
-                                                     cell.text.c_str(), nullptr);
+            const lxw_error error = cell.number
+                                        ? worksheet_write_number(worksheet, lxw_row_t(at.first),
+                                                                 lxw_col_t(at.second), cell.value, nullptr)
+                                        : LXW_NO_ERROR;
+            if (!cell.number) {
+                const std::optional<std::string> text = CellTextOf(cell.text);
+                written = written && text &&
+                          worksheet_write_string(worksheet, lxw_row_t(at.first), lxw_col_t(at.second),
+                                                 text->c_str(), nullptr) == LXW_NO_ERROR;
+            }
             written = written && error == LXW_NO_ERROR;
         }
         if (sheet.fitColumns)

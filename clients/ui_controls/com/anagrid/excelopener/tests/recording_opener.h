@@ -8,6 +8,7 @@
 #include "com/ptr.h"
 #include "com/utf.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,13 @@ class RecordingOpener final : public SelfFactory<IDesktopOpener>
   public:
     std::vector<std::string> opened;
     HRESULT result = S_OK;
+    std::function<void()> opening; // runs at each Open, before it answers
 
     HRESULT Open(BSTR target) override
     {
         opened.push_back(com::ToUtf8({target, SysStringLen(target)}));
+        if (opening)
+            opening();
         return result;
     }
 };

@@ -352,3 +352,48 @@ TEST_F(HostedValueGrid, Screenshots)
 }
 
 } // namespace
+
+// A user scrolls to the last row read, and the source, reading its next batch, runs the
+// event loop (as a client's source showing a message or letting events run does); the user
+// typed keys meanwhile. The control is busy with that read, as it tells the calls made
+// there: the keys wait for the read and then run, in the order typed.
+TEST_F(HostedValueGrid, KeysTypedWhileTheSourceReadsForAScrollRunAfterTheRead)
+{
+    using Keys = std::vector<std::pair<int, Qt::KeyboardModifiers>>;
+    struct Case {
+        const char* what;
+        Keys keys;
+        LONG selected;
+    } const cases[] = {
+        {"Ctrl+Home, Down", {{Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_Down, Qt::NoModifier}}, 2},
+        {"Ctrl+End", {{Qt::Key_End, Qt::ControlModifier}}, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source_.Reset(100);
+        ASSERT_EQ(control_->put_ValueGrid(nullptr), S_OK);
+        ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+        bool typed = false;
+        LONG selectedInRead = -1;
+        source_.duringRead = [&] {
+            if (typed)
+                return;
+            typed = true;
+            for (const auto& [qtKey, modifiers] : c.keys) {
+                QCoreApplication::postEvent(gridWindow_, new QKeyEvent(QEvent::KeyPress, qtKey, modifiers));
+                QCoreApplication::postEvent(gridWindow_, new QKeyEvent(QEvent::KeyRelease, qtKey, modifiers));
+            }
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            selectedInRead = selectedRow();
+        };
+        grid_->EnsureVisibility(101, 0);
+        paint();
+        source_.duringRead = nullptr;
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(selectedInRead, 1) << "no key ran inside the read";
+        EXPECT_EQ(selectedRow(), c.selected) << "the keys ran after the read";
+    }
+}

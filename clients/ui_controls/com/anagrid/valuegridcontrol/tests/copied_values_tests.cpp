@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -331,4 +333,442 @@ TEST_F(CopiedValues, FieldContentCopiesAZeroCharacterAsTheGridsMark)
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), u"\"t\"\t\n\"a\u2400b\u2400c\"\t\n")
         << "the grid's own copy of the same cell";
+}
+
+namespace
+{
+// Reads a workbook's active sheet as a reader of the file format does: its texts with the
+// format's escapes ("_xHHHH_") turned back into their characters, each cell's text written
+// as UTF-8 in hexadecimal ("<cell> <hex>"), then "end".
+const char* kTextReader = R"(
+import re, sys, openpyxl
+import openpyxl.reader.excel as excel
+from openpyxl.cell.text import Text
+from openpyxl.xml.functions import iterparse
+from openpyxl.xml.constants import SHEET_MAIN_NS
+def strings(source):
+    escape = re.compile("_x([0-9A-Fa-f]{4})_")
+    texts = []
+    for _, node in iterparse(source):
+        if node.tag == "{%s}si" % SHEET_MAIN_NS:
+            texts.append(escape.sub(lambda m: chr(int(m.group(1), 16)), Text.from_tree(node).content))
+            node.clear()
+    return texts
+excel.read_string_table = strings
+sheet = openpyxl.load_workbook(sys.argv[1]).active
+for row in sheet.iter_rows():
+    for cell in row:
+        if cell.value is not None:
+            print(cell.coordinate, str(cell.value).encode("utf-8").hex())
+print("end")
+)";
+
+// Texts with what XML cannot hold (control characters, U+FFFE, U+FFFF), what reads as the
+// format's escape, quotes, line breaks and characters of every width.
+rc::Gen<std::string> awkwardTexts()
+{
+    return rc::gen::map(
+        rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
+            "a", "Z", " ", "\t", "\n", "\r", "\x01", "\x08", "\x0B", "\x1F", "\x7F", "\xEF\xBF\xBE",
+            "\xEF\xBF\xBF", "\xEF\xBF\xBD", "_x0041_", "_x005F_", "_xFFFE_", "_x", "\"", "'", "<&>",
+            "\xC3\xA8", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "007", "1e5")),
+        [](const std::vector<std::string>& pieces) {
+            std::string text = "t";
+            for (const std::string& piece : pieces)
+                text += piece;
+            return text;
+        });
+}
+
+// What the clipboard's text makes of a cell (a double quote becomes a single one, a
+// carriage return a blank), which is what the workbook is to hold.
+std::string Pasted(std::string text)
+{
+    for (char& c : text)
+        c = c == '"' ? '\'' : c == '\r' ? ' ' : c;
+    return text;
+}
+
+std::string Hex(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+} // namespace
+
+// Texts holding what XML cannot hold or what reads as the format's escape reach the
+// workbook whole: it opens, and each cell reads back as the text the grid copied.
+TEST_F(CopiedValues, AwkwardTextsReadBackWholeFromTheWorkbook)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed: the workbooks cannot be read back";
+    const bool held = CheckCases("awkward texts", 10, [&] {
+        const auto texts = *rc::gen::container<std::vector<std::string>>(8, awkwardTexts());
+        std::vector<std::pair<int64_t, std::string>> rows;
+        for (const std::string& text : texts)
+            rows.emplace_back(int64_t(rows.size()), text);
+        store(rows);
+        show(query(u"SELECT t FROM Vals ORDER BY rowid"));
+        desktop_.opened.clear();
+        RC_ASSERT(control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr) == S_OK);
+        RC_ASSERT(desktop_.opened.size() == 1u);
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {"-c", kTextReader, QString::fromStdString(desktop_.opened.front())});
+        RC_ASSERT(reader.waitForFinished(60000));
+        const std::string errors = reader.readAllStandardError().toStdString();
+        if (reader.exitCode() != 0)
+            RC_FAIL("the workbook does not open: " + errors);
+        std::string expected = "A1 " + Hex("t") + "\n";
+        for (size_t r = 0; r < texts.size(); ++r)
+            expected += CellName(int(r + 1), 0) + " " + Hex(Pasted(texts[r])) + "\n";
+        RC_ASSERT(reader.readAllStandardOutput().toStdString() == expected + "end\n");
+        fs::remove(desktop_.opened.front());
+    });
+    EXPECT_TRUE(held);
+}
+
+// A text of 32,767 characters (counted as the grid's text counts them) goes into the
+// workbook whole; one longer than a worksheet cell holds is refused with a message the user
+// reads, and no workbook is written or opened.
+TEST_F(CopiedValues, ATextLongerThanACellHoldsIsRefusedWithAMessage)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fits;
+    } const cases[] = {
+        {"32,767 characters", std::string(32767, 'x'), true},
+        {"32,766 and a character of two units", std::string(32765, 'x') + "\xF0\x9F\x98\x80", true},
+        {"32,768 characters", std::string(32768, 'x'), false},
+        {"32,766 and a character of two units", std::string(32766, 'x') + "\xF0\x9F\x98\x80", false},
+        {"a control character written as seven", std::string(32761, 'x') + "\x01", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store({{1, "short"}, {2, c.text}});
+        show(query(u"SELECT t FROM Vals ORDER BY rowid"));
+        desktop_.opened.clear();
+        const HRESULT hr = control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr);
+        if (c.fits) {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(desktop_.opened.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(FAILED(hr));
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_NE(std::u16string(description.view()).find(u"32,767"), std::u16string::npos);
+        // From the toolbar, every record selected, the user is shown it.
+        ASSERT_EQ(control_->SelectAll(), S_OK);
+        forms::testing::ScriptedMessageBoxes boxes;
+        static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32779); // Copy To Excel
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown().front().prompt.contains(QStringLiteral("32,767")))
+            << boxes.Shown().front().prompt.toStdString();
+        EXPECT_TRUE(desktop_.opened.empty()) << "no workbook was opened";
+    }
+}
+
+// Ctrl+Home and Down typed at every stage of a copy (while its rows are read, once the
+// clipboard is set, once the workbook is opened), into its progress window or the grid, as
+// the window system delivers them (queued for that window, handled when events run): the
+// copy is whole and the keys run after it, in the order typed.
+TEST_F(CopiedValues, KeysTypedAtEveryStageOfACopyRunAfterIt)
+{
+    constexpr int kRecords = 3000;
+    std::vector<std::pair<int64_t, std::string>> values;
+    for (int i = 0; i < kRecords; ++i)
+        values.emplace_back(i, "Unit " + std::to_string(i));
+    store(values);
+    enum Stage { reading, clipboardSet, workbookOpened };
+    struct Case {
+        const char* what;
+        Stage stage;
+        bool toExcel;
+        bool intoProgressWindow;
+    } const cases[] = {
+        {"Ctrl+C, reading, progress window", reading, false, true},
+        {"Ctrl+C, reading, grid", reading, false, false},
+        {"Ctrl+C, clipboard set, progress window", clipboardSet, false, true},
+        {"Ctrl+C, clipboard set, grid", clipboardSet, false, false},
+        {"Copy To Excel, reading, progress window", reading, true, true},
+        {"Copy To Excel, clipboard set, progress window", clipboardSet, true, true},
+        {"Copy To Excel, workbook opened, progress window", workbookOpened, true, true},
+        {"Copy To Excel, workbook opened, grid", workbookOpened, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(query(u"SELECT n, t FROM Vals ORDER BY rowid"));
+        ASSERT_EQ(control_->SelectAll(), S_OK);
+        QApplication::processEvents();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        desktop_.opened.clear();
+        bool typed = false;
+        const auto type = [&] {
+            if (typed)
+                return;
+            QWidget* into = gridWindow_;
+            for (QWidget* progress : QApplication::allWidgets())
+                if (c.intoProgressWindow && progress->objectName() == QStringLiteral("longWorkProgress") &&
+                    !progress->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+                    progress->show(); // as after a copy that lasted
+                    into = progress;
+                }
+            if (c.intoProgressWindow && into == gridWindow_)
+                return; // not made yet
+            for (const auto& [qtKey, modifiers] : {std::pair{int(Qt::Key_Home), Qt::ControlModifier},
+                                                   std::pair{int(Qt::Key_Down), Qt::NoModifier}}) {
+                QCoreApplication::postEvent(into, new QKeyEvent(QEvent::KeyPress, qtKey, modifiers));
+                QCoreApplication::postEvent(into, new QKeyEvent(QEvent::KeyRelease, qtKey, modifiers));
+            }
+            typed = true;
+        };
+        QTimer whileReading;
+        QMetaObject::Connection onClipboard;
+        if (c.stage == reading) {
+            whileReading.setInterval(0);
+            QObject::connect(&whileReading, &QTimer::timeout, type);
+            whileReading.start();
+        } else if (c.stage == clipboardSet) {
+            onClipboard = QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, type);
+        } else {
+            desktop_.opening = type;
+        }
+        forms::testing::ScriptedMessageBoxes boxes;
+        if (c.toExcel)
+            static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32779); // Copy To Excel
+        else
+            key(Qt::Key_C, Qt::ControlModifier);
+        whileReading.stop();
+        QObject::disconnect(onClipboard);
+        desktop_.opening = nullptr;
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(typed);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), kRecords + 1)
+            << "the whole copy";
+        EXPECT_EQ(desktop_.opened.size(), c.toExcel ? 1u : 0u);
+        EXPECT_EQ(selectedRow(), 2) << "Ctrl+Home, then Down";
+        for (const std::string& file : desktop_.opened)
+            fs::remove(file);
+    }
+}
+
+namespace
+{
+// Reads a workbook's active sheet: "<cell> s <UTF-8 in hexadecimal>" for a text (the
+// format's escapes turned back into their characters), "<cell> n <repr>" for a number.
+const char* kTypedReader = R"(
+import re, sys, openpyxl
+import openpyxl.reader.excel as excel
+from openpyxl.cell.text import Text
+from openpyxl.xml.functions import iterparse
+from openpyxl.xml.constants import SHEET_MAIN_NS
+def strings(source):
+    escape = re.compile("_x([0-9A-Fa-f]{4})_")
+    texts = []
+    for _, node in iterparse(source):
+        if node.tag == "{%s}si" % SHEET_MAIN_NS:
+            texts.append(escape.sub(lambda m: chr(int(m.group(1), 16)), Text.from_tree(node).content))
+            node.clear()
+    return texts
+excel.read_string_table = strings
+sheet = openpyxl.load_workbook(sys.argv[1]).active
+for row in sheet.iter_rows():
+    for cell in row:
+        v = cell.value
+        if v is None:
+            continue
+        if isinstance(v, str):
+            print(cell.coordinate, "s", v.encode("utf-8", "surrogatepass").hex())
+        else:
+            print(cell.coordinate, "n", repr(v))
+print("end")
+)";
+
+// The cells of a clipboard text of one column: the header's, then each row's, with a
+// doubled quote read as one quote, as a reader of the text reads it.
+std::vector<std::u16string> ClipboardCells(const std::u16string& text)
+{
+    std::vector<std::u16string> cells;
+    std::u16string cell;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (quoted && c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+            cell += u'"';
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted && c == u'\t') {
+            cells.push_back(cell);
+            cell.clear();
+        } else if (quoted || c != u'\n') {
+            cell += c;
+        }
+    }
+    return cells;
+}
+
+std::string Utf8Hex(std::u16string_view text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        // A lone surrogate as its own three bytes, as the reader writes it.
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | (c >> 6));
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | (c >> 12));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | (c >> 18));
+            bytes += char(0x80 | ((c >> 12) & 0x3F));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+    return Hex(bytes);
+}
+
+CComVariant LargestDecimal()
+{
+    DECIMAL d{};
+    d.Hi32 = 0xFFFFFFFF;
+    d.Lo64 = ~0ull;
+    CComVariant v;
+    std::memcpy(static_cast<VARIANT*>(&v), &d, sizeof d);
+    v.vt = VT_DECIMAL;
+    return v;
+}
+
+CComVariant FloatValue(float number)
+{
+    CComVariant v;
+    v.vt = VT_R4;
+    v.fltVal = number;
+    return v;
+}
+
+CComVariant DateValue(double date)
+{
+    CComVariant v;
+    v.vt = VT_DATE;
+    v.date = date;
+    return v;
+}
+} // namespace
+
+// Whether `text` names the value: a real number's text reads back as that real (not a
+// number as not a number), any other value's text is its own text.
+bool Names(const std::u16string& text, const VARIANT& value, const std::u16string& own)
+{
+    if (value.vt != VT_R8 && value.vt != VT_R4)
+        return text == own;
+    const std::string narrow = QString::fromStdU16String(text).toStdString();
+    char* end = nullptr;
+    const double read =
+        value.vt == VT_R4 ? std::strtof(narrow.c_str(), &end) : std::strtod(narrow.c_str(), &end);
+    const double stored = value.vt == VT_R4 ? value.fltVal : value.dblVal;
+    return !narrow.empty() && *end == 0 && (read == stored || (std::isnan(read) && std::isnan(stored)));
+}
+
+// A value the grid holds leaves it by the clipboard and by Copy To Excel as that value: the
+// clipboard's cell names it, and the workbook's cell holds that text or the value itself;
+// or the copy is refused with a message. A changed character (beyond the text's own cleaning
+// of quotes and carriage returns: a zero character, a lone surrogate), a real cut to 15 digits or a dropped part of a second,
+// written without a word, passes another value off as the stored one.
+TEST_F(CopiedValues, EveryValueLeavesTheGridWholeOrIsRefused)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import openpyxl"}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed: the workbooks cannot be read back";
+    struct Case {
+        const char* what;
+        LONG fieldType;
+        CComVariant value;
+        std::u16string text; // the value's own text
+        bool hasText = true; // false: a value no text names, which only a refusal keeps
+    } const cases[] = {
+        // The text's own cleaning: a double quote becomes a single one, a carriage return a blank.
+        {"a text with double quotes", qzFieldValueTypeStringField, CComVariant(u"say \"hi\""), u"say 'hi'"},
+        {"a text with a carriage return", qzFieldValueTypeStringField, CComVariant(u"a\r\nb"), u"a \nb"},
+        {"a text with a lone surrogate", qzFieldValueTypeStringField, CComVariant(u"a\xD800z"), u"a\xD800z"},
+        // Written as the grid shows it: a zero character would end the text for its readers.
+        {"a zero character", qzFieldValueTypeStringField, CComVariant(std::u16string_view(u"a\0b", 3)),
+         u"a\u2400b"},
+        {"a date with half a second", qzFieldValueTypeDateField, DateValue(45000.0 + 1.5 / 86400),
+         u"2023-03-15 00:00:01.5"},
+        {"the sum of a tenth and two tenths", qzFieldValueTypeNumberField, CComVariant(0.1 + 0.2), {}},
+        {"a third", qzFieldValueTypeNumberField, CComVariant(1.0 / 3), {}},
+        {"the smallest real", qzFieldValueTypeNumberField, CComVariant(5e-324), {}},
+        {"not a number", qzFieldValueTypeNumberField, CComVariant(std::nan("")), {}},
+        {"the largest decimal", qzFieldValueTypeNumberField, LargestDecimal(),
+         u"79228162514264337593543950335"},
+        {"a float next to one", qzFieldValueTypeNumberField, FloatValue(1.00000012f), {}},
+        {"a date past the year 9999", qzFieldValueTypeDateField, DateValue(2958466.0), u"10000-01-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LazySource source{{{u"v", c.fieldType}}, 1, 10};
+        const CComVariant value = c.value;
+        source.cell = [value](LONG, LONG) { return value; };
+        show(&source);
+        forms::testing::ScriptedMessageBoxes boxes;
+        const HRESULT copied = control_->CopyToClipboard(VARIANT_FALSE);
+        EXPECT_TRUE(c.hasText || FAILED(copied)) << "a value without text was copied";
+        if (copied == S_OK) {
+            const std::u16string clipboard = QApplication::clipboard()->text().toStdU16String();
+            const std::vector<std::u16string> cells = ClipboardCells(clipboard);
+            ASSERT_EQ(cells.size(), 2u);
+            EXPECT_TRUE(Names(cells[1], c.value, c.text)) << "clipboard: " << Utf8Hex(clipboard);
+        }
+        desktop_.opened.clear();
+        const HRESULT exported = control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(c.hasText || FAILED(exported)) << "a value without text was written";
+        if (exported != S_OK) {
+            CComPtr<IErrorInfo> info;
+            EXPECT_EQ(GetErrorInfo(0, &info), S_OK) << "refused without a message";
+        } else {
+            ASSERT_EQ(desktop_.opened.size(), 1u);
+            QProcess reader;
+            reader.start(QStringLiteral("/usr/bin/python3"),
+                         {"-c", kTypedReader, QString::fromStdString(desktop_.opened.front())});
+            ASSERT_TRUE(reader.waitForFinished(60000));
+            ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+            const std::string read = reader.readAllStandardOutput().toStdString();
+            const std::string head = "A1 s " + Hex("v") + "\nA2 ";
+            ASSERT_EQ(read.substr(0, head.size()), head);
+            const std::string cell =
+                read.substr(head.size(), read.size() - head.size() - std::string("\nend\n").size());
+            if (cell.rfind("s ", 0) == 0) {
+                const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(cell.substr(2)));
+                if (c.text.empty()) // a real number written as a text
+                    EXPECT_TRUE(Names(QString::fromUtf8(bytes).toStdU16String(), c.value, {}))
+                        << "workbook text " << bytes.toStdString();
+                else
+                    EXPECT_EQ(cell.substr(2), Utf8Hex(c.text)) << "workbook text " << bytes.toStdString();
+            } else {
+                EXPECT_TRUE(c.value.vt == VT_R8 || c.value.vt == VT_R4) << "workbook cell " << cell;
+                EXPECT_TRUE(Names(QString::fromStdString(cell.substr(2)).toStdU16String(), c.value, {}))
+                    << "workbook number " << cell;
+            }
+        }
+        control_->put_ValueGrid(nullptr);
+    }
 }

@@ -627,6 +627,8 @@ TEST_F(SqliteValueGrid, KeysTypedDuringALongCommandRunAfterItInOrder)
          kRecords - 2,
          false},
         {"Ctrl+End, Ctrl+Home into the toolbar", Qt::Key_End, toolbar, {{Qt::Key_Home, ctrl}}, 1, false},
+        {"Ctrl+End, 40 Up into the grid", Qt::Key_End, gridWindow,
+         std::vector<KeysDuringWork::Key>(40, {Qt::Key_Up, none}), kRecords - 40, false},
         {"Ctrl+A, Ctrl+C into the progress window", Qt::Key_A, progressWindow, {{Qt::Key_C, ctrl}}, 1, true},
         {"Ctrl+A, Ctrl+C then Ctrl+End into the grid",
          Qt::Key_A,
