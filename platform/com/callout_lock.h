@@ -63,6 +63,18 @@ template <class T> class SharedRef
         adopt(object);
     }
 
+    // A reference to an object of the caller's own implementation, whose AddRef runs no code
+    // of a client (its last Release may: that still waits for the locks to go).
+    static SharedRef Own(T* object)
+    {
+        SharedRef ref;
+        if (object) {
+            object->AddRef();
+            ref.adopt(object);
+        }
+        return ref;
+    }
+
     T* get() const { return ref_.get(); }
     T* operator->() const { return ref_.get(); }
     operator T*() const { return ref_.get(); }
@@ -88,10 +100,9 @@ template <class T> class SharedRef
 
 // Shares a value that holds clients' references (a VARIANT, a list of references) so that its
 // copies can be taken under the lock; it is destroyed after the last copy goes, with no lock held.
-template <class T> std::shared_ptr<const T> ShareOutsideLocks(T&& value)
+template <class T> std::shared_ptr<const T> ShareOutsideLocks(std::unique_ptr<T> value)
 {
-    return std::shared_ptr<const T>(new T(std::move(value)),
-                                    [](const T* p) { AfterLocks([p] { delete p; }); });
+    return std::shared_ptr<const T>(value.release(), [](const T* p) { AfterLocks([p] { delete p; }); });
 }
 
 } // namespace com

@@ -19,9 +19,10 @@ namespace
 {
 constexpr char16_t keyVersion[] = u"2";
 
-using ValueList = std::vector<std::pair<std::u16string, CComVariant>>;
+using ValueList = std::vector<std::pair<std::u16string, settings_key::StoredValue>>;
 using SubKeyName = std::optional<std::u16string>;
-using SubKeyList = std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>>;
+using SubKeyList = std::vector<std::pair<SubKeyName, settings_key::KeyRef>>;
+using Lock = com::CalloutGuard;
 
 [[noreturn]] void raise(HRESULT hr)
 {
@@ -72,8 +73,8 @@ xmlNode* appendChild(xmlNode* parent, std::u16string_view name)
     return child;
 }
 
-// RegValue items: a Name and a typed Value. On reading, a name already read in another
-// case is dropped.
+// RegValue items: a Name and a typed Value. On reading, a name already read (in any case: a
+// key keeps one value per name) is refused rather than one of the two values dropped.
 class ValueItems : public CXmlSerializableContainer
 {
   public:
@@ -84,7 +85,7 @@ class ValueItems : public CXmlSerializableContainer
     {
         const auto& [name, value] = saved_[size_t(index)];
         WriteElementText(appendChild(item, u"Name"), CComVariant(std::u16string_view(name)));
-        WriteTypedValue(appendChild(item, u"Value"), value, context);
+        WriteTypedValue(appendChild(item, u"Value"), value->data, context);
     }
     void LoadItem(xmlNode* item, IUnknown* context) override
     {
@@ -97,9 +98,14 @@ class ValueItems : public CXmlSerializableContainer
         settings_key::CheckStorable(value);
         std::u16string name = elementText(nameElement);
         settings_key::CheckValueName(name);
-        read_.emplace(std::move(name), value);
+        if (const auto earlier = read_.find(name); earlier != read_.end()) {
+            const std::u16string text = u"The document holds two values named " + earlier->first + u" and " +
+                                        name + u": a key keeps one value per name, whatever its case.";
+            ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+        }
+        read_.emplace(std::move(name), settings_key::MakeStored(std::move(value)));
     }
-    std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess> read_;
+    std::map<std::u16string, settings_key::StoredValue, settings_key::CaseInsensitiveLess> read_;
 
   private:
     ValueList saved_;
@@ -138,9 +144,9 @@ class SubKeyItems : public CXmlSerializableContainer
         if (CComPtr<ISPersistXml> object = ReadObjectValue(valueElement, nullptr, context))
             object->QueryInterface(ISRegistryKey::iid, key.out());
         folded_.insert(name);
-        read_.emplace(std::move(name), key);
+        read_.emplace(std::move(name), settings_key::KeyRef(std::move(key)));
     }
-    std::map<SubKeyName, CComPtr<ISRegistryKey>> read_;
+    std::map<SubKeyName, settings_key::KeyRef> read_;
 
   private:
     std::set<std::u16string, settings_key::CaseInsensitiveLess> folded_;
@@ -166,7 +172,7 @@ void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
     CComBSTR company, keyName;
     ValueList values;
     {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
+        Lock lock(lock_);
         root = LONG(Root());
         if (companyKey_)
             company = CComBSTR(std::u16string_view(*companyKey_));
@@ -205,16 +211,16 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 
     // What this key is to hold is checked and taken as one step under the lock. The keys it
     // held go: they are no longer counted as held by it while the new ones are checked.
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    const std::vector<CComPtr<ISRegistryKey>> before = heldKeys(true);
+    Lock lock(lock_);
+    const std::vector<settings_key::KeyRef> before = heldKeys(true);
     detachAll();
     try {
         for (const auto& [name, key] : subKeyItems.read_)
             checkMayHold(key);
         for (const auto& [name, value] : valueItems.read_)
-            checkMayHold(settings_key::HeldKey(value));
+            checkMayHold(value->key);
     } catch (...) {
-        for (const CComPtr<ISRegistryKey>& key : before)
+        for (const settings_key::KeyRef& key : before)
             attach(key);
         throw;
     }
@@ -224,7 +230,7 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
         settings_key::KeyNamePart{nullptr, std::u16string(keyName.view())});
     values_.swap(valueItems.read_);
     subKeys_.swap(subKeyItems.read_);
-    for (const CComPtr<ISRegistryKey>& key : heldKeys(true))
+    for (const settings_key::KeyRef& key : heldKeys(true))
         attach(key);
     recomputePath();
 }
@@ -284,7 +290,7 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
     CComPtr<IUnknown> context = createContext();
     // A key held by several keys is written once; the others refer to it by its id.
     std::vector<CComPtr<IUnknown>> shared;
-    for (const CComPtr<ISRegistryKey>& key : sharedKeys())
+    for (const settings_key::KeyRef& key : sharedKeys())
         shared.emplace_back(key.get());
     PlanSharedObjects(context, shared);
     const std::u16string text = SaveObjectToXmlText(this, context);

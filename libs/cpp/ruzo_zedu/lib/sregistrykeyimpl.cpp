@@ -172,7 +172,7 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
     SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
 } // namespace
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = com::CalloutGuard;
 
 CSRegistryKeyImpl::CSRegistryKeyImpl()
 {
@@ -239,7 +239,7 @@ std::optional<std::u16string> CSRegistryKeyImpl::textForm(const VARIANT& value)
     }
 }
 
-std::vector<std::pair<CSRegistryKeyImpl::SubKeyName, CComPtr<ISRegistryKey>>>
+std::vector<std::pair<CSRegistryKeyImpl::SubKeyName, settings_key::KeyRef>>
 CSRegistryKeyImpl::subKeySnapshot()
 {
     Lock lock(lock_);
@@ -312,10 +312,10 @@ HRESULT CSRegistryKeyImpl::readValues(RegistryValues& read)
             DWORD number = 0, size = sizeof number;
             if (RegQueryValueExW(Handle(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) ==
                 ERROR_SUCCESS) {
-                VARIANT v{};
+                CComVariant v;
                 v.vt = VT_UI4;
                 v.ulVal = number;
-                read.emplace_back(valueName, v);
+                read.emplace_back(valueName, settings_key::MakeStored(std::move(v)));
             }
             continue;
         }
@@ -331,11 +331,11 @@ HRESULT CSRegistryKeyImpl::readValues(RegistryValues& read)
         }
         std::optional<std::u16string> current;
         if (auto it = values_.find(valueName); it != values_.end())
-            current = textForm(it->second);
+            current = textForm(it->second->data);
         if (const auto text = ReadString(name, current)) {
             CComVariant v{std::u16string_view(*text)};
             settings_key::CheckStorable(v);
-            read.emplace_back(valueName, v);
+            read.emplace_back(valueName, settings_key::MakeStored(std::move(v)));
         }
     }
 }
@@ -358,7 +358,7 @@ HRESULT CSRegistryKeyImpl::readOwnValues(RegistryValues& read)
 void CSRegistryKeyImpl::storeValues(const RegistryValues& read)
 {
     for (const auto& [name, value] : read)
-        storeValue(name, value);
+        storeMade(name, value);
 }
 
 HRESULT CSRegistryKeyImpl::saveValues(CRegOptions& target, bool onlyMissing)
@@ -366,7 +366,7 @@ HRESULT CSRegistryKeyImpl::saveValues(CRegOptions& target, bool onlyMissing)
     // Every value that cannot be written is reported (the first failure), after the others.
     LONG failure = ERROR_SUCCESS;
     for (const auto& [name, value] : Values(values_)) {
-        const std::u16string text = textForm(value).value_or(u"");
+        const std::u16string text = textForm(value->data).value_or(u"");
         const LONG result = onlyMissing ? target.WriteStringIfEmpty(name.c_str(), text)
                                         : target.WriteString(name.c_str(), text);
         if (result != ERROR_SUCCESS && failure == ERROR_SUCCESS)
@@ -398,12 +398,12 @@ template <class Own, class Other> void CSRegistryKeyImpl::eachTreeKey(Order orde
     // for another thread that uses settings keys. A key of another implementation that leads
     // back into a key being walked on this thread is refused instead of walked for ever.
     settings_key::WalkGuard guard(this);
-    std::vector<CComPtr<ISRegistryKey>> keys;
+    std::vector<KeyRef> keys;
     {
         Lock lock(lock_);
         keys = treeKeys(order, false);
     }
-    for (const CComPtr<ISRegistryKey>& key : keys) {
+    for (const KeyRef& key : keys) {
         if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get())) {
             Lock lock(lock_);
             own(*mine);
@@ -427,40 +427,45 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
     // A reference to a reference is refused: it may refer to itself.
     if (base == VT_VARIANT || (flat.vt & VT_ARRAY) || FAILED(VariantDereference(&stored, &flat)))
         stored = VARIANT{};
-    // What is stored saves as text that loads back equal (the stored copy is taken below).
+    // What is stored saves as text that loads back equal.
     settings_key::CheckValueName(name);
     settings_key::CheckStorable(stored);
+    // The key's own copy, and whether an object is a key, are taken before the lock: the
+    // object's AddRef and QueryInterface run its own code.
+    CComVariant copy;
+    if (const HRESULT hr = VariantCopy(&copy, &stored); FAILED(hr)) {
+        copy.vt = VT_ERROR;
+        copy.scode = hr;
+    }
+    storeMade(name, settings_key::MakeStored(std::move(copy)));
+    return S_OK;
+}
+
+void CSRegistryKeyImpl::storeMade(const std::u16string& name, const settings_key::StoredValue& made)
+{
     // The check and the change are one step under the lock: two threads storing each other's
     // key cannot both pass it. The value replaced is released after the lock.
-    CComVariant replaced;
     Lock lock(lock_);
-    const CComPtr<ISRegistryKey> held = settings_key::HeldKey(stored);
-    checkMayHold(held);
-    auto it = values_.find(name);
-    if (it == values_.end())
-        it = values_.emplace(name, CComVariant()).first;
-    detach(settings_key::HeldKey(it->second));
-    std::swap(static_cast<VARIANT&>(replaced), static_cast<VARIANT&>(it->second));
-    if (const HRESULT hr = VariantCopy(&it->second, &stored); FAILED(hr)) {
-        it->second.vt = VT_ERROR;
-        it->second.scode = hr;
-    }
-    attach(settings_key::HeldKey(it->second));
-    return S_OK;
+    checkMayHold(made->key);
+    settings_key::StoredValue& entry = values_[name];
+    if (entry)
+        detach(entry->key);
+    entry = made;
+    attach(made->key);
 }
 
 std::vector<CSRegistryKeyImpl::SharedCopy> CSRegistryKeyImpl::sharedCopies()
 {
     Lock lock(lock_);
-    const std::vector<CComPtr<ISRegistryKey>> keys = treeKeys(Order::ParentsFirst, false);
+    const std::vector<KeyRef> keys = treeKeys(Order::ParentsFirst, false);
     std::map<CSRegistryKeyImpl*, int> holders;
-    for (const CComPtr<ISRegistryKey>& key : keys)
+    for (const KeyRef& key : keys)
         if (auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
             for (const auto& [name, sub] : parent->subKeys_)
                 if (auto* child = dynamic_cast<CSRegistryKeyImpl*>(sub.get()))
                     ++holders[child];
     std::vector<SharedCopy> copies;
-    for (const CComPtr<ISRegistryKey>& key : keys) {
+    for (const KeyRef& key : keys) {
         auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get());
         const std::optional<std::u16string> parentPath = parent ? parent->PathText() : std::nullopt;
         if (!parentPath)
@@ -508,7 +513,7 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
         [this](CSRegistryKeyImpl& key) {
             Lock lock(key.lock_);
             for (const auto& [name, value] : key.values_)
-                key.detach(settings_key::HeldKey(value));
+                key.detach(value->key);
             key.values_.clear();
             KEY_CHECK(key.DeleteKey(), this);
         },
@@ -606,7 +611,7 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
     // A copy the destination cannot take whole is refused before the destination is emptied.
     if (auto* target = dynamic_cast<CSRegistryKeyImpl*>(destination)) {
         std::map<CSRegistryKeyImpl*, int> known;
-        std::vector<CComPtr<ISRegistryKey>> byReference;
+        std::vector<KeyRef> byReference;
         target->checkMayTakeCopy(levelsCopied(options, known, byReference), byReference);
     }
     Copies copies;
@@ -619,7 +624,7 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
     // The tree is copied with a stack of its own, each key once: a key held by several
     // parents is copied once and its copy held by the copies of each.
     struct Frame {
-        std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeys;
+        std::vector<std::pair<SubKeyName, KeyRef>> subKeys;
         CComPtr<ISRegistryKey> target;
         size_t next = 0;
     };
@@ -678,13 +683,15 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
         KEY_CHECK(destination->put_KeyName(nameText(keyName)), this);
     }
     if (options & caRegistryKeyCopyValues)
-        for (auto& [name, value] : values) {
+        for (const auto& [name, value] : values) {
             CComBSTR n{std::u16string_view(name)};
             // An object value is handed on by reference, the one form put Value takes it in.
-            VARIANT given = value;
-            if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) {
-                given.vt = VT_BYREF | value.vt;
-                given.ppunkVal = &value.punkVal;
+            const VARIANT& data = value->data;
+            VARIANT given = data;
+            IUnknown* object = data.punkVal;
+            if (data.vt == VT_DISPATCH || data.vt == VT_UNKNOWN) {
+                given.vt = VT_BYREF | data.vt;
+                given.ppunkVal = &object;
             }
             KEY_CHECK(destination->put_Value(n, &given), this);
         }
@@ -820,39 +827,61 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
         *result = nullptr;
     SA_GUARD_BEGIN
     settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
-    Lock lock(lock_);
     const SubKeyName key = optionalText(name);
-    if (auto it = subKeys_.find(key); it != subKeys_.end()) {
-        if (result && it->second) {
-            *result = it->second.get();
-            (*result)->AddRef();
+    // A key held already is handed out (its AddRef after the lock); a new one is made before
+    // the lock and put under it, unless another thread put one first.
+    KeyRef chosen;
+    bool found = false;
+    {
+        Lock lock(lock_);
+        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
+            chosen = it->second;
+            found = true;
         }
-        return S_OK;
     }
-    if (const auto sibling = siblingInAnotherCase(*key))
-        settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
-    if (levelsAbove() + 1 > settings_key::maxKeyDepth)
-        settings_key::RefuseDeeperTree();
-    CComPtr<ISRegistryKey> created;
-    KEY_CHECK(CreateNewKey(&created), this);
-    settings_key::KeyNameText childName = settings_key::SubKeyNameUnder(keyName_, *key);
-    if (auto* own = dynamic_cast<CSRegistryKeyImpl*>(created.get())) {
-        // The new key shares this key's company key and name instead of copying them.
-        own->SetRoot(Root());
-        own->companyKey_ = companyKey_;
-        own->keyName_ = std::move(childName);
-        own->recomputePath();
-    } else {
-        KEY_CHECK(created->put_RootKey(LONG(Root())), this);
-        CComBSTR company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
-        KEY_CHECK(created->put_CompanyKey(company), this);
-        KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(settings_key::FullName(*childName)))),
-                  this);
+    if (!found) {
+        CComPtr<ISRegistryKey> created;
+        KEY_CHECK(CreateNewKey(&created), this);
+        auto* own = dynamic_cast<CSRegistryKeyImpl*>(created.get());
+        settings_key::KeyNameText childName;
+        if (!own) {
+            // A key of another implementation is placed by its own members, outside the lock.
+            HKEY root = 0;
+            CComBSTR company;
+            {
+                Lock lock(lock_);
+                root = Root();
+                company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
+                childName = settings_key::SubKeyNameUnder(keyName_, *key);
+            }
+            KEY_CHECK(created->put_RootKey(LONG(root)), this);
+            KEY_CHECK(created->put_CompanyKey(company), this);
+            KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(settings_key::FullName(*childName)))),
+                      this);
+        }
+        const KeyRef made(std::move(created));
+        Lock lock(lock_);
+        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
+            chosen = it->second;
+        } else {
+            if (const auto sibling = siblingInAnotherCase(*key))
+                settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
+            if (levelsAbove() + 1 > settings_key::maxKeyDepth)
+                settings_key::RefuseDeeperTree();
+            if (own) {
+                // The new key shares this key's company key and name instead of copying them.
+                own->SetRoot(Root());
+                own->companyKey_ = companyKey_;
+                own->keyName_ = settings_key::SubKeyNameUnder(keyName_, *key);
+                own->recomputePath();
+            }
+            subKeys_[key] = made;
+            attach(made);
+            chosen = made;
+        }
     }
-    subKeys_[key] = created;
-    attach(created);
     if (result)
-        *result = created.Detach();
+        *result = chosen.Counted().Detach();
     SA_GUARD_END
 }
 
@@ -860,13 +889,15 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 {
     if (!name || !key)
         return E_POINTER;
-    Lock lock(lock_);
-    const auto it = subKeys_.find(optionalText(name));
-    if (it == subKeys_.end())
-        return S_FALSE;
-    *key = it->second.get();
-    if (*key)
-        (*key)->AddRef();
+    KeyRef held;
+    {
+        Lock lock(lock_);
+        const auto it = subKeys_.find(optionalText(name));
+        if (it == subKeys_.end())
+            return S_FALSE;
+        held = it->second;
+    }
+    *key = held.Counted().Detach();
     return S_OK;
 }
 
@@ -875,17 +906,17 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
     SA_GUARD_BEGIN
     // A null name would be saved as an empty one, which names no registry key.
     settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
-    // The check and the change are one step under the lock: two threads putting each
-    // other's key cannot both pass it. The key replaced is released after the lock.
-    CComPtr<ISRegistryKey> replaced;
+    // The key's AddRef runs before the lock. The check and the change are one step under the
+    // lock: two threads putting each other's key cannot both pass it. The key replaced is
+    // released after the lock.
+    const KeyRef given(key);
     Lock lock(lock_);
     if (const auto sibling = siblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
         settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
-    checkMayHold(key);
-    CComPtr<ISRegistryKey>& entry = subKeys_[optionalText(name)];
+    checkMayHold(given);
+    KeyRef& entry = subKeys_[optionalText(name)];
     detach(entry);
-    replaced = entry;
-    entry = CComPtr<ISRegistryKey>(key);
+    entry = given;
     attach(entry);
     SA_GUARD_END
 }
@@ -894,12 +925,17 @@ HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 {
     if (!name || !value)
         return E_POINTER;
-    Lock lock(lock_);
-    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
-    if (it == values_.end())
-        return S_FALSE;
+    // Copied after the lock: a copy of an object runs its AddRef.
+    settings_key::StoredValue stored;
+    {
+        Lock lock(lock_);
+        const auto it = values_.find(std::u16string(name, SysStringLen(name)));
+        if (it == values_.end())
+            return S_FALSE;
+        stored = it->second;
+    }
     VariantClear(value);
-    return VariantCopy(value, &it->second);
+    return VariantCopy(value, &stored->data);
 }
 
 HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
@@ -922,7 +958,7 @@ HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
     const auto it = values_.find(std::u16string(name, SysStringLen(name)));
     if (it == values_.end())
         return S_FALSE;
-    *value = copyText(textForm(it->second));
+    *value = copyText(textForm(it->second->data));
     return S_OK;
 }
 

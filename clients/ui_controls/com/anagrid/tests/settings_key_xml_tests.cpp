@@ -119,15 +119,30 @@ TEST_F(settingsKeyXml, TypedValuesAndSubKeysRoundTripIntoAFreshKey)
               u"12");
 }
 
-TEST_F(settingsKeyXml, LoadingReplacesTheWholeContentAndKeepsTheFirstOfEqualNames)
+TEST_F(settingsKeyXml, LoadingReplacesTheWholeContentAndRefusesEqualNames)
 {
     CComPtr<ISRegistryKey> key = newKey();
     key->put_LongValue(CComBSTR(u"Old"), 1);
     key->AddSubKey(CComBSTR(u"OldKey"), nullptr);
+    // Two values of one name (a key keeps one per name, whatever its case) are refused, saying
+    // so, and the key stays as it was; one of them alone is taken.
+    const std::u16string width1 =
+        u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">1</Value></RegValue>";
+    const std::u16string width2 =
+        u"<RegValue><Name>WIDTH</Name><Value VariantType=\"Integer\">2</Value></RegValue>";
+    for (const std::u16string& second : {width2, width1}) {
+        EXPECT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(
+                      document(u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>" + width1 +
+                               second + u"</RegValues>")))),
+                  E_INVALIDARG);
+        EXPECT_NE(lastError().find("two values named Width and " + com::ToUtf8(second.substr(16, 5))),
+                  std::string::npos)
+            << lastError();
+        LONG old = 0;
+        EXPECT_EQ(key->get_LongValue(CComBSTR(u"Old"), &old), S_OK);
+    }
     ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(
-                  document(u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>"
-                           u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">1</Value></RegValue>"
-                           u"<RegValue><Name>WIDTH</Name><Value VariantType=\"Integer\">2</Value></RegValue>"
+                  document(u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>" + width1 +
                            u"</RegValues>")))),
               S_OK);
     LONG width = 0, root = 0;

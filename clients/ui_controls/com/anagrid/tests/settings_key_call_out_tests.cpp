@@ -1,0 +1,220 @@
+// Settings keys hold no lock while a client's key runs: generated runs of every member over
+// a tree that holds clients' keys as sub-keys and as values; each of those keys calls back
+// into settings keys from inside every QueryInterface, AddRef, Release and member, on this
+// thread and on a second one.
+#include "call_out_probe.h"
+#include "settings_key_fixture.h"
+
+#include "ruzo_zedu/lib/sregistrykey_interfaces.h"
+#include "ruzo_zedu/lib/xml_interfaces.h"
+
+#include <rapidcheck.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class settingsKeyCallOut : public SettingsKeyFixture
+{
+};
+
+// A client's key: a probe that forwards every member to a key of the registered class.
+class ProbeKey : public probe::Probe<ISRegistryKey, ISPersistXml>
+{
+  public:
+    ProbeKey(probe::CallOut& out, CComPtr<ISRegistryKey> inner) : Probe(out), inner_(std::move(inner))
+    {
+        inner_->QueryInterface(ISPersistXml::iid, persist_.out());
+    }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IDispatch::iid && object) {
+            out_();
+            *object = static_cast<ISRegistryKey*>(this);
+            ++refs;
+            return S_OK;
+        }
+        return Probe::QueryInterface(iid, object);
+    }
+    ISRegistryKey* key() { return this; }
+#define FORWARD(member, parameters, arguments)                                                               \
+    HRESULT member parameters override                                                                       \
+    {                                                                                                        \
+        out_();                                                                                              \
+        return inner_->member arguments;                                                                     \
+    }
+    FORWARD(GetTypeInfoCount, (UINT * n), (n))
+    FORWARD(GetTypeInfo, (UINT i, LCID l, ITypeInfo** t), (i, l, t))
+    FORWARD(GetIDsOfNames, (REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d), (r, n, c, l, d))
+    FORWARD(Invoke, (DISPID m, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e, UINT* a),
+            (m, r, l, f, p, v, e, a))
+    FORWARD(DeleteRegistry, (), ())
+    FORWARD(LoadFromRegistry, (), ())
+    FORWARD(SaveToRegistry, (), ())
+    FORWARD(SaveToRegistryAsDefault, (), ())
+    FORWARD(CopyTo, (ISRegistryKey * d, LONG o), (d, o))
+    FORWARD(Clone, (ISRegistryKey * *c), (c))
+    FORWARD(get_RootKey, (LONG * r), (r))
+    FORWARD(put_RootKey, (LONG r), (r))
+    FORWARD(get_CompanyKey, (BSTR * t), (t))
+    FORWARD(put_CompanyKey, (BSTR t), (t))
+    FORWARD(get_KeyName, (BSTR * t), (t))
+    FORWARD(put_KeyName, (BSTR t), (t))
+    FORWARD(get_KeyExist, (VARIANT_BOOL * e), (e))
+    FORWARD(AddSubKey, (BSTR n, ISRegistryKey** k), (n, k))
+    FORWARD(get_SubKey, (BSTR n, ISRegistryKey** k), (n, k))
+    FORWARD(put_SubKey, (BSTR n, ISRegistryKey* k), (n, k))
+    FORWARD(get_Value, (BSTR n, VARIANT* v), (n, v))
+    FORWARD(put_Value, (BSTR n, VARIANT* v), (n, v))
+    FORWARD(get_StringValue, (BSTR n, BSTR* v), (n, v))
+    FORWARD(put_StringValue, (BSTR n, BSTR v), (n, v))
+    FORWARD(get_BoolValue, (BSTR n, VARIANT_BOOL* v), (n, v))
+    FORWARD(put_BoolValue, (BSTR n, VARIANT_BOOL v), (n, v))
+    FORWARD(get_LongValue, (BSTR n, LONG* v), (n, v))
+    FORWARD(put_LongValue, (BSTR n, LONG v), (n, v))
+    FORWARD(get_DoubleValue, (BSTR n, double* v), (n, v))
+    FORWARD(put_DoubleValue, (BSTR n, double v), (n, v))
+    FORWARD(EnumValueName, (IEnumBSTR * *e), (e))
+    FORWARD(EnumSubKeyName, (IEnumBSTR * *e), (e))
+    FORWARD(LoadFromXML, (BSTR x), (x))
+    FORWARD(SaveToXML, (BSTR * x), (x))
+    FORWARD(RemoveAll, (), ())
+    FORWARD(LoadSubKeys, (), ())
+#undef FORWARD
+#define FORWARD(member, parameters, arguments)                                                               \
+    HRESULT member parameters override                                                                       \
+    {                                                                                                        \
+        out_();                                                                                              \
+        return persist_->member arguments;                                                                   \
+    }
+    FORWARD(GetInterfaces, (ULONG * count, IID** ids), (count, ids))
+    FORWARD(GetXmlTypeName, (BSTR * name), (name))
+    FORWARD(SaveXml, (IUnknown * element, LONG flags, IUnknown* context), (element, flags, context))
+    FORWARD(LoadXml, (IUnknown * element, IUnknown* context), (element, context))
+    FORWARD(GetXmlVersion, (LONG * version), (version))
+#undef FORWARD
+
+  private:
+    CComPtr<ISRegistryKey> inner_;
+    CComPtr<ISPersistXml> persist_;
+};
+
+// One call of a member on the key under test; `name` is one of a few names, `probe` one of
+// the clients' keys.
+struct Call {
+    const char* member;
+    std::function<HRESULT(ISRegistryKey* key, const CComBSTR& name, ProbeKey& probe, ISRegistryKey* other)>
+        run;
+};
+
+HRESULT byReference(ISRegistryKey* key, const CComBSTR& name, IUnknown* object)
+{
+    VARIANT value{};
+    value.vt = VT_UNKNOWN | VT_BYREF;
+    value.ppunkVal = &object;
+    return key->put_Value(name, &value);
+}
+
+const Call calls[] = {
+    {"put SubKey (a client's key)",
+     [](auto key, auto& n, auto& p, auto) { return key->put_SubKey(n, p.key()); }},
+    {"put Value (a client's key)",
+     [](auto key, auto& n, auto& p, auto) { return byReference(key, n, p.key()); }},
+    {"DeleteRegistry", [](auto key, auto&, auto&, auto) { return key->DeleteRegistry(); }},
+    {"LoadFromRegistry", [](auto key, auto&, auto&, auto) { return key->LoadFromRegistry(); }},
+    {"SaveToRegistry", [](auto key, auto&, auto&, auto) { return key->SaveToRegistry(); }},
+    {"SaveToRegistryAsDefault", [](auto key, auto&, auto&, auto) { return key->SaveToRegistryAsDefault(); }},
+    {"CopyTo", [](auto key, auto&, auto&, auto other) { return key->CopyTo(other, -1); }},
+    {"CopyTo (from another key)", [](auto key, auto&, auto&, auto other) { return other->CopyTo(key, -1); }},
+    {"Clone",
+     [](auto key, auto&, auto&, auto) {
+         CComPtr<ISRegistryKey> copy;
+         return key->Clone(&copy);
+     }},
+    {"RootKey", [](auto key, auto&, auto&, auto) { return key->put_RootKey(LONG(HKEY_CURRENT_USER)); }},
+    {"CompanyKey",
+     [](auto key, auto&, auto&, auto) { return key->put_CompanyKey(CComBSTR(u"SOFTWARE\\Probe")); }},
+    {"KeyName", [](auto key, auto& n, auto&, auto) { return key->put_KeyName(n); }},
+    {"KeyExist",
+     [](auto key, auto&, auto&, auto) {
+         VARIANT_BOOL exists = 0;
+         return key->get_KeyExist(&exists);
+     }},
+    {"AddSubKey",
+     [](auto key, auto& n, auto&, auto) {
+         CComPtr<ISRegistryKey> sub;
+         return key->AddSubKey(n, &sub);
+     }},
+    {"get SubKey",
+     [](auto key, auto& n, auto&, auto) {
+         CComPtr<ISRegistryKey> sub;
+         return key->get_SubKey(n, &sub);
+     }},
+    {"get Value",
+     [](auto key, auto& n, auto&, auto) {
+         CComVariant value;
+         return key->get_Value(n, &value);
+     }},
+    {"get StringValue",
+     [](auto key, auto& n, auto&, auto) {
+         CComBSTR value;
+         return key->get_StringValue(n, &value);
+     }},
+    {"put LongValue", [](auto key, auto& n, auto&, auto) { return key->put_LongValue(n, 7); }},
+    {"EnumValueName",
+     [](auto key, auto&, auto&, auto) {
+         CComPtr<IEnumBSTR> names;
+         return key->EnumValueName(&names);
+     }},
+    {"EnumSubKeyName",
+     [](auto key, auto&, auto&, auto) {
+         CComPtr<IEnumBSTR> names;
+         return key->EnumSubKeyName(&names);
+     }},
+    {"SaveToXML and LoadFromXML",
+     [](auto key, auto&, auto&, auto) {
+         CComBSTR text;
+         const HRESULT hr = key->SaveToXML(&text);
+         return FAILED(hr) ? hr : key->LoadFromXML(text);
+     }},
+    {"RemoveAll", [](auto key, auto&, auto&, auto) { return key->RemoveAll(); }},
+    {"LoadSubKeys", [](auto key, auto&, auto&, auto) { return key->LoadSubKeys(); }},
+};
+
+} // namespace
+
+// Every member, over clients' keys held as sub-keys and as values: counts balance, no call
+// of a client's key runs under the keys' lock, and no second thread waits.
+TEST_F(settingsKeyCallOut, NoLockIsHeldWhileAClientsKeyRuns)
+{
+    const probe::Watchdog watchdog("a settings key called a client's key while holding its lock");
+    const long before = com::CalloutsUnderLock();
+    const bool held = rc::check([this] {
+        probe::CallOut out;
+        ProbeKey probes[] = {ProbeKey(out, newKey()), ProbeKey(out, newKey())};
+        CComPtr<ISRegistryKey> key = newKey(), other = newKey(), elsewhere = newKey();
+        RC_ASSERT(key->put_KeyName(CComBSTR(u"Probed")) == S_OK);
+        out.poke = [&] {
+            CComBSTR name;
+            elsewhere->put_LongValue(CComBSTR(u"Touched"), 1);
+            key->get_KeyName(&name);
+        };
+        const CComBSTR names[] = {CComBSTR(u"A"), CComBSTR(u"B")};
+        const auto steps = *rc::gen::container<std::vector<std::tuple<size_t, int, int>>>(
+            *rc::gen::inRange(1, 12), rc::gen::tuple(rc::gen::inRange<size_t>(0, std::size(calls)),
+                                                     rc::gen::inRange(0, 2), rc::gen::inRange(0, 2)));
+        for (const auto& [call, name, which] : steps)
+            calls[call].run(key, names[name], probes[which], other);
+        out.poke = [] {};
+        RC_ASSERT(key->RemoveAll() == S_OK);
+        RC_ASSERT(other->RemoveAll() == S_OK);
+        RC_ASSERT(out.underLock.load() == 0L);
+        for (const ProbeKey& p : probes)
+            RC_ASSERT(p.refs.load() == 1L);
+    });
+    EXPECT_TRUE(held);
+    EXPECT_EQ(com::CalloutsUnderLock(), before);
+}
