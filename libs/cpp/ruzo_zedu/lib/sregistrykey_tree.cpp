@@ -5,11 +5,18 @@
 
 #include "error_layer.h"
 
+#include "com/error_info.h"
+
 #include <algorithm>
 #include <set>
 
 namespace settings_key
 {
+FreshErrorInfo::FreshErrorInfo()
+{
+    SetErrorInfo(0, nullptr);
+}
+
 com::CalloutMutex& TreeLock()
 {
     static com::CalloutMutex lock;

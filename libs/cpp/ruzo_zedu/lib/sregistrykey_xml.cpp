@@ -7,6 +7,7 @@
 #include "xml_document.h"
 #include "xml_values.h"
 
+#include "com/error_info.h"
 #include "com/runtime.h"
 
 #include <libxml/tree.h>
@@ -41,7 +42,8 @@ std::u16string elementText(xmlNode* element)
 {
     CComVariant value = ReadElementText(element);
     if (value.vt != VT_BSTR)
-        SA_CHECK(VariantChangeType(&value, &value, 0, VT_BSTR), IUnknown::iid, nullptr);
+        SA_CHECK((SetErrorInfo(0, nullptr), VariantChangeType(&value, &value, 0, VT_BSTR)), IUnknown::iid,
+                 nullptr);
     return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
 }
 
@@ -158,8 +160,8 @@ CComPtr<IUnknown> createContext()
 {
     CComPtr<IUnknown> context;
     EnsureSerializationContextClass();
-    SA_CHECK(CoCreateInstance(CLSID_SerializationContext, nullptr, CLSCTX_ALL, ISerializationContext::iid,
-                              context.out()),
+    SA_CHECK((SetErrorInfo(0, nullptr), CoCreateInstance(CLSID_SerializationContext, nullptr, CLSCTX_ALL,
+                                                         ISerializationContext::iid, context.out())),
              GUID_NULL, nullptr);
     return context;
 }
@@ -237,6 +239,7 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid,
                                   ISupportErrorInfo::iid};
     return GetInterfaceMapIds(map, count, ids);
@@ -244,6 +247,7 @@ HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 
 HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -253,6 +257,7 @@ HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
 
 HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     xmlNode* node = ElementOf(element);
     if (!node)
@@ -263,6 +268,7 @@ HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     xmlNode* node = ElementOf(element);
     if (!node)
@@ -273,6 +279,7 @@ HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!version)
         return E_POINTER;
     *version = 1;
@@ -281,6 +288,7 @@ HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
 
 HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!xml)
         return E_POINTER;
     *xml = nullptr;
@@ -302,6 +310,7 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
 
 HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR xml)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     CComPtr<IUnknown> context = createContext();
     LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));

@@ -6,6 +6,7 @@
 #include "xml_values.h"
 
 #include "com/dispatch_shapes.h"
+#include "com/error_info.h"
 
 #include <set>
 #include <utility>
@@ -167,12 +168,35 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
     return name ? CComBSTR(std::u16string_view(*name)) : CComBSTR();
 }
 
-// A failed HRESULT of the key's own work leaves as an error of ISRegistryKey.
+// A failed HRESULT of the key's own work, or of a call to another key, leaves as an error of
+// ISRegistryKey. The thread's error information is cleared before the expression runs: a
+// failure is described by what that call set, never by an earlier failure that was passed over.
 #define KEY_CHECK(expression, self)                                                                          \
-    SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
+    SA_CHECK((SetErrorInfo(0, nullptr), (expression)), ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
 } // namespace
 
 using Lock = com::CalloutGuard;
+
+namespace
+{
+// A failure of the registry at a key's location, described as this key's own: the location,
+// what was being done and the system's text for the failure.
+void checkRegistry(HRESULT hr, const std::optional<std::u16string>& path, const char16_t* doing)
+{
+    if (SUCCEEDED(hr))
+        return;
+    std::u16string reason;
+    if (BSTR text = GetSystemErrorMessage(0, hr)) {
+        reason.assign(text, SysStringLen(text));
+        SysFreeString(text);
+    }
+    while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r'))
+        reason.pop_back();
+    const std::u16string text =
+        u"The registry key " + path.value_or(u"") + u" could not be " + doing + u": " + reason;
+    ThrowError(0, hr, text.c_str(), SA_SOURCE_FILE, __LINE__);
+}
+} // namespace
 
 CSRegistryKeyImpl::CSRegistryKeyImpl()
 {
@@ -490,15 +514,16 @@ void CSRegistryKeyImpl::saveSharedUnderEachParent(bool onlyMissing)
         CRegOptions target;
         target.SetRoot(copy.root);
         target.SetPath(copy.path.c_str());
-        KEY_CHECK(target.Open(onlyMissing ? RegSaveAsDefault : RegSave), this);
+        checkRegistry(target.Open(onlyMissing ? RegSaveAsDefault : RegSave), copy.path, u"opened");
         const HRESULT hr = copy.key->saveValues(target, onlyMissing);
         target.Close();
-        KEY_CHECK(hr, this);
+        checkRegistry(hr, copy.path, u"saved");
     }
 }
 
 HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     // The copies of shared keys first, then sub-keys before their parents, so that a key's own
     // registry key has none left when it is deleted.
@@ -506,7 +531,7 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
         CRegOptions target;
         target.SetRoot(copy.root);
         target.SetPath(copy.path.c_str());
-        KEY_CHECK(target.DeleteKey(), this);
+        checkRegistry(target.DeleteKey(), copy.path, u"deleted");
     }
     eachTreeKey(
         Order::HeldFirst,
@@ -515,7 +540,7 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
             for (const auto& [name, value] : key.values_)
                 key.detach(value->key);
             key.values_.clear();
-            KEY_CHECK(key.DeleteKey(), this);
+            checkRegistry(key.DeleteKey(), key.PathText(), u"deleted");
         },
         [this](ISRegistryKey* key) { KEY_CHECK(key->DeleteRegistry(), this); });
     SA_GUARD_END
@@ -523,13 +548,14 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
 
 HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     // Every key's values are read and checked first and stored only when all of them are
     // taken: a text that put refuses, anywhere in the tree, leaves the whole tree as it was.
     std::map<CSRegistryKeyImpl*, RegistryValues> read;
     {
         Lock lock(lock_);
-        KEY_CHECK(readOwnValues(read[this]), this);
+        checkRegistry(readOwnValues(read[this]), PathText(), u"read");
     }
     // A sub-key missing in the registry keeps what it holds in memory.
     eachTreeKey(
@@ -556,12 +582,13 @@ HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 
 HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
             Lock lock(key.lock_);
-            KEY_CHECK(key.Process(RegSave), this);
+            checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
         },
         [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistry(), this); });
     saveSharedUnderEachParent(false);
@@ -570,12 +597,13 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
 
 HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
             Lock lock(key.lock_);
-            KEY_CHECK(key.Process(RegSaveAsDefault), this);
+            checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
         },
         [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistryAsDefault(), this); });
     saveSharedUnderEachParent(true);
@@ -584,6 +612,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 
 HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!destination)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -699,6 +728,7 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
 
 HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!copy)
         return E_POINTER;
     *copy = nullptr;
@@ -713,6 +743,7 @@ HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
 
 HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!root)
         return E_POINTER;
     Lock lock(lock_);
@@ -722,6 +753,7 @@ HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 
 HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     if (!settings_key::IsRegistryRoot(root)) {
         const std::u16string text =
@@ -741,6 +773,7 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 
 HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!text)
         return E_POINTER;
     Lock lock(lock_);
@@ -749,6 +782,7 @@ HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     const std::optional<std::u16string> given = checkedLocation(text, u"A company key");
     const auto company = given ? std::make_shared<const std::u16string>(*given) : nullptr;
@@ -765,6 +799,7 @@ HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 
 HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!text)
         return E_POINTER;
     Lock lock(lock_);
@@ -773,6 +808,7 @@ HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     const std::optional<std::u16string> given = checkedLocation(text, u"A key name");
     // Each key takes its name from the first parent that a walk meets it under; the names
@@ -809,6 +845,7 @@ HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 
 HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!exists)
         return E_POINTER;
     Lock lock(lock_);
@@ -821,6 +858,7 @@ HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
 
 HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name)
         return E_POINTER;
     if (result)
@@ -887,6 +925,7 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
 
 HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name || !key)
         return E_POINTER;
     KeyRef held;
@@ -903,6 +942,7 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 
 HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     // A null name would be saved as an empty one, which names no registry key.
     settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
@@ -923,6 +963,7 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 
 HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name || !value)
         return E_POINTER;
     // Copied after the lock: a copy of an object runs its AddRef.
@@ -940,6 +981,7 @@ HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 
 HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name || !value)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -951,6 +993,7 @@ HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
 
 HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name || !value)
         return E_POINTER;
     *value = nullptr;
@@ -964,6 +1007,7 @@ HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
 
 HRESULT CSRegistryKeyImpl::put_StringValue(BSTR name, BSTR value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(std::u16string_view(value ? value : u"", SysStringLen(value)));
     return put_Value(name, &v);
 }
@@ -991,39 +1035,46 @@ HRESULT boolFromStored(const VARIANT* value, VARIANT_BOOL* out)
 
 HRESULT CSRegistryKeyImpl::get_BoolValue(BSTR name, VARIANT_BOOL* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     return typedGet<VARIANT_BOOL, boolFromStored>(this, name, value);
 }
 
 HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(value != 0);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     return typedGet<LONG, VariantToLong>(this, name, value);
 }
 
 HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(value);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::get_DoubleValue(BSTR name, double* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     return typedGet<double, VariantToDouble>(this, name, value);
 }
 
 HRESULT CSRegistryKeyImpl::put_DoubleValue(BSTR name, double value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(value);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -1039,6 +1090,7 @@ HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
 
 HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -1054,6 +1106,7 @@ HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 
 HRESULT CSRegistryKeyImpl::RemoveAll()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     // Released after the lock: the last reference to an object of another implementation
     // runs its own code.
     Values values;
@@ -1067,11 +1120,12 @@ HRESULT CSRegistryKeyImpl::RemoveAll()
 
 HRESULT CSRegistryKeyImpl::LoadSubKeys()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     std::vector<std::u16string> names;
     {
         Lock lock(lock_);
-        KEY_CHECK(Open(RegLoad), this);
+        checkRegistry(Open(RegLoad), PathText(), u"read");
         LONG result = ERROR_SUCCESS;
         for (DWORD index = 0;; ++index) {
             OLECHAR name[512];
@@ -1083,7 +1137,7 @@ HRESULT CSRegistryKeyImpl::LoadSubKeys()
         }
         Close();
         if (result != ERROR_NO_MORE_ITEMS)
-            KEY_CHECK(HRESULT_FROM_WIN32(result), this);
+            checkRegistry(HRESULT_FROM_WIN32(result), PathText(), u"read");
     }
     // Every name is checked before any is taken: a name that put refuses leaves the key as it
     // was instead of with the siblings listed before it.

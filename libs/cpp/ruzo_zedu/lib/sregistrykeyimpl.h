@@ -63,6 +63,11 @@ bool SameRegistryName(std::u16string_view a, std::u16string_view b);
 inline constexpr int maxKeyDepth = 84;
 // Raises E_INVALIDARG, saying so, for a key that would grow deeper than maxKeyDepth.
 [[noreturn]] void RefuseDeeperTree();
+// Begins every member of a key: the thread's error information is cleared, so that a failure
+// the member reports carries the text it sets itself (or none), never an earlier failure's.
+struct FreshErrorInfo {
+    FreshErrorInfo();
+};
 // The one lock of every settings key of the process.
 com::CalloutMutex& TreeLock();
 // A key as another key holds it.
