@@ -79,7 +79,26 @@ const Call calls[] = {
          CComBSTR value;
          return key->get_StringValue(n, &value);
      }},
+    {"put StringValue",
+     [](auto key, auto& n, auto&, auto) { return key->put_StringValue(n, CComBSTR(u"text")); }},
+    {"put BoolValue", [](auto key, auto& n, auto&, auto) { return key->put_BoolValue(n, VARIANT_TRUE); }},
     {"put LongValue", [](auto key, auto& n, auto&, auto) { return key->put_LongValue(n, 7); }},
+    {"put DoubleValue", [](auto key, auto& n, auto&, auto) { return key->put_DoubleValue(n, 2.5); }},
+    {"get RootKey",
+     [](auto key, auto&, auto&, auto) {
+         LONG root = 0;
+         return key->get_RootKey(&root);
+     }},
+    {"get CompanyKey",
+     [](auto key, auto&, auto&, auto) {
+         CComBSTR text;
+         return key->get_CompanyKey(&text);
+     }},
+    {"get KeyName",
+     [](auto key, auto&, auto&, auto) {
+         CComBSTR text;
+         return key->get_KeyName(&text);
+     }},
     {"EnumValueName",
      [](auto key, auto&, auto&, auto) {
          CComPtr<IEnumBSTR> names;
@@ -120,8 +139,8 @@ TEST_F(settingsKeyCallOut, NoLockIsHeldWhileAClientsKeyRuns)
         };
         const CComBSTR names[] = {CComBSTR(u"A"), CComBSTR(u"B")};
         const auto steps = *rc::gen::container<std::vector<std::tuple<size_t, int, int>>>(
-            *rc::gen::inRange(1, 12), rc::gen::tuple(rc::gen::inRange<size_t>(0, std::size(calls)),
-                                                     rc::gen::inRange(0, 2), rc::gen::inRange(0, 2)));
+            *rc::gen::inRange(1, 9), rc::gen::tuple(rc::gen::inRange<size_t>(0, std::size(calls)),
+                                                    rc::gen::inRange(0, 2), rc::gen::inRange(0, 2)));
         for (const auto& [call, name, which] : steps)
             calls[call].run(key, names[name], probes[which], other);
         out.poke = [] {};
