@@ -1,10 +1,11 @@
 // The runtime holds no lock while a client's object runs: generated runs of class
-// registrations, class lookups and data-change connections over probes that call back into
+// registrations, class lookups, data-change connections and external locks over probes that call back into
 // the runtime from inside each of their calls, on this thread and on a second one.
 #include "call_out_probe.h"
 #include "server_fixture.h"
 
 #include "com/data_transfer.h"
+#include "com/drag_drop.h"
 
 #include <rapidcheck.h>
 
@@ -47,7 +48,18 @@ class ProbeFactory : public probe::Probe<IClassFactory>
     ProbeSink& product_;
 };
 
-enum class Step { Register, Revoke, GetClassObject, Create, Advise, Unadvise, Enumerate, Send };
+enum class Step {
+    Register,
+    Revoke,
+    GetClassObject,
+    Create,
+    Advise,
+    Unadvise,
+    Enumerate,
+    Send,
+    LockExternal,
+    UnlockExternal
+};
 
 } // namespace
 
@@ -57,8 +69,8 @@ TEST_F(comCallOut, NoLockIsHeldWhileAClientsObjectRuns)
     const probe::Watchdog watchdog("the runtime called a client's object while holding its lock");
     const long before = com::CalloutsUnderLock();
     const bool held = rc::check([] {
-        probe::CallOut out;
-        ProbeSink product(out), sinks[] = {ProbeSink(out), ProbeSink(out)};
+        probe::CallOut out, quiet;
+        ProbeSink bystander(quiet), product(out), sinks[] = {ProbeSink(out), ProbeSink(out)};
         ProbeFactory factories[] = {ProbeFactory(out, product), ProbeFactory(out, product)};
         CComPtr<IDataAdviseHolder> holder;
         RC_ASSERT(CreateDataAdviseHolder(&holder) == S_OK);
@@ -66,12 +78,16 @@ TEST_F(comCallOut, NoLockIsHeldWhileAClientsObjectRuns)
         out.poke = [&] {
             CoRevokeClassObject(0xFFFFFFFF);
             holder->Unadvise(0xFFFFFFFF);
+            CoLockObjectExternal(bystander.unknown(), TRUE, FALSE);
+            CoLockObjectExternal(bystander.unknown(), FALSE, FALSE);
         };
         std::vector<DWORD> cookies, connections;
+        int externalLocks[2] = {};
         const auto steps = *rc::gen::container<std::vector<std::pair<Step, int>>>(
             *rc::gen::inRange(1, 16),
             rc::gen::pair(rc::gen::element(Step::Register, Step::Revoke, Step::GetClassObject, Step::Create,
-                                           Step::Advise, Step::Unadvise, Step::Enumerate, Step::Send),
+                                           Step::Advise, Step::Unadvise, Step::Enumerate, Step::Send,
+                                           Step::LockExternal, Step::UnlockExternal),
                           rc::gen::inRange(0, 2)));
         for (const auto& [step, which] : steps) {
             FORMATETC format{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -122,12 +138,25 @@ TEST_F(comCallOut, NoLockIsHeldWhileAClientsObjectRuns)
             case Step::Send:
                 RC_ASSERT(holder->SendOnDataChange(nullptr, 0, 0) == S_OK);
                 break;
+            case Step::LockExternal:
+                RC_ASSERT(CoLockObjectExternal(sinks[which].unknown(), TRUE, FALSE) == S_OK);
+                ++externalLocks[which];
+                break;
+            case Step::UnlockExternal:
+                if (externalLocks[which] > 0) {
+                    RC_ASSERT(CoLockObjectExternal(sinks[which].unknown(), FALSE, FALSE) == S_OK);
+                    --externalLocks[which];
+                }
+                break;
             }
         }
         for (DWORD cookie : cookies)
             RC_ASSERT(CoRevokeClassObject(cookie) == S_OK);
         for (DWORD connection : connections)
             RC_ASSERT(holder->Unadvise(connection) == S_OK);
+        for (int which : {0, 1})
+            for (; externalLocks[which] > 0; --externalLocks[which])
+                RC_ASSERT(CoLockObjectExternal(sinks[which].unknown(), FALSE, FALSE) == S_OK);
         out.poke = [] {};
         holder = nullptr;
         RC_ASSERT(out.underLock.load() == 0L);
