@@ -1,6 +1,6 @@
 // DataObject of Anagrid: the format checks, storing and copying a global-memory block,
 // the format enumerator and the advise connections.
-#include "call_out_probe.h"
+#include "com/tests/call_out_probe.h"
 
 #include "com/data_transfer.h"
 #include "com/library.h"

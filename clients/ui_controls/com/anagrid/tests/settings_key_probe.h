@@ -2,7 +2,7 @@
 // inside each of its calls (see call_out_probe.h) and forwards its members to a key.
 #pragma once
 
-#include "call_out_probe.h"
+#include "com/tests/call_out_probe.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 #include "ruzo_zedu/lib/xml_interfaces.h"
