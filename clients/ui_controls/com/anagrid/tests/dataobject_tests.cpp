@@ -202,7 +202,7 @@ class ProbeSink : public probe::Probe<IAdviseSink>
 // The data object calls its connections' sinks with no lock held: each of their calls comes
 // back into the data object, on this thread and on a second one, and a sink whose last Release
 // drops another connection returns.
-TEST_F(dataObject, NoLockIsHeldWhileASinkOrTheCollectionRuns)
+TEST_F(dataObject, NoLockIsHeldWhileASinkRuns)
 {
     const probe::Watchdog watchdog("the data object called a client's object while holding its lock");
     probe::CallOut out;
