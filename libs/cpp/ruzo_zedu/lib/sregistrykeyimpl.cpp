@@ -1,4 +1,5 @@
 #include "sregistrykeyimpl.h"
+#include "stored_text_reading.h"
 
 #include "enum_bstr.h"
 #include "error_layer.h"
@@ -57,6 +58,14 @@ HRESULT putValueThunk(void* self, VARIANT* a)
 {
     return static_cast<ISRegistryKey*>(self)->put_Value(textArgument(a[0]), &a[1]);
 }
+// A Boolean is taken as the key reads one back: the text "Yes" too.
+HRESULT putBoolThunk(void* self, VARIANT* a)
+{
+    VARIANT_BOOL value = VARIANT_FALSE;
+    if (const HRESULT hr = settings_key::BoolOfArgument(a[1], value); FAILED(hr))
+        return hr;
+    return static_cast<ISRegistryKey*>(self)->put_BoolValue(textArgument(a[0]), value);
+}
 HRESULT addSubKeyThunk(void* self, VARIANT* a)
 {
     // The out argument is optional: a missing one arrives without a reference.
@@ -75,7 +84,7 @@ constexpr Param valuePut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_VARIANT, 
 constexpr Param stringGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param stringPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BSTR, In}};
 constexpr Param boolGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BOOL, In}};
+constexpr Param boolPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_VARIANT, In}};
 constexpr Param longGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_I4, Out | Retval}};
 constexpr Param longPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_I4, In}};
 constexpr Param doubleGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_R8, Out | Retval}};
@@ -107,7 +116,7 @@ constexpr Member members[] = {
     {u"StringValue", 31, PropGet, stringGet, ThunkOf<&ISRegistryKey::get_StringValue>},
     {u"StringValue", 31, PropPut, stringPut, ThunkOf<&ISRegistryKey::put_StringValue>},
     {u"BoolValue", 32, PropGet, boolGet, ThunkOf<&ISRegistryKey::get_BoolValue>},
-    {u"BoolValue", 32, PropPut, boolPut, ThunkOf<&ISRegistryKey::put_BoolValue>},
+    {u"BoolValue", 32, PropPut, boolPut, putBoolThunk},
     {u"LongValue", 33, PropGet, longGet, ThunkOf<&ISRegistryKey::get_LongValue>},
     {u"LongValue", 33, PropPut, longPut, ThunkOf<&ISRegistryKey::put_LongValue>},
     {u"DoubleValue", 34, PropGet, doubleGet, ThunkOf<&ISRegistryKey::get_DoubleValue>},
@@ -890,16 +899,26 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
     SA_GUARD_END
 }
 
+std::optional<CComVariant> CSRegistryKeyImpl::valueCopy(BSTR name)
+{
+    Lock lock(lock_);
+    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
 HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 {
     if (!name || !value)
         return E_POINTER;
-    Lock lock(lock_);
-    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
-    if (it == values_.end())
+    std::optional<CComVariant> stored = valueCopy(name);
+    if (!stored)
         return S_FALSE;
-    VariantClear(value);
-    return VariantCopy(value, &it->second);
+    if (const HRESULT hr = VariantClear(value); FAILED(hr))
+        return hr;
+    std::swap(*value, static_cast<VARIANT&>(*stored)); // handed over whole
+    return S_OK;
 }
 
 HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
@@ -918,11 +937,10 @@ HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
     if (!name || !value)
         return E_POINTER;
     *value = nullptr;
-    Lock lock(lock_);
-    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
-    if (it == values_.end())
+    const std::optional<CComVariant> stored = valueCopy(name);
+    if (!stored)
         return S_FALSE;
-    *value = copyText(textForm(it->second));
+    *value = copyText(textForm(*stored));
     return S_OK;
 }
 
@@ -932,30 +950,26 @@ HRESULT CSRegistryKeyImpl::put_StringValue(BSTR name, BSTR value)
     return put_Value(name, &v);
 }
 
-namespace
-{
-template <class T, HRESULT (*Convert)(const VARIANT*, T*)>
-HRESULT typedGet(ISRegistryKey* key, BSTR name, T* value)
+template <class T, HRESULT (*Read)(std::u16string_view, T&)>
+HRESULT CSRegistryKeyImpl::typedGet(BSTR name, T* value)
 {
     if (!name || !value)
         return E_POINTER;
-    CComVariant stored;
-    const HRESULT hr = key->get_Value(name, &stored);
-    if (hr != S_OK)
+    const std::optional<CComVariant> stored = valueCopy(name);
+    if (!stored)
+        return S_FALSE;
+    // The text the key saves: an object and an empty value are saved as an empty text.
+    const std::u16string text = textForm(*stored).value_or(u"");
+    T read{};
+    if (const HRESULT hr = Read(text, read); FAILED(hr))
         return hr;
-    return Convert(&stored, value);
+    *value = read;
+    return S_OK;
 }
-
-HRESULT boolFromStored(const VARIANT* value, VARIANT_BOOL* out)
-{
-    // The registry round trip gives the texts "Yes" and "No".
-    return VariantToBool(value, out);
-}
-} // namespace
 
 HRESULT CSRegistryKeyImpl::get_BoolValue(BSTR name, VARIANT_BOOL* value)
 {
-    return typedGet<VARIANT_BOOL, boolFromStored>(this, name, value);
+    return typedGet<VARIANT_BOOL, settings_key::BoolOfStoredText>(name, value);
 }
 
 HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
@@ -966,7 +980,7 @@ HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
 
 HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value)
 {
-    return typedGet<LONG, VariantToLong>(this, name, value);
+    return typedGet<LONG, settings_key::LongOfStoredText>(name, value);
 }
 
 HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
@@ -977,7 +991,7 @@ HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
 
 HRESULT CSRegistryKeyImpl::get_DoubleValue(BSTR name, double* value)
 {
-    return typedGet<double, VariantToDouble>(this, name, value);
+    return typedGet<double, settings_key::DoubleOfStoredText>(name, value);
 }
 
 HRESULT CSRegistryKeyImpl::put_DoubleValue(BSTR name, double value)

@@ -163,6 +163,13 @@ class CSRegistryKeyImpl : public CRegOptions,
     std::optional<std::u16string> keyNameText() const;
     // The text form of a stored value; none for objects and empty values.
     static std::optional<std::u16string> textForm(const VARIANT& value);
+    // An owning copy of the value stored under `name`, taken under the lock; none when there is
+    // none. Every reader of a stored value goes through it: what the copy holds (a text, a key's
+    // reference) is the reader's own to clear, and the stored value keeps its own.
+    std::optional<CComVariant> valueCopy(BSTR name);
+    // A typed getter: the text the key saves the value as, read by `Read`, so that the value
+    // reads the same after the registry and XML give it back.
+    template <class T, HRESULT (*Read)(std::u16string_view, T&)> HRESULT typedGet(BSTR name, T* value);
     HRESULT loadValues();
     // The values the registry holds at this key, open, read whole and checked as put checks
     // them (a text put refuses is refused here too); nothing is stored yet.

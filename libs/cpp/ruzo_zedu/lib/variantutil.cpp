@@ -370,7 +370,9 @@ HRESULT textToDate(std::u16string_view text, VARIANT& out, LCID locale)
     return SystemTimeToVariantTime(&t, &out.date) ? S_OK : DISP_E_TYPEMISMATCH;
 }
 
-// The value read through a pointer, for the conversions to numbers.
+// The value read through a pointer, for the conversions to numbers: a flat view that borrows
+// what `value` holds (a text, an object), or the number a text is parsed into. It owns nothing
+// and is never cleared: clearing the view would release a reference that `value` still holds.
 HRESULT numericValue(const VARIANT* value, VARTYPE parsedType, VARIANT& holder, const VARIANT*& v)
 {
     VariantInit(&holder);
@@ -467,7 +469,6 @@ HRESULT readNumber(const VARIANT* value, VARTYPE parsedType, NumberRead& out)
         out.type = v->vt;
         out.bits = v->ulVal;
     }
-    VariantClear(&holder);
     return hr;
 }
 
