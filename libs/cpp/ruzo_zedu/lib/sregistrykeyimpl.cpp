@@ -915,8 +915,7 @@ HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
     std::optional<CComVariant> stored = valueCopy(name);
     if (!stored)
         return S_FALSE;
-    if (const HRESULT hr = VariantClear(value); FAILED(hr))
-        return hr;
+    VariantClear(value);
     std::swap(*value, static_cast<VARIANT&>(*stored)); // handed over whole
     return S_OK;
 }
