@@ -1,4 +1,5 @@
 #include "sregistrykeyimpl.h"
+#include "stored_text_reading.h"
 
 #include "enum_bstr.h"
 #include "error_layer.h"
@@ -58,6 +59,16 @@ HRESULT putValueThunk(void* self, VARIANT* a)
 {
     return static_cast<ISRegistryKey*>(self)->put_Value(textArgument(a[0]), &a[1]);
 }
+// A Boolean is taken as the key reads one back: the text "Yes" too.
+HRESULT putBoolThunk(void* self, VARIANT* a)
+{
+    const settings_key::FreshErrorInfo freshErrors;
+    VARIANT_BOOL value = VARIANT_FALSE;
+    if (const HRESULT hr = settings_key::BoolOfArgument(a[1], value); FAILED(hr))
+        return ReturnError(0, hr, u"The value given as BoolValue is not a Boolean.", SA_SOURCE_FILE, __LINE__,
+                           nullptr);
+    return static_cast<ISRegistryKey*>(self)->put_BoolValue(textArgument(a[0]), value);
+}
 HRESULT addSubKeyThunk(void* self, VARIANT* a)
 {
     // The out argument is optional: a missing one arrives without a reference.
@@ -76,7 +87,7 @@ constexpr Param valuePut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_VARIANT, 
 constexpr Param stringGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param stringPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BSTR, In}};
 constexpr Param boolGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BOOL, In}};
+constexpr Param boolPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_VARIANT, In}};
 constexpr Param longGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_I4, Out | Retval}};
 constexpr Param longPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_I4, In}};
 constexpr Param doubleGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_R8, Out | Retval}};
@@ -108,7 +119,7 @@ constexpr Member members[] = {
     {u"StringValue", 31, PropGet, stringGet, ThunkOf<&ISRegistryKey::get_StringValue>},
     {u"StringValue", 31, PropPut, stringPut, ThunkOf<&ISRegistryKey::put_StringValue>},
     {u"BoolValue", 32, PropGet, boolGet, ThunkOf<&ISRegistryKey::get_BoolValue>},
-    {u"BoolValue", 32, PropPut, boolPut, ThunkOf<&ISRegistryKey::put_BoolValue>},
+    {u"BoolValue", 32, PropPut, boolPut, putBoolThunk},
     {u"LongValue", 33, PropGet, longGet, ThunkOf<&ISRegistryKey::get_LongValue>},
     {u"LongValue", 33, PropPut, longPut, ThunkOf<&ISRegistryKey::put_LongValue>},
     {u"DoubleValue", 34, PropGet, doubleGet, ThunkOf<&ISRegistryKey::get_DoubleValue>},
@@ -961,20 +972,23 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
     SA_GUARD_END
 }
 
+settings_key::StoredValue CSRegistryKeyImpl::valueCopy(BSTR name) const
+{
+    Lock lock(lock_);
+    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
+    return it == values_.end() ? nullptr : it->second;
+}
+
 HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 {
     const settings_key::FreshErrorInfo freshErrors;
     if (!name || !value)
         return E_POINTER;
-    // Copied after the lock: a copy of an object runs its AddRef.
-    settings_key::StoredValue stored;
-    {
-        Lock lock(lock_);
-        const auto it = values_.find(std::u16string(name, SysStringLen(name)));
-        if (it == values_.end())
-            return S_FALSE;
-        stored = it->second;
-    }
+    const settings_key::StoredValue stored = valueCopy(name);
+    if (!stored)
+        return S_FALSE;
+    // Both after the lock: the caller's old value may be a client's object, and a copy of an
+    // object runs its AddRef.
     VariantClear(value);
     return VariantCopy(value, &stored->data);
 }
@@ -997,11 +1011,10 @@ HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
     if (!name || !value)
         return E_POINTER;
     *value = nullptr;
-    Lock lock(lock_);
-    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
-    if (it == values_.end())
+    const settings_key::StoredValue stored = valueCopy(name);
+    if (!stored)
         return S_FALSE;
-    *value = copyText(textForm(it->second->data));
+    *value = copyText(textForm(stored->data));
     return S_OK;
 }
 
@@ -1014,29 +1027,48 @@ HRESULT CSRegistryKeyImpl::put_StringValue(BSTR name, BSTR value)
 
 namespace
 {
-template <class T, HRESULT (*Convert)(const VARIANT*, T*)>
-HRESULT typedGet(ISRegistryKey* key, BSTR name, T* value)
+// A typed getter's failure, described as its own: the value's name, the start of its text and
+// the type it was read as.
+HRESULT refuseTypedRead(HRESULT hr, BSTR name, std::u16string_view text, const char16_t* type)
+{
+    std::size_t shown = 64; // and never half of a surrogate pair
+    if (text.size() > shown && text[shown - 1] >= 0xD800 && text[shown - 1] <= 0xDBFF)
+        --shown;
+    const std::u16string start =
+        text.size() > shown ? std::u16string(text.substr(0, shown)) + u"..." : std::u16string(text);
+    const char16_t* why = hr == DISP_E_OVERFLOW       ? u"\", which lies outside the range of "
+                          : hr == DISP_E_TYPEMISMATCH ? u"\", which is not "
+                                                      : u"\", which could not be read as ";
+    const std::u16string description = u"The value \"" + std::u16string(name, SysStringLen(name)) +
+                                       u"\" holds \"" + start + why + type + u".";
+    return ReturnError(0, hr, description.c_str(), SA_SOURCE_FILE, __LINE__, nullptr);
+}
+} // namespace
+
+template <class T, HRESULT (*Read)(std::u16string_view, T&)>
+HRESULT CSRegistryKeyImpl::typedGet(BSTR name, T* value, const char16_t* type)
 {
     if (!name || !value)
         return E_POINTER;
-    CComVariant stored;
-    const HRESULT hr = key->get_Value(name, &stored);
-    if (hr != S_OK)
-        return hr;
-    return Convert(&stored, value);
+    SA_GUARD_BEGIN
+    // A shared reference taken under the lock; the text is read after it.
+    const settings_key::StoredValue stored = valueCopy(name);
+    if (!stored)
+        return S_FALSE;
+    // The text the key saves: an object and an empty value are saved as an empty text.
+    const std::u16string text = textForm(stored->data).value_or(u"");
+    T read{};
+    if (const HRESULT hr = Read(text, read); FAILED(hr))
+        return refuseTypedRead(hr, name, text, type);
+    *value = read;
+    return S_OK;
+    SA_GUARD_END
 }
-
-HRESULT boolFromStored(const VARIANT* value, VARIANT_BOOL* out)
-{
-    // The registry round trip gives the texts "Yes" and "No".
-    return VariantToBool(value, out);
-}
-} // namespace
 
 HRESULT CSRegistryKeyImpl::get_BoolValue(BSTR name, VARIANT_BOOL* value)
 {
     const settings_key::FreshErrorInfo freshErrors;
-    return typedGet<VARIANT_BOOL, boolFromStored>(this, name, value);
+    return typedGet<VARIANT_BOOL, settings_key::BoolOfStoredText>(name, value, u"a Boolean");
 }
 
 HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
@@ -1049,7 +1081,7 @@ HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
 HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value)
 {
     const settings_key::FreshErrorInfo freshErrors;
-    return typedGet<LONG, VariantToLong>(this, name, value);
+    return typedGet<LONG, settings_key::LongOfStoredText>(name, value, u"a 32-bit whole number");
 }
 
 HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
@@ -1062,7 +1094,7 @@ HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
 HRESULT CSRegistryKeyImpl::get_DoubleValue(BSTR name, double* value)
 {
     const settings_key::FreshErrorInfo freshErrors;
-    return typedGet<double, VariantToDouble>(this, name, value);
+    return typedGet<double, settings_key::DoubleOfStoredText>(name, value, u"a double");
 }
 
 HRESULT CSRegistryKeyImpl::put_DoubleValue(BSTR name, double value)

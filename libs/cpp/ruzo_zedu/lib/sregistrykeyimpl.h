@@ -184,6 +184,16 @@ class CSRegistryKeyImpl : public CRegOptions,
     std::optional<std::u16string> keyNameText() const;
     // The text form of a stored value; none for objects and empty values.
     static std::optional<std::u16string> textForm(const VARIANT& value);
+    // The value stored under `name`, as a shared reference taken under the lock (no client code
+    // runs: nothing is AddRef'd); null when there is none. Every reader of a stored value goes
+    // through it and uses the value after the lock: a copy of its VARIANT is the reader's own
+    // to clear, and the stored value keeps its own.
+    settings_key::StoredValue valueCopy(BSTR name) const;
+    // A typed getter: the text the key saves the value as, read by `Read`, so that the value
+    // reads the same after the registry and XML give it back. A text that is no `type` (named
+    // in the failure's description) fails with Read's error.
+    template <class T, HRESULT (*Read)(std::u16string_view, T&)>
+    HRESULT typedGet(BSTR name, T* value, const char16_t* type);
     HRESULT loadValues();
     // The values the registry holds at this key, open, read whole and checked as put checks
     // them (a text put refuses is refused here too); nothing is stored yet.

@@ -335,3 +335,38 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
     RecordProperty("loaded", loaded);
     EXPECT_GT(loaded, kInputs / 20) << "the changes should leave some documents loadable";
 }
+
+// Integer and Currency elements written by hand: their texts rounded once from the digits.
+TEST_F(settingsKeyXml, NumberElementsAreRoundedOnceFromTheirDigits)
+{
+    const struct {
+        const char16_t* type;
+        const char16_t* text;
+        VARTYPE vt;
+        LONGLONG whole; // the integer, or the currency's ten-thousandths
+    } cases[] = {
+        {u"Integer", u"1.4999999999999999999", VT_I4, 1},
+        {u"Integer", u"-2.5000000000000000001", VT_I4, -3},
+        {u"Integer", u"4294967295", VT_UI4, 4294967295},
+        {u"Currency", u"32568130215615273e-3", VT_CY, 325681302156152730},
+        {u"Currency", u"0.00005000000000000001", VT_CY, 1},
+    };
+    for (const auto& c : cases) {
+        const std::u16string xml =
+            document(u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE</CompanyKey>"
+                     u"<KeyName>Numbers</KeyName><RegValues><RegValue><Name>N</Name>"
+                     u"<Value VariantType=\"" +
+                     std::u16string(c.type) + u"\">" + c.text + u"</Value></RegValue></RegValues><Subkeys/>");
+        CComPtr<ISRegistryKey> key = newKey();
+        ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(xml))), S_OK)
+            << com::ToUtf8(c.text) << " " << lastError();
+        CComVariant value;
+        ASSERT_EQ(key->get_Value(CComBSTR(u"N"), &value), S_OK);
+        ASSERT_EQ(value.vt, c.vt) << com::ToUtf8(c.text);
+        EXPECT_EQ(c.vt == VT_I4    ? value.lVal
+                  : c.vt == VT_UI4 ? LONGLONG(value.ulVal)
+                                   : value.cyVal.int64,
+                  c.whole)
+            << com::ToUtf8(c.text);
+    }
+}
