@@ -79,6 +79,21 @@ const Call calls[] = {
          CComBSTR value;
          return key->get_StringValue(n, &value);
      }},
+    {"get BoolValue",
+     [](auto key, auto& n, auto&, auto) {
+         VARIANT_BOOL value = 0;
+         return key->get_BoolValue(n, &value);
+     }},
+    {"get LongValue",
+     [](auto key, auto& n, auto&, auto) {
+         LONG value = 0;
+         return key->get_LongValue(n, &value);
+     }},
+    {"get DoubleValue",
+     [](auto key, auto& n, auto&, auto) {
+         double value = 0;
+         return key->get_DoubleValue(n, &value);
+     }},
     {"put StringValue",
      [](auto key, auto& n, auto&, auto) { return key->put_StringValue(n, CComBSTR(u"text")); }},
     {"put BoolValue", [](auto key, auto& n, auto&, auto) { return key->put_BoolValue(n, VARIANT_TRUE); }},

@@ -24,6 +24,9 @@ TEST_F(settingsKeyErrors, EachFailingMemberDescribesItsOwnFailure)
     ASSERT_EQ(key->put_KeyName(CComBSTR(u"Errors\\Missing")), S_OK);
     ASSERT_EQ(key->put_SubKey(CComBSTR(u"Client"), failing.key()), S_OK);
     const CComBSTR tooLong(std::u16string(600, u'n'));
+    // Values the typed getters cannot read as their type.
+    ASSERT_EQ(key->put_StringValue(CComBSTR(u"Word"), CComBSTR(u"Maybe")), S_OK);
+    ASSERT_EQ(key->put_StringValue(CComBSTR(u"Huge"), CComBSTR(u"1e300")), S_OK);
     CComPtr<IUnknown> plainObject(static_cast<IUnknown*>(other.get()));
     struct Case {
         const char* member;
@@ -69,10 +72,28 @@ TEST_F(settingsKeyErrors, EachFailingMemberDescribesItsOwnFailure)
         {"get StringValue", [&] { return key->get_StringValue(CComBSTR(u"V"), nullptr); }, nullptr},
         {"put StringValue", [&] { return key->put_StringValue(tooLong, CComBSTR(u"x")); }, "511"},
         {"get BoolValue", [&] { return key->get_BoolValue(CComBSTR(u"V"), nullptr); }, nullptr},
+        {"get BoolValue (a word)",
+         [&] {
+             VARIANT_BOOL value = 0;
+             return key->get_BoolValue(CComBSTR(u"Word"), &value);
+         },
+         "\"Word\" holds \"Maybe\", which is not a Boolean"},
         {"put BoolValue", [&] { return key->put_BoolValue(tooLong, VARIANT_TRUE); }, "511"},
         {"get LongValue", [&] { return key->get_LongValue(CComBSTR(u"V"), nullptr); }, nullptr},
+        {"get LongValue (too large)",
+         [&] {
+             LONG value = 0;
+             return key->get_LongValue(CComBSTR(u"Huge"), &value);
+         },
+         "\"Huge\" holds \"1e300\", which lies outside the range of a 32-bit whole number"},
         {"put LongValue", [&] { return key->put_LongValue(tooLong, 1); }, "511"},
         {"get DoubleValue", [&] { return key->get_DoubleValue(CComBSTR(u"V"), nullptr); }, nullptr},
+        {"get DoubleValue (a word)",
+         [&] {
+             double value = 0;
+             return key->get_DoubleValue(CComBSTR(u"Word"), &value);
+         },
+         "\"Word\" holds \"Maybe\", which is not a double"},
         {"put DoubleValue", [&] { return key->put_DoubleValue(tooLong, 1.5); }, "511"},
         {"EnumValueName", [&] { return key->EnumValueName(nullptr); }, nullptr},
         {"EnumSubKeyName", [&] { return key->EnumSubKeyName(nullptr); }, nullptr},
@@ -97,4 +118,30 @@ TEST_F(settingsKeyErrors, EachFailingMemberDescribesItsOwnFailure)
     failing.failWith = S_OK;
     EXPECT_EQ(key->RemoveAll(), S_OK);
     EXPECT_EQ(other->RemoveAll(), S_OK);
+}
+
+// A late-bound Boolean the key cannot read as one is refused with its own text, not with the
+// text of the failure before it.
+TEST_F(settingsKeyErrors, ALateBoundBooleanItCannotReadDescribesItself)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    CComPtr<IDispatch> late;
+    ASSERT_EQ(key->QueryInterface(IDispatch::iid, late.out()), S_OK);
+    constexpr DISPID boolValue = 32;
+    CComVariant arguments[] = {CComVariant(u"maybe"), CComVariant(u"Shown")}; // last argument first
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{arguments, &named, 2, 1};
+    EXCEPINFO exception{};
+    com::FailWithDescription(E_FAIL, GUID_NULL, nullptr, u"An earlier failure.");
+    EXPECT_EQ(
+        late->Invoke(boolValue, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &exception, nullptr),
+        DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, DISP_E_TYPEMISMATCH);
+    const std::string described =
+        com::ToUtf8(std::u16string(exception.bstrDescription ? exception.bstrDescription : u"",
+                                   SysStringLen(exception.bstrDescription)));
+    EXPECT_NE(described.find("BoolValue is not a Boolean"), std::string::npos) << described;
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
 }
