@@ -58,6 +58,9 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
     {
         for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
             if (it->cookie == cookie) {
+                // Released once the list is whole again: the sink's last Release may
+                // unadvise another connection of this point.
+                const CComPtr<IUnknown> released = std::move(it->sink);
                 sinks_.erase(it);
                 return S_OK;
             }

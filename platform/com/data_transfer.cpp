@@ -1,6 +1,7 @@
 #include "com/data_transfer.h"
 
 #include "com/bstr.h"
+#include "com/callout_lock.h"
 #include "com/enumerator.h"
 #include "com/object.h"
 #include "com/task_memory.h"
@@ -30,16 +31,20 @@ struct CopyStatData {
     }
 };
 
-// Connections numbered from 1; the holder tells each sink when asked to.
+// Connections numbered from 1; the holder tells each sink when asked to. The sinks are
+// clients' objects: they are taken, copied and dropped as SharedRef, so that none of their
+// code runs under the holder's lock.
 class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
 {
   public:
     void* FindInterface(REFIID iid) { return com::FindIn<DataAdviseHolder, IDataAdviseHolder>(this, iid); }
     void FinalRelease()
     {
-        for (auto& [id, item] : connections_)
-            CopyStatData::destroy(&item);
-        connections_.clear();
+        Connections dropped;
+        {
+            com::CalloutGuard lock(mutex_);
+            dropped.swap(connections_);
+        }
     }
 
     HRESULT Advise(IDataObject*, FORMATETC* format, DWORD flags, IAdviseSink* sink,
@@ -47,35 +52,29 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     {
         if (!format || !sink || !connection)
             return E_INVALIDARG;
-        std::lock_guard lock(mutex_);
-        STATDATA item{*format, flags, sink, next_++};
-        item.formatetc.ptd = nullptr;
-        sink->AddRef();
-        connections_.emplace(item.dwConnection, item);
-        *connection = item.dwConnection;
+        Connection item{*format, flags, com::SharedRef<IAdviseSink>(sink)};
+        item.format.ptd = nullptr;
+        com::CalloutGuard lock(mutex_);
+        *connection = next_++;
+        connections_.emplace(*connection, std::move(item));
         return S_OK;
     }
     HRESULT Unadvise(DWORD connection) override
     {
-        std::lock_guard lock(mutex_);
-        const auto found = connections_.find(connection);
-        if (found == connections_.end())
+        // The sink's last reference, if this is it, is released after the lock: its Release
+        // may unadvise another connection.
+        com::CalloutGuard lock(mutex_);
+        if (connections_.erase(connection) == 0)
             return OLE_E_NOCONNECTION;
-        CopyStatData::destroy(&found->second);
-        connections_.erase(found);
         return S_OK;
     }
     HRESULT EnumAdvise(IEnumSTATDATA** result) override
     {
         using Enum = com::Enumerator<IEnumSTATDATA, CopyStatData, com::ObjectRoot>;
         auto items = std::make_shared<Enum::Items>();
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& [id, item] : connections_) {
-                STATDATA copy;
-                CopyStatData::copy(&copy, &item);
-                items->items.push_back(copy);
-            }
+        for (const auto& [id, item] : snapshot()) {
+            STATDATA copy{item.format, item.flags, item.sink.Counted().Detach(), id};
+            items->items.push_back(copy);
         }
         return Enum::Make(std::move(items), result);
     }
@@ -83,29 +82,34 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     {
         // A copy, each sink held by it: a sink told of the change may drop its own or
         // another's connection, which must not release a sink still to be told.
-        std::map<DWORD, STATDATA> snapshot;
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& [id, item] : connections_)
-                CopyStatData::copy(&snapshot[id], &item);
-        }
-        for (auto& [id, item] : snapshot) {
+        for (auto& [id, item] : snapshot()) {
+            FORMATETC format = item.format;
             STGMEDIUM medium{};
-            if (data && SUCCEEDED(data->GetData(&item.formatetc, &medium))) {
-                item.pAdvSink->OnDataChange(&item.formatetc, &medium);
+            if (data && SUCCEEDED(data->GetData(&format, &medium))) {
+                item.sink->OnDataChange(&format, &medium);
                 ReleaseStgMedium(&medium);
             } else {
-                item.pAdvSink->OnDataChange(&item.formatetc, &medium);
+                item.sink->OnDataChange(&format, &medium);
             }
         }
-        for (auto& [id, item] : snapshot)
-            CopyStatData::destroy(&item);
         return S_OK;
     }
 
   private:
-    std::mutex mutex_;
-    std::map<DWORD, STATDATA> connections_;
+    struct Connection {
+        FORMATETC format;
+        DWORD flags;
+        com::SharedRef<IAdviseSink> sink;
+    };
+    using Connections = std::map<DWORD, Connection>;
+    Connections snapshot()
+    {
+        com::CalloutGuard lock(mutex_);
+        return connections_;
+    }
+
+    com::CalloutMutex mutex_;
+    Connections connections_;
     DWORD next_ = 1;
 };
 

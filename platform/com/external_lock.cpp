@@ -1,14 +1,14 @@
 #include "com/drag_drop.h"
 
+#include "com/callout_lock.h"
 #include "com/ptr.h"
 
 #include <map>
-#include <mutex>
 
 namespace
 {
 struct ExternalLocks {
-    std::mutex guard;
+    com::CalloutMutex guard;
     // By COM identity, so that locks taken through different interfaces meet.
     std::map<IUnknown*, ULONG> counts;
 };
@@ -28,24 +28,26 @@ extern "C" HRESULT CoLockObjectExternal(IUnknown* object, BOOL lock, BOOL)
     if (FAILED(object->QueryInterface(IUnknown::iid, identity.out())))
         return E_INVALIDARG;
     ExternalLocks& locks = Locks();
-    IUnknown* released = nullptr;
+    bool first = false, last = false;
     {
-        std::lock_guard hold(locks.guard);
+        com::CalloutGuard hold(locks.guard);
         if (lock) {
-            if (++locks.counts[identity.get()] == 1)
-                identity->AddRef();
-            return S_OK;
-        }
-        const auto found = locks.counts.find(identity.get());
-        if (found == locks.counts.end())
-            return E_INVALIDARG;
-        if (--found->second == 0) {
-            locks.counts.erase(found);
-            released = identity.get();
+            first = ++locks.counts[identity.get()] == 1;
+        } else {
+            const auto found = locks.counts.find(identity.get());
+            if (found == locks.counts.end())
+                return E_INVALIDARG;
+            if (--found->second == 0) {
+                locks.counts.erase(found);
+                last = true;
+            }
         }
     }
-    // Outside the guard: the final release may run code that locks or unlocks again.
-    if (released)
-        released->Release();
+    // The object's AddRef and Release run outside the guard: its code may lock or unlock again.
+    // The caller's reference keeps it alive meanwhile.
+    if (first)
+        identity->AddRef();
+    if (last)
+        identity->Release();
     return S_OK;
 }

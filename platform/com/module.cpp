@@ -6,6 +6,7 @@
 #include "com/utf.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace com
 {
@@ -42,10 +43,16 @@ void ModuleBase::Term()
 {
     if (!map_)
         return;
-    std::lock_guard lock(mapLock_);
-    for (ObjectMapRow* row = map_; row->clsid; ++row)
-        if (IUnknown* factory = std::exchange(row->cachedFactory, nullptr))
-            factory->Release();
+    // The factories are released, and the classes shut down, after the lock.
+    std::vector<IUnknown*> factories;
+    {
+        CalloutGuard lock(mapLock_);
+        for (ObjectMapRow* row = map_; row->clsid; ++row)
+            if (IUnknown* factory = std::exchange(row->cachedFactory, nullptr))
+                factories.push_back(factory);
+    }
+    for (IUnknown* factory : factories)
+        factory->Release();
     RunObjectMain(false);
 }
 
@@ -73,15 +80,30 @@ HRESULT ModuleBase::GetClassObject(REFCLSID clsid, REFIID iid, void** object)
     for (ObjectMapRow* row = map_; row && row->clsid; ++row) {
         if (*row->clsid != clsid)
             continue;
-        std::lock_guard lock(mapLock_);
-        if (!row->cachedFactory) {
-            void* factory = nullptr;
-            if (const HRESULT hr = row->createFactory(*this, row->createInstance, IUnknown::iid, &factory);
+        // The factory is made, and asked for the interface, with no lock held: its code may
+        // ask for another class, on this thread or another. It stays cached until Term.
+        IUnknown* cached = nullptr;
+        {
+            CalloutGuard lock(mapLock_);
+            cached = row->cachedFactory;
+        }
+        if (!cached) {
+            void* made = nullptr;
+            if (const HRESULT hr = row->createFactory(*this, row->createInstance, IUnknown::iid, &made);
                 FAILED(hr))
                 return hr;
-            row->cachedFactory = static_cast<IUnknown*>(factory);
+            IUnknown* spare = static_cast<IUnknown*>(made);
+            {
+                CalloutGuard lock(mapLock_);
+                if (!row->cachedFactory)
+                    row->cachedFactory = std::exchange(spare, nullptr);
+                cached = row->cachedFactory;
+            }
+            // Another thread cached its own first: this one goes.
+            if (spare)
+                spare->Release();
         }
-        return row->cachedFactory->QueryInterface(iid, object);
+        return cached->QueryInterface(iid, object);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
 }

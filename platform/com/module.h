@@ -2,6 +2,7 @@
 // lock count, class factories, self-registration and resource instance.
 #pragma once
 
+#include "com/callout_lock.h"
 #include "com/class_factory.h"
 #include "com/interfaces.h"
 #include "com/library.h"
@@ -55,7 +56,8 @@ class ModuleBase
     virtual LONG Unlock();
     LONG GetLockCount() const { return lockCount_; }
 
-    // The row's class factory, made on first request under the map lock and cached.
+    // The row's class factory, made on first request and cached (the map lock guards only the
+    // cache: the factory's code runs with no lock held).
     HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** object);
     // Every row's registration, then the type library's.
     HRESULT RegisterServer(bool typeLibrary);
@@ -77,7 +79,7 @@ class ModuleBase
     void RunObjectMain(bool starting);
 
     std::atomic<LONG> lockCount_{0};
-    std::recursive_mutex mapLock_;
+    CalloutMutex mapLock_;
 
   private:
     ObjectMapRow* map_ = nullptr;

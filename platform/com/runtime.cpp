@@ -1,5 +1,6 @@
 #include "com/runtime.h"
 
+#include "com/callout_lock.h"
 #include "com/library.h"
 #include "com/ptr.h"
 #include "com/registry.h"
@@ -7,7 +8,6 @@
 #include "com/utf.h"
 
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace
@@ -25,12 +25,13 @@ using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
 struct Registration {
     DWORD cookie;
     CLSID clsid;
-    CComPtr<IUnknown> factory;
+    com::SharedRef<IUnknown> factory;
 };
 
-// Process-wide tables: loaded servers by path and in-process registrations.
+// Process-wide tables: loaded servers by path and in-process registrations. A registered
+// factory is a client's object: it is copied under the lock and called after it.
 struct Tables {
-    std::mutex mutex;
+    com::CalloutMutex mutex;
     std::map<std::string, HINSTANCE> servers;
     std::vector<Registration> registrations;
     DWORD nextCookie = 1;
@@ -44,15 +45,16 @@ Tables& tables()
 
 HRESULT fromRegistration(REFCLSID clsid, REFIID iid, void** object)
 {
-    CComPtr<IUnknown> factory;
+    com::SharedRef<IUnknown> factory;
     {
-        std::lock_guard lock(tables().mutex);
+        com::CalloutGuard lock(tables().mutex);
         for (const Registration& r : tables().registrations)
             if (r.clsid == clsid)
                 factory = r.factory;
     }
     if (!factory)
         return S_FALSE;
+    com::CallingOut("class factory");
     return factory->QueryInterface(iid, object);
 }
 
@@ -65,15 +67,18 @@ HRESULT fromServer(REFCLSID clsid, REFIID iid, void** object)
     const std::string file = com::ToUtf8(*path);
     HINSTANCE server = nullptr;
     {
-        std::lock_guard lock(tables().mutex);
-        auto it = tables().servers.find(file);
-        if (it == tables().servers.end()) {
-            server = com::LoadModule(file); // absolute paths only
-            if (!server)
-                return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
-            it = tables().servers.emplace(file, server).first;
-        }
-        server = it->second;
+        com::CalloutGuard lock(tables().mutex);
+        if (const auto it = tables().servers.find(file); it != tables().servers.end())
+            server = it->second;
+    }
+    if (!server) {
+        // Loading runs the server's own start-up code: not under the lock. Two threads loading
+        // one file get the same handle, and it stays loaded.
+        server = com::LoadModule(file); // absolute paths only
+        if (!server)
+            return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+        com::CalloutGuard lock(tables().mutex);
+        server = tables().servers.emplace(file, server).first->second;
     }
     const auto entry = reinterpret_cast<GetClassObject>(GetProcAddress(server, "DllGetClassObject"));
     if (!entry)
@@ -139,20 +144,20 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD, DWORD, D
 {
     if (!factory || !cookie)
         return E_INVALIDARG;
-    std::lock_guard lock(tables().mutex);
+    com::SharedRef<IUnknown> held(factory); // its AddRef runs before the lock is taken
+    com::CalloutGuard lock(tables().mutex);
     *cookie = tables().nextCookie++;
-    tables().registrations.push_back({*cookie, clsid, CComPtr<IUnknown>(factory)});
+    tables().registrations.push_back({*cookie, clsid, std::move(held)});
     return S_OK;
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie)
 {
-    CComPtr<IUnknown> released;
-    std::lock_guard lock(tables().mutex);
+    // The factory's last reference, if this is it, is released after the lock.
+    com::CalloutGuard lock(tables().mutex);
     auto& list = tables().registrations;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->cookie == cookie) {
-            released = it->factory;
             list.erase(it);
             return S_OK;
         }
@@ -163,7 +168,7 @@ void CoFreeUnusedLibraries()
 {
     std::vector<HINSTANCE> servers;
     {
-        std::lock_guard lock(tables().mutex);
+        com::CalloutGuard lock(tables().mutex);
         for (const auto& [path, server] : tables().servers)
             servers.push_back(server);
     }

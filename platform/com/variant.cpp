@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/interfaces.h"
+#include "com/number_text.h"
 #include "com/oledb_convert.h"
 #include "com/safearray.h"
 #include "com/utf.h"
@@ -229,41 +230,6 @@ HRESULT readScalar(const VARIANT& v, Scalar& s)
     }
 }
 
-// The characters of neutral number text, without the blanks around it and a leading '+';
-// nothing for text of other characters or blanks alone.
-std::optional<std::string_view> numberBody(const std::u16string& text, std::string& narrow)
-{
-    for (char16_t c : text) {
-        if (c > 0x7F)
-            return std::nullopt;
-        narrow += char(c);
-    }
-    const size_t first = narrow.find_first_not_of(" \t");
-    const size_t last = narrow.find_last_not_of(" \t");
-    if (first == std::string::npos)
-        return std::nullopt;
-    std::string_view body(narrow.data() + first, last - first + 1);
-    if (body.front() == '+')
-        body.remove_prefix(1);
-    return body;
-}
-
-// Neutral number text: optional blanks, sign, digits with one decimal point, exponent.
-HRESULT parseNumber(const std::u16string& text, double& out)
-{
-    std::string narrow;
-    const std::optional<std::string_view> read = numberBody(text, narrow);
-    if (!read)
-        return DISP_E_TYPEMISMATCH;
-    const std::string_view body = *read;
-    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), out);
-    if (error == std::errc::result_out_of_range)
-        return DISP_E_OVERFLOW;
-    if (error != std::errc() || end != body.data() + body.size() || !std::isfinite(out))
-        return DISP_E_TYPEMISMATCH;
-    return S_OK;
-}
-
 bool equalsIgnoringCase(const std::u16string& text, std::u16string_view word)
 {
     if (text.size() != word.size())
@@ -308,65 +274,12 @@ HRESULT toReal(const Scalar& s, double& out)
     case Scalar::Exact:
         out = nearestDecimalReal<double>(s);
         return S_OK;
-    case Scalar::Text:
-        if (equalsIgnoringCase(s.text, u"true")) {
-            out = -1;
-            return S_OK;
-        }
-        if (equalsIgnoringCase(s.text, u"false")) {
-            out = 0;
-            return S_OK;
-        }
-        return parseNumber(s.text, out);
     default:
         return DISP_E_TYPEMISMATCH;
     }
 }
 
-// What a text of a whole number alone (blanks around it, a sign, decimal digits) is: not one,
-// one that fits 64 bits (as that exact integer: read as a real it would be rounded past 2^53),
-// or one past every integer type (read as a real, one a little below -2^63 would round onto
-// that limit and seem in range).
-enum class WholeText { No, Fits, Beyond };
-
-WholeText wholeNumberOfText(const std::u16string& text, Scalar& exact)
-{
-    const size_t first = text.find_first_not_of(u" \t");
-    if (first == std::u16string::npos)
-        return WholeText::No;
-    const size_t last = text.find_last_not_of(u" \t");
-    std::string narrow;
-    for (size_t i = first; i <= last; ++i) {
-        const char16_t c = text[i];
-        if (!((c >= u'0' && c <= u'9') || ((c == u'-' || c == u'+') && i == first)))
-            return WholeText::No;
-        narrow += char(c);
-    }
-    const char* begin = narrow.data() + (narrow[0] == '+');
-    const char* const end = narrow.data() + narrow.size();
-    const auto outcome = [end](const std::from_chars_result& read) {
-        if (read.ptr != end)
-            return WholeText::No;
-        return read.ec == std::errc()                      ? WholeText::Fits
-               : read.ec == std::errc::result_out_of_range ? WholeText::Beyond
-                                                           : WholeText::No;
-    };
-    if (narrow[0] == '-') {
-        int64_t value = 0;
-        const WholeText read = outcome(std::from_chars(begin, end, value));
-        exact.kind = Scalar::Signed;
-        exact.i = value;
-        return read;
-    }
-    uint64_t value = 0;
-    const WholeText read = outcome(std::from_chars(begin, end, value));
-    exact.kind = Scalar::Unsigned;
-    exact.u = value;
-    return read;
-}
-
-// Integer targets: exact for integer sources and texts of whole numbers, rounded half to
-// even for real ones.
+// Integer targets: exact for integer sources, rounded half to even for real ones.
 template <class T> HRESULT toInteger(const Scalar& s, T& out)
 {
     using Limits = std::numeric_limits<T>;
@@ -415,16 +328,6 @@ template <class T> HRESULT toInteger(const Scalar& s, T& out)
             return DISP_E_OVERFLOW;
         }
         return toInteger<T>(exact, out);
-    }
-    if (Scalar exact; s.kind == Scalar::Text) {
-        switch (wholeNumberOfText(s.text, exact)) {
-        case WholeText::Fits:
-            return toInteger<T>(exact, out);
-        case WholeText::Beyond:
-            return DISP_E_OVERFLOW;
-        case WholeText::No:
-            break;
-        }
     }
     double d = 0;
     if (const HRESULT hr = toReal(s, d); FAILED(hr))
@@ -544,64 +447,6 @@ std::optional<std::string_view> dateChars(DATE date, com::NumberChars& buffer)
     return std::string_view(buffer.data(), size_t(out - buffer.data()));
 }
 
-// Plain decimal text (sign, digits, a point) as currency, exactly, rounded half to even past
-// the fourth decimal; false when the text has another form and must go through a real number.
-// `overflow` is set for plain text too large for currency.
-bool parseCurrency(const std::u16string& text, int64_t& out, bool& overflow)
-{
-    overflow = false;
-    std::string narrow;
-    for (char16_t c : text) {
-        if (c > 0x7F)
-            return false;
-        narrow += char(c);
-    }
-    const size_t first = narrow.find_first_not_of(" \t");
-    const size_t last = narrow.find_last_not_of(" \t");
-    if (first == std::string::npos)
-        return false;
-    std::string_view body(narrow.data() + first, last - first + 1);
-    bool negative = false;
-    if (body.front() == '+' || body.front() == '-') {
-        negative = body.front() == '-';
-        body.remove_prefix(1);
-    }
-    const size_t point = body.find('.');
-    std::string_view whole = body.substr(0, point);
-    const std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
-    if (whole.empty() && fraction.empty())
-        return false;
-    auto digitsOnly = [](std::string_view part) {
-        return part.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!digitsOnly(whole) || !digitsOnly(fraction))
-        return false;
-    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
-    const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
-    if (whole.size() > 15) {
-        overflow = true;
-        return true;
-    }
-    uint128 units = 0;
-    for (char c : whole)
-        units = units * 10 + unsigned(c - '0');
-    for (size_t i = 0; i < 4; ++i)
-        units = units * 10 + (i < fraction.size() ? unsigned(fraction[i] - '0') : 0);
-    if (fraction.size() > 4) {
-        const char next = fraction[4];
-        const bool beyondHalf = fraction.find_first_not_of('0', 5) != std::string_view::npos;
-        if (next > '5' || (next == '5' && (beyondHalf || units % 2 != 0)))
-            ++units;
-    }
-    if (units > limit) {
-        overflow = true;
-        return true;
-    }
-    out = negative ? int64_t(uint64_t(0) - uint64_t(units)) : int64_t(units);
-    return true;
-}
-
 // A real number as currency: its exact value (a 53-bit mantissa times a power of two) times
 // 10,000, rounded half to even once. Multiplying as doubles would round before the rounding.
 HRESULT realToCurrency(double d, int64_t& out)
@@ -678,9 +523,36 @@ HRESULT decimalToCurrency(const Decimal& d, int64_t& out)
     return S_OK;
 }
 
+bool isNumberType(VARTYPE type)
+{
+    return (type >= VT_I2 && type <= VT_CY) || type == VT_BOOL || (type >= VT_I1 && type <= VT_UINT);
+}
+
+HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out);
+
+// Text to a number: the words true and false as a Boolean is, any other text read exactly and
+// rounded once into the type.
+HRESULT textToNumber(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
+{
+    for (const bool word : {true, false})
+        if (equalsIgnoringCase(s.text, word ? u"true" : u"false")) {
+            Scalar boolean;
+            boolean.kind = Scalar::Signed;
+            boolean.i = word ? -1 : 0;
+            boolean.isBool = true;
+            return convert(boolean, flags, type, out);
+        }
+    const std::optional<com::ExactNumber> number = com::ReadNumberText(s.text);
+    if (!number)
+        return DISP_E_TYPEMISMATCH;
+    return com::ExactNumberToVariant(*number, type, out);
+}
+
 HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
 {
     VariantInit(&out);
+    if (s.kind == Scalar::Text && isNumberType(type))
+        return textToNumber(s, flags, type, out);
     HRESULT hr = S_OK;
     switch (type) {
     case VT_EMPTY:
@@ -743,16 +615,6 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
         if (SUCCEEDED(hr) && std::fabs(d) > std::numeric_limits<float>::max())
             hr = DISP_E_OVERFLOW;
         out.fltVal = float(d);
-        // A number's text read straight as a float: through a double, digits just past a
-        // float's halfway point would be rounded onto it and then to even.
-        std::string narrow;
-        if (SUCCEEDED(hr) && s.kind == Scalar::Text)
-            if (const std::optional<std::string_view> body = numberBody(s.text, narrow)) {
-                float nearest = 0;
-                const auto read = std::from_chars(body->data(), body->data() + body->size(), nearest);
-                if (read.ec == std::errc() && read.ptr == body->data() + body->size())
-                    out.fltVal = nearest;
-            }
         break;
     }
     case VT_CY: {
@@ -776,12 +638,6 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
                 hr = DISP_E_OVERFLOW;
             else
                 out.cyVal.int64 = int64_t(s.u) * 10000;
-            break;
-        }
-        bool overflow = false;
-        if (s.kind == Scalar::Text && parseCurrency(s.text, out.cyVal.int64, overflow)) {
-            if (overflow)
-                hr = DISP_E_OVERFLOW;
             break;
         }
         hr = toReal(s, d);

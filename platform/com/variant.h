@@ -120,7 +120,8 @@ HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source);
 // Conversion between the scalar types, VT_BSTR and VT_BOOL; VT_DECIMAL converts to all of
 // them (exactly to integers, currency and text, to the nearest real number to VT_R8 and
 // VT_R4, as currency does), VT_DATE to text and, as its day count, to every number. Text is read and written in
-// the neutral form (decimal point, no grouping); Boolean text is "-1"/"0", or "True"/"False"
+// the neutral form (decimal point, no grouping), a number's text rounded once from its exact
+// digits into the type (com/number_text.h); Boolean text is "-1"/"0", or "True"/"False"
 // with VARIANT_ALPHABOOL. DISP_E_TYPEMISMATCH when there is no conversion, DISP_E_OVERFLOW
 // when the value does not fit. `target` may be `source`.
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type);

@@ -5,14 +5,21 @@
 
 #include "error_layer.h"
 
+#include "com/error_info.h"
+
 #include <algorithm>
 #include <set>
 
 namespace settings_key
 {
-std::recursive_mutex& TreeLock()
+FreshErrorInfo::FreshErrorInfo()
 {
-    static std::recursive_mutex lock;
+    SetErrorInfo(0, nullptr);
+}
+
+com::CalloutMutex& TreeLock()
+{
+    static com::CalloutMutex lock;
     return lock;
 }
 
@@ -61,15 +68,25 @@ WalkGuard::~WalkGuard()
 CComPtr<ISRegistryKey> HeldKey(const VARIANT& value)
 {
     CComPtr<ISRegistryKey> key;
-    if ((value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) && value.punkVal)
+    if ((value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) && value.punkVal) {
+        com::CallingOut("QueryInterface");
         value.punkVal->QueryInterface(ISRegistryKey::iid, key.out());
+    }
     return key;
+}
+
+StoredValue MakeStored(CComVariant&& data)
+{
+    auto stored = std::make_unique<Stored>();
+    std::swap(static_cast<VARIANT&>(stored->data), static_cast<VARIANT&>(data));
+    stored->key = KeyRef(HeldKey(stored->data));
+    return com::ShareOutsideLocks(std::move(stored));
 }
 } // namespace settings_key
 
 namespace
 {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = com::CalloutGuard;
 
 // The most steps from `start` along `next` (which also says how many steps lie beyond keys it
 // cannot look into); a key met again on the chain being followed ends that chain, so a loop
@@ -118,44 +135,44 @@ template <class Key, class Next> int longestChain(Key* start, Next next)
 }
 } // namespace
 
-std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::heldKeys(bool withValues)
+std::vector<settings_key::KeyRef> CSRegistryKeyImpl::heldKeys(bool withValues)
 {
-    std::vector<CComPtr<ISRegistryKey>> held;
+    std::vector<KeyRef> held;
     Lock lock(lock_);
     for (const auto& [name, key] : subKeys_)
         if (key)
             held.push_back(key);
     if (withValues)
         for (const auto& [name, value] : values_)
-            if (CComPtr<ISRegistryKey> key = settings_key::HeldKey(value))
-                held.push_back(key);
+            if (value->key)
+                held.push_back(value->key);
     return held;
 }
 
-std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::treeKeys(Order order, bool withValues)
+std::vector<settings_key::KeyRef> CSRegistryKeyImpl::treeKeys(Order order, bool withValues)
 {
     // Walked with a stack of its own: a deep tree costs no call depth.
     struct Frame {
-        CComPtr<ISRegistryKey> key;
-        std::vector<CComPtr<ISRegistryKey>> held;
+        KeyRef key;
+        std::vector<KeyRef> held;
         size_t next = 0;
     };
-    std::vector<CComPtr<ISRegistryKey>> keys;
+    std::vector<KeyRef> keys;
     std::set<ISRegistryKey*> seen;
     std::vector<Frame> stack;
-    auto enter = [&](const CComPtr<ISRegistryKey>& key) {
+    auto enter = [&](const KeyRef& key) {
         if (!seen.insert(key.get()).second)
             return;
         if (order == Order::ParentsFirst)
             keys.push_back(key);
         auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
-        stack.push_back({key, own ? own->heldKeys(withValues) : std::vector<CComPtr<ISRegistryKey>>{}});
+        stack.push_back({key, own ? own->heldKeys(withValues) : std::vector<KeyRef>{}});
     };
-    enter(CComPtr<ISRegistryKey>(static_cast<ISRegistryKey*>(this)));
+    enter(KeyRef::Own(static_cast<ISRegistryKey*>(this)));
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next < top.held.size()) {
-            const CComPtr<ISRegistryKey> next = top.held[top.next++];
+            const KeyRef next = top.held[top.next++];
             enter(next);
             continue;
         }
@@ -166,13 +183,13 @@ std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::treeKeys(Order order, boo
     return keys;
 }
 
-std::vector<CComPtr<ISRegistryKey>> CSRegistryKeyImpl::sharedKeys()
+std::vector<settings_key::KeyRef> CSRegistryKeyImpl::sharedKeys()
 {
     std::map<ISRegistryKey*, int> holders;
-    std::vector<CComPtr<ISRegistryKey>> shared;
-    for (const CComPtr<ISRegistryKey>& key : treeKeys(Order::ParentsFirst, true))
+    std::vector<KeyRef> shared;
+    for (const KeyRef& key : treeKeys(Order::ParentsFirst, true))
         if (auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
-            for (const CComPtr<ISRegistryKey>& held : own->heldKeys(true))
+            for (const KeyRef& held : own->heldKeys(true))
                 if (++holders[held.get()] == 2)
                     shared.push_back(held);
     return shared;
@@ -193,7 +210,7 @@ int CSRegistryKeyImpl::levelsBelow()
     Lock lock(lock_);
     return longestChain(this, [](CSRegistryKeyImpl* key, int& beyond) {
         std::vector<CSRegistryKeyImpl*> own;
-        for (const CComPtr<ISRegistryKey>& held : key->heldKeys(true)) {
+        for (const KeyRef& held : key->heldKeys(true)) {
             if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(held.get()))
                 own.push_back(mine);
             else
@@ -248,7 +265,7 @@ void CSRegistryKeyImpl::detach(ISRegistryKey* held)
 void CSRegistryKeyImpl::detachAll()
 {
     Lock lock(lock_);
-    for (const CComPtr<ISRegistryKey>& held : heldKeys(true))
+    for (const KeyRef& held : heldKeys(true))
         detach(held);
 }
 
@@ -257,7 +274,7 @@ void CSRegistryKeyImpl::shareKeyNames()
     // A name read from a document is whole; where it is the name derived from the key above,
     // the key takes the shared form instead, so a deep tree read back holds each part once.
     Lock lock(lock_);
-    for (const CComPtr<ISRegistryKey>& key : treeKeys(Order::ParentsFirst, false)) {
+    for (const KeyRef& key : treeKeys(Order::ParentsFirst, false)) {
         auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get());
         if (!parent || !parent->keyName_)
             continue;
@@ -279,7 +296,7 @@ void CSRegistryKeyImpl::shareKeyNames()
 }
 
 int CSRegistryKeyImpl::levelsCopied(LONG options, std::map<CSRegistryKeyImpl*, int>& known,
-                                    std::vector<CComPtr<ISRegistryKey>>& byReference)
+                                    std::vector<KeyRef>& byReference)
 {
     if (const auto found = known.find(this); found != known.end())
         return found->second;
@@ -287,7 +304,7 @@ int CSRegistryKeyImpl::levelsCopied(LONG options, std::map<CSRegistryKeyImpl*, i
     int levels = 0;
     if (options & caRegistryKeyCopyValues)
         for (const auto& [name, value] : values_)
-            if (CComPtr<ISRegistryKey> key = settings_key::HeldKey(value)) {
+            if (const KeyRef& key = value->key) {
                 // Held by reference: the key's whole tree comes below the copy.
                 auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
                 levels = std::max(levels, 1 + (own ? own->levelsBelow() : 0));
@@ -305,10 +322,10 @@ int CSRegistryKeyImpl::levelsCopied(LONG options, std::map<CSRegistryKeyImpl*, i
     return levels;
 }
 
-void CSRegistryKeyImpl::checkMayTakeCopy(int levels, const std::vector<CComPtr<ISRegistryKey>>& byReference)
+void CSRegistryKeyImpl::checkMayTakeCopy(int levels, const std::vector<KeyRef>& byReference)
 {
     Lock lock(lock_);
-    for (const CComPtr<ISRegistryKey>& key : byReference)
+    for (const KeyRef& key : byReference)
         if (isInTreeOf(key))
             refuse(u"A key cannot hold itself, as a sub-key or as a value.");
     if (levelsAbove() + levels > settings_key::maxKeyDepth)

@@ -7,6 +7,7 @@
 #include "xml_document.h"
 #include "xml_values.h"
 
+#include "com/error_info.h"
 #include "com/runtime.h"
 
 #include <libxml/tree.h>
@@ -19,9 +20,10 @@ namespace
 {
 constexpr char16_t keyVersion[] = u"2";
 
-using ValueList = std::vector<std::pair<std::u16string, CComVariant>>;
+using ValueList = std::vector<std::pair<std::u16string, settings_key::StoredValue>>;
 using SubKeyName = std::optional<std::u16string>;
-using SubKeyList = std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>>;
+using SubKeyList = std::vector<std::pair<SubKeyName, settings_key::KeyRef>>;
+using Lock = com::CalloutGuard;
 
 [[noreturn]] void raise(HRESULT hr)
 {
@@ -40,7 +42,8 @@ std::u16string elementText(xmlNode* element)
 {
     CComVariant value = ReadElementText(element);
     if (value.vt != VT_BSTR)
-        SA_CHECK(VariantChangeType(&value, &value, 0, VT_BSTR), IUnknown::iid, nullptr);
+        SA_CHECK((SetErrorInfo(0, nullptr), VariantChangeType(&value, &value, 0, VT_BSTR)), IUnknown::iid,
+                 nullptr);
     return std::u16string(value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal));
 }
 
@@ -72,8 +75,8 @@ xmlNode* appendChild(xmlNode* parent, std::u16string_view name)
     return child;
 }
 
-// RegValue items: a Name and a typed Value. On reading, a name already read in another
-// case is dropped.
+// RegValue items: a Name and a typed Value. On reading, a name already read (in any case: a
+// key keeps one value per name) is refused rather than one of the two values dropped.
 class ValueItems : public CXmlSerializableContainer
 {
   public:
@@ -84,7 +87,7 @@ class ValueItems : public CXmlSerializableContainer
     {
         const auto& [name, value] = saved_[size_t(index)];
         WriteElementText(appendChild(item, u"Name"), CComVariant(std::u16string_view(name)));
-        WriteTypedValue(appendChild(item, u"Value"), value, context);
+        WriteTypedValue(appendChild(item, u"Value"), value->data, context);
     }
     void LoadItem(xmlNode* item, IUnknown* context) override
     {
@@ -97,9 +100,14 @@ class ValueItems : public CXmlSerializableContainer
         settings_key::CheckStorable(value);
         std::u16string name = elementText(nameElement);
         settings_key::CheckValueName(name);
-        read_.emplace(std::move(name), value);
+        if (const auto earlier = read_.find(name); earlier != read_.end()) {
+            const std::u16string text = u"The document holds two values named " + earlier->first + u" and " +
+                                        name + u": a key keeps one value per name, whatever its case.";
+            ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+        }
+        read_.emplace(std::move(name), settings_key::MakeStored(std::move(value)));
     }
-    std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess> read_;
+    std::map<std::u16string, settings_key::StoredValue, settings_key::CaseInsensitiveLess> read_;
 
   private:
     ValueList saved_;
@@ -138,9 +146,9 @@ class SubKeyItems : public CXmlSerializableContainer
         if (CComPtr<ISPersistXml> object = ReadObjectValue(valueElement, nullptr, context))
             object->QueryInterface(ISRegistryKey::iid, key.out());
         folded_.insert(name);
-        read_.emplace(std::move(name), key);
+        read_.emplace(std::move(name), settings_key::KeyRef(std::move(key)));
     }
-    std::map<SubKeyName, CComPtr<ISRegistryKey>> read_;
+    std::map<SubKeyName, settings_key::KeyRef> read_;
 
   private:
     std::set<std::u16string, settings_key::CaseInsensitiveLess> folded_;
@@ -152,8 +160,8 @@ CComPtr<IUnknown> createContext()
 {
     CComPtr<IUnknown> context;
     EnsureSerializationContextClass();
-    SA_CHECK(CoCreateInstance(CLSID_SerializationContext, nullptr, CLSCTX_ALL, ISerializationContext::iid,
-                              context.out()),
+    SA_CHECK((SetErrorInfo(0, nullptr), CoCreateInstance(CLSID_SerializationContext, nullptr, CLSCTX_ALL,
+                                                         ISerializationContext::iid, context.out())),
              GUID_NULL, nullptr);
     return context;
 }
@@ -166,7 +174,7 @@ void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
     CComBSTR company, keyName;
     ValueList values;
     {
-        std::lock_guard<std::recursive_mutex> lock(lock_);
+        Lock lock(lock_);
         root = LONG(Root());
         if (companyKey_)
             company = CComBSTR(std::u16string_view(*companyKey_));
@@ -205,16 +213,16 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 
     // What this key is to hold is checked and taken as one step under the lock. The keys it
     // held go: they are no longer counted as held by it while the new ones are checked.
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    const std::vector<CComPtr<ISRegistryKey>> before = heldKeys(true);
+    Lock lock(lock_);
+    const std::vector<settings_key::KeyRef> before = heldKeys(true);
     detachAll();
     try {
         for (const auto& [name, key] : subKeyItems.read_)
             checkMayHold(key);
         for (const auto& [name, value] : valueItems.read_)
-            checkMayHold(settings_key::HeldKey(value));
+            checkMayHold(value->key);
     } catch (...) {
-        for (const CComPtr<ISRegistryKey>& key : before)
+        for (const settings_key::KeyRef& key : before)
             attach(key);
         throw;
     }
@@ -224,13 +232,14 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
         settings_key::KeyNamePart{nullptr, std::u16string(keyName.view())});
     values_.swap(valueItems.read_);
     subKeys_.swap(subKeyItems.read_);
-    for (const CComPtr<ISRegistryKey>& key : heldKeys(true))
+    for (const settings_key::KeyRef& key : heldKeys(true))
         attach(key);
     recomputePath();
 }
 
 HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid,
                                   ISupportErrorInfo::iid};
     return GetInterfaceMapIds(map, count, ids);
@@ -238,6 +247,7 @@ HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 
 HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -247,6 +257,7 @@ HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
 
 HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     xmlNode* node = ElementOf(element);
     if (!node)
@@ -257,6 +268,7 @@ HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     xmlNode* node = ElementOf(element);
     if (!node)
@@ -267,6 +279,7 @@ HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!version)
         return E_POINTER;
     *version = 1;
@@ -275,6 +288,7 @@ HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
 
 HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!xml)
         return E_POINTER;
     *xml = nullptr;
@@ -284,7 +298,7 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
     CComPtr<IUnknown> context = createContext();
     // A key held by several keys is written once; the others refer to it by its id.
     std::vector<CComPtr<IUnknown>> shared;
-    for (const CComPtr<ISRegistryKey>& key : sharedKeys())
+    for (const settings_key::KeyRef& key : sharedKeys())
         shared.emplace_back(key.get());
     PlanSharedObjects(context, shared);
     const std::u16string text = SaveObjectToXmlText(this, context);
@@ -296,6 +310,7 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
 
 HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR xml)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     CComPtr<IUnknown> context = createContext();
     LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));

@@ -1,4 +1,5 @@
 #include "sregistrykeyimpl.h"
+#include "stored_text_reading.h"
 
 #include "enum_bstr.h"
 #include "error_layer.h"
@@ -6,6 +7,7 @@
 #include "xml_values.h"
 
 #include "com/dispatch_shapes.h"
+#include "com/error_info.h"
 
 #include <set>
 #include <utility>
@@ -57,6 +59,16 @@ HRESULT putValueThunk(void* self, VARIANT* a)
 {
     return static_cast<ISRegistryKey*>(self)->put_Value(textArgument(a[0]), &a[1]);
 }
+// A Boolean is taken as the key reads one back: the text "Yes" too.
+HRESULT putBoolThunk(void* self, VARIANT* a)
+{
+    const settings_key::FreshErrorInfo freshErrors;
+    VARIANT_BOOL value = VARIANT_FALSE;
+    if (const HRESULT hr = settings_key::BoolOfArgument(a[1], value); FAILED(hr))
+        return ReturnError(0, hr, u"The value given as BoolValue is not a Boolean.", SA_SOURCE_FILE, __LINE__,
+                           nullptr);
+    return static_cast<ISRegistryKey*>(self)->put_BoolValue(textArgument(a[0]), value);
+}
 HRESULT addSubKeyThunk(void* self, VARIANT* a)
 {
     // The out argument is optional: a missing one arrives without a reference.
@@ -75,7 +87,7 @@ constexpr Param valuePut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_VARIANT, 
 constexpr Param stringGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BSTR, Out | Retval}};
 constexpr Param stringPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BSTR, In}};
 constexpr Param boolGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_BOOL, Out | Retval}};
-constexpr Param boolPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_BOOL, In}};
+constexpr Param boolPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_VARIANT, In}};
 constexpr Param longGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_I4, Out | Retval}};
 constexpr Param longPut[] = {{u"bsName", VT_BSTR, In}, {u"newVal", VT_I4, In}};
 constexpr Param doubleGet[] = {{u"bsName", VT_BSTR, In}, {u"pVal", VT_R8, Out | Retval}};
@@ -107,7 +119,7 @@ constexpr Member members[] = {
     {u"StringValue", 31, PropGet, stringGet, ThunkOf<&ISRegistryKey::get_StringValue>},
     {u"StringValue", 31, PropPut, stringPut, ThunkOf<&ISRegistryKey::put_StringValue>},
     {u"BoolValue", 32, PropGet, boolGet, ThunkOf<&ISRegistryKey::get_BoolValue>},
-    {u"BoolValue", 32, PropPut, boolPut, ThunkOf<&ISRegistryKey::put_BoolValue>},
+    {u"BoolValue", 32, PropPut, boolPut, putBoolThunk},
     {u"LongValue", 33, PropGet, longGet, ThunkOf<&ISRegistryKey::get_LongValue>},
     {u"LongValue", 33, PropPut, longPut, ThunkOf<&ISRegistryKey::put_LongValue>},
     {u"DoubleValue", 34, PropGet, doubleGet, ThunkOf<&ISRegistryKey::get_DoubleValue>},
@@ -167,12 +179,35 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
     return name ? CComBSTR(std::u16string_view(*name)) : CComBSTR();
 }
 
-// A failed HRESULT of the key's own work leaves as an error of ISRegistryKey.
+// A failed HRESULT of the key's own work, or of a call to another key, leaves as an error of
+// ISRegistryKey. The thread's error information is cleared before the expression runs: a
+// failure is described by what that call set, never by an earlier failure that was passed over.
 #define KEY_CHECK(expression, self)                                                                          \
-    SA_CHECK(expression, ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
+    SA_CHECK((SetErrorInfo(0, nullptr), (expression)), ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
 } // namespace
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = com::CalloutGuard;
+
+namespace
+{
+// A failure of the registry at a key's location, described as this key's own: the location,
+// what was being done and the system's text for the failure.
+void checkRegistry(HRESULT hr, const std::optional<std::u16string>& path, const char16_t* doing)
+{
+    if (SUCCEEDED(hr))
+        return;
+    std::u16string reason;
+    if (BSTR text = GetSystemErrorMessage(0, hr)) {
+        reason.assign(text, SysStringLen(text));
+        SysFreeString(text);
+    }
+    while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r'))
+        reason.pop_back();
+    const std::u16string text =
+        u"The registry key " + path.value_or(u"") + u" could not be " + doing + u": " + reason;
+    ThrowError(0, hr, text.c_str(), SA_SOURCE_FILE, __LINE__);
+}
+} // namespace
 
 CSRegistryKeyImpl::CSRegistryKeyImpl()
 {
@@ -239,7 +274,7 @@ std::optional<std::u16string> CSRegistryKeyImpl::textForm(const VARIANT& value)
     }
 }
 
-std::vector<std::pair<CSRegistryKeyImpl::SubKeyName, CComPtr<ISRegistryKey>>>
+std::vector<std::pair<CSRegistryKeyImpl::SubKeyName, settings_key::KeyRef>>
 CSRegistryKeyImpl::subKeySnapshot()
 {
     Lock lock(lock_);
@@ -312,10 +347,10 @@ HRESULT CSRegistryKeyImpl::readValues(RegistryValues& read)
             DWORD number = 0, size = sizeof number;
             if (RegQueryValueExW(Handle(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) ==
                 ERROR_SUCCESS) {
-                VARIANT v{};
+                CComVariant v;
                 v.vt = VT_UI4;
                 v.ulVal = number;
-                read.emplace_back(valueName, v);
+                read.emplace_back(valueName, settings_key::MakeStored(std::move(v)));
             }
             continue;
         }
@@ -331,11 +366,11 @@ HRESULT CSRegistryKeyImpl::readValues(RegistryValues& read)
         }
         std::optional<std::u16string> current;
         if (auto it = values_.find(valueName); it != values_.end())
-            current = textForm(it->second);
+            current = textForm(it->second->data);
         if (const auto text = ReadString(name, current)) {
             CComVariant v{std::u16string_view(*text)};
             settings_key::CheckStorable(v);
-            read.emplace_back(valueName, v);
+            read.emplace_back(valueName, settings_key::MakeStored(std::move(v)));
         }
     }
 }
@@ -358,7 +393,7 @@ HRESULT CSRegistryKeyImpl::readOwnValues(RegistryValues& read)
 void CSRegistryKeyImpl::storeValues(const RegistryValues& read)
 {
     for (const auto& [name, value] : read)
-        storeValue(name, value);
+        storeMade(name, value);
 }
 
 HRESULT CSRegistryKeyImpl::saveValues(CRegOptions& target, bool onlyMissing)
@@ -366,7 +401,7 @@ HRESULT CSRegistryKeyImpl::saveValues(CRegOptions& target, bool onlyMissing)
     // Every value that cannot be written is reported (the first failure), after the others.
     LONG failure = ERROR_SUCCESS;
     for (const auto& [name, value] : Values(values_)) {
-        const std::u16string text = textForm(value).value_or(u"");
+        const std::u16string text = textForm(value->data).value_or(u"");
         const LONG result = onlyMissing ? target.WriteStringIfEmpty(name.c_str(), text)
                                         : target.WriteString(name.c_str(), text);
         if (result != ERROR_SUCCESS && failure == ERROR_SUCCESS)
@@ -398,12 +433,12 @@ template <class Own, class Other> void CSRegistryKeyImpl::eachTreeKey(Order orde
     // for another thread that uses settings keys. A key of another implementation that leads
     // back into a key being walked on this thread is refused instead of walked for ever.
     settings_key::WalkGuard guard(this);
-    std::vector<CComPtr<ISRegistryKey>> keys;
+    std::vector<KeyRef> keys;
     {
         Lock lock(lock_);
         keys = treeKeys(order, false);
     }
-    for (const CComPtr<ISRegistryKey>& key : keys) {
+    for (const KeyRef& key : keys) {
         if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get())) {
             Lock lock(lock_);
             own(*mine);
@@ -427,40 +462,45 @@ HRESULT CSRegistryKeyImpl::storeValue(const std::u16string& name, const VARIANT&
     // A reference to a reference is refused: it may refer to itself.
     if (base == VT_VARIANT || (flat.vt & VT_ARRAY) || FAILED(VariantDereference(&stored, &flat)))
         stored = VARIANT{};
-    // What is stored saves as text that loads back equal (the stored copy is taken below).
+    // What is stored saves as text that loads back equal.
     settings_key::CheckValueName(name);
     settings_key::CheckStorable(stored);
+    // The key's own copy, and whether an object is a key, are taken before the lock: the
+    // object's AddRef and QueryInterface run its own code.
+    CComVariant copy;
+    if (const HRESULT hr = VariantCopy(&copy, &stored); FAILED(hr)) {
+        copy.vt = VT_ERROR;
+        copy.scode = hr;
+    }
+    storeMade(name, settings_key::MakeStored(std::move(copy)));
+    return S_OK;
+}
+
+void CSRegistryKeyImpl::storeMade(const std::u16string& name, const settings_key::StoredValue& made)
+{
     // The check and the change are one step under the lock: two threads storing each other's
     // key cannot both pass it. The value replaced is released after the lock.
-    CComVariant replaced;
     Lock lock(lock_);
-    const CComPtr<ISRegistryKey> held = settings_key::HeldKey(stored);
-    checkMayHold(held);
-    auto it = values_.find(name);
-    if (it == values_.end())
-        it = values_.emplace(name, CComVariant()).first;
-    detach(settings_key::HeldKey(it->second));
-    std::swap(static_cast<VARIANT&>(replaced), static_cast<VARIANT&>(it->second));
-    if (const HRESULT hr = VariantCopy(&it->second, &stored); FAILED(hr)) {
-        it->second.vt = VT_ERROR;
-        it->second.scode = hr;
-    }
-    attach(settings_key::HeldKey(it->second));
-    return S_OK;
+    checkMayHold(made->key);
+    settings_key::StoredValue& entry = values_[name];
+    if (entry)
+        detach(entry->key);
+    entry = made;
+    attach(made->key);
 }
 
 std::vector<CSRegistryKeyImpl::SharedCopy> CSRegistryKeyImpl::sharedCopies()
 {
     Lock lock(lock_);
-    const std::vector<CComPtr<ISRegistryKey>> keys = treeKeys(Order::ParentsFirst, false);
+    const std::vector<KeyRef> keys = treeKeys(Order::ParentsFirst, false);
     std::map<CSRegistryKeyImpl*, int> holders;
-    for (const CComPtr<ISRegistryKey>& key : keys)
+    for (const KeyRef& key : keys)
         if (auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
             for (const auto& [name, sub] : parent->subKeys_)
                 if (auto* child = dynamic_cast<CSRegistryKeyImpl*>(sub.get()))
                     ++holders[child];
     std::vector<SharedCopy> copies;
-    for (const CComPtr<ISRegistryKey>& key : keys) {
+    for (const KeyRef& key : keys) {
         auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get());
         const std::optional<std::u16string> parentPath = parent ? parent->PathText() : std::nullopt;
         if (!parentPath)
@@ -485,15 +525,16 @@ void CSRegistryKeyImpl::saveSharedUnderEachParent(bool onlyMissing)
         CRegOptions target;
         target.SetRoot(copy.root);
         target.SetPath(copy.path.c_str());
-        KEY_CHECK(target.Open(onlyMissing ? RegSaveAsDefault : RegSave), this);
+        checkRegistry(target.Open(onlyMissing ? RegSaveAsDefault : RegSave), copy.path, u"opened");
         const HRESULT hr = copy.key->saveValues(target, onlyMissing);
         target.Close();
-        KEY_CHECK(hr, this);
+        checkRegistry(hr, copy.path, u"saved");
     }
 }
 
 HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     // The copies of shared keys first, then sub-keys before their parents, so that a key's own
     // registry key has none left when it is deleted.
@@ -501,16 +542,16 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
         CRegOptions target;
         target.SetRoot(copy.root);
         target.SetPath(copy.path.c_str());
-        KEY_CHECK(target.DeleteKey(), this);
+        checkRegistry(target.DeleteKey(), copy.path, u"deleted");
     }
     eachTreeKey(
         Order::HeldFirst,
         [this](CSRegistryKeyImpl& key) {
             Lock lock(key.lock_);
             for (const auto& [name, value] : key.values_)
-                key.detach(settings_key::HeldKey(value));
+                key.detach(value->key);
             key.values_.clear();
-            KEY_CHECK(key.DeleteKey(), this);
+            checkRegistry(key.DeleteKey(), key.PathText(), u"deleted");
         },
         [this](ISRegistryKey* key) { KEY_CHECK(key->DeleteRegistry(), this); });
     SA_GUARD_END
@@ -518,13 +559,14 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
 
 HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     // Every key's values are read and checked first and stored only when all of them are
     // taken: a text that put refuses, anywhere in the tree, leaves the whole tree as it was.
     std::map<CSRegistryKeyImpl*, RegistryValues> read;
     {
         Lock lock(lock_);
-        KEY_CHECK(readOwnValues(read[this]), this);
+        checkRegistry(readOwnValues(read[this]), PathText(), u"read");
     }
     // A sub-key missing in the registry keeps what it holds in memory.
     eachTreeKey(
@@ -551,12 +593,13 @@ HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 
 HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
             Lock lock(key.lock_);
-            KEY_CHECK(key.Process(RegSave), this);
+            checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
         },
         [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistry(), this); });
     saveSharedUnderEachParent(false);
@@ -565,12 +608,13 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
 
 HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
             Lock lock(key.lock_);
-            KEY_CHECK(key.Process(RegSaveAsDefault), this);
+            checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
         },
         [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistryAsDefault(), this); });
     saveSharedUnderEachParent(true);
@@ -579,6 +623,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 
 HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!destination)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -606,7 +651,7 @@ HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
     // A copy the destination cannot take whole is refused before the destination is emptied.
     if (auto* target = dynamic_cast<CSRegistryKeyImpl*>(destination)) {
         std::map<CSRegistryKeyImpl*, int> known;
-        std::vector<CComPtr<ISRegistryKey>> byReference;
+        std::vector<KeyRef> byReference;
         target->checkMayTakeCopy(levelsCopied(options, known, byReference), byReference);
     }
     Copies copies;
@@ -619,7 +664,7 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
     // The tree is copied with a stack of its own, each key once: a key held by several
     // parents is copied once and its copy held by the copies of each.
     struct Frame {
-        std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeys;
+        std::vector<std::pair<SubKeyName, KeyRef>> subKeys;
         CComPtr<ISRegistryKey> target;
         size_t next = 0;
     };
@@ -678,13 +723,15 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
         KEY_CHECK(destination->put_KeyName(nameText(keyName)), this);
     }
     if (options & caRegistryKeyCopyValues)
-        for (auto& [name, value] : values) {
+        for (const auto& [name, value] : values) {
             CComBSTR n{std::u16string_view(name)};
             // An object value is handed on by reference, the one form put Value takes it in.
-            VARIANT given = value;
-            if (value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN) {
-                given.vt = VT_BYREF | value.vt;
-                given.ppunkVal = &value.punkVal;
+            const VARIANT& data = value->data;
+            VARIANT given = data;
+            IUnknown* object = data.punkVal;
+            if (data.vt == VT_DISPATCH || data.vt == VT_UNKNOWN) {
+                given.vt = VT_BYREF | data.vt;
+                given.ppunkVal = &object;
             }
             KEY_CHECK(destination->put_Value(n, &given), this);
         }
@@ -692,6 +739,7 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
 
 HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!copy)
         return E_POINTER;
     *copy = nullptr;
@@ -706,6 +754,7 @@ HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
 
 HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!root)
         return E_POINTER;
     Lock lock(lock_);
@@ -715,6 +764,7 @@ HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 
 HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     if (!settings_key::IsRegistryRoot(root)) {
         const std::u16string text =
@@ -734,6 +784,7 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 
 HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!text)
         return E_POINTER;
     Lock lock(lock_);
@@ -742,6 +793,7 @@ HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     const std::optional<std::u16string> given = checkedLocation(text, u"A company key");
     const auto company = given ? std::make_shared<const std::u16string>(*given) : nullptr;
@@ -758,6 +810,7 @@ HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 
 HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!text)
         return E_POINTER;
     Lock lock(lock_);
@@ -766,6 +819,7 @@ HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     const std::optional<std::u16string> given = checkedLocation(text, u"A key name");
     // Each key takes its name from the first parent that a walk meets it under; the names
@@ -802,6 +856,7 @@ HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 
 HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!exists)
         return E_POINTER;
     Lock lock(lock_);
@@ -814,96 +869,133 @@ HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
 
 HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name)
         return E_POINTER;
     if (result)
         *result = nullptr;
     SA_GUARD_BEGIN
     settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
-    Lock lock(lock_);
     const SubKeyName key = optionalText(name);
-    if (auto it = subKeys_.find(key); it != subKeys_.end()) {
-        if (result && it->second) {
-            *result = it->second.get();
-            (*result)->AddRef();
+    // A key held already is handed out (its AddRef after the lock); a new one is made before
+    // the lock and put under it, unless another thread put one first.
+    KeyRef chosen;
+    bool found = false;
+    {
+        Lock lock(lock_);
+        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
+            chosen = it->second;
+            found = true;
         }
-        return S_OK;
     }
-    if (const auto sibling = siblingInAnotherCase(*key))
-        settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
-    if (levelsAbove() + 1 > settings_key::maxKeyDepth)
-        settings_key::RefuseDeeperTree();
-    CComPtr<ISRegistryKey> created;
-    KEY_CHECK(CreateNewKey(&created), this);
-    settings_key::KeyNameText childName = settings_key::SubKeyNameUnder(keyName_, *key);
-    if (auto* own = dynamic_cast<CSRegistryKeyImpl*>(created.get())) {
-        // The new key shares this key's company key and name instead of copying them.
-        own->SetRoot(Root());
-        own->companyKey_ = companyKey_;
-        own->keyName_ = std::move(childName);
-        own->recomputePath();
-    } else {
-        KEY_CHECK(created->put_RootKey(LONG(Root())), this);
-        CComBSTR company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
-        KEY_CHECK(created->put_CompanyKey(company), this);
-        KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(settings_key::FullName(*childName)))),
-                  this);
+    if (!found) {
+        CComPtr<ISRegistryKey> created;
+        KEY_CHECK(CreateNewKey(&created), this);
+        auto* own = dynamic_cast<CSRegistryKeyImpl*>(created.get());
+        settings_key::KeyNameText childName;
+        if (!own) {
+            // A key of another implementation is placed by its own members, outside the lock.
+            HKEY root = 0;
+            CComBSTR company;
+            {
+                Lock lock(lock_);
+                root = Root();
+                company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
+                childName = settings_key::SubKeyNameUnder(keyName_, *key);
+            }
+            KEY_CHECK(created->put_RootKey(LONG(root)), this);
+            KEY_CHECK(created->put_CompanyKey(company), this);
+            KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(settings_key::FullName(*childName)))),
+                      this);
+        }
+        const KeyRef made(std::move(created));
+        Lock lock(lock_);
+        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
+            chosen = it->second;
+        } else {
+            if (const auto sibling = siblingInAnotherCase(*key))
+                settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
+            if (levelsAbove() + 1 > settings_key::maxKeyDepth)
+                settings_key::RefuseDeeperTree();
+            if (own) {
+                // The new key shares this key's company key and name instead of copying them.
+                own->SetRoot(Root());
+                own->companyKey_ = companyKey_;
+                own->keyName_ = settings_key::SubKeyNameUnder(keyName_, *key);
+                own->recomputePath();
+            }
+            subKeys_[key] = made;
+            attach(made);
+            chosen = made;
+        }
     }
-    subKeys_[key] = created;
-    attach(created);
     if (result)
-        *result = created.Detach();
+        *result = chosen.Counted().Detach();
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name || !key)
         return E_POINTER;
-    Lock lock(lock_);
-    const auto it = subKeys_.find(optionalText(name));
-    if (it == subKeys_.end())
-        return S_FALSE;
-    *key = it->second.get();
-    if (*key)
-        (*key)->AddRef();
+    KeyRef held;
+    {
+        Lock lock(lock_);
+        const auto it = subKeys_.find(optionalText(name));
+        if (it == subKeys_.end())
+            return S_FALSE;
+        held = it->second;
+    }
+    *key = held.Counted().Detach();
     return S_OK;
 }
 
 HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     // A null name would be saved as an empty one, which names no registry key.
     settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
-    // The check and the change are one step under the lock: two threads putting each
-    // other's key cannot both pass it. The key replaced is released after the lock.
-    CComPtr<ISRegistryKey> replaced;
+    // The key's AddRef runs before the lock. The check and the change are one step under the
+    // lock: two threads putting each other's key cannot both pass it. The key replaced is
+    // released after the lock.
+    const KeyRef given(key);
     Lock lock(lock_);
     if (const auto sibling = siblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
         settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
-    checkMayHold(key);
-    CComPtr<ISRegistryKey>& entry = subKeys_[optionalText(name)];
+    checkMayHold(given);
+    KeyRef& entry = subKeys_[optionalText(name)];
     detach(entry);
-    replaced = entry;
-    entry = CComPtr<ISRegistryKey>(key);
+    entry = given;
     attach(entry);
     SA_GUARD_END
 }
 
-HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
+settings_key::StoredValue CSRegistryKeyImpl::valueCopy(BSTR name) const
 {
-    if (!name || !value)
-        return E_POINTER;
     Lock lock(lock_);
     const auto it = values_.find(std::u16string(name, SysStringLen(name)));
-    if (it == values_.end())
+    return it == values_.end() ? nullptr : it->second;
+}
+
+HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
+{
+    const settings_key::FreshErrorInfo freshErrors;
+    if (!name || !value)
+        return E_POINTER;
+    const settings_key::StoredValue stored = valueCopy(name);
+    if (!stored)
         return S_FALSE;
+    // Both after the lock: the caller's old value may be a client's object, and a copy of an
+    // object runs its AddRef.
     VariantClear(value);
-    return VariantCopy(value, &it->second);
+    return VariantCopy(value, &stored->data);
 }
 
 HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name || !value)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -915,79 +1007,106 @@ HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
 
 HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!name || !value)
         return E_POINTER;
     *value = nullptr;
-    Lock lock(lock_);
-    const auto it = values_.find(std::u16string(name, SysStringLen(name)));
-    if (it == values_.end())
+    const settings_key::StoredValue stored = valueCopy(name);
+    if (!stored)
         return S_FALSE;
-    *value = copyText(textForm(it->second));
+    *value = copyText(textForm(stored->data));
     return S_OK;
 }
 
 HRESULT CSRegistryKeyImpl::put_StringValue(BSTR name, BSTR value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(std::u16string_view(value ? value : u"", SysStringLen(value)));
     return put_Value(name, &v);
 }
 
 namespace
 {
-template <class T, HRESULT (*Convert)(const VARIANT*, T*)>
-HRESULT typedGet(ISRegistryKey* key, BSTR name, T* value)
+// A typed getter's failure, described as its own: the value's name, the start of its text and
+// the type it was read as.
+HRESULT refuseTypedRead(HRESULT hr, BSTR name, std::u16string_view text, const char16_t* type)
 {
-    if (!name || !value)
-        return E_POINTER;
-    CComVariant stored;
-    const HRESULT hr = key->get_Value(name, &stored);
-    if (hr != S_OK)
-        return hr;
-    return Convert(&stored, value);
-}
-
-HRESULT boolFromStored(const VARIANT* value, VARIANT_BOOL* out)
-{
-    // The registry round trip gives the texts "Yes" and "No".
-    return VariantToBool(value, out);
+    std::size_t shown = 64; // and never half of a surrogate pair
+    if (text.size() > shown && text[shown - 1] >= 0xD800 && text[shown - 1] <= 0xDBFF)
+        --shown;
+    const std::u16string start =
+        text.size() > shown ? std::u16string(text.substr(0, shown)) + u"..." : std::u16string(text);
+    const char16_t* why = hr == DISP_E_OVERFLOW       ? u"\", which lies outside the range of "
+                          : hr == DISP_E_TYPEMISMATCH ? u"\", which is not "
+                                                      : u"\", which could not be read as ";
+    const std::u16string description = u"The value \"" + std::u16string(name, SysStringLen(name)) +
+                                       u"\" holds \"" + start + why + type + u".";
+    return ReturnError(0, hr, description.c_str(), SA_SOURCE_FILE, __LINE__, nullptr);
 }
 } // namespace
 
+template <class T, HRESULT (*Read)(std::u16string_view, T&)>
+HRESULT CSRegistryKeyImpl::typedGet(BSTR name, T* value, const char16_t* type)
+{
+    if (!name || !value)
+        return E_POINTER;
+    SA_GUARD_BEGIN
+    // A shared reference taken under the lock; the text is read after it.
+    const settings_key::StoredValue stored = valueCopy(name);
+    if (!stored)
+        return S_FALSE;
+    // The text the key saves: an object and an empty value are saved as an empty text.
+    const std::u16string text = textForm(stored->data).value_or(u"");
+    T read{};
+    if (const HRESULT hr = Read(text, read); FAILED(hr))
+        return refuseTypedRead(hr, name, text, type);
+    *value = read;
+    return S_OK;
+    SA_GUARD_END
+}
+
 HRESULT CSRegistryKeyImpl::get_BoolValue(BSTR name, VARIANT_BOOL* value)
 {
-    return typedGet<VARIANT_BOOL, boolFromStored>(this, name, value);
+    const settings_key::FreshErrorInfo freshErrors;
+    return typedGet<VARIANT_BOOL, settings_key::BoolOfStoredText>(name, value, u"a Boolean");
 }
 
 HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(value != 0);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value)
 {
-    return typedGet<LONG, VariantToLong>(this, name, value);
+    const settings_key::FreshErrorInfo freshErrors;
+    return typedGet<LONG, settings_key::LongOfStoredText>(name, value, u"a 32-bit whole number");
 }
 
 HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(value);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::get_DoubleValue(BSTR name, double* value)
 {
-    return typedGet<double, VariantToDouble>(this, name, value);
+    const settings_key::FreshErrorInfo freshErrors;
+    return typedGet<double, settings_key::DoubleOfStoredText>(name, value, u"a double");
 }
 
 HRESULT CSRegistryKeyImpl::put_DoubleValue(BSTR name, double value)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     CComVariant v(value);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -1003,6 +1122,7 @@ HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
 
 HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 {
+    const settings_key::FreshErrorInfo freshErrors;
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -1018,6 +1138,7 @@ HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 
 HRESULT CSRegistryKeyImpl::RemoveAll()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     // Released after the lock: the last reference to an object of another implementation
     // runs its own code.
     Values values;
@@ -1031,11 +1152,12 @@ HRESULT CSRegistryKeyImpl::RemoveAll()
 
 HRESULT CSRegistryKeyImpl::LoadSubKeys()
 {
+    const settings_key::FreshErrorInfo freshErrors;
     SA_GUARD_BEGIN
     std::vector<std::u16string> names;
     {
         Lock lock(lock_);
-        KEY_CHECK(Open(RegLoad), this);
+        checkRegistry(Open(RegLoad), PathText(), u"read");
         LONG result = ERROR_SUCCESS;
         for (DWORD index = 0;; ++index) {
             OLECHAR name[512];
@@ -1047,7 +1169,7 @@ HRESULT CSRegistryKeyImpl::LoadSubKeys()
         }
         Close();
         if (result != ERROR_NO_MORE_ITEMS)
-            KEY_CHECK(HRESULT_FROM_WIN32(result), this);
+            checkRegistry(HRESULT_FROM_WIN32(result), PathText(), u"read");
     }
     // Every name is checked before any is taken: a name that put refuses leaves the key as it
     // was instead of with the siblings listed before it.

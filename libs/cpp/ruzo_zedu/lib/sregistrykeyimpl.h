@@ -3,8 +3,11 @@
 // deleted from. Values are stored in the registry as text (REG_SZ) in the neutral form.
 // Every member locks the keys (one lock for all of them, so that a change that joins two keys
 // is checked and made as one step), so one key may be shared between threads. The lock is never
-// held while code of another implementation runs (a key, an object held as a value): that
-// code may wait for another thread that uses settings keys. The key also
+// held while code of another implementation runs (a key, an object held as a value, their
+// QueryInterface, AddRef and Release): that code may wait for another thread that uses
+// settings keys. What the keys hold is kept as shared references (KeyRef, StoredValue) that
+// are copied under the lock and used after it; an object's AddRef runs before the lock is
+// taken and its last Release after it is let go. The key also
 // writes itself, its values and its sub-key tree as XML and reads itself back.
 #pragma once
 
@@ -13,6 +16,7 @@
 #include "sregistrykey_interfaces.h"
 #include "xml_interfaces.h"
 
+#include "com/callout_lock.h"
 #include "com/dispatch.h"
 #include "com/ptr.h"
 
@@ -59,8 +63,24 @@ bool SameRegistryName(std::u16string_view a, std::u16string_view b);
 inline constexpr int maxKeyDepth = 84;
 // Raises E_INVALIDARG, saying so, for a key that would grow deeper than maxKeyDepth.
 [[noreturn]] void RefuseDeeperTree();
+// Begins every member of a key: the thread's error information is cleared, so that a failure
+// the member reports carries the text it sets itself (or none), never an earlier failure's.
+struct FreshErrorInfo {
+    FreshErrorInfo();
+};
 // The one lock of every settings key of the process.
-std::recursive_mutex& TreeLock();
+com::CalloutMutex& TreeLock();
+// A key as another key holds it.
+using KeyRef = com::SharedRef<ISRegistryKey>;
+// A value as a key holds it: the data and, for an object that is a key, that key (asked once,
+// when the value is put, with no lock held).
+struct Stored {
+    CComVariant data;
+    KeyRef key;
+};
+using StoredValue = std::shared_ptr<const Stored>;
+// A stored value of `data`, which it takes over; asks an object whether it is a key.
+StoredValue MakeStored(CComVariant&& data);
 // A key name kept as the name it was derived from and its own last part: the keys of a tree
 // share the names above them instead of each holding its whole path.
 struct KeyNamePart {
@@ -92,7 +112,7 @@ KeyNameText SubKeyNameUnder(const KeyNameText& name, std::u16string part);
 // that cannot write itself as XML or be made again from it.
 void CheckStorable(const VARIANT& value);
 bool IsRegistryRoot(LONG root);
-// The key a stored value holds, if it holds one.
+// The key a value holds, if it holds one (asks the object: never under the lock).
 CComPtr<ISRegistryKey> HeldKey(const VARIANT& value);
 } // namespace settings_key
 
@@ -153,8 +173,9 @@ class CSRegistryKeyImpl : public CRegOptions,
   private:
     // A sub-key name: none (a null name) sorts before every text.
     using SubKeyName = std::optional<std::u16string>;
-    using SubKeys = std::map<SubKeyName, CComPtr<ISRegistryKey>>;
-    using Values = std::map<std::u16string, CComVariant, settings_key::CaseInsensitiveLess>;
+    using KeyRef = settings_key::KeyRef;
+    using SubKeys = std::map<SubKeyName, KeyRef>;
+    using Values = std::map<std::u16string, settings_key::StoredValue, settings_key::CaseInsensitiveLess>;
 
     void recomputePath();
     // The name of a sub-key that the registry keeps as one with `name` but that is spelt
@@ -163,10 +184,20 @@ class CSRegistryKeyImpl : public CRegOptions,
     std::optional<std::u16string> keyNameText() const;
     // The text form of a stored value; none for objects and empty values.
     static std::optional<std::u16string> textForm(const VARIANT& value);
+    // The value stored under `name`, as a shared reference taken under the lock (no client code
+    // runs: nothing is AddRef'd); null when there is none. Every reader of a stored value goes
+    // through it and uses the value after the lock: a copy of its VARIANT is the reader's own
+    // to clear, and the stored value keeps its own.
+    settings_key::StoredValue valueCopy(BSTR name) const;
+    // A typed getter: the text the key saves the value as, read by `Read`, so that the value
+    // reads the same after the registry and XML give it back. A text that is no `type` (named
+    // in the failure's description) fails with Read's error.
+    template <class T, HRESULT (*Read)(std::u16string_view, T&)>
+    HRESULT typedGet(BSTR name, T* value, const char16_t* type);
     HRESULT loadValues();
     // The values the registry holds at this key, open, read whole and checked as put checks
     // them (a text put refuses is refused here too); nothing is stored yet.
-    using RegistryValues = std::vector<std::pair<std::u16string, CComVariant>>;
+    using RegistryValues = std::vector<std::pair<std::u16string, settings_key::StoredValue>>;
     HRESULT readValues(RegistryValues& read);
     // The same with the key opened and closed again.
     HRESULT readOwnValues(RegistryValues& read);
@@ -186,6 +217,8 @@ class CSRegistryKeyImpl : public CRegOptions,
     std::vector<SharedCopy> sharedCopies();
     HRESULT deleteValues();
     HRESULT storeValue(const std::u16string& name, const VARIANT& given);
+    // Puts a value made outside the lock.
+    void storeMade(const std::u16string& name, const settings_key::StoredValue& made);
     // True when `root` is this key or holds it anywhere below (as a sub-key or as a value):
     // under this key it would make the key its own ancestor, and every walk of the tree would
     // never end.
@@ -203,17 +236,17 @@ class CSRegistryKeyImpl : public CRegOptions,
     void shareKeyNames();
     int levelsAbove();
     // The sub-keys, as references taken under the lock, for calls made outside it.
-    std::vector<std::pair<SubKeyName, CComPtr<ISRegistryKey>>> subKeySnapshot();
+    std::vector<std::pair<SubKeyName, KeyRef>> subKeySnapshot();
     // The keys this key holds: its sub-keys and, with `withValues`, the keys stored as values.
-    std::vector<CComPtr<ISRegistryKey>> heldKeys(bool withValues);
+    std::vector<KeyRef> heldKeys(bool withValues);
     // Each key of this key's tree once, however many parents hold it (a key may be the
     // sub-key of several keys, and a walk that followed every path would take time doubling
     // with each level): this key first and every key before what it holds, or every key after
     // what it holds. Keys of another implementation are listed but not looked into.
     enum class Order { ParentsFirst, HeldFirst };
-    std::vector<CComPtr<ISRegistryKey>> treeKeys(Order order, bool withValues);
+    std::vector<KeyRef> treeKeys(Order order, bool withValues);
     // The keys of the tree that more than one key holds, in the order a walk meets them first.
-    std::vector<CComPtr<ISRegistryKey>> sharedKeys();
+    std::vector<KeyRef> sharedKeys();
     // Runs `own` on each key of this implementation in the tree, once, and `other` on a key of
     // another implementation (which walks its own sub-keys).
     template <class Own, class Other> void eachTreeKey(Order order, Own own, Other other);
@@ -225,10 +258,10 @@ class CSRegistryKeyImpl : public CRegOptions,
     // the keys it puts there by reference (the keys values hold); `known` keeps the levels of
     // each key met, so that a key held by several parents is counted once.
     int levelsCopied(LONG options, std::map<CSRegistryKeyImpl*, int>& known,
-                     std::vector<CComPtr<ISRegistryKey>>& byReference);
+                     std::vector<KeyRef>& byReference);
     // Raises E_INVALIDARG, with a text, when this key cannot take such a copy: it would hold
     // itself through one of those keys, or grow deeper than maxKeyDepth.
-    void checkMayTakeCopy(int levels, const std::vector<CComPtr<ISRegistryKey>>& byReference);
+    void checkMayTakeCopy(int levels, const std::vector<KeyRef>& byReference);
     // The location and the values that `options` ask for, into `destination` emptied first.
     void copyOwnContent(ISRegistryKey* destination, LONG options);
     // Writes the content into the key's element, or reads it from there: on reading,
@@ -236,7 +269,7 @@ class CSRegistryKeyImpl : public CRegOptions,
     void saveXmlContent(xmlNode* element, IUnknown* context);
     void loadXmlContent(xmlNode* element, IUnknown* context);
 
-    std::recursive_mutex& lock_ = settings_key::TreeLock();
+    com::CalloutMutex& lock_ = settings_key::TreeLock();
     // Shared with the sub-keys made under this key.
     std::shared_ptr<const std::u16string> companyKey_;
     settings_key::KeyNameText keyName_;

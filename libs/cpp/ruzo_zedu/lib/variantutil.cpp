@@ -4,9 +4,11 @@
 #include "ole_date.h"
 #include "res_module.h"
 
+#include "com/number_text.h"
 #include "com/utf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +25,6 @@ constexpr LCID neutralNumbers = 2057; // English (United Kingdom): decimal point
 constexpr DECIMAL noDecimal{};
 
 using uint128 = unsigned __int128;
-constexpr uint128 decimalLimit = (uint128(1) << 96);
 
 std::u16string ascii(const std::string& text)
 {
@@ -100,47 +101,6 @@ std::u16string trimmed(std::u16string_view text)
     return std::u16string(text.substr(first, text.find_last_not_of(u" \t") - first + 1));
 }
 
-// The C locale, for reading numbers: strtod follows the process's numeric locale, whose
-// decimal comma would refuse "12.5" (a desktop program takes its locale from the
-// environment). Null when it cannot be made.
-locale_t neutralLocale()
-{
-    static const locale_t neutral = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return neutral;
-}
-
-// Neutral number text: sign, digits with one decimal point, optional exponent.
-HRESULT parseNeutralNumber(std::u16string_view text, double& out)
-{
-    const std::u16string body = trimmed(text);
-    if (body.empty())
-        return DISP_E_TYPEMISMATCH;
-    std::string narrow;
-    for (char16_t c : body) {
-        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
-            return DISP_E_TYPEMISMATCH;
-        narrow += char(c);
-    }
-    const locale_t neutral = neutralLocale();
-    if (!neutral)
-        return E_OUTOFMEMORY;
-    char* end = nullptr;
-    errno = 0;
-    const double value = strtod_l(narrow.c_str(), &end, neutral);
-    if (end != narrow.c_str() + narrow.size())
-        return DISP_E_TYPEMISMATCH;
-    if (errno == ERANGE && std::isinf(value))
-        return DISP_E_OVERFLOW;
-    out = value;
-    return S_OK;
-}
-
-HRESULT parseNumber(std::u16string_view text, LCID locale, double& out)
-{
-    return locale == 0 ? parseNeutralNumber(text, out)
-                       : locale_text::ParseNumber(locale, std::u16string(text), out);
-}
-
 // Plain number text (sign, digits, the locale's decimal separator; no grouping or exponent)
 // as its digits, leading zeros dropped, and how many of them follow the separator.
 struct DecimalDigits {
@@ -186,85 +146,39 @@ HRESULT readDecimalDigits(std::u16string_view text, LCID locale, DecimalDigits& 
     return S_OK;
 }
 
-// The number scaled to `scale` places after the point, rounded half to even; false when it
-// has more than 29 digits there (no decimal or currency keeps so many).
-bool scaledMagnitude(const DecimalDigits& d, size_t scale, uint128& out)
+// The number a text holds, exactly: neutral text, and a locale's plain digits (its decimal
+// separator, no grouping), digit by digit; the locale's other forms (grouped) as the locale
+// reads them, a real number, taken at its exact value.
+HRESULT readExactNumber(std::u16string_view text, LCID locale, com::ExactNumber& out)
 {
-    const size_t dropped = d.fraction > scale ? d.fraction - scale : 0;
-    const size_t kept = d.digits.size() > dropped ? d.digits.size() - dropped : 0;
-    if (kept + (scale > d.fraction ? scale - d.fraction : 0) > 29)
-        return false;
-    uint128 magnitude = 0;
-    for (size_t i = 0; i < kept; ++i)
-        magnitude = magnitude * 10 + unsigned(d.digits[i] - '0');
-    for (size_t i = d.fraction; i < scale; ++i)
-        magnitude *= 10;
-    if (kept < d.digits.size()) {
-        const char first = d.digits[kept];
-        const bool beyondHalf = d.digits.find_first_not_of('0', kept + 1) != std::string::npos;
-        if (first > '5' || (first == '5' && (beyondHalf || magnitude % 2 != 0)))
-            ++magnitude;
-    }
-    out = magnitude;
-    return true;
-}
-
-// A 96-bit decimal from plain text: digits past the 28th decimal, or past what 96 bits keep,
-// are rounded half to even; DISP_E_OVERFLOW only when the whole part does not fit.
-HRESULT parseDecimal(std::u16string_view text, LCID locale, DECIMAL& out)
-{
-    DecimalDigits digits;
-    if (const HRESULT hr = readDecimalDigits(text, locale, digits); FAILED(hr))
-        return hr;
-    for (size_t scale = std::min<size_t>(digits.fraction, 28);; --scale) {
-        uint128 magnitude = 0;
-        if (scaledMagnitude(digits, scale, magnitude) && magnitude < decimalLimit) {
-            out = DECIMAL{};
-            out.scale = BYTE(scale);
-            out.sign = digits.negative ? 0x80 : 0;
-            out.Hi32 = ULONG(magnitude >> 64);
-            out.Lo64 = ULONGLONG(magnitude);
-            return S_OK;
-        }
-        if (scale == 0)
-            return DISP_E_OVERFLOW;
-    }
-}
-
-// A number's text, read as `number`, as the nearest float, as the C library reads it: through
-// a double, digits just past a float's halfway point would be rounded onto that point, and the
-// float then to even. Neutral text and a locale's plain digits are read as a float themselves;
-// the locale's other forms (grouped) keep the double.
-float nearestFloat(std::u16string_view text, LCID locale, double number)
-{
-    std::string chars;
     if (locale == 0) {
-        for (const char16_t c : trimmed(text)) // neutral text read already: plain ASCII
-            chars += char(c);
-    } else if (DecimalDigits digits; SUCCEEDED(readDecimalDigits(text, locale, digits))) {
-        chars = std::string(digits.negative ? "-" : "") + (digits.digits.empty() ? "0" : digits.digits) +
-                "e-" + std::to_string(digits.fraction);
-    } else {
-        return float(number);
+        const std::optional<com::ExactNumber> number = com::ReadNumberText(text);
+        if (!number)
+            return DISP_E_TYPEMISMATCH;
+        out = *number;
+        return S_OK;
     }
-    const locale_t neutral = neutralLocale();
-    char* end = nullptr;
-    const float nearest = neutral ? strtof_l(chars.c_str(), &end, neutral) : 0;
-    return neutral && end == chars.c_str() + chars.size() ? nearest : float(number);
-}
-
-// Plain text as currency, exactly, rounded half to even past the fourth decimal; a type
-// mismatch for text of another form (grouped, with an exponent), read as a real number.
-HRESULT parseCurrency(std::u16string_view text, LCID locale, LONGLONG& out)
-{
-    DecimalDigits digits;
-    if (const HRESULT hr = readDecimalDigits(text, locale, digits); FAILED(hr))
+    if (DecimalDigits plain; SUCCEEDED(readDecimalDigits(text, locale, plain))) {
+        out = com::ExactNumber{};
+        out.negative = plain.negative;
+        out.digits = plain.digits;
+        out.exponent = out.digits.empty() ? 0 : -int64_t(plain.fraction);
+        return S_OK;
+    }
+    double number = 0;
+    if (const HRESULT hr = locale_text::ParseNumber(locale, std::u16string(text), number); FAILED(hr))
         return hr;
-    uint128 units = 0;
-    const uint128 limit = digits.negative ? uint128(1) << 63 : (uint128(1) << 63) - 1;
-    if (!scaledMagnitude(digits, 4, units) || units > limit)
-        return DISP_E_OVERFLOW;
-    out = digits.negative ? LONGLONG(uint64_t(0) - uint64_t(units)) : LONGLONG(units);
+    // Every digit of a double: 767 significant digits hold the longest exactly.
+    char chars[800];
+    const auto written =
+        std::to_chars(chars, chars + sizeof chars, number, std::chars_format::scientific, 766);
+    const std::string_view exact(chars, size_t(written.ptr - chars));
+    const std::optional<com::ExactNumber> read =
+        written.ec == std::errc() ? com::ReadNumberText(std::u16string(exact.begin(), exact.end()))
+                                  : std::nullopt;
+    if (!read)
+        return DISP_E_TYPEMISMATCH;
+    out = *read;
     return S_OK;
 }
 
@@ -405,19 +319,6 @@ HRESULT valueText(const VARIANT& v, LCID locale, LONG datePart, std::u16string& 
     }
 }
 
-// Rounds half to even and checks the range of the integer type T.
-template <class T> HRESULT storeInteger(double value, T& out)
-{
-    using Limits = std::numeric_limits<T>;
-    const double rounded = std::nearbyint(value);
-    // The upper bound as an exact power of two: the 64-bit maximum would round up into it.
-    const double upper = Limits::is_signed ? -double(Limits::min()) : double(Limits::max()) + 1.0;
-    if (!(rounded >= double(Limits::min()) && rounded < upper))
-        return DISP_E_OVERFLOW;
-    out = T(rounded);
-    return S_OK;
-}
-
 HRESULT textToBool(std::u16string_view text, VARIANT& out, LCID locale)
 {
     out.vt = VT_BOOL;
@@ -444,10 +345,10 @@ HRESULT textToBool(std::u16string_view text, VARIANT& out, LCID locale)
             }
         }
     }
-    double number = 0;
-    if (const HRESULT hr = parseNumber(text, locale, number); FAILED(hr))
+    com::ExactNumber number;
+    if (const HRESULT hr = readExactNumber(text, locale, number); FAILED(hr))
         return hr;
-    out.boolVal = number != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
+    out.boolVal = number.IsZero() ? VARIANT_FALSE : VARIANT_TRUE;
     return S_OK;
 }
 
@@ -469,7 +370,9 @@ HRESULT textToDate(std::u16string_view text, VARIANT& out, LCID locale)
     return SystemTimeToVariantTime(&t, &out.date) ? S_OK : DISP_E_TYPEMISMATCH;
 }
 
-// The value read through a pointer, for the conversions to numbers.
+// The value read through a pointer, for the conversions to numbers: a flat view that borrows
+// what `value` holds (a text, an object), or the number a text is parsed into. It owns nothing
+// and is never cleared: clearing the view would release a reference that `value` still holds.
 HRESULT numericValue(const VARIANT* value, VARTYPE parsedType, VARIANT& holder, const VARIANT*& v)
 {
     VariantInit(&holder);
@@ -566,7 +469,6 @@ HRESULT readNumber(const VARIANT* value, VARTYPE parsedType, NumberRead& out)
         out.type = v->vt;
         out.bits = v->ulVal;
     }
-    VariantClear(&holder);
     return hr;
 }
 
@@ -703,85 +605,26 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
     if (!text)
         return E_POINTER;
     const std::u16string_view body(text);
-    double number = 0;
-    HRESULT hr = S_OK;
-    VARIANT result{};
-    result.vt = wanted;
-    if (wanted == VT_CY) {
-        // Plain text is read digit by digit: a real number keeps too few digits of a large sum.
-        LONGLONG units = 0;
-        hr = parseCurrency(body, locale, units);
-        if (SUCCEEDED(hr)) {
-            out->vt = VT_CY;
-            out->cyVal.int64 = units;
-            return S_OK;
-        }
-        if (hr != DISP_E_TYPEMISMATCH)
-            return hr;
-    }
     switch (wanted) {
     case VT_I1:
     case VT_I2:
     case VT_I4:
+    case VT_I8:
+    case VT_INT:
     case VT_UI1:
     case VT_UI2:
     case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
     case VT_R4:
     case VT_R8:
     case VT_CY:
-        if (hr = parseNumber(body, locale, number); FAILED(hr))
-            return hr;
-        switch (wanted) {
-        case VT_I1:
-            hr = storeInteger(number, result.cVal);
-            break;
-        case VT_I2:
-            hr = storeInteger(number, result.iVal);
-            break;
-        case VT_I4:
-            hr = storeInteger(number, result.lVal);
-            break;
-        case VT_UI1:
-            hr = storeInteger(number, result.bVal);
-            break;
-        case VT_UI2:
-            hr = storeInteger(number, result.uiVal);
-            break;
-        case VT_UI4:
-            hr = storeInteger(number, result.ulVal);
-            break;
-        case VT_R4:
-            if (std::fabs(number) > std::numeric_limits<float>::max())
-                return DISP_E_OVERFLOW;
-            result.fltVal = nearestFloat(body, locale, number);
-            break;
-        case VT_R8:
-            result.dblVal = number;
-            break;
-        case VT_CY: {
-            // The real's exact product by 10,000, rounded once: a double's product is rounded
-            // past 2^53 ten-thousandths already, to steps wider than one of them.
-            VARIANT real, money;
-            VariantInit(&real);
-            VariantInit(&money);
-            real.vt = VT_R8;
-            real.dblVal = number;
-            hr = VariantChangeType(&money, &real, 0, VT_CY);
-            result.cyVal = money.cyVal;
-            break;
-        }
-        }
-        if (FAILED(hr))
-            return hr;
-        *out = result;
-        return S_OK;
     case VT_DECIMAL: {
-        DECIMAL d{};
-        if (hr = parseDecimal(body, locale, d); FAILED(hr))
+        // Rounded once from the exact digits, as every conversion of text to a number is.
+        com::ExactNumber number;
+        if (const HRESULT hr = readExactNumber(body, locale, number); FAILED(hr))
             return hr;
-        reinterpret_cast<DECIMAL&>(*out) = d;
-        out->vt = VT_DECIMAL;
-        return S_OK;
+        return com::ExactNumberToVariant(number, wanted, *out);
     }
     case VT_DATE:
         return textToDate(body, *out, locale);

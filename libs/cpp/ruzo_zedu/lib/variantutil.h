@@ -25,7 +25,8 @@ HRESULT VariantDereference(VARIANT* out, const VARIANT* source);
 HRESULT VariantToXmlText(const VARIANT* value, OLECHAR* buffer, int length, LCID locale, LONG datePart);
 // A new string (at most 255 characters for values other than text).
 HRESULT VariantToBSTR(const VARIANT* value, BSTR* out, LCID locale, LONG datePart);
-// Parses `text` into a value of type `wanted`; `out` is not cleared first. Numbers that do
+// Parses `text` into a value of type `wanted`; `out` is not cleared first. A number is read
+// exactly and rounded once into the type, as VariantChangeType does (com/number_text.h). Numbers that do
 // not fit the wanted type give DISP_E_OVERFLOW, texts that are no value of it
 // DISP_E_TYPEMISMATCH; `out` is meant to be used only on success.
 HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID locale);

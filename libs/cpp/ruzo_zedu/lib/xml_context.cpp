@@ -1,11 +1,11 @@
 #include "xml_context.h"
 
+#include "com/callout_lock.h"
 #include "com/object.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 
 #include <map>
-#include <mutex>
 
 namespace _xml_util
 {
@@ -27,11 +27,14 @@ class SerializationContext : public com::ObjectRoot,
     {
         if (!object)
             return E_POINTER;
-        std::lock_guard lock(lock_);
-        const auto it = objects_.find(id);
-        *object = it == objects_.end() ? nullptr : it->second.get();
-        if (*object)
-            (*object)->AddRef();
+        // The object is a client's: copied under the lock, its AddRef after it.
+        com::SharedRef<IUnknown> found;
+        {
+            Guard lock(lock_);
+            if (const auto it = objects_.find(id); it != objects_.end())
+                found = it->second.object;
+        }
+        *object = found.Counted().Detach();
         return S_OK;
     }
     HRESULT RegisterObject(LONG id, IUnknown* object) override
@@ -39,8 +42,9 @@ class SerializationContext : public com::ObjectRoot,
         // Id 0 is "no id": nothing to remember.
         if (id == 0)
             return S_OK;
-        std::lock_guard lock(lock_);
-        objects_[id] = object;
+        Registered registered{com::SharedRef<IUnknown>(object), identity(object)};
+        Guard lock(lock_);
+        objects_[id] = std::move(registered); // the one replaced is released after the lock
         return S_OK;
     }
 
@@ -48,8 +52,9 @@ class SerializationContext : public com::ObjectRoot,
     {
         if (!id)
             return E_POINTER;
-        std::lock_guard lock(lock_);
-        const auto it = planned_.find(identity(object));
+        IUnknown* const self = identity(object);
+        Guard lock(lock_);
+        const auto it = planned_.find(self);
         *id = it == planned_.end() ? 0 : it->second;
         return S_OK;
     }
@@ -71,7 +76,7 @@ class SerializationContext : public com::ObjectRoot,
     {
         if (!flags)
             return E_POINTER;
-        std::lock_guard lock(lock_);
+        Guard lock(lock_);
         *flags = XmlContextOmitEmptyText | (planned_.empty() ? 0 : XmlContextSharedByContentId);
         return S_OK;
     }
@@ -89,12 +94,13 @@ class SerializationContext : public com::ObjectRoot,
     {
         if (!id)
             return E_POINTER;
-        std::lock_guard lock(lock_);
+        IUnknown* const self = identity(object);
+        Guard lock(lock_);
         *id = 0;
-        const auto it = planned_.find(identity(object));
+        const auto it = planned_.find(self);
         if (it != planned_.end())
             if (const auto written = objects_.find(it->second);
-                written != objects_.end() && identity(written->second) == it->first)
+                written != objects_.end() && written->second.identity == it->first)
                 *id = it->second;
         return S_OK;
     }
@@ -109,35 +115,46 @@ class SerializationContext : public com::ObjectRoot,
     {
         if (!version)
             return E_POINTER;
-        std::lock_guard lock(lock_);
+        Guard lock(lock_);
         *version = version_.Copy();
         return S_OK;
     }
     HRESULT SetVersion(BSTR version) override
     {
-        std::lock_guard lock(lock_);
+        Guard lock(lock_);
         version_ = CComBSTR(std::u16string_view(version ? version : u"", SysStringLen(version)));
         return S_OK;
     }
 
     void Plan(const std::vector<CComPtr<IUnknown>>& shared)
     {
-        std::lock_guard lock(lock_);
+        std::vector<IUnknown*> identities;
         for (const CComPtr<IUnknown>& object : shared)
-            planned_.try_emplace(identity(object), LONG(planned_.size() + 1));
+            identities.push_back(identity(object));
+        Guard lock(lock_);
+        for (IUnknown* self : identities)
+            planned_.try_emplace(self, LONG(planned_.size() + 1));
     }
 
   private:
+    // Asks the object (a client's): never under the lock.
     static IUnknown* identity(IUnknown* object)
     {
         CComPtr<IUnknown> unknown;
-        if (object)
+        if (object) {
+            com::CallingOut("QueryInterface");
             object->QueryInterface(IUnknown::iid, unknown.out());
+        }
         return unknown.get();
     }
 
-    std::mutex lock_;
-    std::map<LONG, CComPtr<IUnknown>> objects_;
+    using Guard = com::CalloutGuard;
+    struct Registered {
+        com::SharedRef<IUnknown> object;
+        IUnknown* identity = nullptr;
+    };
+    com::CalloutMutex lock_;
+    std::map<LONG, Registered> objects_;
     // The objects written once and referred to by id afterwards, with their ids.
     std::map<IUnknown*, LONG> planned_;
     CComBSTR version_;

@@ -72,37 +72,29 @@ void CSADataObject::FinalRelease()
         if (entry.owned)
             ReleaseStgMedium(&entry.medium);
     formats_.clear();
-    if (objects_)
-        objects_->Release();
-    objects_ = nullptr;
-    if (adviseHolder_)
-        adviseHolder_->Release();
-    adviseHolder_ = nullptr;
+    objects_ = {};
+    adviseHolder_ = {};
 }
 
 HRESULT CSADataObject::get_Objects(IQZXGenObjCollection** objects)
 {
     if (!objects)
         return E_POINTER;
-    std::lock_guard lock(mutex_);
-    *objects = objects_;
-    if (objects_)
-        objects_->AddRef();
+    com::SharedRef<IQZXGenObjCollection> held;
+    {
+        com::CalloutGuard lock(mutex_);
+        held = objects_;
+    }
+    *objects = held.Counted().Detach();
     return S_OK;
 }
 
 HRESULT CSADataObject::put_Objects(IQZXGenObjCollection* objects)
 {
-    if (objects)
-        objects->AddRef();
-    IQZXGenObjCollection* old = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        old = objects_;
-        objects_ = objects;
-    }
-    if (old)
-        old->Release();
+    // The new collection's AddRef runs before the lock, the old one's Release after it.
+    com::SharedRef<IQZXGenObjCollection> given(objects);
+    com::CalloutGuard lock(mutex_);
+    std::swap(objects_, given);
     return S_OK;
 }
 
@@ -116,7 +108,7 @@ HRESULT CSADataObject::Fetch(FORMATETC* format, STGMEDIUM* medium, bool intoCall
         return DV_E_TYMED;
     if (!intoCallersBlock)
         *medium = STGMEDIUM{};
-    std::lock_guard lock(mutex_);
+    com::CalloutGuard lock(mutex_);
     const auto found = formats_.find(format->cfFormat);
     if (found == formats_.end())
         return DV_E_FORMATETC;
@@ -180,7 +172,7 @@ HRESULT CSADataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL releas
     // Whatever format the caller names, the block is the serialised objects.
     Entry replaced;
     {
-        std::lock_guard lock(mutex_);
+        com::CalloutGuard lock(mutex_);
         Entry& entry = formats_[serializedObjectsFormat];
         replaced = entry;
         entry = Entry{release != FALSE, *medium};
@@ -202,30 +194,45 @@ HRESULT CSADataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats)
     return Enum::Make(std::move(items), formats);
 }
 
+HRESULT CSADataObject::holder(bool make, com::SharedRef<IDataAdviseHolder>& result)
+{
+    {
+        com::CalloutGuard lock(mutex_);
+        result = adviseHolder_;
+    }
+    if (result || !make)
+        return S_OK;
+    CComPtr<IDataAdviseHolder> made;
+    if (const HRESULT hr = CreateDataAdviseHolder(&made); FAILED(hr))
+        return hr;
+    com::SharedRef<IDataAdviseHolder> fresh(std::move(made));
+    com::CalloutGuard lock(mutex_);
+    if (!adviseHolder_)
+        adviseHolder_ = fresh;
+    result = adviseHolder_;
+    return S_OK;
+}
+
+// The connections are the holder's: its calls, which take and release the client's sinks,
+// run with no lock of this object held.
 HRESULT CSADataObject::DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection)
 {
-    IDataAdviseHolder* holder = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        if (!adviseHolder_)
-            if (const HRESULT hr = CreateDataAdviseHolder(&adviseHolder_); FAILED(hr))
-                return hr;
-        holder = adviseHolder_;
-        holder->AddRef();
-    }
-    const HRESULT hr = holder->Advise(this, format, flags, sink, connection);
-    holder->Release();
-    return hr;
+    com::SharedRef<IDataAdviseHolder> connections;
+    if (const HRESULT hr = holder(true, connections); FAILED(hr))
+        return hr;
+    return connections->Advise(this, format, flags, sink, connection);
 }
 
 HRESULT CSADataObject::DUnadvise(DWORD connection)
 {
-    std::lock_guard lock(mutex_);
-    return adviseHolder_ ? adviseHolder_->Unadvise(connection) : OLE_E_NOCONNECTION;
+    com::SharedRef<IDataAdviseHolder> connections;
+    holder(false, connections);
+    return connections ? connections->Unadvise(connection) : OLE_E_NOCONNECTION;
 }
 
 HRESULT CSADataObject::EnumDAdvise(IEnumSTATDATA** connections)
 {
-    std::lock_guard lock(mutex_);
-    return adviseHolder_ ? adviseHolder_->EnumAdvise(connections) : E_FAIL;
+    com::SharedRef<IDataAdviseHolder> held;
+    holder(false, held);
+    return held ? held->EnumAdvise(connections) : E_FAIL;
 }

@@ -3,11 +3,11 @@
 // the object collection itself for clients in the same process.
 #pragma once
 
+#include "com/callout_lock.h"
 #include "com/data_transfer.h"
 #include "com/object.h"
 
 #include <map>
-#include <mutex>
 
 // The report components' object collection; the data object only holds it.
 struct IQZXGenObjCollection : IUnknown {
@@ -53,10 +53,13 @@ class CSADataObject : public com::ModuleObjectRoot, public IQZXDataObject, publi
         STGMEDIUM medium{};
     };
     HRESULT Fetch(FORMATETC* format, STGMEDIUM* medium, bool intoCallersBlock);
+    // The holder of the data-change connections, made on first need (none when `make` is false).
+    HRESULT holder(bool make, com::SharedRef<IDataAdviseHolder>& result);
 
-    // Guards the map and the holder: callers may share the object between threads.
-    std::mutex mutex_;
-    IDataAdviseHolder* adviseHolder_ = nullptr;
+    // Guards the map and the references: callers may share the object between threads. The
+    // holder and the collection are copied under it and called after it.
+    com::CalloutMutex mutex_;
+    com::SharedRef<IDataAdviseHolder> adviseHolder_;
     std::map<CLIPFORMAT, Entry> formats_;
-    IQZXGenObjCollection* objects_ = nullptr;
+    com::SharedRef<IQZXGenObjCollection> objects_;
 };

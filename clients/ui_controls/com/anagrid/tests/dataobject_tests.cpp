@@ -1,5 +1,7 @@
 // DataObject of Anagrid: the format checks, storing and copying a global-memory block,
 // the format enumerator and the advise connections.
+#include "com/tests/call_out_probe.h"
+
 #include "com/data_transfer.h"
 #include "com/library.h"
 #include "com/ptr.h"
@@ -181,4 +183,51 @@ TEST_F(dataObject, AdviseConnectionsAndObjectsReference)
 
     CComPtr<IUnknown> qzx;
     ASSERT_EQ(data->QueryInterface(qzxDataObjectIid, reinterpret_cast<void**>(qzx.out())), S_OK);
+}
+
+namespace
+{
+class ProbeSink : public probe::Probe<IAdviseSink>
+{
+  public:
+    using Probe::Probe;
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override { out_(); }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IUnknown*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+};
+} // namespace
+
+// The data object calls its connections' sinks with no lock held: each of their calls comes
+// back into the data object, on this thread and on a second one, and a sink whose last Release
+// drops another connection returns.
+TEST_F(dataObject, NoLockIsHeldWhileASinkRuns)
+{
+    const probe::Watchdog watchdog("the data object called a client's object while holding its lock");
+    probe::CallOut out;
+    out.poke = [&] {
+        data->DUnadvise(0xFFFFFFFF);
+        CComPtr<IEnumSTATDATA> listed;
+        data->EnumDAdvise(&listed);
+    };
+    ProbeSink first(out), second(out);
+    DWORD connections[2] = {};
+    ASSERT_EQ(data->DAdvise(&description, 0, &first, &connections[0]), S_OK);
+    ASSERT_EQ(data->DAdvise(&description, 0, &second, &connections[1]), S_OK);
+    CComPtr<IEnumSTATDATA> listed;
+    ASSERT_EQ(data->EnumDAdvise(&listed), S_OK);
+    for (STATDATA item{}; listed->Next(1, &item, nullptr) == S_OK;)
+        item.pAdvSink->Release();
+    listed.Release();
+    // The first sink's last reference is the connection's: dropping it drops the second.
+    first.Release();
+    out.poke = [&] { data->DUnadvise(connections[1]); };
+    EXPECT_EQ(data->DUnadvise(connections[0]), S_OK);
+    EXPECT_EQ(data->DUnadvise(connections[1]), OLE_E_NOCONNECTION);
+    out.poke = [] {};
+    EXPECT_EQ(out.underLock.load(), 0);
+    EXPECT_GT(out.calls.load(), 0);
+    EXPECT_EQ(first.refs.load(), 0);
+    EXPECT_EQ(second.refs.load(), 1);
 }

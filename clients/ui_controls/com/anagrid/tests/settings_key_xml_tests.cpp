@@ -119,15 +119,30 @@ TEST_F(settingsKeyXml, TypedValuesAndSubKeysRoundTripIntoAFreshKey)
               u"12");
 }
 
-TEST_F(settingsKeyXml, LoadingReplacesTheWholeContentAndKeepsTheFirstOfEqualNames)
+TEST_F(settingsKeyXml, LoadingReplacesTheWholeContentAndRefusesEqualNames)
 {
     CComPtr<ISRegistryKey> key = newKey();
     key->put_LongValue(CComBSTR(u"Old"), 1);
     key->AddSubKey(CComBSTR(u"OldKey"), nullptr);
+    // Two values of one name (a key keeps one per name, whatever its case) are refused, saying
+    // so, and the key stays as it was; one of them alone is taken.
+    const std::u16string width1 =
+        u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">1</Value></RegValue>";
+    const std::u16string width2 =
+        u"<RegValue><Name>WIDTH</Name><Value VariantType=\"Integer\">2</Value></RegValue>";
+    for (const std::u16string& second : {width2, width1}) {
+        EXPECT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(
+                      document(u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>" + width1 +
+                               second + u"</RegValues>")))),
+                  E_INVALIDARG);
+        EXPECT_NE(lastError().find("two values named Width and " + com::ToUtf8(second.substr(16, 5))),
+                  std::string::npos)
+            << lastError();
+        LONG old = 0;
+        EXPECT_EQ(key->get_LongValue(CComBSTR(u"Old"), &old), S_OK);
+    }
     ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(
-                  document(u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>"
-                           u"<RegValue><Name>Width</Name><Value VariantType=\"Integer\">1</Value></RegValue>"
-                           u"<RegValue><Name>WIDTH</Name><Value VariantType=\"Integer\">2</Value></RegValue>"
+                  document(u"<RootKey>-2147483647</RootKey><KeyName>Mine</KeyName><RegValues>" + width1 +
                            u"</RegValues>")))),
               S_OK);
     LONG width = 0, root = 0;
@@ -319,4 +334,39 @@ TEST_F(settingsKeyXml, RandomlyDamagedDocumentsAreRefusedOrLoadBackEqual)
     RecordProperty("inputs", kInputs);
     RecordProperty("loaded", loaded);
     EXPECT_GT(loaded, kInputs / 20) << "the changes should leave some documents loadable";
+}
+
+// Integer and Currency elements written by hand: their texts rounded once from the digits.
+TEST_F(settingsKeyXml, NumberElementsAreRoundedOnceFromTheirDigits)
+{
+    const struct {
+        const char16_t* type;
+        const char16_t* text;
+        VARTYPE vt;
+        LONGLONG whole; // the integer, or the currency's ten-thousandths
+    } cases[] = {
+        {u"Integer", u"1.4999999999999999999", VT_I4, 1},
+        {u"Integer", u"-2.5000000000000000001", VT_I4, -3},
+        {u"Integer", u"4294967295", VT_UI4, 4294967295},
+        {u"Currency", u"32568130215615273e-3", VT_CY, 325681302156152730},
+        {u"Currency", u"0.00005000000000000001", VT_CY, 1},
+    };
+    for (const auto& c : cases) {
+        const std::u16string xml =
+            document(u"<RootKey>-2147483646</RootKey><CompanyKey>SOFTWARE</CompanyKey>"
+                     u"<KeyName>Numbers</KeyName><RegValues><RegValue><Name>N</Name>"
+                     u"<Value VariantType=\"" +
+                     std::u16string(c.type) + u"\">" + c.text + u"</Value></RegValue></RegValues><Subkeys/>");
+        CComPtr<ISRegistryKey> key = newKey();
+        ASSERT_EQ(key->LoadFromXML(CComBSTR(std::u16string_view(xml))), S_OK)
+            << com::ToUtf8(c.text) << " " << lastError();
+        CComVariant value;
+        ASSERT_EQ(key->get_Value(CComBSTR(u"N"), &value), S_OK);
+        ASSERT_EQ(value.vt, c.vt) << com::ToUtf8(c.text);
+        EXPECT_EQ(c.vt == VT_I4    ? value.lVal
+                  : c.vt == VT_UI4 ? LONGLONG(value.ulVal)
+                                   : value.cyVal.int64,
+                  c.whole)
+            << com::ToUtf8(c.text);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "com/utf.h"
 
+#include "com/tests/exact_number_check.h"
+
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -559,5 +561,20 @@ TEST(variantText, ExtraDigitsRoundHalfToEven)
             continue;
         EXPECT_EQ(p.value.vt, c.type);
         EXPECT_EQ(text(p.value, 0), c.expected);
+    }
+}
+
+// Stored texts read as every numeric type (the XML values of those types, the settings key's
+// getters) match exact arithmetic, as VariantChangeType does.
+RC_GTEST_PROP(variantText, TextReadAsEveryNumberMatchesExactArithmetic, ())
+{
+    const std::string text = *exact_check::NumberTexts();
+    const std::u16string wide(text.begin(), text.end());
+    for (const VARTYPE type : {VT_I1, VT_I2, VT_I4, VT_I8, VT_INT, VT_UI1, VT_UI2, VT_UI4, VT_UI8, VT_UINT,
+                               VT_R4, VT_R8, VT_CY, VT_DECIMAL, VT_BOOL}) {
+        VARIANT out;
+        VariantInit(&out);
+        const HRESULT hr = XmlTextToVariant(type, wide.c_str(), &out, 0);
+        RC_ASSERT(exact_check::Check(text, type, hr, out) == "");
     }
 }
