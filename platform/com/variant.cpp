@@ -525,7 +525,116 @@ HRESULT decimalToCurrency(const Decimal& d, int64_t& out)
 
 bool isNumberType(VARTYPE type)
 {
-    return (type >= VT_I2 && type <= VT_CY) || type == VT_BOOL || (type >= VT_I1 && type <= VT_UINT);
+    return (type >= VT_I2 && type <= VT_CY) || type == VT_BOOL || type == VT_DECIMAL ||
+           (type >= VT_I1 && type <= VT_UINT);
+}
+
+// A date holds the days of the years 100 to 9999 (a day before the epoch counts back, its
+// time of day forward).
+HRESULT toDate(double days, DATE& out)
+{
+    if (!(days > -657435.0 && days < 2958466.0))
+        return DISP_E_OVERFLOW;
+    out = days;
+    return S_OK;
+}
+
+// Fixed-width digits of a date's text; false past them or at a character that is no digit.
+bool readDigits(std::u16string_view text, size_t& at, size_t width, unsigned& out)
+{
+    if (text.size() - at < width)
+        return false;
+    out = 0;
+    for (const char16_t c : text.substr(at, width)) {
+        if (c < u'0' || c > u'9')
+            return false;
+        out = out * 10 + unsigned(c - u'0');
+    }
+    at += width;
+    return true;
+}
+
+bool readSeparator(std::u16string_view text, size_t& at, char16_t separator)
+{
+    if (at >= text.size() || text[at] != separator)
+        return false;
+    ++at;
+    return true;
+}
+
+// A date's neutral text as dateChars writes it ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" or
+// "HH:mm:ss", the time alone on day 0), read back; a number's text is the days it holds.
+HRESULT textToDate(std::u16string_view text, DATE& out)
+{
+    if (const std::optional<com::ExactNumber> number = com::ReadNumberText(text)) {
+        VARIANT days;
+        if (const HRESULT hr = com::ExactNumberToVariant(*number, VT_R8, days); FAILED(hr))
+            return hr;
+        return toDate(days.dblVal, out);
+    }
+    DBTIMESTAMP stamp{};
+    stamp.year = 1899;
+    stamp.month = 12;
+    stamp.day = 30;
+    size_t at = 0;
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    const bool hasDate = text.size() >= 10 && text[4] == u'-';
+    if (hasDate) {
+        if (!readDigits(text, at, 4, year) || !readSeparator(text, at, u'-') ||
+            !readDigits(text, at, 2, month) || !readSeparator(text, at, u'-') ||
+            !readDigits(text, at, 2, day) || year < 100)
+            return DISP_E_TYPEMISMATCH;
+        stamp.year = SHORT(year);
+        stamp.month = USHORT(month);
+        stamp.day = USHORT(day);
+        if (at != text.size() && !readSeparator(text, at, u' '))
+            return DISP_E_TYPEMISMATCH;
+    }
+    if (!hasDate || at != text.size()) {
+        if (!readDigits(text, at, 2, hour) || !readSeparator(text, at, u':') ||
+            !readDigits(text, at, 2, minute) || !readSeparator(text, at, u':') ||
+            !readDigits(text, at, 2, second))
+            return DISP_E_TYPEMISMATCH;
+        stamp.hour = USHORT(hour);
+        stamp.minute = USHORT(minute);
+        stamp.second = USHORT(second);
+    }
+    if (at != text.size() || !com::oledb::DateFromTimestamp(stamp, &out))
+        return DISP_E_TYPEMISMATCH;
+    return S_OK;
+}
+
+// A number as a decimal, through its exact text (a real's shortest that reads back as it):
+// the one exact conversion rounds it to what 96 bits and 28 places keep.
+HRESULT toDecimal(const Scalar& s, VARIANT& out)
+{
+    std::u16string text;
+    switch (s.kind) {
+    case Scalar::Empty:
+        text = u"0";
+        break;
+    case Scalar::Signed:
+    case Scalar::Unsigned:
+    case Scalar::Currency:
+    case Scalar::Exact:
+        if (const HRESULT hr = toText(s, 0, text); FAILED(hr))
+            return hr;
+        break;
+    case Scalar::Real: {
+        if (!std::isfinite(s.d))
+            return DISP_E_OVERFLOW;
+        com::NumberChars buffer;
+        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), s.d).ptr;
+        text = wide(std::string_view(buffer.data(), size_t(end - buffer.data())));
+        break;
+    }
+    default:
+        return DISP_E_TYPEMISMATCH;
+    }
+    const std::optional<com::ExactNumber> number = com::ReadNumberText(text);
+    if (!number)
+        return DISP_E_TYPEMISMATCH;
+    return com::ExactNumberToVariant(*number, VT_DECIMAL, out);
 }
 
 HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out);
@@ -553,8 +662,21 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
     VariantInit(&out);
     if (s.kind == Scalar::Text && isNumberType(type))
         return textToNumber(s, flags, type, out);
+    if (type == VT_DECIMAL)
+        return toDecimal(s, out);
     HRESULT hr = S_OK;
     switch (type) {
+    case VT_DATE: {
+        if (s.kind == Scalar::Text) {
+            hr = textToDate(s.text, out.date);
+            break;
+        }
+        double days = 0;
+        hr = toReal(s, days);
+        if (SUCCEEDED(hr))
+            hr = toDate(days, out.date);
+        break;
+    }
     case VT_EMPTY:
         return S_OK;
     case VT_NULL:

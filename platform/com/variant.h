@@ -119,8 +119,11 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
 HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source);
 // Conversion between the scalar types, VT_BSTR and VT_BOOL; VT_DECIMAL converts to all of
 // them (exactly to integers, currency and text, to the nearest real number to VT_R8 and
-// VT_R4, as currency does), VT_DATE to text and, as its day count, to every number. Text is read and written in
-// the neutral form (decimal point, no grouping), a number's text rounded once from its exact
+// VT_R4, as currency does), VT_DATE to text and, as its day count, to every number. Every
+// number and its text become a VT_DECIMAL (a real through its shortest text that reads back
+// as it) and a VT_DATE (its day count, the years 100 to 9999, else DISP_E_OVERFLOW); a date's
+// own text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "HH:mm:ss") reads back as the date, so every
+// stored value loads again. Text is read and written in the neutral form (decimal point, no grouping), a number's text rounded once from its exact
 // digits into the type (com/number_text.h); Boolean text is "-1"/"0", or "True"/"False"
 // with VARIANT_ALPHABOOL. DISP_E_TYPEMISMATCH when there is no conversion, DISP_E_OVERFLOW
 // when the value does not fit. `target` may be `source`.

@@ -494,3 +494,72 @@ RC_GTEST_PROP(comVariant, WholeNumberTextsAreExactOrOverflowInEveryIntegerType, 
         }
     }
 }
+
+// A counted object put in every holder a late-bound caller builds (an array of variants, a
+// reference to a variant, a reference to the interface) keeps its count through every copy,
+// conversion and clear, whether the conversion works or fails.
+TEST(comVariantHostile, ACountedObjectKeepsItsCountThroughEveryHolder)
+{
+    Counted object;
+    {
+        // Arrays hold plain elements only: one of variants is refused, not half made.
+        EXPECT_EQ(SafeArrayCreateVector(VT_VARIANT, 0, 3), nullptr);
+        VARIANT held;
+        VariantInit(&held);
+        held.vt = VT_UNKNOWN;
+        held.punkVal = &object;
+        object.AddRef();
+        VARIANT reference;
+        VariantInit(&reference);
+        reference.vt = VT_BYREF | VT_VARIANT;
+        reference.pvarVal = &held;
+        VARIANT copy, third, text;
+        VariantInit(&copy);
+        VariantInit(&third);
+        VariantInit(&text);
+        ASSERT_EQ(VariantCopy(&copy, &reference), S_OK); // the reference itself, owning nothing
+        EXPECT_EQ(object.refs, 2u);
+        ASSERT_EQ(VariantCopyInd(&third, &reference), S_OK);
+        EXPECT_EQ(object.refs, 3u);
+        EXPECT_NE(VariantChangeType(&text, &reference, 0, VT_BSTR), S_OK);
+        EXPECT_EQ(object.refs, 3u);
+        EXPECT_EQ(VariantClear(&third), S_OK);
+        EXPECT_EQ(VariantClear(&copy), S_OK);
+        EXPECT_EQ(VariantClear(&reference), S_OK);
+        EXPECT_EQ(object.refs, 2u);
+        EXPECT_EQ(VariantClear(&held), S_OK);
+        EXPECT_EQ(object.refs, 1u);
+    }
+    {
+        IUnknown* pointer = &object;
+        VARIANT reference;
+        VariantInit(&reference);
+        reference.vt = VT_BYREF | VT_UNKNOWN;
+        reference.ppunkVal = &pointer;
+        for (const VARTYPE type : {VT_UNKNOWN, VT_BSTR, VT_I4, VT_R8, VT_DECIMAL, VT_DATE, VT_BOOL}) {
+            VARIANT out;
+            VariantInit(&out);
+            const HRESULT hr = VariantChangeType(&out, &reference, 0, type);
+            EXPECT_EQ(object.refs, SUCCEEDED(hr) ? 2u : 1u) << type;
+            VariantClear(&out);
+            EXPECT_EQ(object.refs, 1u) << type;
+        }
+        // In place: the reference is replaced by an owning value, the referenced pointer kept.
+        EXPECT_EQ(VariantChangeType(&reference, &reference, 0, VT_UNKNOWN), S_OK);
+        EXPECT_EQ(reference.vt, VT_UNKNOWN);
+        EXPECT_EQ(object.refs, 2u);
+        VariantClear(&reference);
+        EXPECT_EQ(object.refs, 1u);
+        // A failing change in place leaves the value as it was, owning what it owned.
+        VARIANT owned;
+        VariantInit(&owned);
+        owned.vt = VT_UNKNOWN;
+        owned.punkVal = &object;
+        object.AddRef();
+        EXPECT_NE(VariantChangeType(&owned, &owned, 0, VT_I4), S_OK);
+        EXPECT_EQ(owned.vt, VT_UNKNOWN);
+        EXPECT_EQ(object.refs, 2u);
+        VariantClear(&owned);
+        EXPECT_EQ(object.refs, 1u);
+    }
+}

@@ -223,6 +223,28 @@ HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u1
     return S_OK;
 }
 
+HRESULT GetNumberSymbols(LCID locale, NumberSymbols& out)
+{
+    HRESULT hr;
+    UNumberFormat* format = cachedNumberFormat(locale, hr);
+    if (FAILED(hr))
+        return hr;
+    for (const auto& [symbol, text] : {std::pair{UNUM_DECIMAL_SEPARATOR_SYMBOL, &out.decimal},
+                                       std::pair{UNUM_GROUPING_SEPARATOR_SYMBOL, &out.grouping}}) {
+        UErrorCode status = U_ZERO_ERROR;
+        UChar buffer[8];
+        const int32_t length = unum_getSymbol(format, symbol, buffer, 8, &status);
+        if (U_FAILURE(status) || length <= 0 || length >= 8)
+            return E_FAIL;
+        text->assign(buffer, size_t(length));
+    }
+    out.primaryGroup = unum_getAttribute(format, UNUM_GROUPING_SIZE);
+    out.secondaryGroup = unum_getAttribute(format, UNUM_SECONDARY_GROUPING_SIZE);
+    if (out.secondaryGroup <= 0)
+        out.secondaryGroup = out.primaryGroup;
+    return S_OK;
+}
+
 HRESULT FormatDate(LCID locale, DATE value, std::u16string& out)
 {
     return formatWith(locale, u"yMd", value, out);

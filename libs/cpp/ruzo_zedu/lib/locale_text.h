@@ -23,6 +23,15 @@ HRESULT LocalizeDecimalPoint(LCID locale, const std::u16string& neutral, std::u1
 // The date as the locale's short numeric date, the time as its medium time (seconds shown).
 HRESULT FormatDate(LCID locale, DATE value, std::u16string& out);
 HRESULT FormatTime(LCID locale, DATE value, std::u16string& out);
+// The separators of the locale's numbers and the sizes of its digit groups (the one nearest
+// the separator, and those before it), as ICU gives them.
+struct NumberSymbols {
+    std::u16string decimal;
+    std::u16string grouping;
+    int primaryGroup = 3;
+    int secondaryGroup = 3;
+};
+HRESULT GetNumberSymbols(LCID locale, NumberSymbols& out);
 // A whole text as a number of that locale (grouping allowed); DISP_E_TYPEMISMATCH when
 // it is no number.
 HRESULT ParseNumber(LCID locale, const std::u16string& text, double& out);

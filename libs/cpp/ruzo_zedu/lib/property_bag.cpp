@@ -5,6 +5,7 @@
 
 #include "com/object.h"
 #include "com/utf.h"
+#include "com/variant.h"
 
 #include <libxml/tree.h>
 
@@ -145,7 +146,11 @@ HRESULT SavePropertyBagFile(IPropertyBag* bag, const std::filesystem::path& file
         xmlAddChild(root, item);
         _xml_util::SetAttribute(item, u"name", name);
         _xml_util::SetAttribute(item, u"type", com::ToUtf16(std::to_string(value.vt)));
-        if (value.vt != VT_EMPTY && value.vt != VT_NULL)
+        // A real is written with the fewest digits that read back as the same number.
+        if (value.vt == VT_R8 || value.vt == VT_R4)
+            _xml_util::WriteElementText(
+                item, CComVariant(com::RealText(value.vt == VT_R8 ? value.dblVal : value.fltVal, true)));
+        else if (value.vt != VT_EMPTY && value.vt != VT_NULL)
             _xml_util::WriteElementText(item, value);
     }
     const std::string bytes = com::ToUtf8(_xml_util::DocumentXmlText(document.get()));

@@ -38,8 +38,10 @@ bool isLowSurrogate(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// 100-01-01 and 9999-12-31 23:59:59.999, the dates the XML form writes and reads.
-constexpr DATE firstDate = -657434.0, lastDate = 2958465.99999;
+// The days of 100-01-01 and 9999-12-31, the first and last the XML form writes and reads. A
+// date's day is its whole part: a time of day before day 0 counts back from it (-657434.5 is
+// noon of the first day), so the range is judged on the day, not on the number.
+constexpr DATE firstDay = -657434.0, lastDay = 2958465.0;
 } // namespace
 
 bool IsRegistryRoot(LONG root)
@@ -151,7 +153,8 @@ void CheckStorable(const VARIANT& value)
             refuse(u"A decimal has at most 28 digits after the point.");
         return;
     case VT_DATE: {
-        if (!(value.date >= firstDate && value.date <= lastDate))
+        if (!std::isfinite(value.date) ||
+            !(std::trunc(value.date) >= firstDay && std::trunc(value.date) <= lastDay))
             refuse(u"A date lies between 100-01-01 and 9999-12-31.");
         // Saved as its day and its time to the millisecond: a date between two milliseconds,
         // or a time of day written before day 0 as a negative number, reads back as another.

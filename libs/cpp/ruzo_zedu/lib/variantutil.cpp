@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <locale.h>
 #include <stdlib.h>
@@ -101,84 +103,81 @@ std::u16string trimmed(std::u16string_view text)
     return std::u16string(text.substr(first, text.find_last_not_of(u" \t") - first + 1));
 }
 
-// Plain number text (sign, digits, the locale's decimal separator; no grouping or exponent)
-// as its digits, leading zeros dropped, and how many of them follow the separator.
-struct DecimalDigits {
-    std::string digits;
-    size_t fraction = 0;
-    bool negative = false;
-};
-
-HRESULT readDecimalDigits(std::u16string_view text, LCID locale, DecimalDigits& out)
+// Whether the text at `at` is the locale's grouping separator; a plain space stands for a
+// grouping separator that is a no-break space, which is what a user types for it.
+size_t groupingAt(std::u16string_view text, size_t at, const std::u16string& grouping)
 {
-    std::u16string separator = u".";
-    if (locale != 0)
-        if (const HRESULT hr = locale_text::LocalizeDecimalPoint(locale, u".", separator); FAILED(hr))
-            return hr;
-    std::u16string body = trimmed(text);
-    out = DecimalDigits{};
-    if (!body.empty() && (body[0] == u'-' || body[0] == u'+')) {
-        out.negative = body[0] == u'-';
-        body.erase(0, 1);
-    }
-    bool point = false;
-    bool digits = false;
-    for (size_t i = 0; i < body.size(); ++i) {
-        if (!point && body.compare(i, separator.size(), separator) == 0) {
-            point = true;
-            i += separator.size() - 1;
-            continue;
-        }
-        const char16_t c = body[i];
-        if (c < u'0' || c > u'9')
-            return DISP_E_TYPEMISMATCH;
-        digits = true;
-        if (point)
-            ++out.fraction;
-        if (c != u'0' || !out.digits.empty() || point)
-            out.digits += char(c);
-    }
-    if (!digits)
-        return DISP_E_TYPEMISMATCH;
-    // Zeros that lead the fraction lead the whole number too.
-    const size_t leading = std::min(out.digits.find_first_not_of('0'), out.digits.size());
-    out.digits.erase(0, leading);
-    return S_OK;
+    if (text.substr(at, grouping.size()) == grouping)
+        return grouping.size();
+    const bool spaceLike = grouping == u"\u00A0" || grouping == u"\u202F";
+    return spaceLike && at < text.size() && text[at] == u' ' ? 1 : 0;
 }
 
-// The number a text holds, exactly: neutral text, and a locale's plain digits (its decimal
-// separator, no grouping), digit by digit; the locale's other forms (grouped) as the locale
-// reads them, a real number, taken at its exact value.
+// A locale's number text as neutral text: the grouping separators between well-formed groups
+// of the whole part dropped (the group before the decimal separator of the locale's primary
+// size, those before it of its secondary size, the first of one to that many digits), its
+// decimal separator a point, an exponent kept. None for malformed grouping or another form.
+std::optional<std::u16string> neutralNumberText(std::u16string_view whole,
+                                                const locale_text::NumberSymbols& symbols)
+{
+    const std::u16string body = trimmed(whole);
+    if (body.empty())
+        return std::nullopt;
+    const std::u16string_view text = body;
+    std::u16string neutral;
+    size_t at = 0;
+    if (text[0] == u'-' || text[0] == u'+')
+        neutral += text[at++];
+    std::vector<size_t> groups{0};
+    for (; at < text.size(); ++at) {
+        if (text[at] >= u'0' && text[at] <= u'9') {
+            neutral += text[at];
+            ++groups.back();
+        } else if (const size_t length = groupingAt(text, at, symbols.grouping)) {
+            groups.push_back(0);
+            at += length - 1;
+        } else {
+            break;
+        }
+    }
+    if (groups.size() > 1) {
+        const auto size = [&](size_t index) {
+            return size_t(index + 1 == groups.size() ? symbols.primaryGroup : symbols.secondaryGroup);
+        };
+        if (groups.front() == 0 || groups.front() > size(0))
+            return std::nullopt;
+        for (size_t index = 1; index < groups.size(); ++index)
+            if (groups[index] != size(index))
+                return std::nullopt;
+    }
+    if (text.substr(at, symbols.decimal.size()) == symbols.decimal) {
+        neutral += u'.';
+        at += symbols.decimal.size();
+    }
+    // The fraction and an exponent: ReadNumberText judges their form.
+    for (; at < text.size(); ++at) {
+        if (text[at] == u'.' || text[at] == u',' || text[at] == symbols.grouping[0])
+            return std::nullopt;
+        neutral += text[at];
+    }
+    return neutral;
+}
+
+// The number a text holds, exactly: neutral text, or a locale's own (its decimal separator,
+// its grouping), read as neutral digits so that it is rounded once, as neutral text is.
 HRESULT readExactNumber(std::u16string_view text, LCID locale, com::ExactNumber& out)
 {
-    if (locale == 0) {
-        const std::optional<com::ExactNumber> number = com::ReadNumberText(text);
-        if (!number)
-            return DISP_E_TYPEMISMATCH;
-        out = *number;
-        return S_OK;
+    std::optional<std::u16string> neutral(text);
+    if (locale != 0) {
+        locale_text::NumberSymbols symbols;
+        if (const HRESULT hr = locale_text::GetNumberSymbols(locale, symbols); FAILED(hr))
+            return hr;
+        neutral = neutralNumberText(text, symbols);
     }
-    if (DecimalDigits plain; SUCCEEDED(readDecimalDigits(text, locale, plain))) {
-        out = com::ExactNumber{};
-        out.negative = plain.negative;
-        out.digits = plain.digits;
-        out.exponent = out.digits.empty() ? 0 : -int64_t(plain.fraction);
-        return S_OK;
-    }
-    double number = 0;
-    if (const HRESULT hr = locale_text::ParseNumber(locale, std::u16string(text), number); FAILED(hr))
-        return hr;
-    // Every digit of a double: 767 significant digits hold the longest exactly.
-    char chars[800];
-    const auto written =
-        std::to_chars(chars, chars + sizeof chars, number, std::chars_format::scientific, 766);
-    const std::string_view exact(chars, size_t(written.ptr - chars));
-    const std::optional<com::ExactNumber> read =
-        written.ec == std::errc() ? com::ReadNumberText(std::u16string(exact.begin(), exact.end()))
-                                  : std::nullopt;
-    if (!read)
+    const std::optional<com::ExactNumber> number = neutral ? com::ReadNumberText(*neutral) : std::nullopt;
+    if (!number)
         return DISP_E_TYPEMISMATCH;
-    out = *read;
+    out = *number;
     return S_OK;
 }
 

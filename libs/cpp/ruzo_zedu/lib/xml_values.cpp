@@ -95,24 +95,62 @@ std::u16string dateText(DATE date)
     return com::ToUtf16(text);
 }
 
-// Fields missing at the end stay 0. A text that names no date is refused: read as day 0 it
-// would load a date other than the one saved.
+// "year-month-dayThour:minute:second.millisecond"; fields missing at the end stay 0. A text
+// that names no date, or holds more than one, is refused: read as day 0 or as its first part
+// it would load a date other than the one saved.
 DATE dateFromText(const std::u16string& text)
 {
-    int year = 0;
-    unsigned field[6] = {};
-    std::sscanf(com::ToUtf8(text).c_str(), "%d-%u-%uT%u:%u:%u.%u", &year, &field[0], &field[1], &field[2],
-                &field[3], &field[4], &field[5]);
-    const bool fits = year >= 0 && year <= 0xFFFF &&
-                      std::all_of(std::begin(field), std::end(field), [](unsigned f) { return f <= 0xFFFF; });
-    SYSTEMTIME t{WORD(year),     WORD(field[0]), 0, WORD(field[1]), WORD(field[2]), WORD(field[3]),
-                 WORD(field[4]), WORD(field[5])};
+    constexpr char16_t separators[] = {u'-', u'-', u'T', u':', u':', u'.'};
+    unsigned field[7] = {};
+    size_t at = 0;
+    bool read = true;
+    for (size_t count = 0; read && count < std::size(field) && at < text.size(); ++count) {
+        if (count > 0 && text[at++] != separators[count - 1]) {
+            read = false;
+            break;
+        }
+        const size_t first = at;
+        for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9' && field[count] <= 0xFFFF; ++at)
+            field[count] = field[count] * 10 + unsigned(text[at] - u'0');
+        read = at > first && field[count] <= 0xFFFF;
+    }
+    SYSTEMTIME t{WORD(field[0]), WORD(field[1]), 0, WORD(field[2]), WORD(field[3]), WORD(field[4]),
+                 WORD(field[5]), WORD(field[6])};
     DATE date = 0;
-    if (!fits || !SystemTimeToVariantTime(&t, &date)) {
+    if (!read || at != text.size() || text.empty() || !SystemTimeToVariantTime(&t, &date)) {
         const std::u16string refused = u"The text \"" + text + u"\" is not a date.";
         ThrowError(0, DISP_E_TYPEMISMATCH, refused.c_str(), SA_SOURCE_FILE, __LINE__);
     }
     return date;
+}
+
+// The text of a typed element that is no text value, without the XML whitespace (space, tab,
+// line breaks) a hand-written or indented document puts around it.
+std::u16string trimmedXmlText(const std::u16string& text)
+{
+    constexpr char16_t blanks[] = u" \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::u16string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// A decimal's digits with all of its places ("1.50" for 150 at scale 2), so that it reads
+// back with the scale it had.
+std::u16string decimalText(const DECIMAL& d)
+{
+    unsigned __int128 magnitude = (unsigned __int128)(d.Hi32) << 64 | d.Lo64;
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), char16_t(u'0' + unsigned(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude);
+    if (d.scale) {
+        if (digits.size() <= d.scale)
+            digits.insert(0, d.scale - digits.size() + 1, u'0');
+        digits.insert(digits.size() - d.scale, u".");
+    }
+    return (d.sign & 0x80) ? u"-" + digits : digits;
 }
 
 // The objects this thread is loading from XML, innermost last. A reference by id to one
@@ -226,10 +264,14 @@ void WriteTypedValue(xmlNode* element, const VARIANT& value, IUnknown* context)
             wide.vt = VT_R8;
             wide.dblVal = value.fltVal;
         }
-        BSTR written = nullptr;
-        SA_CHECK(VariantToBSTR(&wide, &written, 0, 0), IUnknown::iid, nullptr);
-        text.vt = VT_BSTR;
-        text.bstrVal = written;
+        if (value.vt == VT_DECIMAL) {
+            text = CComVariant(std::u16string_view(decimalText(reinterpret_cast<const DECIMAL&>(value))));
+        } else {
+            BSTR written = nullptr;
+            SA_CHECK(VariantToBSTR(&wide, &written, 0, 0), IUnknown::iid, nullptr);
+            text.vt = VT_BSTR;
+            text.bstrVal = written;
+        }
     } else if (value.vt != VT_EMPTY && value.vt != VT_NULL) {
         SA_CHECK(VariantChangeType(&text, &value, 0, VT_BSTR), IUnknown::iid, nullptr);
     }
@@ -255,7 +297,7 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
     case VT_DATE:
         if (const auto date = text()) {
             value->vt = VT_DATE;
-            value->date = dateFromText(*date);
+            value->date = dateFromText(trimmedXmlText(*date));
         }
         return;
     case VT_UNKNOWN:
@@ -272,22 +314,30 @@ void ReadTypedValue(xmlNode* element, VARIANT* value, IXmlObjectFactory* factory
         break;
     }
     CComVariant read;
-    const std::optional<std::u16string> written = text();
+    std::optional<std::u16string> written = text();
+    if (written && wanted != VT_BSTR)
+        written = trimmedXmlText(*written);
     if (written)
         read = CComVariant(std::u16string_view(*written));
     else if (wanted == VT_BSTR)
         read = CComVariant(u"");
+    HRESULT hr = S_OK;
     if (wanted == VT_DECIMAL && written) {
         CComVariant parsed;
-        SA_CHECK(XmlTextToVariant(VT_DECIMAL, read.bstrVal, &parsed, 0), IUnknown::iid, nullptr);
-        read = parsed;
+        hr = XmlTextToVariant(VT_DECIMAL, read.bstrVal, &parsed, 0);
+        if (SUCCEEDED(hr))
+            read = parsed;
     } else if (read.vt != wanted) {
-        HRESULT hr = VariantChangeType(&read, &read, 0, wanted);
+        hr = VariantChangeType(&read, &read, 0, wanted);
         // "Integer" is written for unsigned numbers too: one above the signed range reads back
         // as the unsigned number it was.
         if (hr == DISP_E_OVERFLOW && wanted == VT_I4)
             hr = VariantChangeType(&read, &read, 0, VT_UI4);
-        SA_CHECK(hr, IUnknown::iid, nullptr);
+    }
+    if (FAILED(hr)) {
+        const std::u16string refused = u"The text \"" + written.value_or(u"") + u"\" is no value of type " +
+                                       GetAttribute(element, valueTypeAttribute).value_or(u"") + u".";
+        ThrowError(0, hr, refused.c_str(), SA_SOURCE_FILE, __LINE__);
     }
     *value = read;
     read.vt = VT_EMPTY; // handed over

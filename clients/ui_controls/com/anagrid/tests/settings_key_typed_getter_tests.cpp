@@ -312,3 +312,272 @@ TEST_F(settingsKeyTypedGetters, EveryGetterAnswersTheSameAfterXmlAndTheRegistry)
     });
     EXPECT_TRUE(held);
 }
+
+namespace
+{
+// A value as its type and every bit of it, to see it come back the same.
+std::string valueView(const VARIANT& v)
+{
+    char line[120];
+    if (v.vt == VT_DECIMAL) {
+        const DECIMAL& d = reinterpret_cast<const DECIMAL&>(v);
+        std::snprintf(line, sizeof line, "DECIMAL sign %d scale %d %08lx%016llx", d.sign, d.scale,
+                      (unsigned long)d.Hi32, (unsigned long long)d.Lo64);
+        return line;
+    }
+    if (v.vt == VT_BSTR)
+        return "BSTR " + com::ToUtf8(std::u16string(v.bstrVal ? v.bstrVal : u"", SysStringLen(v.bstrVal)));
+    if (v.vt == VT_R4) {
+        std::snprintf(line, sizeof line, "R4 %a", double(v.fltVal));
+        return line;
+    }
+    if (v.vt == VT_R8 || v.vt == VT_DATE) {
+        std::snprintf(line, sizeof line, "%s %a", v.vt == VT_R8 ? "R8" : "DATE", v.dblVal);
+        return line;
+    }
+    std::snprintf(line, sizeof line, "vt %d bits %016llx", int(v.vt), (unsigned long long)v.llVal);
+    return line;
+}
+} // namespace
+
+// Value, the getter that hands the stored value itself, reads the same number after the key's
+// XML gives it back: every bit of a real, a decimal's places; a type the XML form has no name
+// for comes back as the one it is written as (a float as a double, a small integer as a long).
+TEST_F(settingsKeyTypedGetters, ValueReadsTheSameAfterXml)
+{
+    const auto of = [](VARTYPE type, auto set) {
+        CComVariant v;
+        v.vt = type;
+        set(static_cast<VARIANT&>(v));
+        return v;
+    };
+    const auto widened = [](const CComVariant& v, VARTYPE type) {
+        CComVariant w;
+        EXPECT_EQ(VariantChangeType(&w, &v, 0, type), S_OK);
+        return w;
+    };
+    const struct {
+        const char* name;
+        CComVariant value;
+        VARTYPE loadedAs;
+    } cases[] = {
+        {"a sum of tenths", CComVariant(0.1 + 0.2), VT_R8},
+        {"negative zero", CComVariant(-0.0), VT_R8},
+        {"the least double", CComVariant(0x1p-1074), VT_R8},
+        {"the greatest double", CComVariant(0x1.fffffffffffffp1023), VT_R8},
+        {"a float's tenth", of(VT_R4, [](VARIANT& v) { v.fltVal = 0.1f; }), VT_R8},
+        {"the least float", of(VT_R4, [](VARIANT& v) { v.fltVal = 0x1p-149f; }), VT_R8},
+        {"money", of(VT_CY, [](VARIANT& v) { v.cyVal.int64 = -922337203685477LL * 10000 - 5808; }), VT_CY},
+        {"a small unsigned number", of(VT_UI4, [](VARIANT& v) { v.ulVal = 5; }), VT_I4},
+        {"a signed byte", of(VT_I1, [](VARIANT& v) { v.cVal = -5; }), VT_I4},
+        {"an unsigned short", of(VT_UI2, [](VARIANT& v) { v.uiVal = 65535; }), VT_I4},
+        {"a decimal with places written",
+         of(VT_DECIMAL,
+            [](VARIANT& v) {
+                DECIMAL d{};
+                d.Lo64 = 150;
+                d.scale = 2;
+                std::memcpy(&v, &d, sizeof d);
+                v.vt = VT_DECIMAL;
+            }),
+         VT_DECIMAL},
+    };
+    for (const auto& c : cases) {
+        CComPtr<ISRegistryKey> key = newKey();
+        const CComBSTR name(u"Value");
+        CComVariant value = c.value;
+        ASSERT_EQ(key->put_Value(name, &value), S_OK) << c.name << ": " << lastError();
+        CComVariant before, after;
+        ASSERT_EQ(key->get_Value(name, &before), S_OK);
+        EXPECT_EQ(valueView(before), valueView(c.value)) << c.name;
+        CComPtr<ISRegistryKey> loaded = loadedFromXml(key);
+        ASSERT_EQ(loaded->get_Value(name, &after), S_OK) << c.name;
+        EXPECT_EQ(valueView(after), valueView(widened(before, c.loadedAs))) << c.name << "\n"
+                                                                            << com::ToUtf8(xmlOf(key));
+        EXPECT_EQ(answers(loaded, name), answers(key, name)) << c.name;
+    }
+}
+
+// Every time of the first and the last day the XML form writes is stored, as every other day's
+// (a date is its day count, the time of day the fraction away from day 0).
+TEST_F(settingsKeyTypedGetters, TheFirstAndLastDaysTakeEveryTimeOfDay)
+{
+    constexpr double firstDay = -657434, lastDay = 2958465, millisecondsADay = 86400000;
+    const struct {
+        const char* name;
+        DATE date;
+    } dates[] = {
+        {"100-01-01 00:00", firstDay},
+        {"100-01-01 12:00", firstDay - 0.5},
+        {"100-01-01 23:59:59.999", firstDay - 86399999 / millisecondsADay},
+        {"9999-12-31 00:00", lastDay},
+        {"9999-12-31 23:59:59.5", lastDay + 86399500 / millisecondsADay},
+        {"9999-12-31 23:59:59.999", lastDay + 86399999 / millisecondsADay},
+        {"1899-12-29 12:00", -1.5},
+    };
+    for (const auto& d : dates) {
+        CComVariant value;
+        value.vt = VT_DATE;
+        value.date = d.date;
+        CComPtr<ISRegistryKey> key = newKey();
+        EXPECT_EQ(key->put_Value(CComBSTR(u"When"), &value), S_OK) << d.name << ": " << lastError();
+    }
+}
+
+// A number handed to a typed put late-bound as text is rounded once from its digits into the
+// parameter's type, and reads back as the getter answers it.
+TEST_F(settingsKeyTypedGetters, TextHandedToATypedPutRoundsOnce)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    CComPtr<IDispatch> late;
+    ASSERT_EQ(key->QueryInterface(IDispatch::iid, late.out()), S_OK);
+    const CComBSTR name(u"Put");
+    const struct {
+        DISPID member;
+        const char16_t* given;
+        HRESULT hr;
+        double read; // the getter's answer
+    } cases[] = {
+        {getterLongValue, u"1.4999999999999999999", S_OK, 1},
+        {getterLongValue, u"-2.5", S_OK, -2},
+        {getterLongValue, u"2147483647.4999999999", S_OK, 2147483647},
+        {getterLongValue, u"2147483647.5", DISP_E_OVERFLOW, 0},
+        {getterLongValue, u"1e-400", S_OK, 0},
+        {getterLongValue, u" 7 ", S_OK, 7},
+        {getterDoubleValue, u"9007199254740993", S_OK, 9007199254740992.0},
+        {getterDoubleValue, u"9007199254740993.0000000000000001", S_OK, 9007199254740994.0},
+        {getterDoubleValue, u"4.9406564584124654e-324", S_OK, 0x1p-1074},
+        {getterDoubleValue, u"-0", S_OK, -0.0},
+        {getterDoubleValue, u"1e400", DISP_E_OVERFLOW, 0},
+    };
+    for (const auto& c : cases) {
+        const CComBSTR given(c.given);
+        const HRESULT hr =
+            InvokeByDispid(late, c.member, DISPATCH_PROPERTYPUT, {textArgument(name), textArgument(given)});
+        EXPECT_EQ(hr, c.hr) << com::ToUtf8(c.given);
+        if (hr != S_OK || c.hr != S_OK)
+            continue;
+        VARIANT result{};
+        ASSERT_EQ(InvokeByDispid(late, c.member, DISPATCH_PROPERTYGET, {textArgument(name)}, &result), S_OK);
+        CComVariant real;
+        ASSERT_EQ(VariantChangeType(&real, &result, 0, VT_R8), S_OK);
+        EXPECT_EQ(real.dblVal, c.read) << com::ToUtf8(c.given);
+        EXPECT_EQ(std::signbit(real.dblVal), std::signbit(c.read)) << com::ToUtf8(c.given);
+        VariantClear(&result);
+    }
+    // A double put and read back keeps its sign and every bit.
+    for (const double d : {-0.0, 0x1p-1074, 0.1 + 0.2, -0x1.fffffffffffffp1023}) {
+        ASSERT_EQ(key->put_DoubleValue(name, d), S_OK);
+        double back = 1;
+        ASSERT_EQ(key->get_DoubleValue(name, &back), S_OK);
+        EXPECT_EQ(std::memcmp(&back, &d, sizeof d), 0) << d;
+    }
+}
+
+// A typed element of a key's document: its text is read as the typed put reads it (blanks
+// around a number, a line break an editor leaves), and a text that is not wholly a date is
+// refused rather than read up to where it stops making sense.
+TEST_F(settingsKeyTypedGetters, TypedElementsOfAHandWrittenDocument)
+{
+    const auto document = [](const char16_t* type, const char16_t* text) {
+        return std::u16string(
+                   u"<QuarzelReports10.CommonControl xmlns=\"urn:quarzel:reports:10\" "
+                   u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                   u"xsi:type=\"QuarzelReports10.CommonControl\" version=\"2\"><RootKey>-2147483646</RootKey>"
+                   u"<CompanyKey>SOFTWARE\\Quarzel "
+                   u"Group\\10.0</CompanyKey><RegValues><RegValue><Name>V</Name>"
+                   u"<Value VariantType=\"") +
+               type + u"\">" + text +
+               u"</Value></RegValue></RegValues><Subkeys/></QuarzelReports10.CommonControl>";
+    };
+    const struct {
+        const char16_t* type;
+        const char16_t* text;
+        HRESULT hr;
+        const char* read; // StringValue once loaded
+    } cases[] = {
+        {u"Integer", u" 5 ", S_OK, "5"},
+        {u"Integer", u"\n  5\n", S_OK, "5"},
+        {u"Double", u"\r\n\t2.5\r\n", S_OK, "2.5"},
+        {u"Decimal", u"\n1.5\n", S_OK, "1.5"},
+        {u"Integer", u"1.4999999999999999999", S_OK, "1"},
+        {u"Double", u"1e-400", S_OK, "0"},
+        {u"Integer", u"5 5", E_INVALIDARG, ""},
+        {u"Date", u"2020-01-02T03:04:05.6junk", E_INVALIDARG, ""},
+        {u"Date", u"2020-01-02 and more", E_INVALIDARG, ""},
+    };
+    for (const auto& c : cases) {
+        CComPtr<ISRegistryKey> key = newKey();
+        const HRESULT hr = key->LoadFromXML(bstr(document(c.type, c.text)));
+        EXPECT_EQ(FAILED(hr), FAILED(c.hr))
+            << com::ToUtf8(c.text) << " as " << com::ToUtf8(c.type) << ": " << lastError();
+        if (FAILED(hr) || FAILED(c.hr))
+            continue;
+        CComBSTR text;
+        EXPECT_EQ(key->get_StringValue(CComBSTR(u"V"), &text), S_OK);
+        EXPECT_EQ(com::ToUtf8(std::u16string(text.view())), c.read) << com::ToUtf8(c.text);
+    }
+}
+
+// A key held as a value, put late-bound through a reference to a variant that refers to it,
+// read by every member and typed put, replaced, cloned, copied and removed: its count comes
+// back to what it was, and a typed put refuses it without touching the count.
+TEST_F(settingsKeyTypedGetters, AKeyPutThroughReferencesKeepsItsCount)
+{
+    CComPtr<ISRegistryKey> held = newKey();
+    CComPtr<IDispatch> heldDispatch;
+    ASSERT_EQ(held->QueryInterface(IDispatch::iid, heldDispatch.out()), S_OK);
+    const ULONG base = countOf(held);
+    {
+        CComPtr<ISRegistryKey> key = newKey();
+        CComPtr<IDispatch> late;
+        ASSERT_EQ(key->QueryInterface(IDispatch::iid, late.out()), S_OK);
+        const CComBSTR name(u"Held");
+        IDispatch* raw = heldDispatch;
+        VARIANT inner = byReference(&raw);
+        VARIANT outer{};
+        outer.vt = VT_BYREF | VT_VARIANT;
+        outer.pvarVal = &inner;
+        EXPECT_EQ(InvokeByDispid(late, getterValue, DISPATCH_PROPERTYPUT, {textArgument(name), outer}), S_OK);
+        EXPECT_EQ(countOf(held), base + 1);
+        for (const DISPID member : {getterLongValue, getterBoolValue, getterDoubleValue, getterStringValue}) {
+            EXPECT_TRUE(
+                FAILED(InvokeByDispid(late, member, DISPATCH_PROPERTYPUT, {textArgument(name), outer})))
+                << member;
+            VARIANT direct{};
+            direct.vt = VT_DISPATCH;
+            direct.pdispVal = raw;
+            EXPECT_TRUE(
+                FAILED(InvokeByDispid(late, member, DISPATCH_PROPERTYPUT, {textArgument(name), direct})))
+                << member;
+            EXPECT_EQ(countOf(held), base + 1) << member;
+        }
+        // Still held after the refused puts: they changed nothing.
+        CComVariant read;
+        ASSERT_EQ(key->get_Value(name, &read), S_OK);
+        EXPECT_EQ(read.vt, VT_DISPATCH);
+        EXPECT_EQ(countOf(held), base + 2);
+        // A caller's VARIANT already holding the value is replaced, not leaked nor freed twice.
+        ASSERT_EQ(key->get_Value(name, &read), S_OK);
+        EXPECT_EQ(countOf(held), base + 2);
+        read.Clear();
+        VARIANT text{};
+        EXPECT_TRUE(FAILED(VariantChangeType(&text, &inner, 0, VT_BSTR)));
+        EXPECT_EQ(countOf(held), base + 1);
+        CComPtr<ISRegistryKey> other = newKey();
+        EXPECT_EQ(key->CopyTo(other, 0), S_OK) << lastError();
+        CComPtr<ISRegistryKey> clone;
+        EXPECT_EQ(key->Clone(&clone), S_OK);
+        other.Release();
+        clone.Release();
+        EXPECT_EQ(countOf(held), base + 1);
+        CComVariant number(5);
+        EXPECT_EQ(key->put_Value(name, &number), S_OK);
+        EXPECT_EQ(countOf(held), base);
+        EXPECT_EQ(InvokeByDispid(late, getterValue, DISPATCH_PROPERTYPUT, {textArgument(name), outer}), S_OK);
+        EXPECT_EQ(key->RemoveAll(), S_OK);
+        EXPECT_EQ(countOf(held), base);
+        EXPECT_EQ(InvokeByDispid(late, getterValue, DISPATCH_PROPERTYPUT, {textArgument(name), outer}), S_OK);
+    }
+    EXPECT_EQ(countOf(held), base) << "the key holding it is gone";
+}

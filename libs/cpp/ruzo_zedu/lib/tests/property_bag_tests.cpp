@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <fstream>
 
 namespace
@@ -123,3 +124,57 @@ TEST(propertyBag, FilesThatAreRefused)
 }
 
 } // namespace
+
+// Every type the file takes comes back from it: a number of each width at its limits, money,
+// a decimal and a date, as the same value of the same type.
+TEST(propertyBagHostile, EveryTypeTheFileTakesComesBack)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath("types.xml").toStdString();
+    const auto of = [](VARTYPE type, auto set) {
+        CComVariant v;
+        v.vt = type;
+        set(static_cast<VARIANT&>(v));
+        return v;
+    };
+    const struct {
+        const char16_t* name;
+        CComVariant value;
+    } cases[] = {
+        {u"I8", of(VT_I8, [](VARIANT& v) { v.llVal = -9223372036854775807LL - 1; })},
+        {u"UI8", of(VT_UI8, [](VARIANT& v) { v.ullVal = 18446744073709551615ULL; })},
+        {u"R8", CComVariant(0.1 + 0.2)},
+        {u"R4", of(VT_R4, [](VARIANT& v) { v.fltVal = 0x1p-149f; })},
+        {u"CY", of(VT_CY, [](VARIANT& v) { v.cyVal.int64 = -9223372036854775807LL - 1; })},
+        {u"DECIMAL", of(VT_DECIMAL,
+                        [](VARIANT& v) {
+                            DECIMAL d{};
+                            d.Lo64 = 15;
+                            d.scale = 1;
+                            std::memcpy(&v, &d, sizeof d);
+                            v.vt = VT_DECIMAL;
+                        })},
+        {u"DATE", of(VT_DATE, [](VARIANT& v) { v.date = 45000.25; })},
+    };
+    for (const auto& c : cases) {
+        const auto bag = Bag();
+        ASSERT_EQ(Write(bag, c.name, c.value), S_OK);
+        ASSERT_EQ(SavePropertyBagFile(bag, file), S_OK);
+        CComPtr<IPropertyBag> loaded;
+        const HRESULT hr = LoadPropertyBagFile(file, &loaded);
+        EXPECT_EQ(hr, S_OK) << "the file with a " << c.value.vt << " does not load";
+        if (hr != S_OK)
+            continue;
+        CComVariant back;
+        ASSERT_EQ(loaded->Read(c.name, &back, nullptr), S_OK);
+        EXPECT_EQ(back.vt, c.value.vt);
+        if (c.value.vt == VT_DECIMAL)
+            EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&static_cast<VARIANT&>(back)) + 2,
+                                  reinterpret_cast<const char*>(&static_cast<const VARIANT&>(c.value)) + 2,
+                                  sizeof(DECIMAL) - 2),
+                      0);
+        else
+            EXPECT_EQ(back.llVal, c.value.llVal)
+                << "type " << c.value.vt << ": " << back.dblVal << " for " << c.value.dblVal;
+    }
+}

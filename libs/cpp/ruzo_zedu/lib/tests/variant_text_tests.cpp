@@ -578,3 +578,51 @@ RC_GTEST_PROP(variantText, TextReadAsEveryNumberMatchesExactArithmetic, ())
         RC_ASSERT(exact_check::Check(text, type, hr, out) == "");
     }
 }
+
+// A number written in a locale's grouped form, or with an exponent, holds the same exact
+// number as its plain digits: it is rounded once into the type, as the plain form is, not
+// first to a double.
+TEST(variantTextHostile, GroupedAndExponentFormsRoundOnceFromTheirDigits)
+{
+    const struct {
+        VARTYPE type;
+        const char16_t* text;
+        LCID locale;
+        const char* expected; // the value read back, as neutral text
+    } cases[] = {
+        {VT_I8, u"9007199254740993", enUS, "9007199254740993"},
+        {VT_I8, u"9,007,199,254,740,993", enUS, "9007199254740993"},
+        {VT_I8, u"9.007.199.254.740.993", itIT, "9007199254740993"},
+        {VT_CY, u"922,337,203,685,477.5807", enUS, "922337203685477.5807"},
+        {VT_DECIMAL, u"1,234,567,890,123,456,789.5", enUS, "1234567890123456789.5"},
+        {VT_I4, u"1.4999999999999999999e0", enUS, "1"},
+        {VT_I4, u"1,4999999999999999999e0", itIT, "1"},
+        {VT_R4, u"16,777,217.00000000000001", enUS, "16777218"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(com::ToUtf8(c.text) + " as type " + std::to_string(c.type));
+        Parsed p = parse(c.type, c.text, c.locale);
+        EXPECT_EQ(p.hr, S_OK);
+        if (p.hr == S_OK)
+            EXPECT_EQ(text(p.value, 0), c.expected);
+        VariantClear(&p.value);
+    }
+}
+
+// Grouping that is not the locale's is no number: a digit dropped or moved in a group is not
+// read as some other number.
+TEST(variantText, MalformedGroupingIsRefused)
+{
+    const struct {
+        const char16_t* text;
+        LCID locale;
+    } cases[] = {
+        {u"1,23,456", enUS}, {u"12,34", enUS},  {u",123", enUS}, {u"1,234.5,6", enUS},
+        {u"1,,234", enUS},   {u"1,234,", enUS}, {u"1.5", itIT},  {u"1.234,5.6", itIT},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(VT_R8, c.text, c.locale);
+        EXPECT_EQ(p.hr, DISP_E_TYPEMISMATCH) << com::ToUtf8(c.text);
+        VariantClear(&p.value);
+    }
+}
