@@ -1,0 +1,128 @@
+#include "user_file_property.h"
+
+#include "userfile/user_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using userfile::Failure;
+using userfile::IsPartialName;
+using userfile::UserFileWriter;
+using userfile::WriteError;
+using userfile::WriteUserFile;
+
+namespace
+{
+
+class UserFileWriterTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/userfile-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    static std::string read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::optional<Failure> failureWriting(const fs::path& target)
+    {
+        try {
+            WriteUserFile(target, "new", 3);
+        } catch (const WriteError& error) {
+            return error.failure();
+        }
+        return std::nullopt;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(UserFileWriterTest, EveryWriteIsWholeOrNoneAndKeepsWhatTheUserHas)
+{
+    EXPECT_TRUE(
+        userfile::testing::HoldsWholeOrOld(folder_, [](const fs::path& target, const std::string& content) {
+            try {
+                WriteUserFile(target, content.data(), content.size());
+                return true;
+            } catch (const WriteError&) {
+                return false;
+            }
+        }));
+}
+
+TEST_F(UserFileWriterTest, PartialNamesAreOnlyTheWritersOwn)
+{
+    const struct {
+        const char* name;
+        bool partial;
+    } cases[] = {
+        {".doc.rpt.0123456789abcdef.partial~", true},
+        {"..0123456789abcdef.partial~", true},
+        {".doc.rpt.backup", false},
+        {".doc.rpt.orig01", false},
+        {".doc.rpt.0123456789abcdef.part", false},     // what downloads once left
+        {".doc.rpt.0123456789ABCDEF.partial~", false}, // the writer's tag is lowercase
+        {".doc.rpt.0123456789abcde.partial~", false},
+        {"doc.rpt.0123456789abcdef.partial~", false},
+        {".doc.rpt-0123456789abcdef.partial~", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPartialName(c.name), c.partial) << c.name;
+}
+
+TEST_F(UserFileWriterTest, TargetsOfTheLongestNamesAreWritten)
+{
+    for (const size_t length : {248, 250, 255}) {
+        const fs::path target = folder_ / std::string(length, 'a');
+        WriteUserFile(target, "new", 3);
+        EXPECT_EQ(read(target), "new") << length;
+    }
+    // Cut on a character's boundary: the partial's name is still UTF-8.
+    std::string accented;
+    while (accented.size() < 254)
+        accented += "\xc3\xa9";
+    WriteUserFile(folder_ / accented, "new", 3);
+    EXPECT_EQ(read(folder_ / accented), "new");
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_FALSE(IsPartialName(entry.path().filename().string()));
+}
+
+TEST_F(UserFileWriterTest, WhatIsNoWritableRegularFileIsRefusedAndLeftAlone)
+{
+    fs::create_directory(folder_ / "folder");
+    ::mkfifo((folder_ / "pipe").c_str(), 0600);
+    std::ofstream(folder_ / "readonly") << "old";
+    fs::permissions(folder_ / "readonly", fs::perms::owner_read);
+    fs::create_symlink(folder_ / "readonly", folder_ / "link to readonly");
+    EXPECT_EQ(failureWriting(folder_ / "folder"), Failure::NotRegular);
+    EXPECT_EQ(failureWriting(folder_ / "pipe"), Failure::NotRegular);
+    EXPECT_EQ(failureWriting(folder_ / "readonly"), Failure::AccessDenied);
+    EXPECT_EQ(failureWriting(folder_ / "link to readonly"), Failure::AccessDenied);
+    EXPECT_EQ(failureWriting(folder_ / "no such folder" / "doc"), Failure::Io);
+    EXPECT_EQ(read(folder_ / "readonly"), "old");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link to readonly"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
+}
+
+TEST_F(UserFileWriterTest, AWriterStillRunningKeepsItsPartial)
+{
+    UserFileWriter running(folder_ / "doc");
+    running.Write("first", 5);
+    WriteUserFile(folder_ / "doc", "second", 6); // cleans the folder up before it writes
+    running.Commit();
+    EXPECT_EQ(read(folder_ / "doc"), "first");
+}
+
+} // namespace
