@@ -121,8 +121,7 @@ class FileMaker
 };
 
 // Runs the member in a child stopped as `fault` says; whether it reported success.
-std::optional<bool> runInChild(const Member& member, const fs::path& target, const std::string& content,
-                               Fault fault, int killedAt)
+std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault fault, int killedAt)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -136,7 +135,7 @@ std::optional<bool> runInChild(const Member& member, const fs::path& target, con
                 if (step == steps[killedAt])
                     ::raise(SIGKILL);
             });
-        ::_exit(member(target, content) ? 0 : 1);
+        ::_exit(write(target) ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -214,7 +213,7 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
 
             const bool readOnly = (kind == Target::Regular || kind == Target::Link) && (mode & 0222) == 0;
             const auto before = contents(folder);
-            const auto reported = runInChild(member, target, fresh, fault, killedAt);
+            const auto reported = runInChild(member(fresh), target, fault, killedAt);
             struct stat now {
             };
             RC_ASSERT(::lstat(target.c_str(), &now) == 0 || kind == Target::Missing);
@@ -248,8 +247,9 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             // left and leaves nothing of its own.
             if (readOnly)
                 return;
+            const Write again = member(old + "again");
             FileMaker maker(scratch / ("made" + std::to_string(number)));
-            const bool written = member(target, old + "again");
+            const bool written = again(target);
             RC_ASSERT(maker.Stop(umask));
             RC_ASSERT(written);
             RC_ASSERT(readAll(target) == old + "again");

@@ -14,9 +14,12 @@
 namespace userfile::testing
 {
 
-// Writes `content` as the whole of `target`, as the member does; true when it reports success.
-// It is called in a forked child as well as in the test's own process.
-using Member = std::function<bool(const std::filesystem::path& target, const std::string& content)>;
+// Writes the content it was made for as the whole of `target`, as the member does; true when it
+// reports success. It is called in a forked child as well as in the test's own process.
+using Write = std::function<bool(const std::filesystem::path& target)>;
+// Makes ready what the member writes `content` from (a stored document, a served one), in the
+// test's own process; returns the write.
+using Member = std::function<Write(const std::string& content)>;
 
 // Runs the property over `cases` generated cases in folders below `scratch`; whether it held
 // (the failing case is reported through GoogleTest).

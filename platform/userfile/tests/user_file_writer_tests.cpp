@@ -51,15 +51,16 @@ class UserFileWriterTest : public ::testing::Test
 
 TEST_F(UserFileWriterTest, EveryWriteIsWholeOrNoneAndKeepsWhatTheUserHas)
 {
-    EXPECT_TRUE(
-        userfile::testing::HoldsWholeOrOld(folder_, [](const fs::path& target, const std::string& content) {
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(folder_, [](const std::string& content) {
+        return [content](const fs::path& target) {
             try {
                 WriteUserFile(target, content.data(), content.size());
                 return true;
             } catch (const WriteError&) {
                 return false;
             }
-        }));
+        };
+    }));
 }
 
 TEST_F(UserFileWriterTest, PartialNamesAreOnlyTheWritersOwn)

@@ -2,6 +2,8 @@
 // and the partial copies of a copy that was killed do not stay for ever.
 #include "store_fixture.h"
 
+#include "user_file_property.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,35 +37,57 @@ TEST_F(repositoryStore, ACopyOverAFileKeepsItsPermissions)
     umask(mask);
 }
 
-TEST_F(repositoryStore, PartialCopiesOfAKilledCopyAreRemovedByTheNextOne)
+TEST_F(repositoryStore, PartialCopiesOfAKilledCopyAreRemovedByTheNextOneAndTheUsersFilesStay)
 {
     const auto record = store_->Put(alice_, {}, "doc.rpt", reportKind, staged("stored bytes"));
     const fs::path target = base_ / "doc.rpt";
-    auto partial = [&](const char* ending, bool old) {
-        const fs::path path = base_ / (".doc.rpt." + std::string(ending));
-        writeFile(path, "half");
-        if (old) {
-            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 600, 0}};
-            EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-        }
-        return path;
+    auto file = [&](const std::string& name) {
+        writeFile(base_ / name, "half");
+        return base_ / name;
     };
-    const fs::path abandoned = partial("Ab12Cd", true);
-    const fs::path recent = partial("Ef34Gh", false); // a copy that may still be running
-    const fs::path running = partial("Ij56Kl", true);
+    const fs::path abandoned = file(".doc.rpt.0123456789abcdef.partial~");
+    const fs::path running = file(".doc.rpt.fedcba9876543210.partial~");
     const int lock = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0); // its writer is alive
-    const fs::path otherTarget = base_ / ".other.rpt.Mn78Op";
-    writeFile(otherTarget, "not ours");
+    const std::vector<fs::path> users = {file(".doc.rpt.backup"), file(".doc.rpt.orig01"),
+                                         file(".doc.rpt.Ab12Cd")};
 
     store_->GetDocument(record.id, target);
     EXPECT_EQ(readFile(target), "stored bytes");
     EXPECT_FALSE(fs::exists(abandoned));
-    EXPECT_TRUE(fs::exists(recent));
     EXPECT_TRUE(fs::exists(running));
-    EXPECT_TRUE(fs::exists(otherTarget));
+    for (const fs::path& own : users)
+        EXPECT_EQ(readFile(own), "half") << own;
     ::close(lock);
+}
+
+TEST_F(repositoryStore, GetAndCopyToReplaceAFileWholeOrNotAtAll)
+{
+    for (const bool byObject : {true, false}) {
+        const fs::path scratch = base_ / (byObject ? "get" : "copy");
+        fs::create_directories(scratch);
+        int made = 0;
+        EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+            scratch,
+            [&](const std::string& content) -> userfile::testing::Write {
+                const auto record = store_->Put(alice_, {}, "doc" + std::to_string(++made) + ".rpt",
+                                                reportKind, staged(content));
+                return [&, record](const fs::path& target) {
+                    try {
+                        if (byObject)
+                            store_->GetDocument(record.id, target);
+                        else
+                            store_->CopyFileTo(record.files.at(0).id, target);
+                        return true;
+                    } catch (const StoreError&) {
+                        return false;
+                    }
+                };
+            },
+            6))
+            << (byObject ? "get" : "CopyTo");
+    }
 }
 
 // A folder made by hand in files/ at the number the next stored file would take: puts go on,
