@@ -213,18 +213,19 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
 
             const bool readOnly = (kind == Target::Regular || kind == Target::Link) && (mode & 0222) == 0;
             const auto before = contents(folder);
-            const auto reported = runInChild(member(fresh), target, fault, killedAt);
+            const Prepared made = member(fresh);
+            const auto reported = runInChild(made.write, target, fault, killedAt);
             struct stat now {
             };
             RC_ASSERT(::lstat(target.c_str(), &now) == 0 || kind == Target::Missing);
             const bool replaced = ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-                                  (kind != Target::Regular || readAll(target) != old || old == fresh);
+                                  (kind != Target::Regular || readAll(target) != old || old == made.written);
             if (reported == true)
                 RC_ASSERT(replaced);
             if (readOnly || fault == Fault::FullFileSystem)
                 RC_ASSERT(reported != true);
             if (replaced) {
-                RC_ASSERT(readAll(target) == fresh);
+                RC_ASSERT(readAll(target) == made.written);
                 const bool hadFile = kind == Target::Regular || kind == Target::Link;
                 RC_ASSERT((now.st_mode & 07777) == (hadFile ? mode : 0666 & ~umask));
                 if (hadFile)
@@ -247,15 +248,15 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             // left and leaves nothing of its own.
             if (readOnly)
                 return;
-            const Write again = member(old + "again");
+            const Prepared again = member(old + "again");
             FileMaker maker(scratch / ("made" + std::to_string(number)));
-            const bool written = again(target);
+            const bool written = again.write(target);
             RC_ASSERT(maker.Stop(umask));
             RC_ASSERT(written);
-            RC_ASSERT(readAll(target) == old + "again");
+            RC_ASSERT(readAll(target) == again.written);
             auto expected = before;
             expected.erase(stale);
-            expected[name] = old + "again";
+            expected[name] = again.written;
             RC_ASSERT(contents(folder) == expected);
             fs::remove_all(folder);
             fs::remove_all(outside);

@@ -17,9 +17,13 @@ namespace userfile::testing
 // Writes the content it was made for as the whole of `target`, as the member does; true when it
 // reports success. It is called in a forked child as well as in the test's own process.
 using Write = std::function<bool(const std::filesystem::path& target)>;
-// Makes ready what the member writes `content` from (a stored document, a served one), in the
-// test's own process; returns the write.
-using Member = std::function<Write(const std::string& content)>;
+struct Prepared {
+    Write write;
+    std::string written; // the bytes the write puts in the target
+};
+// Makes ready what the member writes from `content` (a stored document, a served one, settings
+// holding it), in the test's own process.
+using Member = std::function<Prepared(const std::string& content)>;
 
 // Runs the property over `cases` generated cases in folders below `scratch`; whether it held
 // (the failing case is reported through GoogleTest).

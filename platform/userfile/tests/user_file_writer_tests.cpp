@@ -52,14 +52,15 @@ class UserFileWriterTest : public ::testing::Test
 TEST_F(UserFileWriterTest, EveryWriteIsWholeOrNoneAndKeepsWhatTheUserHas)
 {
     EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(folder_, [](const std::string& content) {
-        return [content](const fs::path& target) {
-            try {
-                WriteUserFile(target, content.data(), content.size());
-                return true;
-            } catch (const WriteError&) {
-                return false;
-            }
-        };
+        return userfile::testing::Prepared{[content](const fs::path& target) {
+                                               try {
+                                                   WriteUserFile(target, content.data(), content.size());
+                                                   return true;
+                                               } catch (const WriteError&) {
+                                                   return false;
+                                               }
+                                           },
+                                           content};
     }));
 }
 

@@ -70,20 +70,21 @@ TEST_F(repositoryStore, GetAndCopyToReplaceAFileWholeOrNotAtAll)
         int made = 0;
         EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
             scratch,
-            [&](const std::string& content) -> userfile::testing::Write {
+            [&](const std::string& content) -> userfile::testing::Prepared {
                 const auto record = store_->Put(alice_, {}, "doc" + std::to_string(++made) + ".rpt",
                                                 reportKind, staged(content));
-                return [&, record](const fs::path& target) {
-                    try {
-                        if (byObject)
-                            store_->GetDocument(record.id, target);
-                        else
-                            store_->CopyFileTo(record.files.at(0).id, target);
-                        return true;
-                    } catch (const StoreError&) {
-                        return false;
-                    }
-                };
+                return {[&, record](const fs::path& target) {
+                            try {
+                                if (byObject)
+                                    store_->GetDocument(record.id, target);
+                                else
+                                    store_->CopyFileTo(record.files.at(0).id, target);
+                                return true;
+                            } catch (const StoreError&) {
+                                return false;
+                            }
+                        },
+                        content};
             },
             6))
             << (byObject ? "get" : "CopyTo");

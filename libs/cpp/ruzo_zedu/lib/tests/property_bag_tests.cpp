@@ -2,11 +2,14 @@
 // keeping names, order and types, with the files it refuses.
 #include "ruzo_zedu/lib/property_bag.h"
 
+#include "user_file_property.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -120,6 +123,36 @@ TEST(propertyBag, FilesThatAreRefused)
     EXPECT_EQ(PropertyBagValues(kept).size(), 1u);
     EXPECT_TRUE(FAILED(SavePropertyBagFile(kept, path("no/such/folder.xml"))));
     EXPECT_FALSE(std::filesystem::exists(path("no/such/folder.xml.new")));
+}
+
+// Settings written over a file of the user's: the old file whole or the new one whole, with
+// its mode and group.
+TEST(propertyBag, AFileIsReplacedWholeOrNotAtAll)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path scratch = folder.path().toStdString();
+    int made = 0;
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        scratch,
+        [&](const std::string& content) -> userfile::testing::Prepared {
+            std::u16string hex;
+            for (const unsigned char c : content) {
+                hex += u"0123456789abcdef"[c >> 4];
+                hex += u"0123456789abcdef"[c & 15];
+            }
+            const auto bag = Bag();
+            Write(bag, u"content", hex.c_str());
+            // What the bag's file holds, written once where nothing else is.
+            const std::filesystem::path sample = scratch / ("sample" + std::to_string(++made) + ".xml");
+            EXPECT_EQ(SavePropertyBagFile(bag, sample), S_OK);
+            std::ostringstream written;
+            written << std::ifstream(sample, std::ios::binary).rdbuf();
+            return {[bag](const std::filesystem::path& target) {
+                        return SavePropertyBagFile(bag, target) == S_OK;
+                    },
+                    written.str()};
+        },
+        8));
 }
 
 } // namespace
