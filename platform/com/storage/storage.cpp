@@ -7,6 +7,7 @@
 #include "com/stream.h"
 #include "com/task_memory.h"
 #include "com/utf.h"
+#include "userfile/user_file_writer.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -14,7 +15,7 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 #include <unistd.h>
 
@@ -134,23 +135,30 @@ bool WriteTree(GsfOutfile* storage, const Node& node)
     return ok;
 }
 
+// The compound file is made in memory and written through the one writer of users' files: the
+// file on disk is the old archive whole or the new one whole, never a half-written one.
 bool WriteFile(const std::string& path, const Node& root)
 {
     InitGsf();
-    GError* error = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &error);
-    if (error)
-        g_error_free(error);
-    if (!sink)
+    GsfRef<GsfOutput> sink(gsf_output_memory_new());
+    if (!sink.p)
         return false;
-    GsfOutfile* storage = gsf_outfile_msole_new(sink);
-    g_object_unref(sink);
+    GsfOutfile* storage = gsf_outfile_msole_new(sink.p);
     if (!storage)
         return false;
     bool ok = WriteTree(storage, root);
     ok = gsf_output_close(GSF_OUTPUT(storage)) && ok;
     g_object_unref(storage);
-    return ok;
+    if (!ok)
+        return false;
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.p));
+    const gsf_off_t size = gsf_output_size(sink.p);
+    try {
+        userfile::WriteUserFile(path, bytes, size_t(size));
+    } catch (const userfile::WriteError&) {
+        return false;
+    }
+    return true;
 }
 
 // The file a root storage writes back to.
