@@ -1,7 +1,7 @@
 // DXF in and out: the entity subset a plan needs, clear refusals, and an export that reads back.
 #include "grvocx/tests/test_support.h"
 #include "nested_blocks.h"
-#include "user_file_property.h"
+#include "userfile/tests/user_file_property.h"
 
 #include "grvocx/error.h"
 #include "grvocx/file_io.h"

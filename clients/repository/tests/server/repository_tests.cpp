@@ -4,7 +4,7 @@
 #include "com/tests/registry_fixture.h"
 #include "repository/repository_interfaces.h"
 #include "repository_test_support.h"
-#include "user_file_property.h"
+#include "userfile/tests/user_file_property.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"

@@ -2,7 +2,7 @@
 // and the partial copies of a copy that was killed do not stay for ever.
 #include "store_fixture.h"
 
-#include "user_file_property.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

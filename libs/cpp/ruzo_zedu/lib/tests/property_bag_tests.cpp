@@ -2,7 +2,7 @@
 // keeping names, order and types, with the files it refuses.
 #include "ruzo_zedu/lib/property_bag.h"
 
-#include "user_file_property.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "cs/cs_url_transfer.h"
 #include "cs/web_folder_collection.h"
 #include "testmain/child_process.h"
-#include "user_file_property.h"
+#include "userfile/tests/user_file_property.h"
 #include "webdav/tests/dav_server.h"
 #include "webdav/tests/hostile_server.h"
 
