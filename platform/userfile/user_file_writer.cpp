@@ -107,7 +107,10 @@ void removeAbandonedPartials(int folder)
         const char* name = entry->d_name;
         if (!IsPartialName(name))
             continue;
-        const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        // A partial has the replaced file's mode, which may let its owner write but not read.
+        int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             continue;
         struct stat info {

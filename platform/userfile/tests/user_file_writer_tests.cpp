@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -116,6 +120,52 @@ TEST_F(UserFileWriterTest, WhatIsNoWritableRegularFileIsRefusedAndLeftAlone)
     EXPECT_EQ(read(folder_ / "readonly"), "old");
     EXPECT_TRUE(fs::is_symlink(folder_ / "link to readonly"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
+}
+
+// The partial of a file its owner may write but not read has that mode too: when its writer
+// is killed, the next write still finds it and removes it.
+TEST_F(UserFileWriterTest, AKilledWriteOfAWriteOnlyFileIsRemovedByTheNext)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    const fs::path target = folder_ / "doc";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+        if (fd < 0 || ::write(fd, "old", 3) != 3 || ::close(fd) != 0)
+            ::_exit(3);
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+            userfile::testing::SetStepObserver([](std::string_view step) {
+                if (step == "written")
+                    ::raise(SIGKILL);
+            });
+            WriteUserFile(target, "new", 3);
+            ::_exit(4);
+        }
+        int status = 0;
+        ::waitpid(killed, &status, 0);
+        if (!WIFSIGNALED(status))
+            ::_exit(5);
+        try {
+            WriteUserFile(target, "again", 5);
+        } catch (const WriteError&) {
+            ::_exit(6);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(target), "again");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0200));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "a partial is left";
 }
 
 TEST_F(UserFileWriterTest, AWriterStillRunningKeepsItsPartial)
