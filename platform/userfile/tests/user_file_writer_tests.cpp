@@ -168,6 +168,42 @@ TEST_F(UserFileWriterTest, AKilledWriteOfAWriteOnlyFileIsRemovedByTheNext)
         << "a partial is left";
 }
 
+// A file whose group is not one of the user's cannot keep it in a copy the user makes: it is
+// refused and left as it was, not handed to another group.
+TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    const fs::path target = folder_ / "doc";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chown(target.c_str(), nobody, 0), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        try {
+            WriteUserFile(target, "new", 3);
+        } catch (const WriteError& error) {
+            ::_exit(error.failure() == Failure::AccessDenied ? 0 : 3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(target), "old");
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, gid_t(0));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "a partial is left";
+}
+
 TEST_F(UserFileWriterTest, AWriterStillRunningKeepsItsPartial)
 {
     UserFileWriter running(folder_ / "doc");
