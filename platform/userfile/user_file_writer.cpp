@@ -152,6 +152,10 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
                          "Cannot write " + shown_.string() + ": it names a folder, not a file.");
     const fs::path folder = absolute.parent_path();
     folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the user may write but not list is still written to, by name; it is then neither
+    // looked through for abandoned partials nor synced.
+    if (folder_ < 0 && errno == EACCES)
+        folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0)
         fail(errno, {});
     try {

@@ -204,6 +204,32 @@ TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
         << "a partial is left";
 }
 
+// A folder its user may write to but not list takes the file all the same.
+TEST_F(UserFileWriterTest, AFolderThatCannotBeListedIsWrittenTo)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0300), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        try {
+            WriteUserFile(folder_ / "doc", "new", 3);
+        } catch (const WriteError&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(folder_ / "doc"), "new");
+}
+
 TEST_F(UserFileWriterTest, AWriterStillRunningKeepsItsPartial)
 {
     UserFileWriter running(folder_ / "doc");
