@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -68,9 +69,9 @@ std::string cutName(const std::string& name, size_t size)
     return name.substr(0, size);
 }
 
-std::string randomTag()
+uint32_t randomHalf()
 {
-    uint64_t value = 0;
+    uint32_t value = 0;
     size_t got = 0;
     while (got < sizeof value) {
         const ssize_t read = ::getrandom(reinterpret_cast<char*>(&value) + got, sizeof value - got, 0);
@@ -79,9 +80,33 @@ std::string randomTag()
                              std::string("No random name: ") + std::strerror(errno) + ".");
         got += read > 0 ? size_t(read) : 0;
     }
-    char text[tagDigits + 1];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return value;
+}
+
+// The check half of a tag: FNV-1a over the partial's stem (the target's name as cut) and the
+// random half, so that a name a user gave a file by hand is almost never (1 in 2^32) taken for
+// a partial and removed.
+uint32_t checkHalf(std::string_view stem, std::string_view random)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::string_view part : {stem, std::string_view("/"), random})
+        for (const char c : part)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+std::string hex8(uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
     return text;
+}
+
+// The partial's name for a target whose name, cut to fit, is `stem`.
+std::string partialName(std::string_view stem, uint32_t random)
+{
+    const std::string half = hex8(random);
+    return "." + std::string(stem) + "." + half + hex8(checkHalf(stem, half)) + std::string(partialEnding);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -89,11 +114,12 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the partials in `folder` whose writers are gone: a regular file of this user, under
-// a partial's name, whose lock nobody holds (a writer holds it from just after it made the file
+// Removes the partials in `folder` whose writers are gone: a regular file of this user (for
+// root, of anyone: root's partials of another user's file pass to that user just before they
+// are moved in), under a partial's name, other than the target, whose lock nobody holds (a writer holds it from just after it made the file
 // until it is moved or removed; see UserFileWriter's making of its partial for the moment
 // between).
-void removeAbandonedPartials(int folder)
+void removeAbandonedPartials(int folder, const std::string& target)
 {
     const int scan = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (scan < 0)
@@ -105,7 +131,7 @@ void removeAbandonedPartials(int folder)
     }
     while (const dirent* entry = ::readdir(listing)) {
         const char* name = entry->d_name;
-        if (!IsPartialName(name))
+        if (!IsPartialName(name) || name == target)
             continue;
         // A partial has the replaced file's mode, which may let its owner write but not read.
         int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -117,8 +143,8 @@ void removeAbandonedPartials(int folder)
         };
         struct stat named {
         };
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_uid == ::geteuid() || ::geteuid() == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, info))
             ::unlinkat(folder, name, 0);
         ::close(fd);
@@ -132,10 +158,14 @@ bool IsPartialName(std::string_view name)
 {
     if (name.size() < partialAdds || name.front() != '.' || !name.ends_with(partialEnding))
         return false;
-    const std::string_view tag = name.substr(name.size() - partialEnding.size() - tagDigits, tagDigits);
+    const size_t tagAt = name.size() - partialEnding.size() - tagDigits;
+    const std::string_view tag = name.substr(tagAt, tagDigits);
     const bool hex = std::all_of(tag.begin(), tag.end(),
                                  [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-    return hex && name[name.size() - partialEnding.size() - tagDigits - 1] == '.';
+    if (!hex || name[tagAt - 1] != '.')
+        return false;
+    const std::string_view stem = name.substr(1, tagAt - 2);
+    return tag.substr(tagDigits / 2) == hex8(checkHalf(stem, tag.substr(0, tagDigits / 2)));
 }
 
 void UserFileWriter::fail(int error, const std::string& doing) const
@@ -159,30 +189,43 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
     if (folder_ < 0)
         fail(errno, {});
     try {
-        // The file the new content replaces; through a link, the file linked to.
+        // The file the new content replaces; through a link, the file linked to. A link that
+        // leads nowhere (to nothing, through a non-folder, round in a loop) is replaced itself.
         struct stat replaced {
         };
-        bool replacing = ::fstatat(folder_, name_.c_str(), &replaced, 0) == 0;
-        if (!replacing && errno != ENOENT)
-            fail(errno, {});
-        if (replacing && !S_ISREG(replaced.st_mode))
+        replacing_ = ::fstatat(folder_, name_.c_str(), &replaced, 0) == 0;
+        if (!replacing_) {
+            const int error = errno;
+            struct stat link {
+            };
+            const bool linkToNowhere = (error == ELOOP || error == ENOENT || error == ENOTDIR) &&
+                                       ::fstatat(folder_, name_.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                       S_ISLNK(link.st_mode);
+            if (error != ENOENT && !linkToNowhere)
+                fail(error, {});
+        }
+        if (replacing_ && !S_ISREG(replaced.st_mode))
             throw WriteError(Failure::NotRegular, EISDIR,
                              "Cannot write " + shown_.string() + ": it is not a regular file.");
-        if (replacing &&
+        if (replacing_ &&
             ((replaced.st_mode & 0222) == 0 || ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0))
             throw WriteError(Failure::AccessDenied, EACCES,
                              "Cannot write " + shown_.string() + ": the file is read-only for this user.");
-        removeAbandonedPartials(folder_);
+        target_ = absolute;
+        mode_ = replaced.st_mode & 0777;
+        owner_ = replaced.st_uid;
+        group_ = replaced.st_gid;
+        removeAbandonedPartials(folder_, name_);
         long most = ::fpathconf(folder_, _PC_NAME_MAX);
         if (most <= 0)
             most = NAME_MAX;
         const size_t room = size_t(most) > partialAdds ? size_t(most) - partialAdds : 0;
-        const std::string stem = "." + cutName(name_, room) + ".";
+        const std::string stem = cutName(name_, room);
         // A partial the same as the replaced file can read is private until it has the
         // replaced file's group and mode; a new file's mode is the umask's, set by the kernel.
-        const mode_t created = replacing ? 0600 : 0666;
+        const mode_t created = replacing_ ? 0600 : 0666;
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            const std::string name = stem + randomTag() + std::string(partialEnding);
+            const std::string name = partialName(stem, randomHalf());
             const int fd = ::openat(folder_, name.c_str(),
                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, created);
             if (fd < 0 && errno == EEXIST && attempt < 16)
@@ -205,21 +248,10 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
                     fail(EAGAIN, {});
             }
         }
-        if (replacing) {
-            struct stat mine {
-            };
-            if (::fstat(fd_, &mine) != 0)
-                fail(errno, {});
-            const bool root = ::geteuid() == 0;
-            if ((mine.st_gid != replaced.st_gid || (root && mine.st_uid != replaced.st_uid)) &&
-                ::fchown(fd_, root ? replaced.st_uid : uid_t(-1), replaced.st_gid) != 0)
-                throw WriteError(Failure::AccessDenied, errno,
-                                 "Cannot write " + shown_.string() + ": its group (" +
-                                     std::to_string(replaced.st_gid) +
-                                     ") is not one of this user's, and the file would change hands.");
-            if (::fchmod(fd_, replaced.st_mode & 0777) != 0)
-                fail(errno, {});
-        }
+        // A group the user may not give the file is refused now, before any byte is written;
+        // the partial stays private (0600) meanwhile, so the group gains nothing by it.
+        if (replacing_ && ::geteuid() != 0)
+            giveGroup();
         reached("created");
     } catch (...) {
         if (fd_ >= 0) {
@@ -256,8 +288,62 @@ void UserFileWriter::Write(const void* data, size_t size)
     reached("written");
 }
 
+// The group this user may give the partial is the replaced file's, or the write is refused.
+void UserFileWriter::giveGroup() const
+{
+    struct stat mine {
+    };
+    if (::fstat(fd_, &mine) != 0)
+        fail(errno, {});
+    if (mine.st_gid != group_ && ::fchown(fd_, uid_t(-1), group_) != 0)
+        throw WriteError(Failure::AccessDenied, errno,
+                         "Cannot write " + shown_.string() + ": its group (" + std::to_string(group_) +
+                             ") is not one of this user's, and the file would change hands.");
+}
+
+// The partial takes the replaced file's owner (root's write), group, access list and mode as
+// they are now, not as they were when the write began: a change made meanwhile is kept, and
+// root hands the file to its owner only once root's bytes are all in it.
+void UserFileWriter::takeOnReplaced()
+{
+    struct stat now {
+    };
+    if (::fstatat(folder_, name_.c_str(), &now, 0) == 0 && S_ISREG(now.st_mode)) {
+        mode_ = now.st_mode & 0777;
+        owner_ = now.st_uid;
+        group_ = now.st_gid;
+    }
+    if (::geteuid() == 0) {
+        if (::fchown(fd_, owner_, group_) != 0)
+            fail(errno, {});
+    } else {
+        giveGroup();
+    }
+    // The replaced file's access list, or none where it had none (the partial may have taken
+    // one from the folder's default list, opening to others a file its user kept private).
+    constexpr const char* accessList = "system.posix_acl_access";
+    std::string list;
+    ssize_t size = ::getxattr(target_.c_str(), accessList, nullptr, 0);
+    if (size > 0) {
+        list.resize(size_t(size));
+        size = ::getxattr(target_.c_str(), accessList, list.data(), list.size());
+    }
+    if (size > 0) {
+        if (::fsetxattr(fd_, accessList, list.data(), size_t(size), 0) != 0)
+            fail(errno, {});
+    } else if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
+        fail(errno, {});
+    } else if (::fremovexattr(fd_, accessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        fail(errno, {});
+    }
+    if (::fchmod(fd_, mode_) != 0)
+        fail(errno, {});
+}
+
 void UserFileWriter::Commit()
 {
+    if (replacing_)
+        takeOnReplaced();
     if (::fsync(fd_) != 0)
         fail(errno, {});
     reached("synced");
@@ -279,6 +365,11 @@ void WriteUserFile(const fs::path& target, const void* data, size_t size)
 
 namespace testing
 {
+std::string PartialName(std::string_view targetName, uint32_t random)
+{
+    return partialName(targetName, random);
+}
+
 void SetStepObserver(std::function<void(std::string_view)> observer)
 {
     stepObserver() = std::move(observer);

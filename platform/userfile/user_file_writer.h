@@ -3,23 +3,28 @@
 // holds either its old content or the new one, never a mixture, a truncated file or nothing.
 //
 // - The partial is made with O_EXCL under a name only this writer makes (see IsPartialName),
-//   in the target's folder, with the replaced file's mode, group (and, for root, owner) before
-//   a byte is written; a new file gets what the process's umask leaves of 0666, applied by the
-//   kernel at creation (the umask is never read or changed).
+//   in the target's folder, private (0600) while it is written. Just before it is moved in it
+//   takes the replaced file's mode, group, access list (or none) and, for root, owner as they
+//   are then, so that a change made during the write is kept and another user's file passes to
+//   that user only whole. A new file gets what the process's umask leaves of 0666, applied by
+//   the kernel at creation (the umask is never read or changed).
 // - A target the user may not write (no write bit for anyone, which holds for root too, or
 //   permissions that deny this user) is refused, and so is one that is not a regular file.
 // - A symbolic link as target is replaced by the new file, never written through; its mode and
-//   group are those of the file it points to.
+//   group are those of the file it points to. A link to nothing (or round in a loop) is replaced
+//   like a missing file.
 // - The partial is locked while its writer runs; each writer into a folder first removes the
 //   partials there whose writer is gone (killed), found by that name and that lock alone.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace userfile
 {
@@ -67,8 +72,16 @@ class UserFileWriter
 
   private:
     [[noreturn]] void fail(int error, const std::string& doing) const;
+    void giveGroup() const;
+    void takeOnReplaced();
 
     std::filesystem::path shown_;
+    std::filesystem::path target_; // absolute, for the replaced file's access list
+    bool replacing_ = false;
+    // The replaced file's, as last read.
+    unsigned mode_ = 0;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
     std::string name_;
     std::string partial_;
     int folder_ = -1;
@@ -77,7 +90,8 @@ class UserFileWriter
 };
 
 // Whether `name` is one this writer gives its partials: "." + (the target's name, cut to fit)
-// + "." + sixteen lowercase hex digits + ".partial~".
+// + "." + a tag + ".partial~", the tag being eight random lowercase hex digits and eight that
+// check them against the name (so a file a user named by hand is almost never one).
 bool IsPartialName(std::string_view name);
 
 // Writes `size` bytes as the whole new content of `target`.
@@ -85,6 +99,9 @@ void WriteUserFile(const std::filesystem::path& target, const void* data, size_t
 
 namespace testing
 {
+// The name the writer gives a partial of a target named `targetName` (not cut) when its random
+// half is `random`: a test makes a killed writer's partial with it.
+std::string PartialName(std::string_view targetName, uint32_t random);
 // Called with "created", "written", "synced" and "renamed" as a write reaches each step, so
 // that a test can stop a writer there (kill it, fail). Empty: none.
 void SetStepObserver(std::function<void(std::string_view step)> observer);

@@ -204,10 +204,11 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             // The user's own files beside it, some named much like a partial copy of it.
             const std::string stem = "." + name.substr(0, 200) + ".";
             for (const std::string& own : {stem + "backup", stem + "orig01", stem + "0123456789abcdef.part",
-                                           stem + "0123456789abcdef.partial", std::string("other.txt")})
+                                           stem + "0123456789abcdef.partial",
+                                           stem + "0123456789abcdef.partial~", std::string("other.txt")})
                 writeAll(folder / own, "own " + own, 0644, ::getegid());
             // A partial left by a writer that was killed long ago.
-            const std::string stale = stem + "00000000deadbeef.partial~";
+            const std::string stale = userfile::testing::PartialName(name.substr(0, 200), 0xdeadbeef);
             writeAll(folder / stale, "stale", 0600, ::getegid());
             RC_ASSERT(IsPartialName(stale));
 

@@ -3,6 +3,7 @@
 #include "store_fixture.h"
 
 #include "userfile/tests/user_file_property.h"
+#include "userfile/user_file_writer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,8 +46,8 @@ TEST_F(repositoryStore, PartialCopiesOfAKilledCopyAreRemovedByTheNextOneAndTheUs
         writeFile(base_ / name, "half");
         return base_ / name;
     };
-    const fs::path abandoned = file(".doc.rpt.0123456789abcdef.partial~");
-    const fs::path running = file(".doc.rpt.fedcba9876543210.partial~");
+    const fs::path abandoned = file(userfile::testing::PartialName("doc.rpt", 0x01234567));
+    const fs::path running = file(userfile::testing::PartialName("doc.rpt", 0xfedcba98));
     const int lock = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0); // its writer is alive
