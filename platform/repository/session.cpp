@@ -231,6 +231,7 @@ HRESULT CInfoStore::Query(BSTR query, IInfoObjectList** list)
             auto state = std::make_shared<ObjectState>();
             state->record = record;
             state->readParentId = record.parentId;
+            state->readName = record.name;
             states.push_back(std::move(state));
         }
         return MakeObjectList(connection_, std::move(states), list);
@@ -258,6 +259,7 @@ HRESULT CInfoStore::Commit(IDispatch* list)
             if (!state->isNew) {
                 change.id = state->record.id;
                 change.readParentId = state->readParentId;
+                change.readName = state->readName;
             }
             change.name = state->record.name;
             change.parentId = state->record.parentId;
@@ -276,6 +278,7 @@ HRESULT CInfoStore::Commit(IDispatch* list)
             ObjectState& state = *changed[i];
             state.record = std::move(records[i]);
             state.readParentId = state.record.parentId;
+            state.readName = state.record.name;
             state.isNew = false;
             state.dirty = false;
             state.addedFiles.clear();

@@ -100,6 +100,9 @@ struct ObjectChange {
     // The folder the object was in when the caller read it (none: not known). A commit finds
     // it there still, or fails: one made from an older reading never undoes another's move.
     std::optional<uint32_t> readParentId;
+    // Its name when the caller read it (none: not known): likewise, a commit from an older
+    // reading never undoes another's rename.
+    std::optional<std::string> readName;
     std::string progId;
     std::map<std::string, PropertyValue> properties;
     // Files added after the present ones.

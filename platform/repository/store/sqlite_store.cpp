@@ -403,6 +403,11 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
             throw StoreError(Failure::NotFound, "\"" + present->name +
                                                     "\" was moved by another connection since it was read; "
                                                     "read it again before changing it.");
+        if (change.readName && present->name != *change.readName)
+            throw StoreError(Failure::NotFound, "\"" + *change.readName + "\" was renamed \"" +
+                                                    present->name +
+                                                    "\" by another connection since it was read; "
+                                                    "read it again before changing it.");
         if (present->parentId != change.parentId && !HasRight(who, present->parentId, rightAddObjects)) {
             const auto left = Find(present->parentId);
             throw StoreError(Failure::AccessDenied, "You may not change the folder \"" +

@@ -94,6 +94,30 @@ TEST_F(repositoryStore, ACommitFromAnOlderReadingNeverUndoesAnotherMove)
     EXPECT_EQ(store_->Commit(alice_, {rename}).at(0).name, "Renamed");
 }
 
+// Two connections read the same folder; one renames it where it is, the other, from what it
+// read before, moves it: the move is refused instead of giving the folder back its old name.
+TEST_F(repositoryStore, ACommitFromAnOlderReadingNeverUndoesAnotherRename)
+{
+    const auto from = store_->Commit(alice_, {newObject("From")}).at(0);
+    const auto to = store_->Commit(alice_, {newObject("To")}).at(0);
+    const auto folder = store_->Commit(alice_, {newObject("Folder", from.id)}).at(0);
+    auto rename = moved(folder, from.id);
+    rename.name = "Renamed";
+    rename.readParentId = from.id;
+    EXPECT_EQ(store_->Commit(alice_, {rename}).at(0).name, "Renamed");
+
+    auto move = moved(folder, to.id); // the name as it was read
+    move.readParentId = from.id;
+    move.readName = folder.name;
+    try {
+        store_->Commit(alice_, {move});
+        ADD_FAILURE() << "the move from an older reading was committed";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.failure(), Failure::NotFound) << error.what();
+    }
+    EXPECT_EQ(store_->Find(folder.id)->name, "Renamed") << "another connection's rename was undone";
+}
+
 // A move out of a folder the user may not change names that folder, not the one moved into.
 TEST_F(repositoryStore, AMoveOutOfADeniedFolderNamesIt)
 {
