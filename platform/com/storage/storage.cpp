@@ -7,6 +7,7 @@
 #include "com/stream.h"
 #include "com/task_memory.h"
 #include "com/utf.h"
+#include "userfile/user_file_hresult.h"
 #include "userfile/user_file_writer.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -137,28 +138,28 @@ bool WriteTree(GsfOutfile* storage, const Node& node)
 
 // The compound file is made in memory and written through the one writer of users' files: the
 // file on disk is the old archive whole or the new one whole, never a half-written one.
-bool WriteFile(const std::string& path, const Node& root)
+HRESULT WriteFile(const std::string& path, const Node& root)
 {
     InitGsf();
     GsfRef<GsfOutput> sink(gsf_output_memory_new());
     if (!sink.p)
-        return false;
+        return STG_E_WRITEFAULT;
     GsfOutfile* storage = gsf_outfile_msole_new(sink.p);
     if (!storage)
-        return false;
+        return STG_E_WRITEFAULT;
     bool ok = WriteTree(storage, root);
     ok = gsf_output_close(GSF_OUTPUT(storage)) && ok;
     g_object_unref(storage);
     if (!ok)
-        return false;
+        return STG_E_WRITEFAULT;
     const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.p));
     const gsf_off_t size = gsf_output_size(sink.p);
     try {
         userfile::WriteUserFile(path, bytes, size_t(size));
-    } catch (const userfile::WriteError&) {
-        return false;
+    } catch (const userfile::WriteError& error) {
+        return userfile::HResultOf(error);
     }
-    return true;
+    return S_OK;
 }
 
 // The file a root storage writes back to.
@@ -294,7 +295,7 @@ class Storage : public ObjectRoot, public IStorage
     {
         if (!backing_ || !backing_->writable)
             return S_OK;
-        return WriteFile(backing_->path, *RootOf()) ? S_OK : STG_E_WRITEFAULT;
+        return WriteFile(backing_->path, *RootOf());
     }
     HRESULT Revert() override { return S_OK; }
     HRESULT EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** elements) override
@@ -423,8 +424,10 @@ HRESULT CreateStorageFile(const std::string& path, DWORD mode, IStorage** storag
         return STG_E_FILEALREADYEXISTS;
     auto root = std::make_shared<Node>();
     auto backing = std::make_shared<Backing>(Backing{path, true, root});
-    if (!WriteFile(path, *root))
-        return STG_E_ACCESSDENIED;
+    // A file that cannot be made is refused as the storage's own "access denied", save for a
+    // full disk, which says so.
+    if (const HRESULT written = WriteFile(path, *root); FAILED(written))
+        return written == STG_E_MEDIUMFULL ? written : STG_E_ACCESSDENIED;
     return Storage::Make(root, backing, ToUtf16(path), true, storage);
 }
 

@@ -5,6 +5,7 @@
 
 #include "com/object.h"
 #include "com/utf.h"
+#include "userfile/user_file_hresult.h"
 #include "userfile/user_file_writer.h"
 
 #include <libxml/tree.h>
@@ -154,10 +155,7 @@ HRESULT SavePropertyBagFile(IPropertyBag* bag, const std::filesystem::path& file
     try {
         userfile::WriteUserFile(file, bytes.data(), bytes.size());
     } catch (const userfile::WriteError& error) {
-        if (error.failure() == userfile::Failure::AccessDenied ||
-            error.failure() == userfile::Failure::NotRegular)
-            return E_ACCESSDENIED;
-        return HRESULT_FROM_WIN32(error.error());
+        return userfile::HResultOf(error);
     }
     SA_GUARD_END
 }

@@ -8,8 +8,13 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -153,6 +158,33 @@ TEST(propertyBag, AFileIsReplacedWholeOrNotAtAll)
                     written.str()};
         },
         8));
+}
+
+// Settings that do not fit on the disk fail as a full medium, not as an unrelated system error
+// that happens to bear the C library's number for it.
+TEST(propertyBag, AFullDiskFailsAsAFullMedium)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath("layout.xml").toStdString();
+    const auto bag = Bag();
+    Write(bag, u"T1.pos", std::u16string(4096, u'x').c_str());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(9);
+        const HRESULT hr = SavePropertyBagFile(bag, file);
+        std::fprintf(stderr, "SavePropertyBagFile on a full disk: 0x%08x\n", unsigned(hr));
+        // A full medium, as the platform's streams say it (STG_E_MEDIUMFULL), or the system's
+        // own "disk full" (HRESULT_FROM_WIN32(ERROR_DISK_FULL)).
+        ::_exit(hr == HRESULT(0x80030070) || hr == HRESULT(0x80070070) ? 0 : hr == S_OK ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 } // namespace
