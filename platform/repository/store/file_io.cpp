@@ -22,7 +22,7 @@ namespace
 
 // Copies in the kernel where it can (no bytes through this process, shared extents where the
 // file system has them). False, with nothing copied, where the file systems cannot.
-bool copyInKernel(int in, int out, const fs::path& source)
+bool copyInKernel(int in, int out, const fs::path& source, const fs::path& target)
 {
     bool started = false;
     for (;;) {
@@ -37,11 +37,14 @@ bool copyInKernel(int in, int out, const fs::path& source)
             continue;
         if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             return false;
+        // A full disk is the target's: the message names the file the user would not get.
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+            ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
         ioFailure("Cannot copy " + source.string() + ": " + std::strerror(errno) + ".");
     }
 }
 
-void copyByReading(int in, int target, const fs::path& source)
+void copyByReading(int in, int target, const fs::path& source, const fs::path& shown)
 {
     std::vector<std::byte> buffer(1 << 20);
     for (;;) {
@@ -53,7 +56,7 @@ void copyByReading(int in, int target, const fs::path& source)
                 continue;
             ioFailure("Cannot read " + source.string() + ": " + std::strerror(errno) + ".");
         }
-        WriteAll(target, buffer.data(), size_t(got));
+        WriteAll(target, buffer.data(), size_t(got), shown);
     }
 }
 
@@ -77,24 +80,25 @@ int OpenRegularFileForReading(const fs::path& path)
     return fd;
 }
 
-void WriteAll(int fd, const std::byte* data, size_t size)
+void WriteAll(int fd, const std::byte* data, size_t size, const fs::path& shown)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            ioFailure(std::string("Cannot write the file: ") + std::strerror(errno) + ".");
+            ioFailure("Cannot write " + (shown.empty() ? std::string("the file") : shown.string()) + ": " +
+                      std::strerror(errno) + ".");
         }
         data += written;
         size -= size_t(written);
     }
 }
 
-void CopyOpenFileInto(int in, int target, const fs::path& source)
+void CopyOpenFileInto(int in, int target, const fs::path& source, const fs::path& shown)
 {
-    if (!copyInKernel(in, target, source))
-        copyByReading(in, target, source);
+    if (!copyInKernel(in, target, source, shown))
+        copyByReading(in, target, source, shown);
 }
 
 void CopyRegularFileInto(const fs::path& source, int target)

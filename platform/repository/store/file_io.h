@@ -17,10 +17,12 @@ namespace repository
 // folder) without blocking on it. Throws StoreError (NotFound when it does not exist).
 int OpenRegularFileForReading(const std::filesystem::path& path);
 
-void WriteAll(int fd, const std::byte* data, size_t size);
+void WriteAll(int fd, const std::byte* data, size_t size, const std::filesystem::path& shown = {});
 
-// Copies what is left of the open file `in` into `target` (`source` names it in messages).
-void CopyOpenFileInto(int in, int target, const std::filesystem::path& source);
+// Copies what is left of the open file `in` into `target` (`source` and `shown` name them in
+// messages; a full disk is the target's).
+void CopyOpenFileInto(int in, int target, const std::filesystem::path& source,
+                      const std::filesystem::path& shown = {});
 
 // Copies the whole of the regular file `source` into the open descriptor.
 void CopyRegularFileInto(const std::filesystem::path& source, int target);

@@ -99,7 +99,7 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
     step("open");
     // Copied in the kernel where it can be, then the copy itself read back and hashed: what is
     // checked is what reached the target.
-    CopyOpenFileInto(source.fd.get(), copy.fd(), shown);
+    CopyOpenFileInto(source.fd.get(), copy.fd(), shown, target);
     uint64_t copied = 0;
     const ContentHash hash = HashOfFile(copy.fd(), copied);
     if (copied != source.row.size)

@@ -5,9 +5,12 @@
 #include "userfile/tests/user_file_property.h"
 #include "userfile/user_file_writer.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -61,6 +64,33 @@ TEST_F(repositoryStore, PartialCopiesOfAKilledCopyAreRemovedByTheNextOneAndTheUs
     for (const fs::path& own : users)
         EXPECT_EQ(readFile(own), "half") << own;
     ::close(lock);
+}
+
+// A document that does not fit on the disk fails with a message naming the file the user asked
+// for, not the repository's own stored file.
+TEST_F(repositoryStore, AGetOntoAFullDiskNamesTheTarget)
+{
+    const auto record = store_->Put(alice_, {}, "doc.rpt", reportKind, staged(std::string(8192, 'x')));
+    const fs::path target = base_ / "copy.rpt";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(2);
+        try {
+            store_->GetDocument(record.id, target);
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            ::_exit(std::string(error.what()).find(target.string()) != std::string::npos ? 0 : 3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(repositoryStore, GetAndCopyToReplaceAFileWholeOrNotAtAll)
