@@ -63,66 +63,44 @@ bool readFileBytes(const fs::path& path, FileBytes& out)
     return in.read(out.data.get(), out.size);
 }
 
-ReplacingFileWriter::ReplacingFileWriter(fs::path path, std::string what)
-    : path_(std::move(path)), what_(std::move(what))
+ReplacingFileWriter::ReplacingFileWriter(fs::path path, std::string what) : what_(std::move(what))
 {
-    tmp_ = path_;
-    tmp_ += ".tmp";
-    file_ = std::fopen(tmp_.c_str(), "wb");
-    if (!file_)
-        throw GrvocxError("cannot create " + what_ + ": " + std::strerror(errno));
-}
-
-ReplacingFileWriter::~ReplacingFileWriter()
-{
-    if (file_) {
-        std::fclose(file_);
-        std::error_code ec;
-        fs::remove(tmp_, ec);
+    try {
+        file_ = std::make_unique<userfile::UserFileWriter>(path);
+    } catch (const userfile::WriteError& error) {
+        throw GrvocxError("cannot create " + what_ + ": " + error.what());
     }
 }
 
-void ReplacingFileWriter::fail(const std::string& why)
+ReplacingFileWriter::~ReplacingFileWriter() = default;
+
+void ReplacingFileWriter::flush()
 {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    try {
+        file_->Write(pending_.data(), pending_.size());
+    } catch (const userfile::WriteError& error) {
+        throw GrvocxError("cannot write " + what_ + ": " + error.what());
     }
-    std::error_code ec;
-    fs::remove(tmp_, ec);
-    throw GrvocxError("cannot write " + what_ + ": " + why);
+    pending_.clear();
 }
 
 void ReplacingFileWriter::write(const char* bytes, size_t n)
 {
-    if (n > 0 && std::fwrite(bytes, 1, n, file_) != n)
-        fail(std::strerror(errno));
+    pending_.append(bytes, n);
     written_ += n;
+    if (pending_.size() >= (size_t(1) << 16))
+        flush();
 }
 
 void ReplacingFileWriter::commit(long long expectedSize)
 {
-    const bool flushed = std::fflush(file_) == 0;
-    const int error = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !closed) {
-        std::error_code ec;
-        fs::remove(tmp_, ec);
-        throw GrvocxError("cannot write " + what_ + ": " + std::strerror(flushed ? errno : error));
-    }
-    std::error_code ec;
-    const auto size = fs::file_size(tmp_, ec);
-    if (ec || (expectedSize >= 0 && size != static_cast<unsigned long long>(expectedSize)) ||
-        size != written_) {
-        fs::remove(tmp_, ec);
+    flush();
+    if (expectedSize >= 0 && written_ != static_cast<unsigned long long>(expectedSize))
         throw GrvocxError(what_ + " was not written completely");
-    }
-    fs::rename(tmp_, path_, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(tmp_, ignored);
-        throw GrvocxError("cannot replace " + path_.string() + ": " + ec.message());
+    try {
+        file_->Commit();
+    } catch (const userfile::WriteError& error) {
+        throw GrvocxError("cannot write " + what_ + ": " + error.what());
     }
 }
 

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "userfile/user_file_writer.h"
 
 namespace grvocx
 {
@@ -46,9 +49,10 @@ class FileReader
     unsigned long long size_ = 0;
 };
 
-// Writes a file through a temporary one beside it that takes its place at commit(); a writer
-// destroyed without commit() removes the temporary file. Failures throw GrvocxError with
-// `what` (e.g. "layer file /x/L1.dbf") in the message.
+// Writes a file the user named through the one writer of such files (userfile/user_file_writer.h):
+// the target holds its old content until commit() moves the whole new one over it, with the
+// replaced file's mode and group; a writer destroyed without commit() leaves it as it was.
+// Failures throw GrvocxError with `what` (e.g. "DXF file /x/plan.dxf") in the message.
 class ReplacingFileWriter
 {
   public:
@@ -59,15 +63,15 @@ class ReplacingFileWriter
 
     void write(const char* bytes, size_t n);
     void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
-    // Closes the temporary file, checks that `expectedSize` bytes arrived (when given) and
-    // moves it over the target.
+    // Checks that `expectedSize` bytes arrived (when given) and moves the new content over the
+    // target.
     void commit(long long expectedSize = -1);
 
   private:
-    [[noreturn]] void fail(const std::string& why);
-    std::filesystem::path path_, tmp_;
+    void flush();
     std::string what_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<userfile::UserFileWriter> file_;
+    std::string pending_; // gathered into larger writes
     unsigned long long written_ = 0;
 };
 

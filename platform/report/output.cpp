@@ -2,7 +2,9 @@
 
 #include "report/document.h"
 
-#include <QFile>
+#include "userfile/user_file_writer.h"
+
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -41,27 +43,32 @@ void paintPages(const Document& document, Device& device, QPainter& painter, int
 
 bool WritePdf(const Document& document, const QString& file, QString* error)
 {
+    // Made in memory and written through the one writer of users' files: a PDF that cannot be
+    // written whole leaves the file that was there as it was.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QFile probe(file);
-        if (!probe.open(QIODevice::WriteOnly)) {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(300);
+        writer.setPageLayout(pageLayoutOf(document));
+        writer.setTitle(document.GetReport().Title);
+        writer.setCreator(QStringLiteral("tesmocad"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
             if (error)
-                *error = probe.errorString();
+                *error = QStringLiteral("cannot start the PDF writer");
             return false;
         }
+        paintPages(document, writer, painter, 0, document.PageCount() - 1);
+        painter.end();
     }
-    QPdfWriter writer(file);
-    writer.setResolution(300);
-    writer.setPageLayout(pageLayoutOf(document));
-    writer.setTitle(document.GetReport().Title);
-    writer.setCreator(QStringLiteral("tesmocad"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
+    try {
+        userfile::WriteUserFile(file.toStdString(), pdf.data().constData(), size_t(pdf.data().size()));
+    } catch (const userfile::WriteError& failure) {
         if (error)
-            *error = QStringLiteral("cannot start the PDF writer");
+            *error = QString::fromStdString(failure.what());
         return false;
     }
-    paintPages(document, writer, painter, 0, document.PageCount() - 1);
-    painter.end();
     return true;
 }
 

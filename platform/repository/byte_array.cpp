@@ -7,10 +7,6 @@
 #include "com/safearray.h"
 #include "repository/store/file_io.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-
 namespace repository
 {
 
@@ -32,16 +28,11 @@ HRESULT CByteArray::SaveToFile(BSTR path, LONG)
     if (SysStringLen(path) == 0)
         return Fail(E_INVALIDARG, "SaveToFile needs a file path.");
     return Guarded([&] {
-        const std::string target = Utf8(path);
-        const int fd = OpenRegularFileForWriting(target);
-        try {
-            WriteAll(fd, bytes_.data(), bytes_.size());
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        if (::close(fd) != 0)
-            return Fail(E_FAIL, "Cannot write " + target + ": " + std::strerror(errno) + ".");
+        // Replaced whole, as get and CopyTo replace a file: a full disk or a failure leaves the
+        // old file as it was, a read-only one is refused, a link is replaced, not written through.
+        TargetFile file{std::filesystem::path(Utf8(path))};
+        file.Write(bytes_.data(), bytes_.size());
+        file.Commit();
         return S_OK;
     });
 }

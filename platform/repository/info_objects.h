@@ -17,6 +17,8 @@ namespace repository
 
 struct ObjectState {
     ObjectRecord record;
+    uint32_t readParentId = 0; // the folder it was in when read or last committed
+    std::string readName;      // its name then
     bool isNew = false;
     bool dirty = false;
     std::vector<std::shared_ptr<StagedFile>> addedFiles;

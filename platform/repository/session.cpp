@@ -230,6 +230,8 @@ HRESULT CInfoStore::Query(BSTR query, IInfoObjectList** list)
         for (const auto& record : records) {
             auto state = std::make_shared<ObjectState>();
             state->record = record;
+            state->readParentId = record.parentId;
+            state->readName = record.name;
             states.push_back(std::move(state));
         }
         return MakeObjectList(connection_, std::move(states), list);
@@ -254,8 +256,11 @@ HRESULT CInfoStore::Commit(IDispatch* list)
             if (!state->dirty)
                 continue;
             ObjectChange change;
-            if (!state->isNew)
+            if (!state->isNew) {
                 change.id = state->record.id;
+                change.readParentId = state->readParentId;
+                change.readName = state->readName;
+            }
             change.name = state->record.name;
             change.parentId = state->record.parentId;
             change.progId = state->record.progId;
@@ -272,6 +277,8 @@ HRESULT CInfoStore::Commit(IDispatch* list)
         for (size_t i = 0; i < changed.size() && i < records.size(); ++i) {
             ObjectState& state = *changed[i];
             state.record = std::move(records[i]);
+            state.readParentId = state.record.parentId;
+            state.readName = state.record.name;
             state.isNew = false;
             state.dirty = false;
             state.addedFiles.clear();

@@ -31,7 +31,8 @@ Reach reachOfV4(const unsigned char* a)
     if (a[0] == 169 && a[1] == 254)
         return Reach::Link;
     const bool privateRange = a[0] == 10 || (a[0] == 172 && (a[1] & 0xF0) == 16) ||
-                              (a[0] == 192 && a[1] == 168) || (a[0] == 100 && (a[1] & 0xC0) == 64);
+                              (a[0] == 192 && a[1] == 168) || (a[0] == 100 && (a[1] & 0xC0) == 64) ||
+                              (a[0] == 198 && (a[1] & 0xFE) == 18); // benchmarking networks
     // Multicast, the reserved block and broadcast reach no single host on the Internet.
     if (privateRange || a[0] >= 224)
         return Reach::PrivateNetwork;

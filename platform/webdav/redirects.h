@@ -41,6 +41,7 @@ class RedirectGuard
     RedirectGuard(CURL* handle, Address origin, bool basicInClear);
     // Why the request's redirect was refused; empty when none was.
     const std::string& Refusal() const { return refusal_; }
+    const Address& Origin() const { return origin_; }
 
   private:
     static curl_socket_t open(void* self, curlsocktype purpose, curl_sockaddr* address);

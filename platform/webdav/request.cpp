@@ -170,6 +170,28 @@ HRESULT Outcome(CURL* handle, CURLcode code, bool aborted)
             SetLastRefusal(guard->Refusal());
             return E_ACCESSDENIED;
         }
+        // A redirect that is not followed says so, as a refused one does: to what is no Web
+        // address (file:, ftp:), or one hop too many.
+        long redirects = 0;
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &redirects);
+        const char* asked = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &asked);
+        const std::string origin = guard ? Shown(guard->Origin()) : std::string(asked ? asked : "");
+        if (code == CURLE_TOO_MANY_REDIRECTS) {
+            SetLastRefusal("The server of " + origin + " sent the request on more than " +
+                           std::to_string(maxRedirects) + " times; the redirects are not followed.");
+            return E_ACCESSDENIED;
+        }
+        if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0) {
+            const char* location = nullptr;
+            curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+            if (!location)
+                location = asked;
+            SetLastRefusal("The server of " + origin + " sent the request on to " +
+                           std::string(location ? location : "another address") +
+                           ", which is no http or https address; the redirect is not followed.");
+            return E_ACCESSDENIED;
+        }
         return E_FAIL;
     }
     switch (const long status = Status(handle)) {

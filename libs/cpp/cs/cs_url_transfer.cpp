@@ -3,6 +3,7 @@
 #include "cs_error.h"
 #include "cs_file.h"
 
+#include "userfile/user_file_writer.h"
 #include "webdav/webdav.h"
 
 #include "com/utf.h"
@@ -40,59 +41,17 @@ Code accessDenied()
     return SetNewError(AccessDenied, 0, {});
 }
 
-// The longest name the folder takes, in bytes.
-size_t longestName(const fs::path& folder)
+// The writer's failure as the thread's error: a target that is no regular file, or one the
+// user may not write, is access denied.
+Code writeFailure(const userfile::WriteError& error)
 {
-    const long most = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    return most > 0 ? size_t(most) : 255;
-}
-
-// `name` cut to at most `size` bytes, not inside a UTF-8 sequence.
-std::string cutName(const std::string& name, size_t size)
-{
-    if (name.size() <= size)
-        return name;
-    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
-        --size;
-    return name.substr(0, size);
-}
-
-// A name beside `target` that no other download picks and that the folder takes, however
-// long the target's own name is: the target's name is cut to leave room for the tag.
-std::u16string partialName(const fs::path& target)
-{
-    std::random_device random;
-    const uint64_t tag = (uint64_t(random()) << 32) ^ random();
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.part", static_cast<unsigned long long>(tag));
-    const std::string tail(suffix);
-    const size_t room = longestName(target.parent_path());
-    const size_t left = room > tail.size() + 1 ? room - tail.size() - 1 : 0;
-    const fs::path partial = target.parent_path() / ("." + cutName(target.filename().string(), left) + tail);
-    return partial.u16string();
-}
-
-// Whether the user may write the regular file `target` (`found` its status): not when no one
-// may (read-only, which holds for root as well), nor when its permissions deny this user.
-// Replacing it needs only the folder's permission, so this is asked before.
-bool userMayWrite(const fs::path& target, const struct stat& found)
-{
-    return (found.st_mode & 0222) != 0 && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-// A download goes only to a new file or over a regular one the user may write: never
-// through a device or a pipe, and a folder or a read-only file is not replaced. `mode`
-// receives the permissions of the file it replaces (none for a new file).
-Code checkDownloadTarget(const fs::path& target, std::optional<mode_t>& mode)
-{
-    struct stat found {
-    };
-    if (stat(target.c_str(), &found) != 0)
-        return errno == ENOENT ? Success : fileFailure(errno);
-    if (!S_ISREG(found.st_mode) || !userMayWrite(target, found))
+    if (error.failure() == userfile::Failure::AccessDenied ||
+        error.failure() == userfile::Failure::NotRegular)
         return accessDenied();
-    mode = found.st_mode & 0777;
-    return Success;
+    // A folder that is not there is a bad path, as opening the file there would say.
+    if (error.error() == ENOENT)
+        return ErrorFromException(CFileException(CFileException::badPath, ENOENT));
+    return fileFailure(error.error());
 }
 
 // A network failure as the thread's error: file failures are current already. A redirect
@@ -225,40 +184,33 @@ Code DownloadUrlToFile(const std::u16string& url, const std::u16string& localPat
     // A path naming no file fails as the file system says.
     if (!target.has_filename())
         return file.Open(localPath, createForWriting);
-    std::optional<mode_t> replacedMode;
-    if (const Code checked = checkDownloadTarget(target, replacedMode); checked != Success)
-        return checked;
-    const std::u16string partial = partialName(target);
-    if (const Code opened = file.Open(partial, createForWriting); opened != Success)
-        return opened;
-    // The replacement takes the replaced file's permissions before it holds a byte: a
-    // private file stays private, also while it is being written.
-    if (replacedMode && fchmod(file.GetFile()->Handle(), *replacedMode) != 0) {
-        const Code failed = fileFailure(errno);
-        file.Abort();
-        std::error_code ignored;
-        fs::remove(fs::path(partial), ignored);
-        return failed;
+    // The document is written to the writer's partial beside the target and moved over it only
+    // when the whole of it has come: the target keeps its mode and group, a read-only one is
+    // refused, and what a killed download left is removed by the next write into the folder.
+    try {
+        userfile::UserFileWriter writer(target);
+        int failed = 0;
+        const HRESULT hr = webdav::Get(
+            com::ToUtf8(url),
+            [&](const char* data, size_t size) {
+                try {
+                    writer.Write(data, size);
+                    return true;
+                } catch (const userfile::WriteError& error) {
+                    failed = error.error();
+                    return false;
+                }
+            },
+            progress);
+        if (failed != 0)
+            return fileFailure(failed);
+        if (hr != S_OK)
+            return networkFailure(hr, true);
+        writer.Commit();
+        return Success;
+    } catch (const userfile::WriteError& error) {
+        return writeFailure(error);
     }
-    Code written = Success;
-    const HRESULT hr = webdav::Get(
-        com::ToUtf8(url),
-        [&](const char* data, size_t size) {
-            written = file.Write(data, uint32_t(size));
-            return written == Success;
-        },
-        progress);
-    Code result = written != Success ? written : hr == S_OK ? Success : networkFailure(hr, true);
-    if (result == Success)
-        result = file.Close();
-    if (result == Success && std::rename(fs::path(partial).c_str(), target.c_str()) != 0)
-        result = fileFailure(errno);
-    if (result != Success) {
-        file.Abort();
-        std::error_code ignored;
-        fs::remove(fs::path(partial), ignored);
-    }
-    return result;
 }
 
 Code UploadFileToUrl(const std::u16string& localPath, const std::u16string& url, bool replace,

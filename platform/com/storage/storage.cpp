@@ -7,6 +7,8 @@
 #include "com/stream.h"
 #include "com/task_memory.h"
 #include "com/utf.h"
+#include "userfile/user_file_hresult.h"
+#include "userfile/user_file_writer.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -14,7 +16,7 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 #include <unistd.h>
 
@@ -134,23 +136,30 @@ bool WriteTree(GsfOutfile* storage, const Node& node)
     return ok;
 }
 
-bool WriteFile(const std::string& path, const Node& root)
+// The compound file is made in memory and written through the one writer of users' files: the
+// file on disk is the old archive whole or the new one whole, never a half-written one.
+HRESULT WriteFile(const std::string& path, const Node& root)
 {
     InitGsf();
-    GError* error = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &error);
-    if (error)
-        g_error_free(error);
-    if (!sink)
-        return false;
-    GsfOutfile* storage = gsf_outfile_msole_new(sink);
-    g_object_unref(sink);
+    GsfRef<GsfOutput> sink(gsf_output_memory_new());
+    if (!sink.p)
+        return STG_E_WRITEFAULT;
+    GsfOutfile* storage = gsf_outfile_msole_new(sink.p);
     if (!storage)
-        return false;
+        return STG_E_WRITEFAULT;
     bool ok = WriteTree(storage, root);
     ok = gsf_output_close(GSF_OUTPUT(storage)) && ok;
     g_object_unref(storage);
-    return ok;
+    if (!ok)
+        return STG_E_WRITEFAULT;
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.p));
+    const gsf_off_t size = gsf_output_size(sink.p);
+    try {
+        userfile::WriteUserFile(path, bytes, size_t(size));
+    } catch (const userfile::WriteError& error) {
+        return userfile::HResultOf(error);
+    }
+    return S_OK;
 }
 
 // The file a root storage writes back to.
@@ -286,7 +295,7 @@ class Storage : public ObjectRoot, public IStorage
     {
         if (!backing_ || !backing_->writable)
             return S_OK;
-        return WriteFile(backing_->path, *RootOf()) ? S_OK : STG_E_WRITEFAULT;
+        return WriteFile(backing_->path, *RootOf());
     }
     HRESULT Revert() override { return S_OK; }
     HRESULT EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** elements) override
@@ -415,8 +424,10 @@ HRESULT CreateStorageFile(const std::string& path, DWORD mode, IStorage** storag
         return STG_E_FILEALREADYEXISTS;
     auto root = std::make_shared<Node>();
     auto backing = std::make_shared<Backing>(Backing{path, true, root});
-    if (!WriteFile(path, *root))
-        return STG_E_ACCESSDENIED;
+    // A file that cannot be made is refused as the storage's own "access denied", save for a
+    // full disk, which says so.
+    if (const HRESULT written = WriteFile(path, *root); FAILED(written))
+        return written == STG_E_MEDIUMFULL ? written : STG_E_ACCESSDENIED;
     return Storage::Make(root, backing, ToUtf16(path), true, storage);
 }
 

@@ -1,7 +1,10 @@
 // DXF in and out: the entity subset a plan needs, clear refusals, and an export that reads back.
 #include "grvocx/tests/test_support.h"
 #include "nested_blocks.h"
+#include "userfile/tests/user_file_property.h"
 
+#include "grvocx/error.h"
+#include "grvocx/file_io.h"
 #include "grvocx/layer_file.h"
 #include "grvocx/reference_drawing.h"
 
@@ -966,6 +969,37 @@ TEST(grvocxDxf, ABackgroundGivesBackEveryRecordAsTheReaderMadeIt)
             EXPECT_EQ(late[0].size(), d->size()) << "every record lies within the extents";
         }
     }
+}
+
+} // namespace
+} // namespace grvocx::test
+
+namespace grvocx::test
+{
+namespace
+{
+
+// The exported drawing replaces a file of the user's whole or not at all, beside nothing of
+// the user's, keeping its mode and group.
+TEST(grvocxDxf, AnExportReplacesAFileWholeOrNotAtAll)
+{
+    TempDir dir;
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        dir.base("property"),
+        [](const std::string& content) -> userfile::testing::Prepared {
+            return {[content](const std::filesystem::path& target) {
+                        try {
+                            ReplacingFileWriter out(target, "DXF file " + target.string());
+                            out.write(content);
+                            out.commit(static_cast<long long>(content.size()));
+                            return true;
+                        } catch (const GrvocxError&) {
+                            return false;
+                        }
+                    },
+                    content};
+        },
+        8));
 }
 
 } // namespace

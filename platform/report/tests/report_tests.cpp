@@ -8,8 +8,11 @@
 #include "report/output.h"
 
 #include <QFileInfo>
+
 #include <QPrinter>
 #include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -38,6 +41,41 @@ TEST_F(ReportTest, ASmallReportShowsEverySectionOnOnePage)
     // The total and the notes follow the last row.
     EXPECT_LT(text.indexOf("ITEM0003"), text.indexOf("Total 15.00"));
     EXPECT_LT(text.indexOf("Total 15.00"), text.indexOf("Delivered in one box"));
+}
+
+// A PDF written over a file replaces it with the file's mode, or leaves it as it was: a
+// read-only file or a folder that is not there is a failure with a message, and nothing is cut.
+TEST_F(ReportTest, APdfReplacesAFileOrLeavesItAsItWas)
+{
+    auto report = makeReport(makeDatabase(3));
+    report::Document document(*report);
+    const std::string target = file("kept.pdf").toStdString();
+    const struct {
+        const char* what;
+        std::filesystem::perms mode;
+        std::string path;
+        bool written;
+    } cases[] = {
+        {"a private file", std::filesystem::perms(0600), target, true},
+        {"a file its group reads", std::filesystem::perms(0640), target, true},
+        {"a read-only file", std::filesystem::perms(0444), target, false},
+        {"no such folder", std::filesystem::perms(0644), file("none/kept.pdf").toStdString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(target);
+        std::ofstream(target) << "the user's own";
+        std::filesystem::permissions(target, c.mode);
+        QString error;
+        EXPECT_EQ(report::WritePdf(document, QString::fromStdString(c.path), &error), c.written);
+        EXPECT_EQ(error.isEmpty(), c.written) << error.toStdString();
+        std::ifstream in(target, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(now.starts_with("%PDF"), c.written && c.path == target);
+        if (!c.written)
+            EXPECT_EQ(now, "the user's own");
+        EXPECT_EQ(std::filesystem::status(target).permissions(), c.mode);
+    }
 }
 
 TEST_F(ReportTest, ALongReportNumbersItsPagesAndRepeatsTheHeadingOnEach)

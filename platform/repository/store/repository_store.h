@@ -97,6 +97,12 @@ struct ObjectChange {
     std::optional<uint32_t> id; // none: a new object
     std::string name;
     uint32_t parentId = rootId;
+    // The folder the object was in when the caller read it (none: not known). A commit finds
+    // it there still, or fails: one made from an older reading never undoes another's move.
+    std::optional<uint32_t> readParentId;
+    // Its name when the caller read it (none: not known): likewise, a commit from an older
+    // reading never undoes another's rename.
+    std::optional<std::string> readName;
     std::string progId;
     std::map<std::string, PropertyValue> properties;
     // Files added after the present ones.

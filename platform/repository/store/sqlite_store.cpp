@@ -379,6 +379,11 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
 {
     if (change.name.empty())
         throw StoreError(Failure::InvalidArgument, "An object needs a name.");
+    // A folder is named by paths ("Reports/2024"), which a name holding their separator or a
+    // line (a list of paths) could not name.
+    if (isFolderKind(change.progId) && change.name.find_first_of("/\n") != std::string::npos)
+        throw StoreError(Failure::InvalidArgument,
+                         "A folder's name holds no \"/\" and no line break: \"" + change.name + "\".");
     if (isFolderKind(change.progId) && (!change.addedFiles.empty() || !change.replacedFiles.empty()))
         throw StoreError(change.id ? Failure::NameExists : Failure::InvalidArgument,
                          "\"" + change.name + "\" is a folder: a folder holds no file.");
@@ -394,9 +399,20 @@ void SqliteStore::apply(const Principal& who, const ObjectChange& change, Applie
         const auto present = Find(id);
         if (!present || id == rootId)
             throw StoreError(Failure::NotFound, "The object no longer exists.");
-        if (present->parentId != change.parentId && !HasRight(who, present->parentId, rightAddObjects))
-            throw StoreError(Failure::AccessDenied,
-                             "You may not change the folder \"" + parent->name + "\".");
+        if (change.readParentId && present->parentId != *change.readParentId)
+            throw StoreError(Failure::NotFound, "\"" + present->name +
+                                                    "\" was moved by another connection since it was read; "
+                                                    "read it again before changing it.");
+        if (change.readName && present->name != *change.readName)
+            throw StoreError(Failure::NotFound, "\"" + *change.readName + "\" was renamed \"" +
+                                                    present->name +
+                                                    "\" by another connection since it was read; "
+                                                    "read it again before changing it.");
+        if (present->parentId != change.parentId && !HasRight(who, present->parentId, rightAddObjects)) {
+            const auto left = Find(present->parentId);
+            throw StoreError(Failure::AccessDenied, "You may not change the folder \"" +
+                                                        (left ? left->name : std::string()) + "\".");
+        }
         if (present->parentId != change.parentId && holds(id, change.parentId))
             throw StoreError(Failure::InvalidArgument,
                              "\"" + present->name +

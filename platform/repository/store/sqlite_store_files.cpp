@@ -95,44 +95,20 @@ void SqliteStore::copyOut(StoredFile& source, const fs::path& target)
     if (::fstat(source.fd.get(), &info) != 0 || uint64_t(info.st_size) != source.row.size)
         throw damaged("it has " + std::to_string(info.st_size) + " bytes instead of " +
                       std::to_string(source.row.size));
-    const fs::path absolute = fs::absolute(target);
-    // The copy replaces a file; a FIFO, a device or a folder of that name is left alone.
-    struct stat present {
-    };
-    if (::stat(absolute.c_str(), &present) == 0 && !S_ISREG(present.st_mode))
-        throw StoreError(Failure::InvalidArgument,
-                         "Cannot write " + target.string() + ": it is not a regular file.");
-    RefuseReadOnlyTarget(absolute);
-    const unsigned mode = ModeForReplacing(absolute);
-    fs::path partial;
-    const int fd = MakePartialCopy(absolute, partial);
-    try {
-        step("open");
-        // Copied in the kernel where it can be, then the copy itself read back and hashed:
-        // what is checked is what reached the target.
-        CopyOpenFileInto(source.fd.get(), fd, shown);
-        uint64_t copied = 0;
-        const ContentHash hash = HashOfFile(fd, copied);
-        if (copied != source.row.size)
-            throw damaged("it changed while it was read");
-        if (source.row.hash && hash != *source.row.hash)
-            throw damaged("its content is not what was stored (the content hash differs)");
-        step("copy");
-        if (fchmod(fd, mode) != 0 || ::close(fd) != 0)
-            ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    } catch (...) {
-        ::close(fd);
-        ::unlink(partial.c_str());
-        throw;
-    }
-    try {
-        step("rename");
-        if (::rename(partial.c_str(), absolute.c_str()) != 0)
-            ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
-    } catch (...) {
-        ::unlink(partial.c_str());
-        throw;
-    }
+    TargetFile copy(target);
+    step("open");
+    // Copied in the kernel where it can be, then the copy itself read back and hashed: what is
+    // checked is what reached the target.
+    CopyOpenFileInto(source.fd.get(), copy.fd(), shown, target);
+    uint64_t copied = 0;
+    const ContentHash hash = HashOfFile(copy.fd(), copied);
+    if (copied != source.row.size)
+        throw damaged("it changed while it was read");
+    if (source.row.hash && hash != *source.row.hash)
+        throw damaged("its content is not what was stored (the content hash differs)");
+    step("copy");
+    step("rename");
+    copy.Commit();
 }
 
 void SqliteStore::CopyFileTo(uint64_t fileId, const fs::path& target)

@@ -550,6 +550,10 @@ TEST(webdavRedirects, AddressesAreTakenForWhereTheyReach)
         {"172.31.255.255", Reach::PrivateNetwork},
         {"192.168.1.1", Reach::PrivateNetwork},
         {"100.64.0.1", Reach::PrivateNetwork},
+        {"198.18.0.1", Reach::PrivateNetwork},
+        {"198.19.255.254", Reach::PrivateNetwork},
+        {"198.17.255.255", Reach::Internet},
+        {"198.20.0.1", Reach::Internet},
         {"fd00::1", Reach::PrivateNetwork},
         {"224.0.0.1", Reach::PrivateNetwork},
         {"255.255.255.255", Reach::PrivateNetwork},
@@ -684,6 +688,33 @@ TEST_F(webdavClient, ARedirectIsFollowedOnlyWhereTheUsersAddressCouldHaveGone)
         expectOutcome(hr, origin.Url("/redirect/folder/"), target + "/rw/");
     }
     webdav::SetReachClassifier({});
+}
+
+// A redirect out of the Web (file:, ftp:) or one hop past the fifth is refused with a sentence
+// naming it, not taken for an empty answer.
+TEST(webdavRedirects, ARedirectThatIsNotFollowedSaysWhy)
+{
+    webdav_test::HostileServer server;
+    ASSERT_TRUE(server.Running());
+    const struct {
+        std::string location;
+        std::string said;
+    } cases[] = {
+        {"file:///etc/", "file:///etc/"},
+        {"ftp://127.0.0.1/pub/", "ftp://127.0.0.1/pub/"},
+        {server.Url("/redirect/again/"), "more than 5 times"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        server.SetRedirect(c.location);
+        std::vector<webdav::Entry> entries;
+        EXPECT_EQ(webdav::List(server.Url("/redirect/folder/"), entries), E_ACCESSDENIED);
+        EXPECT_TRUE(entries.empty());
+        EXPECT_NE(webdav::LastRefusal().find(c.said), std::string::npos) << webdav::LastRefusal();
+        EXPECT_EQ(webdav::Get(server.Url("/redirect/doc.txt"), [](const char*, size_t) { return true; }),
+                  E_ACCESSDENIED);
+        EXPECT_NE(webdav::LastRefusal().find(c.said), std::string::npos) << webdav::LastRefusal();
+    }
 }
 
 // Proxies named by the environment: the hostile server, on this machine, stands for one that

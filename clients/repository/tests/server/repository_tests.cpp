@@ -4,6 +4,7 @@
 #include "com/tests/registry_fixture.h"
 #include "repository/repository_interfaces.h"
 #include "repository_test_support.h"
+#include "userfile/tests/user_file_property.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"
@@ -306,6 +307,29 @@ TEST_F(repositoryByteArray, SavesOnlyToRegularFiles)
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// SaveToFile replaces a file as get and CopyTo do: the old file whole or the new one whole.
+TEST_F(repositoryByteArray, SavesAFileWholeOrNotAtAll)
+{
+    constexpr DISPID setData = 1, saveToFile = 2;
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        fs::path(folder_) / "property",
+        [&](const std::string& content) -> userfile::testing::Prepared {
+            CComPtr<IDispatch> array;
+            EXPECT_EQ(CoCreateInstance(CLSID_ByteArray, nullptr, CLSCTX_ALL, IDispatch::iid, array.out()),
+                      S_OK);
+            EXPECT_EQ(
+                InvokeByDispid(array, setData, DISPATCH_METHOD, {bytesOf(content), CComVariant(LONG(0))}),
+                S_OK);
+            return {[array](const fs::path& target) {
+                        return InvokeByDispid(array, saveToFile, DISPATCH_METHOD,
+                                              {CComVariant(com::ToUtf16(target.string())),
+                                               CComVariant(LONG(-1))}) == S_OK;
+                    },
+                    content};
+        },
+        8));
+}
+
 // A document added from a FIFO or a device is refused at once and nothing is stored.
 TEST_F(repositoryServer, FilesAreAddedOnlyFromRegularFiles)
 {
@@ -405,6 +429,44 @@ TEST_F(repositoryServer, AGetOrACopyNeverReplacesAReadOnlyFile)
                     << "a partial copy is left: " << entry.path();
         }
     }
+}
+
+// Two sessions read a folder; one moves it and commits, the other renames it from what it read
+// and commits: the rename is refused, and the folder stays where the move put it.
+TEST_F(repositoryServer, ARenameFromAnOlderReadingDoesNotUndoAMove)
+{
+    CComPtr<IEnterpriseSession> first, second;
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", first), S_OK);
+    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", second), S_OK);
+    const CComPtr<IInfoStore> mover = storeOf(first), renamer = storeOf(second);
+    CComPtr<IInfoObject> from, to, made;
+    ASSERT_EQ(create(first, mover, u"QuarzelEnterprise.Folder", u"From", 0, from), S_OK);
+    ASSERT_EQ(create(first, mover, u"QuarzelEnterprise.Folder", u"To", 0, to), S_OK);
+    LONG fromId = 0, toId = 0;
+    from->GetId(&fromId);
+    to->GetId(&toId);
+    ASSERT_EQ(create(first, mover, u"QuarzelEnterprise.Folder", u"Moved", fromId, made), S_OK);
+    const auto readIn = [&](IInfoStore* store, CComPtr<IInfoObjectList>& list) {
+        EXPECT_EQ(store->Query(CComBSTR(u"SELECT * FROM CI_INFOOBJECTS WHERE SI_NAME = 'Moved'"), &list),
+                  S_OK);
+        CComPtr<IInfoObject> object;
+        EXPECT_EQ(list->Item(CComVariant(LONG(1)), &object), S_OK);
+        return object;
+    };
+    CComPtr<IInfoObjectList> moverList, renamerList;
+    const CComPtr<IInfoObject> moving = readIn(mover, moverList);
+    const CComPtr<IInfoObject> renaming = readIn(renamer, renamerList);
+    ASSERT_EQ(moving->SetParent(0, -2, CComVariant(toId)), S_OK);
+    ASSERT_EQ(mover->Commit(moverList), S_OK);
+    ASSERT_EQ(renaming->SetTitle(CComBSTR(u"Renamed")), S_OK);
+    EXPECT_TRUE(FAILED(renamer->Commit(renamerList)));
+    EXPECT_NE(errorText().find(u"moved by another connection"), std::u16string::npos)
+        << com::ToUtf8(errorText());
+    CComPtr<IInfoObjectList> now;
+    const CComPtr<IInfoObject> stored = readIn(renamer, now);
+    LONG parent = 0;
+    stored->GetParentId(&parent);
+    EXPECT_EQ(parent, toId);
 }
 
 // A get or a copy over a file the user may write keeps that file's permissions: a private

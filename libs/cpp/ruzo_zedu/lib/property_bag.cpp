@@ -6,6 +6,8 @@
 #include "com/object.h"
 #include "com/utf.h"
 #include "com/variant.h"
+#include "userfile/user_file_hresult.h"
+#include "userfile/user_file_writer.h"
 
 #include <libxml/tree.h>
 
@@ -154,24 +156,11 @@ HRESULT SavePropertyBagFile(IPropertyBag* bag, const std::filesystem::path& file
             _xml_util::WriteElementText(item, value);
     }
     const std::string bytes = com::ToUtf8(_xml_util::DocumentXmlText(document.get()));
-    // Written beside the file and moved over it, so that a failed write keeps the old one.
-    std::filesystem::path written = file;
-    written += ".new";
-    {
-        std::ofstream out(written, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(written, ignored);
-            return HRESULT_FROM_WIN32(errno ? errno : EIO);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(written, file, error);
-    if (error) {
-        std::filesystem::remove(written, error);
-        return E_ACCESSDENIED;
+    // Replaced whole: a failed write keeps the old file, its mode and group.
+    try {
+        userfile::WriteUserFile(file, bytes.data(), bytes.size());
+    } catch (const userfile::WriteError& error) {
+        return userfile::HResultOf(error);
     }
     SA_GUARD_END
 }

@@ -65,6 +65,89 @@ TEST_F(repositoryStore, AFolderIsNotMovedIntoItselfOrBelowItself)
     }
 }
 
+// Two connections read the same folder; one moves it, the other, from what it read before,
+// renames it: the rename is refused instead of moving the folder back where it was read.
+TEST_F(repositoryStore, ACommitFromAnOlderReadingNeverUndoesAnotherMove)
+{
+    const auto from = store_->Commit(alice_, {newObject("From")}).at(0);
+    const auto to = store_->Commit(alice_, {newObject("To")}).at(0);
+    const auto folder = store_->Commit(alice_, {newObject("Folder", from.id)}).at(0);
+    auto move = moved(folder, to.id);
+    move.readParentId = from.id;
+    EXPECT_EQ(store_->Commit(alice_, {move}).at(0).parentId, to.id);
+
+    auto rename = moved(folder, from.id); // the parent as it was read
+    rename.name = "Renamed";
+    rename.readParentId = from.id;
+    try {
+        store_->Commit(alice_, {rename});
+        ADD_FAILURE() << "the rename from an older reading was committed";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.failure(), Failure::NotFound);
+        EXPECT_NE(std::string(error.what()).find("moved by another connection"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(store_->Find(folder.id)->parentId, to.id);
+    EXPECT_EQ(store_->Find(folder.id)->name, "Folder");
+    // Read again, it is renamed where it now is.
+    rename.parentId = rename.readParentId.emplace(to.id);
+    EXPECT_EQ(store_->Commit(alice_, {rename}).at(0).name, "Renamed");
+}
+
+// Two connections read the same folder; one renames it where it is, the other, from what it
+// read before, moves it: the move is refused instead of giving the folder back its old name.
+TEST_F(repositoryStore, ACommitFromAnOlderReadingNeverUndoesAnotherRename)
+{
+    const auto from = store_->Commit(alice_, {newObject("From")}).at(0);
+    const auto to = store_->Commit(alice_, {newObject("To")}).at(0);
+    const auto folder = store_->Commit(alice_, {newObject("Folder", from.id)}).at(0);
+    auto rename = moved(folder, from.id);
+    rename.name = "Renamed";
+    rename.readParentId = from.id;
+    EXPECT_EQ(store_->Commit(alice_, {rename}).at(0).name, "Renamed");
+
+    auto move = moved(folder, to.id); // the name as it was read
+    move.readParentId = from.id;
+    move.readName = folder.name;
+    try {
+        store_->Commit(alice_, {move});
+        ADD_FAILURE() << "the move from an older reading was committed";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.failure(), Failure::NotFound) << error.what();
+    }
+    EXPECT_EQ(store_->Find(folder.id)->name, "Renamed") << "another connection's rename was undone";
+}
+
+// A move out of a folder the user may not change names that folder, not the one moved into.
+TEST_F(repositoryStore, AMoveOutOfADeniedFolderNamesIt)
+{
+    const auto locked = store_->Commit(alice_, {newObject("Locked")}).at(0);
+    const auto open = store_->Commit(alice_, {newObject("Open")}).at(0);
+    const auto report = store_->Commit(alice_, {newObject("r", locked.id, reportKind)}).at(0);
+    store_->Deny(locked.id, "bob", rightAddObjects);
+    const Principal bob{"bob", false};
+    try {
+        store_->Commit(bob, {moved(report, open.id)});
+        ADD_FAILURE() << "bob moved the report out of Locked";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.failure(), Failure::AccessDenied);
+        EXPECT_EQ(std::string(error.what()), "You may not change the folder \"Locked\".");
+    }
+    EXPECT_EQ(store_->Find(report.id)->parentId, locked.id);
+}
+
+TEST_F(repositoryStore, AFolderNameThatNoPathCouldNameIsRefused)
+{
+    const auto folder = store_->Commit(alice_, {newObject("Plain")}).at(0);
+    for (const char* name : {"a/b", "/", "two\nlines", "end\n"}) {
+        EXPECT_THROW(store_->Commit(alice_, {newObject(name)}), StoreError) << name;
+        auto rename = moved(folder, rootId);
+        rename.name = name;
+        EXPECT_THROW(store_->Commit(alice_, {rename}), StoreError) << name;
+    }
+    EXPECT_EQ(store_->Find(folder.id)->name, "Plain");
+}
+
 // A store whose folders were put in a loop by some other writer: the check names each object
 // that Root no longer leads to, and only those.
 TEST_F(repositoryStore, CheckNamesEveryObjectRootDoesNotReach)

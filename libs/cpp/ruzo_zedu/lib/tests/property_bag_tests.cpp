@@ -2,12 +2,20 @@
 // keeping names, order and types, with the files it refuses.
 #include "ruzo_zedu/lib/property_bag.h"
 
+#include "userfile/tests/user_file_property.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -121,6 +129,63 @@ TEST(propertyBag, FilesThatAreRefused)
     EXPECT_EQ(PropertyBagValues(kept).size(), 1u);
     EXPECT_TRUE(FAILED(SavePropertyBagFile(kept, path("no/such/folder.xml"))));
     EXPECT_FALSE(std::filesystem::exists(path("no/such/folder.xml.new")));
+}
+
+// Settings written over a file of the user's: the old file whole or the new one whole, with
+// its mode and group.
+TEST(propertyBag, AFileIsReplacedWholeOrNotAtAll)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path scratch = folder.path().toStdString();
+    int made = 0;
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        scratch,
+        [&](const std::string& content) -> userfile::testing::Prepared {
+            std::u16string hex;
+            for (const unsigned char c : content) {
+                hex += u"0123456789abcdef"[c >> 4];
+                hex += u"0123456789abcdef"[c & 15];
+            }
+            const auto bag = Bag();
+            Write(bag, u"content", hex.c_str());
+            // What the bag's file holds, written once where nothing else is.
+            const std::filesystem::path sample = scratch / ("sample" + std::to_string(++made) + ".xml");
+            EXPECT_EQ(SavePropertyBagFile(bag, sample), S_OK);
+            std::ostringstream written;
+            written << std::ifstream(sample, std::ios::binary).rdbuf();
+            return {[bag](const std::filesystem::path& target) {
+                        return SavePropertyBagFile(bag, target) == S_OK;
+                    },
+                    written.str()};
+        },
+        8));
+}
+
+// Settings that do not fit on the disk fail as a full medium, not as an unrelated system error
+// that happens to bear the C library's number for it.
+TEST(propertyBag, AFullDiskFailsAsAFullMedium)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath("layout.xml").toStdString();
+    const auto bag = Bag();
+    Write(bag, u"T1.pos", std::u16string(4096, u'x').c_str());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(9);
+        const HRESULT hr = SavePropertyBagFile(bag, file);
+        std::fprintf(stderr, "SavePropertyBagFile on a full disk: 0x%08x\n", unsigned(hr));
+        // A full medium, as the platform's streams say it (STG_E_MEDIUMFULL), or the system's
+        // own "disk full" (HRESULT_FROM_WIN32(ERROR_DISK_FULL)).
+        ::_exit(hr == HRESULT(0x80030070) || hr == HRESULT(0x80070070) ? 0 : hr == S_OK ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 } // namespace

@@ -165,6 +165,49 @@ TEST_F(Storages, StreamsAndSubstoragesComeBackFromTheFile)
     EXPECT_EQ(names, (std::vector<std::string>{"Contents", "Objects/"}));
 }
 
+// A compound file written over a file of the user's replaces it whole with its mode: a
+// read-only one is refused and kept, a link is replaced, not written through.
+TEST_F(Storages, AnArchiveReplacesAFileOrLeavesItAsItWas)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = Path("outside.txt");
+    const std::string target = Path("archive.ole");
+    const struct {
+        const char* what;
+        bool link;
+        fs::perms mode;
+        HRESULT result;
+    } cases[] = {
+        {"a private file", false, fs::perms(0600), S_OK},
+        {"a read-only file", false, fs::perms(0444), STG_E_ACCESSDENIED},
+        {"a link to a file", true, fs::perms(0640), S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(target);
+        fs::remove(outside);
+        std::ofstream(c.link ? outside : target) << "the user's own";
+        fs::permissions(c.link ? outside : target, c.mode);
+        if (c.link)
+            fs::create_symlink(outside, target);
+        CComPtr<IStorage> root;
+        EXPECT_EQ(com::CreateStorageFile(target, STGM_CREATE | STGM_READWRITE, &root), c.result);
+        if (c.result == S_OK) {
+            CComPtr<IStream> contents;
+            ASSERT_EQ(root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE, 0, 0, &contents), S_OK);
+            ASSERT_EQ(contents->Write("state", 5, nullptr), S_OK);
+            ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+            EXPECT_FALSE(fs::is_symlink(target));
+            EXPECT_EQ(fs::status(target).permissions(), c.mode);
+            CComPtr<IStorage> read;
+            EXPECT_EQ(com::OpenStorageFile(target, STGM_READ, &read), S_OK);
+        }
+        std::ifstream kept(c.link ? outside : target);
+        if (c.link || c.result != S_OK)
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
+    }
+}
+
 TEST_F(Storages, FilesThatAreNoCompoundFilesAreRefused)
 {
     CComPtr<IStorage> root;

@@ -5,6 +5,7 @@
 #include "cs/cs_url_transfer.h"
 #include "cs/web_folder_collection.h"
 #include "testmain/child_process.h"
+#include "userfile/tests/user_file_property.h"
 #include "webdav/tests/dav_server.h"
 #include "webdav/tests/hostile_server.h"
 
@@ -392,6 +393,22 @@ TEST_F(csUrlTransfer, ADownloadNeverReplacesAFileTheUserMayNotWrite)
         EXPECT_EQ(code, c.code == cs::Success ? 0 : 1);
         EXPECT_EQ(ReadFile(local), c.code == cs::Success ? "document" : before);
     }
+}
+
+TEST_F(csUrlTransfer, ADownloadReplacesAFileWholeOrNotAtAll)
+{
+    int served = 0;
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        folder_ / "property",
+        [&](const std::string& content) -> userfile::testing::Prepared {
+            const std::string path = "/rw/served" + std::to_string(++served) + ".bin";
+            WriteFile(server_->File(path), content);
+            return {[address = url(path)](const fs::path& target) {
+                        return cs::DownloadUrlToFile(address, target.u16string()) == cs::Success;
+                    },
+                    content};
+        },
+        8));
 }
 
 TEST_F(csUrlTransfer, DownloadsGoToAnyNameTheFolderTakesAndOnlyOverRegularFiles)

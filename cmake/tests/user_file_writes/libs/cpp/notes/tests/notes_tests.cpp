@@ -1,0 +1,7 @@
+// A test writes its fixtures as it likes.
+#include <fstream>
+
+void MakeFixture()
+{
+    std::ofstream("fixture.txt") << "x";
+}

@@ -1,0 +1,271 @@
+#include "user_file_property.h"
+
+#include "userfile/user_file_writer.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace userfile::testing
+{
+namespace
+{
+
+enum class Target { Missing, Regular, Link, DanglingLink };
+enum class Fault { None, FullFileSystem, Kill };
+const char* const steps[] = {"created", "written", "synced", "renamed"};
+constexpr size_t sizeLimit = 4096; // the file size limit of a full file system
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeAll(const fs::path& path, const std::string& content, mode_t mode, gid_t group)
+{
+    std::ofstream(path, std::ios::binary) << content;
+    ::chown(path.c_str(), uid_t(-1), group);
+    ::chmod(path.c_str(), mode);
+}
+
+mode_t processUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+std::vector<gid_t> usersGroups()
+{
+    if (::geteuid() == 0)
+        return {0, 4, 100, 12345};
+    std::vector<gid_t> groups(size_t(::getgroups(0, nullptr)) + 1);
+    groups.resize(size_t(::getgroups(int(groups.size() - 1), groups.data())));
+    groups.push_back(::getegid());
+    return groups;
+}
+
+std::map<std::string, std::string> contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        found[entry.path().filename().string()] =
+            entry.is_symlink() ? "->" + fs::read_symlink(entry).string() : readAll(entry.path());
+    return found;
+}
+
+// Creates files in `folder` until stopped, as another thread of the program would; what it made
+// is checked afterwards.
+class FileMaker
+{
+  public:
+    explicit FileMaker(fs::path folder) : folder_(std::move(folder))
+    {
+        fs::create_directories(folder_);
+        thread_ = std::thread([this] {
+            for (int i = 0; (!stop_ || made_ < 8) && made_ < 256; ++i, ++made_) {
+                const int fd =
+                    ::open((folder_ / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                if (fd >= 0) {
+                    ::write(fd, "x", 1);
+                    ::close(fd);
+                }
+            }
+        });
+    }
+    // Whether every file it made has what the umask leaves of 0666 and its content.
+    bool Stop(mode_t umask)
+    {
+        stop_ = true;
+        thread_.join();
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            ++files;
+            struct stat info {
+            };
+            if (::stat(entry.path().c_str(), &info) != 0 || (info.st_mode & 07777) != (0666 & ~umask) ||
+                readAll(entry.path()) != "x")
+                return false;
+        }
+        return files == made_;
+    }
+
+  private:
+    fs::path folder_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> made_{0};
+    std::thread thread_;
+};
+
+// Runs the member in a child stopped as `fault` says; whether it reported success.
+std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault fault, int killedAt)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (fault == Fault::FullFileSystem) {
+            const rlimit limit{sizeLimit, sizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
+        if (fault == Fault::Kill)
+            SetStepObserver([killedAt](std::string_view step) {
+                if (step == steps[killedAt])
+                    ::raise(SIGKILL);
+            });
+        ::_exit(write(target) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status) == 0;
+    return std::nullopt; // killed
+}
+
+} // namespace
+
+bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
+{
+    const mode_t umask = processUmask();
+    const std::vector<gid_t> groups = usersGroups();
+    int number = 0;
+    using namespace rc::detail;
+    TestParams params = configuration().testParams;
+    params.maxSuccess = std::min(params.maxSuccess, cases);
+    TestMetadata metadata;
+    metadata.id = metadata.description =
+        "the old file whole or the new one whole, nothing of the user's lost";
+    const TestResult result = checkTestable(
+        [&] {
+            const fs::path folder = scratch / ("case" + std::to_string(++number));
+            const fs::path outside = scratch / ("outside" + std::to_string(number));
+            fs::remove_all(folder);
+            fs::remove_all(outside);
+            fs::create_directories(folder);
+            fs::create_directories(outside);
+            const auto kind =
+                *rc::gen::element(Target::Missing, Target::Regular, Target::Link, Target::DanglingLink);
+            const mode_t mode = *rc::gen::element<mode_t>(0600, 0640, 0644, 0660, 0664, 0666, 0400, 0444);
+            const gid_t group = *rc::gen::elementOf(groups);
+            const auto fault = *rc::gen::element(Fault::None, Fault::FullFileSystem, Fault::Kill);
+            const int killedAt = *rc::gen::inRange(0, 4);
+            const auto bytes = [](size_t least) {
+                return rc::gen::map(rc::gen::container<std::vector<char>>(rc::gen::arbitrary<char>()),
+                                    [least](std::vector<char> v) {
+                                        std::string s(v.begin(), v.end());
+                                        // Longer than the size limit, so that a full file system stops it.
+                                        while (s.size() < least)
+                                            s += s.empty() ? std::string(1, 'n') : s;
+                                        return s;
+                                    });
+            };
+            const std::string old = *bytes(0);
+            const std::string fresh = *bytes(fault == Fault::FullFileSystem ? sizeLimit + 1 : 0) + "new";
+            const std::string name =
+                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml", std::string(250, 'r'));
+            const fs::path target = folder / name;
+            const fs::path linked = outside / "linked";
+            switch (kind) {
+            case Target::Missing:
+                break;
+            case Target::Regular:
+                writeAll(target, old, mode, group);
+                break;
+            case Target::Link:
+                writeAll(linked, old, mode, group);
+                fs::create_symlink(linked, target);
+                break;
+            case Target::DanglingLink:
+                fs::create_symlink(outside / "none", target);
+                break;
+            }
+            // The user's own files beside it, some named much like a partial copy of it.
+            const std::string stem = "." + name.substr(0, 200) + ".";
+            for (const std::string& own : {stem + "backup", stem + "orig01", stem + "0123456789abcdef.part",
+                                           stem + "0123456789abcdef.partial",
+                                           stem + "0123456789abcdef.partial~", std::string("other.txt")})
+                writeAll(folder / own, "own " + own, 0644, ::getegid());
+            // A partial left by a writer that was killed long ago.
+            const std::string stale = userfile::testing::PartialName(name.substr(0, 200), 0xdeadbeef);
+            writeAll(folder / stale, "stale", 0600, ::getegid());
+            RC_ASSERT(IsPartialName(stale));
+
+            const bool readOnly = (kind == Target::Regular || kind == Target::Link) && (mode & 0222) == 0;
+            const auto before = contents(folder);
+            const Prepared made = member(fresh);
+            const auto reported = runInChild(made.write, target, fault, killedAt);
+            struct stat now {
+            };
+            RC_ASSERT(::lstat(target.c_str(), &now) == 0 || kind == Target::Missing);
+            const bool replaced = ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                                  (kind != Target::Regular || readAll(target) != old || old == made.written);
+            if (reported == true)
+                RC_ASSERT(replaced);
+            if (readOnly || fault == Fault::FullFileSystem)
+                RC_ASSERT(reported != true);
+            if (replaced) {
+                RC_ASSERT(readAll(target) == made.written);
+                const bool hadFile = kind == Target::Regular || kind == Target::Link;
+                RC_ASSERT((now.st_mode & 07777) == (hadFile ? mode : 0666 & ~umask));
+                if (hadFile)
+                    RC_ASSERT(now.st_gid == group);
+            } else if (kind == Target::Regular) {
+                RC_ASSERT(readAll(target) == old);
+                RC_ASSERT((now.st_mode & 07777) == mode);
+            } else if (kind == Target::Link || kind == Target::DanglingLink) {
+                RC_ASSERT(S_ISLNK(now.st_mode));
+            }
+            if (kind == Target::Link) { // never written through
+                RC_ASSERT(readAll(linked) == old);
+                RC_ASSERT((fs::status(linked).permissions() & fs::perms::mask) == fs::perms(mode));
+            }
+            for (const auto& [file, content] : before)
+                if (file != name && file != stale)
+                    RC_ASSERT(readAll(folder / file) == content);
+
+            // The next write, while another thread creates files, removes what the killed writers
+            // left and leaves nothing of its own.
+            if (readOnly)
+                return;
+            const Prepared again = member(old + "again");
+            FileMaker maker(scratch / ("made" + std::to_string(number)));
+            const bool written = again.write(target);
+            RC_ASSERT(maker.Stop(umask));
+            RC_ASSERT(written);
+            RC_ASSERT(readAll(target) == again.written);
+            auto expected = before;
+            expected.erase(stale);
+            expected[name] = again.written;
+            RC_ASSERT(contents(folder) == expected);
+            fs::remove_all(folder);
+            fs::remove_all(outside);
+        },
+        metadata, params);
+    printResultMessage(result, std::cerr);
+    std::cerr << std::endl;
+    return result.is<SuccessResult>();
+}
+
+} // namespace userfile::testing

@@ -1,0 +1,32 @@
+// The property every member that writes a user's file holds, checked in that member's own tests:
+// over generated targets (missing, a regular file of generated mode and of a group of the user,
+// read-only, a symbolic link, a dangling one), with the write failing on a full file system or
+// killed at each step of the writer, the target afterwards holds its old content whole or the new
+// one whole, with its mode and group; the user's files beside it are kept; and the next write into
+// the folder, made while another thread creates files, leaves no partial and changes none of that
+// thread's files.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace userfile::testing
+{
+
+// Writes the content it was made for as the whole of `target`, as the member does; true when it
+// reports success. It is called in a forked child as well as in the test's own process.
+using Write = std::function<bool(const std::filesystem::path& target)>;
+struct Prepared {
+    Write write;
+    std::string written; // the bytes the write puts in the target
+};
+// Makes ready what the member writes from `content` (a stored document, a served one, settings
+// holding it), in the test's own process.
+using Member = std::function<Prepared(const std::string& content)>;
+
+// Runs the property over `cases` generated cases in folders below `scratch`; whether it held
+// (the failing case is reported through GoogleTest).
+bool HoldsWholeOrOld(const std::filesystem::path& scratch, const Member& member, int cases = 24);
+
+} // namespace userfile::testing

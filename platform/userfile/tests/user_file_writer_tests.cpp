@@ -1,0 +1,427 @@
+#include "user_file_property.h"
+
+#include "userfile/user_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <grp.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using userfile::Failure;
+using userfile::IsPartialName;
+using userfile::UserFileWriter;
+using userfile::WriteError;
+using userfile::WriteUserFile;
+
+namespace
+{
+
+class UserFileWriterTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/userfile-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    static std::string read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::optional<Failure> failureWriting(const fs::path& target)
+    {
+        try {
+            WriteUserFile(target, "new", 3);
+        } catch (const WriteError& error) {
+            return error.failure();
+        }
+        return std::nullopt;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(UserFileWriterTest, EveryWriteIsWholeOrNoneAndKeepsWhatTheUserHas)
+{
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(folder_, [](const std::string& content) {
+        return userfile::testing::Prepared{[content](const fs::path& target) {
+                                               try {
+                                                   WriteUserFile(target, content.data(), content.size());
+                                                   return true;
+                                               } catch (const WriteError&) {
+                                                   return false;
+                                               }
+                                           },
+                                           content};
+    }));
+}
+
+TEST_F(UserFileWriterTest, PartialNamesAreOnlyTheWritersOwn)
+{
+    const std::string made = userfile::testing::PartialName("doc.rpt", 0x01234567);
+    const std::string tag = made.substr(made.size() - 9 - 16, 16);
+    const struct {
+        std::string name;
+        bool partial;
+    } cases[] = {
+        {made, true},
+        {userfile::testing::PartialName("", 0xfedcba98), true},
+        {".doc.rpt.0123456789abcdef.partial~", false}, // the check half does not match
+        {".doc.rpt.0000000000000000.partial~", false},
+        {".doc.rpx." + tag + ".partial~", false}, // the tag of another name
+        {".doc.rpt.backup", false},
+        {".doc.rpt.orig01", false},
+        {".doc.rpt." + tag + ".part", false}, // what downloads once left
+        {".doc.rpt." + tag.substr(0, 8) + "ABCDEF01.partial~", false},
+        {".doc.rpt." + tag.substr(1) + ".partial~", false},
+        {"doc.rpt." + tag + ".partial~", false},
+        {".doc.rpt-" + tag + ".partial~", false},
+    };
+    EXPECT_EQ(made.substr(0, 9) + made.substr(made.size() - 9), ".doc.rpt..partial~");
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPartialName(c.name), c.partial) << c.name;
+}
+
+TEST_F(UserFileWriterTest, TargetsOfTheLongestNamesAreWritten)
+{
+    for (const size_t length : {248, 250, 255}) {
+        const fs::path target = folder_ / std::string(length, 'a');
+        WriteUserFile(target, "new", 3);
+        EXPECT_EQ(read(target), "new") << length;
+    }
+    // Cut on a character's boundary: the partial's name is still UTF-8.
+    std::string accented;
+    while (accented.size() < 254)
+        accented += "\xc3\xa9";
+    WriteUserFile(folder_ / accented, "new", 3);
+    EXPECT_EQ(read(folder_ / accented), "new");
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_FALSE(IsPartialName(entry.path().filename().string()));
+}
+
+TEST_F(UserFileWriterTest, WhatIsNoWritableRegularFileIsRefusedAndLeftAlone)
+{
+    fs::create_directory(folder_ / "folder");
+    ::mkfifo((folder_ / "pipe").c_str(), 0600);
+    std::ofstream(folder_ / "readonly") << "old";
+    fs::permissions(folder_ / "readonly", fs::perms::owner_read);
+    fs::create_symlink(folder_ / "readonly", folder_ / "link to readonly");
+    EXPECT_EQ(failureWriting(folder_ / "folder"), Failure::NotRegular);
+    EXPECT_EQ(failureWriting(folder_ / "pipe"), Failure::NotRegular);
+    EXPECT_EQ(failureWriting(folder_ / "readonly"), Failure::AccessDenied);
+    EXPECT_EQ(failureWriting(folder_ / "link to readonly"), Failure::AccessDenied);
+    EXPECT_EQ(failureWriting(folder_ / "no such folder" / "doc"), Failure::Io);
+    EXPECT_EQ(read(folder_ / "readonly"), "old");
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link to readonly"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
+}
+
+// The partial of a file its owner may write but not read has that mode too: when its writer
+// is killed, the next write still finds it and removes it.
+TEST_F(UserFileWriterTest, AKilledWriteOfAWriteOnlyFileIsRemovedByTheNext)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    const fs::path target = folder_ / "doc";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+        if (fd < 0 || ::write(fd, "old", 3) != 3 || ::close(fd) != 0)
+            ::_exit(3);
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+            userfile::testing::SetStepObserver([](std::string_view step) {
+                if (step == "written")
+                    ::raise(SIGKILL);
+            });
+            WriteUserFile(target, "new", 3);
+            ::_exit(4);
+        }
+        int status = 0;
+        ::waitpid(killed, &status, 0);
+        if (!WIFSIGNALED(status))
+            ::_exit(5);
+        try {
+            WriteUserFile(target, "again", 5);
+        } catch (const WriteError&) {
+            ::_exit(6);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(target), "again");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0200));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "a partial is left";
+}
+
+// A file whose group is not one of the user's cannot keep it in a copy the user makes: it is
+// refused and left as it was, not handed to another group.
+TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    const fs::path target = folder_ / "doc";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chown(target.c_str(), nobody, 0), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        try {
+            WriteUserFile(target, "new", 3);
+        } catch (const WriteError& error) {
+            ::_exit(error.failure() == Failure::AccessDenied ? 0 : 3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(target), "old");
+    struct stat info {
+    };
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, gid_t(0));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "a partial is left";
+}
+
+// A folder its user may write to but not list takes the file all the same.
+TEST_F(UserFileWriterTest, AFolderThatCannotBeListedIsWrittenTo)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0300), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        try {
+            WriteUserFile(folder_ / "doc", "new", 3);
+        } catch (const WriteError&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read(folder_ / "doc"), "new");
+}
+
+TEST_F(UserFileWriterTest, AWriterStillRunningKeepsItsPartial)
+{
+    UserFileWriter running(folder_ / "doc");
+    running.Write("first", 5);
+    WriteUserFile(folder_ / "doc", "second", 6); // cleans the folder up before it writes
+    running.Commit();
+    EXPECT_EQ(read(folder_ / "doc"), "first");
+}
+
+// A user's own file may bear a name of the writer's form (a copy of a folder, another program):
+// a write does not take it for a partial, neither into that folder nor onto that very file.
+TEST_F(UserFileWriterTest, AUsersFileNamedLikeAPartialIsKept)
+{
+    const fs::path mine = folder_ / ".notes.0000000000000000.partial~";
+    std::ofstream(mine) << "mine";
+    WriteUserFile(folder_ / "doc", "new", 3);
+    EXPECT_TRUE(fs::exists(mine)) << "a write into the folder removed the user's file";
+
+    // Onto such a file itself, with a write that fails: the old content stays.
+    const fs::path onto = folder_ / ".doc.1111111111111111.partial~";
+    std::ofstream(onto) << "mine";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{2, 2};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            ::_exit(2);
+        try {
+            WriteUserFile(onto, "longer than the limit", 21);
+        } catch (const WriteError& error) {
+            ::_exit(error.failure() == Failure::NoSpace ? 0 : 3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(fs::exists(onto)) << "a failed write removed the file it was to replace";
+    EXPECT_EQ(read(onto), "mine");
+}
+
+// A link that leads nowhere the writer can follow is replaced like a dangling one, not refused.
+TEST_F(UserFileWriterTest, ALinkThatLeadsNowhereIsReplaced)
+{
+    const fs::path loop = folder_ / "loop";
+    fs::create_symlink("loop", loop);
+    const fs::path deep = folder_ / "deep";
+    fs::create_symlink("missing/doc", deep);
+    for (const fs::path& target : {loop, deep}) {
+        EXPECT_EQ(failureWriting(target), std::nullopt) << target;
+        EXPECT_FALSE(fs::is_symlink(target)) << target;
+    }
+}
+
+// A change of the target's mode or group made while a write runs is kept, not undone by it.
+TEST_F(UserFileWriterTest, AModeChangedDuringAWriteIsKept)
+{
+    const fs::path target = folder_ / "doc";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    UserFileWriter writer(target);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    writer.Write("new", 3);
+    writer.Commit();
+    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+}
+
+// Root's killed write of another user's file leaves a partial that root's next write into the
+// folder removes, as it would one of its own.
+TEST_F(UserFileWriterTest, AKilledWriteByRootOfAnotherUsersFileIsRemovedByTheNext)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    const fs::path target = folder_ / "doc";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        userfile::testing::SetStepObserver([](std::string_view step) {
+            if (step == "written")
+                ::raise(SIGKILL);
+        });
+        WriteUserFile(target, "new", 3);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    WriteUserFile(folder_ / "other", "other", 5);
+    EXPECT_EQ(read(target), "old");
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_FALSE(IsPartialName(entry.path().filename().string())) << entry.path();
+}
+
+// The access list of the replaced file is the new file's too: a user it let read keeps reading,
+// and a folder's default list does not open to others a file the user had kept private.
+TEST_F(UserFileWriterTest, TheReplacedFilesAccessListIsKept)
+{
+    constexpr uint32_t nobody = 65534;
+    const auto acl = [](uint16_t userPerm, bool withUser, uint16_t groupPerm) {
+        const auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+            std::string bytes(8, '\0');
+            std::memcpy(bytes.data(), &tag, 2);
+            std::memcpy(bytes.data() + 2, &perm, 2);
+            std::memcpy(bytes.data() + 4, &id, 4);
+            return bytes;
+        };
+        const uint32_t version = 2;
+        std::string list(reinterpret_cast<const char*>(&version), 4);
+        list += entry(0x01, 6, uint32_t(-1)); // owner rw
+        if (withUser)
+            list += entry(0x02, userPerm, nobody);
+        list += entry(0x04, groupPerm, uint32_t(-1));
+        if (withUser)
+            list += entry(0x10, 6, uint32_t(-1)); // mask
+        list += entry(0x20, 0, uint32_t(-1));     // others nothing
+        return list;
+    };
+    const auto accessList = [](const fs::path& path) {
+        char buffer[256];
+        const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", buffer, sizeof buffer);
+        return size < 0 ? std::string() : std::string(buffer, size_t(size));
+    };
+
+    // A file another user may read and write through its list.
+    const fs::path shared = folder_ / "shared";
+    std::ofstream(shared) << "old";
+    const std::string given = acl(6, true, 4);
+    if (::setxattr(shared.c_str(), "system.posix_acl_access", given.data(), given.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists here";
+    WriteUserFile(shared, "new", 3);
+    EXPECT_EQ(accessList(shared), given) << "the other user's access was lost";
+
+    // A private file (owner and group only) in a folder whose default list lets another read.
+    const fs::path sub = folder_ / "sub";
+    fs::create_directory(sub);
+    const std::string folderDefault = acl(4, true, 4);
+    ASSERT_EQ(
+        ::setxattr(sub.c_str(), "system.posix_acl_default", folderDefault.data(), folderDefault.size(), 0),
+        0);
+    const fs::path own = sub / "own";
+    std::ofstream(own) << "old";
+    ASSERT_EQ(::removexattr(own.c_str(), "system.posix_acl_access"), 0);
+    ASSERT_EQ(::chmod(own.c_str(), 0640), 0);
+    WriteUserFile(own, "new", 3);
+    EXPECT_EQ(accessList(own), "") << "another user may now read the private file";
+}
+
+// Root writing another user's file: that user cannot change the new content before it is in
+// place (the partial is not theirs to write while root fills it).
+TEST_F(UserFileWriterTest, RootsWriteOfAnotherUsersFileIsWholeAgainstThatUser)
+{
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+    const fs::path target = folder_ / "doc";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    const fs::path folder = folder_;
+    userfile::testing::SetStepObserver([folder](std::string_view step) {
+        if (step != "created")
+            return;
+        fs::path partial;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (IsPartialName(entry.path().filename().string()))
+                partial = entry.path();
+        const pid_t other = ::fork();
+        if (other == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(2);
+            const int fd = ::open(partial.c_str(), O_WRONLY);
+            ::_exit(fd >= 0 && ::write(fd, "tampered", 8) == 8 ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(other, &status, 0);
+    });
+    WriteUserFile(target, "new", 3);
+    userfile::testing::SetStepObserver({});
+    EXPECT_EQ(read(target), "new");
+}
+
+} // namespace

@@ -1,0 +1,379 @@
+#include "userfile/user_file_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace userfile
+{
+namespace
+{
+
+constexpr std::string_view partialEnding = ".partial~";
+constexpr size_t tagDigits = 16;
+// What a partial's name adds to the target's: the leading dot, the dot before the tag, the tag
+// and the ending.
+constexpr size_t partialAdds = 2 + tagDigits + partialEnding.size();
+
+std::function<void(std::string_view)>& stepObserver()
+{
+    static std::function<void(std::string_view)> observer;
+    return observer;
+}
+
+void reached(std::string_view step)
+{
+    if (const auto& observer = stepObserver())
+        observer(step);
+}
+
+std::string message(const fs::path& shown, int error)
+{
+    return "Cannot write " + shown.string() + ": " + std::strerror(error) + ".";
+}
+
+Failure failureOf(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Failure::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Failure::NoSpace;
+    default:
+        return Failure::Io;
+    }
+}
+
+// `name` cut to at most `size` bytes, not inside a UTF-8 sequence.
+std::string cutName(const std::string& name, size_t size)
+{
+    if (name.size() <= size)
+        return name;
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
+        --size;
+    return name.substr(0, size);
+}
+
+uint32_t randomHalf()
+{
+    uint32_t value = 0;
+    size_t got = 0;
+    while (got < sizeof value) {
+        const ssize_t read = ::getrandom(reinterpret_cast<char*>(&value) + got, sizeof value - got, 0);
+        if (read < 0 && errno != EINTR)
+            throw WriteError(Failure::Io, errno,
+                             std::string("No random name: ") + std::strerror(errno) + ".");
+        got += read > 0 ? size_t(read) : 0;
+    }
+    return value;
+}
+
+// The check half of a tag: FNV-1a over the partial's stem (the target's name as cut) and the
+// random half, so that a name a user gave a file by hand is almost never (1 in 2^32) taken for
+// a partial and removed.
+uint32_t checkHalf(std::string_view stem, std::string_view random)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const std::string_view part : {stem, std::string_view("/"), random})
+        for (const char c : part)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+std::string hex8(uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+// The partial's name for a target whose name, cut to fit, is `stem`.
+std::string partialName(std::string_view stem, uint32_t random)
+{
+    const std::string half = hex8(random);
+    return "." + std::string(stem) + "." + half + hex8(checkHalf(stem, half)) + std::string(partialEnding);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the partials in `folder` whose writers are gone: a regular file of this user (for
+// root, of anyone: root's partials of another user's file pass to that user just before they
+// are moved in), under a partial's name, other than the target, whose lock nobody holds (a writer holds it from just after it made the file
+// until it is moved or removed; see UserFileWriter's making of its partial for the moment
+// between).
+void removeAbandonedPartials(int folder, const std::string& target)
+{
+    const int scan = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scan < 0)
+        return;
+    DIR* listing = ::fdopendir(scan);
+    if (!listing) {
+        ::close(scan);
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (!IsPartialName(name) || name == target)
+            continue;
+        // A partial has the replaced file's mode, which may let its owner write but not read.
+        int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat info {
+        };
+        struct stat named {
+        };
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_uid == ::geteuid() || ::geteuid() == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, info))
+            ::unlinkat(folder, name, 0);
+        ::close(fd);
+    }
+    ::closedir(listing);
+}
+
+} // namespace
+
+bool IsPartialName(std::string_view name)
+{
+    if (name.size() < partialAdds || name.front() != '.' || !name.ends_with(partialEnding))
+        return false;
+    const size_t tagAt = name.size() - partialEnding.size() - tagDigits;
+    const std::string_view tag = name.substr(tagAt, tagDigits);
+    const bool hex = std::all_of(tag.begin(), tag.end(),
+                                 [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!hex || name[tagAt - 1] != '.')
+        return false;
+    const std::string_view stem = name.substr(1, tagAt - 2);
+    return tag.substr(tagDigits / 2) == hex8(checkHalf(stem, tag.substr(0, tagDigits / 2)));
+}
+
+void UserFileWriter::fail(int error, const std::string& doing) const
+{
+    throw WriteError(failureOf(error), error, doing.empty() ? message(shown_, error) : doing);
+}
+
+UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
+{
+    const fs::path absolute = fs::absolute(target);
+    name_ = absolute.filename().string();
+    if (name_.empty() || name_ == "." || name_ == "..")
+        throw WriteError(Failure::NotRegular, EISDIR,
+                         "Cannot write " + shown_.string() + ": it names a folder, not a file.");
+    const fs::path folder = absolute.parent_path();
+    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the user may write but not list is still written to, by name; it is then neither
+    // looked through for abandoned partials nor synced.
+    if (folder_ < 0 && errno == EACCES)
+        folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0)
+        fail(errno, {});
+    try {
+        // The file the new content replaces; through a link, the file linked to. A link that
+        // leads nowhere (to nothing, through a non-folder, round in a loop) is replaced itself.
+        struct stat replaced {
+        };
+        replacing_ = ::fstatat(folder_, name_.c_str(), &replaced, 0) == 0;
+        if (!replacing_) {
+            const int error = errno;
+            struct stat link {
+            };
+            const bool linkToNowhere = (error == ELOOP || error == ENOENT || error == ENOTDIR) &&
+                                       ::fstatat(folder_, name_.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                       S_ISLNK(link.st_mode);
+            if (error != ENOENT && !linkToNowhere)
+                fail(error, {});
+        }
+        if (replacing_ && !S_ISREG(replaced.st_mode))
+            throw WriteError(Failure::NotRegular, EISDIR,
+                             "Cannot write " + shown_.string() + ": it is not a regular file.");
+        if (replacing_ &&
+            ((replaced.st_mode & 0222) == 0 || ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0))
+            throw WriteError(Failure::AccessDenied, EACCES,
+                             "Cannot write " + shown_.string() + ": the file is read-only for this user.");
+        target_ = absolute;
+        mode_ = replaced.st_mode & 0777;
+        owner_ = replaced.st_uid;
+        group_ = replaced.st_gid;
+        removeAbandonedPartials(folder_, name_);
+        long most = ::fpathconf(folder_, _PC_NAME_MAX);
+        if (most <= 0)
+            most = NAME_MAX;
+        const size_t room = size_t(most) > partialAdds ? size_t(most) - partialAdds : 0;
+        const std::string stem = cutName(name_, room);
+        // A partial the same as the replaced file can read is private until it has the
+        // replaced file's group and mode; a new file's mode is the umask's, set by the kernel.
+        const mode_t created = replacing_ ? 0600 : 0666;
+        for (int attempt = 0; fd_ < 0; ++attempt) {
+            const std::string name = partialName(stem, randomHalf());
+            const int fd = ::openat(folder_, name.c_str(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, created);
+            if (fd < 0 && errno == EEXIST && attempt < 16)
+                continue;
+            if (fd < 0)
+                fail(errno, "Cannot create a file in " + folder.string() + ": " + std::strerror(errno) + ".");
+            // Another writer's clean-up may have taken the file for abandoned before it was
+            // locked: then the name is no longer this file's, and another name is taken.
+            struct stat mine {
+            };
+            struct stat named {
+            };
+            if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0 &&
+                ::fstatat(folder_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(mine, named)) {
+                fd_ = fd;
+                partial_ = name;
+            } else {
+                ::close(fd);
+                if (attempt >= 16)
+                    fail(EAGAIN, {});
+            }
+        }
+        // A group the user may not give the file is refused now, before any byte is written;
+        // the partial stays private (0600) meanwhile, so the group gains nothing by it.
+        if (replacing_ && ::geteuid() != 0)
+            giveGroup();
+        reached("created");
+    } catch (...) {
+        if (fd_ >= 0) {
+            ::unlinkat(folder_, partial_.c_str(), 0);
+            ::close(fd_);
+        }
+        ::close(folder_);
+        throw;
+    }
+}
+
+UserFileWriter::~UserFileWriter()
+{
+    if (fd_ >= 0) {
+        if (!committed_)
+            ::unlinkat(folder_, partial_.c_str(), 0);
+        ::close(fd_);
+    }
+    ::close(folder_);
+}
+
+void UserFileWriter::Write(const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            fail(errno, {});
+        bytes += written;
+        size -= size_t(written);
+    }
+    reached("written");
+}
+
+// The group this user may give the partial is the replaced file's, or the write is refused.
+void UserFileWriter::giveGroup() const
+{
+    struct stat mine {
+    };
+    if (::fstat(fd_, &mine) != 0)
+        fail(errno, {});
+    if (mine.st_gid != group_ && ::fchown(fd_, uid_t(-1), group_) != 0)
+        throw WriteError(Failure::AccessDenied, errno,
+                         "Cannot write " + shown_.string() + ": its group (" + std::to_string(group_) +
+                             ") is not one of this user's, and the file would change hands.");
+}
+
+// The partial takes the replaced file's owner (root's write), group, access list and mode as
+// they are now, not as they were when the write began: a change made meanwhile is kept, and
+// root hands the file to its owner only once root's bytes are all in it.
+void UserFileWriter::takeOnReplaced()
+{
+    struct stat now {
+    };
+    if (::fstatat(folder_, name_.c_str(), &now, 0) == 0 && S_ISREG(now.st_mode)) {
+        mode_ = now.st_mode & 0777;
+        owner_ = now.st_uid;
+        group_ = now.st_gid;
+    }
+    if (::geteuid() == 0) {
+        if (::fchown(fd_, owner_, group_) != 0)
+            fail(errno, {});
+    } else {
+        giveGroup();
+    }
+    // The replaced file's access list, or none where it had none (the partial may have taken
+    // one from the folder's default list, opening to others a file its user kept private).
+    constexpr const char* accessList = "system.posix_acl_access";
+    std::string list;
+    ssize_t size = ::getxattr(target_.c_str(), accessList, nullptr, 0);
+    if (size > 0) {
+        list.resize(size_t(size));
+        size = ::getxattr(target_.c_str(), accessList, list.data(), list.size());
+    }
+    if (size > 0) {
+        if (::fsetxattr(fd_, accessList, list.data(), size_t(size), 0) != 0)
+            fail(errno, {});
+    } else if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
+        fail(errno, {});
+    } else if (::fremovexattr(fd_, accessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        fail(errno, {});
+    }
+    if (::fchmod(fd_, mode_) != 0)
+        fail(errno, {});
+}
+
+void UserFileWriter::Commit()
+{
+    if (replacing_)
+        takeOnReplaced();
+    if (::fsync(fd_) != 0)
+        fail(errno, {});
+    reached("synced");
+    if (::renameat(folder_, partial_.c_str(), folder_, name_.c_str()) != 0)
+        fail(errno, {});
+    committed_ = true;
+    reached("renamed");
+    // The new content is in place: a folder that cannot be synced (some file systems refuse)
+    // leaves only the name's durability to the file system, which is no failure of the write.
+    ::fsync(folder_);
+}
+
+void WriteUserFile(const fs::path& target, const void* data, size_t size)
+{
+    UserFileWriter writer(target);
+    writer.Write(data, size);
+    writer.Commit();
+}
+
+namespace testing
+{
+std::string PartialName(std::string_view targetName, uint32_t random)
+{
+    return partialName(targetName, random);
+}
+
+void SetStepObserver(std::function<void(std::string_view)> observer)
+{
+    stepObserver() = std::move(observer);
+}
+} // namespace testing
+
+} // namespace userfile

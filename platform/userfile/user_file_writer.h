@@ -1,0 +1,110 @@
+// The one way a library writes a file a user named: the new content goes to a partial file
+// beside the target and is moved over it only once it is whole and on disk, so that the target
+// holds either its old content or the new one, never a mixture, a truncated file or nothing.
+//
+// - The partial is made with O_EXCL under a name only this writer makes (see IsPartialName),
+//   in the target's folder, private (0600) while it is written. Just before it is moved in it
+//   takes the replaced file's mode, group, access list (or none) and, for root, owner as they
+//   are then, so that a change made during the write is kept and another user's file passes to
+//   that user only whole. A new file gets what the process's umask leaves of 0666, applied by
+//   the kernel at creation (the umask is never read or changed).
+// - A target the user may not write (no write bit for anyone, which holds for root too, or
+//   permissions that deny this user) is refused, and so is one that is not a regular file.
+// - A symbolic link as target is replaced by the new file, never written through; its mode and
+//   group are those of the file it points to. A link to nothing (or round in a loop) is replaced
+//   like a missing file.
+// - The partial is locked while its writer runs; each writer into a folder first removes the
+//   partials there whose writer is gone (killed), found by that name and that lock alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace userfile
+{
+
+enum class Failure {
+    AccessDenied, // read-only target, a folder the user may not write, a group not kept
+    NotRegular,   // the target is a folder, a device or a pipe
+    NoSpace,      // the file system (or the process's file size limit) is full
+    Io,           // anything else; error() has the errno
+};
+
+class WriteError : public std::runtime_error
+{
+  public:
+    WriteError(Failure failure, int error, const std::string& message)
+        : std::runtime_error(message), failure_(failure), error_(error)
+    {
+    }
+    Failure failure() const { return failure_; }
+    int error() const { return error_; }
+
+  private:
+    Failure failure_;
+    int error_;
+};
+
+class UserFileWriter
+{
+  public:
+    // Checks `target`, removes abandoned partials of its folder and makes this writer's
+    // partial. Throws WriteError; the messages name `target` as given.
+    explicit UserFileWriter(const std::filesystem::path& target);
+    // Without Commit the partial is removed and the target stays as it was.
+    ~UserFileWriter();
+    UserFileWriter(const UserFileWriter&) = delete;
+    UserFileWriter& operator=(const UserFileWriter&) = delete;
+
+    // The partial, open for reading and writing (a caller may copy into it in the kernel or
+    // read back what it wrote); it stays owned by the writer.
+    int fd() const { return fd_; }
+    void Write(const void* data, size_t size);
+    // Syncs the partial, moves it over the target and syncs the folder. Throws WriteError
+    // (the target then is as it was).
+    void Commit();
+
+  private:
+    [[noreturn]] void fail(int error, const std::string& doing) const;
+    void giveGroup() const;
+    void takeOnReplaced();
+
+    std::filesystem::path shown_;
+    std::filesystem::path target_; // absolute, for the replaced file's access list
+    bool replacing_ = false;
+    // The replaced file's, as last read.
+    unsigned mode_ = 0;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+    std::string name_;
+    std::string partial_;
+    int folder_ = -1;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Whether `name` is one this writer gives its partials: "." + (the target's name, cut to fit)
+// + "." + a tag + ".partial~", the tag being eight random lowercase hex digits and eight that
+// check them against the name (so a file a user named by hand is almost never one).
+bool IsPartialName(std::string_view name);
+
+// Writes `size` bytes as the whole new content of `target`.
+void WriteUserFile(const std::filesystem::path& target, const void* data, size_t size);
+
+namespace testing
+{
+// The name the writer gives a partial of a target named `targetName` (not cut) when its random
+// half is `random`: a test makes a killed writer's partial with it.
+std::string PartialName(std::string_view targetName, uint32_t random);
+// Called with "created", "written", "synced" and "renamed" as a write reaches each step, so
+// that a test can stop a writer there (kill it, fail). Empty: none.
+void SetStepObserver(std::function<void(std::string_view step)> observer);
+} // namespace testing
+
+} // namespace userfile
