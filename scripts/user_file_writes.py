@@ -55,6 +55,9 @@ ALLOWED = {
         "a staged file made new (O_EXCL) in the repository's own folder",
     ("libs/cpp/cs/cs_log.cpp", "an open for writing"):
         "the log, appended to line by line (a log is never replaced)",
+    ("platform/grvocx/layer_file.cpp", "an open for writing"):
+        "a layer's own table edited in place once its records are kept beside it, so that an "
+        "edit cut short is made again whole (the program's data, no file a user named)",
     ("platform/testmain/child_process.cpp", "an open for writing"):
         "the output of a test's child process, in the test runner only",
 }

@@ -622,22 +622,14 @@ void frmPianta::txtSnapVal_Enter()
         leggiCasella((*this)(QStringLiteral("txt_SnapVal")), kLimitiSnap, QStringLiteral("NUM05"));
     if (snap)
         snapConfermato_ = static_cast<float>(*snap);
-    else // the refused text does not stay as if it were in force
-        mostraSingolo((*this)(QStringLiteral("txt_SnapVal")), snapConfermato_);
     impostaSnap(snapConfermato_);
 }
 
 void frmPianta::txtGridVal_Enter()
 {
-    forms::Control& box = (*this)(QStringLiteral("txtGridVal"));
-    const std::optional<double> step = leggiCasella(box, kLimitiGriglia, QStringLiteral("NUM06"));
-    if (!step) {
-        // The refused text does not stay as if it were the step in force.
-        if (clsGRAVIK* c = cad())
-            mostraSingolo(box, c->GridVal);
-        return;
-    }
-    if (!grid_)
+    const std::optional<double> step =
+        leggiCasella((*this)(QStringLiteral("txtGridVal")), kLimitiGriglia, QStringLiteral("NUM06"));
+    if (!grid_ || !step)
         return;
     if (clsGRAVIK* c = cad())
         c->GridVal = static_cast<float>(*step);

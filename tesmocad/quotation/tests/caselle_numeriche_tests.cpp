@@ -967,7 +967,8 @@ TEST_F(CaselleNumericheTest, EveryBoxStoresShowsAndBillsEveryNumberWithinItsLimi
             traduzioni->linguaVideo = 0;
             QLocale::setDefault(sistema);
             RC_LOG() << "typed \"" << troppo.toStdString() << "\"\n";
-            RC_ASSERT(rifiuti == QStringList{messaggio});
+            // The wizard's "&Avanti >" stays off for a count it would refuse: nothing to press.
+            RC_ASSERT(rifiuti == (avantiSpento ? QStringList() : QStringList{messaggio}));
             RC_ASSERT(rimasto == troppo);
             RC_ASSERT(dopo == prima);
         };

@@ -226,6 +226,11 @@ void TakeColumnType(VARIANT* value, VARTYPE type)
 {
     if (value->vt == type || value->vt == VT_EMPTY || type == VT_EMPTY)
         return;
+    // A number or a text in a date or decimal column stays what the source holds: a whole
+    // number there is as likely seconds since 1970 as a day count, and a real has no decimal
+    // of its own value.
+    if (type == VT_DATE || type == VT_DECIMAL)
+        return;
     if (IsWholeNumberBeyondRealText(*value) && (type == VT_R4 || type == VT_R8))
         return;
     if (IsMoneyItsNearestRealGivesBack(*value, type)) {

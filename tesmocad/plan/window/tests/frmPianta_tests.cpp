@@ -2,7 +2,6 @@
 // pressed, points clicked on the drawing, dialogs answered.
 #include "plan/window/tests/plan_fixture.h"
 
-#include "core/CasellaNumerica.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/tests/NoticeLog.h"
 #include "drawing/MessageLine.h"
@@ -442,9 +441,9 @@ TEST_F(PlanWindowRoadTest, MoveRotateAndTheOtherButton)
     });
 }
 
-// A step or snap refused on Enter is told with the box's message, and the box shows the value
-// still in force instead of the text refused.
-TEST_F(PlanWindowRoadTest, ARefusedGridOrSnapShowsTheValueInForce)
+// A step or snap refused on Enter is told with the box's message, and the box keeps what the
+// user typed, as every number box does, while the step and snap in force stay.
+TEST_F(PlanWindowRoadTest, ARefusedGridOrSnapIsToldAndChangesNothing)
 {
     const struct {
         const char* box;
@@ -464,12 +463,11 @@ TEST_F(PlanWindowRoadTest, ARefusedGridOrSnapShowsTheValueInForce)
             forms::Control& box = p(QString::fromLatin1(c.box));
             const float grid = edificio->CAD->GridVal, snap = edificio->CAD->SnapVal;
             box.SetText(c.typed);
+            const QString held = box.Text(); // what the box took of the text typed
             emit static_cast<QLineEdit*>(box.widget())->returnPressed();
             ASSERT_EQ(messages.Shown().size(), 1u);
             EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QString::fromLatin1(c.code)));
-            const std::optional<double> shown = numeroInCasella(box, LimitiCasella{0, 1e6});
-            ASSERT_TRUE(shown.has_value()) << box.Text().toStdString();
-            EXPECT_FLOAT_EQ(float(*shown), QLatin1String(c.box) == QLatin1String("txtGridVal") ? grid : snap);
+            EXPECT_EQ(box.Text(), held);
             EXPECT_EQ(edificio->CAD->GridVal, grid);
             EXPECT_EQ(edificio->CAD->SnapVal, snap);
         });
