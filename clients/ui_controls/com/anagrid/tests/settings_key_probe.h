@@ -6,6 +6,7 @@
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 #include "ruzo_zedu/lib/xml_interfaces.h"
+#include "settings_key_members.h"
 
 #include "com/ptr.h"
 
@@ -40,43 +41,7 @@ class ProbeKey : public probe::Probe<ISRegistryKey, ISPersistXml>
         out_();                                                                                              \
         return FAILED(failWith) ? failWith : inner_->member arguments;                                       \
     }
-    FORWARD(GetTypeInfoCount, (UINT * n), (n))
-    FORWARD(GetTypeInfo, (UINT i, LCID l, ITypeInfo** t), (i, l, t))
-    FORWARD(GetIDsOfNames, (REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d), (r, n, c, l, d))
-    FORWARD(Invoke, (DISPID m, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e, UINT* a),
-            (m, r, l, f, p, v, e, a))
-    FORWARD(DeleteRegistry, (), ())
-    FORWARD(LoadFromRegistry, (), ())
-    FORWARD(SaveToRegistry, (), ())
-    FORWARD(SaveToRegistryAsDefault, (), ())
-    FORWARD(CopyTo, (ISRegistryKey * d, LONG o), (d, o))
-    FORWARD(Clone, (ISRegistryKey * *c), (c))
-    FORWARD(get_RootKey, (LONG * r), (r))
-    FORWARD(put_RootKey, (LONG r), (r))
-    FORWARD(get_CompanyKey, (BSTR * t), (t))
-    FORWARD(put_CompanyKey, (BSTR t), (t))
-    FORWARD(get_KeyName, (BSTR * t), (t))
-    FORWARD(put_KeyName, (BSTR t), (t))
-    FORWARD(get_KeyExist, (VARIANT_BOOL * e), (e))
-    FORWARD(AddSubKey, (BSTR n, ISRegistryKey** k), (n, k))
-    FORWARD(get_SubKey, (BSTR n, ISRegistryKey** k), (n, k))
-    FORWARD(put_SubKey, (BSTR n, ISRegistryKey* k), (n, k))
-    FORWARD(get_Value, (BSTR n, VARIANT* v), (n, v))
-    FORWARD(put_Value, (BSTR n, VARIANT* v), (n, v))
-    FORWARD(get_StringValue, (BSTR n, BSTR* v), (n, v))
-    FORWARD(put_StringValue, (BSTR n, BSTR v), (n, v))
-    FORWARD(get_BoolValue, (BSTR n, VARIANT_BOOL* v), (n, v))
-    FORWARD(put_BoolValue, (BSTR n, VARIANT_BOOL v), (n, v))
-    FORWARD(get_LongValue, (BSTR n, LONG* v), (n, v))
-    FORWARD(put_LongValue, (BSTR n, LONG v), (n, v))
-    FORWARD(get_DoubleValue, (BSTR n, double* v), (n, v))
-    FORWARD(put_DoubleValue, (BSTR n, double v), (n, v))
-    FORWARD(EnumValueName, (IEnumBSTR * *e), (e))
-    FORWARD(EnumSubKeyName, (IEnumBSTR * *e), (e))
-    FORWARD(LoadFromXML, (BSTR x), (x))
-    FORWARD(SaveToXML, (BSTR * x), (x))
-    FORWARD(RemoveAll, (), ())
-    FORWARD(LoadSubKeys, (), ())
+    SETTINGS_KEY_MEMBERS(FORWARD)
 #undef FORWARD
 #define FORWARD(member, parameters, arguments)                                                               \
     HRESULT member parameters override                                                                       \
