@@ -97,13 +97,13 @@ HRESULT Refuse(const char16_t* why)
     return com::FailWithDescription(DISP_E_TYPEMISMATCH, ISAValueGrid::iid, u"clipboarddatahelper", why);
 }
 
-// Quotes inside a cell would end it early for the reader: they become single quotes.
-// Carriage returns become blanks; line feeds and tabs stay, the quotes keep them in the cell.
-// Both are the text's own cleaning, which its readers expect. A zero character
-// would end the text for most readers of the clipboard (the rest of the cell and every later
-// row lost): it is written as the visible symbol for null, as the grid and its field-content
-// window show it. A surrogate without its pair has no UTF-8, which the clipboard and the
-// workbook carry: such a text is refused rather than handed on changed.
+// A quote inside a cell is doubled, as readers of the text expect inside a quoted cell, so the
+// cell comes back with the quote it holds; carriage returns, line feeds and tabs stay, the quotes
+// keep them in the cell. A zero character would end the text for most readers of the clipboard
+// (the rest of the cell and every later row lost): it is written as the visible symbol for null,
+// as the grid and its field-content window show it. A surrogate without its pair has no UTF-8,
+// which the clipboard and the workbook carry: such a text is refused rather than handed on
+// changed.
 HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -114,16 +114,20 @@ HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
         else if (c >= 0xD800 && c <= 0xDFFF)
             return Refuse(u"A text holding a character without its surrogate pair cannot be copied.");
     }
-    if (!out.Reserve(text.size() + 2))
+    const size_t quotes = size_t(std::count(text.begin(), text.end(), u'"'));
+    if (!out.Reserve(text.size() + quotes + 2))
         return E_OUTOFMEMORY;
     out.Put(u'"');
-    for (const char16_t c : text)
-        out.Put(c == u'"' ? u'\'' : c == u'\r' ? u' ' : c == u'\0' ? kNullMark : c);
+    for (const char16_t c : text) {
+        if (c == u'"')
+            out.Put(u'"');
+        out.Put(c == u'\0' ? kNullMark : c);
+    }
     out.Put(u'"');
     return S_OK;
 }
 
-// Text known to hold neither quotes nor carriage returns (numbers, dates).
+// Text known to hold no quote (numbers, dates).
 HRESULT AppendQuotedAscii(TextBuffer& out, std::string_view text)
 {
     if (!out.Reserve(text.size() + 2))

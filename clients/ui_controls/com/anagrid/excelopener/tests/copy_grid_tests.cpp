@@ -90,7 +90,7 @@ TEST_F(copyGrid, ClipboardTextReadsBackByteForByte)
     QGuiApplication::clipboard()->clear();
     ASSERT_EQ(CopyValueGridToClipboard(&grid), S_OK);
     const std::string expected = "\"Code\"\t\"Descrizione\"\t\"Price\"\t\n"
-                                 "\"FC-01\"\t\"Unit\xC3\xA0 'interna' \nsecond line\tx\"\t\"12.5\"\t\n"
+                                 "\"FC-01\"\t\"Unit\xC3\xA0 \"\"interna\"\"\r\nsecond line\tx\"\t\"12.5\"\t\n"
                                  "\"007\"\t\t\"-3\"\t\n";
     EXPECT_EQ(clipboard::QtStore().Read().at("CF_TEXT"), expected + '\0');
     // Beside it, which cells are texts (the quoted "007" too) and which numbers.
@@ -129,7 +129,8 @@ TEST_F(copyGrid, SpreadsheetServerWritesTheGridIntoAnXlsxAndOpensIt)
                      "Dati!C2='Descrizione'\n"
                      "Dati!D2='Price'\n"
                      "Dati!B3='FC-01'\n"
-                     "Dati!C3=\"Unit\xC3\xA0 'interna' \\nsecond line\\tx\"\n"
+                     // The carriage return as the format escapes it, which this reader leaves.
+                     "Dati!C3='Unit\xC3\xA0 \"interna\"_x000D_\\nsecond line\\tx'\n"
                      "Dati!D3=12.5\n"
                      "Dati!B4='007'\n"
                      "Dati!D4=-3\n"

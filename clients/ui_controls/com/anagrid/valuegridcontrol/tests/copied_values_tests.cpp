@@ -380,15 +380,6 @@ rc::Gen<std::string> awkwardTexts()
         });
 }
 
-// What the clipboard's text makes of a cell (a double quote becomes a single one, a
-// carriage return a blank), which is what the workbook is to hold.
-std::string Pasted(std::string text)
-{
-    for (char& c : text)
-        c = c == '"' ? '\'' : c == '\r' ? ' ' : c;
-    return text;
-}
-
 std::string Hex(const std::string& text)
 {
     static const char digits[] = "0123456789abcdef";
@@ -426,7 +417,7 @@ TEST_F(CopiedValues, AwkwardTextsReadBackWholeFromTheWorkbook)
             RC_FAIL("the workbook does not open: " + errors);
         std::string expected = "A1 " + Hex("t") + "\n";
         for (size_t r = 0; r < texts.size(); ++r)
-            expected += CellName(int(r + 1), 0) + " " + Hex(Pasted(texts[r])) + "\n";
+            expected += CellName(int(r + 1), 0) + " " + Hex(texts[r]) + "\n";
         RC_ASSERT(reader.readAllStandardOutput().toStdString() == expected + "end\n");
         fs::remove(desktop_.opened.front());
     });
@@ -691,8 +682,8 @@ bool Names(const std::u16string& text, const VARIANT& value, const std::u16strin
 
 // A value the grid holds leaves it by the clipboard and by Copy To Excel as that value: the
 // clipboard's cell names it, and the workbook's cell holds that text or the value itself;
-// or the copy is refused with a message. A changed character (beyond the text's own cleaning
-// of quotes and carriage returns: a zero character, a lone surrogate), a real cut to 15 digits or a dropped part of a second,
+// or the copy is refused with a message. A changed character (a quote, a carriage return, a zero
+// character, a lone surrogate), a real cut to 15 digits or a dropped part of a second,
 // written without a word, passes another value off as the stored one.
 TEST_F(CopiedValues, EveryValueLeavesTheGridWholeOrIsRefused)
 {
@@ -705,9 +696,8 @@ TEST_F(CopiedValues, EveryValueLeavesTheGridWholeOrIsRefused)
         std::u16string text; // the value's own text
         bool hasText = true; // false: a value no text names, which only a refusal keeps
     } const cases[] = {
-        // The text's own cleaning: a double quote becomes a single one, a carriage return a blank.
-        {"a text with double quotes", qzFieldValueTypeStringField, CComVariant(u"say \"hi\""), u"say 'hi'"},
-        {"a text with a carriage return", qzFieldValueTypeStringField, CComVariant(u"a\r\nb"), u"a \nb"},
+        {"a text with double quotes", qzFieldValueTypeStringField, CComVariant(u"say \"hi\""), u"say \"hi\""},
+        {"a text with a carriage return", qzFieldValueTypeStringField, CComVariant(u"a\r\nb"), u"a\r\nb"},
         {"a text with a lone surrogate", qzFieldValueTypeStringField, CComVariant(u"a\xD800z"), u"a\xD800z"},
         // Written as the grid shows it: a zero character would end the text for its readers.
         {"a zero character", qzFieldValueTypeStringField, CComVariant(std::u16string_view(u"a\0b", 3)),
