@@ -156,6 +156,16 @@ class CComVariant : public VARIANT
         if (object)
             object->AddRef();
     }
+    // Without it any other interface pointer (or a CComPtr of one) would take the bool
+    // constructor and arrive as True.
+    CComVariant(IUnknown* object)
+    {
+        VariantInit(this);
+        vt = VT_UNKNOWN;
+        punkVal = object;
+        if (object)
+            object->AddRef();
+    }
     ~CComVariant() { VariantClear(this); }
     CComVariant& operator=(const CComVariant& other)
     {

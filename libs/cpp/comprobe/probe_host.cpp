@@ -105,7 +105,13 @@ int runStep(uilib::ControlHost& host, IDispatch* dispatch, const std::vector<std
             std::printf("key: unknown key %s\n", step[1].c_str());
             return 1;
         }
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        // The window is not active without a window manager, so the application has no focus
+        // widget then: the key goes where the control put its focus (its inner window, say).
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = host.focusWidget();
+        if (!target)
+            target = window;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);

@@ -77,6 +77,19 @@ TEST(comVariant, CopyAndClearOwnTextAndReferences)
     EXPECT_EQ(object.refs, 1u);
     EXPECT_EQ(b.vt, VT_EMPTY);
 
+    {
+        // An object put into a variant is held as an object, however its pointer is typed.
+        CComPtr<IUnknown> held(&object);
+        const CComVariant fromPointer(static_cast<IUnknown*>(&object));
+        const CComVariant fromHolder(held);
+        for (const CComVariant* v : {&fromPointer, &fromHolder}) {
+            EXPECT_EQ(v->vt, VT_UNKNOWN);
+            EXPECT_EQ(v->punkVal, &object);
+        }
+        EXPECT_EQ(object.refs, 4u);
+    }
+    EXPECT_EQ(object.refs, 1u);
+
     CComVariant text(u"abc");
     CComVariant copy(text);
     EXPECT_NE(copy.bstrVal, text.bstrVal);
