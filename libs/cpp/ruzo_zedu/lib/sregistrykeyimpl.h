@@ -86,17 +86,25 @@ class MemberCall
 // own description follows it (the system's text for the failure when the client set none), and
 // the client's error is kept as the inner one.
 [[noreturn]] void RaiseClientFailure(HRESULT hr, const std::u16string& sentence);
-// Every call of a member of a key or object of another implementation whose result counts goes
-// through here. The thread's error information is cleared before the call and again after it
-// succeeds: an error a client sets on a call that then succeeds never reaches the caller, and
-// never describes a later failure. A failure is raised with RaiseClientFailure(sentence()).
-template <class Call, class Sentence> HRESULT ClientCall(Call&& call, Sentence&& sentence)
+// Every call of a member (beyond IUnknown's) of a key or object of another implementation goes
+// through here. The
+// thread's error information is cleared before the call and again after it succeeds: an error
+// a client sets on a call that then succeeds never reaches the caller, and never describes a
+// later failure. A failure's error information is left for the caller to raise or replace.
+template <class Call> HRESULT CallClient(Call&& call)
 {
     SetErrorInfo(0, nullptr);
     const HRESULT hr = call();
+    if (SUCCEEDED(hr))
+        SetErrorInfo(0, nullptr);
+    return hr;
+}
+// The same for a call whose failure fails the member: raised with RaiseClientFailure(sentence()).
+template <class Call, class Sentence> HRESULT ClientCall(Call&& call, Sentence&& sentence)
+{
+    const HRESULT hr = CallClient(call);
     if (FAILED(hr))
         RaiseClientFailure(hr, sentence());
-    SetErrorInfo(0, nullptr);
     return hr;
 }
 // A failure a key of another implementation answers for a registry key it does not find: a

@@ -179,6 +179,8 @@ TEST_F(settingsKeyErrors, AFailingClientsTextFollowsTheMembersOwnSentence)
         std::function<HRESULT()> call;
         std::string sentence;        // the start of the member's own description
         ProbeKey* failing = nullptr; // the client that fails; "Client" when none is named
+        HRESULT fails = E_FAIL;
+        bool clientTextFollows = true; // else the sentence is the whole description
     } cases[] = {
         {"DeleteRegistry", [&] { return key->DeleteRegistry(); },
          "The sub-key \"Client\" " + ownKey + " could not be deleted from the registry"},
@@ -208,6 +210,9 @@ TEST_F(settingsKeyErrors, AFailingClientsTextFollowsTheMembersOwnSentence)
              return key->SaveToXML(&text);
          },
          "The value \"Object\" " + ownKey + " could not be written as XML", &object},
+        {"put Value (an object it asks for its type)",
+         [&] { return putObject(key, CComBSTR(u"Another"), object.unknown()); },
+         "The object's XML type cannot be made again from a saved key.", &object, E_INVALIDARG, false},
         {"CopyTo (into a client's key)", [&] { return source->CopyTo(client.key(), -1); },
          "Copying the key \"" + com::ToUtf8(std::u16string(company.view())) +
              "\\Errors\\Inner\" failed: the destination could not be emptied"},
@@ -229,9 +234,12 @@ TEST_F(settingsKeyErrors, AFailingClientsTextFollowsTheMembersOwnSentence)
             ProbeKey& failing = c.failing ? *c.failing : client;
             failing.says = says;
             failing.failWith = E_FAIL;
-            EXPECT_EQ(c.call(), E_FAIL);
-            EXPECT_EQ(lastError(),
-                      c.sentence + ": " + (says.empty() ? "Unspecified error" : com::ToUtf8(says)));
+            EXPECT_EQ(c.call(), c.fails);
+            if (c.clientTextFollows)
+                EXPECT_EQ(lastError(),
+                          c.sentence + ": " + (says.empty() ? "Unspecified error" : com::ToUtf8(says)));
+            else
+                EXPECT_EQ(lastError(), c.sentence);
         }
     }
     for (ProbeKey* p : {&client, &object}) {
