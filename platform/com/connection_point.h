@@ -1,9 +1,14 @@
 // Connection points: an object that fires events keeps one ConnectionPoint per outgoing
 // interface; the container part answers FindConnectionPoint and EnumConnectionPoints.
+// A point keeps its sinks as SharedRef: the list is copied and changed without running any
+// code of a sink, and a sink is called (its QueryInterface, AddRef, Release, events) only on a
+// copy or after the change, so a sink that advises or unadvises from inside any of those calls
+// never changes a list that is being walked.
 // The enumerators they hand out lock the server's module (ModuleObjectRoot); code shared
 // by several modules uses the Basic forms with ObjectRoot, which lock none.
 #pragma once
 
+#include "com/callout_lock.h"
 #include "com/enumerator.h"
 #include "com/ptr.h"
 
@@ -51,7 +56,7 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         if (FAILED(sink->QueryInterface(iid_, connected.out())))
             return CONNECT_E_CANNOTCONNECT;
         *cookie = nextCookie_++;
-        sinks_.push_back({*cookie, connected});
+        sinks_.push_back({*cookie, SharedRef<IUnknown>(std::move(connected))});
         return S_OK;
     }
     HRESULT Unadvise(DWORD cookie) override
@@ -60,7 +65,7 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
             if (it->cookie == cookie) {
                 // Released once the list is whole again: the sink's last Release may
                 // unadvise another connection of this point.
-                const CComPtr<IUnknown> released = std::move(it->sink);
+                const SharedRef<IUnknown> released = std::move(it->sink);
                 sinks_.erase(it);
                 return S_OK;
             }
@@ -69,10 +74,8 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
     HRESULT EnumConnections(IEnumConnections** result) override
     {
         auto items = std::make_shared<Snapshot<CONNECTDATA, CopyConnectData>>();
-        for (const Sink& s : sinks_) {
-            s.sink->AddRef();
-            items->items.push_back({s.sink.get(), s.cookie});
-        }
+        for (const Sink& s : std::vector<Sink>(sinks_))
+            items->items.push_back({s.sink.Counted().Detach(), s.cookie});
         return Enumerator<IEnumConnections, CopyConnectData, Root>::Make(items, result);
     }
 
@@ -80,15 +83,15 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
     std::vector<CComPtr<IUnknown>> Sinks() const
     {
         std::vector<CComPtr<IUnknown>> list;
-        for (const Sink& s : sinks_)
-            list.push_back(s.sink);
+        for (const Sink& s : std::vector<Sink>(sinks_))
+            list.push_back(s.sink.Counted());
         return list;
     }
 
   private:
     struct Sink {
         DWORD cookie;
-        CComPtr<IUnknown> sink;
+        SharedRef<IUnknown> sink;
     };
     IConnectionPointContainer& owner_;
     IID iid_;

@@ -9,6 +9,7 @@
 
 #include <rapidcheck.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -168,4 +169,96 @@ TEST_F(comCallOut, NoLockIsHeldWhileAClientsObjectRuns)
     });
     EXPECT_TRUE(held);
     EXPECT_EQ(com::CalloutsUnderLock(), before);
+}
+
+namespace
+{
+// An event sink that, from inside each of its calls (QueryInterface, AddRef, Release and the
+// event), runs `inside` once: a call back into the connection point it is connected to. A
+// point belongs to one thread, so that call is made on this one.
+class ReentrantSink final : public ISampleEvents
+{
+  public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        reenter();
+        *object = iid == IUnknown::iid || iid == ISampleEvents::iid ? this : nullptr;
+        return *object ? (++refs, S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override
+    {
+        reenter();
+        return ULONG(++refs);
+    }
+    ULONG Release() override
+    {
+        reenter();
+        return ULONG(--refs);
+    }
+    HRESULT OnFired(LONG) override
+    {
+        reenter();
+        ++fired;
+        return S_OK;
+    }
+    std::function<void()> inside = [] {};
+    long refs = 1;
+    int fired = 0;
+
+  private:
+    void reenter()
+    {
+        if (busy_)
+            return;
+        busy_ = true;
+        inside();
+        busy_ = false;
+    }
+    bool busy_ = false;
+};
+} // namespace
+
+// Sinks that connect and disconnect others from inside every call the point makes into them,
+// whatever room the point's list has left: each member of the point works on a list no sink's
+// code changes under it, every sink is told of each event once, and every count comes back.
+TEST_F(comCallOut, AConnectionPointsSinksMayConnectAndDisconnectFromInside)
+{
+    for (size_t connected = 1; connected <= 5; ++connected) {
+        SCOPED_TRACE(connected);
+        CComPtr<ISampleCounter> counter = makeCounter();
+        CComPtr<IConnectionPointContainer> container;
+        ASSERT_EQ(counter.QueryInterface(container), S_OK);
+        CComPtr<IConnectionPoint> point;
+        ASSERT_EQ(container->FindConnectionPoint(ISampleEvents::iid, &point), S_OK);
+        std::vector<ReentrantSink> sinks(connected);
+        ReentrantSink bystander;
+        std::vector<DWORD> cookies(connected);
+        for (size_t i = 0; i < connected; ++i)
+            ASSERT_EQ(point->Advise(&sinks[i], &cookies[i]), S_OK);
+        // Armed once the list is as full as the sinks made it.
+        for (ReentrantSink& sink : sinks)
+            sink.inside = [&] {
+                DWORD cookie = 0;
+                if (point->Advise(&bystander, &cookie) == S_OK)
+                    point->Unadvise(cookie);
+            };
+        ASSERT_EQ(counter->Fire(1), S_OK);
+        CComPtr<IEnumConnections> listed;
+        ASSERT_EQ(point->EnumConnections(&listed), S_OK);
+        std::vector<CONNECTDATA> data(connected + 1);
+        ULONG fetched = 0;
+        EXPECT_EQ(listed->Next(ULONG(data.size()), data.data(), &fetched), S_FALSE);
+        EXPECT_EQ(fetched, connected);
+        for (ULONG i = 0; i < fetched; ++i)
+            data[i].pUnk->Release();
+        listed.Release();
+        for (DWORD cookie : cookies)
+            EXPECT_EQ(point->Unadvise(cookie), S_OK);
+        for (const ReentrantSink& sink : sinks) {
+            EXPECT_EQ(sink.fired, 1);
+            EXPECT_EQ(sink.refs, 1);
+        }
+        EXPECT_EQ(bystander.fired, 0);
+        EXPECT_EQ(bystander.refs, 1);
+    }
 }
