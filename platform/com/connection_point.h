@@ -3,7 +3,9 @@
 // A point keeps its sinks as SharedRef: the list is copied and changed without running any
 // code of a sink, and a sink is called (its QueryInterface, AddRef, Release, events) only on a
 // copy or after the change, so a sink that advises or unadvises from inside any of those calls
-// never changes a list that is being walked.
+// never changes a list that is being walked. A sink may own the last reference to the point's
+// owner and drop it from inside any call: every member that runs a sink's code holds the
+// point (and so its owner) for its call.
 // The enumerators they hand out lock the server's module (ModuleObjectRoot); code shared
 // by several modules uses the Basic forms with ObjectRoot, which lock none.
 #pragma once
@@ -52,6 +54,7 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         if (!sink || !cookie)
             return E_POINTER;
         *cookie = 0;
+        const CComPtr<IConnectionPoint> alive(this);
         CComPtr<IUnknown> connected;
         if (FAILED(sink->QueryInterface(iid_, connected.out())))
             return CONNECT_E_CANNOTCONNECT;
@@ -61,6 +64,7 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
     }
     HRESULT Unadvise(DWORD cookie) override
     {
+        const CComPtr<IConnectionPoint> alive(this);
         for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
             if (it->cookie == cookie) {
                 // Released once the list is whole again: the sink's last Release may
@@ -73,6 +77,7 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
     }
     HRESULT EnumConnections(IEnumConnections** result) override
     {
+        const CComPtr<IConnectionPoint> alive(this);
         auto items = std::make_shared<Snapshot<CONNECTDATA, CopyConnectData>>();
         for (const Sink& s : std::vector<Sink>(sinks_))
             items->items.push_back({s.sink.Counted().Detach(), s.cookie});

@@ -262,3 +262,135 @@ TEST_F(comCallOut, AConnectionPointsSinksMayConnectAndDisconnectFromInside)
         EXPECT_EQ(bystander.refs, 1);
     }
 }
+
+namespace
+{
+// A sink that owns a reference to the object it is connected to (as a sink often holds its
+// source) and lets it go from inside the first call that object makes into it.
+class OwningSink final : public IAdviseSink, public ISampleEvents
+{
+  public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        letGo();
+        if (iid == IUnknown::iid || iid == IAdviseSink::iid)
+            *object = static_cast<IAdviseSink*>(this);
+        else if (iid == ISampleEvents::iid)
+            *object = static_cast<ISampleEvents*>(this);
+        else
+            return *object = nullptr, E_NOINTERFACE;
+        ++refs;
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        letGo();
+        return ULONG(++refs);
+    }
+    ULONG Release() override
+    {
+        letGo();
+        return ULONG(--refs);
+    }
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override { letGo(); }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IUnknown*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+    HRESULT OnFired(LONG) override
+    {
+        letGo();
+        return S_OK;
+    }
+    // Takes over the caller's reference.
+    void own(IUnknown* object) { owned_ = object; }
+    void letGo()
+    {
+        if (IUnknown* object = std::exchange(owned_, nullptr))
+            object->Release();
+    }
+    long refs = 1;
+
+  private:
+    IUnknown* owned_ = nullptr;
+};
+} // namespace
+
+// Each member of a data-change holder and of a connection point, called on an object whose
+// last reference a sink owns and drops from inside the first call made into it: the member
+// ends on a live object, and the sink's count comes back.
+TEST_F(comCallOut, AnObjectASinkOwnsOutlivesEachOfItsMembers)
+{
+    FORMATETC format{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    struct Case {
+        const char* member;
+        bool connectFirst; // else the member connects the sink
+        std::function<void(IDataAdviseHolder*, IConnectionPoint*, OwningSink&, DWORD&)> call;
+    } cases[] = {
+        {"data-change Advise", false,
+         [&](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink& sink, DWORD& connection) {
+             EXPECT_EQ(holder->Advise(nullptr, &format, 0, &sink, &connection), S_OK);
+         }},
+        {"data-change Unadvise", true,
+         [](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink&, DWORD& connection) {
+             EXPECT_EQ(holder->Unadvise(connection), S_OK);
+         }},
+        {"data-change EnumAdvise", true,
+         [](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink&, DWORD&) {
+             CComPtr<IEnumSTATDATA> listed;
+             EXPECT_EQ(holder->EnumAdvise(&listed), S_OK);
+         }},
+        {"data-change SendOnDataChange", true,
+         [](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink&, DWORD&) {
+             EXPECT_EQ(holder->SendOnDataChange(nullptr, 0, 0), S_OK);
+         }},
+        {"connection point Advise", false,
+         [](IDataAdviseHolder*, IConnectionPoint* point, OwningSink& sink, DWORD& cookie) {
+             EXPECT_EQ(point->Advise(static_cast<ISampleEvents*>(&sink), &cookie), S_OK);
+         }},
+        {"connection point Unadvise", true,
+         [](IDataAdviseHolder*, IConnectionPoint* point, OwningSink&, DWORD& cookie) {
+             EXPECT_EQ(point->Unadvise(cookie), S_OK);
+         }},
+        {"connection point EnumConnections", true,
+         [](IDataAdviseHolder*, IConnectionPoint* point, OwningSink&, DWORD&) {
+             CComPtr<IEnumConnections> listed;
+             EXPECT_EQ(point->EnumConnections(&listed), S_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        OwningSink sink;
+        const bool onPoint = std::string(c.member).find("connection point") == 0;
+        CComPtr<IDataAdviseHolder> holder;
+        CComPtr<ISampleCounter> counter;
+        CComPtr<IConnectionPoint> point;
+        IUnknown* owned = nullptr;
+        if (onPoint) {
+            counter = makeCounter();
+            CComPtr<IConnectionPointContainer> container;
+            ASSERT_EQ(counter.QueryInterface(container), S_OK);
+            ASSERT_EQ(container->FindConnectionPoint(ISampleEvents::iid, &point), S_OK);
+            owned = point.get();
+        } else {
+            ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
+            owned = holder.get();
+        }
+        DWORD connection = 0;
+        if (c.connectFirst) {
+            if (onPoint)
+                ASSERT_EQ(point->Advise(static_cast<ISampleEvents*>(&sink), &connection), S_OK);
+            else
+                ASSERT_EQ(holder->Advise(nullptr, &format, 0, &sink, &connection), S_OK);
+        }
+        // From here the sink owns the only reference to the object.
+        IDataAdviseHolder* const rawHolder = holder.Detach();
+        IConnectionPoint* const rawPoint = point.Detach();
+        counter.Release();
+        sink.own(owned);
+        c.call(rawHolder, rawPoint, sink, connection);
+        // An object the member left alive goes with the sink's reference, and lets the sink go.
+        sink.letGo();
+        EXPECT_EQ(sink.refs, 1);
+    }
+}
