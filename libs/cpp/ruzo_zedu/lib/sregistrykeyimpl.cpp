@@ -180,8 +180,9 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
 }
 
 // A failed HRESULT of the key's own work leaves as an error of ISRegistryKey (a call into a
-// key of another implementation goes through ClientCall instead). The thread's error information is cleared before the expression runs: a
-// failure is described by what that call set, never by an earlier failure that was passed over.
+// key of another implementation goes through ClientCall instead). The thread's error
+// information is cleared before the expression runs: a failure is described by what that call
+// set, never by an earlier failure that was passed over.
 #define KEY_CHECK(expression, self)                                                                          \
     SA_CHECK((SetErrorInfo(0, nullptr), (expression)), ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
 } // namespace
