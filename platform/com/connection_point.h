@@ -1,9 +1,16 @@
 // Connection points: an object that fires events keeps one ConnectionPoint per outgoing
 // interface; the container part answers FindConnectionPoint and EnumConnectionPoints.
+// A point keeps its sinks as SharedRef: the list is copied and changed without running any
+// code of a sink, and a sink is called (its QueryInterface, AddRef, Release, events) only on a
+// copy or after the change, so a sink that advises or unadvises from inside any of those calls
+// never changes a list that is being walked. A sink may own the last reference to the point's
+// owner and drop it from inside any call: every member that runs a sink's code holds the
+// point (and so its owner) for its call.
 // The enumerators they hand out lock the server's module (ModuleObjectRoot); code shared
 // by several modules uses the Basic forms with ObjectRoot, which lock none.
 #pragma once
 
+#include "com/callout_lock.h"
 #include "com/enumerator.h"
 #include "com/ptr.h"
 
@@ -47,20 +54,22 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         if (!sink || !cookie)
             return E_POINTER;
         *cookie = 0;
+        const CComPtr<IConnectionPoint> alive(this);
         CComPtr<IUnknown> connected;
         if (FAILED(sink->QueryInterface(iid_, connected.out())))
             return CONNECT_E_CANNOTCONNECT;
         *cookie = nextCookie_++;
-        sinks_.push_back({*cookie, connected});
+        sinks_.push_back({*cookie, SharedRef<IUnknown>(std::move(connected))});
         return S_OK;
     }
     HRESULT Unadvise(DWORD cookie) override
     {
+        const CComPtr<IConnectionPoint> alive(this);
         for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
             if (it->cookie == cookie) {
                 // Released once the list is whole again: the sink's last Release may
                 // unadvise another connection of this point.
-                const CComPtr<IUnknown> released = std::move(it->sink);
+                const SharedRef<IUnknown> released = std::move(it->sink);
                 sinks_.erase(it);
                 return S_OK;
             }
@@ -68,11 +77,10 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
     }
     HRESULT EnumConnections(IEnumConnections** result) override
     {
+        const CComPtr<IConnectionPoint> alive(this);
         auto items = std::make_shared<Snapshot<CONNECTDATA, CopyConnectData>>();
-        for (const Sink& s : sinks_) {
-            s.sink->AddRef();
-            items->items.push_back({s.sink.get(), s.cookie});
-        }
+        for (const Sink& s : std::vector<Sink>(sinks_))
+            items->items.push_back({s.sink.Counted().Detach(), s.cookie});
         return Enumerator<IEnumConnections, CopyConnectData, Root>::Make(items, result);
     }
 
@@ -80,15 +88,15 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
     std::vector<CComPtr<IUnknown>> Sinks() const
     {
         std::vector<CComPtr<IUnknown>> list;
-        for (const Sink& s : sinks_)
-            list.push_back(s.sink);
+        for (const Sink& s : std::vector<Sink>(sinks_))
+            list.push_back(s.sink.Counted());
         return list;
     }
 
   private:
     struct Sink {
         DWORD cookie;
-        CComPtr<IUnknown> sink;
+        SharedRef<IUnknown> sink;
     };
     IConnectionPointContainer& owner_;
     IID iid_;

@@ -33,7 +33,8 @@ struct CopyStatData {
 
 // Connections numbered from 1; the holder tells each sink when asked to. The sinks are
 // clients' objects: they are taken, copied and dropped as SharedRef, so that none of their
-// code runs under the holder's lock.
+// code runs under the holder's lock. A sink may own the last reference to the holder and drop
+// it from inside any call: every member that runs a sink's code holds the holder for its call.
 class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
 {
   public:
@@ -52,6 +53,7 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     {
         if (!format || !sink || !connection)
             return E_INVALIDARG;
+        const CComPtr<IDataAdviseHolder> alive(this);
         Connection item{*format, flags, com::SharedRef<IAdviseSink>(sink)};
         item.format.ptd = nullptr;
         com::CalloutGuard lock(mutex_);
@@ -63,6 +65,7 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     {
         // The sink's last reference, if this is it, is released after the lock: its Release
         // may unadvise another connection.
+        const CComPtr<IDataAdviseHolder> alive(this);
         com::CalloutGuard lock(mutex_);
         if (connections_.erase(connection) == 0)
             return OLE_E_NOCONNECTION;
@@ -71,6 +74,7 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     HRESULT EnumAdvise(IEnumSTATDATA** result) override
     {
         using Enum = com::Enumerator<IEnumSTATDATA, CopyStatData, com::ObjectRoot>;
+        const CComPtr<IDataAdviseHolder> alive(this);
         auto items = std::make_shared<Enum::Items>();
         for (const auto& [id, item] : snapshot()) {
             STATDATA copy{item.format, item.flags, item.sink.Counted().Detach(), id};
@@ -82,6 +86,7 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     {
         // A copy, each sink held by it: a sink told of the change may drop its own or
         // another's connection, which must not release a sink still to be told.
+        const CComPtr<IDataAdviseHolder> alive(this);
         for (auto& [id, item] : snapshot()) {
             FORMATETC format = item.format;
             STGMEDIUM medium{};

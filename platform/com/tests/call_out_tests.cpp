@@ -9,6 +9,7 @@
 
 #include <rapidcheck.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -168,4 +169,228 @@ TEST_F(comCallOut, NoLockIsHeldWhileAClientsObjectRuns)
     });
     EXPECT_TRUE(held);
     EXPECT_EQ(com::CalloutsUnderLock(), before);
+}
+
+namespace
+{
+// An event sink that, from inside each of its calls (QueryInterface, AddRef, Release and the
+// event), runs `inside` once: a call back into the connection point it is connected to. A
+// point belongs to one thread, so that call is made on this one.
+class ReentrantSink final : public ISampleEvents
+{
+  public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        reenter();
+        *object = iid == IUnknown::iid || iid == ISampleEvents::iid ? this : nullptr;
+        return *object ? (++refs, S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override
+    {
+        reenter();
+        return ULONG(++refs);
+    }
+    ULONG Release() override
+    {
+        reenter();
+        return ULONG(--refs);
+    }
+    HRESULT OnFired(LONG) override
+    {
+        reenter();
+        ++fired;
+        return S_OK;
+    }
+    std::function<void()> inside = [] {};
+    long refs = 1;
+    int fired = 0;
+
+  private:
+    void reenter()
+    {
+        if (busy_)
+            return;
+        busy_ = true;
+        inside();
+        busy_ = false;
+    }
+    bool busy_ = false;
+};
+} // namespace
+
+// Sinks that connect and disconnect others from inside every call the point makes into them,
+// whatever room the point's list has left: each member of the point works on a list no sink's
+// code changes under it, every sink is told of each event once, and every count comes back.
+TEST_F(comCallOut, AConnectionPointsSinksMayConnectAndDisconnectFromInside)
+{
+    for (size_t connected = 1; connected <= 5; ++connected) {
+        SCOPED_TRACE(connected);
+        CComPtr<ISampleCounter> counter = makeCounter();
+        CComPtr<IConnectionPointContainer> container;
+        ASSERT_EQ(counter.QueryInterface(container), S_OK);
+        CComPtr<IConnectionPoint> point;
+        ASSERT_EQ(container->FindConnectionPoint(ISampleEvents::iid, &point), S_OK);
+        std::vector<ReentrantSink> sinks(connected);
+        ReentrantSink bystander;
+        std::vector<DWORD> cookies(connected);
+        for (size_t i = 0; i < connected; ++i)
+            ASSERT_EQ(point->Advise(&sinks[i], &cookies[i]), S_OK);
+        // Armed once the list is as full as the sinks made it.
+        for (ReentrantSink& sink : sinks)
+            sink.inside = [&] {
+                DWORD cookie = 0;
+                if (point->Advise(&bystander, &cookie) == S_OK)
+                    point->Unadvise(cookie);
+            };
+        ASSERT_EQ(counter->Fire(1), S_OK);
+        CComPtr<IEnumConnections> listed;
+        ASSERT_EQ(point->EnumConnections(&listed), S_OK);
+        std::vector<CONNECTDATA> data(connected + 1);
+        ULONG fetched = 0;
+        EXPECT_EQ(listed->Next(ULONG(data.size()), data.data(), &fetched), S_FALSE);
+        EXPECT_EQ(fetched, connected);
+        for (ULONG i = 0; i < fetched; ++i)
+            data[i].pUnk->Release();
+        listed.Release();
+        for (DWORD cookie : cookies)
+            EXPECT_EQ(point->Unadvise(cookie), S_OK);
+        for (const ReentrantSink& sink : sinks) {
+            EXPECT_EQ(sink.fired, 1);
+            EXPECT_EQ(sink.refs, 1);
+        }
+        EXPECT_EQ(bystander.fired, 0);
+        EXPECT_EQ(bystander.refs, 1);
+    }
+}
+
+namespace
+{
+// A sink that owns a reference to the object it is connected to (as a sink often holds its
+// source) and lets it go from inside the first call that object makes into it.
+class OwningSink final : public IAdviseSink, public ISampleEvents
+{
+  public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        letGo();
+        if (iid == IUnknown::iid || iid == IAdviseSink::iid)
+            *object = static_cast<IAdviseSink*>(this);
+        else if (iid == ISampleEvents::iid)
+            *object = static_cast<ISampleEvents*>(this);
+        else
+            return *object = nullptr, E_NOINTERFACE;
+        ++refs;
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        letGo();
+        return ULONG(++refs);
+    }
+    ULONG Release() override
+    {
+        letGo();
+        return ULONG(--refs);
+    }
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override { letGo(); }
+    void OnViewChange(DWORD, LONG) override {}
+    void OnRename(IUnknown*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+    HRESULT OnFired(LONG) override
+    {
+        letGo();
+        return S_OK;
+    }
+    // Takes over the caller's reference.
+    void own(IUnknown* object) { owned_ = object; }
+    void letGo()
+    {
+        if (IUnknown* object = std::exchange(owned_, nullptr))
+            object->Release();
+    }
+    long refs = 1;
+
+  private:
+    IUnknown* owned_ = nullptr;
+};
+} // namespace
+
+// Each member of a data-change holder and of a connection point, called on an object whose
+// last reference a sink owns and drops from inside the first call made into it: the member
+// ends on a live object, and the sink's count comes back.
+TEST_F(comCallOut, AnObjectASinkOwnsOutlivesEachOfItsMembers)
+{
+    FORMATETC format{CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    struct Case {
+        const char* member;
+        bool connectFirst; // else the member connects the sink
+        std::function<void(IDataAdviseHolder*, IConnectionPoint*, OwningSink&, DWORD&)> call;
+    } cases[] = {
+        {"data-change Advise", false,
+         [&](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink& sink, DWORD& connection) {
+             EXPECT_EQ(holder->Advise(nullptr, &format, 0, &sink, &connection), S_OK);
+         }},
+        {"data-change Unadvise", true,
+         [](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink&, DWORD& connection) {
+             EXPECT_EQ(holder->Unadvise(connection), S_OK);
+         }},
+        {"data-change EnumAdvise", true,
+         [](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink&, DWORD&) {
+             CComPtr<IEnumSTATDATA> listed;
+             EXPECT_EQ(holder->EnumAdvise(&listed), S_OK);
+         }},
+        {"data-change SendOnDataChange", true,
+         [](IDataAdviseHolder* holder, IConnectionPoint*, OwningSink&, DWORD&) {
+             EXPECT_EQ(holder->SendOnDataChange(nullptr, 0, 0), S_OK);
+         }},
+        {"connection point Advise", false,
+         [](IDataAdviseHolder*, IConnectionPoint* point, OwningSink& sink, DWORD& cookie) {
+             EXPECT_EQ(point->Advise(static_cast<ISampleEvents*>(&sink), &cookie), S_OK);
+         }},
+        {"connection point Unadvise", true,
+         [](IDataAdviseHolder*, IConnectionPoint* point, OwningSink&, DWORD& cookie) {
+             EXPECT_EQ(point->Unadvise(cookie), S_OK);
+         }},
+        {"connection point EnumConnections", true,
+         [](IDataAdviseHolder*, IConnectionPoint* point, OwningSink&, DWORD&) {
+             CComPtr<IEnumConnections> listed;
+             EXPECT_EQ(point->EnumConnections(&listed), S_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        OwningSink sink;
+        const bool onPoint = std::string(c.member).find("connection point") == 0;
+        CComPtr<IDataAdviseHolder> holder;
+        CComPtr<ISampleCounter> counter;
+        CComPtr<IConnectionPoint> point;
+        IUnknown* owned = nullptr;
+        if (onPoint) {
+            counter = makeCounter();
+            CComPtr<IConnectionPointContainer> container;
+            ASSERT_EQ(counter.QueryInterface(container), S_OK);
+            ASSERT_EQ(container->FindConnectionPoint(ISampleEvents::iid, &point), S_OK);
+            owned = point.get();
+        } else {
+            ASSERT_EQ(CreateDataAdviseHolder(&holder), S_OK);
+            owned = holder.get();
+        }
+        DWORD connection = 0;
+        if (c.connectFirst) {
+            if (onPoint)
+                ASSERT_EQ(point->Advise(static_cast<ISampleEvents*>(&sink), &connection), S_OK);
+            else
+                ASSERT_EQ(holder->Advise(nullptr, &format, 0, &sink, &connection), S_OK);
+        }
+        // From here the sink owns the only reference to the object.
+        IDataAdviseHolder* const rawHolder = holder.Detach();
+        IConnectionPoint* const rawPoint = point.Detach();
+        counter.Release();
+        sink.own(owned);
+        c.call(rawHolder, rawPoint, sink, connection);
+        // An object the member left alive goes with the sink's reference, and lets the sink go.
+        sink.letGo();
+        EXPECT_EQ(sink.refs, 1);
+    }
 }

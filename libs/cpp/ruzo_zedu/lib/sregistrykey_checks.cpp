@@ -172,7 +172,8 @@ void CheckStorable(const VARIANT& value)
         if (!value.punkVal || FAILED(value.punkVal->QueryInterface(ISPersistXml::iid, persist.out())))
             refuse(u"Only an object that writes itself as XML can be stored as a value.");
         CComBSTR typeName;
-        if (FAILED(persist->GetXmlTypeName(&typeName)) || !_xml_util::IsXmlTypeCreatable(typeName.view()))
+        if (FAILED(CallClient([&] { return persist->GetXmlTypeName(&typeName); })) ||
+            !_xml_util::IsXmlTypeCreatable(typeName.view()))
             refuse(u"The object's XML type cannot be made again from a saved key.");
         return;
     }

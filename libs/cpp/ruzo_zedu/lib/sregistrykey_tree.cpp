@@ -12,9 +12,48 @@
 
 namespace settings_key
 {
-FreshErrorInfo::FreshErrorInfo()
+MemberCall::MemberCall(ISRegistryKey* key) : key_(key)
 {
+    // An aggregated key counts through its outer object: a client's code.
+    com::CallingOut("AddRef");
+    key_->AddRef();
     SetErrorInfo(0, nullptr);
+}
+
+MemberCall::~MemberCall()
+{
+    com::CallingOut("Release");
+    key_->Release();
+}
+
+void RaiseClientFailure(HRESULT hr, const std::u16string& sentence)
+{
+    CComPtr<IErrorInfo> client;
+    if (GetErrorInfo(0, &client) != S_OK)
+        client = nullptr;
+    CComBSTR said;
+    if (client)
+        client->GetDescription(&said);
+    // A client that says nothing is described by the system's text for its failure.
+    std::u16string reason(said.view());
+    if (reason.empty()) {
+        CComBSTR system;
+        system.Attach(GetSystemErrorMessage(0, hr));
+        reason = system.view();
+        while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r'))
+            reason.pop_back();
+    }
+    const std::u16string text = reason.empty() ? sentence + u"." : sentence + u": " + reason;
+    IErrorInfo* level =
+        CreateModuleErrorInfo(0, hr, text.c_str(), SA_SOURCE_FILE, __LINE__, client ? hr : S_OK, client);
+    if (!level)
+        throw _com_error(hr);
+    throw _com_error(hr, level, false);
+}
+
+bool IsMissingInRegistry(HRESULT hr)
+{
+    return hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 }
 
 com::CalloutMutex& TreeLock()

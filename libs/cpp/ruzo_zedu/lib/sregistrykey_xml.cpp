@@ -68,6 +68,30 @@ class KeyLevel
     KeyLevel& operator=(const KeyLevel&) = delete;
 };
 
+// A write that raises its failure, as the result and error information a call leaves.
+template <class Write> HRESULT asResult(Write write)
+{
+    try {
+        write();
+        return S_OK;
+    } catch (const _com_error& error) {
+        return ReturnComError(error);
+    }
+}
+
+// Writes an object a key holds. A key of this implementation raises its own failures; an
+// object of another one writes its content with its own code, and its failure is raised as
+// the failure of the key writing it, which names it by `what`.
+template <class Write> void writeHeldObject(ISRegistryKey* key, const std::u16string& what, Write write)
+{
+    if (dynamic_cast<CSRegistryKeyImpl*>(key)) {
+        write();
+        return;
+    }
+    settings_key::ClientCall([&] { return asResult(write); },
+                             [&what] { return u"The " + what + u" could not be written as XML"; });
+}
+
 xmlNode* appendChild(xmlNode* parent, std::u16string_view name)
 {
     xmlNode* child = CreateElement(parent->doc, name);
@@ -80,14 +104,25 @@ xmlNode* appendChild(xmlNode* parent, std::u16string_view name)
 class ValueItems : public CXmlSerializableContainer
 {
   public:
-    ValueItems(ValueList saved = {}) : saved_(std::move(saved)) {}
+    // `holder` names the key whose values they are.
+    ValueItems(ValueList saved = {}, std::u16string holder = {})
+        : saved_(std::move(saved)), holder_(std::move(holder))
+    {
+    }
     LONG Count() override { return LONG(saved_.size()); }
     void Clear() override { read_.clear(); }
     void SaveItem(xmlNode* item, IUnknown* context, LONG index) override
     {
         const auto& [name, value] = saved_[size_t(index)];
         WriteElementText(appendChild(item, u"Name"), CComVariant(std::u16string_view(name)));
-        WriteTypedValue(appendChild(item, u"Value"), value->data, context);
+        xmlNode* element = appendChild(item, u"Value");
+        const VARIANT& data = value->data;
+        if (data.vt != VT_DISPATCH && data.vt != VT_UNKNOWN) {
+            WriteTypedValue(element, data, context);
+            return;
+        }
+        writeHeldObject(value->key, u"value \"" + name + u"\" of " + holder_,
+                        [&] { WriteTypedValue(element, data, context); });
     }
     void LoadItem(xmlNode* item, IUnknown* context) override
     {
@@ -111,13 +146,18 @@ class ValueItems : public CXmlSerializableContainer
 
   private:
     ValueList saved_;
+    std::u16string holder_;
 };
 
 // Item entries: a SubKey name and the sub-key as an object value.
 class SubKeyItems : public CXmlSerializableContainer
 {
   public:
-    SubKeyItems(SubKeyList saved = {}) : saved_(std::move(saved)) {}
+    // `holder` names the key whose sub-keys they are.
+    SubKeyItems(SubKeyList saved = {}, std::u16string holder = {})
+        : saved_(std::move(saved)), holder_(std::move(holder))
+    {
+    }
     LONG Count() override { return LONG(saved_.size()); }
     void Clear() override
     {
@@ -131,7 +171,8 @@ class SubKeyItems : public CXmlSerializableContainer
         xmlNode* value = appendChild(item, u"Value");
         CComPtr<ISPersistXml> persist;
         if (key && SUCCEEDED(key->QueryInterface(ISPersistXml::iid, persist.out())))
-            WriteObjectValue(value, persist, context);
+            writeHeldObject(key, u"sub-key \"" + name.value_or(u"") + u"\" of " + holder_,
+                            [&] { WriteObjectValue(value, persist, context); });
     }
     void LoadItem(xmlNode* item, IUnknown* context) override
     {
@@ -153,6 +194,7 @@ class SubKeyItems : public CXmlSerializableContainer
   private:
     std::set<std::u16string, settings_key::CaseInsensitiveLess> folded_;
     SubKeyList saved_;
+    std::u16string holder_;
 };
 
 // A new serialisation context for one call, through the class registered for it.
@@ -173,8 +215,10 @@ void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
     LONG root = 0;
     CComBSTR company, keyName;
     ValueList values;
+    std::u16string holder;
     {
         Lock lock(lock_);
+        holder = describedKey();
         root = LONG(Root());
         if (companyKey_)
             company = CComBSTR(std::u16string_view(*companyKey_));
@@ -186,9 +230,9 @@ void CSRegistryKeyImpl::saveXmlContent(xmlNode* element, IUnknown* context)
     WriteChildLong(element, u"RootKey", root);
     WriteChildText(element, u"CompanyKey", company, context);
     WriteChildText(element, u"KeyName", keyName, context);
-    ValueItems valueItems(std::move(values));
+    ValueItems valueItems(std::move(values), holder);
     WriteContainer(element, u"RegValues", u"RegValue", valueItems, context);
-    SubKeyItems subKeyItems(subKeySnapshot());
+    SubKeyItems subKeyItems(subKeySnapshot(), holder);
     WriteContainer(element, u"Subkeys", u"Item", subKeyItems, context);
 }
 
@@ -239,7 +283,7 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid,
                                   ISupportErrorInfo::iid};
     return GetInterfaceMapIds(map, count, ids);
@@ -247,7 +291,7 @@ HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 
 HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!name)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -257,7 +301,7 @@ HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
 
 HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     xmlNode* node = ElementOf(element);
     if (!node)
@@ -268,7 +312,7 @@ HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     xmlNode* node = ElementOf(element);
     if (!node)
@@ -279,7 +323,7 @@ HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!version)
         return E_POINTER;
     *version = 1;
@@ -288,7 +332,7 @@ HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
 
 HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!xml)
         return E_POINTER;
     *xml = nullptr;
@@ -310,7 +354,7 @@ HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
 
 HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR xml)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     CComPtr<IUnknown> context = createContext();
     LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));

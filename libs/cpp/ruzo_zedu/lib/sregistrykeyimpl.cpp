@@ -62,7 +62,7 @@ HRESULT putValueThunk(void* self, VARIANT* a)
 // A Boolean is taken as the key reads one back: the text "Yes" too.
 HRESULT putBoolThunk(void* self, VARIANT* a)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(static_cast<ISRegistryKey*>(self));
     VARIANT_BOOL value = VARIANT_FALSE;
     if (const HRESULT hr = settings_key::BoolOfArgument(a[1], value); FAILED(hr))
         return ReturnError(0, hr, u"The value given as BoolValue is not a Boolean.", SA_SOURCE_FILE, __LINE__,
@@ -179,9 +179,10 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
     return name ? CComBSTR(std::u16string_view(*name)) : CComBSTR();
 }
 
-// A failed HRESULT of the key's own work, or of a call to another key, leaves as an error of
-// ISRegistryKey. The thread's error information is cleared before the expression runs: a
-// failure is described by what that call set, never by an earlier failure that was passed over.
+// A failed HRESULT of the key's own work leaves as an error of ISRegistryKey (a call into a
+// key of another implementation goes through ClientCall instead). The thread's error
+// information is cleared before the expression runs: a failure is described by what that call
+// set, never by an earlier failure that was passed over.
 #define KEY_CHECK(expression, self)                                                                          \
     SA_CHECK((SetErrorInfo(0, nullptr), (expression)), ISRegistryKey::iid, static_cast<ISRegistryKey*>(self))
 } // namespace
@@ -238,6 +239,11 @@ std::optional<std::u16string> CSRegistryKeyImpl::siblingInAnotherCase(std::u16st
 std::optional<std::u16string> CSRegistryKeyImpl::keyNameText() const
 {
     return keyName_ ? std::optional<std::u16string>(settings_key::FullName(*keyName_)) : std::nullopt;
+}
+
+std::u16string CSRegistryKeyImpl::describedKey() const
+{
+    return u"the key \"" + PathText().value_or(u"") + u"\"";
 }
 
 std::optional<std::u16string> CSRegistryKeyImpl::PathText() const
@@ -432,18 +438,27 @@ template <class Own, class Other> void CSRegistryKeyImpl::eachTreeKey(Order orde
     // a key of another implementation is called with no lock held, since its code may wait
     // for another thread that uses settings keys. A key of another implementation that leads
     // back into a key being walked on this thread is refused instead of walked for ever.
+    // A key of another implementation is named, in the failures its calls raise, by the first
+    // key that holds it and the name it holds it by.
     settings_key::WalkGuard guard(this);
     std::vector<KeyRef> keys;
+    std::map<ISRegistryKey*, std::u16string> heldAs;
     {
         Lock lock(lock_);
         keys = treeKeys(order, false);
+        for (const KeyRef& key : keys)
+            if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
+                for (const auto& [name, sub] : mine->subKeys_)
+                    if (sub && !dynamic_cast<CSRegistryKeyImpl*>(sub.get()))
+                        heldAs.try_emplace(sub.get(), u"sub-key \"" + name.value_or(u"") + u"\" of " +
+                                                          mine->describedKey());
     }
     for (const KeyRef& key : keys) {
         if (auto* mine = dynamic_cast<CSRegistryKeyImpl*>(key.get())) {
             Lock lock(lock_);
             own(*mine);
         } else {
-            other(key.get());
+            other(key.get(), heldAs[key.get()]);
         }
     }
 }
@@ -534,7 +549,7 @@ void CSRegistryKeyImpl::saveSharedUnderEachParent(bool onlyMissing)
 
 HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     // The copies of shared keys first, then sub-keys before their parents, so that a key's own
     // registry key has none left when it is deleted.
@@ -553,32 +568,47 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
             key.values_.clear();
             checkRegistry(key.DeleteKey(), key.PathText(), u"deleted");
         },
-        [this](ISRegistryKey* key) { KEY_CHECK(key->DeleteRegistry(), this); });
+        [](ISRegistryKey* key, const std::u16string& heldAs) {
+            settings_key::ClientCall(
+                [key] { return key->DeleteRegistry(); },
+                [&heldAs] { return u"The " + heldAs + u" could not be deleted from the registry"; });
+        });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
-    // Every key's values are read and checked first and stored only when all of them are
-    // taken: a text that put refuses, anywhere in the tree, leaves the whole tree as it was.
+    // Every key's values are read and checked first, and the keys of other implementations
+    // load themselves; the values are stored only when all of that succeeded: a text that put
+    // refuses, or a key that fails to load, anywhere in the tree, leaves every key of this
+    // implementation as it was. A sub-key missing in the registry keeps what it holds in memory.
     std::map<CSRegistryKeyImpl*, RegistryValues> read;
     {
         Lock lock(lock_);
         checkRegistry(readOwnValues(read[this]), PathText(), u"read");
     }
-    // A sub-key missing in the registry keeps what it holds in memory.
     eachTreeKey(
         Order::ParentsFirst,
         [this, &read](CSRegistryKeyImpl& key) {
-            if (&key != this) {
-                Lock lock(key.lock_);
-                if (FAILED(key.readOwnValues(read[&key])))
-                    read.erase(&key);
+            if (&key == this)
+                return;
+            Lock lock(key.lock_);
+            if (const HRESULT hr = key.readOwnValues(read[&key]); FAILED(hr)) {
+                read.erase(&key);
+                if (!settings_key::IsMissingInRegistry(hr))
+                    checkRegistry(hr, key.PathText(), u"read");
             }
         },
-        [](ISRegistryKey*) {});
+        [](ISRegistryKey* key, const std::u16string& heldAs) {
+            settings_key::ClientCall(
+                [key] {
+                    const HRESULT hr = key->LoadFromRegistry();
+                    return settings_key::IsMissingInRegistry(hr) ? S_FALSE : hr;
+                },
+                [&heldAs] { return u"The " + heldAs + u" could not be loaded from the registry"; });
+        });
     eachTreeKey(
         Order::ParentsFirst,
         [&read](CSRegistryKeyImpl& key) {
@@ -587,13 +617,13 @@ HRESULT CSRegistryKeyImpl::LoadFromRegistry()
                 key.storeValues(it->second);
             }
         },
-        [](ISRegistryKey* key) { key->LoadFromRegistry(); });
+        [](ISRegistryKey*, const std::u16string&) {});
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     eachTreeKey(
         Order::ParentsFirst,
@@ -601,14 +631,18 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
             Lock lock(key.lock_);
             checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
         },
-        [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistry(), this); });
+        [](ISRegistryKey* key, const std::u16string& heldAs) {
+            settings_key::ClientCall(
+                [key] { return key->SaveToRegistry(); },
+                [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
+        });
     saveSharedUnderEachParent(false);
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     eachTreeKey(
         Order::ParentsFirst,
@@ -616,14 +650,18 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
             Lock lock(key.lock_);
             checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
         },
-        [this](ISRegistryKey* key) { KEY_CHECK(key->SaveToRegistryAsDefault(), this); });
+        [](ISRegistryKey* key, const std::u16string& heldAs) {
+            settings_key::ClientCall(
+                [key] { return key->SaveToRegistryAsDefault(); },
+                [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
+        });
     saveSharedUnderEachParent(true);
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!destination)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -664,6 +702,7 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
     // The tree is copied with a stack of its own, each key once: a key held by several
     // parents is copied once and its copy held by the copies of each.
     struct Frame {
+        CSRegistryKeyImpl* source;
         std::vector<std::pair<SubKeyName, KeyRef>> subKeys;
         CComPtr<ISRegistryKey> target;
         size_t next = 0;
@@ -673,7 +712,7 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
         copies[&source] = target;
         source.copyOwnContent(target, options);
         if (options & caRegistryKeyCopySubKeys)
-            stack.push_back({source.subKeySnapshot(), CComPtr<ISRegistryKey>(target)});
+            stack.push_back({&source, source.subKeySnapshot(), CComPtr<ISRegistryKey>(target)});
     };
     begin(*this, destination);
     while (!stack.empty()) {
@@ -684,28 +723,43 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
         }
         const auto [name, key] = top.subKeys[top.next++];
         const CComPtr<ISRegistryKey> parent = top.target;
+        CSRegistryKeyImpl* const source = top.source;
         if (!key)
             continue;
         const CComBSTR n = nameText(name);
+        const auto failure = [source, &name = n](const char16_t* step) {
+            return [source, &name, step] {
+                return u"Copying the sub-key \"" + std::u16string(name.view()) + u"\" of " +
+                       source->describedKey() + u" failed: " + step;
+            };
+        };
         auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
         if (const auto copied = own ? copies.find(own) : copies.end(); copied != copies.end()) {
-            KEY_CHECK(parent->put_SubKey(n, copied->second), this);
+            const CComPtr<ISRegistryKey> copy = copied->second;
+            settings_key::ClientCall([&] { return parent->put_SubKey(n, copy); },
+                                     failure(u"the destination did not take its copy"));
             continue;
         }
         CComPtr<ISRegistryKey> target;
-        KEY_CHECK(parent->AddSubKey(n, &target), this);
+        settings_key::ClientCall([&] { return parent->AddSubKey(n, &target); },
+                                 failure(u"the destination did not add it"));
         if (!target)
             continue;
         if (own)
             begin(*own, target);
         else
-            KEY_CHECK(key->CopyTo(target, options), this);
+            settings_key::ClientCall([&] { return key->CopyTo(target, options); },
+                                     failure(u"it did not copy itself"));
     }
 }
 
 void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
 {
-    KEY_CHECK(destination->RemoveAll(), this);
+    const auto failure = [this](std::u16string step) {
+        return [this, step = std::move(step)] { return u"Copying " + describedKey() + u" failed: " + step; };
+    };
+    settings_key::ClientCall([destination] { return destination->RemoveAll(); },
+                             failure(u"the destination could not be emptied"));
     std::optional<std::u16string> company, keyName;
     HKEY root = 0;
     Values values;
@@ -718,9 +772,12 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
         values = values_;
     }
     if (options & caRegistryKeyCopyLocation) {
-        KEY_CHECK(destination->put_RootKey(LONG(root)), this);
-        KEY_CHECK(destination->put_CompanyKey(nameText(company)), this);
-        KEY_CHECK(destination->put_KeyName(nameText(keyName)), this);
+        settings_key::ClientCall([&] { return destination->put_RootKey(LONG(root)); },
+                                 failure(u"the destination did not take its root key"));
+        settings_key::ClientCall([&] { return destination->put_CompanyKey(nameText(company)); },
+                                 failure(u"the destination did not take its company key"));
+        settings_key::ClientCall([&] { return destination->put_KeyName(nameText(keyName)); },
+                                 failure(u"the destination did not take its key name"));
     }
     if (options & caRegistryKeyCopyValues)
         for (const auto& [name, value] : values) {
@@ -733,13 +790,14 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
                 given.vt = VT_BYREF | data.vt;
                 given.ppunkVal = &object;
             }
-            KEY_CHECK(destination->put_Value(n, &given), this);
+            settings_key::ClientCall([&] { return destination->put_Value(n, &given); },
+                                     failure(u"the destination did not take the value \"" + name + u"\""));
         }
 }
 
 HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!copy)
         return E_POINTER;
     *copy = nullptr;
@@ -754,7 +812,7 @@ HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
 
 HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!root)
         return E_POINTER;
     Lock lock(lock_);
@@ -764,7 +822,7 @@ HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 
 HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     if (!settings_key::IsRegistryRoot(root)) {
         const std::u16string text =
@@ -778,13 +836,17 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
             key.SetRoot(HKEY(root));
             key.Close();
         },
-        [this, root](ISRegistryKey* key) { KEY_CHECK(key->put_RootKey(root), this); });
+        [root](ISRegistryKey* key, const std::u16string& heldAs) {
+            settings_key::ClientCall(
+                [key, root] { return key->put_RootKey(root); },
+                [&heldAs] { return u"The " + heldAs + u" could not take the root key"; });
+        });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!text)
         return E_POINTER;
     Lock lock(lock_);
@@ -793,7 +855,7 @@ HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     const std::optional<std::u16string> given = checkedLocation(text, u"A company key");
     const auto company = given ? std::make_shared<const std::u16string>(*given) : nullptr;
@@ -804,13 +866,17 @@ HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
             key.companyKey_ = company;
             key.recomputePath();
         },
-        [this, text](ISRegistryKey* key) { KEY_CHECK(key->put_CompanyKey(text), this); });
+        [text](ISRegistryKey* key, const std::u16string& heldAs) {
+            settings_key::ClientCall(
+                [key, text] { return key->put_CompanyKey(text); },
+                [&heldAs] { return u"The " + heldAs + u" could not take the company key"; });
+        });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!text)
         return E_POINTER;
     Lock lock(lock_);
@@ -819,7 +885,7 @@ HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     const std::optional<std::u16string> given = checkedLocation(text, u"A key name");
     // Each key takes its name from the first parent that a walk meets it under; the names
@@ -842,21 +908,23 @@ HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
                 if (sub)
                     names.try_emplace(sub.get(), settings_key::SubKeyNameUnder(keyName, name.value_or(u"")));
         },
-        [this, &names](ISRegistryKey* key) {
+        [&names](ISRegistryKey* key, const std::u16string& heldAs) {
             const auto found = names.find(key);
             if (found == names.end())
                 return;
             const auto& name = found->second;
-            KEY_CHECK(key->put_KeyName(name ? CComBSTR(std::u16string_view(settings_key::FullName(*name)))
-                                            : CComBSTR()),
-                      this);
+            const CComBSTR text =
+                name ? CComBSTR(std::u16string_view(settings_key::FullName(*name))) : CComBSTR();
+            settings_key::ClientCall(
+                [key, &text] { return key->put_KeyName(text); },
+                [&heldAs] { return u"The " + heldAs + u" could not take its key name"; });
         });
     SA_GUARD_END
 }
 
 HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!exists)
         return E_POINTER;
     Lock lock(lock_);
@@ -869,7 +937,7 @@ HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
 
 HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!name)
         return E_POINTER;
     if (result)
@@ -903,10 +971,13 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
                 company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
                 childName = settings_key::SubKeyNameUnder(keyName_, *key);
             }
-            KEY_CHECK(created->put_RootKey(LONG(root)), this);
-            KEY_CHECK(created->put_CompanyKey(company), this);
-            KEY_CHECK(created->put_KeyName(CComBSTR(std::u16string_view(settings_key::FullName(*childName)))),
-                      this);
+            const auto failure = [this, key] {
+                return u"The sub-key \"" + *key + u"\" of " + describedKey() + u" could not be placed";
+            };
+            const CComBSTR childText(std::u16string_view(settings_key::FullName(*childName)));
+            settings_key::ClientCall([&] { return created->put_RootKey(LONG(root)); }, failure);
+            settings_key::ClientCall([&] { return created->put_CompanyKey(company); }, failure);
+            settings_key::ClientCall([&] { return created->put_KeyName(childText); }, failure);
         }
         const KeyRef made(std::move(created));
         Lock lock(lock_);
@@ -936,7 +1007,7 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
 
 HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!name || !key)
         return E_POINTER;
     KeyRef held;
@@ -953,7 +1024,7 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 
 HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     // A null name would be saved as an empty one, which names no registry key.
     settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
@@ -981,7 +1052,7 @@ settings_key::StoredValue CSRegistryKeyImpl::valueCopy(BSTR name) const
 
 HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!name || !value)
         return E_POINTER;
     const settings_key::StoredValue stored = valueCopy(name);
@@ -995,7 +1066,7 @@ HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 
 HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!name || !value)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -1007,7 +1078,7 @@ HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
 
 HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!name || !value)
         return E_POINTER;
     *value = nullptr;
@@ -1020,7 +1091,7 @@ HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
 
 HRESULT CSRegistryKeyImpl::put_StringValue(BSTR name, BSTR value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     CComVariant v(std::u16string_view(value ? value : u"", SysStringLen(value)));
     return put_Value(name, &v);
 }
@@ -1067,46 +1138,46 @@ HRESULT CSRegistryKeyImpl::typedGet(BSTR name, T* value, const char16_t* type)
 
 HRESULT CSRegistryKeyImpl::get_BoolValue(BSTR name, VARIANT_BOOL* value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     return typedGet<VARIANT_BOOL, settings_key::BoolOfStoredText>(name, value, u"a Boolean");
 }
 
 HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     CComVariant v(value != 0);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     return typedGet<LONG, settings_key::LongOfStoredText>(name, value, u"a 32-bit whole number");
 }
 
 HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     CComVariant v(value);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::get_DoubleValue(BSTR name, double* value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     return typedGet<double, settings_key::DoubleOfStoredText>(name, value, u"a double");
 }
 
 HRESULT CSRegistryKeyImpl::put_DoubleValue(BSTR name, double value)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     CComVariant v(value);
     return put_Value(name, &v);
 }
 
 HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -1122,7 +1193,7 @@ HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
 
 HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     if (!names)
         return E_POINTER;
     SA_GUARD_BEGIN
@@ -1138,7 +1209,7 @@ HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 
 HRESULT CSRegistryKeyImpl::RemoveAll()
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     // Released after the lock: the last reference to an object of another implementation
     // runs its own code.
     Values values;
@@ -1152,7 +1223,7 @@ HRESULT CSRegistryKeyImpl::RemoveAll()
 
 HRESULT CSRegistryKeyImpl::LoadSubKeys()
 {
-    const settings_key::FreshErrorInfo freshErrors;
+    const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
     std::vector<std::u16string> names;
     {

@@ -18,6 +18,7 @@
 
 #include "com/callout_lock.h"
 #include "com/dispatch.h"
+#include "com/error_info.h"
 #include "com/ptr.h"
 
 #include <map>
@@ -63,11 +64,52 @@ bool SameRegistryName(std::u16string_view a, std::u16string_view b);
 inline constexpr int maxKeyDepth = 84;
 // Raises E_INVALIDARG, saying so, for a key that would grow deeper than maxKeyDepth.
 [[noreturn]] void RefuseDeeperTree();
-// Begins every member of a key: the thread's error information is cleared, so that a failure
-// the member reports carries the text it sets itself (or none), never an earlier failure's.
-struct FreshErrorInfo {
-    FreshErrorInfo();
+// Begins every member of a key, as its first statement, and ends it last:
+// - the key is kept alive for the whole call. What the member releases (a value or sub-key
+//   replaced or emptied) or any client's code it runs may drop the last other reference to
+//   the key: an object held as a value or sub-key may own the key that holds it;
+// - the thread's error information is cleared, so that a failure the member reports carries
+//   the text it sets itself (or none), never an earlier failure's.
+class MemberCall
+{
+  public:
+    explicit MemberCall(ISRegistryKey* key);
+    ~MemberCall();
+    MemberCall(const MemberCall&) = delete;
+    MemberCall& operator=(const MemberCall&) = delete;
+
+  private:
+    ISRegistryKey* key_;
 };
+// Raises the failure of a client's call as a failure of the member that made it: `sentence`
+// says what the member could not do and names the key or value (no final stop); the client's
+// own description follows it (the system's text for the failure when the client set none), and
+// the client's error is kept as the inner one.
+[[noreturn]] void RaiseClientFailure(HRESULT hr, const std::u16string& sentence);
+// Every call of a member (beyond IUnknown's) of a key or object of another implementation goes
+// through here. The
+// thread's error information is cleared before the call and again after it succeeds: an error
+// a client sets on a call that then succeeds never reaches the caller, and never describes a
+// later failure. A failure's error information is left for the caller to raise or replace.
+template <class Call> HRESULT CallClient(Call&& call)
+{
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr = call();
+    if (SUCCEEDED(hr))
+        SetErrorInfo(0, nullptr);
+    return hr;
+}
+// The same for a call whose failure fails the member: raised with RaiseClientFailure(sentence()).
+template <class Call, class Sentence> HRESULT ClientCall(Call&& call, Sentence&& sentence)
+{
+    const HRESULT hr = CallClient(call);
+    if (FAILED(hr))
+        RaiseClientFailure(hr, sentence());
+    return hr;
+}
+// A failure a key of another implementation answers for a registry key it does not find: a
+// sub-key missing in the registry keeps what it holds in memory.
+bool IsMissingInRegistry(HRESULT hr);
 // The one lock of every settings key of the process.
 com::CalloutMutex& TreeLock();
 // A key as another key holds it.
@@ -182,6 +224,8 @@ class CSRegistryKeyImpl : public CRegOptions,
     // otherwise, if there is one.
     std::optional<std::u16string> siblingInAnotherCase(std::u16string_view name) const;
     std::optional<std::u16string> keyNameText() const;
+    // The key as a failure names it: "the key" and its path in quotes.
+    std::u16string describedKey() const;
     // The text form of a stored value; none for objects and empty values.
     static std::optional<std::u16string> textForm(const VARIANT& value);
     // The value stored under `name`, as a shared reference taken under the lock (no client code

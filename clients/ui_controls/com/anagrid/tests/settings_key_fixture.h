@@ -17,6 +17,15 @@ class SettingsKeyFixture : public AnagridFixture
   protected:
     CComPtr<ISRegistryKey> newKey() { return create<ISRegistryKey>(kRegistryKeyProgId); }
 
+    // Puts `object` as the value `name`, by reference: the one form a key takes an object in.
+    static HRESULT putObject(ISRegistryKey* key, const CComBSTR& name, IUnknown* object)
+    {
+        VARIANT value{};
+        value.vt = VT_UNKNOWN | VT_BYREF;
+        value.ppunkVal = &object;
+        return key->put_Value(name, &value);
+    }
+
     static std::u16string xmlOf(ISRegistryKey* key)
     {
         CComBSTR text;

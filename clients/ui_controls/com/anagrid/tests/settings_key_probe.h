@@ -8,8 +8,10 @@
 #include "ruzo_zedu/lib/xml_interfaces.h"
 #include "settings_key_members.h"
 
+#include "com/error_info.h"
 #include "com/ptr.h"
 
+#include <string>
 #include <utility>
 
 // A client's key: a probe that forwards every member to a key of the registered class, or
@@ -32,14 +34,16 @@ class ProbeKey : public probe::Probe<ISRegistryKey, ISPersistXml>
         return Probe::QueryInterface(iid, object);
     }
     ISRegistryKey* key() { return this; }
-    // When a failure, what every member answers, without error information and without
-    // calling the key it forwards to.
+    // When a failure, what every member answers without calling the key it forwards to.
     HRESULT failWith = S_OK;
+    // When not empty, the description of the error information every member leaves on the
+    // thread, whether it fails or succeeds.
+    std::u16string says;
 #define FORWARD(member, parameters, arguments)                                                               \
     HRESULT member parameters override                                                                       \
     {                                                                                                        \
         out_();                                                                                              \
-        return FAILED(failWith) ? failWith : inner_->member arguments;                                       \
+        return answer(FAILED(failWith) ? failWith : inner_->member arguments);                               \
     }
     SETTINGS_KEY_MEMBERS(FORWARD)
 #undef FORWARD
@@ -47,7 +51,7 @@ class ProbeKey : public probe::Probe<ISRegistryKey, ISPersistXml>
     HRESULT member parameters override                                                                       \
     {                                                                                                        \
         out_();                                                                                              \
-        return FAILED(failWith) ? failWith : persist_->member arguments;                                     \
+        return answer(FAILED(failWith) ? failWith : persist_->member arguments);                             \
     }
     FORWARD(GetInterfaces, (ULONG * count, IID** ids), (count, ids))
     FORWARD(GetXmlTypeName, (BSTR * name), (name))
@@ -57,6 +61,13 @@ class ProbeKey : public probe::Probe<ISRegistryKey, ISPersistXml>
 #undef FORWARD
 
   private:
+    HRESULT answer(HRESULT hr)
+    {
+        if (!says.empty())
+            com::FailWithDescription(E_FAIL, GUID_NULL, nullptr, says.c_str());
+        return hr;
+    }
+
     CComPtr<ISRegistryKey> inner_;
     CComPtr<ISPersistXml> persist_;
 };

@@ -413,8 +413,7 @@ TEST_F(settingsKeyRoundTrip, ALoopThroughAnotherImplementationEndsEveryWalk)
     } cases[] = {
         {"SaveToXML", [&] { return key->SaveToXML(&text); }, E_INVALIDARG},
         {"SaveToRegistry", [&] { return key->SaveToRegistry(); }, E_INVALIDARG},
-        // Loading passes over what the sub-keys answer: it ends, and succeeds.
-        {"LoadFromRegistry", [&] { return key->LoadFromRegistry(); }, S_OK},
+        {"LoadFromRegistry", [&] { return key->LoadFromRegistry(); }, E_INVALIDARG},
         {"SaveToRegistryAsDefault", [&] { return key->SaveToRegistryAsDefault(); }, E_INVALIDARG},
         {"CopyTo", [&] { return key->CopyTo(copy, -1); }, E_INVALIDARG},
         {"Clone", [&] { return key->Clone(&clone); }, E_INVALIDARG},
