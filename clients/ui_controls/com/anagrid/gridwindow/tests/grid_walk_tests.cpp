@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
+#include <rapidcheck.h>
 
 namespace gridtest
 {
@@ -391,6 +392,44 @@ TEST_F(GridWindowTest, APressOnNoCellKeepsTheSelection)
         EXPECT_EQ(window->FocusRow(), c.before.row) << c.what << ": the focus stays";
         EXPECT_EQ(window->FocusColumn(), focusColumn) << c.what << ": the focus stays";
     }
+}
+
+// Over generated shapes, blocks and points: a press on no cell changes neither the selection
+// nor the focus; a press on a body cell makes that cell (its row, in row mode) the selection
+// and the focus.
+TEST_F(GridWindowTest, APressChangesTheSelectionOnlyWhereItHitsACell)
+{
+    const RECT client = window->ClientRect();
+    const bool holds = rc::check("generated presses", [&] {
+        const int rows = *rc::gen::inRange(3, 40), columns = *rc::gen::inRange(3, 8);
+        const int mode = *rc::gen::element(int(qgsm_MultiCell), int(qgsm_MultiRow));
+        Grid().SetGridSize(rows, columns, 1, 1, true);
+        window->UpdateScrollBars();
+        window->SetSelectMode(mode);
+        const int row = *rc::gen::inRange(1, rows), column = *rc::gen::inRange(1, columns);
+        window->SetSelection(row, column, *rc::gen::inRange(1, rows - row + 1),
+                             *rc::gen::inRange(1, columns - column + 1), false, false);
+        const GridSelection before = window->Selection();
+        const int focusRow = window->FocusRow(), focusColumn = window->FocusColumn();
+        // Anywhere but over the scroll bars and their split handles.
+        const POINT at{*rc::gen::inRange(0, int(client.right) - 20),
+                       *rc::gen::inRange(0, int(client.bottom) - 20)};
+        int pane = 0;
+        const int hitRow = Grid().HitTestRow(at.y, 0, &pane), hitColumn = Grid().HitTestCol(at.x, 0, &pane);
+        Press(at);
+        Release(at);
+        const GridSelection after = window->Selection();
+        if (hitRow < 0 || hitColumn < 0) {
+            RC_ASSERT(after.row == before.row && after.column == before.column);
+            RC_ASSERT(after.rows == before.rows && after.columns == before.columns);
+            RC_ASSERT(window->FocusRow() == focusRow && window->FocusColumn() == focusColumn);
+        } else if (hitRow >= 1 && hitColumn >= 1) {
+            RC_ASSERT(window->FocusRow() == hitRow && window->FocusColumn() == hitColumn);
+            RC_ASSERT(after.row == hitRow && after.rows == 1);
+            RC_ASSERT(mode == qgsm_MultiRow || (after.column == hitColumn && after.columns == 1));
+        }
+    });
+    EXPECT_TRUE(holds);
 }
 
 // When a click moves the focus, the screen (not only a fresh rendering of the window) loses the
