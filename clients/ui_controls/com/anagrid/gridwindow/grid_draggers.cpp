@@ -301,9 +301,16 @@ bool CGridWindow::CMultiSelectDragger::ArmAtFocus(POINT point)
     const CGridWindowManager& grid = window_.Grid();
     if (start_.y < grid.FixedRows() || start_.x < grid.FixedCols())
         return false;
-    int row = -1, column = -1, columnPane = 0, rowPane = 0;
-    if (HitCell(point, row, column, columnPane, rowPane))
-        committed_ = candidate_ = POINT{column, row};
+    // Only a press on a cell the drag can reach starts it. Anywhere else (the blank area past
+    // the last column or row, a header, another pane) nothing is under the mouse to select,
+    // and beginning would shrink the selection to the focus cell alone.
+    int columnPane = 0, rowPane = 0;
+    const int row = grid.HitTestRow(point.y, 0, &rowPane);
+    const int column = grid.HitTestCol(point.x, 0, &columnPane);
+    if (row < grid.FixedRows() || column < grid.FixedCols() || columnPane != startColumnPane_ ||
+        rowPane != startRowPane_)
+        return false;
+    committed_ = candidate_ = POINT{column, row};
     return true;
 }
 

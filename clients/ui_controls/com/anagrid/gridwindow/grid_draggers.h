@@ -121,7 +121,8 @@ class CGridWindow::CMultiSelectDragger : public CCellDraggerBase
   public:
     explicit CMultiSelectDragger(CGridWindow& window);
     // Armed at the focus cell, its far corner the cell under the point (a Shift+click has
-    // just selected the block between them, which the drag then keeps and extends).
+    // just selected the block between them, which the drag then keeps and extends). Refused
+    // when the point is on no body cell of the focus's panes: such a press selects nothing.
     bool ArmAtFocus(POINT point);
 
   protected:

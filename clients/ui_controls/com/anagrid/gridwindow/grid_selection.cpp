@@ -108,11 +108,14 @@ bool CGridWindow::SetFocusCell(int row, int column, int columnPane, int rowPane,
         row = column = -1;
     if (row == focusRow_ && column == focusColumn_ && paneId == focusPane_)
         return false;
-    if (redraw)
-        InvalidateBlock(focusRow_, focusColumn_, 1, 1, false);
+    const int oldRow = focusRow_, oldColumn = focusColumn_;
     focusRow_ = row;
     focusColumn_ = column;
     focusPane_ = paneId;
+    // The old cell is repainted only once it is no longer the focus: painted before, it
+    // would keep its frame on screen.
+    if (redraw)
+        InvalidateBlock(oldRow, oldColumn, 1, 1, false);
     if (redraw && row >= 0)
         InvalidateBlock(row, column, 1, 1, true);
     return true;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
+#include <rapidcheck.h>
 
 namespace gridtest
 {
@@ -343,6 +344,127 @@ TEST_F(GridWindowTest, DeletingRowsUnderASelectionPaintsAndNavigatesSafely)
     Key(Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(window->Selection().row, 798);
     (void)window->grab();
+}
+
+// Only a press on a cell changes the selection: a press on the blank area past the last column
+// or row leaves the block (and the focus) as they were, in cell and in whole-row modes alike,
+// and a row header's press selects its row without a drag taking it back to the focus.
+TEST_F(GridWindowTest, APressOnNoCellKeepsTheSelection)
+{
+    Grid().SetGridSize(13, 4, 1, 1, true);
+    window->UpdateScrollBars();
+    const int right = ColumnEdge(3) + 12, below = RowEdge(12) + 12;
+    ASSERT_LT(right, window->ClientRect().right - 20) << "the window shows blank area right of the grid";
+    ASSERT_LT(below, window->ClientRect().bottom - 20) << "and below it";
+    const GridSelection block{8, 1, 3, 3}, record{8, 1, 3, 3};
+    const struct {
+        const char* what;
+        int mode;
+        GridSelection before;
+        POINT press;
+        GridSelection after;
+    } cases[] = {
+        {"a block, right of the last column", qgsm_MultiCell, block, POINT{right, CellCentre(9, 1).y}, block},
+        {"a block, below the last row", qgsm_MultiCell, block, POINT{CellCentre(9, 2).x, below}, block},
+        {"a block, past both", qgsm_MultiCell, block, POINT{right, below}, block},
+        {"whole records, right of the last column", qgsm_MultiRow, record, POINT{right, CellCentre(9, 1).y},
+         record},
+        {"whole records, below the last row", qgsm_MultiRow, record, POINT{CellCentre(9, 2).x, below},
+         record},
+        {"whole records, a row header", qgsm_MultiRow, record, CellCentre(4, 0), GridSelection{4, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        window->SetSelectMode(c.mode);
+        window->SetSelection(c.before.row, c.before.column, c.before.rows, c.before.columns, true, false);
+        ASSERT_EQ(window->FocusRow(), c.before.row) << c.what;
+        const int focusColumn = window->FocusColumn();
+        Move(c.press);
+        Press(c.press);
+        Move(POINT{c.press.x + 1, c.press.y + 1});
+        Release(POINT{c.press.x + 1, c.press.y + 1});
+        const GridSelection& s = window->Selection();
+        EXPECT_EQ(s.row, c.after.row) << c.what;
+        EXPECT_EQ(s.rows, c.after.rows) << c.what;
+        if ((c.mode & qgsm_SingleClkMask) == qgsm_Cell) {
+            EXPECT_EQ(s.column, c.after.column) << c.what;
+            EXPECT_EQ(s.columns, c.after.columns) << c.what;
+        }
+        EXPECT_EQ(window->FocusRow(), c.before.row) << c.what << ": the focus stays";
+        EXPECT_EQ(window->FocusColumn(), focusColumn) << c.what << ": the focus stays";
+    }
+}
+
+// Over generated shapes, blocks and points: a press on no cell changes neither the selection
+// nor the focus; a press on a body cell makes that cell (its row, in row mode) the selection
+// and the focus.
+TEST_F(GridWindowTest, APressChangesTheSelectionOnlyWhereItHitsACell)
+{
+    const RECT client = window->ClientRect();
+    const bool holds = rc::check("generated presses", [&] {
+        const int rows = *rc::gen::inRange(3, 40), columns = *rc::gen::inRange(3, 8);
+        const int mode = *rc::gen::element(int(qgsm_MultiCell), int(qgsm_MultiRow));
+        Grid().SetGridSize(rows, columns, 1, 1, true);
+        window->UpdateScrollBars();
+        window->SetSelectMode(mode);
+        const int row = *rc::gen::inRange(1, rows), column = *rc::gen::inRange(1, columns);
+        window->SetSelection(row, column, *rc::gen::inRange(1, rows - row + 1),
+                             *rc::gen::inRange(1, columns - column + 1), false, false);
+        const GridSelection before = window->Selection();
+        const int focusRow = window->FocusRow(), focusColumn = window->FocusColumn();
+        // Anywhere but over the scroll bars and their split handles.
+        const POINT at{*rc::gen::inRange(0, int(client.right) - 20),
+                       *rc::gen::inRange(0, int(client.bottom) - 20)};
+        int pane = 0;
+        const int hitRow = Grid().HitTestRow(at.y, 0, &pane), hitColumn = Grid().HitTestCol(at.x, 0, &pane);
+        Press(at);
+        Release(at);
+        const GridSelection after = window->Selection();
+        if (hitRow < 0 || hitColumn < 0) {
+            RC_ASSERT(after.row == before.row && after.column == before.column);
+            RC_ASSERT(after.rows == before.rows && after.columns == before.columns);
+            RC_ASSERT(window->FocusRow() == focusRow && window->FocusColumn() == focusColumn);
+        } else if (hitRow >= 1 && hitColumn >= 1) {
+            RC_ASSERT(window->FocusRow() == hitRow && window->FocusColumn() == hitColumn);
+            RC_ASSERT(after.row == hitRow && after.rows == 1);
+            RC_ASSERT(mode == qgsm_MultiRow || (after.column == hitColumn && after.columns == 1));
+        }
+    });
+    EXPECT_TRUE(holds);
+}
+
+// When a click moves the focus, the screen (not only a fresh rendering of the window) loses the
+// frame at the old focus cell at once, whichever button moved it.
+TEST_F(GridWindowTest, AClickTakesTheFocusFrameOffTheOldCellOnScreen)
+{
+    const auto area = [&](const RECT& cell) {
+        return QRect(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top)
+            .translated(window->ClientOrigin());
+    };
+    const auto onScreen = [&](const RECT& cell) {
+        QApplication::processEvents();
+        const QRect a = area(cell);
+        return window->screen()
+            ->grabWindow(window->winId(), a.x(), a.y(), a.width(), a.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto rendered = [&](const RECT& cell) {
+        return window->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(area(cell));
+    };
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, W(CellCentre(2, 2)));
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        Key(Qt::Key_Home, Qt::ControlModifier);
+        Key(Qt::Key_Home);
+        ASSERT_EQ(window->FocusRow(), 1) << button;
+        ASSERT_EQ(window->FocusColumn(), 1) << button;
+        const RECT old = Grid().GetCellRect(1, 1, false, 0, 0);
+        const QImage framed = onScreen(old);
+        QTest::mouseClick(window.get(), button, {}, W(CellCentre(13, 4)));
+        ASSERT_EQ(window->FocusRow(), 13) << button;
+        const QImage shown = onScreen(old);
+        EXPECT_NE(shown, framed) << button << ": the old cell was repainted";
+        EXPECT_EQ(shown, rendered(old)) << button << ": no focus frame left at the old cell";
+    }
 }
 
 // A picture of the demo: two row panes, a selected block, the focus cell, the button pressed

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,128 @@ TEST_F(HostedValueGrid, ARightClickBelowTheLastRowIsOnTheHeadersAndASinkMayCance
     overrideButtons_ = false;
     uilib::SendWindowMessage(host_.ControlWindow(), uilib::WM_COMMAND, 32778, 0);
     EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    control_->put_ValueGrid(nullptr);
+}
+
+// Only a press on a cell changes what is selected: a press past the last column or below the
+// last record keeps a block and whole records as they were, and raises no OnSelectionChanged.
+TEST_F(HostedValueGrid, APressPastTheCellsKeepsTheSelectionAndRaisesNothing)
+{
+    LazySource few{kFixtureFields, 12, 100};
+    few.cell = FixtureCell;
+    ASSERT_EQ(control_->put_ValueGrid(&few), S_OK);
+    paint();
+    int changes = 0;
+    events_.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&](DISPPARAMS&) {
+        ++changes;
+        return S_OK;
+    });
+    int right = cellPoint(1, 4).x();
+    for (LONG found = 4; found >= 0 && right < gridWindow_->width(); ++right)
+        grid_->FindCol(right, &found);
+    right += 8;
+    const int below = cellPoint(12, 0).y() + 40;
+    ASSERT_LT(right, gridWindow_->width() - 30) << "blank area right of the last column";
+    ASSERT_LT(below, gridWindow_->height() - 30) << "blank area below the last record";
+    const struct {
+        const char* what;
+        LONG columns;
+        QPoint press;
+    } cases[] = {
+        {"a block, right of the last column", 3, QPoint(right, cellPoint(9, 0).y())},
+        {"a block, below the last record", 3, QPoint(cellPoint(9, 1).x(), below)},
+        {"whole records, right of the last column", 5, QPoint(right, cellPoint(9, 0).y())},
+        {"whole records, below the last record", 5, QPoint(cellPoint(9, 1).x(), below)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(grid_->SetSelectedEx(8, 0, 3, c.columns), S_OK);
+        changes = 0;
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(
+                type, QPointF(c.press), QPointF(gridWindow_->mapToGlobal(c.press)), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(gridWindow_, &event);
+        }
+        LONG row = -1, col = -1, rows = 0, cols = 0;
+        grid_->get_SelectedRow(&row);
+        grid_->get_SelectedCol(&col);
+        grid_->get_NumSelectedRows(&rows);
+        grid_->get_NumSelectedCols(&cols);
+        EXPECT_EQ(row, 8) << c.what;
+        EXPECT_EQ(col, 0) << c.what;
+        EXPECT_EQ(rows, 3) << c.what;
+        EXPECT_EQ(cols, c.columns) << c.what;
+        EXPECT_EQ(changes, 0) << c.what;
+    }
+    control_->put_ValueGrid(nullptr);
+}
+
+// When a press moves the focus, the screen loses the frame at the old focus cell at once: after
+// a left or right click, and after the Field Content window a double click opened is closed.
+TEST_F(HostedValueGrid, APressMovingTheFocusTakesTheOldFrameOffTheScreen)
+{
+    LazySource records{kFixtureFields, 40, 100};
+    records.cell = FixtureCell;
+    ASSERT_EQ(control_->put_ValueGrid(&records), S_OK);
+    paint();
+    // The band of the first record across the window, as the screen shows it and as the
+    // window would paint it now.
+    QRect band;
+    for (int y = 0; y < gridWindow_->height(); ++y) {
+        LONG row = -1;
+        grid_->FindRow(y, &row);
+        if (row == 1)
+            band |= QRect(0, y, gridWindow_->width(), 1);
+    }
+    ASSERT_FALSE(band.isEmpty());
+    const auto onScreen = [&] {
+        QApplication::processEvents();
+        const QPoint at = gridWindow_->mapTo(gridWindow_->window(), band.topLeft());
+        return gridWindow_->screen()
+            ->grabWindow(gridWindow_->window()->winId(), at.x(), at.y(), band.width(), band.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto rendered = [&] {
+        return gridWindow_->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(band);
+    };
+    const auto press = [&](QPoint at, Qt::MouseButton button) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), QPointF(gridWindow_->mapToGlobal(at)), button,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+            QApplication::sendEvent(gridWindow_, &event);
+        }
+    };
+    const struct {
+        const char* what;
+        LONG row;
+        LONG col;
+        int way; // 0 left click, 1 right click, 2 double click opening the Field Content window
+    } cases[] = {
+        {"left click", 14, 4, 0},
+        {"right click", 14, 4, 1},
+        {"Field Content window closed", 14, 1, 2},
+    };
+    for (const auto& c : cases) {
+        key(Qt::Key_Home, Qt::ControlModifier);
+        LONG row = -1, col = -1;
+        grid_->GetFocusedCell(&row, &col);
+        ASSERT_EQ(row, 1) << c.what;
+        ASSERT_EQ(col, 0) << c.what;
+        const QImage framed = onScreen();
+        const int opened = user_.shown;
+        const QPoint at = cellPoint(c.row, c.col);
+        if (c.way == 2)
+            doubleClick(at);
+        else
+            press(at, c.way == 0 ? Qt::LeftButton : Qt::RightButton);
+        grid_->GetFocusedCell(&row, &col);
+        ASSERT_EQ(row, c.row) << c.what;
+        EXPECT_EQ(user_.shown, opened + (c.way == 2 ? 1 : 0)) << c.what;
+        const QImage shown = onScreen();
+        EXPECT_NE(shown, framed) << c.what << ": the old focus cell was repainted";
+        EXPECT_EQ(shown, rendered()) << c.what << ": no focus frame left on the first record";
+    }
     control_->put_ValueGrid(nullptr);
 }
 
