@@ -66,6 +66,15 @@ class ClientActions : public HostedValueGrid
         }
     }
 
+    // The grid's own window, where the user's keys and clicks go (not one of its scroll bars,
+    // which take Ctrl+End and Ctrl+Home themselves).
+    void FindGridWindow()
+    {
+        auto* gridHost = host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+        QWidget* grid = gridHost ? gridHost->ControlWindow() : nullptr;
+        window_ = grid && grid->focusProxy() ? grid->focusProxy() : grid;
+    }
+
     com::EventSink client_{DIID__ISAValueGridControlEvents};
     QPointer<QWidget> window_;
 };
@@ -75,16 +84,23 @@ class ClientActions : public HostedValueGrid
 // left and the windows end once back in the event loop.
 TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTheCommand)
 {
-    const std::pair<const char*, std::function<void()>> commands[] = {
+    // Each command starts from record 0 selected, or from the record given.
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        LONG from = 0;
+    } commands[] = {
         {"put_ValueGrid", [this] { control_->put_ValueGrid(&source_); }},
         {"SelectAll", [this] { control_->SelectAll(); }},
         {"Ctrl+A", [this] { Key(Qt::Key_A, Qt::ControlModifier); }},
+        {"Ctrl+End", [this] { Key(Qt::Key_End, Qt::ControlModifier); }},
+        {"Ctrl+Home", [this] { Key(Qt::Key_Home, Qt::ControlModifier); }, 7},
     };
     const std::pair<const char*, std::function<void()>> ends[] = {
         {"its window ended", [this] { EndWindow(); }},
         {"let go", [this] { LetGo(); }},
     };
-    for (const auto& [command, run] : commands)
+    for (const auto& [command, run, from] : commands)
         for (const auto& [end, act] : ends) {
             SCOPED_TRACE(std::string(command) + ", " + end);
             if (!control_ || !host_.ControlWindow()) {
@@ -100,11 +116,10 @@ TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTh
                 ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
             else
                 ASSERT_EQ(control_->put_ValueGrid(nullptr), S_OK);
-            QWidget* inner =
-                host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
-            window_ = inner;
-            for (auto* widget : inner->findChildren<uilib::MessageWidget*>())
-                window_ = widget;
+            if (from > 0)
+                ASSERT_EQ(control_->PutCurrentSelection(from, 0, 1, 1), S_OK);
+            FindGridWindow();
+            ASSERT_TRUE(window_);
             paint();
             window_->setFocus();
             bool ended = false;
@@ -247,9 +262,7 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
             }
             source_.Reset(100);
             ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
-            window_ = host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
-            for (auto* widget : window_->findChildren<uilib::MessageWidget*>())
-                window_ = widget;
+            FindGridWindow();
             ASSERT_EQ(client_.Advise(control_), S_OK);
             random.seed(seed);
             calls = 0;
