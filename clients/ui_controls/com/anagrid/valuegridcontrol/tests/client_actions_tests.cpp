@@ -138,38 +138,79 @@ TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTh
         }
 }
 
-// A host that destroys itself (the container the control sits in) inside OnSelectionChanged:
-// the command finishes without touching the windows Qt deleted with the container.
-TEST_F(ClientActions, AHostDestroyedInsideOnSelectionChangedLeavesNothingRunningOnIt)
+// A host that destroys itself (the container the control sits in, its top-level window)
+// inside OnSelectionChanged, or inside the source's read of a cell an on-screen repaint of
+// the grid asks for: the command finishes without touching the windows Qt deleted with the
+// container, and the paint that was under way is not done on them.
+TEST_F(ClientActions, AHostDestroyedInsideACallOutLeavesNothingRunningOnIt)
 {
-    auto own = std::make_unique<uilib::ControlHost>();
-    own->resize(900, 500);
-    own->show();
-    CComPtr<IUnknown> made;
-    ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
-    ASSERT_EQ(own->AttachControl(made), S_OK);
-    made.Release();
-    CComPtr<ISAValueGridControl> control = own->Control<ISAValueGridControl>();
-    ASSERT_TRUE(control);
-    ASSERT_EQ(control->put_ValueGrid(&source_), S_OK);
-    own->grab();
-    com::EventSink client{DIID__ISAValueGridControlEvents};
-    bool ended = false;
-    client.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&](DISPPARAMS&) {
-        if (!std::exchange(ended, true)) {
+    const auto gridWindowOf = [](QWidget* host) -> QWidget* {
+        auto* gridHost = host->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+        return gridHost ? gridHost->ControlWindow() : nullptr;
+    };
+    const struct {
+        const char* what;
+        bool inRead; // else in OnSelectionChanged
+        std::function<void(ISAValueGridControl*, QWidget* grid)> command;
+    } cases[] = {
+        {"SelectAll, in OnSelectionChanged", false, [](ISAValueGridControl* c, QWidget*) { c->SelectAll(); }},
+        {"an on-screen repaint of a grid reloaded, in the read of a cell", true,
+         [this](ISAValueGridControl* c, QWidget* grid) {
+             c->put_ValueGrid(nullptr);
+             c->put_ValueGrid(&source_);
+             if (grid)
+                 grid->repaint();
+         }},
+    };
+    const auto fixtureCell = source_.cell;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto own = std::make_unique<uilib::ControlHost>();
+        own->resize(900, 500);
+        own->show();
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+        ASSERT_EQ(own->AttachControl(made), S_OK);
+        made.Release();
+        CComPtr<ISAValueGridControl> control = own->Control<ISAValueGridControl>();
+        ASSERT_TRUE(control);
+        source_.Reset(100);
+        ASSERT_EQ(control->put_ValueGrid(&source_), S_OK);
+        if (c.inRead)
+            QApplication::processEvents(); // shown on screen
+        else
+            own->grab();
+        QPointer<QWidget> grid = gridWindowOf(own.get());
+        ASSERT_TRUE(grid);
+        com::EventSink client{DIID__ISAValueGridControlEvents};
+        bool ended = false;
+        const auto destroyHost = [&] {
+            if (std::exchange(ended, true))
+                return;
             client.Unadvise();
             control.Release();
             own.reset();
-        }
-        return S_OK;
-    });
-    ASSERT_EQ(client.Advise(control), S_OK);
-    ISAValueGridControl* running = control.get();
-    running->SelectAll();
-    EXPECT_TRUE(ended);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    EXPECT_FALSE(own);
+        };
+        if (c.inRead)
+            source_.cell = [&](LONG row, LONG column) {
+                destroyHost();
+                return fixtureCell(row, column);
+            };
+        client.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&](DISPPARAMS&) {
+            if (!c.inRead)
+                destroyHost();
+            return S_OK;
+        });
+        ASSERT_EQ(client.Advise(control), S_OK);
+        ISAValueGridControl* running = control.get();
+        c.command(running, grid);
+        EXPECT_TRUE(ended);
+        source_.cell = fixtureCell;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_FALSE(own);
+        EXPECT_TRUE(grid.isNull()) << "the grid's window ended with its control";
+    }
 }
 
 // Seeded rounds: the client answers every event and every read of the source with random
