@@ -111,9 +111,16 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
     for (const auto& ahead : served)
         if (alive && stillThere(ahead) && !ahead->asked_.isEmpty()) {
             ahead->fresh_ = std::exchange(ahead->asked_, QRegion());
+            ahead->secondPass_ = true;
             ahead->window_->repaint(ahead->fresh_);
-            if (ahead)
-                ahead->fresh_ = QRegion();
+            if (!ahead)
+                continue;
+            ahead->secondPass_ = false;
+            ahead->fresh_ = QRegion();
+            // What Qt asked beyond the picture painted (the window changed meanwhile) is
+            // painted ahead in a paint of its own.
+            if (!ahead->leftover_.isEmpty() && ahead->window_)
+                ahead->window_->update(std::exchange(ahead->leftover_, QRegion()));
         }
     inPasses = false;
     return true;
@@ -127,7 +134,8 @@ bool PaintAhead::Paint(QPaintEvent& event)
             showPicture(event.region());
         return true;
     }
-    if (!fresh_.isEmpty() && (event.region() - fresh_).isEmpty()) {
+    if (secondPass_) {
+        leftover_ += event.region() - fresh_;
         showPicture(event.region());
         return true;
     }

@@ -61,9 +61,11 @@ class PaintAhead final : public QObject
     QPointer<QWidget> top_;
     QPointer<QWindow> topWindow_;
     QImage picture_;
-    QRegion asked_; // in the first pass: what Qt asked the window to paint
-    QRegion fresh_; // in the second pass: what the picture holds as painted just now
+    QRegion asked_;    // in the first pass: what Qt asked the window to paint
+    QRegion fresh_;    // in the second pass: what the picture holds as painted just now
+    QRegion leftover_; // in the second pass: what Qt asked beyond that
     bool firstPass_ = false;
+    bool secondPass_ = false;
 };
 
 } // namespace gridcontrol
