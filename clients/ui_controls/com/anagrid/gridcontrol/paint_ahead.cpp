@@ -28,8 +28,16 @@ std::vector<PaintAhead*>& Windows()
     static std::vector<PaintAhead*> windows;
     return windows;
 }
-// Two passes run now (of whichever top-level): every other paint goes as Qt runs it.
-bool inPasses = false;
+// The top-levels whose two passes run now: their other paints meanwhile go as Qt runs them.
+std::vector<const QWidget*>& InPasses()
+{
+    static std::vector<const QWidget*> tops;
+    return tops;
+}
+bool InPasses(const QWidget* top)
+{
+    return std::find(InPasses().begin(), InPasses().end(), top) != InPasses().end();
+}
 } // namespace
 
 PaintAhead::PaintAhead(MessageWidget& window) : window_(&window)
@@ -70,7 +78,7 @@ bool PaintAhead::eventFilter(QObject* watched, QEvent* event)
     // Qt paints the top-level on its update requests, and on its window's exposures.
     const bool paint = event->type() == QEvent::UpdateRequest ||
                        (event->type() == QEvent::Expose && watched == topWindow_.data());
-    if (!paint || inPasses || !window_)
+    if (!paint || !window_ || InPasses(top_))
         return false;
     if (window_->window() != top_) {
         // Moved meanwhile: this paint is not the window's any more.
@@ -90,7 +98,12 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
             served.emplace_back(ahead);
     if (served.empty())
         return false;
-    inPasses = true;
+    // By address: the top-level may go meanwhile, and its entry with the passes.
+    struct Passes {
+        const QWidget* top;
+        explicit Passes(const QWidget* t) : top(t) { InPasses().push_back(top); }
+        ~Passes() { InPasses().erase(std::find(InPasses().begin(), InPasses().end(), top)); }
+    } const passes(top.data());
     for (PaintAhead* ahead : served) {
         ahead->firstPass_ = true;
         ahead->asked_ = QRegion();
@@ -122,7 +135,6 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
             if (!ahead->leftover_.isEmpty() && ahead->window_)
                 ahead->window_->update(std::exchange(ahead->leftover_, QRegion()));
         }
-    inPasses = false;
     return true;
 }
 
