@@ -279,6 +279,11 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
     source_.duringRead = [&] { maybeAct(); };
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"a paint", [&] { paint(); }},
+        {"an on-screen repaint",
+         [&] {
+             if (window_)
+                 window_->repaint();
+         }},
         {"SelectAll", [&] { control_ ? void(control_->SelectAll()) : void(); }},
         {"Ctrl+End, Ctrl+Home",
          [&] {
