@@ -2,6 +2,7 @@
 
 #include "deferred_values.h"
 #include "grid_events.h"
+#include "paint_ahead.h"
 
 #include "uilib/control/call_out.h"
 #include "uilib/control/repaint_hold.h"
@@ -28,7 +29,10 @@ short ShiftState()
     return shift;
 }
 
-CQuarzelGridWindow::CQuarzelGridWindow(GridWindowOwner& owner) : owner_(&owner) {}
+CQuarzelGridWindow::CQuarzelGridWindow(GridWindowOwner& owner)
+    : owner_(&owner), ahead_(std::make_unique<PaintAhead>(*this))
+{
+}
 
 CQuarzelGridWindow::~CQuarzelGridWindow()
 {
@@ -79,8 +83,16 @@ bool CQuarzelGridWindow::event(QEvent* event)
     // The window's own end: nothing of it is touched afterwards.
     if (event->type() == QEvent::DeferredDelete)
         return CGridWindow::event(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        ahead_->Watch();
     const uilib::WindowMessage message(*this);
     return CGridWindow::event(event);
+}
+
+void CQuarzelGridWindow::paintEvent(QPaintEvent* event)
+{
+    if (!ahead_->Paint(*event))
+        CGridWindow::paintEvent(event);
 }
 
 void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)

@@ -15,10 +15,13 @@
 
 #include "com/ptr.h"
 
+#include <memory>
+
 namespace gridcontrol
 {
 
 class QuarzelGridEvents;
+class PaintAhead;
 
 // What the window asks of the control that owns it.
 class GridWindowOwner
@@ -78,6 +81,8 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     void OnPaintMessage(HDC dc, const uilib::RECT& area) override;
     intptr_t WindowProc(UINT message, uintptr_t wParam, intptr_t lParam) override;
     bool event(QEvent* event) override;
+    // On screen, the window paints ahead of its top-level's paint (PaintAhead).
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     // The owner's events while it is there.
@@ -88,6 +93,7 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     GridWindowOwner* owner_;
     CComPtr<IGridValueModel> model_;
     bool painting_ = false;
+    std::unique_ptr<PaintAhead> ahead_;
     // The blocks to repaint, as one: first row and column, last row and column.
     struct PendingBlock {
         int top = 0, left = 0, bottom = -1, right = -1;

@@ -13,8 +13,9 @@ namespace
 const QString kProgressName = QStringLiteral("longWorkProgress");
 } // namespace
 
-HeldKeys::HeldKeys(QWidget* root, std::function<bool()> busy, std::function<QWidget*()> grid)
-    : root_(root), busy_(std::move(busy)), grid_(std::move(grid))
+HeldKeys::HeldKeys(QWidget* root, std::function<bool()> busy, std::function<bool()> longWork,
+                   std::function<QWidget*()> grid)
+    : root_(root), busy_(std::move(busy)), longWork_(std::move(longWork)), grid_(std::move(grid))
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
@@ -50,13 +51,10 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event)
         !ofControl(watched) || (!busy_() && waiting_.empty() && !ofProgressWindow(watched)))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-        if (type == QEvent::KeyPress && busy_()) {
-            waiting_.clear();
-            repeatsWaiting_ = 0;
+    if (key->key() == Qt::Key_Escape && longWork_()) {
+        if (type == QEvent::KeyPress)
             stopLongWork();
-        }
-        return busy_() || type == QEvent::KeyRelease;
+        return true;
     }
     // Only the repeats of a key held down are capped: a key typed is never dropped.
     const bool repeat = key->isAutoRepeat();

@@ -2,11 +2,12 @@
 // yet, one running, or long work with its progress window): they wait, whichever window of
 // the control has the keyboard (the grid, the toolbar, the progress window), and go to the
 // grid in the order typed once the control is free again; a key that starts a command lets
-// the next ones wait for that command in turn. Escape is not held: it stops the long work
-// (as the progress window's Cancel does) and drops the keys typed before it, which were
-// meant for the state the stopped work would have made. Keys that reach a progress window
-// after its work ended (typed in the work's last stretch, when no events ran) go to the grid
-// like the others.
+// the next ones wait for that command in turn. Escape typed while long work runs stops that
+// work (as the progress window's Cancel does) and is spent there; every key typed before it
+// still runs afterwards, since the user typed them and nothing says they were meant to go.
+// Escape typed while no long work runs is a key like the others: it waits its turn. Keys
+// that reach a progress window after its work ended (typed in the work's last stretch, when
+// no events ran) go to the grid like the others.
 #pragma once
 
 #include <QObject>
@@ -26,9 +27,11 @@ class HeldKeys : public QObject
 {
   public:
     // `root`: the control's window, the progress windows among its children. `busy`: whether
-    // keys wait now. `grid`: where the keys go once they have waited, whichever window of
-    // the control they were typed into (the grid handles the control's keys).
-    HeldKeys(QWidget* root, std::function<bool()> busy, std::function<QWidget*()> grid);
+    // keys wait now. `longWork`: whether long work runs now, which Escape stops. `grid`:
+    // where the keys go once they have waited, whichever window of the control they were
+    // typed into (the grid handles the control's keys).
+    HeldKeys(QWidget* root, std::function<bool()> busy, std::function<bool()> longWork,
+             std::function<QWidget*()> grid);
     ~HeldKeys() override;
     HeldKeys(const HeldKeys&) = delete;
     HeldKeys& operator=(const HeldKeys&) = delete;
@@ -61,6 +64,7 @@ class HeldKeys : public QObject
 
     QPointer<QWidget> root_;
     std::function<bool()> busy_;
+    std::function<bool()> longWork_;
     std::function<QWidget*()> grid_;
     std::deque<Key> waiting_;
     std::size_t repeatsWaiting_ = 0;

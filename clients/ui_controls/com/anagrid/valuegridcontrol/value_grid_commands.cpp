@@ -99,7 +99,7 @@ void CSAValueGridControl::OnWindowCreated()
     toolbar->setVisible(showToolbar_);
 
     heldKeys_ = std::make_unique<HeldKeys>(
-        window_, [this] { return busyWithCommands(); },
+        window_, [this] { return busyWithCommands(); }, [this] { return longWork_ > 0; },
         [this]() -> QWidget* {
             // The grid's window, which its control's window hands the keyboard to.
             QWidget* grid = host_ ? host_->ControlWindow() : nullptr;

@@ -33,10 +33,12 @@ class ClientFuzz : public HostedGrid
         sink.Unadvise(); // the log is not read here
         for (ScriptedValueModel* m : {&model, &other})
             m->answer = [this](LONG row, LONG col, VARIANT* value) {
+                NoteInsidePaint();
                 Answer(row, col, *value);
                 return S_OK;
             };
         client.OnAny([this](DISPID id, DISPPARAMS& params) {
+            NoteInsidePaint();
             if (++events_ > kWatchdogEvents) {
                 budget_ = 0;
                 return S_OK;
@@ -61,8 +63,14 @@ class ClientFuzz : public HostedGrid
     // A hosted control, active and shown, as each round starts from.
     void Renew()
     {
-        if (control && Impl().InPlaceActive() && host->ControlWindow()->isVisible())
+        if (control && host && Impl().InPlaceActive() && host->ControlWindow()->isVisible())
             return;
+        if (!host) { // the host destroyed its window in the last round
+            host = std::make_unique<uilib::ControlHost>();
+            host->resize(400, 300);
+            host->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        }
         client.Unadvise();
         if (control)
             control->put_GridValueModel(nullptr);
@@ -87,6 +95,13 @@ class ClientFuzz : public HostedGrid
         ASSERT_EQ(client.Advise(control), S_OK);
     }
 
+    // A call out made while Qt paints the grid on screen: a client destroying its window
+    // there would free the paint under way.
+    void NoteInsidePaint()
+    {
+        if (grid_ && grid_->testAttribute(Qt::WA_WState_InPaintEvent))
+            ++insidePaint_;
+    }
     void Answer(LONG row, LONG col, VARIANT& value)
     {
         if (Pick(3) != 0) {
@@ -109,7 +124,7 @@ class ClientFuzz : public HostedGrid
     {
         if (!control)
             return;
-        switch (Pick(12)) {
+        switch (Pick(13)) {
         case 0:
         case 1:
         case 2:
@@ -133,7 +148,7 @@ class ClientFuzz : public HostedGrid
             SendMouse();
             break;
         case 8:
-            if (QWidget* window = host->ControlWindow())
+            if (QWidget* window = host ? host->ControlWindow() : nullptr)
                 window->setVisible(Pick(2) == 0);
             break;
         case 9:
@@ -150,6 +165,12 @@ class ClientFuzz : public HostedGrid
                 control.Release();
                 host->ReleaseControl();
             }
+            break;
+        case 11: // the host destroys its whole window, the control's top-level
+            client.Unadvise();
+            sink.Unadvise();
+            control.Release();
+            host.reset();
             break;
         default:
             control->Invalidate(QGInvalidateAction(Pick(3)));
@@ -239,6 +260,7 @@ class ClientFuzz : public HostedGrid
         Paint();
         random_.seed(seed);
         events_ = 0;
+        insidePaint_ = 0;
         budget_ = 30;
     }
     // The round settled, and what the grid says of itself agrees with its cells.
@@ -248,6 +270,7 @@ class ClientFuzz : public HostedGrid
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_LE(events_, kWatchdogEvents) << command << " seed " << seed << ": the events did not settle";
+        EXPECT_EQ(insidePaint_, 0) << command << " seed " << seed << ": calls out inside Qt's paint";
         if (!control)
             return;
         LONG rows = -1, cols = -1;
@@ -268,6 +291,7 @@ class ClientFuzz : public HostedGrid
     int depth_ = 0;
     int budget_ = 0;
     int events_ = 0;
+    int insidePaint_ = 0;
 };
 
 TEST_F(ClientFuzz, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)

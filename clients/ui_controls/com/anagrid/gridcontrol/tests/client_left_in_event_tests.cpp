@@ -258,6 +258,22 @@ const HostEndedCase kHostEndedCases[] = {
      [](ClientLeftInEvent& t) { t.control->SetSelectedEx(2, 1, 3, 2); }},
     {"a click in its SelectNotify", EVENTID_QG_SELECT_NOTIFY,
      [](ClientLeftInEvent& t) { QTest::mouseClick(&t.Window(), Qt::LeftButton, {}, t.At(4, 2)); }},
+    {"an on-screen repaint in its PaintingNotify", EVENTID_QG_PAINTING_NOTIFY,
+     [](ClientLeftInEvent& t) { t.Window().repaint(); }},
+    {"an on-screen repaint in its DrawCell", EVENTID_QG_DRAWCELL,
+     [](ClientLeftInEvent& t) { t.Window().repaint(); }},
+    {"an on-screen repaint of deferred cells in its RequestDeferredValue", EVENTID_QG_REQUESTDEFERREDVALUE,
+     [](ClientLeftInEvent& t) {
+         QPointer<QWidget> grid = &t.Window();
+         t.control->ResizeGrid(20, 6, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred);
+         if (grid)
+             grid->repaint();
+     }},
+    {"a repaint asked by the event loop in its DrawCell", EVENTID_QG_DRAWCELL,
+     [](ClientLeftInEvent& t) {
+         t.Window().update();
+         QApplication::processEvents();
+     }},
 };
 
 class HostEndedInEvent : public ClientLeftInEvent, public ::testing::WithParamInterface<int>

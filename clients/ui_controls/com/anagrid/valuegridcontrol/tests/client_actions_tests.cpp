@@ -66,6 +66,15 @@ class ClientActions : public HostedValueGrid
         }
     }
 
+    // The grid's own window, where the user's keys and clicks go (not one of its scroll bars,
+    // which take Ctrl+End and Ctrl+Home themselves).
+    void FindGridWindow()
+    {
+        auto* gridHost = host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+        QWidget* grid = gridHost ? gridHost->ControlWindow() : nullptr;
+        window_ = grid && grid->focusProxy() ? grid->focusProxy() : grid;
+    }
+
     com::EventSink client_{DIID__ISAValueGridControlEvents};
     QPointer<QWidget> window_;
 };
@@ -75,16 +84,23 @@ class ClientActions : public HostedValueGrid
 // left and the windows end once back in the event loop.
 TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTheCommand)
 {
-    const std::pair<const char*, std::function<void()>> commands[] = {
+    // Each command starts from record 0 selected, or from the record given.
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        LONG from = 0;
+    } commands[] = {
         {"put_ValueGrid", [this] { control_->put_ValueGrid(&source_); }},
         {"SelectAll", [this] { control_->SelectAll(); }},
         {"Ctrl+A", [this] { Key(Qt::Key_A, Qt::ControlModifier); }},
+        {"Ctrl+End", [this] { Key(Qt::Key_End, Qt::ControlModifier); }},
+        {"Ctrl+Home", [this] { Key(Qt::Key_Home, Qt::ControlModifier); }, 7},
     };
     const std::pair<const char*, std::function<void()>> ends[] = {
         {"its window ended", [this] { EndWindow(); }},
         {"let go", [this] { LetGo(); }},
     };
-    for (const auto& [command, run] : commands)
+    for (const auto& [command, run, from] : commands)
         for (const auto& [end, act] : ends) {
             SCOPED_TRACE(std::string(command) + ", " + end);
             if (!control_ || !host_.ControlWindow()) {
@@ -100,11 +116,10 @@ TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTh
                 ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
             else
                 ASSERT_EQ(control_->put_ValueGrid(nullptr), S_OK);
-            QWidget* inner =
-                host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
-            window_ = inner;
-            for (auto* widget : inner->findChildren<uilib::MessageWidget*>())
-                window_ = widget;
+            if (from > 0)
+                ASSERT_EQ(control_->PutCurrentSelection(from, 0, 1, 1), S_OK);
+            FindGridWindow();
+            ASSERT_TRUE(window_);
             paint();
             window_->setFocus();
             bool ended = false;
@@ -123,38 +138,79 @@ TEST_F(ClientActions, AHostEndingTheControlInsideOnSelectionChangedEndsItAfterTh
         }
 }
 
-// A host that destroys itself (the container the control sits in) inside OnSelectionChanged:
-// the command finishes without touching the windows Qt deleted with the container.
-TEST_F(ClientActions, AHostDestroyedInsideOnSelectionChangedLeavesNothingRunningOnIt)
+// A host that destroys itself (the container the control sits in, its top-level window)
+// inside OnSelectionChanged, or inside the source's read of a cell an on-screen repaint of
+// the grid asks for: the command finishes without touching the windows Qt deleted with the
+// container, and the paint that was under way is not done on them.
+TEST_F(ClientActions, AHostDestroyedInsideACallOutLeavesNothingRunningOnIt)
 {
-    auto own = std::make_unique<uilib::ControlHost>();
-    own->resize(900, 500);
-    own->show();
-    CComPtr<IUnknown> made;
-    ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
-    ASSERT_EQ(own->AttachControl(made), S_OK);
-    made.Release();
-    CComPtr<ISAValueGridControl> control = own->Control<ISAValueGridControl>();
-    ASSERT_TRUE(control);
-    ASSERT_EQ(control->put_ValueGrid(&source_), S_OK);
-    own->grab();
-    com::EventSink client{DIID__ISAValueGridControlEvents};
-    bool ended = false;
-    client.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&](DISPPARAMS&) {
-        if (!std::exchange(ended, true)) {
+    const auto gridWindowOf = [](QWidget* host) -> QWidget* {
+        auto* gridHost = host->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+        return gridHost ? gridHost->ControlWindow() : nullptr;
+    };
+    const struct {
+        const char* what;
+        bool inRead; // else in OnSelectionChanged
+        std::function<void(ISAValueGridControl*, QWidget* grid)> command;
+    } cases[] = {
+        {"SelectAll, in OnSelectionChanged", false, [](ISAValueGridControl* c, QWidget*) { c->SelectAll(); }},
+        {"an on-screen repaint of a grid reloaded, in the read of a cell", true,
+         [this](ISAValueGridControl* c, QWidget* grid) {
+             c->put_ValueGrid(nullptr);
+             c->put_ValueGrid(&source_);
+             if (grid)
+                 grid->repaint();
+         }},
+    };
+    const auto fixtureCell = source_.cell;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto own = std::make_unique<uilib::ControlHost>();
+        own->resize(900, 500);
+        own->show();
+        CComPtr<IUnknown> made;
+        ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+        ASSERT_EQ(own->AttachControl(made), S_OK);
+        made.Release();
+        CComPtr<ISAValueGridControl> control = own->Control<ISAValueGridControl>();
+        ASSERT_TRUE(control);
+        source_.Reset(100);
+        ASSERT_EQ(control->put_ValueGrid(&source_), S_OK);
+        if (c.inRead)
+            QApplication::processEvents(); // shown on screen
+        else
+            own->grab();
+        QPointer<QWidget> grid = gridWindowOf(own.get());
+        ASSERT_TRUE(grid);
+        com::EventSink client{DIID__ISAValueGridControlEvents};
+        bool ended = false;
+        const auto destroyHost = [&] {
+            if (std::exchange(ended, true))
+                return;
             client.Unadvise();
             control.Release();
             own.reset();
-        }
-        return S_OK;
-    });
-    ASSERT_EQ(client.Advise(control), S_OK);
-    ISAValueGridControl* running = control.get();
-    running->SelectAll();
-    EXPECT_TRUE(ended);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-    EXPECT_FALSE(own);
+        };
+        if (c.inRead)
+            source_.cell = [&](LONG row, LONG column) {
+                destroyHost();
+                return fixtureCell(row, column);
+            };
+        client.On(DISPID_ISAValueGridControlEvents_OnSelectionChanged, [&](DISPPARAMS&) {
+            if (!c.inRead)
+                destroyHost();
+            return S_OK;
+        });
+        ASSERT_EQ(client.Advise(control), S_OK);
+        ISAValueGridControl* running = control.get();
+        c.command(running, grid);
+        EXPECT_TRUE(ended);
+        source_.cell = fixtureCell;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_FALSE(own);
+        EXPECT_TRUE(grid.isNull()) << "the grid's window ended with its control";
+    }
 }
 
 // Seeded rounds: the client answers every event and every read of the source with random
@@ -223,6 +279,11 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
     source_.duringRead = [&] { maybeAct(); };
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"a paint", [&] { paint(); }},
+        {"an on-screen repaint",
+         [&] {
+             if (window_)
+                 window_->repaint();
+         }},
         {"SelectAll", [&] { control_ ? void(control_->SelectAll()) : void(); }},
         {"Ctrl+End, Ctrl+Home",
          [&] {
@@ -247,9 +308,7 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
             }
             source_.Reset(100);
             ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
-            window_ = host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
-            for (auto* widget : window_->findChildren<uilib::MessageWidget*>())
-                window_ = widget;
+            FindGridWindow();
             ASSERT_EQ(client_.Advise(control_), S_OK);
             random.seed(seed);
             calls = 0;

@@ -520,3 +520,42 @@ TEST_F(HostedValueGrid, KeysTypedWhileTheSourceReadsForAScrollRunAfterTheRead)
         EXPECT_EQ(selectedRow(), c.selected) << "the keys ran after the read";
     }
 }
+
+// Keys typed quickly behind a shortcut: its command is posted, and the keys after it reach
+// the control before it runs. No long work runs for an Escape among them to stop: it is a
+// key like the others, drops none typed before it, and every key runs in the order typed.
+TEST_F(HostedValueGrid, EscapeTypedBehindAShortcutDropsNoKeyTypedBeforeIt)
+{
+    using Keys = std::vector<std::pair<int, Qt::KeyboardModifiers>>;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    struct Case {
+        const char* what;
+        Keys keys;
+        LONG selected;
+    } const cases[] = {
+        {"Ctrl+Home, Down, Escape", {{Qt::Key_Home, ctrl}, {Qt::Key_Down, none}, {Qt::Key_Escape, none}}, 2},
+        {"Ctrl+Home, Escape, Down", {{Qt::Key_Home, ctrl}, {Qt::Key_Escape, none}, {Qt::Key_Down, none}}, 2},
+        {"Ctrl+End, Up, Escape, Up",
+         {{Qt::Key_End, ctrl}, {Qt::Key_Up, none}, {Qt::Key_Escape, none}, {Qt::Key_Up, none}},
+         248},
+        {"Ctrl+Home, Escape, Ctrl+End",
+         {{Qt::Key_Home, ctrl}, {Qt::Key_Escape, none}, {Qt::Key_End, ctrl}},
+         250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source_.Reset(100);
+        ASSERT_EQ(control_->put_ValueGrid(nullptr), S_OK);
+        ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+        key(Qt::Key_Down, none);
+        key(Qt::Key_Down, none);
+        ASSERT_GT(selectedRow(), 2);
+        for (const auto& [qtKey, modifiers] : c.keys) {
+            QCoreApplication::postEvent(gridWindow_, new QKeyEvent(QEvent::KeyPress, qtKey, modifiers));
+            QCoreApplication::postEvent(gridWindow_, new QKeyEvent(QEvent::KeyRelease, qtKey, modifiers));
+        }
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(selectedRow(), c.selected);
+    }
+}

@@ -514,7 +514,8 @@ void postKey(QWidget* window, int qtKey)
 
 // Ctrl+A, then Ctrl+C back to back or after a delay, on a table not read to its end: the
 // copy arrives while "select all" reads, waits for it and copies every record, with no
-// message box inside the reading; Escape in the reading stops both.
+// message box inside the reading; Escape in the reading stops the reading alone, and the
+// copy typed before it then copies the selection the stopped reading left.
 TEST_F(SqliteValueGrid, ACommandArrivingDuringALongOneWaitsForItOrIsStoppedWithIt)
 {
     constexpr int kRecords = 10000;
@@ -549,8 +550,9 @@ TEST_F(SqliteValueGrid, ACommandArrivingDuringALongOneWaitsForItOrIsStoppedWithI
         EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().prompt.toStdString();
         if (c.escape) {
             EXPECT_EQ(escape->pressed, 1);
-            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"))
-                << "the copy was stopped too";
+            EXPECT_EQ(QApplication::clipboard()->text(),
+                      QStringLiteral("\"n\"\t\"name\"\t\n\"1\"\t\"Unit 1\"\t\n"))
+                << "the copy ran, over the one record still selected";
             EXPECT_EQ(selectedRow(), 1) << "the selection is as it was";
             continue;
         }
@@ -595,7 +597,7 @@ class KeysDuringWork
 
 // Keys typed while a long command reads the table, into the progress window, the grid or
 // the toolbar: each waits for the command and then runs, in the order typed; Escape stops
-// the command (and the keys typed before it) wherever it is typed.
+// the command wherever it is typed, and the keys typed before it run after it all the same.
 TEST_F(SqliteValueGrid, KeysTypedDuringALongCommandRunAfterItInOrder)
 {
     constexpr int kRecords = 10000;
@@ -642,6 +644,12 @@ TEST_F(SqliteValueGrid, KeysTypedDuringALongCommandRunAfterItInOrder)
          progressWindow,
          {{Qt::Key_Up, none}, {Qt::Key_Escape, none}},
          1,
+         false},
+        {"Ctrl+End, Down then Escape into the grid",
+         Qt::Key_End,
+         gridWindow,
+         {{Qt::Key_Down, none}, {Qt::Key_Escape, none}},
+         2,
          false},
         {"Ctrl+A, Escape then Ctrl+End into the toolbar",
          Qt::Key_A,

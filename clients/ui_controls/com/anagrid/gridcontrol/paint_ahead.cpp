@@ -1,0 +1,220 @@
+#include "paint_ahead.h"
+
+#include "uilib/control/call_out.h"
+#include "uilib/gdi/device.h"
+#include "uilib/message_window.h"
+#include "uilib/window_messages.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace gridcontrol
+{
+using namespace uilib;
+
+namespace
+{
+// Every window painted ahead: the passes of a top-level serve all of those inside it.
+std::vector<PaintAhead*>& Windows()
+{
+    static std::vector<PaintAhead*> windows;
+    return windows;
+}
+// The top-levels whose two passes run now: their other paints meanwhile go as Qt runs them.
+std::vector<const QWidget*>& InPasses()
+{
+    static std::vector<const QWidget*> tops;
+    return tops;
+}
+bool InPasses(const QWidget* top)
+{
+    return std::find(InPasses().begin(), InPasses().end(), top) != InPasses().end();
+}
+} // namespace
+
+PaintAhead::PaintAhead(MessageWidget& window) : window_(&window)
+{
+    Windows().push_back(this);
+    Watch();
+}
+
+PaintAhead::~PaintAhead()
+{
+    Windows().erase(std::find(Windows().begin(), Windows().end(), this));
+}
+
+void PaintAhead::Watch()
+{
+    if (!window_)
+        return;
+    QWidget* top = window_->window();
+    QWindow* topWindow = top ? top->windowHandle() : nullptr;
+    if (top == top_ && topWindow == topWindow_)
+        return;
+    if (top_)
+        top_->removeEventFilter(this);
+    if (topWindow_)
+        topWindow_->removeEventFilter(this);
+    top_ = top;
+    topWindow_ = topWindow;
+    // Not the window itself: a window alone (no parent) paints directly.
+    if (top_ && top_ != window_) {
+        top_->installEventFilter(this);
+        if (topWindow_)
+            topWindow_->installEventFilter(this);
+    }
+}
+
+bool PaintAhead::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt paints the top-level on its update requests, and on its window's exposures.
+    const bool paint = event->type() == QEvent::UpdateRequest ||
+                       (event->type() == QEvent::Expose && watched == topWindow_.data());
+    if (!paint || !window_ || InPasses(top_))
+        return false;
+    if (window_->window() != top_) {
+        // Moved meanwhile: this paint is not the window's any more.
+        Watch();
+        return false;
+    }
+    return paintInPasses(watched, event);
+}
+
+bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
+{
+    const QPointer<QObject> alive(watched);
+    const QPointer<QWidget> top(top_);
+    std::vector<QPointer<PaintAhead>> served;
+    for (PaintAhead* ahead : Windows())
+        if (ahead->window_ && ahead->top_ == top && ahead->window_->isVisible())
+            served.emplace_back(ahead);
+    if (served.empty())
+        return false;
+    // By address: the top-level may go meanwhile, and its entry with the passes.
+    struct Passes {
+        const QWidget* top;
+        explicit Passes(const QWidget* t) : top(t) { InPasses().push_back(top); }
+        ~Passes() { InPasses().erase(std::find(InPasses().begin(), InPasses().end(), top)); }
+    } const passes(top.data());
+    for (PaintAhead* ahead : served) {
+        ahead->firstPass_ = true;
+        ahead->asked_ = QRegion();
+    }
+    watched->event(event);
+    for (const auto& ahead : served)
+        if (ahead)
+            ahead->firstPass_ = false;
+    // The client destroyed the top-level, or moved or ended a window, inside a call out:
+    // the paint that was coming is not done.
+    const auto stillThere = [&top](const PaintAhead* ahead) {
+        return top && ahead && ahead->window_ && ahead->window_->window() == top &&
+               ahead->window_->isVisible();
+    };
+    for (const auto& ahead : served)
+        if (alive && stillThere(ahead) && !ahead->asked_.isEmpty())
+            ahead->paintPicture(ahead->asked_);
+    for (const auto& ahead : served)
+        if (alive && stillThere(ahead) && !ahead->asked_.isEmpty()) {
+            ahead->fresh_ = std::exchange(ahead->asked_, QRegion());
+            ahead->secondPass_ = true;
+            ahead->window_->repaint(ahead->fresh_);
+            if (!ahead)
+                continue;
+            ahead->secondPass_ = false;
+            ahead->fresh_ = QRegion();
+            // What Qt asked beyond the picture painted (the window changed meanwhile) is
+            // painted ahead in a paint of its own.
+            if (!ahead->leftover_.isEmpty() && ahead->window_)
+                ahead->window_->update(std::exchange(ahead->leftover_, QRegion()));
+        }
+    return true;
+}
+
+bool PaintAhead::Paint(QPaintEvent& event)
+{
+    if (firstPass_) {
+        asked_ += event.region();
+        if (!picture_.isNull())
+            showPicture(event.region());
+        return true;
+    }
+    if (secondPass_) {
+        leftover_ += event.region() - fresh_;
+        showPicture(event.region());
+        return true;
+    }
+    Watch();
+    return false;
+}
+
+void PaintAhead::paintPicture(const QRegion& region)
+{
+    // A window ended by the client inside this goes once back in the event loop.
+    const WindowMessage message(*window_);
+    const qreal ratio = window_->devicePixelRatioF();
+    const QSize size = (QSizeF(window_->size()) * ratio).toSize();
+    if (picture_.size() != size) {
+        picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        picture_.fill(Qt::transparent);
+    }
+    picture_.setDevicePixelRatio(ratio);
+    QPainter painter(&picture_);
+    painter.setClipRegion(region);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(region.boundingRect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QPoint origin = window_->ClientOrigin();
+    const RECT client = window_->ClientRect();
+    const QRect clientArea(origin, QSize(client.right, client.bottom));
+    painter.save();
+    painter.translate(origin);
+    const HDC dc = CreatePainterDC(painter);
+    const QRect asked =
+        region.boundingRect().translated(-origin).intersected(QRect(QPoint(0, 0), clientArea.size()));
+    const RECT area{asked.left(), asked.top(), asked.left() + asked.width(), asked.top() + asked.height()};
+    const QPointer<MessageWidget> window(window_);
+    window_->HandleMessage(WM_ERASEBKGND, dc, 0);
+    if (window)
+        window->HandleMessage(WM_PAINT, dc, reinterpret_cast<intptr_t>(&area));
+    DeleteDC(dc);
+    painter.restore();
+    if (window && clientArea != window->rect()) {
+        const HDC whole = CreatePainterDC(painter);
+        window->HandleMessage(WM_NCPAINT, whole, 0);
+        DeleteDC(whole);
+    }
+}
+
+void PaintAhead::showPicture(const QRegion& region)
+{
+    QPainter painter(window_);
+    painter.setClipRegion(region);
+    painter.drawImage(QPoint(0, 0), picture_);
+    const std::vector<RECT>& bars = window_->OverlayBars();
+    if (bars.empty())
+        return;
+    // The overlay over the picture as the window draws it: every other pixel inverted.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPolygon points;
+    for (const RECT& r : bars) {
+        const QRect bar = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)
+                              .translated(window_->ClientOrigin())
+                              .intersected(window_->rect());
+        for (int y = bar.top(); y <= bar.bottom(); ++y)
+            for (int x = bar.left() + ((bar.left() + y + 1) & 1); x <= bar.right(); x += 2)
+                points << QPoint(x, y);
+    }
+    painter.drawPoints(points);
+}
+
+} // namespace gridcontrol

@@ -1,0 +1,71 @@
+// A window whose paint calls out (its events, the deferred values it asks) paints ahead of
+// Qt's paint of its top-level window, into a picture it owns, and Qt's paint only shows the
+// picture. A client may destroy its own top-level window inside such a call out: Qt's paint
+// of that window (its backing store, its painter, the frames of its repaint) goes with it,
+// and a paint under way there could only go on over freed memory. Ahead of it, nothing of
+// Qt's paint is under way: the paint that was coming is simply not done.
+//
+// Each paint of the top-level (a repaint asked at once, or one the event loop delivers) runs
+// in two passes: in the first, Qt paints the top-level as always and the window shows the
+// picture it has and notes what it was asked to paint; then the window paints that part
+// into its picture, calling out, and repaints it, and in that second pass shows it. Both
+// run before the paint returns, so a client sees its events inside the repaint as before.
+// A paint that reaches the window outside these passes (a picture of it taken with grab or
+// render) paints directly, as any window does.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+
+class QPaintEvent;
+class QWidget;
+class QWindow;
+
+namespace uilib
+{
+class MessageWidget;
+}
+
+namespace gridcontrol
+{
+
+class PaintAhead final : public QObject
+{
+  public:
+    explicit PaintAhead(uilib::MessageWidget& window);
+    ~PaintAhead() override;
+    PaintAhead(const PaintAhead&) = delete;
+    PaintAhead& operator=(const PaintAhead&) = delete;
+
+    // The window's paint event: true when it was served from the picture, false when the
+    // window paints directly.
+    bool Paint(QPaintEvent& event);
+    // Follows the window to its top-level window now (after a move to another parent or a
+    // show): the top-level's paints go through the two passes from here on.
+    void Watch();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Runs the top-level's paint `event` (sent to `watched`) in the two passes; false when
+    // it is none to run so.
+    bool paintInPasses(QObject* watched, QEvent* event);
+    // Paints `region` of the window into the picture: the window's own messages, which call out.
+    void paintPicture(const QRegion& region);
+    void showPicture(const QRegion& region);
+
+    QPointer<uilib::MessageWidget> window_;
+    QPointer<QWidget> top_;
+    QPointer<QWindow> topWindow_;
+    QImage picture_;
+    QRegion asked_;    // in the first pass: what Qt asked the window to paint
+    QRegion fresh_;    // in the second pass: what the picture holds as painted just now
+    QRegion leftover_; // in the second pass: what Qt asked beyond that
+    bool firstPass_ = false;
+    bool secondPass_ = false;
+};
+
+} // namespace gridcontrol
