@@ -67,6 +67,11 @@ HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, 
 // that states arguments without giving them, or more named ones than it has, is refused
 // the same way.
 HRESULT CheckArguments(const DISPPARAMS& params, UINT* argumentError);
+// Calls the member `id` of `table` on `self`. A by-reference argument is the member's to write
+// only through storage of the call's own: the caller's variable takes the written value when
+// the member succeeds (its old content released once) and is left exactly as it was when the
+// member fails. A failure's EXCEPINFO (or, without one, the thread's error information) is the
+// member's own, read before anything the call lets go of can run a client's code.
 HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params,
                VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
 
