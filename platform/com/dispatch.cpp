@@ -5,6 +5,8 @@
 #include "com/safearray.h"
 #include "com/variant_reference.h"
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace com::dispatch
@@ -53,12 +55,12 @@ const Member* findMember(const InterfaceTable& table, DISPID id, WORD flags)
     return fallback;
 }
 
-void fillException(EXCEPINFO* exception, HRESULT hr)
+// EXCEPINFO from the error information the member left (taken before anything else ran).
+void fillException(EXCEPINFO* exception, HRESULT hr, IErrorInfo* info)
 {
     *exception = EXCEPINFO{};
     exception->scode = hr;
-    CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info)
+    if (!info)
         return;
     info->GetSource(&exception->bstrSource);
     info->GetDescription(&exception->bstrDescription);
@@ -71,31 +73,130 @@ bool isMissing(const VARIANT* v)
     return !v || (v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND);
 }
 
-// What a failed call left in an out-only argument is freed and cleared: the caller of a
-// failed call owns nothing it was handed.
-void freeOutArgument(VARIANT& argument)
+// A by-reference argument as the member sees it: storage of the call's own, holding a copy of
+// the caller's value for an in-out parameter and nothing for an out-only one. The caller's
+// storage takes what the member wrote only when the member succeeded, its old content released
+// then, once; a failed member leaves the caller's argument exactly as it was, whatever it wrote.
+class ByReference
 {
-    if (!(argument.vt & VT_BYREF) || !argument.byref)
-        return;
-    switch (argument.vt & ~VT_BYREF) {
-    case VT_BSTR:
-        SysFreeString(*argument.pbstrVal);
-        *argument.pbstrVal = nullptr;
-        break;
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        if (IUnknown*& object = *argument.ppunkVal) {
-            object->Release();
-            object = nullptr;
+  public:
+    ByReference() { VariantInit(&held_); }
+    ByReference(const ByReference&) = delete;
+    ByReference& operator=(const ByReference&) = delete;
+    ~ByReference() { discard(); }
+
+    // Lends storage for the caller's `reference` (VT_BYREF | `type`, checked by the caller)
+    // and points `target` at it.
+    HRESULT lend(const VARIANT& reference, VARTYPE type, bool in, VARIANT& target)
+    {
+        const size_t size = sizeOf(type);
+        if (type != VT_VARIANT && size == 0)
+            return DISP_E_BADVARTYPE;
+        if (in) {
+            if (const HRESULT hr = VariantCopy(&held_, callersValue(reference, type)); FAILED(hr))
+                return hr;
+        } else if (type != VT_VARIANT) {
+            held_.vt = type;
         }
-        break;
-    case VT_VARIANT:
-        VariantClear(argument.pvarVal);
-        break;
-    default:
-        break;
+        caller_ = reference.byref;
+        type_ = type;
+        target.vt = VARTYPE(VT_BYREF | type);
+        target.byref = value(held_, type);
+        return S_OK;
     }
-}
+
+    // The member succeeded: its value replaces the caller's, whose old content is released.
+    void commit()
+    {
+        if (!caller_)
+            return;
+        if (type_ == VT_VARIANT) {
+            VARIANT* callers = static_cast<VARIANT*>(caller_);
+            VariantClear(callers);
+            *callers = held_;
+        } else {
+            VARIANT old;
+            VariantInit(&old);
+            if (type_ != VT_DECIMAL) {
+                old.vt = type_;
+                std::memcpy(value(old, type_), caller_, sizeOf(type_));
+            }
+            std::memcpy(caller_, value(held_, type_), sizeOf(type_));
+            VariantClear(&old);
+        }
+        VariantInit(&held_);
+        caller_ = nullptr;
+    }
+
+    // Releases whatever the member left in the storage of the call's own.
+    void discard()
+    {
+        if (type_ == VT_DECIMAL)
+            VariantInit(&held_);
+        VariantClear(&held_);
+        caller_ = nullptr;
+    }
+
+  private:
+    // Bytes of a value of `type` as the caller's storage holds it; 0 for one no parameter takes.
+    static size_t sizeOf(VARTYPE type)
+    {
+        if (type & VT_ARRAY)
+            return sizeof(SAFEARRAY*);
+        switch (type) {
+        case VT_I1:
+        case VT_UI1:
+            return 1;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL:
+            return 2;
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_R4:
+        case VT_ERROR:
+            return 4;
+        case VT_I8:
+        case VT_UI8:
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE:
+            return 8;
+        case VT_BSTR:
+        case VT_UNKNOWN:
+        case VT_DISPATCH:
+            return sizeof(void*);
+        case VT_DECIMAL:
+            return sizeof(DECIMAL);
+        default:
+            return 0;
+        }
+    }
+    static void* value(VARIANT& v, VARTYPE type)
+    {
+        // A decimal fills the whole VARIANT.
+        if (type == VT_VARIANT || type == VT_DECIMAL)
+            return &v;
+        return &v.llVal;
+    }
+    // The caller's value seen as a VARIANT (not owned: copied before use).
+    const VARIANT* callersValue(const VARIANT& reference, VARTYPE type)
+    {
+        if (type == VT_VARIANT)
+            return reference.pvarVal;
+        VariantInit(&view_);
+        std::memcpy(value(view_, type), reference.byref, sizeOf(type));
+        view_.vt = type;
+        return &view_;
+    }
+
+    VARIANT held_;
+    VARIANT view_{};
+    void* caller_ = nullptr;
+    VARTYPE type_ = VT_EMPTY;
+};
 
 } // namespace
 
@@ -185,6 +286,8 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
     std::vector<bool> owned(total, false);
     for (VARIANT& v : arguments)
         VariantInit(&v);
+    // Storage of the call's own for each by-reference parameter (see ByReference).
+    std::unique_ptr<ByReference[]> references(new ByReference[visible]);
     auto release = [&] {
         for (size_t k = 0; k < total; ++k)
             if (owned[k])
@@ -224,15 +327,10 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
         }
         if (p.flags & Out) {
             // By-reference parameters need the caller's storage of the declared type.
-            if (source->vt == (VT_BYREF | p.type) && source->byref) {
-                target.vt = source->vt;
-                target.byref = source->byref;
-            } else if (p.type == VT_VARIANT && source->vt == (VT_BYREF | VT_VARIANT)) {
-                target.vt = source->vt;
-                target.byref = source->pvarVal;
-            } else {
+            if (source->vt != (VT_BYREF | p.type) || !source->byref)
                 return mismatch(DISP_E_TYPEMISMATCH);
-            }
+            if (const HRESULT hr = references[k].lend(*source, p.type, p.flags & In, target); FAILED(hr))
+                return mismatch(hr);
             continue;
         }
         if (p.type == VT_VARIANT) {
@@ -260,17 +358,26 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
     } catch (...) {
         hr = E_UNEXPECTED;
     }
+    // The member's error information is taken before anything of a client's can run: releasing a
+    // converted argument or what a failed member wrote may set or clear the thread's error.
+    CComPtr<IErrorInfo> error;
+    if (FAILED(hr))
+        GetErrorInfo(0, &error);
     release();
+    for (size_t k = 0; k < visible; ++k)
+        if (FAILED(hr))
+            references[k].discard();
+        else
+            references[k].commit();
     if (FAILED(hr)) {
-        for (size_t k = 0; k < visible; ++k)
-            if ((member->params[k].flags & Out) && !(member->params[k].flags & In))
-                freeOutArgument(arguments[k]);
         if (hasRetval && resultType != VT_VARIANT)
             value.vt = resultType;
         VariantClear(&value);
-        if (!exception)
+        if (!exception) {
+            SetErrorInfo(0, error.get());
             return hr;
-        fillException(exception, hr);
+        }
+        fillException(exception, hr, error.get());
         return DISP_E_EXCEPTION;
     }
     if (hasRetval && resultType != VT_VARIANT)

@@ -13,9 +13,11 @@
 //     class Counter : ..., public com::DispatchImpl<ICounter, counterTable> { ... };
 #pragma once
 
+#include "com/error_info.h"
 #include "com/interfaces.h"
 
 #include <cstring>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -65,6 +67,11 @@ HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, 
 // that states arguments without giving them, or more named ones than it has, is refused
 // the same way.
 HRESULT CheckArguments(const DISPPARAMS& params, UINT* argumentError);
+// Calls the member `id` of `table` on `self`. A by-reference argument is the member's to write
+// only through storage of the call's own: the caller's variable takes the written value when
+// the member succeeds (its old content released once) and is left exactly as it was when the
+// member fails. A failure's EXCEPINFO (or, without one, the thread's error information) is the
+// member's own, read before anything the call lets go of can run a client's code.
 HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params,
                VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
 
@@ -133,6 +140,31 @@ requires(std::is_pointer_v<A>&& std::is_base_of_v<IUnknown, std::remove_pointer_
     A value_ = nullptr;
 };
 
+// The error information a failed member left, held aside while the call lets go of the
+// interfaces it asked its arguments for (a client's Release may set or clear the thread's
+// error) and put back after.
+class HeldErrorInfo
+{
+  public:
+    explicit HeldErrorInfo(HRESULT hr)
+    {
+        if (FAILED(hr))
+            GetErrorInfo(0, &info_);
+    }
+    HeldErrorInfo(const HeldErrorInfo&) = delete;
+    HeldErrorInfo& operator=(const HeldErrorInfo&) = delete;
+    ~HeldErrorInfo()
+    {
+        if (info_) {
+            SetErrorInfo(0, info_);
+            info_->Release();
+        }
+    }
+
+  private:
+    IErrorInfo* info_ = nullptr;
+};
+
 template <auto Method> struct ThunkFor;
 
 template <class I, class... A, HRESULT (I::*Method)(A...)> struct ThunkFor<Method> {
@@ -143,12 +175,15 @@ template <class I, class... A, HRESULT (I::*Method)(A...)> struct ThunkFor<Metho
     template <size_t... K>
     static HRESULT invoke(I* self, [[maybe_unused]] VARIANT* arguments, std::index_sequence<K...>)
     {
-        std::tuple<Argument<A>...> taken;
+        std::optional<std::tuple<Argument<A>...>> taken(std::in_place);
         HRESULT hr = S_OK;
-        ((SUCCEEDED(hr) ? hr = std::get<K>(taken).take(arguments[K]) : hr), ...);
+        ((SUCCEEDED(hr) ? hr = std::get<K>(*taken).take(arguments[K]) : hr), ...);
         if (FAILED(hr))
             return hr;
-        return (self->*Method)(std::get<K>(taken).get()...);
+        hr = (self->*Method)(std::get<K>(*taken).get()...);
+        const HeldErrorInfo held(hr);
+        taken.reset();
+        return hr;
     }
 };
 } // namespace detail

@@ -32,10 +32,7 @@ using Lock = com::CalloutGuard;
 
 xmlNode* requiredChild(xmlNode* item, std::u16string_view name)
 {
-    xmlNode* child = FindChildElement(item, name);
-    if (!child)
-        raise(E_UNEXPECTED);
-    return child;
+    return RequiredChildElement(item, name);
 }
 
 std::u16string elementText(xmlNode* element)

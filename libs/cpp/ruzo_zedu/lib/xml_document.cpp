@@ -231,7 +231,9 @@ HRESULT ReportXmlParseError(const XmlParseError& error, HRESULT* code, IErrorInf
     CComPtr<ICreateErrorInfo> created;
     if (const HRESULT hr = CreateErrorInfo(&created); FAILED(hr))
         return hr;
-    const std::u16string description = error.url + u" (" + com::ToUtf16(std::to_string(error.line)) + u", " +
+    // The document's location, when it has one, then the place: "file.xml (1, 54): reason".
+    const std::u16string description = (error.url.empty() ? u"" : error.url + u" ") + u"(" +
+                                       com::ToUtf16(std::to_string(error.line)) + u", " +
                                        com::ToUtf16(std::to_string(error.column)) + u"): " + error.reason;
     std::u16string source = u"msxmldom";
     created->SetDescription(const_cast<LPOLESTR>(description.c_str()));
@@ -395,8 +397,28 @@ LONG ReadChildLong(xmlNode* element, std::u16string_view name)
     CComVariant value = ReadChildElement(element, name);
     if (value.vt == VT_EMPTY)
         return 0;
-    SA_CHECK(VariantChangeType(&value, &value, 0, VT_I4), IUnknown::iid, nullptr);
-    return value.lVal;
+    CComVariant number;
+    if (const HRESULT hr = VariantChangeType(&number, &value, 0, VT_I4); FAILED(hr)) {
+        std::u16string shown;
+        if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_BSTR)) && value.bstrVal)
+            shown = value.bstrVal;
+        const std::u16string refused =
+            u"The element " + std::u16string(name) + u" holds \"" + shown + u"\", which is not " +
+            (hr == DISP_E_OVERFLOW ? u"a whole number from -2147483648 to 2147483647." : u"a whole number.");
+        ThrowError(0, hr, refused.c_str(), SA_SOURCE_FILE, __LINE__);
+    }
+    return number.lVal;
+}
+
+xmlNode* RequiredChildElement(xmlNode* element, std::u16string_view tagName)
+{
+    xmlNode* child = FindChildElement(element, tagName);
+    if (!child) {
+        const std::u16string refused =
+            u"The element " + TagName(element) + u" has no " + std::u16string(tagName) + u" element.";
+        ThrowError(0, E_UNEXPECTED, refused.c_str(), SA_SOURCE_FILE, __LINE__);
+    }
+    return child;
 }
 
 bool ContextOmitsEmptyText(IUnknown* context)

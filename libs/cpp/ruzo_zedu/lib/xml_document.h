@@ -62,6 +62,9 @@ CComPtr<IUnknown> ElementInterface(xmlNode* element);
 xmlNode* ElementOf(IUnknown* element);
 
 xmlNode* FindChildElement(xmlNode* element, std::u16string_view tagName);
+// The child a document must have: its absence raises E_UNEXPECTED with a text naming both
+// elements.
+xmlNode* RequiredChildElement(xmlNode* element, std::u16string_view tagName);
 void WriteElementText(xmlNode* element, const VARIANT& value);
 CComVariant ReadElementText(xmlNode* element);
 void WriteChildElement(xmlNode* element, std::u16string_view name, const VARIANT& value);
@@ -70,7 +73,8 @@ void WriteChildText(xmlNode* element, std::u16string_view name, BSTR text, IUnkn
 // Replaces `text` with the child's text (empty for a missing child).
 void ReadChildText(xmlNode* element, std::u16string_view name, CComBSTR& text);
 void WriteChildLong(xmlNode* element, std::u16string_view name, LONG value);
-// 0 for a missing child; a text that is no number raises the conversion's failure.
+// 0 for a missing child; a text that is no number raises the conversion's failure with a
+// text naming the element and what it holds.
 LONG ReadChildLong(xmlNode* element, std::u16string_view name);
 bool ContextOmitsEmptyText(IUnknown* context);
 

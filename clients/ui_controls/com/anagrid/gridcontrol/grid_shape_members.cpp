@@ -4,11 +4,27 @@
 
 #include "gridengine/grid_limits.h"
 
+#include "com/error_info.h"
+#include "com/utf.h"
+
 #include <algorithm>
+#include <string>
 
 namespace gridcontrol
 {
 using gridengine::CMergableGridManager;
+
+namespace
+{
+// A count outside the engine's limits, refused with the range it must lie in.
+HRESULT RefuseCount(const char16_t* what, int most)
+{
+    const std::u16string text = u"The number of " + std::u16string(what) + u" must be from 0 to " +
+                                com::ToUtf16(std::to_string(most)) + u".";
+    return com::FailWithDescription(E_INVALIDARG, IQuarzelGridControl::iid,
+                                    u"QuarzelReports10.CommonControl.QuarzelGridControl.1", text.c_str());
+}
+} // namespace
 
 void SetGridOptions(CMergableGridManager& grid, LONG options)
 {
@@ -21,7 +37,7 @@ void SetGridOptions(CMergableGridManager& grid, LONG options)
 HRESULT PutRows(CMergableGridManager& grid, LONG rows)
 {
     if (!gridengine::RowCountInRange(rows))
-        return E_INVALIDARG;
+        return RefuseCount(u"rows", gridengine::kMaxRows);
     return grid.SetGridSize(rows, grid.ColCount(), grid.FixedRows(), grid.FixedCols(), true) ? S_OK
                                                                                              : E_OUTOFMEMORY;
 }
@@ -29,7 +45,7 @@ HRESULT PutRows(CMergableGridManager& grid, LONG rows)
 HRESULT PutCols(CMergableGridManager& grid, LONG cols)
 {
     if (!gridengine::ColCountInRange(cols))
-        return E_INVALIDARG;
+        return RefuseCount(u"columns", gridengine::kMaxCols);
     return grid.SetGridSize(grid.RowCount(), cols, grid.FixedRows(), grid.FixedCols(), true) ? S_OK
                                                                                              : E_OUTOFMEMORY;
 }

@@ -45,6 +45,17 @@ void Raise(HRESULT hr)
         ThrowError(0, hr, nullptr, SA_SOURCE_FILE, __LINE__);
 }
 
+// A block of global memory of the object's own with the bytes of `block`; null when there is
+// no memory for it.
+HGLOBAL CopyOfBlock(HGLOBAL block)
+{
+    const size_t size = block ? GlobalSize(block) : 0;
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size);
+    if (copy && size)
+        std::memcpy(GlobalLock(copy), GlobalLock(block), size);
+    return copy;
+}
+
 } // namespace
 
 CLIPFORMAT SerializedObjectsFormat()
@@ -125,11 +136,9 @@ HRESULT CSADataObject::Fetch(FORMATETC* format, STGMEDIUM* medium, bool intoCall
             std::memcpy(GlobalLock(medium->hGlobal), GlobalLock(stored.hGlobal), size);
         return S_OK;
     }
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size);
+    HGLOBAL copy = CopyOfBlock(stored.hGlobal);
     if (!copy)
         return E_OUTOFMEMORY;
-    if (size)
-        std::memcpy(GlobalLock(copy), GlobalLock(stored.hGlobal), size);
     medium->tymed = TYMED_HGLOBAL;
     medium->hGlobal = copy;
     medium->pUnkForRelease = nullptr;
@@ -169,16 +178,25 @@ HRESULT CSADataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL releas
     Raise(CheckFormatEtc(*format, Mode::write));
     if (medium->tymed != TYMED_HGLOBAL)
         return DV_E_TYMED;
+    // A medium given with release TRUE becomes the object's; one given with release FALSE stays
+    // the caller's, who may free it as soon as this returns, so the object keeps a copy.
+    STGMEDIUM kept = *medium;
+    if (!release) {
+        kept.hGlobal = CopyOfBlock(medium->hGlobal);
+        kept.pUnkForRelease = nullptr;
+        if (!kept.hGlobal)
+            return E_OUTOFMEMORY;
+    }
     // Whatever format the caller names, the block is the serialised objects.
     Entry replaced;
     {
         com::CalloutGuard lock(mutex_);
         Entry& entry = formats_[serializedObjectsFormat];
         replaced = entry;
-        entry = Entry{release != FALSE, *medium};
+        entry = Entry{true, kept};
     }
     // An owned medium that is replaced would otherwise never be freed.
-    if (replaced.owned && replaced.medium.hGlobal != medium->hGlobal)
+    if (replaced.owned && replaced.medium.hGlobal != kept.hGlobal)
         ReleaseStgMedium(&replaced.medium);
     return S_OK;
     SA_GUARD_END

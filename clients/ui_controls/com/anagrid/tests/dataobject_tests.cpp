@@ -231,3 +231,31 @@ TEST_F(dataObject, NoLockIsHeldWhileASinkRuns)
     EXPECT_EQ(first.refs.load(), 0);
     EXPECT_EQ(second.refs.load(), 1);
 }
+
+// A medium given with release FALSE stays the caller's, who may free it as soon as SetData
+// returns. The object then answers GetData and GetDataHere from what it was given, not from the
+// caller's freed block.
+TEST_F(dataObject, MediumLentWithoutReleaseIsNotReadAfterTheCallerFreesIt)
+{
+    ASSERT_NE(format, 0);
+    const std::string bytes = "serialised objects lent for the call only";
+    STGMEDIUM lent{};
+    lent.tymed = TYMED_HGLOBAL;
+    lent.hGlobal = Block(bytes);
+    ASSERT_EQ(data->SetData(&description, &lent, FALSE), S_OK);
+    GlobalFree(lent.hGlobal); // the caller's to free: it kept ownership
+
+    STGMEDIUM copy{};
+    copy.tymed = TYMED_HGLOBAL;
+    ASSERT_EQ(data->GetData(&description, &copy), S_OK);
+    ASSERT_EQ(copy.tymed, DWORD(TYMED_HGLOBAL));
+    EXPECT_EQ(Bytes(copy.hGlobal), bytes);
+    ReleaseStgMedium(&copy);
+
+    STGMEDIUM here{};
+    here.tymed = TYMED_HGLOBAL;
+    here.hGlobal = Block(std::string(bytes.size(), '.'));
+    ASSERT_EQ(data->GetDataHere(&description, &here), S_OK);
+    EXPECT_EQ(Bytes(here.hGlobal), bytes);
+    ReleaseStgMedium(&here);
+}

@@ -176,7 +176,7 @@ TEST_F(settingsKeyXml, RefusedDocumentsLeaveTheKeyAsItWas)
         HRESULT hr;
         const char16_t* error; // the start of "source|description"
     } cases[] = {
-        {u"<Key>\n<RootKey>1</Key>", HRESULT(0xC00CE000 | 76), u"msxmldom| (2, 17): "},
+        {u"<Key>\n<RootKey>1</Key>", HRESULT(0xC00CE000 | 76), u"msxmldom|(2, 17): "},
         {document(root + u"<RegValues><RegValue><Name>Width</Name></RegValue></RegValues>"), E_UNEXPECTED,
          u""},
         {document(root + u"<Subkeys><Item><Value/></Item></Subkeys>"), E_UNEXPECTED, u""},

@@ -315,9 +315,9 @@ TEST(xmlDocuments, ParseErrorsCarryLineAndColumn)
         const char16_t* xml;
         const char16_t* position;
     } cases[] = {
-        {u"<a>\n  <b></a>", u" (2, "},
-        {u"<a", u" (1, "},
-        {u"", u" (1, "},
+        {u"<a>\n  <b></a>", u"(2, "},
+        {u"<a", u"(1, "},
+        {u"", u"(1, "},
     };
     for (const Case& c : cases) {
         try {
@@ -334,7 +334,7 @@ TEST(xmlDocuments, ParseErrorsCarryLineAndColumn)
     try {
         ParseXmlText(u"<a>\n  <b></a>");
     } catch (const _com_error& error) {
-        EXPECT_EQ(error.Description(), u" (2, 10): Opening and ending tag mismatch: b line 2 and a");
+        EXPECT_EQ(error.Description(), u"(2, 10): Opening and ending tag mismatch: b line 2 and a");
     }
     CoUninitialize();
 }

@@ -9,6 +9,8 @@
 
 #include "uilib/processing_cursor.h"
 
+#include "com/error_info.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
@@ -134,7 +136,10 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
 {
     TableWindow* driving = nullptr;
     if (!ResolveTable(drivingTable, driving))
-        return E_INVALIDARG;
+        return com::FailWithDescription(
+            E_INVALIDARG, ILinkEditor::iid, u"QuarzelReports10.CommonControl.LinkEditor.1",
+            u"SmartLinking needs the driving table: True for the active table, False "
+            u"for none, or a table's id.");
     if (!model_ || tables_.empty())
         return S_OK;
     {
