@@ -1,6 +1,7 @@
 #include "clipboard/value_grid_text.h"
 
 #include "clipboard/cell_kinds.h"
+#include "clipboard/outgoing_value.h"
 
 #include "uilib/value_grid_row_cells.h"
 
@@ -191,10 +192,13 @@ class KindNotes
 
 // The text of the commonest values is written straight into the buffer, as VariantChangeType
 // gives it (reals with the fewest digits that read back as the same number, as every other
-// text a value leaves the grid by; Booleans as -1 and 0); a date it has no text for (past the
-// years 100 to 9999) is refused; any other value goes through that conversion.
-HRESULT AppendValue(TextBuffer& out, const VARIANT& value)
+// text a value leaves the grid by; Booleans as -1 and 0); a value without a whole text (an
+// error, bytes, a date past the years 100 to 9999) is refused, naming the cell at `place`;
+// any other value goes through that conversion.
+HRESULT AppendValue(TextBuffer& out, const VARIANT& value, const clipboard::CellPlace& place)
 {
+    if (const HRESULT hr = clipboard::CheckOutgoingValue(value, clipboard::Carrier::Text, &place); FAILED(hr))
+        return hr;
     com::NumberChars chars;
     switch (value.vt) {
     case VT_EMPTY:
@@ -231,9 +235,7 @@ HRESULT AppendValue(TextBuffer& out, const VARIANT& value)
         return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
     case VT_DATE: {
         const std::optional<std::string_view> date = com::DateChars(value.date, chars);
-        if (!date)
-            return Refuse(u"A date before the year 100 or past the year 9999 cannot be copied.");
-        return AppendQuotedAscii(out, *date);
+        return date ? AppendQuotedAscii(out, *date) : E_UNEXPECTED;
     }
     default:
         break;
@@ -265,16 +267,19 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
             return hr;
 
         TextBuffer out;
+        // The headers name a refused cell's column.
+        std::vector<std::u16string> headers(size_t(std::max<LONG>(columns, 0)));
         for (LONG c = 0; c < columns; ++c) {
             CComVariant header;
             hr = grid->Header(c, &header);
             if (FAILED(hr))
                 return hr;
-            if (header.vt == VT_BSTR)
-                if (hr = AppendQuotedCell(
-                        out, {header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal)});
-                    FAILED(hr))
+            if (header.vt == VT_BSTR) {
+                std::u16string& name = headers[size_t(c)];
+                name.assign(header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal));
+                if (hr = AppendQuotedCell(out, name); FAILED(hr))
                     return hr;
+            }
             kinds.Cell(header.vt == VT_BSTR ? clipboard::kTextCell : clipboard::kOtherCell);
             if (!out.AppendAscii("\t"))
                 return E_OUTOFMEMORY;
@@ -304,8 +309,9 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
                 if (FAILED(hr))
                     return hr;
                 if (hr == S_OK) {
-                    for (const VARIANT& value : lent) {
-                        if (hr = AppendValue(out, value); FAILED(hr))
+                    for (LONG c = 0; c < columns; ++c) {
+                        const VARIANT& value = lent[size_t(c)];
+                        if (hr = AppendValue(out, value, {r + 1, c + 1, headers[size_t(c)]}); FAILED(hr))
                             return hr;
                         if (!out.AppendAscii("\t"))
                             return E_OUTOFMEMORY;
@@ -322,7 +328,7 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
                 hr = grid->value(r, c, &cell);
                 if (FAILED(hr))
                     return hr;
-                if (hr = AppendValue(out, cell); FAILED(hr))
+                if (hr = AppendValue(out, cell, {r + 1, c + 1, headers[size_t(c)]}); FAILED(hr))
                     return hr;
                 if (!out.AppendAscii("\t"))
                     return E_OUTOFMEMORY;

@@ -433,6 +433,58 @@ TEST_F(ValueGrids, NumbersAndDatesBoundAsTextReadBackAsTheStoredValue)
                           [&] { check(*rc::gen::container<std::vector<Generated>>(generatedValue())); }));
 }
 
+// Rows of numbers and dates with error values (cells the grid's source could not read) at
+// random places: bound as text, an error's binding alone fails, with the status of a value
+// without text, and every other cell reads back as its stored value; bound as a VARIANT,
+// every cell arrives as it is, the error with its code.
+TEST_F(ValueGrids, ErrorValuesFailTheirTextBindingAndArriveWholeAsVariants)
+{
+    const auto errorOrValue = rc::gen::weightedOneOf<std::pair<Generated, bool>>(
+        {{4, rc::gen::map(generatedValue(), [](Generated g) { return std::pair(std::move(g), false); })},
+         {1, rc::gen::map(rc::gen::arbitrary<SCODE>(), [](SCODE code) {
+              CComVariant error;
+              error.vt = VT_ERROR;
+              error.scode = code;
+              return std::pair(Generated{error, {}}, true);
+          })}});
+    const auto check = [](const std::vector<std::pair<Generated, bool>>& values) {
+        std::vector<CComVariant> cells;
+        for (const auto& [g, isError] : values)
+            cells.push_back(g.value);
+        TextGrid grid(cells, qzFieldValueTypeNumberField);
+        auto rowset = rowsetOver(&grid);
+        const auto rows = NextRows(rowset, DBROWCOUNT(values.size()));
+        RC_ASSERT(rows.size() == values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const auto& [generated, isError] = values[i];
+            for (const DBTYPE type : {DBTYPE(DBTYPE_STR), DBTYPE(DBTYPE_WSTR)}) {
+                const ReadCell got = Read(rowset, rows[i], 1, type, 200);
+                if (isError) {
+                    RC_ASSERT(got.status == DBSTATUS_E_CANTCONVERTVALUE);
+                    continue;
+                }
+                RC_ASSERT(got.status == DBSTATUS_S_OK);
+                const std::u16string text = type == DBTYPE_STR ? com::ToUtf16(narrow(got)) : wide(got);
+                RC_ASSERT(readsBackAs(com::ToUtf8(text), generated));
+            }
+            const ReadCell whole = Read(rowset, rows[i], 1, DBTYPE_VARIANT, sizeof(VARIANT));
+            RC_ASSERT(whole.status == DBSTATUS_S_OK);
+            VARIANT arrived;
+            std::memcpy(&arrived, whole.value.data(), sizeof arrived);
+            RC_ASSERT(arrived.vt == generated.value.vt);
+            if (isError)
+                RC_ASSERT(arrived.scode == generated.value.scode);
+            else
+                RC_ASSERT(std::memcmp(&arrived.llVal, &generated.value.llVal, 8) == 0);
+            VariantClear(&arrived);
+        }
+        ReleaseAll(rowset, rows);
+    };
+    EXPECT_TRUE(rc::check("numbers and dates among error values", [&] {
+        check(*rc::gen::container<std::vector<std::pair<Generated, bool>>>(errorOrValue));
+    }));
+}
+
 // While the client's grid answers one thread (the row-count probe of a fetch, or a cell a
 // binding reads), another thread's calls on the rowset go through: the rowset holds no lock
 // during the answer. A second thread still waiting after ten seconds counts as blocked.
