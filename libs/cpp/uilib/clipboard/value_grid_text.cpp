@@ -234,6 +234,7 @@ HRESULT AppendValue(TextBuffer& out, const VARIANT& value, const clipboard::Cell
     case VT_CY:
         return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
     case VT_DATE: {
+        // A date without text was refused above.
         const std::optional<std::string_view> date = com::DateChars(value.date, chars);
         return date ? AppendQuotedAscii(out, *date) : E_UNEXPECTED;
     }
