@@ -38,7 +38,9 @@ std::u16string WhyNoText(const VARIANT& value)
 
 std::u16string PlaceText(const CellPlace& place)
 {
-    std::u16string text = u"The cell in row " + Ascii(std::to_string(place.row).c_str()) + u", column ";
+    std::u16string text = place.row == 0
+                              ? std::u16string(u"The header of column ")
+                              : u"The cell in row " + Ascii(std::to_string(place.row).c_str()) + u", column ";
     if (place.header.empty())
         text += Ascii(std::to_string(place.column).c_str());
     else
@@ -53,10 +55,13 @@ HRESULT CheckOutgoingValue(const VARIANT& value, Carrier carrier, const CellPlac
     if (carrier == Carrier::Variant)
         return S_OK;
     const std::u16string why = WhyNoText(value);
-    if (why.empty())
-        return S_OK;
-    const std::u16string message = (place ? PlaceText(*place) : std::u16string(u"The cell")) + u" " + why +
-                                   u", which cannot be copied as text.";
+    return why.empty() ? S_OK : RefuseOutgoingValue(place, why);
+}
+
+HRESULT RefuseOutgoingValue(const CellPlace* place, std::u16string_view why)
+{
+    const std::u16string message = (place ? PlaceText(*place) : std::u16string(u"The cell")) + u" " +
+                                   std::u16string(why) + u", which cannot be copied as text.";
     return com::FailWithDescription(DISP_E_TYPEMISMATCH, ISAValueGrid::iid, u"clipboarddatahelper",
                                     message.c_str());
 }

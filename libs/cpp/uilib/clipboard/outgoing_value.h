@@ -17,8 +17,9 @@ enum class Carrier {
     Variant, // the value itself
 };
 
-// Where a cell stands, as the user finds it: its row counted from 1 below the header, and
-// its column's header text (empty: the column's number, counted from 1, is named instead).
+// Where a cell stands, as the user finds it: its row counted from 1 below the header (0: the
+// header itself), and its column's header text (empty: the column's number, counted from 1,
+// is named instead).
 struct CellPlace {
     LONG row = 0;
     LONG column = 0;
@@ -29,5 +30,9 @@ struct CellPlace {
 // with error information that names the cell at `place` (none: no cell is named) and why it
 // cannot leave; the caller stops before anything has left.
 HRESULT CheckOutgoingValue(const VARIANT& value, Carrier carrier, const CellPlace* place);
+
+// The refusal itself, for what a path finds in a value it cannot carry (`why`: what the cell
+// holds, as "holds ..."): DISP_E_TYPEMISMATCH with error information naming the cell.
+HRESULT RefuseOutgoingValue(const CellPlace* place, std::u16string_view why);
 
 } // namespace clipboard

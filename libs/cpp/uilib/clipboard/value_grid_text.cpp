@@ -91,21 +91,15 @@ class TextBuffer
     size_t capacity_ = 0;
 };
 
-// A value that has no text the copy could carry whole: the copy stops, and the thread's
-// error information tells the user why, before anything reaches the clipboard.
-HRESULT Refuse(const char16_t* why)
-{
-    return com::FailWithDescription(DISP_E_TYPEMISMATCH, ISAValueGrid::iid, u"clipboarddatahelper", why);
-}
-
 // Quotes inside a cell would end it early for the reader: they become single quotes.
 // Carriage returns become blanks; line feeds and tabs stay, the quotes keep them in the cell.
 // Both are the text's own cleaning, which its readers expect. A zero character
 // would end the text for most readers of the clipboard (the rest of the cell and every later
 // row lost): it is written as the visible symbol for null, as the grid and its field-content
 // window show it. A surrogate without its pair has no UTF-8, which the clipboard and the
-// workbook carry: such a text is refused rather than handed on changed.
-HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
+// workbook carry: such a text is refused rather than handed on changed, naming the cell at
+// `place`.
+HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text, const clipboard::CellPlace& place)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -113,7 +107,7 @@ HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
             text[i + 1] <= 0xDFFF)
             ++i;
         else if (c >= 0xD800 && c <= 0xDFFF)
-            return Refuse(u"A text holding a character without its surrogate pair cannot be copied.");
+            return clipboard::RefuseOutgoingValue(&place, u"holds a character without its surrogate pair");
     }
     if (!out.Reserve(text.size() + 2))
         return E_OUTOFMEMORY;
@@ -204,7 +198,8 @@ HRESULT AppendValue(TextBuffer& out, const VARIANT& value, const clipboard::Cell
     case VT_EMPTY:
         return S_OK;
     case VT_BSTR:
-        return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
+        return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)},
+                                place);
     case VT_I1:
         return AppendQuotedNumber(out, int(value.cVal));
     case VT_UI1:
@@ -246,7 +241,7 @@ HRESULT AppendValue(TextBuffer& out, const VARIANT& value, const clipboard::Cell
     CComVariant text;
     if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
         return out.AppendAscii("\"\"") ? S_OK : E_OUTOFMEMORY;
-    return AppendQuotedCell(out, {text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)});
+    return AppendQuotedCell(out, {text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)}, place);
 }
 
 } // namespace
@@ -278,7 +273,7 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
             if (header.vt == VT_BSTR) {
                 std::u16string& name = headers[size_t(c)];
                 name.assign(header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal));
-                if (hr = AppendQuotedCell(out, name); FAILED(hr))
+                if (hr = AppendQuotedCell(out, name, {0, c + 1, {}}); FAILED(hr))
                     return hr;
             }
             kinds.Cell(header.vt == VT_BSTR ? clipboard::kTextCell : clipboard::kOtherCell);

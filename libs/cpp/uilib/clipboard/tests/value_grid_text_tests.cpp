@@ -175,10 +175,12 @@ TEST(valueGridText, AValueWithoutWholeTextIsRefusedWithAMessage)
         CComVariant cell;
         std::u16string named; // what the message says of the cell
     } cases[] = {
-        {"a lone high surrogate", u"A", u"a\xD800z", u""},
-        {"a lone surrogate in a header", u"H\xDC00", u"x", u""},
-        {"a lone low surrogate at the end", u"A", u"a\xDC00", u""},
-        {"a high surrogate at the end", u"A", u"a\xD83D", u""},
+        {"a lone high surrogate", u"A", u"a\xD800z",
+         u"row 2, column \"A\" holds a character without its surrogate"},
+        {"a lone surrogate in a header", u"H\xDC00", u"x",
+         u"The header of column 2 holds a character without"},
+        {"a lone low surrogate at the end", u"A", u"a\xDC00", u"row 2, column \"A\""},
+        {"a high surrogate at the end", u"A", u"a\xD83D", u"row 2, column \"A\""},
         {"a date past the year 9999", u"Due", pastTheYears, u"row 2, column \"Due\""},
         {"a date before the year 100", u"A",
          [] {
