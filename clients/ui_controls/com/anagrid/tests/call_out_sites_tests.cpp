@@ -329,6 +329,7 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
         const char* what;
         const char* body;
         size_t unguarded;
+        const char* signature = "void Editor::F()";
     } const cases[] = {
         {"an element of a list of the model's items", "    items_[i]->get_Name(&name);\n", 1},
         {"an element through .p", "    items_[size_t(i)].p->get_Name(&name);\n", 1},
@@ -345,13 +346,19 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
         {"reference counting of a copy", "    auto held = model_;\n    held->AddRef();\n", 0},
         {"an object of the control's own",
          "    CComPtr<IFontDisp> font = font_;\n    font->get_Name(&name);\n", 0},
+        {"a helper handed an item", "    item->GetName(&name);\n", 1,
+         "std::u16string NameOf(IEditItem* item)"},
+        {"a helper handed the caller's guard", "    item->GetName(&name);\n", 0,
+         "std::u16string NameOf(const uilib::CallOut&, IEditItem* item)"},
+        {"a parameter's name in another function", "    grid->Resize();\n", 0,
+         "void Show(IMultiFRItem* grid)\n{\n}\nvoid Editor::F()"},
     };
     const fs::path folder = fs::temp_directory_path() / "call_out_sites_planted";
     fs::create_directories(folder);
     std::ofstream(folder / "editor.h") << header;
     const fs::path file = folder / "editor.cpp";
     for (const Case& c : cases) {
-        std::ofstream(file) << "void Editor::F()\n{\n" << c.body << "}\n";
+        std::ofstream(file) << c.signature << "\n{\n" << c.body << "}\n";
         EXPECT_EQ(UnguardedIn(file).size(), c.unguarded) << c.what;
     }
     fs::remove_all(folder);
