@@ -1,6 +1,7 @@
 #include "clipboard/value_grid_text.h"
 
 #include "clipboard/cell_kinds.h"
+#include "clipboard/outgoing_value.h"
 
 #include "uilib/value_grid_row_cells.h"
 
@@ -90,21 +91,14 @@ class TextBuffer
     size_t capacity_ = 0;
 };
 
-// A value that has no text the copy could carry whole: the copy stops, and the thread's
-// error information tells the user why, before anything reaches the clipboard.
-HRESULT Refuse(const char16_t* why)
-{
-    return com::FailWithDescription(DISP_E_TYPEMISMATCH, ISAValueGrid::iid, u"clipboarddatahelper", why);
-}
-
 // A quote inside a cell is doubled, as readers of the text expect inside a quoted cell, so the
 // cell comes back with the quote it holds; carriage returns, line feeds and tabs stay, the quotes
 // keep them in the cell. A zero character would end the text for most readers of the clipboard
 // (the rest of the cell and every later row lost): it is written as the visible symbol for null,
 // as the grid and its field-content window show it. A surrogate without its pair has no UTF-8,
 // which the clipboard and the workbook carry: such a text is refused rather than handed on
-// changed.
-HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
+// changed, naming the cell at `place`.
+HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text, const clipboard::CellPlace& place)
 {
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -112,7 +106,7 @@ HRESULT AppendQuotedCell(TextBuffer& out, std::u16string_view text)
             text[i + 1] <= 0xDFFF)
             ++i;
         else if (c >= 0xD800 && c <= 0xDFFF)
-            return Refuse(u"A text holding a character without its surrogate pair cannot be copied.");
+            return clipboard::RefuseOutgoingValue(&place, u"holds a character without its surrogate pair");
     }
     const size_t quotes = size_t(std::count(text.begin(), text.end(), u'"'));
     if (!out.Reserve(text.size() + quotes + 2))
@@ -195,16 +189,20 @@ class KindNotes
 
 // The text of the commonest values is written straight into the buffer, as VariantChangeType
 // gives it (reals with the fewest digits that read back as the same number, as every other
-// text a value leaves the grid by; Booleans as -1 and 0); a date it has no text for (past the
-// years 100 to 9999) is refused; any other value goes through that conversion.
-HRESULT AppendValue(TextBuffer& out, const VARIANT& value)
+// text a value leaves the grid by; Booleans as -1 and 0); a value without a whole text (an
+// error, bytes, a date past the years 100 to 9999) is refused, naming the cell at `place`;
+// any other value goes through that conversion.
+HRESULT AppendValue(TextBuffer& out, const VARIANT& value, const clipboard::CellPlace& place)
 {
+    if (const HRESULT hr = clipboard::CheckOutgoingValue(value, clipboard::Carrier::Text, &place); FAILED(hr))
+        return hr;
     com::NumberChars chars;
     switch (value.vt) {
     case VT_EMPTY:
         return S_OK;
     case VT_BSTR:
-        return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)});
+        return AppendQuotedCell(out, {value.bstrVal ? value.bstrVal : u"", SysStringLen(value.bstrVal)},
+                                place);
     case VT_I1:
         return AppendQuotedNumber(out, int(value.cVal));
     case VT_UI1:
@@ -234,10 +232,9 @@ HRESULT AppendValue(TextBuffer& out, const VARIANT& value)
     case VT_CY:
         return AppendQuotedAscii(out, com::CurrencyChars(value.cyVal.int64, chars));
     case VT_DATE: {
+        // A date without text was refused above.
         const std::optional<std::string_view> date = com::DateChars(value.date, chars);
-        if (!date)
-            return Refuse(u"A date before the year 100 or past the year 9999 cannot be copied.");
-        return AppendQuotedAscii(out, *date);
+        return date ? AppendQuotedAscii(out, *date) : E_UNEXPECTED;
     }
     default:
         break;
@@ -247,7 +244,7 @@ HRESULT AppendValue(TextBuffer& out, const VARIANT& value)
     CComVariant text;
     if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR)))
         return out.AppendAscii("\"\"") ? S_OK : E_OUTOFMEMORY;
-    return AppendQuotedCell(out, {text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)});
+    return AppendQuotedCell(out, {text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal)}, place);
 }
 
 } // namespace
@@ -269,16 +266,19 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
             return hr;
 
         TextBuffer out;
+        // The headers name a refused cell's column.
+        std::vector<std::u16string> headers(size_t(std::max<LONG>(columns, 0)));
         for (LONG c = 0; c < columns; ++c) {
             CComVariant header;
             hr = grid->Header(c, &header);
             if (FAILED(hr))
                 return hr;
-            if (header.vt == VT_BSTR)
-                if (hr = AppendQuotedCell(
-                        out, {header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal)});
-                    FAILED(hr))
+            if (header.vt == VT_BSTR) {
+                std::u16string& name = headers[size_t(c)];
+                name.assign(header.bstrVal ? header.bstrVal : u"", SysStringLen(header.bstrVal));
+                if (hr = AppendQuotedCell(out, name, {0, c + 1, {}}); FAILED(hr))
                     return hr;
+            }
             kinds.Cell(header.vt == VT_BSTR ? clipboard::kTextCell : clipboard::kOtherCell);
             if (!out.AppendAscii("\t"))
                 return E_OUTOFMEMORY;
@@ -308,8 +308,9 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
                 if (FAILED(hr))
                     return hr;
                 if (hr == S_OK) {
-                    for (const VARIANT& value : lent) {
-                        if (hr = AppendValue(out, value); FAILED(hr))
+                    for (LONG c = 0; c < columns; ++c) {
+                        const VARIANT& value = lent[size_t(c)];
+                        if (hr = AppendValue(out, value, {r + 1, c + 1, headers[size_t(c)]}); FAILED(hr))
                             return hr;
                         if (!out.AppendAscii("\t"))
                             return E_OUTOFMEMORY;
@@ -326,7 +327,7 @@ HRESULT ValueGridToText(ISAValueGrid* grid, BSTR* text, std::string* cellKinds)
                 hr = grid->value(r, c, &cell);
                 if (FAILED(hr))
                     return hr;
-                if (hr = AppendValue(out, cell); FAILED(hr))
+                if (hr = AppendValue(out, cell, {r + 1, c + 1, headers[size_t(c)]}); FAILED(hr))
                     return hr;
                 if (!out.AppendAscii("\t"))
                     return E_OUTOFMEMORY;

@@ -1,10 +1,11 @@
 // A value grid as the tab-separated text that spreadsheets paste: a header line, then one
 // line per row; every non-empty cell in double quotes, every cell followed by a tab, every
-// line ended by a line feed. Inside a cell a double quote is doubled and a zero character becomes
-// kNullMark; every other character stays. A value without a text the copy can carry
-// whole (a text holding a surrogate without its pair, a date past the years 100 to 9999) stops the copy with
-// DISP_E_TYPEMISMATCH and error information that says why; the text is handed out with its
-// length.
+// line ended by a line feed. Inside a cell a double quote is doubled and a zero character
+// becomes kNullMark; every other character stays. A value without a text the copy can carry
+// whole (a text holding a surrogate without its pair; what clipboard::CheckOutgoingValue
+// refuses: an error value, bytes, a date past the years 100 to 9999) stops the copy with
+// DISP_E_TYPEMISMATCH and error information that says why, naming the cell; the text is
+// handed out with its length.
 #pragma once
 
 #include "uilib/sa_value_grid.h"

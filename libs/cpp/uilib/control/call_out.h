@@ -75,6 +75,9 @@ template <class Model> class ModelCallOut
     explicit operator bool() const { return bool(model_); }
     bool Current() const { return model_ && held_.get() == model_.get(); }
     bool WindowEnded() const { return call_.WindowEnded(); }
+    // The guard itself, for a helper that calls what the model handed out to take as proof
+    // that it runs inside one.
+    const CallOut& Guard() const { return call_; }
 
   private:
     CallOut call_;

@@ -1,14 +1,23 @@
 // Every call out of a control of the grids family (an event raised, a property notification,
-// a call of its model, data source or sinks) runs inside a uilib::CallOut: the client's
-// answer may let the control go or end its window, and only the guard keeps the command that
-// called out from running on under what went. The sources are read and every such call is
-// looked up in the function around it; a call with no guard there, declared before it, is
-// listed with its place.
+// a call of its model, data source, sinks or of what its model handed it) runs inside a
+// uilib::CallOut: the client's answer may let the control go or end its window, and only the
+// guard keeps the command that called out from running on under what went. The sources are
+// read and every such call is looked up in the function around it; a call with no guard
+// there, declared before it, is listed with its place. A client's object is found by its
+// type, not only by the usual names: a member or a helper returning one that the headers
+// beside a source declare with a client's interface (a pointer, a CComPtr, a list of them)
+// is a client's object in every function there; a parameter or local so declared, and every
+// name a function declares from one (a copy, a copy of that copy, an element of a list), is
+// one within that function.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +46,120 @@ const std::regex kCallOut(
     R"(|(^|[^.>\w])(model|model_|source|source_|sink|sink_)(\.get\(\))?->(?!(Release|AddRef|QueryInterface)\())"
     R"(|\b(Model|Source)\(\)->(?!(Release|AddRef|QueryInterface)\())");
 
+// The interfaces of what a client gives the controls: their models and data sources, the
+// items and lists a model hands out, and the sinks the controls notify.
+const char* const kClientInterfaces[] = {
+    "IGridValueModel",
+    "ISAValueGrid",
+    "ISAValueGridRowCells",
+    "IFieldRangeEditorModel",
+    "IFREStringCollection",
+    "IMultiFREditorModel",
+    "IEditableMultiFREditorModel",
+    "IMultiFRItem",
+    "IItemEditModel",
+    "IEditItem",
+    "ILinkEditorModel",
+    "IAdviseSink",
+    "IPropertyNotifySink",
+};
+
+std::string Code(const std::string& line)
+{
+    return line.substr(0, line.find("//"));
+}
+
+// The names `code` declares with a client interface: a pointer, a CComPtr, a list of
+// CComPtr, a function returning one. With `membersOnly`, only members (named with a trailing
+// underscore) and functions: what a class's header lends every function of the class.
+std::set<std::string> DeclaredNames(const std::vector<std::string>& code, bool membersOnly)
+{
+    static const std::regex declared = [] {
+        std::string types;
+        for (const char* type : kClientInterfaces)
+            types += std::string(types.empty() ? "" : "|") + type;
+        return std::regex(R"((?:CComPtr<(?:)" + types + R"()>|\b(?:)" + types +
+                          R"()\s*\*)>?\s*&?\s*(?:\w+::)?(\w+)\s*([;=({,)\[]))");
+    }();
+    std::set<std::string> names;
+    for (const std::string& line : code) {
+        if (std::none_of(std::begin(kClientInterfaces), std::end(kClientInterfaces),
+                         [&](const char* type) { return line.find(type) != std::string::npos; }))
+            continue;
+        for (std::sregex_iterator it(line.begin(), line.end(), declared), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            if (!membersOnly || name.back() == '_' || (*it)[2] == "(")
+                names.insert(name);
+        }
+    }
+    return names;
+}
+
+// Whether `name` stands in `line` as a word of its own.
+bool Names(const std::string& line, const std::string& name)
+{
+    for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+        const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        if ((at == 0 || !word(line[at - 1])) &&
+            (at + name.size() == line.size() || !word(line[at + name.size()])))
+            return true;
+    }
+    return false;
+}
+
+// The names one function's code gives a client's object: the class's `members`, those the
+// function declares itself (its parameters, its locals), and every name it declares from one
+// of those (`auto held = model_;`, `IModel* m(items_[i])`), to the end of the chain.
+std::set<std::string> ClientNames(const std::vector<std::string>& code, const std::set<std::string>& members)
+{
+    std::set<std::string> names = DeclaredNames(code, false);
+    for (const std::string& member : members)
+        if (std::any_of(code.begin(), code.end(),
+                        [&](const std::string& line) { return Names(line, member); }))
+            names.insert(member);
+    // Copies: a name declared by any type (or auto) from a client's name or an element of one.
+    for (size_t before = 0; before != names.size();) {
+        before = names.size();
+        std::string known;
+        for (const std::string& name : names)
+            known += std::string(known.empty() ? "" : "|") + name;
+        if (known.empty())
+            break;
+        // The name itself or an element of it: not what a call of it returns.
+        const std::string from = R"(\s*(?:)" + known + R"()\b(?!\s*(?:\(|->)))";
+        const std::regex copied(R"((?:\bauto\b|[\w>]>|\*|&|\b[A-Z]\w*\b)\s*[&*]?\s*\b(\w+)\s*(?:=|\(|\{))" +
+                                from);
+        for (const std::string& line : code)
+            if (std::any_of(names.begin(), names.end(),
+                            [&](const std::string& name) { return Names(line, name); }))
+                for (std::sregex_iterator it(line.begin(), line.end(), copied), end; it != end; ++it)
+                    names.insert((*it)[1]);
+    }
+    return names;
+}
+
+// A call of a client's object by one of `names`: straight, through an element of a list,
+// through .get() or .p, or on what a helper of that name returns. Made once for each set.
+const std::regex& ClientCall(const std::set<std::string>& names)
+{
+    static std::map<std::set<std::string>, std::regex> made;
+    const auto found = made.find(names);
+    if (found != made.end())
+        return found->second;
+    std::string alternatives;
+    for (const std::string& name : names)
+        alternatives += std::string(alternatives.empty() ? "" : "|") + name;
+    return made
+        .emplace(
+            names,
+            alternatives.empty()
+                ? std::regex("(?!)") // nothing
+                : std::regex(
+                      R"((^|[^.>\w])(?:)" + alternatives +
+                      R"()(\([^()]*\))?(\[[^\]]*\])?(\.get\(\)|\.p)?->(?!(Release|AddRef|QueryInterface)\())"))
+        .first->second;
+}
+
 // Calls the scan takes for calls out that are none, each with the reason.
 struct Exemption {
     const char* file;
@@ -49,6 +172,8 @@ const Exemption kExemptions[] = {
     {"value_grid_binding.cpp", "source_->Unadvise(listener);",
      "also made by Clear at the control's last release, when nothing is left to keep alive"},
     {"value_grid_control.cpp", "model_->Cut();", "the control's own forwarder, cut at its last release"},
+    {"value_grid_control.cpp", "view->RowCount(&rows);",
+     "the copy view is the control's own block of its grid"},
 };
 
 bool Exempt(const fs::path& file, const std::string& line)
@@ -73,26 +198,61 @@ std::vector<std::string> Lines(const fs::path& file)
     return lines;
 }
 
+// The members and functions holding a client's object that the headers beside `file` and
+// the file itself declare.
+std::set<std::string> MemberNames(const fs::path& file)
+{
+    std::vector<std::string> code;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        const fs::path& path = entry.path();
+        if (entry.is_regular_file() && (path.extension() == ".h" || path == file))
+            for (const std::string& line : Lines(path))
+                code.push_back(Code(line));
+    }
+    return DeclaredNames(code, true);
+}
+
+// The first line of the function whose body `body` opens: its signature, where a guard may
+// come in as a parameter.
+size_t SignatureStart(const std::vector<std::string>& lines, size_t body)
+{
+    size_t from = body;
+    while (from > 0 && !lines[from - 1].empty() && lines[from - 1].back() != '}' &&
+           lines[from - 1].back() != ';' && lines[from - 1].find("//") == std::string::npos)
+        --from;
+    return from;
+}
+
 // The calls out of one file with no guard between the start of their function and them.
 std::vector<Site> UnguardedIn(const fs::path& file)
 {
     const std::vector<std::string> lines = Lines(file);
+    const std::set<std::string> members = MemberNames(file);
+    const std::regex* clientCall = &ClientCall({});
     std::vector<Site> found;
     size_t body = 0; // the line opening the function the scan is in
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line == "{")
+        if (line == "{") {
             body = i;
-        const std::string code = line.substr(0, line.find("//"));
-        if (!std::regex_search(code, kCallOut))
+            // The function's own names, from its signature to its end.
+            size_t end = i;
+            while (end < lines.size() && lines[end] != "}")
+                ++end;
+            std::vector<std::string> function;
+            for (size_t j = SignatureStart(lines, i); j < end; ++j)
+                function.push_back(Code(lines[j]));
+            clientCall = &ClientCall(ClientNames(function, members));
+        }
+        const std::string code = Code(line);
+        if (code.find("->") == std::string::npos && code.find("FireEvent") == std::string::npos)
+            continue;
+        if (!std::regex_search(code, kCallOut) && !std::regex_search(code, *clientCall))
             continue;
         if (Exempt(file, code))
             continue;
         // From the function's signature (a guard may come in as a parameter) to the call.
-        size_t from = body;
-        while (from > 0 && !lines[from - 1].empty() && lines[from - 1].back() != '}' &&
-               lines[from - 1].back() != ';' && lines[from - 1].find("//") == std::string::npos)
-            --from;
+        const size_t from = SignatureStart(lines, body);
         bool guarded = false;
         // Only code counts: a guard named in a comment guards nothing.
         for (size_t j = from; j <= i && !guarded; ++j)
@@ -147,12 +307,61 @@ TEST(CallOutSites, TheScanTellsGuardedCallsFromBareOnes)
         {"a guard named only in a comment",
          "void F()\n{\n    // runs inside the caller's CallOut\n    model_->Get();\n}\n", 1},
     };
-    const fs::path file = fs::temp_directory_path() / "call_out_sites_case.cpp";
+    const fs::path folder = fs::temp_directory_path() / "call_out_sites_cases";
+    fs::create_directories(folder);
+    const fs::path file = folder / "case.cpp";
     for (const Case& c : cases) {
         std::ofstream(file) << c.source;
         EXPECT_EQ(UnguardedIn(file).size(), c.unguarded) << c.what;
     }
-    fs::remove(file);
+    fs::remove_all(folder);
+}
+
+// Calls of a client's object made through other names than the usual ones, each planted in
+// a function without a guard (and once with one): the scan finds every one, from the
+// declarations of the file and of the headers beside it.
+TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
+{
+    const char* const header = "class Editor\n{\n    CComPtr<IMultiFREditorModel> model_;\n"
+                               "    std::vector<CComPtr<IMultiFRItem>> items_;\n"
+                               "    CComPtr<IEditableMultiFREditorModel> editable() const;\n};\n";
+    struct Case {
+        const char* what;
+        const char* body;
+        size_t unguarded;
+        const char* signature = "void Editor::F()";
+    } const cases[] = {
+        {"an element of a list of the model's items", "    items_[i]->get_Name(&name);\n", 1},
+        {"an element through .p", "    items_[size_t(i)].p->get_Name(&name);\n", 1},
+        {"a local copy of the model", "    IMultiFREditorModel* held = model_;\n    held->GetCount(&n);\n",
+         1},
+        {"an auto copy", "    auto held = model_;\n    held->GetCount(&n);\n", 1},
+        {"a copy of a copy", "    const CComPtr<IUnknown> a(model_);\n    auto b = a;\n    b->Release2();\n",
+         1},
+        {"a copy of an item", "    auto item = items_.back();\n    item->get_Name(&name);\n", 1},
+        {"an item taken by index", "    const auto& item = items_[0];\n    item->get_Name(&name);\n", 1},
+        {"a helper returning the model", "    editable()->Remove(1);\n", 1},
+        {"the helper behind a guard",
+         "    const uilib::CallOut call = CallOutOfControl();\n    editable()->Remove(1);\n", 0},
+        {"reference counting of a copy", "    auto held = model_;\n    held->AddRef();\n", 0},
+        {"an object of the control's own",
+         "    CComPtr<IFontDisp> font = font_;\n    font->get_Name(&name);\n", 0},
+        {"a helper handed an item", "    item->GetName(&name);\n", 1,
+         "std::u16string NameOf(IEditItem* item)"},
+        {"a helper handed the caller's guard", "    item->GetName(&name);\n", 0,
+         "std::u16string NameOf(const uilib::CallOut&, IEditItem* item)"},
+        {"a parameter's name in another function", "    grid->Resize();\n", 0,
+         "void Show(IMultiFRItem* grid)\n{\n}\nvoid Editor::F()"},
+    };
+    const fs::path folder = fs::temp_directory_path() / "call_out_sites_planted";
+    fs::create_directories(folder);
+    std::ofstream(folder / "editor.h") << header;
+    const fs::path file = folder / "editor.cpp";
+    for (const Case& c : cases) {
+        std::ofstream(file) << c.signature << "\n{\n" << c.body << "}\n";
+        EXPECT_EQ(UnguardedIn(file).size(), c.unguarded) << c.what;
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -17,9 +17,9 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
 {
   public:
     GridBlockView(IGridValueModel* model, const GridBlock& block, KeepCopying keepCopying,
-                  SourceRows sourceRows)
+                  SourceRows sourceRows, ReadStored readStored)
         : model_(model), block_(block), keepCopying_(std::move(keepCopying)),
-          sourceRows_(std::move(sourceRows))
+          sourceRows_(std::move(sourceRows)), readStored_(std::move(readStored))
     {
     }
     void* FindInterface(REFIID iid)
@@ -47,7 +47,14 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
             return S_FALSE;
         if (column == 0 && keepCopying_ && !keepCopying_(row))
             return E_ABORT;
-        return model_->GetGridValue(block_.firstRow + row, block_.firstCol + column, cell);
+        if (!readStored_)
+            return model_->GetGridValue(block_.firstRow + row, block_.firstCol + column, cell);
+        const HRESULT hr = readStored_(block_.firstRow + row, block_.firstCol + column, cell);
+        if (FAILED(hr))
+            return hr;
+        if (const HRESULT copied = MakeCopiedValue(cell); FAILED(copied))
+            return copied;
+        return hr;
     }
     HRESULT LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells) override
     {
@@ -119,6 +126,7 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
     GridBlock block_;
     KeepCopying keepCopying_;
     SourceRows sourceRows_;
+    ReadStored readStored_;
     std::vector<LONG> sourceColumns_;
     std::vector<CComVariant> shown_;
 };
@@ -126,11 +134,11 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
 } // namespace
 
 CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block,
-                                        KeepCopying keepCopying, SourceRows sourceRows)
+                                        KeepCopying keepCopying, SourceRows sourceRows, ReadStored readStored)
 {
     CComPtr<ISAValueGrid> view;
-    auto* made = new (std::nothrow)
-        com::Object<GridBlockView>(model, block, std::move(keepCopying), std::move(sourceRows));
+    auto* made = new (std::nothrow) com::Object<GridBlockView>(model, block, std::move(keepCopying),
+                                                               std::move(sourceRows), std::move(readStored));
     if (made)
         made->QueryInterface(ISAValueGrid::iid, view.out());
     return view;

@@ -5,8 +5,10 @@
 // listeners, and is a reference-counted object answering IUnknown, ISAValueGrid and
 // ISAValueGridRowCells, so the copy operations may keep or query it as any value grid.
 // Given the model's source rows, it lends a row's cells from there at once, as the model
-// would show them (64-bit integers as the numbers they are, whose text is the digits shown); without them (or for a row the source does not hold) it lends nothing
-// and every cell is read through the model.
+// would show them (64-bit integers as the numbers they are, whose text is the digits shown;
+// errors as the errors they are, which a copy refuses); without them (or for a row the source
+// does not hold) it lends nothing and every cell is read one by one: through `readStored`,
+// as the source stores it, when the view is given it, else through the model.
 #pragma once
 
 #include "gridcontrol/grid_control_interfaces.h"
@@ -41,8 +43,12 @@ struct SourceRows {
 // value call then fails with E_ABORT.
 using KeepCopying = std::function<bool(LONG row)>;
 
+// Reads model row `row`, column `col` as the source stores it.
+using ReadStored = std::function<HRESULT(LONG row, LONG col, VARIANT* value)>;
+
 // Null only when memory runs out.
 CComPtr<ISAValueGrid> MakeGridBlockView(IGridValueModel* model, const GridBlock& block,
-                                        KeepCopying keepCopying = {}, SourceRows sourceRows = {});
+                                        KeepCopying keepCopying = {}, SourceRows sourceRows = {},
+                                        ReadStored readStored = {});
 
 } // namespace valuegridcontrol

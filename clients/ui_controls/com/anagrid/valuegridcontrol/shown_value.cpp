@@ -63,7 +63,12 @@ bool IsShownAsItIs(const VARIANT& value)
 
 bool IsCopiedAsItIs(const VARIANT& value)
 {
-    return value.vt == VT_I8 || value.vt == VT_UI8 || IsShownAsItIs(value);
+    return value.vt == VT_I8 || value.vt == VT_UI8 || value.vt == VT_ERROR || IsShownAsItIs(value);
+}
+
+HRESULT MakeCopiedValue(VARIANT* value)
+{
+    return IsCopiedAsItIs(*value) ? S_OK : MakeShownValue(value);
 }
 
 } // namespace valuegridcontrol

@@ -15,8 +15,12 @@ namespace valuegridcontrol
 HRESULT MakeShownValue(VARIANT* value);
 // True when MakeShownValue leaves `value` as it is.
 bool IsShownAsItIs(const VARIANT& value);
-// True when a copy takes `value` as it is: what the grid shows as it is, and 64-bit integers,
-// whose copy writes the same digits the grid shows and which stay numbers for a spreadsheet.
+// True when a copy takes `value` as it is: what the grid shows as it is; 64-bit integers,
+// whose copy writes the same digits the grid shows and which stay numbers for a spreadsheet;
+// and errors, which a copy is to refuse rather than carry as the grid's text of them.
 bool IsCopiedAsItIs(const VARIANT& value);
+// Turns a stored value in place into what a copy takes: MakeShownValue of what a copy does
+// not take as it is.
+HRESULT MakeCopiedValue(VARIANT* value);
 
 } // namespace valuegridcontrol

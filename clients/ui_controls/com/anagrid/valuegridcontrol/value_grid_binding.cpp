@@ -101,6 +101,16 @@ CComPtr<IQZXField> ValueGridBinding::FieldOfColumn(LONG col) const
 
 HRESULT ValueGridBinding::GridValue(LONG row, LONG col, VARIANT* value) const
 {
+    const HRESULT hr = StoredValue(row, col, value);
+    if (FAILED(hr))
+        return hr;
+    if (const HRESULT shown = MakeShownValue(value); FAILED(shown))
+        return shown;
+    return hr;
+}
+
+HRESULT ValueGridBinding::StoredValue(LONG row, LONG col, VARIANT* value) const
+{
     if (!value)
         return E_POINTER;
     if (!source_)
@@ -122,12 +132,7 @@ HRESULT ValueGridBinding::GridValue(LONG row, LONG col, VARIANT* value) const
         column = map_[size_t(col)];
     }
     const uilib::CallOut call = callOut();
-    const HRESULT hr = source_->value(row - 1, column, value);
-    if (FAILED(hr))
-        return hr;
-    if (const HRESULT shown = MakeShownValue(value); FAILED(shown))
-        return shown;
-    return hr;
+    return source_->value(row - 1, column, value);
 }
 
 SourceRows ValueGridBinding::SourceRowsOf(const GridBlock& block) const

@@ -54,6 +54,8 @@ class ValueGridBinding
     // IGridValueModel::GetGridValue: row 0 the header names, rows below the source's values
     // as the grid can show them (MakeShownValue).
     HRESULT GridValue(LONG row, LONG col, VARIANT* value) const;
+    // The same cell as the source holds it, before the grid's form of it.
+    HRESULT StoredValue(LONG row, LONG col, VARIANT* value) const;
 
     // Where a copy of `block` may borrow the source's rows whole (GridValue's rows and
     // columns); nothing when the source does not lend rows or a column has no source column.

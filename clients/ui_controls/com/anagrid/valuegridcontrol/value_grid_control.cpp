@@ -48,7 +48,8 @@ CSAValueGridControl::~CSAValueGridControl() = default;
 
 HRESULT CSAValueGridControl::FinalConstruct()
 {
-    model_.Attach(MakeForwarder<ModelForwarder>(static_cast<IGridValueModel*>(this)));
+    model_.Attach(
+        MakeForwarder<ModelForwarder>(static_cast<IGridValueModel*>(this), static_cast<StoredValues*>(this)));
     listener_.Attach(MakeForwarder<ListenerForwarder>(static_cast<ISAValueGridListener*>(this)));
     if (!model_ || !listener_)
         return E_OUTOFMEMORY;
@@ -258,8 +259,15 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     LongWorkProgress progress(window_.data(),
                               LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), block.rows);
+    // The copy reads the values as stored: what the grid shows in their place (an error's
+    // text) is not the value. The control's own forwarder reads them, through the binding's
+    // guarded source calls, for as long as the control lives.
+    const CComPtr<ModelForwarder> forwarder(model_);
     const CComPtr<ISAValueGrid> view = MakeGridBlockView(
-        model_, block, [&progress](LONG row) { return progress.Step(row); }, binding_.SourceRowsOf(block));
+        model_, block, [&progress](LONG row) { return progress.Step(row); }, binding_.SourceRowsOf(block),
+        [forwarder](LONG row, LONG col, VARIANT* value) {
+            return forwarder->GetStoredValue(row, col, value);
+        });
     if (!view)
         return E_OUTOFMEMORY;
     // While the copy runs the progress window's events, the source is not to be replaced.
@@ -451,11 +459,22 @@ HRESULT CSAValueGridControl::get_EnableKeyEvents(VARIANT_BOOL* pVal)
 
 HRESULT CSAValueGridControl::GetGridValue(LONG lRow, LONG lCol, VARIANT* pVal)
 {
+    return pullValue(lRow, lCol, pVal, &ValueGridBinding::GridValue);
+}
+
+HRESULT CSAValueGridControl::GetStoredValue(LONG row, LONG col, VARIANT* value)
+{
+    return pullValue(row, col, value, &ValueGridBinding::StoredValue);
+}
+
+HRESULT CSAValueGridControl::pullValue(LONG row, LONG col, VARIANT* value,
+                                       HRESULT (ValueGridBinding::*read)(LONG, LONG, VARIANT*) const)
+{
     // The grid asks while it paints; a source that reads on from here must not take rows
     // away from the grid under that paint.
     const bool outermost = !pullingValue_;
     pullingValue_ = true;
-    const HRESULT hr = binding_.GridValue(lRow, lCol, pVal);
+    const HRESULT hr = (binding_.*read)(row, col, value);
     if (outermost)
         pullingValue_ = false;
     return hr;

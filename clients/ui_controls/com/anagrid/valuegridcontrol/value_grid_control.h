@@ -13,6 +13,7 @@
 #include "record_toolbar.h"
 #include "value_grid_binding.h"
 #include "value_grid_control_tables.h"
+#include "value_grid_forwarders.h"
 #include "value_grid_window.h"
 
 #include "uilib/control/control_base.h"
@@ -30,9 +31,6 @@
 namespace valuegridcontrol
 {
 
-class ModelForwarder;
-class ListenerForwarder;
-
 // The toolbar buttons by identifier 1 to 9 (QnValueGridToolbarButtonIDEnum) and their commands.
 UINT CommandOfButton(LONG buttonId);
 LONG ButtonOfCommand(UINT commandId);
@@ -43,6 +41,7 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
                             public ISAValueGridListener,
                             public IGridValueModel,
                             public ISupportErrorInfo,
+                            private StoredValues,
                             private ValueGridWindowOwner
 {
   public:
@@ -92,6 +91,7 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
 
     // IGridValueModel
     HRESULT GetGridValue(LONG lRow, LONG lCol, VARIANT* pVal) override;
+    HRESULT GetStoredValue(LONG row, LONG col, VARIANT* value) override;
     // ISAValueGridListener
     HRESULT OnValueReading() override;
     HRESULT OnValueRead() override;
@@ -131,6 +131,9 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     void fontChanged();
     void layout();
     void reload(bool full);
+    // A cell read through `read` of the binding, as the grid pulls it.
+    HRESULT pullValue(LONG row, LONG col, VARIANT* value,
+                      HRESULT (ValueGridBinding::*read)(LONG, LONG, VARIANT*) const);
     // Makes the source read to its end with one reload of the grid at the end, not one per
     // batch the source reads on the way; shows progress, and false when the user stopped it.
     bool readToEnd();

@@ -12,19 +12,38 @@
 namespace valuegridcontrol
 {
 
+// The values the control's copies read: each cell as its source stores it (row 0 the header).
+class StoredValues
+{
+  public:
+    virtual HRESULT GetStoredValue(LONG row, LONG col, VARIANT* value) = 0;
+
+  protected:
+    ~StoredValues() = default;
+};
+
 class ModelForwarder : public com::ObjectRoot, public IGridValueModel
 {
   public:
-    explicit ModelForwarder(IGridValueModel* target) : target_(target) {}
+    ModelForwarder(IGridValueModel* target, StoredValues* stored) : target_(target), stored_(stored) {}
     void* FindInterface(REFIID iid) { return com::FindIn<ModelForwarder, IGridValueModel>(this, iid); }
-    void Cut() { target_ = nullptr; }
+    void Cut()
+    {
+        target_ = nullptr;
+        stored_ = nullptr;
+    }
     HRESULT GetGridValue(LONG row, LONG col, VARIANT* value) override
     {
         return target_ ? target_->GetGridValue(row, col, value) : (value ? S_OK : E_POINTER);
     }
+    HRESULT GetStoredValue(LONG row, LONG col, VARIANT* value)
+    {
+        return stored_ ? stored_->GetStoredValue(row, col, value) : (value ? S_OK : E_POINTER);
+    }
 
   private:
     IGridValueModel* target_;
+    StoredValues* stored_;
 };
 
 class ListenerForwarder : public com::ObjectRoot, public ISAValueGridListener
@@ -46,9 +65,9 @@ class ListenerForwarder : public com::ObjectRoot, public ISAValueGridListener
 };
 
 // A new forwarder with one reference, or null when memory runs out.
-template <class Forwarder, class Target> Forwarder* MakeForwarder(Target* target)
+template <class Forwarder, class... Targets> Forwarder* MakeForwarder(Targets*... targets)
 {
-    auto* made = new (std::nothrow) com::Object<Forwarder>(target);
+    auto* made = new (std::nothrow) com::Object<Forwarder>(targets...);
     if (made)
         made->AddRef();
     return made;

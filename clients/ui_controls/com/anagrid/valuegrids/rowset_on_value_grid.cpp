@@ -4,6 +4,7 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/variantutil.h"
+#include "uilib/clipboard/outgoing_value.h"
 
 #include "com/dispatch_shapes.h"
 #include "com/oledb_convert.h"
@@ -177,7 +178,12 @@ HRESULT CIRowsetOnValueGrid::TextOf(const VARIANT& value, BSTR* text)
 {
     // A number or a date bound as text is handed whole and in the neutral form, as a VARIANT
     // binding hands the value itself: the screen's form ("1,234.57", "0.33") rounds it and
-    // follows the user's locale, and a consumer reading it back would get another value.
+    // follows the user's locale, and a consumer reading it back would get another value. A
+    // value without a whole text (an error, bytes) fails this binding alone; bound as a
+    // VARIANT it arrives as it is.
+    if (const HRESULT hr = clipboard::CheckOutgoingValue(value, clipboard::Carrier::Text, nullptr);
+        FAILED(hr))
+        return hr;
     switch (value.vt) {
     case VT_R4:
     case VT_R8: {

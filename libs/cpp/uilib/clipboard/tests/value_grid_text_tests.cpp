@@ -6,11 +6,14 @@
 #include "com/bstr.h"
 #include "com/error_info.h"
 #include "com/ptr.h"
+#include "com/safearray.h"
+#include "com/utf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -85,7 +88,6 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
           {Typed(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 125000; })},
           {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351.5625; })},
           {Typed(VT_DATE, [](VARIANT& v) { v.date = 45351; })},
-          {Typed(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; })},
           {CComVariant(u"")}},
          u"\"A\"\t\n"
          u"\"-128\"\t\n"
@@ -110,7 +112,6 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
          u"\"12.5\"\t\n"
          u"\"2024-02-29 13:30:00\"\t\n"
          u"\"2024-02-29\"\t\n"
-         u"\"\"\t\n" // an error has no text form
          u"\"\"\t\n"},
         {"dates, money and reals at the edges of their texts",
          {u"A"},
@@ -154,7 +155,9 @@ TEST(valueGridText, GridsGiveTheirTextExactly)
     }
 }
 
-// A value the text cannot carry whole stops the copy with a message, in a header or a cell.
+// A value the text cannot carry whole stops the copy with a message, in a header or a cell;
+// a refused value of a cell is named by its row and column, and is refused whichever way the
+// grid hands its rows.
 TEST(valueGridText, AValueWithoutWholeTextIsRefusedWithAMessage)
 {
     const CComVariant pastTheYears = [] {
@@ -163,36 +166,52 @@ TEST(valueGridText, AValueWithoutWholeTextIsRefusedWithAMessage)
         v.date = 2958466.0;
         return v;
     }();
+    CComVariant bytes;
+    bytes.vt = VT_ARRAY | VT_UI1;
+    bytes.parray = SafeArrayCreateVector(VT_UI1, 0, 3);
     const struct {
         const char* name;
         CComVariant header;
         CComVariant cell;
+        std::u16string named; // what the message says of the cell
     } cases[] = {
-        {"a lone high surrogate", u"A", u"a\xD800z"},
-        {"a lone surrogate in a header", u"H\xDC00", u"x"},
-        {"a lone low surrogate at the end", u"A", u"a\xDC00"},
-        {"a high surrogate at the end", u"A", u"a\xD83D"},
-        {"a date past the year 9999", u"A", pastTheYears},
+        {"a lone high surrogate", u"A", u"a\xD800z",
+         u"row 2, column \"A\" holds a character without its surrogate"},
+        {"a lone surrogate in a header", u"H\xDC00", u"x",
+         u"The header of column 2 holds a character without"},
+        {"a lone low surrogate at the end", u"A", u"a\xDC00", u"row 2, column \"A\""},
+        {"a high surrogate at the end", u"A", u"a\xD83D", u"row 2, column \"A\""},
+        {"a date past the year 9999", u"Due", pastTheYears, u"row 2, column \"Due\""},
         {"a date before the year 100", u"A",
          [] {
              CComVariant v;
              v.vt = VT_DATE;
              v.date = -657435.0;
              return v;
-         }()},
+         }(),
+         u"row 2, column \"A\""},
+        {"an error value", u"Price", Typed(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; }),
+         u"row 2, column \"Price\" holds the error 0x80004005"},
+        {"an error value under no header", CComVariant(), Typed(VT_ERROR, [](VARIANT& v) { v.scode = 1; }),
+         u"row 2, column 2 holds the error 0x00000001"},
+        {"bytes", u"Picture", bytes, u"row 2, column \"Picture\" holds binary data"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeGrid grid;
-        grid.headers = {c.header};
-        grid.rows = {{c.cell}};
-        EXPECT_EQ(TextOf(grid, DISP_E_TYPEMISMATCH), u"");
-        CComPtr<IErrorInfo> info;
-        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
-        CComBSTR description;
-        info->GetDescription(&description);
-        EXPECT_GT(description.Length(), 0u);
-    }
+    for (const auto& c : cases)
+        for (const bool lent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lent ? ", rows lent" : ""));
+            FakeGrid grid;
+            grid.lendsRows = lent;
+            grid.headers = {u"First", c.header};
+            grid.rows = {{u"a", u"b"}, {u"c", c.cell}};
+            EXPECT_EQ(TextOf(grid, DISP_E_TYPEMISMATCH), u"");
+            CComPtr<IErrorInfo> info;
+            ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+            CComBSTR description;
+            info->GetDescription(&description);
+            EXPECT_GT(description.Length(), 0u);
+            EXPECT_NE(std::u16string(description.view()).find(c.named), std::u16string::npos)
+                << com::ToUtf8(std::u16string(description.view()));
+        }
 }
 
 TEST(valueGridText, FailingGridCallStopsTheText)

@@ -220,7 +220,7 @@ void FieldRangeForm::showAndFill()
         value1_->setEditText(QString());
         CComPtr<IFREStringCollection> values;
         if (SUCCEEDED(model->GetMultipleValueTexts(&values)) && values && model.Current())
-            for (const QString& value : CollectionTexts(values))
+            for (const QString& value : CollectionTexts(model.Guard(), values))
                 list_->addItem(value);
     } else if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
         CComBSTR text;
@@ -472,7 +472,7 @@ void FieldRangeForm::FillBrowseValues(Box box)
     const bool wasFilling = filling_;
     filling_ = true;
     combo->clear();
-    combo->addItems(CollectionTexts(values));
+    combo->addItems(CollectionTexts(callOut, values));
     combo->setEditText(kept);
     filling_ = wasFilling;
     filled = true;

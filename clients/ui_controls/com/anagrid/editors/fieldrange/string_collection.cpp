@@ -5,7 +5,7 @@
 
 namespace fieldrange
 {
-QStringList CollectionTexts(IFREStringCollection* collection)
+QStringList CollectionTexts(const uilib::CallOut&, IFREStringCollection* collection)
 {
     QStringList texts;
     CComPtr<IUnknown> unknown;

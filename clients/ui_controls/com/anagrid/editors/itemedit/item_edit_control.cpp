@@ -59,7 +59,8 @@ LONG LongArgument(DISPPARAMS& params, UINT index)
     return value.lVal;
 }
 
-std::u16string NameOf(IEditItem* item)
+// The item is the model's: it is asked only inside a call out, which the caller hands in.
+std::u16string NameOf(const uilib::CallOut&, IEditItem* item)
 {
     CComBSTR name;
     if (item)
@@ -89,7 +90,7 @@ CItemEdit::CItemEdit()
             // Dropped or replaced by its owner meanwhile: its put_Model reloads the text.
             if (FAILED(model->GetItem(id_, i, &item)) || !item || !model.Current() || Field() != field)
                 break;
-            field->RenameToken(i, QString::fromStdU16String(NameOf(item.get())));
+            field->RenameToken(i, QString::fromStdU16String(NameOf(model.Guard(), item.get())));
         }
         return S_OK;
     });
@@ -256,7 +257,7 @@ void CItemEdit::Reload(int first, int count)
             for (LONG index = 0; index < items && model.Current(); ++index) {
                 CComPtr<IEditItem> item;
                 if (SUCCEEDED(model->GetItem(id_, index, &item)) && item)
-                    names.push_back(QString::fromStdU16String(NameOf(item.get())));
+                    names.push_back(QString::fromStdU16String(NameOf(model.Guard(), item.get())));
             }
             if (!model.Current() || Field() != field)
                 return;

@@ -3,6 +3,7 @@
 #include "contract_tables.h"
 #include "editors/samples/field_range_sample_model.h"
 #include "editors_fixture.h"
+#include "owner_rounds.h"
 
 #include "editors/fieldrange/field_range_contract.h"
 
@@ -21,8 +22,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 using editorsamples::RangeModel;
 using editorsamples::Relation;
@@ -557,82 +556,39 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelInsideAReadShowsWhatItLeft)
         }
 }
 
-// Seeded rounds: the owner answers every read and every write of the model with random
-// actions of the whole set (the editor's commands and the user's input, dropping or
-// replacing the model, hiding the editor, ending its window, letting it go, running the
-// event loop). The work under way goes on over what the owner left or stops; under the
-// address sanitizer any touch of what went ends the test. A watchdog counts the calls.
+// Seeded rounds of an owner acting inside the model (owner_rounds.h), here also choosing a
+// relation, typing a value and removing the listed values.
 TEST_F(FieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
 {
-    constexpr int kWatchdog = 20000;
     RangeModel* other = nullptr;
     const CComPtr<IFieldRangeEditorModel> otherObject = RangeModel::Make(&other);
-    std::mt19937 random;
-    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
-    int budget = 0, depth = 0, calls = 0;
-    const auto ownerActs = [&] {
-        if (++calls > kWatchdog)
-            budget = 0;
-        if (depth >= 2 || budget <= 0 || pick(3) != 0 || !editor_)
-            return;
-        ++depth;
-        --budget;
-        QWidget* window = host_->ControlWindow();
-        switch (pick(10)) {
-        case 0:
-            editor_->put_Model(pick(3) == 0 ? nullptr
-                               : pick(2)    ? static_cast<IUnknown*>(modelObject_.get())
-                                            : otherObject.get());
-            break;
-        case 1:
-            editor_->Accept(VARIANT_FALSE, VARIANT_FALSE);
-            break;
-        case 2:
-            QApplication::processEvents();
-            break;
-        case 3:
-            if (window)
-                if (auto* relation = window->findChild<QComboBox*>(QStringLiteral("202"));
-                    relation && relation->count())
-                    relation->setCurrentIndex(pick(relation->count()));
-            break;
-        case 4:
-            if (window)
-                if (auto* value = window->findChild<QComboBox*>(QStringLiteral("203"));
-                    value && value->lineEdit()) {
-                    value->lineEdit()->setText(QStringLiteral("Spain"));
-                    press(value->lineEdit(), Qt::Key_Return);
-                }
-            break;
-        case 5:
-            if (window)
-                window->setVisible(pick(2) == 0);
-            break;
-        case 6:
-            if (pick(3) == 0) {
-                CComPtr<IOleInPlaceObject> inPlace;
-                if (SUCCEEDED(editor_->QueryInterface(IOleInPlaceObject::iid,
-                                                      reinterpret_cast<void**>(inPlace.out()))))
-                    inPlace->InPlaceDeactivate();
-            }
-            break;
-        case 7:
-            if (pick(4) == 0) { // the host lets the editor go
-                editor_.Release();
-                host_->ReleaseControl();
-            }
-            break;
-        default:
-            if (window)
-                if (auto* list = window->findChild<QListWidget*>(QStringLiteral("206"))) {
-                    list->selectAll();
-                    if (auto* remove = window->findChild<QPushButton*>(QStringLiteral("507")))
-                        remove->click();
-                }
-            break;
-        }
-        --depth;
+    OwnerRounds<IFieldRangeEditor> rounds(editor_, host_, [this] { rehost(); });
+    const auto chooseRelation = [&] {
+        if (QWidget* window = rounds.Window())
+            if (auto* relation = window->findChild<QComboBox*>(QStringLiteral("202"));
+                relation && relation->count())
+                relation->setCurrentIndex(rounds.Pick(relation->count()));
     };
+    const auto typeValue = [&] {
+        if (QWidget* window = rounds.Window())
+            if (auto* value = window->findChild<QComboBox*>(QStringLiteral("203"));
+                value && value->lineEdit()) {
+                value->lineEdit()->setText(QStringLiteral("Spain"));
+                press(value->lineEdit(), Qt::Key_Return);
+            }
+    };
+    const auto removeListed = [&] {
+        if (QWidget* window = rounds.Window())
+            if (auto* list = window->findChild<QListWidget*>(QStringLiteral("206"))) {
+                list->selectAll();
+                if (auto* remove = window->findChild<QPushButton*>(QStringLiteral("507")))
+                    remove->click();
+            }
+    };
+    rounds.SetActions(10, {rounds.PutModel(modelObject_, otherObject),
+                           [&] { editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, rounds.RunEventLoop(),
+                           chooseRelation, typeValue, rounds.ShowOrHide(), rounds.Deactivate(),
+                           rounds.LetGo(), removeListed});
     for (RangeModel* m : {model_, other}) {
         m->relations = {{u"equal to", FRCAT_SINGLE},
                         {u"in", FRCAT_SELECTION},
@@ -640,39 +596,23 @@ TEST_F(FieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
                         {u"one of", FRCAT_MULTIPLE}};
         m->selections = {u"Europe", u"Asia"};
         m->values = {u"Italy", u"France"};
-        m->duringCall = [&](const std::string&) { ownerActs(); };
-        m->duringRead = [&](const char*) { ownerActs(); };
+        m->duringCall = [&](const std::string&) { rounds.Act(); };
+        m->duringRead = [&](const char*) { rounds.Act(); };
     }
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"put_Model", [&] { editor_->put_Model(modelObject_); }},
-        {"a relation chosen",
-         [&] {
-             if (host_->ControlWindow())
-                 if (auto* relation = host_->ControlWindow()->findChild<QComboBox*>(QStringLiteral("202")))
-                     relation->setCurrentIndex(relation->currentIndex() == 3 ? 1 : 3);
-         }},
-        {"Accept", [&] { editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }},
-    };
-    for (const auto& [name, run] : commands)
-        for (unsigned seed = 1; seed <= 20; ++seed) {
-            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
-            budget = 0;
-            if (!editor_ || !host_->ControlWindow() || !host_->ControlWindow()->isVisible()) {
-                rehost();
-                host_->show();
-            }
-            model_->relation = SHORT(seed % 4);
-            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
-            ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
-            random.seed(seed);
-            calls = 0;
-            budget = 25;
-            run();
-            budget = 0;
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_LE(calls, kWatchdog) << "the calls did not settle";
-        }
+    rounds.Run({{"put_Model", [&] { editor_->put_Model(modelObject_); }},
+                {"a relation chosen",
+                 [&] {
+                     if (host_->ControlWindow())
+                         if (auto* relation =
+                                 host_->ControlWindow()->findChild<QComboBox*>(QStringLiteral("202")))
+                             relation->setCurrentIndex(relation->currentIndex() == 3 ? 1 : 3);
+                 }},
+                {"Accept", [&] { editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }}},
+               20, [&](unsigned seed) {
+                   model_->relation = SHORT(seed % 4);
+                   ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+                   ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+               });
     for (RangeModel* m : {model_, other}) {
         m->duringCall = nullptr;
         m->duringRead = nullptr;

@@ -4,6 +4,7 @@
 #include "contract_tables.h"
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors_fixture.h"
+#include "owner_rounds.h"
 
 #include "editors/itemedit/item_edit_data.h"
 
@@ -19,8 +20,6 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 #include <algorithm>
 #include <functional>
@@ -614,122 +613,62 @@ TEST_F(ItemEditor, StockPropertiesAreKeptAndPersisted)
     EXPECT_EQ(points->FindConnectionPoint(DIID__IItemEditEvents, &point), CONNECT_E_NOCONNECTION);
 }
 
-// Seeded rounds: the owner answers every read, write and notification of the model with
-// random actions of the whole set (the editor's commands and the user's keys, dropping or
-// replacing the model, the model's own change events, hiding the editor, ending its window,
-// letting it go, running the event loop). The work under way goes on over what the owner
-// left or stops; under the address sanitizer any touch of what went ends the test.
+// Seeded rounds of an owner acting inside the model (owner_rounds.h), here also removing and
+// copying the selection, the user's keys and the model's own change events.
 TEST_F(ItemEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
 {
-    constexpr int kWatchdog = 20000;
     attach({u"Name", u"Size", u"Notes", u"Price"});
     ItemsModel* other = nullptr;
     const CComPtr<IItemEditModel> otherObject = ItemsModel::Make(&other, {u"Town", u"Road"});
-    std::mt19937 random;
-    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
-    int budget = 0, depth = 0, calls = 0;
-    const auto ownerActs = [&] {
-        if (++calls > kWatchdog)
-            budget = 0;
-        if (depth >= 2 || budget <= 0 || pick(3) != 0 || !editor_)
-            return;
-        ++depth;
-        --budget;
-        QWidget* window = host_->ControlWindow();
-        QTextEdit* edit = window ? window->findChild<QTextEdit*>(QStringLiteral("20482")) : nullptr;
-        switch (pick(10)) {
-        case 0:
-            editor_->put_Model(pick(3) == 0 ? nullptr
-                               : pick(2)    ? static_cast<IUnknown*>(modelObject_.get())
-                                            : otherObject.get());
-            break;
-        case 1:
-            editor_->RemoveSelectedItems();
-            break;
-        case 2:
-            QApplication::processEvents();
-            break;
-        case 3:
-            if (edit)
-                QTest::keyClick(
-                    edit,
-                    std::array{Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Left, Qt::Key_End}[size_t(pick(4))],
-                    pick(2) ? Qt::ShiftModifier : Qt::NoModifier);
-            break;
-        case 4:
-            model_->Fire(pick(2) ? DISPID_OnItemsChanged : DISPID_OnItemsAdded,
-                         {LONG(pick(4)), LONG(1 + pick(3))});
-            break;
-        case 5:
-            if (window)
-                window->setVisible(pick(2) == 0);
-            break;
-        case 6:
-            if (pick(3) == 0) {
-                CComPtr<IOleInPlaceObject> inPlace;
-                if (SUCCEEDED(editor_->QueryInterface(IOleInPlaceObject::iid,
-                                                      reinterpret_cast<void**>(inPlace.out()))))
-                    inPlace->InPlaceDeactivate();
-            }
-            break;
-        case 7:
-            if (pick(4) == 0) { // the host lets the editor go
-                editor_.Release();
-                host_->ReleaseControl();
-            }
-            break;
-        case 8:
-            editor_->DoCopy();
-            break;
-        default:
-            if (edit)
-                edit->selectAll();
-            break;
-        }
-        --depth;
+    OwnerRounds<IItemEdit> rounds(editor_, host_, [this] { rehost(); });
+    const auto edit = [&] {
+        QWidget* window = rounds.Window();
+        return window ? window->findChild<QTextEdit*>(QStringLiteral("20482")) : nullptr;
     };
+    const auto pressKey = [&] {
+        if (QTextEdit* field = edit())
+            QTest::keyClick(field,
+                            std::array{Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Left,
+                                       Qt::Key_End}[size_t(rounds.Pick(4))],
+                            rounds.Pick(2) ? Qt::ShiftModifier : Qt::NoModifier);
+    };
+    const auto fireChange = [&] {
+        model_->Fire(rounds.Pick(2) ? DISPID_OnItemsChanged : DISPID_OnItemsAdded,
+                     {LONG(rounds.Pick(4)), LONG(1 + rounds.Pick(3))});
+    };
+    const auto selectAll = [&] {
+        if (QTextEdit* field = edit())
+            field->selectAll();
+    };
+    rounds.SetActions(10,
+                      {rounds.PutModel(modelObject_, otherObject), [&] { editor_->RemoveSelectedItems(); },
+                       rounds.RunEventLoop(), pressKey, fireChange, rounds.ShowOrHide(), rounds.Deactivate(),
+                       rounds.LetGo(), [&] { editor_->DoCopy(); }, selectAll});
     for (ItemsModel* m : {model_, other}) {
-        m->duringCall = [&](const std::string&) { ownerActs(); };
-        m->duringRead = [&](const char*) { ownerActs(); };
+        m->duringCall = [&](const std::string&) { rounds.Act(); };
+        m->duringRead = [&](const char*) { rounds.Act(); };
     }
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"put_Model", [&] { editor_->put_Model(modelObject_); }},
-        {"the model's items changed",
-         [&] {
-             model_->Fire(DISPID_OnItemsChanged, {0, 3});
-         }},
-        {"the selection deleted",
-         [&] {
-             if (QTextEdit* edit = field()) {
-                 edit->selectAll();
-                 QTest::keyClick(edit, Qt::Key_Delete);
-             }
-         }},
-        {"a copy", [&] { editor_->DoCopy(); }},
-    };
-    for (const auto& [name, run] : commands)
-        for (unsigned seed = 1; seed <= 10; ++seed) {
-            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
-            budget = 0;
-            if (!editor_ || !host_->ControlWindow() || !host_->ControlWindow()->isVisible()) {
-                rehost();
-                host_->show();
-            }
-            model_->items.clear();
-            for (const char16_t* item : {u"Name", u"Size", u"Notes", u"Price"})
-                model_->items.push_back(editorsamples::NamedItem::Make(item));
-            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
-            ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
-            QApplication::processEvents();
-            random.seed(seed);
-            calls = 0;
-            budget = 25;
-            run();
-            budget = 0;
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_LE(calls, kWatchdog) << "the calls did not settle";
-        }
+    rounds.Run({{"put_Model", [&] { editor_->put_Model(modelObject_); }},
+                {"the model's items changed",
+                 [&] {
+                     model_->Fire(DISPID_OnItemsChanged, {0, 3});
+                 }},
+                {"the selection deleted",
+                 [&] {
+                     if (QTextEdit* field = this->field()) {
+                         field->selectAll();
+                         QTest::keyClick(field, Qt::Key_Delete);
+                     }
+                 }},
+                {"a copy", [&] { editor_->DoCopy(); }}},
+               10, [&](unsigned) {
+                   model_->items.clear();
+                   for (const char16_t* item : {u"Name", u"Size", u"Notes", u"Price"})
+                       model_->items.push_back(editorsamples::NamedItem::Make(item));
+                   ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+                   ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+                   QApplication::processEvents();
+               });
     for (ItemsModel* m : {model_, other}) {
         m->duringCall = nullptr;
         m->duringRead = nullptr;

@@ -3,6 +3,7 @@
 #include "contract_tables.h"
 #include "editors/samples/multi_sample_model.h"
 #include "editors_fixture.h"
+#include "owner_rounds.h"
 
 #include "com/error_info.h"
 #include "forms/testing.h"
@@ -13,8 +14,6 @@
 #include <QTabBar>
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 #include <functional>
 #include <utility>
@@ -323,99 +322,37 @@ TEST(MultiFieldRangeContract, TablesHaveTheContractsIdsInOrder)
         ExpectContract(c.table, c.iid, c.members);
 }
 
-// Seeded rounds: the owner answers every read and write of the model with random actions of
-// the whole set (the editor's commands and the user's tab clicks, dropping or replacing the
-// model, hiding the editor, ending its window, letting it go, running the event loop). The
-// work under way goes on over what the owner left or stops; under the address sanitizer any
-// touch of what went ends the test.
+// Seeded rounds of an owner acting inside the model (owner_rounds.h), here also choosing a
+// tab by index and by the user's click, and accepting.
 TEST_F(MultiFieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
 {
-    constexpr int kWatchdog = 20000;
     attach({u"Town", u"Road", u"Number"}, true);
     MultiModel* other = nullptr;
     const CComPtr<IMultiFREditorModel> otherObject = MultiModel::Make(&other, {u"Price"}, true);
-    std::mt19937 random;
-    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
-    int budget = 0, depth = 0, calls = 0;
-    const auto ownerActs = [&] {
-        if (++calls > kWatchdog)
-            budget = 0;
-        if (depth >= 2 || budget <= 0 || pick(3) != 0 || !editor_)
-            return;
-        ++depth;
-        --budget;
-        QWidget* window = host_->ControlWindow();
-        switch (pick(8)) {
-        case 0:
-            editor_->put_Model(pick(3) == 0 ? nullptr
-                               : pick(2)    ? static_cast<IUnknown*>(modelObject_.get())
-                                            : otherObject.get());
-            break;
-        case 1:
-            editor_->put_CurrentTabIndex(pick(5) - 1);
-            break;
-        case 2:
-            QApplication::processEvents();
-            break;
-        case 3:
-            editor_->Accept();
-            break;
-        case 4:
-            if (window)
-                window->setVisible(pick(2) == 0);
-            break;
-        case 5:
-            if (pick(3) == 0) {
-                CComPtr<IOleInPlaceObject> inPlace;
-                if (SUCCEEDED(editor_->QueryInterface(IOleInPlaceObject::iid,
-                                                      reinterpret_cast<void**>(inPlace.out()))))
-                    inPlace->InPlaceDeactivate();
-            }
-            break;
-        case 6:
-            if (pick(4) == 0) { // the host lets the editor go
-                editor_.Release();
-                host_->ReleaseControl();
-            }
-            break;
-        default:
-            if (QTabBar* bar = window ? window->findChild<QTabBar*>(QStringLiteral("504")) : nullptr;
-                bar && bar->count() > 0)
-                bar->setCurrentIndex(pick(bar->count()));
-            break;
-        }
-        --depth;
+    OwnerRounds<IMultiFieldRangeEditor> rounds(editor_, host_, [this] { rehost(); });
+    const auto clickTab = [&] {
+        QWidget* window = rounds.Window();
+        if (QTabBar* bar = window ? window->findChild<QTabBar*>(QStringLiteral("504")) : nullptr;
+            bar && bar->count() > 0)
+            bar->setCurrentIndex(rounds.Pick(bar->count()));
     };
+    rounds.SetActions(8, {rounds.PutModel(modelObject_, otherObject),
+                          [&] { editor_->put_CurrentTabIndex(rounds.Pick(5) - 1); }, rounds.RunEventLoop(),
+                          [&] { editor_->Accept(); }, rounds.ShowOrHide(), rounds.Deactivate(),
+                          rounds.LetGo(), clickTab});
     for (MultiModel* m : {model_, other}) {
-        m->duringCall = [&](const std::string&) { ownerActs(); };
-        m->duringRead = [&](const char*) { ownerActs(); };
+        m->duringCall = [&](const std::string&) { rounds.Act(); };
+        m->duringRead = [&](const char*) { rounds.Act(); };
     }
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"put_Model", [&] { editor_->put_Model(modelObject_); }},
-        {"a tab chosen", [&] { editor_->put_CurrentTabIndex(2); }},
-        {"Accept", [&] { editor_->Accept(); }},
-    };
-    for (const auto& [name, run] : commands)
-        for (unsigned seed = 1; seed <= 10; ++seed) {
-            SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
-            budget = 0;
-            if (!editor_ || !host_->ControlWindow() || !host_->ControlWindow()->isVisible()) {
-                rehost();
-                host_->show();
-            }
-            while (model_->entries.size() < 3)
-                model_->add(u"Range");
-            ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
-            ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
-            random.seed(seed);
-            calls = 0;
-            budget = 25;
-            run();
-            budget = 0;
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_LE(calls, kWatchdog) << "the calls did not settle";
-        }
+    rounds.Run({{"put_Model", [&] { editor_->put_Model(modelObject_); }},
+                {"a tab chosen", [&] { editor_->put_CurrentTabIndex(2); }},
+                {"Accept", [&] { editor_->Accept(); }}},
+               10, [&](unsigned) {
+                   while (model_->entries.size() < 3)
+                       model_->add(u"Range");
+                   ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+                   ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+               });
     for (MultiModel* m : {model_, other}) {
         m->duringCall = nullptr;
         m->duringRead = nullptr;

@@ -4,6 +4,10 @@
 #include "valuegridcontrol/value_grid_binding.h"
 
 #include "uilib/clipboard/value_grid_text.h"
+#include "uilib/value_grid_row_cells.h"
+
+#include "com/bstr.h"
+#include "com/error_info.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,79 @@ TEST_F(Binding, ACopyCoversTheSelectionOrTheWholeGrid)
     EXPECT_EQ(all.firstRow, 1);
     EXPECT_EQ(all.rows, 250);
     EXPECT_EQ(all.cols, 3);
+}
+
+namespace
+{
+// Lends the rows of a table held in memory, as a source keeping its rows does.
+class RowLender final : public ISAValueGridRowCells
+{
+  public:
+    explicit RowLender(std::vector<std::vector<CComVariant>> rows) : rows_(std::move(rows)) {}
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells) override
+    {
+        if (row < 0 || size_t(row) >= rows_.size())
+            return S_FALSE;
+        for (LONG i = 0; i < count; ++i)
+            cells[i] = rows_[size_t(row)][size_t(columns[i])];
+        return S_OK;
+    }
+
+  private:
+    std::vector<std::vector<CComVariant>> rows_;
+};
+} // namespace
+
+// The screen shows a cell its source could not read as the error's text; a copy view hands
+// the copy the error itself, whether the source lends its rows or each cell is read as
+// stored, and the copy is refused naming the cell.
+TEST_F(Binding, ACopyViewHandsErrorsOnForTheCopyToRefuse)
+{
+    CComVariant error;
+    error.vt = VT_ERROR;
+    error.scode = E_FAIL;
+    const std::vector<std::vector<CComVariant>> table = {{CComVariant(u"a"), CComVariant(LONG(1))},
+                                                         {CComVariant(u"b"), error},
+                                                         {CComVariant(u"c"), CComVariant(LONG(3))}};
+    LazySource source{{{u"A", qzFieldValueTypeStringField}, {u"B", qzFieldValueTypeInt32sField}}, 3, 10};
+    source.cell = [&](LONG row, LONG column) { return table[size_t(row)][size_t(column)]; };
+    binding.SetSource(&source, &listener);
+    BindingModel model(binding);
+    CComVariant shown;
+    ASSERT_EQ(model.GetGridValue(2, 1, &shown), S_OK);
+    EXPECT_EQ(Text(shown), u"(error 0x80004005)");
+
+    RowLender lender(table);
+    const auto readStored = [this](LONG row, LONG col, VARIANT* value) {
+        return binding.StoredValue(row, col, value);
+    };
+    const struct {
+        const char* how;
+        SourceRows rows;
+        ReadStored read;
+    } cases[] = {
+        {"rows lent by the source", SourceRows{&lender, -1, {0, 1}}, {}},
+        {"cells read as stored", {}, readStored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const CComPtr<ISAValueGrid> view =
+            MakeGridBlockView(&model, GridBlock{1, 0, 3, 2}, {}, c.rows, c.read);
+        ASSERT_TRUE(view);
+        BSTR text = nullptr;
+        EXPECT_EQ(ValueGridToText(view, &text), DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(text, nullptr);
+        CComPtr<IErrorInfo> info;
+        ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+        CComBSTR description;
+        info->GetDescription(&description);
+        EXPECT_NE(std::u16string(description.view()).find(u"row 2, column \"B\" holds the error 0x80004005"),
+                  std::u16string::npos);
+    }
+    binding.Clear(&listener);
 }
 
 TEST_F(Binding, ACopyViewShowsItsBlockAsTextAndIsACountedValueGrid)

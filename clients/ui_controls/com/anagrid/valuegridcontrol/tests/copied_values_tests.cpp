@@ -25,11 +25,14 @@
 #include <rapidcheck/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -657,6 +660,14 @@ CComVariant FloatValue(float number)
     return v;
 }
 
+CComVariant ErrorValue(SCODE code)
+{
+    CComVariant v;
+    v.vt = VT_ERROR;
+    v.scode = code;
+    return v;
+}
+
 CComVariant DateValue(double date)
 {
     CComVariant v;
@@ -712,6 +723,7 @@ TEST_F(CopiedValues, EveryValueLeavesTheGridWholeOrIsRefused)
          u"79228162514264337593543950335"},
         {"a float next to one", qzFieldValueTypeNumberField, FloatValue(1.00000012f), {}},
         {"a date past the year 9999", qzFieldValueTypeDateField, DateValue(2958466.0), u"10000-01-01"},
+        {"an error value", qzFieldValueTypeNumberField, ErrorValue(E_FAIL), {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -761,4 +773,96 @@ TEST_F(CopiedValues, EveryValueLeavesTheGridWholeOrIsRefused)
         }
         control_->put_ValueGrid(nullptr);
     }
+}
+
+// Rows of numbers and texts with error values (cells the source could not read) at random
+// places. The screen shows each error as its text; every copy of rows holding one, by the
+// clipboard, Copy To Excel or the toolbar, is refused with a message naming the first such
+// cell, and leaves the clipboard as it was and no workbook; rows without one leave whole, as
+// the clipboard's text and as the workbook's numbers and texts read back.
+TEST_F(CopiedValues, ErrorValuesAreRefusedByEveryCopyNamingTheirCell)
+{
+    WorkbookReader reader;
+    const bool readable = reader.Start();
+    const bool held = CheckCases("rows with error values", 12, [&] {
+        const LONG rows = *rc::gen::inRange<LONG>(1, 16);
+        const auto errors = *rc::gen::container<std::vector<bool>>(
+            size_t(rows) * 2, rc::gen::weightedElement<bool>({{14, false}, {1, true}}));
+        const auto codes =
+            *rc::gen::container<std::vector<SCODE>>(size_t(rows) * 2, rc::gen::arbitrary<SCODE>());
+        const auto number = [](LONG row) { return row * 7 - 3; };
+        const auto text = [](LONG row) { return u"row " + com::ToUtf16(std::to_string(row)); };
+        LazySource source{
+            {{u"n", qzFieldValueTypeInt32sField}, {u"t", qzFieldValueTypeStringField}}, rows, 7};
+        source.cell = [&](LONG row, LONG column) {
+            const size_t at = size_t(row) * 2 + size_t(column);
+            if (errors[at])
+                return ErrorValue(codes[at]);
+            return column == 0 ? CComVariant(LONG(number(row))) : CComVariant(text(row).c_str());
+        };
+        show(&source);
+        // The control lets the source go before it does, whichever way the case ends.
+        const std::unique_ptr<ISAValueGridControl, void (*)(ISAValueGridControl*)> letGo(
+            control_.get(), [](ISAValueGridControl* control) { control->put_ValueGrid(nullptr); });
+        const auto first = std::find(errors.begin(), errors.end(), true);
+
+        CComPtr<IGridValueModel> model;
+        grid_->get_GridValueModel(&model);
+        RC_ASSERT(model);
+        for (size_t at = 0; at < errors.size(); ++at) {
+            if (!errors[at])
+                continue;
+            CComVariant shown;
+            model->GetGridValue(LONG(at / 2) + 1, LONG(at % 2), &shown);
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "(error 0x%08X)", unsigned(codes[at]));
+            RC_ASSERT(shown.vt == VT_BSTR);
+            RC_ASSERT(com::ToUtf8(Text(shown)) == expected);
+        }
+
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        desktop_.opened.clear();
+        const HRESULT copied = control_->CopyToClipboard(VARIANT_FALSE);
+        if (first != errors.end()) {
+            const size_t at = size_t(first - errors.begin());
+            const std::u16string named = u"row " + com::ToUtf16(std::to_string(at / 2 + 1)) + u", column \"" +
+                                         (at % 2 ? u"t" : u"n") + u"\"";
+            const auto refusedNaming = [&](HRESULT hr) {
+                RC_ASSERT(hr == DISP_E_TYPEMISMATCH);
+                CComPtr<IErrorInfo> info;
+                RC_ASSERT(GetErrorInfo(0, &info) == S_OK);
+                CComBSTR description;
+                info->GetDescription(&description);
+                RC_ASSERT(std::u16string(description.view()).find(named) != std::u16string::npos);
+            };
+            refusedNaming(copied);
+            refusedNaming(control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr));
+            RC_ASSERT(control_->SelectAll() == S_OK);
+            forms::testing::ScriptedMessageBoxes boxes;
+            static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32778); // Copy
+            RC_ASSERT(boxes.Shown().size() == 1u);
+            RC_ASSERT(boxes.Shown().front().prompt.toStdU16String().find(named) != std::u16string::npos);
+            RC_ASSERT(QApplication::clipboard()->text() == QStringLiteral("before"));
+            RC_ASSERT(desktop_.opened.empty());
+            return;
+        }
+        RC_ASSERT(copied == S_OK);
+        std::u16string expected = u"\"n\"\t\"t\"\t\n";
+        for (LONG r = 0; r < rows; ++r)
+            expected += u"\"" + com::ToUtf16(std::to_string(number(r))) + u"\"\t\"" + text(r) + u"\"\t\n";
+        RC_ASSERT(QApplication::clipboard()->text().toStdU16String() == expected);
+        if (!readable)
+            return;
+        RC_ASSERT(control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, nullptr) == S_OK);
+        RC_ASSERT(desktop_.opened.size() == 1u);
+        const std::map<std::string, std::string> cells = reader.Read(desktop_.opened.front());
+        fs::remove(desktop_.opened.front());
+        for (LONG r = 0; r < rows; ++r) {
+            RC_ASSERT(cells.at(CellName(int(r + 1), 0)) == "n " + std::to_string(number(r)));
+            RC_ASSERT(cells.at(CellName(int(r + 1), 1)) == "s " + com::ToUtf8(text(r)));
+        }
+    });
+    EXPECT_TRUE(held) << reader.Errors();
+    if (!readable)
+        GTEST_SKIP() << "python3-openpyxl is not installed: the workbooks were not read back";
 }

@@ -401,8 +401,18 @@ bool readsBackAs(const std::string& text, const Generated& generated)
 // Numbers and dates bound as text reach an OLE DB consumer whole and in the neutral form,
 // whatever the screen shows (1/3, 1234.5678, 9223372036854775807, money to the
 // ten-thousandth, dates with their time); bound as VARIANT they are the values themselves.
+// Error values (cells the grid's source could not read) at random places among them fail
+// their text bindings alone, with the status of a value without text, and arrive as
+// VARIANTs with their codes.
 TEST_F(ValueGrids, NumbersAndDatesBoundAsTextReadBackAsTheStoredValue)
 {
+    const auto valueOrError = rc::gen::weightedOneOf<Generated>(
+        {{4, generatedValue()}, {1, rc::gen::map(rc::gen::arbitrary<SCODE>(), [](SCODE code) {
+                                     CComVariant error;
+                                     error.vt = VT_ERROR;
+                                     error.scode = code;
+                                     return Generated{error, {}};
+                                 })}});
     const auto check = [](const std::vector<Generated>& values) {
         std::vector<CComVariant> cells;
         for (const Generated& g : values)
@@ -413,6 +423,16 @@ TEST_F(ValueGrids, NumbersAndDatesBoundAsTextReadBackAsTheStoredValue)
         RC_ASSERT(rows.size() == values.size());
         for (size_t i = 0; i < values.size(); ++i) {
             const ReadCell got = Read(rowset, rows[i], 1, DBTYPE_STR, 100);
+            if (values[i].value.vt == VT_ERROR) {
+                RC_ASSERT(got.status == DBSTATUS_E_CANTCONVERTVALUE);
+                RC_ASSERT(Read(rowset, rows[i], 1, DBTYPE_WSTR, 200).status == DBSTATUS_E_CANTCONVERTVALUE);
+                const ReadCell whole = Read(rowset, rows[i], 1, DBTYPE_VARIANT, sizeof(VARIANT));
+                VARIANT arrived;
+                std::memcpy(&arrived, whole.value.data(), sizeof arrived);
+                RC_ASSERT(arrived.vt == VT_ERROR);
+                RC_ASSERT(arrived.scode == values[i].value.scode);
+                continue;
+            }
             RC_ASSERT(got.status == DBSTATUS_S_OK);
             const std::string text = narrow(got);
             RC_ASSERT(text.size() == got.length);
@@ -429,8 +449,8 @@ TEST_F(ValueGrids, NumbersAndDatesBoundAsTextReadBackAsTheStoredValue)
         }
         ReleaseAll(rowset, rows);
     };
-    EXPECT_TRUE(rc::check("generated numbers and dates",
-                          [&] { check(*rc::gen::container<std::vector<Generated>>(generatedValue())); }));
+    EXPECT_TRUE(rc::check("generated numbers and dates among error values",
+                          [&] { check(*rc::gen::container<std::vector<Generated>>(valueOrError)); }));
 }
 
 // While the client's grid answers one thread (the row-count probe of a fetch, or a cell a
