@@ -14,6 +14,8 @@
 #include "com/runtime.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
 
 #include <atomic>
 #include <functional>
@@ -172,6 +174,65 @@ INSTANTIATE_TEST_SUITE_P(, connectionPointReentry,
                              return std::string(copies[std::get<0>(info.param)].name) + "_" +
                                     reentries[std::get<1>(info.param)].name;
                          });
+
+// Over generated connections: each sink's AddRef, the first time it runs, advises new sinks or
+// unadvises one of the first sinks (itself too). The copy taken meanwhile is of the sinks
+// connected when it began; afterwards the point holds those not unadvised followed by those
+// advised, in order; and once the point goes every sink has the test's reference alone.
+RC_GTEST_PROP(connectionPointSinks, ChangesMadeFromSinksAddRefLandAfterTheCopy, ())
+{
+    const size_t count = *rc::gen::inRange<size_t>(1, 9);
+    // Per sink: how many it advises, and which first sink it unadvises (`count`: none).
+    const auto actions = *rc::gen::container<std::vector<std::pair<int, size_t>>>(
+        count, rc::gen::pair(rc::gen::inRange(0, 4), rc::gen::inRange<size_t>(0, count + 1)));
+    const CopyOfSinks& copy = copies[*rc::gen::inRange<size_t>(0, std::size(copies))];
+
+    com::Object<EventSource>* made = nullptr;
+    RC_ASSERT(com::Object<EventSource>::Make(&made) == S_OK);
+    CComPtr<IConnectionPointContainer> source;
+    RC_ASSERT(made->QueryInterface(IConnectionPointContainer::iid, source.out()) == S_OK);
+    Point& point = made->point;
+
+    std::vector<std::unique_ptr<ReenteringSink>> sinks, extra;
+    std::vector<DWORD> cookies;
+    for (size_t i = 0; i < count; ++i) {
+        sinks.push_back(std::make_unique<ReenteringSink>());
+        DWORD cookie = 0;
+        RC_ASSERT(point.Advise(sinks.back().get(), &cookie) == S_OK);
+        cookies.push_back(cookie);
+    }
+    std::vector<IUnknown*> before, after, added;
+    std::vector<bool> unadvised(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        before.push_back(sinks[i].get());
+        const auto [advises, target] = actions[i];
+        sinks[i]->onAddRef = [&point, &cookies, &extra, advises = advises, target = target] {
+            for (int a = 0; a < advises; ++a) {
+                extra.push_back(std::make_unique<ReenteringSink>());
+                DWORD cookie = 0;
+                point.Advise(extra.back().get(), &cookie);
+            }
+            if (target < cookies.size())
+                point.Unadvise(cookies[target]);
+        };
+        if (target < count)
+            unadvised[target] = true;
+    }
+    RC_ASSERT(copy.copy(point) == before);
+
+    for (size_t i = 0; i < count; ++i)
+        if (!unadvised[i])
+            after.push_back(sinks[i].get());
+    for (const auto& sink : extra)
+        after.push_back(sink.get());
+    RC_ASSERT(copies[0].copy(point) == after);
+
+    source.Release();
+    for (const auto& sink : sinks)
+        RC_ASSERT(sink->refs == 1);
+    for (const auto& sink : extra)
+        RC_ASSERT(sink->refs == 1);
+}
 
 // One error object handed to two threads: one keeps setting its texts while the other reads
 // them. Each read is a whole text that was set, never freed memory.
