@@ -39,9 +39,12 @@ class FactoryBase : public IClassFactory
     }
     ULONG Release() override
     {
+        // Once the count is down, another thread's Release may free this factory: nothing of
+        // it is read after the decrement.
+        ModuleBase& module = module_;
         const ULONG count = --refs_;
         if (count == 1)
-            UnlockModule(module_);
+            UnlockModule(module);
         if (count == 0)
             delete this;
         return count;

@@ -1,11 +1,7 @@
 // Connection points: an object that fires events keeps one ConnectionPoint per outgoing
 // interface; the container part answers FindConnectionPoint and EnumConnectionPoints.
-// A point keeps its sinks as SharedRef: the list is copied and changed without running any
-// code of a sink, and a sink is called (its QueryInterface, AddRef, Release, events) only on a
-// copy or after the change, so a sink that advises or unadvises from inside any of those calls
-// never changes a list that is being walked. A sink may own the last reference to the point's
-// owner and drop it from inside any call: every member that runs a sink's code holds the
-// point (and so its owner) for its call.
+// A sink may own the last reference to the point's owner and drop it from inside any call:
+// every member that runs a sink's code holds the point (and so its owner) for its call.
 // The enumerators they hand out lock the server's module (ModuleObjectRoot); code shared
 // by several modules uses the Basic forms with ObjectRoot, which lock none.
 #pragma once
@@ -14,6 +10,7 @@
 #include "com/enumerator.h"
 #include "com/ptr.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,39 +53,52 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         *cookie = 0;
         const CComPtr<IConnectionPoint> alive(this);
         CComPtr<IUnknown> connected;
+        CallingOut("QueryInterface");
         if (FAILED(sink->QueryInterface(iid_, connected.out())))
             return CONNECT_E_CANNOTCONNECT;
+        SharedRef<IUnknown> held(std::move(connected));
+        CalloutGuard lock(mutex_);
+        auto next = std::make_shared<List>(*sinks_);
         *cookie = nextCookie_++;
-        sinks_.push_back({*cookie, SharedRef<IUnknown>(std::move(connected))});
+        next->push_back({*cookie, std::move(held)});
+        sinks_ = std::move(next);
         return S_OK;
     }
     HRESULT Unadvise(DWORD cookie) override
     {
+        // The sink's last reference, if this is it, is released after the lock: its Release
+        // may unadvise another connection of this point, or let the point's owner go.
         const CComPtr<IConnectionPoint> alive(this);
-        for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
-            if (it->cookie == cookie) {
-                // Released once the list is whole again: the sink's last Release may
-                // unadvise another connection of this point.
-                const SharedRef<IUnknown> released = std::move(it->sink);
-                sinks_.erase(it);
-                return S_OK;
-            }
-        return CONNECT_E_NOCONNECTION;
+        CalloutGuard lock(mutex_);
+        auto next = std::make_shared<List>(*sinks_);
+        const auto found =
+            std::find_if(next->begin(), next->end(), [cookie](const Sink& s) { return s.cookie == cookie; });
+        if (found == next->end())
+            return CONNECT_E_NOCONNECTION;
+        next->erase(found);
+        sinks_ = std::move(next);
+        return S_OK;
     }
     HRESULT EnumConnections(IEnumConnections** result) override
     {
+        if (!result)
+            return E_POINTER;
+        *result = nullptr;
         const CComPtr<IConnectionPoint> alive(this);
         auto items = std::make_shared<Snapshot<CONNECTDATA, CopyConnectData>>();
-        for (const Sink& s : std::vector<Sink>(sinks_))
+        const std::shared_ptr<const List> sinks = connected();
+        for (const Sink& s : *sinks)
             items->items.push_back({s.sink.Counted().Detach(), s.cookie});
         return Enumerator<IEnumConnections, CopyConnectData, Root>::Make(items, result);
     }
 
-    // The connected sinks, for firing (a copy: a sink may unadvise while it is called).
+    // The connected sinks, for firing: those connected when it is called, each with a
+    // reference of its own (a sink may advise or unadvise in its AddRef or when it is called).
     std::vector<CComPtr<IUnknown>> Sinks() const
     {
         std::vector<CComPtr<IUnknown>> list;
-        for (const Sink& s : std::vector<Sink>(sinks_))
+        const std::shared_ptr<const List> sinks = connected();
+        for (const Sink& s : *sinks)
             list.push_back(s.sink.Counted());
         return list;
     }
@@ -98,9 +108,20 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         DWORD cookie;
         SharedRef<IUnknown> sink;
     };
+    // A list is never changed once made: Advise and Unadvise put a new one in its place, so a
+    // walk over the list taken under the lock runs each sink's code with no lock held and
+    // whatever the sinks do to the connections meanwhile.
+    using List = std::vector<Sink>;
+    std::shared_ptr<const List> connected() const
+    {
+        CalloutGuard lock(mutex_);
+        return sinks_;
+    }
+
     IConnectionPointContainer& owner_;
     IID iid_;
-    std::vector<Sink> sinks_;
+    mutable CalloutMutex mutex_;
+    std::shared_ptr<const List> sinks_ = std::make_shared<const List>();
     DWORD nextCookie_ = 1;
 };
 

@@ -1,12 +1,15 @@
 // Snapshot enumerators (IEnumVARIANT, IEnumString, IEnumConnections, IEnumConnectionPoints, and the
 // libraries' own IEnum* interfaces of the same shape): Next, Skip, Reset, Clone over a
-// list copied when the enumerator is made; clones share the list and keep the position.
+// list copied when the enumerator is made; clones share the list and keep the position. An
+// enumerator may be shared between threads.
 #pragma once
 
 #include "com/bstr.h"
+#include "com/callout_lock.h"
 #include "com/object.h"
 #include "com/task_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -97,10 +100,12 @@ template <class Item, class Copy> class Snapshot
     std::vector<Item> items;
 };
 
-template <class IEnum, class Copy, class Root = ModuleObjectRoot> class Enumerator : public Root, public IEnum
+// `Item` is what Next hands out; interfaces declared without naming it give it here.
+template <class IEnum, class Copy, class Root = ModuleObjectRoot, class ItemType = typename IEnum::Item>
+class Enumerator : public Root, public IEnum
 {
   public:
-    using Item = typename IEnum::Item;
+    using Item = ItemType;
     using Items = Snapshot<Item, Copy>;
 
     void* FindInterface(REFIID iid) { return FindIn<Enumerator, IEnum>(this, iid); }
@@ -119,39 +124,72 @@ template <class IEnum, class Copy, class Root = ModuleObjectRoot> class Enumerat
         return made->QueryInterface(IEnum::iid, reinterpret_cast<void**>(result));
     }
 
+    // One enumerator may be used by several threads at once. The position is claimed under the
+    // lock; the items claimed are copied after it, from the snapshot, which never changes: a
+    // copy may AddRef a client's object, whose code never runs under the lock.
     HRESULT Next(ULONG count, Item* out, ULONG* fetched) override
     {
         if (!out || (count > 1 && !fetched))
             return E_POINTER;
-        ULONG done = 0;
-        const std::vector<Item>& list = items_->items;
-        for (; done < count && position_ < list.size(); ++done, ++position_) {
-            if (const HRESULT hr = Copy::copy(&out[done], &list[position_]); FAILED(hr)) {
+        std::shared_ptr<Items> items;
+        size_t first = 0, claimed = 0;
+        {
+            CalloutGuard lock(mutex_);
+            items = items_;
+            first = position_;
+            claimed = std::min<size_t>(count, items->items.size() - first);
+            position_ = first + claimed;
+        }
+        for (ULONG done = 0; done < claimed; ++done) {
+            if (const HRESULT hr = Copy::copy(&out[done], &items->items[first + done]); FAILED(hr)) {
                 for (ULONG i = 0; i < done; ++i)
                     Copy::destroy(&out[i]);
                 if (fetched)
                     *fetched = 0;
+                giveBack(first + claimed, first + done);
                 return hr;
             }
         }
         if (fetched)
-            *fetched = done;
-        return done == count ? S_OK : S_FALSE;
+            *fetched = ULONG(claimed);
+        return claimed == count ? S_OK : S_FALSE;
     }
     HRESULT Skip(ULONG count) override
     {
+        CalloutGuard lock(mutex_);
         const size_t left = items_->items.size() - position_;
         position_ += count < left ? count : left;
         return count <= left ? S_OK : S_FALSE;
     }
     HRESULT Reset() override
     {
+        CalloutGuard lock(mutex_);
         position_ = 0;
         return S_OK;
     }
-    HRESULT Clone(IEnum** copy) override { return Make(items_, copy, position_); }
+    HRESULT Clone(IEnum** copy) override
+    {
+        std::shared_ptr<Items> items;
+        size_t position = 0;
+        {
+            CalloutGuard lock(mutex_);
+            items = items_;
+            position = position_;
+        }
+        return Make(std::move(items), copy, position);
+    }
 
   private:
+    // A Next that failed leaves the position after the items it copied, unless another thread
+    // has moved it since.
+    void giveBack(size_t claimedTo, size_t copiedTo)
+    {
+        CalloutGuard lock(mutex_);
+        if (position_ == claimedTo)
+            position_ = copiedTo;
+    }
+
+    CalloutMutex mutex_;
     std::shared_ptr<Items> items_ = std::make_shared<Items>();
     size_t position_ = 0;
 };

@@ -3,6 +3,9 @@
 #include "com/object.h"
 #include "com/ptr.h"
 
+#include <mutex>
+#include <utility>
+
 namespace
 {
 
@@ -14,50 +17,65 @@ class ErrorObject : public com::ObjectRoot, public IErrorInfo, public ICreateErr
         return com::FindIn<ErrorObject, IErrorInfo, ICreateErrorInfo>(this, iid);
     }
 
-    HRESULT GetGUID(GUID* guid) override { return guid ? (*guid = guid_, S_OK) : E_INVALIDARG; }
+    // One error object may be handed to several threads: each field is read and written
+    // under the object's lock, and a reader gets a copy of its own.
+    HRESULT GetGUID(GUID* guid) override
+    {
+        if (!guid)
+            return E_INVALIDARG;
+        std::lock_guard lock(mutex_);
+        *guid = guid_;
+        return S_OK;
+    }
     HRESULT GetSource(BSTR* source) override { return copy(source_, source); }
     HRESULT GetDescription(BSTR* description) override { return copy(description_, description); }
     HRESULT GetHelpFile(BSTR* helpFile) override { return copy(helpFile_, helpFile); }
     HRESULT GetHelpContext(DWORD* context) override
     {
-        return context ? (*context = helpContext_, S_OK) : E_INVALIDARG;
+        if (!context)
+            return E_INVALIDARG;
+        std::lock_guard lock(mutex_);
+        *context = helpContext_;
+        return S_OK;
     }
 
     HRESULT SetGUID(REFGUID guid) override
     {
+        std::lock_guard lock(mutex_);
         guid_ = guid;
         return S_OK;
     }
-    HRESULT SetSource(LPOLESTR source) override
-    {
-        source_ = CComBSTR(source);
-        return S_OK;
-    }
-    HRESULT SetDescription(LPOLESTR description) override
-    {
-        description_ = CComBSTR(description);
-        return S_OK;
-    }
-    HRESULT SetHelpFile(LPOLESTR helpFile) override
-    {
-        helpFile_ = CComBSTR(helpFile);
-        return S_OK;
-    }
+    HRESULT SetSource(LPOLESTR source) override { return replace(source_, source); }
+    HRESULT SetDescription(LPOLESTR description) override { return replace(description_, description); }
+    HRESULT SetHelpFile(LPOLESTR helpFile) override { return replace(helpFile_, helpFile); }
     HRESULT SetHelpContext(DWORD context) override
     {
+        std::lock_guard lock(mutex_);
         helpContext_ = context;
         return S_OK;
     }
 
   private:
-    static HRESULT copy(const CComBSTR& from, BSTR* to)
+    HRESULT copy(const CComBSTR& from, BSTR* to)
     {
         if (!to)
             return E_INVALIDARG;
+        std::lock_guard lock(mutex_);
         *to = from.Copy();
         return S_OK;
     }
+    // The new text is made before the lock; the old one is freed after it.
+    HRESULT replace(CComBSTR& field, LPOLESTR text)
+    {
+        CComBSTR made(text);
+        {
+            std::lock_guard lock(mutex_);
+            std::swap(field, made);
+        }
+        return S_OK;
+    }
 
+    std::mutex mutex_;
     GUID guid_{};
     CComBSTR source_, description_, helpFile_;
     DWORD helpContext_ = 0;

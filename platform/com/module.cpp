@@ -81,11 +81,12 @@ HRESULT ModuleBase::GetClassObject(REFCLSID clsid, REFIID iid, void** object)
         if (*row->clsid != clsid)
             continue;
         // The factory is made, and asked for the interface, with no lock held: its code may
-        // ask for another class, on this thread or another. It stays cached until Term.
-        IUnknown* cached = nullptr;
+        // ask for another class, on this thread or another. It stays cached until Term, and
+        // the reference taken here keeps it while it is asked, whenever Term runs.
+        SharedRef<IUnknown> cached;
         {
             CalloutGuard lock(mapLock_);
-            cached = row->cachedFactory;
+            cached = SharedRef<IUnknown>::Own(row->cachedFactory);
         }
         if (!cached) {
             void* made = nullptr;
@@ -97,7 +98,7 @@ HRESULT ModuleBase::GetClassObject(REFCLSID clsid, REFIID iid, void** object)
                 CalloutGuard lock(mapLock_);
                 if (!row->cachedFactory)
                     row->cachedFactory = std::exchange(spare, nullptr);
-                cached = row->cachedFactory;
+                cached = SharedRef<IUnknown>::Own(row->cachedFactory);
             }
             // Another thread cached its own first: this one goes.
             if (spare)

@@ -3,19 +3,26 @@
 // round for redoing. A new step the user makes clears the redo stack. Parent units opened
 // on the manager collect the units added while they are open and join the stack as one step
 // when they are closed with commit.
+//
+// The units are clients' objects, and their QueryInterface, AddRef and Release may come back
+// into the manager and change the stacks. So the stacks hold SharedRefs: a walk goes over a
+// copy taken with no unit's code running, a unit is called through a reference of its own, and
+// units taken off a stack are released only once the stack is whole again.
 #include "com/undo.h"
 
+#include "com/callout_lock.h"
 #include "com/enumerator.h"
 #include "com/object.h"
 #include "com/ptr.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace
 {
 
-using Stack = std::vector<CComPtr<IOleUndoUnit>>;
+using Stack = std::vector<com::SharedRef<IOleUndoUnit>>;
 
 class UndoManager : public com::ObjectRoot, public IOleUndoManager
 {
@@ -28,9 +35,12 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
             return E_INVALIDARG;
         if (!enabled_)
             return S_OK;
-        if (!open_.empty())
-            return open_.back()->Open(parent);
-        open_.emplace_back(parent);
+        if (!open_.empty()) {
+            const auto innermost = open_.back();
+            return innermost->Open(parent);
+        }
+        com::SharedRef<IOleParentUndoUnit> opened(parent);
+        open_.push_back(std::move(opened));
         return S_OK;
     }
     HRESULT Close(IOleParentUndoUnit* parent, BOOL commit) override
@@ -39,7 +49,7 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
             return S_OK;
         if (open_.empty())
             return S_FALSE;
-        CComPtr<IOleParentUndoUnit> innermost = open_.back();
+        const auto innermost = open_.back();
         // A parent opened inside the open one closes there.
         if (!com::SameObject(innermost, parent))
             return innermost->Close(parent, commit);
@@ -54,8 +64,10 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
             return E_INVALIDARG;
         if (!enabled_)
             return S_OK;
-        if (!open_.empty())
-            return open_.back()->Add(unit);
+        if (!open_.empty()) {
+            const auto innermost = open_.back();
+            return innermost->Add(unit);
+        }
         return Push(unit);
     }
     HRESULT GetOpenParentState(DWORD* state) override
@@ -65,19 +77,20 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
         *state = UAS_NORMAL;
         if (open_.empty())
             return S_FALSE;
-        return open_.back()->GetParentState(state);
+        const auto innermost = open_.back();
+        return innermost->GetParentState(state);
     }
     HRESULT DiscardFrom(IOleUndoUnit* unit) override
     {
         if (!unit) {
-            undo_.clear();
-            redo_.clear();
+            Drop(undo_);
+            Drop(redo_);
             return S_OK;
         }
         // The unit and every older one go.
         for (Stack* stack : {&undo_, &redo_})
-            if (const auto found = Find(*stack, unit); found != stack->end()) {
-                stack->erase(stack->begin(), found + 1);
+            if (IOleUndoUnit* found = Find(*stack, unit)) {
+                Drop(*stack, found);
                 return S_OK;
             }
         return E_INVALIDARG;
@@ -94,8 +107,8 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
             return E_UNEXPECTED;
         enabled_ = enable != FALSE;
         if (!enabled_) {
-            undo_.clear();
-            redo_.clear();
+            Drop(undo_);
+            Drop(redo_);
         }
         return S_OK;
     }
@@ -103,22 +116,45 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
   private:
     enum class Mode { Normal, Undoing, Redoing };
 
-    static Stack::iterator Find(Stack& stack, IOleUndoUnit* unit)
+    // The unit of `stack` that is `unit`, or null. Telling objects apart asks each for its
+    // identity, which is its code: the walk is over a copy.
+    static IOleUndoUnit* Find(const Stack& stack, IOleUndoUnit* unit)
     {
-        return std::find_if(stack.begin(), stack.end(), [unit](const CComPtr<IOleUndoUnit>& held) {
-            return com::SameObject(held, unit);
-        });
+        const Stack held = stack;
+        for (const auto& candidate : held)
+            if (com::SameObject(candidate, unit))
+                return candidate.get();
+        return nullptr;
+    }
+
+    // Takes off `stack` the units from the oldest up to `last` (null: all of them), releasing
+    // them after the stack is whole again.
+    static void Drop(Stack& stack, IOleUndoUnit* last = nullptr)
+    {
+        auto stop = stack.end();
+        if (last) {
+            stop = std::find_if(stack.begin(), stack.end(),
+                                [last](const auto& held) { return held.get() == last; });
+            if (stop == stack.end())
+                return; // gone meanwhile
+            ++stop;
+        }
+        Stack gone(std::make_move_iterator(stack.begin()), std::make_move_iterator(stop));
+        stack.erase(stack.begin(), stop);
     }
 
     HRESULT Push(IOleUndoUnit* unit)
     {
         // Undoing files the units that redo the step, redoing those that undo it again.
         Stack& stack = mode_ == Mode::Undoing ? redo_ : undo_;
-        if (!stack.empty())
-            stack.back()->OnNextAdd();
-        stack.emplace_back(unit);
+        if (!stack.empty()) {
+            const auto top = stack.back();
+            top->OnNextAdd();
+        }
+        com::SharedRef<IOleUndoUnit> added(unit);
+        stack.push_back(std::move(added));
         if (mode_ == Mode::Normal)
-            redo_.clear();
+            Drop(redo_);
         return S_OK;
     }
 
@@ -129,8 +165,10 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
             return E_UNEXPECTED;
         if (stack.empty())
             return last ? E_INVALIDARG : S_OK;
-        const auto found = last ? Find(stack, last) : stack.end() - 1;
-        if (found == stack.end())
+        IOleUndoUnit* const first = last ? Find(stack, last) : stack.back().get();
+        const auto found = std::find_if(stack.begin(), stack.end(),
+                                        [first](const auto& held) { return held.get() == first; });
+        if (!first || found == stack.end())
             return E_INVALIDARG;
         // Taken off first: a unit may add units to either stack while it runs.
         Stack batch(found, stack.end());
@@ -142,8 +180,8 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
         mode_ = Mode::Normal;
         if (FAILED(hr)) {
             // A step half undone cannot be redone or undone reliably: both stacks go.
-            undo_.clear();
-            redo_.clear();
+            Drop(undo_);
+            Drop(redo_);
         }
         return hr;
     }
@@ -154,11 +192,9 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
             return E_POINTER;
         using Enum = com::Enumerator<IEnumOleUndoUnits, com::CopyInterface<IOleUndoUnit>, com::ObjectRoot>;
         auto snapshot = std::make_shared<Enum::Items>();
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-            IOleUndoUnit* unit = *it;
-            unit->AddRef();
-            snapshot->items.push_back(unit);
-        }
+        const Stack held = stack;
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            snapshot->items.push_back(it->Counted().Detach());
         return Enum::Make(std::move(snapshot), units);
     }
 
@@ -169,11 +205,12 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
         *description = nullptr;
         if (stack.empty())
             return E_FAIL;
-        return stack.back()->GetDescription(description);
+        const auto top = stack.back();
+        return top->GetDescription(description);
     }
 
     Stack undo_, redo_;
-    std::vector<CComPtr<IOleParentUndoUnit>> open_;
+    std::vector<com::SharedRef<IOleParentUndoUnit>> open_;
     Mode mode_ = Mode::Normal;
     bool enabled_ = true;
 };

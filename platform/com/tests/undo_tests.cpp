@@ -1,5 +1,6 @@
 // The undo manager: which stack a unit lands on, what undoing and redoing run and in which
-// order, parent units, discarding, failures and switching it off.
+// order, parent units, discarding, failures and switching it off; units whose own code
+// changes the stacks while the manager walks them.
 #include "com/undo.h"
 
 #include "com/object.h"
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -229,6 +234,119 @@ TEST_F(undoManager, SwitchedOffItForgetsAndIgnoresSteps)
     EXPECT_EQ(manager_->Add(Unit::Make("D", &log_)), S_OK);
     EXPECT_EQ(Names(manager_, false), "D");
     EXPECT_EQ(manager_->Add(nullptr), E_INVALIDARG);
+}
+
+// A unit that counts its references (one is the test's) and runs the step waiting in `pending`,
+// if any, inside the first of its calls that comes: QueryInterface, AddRef, Release or a member.
+class ReenteringUnit final : public IOleUndoUnit
+{
+  public:
+    explicit ReenteringUnit(std::function<void()>* pending) : pending_(pending) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        reenter();
+        *object = iid == IUnknown::iid || iid == IOleUndoUnit::iid ? this : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        ++refs;
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        reenter();
+        return ULONG(++refs);
+    }
+    ULONG Release() override
+    {
+        reenter();
+        return ULONG(--refs);
+    }
+    HRESULT Do(IOleUndoManager*) override { return reenter(); }
+    HRESULT GetDescription(BSTR* description) override
+    {
+        *description = nullptr;
+        return reenter();
+    }
+    HRESULT GetUnitType(CLSID*, LONG*) override { return reenter(); }
+    HRESULT OnNextAdd() override { return reenter(); }
+
+    std::atomic<long> refs{1};
+
+  private:
+    HRESULT reenter()
+    {
+        if (auto step = std::exchange(*pending_, nullptr))
+            step();
+        return S_OK;
+    }
+    std::function<void()>* pending_;
+};
+
+// Each way the manager walks its stacks or calls a unit, while a unit's code changes the
+// stacks under it: the walk ends on memory it still owns, and once the manager is gone every
+// unit, kept or dropped, has exactly the test's reference left.
+TEST(undoManagerReentry, UnitCodeThatChangesTheStacksLeavesThemWholeAndCountsBalanced)
+{
+    struct Walk {
+        const char* name;
+        void (*run)(IOleUndoManager* manager, IOleUndoUnit* oldest, IOleUndoUnit* extra);
+    };
+    const Walk walks[] = {
+        {"EnumUndoable",
+         [](IOleUndoManager* manager, IOleUndoUnit*, IOleUndoUnit*) {
+             CComPtr<IEnumOleUndoUnits> units;
+             manager->EnumUndoable(&units);
+         }},
+        {"DiscardFrom",
+         [](IOleUndoManager* manager, IOleUndoUnit* oldest, IOleUndoUnit*) { manager->DiscardFrom(oldest); }},
+        {"UndoTo",
+         [](IOleUndoManager* manager, IOleUndoUnit* oldest, IOleUndoUnit*) { manager->UndoTo(oldest); }},
+        {"GetLastUndoDescription",
+         [](IOleUndoManager* manager, IOleUndoUnit*, IOleUndoUnit*) {
+             CComBSTR text;
+             manager->GetLastUndoDescription(&text);
+         }},
+        {"Add", [](IOleUndoManager* manager, IOleUndoUnit*, IOleUndoUnit* extra) { manager->Add(extra); }},
+    };
+    struct Change {
+        const char* name;
+        void (*run)(IOleUndoManager* manager, std::vector<std::unique_ptr<ReenteringUnit>>& added,
+                    std::function<void()>* pending);
+    };
+    const Change changes[] = {
+        {"DiscardsEverything", [](IOleUndoManager* manager, std::vector<std::unique_ptr<ReenteringUnit>>&,
+                                  std::function<void()>*) { manager->DiscardFrom(nullptr); }},
+        {"AddsSixteenUnits",
+         [](IOleUndoManager* manager, std::vector<std::unique_ptr<ReenteringUnit>>& added,
+            std::function<void()>* pending) {
+             for (int i = 0; i < 16; ++i) {
+                 added.push_back(std::make_unique<ReenteringUnit>(pending));
+                 manager->Add(added.back().get());
+             }
+         }},
+    };
+    for (const Walk& walk : walks)
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(walk.name) + " " + change.name);
+            std::function<void()> pending;
+            std::vector<std::unique_ptr<ReenteringUnit>> units, added;
+            for (int i = 0; i < 5; ++i)
+                units.push_back(std::make_unique<ReenteringUnit>(&pending));
+            {
+                CComPtr<IOleUndoManager> manager;
+                ASSERT_EQ(CreateOleUndoManager(&manager), S_OK);
+                for (int i = 0; i < 4; ++i)
+                    ASSERT_EQ(manager->Add(units[i].get()), S_OK);
+                pending = [&, manager = manager.get()] { change.run(manager, added, &pending); };
+                walk.run(manager, units[0].get(), units[4].get());
+                EXPECT_FALSE(pending) << "no unit's code ran";
+                pending = nullptr;
+            }
+            for (const auto& unit : units)
+                EXPECT_EQ(unit->refs, 1);
+            for (const auto& unit : added)
+                EXPECT_EQ(unit->refs, 1);
+        }
 }
 
 } // namespace

@@ -1,33 +1,20 @@
 // A snapshot enumerator of names: it holds its own copies, so later changes to what the
-// names came from do not reach it.
+// names came from do not reach it. It is the runtime's one enumerator over texts, and so may
+// be shared between threads as every enumerator may.
 #pragma once
 
 #include "sregistrykey_interfaces.h"
 
-#include "com/object.h"
+#include "com/enumerator.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
-class CEnumBSTROnCComBSTRVector : public com::ObjectRoot, public IEnumBSTR
+class CEnumBSTROnCComBSTRVector
 {
   public:
     using Names = std::vector<std::u16string>;
-    explicit CEnumBSTROnCComBSTRVector(std::shared_ptr<const Names> names, size_t position = 0)
-        : names_(std::move(names)), position_(position)
-    {
-    }
-    void* FindInterface(REFIID iid) { return com::FindIn<CEnumBSTROnCComBSTRVector, IEnumBSTR>(this, iid); }
+    using Enumerator = com::Enumerator<IEnumBSTR, com::CopyBstr, com::ObjectRoot, BSTR>;
     // A new enumerator over copies of `names`, positioned at the first.
-    static HRESULT Create(Names names, IEnumBSTR** result);
-
-    HRESULT Next(ULONG count, BSTR* names, ULONG* fetched) override;
-    HRESULT Reset() override;
-    HRESULT Skip(ULONG count) override;
-    HRESULT Clone(IEnumBSTR** copy) override;
-
-  private:
-    std::shared_ptr<const Names> names_;
-    size_t position_;
+    static HRESULT Create(const Names& names, IEnumBSTR** result);
 };

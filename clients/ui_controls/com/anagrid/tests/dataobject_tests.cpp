@@ -259,3 +259,84 @@ TEST_F(dataObject, MediumLentWithoutReleaseIsNotReadAfterTheCallerFreesIt)
     EXPECT_EQ(Bytes(here.hGlobal), bytes);
     ReleaseStgMedium(&here);
 }
+
+// The sinks of a data object are clients' objects; each runs, in its QueryInterface, AddRef and
+// Release, every member of the data object on a second thread and waits for it (10 s at most).
+TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
+{
+    struct Sink final : IAdviseSink {
+        IDataObject* object = nullptr;
+        std::atomic<long> refs{1};
+        std::atomic<long> calls{0};
+        bool inside = false;
+        void call()
+        {
+            if (inside) // the second thread's own calls into this sink do not call again
+                return;
+            inside = true;
+            ++calls;
+            std::atomic<bool> done{false};
+            std::thread other([&] {
+                FORMATETC description{SerializedFormat(), nullptr, 0, -1, TYMED_HGLOBAL};
+                STGMEDIUM medium{};
+                medium.tymed = TYMED_HGLOBAL;
+                if (SUCCEEDED(object->GetData(&description, &medium)))
+                    ReleaseStgMedium(&medium);
+                CComPtr<IEnumSTATDATA> connections;
+                object->EnumDAdvise(&connections);
+                object->DUnadvise(0x7fffffff);
+                done = true;
+            });
+            for (int waited = 0; !done && waited < 1000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                std::fprintf(stderr, "blocked past 10 s: a data-object member called from a sink\n");
+                std::abort();
+            }
+            other.join();
+            inside = false;
+        }
+        static CLIPFORMAT SerializedFormat()
+        {
+            return CLIPFORMAT(RegisterClipboardFormatW(u"CF_SASERIALIZEDOBJECTS"));
+        }
+        HRESULT QueryInterface(REFIID iid, void** out) override
+        {
+            call();
+            *out = iid == IUnknown::iid || iid == IAdviseSink::iid ? this : nullptr;
+            if (!*out)
+                return E_NOINTERFACE;
+            ++refs;
+            return S_OK;
+        }
+        ULONG AddRef() override
+        {
+            call();
+            return ULONG(++refs);
+        }
+        ULONG Release() override
+        {
+            call();
+            return ULONG(--refs);
+        }
+        void OnDataChange(FORMATETC*, STGMEDIUM*) override { call(); }
+        void OnViewChange(DWORD, LONG) override {}
+        void OnRename(IUnknown*) override {}
+        void OnSave() override {}
+        void OnClose() override {}
+    } sink;
+    sink.object = data.get();
+
+    DWORD connection = 0;
+    ASSERT_EQ(data->DAdvise(&description, 0, &sink, &connection), S_OK);
+    {
+        CComPtr<IEnumSTATDATA> connections;
+        ASSERT_EQ(data->EnumDAdvise(&connections), S_OK);
+        STATDATA item{};
+        while (connections->Next(1, &item, nullptr) == S_OK)
+            item.pAdvSink->Release();
+    }
+    ASSERT_EQ(data->DUnadvise(connection), S_OK);
+    EXPECT_GT(sink.calls, 0);
+    EXPECT_EQ(sink.refs, 1);
+}
