@@ -1,7 +1,7 @@
 // A settings key is shared between threads, and so are the name enumerators it hands out: two
 // threads reading one enumerator each get whole names of the key or the end, never memory past
 // the list. A thread blocked for good ends the program.
-#include "call_out_probe.h"
+#include "com/tests/call_out_probe.h"
 #include "settings_key_fixture.h"
 
 #include <atomic>
