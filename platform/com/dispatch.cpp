@@ -144,26 +144,6 @@ class ByReference
         if (type & VT_ARRAY)
             return sizeof(SAFEARRAY*);
         switch (type) {
-        case VT_I1:
-        case VT_UI1:
-            return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL:
-            return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR:
-            return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_CY:
-        case VT_DATE:
-            return 8;
         case VT_BSTR:
         case VT_UNKNOWN:
         case VT_DISPATCH:
@@ -171,7 +151,7 @@ class ByReference
         case VT_DECIMAL:
             return sizeof(DECIMAL);
         default:
-            return 0;
+            return PlainElementSize(type);
         }
     }
     static void* value(VARIANT& v, VARTYPE type)
