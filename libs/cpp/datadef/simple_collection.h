@@ -1,14 +1,23 @@
 // The two object collections of the model (fields, record batches): an ordered vector of
 // items held with one reference each, 0-based. Items go in as any pointer, null included;
 // they come out as the collection's item interface.
+//
+// An item is a client's object, and its code (QueryInterface, AddRef, Release, members) may
+// add or remove items or drop the collection's last reference. So the items are SharedRefs,
+// whose copies run no code of theirs: every walk goes over a copy of the list taken before
+// any item's code runs, every call into an item is made through a reference of its own, an
+// item let go is released once the list is whole again, and a member that runs an item's
+// code holds the collection for the call.
 #pragma once
 
 #include "cloneable.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/callout_lock.h"
 #include "com/object_enumerator.h"
 
+#include <utility>
 #include <vector>
 
 namespace datadef
@@ -28,6 +37,7 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
     {
         if (!other)
             return E_POINTER;
+        const CComPtr<ICollection> alive = Alive();
         CComPtr<ICollection> that;
         if (FAILED(other->QueryInterface(ICollection::iid, that.out())))
             return E_INVALIDARG;
@@ -38,6 +48,7 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
 
     HRESULT get__NewEnum(IUnknown** enumerator) override
     {
+        const CComPtr<ICollection> alive = Alive();
         return com::MakeObjectEnumerator(items_, VT_DISPATCH, enumerator);
     }
     HRESULT get_Item(LONG index, IItem** item) override
@@ -47,15 +58,21 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
         *item = nullptr;
         if (!valid(index))
             return DISP_E_BADINDEX;
-        if (items_[size_t(index)])
-            items_[size_t(index)]->QueryInterface(IItem::iid, reinterpret_cast<void**>(item));
+        const CComPtr<ICollection> alive = Alive();
+        if (const Item held = items_[size_t(index)])
+            held->QueryInterface(IItem::iid, reinterpret_cast<void**>(item));
         return S_OK;
     }
     HRESULT put_Item(LONG index, IDispatch* item) override
     {
         if (!valid(index))
             return DISP_E_BADINDEX;
-        items_[size_t(index)] = item;
+        const CComPtr<ICollection> alive = Alive();
+        Item added(item);
+        // The new item's AddRef may have changed the list.
+        if (!valid(index))
+            return DISP_E_BADINDEX;
+        const Item replaced = std::exchange(items_[size_t(index)], std::move(added));
         return S_OK;
     }
     HRESULT get_Count(LONG* count) override
@@ -67,13 +84,17 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
     }
     HRESULT Add(IDispatch* item) override
     {
-        items_.emplace_back(item);
+        const CComPtr<ICollection> alive = Alive();
+        Item added(item);
+        items_.push_back(std::move(added));
         return S_OK;
     }
     HRESULT Remove(LONG index) override
     {
         if (!valid(index))
             return E_INVALIDARG;
+        const CComPtr<ICollection> alive = Alive();
+        const Item removed = std::move(items_[size_t(index)]);
         items_.erase(items_.begin() + index);
         return S_OK;
     }
@@ -81,12 +102,17 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
     {
         if (index < 0 || size_t(index) > items_.size())
             return E_INVALIDARG;
-        items_.emplace(items_.begin() + index, item);
+        const CComPtr<ICollection> alive = Alive();
+        Item added(item);
+        if (size_t(index) > items_.size())
+            return E_INVALIDARG;
+        items_.insert(items_.begin() + index, std::move(added));
         return S_OK;
     }
     HRESULT RemoveAll() override
     {
-        items_.clear();
+        const CComPtr<ICollection> alive = Alive();
+        const Items removed = std::exchange(items_, Items());
         return S_OK;
     }
     HRESULT EnsureCapacity(LONG count) override
@@ -100,9 +126,11 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
         if (!index)
             return E_POINTER;
         *index = -1;
+        const CComPtr<ICollection> alive = Alive();
+        const Items items = items_;
         SA_GUARD_BEGIN
-        for (size_t i = 0; i < items_.size(); ++i) {
-            if (matches(item, items_[i])) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (matches(item, items[i])) {
                 *index = LONG(i);
                 return S_OK;
             }
@@ -112,6 +140,9 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
     }
 
   protected:
+    using Item = com::SharedRef<IDispatch>;
+    using Items = std::vector<Item>;
+
     // The searched object is the very item, or says it equals it.
     bool matches(IDispatch* searched, IDispatch* item)
     {
@@ -126,7 +157,11 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
         return equal != VARIANT_FALSE;
     }
 
-    std::vector<CComPtr<IDispatch>> items_;
+    // A reference to this collection, held by a member while an item's code runs: that code
+    // may drop the collection's last reference. Taking it runs no code of a client.
+    CComPtr<ICollection> Alive() { return CComPtr<ICollection>(static_cast<ICollection*>(this)); }
+
+    Items items_;
 
   private:
     bool valid(LONG index) const { return index >= 0 && size_t(index) < items_.size(); }
@@ -136,16 +171,17 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
         if (!equal)
             return E_POINTER;
         *equal = VARIANT_FALSE;
+        const Items items = items_;
         LONG count = 0;
         if (const HRESULT hr = that->get_Count(&count); FAILED(hr))
             return hr;
-        if (size_t(count) != items_.size())
+        if (count < 0 || size_t(count) != items.size())
             return S_OK;
         for (LONG i = 0; i < count; ++i) {
             CComPtr<IItem> theirs;
             if (const HRESULT hr = that->get_Item(i, &theirs); FAILED(hr))
                 return hr;
-            IDispatch* mine = items_[size_t(i)];
+            IDispatch* mine = items[size_t(i)];
             if (mine == theirs.get() || (mine && theirs && SameObject(mine, theirs)))
                 continue;
             CComPtr<IItem> object;
@@ -160,16 +196,17 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
 
     HRESULT copy(ICollection* that, bool deep)
     {
+        // The list as it stands before any code of `that` or of an item runs, which may
+        // change it (copying into an item of its own list, say).
+        const Items items = items_;
         if (HRESULT hr = that->RemoveAll(); FAILED(hr))
             return hr;
-        if (items_.empty())
+        if (items.empty())
             return S_OK;
-        if (HRESULT hr = that->EnsureCapacity(LONG(items_.size())); FAILED(hr))
+        if (HRESULT hr = that->EnsureCapacity(LONG(items.size())); FAILED(hr))
             return hr;
-        // A copy of the list, so that copying into an item of its own list stays sound.
-        const std::vector<CComPtr<IDispatch>> items = items_;
-        for (const CComPtr<IDispatch>& item : items) {
-            CComPtr<IDispatch> added = item;
+        for (const Item& item : items) {
+            CComPtr<IDispatch> added = item.Counted();
             if (deep && item) {
                 CComPtr<IItem> object;
                 if (HRESULT hr = item->QueryInterface(IItem::iid, object.out()); FAILED(hr))

@@ -17,12 +17,14 @@ HRESULT CSimpleFields::Find(BSTR name, LONG displayNameType, LONG locale, LONG* 
     if (!name || !index)
         return E_POINTER;
     *index = -1;
+    const CComPtr<IQZXFields> alive = Alive();
+    const Items items = items_;
     SA_GUARD_BEGIN
     const QString searched = QString::fromUtf16(name, SysStringLen(name));
-    for (size_t i = 0; i < items_.size(); ++i) {
+    for (size_t i = 0; i < items.size(); ++i) {
         CComPtr<IQZXField> field;
-        if (items_[i])
-            SA_CHECK(items_[i]->QueryInterface(IQZXField::iid, field.out()), IQZXField::iid, items_[i]);
+        if (items[i])
+            SA_CHECK(items[i]->QueryInterface(IQZXField::iid, field.out()), IQZXField::iid, items[i].get());
         if (!field)
             continue;
         CComBSTR shown;
@@ -41,6 +43,7 @@ HRESULT CSimpleFields::FindField(BSTR name, LONG displayNameType, LONG locale, I
     if (!field)
         return E_POINTER;
     *field = nullptr;
+    const CComPtr<IQZXFields> alive = Alive();
     LONG index = -1;
     if (const HRESULT hr = Find(name, displayNameType, locale, &index); FAILED(hr))
         return hr;

@@ -1,6 +1,12 @@
 // The field list, the batch list and the rowset that holds them.
 #include "model_helpers.h"
 
+#include "meddling_item.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
 #include <vector>
 
 namespace
@@ -173,4 +179,106 @@ TEST(SimpleRowset, FacesSettingsAndCollections)
     VARIANT nothing;
     VariantInit(&nothing);
     EXPECT_EQ(rowset->reserved2(nothing), E_NOTIMPL);
+}
+
+// Every member that runs an item's code, with an item that, from that code, grows the list,
+// takes itself or every item out, or drops the collection's last reference. The collection
+// holds the item's only reference, so a walk over a changed list or an item let go during
+// its own call shows as a fault; afterwards every reference the collection took is given back.
+TEST(SimpleFields, ItemsChangingTheListFromTheirOwnCodeBreakNothing)
+{
+    using probe::Meddle;
+    struct Scene {
+        IQZXFields* list;
+        probe::MeddlingItem* meddler; // at place 1 of [plain, meddler, plain]
+        IQZXField* plain;
+    };
+    const struct Member {
+        const char* name;
+        Meddle when;
+        std::function<void(const Scene&)> call;
+    } members[] = {
+        {"_NewEnum", Meddle::OnAddRef,
+         [](const Scene& s) {
+             CComPtr<IUnknown> items;
+             EXPECT_EQ(s.list->get__NewEnum(&items), S_OK);
+         }},
+        {"Item", Meddle::OnQueryInterface,
+         [](const Scene& s) {
+             CComPtr<IQZXField> item;
+             s.list->get_Item(1, &item);
+         }},
+        {"Item set to it", Meddle::OnAddRef, [](const Scene& s) { s.list->put_Item(0, s.meddler); }},
+        {"Item set over it", Meddle::OnRelease, [](const Scene& s) { s.list->put_Item(1, s.plain); }},
+        {"Add", Meddle::OnAddRef, [](const Scene& s) { EXPECT_EQ(s.list->Add(s.meddler), S_OK); }},
+        {"Insert", Meddle::OnAddRef, [](const Scene& s) { EXPECT_EQ(s.list->Insert(0, s.meddler), S_OK); }},
+        {"Remove", Meddle::OnRelease, [](const Scene& s) { EXPECT_EQ(s.list->Remove(1), S_OK); }},
+        {"RemoveAll", Meddle::OnRelease, [](const Scene& s) { EXPECT_EQ(s.list->RemoveAll(), S_OK); }},
+        {"FindIndexOf", Meddle::OnQueryInterface,
+         [](const Scene& s) {
+             LONG index = 0;
+             s.list->FindIndexOf(newField(u"Z"), &index);
+         }},
+        {"Find", Meddle::OnQueryInterface,
+         [](const Scene& s) {
+             LONG index = 0;
+             s.list->Find(CComBSTR(u"Z"), qzFieldDisplayNameShort, 1024, &index);
+         }},
+        {"FindField", Meddle::OnQueryInterface,
+         [](const Scene& s) {
+             CComPtr<IQZXField> found;
+             s.list->FindField(CComBSTR(u"Z"), qzFieldDisplayNameShort, 1024, &found);
+         }},
+        {"CopyTo", Meddle::OnAddRef,
+         [](const Scene& s) { s.list->CopyTo(fieldsOf({newField(u"Old")}), VARIANT_FALSE); }},
+        {"CopyTo deep", Meddle::OnQueryInterface,
+         [](const Scene& s) { s.list->CopyTo(fieldsOf({}), VARIANT_TRUE); }},
+        {"Equals", Meddle::OnQueryInterface,
+         [](const Scene& s) {
+             VARIANT_BOOL equal = VARIANT_TRUE;
+             s.list->Equals(fieldsOf({s.plain, newField(u"B"), s.plain}), &equal);
+         }},
+    };
+    const struct Action {
+        const char* name;
+        std::function<void(IQZXFields*, probe::MeddlingItem*, CComPtr<IQZXFields>&)> run;
+    } actions[] = {
+        {"adds 16 items",
+         [](IQZXFields* list, probe::MeddlingItem*, CComPtr<IQZXFields>&) {
+             for (int i = 0; i < 16; ++i)
+                 list->Add(nullptr);
+         }},
+        {"removes itself",
+         [](IQZXFields* list, probe::MeddlingItem* meddler, CComPtr<IQZXFields>&) {
+             LONG at = -1;
+             while (list->FindIndexOf(meddler, &at) == S_OK)
+                 list->Remove(at);
+         }},
+        {"removes every item",
+         [](IQZXFields* list, probe::MeddlingItem*, CComPtr<IQZXFields>&) { list->RemoveAll(); }},
+        {"drops the collection",
+         [](IQZXFields*, probe::MeddlingItem*, CComPtr<IQZXFields>& owner) { owner.Release(); }},
+    };
+    for (const Member& member : members)
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(member.name) + ", the item " + action.name);
+            const CComPtr<IQZXField> plain = newField(u"A");
+            CComPtr<IQZXFields> held = fieldsOf({plain});
+            IQZXFields* list = held;
+            auto* meddler = new probe::MeddlingItem;
+            list->Add(meddler);
+            list->Add(plain);
+            meddler->Release(); // the collection's reference is its only one
+            const auto trace = meddler->trace;
+            // The item holds the collection's last reference when it is the one to drop it.
+            auto owner = std::make_shared<CComPtr<IQZXFields>>();
+            if (action.name == std::string("drops the collection"))
+                std::swap(*owner, held);
+            meddler->Arm(member.when, [&action, list, meddler, owner] { action.run(list, meddler, *owner); });
+            member.call({list, meddler, plain});
+            EXPECT_TRUE(trace->acted);
+            held.Release();
+            owner->Release();
+            EXPECT_TRUE(trace->freed);
+        }
 }

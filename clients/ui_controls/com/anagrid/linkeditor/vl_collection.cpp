@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <new>
+#include <utility>
 
 namespace linkeditor
 {
@@ -26,9 +27,9 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::get_Item(LONG
     *item = nullptr;
     if (!valid(index))
         return DISP_E_BADINDEX;
-    *item = items_[size_t(index)];
-    if (*item)
-        (*item)->AddRef();
+    const CComPtr<IVLCollection> alive = Alive();
+    const Item held = items_[size_t(index)];
+    *item = held.Counted().Detach();
     return S_OK;
 }
 
@@ -36,20 +37,33 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::put_Item(LONG
 {
     if (!valid(index))
         return DISP_E_BADINDEX;
-    items_[size_t(index)] = item;
-    ForgetIndex();
+    const CComPtr<IVLCollection> alive = Alive();
+    try {
+        Item added(item);
+        // The new item's AddRef may have changed the list.
+        if (!valid(index))
+            return DISP_E_BADINDEX;
+        const Item replaced = std::exchange(items_[size_t(index)], std::move(added));
+        ForgetIndex();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::get__NewEnum(IUnknown** enumerator)
 {
+    const CComPtr<IVLCollection> alive = Alive();
     return com::MakeObjectEnumerator(items_, VT_UNKNOWN, enumerator);
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Add(IUnknown* item)
 {
+    const CComPtr<IVLCollection> alive = Alive();
     try {
-        items_.emplace_back(item);
+        Item added(item);
+        items_.push_back(std::move(added));
+        ++changes_;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -67,8 +81,10 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOf(I
     if (!index)
         return E_POINTER;
     *index = -1;
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (com::SameObject(item, items_[i])) {
+    const CComPtr<IVLCollection> alive = Alive();
+    const Items items = items_;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (com::SameObject(item, items[i])) {
             *index = LONG(i);
             break;
         }
@@ -81,6 +97,7 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfBy
         return E_POINTER;
     // Written first, so that a caller that tests the index never reads what it held before.
     *index = -1;
+    const CComPtr<IVLCollection> alive = Alive();
     try {
         if (!indexed_)
             BuildIndex();
@@ -88,7 +105,7 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfBy
         if (hint != index_.end()) {
             // Kept apart from the index and the list: the item's code may change either.
             const LONG place = hint->second;
-            const CComPtr<IUnknown> item = valid(place) ? items_[size_t(place)] : CComPtr<IUnknown>();
+            const Item item = valid(place) ? items_[size_t(place)] : Item();
             HRESULT fetched = S_OK;
             if (item && Derived::MatchesId(item, id, fetched)) {
                 *index = place;
@@ -109,8 +126,9 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfBy
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::ScanForId(BSTR id, LONG* index)
 {
     HRESULT fetched = S_OK;
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i] && Derived::MatchesId(items_[i], id, fetched)) {
+    const Items items = items_;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] && Derived::MatchesId(items[i], id, fetched)) {
             *index = LONG(i);
             break;
         }
@@ -119,22 +137,34 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::ScanForId(BST
 
 template <class Derived> void ISAComPtrCollectionImpl<Derived>::IndexItem(LONG index)
 {
+    const Item item = items_[size_t(index)];
+    const unsigned long before = changes_;
     CComBSTR id;
-    if (items_[size_t(index)] && Derived::ReadId(items_[size_t(index)], id))
+    if (item && Derived::ReadId(item, id) && changes_ == before && indexed_)
         index_.try_emplace(Derived::Key(id), index);
 }
 
 template <class Derived> void ISAComPtrCollectionImpl<Derived>::BuildIndex()
 {
-    index_.clear();
-    index_.reserve(items_.size());
-    for (size_t i = 0; i < items_.size(); ++i)
-        IndexItem(LONG(i));
+    ForgetIndex();
+    const unsigned long before = changes_;
+    const Items items = items_;
+    std::unordered_map<std::u16string, LONG> read;
+    read.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        CComBSTR id;
+        if (items[i] && Derived::ReadId(items[i], id))
+            read.try_emplace(Derived::Key(id), LONG(i));
+    }
+    if (changes_ != before)
+        return; // left unindexed: the next search reads it again
+    index_ = std::move(read);
     indexed_ = true;
 }
 
 template <class Derived> void ISAComPtrCollectionImpl<Derived>::ForgetIndex()
 {
+    ++changes_;
     indexed_ = false;
     index_.clear();
 }
@@ -143,6 +173,8 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Remove(LONG i
 {
     if (!valid(index))
         return E_INVALIDARG;
+    const CComPtr<IVLCollection> alive = Alive();
+    const Item removed = std::move(items_[size_t(index)]);
     items_.erase(items_.begin() + index);
     ForgetIndex();
     return S_OK;
@@ -150,7 +182,8 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Remove(LONG i
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::RemoveAll()
 {
-    items_.clear();
+    const CComPtr<IVLCollection> alive = Alive();
+    const Items removed = std::exchange(items_, Items());
     ForgetIndex();
     return S_OK;
 }
@@ -159,8 +192,12 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Insert(LONG i
 {
     if (index < 0 || size_t(index) > items_.size())
         return E_INVALIDARG;
+    const CComPtr<IVLCollection> alive = Alive();
     try {
-        items_.emplace(items_.begin() + index, item);
+        Item added(item);
+        if (size_t(index) > items_.size())
+            return E_INVALIDARG;
+        items_.insert(items_.begin() + index, std::move(added));
         ForgetIndex();
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -7,6 +7,7 @@
 
 #include "link_editor_tables.h"
 
+#include "com/callout_lock.h"
 #include "com/object.h"
 #include "com/ptr.h"
 
@@ -28,6 +29,13 @@ namespace linkeditor
 // their ids may change behind the collection's back: an index entry is only a hint, checked
 // against the item's id before it is answered, and an id the index does not know is looked
 // for item by item as it always was.
+//
+// An item's code (QueryInterface, AddRef, Release, its id) may add or remove items or drop
+// the collection's last reference. So the items are SharedRefs, whose copies run no code of
+// theirs: every walk goes over a copy of the list taken before any item's code runs, every
+// call into an item is made through a reference of its own, an item let go is released once
+// the list is whole again, and a member that runs an item's code holds the collection for
+// the call. An index read while the list changed under it is not kept.
 template <class Derived>
 class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollectionTable>
 {
@@ -44,10 +52,16 @@ class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollec
     HRESULT Insert(LONG index, IUnknown* item) override;
 
   protected:
-    std::vector<CComPtr<IUnknown>> items_;
+    using Item = com::SharedRef<IUnknown>;
+    using Items = std::vector<Item>;
+
+    Items items_;
 
   private:
     bool valid(LONG index) const { return index >= 0 && size_t(index) < items_.size(); }
+    // A reference to this collection, held by a member while an item's code runs. Taking it
+    // runs no code of a client.
+    CComPtr<IVLCollection> Alive() { return CComPtr<IVLCollection>(static_cast<IVLCollection*>(this)); }
     void IndexItem(LONG index);
     void BuildIndex();
     void ForgetIndex();
@@ -57,6 +71,9 @@ class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollec
     // Id key -> place of the first item with that id; valid while `indexed_`.
     std::unordered_map<std::u16string, LONG> index_;
     bool indexed_ = false;
+    // Counts the changes of the list, so that an index read over an item's code that changed
+    // it is dropped.
+    unsigned long changes_ = 0;
 };
 
 // Items found by the id of their IVLObjectWithID, matched exactly (none equals empty).

@@ -3,11 +3,14 @@
 #include "linkeditor/vl_collection.h"
 #include "test_items.h"
 
+#include "meddling_item.h"
+
 #include "com/dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -237,6 +240,130 @@ TEST(VLCollection, FindIndexOfByIdFollowsChangedItemsAndIds)
             EXPECT_EQ(index, step.finds[n].second) << "search " << n;
         }
     }
+}
+
+// An index read while an item's code replaced an earlier item with one of the searched id
+// would answer the later place of that id.
+TEST(VLCollection, IndexReadWhileTheListChangedIsNotKept)
+{
+    const auto collection = NewVLCollection();
+    collection->Add(Field(u"x", u"x"));
+    auto* meddler = new probe::MeddlingItem;
+    collection->Add(meddler);
+    meddler->Release();
+    collection->Add(Field(u"c", u"c"));
+    IVLCollection* list = collection;
+    meddler->Arm(probe::Meddle::OnQueryInterface, [list] { list->put_Item(0, Field(u"c", u"c")); });
+    for (int search = 0; search < 2; ++search) {
+        LONG index = 77;
+        EXPECT_EQ(collection->FindIndexOfById(CComBSTR(u"c"), &index), S_OK);
+        EXPECT_EQ(index, 0) << "search " << search;
+    }
+}
+
+// Every member that runs an item's code, with an item that, from that code, grows the list,
+// takes itself or every item out, or drops the collection's last reference. The collection
+// holds the item's only reference, so a walk over a changed list or an item let go during
+// its own call shows as a fault; afterwards every reference the collection took is given back.
+TEST(VLCollection, ItemsChangingTheListFromTheirOwnCodeBreakNothing)
+{
+    using probe::Meddle;
+    struct Scene {
+        IVLCollection* list;
+        probe::MeddlingItem* meddler; // at place 1 of [plain, meddler, plain]
+        IUnknown* plain;
+    };
+    const auto search = [](const Scene& s, const char16_t* id) {
+        LONG index = 0;
+        s.list->FindIndexOfById(CComBSTR(id), &index);
+    };
+    const auto nothing = [](const Scene&) {};
+    const struct Member {
+        const char* name;
+        Meddle when;
+        std::function<void(const Scene&)> before, call;
+    } members[] = {
+        {"_NewEnum", Meddle::OnAddRef, nothing,
+         [](const Scene& s) {
+             CComPtr<IUnknown> items;
+             EXPECT_EQ(s.list->get__NewEnum(&items), S_OK);
+         }},
+        {"Item", Meddle::OnAddRef, nothing,
+         [](const Scene& s) {
+             CComPtr<IUnknown> item;
+             EXPECT_EQ(s.list->get_Item(1, &item), S_OK);
+         }},
+        {"Item set to it", Meddle::OnAddRef, nothing, [](const Scene& s) { s.list->put_Item(0, s.meddler); }},
+        {"Item set over it", Meddle::OnRelease, nothing,
+         [](const Scene& s) { s.list->put_Item(1, s.plain); }},
+        {"Add", Meddle::OnAddRef, nothing, [](const Scene& s) { EXPECT_EQ(s.list->Add(s.meddler), S_OK); }},
+        {"Add to an indexed list", Meddle::OnQueryInterface, [&](const Scene& s) { search(s, u"a"); },
+         [](const Scene& s) { EXPECT_EQ(s.list->Add(s.meddler), S_OK); }},
+        {"Insert", Meddle::OnAddRef, nothing,
+         [](const Scene& s) { EXPECT_EQ(s.list->Insert(0, s.meddler), S_OK); }},
+        {"Remove", Meddle::OnRelease, nothing, [](const Scene& s) { EXPECT_EQ(s.list->Remove(1), S_OK); }},
+        {"RemoveAll", Meddle::OnRelease, nothing,
+         [](const Scene& s) { EXPECT_EQ(s.list->RemoveAll(), S_OK); }},
+        {"FindIndexOf", Meddle::OnQueryInterface, nothing,
+         [](const Scene& s) {
+             LONG index = 0;
+             s.list->FindIndexOf(Field(u"z", u"z"), &index);
+         }},
+        {"FindIndexOfById reading the ids", Meddle::OnQueryInterface, nothing,
+         [&](const Scene& s) { search(s, u"z"); }},
+        {"FindIndexOfById item by item", Meddle::OnQueryInterface, [&](const Scene& s) { search(s, u"a"); },
+         [&](const Scene& s) { search(s, u"z"); }},
+    };
+    const struct Action {
+        const char* name;
+        std::function<void(IVLCollection*, probe::MeddlingItem*, CComPtr<IVLCollection>&)> run;
+    } actions[] = {
+        {"adds 16 items",
+         [](IVLCollection* list, probe::MeddlingItem*, CComPtr<IVLCollection>&) {
+             for (int i = 0; i < 16; ++i)
+                 list->Add(Field(u"n", u"n"));
+         }},
+        {"removes itself",
+         [](IVLCollection* list, probe::MeddlingItem* meddler, CComPtr<IVLCollection>&) {
+             for (LONG at = 0; list->FindIndexOf(meddler, &at) == S_OK && at >= 0;)
+                 list->Remove(at);
+         }},
+        {"removes every item",
+         [](IVLCollection* list, probe::MeddlingItem*, CComPtr<IVLCollection>&) { list->RemoveAll(); }},
+        {"drops the collection",
+         [](IVLCollection*, probe::MeddlingItem*, CComPtr<IVLCollection>& owner) { owner.Release(); }},
+    };
+    const struct Kind {
+        const char* name;
+        CComPtr<IVLCollection> (*make)();
+    } kinds[] = {{"VLCollection", NewVLCollection}, {"field collection", NewFieldCollection}};
+    for (const Kind& kind : kinds)
+        for (const Member& member : members)
+            for (const Action& action : actions) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + member.name + ", the item " + action.name);
+                const CComPtr<IUnknown> plain = Field(u"a", u"a");
+                CComPtr<IVLCollection> held = kind.make();
+                IVLCollection* list = held;
+                auto* meddler = new probe::MeddlingItem;
+                list->Add(plain);
+                list->Add(meddler);
+                list->Add(plain);
+                meddler->Release(); // the collection's reference is its only one
+                const auto trace = meddler->trace;
+                const Scene scene{list, meddler, plain};
+                member.before(scene);
+                // The item holds the collection's last reference when it is the one to drop it.
+                auto owner = std::make_shared<CComPtr<IVLCollection>>();
+                if (action.name == std::string("drops the collection"))
+                    std::swap(*owner, held);
+                meddler->Arm(member.when,
+                             [&action, list, meddler, owner] { action.run(list, meddler, *owner); });
+                member.call(scene);
+                EXPECT_TRUE(trace->acted);
+                held.Release();
+                owner->Release();
+                EXPECT_TRUE(trace->freed);
+            }
 }
 
 TEST(VLCollection, EnumeratorTakenBeforeAddDoesNotSeeTheAddedItem)
