@@ -6,6 +6,7 @@
 #include "meddling_item.h"
 
 #include "com/dispatch.h"
+#include "com/object_enumerator.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,16 @@ TEST(VLCollection, FindIndexOfByIdFollowsChangedItemsAndIds)
         }
     }
 }
+
+// The enumerator is handed only a list whose copy runs no code of a client: a collection's
+// live list of counted pointers would be walked while each object's AddRef may change it.
+template <class List> constexpr bool Enumerable = requires(const List& list, IUnknown** made)
+{
+    com::MakeObjectEnumerator(list, VT_UNKNOWN, made);
+};
+static_assert(Enumerable<std::vector<com::SharedRef<IUnknown>>>);
+static_assert(!Enumerable<std::vector<CComPtr<IUnknown>>>);
+static_assert(!Enumerable<std::vector<IUnknown*>>);
 
 // An index read while an item's code replaced an earlier item with one of the searched id
 // would answer the later place of that id.
