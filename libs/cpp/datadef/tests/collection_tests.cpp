@@ -1,7 +1,7 @@
 // The field list, the batch list and the rowset that holds them.
 #include "model_helpers.h"
 
-#include "meddling_item.h"
+#include "com/tests/meddling_item.h"
 
 #include <functional>
 #include <memory>

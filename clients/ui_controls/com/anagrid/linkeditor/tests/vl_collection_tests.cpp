@@ -3,7 +3,7 @@
 #include "linkeditor/vl_collection.h"
 #include "test_items.h"
 
-#include "meddling_item.h"
+#include "com/tests/meddling_item.h"
 
 #include "com/dispatch.h"
 #include "com/object_enumerator.h"
