@@ -96,3 +96,59 @@ TEST(HostileSink, ASinkAnsweringSuccessWithNoPointerIsNeverCalledThrough)
         }
     }
 }
+
+namespace
+{
+
+// A source that says S_OK with no pointer when asked for its container (`noContainer`) or,
+// as a container, for the connection point.
+struct HollowSource : IConnectionPointContainer {
+    explicit HollowSource(bool noContainer) : noContainer_(noContainer) {}
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = noContainer_ ? nullptr : static_cast<IConnectionPointContainer*>(this);
+        if (*object)
+            AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ULONG(++count_); }
+    ULONG Release() override { return ULONG(--count_); }
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override
+    {
+        *points = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT FindConnectionPoint(REFIID, IConnectionPoint** point) override
+    {
+        *point = nullptr;
+        return S_OK;
+    }
+
+  private:
+    bool noContainer_;
+    std::atomic<long> count_{1};
+};
+
+} // namespace
+
+// Our own sink connecting to a source that answers success with nothing to connect to.
+// Sound: Advise fails with its own error and the sink stays unconnected. Fault: it calls
+// through the null container or point (SEGV).
+TEST(HostileSink, OurSinkRefusesASourceThatAnswersSuccessWithNoPointer)
+{
+    struct Case {
+        const char* name;
+        bool noContainer;
+        HRESULT expected;
+    } cases[] = {
+        {"no container", true, E_NOINTERFACE},
+        {"no connection point", false, CONNECT_E_NOCONNECTION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HollowSource source(c.noContainer);
+        com::EventSink sink(eventsIid);
+        EXPECT_EQ(sink.Advise(&source), c.expected);
+        EXPECT_FALSE(sink.Connected());
+    }
+}
