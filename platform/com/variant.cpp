@@ -1,6 +1,7 @@
 #include "com/variant.h"
 
 #include "com/bstr.h"
+#include "com/client_query.h"
 #include "com/interfaces.h"
 #include "com/number_text.h"
 #include "com/oledb_convert.h"
@@ -789,7 +790,7 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             return DISP_E_TYPEMISMATCH;
         void* object = nullptr;
         if (s.unknown)
-            hr = s.unknown->QueryInterface(type == VT_DISPATCH ? IDispatch::iid : IUnknown::iid, &object);
+            hr = com::QueryClient(s.unknown, type == VT_DISPATCH ? IDispatch::iid : IUnknown::iid, &object);
         if (FAILED(hr))
             return DISP_E_TYPEMISMATCH;
         out.punkVal = static_cast<IUnknown*>(object);
