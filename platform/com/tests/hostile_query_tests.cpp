@@ -1,6 +1,8 @@
 // The runtime's own calls that take a client's object by one of its interfaces, as a sloppy
 // object answers them: S_OK and no pointer.
+#include "com/dispatch.h"
 #include "com/drag_drop.h"
+#include "com/error_info.h"
 #include "com/variant.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,8 @@ struct Hollow : IUnknown {
 
 // Sound: each call fails with its own error and holds nothing of the object. Faults: the
 // external lock keys a null identity and calls AddRef through it (SEGV); the conversion hands
-// back a VT_DISPATCH holding no object for one that was given.
+// back a VT_DISPATCH holding no object for one that was given; a member's parameter of an
+// interface type takes the object as no object at all.
 TEST(HostileQuery, AnObjectGivingNoPointerForSuccessIsRefused)
 {
     Hollow hollow;
@@ -43,4 +46,7 @@ TEST(HostileQuery, AnObjectGivingNoPointerForSuccessIsRefused)
     VariantInit(&converted);
     EXPECT_EQ(VariantChangeType(&converted, &source, 0, VT_DISPATCH), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(converted.vt, VT_EMPTY);
+
+    com::dispatch::detail::Argument<IErrorInfo*> parameter;
+    EXPECT_EQ(parameter.take(source), DISP_E_TYPEMISMATCH);
 }
