@@ -7,6 +7,7 @@
 #pragma once
 
 #include "com/callout_lock.h"
+#include "com/client_query.h"
 #include "com/enumerator.h"
 #include "com/ptr.h"
 
@@ -54,7 +55,7 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         const CComPtr<IConnectionPoint> alive(this);
         CComPtr<IUnknown> connected;
         CallingOut("QueryInterface");
-        if (FAILED(sink->QueryInterface(iid_, connected.out())))
+        if (FAILED(QueryClient(sink, iid_, connected.out())))
             return CONNECT_E_CANNOTCONNECT;
         SharedRef<IUnknown> held(std::move(connected));
         CalloutGuard lock(mutex_);

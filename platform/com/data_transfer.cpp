@@ -132,28 +132,31 @@ void ReleaseStgMedium(STGMEDIUM* medium)
 {
     if (!medium)
         return;
-    if (medium->pUnkForRelease) {
-        medium->pUnkForRelease->Release();
-    } else {
-        switch (medium->tymed) {
-        case TYMED_HGLOBAL:
-            GlobalFree(medium->hGlobal);
-            break;
-        case TYMED_FILE:
-            CoTaskMemFree(medium->lpszFileName);
-            break;
-        case TYMED_ISTREAM:
-        case TYMED_ISTORAGE:
-            if (medium->pstm)
-                medium->pstm->Release();
-            break;
-        default:
-            break;
-        }
-    }
+    // The medium is emptied before anything it held is let go: its owner's Release may free
+    // the medium's own storage.
+    const STGMEDIUM taken = *medium;
     medium->tymed = TYMED_NULL;
     medium->handle = nullptr;
     medium->pUnkForRelease = nullptr;
+    if (taken.pUnkForRelease) {
+        taken.pUnkForRelease->Release();
+        return;
+    }
+    switch (taken.tymed) {
+    case TYMED_HGLOBAL:
+        GlobalFree(taken.hGlobal);
+        break;
+    case TYMED_FILE:
+        CoTaskMemFree(taken.lpszFileName);
+        break;
+    case TYMED_ISTREAM:
+    case TYMED_ISTORAGE:
+        if (taken.pstm)
+            taken.pstm->Release();
+        break;
+    default:
+        break;
+    }
 }
 
 namespace

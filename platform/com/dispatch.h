@@ -13,6 +13,7 @@
 //     class Counter : ..., public com::DispatchImpl<ICounter, counterTable> { ... };
 #pragma once
 
+#include "com/client_query.h"
 #include "com/error_info.h"
 #include "com/interfaces.h"
 
@@ -129,8 +130,10 @@ requires(std::is_pointer_v<A>&& std::is_base_of_v<IUnknown, std::remove_pointer_
     HRESULT take(VARIANT& v)
     {
         IUnknown* object = argument<IUnknown*>(v);
+        // An object given must be of the wanted type; one that claims to be and gives no
+        // pointer is not, rather than passing as no object.
         if (object &&
-            FAILED(object->QueryInterface(std::remove_pointer_t<A>::iid, reinterpret_cast<void**>(&value_))))
+            FAILED(QueryClient(object, std::remove_pointer_t<A>::iid, reinterpret_cast<void**>(&value_))))
             return DISP_E_TYPEMISMATCH;
         return S_OK;
     }

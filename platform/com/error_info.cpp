@@ -96,7 +96,12 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** created)
 
 HRESULT SetErrorInfo(ULONG, IErrorInfo* info)
 {
-    current = info;
+    CComPtr<IErrorInfo> incoming(info);
+    // The old object goes before the new one is stored: its Release may set or clear the
+    // thread's error, and the error after this call must be the one just given.
+    while (IErrorInfo* old = current.Detach())
+        old->Release();
+    current = std::move(incoming);
     return S_OK;
 }
 

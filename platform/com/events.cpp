@@ -1,5 +1,6 @@
 #include "com/events.h"
 
+#include "com/client_query.h"
 #include "com/dispatch.h"
 #include "com/object.h"
 
@@ -72,7 +73,7 @@ HRESULT FireEvent(const std::vector<CComPtr<IUnknown>>& sinks, DISPID id, std::s
     HRESULT first = S_OK;
     for (const CComPtr<IUnknown>& sink : sinks) {
         CComPtr<IDispatch> dispatch;
-        if (FAILED(sink.QueryInterface(dispatch)))
+        if (FAILED(QueryClient(sink, dispatch)))
             continue;
         // Each sink gets the same argument values; by-reference ones point at the caller's.
         std::vector<VARIANT> copy = reversed;
@@ -134,12 +135,15 @@ HRESULT EventSink::Advise(IUnknown* source)
         return E_OUTOFMEMORY;
     Unadvise();
     CComPtr<IConnectionPointContainer> container;
-    HRESULT hr = source->QueryInterface(IConnectionPointContainer::iid, container.out());
+    HRESULT hr = QueryClient(source, container);
     if (FAILED(hr))
         return hr;
     CComPtr<IConnectionPoint> point;
     if (FAILED(hr = container->FindConnectionPoint(state_->events, &point)))
         return hr;
+    // A container that says it has the point and gives none has no point to connect to.
+    if (!point)
+        return CONNECT_E_NOCONNECTION;
     DWORD cookie = 0;
     if (FAILED(hr = point->Advise(object_, &cookie)))
         return hr;

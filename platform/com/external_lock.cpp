@@ -1,6 +1,7 @@
 #include "com/drag_drop.h"
 
 #include "com/callout_lock.h"
+#include "com/client_query.h"
 #include "com/ptr.h"
 
 #include <map>
@@ -25,7 +26,7 @@ extern "C" HRESULT CoLockObjectExternal(IUnknown* object, BOOL lock, BOOL)
     if (!object)
         return E_INVALIDARG;
     CComPtr<IUnknown> identity;
-    if (FAILED(object->QueryInterface(IUnknown::iid, identity.out())))
+    if (FAILED(com::QueryClient(object, identity)))
         return E_INVALIDARG;
     ExternalLocks& locks = Locks();
     bool first = false, last = false;

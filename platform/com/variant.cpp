@@ -1,6 +1,7 @@
 #include "com/variant.h"
 
 #include "com/bstr.h"
+#include "com/client_query.h"
 #include "com/interfaces.h"
 #include "com/number_text.h"
 #include "com/oledb_convert.h"
@@ -789,7 +790,7 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             return DISP_E_TYPEMISMATCH;
         void* object = nullptr;
         if (s.unknown)
-            hr = s.unknown->QueryInterface(type == VT_DISPATCH ? IDispatch::iid : IUnknown::iid, &object);
+            hr = com::QueryClient(s.unknown, type == VT_DISPATCH ? IDispatch::iid : IUnknown::iid, &object);
         if (FAILED(hr))
             return DISP_E_TYPEMISMATCH;
         out.punkVal = static_cast<IUnknown*>(object);
@@ -825,20 +826,44 @@ void VariantInit(VARIANT* value)
     }
 }
 
+namespace
+{
+
+// Whether a value's contents can be freed: a locked array cannot, and is left as it was.
+HRESULT CheckClearable(const VARIANT& value)
+{
+    if (!isKnown(value.vt))
+        return DISP_E_BADVARTYPE;
+    if ((value.vt & VT_ARRAY) && !(value.vt & VT_BYREF) && value.parray && value.parray->cLocks)
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+// Frees contents already taken out of their storage. An object's Release may free the
+// storage the value came from, so the storage is reset before this runs and never touched
+// after it.
+void FreeTakenContents(const VARIANT& taken)
+{
+    if (taken.vt & VT_ARRAY) {
+        if (!(taken.vt & VT_BYREF))
+            SafeArrayDestroy(taken.parray);
+    } else if (taken.vt == VT_BSTR)
+        SysFreeString(taken.bstrVal);
+    else if ((taken.vt == VT_UNKNOWN || taken.vt == VT_DISPATCH) && taken.punkVal)
+        taken.punkVal->Release();
+}
+
+} // namespace
+
 HRESULT VariantClear(VARIANT* value)
 {
     if (!value)
         return E_INVALIDARG;
-    if (!isKnown(value->vt))
-        return DISP_E_BADVARTYPE;
-    if (value->vt & VT_ARRAY) {
-        if (!(value->vt & VT_BYREF) && FAILED(SafeArrayDestroy(value->parray)))
-            return E_INVALIDARG;
-    } else if (value->vt == VT_BSTR)
-        SysFreeString(value->bstrVal);
-    else if ((value->vt == VT_UNKNOWN || value->vt == VT_DISPATCH) && value->punkVal)
-        value->punkVal->Release();
+    if (const HRESULT hr = CheckClearable(*value); FAILED(hr))
+        return hr;
+    const VARIANT taken = *value;
     VariantInit(value);
+    FreeTakenContents(taken);
     return S_OK;
 }
 
@@ -850,6 +875,8 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source)
         return DISP_E_BADVARTYPE;
     if (target == source)
         return S_OK;
+    if (const HRESULT hr = CheckClearable(*target); FAILED(hr))
+        return hr;
     VARIANT copy = *source;
     if ((source->vt & VT_ARRAY) && !(source->vt & VT_BYREF)) {
         // The array must be of the type the value names, and sound, before it is read.
@@ -864,12 +891,10 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source)
     } else if ((source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH) && source->punkVal) {
         source->punkVal->AddRef();
     }
-    if (const HRESULT hr = VariantClear(target); FAILED(hr)) {
-        VARIANT undo = copy;
-        VariantClear(&undo);
-        return hr;
-    }
+    // The target holds its new value before the old one is let go.
+    const VARIANT taken = *target;
     *target = copy;
+    FreeTakenContents(taken);
     return S_OK;
 }
 

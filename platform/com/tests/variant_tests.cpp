@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <span>
@@ -156,6 +157,40 @@ TEST(comVariant, ByteArraysAreCopiedDeepAndFreedWithTheirVariant)
 
     EXPECT_EQ(SafeArrayCreateVector(VT_BSTR, 0, 1), nullptr);
     EXPECT_EQ(SafeArrayCreateVector(VT_UNKNOWN, 0, 1), nullptr);
+}
+
+// An array someone has locked cannot be freed: clearing its value, or copying another value
+// over it, fails and leaves the value holding the same array (and the copy made for it is not
+// leaked, which LeakSanitizer would see).
+TEST(comVariant, ALockedArrayStaysInItsValueWhenClearedOrOverwritten)
+{
+    const struct {
+        const char* name;
+        std::function<HRESULT(VARIANT*)> drop;
+    } cases[] = {
+        {"clear", [](VARIANT* held) { return VariantClear(held); }},
+        {"copy over it",
+         [](VARIANT* held) {
+             const CComVariant text(u"text");
+             return VariantCopy(held, &text);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VARIANT held;
+        VariantInit(&held);
+        held.vt = VT_ARRAY | VT_UI1;
+        held.parray = SafeArrayCreateVector(VT_UI1, 0, 2);
+        ASSERT_NE(held.parray, nullptr);
+        SAFEARRAY* const array = held.parray;
+        void* data = nullptr;
+        ASSERT_EQ(SafeArrayAccessData(array, &data), S_OK);
+        EXPECT_EQ(c.drop(&held), E_INVALIDARG);
+        EXPECT_EQ(held.vt, VT_ARRAY | VT_UI1);
+        EXPECT_EQ(held.parray, array);
+        ASSERT_EQ(SafeArrayUnaccessData(array), S_OK);
+        EXPECT_EQ(VariantClear(&held), S_OK);
+    }
 }
 
 // An array descriptor comes from the client: every copy checks it first and copies elements

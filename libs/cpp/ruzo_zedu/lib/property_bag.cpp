@@ -15,7 +15,10 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace propertybag
 {
@@ -25,18 +28,37 @@ namespace
 constexpr char16_t kRootName[] = u"PropertyBag";
 constexpr char16_t kValueName[] = u"Property";
 
-// Asked for by the helpers of this file to tell our bags from others.
-constexpr IID IID_OwnPropertyBag = com::Guid("{4F6B2A31-2C0E-4F4B-9C1D-6E2B0E7A5D14}");
+// The bags of ours alive now, by their IPropertyBag: the helpers of this file read the values
+// of those only. Any other bag, whatever its QueryInterface answers, is not ours.
+struct LiveBags {
+    std::mutex mutex;
+    std::set<const IPropertyBag*> bags;
+};
+LiveBags& Live()
+{
+    static LiveBags live;
+    return live;
+}
 
 class PropertyBag : public com::ObjectRoot, public IPropertyBag
 {
   public:
-    void* FindInterface(REFIID iid)
+    PropertyBag()
     {
-        if (iid == IID_OwnPropertyBag)
-            return this;
-        return com::FindIn<PropertyBag, IPropertyBag>(this, iid);
+        LiveBags& live = Live();
+        const std::lock_guard lock(live.mutex);
+        live.bags.insert(this);
     }
+    ~PropertyBag()
+    {
+        LiveBags& live = Live();
+        const std::lock_guard lock(live.mutex);
+        live.bags.erase(this);
+    }
+    PropertyBag(const PropertyBag&) = delete;
+    PropertyBag& operator=(const PropertyBag&) = delete;
+
+    void* FindInterface(REFIID iid) { return com::FindIn<PropertyBag, IPropertyBag>(this, iid); }
 
     HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override
     {
@@ -58,10 +80,17 @@ class PropertyBag : public com::ObjectRoot, public IPropertyBag
         CComVariant copy;
         if (const HRESULT hr = VariantCopy(&copy, value); FAILED(hr))
             return hr;
-        if (const auto found = find(name); found != values.end())
-            found->second = copy;
-        else
+        const auto found = find(name);
+        if (found == values.end()) {
             values.emplace_back(name, copy);
+            return S_OK;
+        }
+        // The old value leaves the list before it is let go: its object's Release may write
+        // into this bag, and finds the list whole.
+        CComVariant old;
+        std::swap(static_cast<VARIANT&>(old), static_cast<VARIANT&>(found->second));
+        std::swap(static_cast<VARIANT&>(found->second), static_cast<VARIANT&>(copy));
+        old.Clear();
         return S_OK;
     }
 
@@ -78,15 +107,12 @@ class PropertyBag : public com::ObjectRoot, public IPropertyBag
     }
 };
 
+// The bag as one of ours, or null for any other bag. The caller's reference keeps it alive.
 PropertyBag* Own(IPropertyBag* bag)
 {
-    void* own = nullptr;
-    // Our bag answers with itself (the id is private to this file); the caller's reference
-    // keeps it alive, so the one the answer took goes back at once.
-    if (!bag || FAILED(bag->QueryInterface(IID_OwnPropertyBag, &own)))
-        return nullptr;
-    bag->Release();
-    return static_cast<PropertyBag*>(own);
+    LiveBags& live = Live();
+    const std::lock_guard lock(live.mutex);
+    return live.bags.count(bag) ? static_cast<PropertyBag*>(bag) : nullptr;
 }
 
 bool Textual(VARTYPE type)

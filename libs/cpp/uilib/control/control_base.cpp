@@ -175,14 +175,15 @@ void ControlBase::FireOnChanged(DISPID id)
     dirty_ = true;
     const CallOut call(Identity(), window_.data());
     for (const auto& sink : propertyNotify_->Sinks())
-        static_cast<IPropertyNotifySink*>(sink.get())->OnChanged(id);
+        if (sink)
+            static_cast<IPropertyNotifySink*>(sink.get())->OnChanged(id);
 }
 
 bool ControlBase::FireOnRequestEdit(DISPID id)
 {
     const CallOut call(Identity(), window_.data());
     for (const auto& sink : propertyNotify_->Sinks())
-        if (static_cast<IPropertyNotifySink*>(sink.get())->OnRequestEdit(id) == S_FALSE)
+        if (sink && static_cast<IPropertyNotifySink*>(sink.get())->OnRequestEdit(id) == S_FALSE)
             return false;
     return true;
 }

@@ -1,0 +1,106 @@
+// A late-bound client's object that comes back into its caller from inside its own AddRef,
+// QueryInterface or last Release, and a watchdog for probes that may block.
+#pragma once
+
+#include "com/interfaces.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace hostile
+{
+
+// Aborts the program when a probe is still running after 10 s: a thread that waits that long is
+// a fault of its own.
+class Watchdog
+{
+  public:
+    Watchdog()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) {
+                  std::fputs("watchdog: probe blocked past 10 s\n", stderr);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
+// A client's object whose hooks run once each, from inside its own AddRef, QueryInterface or
+// last Release; it touches its own members after a hook, as any object's code does.
+class Hostile : public IDispatch
+{
+  public:
+    std::function<void()> onAddRef, onQueryInterface, onLastRelease;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        fire(onQueryInterface);
+        ++queries_; // its own member, after the hook: the caller must still hold it
+        if (iid != IUnknown::iid && iid != IDispatch::iid)
+            return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        fire(onAddRef);
+        return ULONG(++count_);
+    }
+    ULONG Release() override
+    {
+        const long left = --count_;
+        if (left == 0) {
+            fire(onLastRelease);
+            delete this;
+        }
+        return ULONG(left);
+    }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    long count() const { return count_; }
+
+  private:
+    virtual ~Hostile() = default;
+    static void fire(std::function<void()>& hook)
+    {
+        if (auto run = std::exchange(hook, nullptr))
+            run();
+    }
+    std::atomic<long> count_{0};
+    long queries_ = 0;
+};
+
+} // namespace hostile
