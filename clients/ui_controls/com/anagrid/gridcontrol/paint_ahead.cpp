@@ -160,12 +160,28 @@ void PaintAhead::paintPicture(const QRegion& region)
     // A window ended by the client inside this goes once back in the event loop.
     const WindowMessage message(*window_);
     const qreal ratio = window_->devicePixelRatioF();
-    const QSize size = (QSizeF(window_->size()) * ratio).toSize();
+    const QSize shape = window_->size();
+    const QSize size = (QSizeF(shape) * ratio).toSize();
+    // A picture made anew holds nothing of the window yet: all of it is painted, not only
+    // what Qt asked (the rest would show as nothing where the window's frame used to be).
+    QRegion painted = region;
     if (picture_.size() != size) {
         picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
         picture_.fill(Qt::transparent);
+        painted = QRegion(window_->rect());
     }
     picture_.setDevicePixelRatio(ratio);
+    paintInto(painted);
+    // The client resized the window inside a call out of this paint: what was painted is
+    // of the old shape (its frame at the old edges), so all of it is painted again, in a
+    // paint of its own after this one has shown what it has.
+    if (window_ && window_->size() != shape)
+        leftover_ = QRegion(window_->rect());
+}
+
+void PaintAhead::paintInto(const QRegion& region)
+{
+    const QPointer<MessageWidget> window(window_);
     QPainter painter(&picture_);
     painter.setClipRegion(region);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -180,7 +196,6 @@ void PaintAhead::paintPicture(const QRegion& region)
     const QRect asked =
         region.boundingRect().translated(-origin).intersected(QRect(QPoint(0, 0), clientArea.size()));
     const RECT area{asked.left(), asked.top(), asked.left() + asked.width(), asked.top() + asked.height()};
-    const QPointer<MessageWidget> window(window_);
     window_->HandleMessage(WM_ERASEBKGND, dc, 0);
     if (window)
         window->HandleMessage(WM_PAINT, dc, reinterpret_cast<intptr_t>(&area));

@@ -55,6 +55,8 @@ class PaintAhead final : public QObject
     bool paintInPasses(QObject* watched, QEvent* event);
     // Paints `region` of the window into the picture: the window's own messages, which call out.
     void paintPicture(const QRegion& region);
+    // The window's paint messages for `region`, into the picture as it is.
+    void paintInto(const QRegion& region);
     void showPicture(const QRegion& region);
 
     QPointer<uilib::MessageWidget> window_;
