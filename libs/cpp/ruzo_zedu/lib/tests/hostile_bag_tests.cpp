@@ -2,7 +2,7 @@
 // Release writes into the same bag, and bags of its own handed to the bag's helpers.
 #include "ruzo_zedu/lib/property_bag.h"
 
-#include "hostile_client.h"
+#include "com/tests/hostile_client.h"
 
 #include <gtest/gtest.h>
 
