@@ -119,8 +119,8 @@ class CLinkEditor : public com::ModuleObjectRoot,
     // shows instead).
     using ModelGuard = uilib::ModelCallOut<ILinkEditorModel>;
     TableWindow* AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate = true);
-    // Whether a read of the model under `model` may go on: the model is still the one it
-    // reads and no window of the editor ended while it ran.
+    // Whether a read under `model` may go on: the editor still holds the model the read
+    // began with (none stays none) and no window of the editor ended while it ran.
     bool StillReading(const ModelGuard& model) const;
     void RemoveTableWindow(TableWindow* window);
     // The link is the model's and its reads are calls out inside `model`'s guard: no record

@@ -168,7 +168,7 @@ LinkRecord* CLinkEditor::FindRecordOfLink(IUnknown* link) const
 
 bool CLinkEditor::StillReading(const ModelGuard& model) const
 {
-    return model.Current() && !model.WindowEnded();
+    return model.get() == model_.get() && !model.WindowEnded();
 }
 
 TableWindow* CLinkEditor::AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate)

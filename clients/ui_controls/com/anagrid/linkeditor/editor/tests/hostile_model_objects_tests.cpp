@@ -81,7 +81,7 @@ HRESULT FireModelEvent(ILinkEditorModel* model, DISPID id, IUnknown* argument)
 
 enum class Client { AttachOther, DropModel, ReleaseControl, RunEventLoop };
 enum class Read { Dim, Name };
-enum class Path { Reread, AddTableEvent };
+enum class Path { Reread, AddTableEvent, RefreshNames };
 
 struct Case {
     const char* what;
@@ -168,9 +168,18 @@ TEST_P(HostileModelObjects, ShowsWhatTheClientLeft)
     HostileTable* hostile = nullptr;
     CComPtr<IVLTable> table = HostileTable::Make(u"H", &hostile);
     ASSERT_TRUE(table);
-    (c.read == Read::Dim ? hostile->onDim : hostile->onName) = ClientAction(c.client);
+    auto& hook = c.read == Read::Dim ? hostile->onDim : hostile->onName;
+    if (c.path != Path::RefreshNames)
+        hook = ClientAction(c.client);
 
-    if (c.path == Path::Reread) {
+    if (c.path == Path::RefreshNames) {
+        // The hostile table's window is the first the editor names again.
+        ASSERT_EQ(schema_->TableCollection()->Insert(0, table.get()), S_OK);
+        editor_->put_Model(model_.get());
+        ASSERT_TRUE(Window(u"H"));
+        hook = ClientAction(c.client);
+        EXPECT_EQ(editor_->RefreshNames(), S_OK);
+    } else if (c.path == Path::Reread) {
         // The hostile table is read first, the schema's four after it.
         ASSERT_EQ(schema_->TableCollection()->Insert(0, table.get()), S_OK);
         if (editor_)
@@ -222,6 +231,9 @@ const Case kCases[] = {
     {"add event, dim, release", Path::AddTableEvent, Read::Dim, Client::ReleaseControl},
     {"add event, name, release", Path::AddTableEvent, Read::Name, Client::ReleaseControl},
     {"add event, name, event loop", Path::AddTableEvent, Read::Name, Client::RunEventLoop},
+    {"refresh names, attach other", Path::RefreshNames, Read::Name, Client::AttachOther},
+    {"refresh names, release", Path::RefreshNames, Read::Name, Client::ReleaseControl},
+    {"refresh names, event loop", Path::RefreshNames, Read::Name, Client::RunEventLoop},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, HostileModelObjects, ::testing::ValuesIn(kCases),
