@@ -497,12 +497,30 @@ TEST_F(CopiedValues, ACopyOfAClearedSelectionCopiesNothingAndSaysSo)
         {"a record", [&] { control_->PutCurrentSelection(0, 0, 1, 4); }},
         {"every record", [&] { control_->SelectAll(); }},
     };
+    // What the caller of a copy reads of its failure: a call's error description, a command's
+    // message box; empty when it reported success.
+    const auto described = [](HRESULT hr) {
+        CComPtr<IErrorInfo> info;
+        if (SUCCEEDED(hr) || GetErrorInfo(0, &info) != S_OK)
+            return QString();
+        CComBSTR description;
+        info->GetDescription(&description);
+        return QString::fromStdU16String(std::u16string(description.view()));
+    };
+    const auto command = [&](UINT id) {
+        forms::testing::ScriptedMessageBoxes boxes;
+        static_cast<CSAValueGridControl*>(control_.get())->RunCommand(id);
+        return boxes.Shown().size() == 1 ? boxes.Shown().front().prompt : QString();
+    };
     struct Copy {
         const char* what;
-        std::function<HRESULT()> copy;
+        std::function<QString()> failure;
     } const copies[] = {
-        {"CopyToClipboard", [&] { return control_->CopyToClipboard(VARIANT_TRUE); }},
-        {"CopyToExcel", [&] { return control_->CopyToExcel(VARIANT_TRUE, nullptr, nullptr, nullptr); }},
+        {"CopyToClipboard", [&] { return described(control_->CopyToClipboard(VARIANT_TRUE)); }},
+        {"CopyToExcel",
+         [&] { return described(control_->CopyToExcel(VARIANT_TRUE, nullptr, nullptr, nullptr)); }},
+        {"the Copy command (toolbar, menu, Ctrl+C)", [&] { return command(32778); }},
+        {"the Copy To Excel command", [&] { return command(32779); }},
     };
     for (const Selection& selection : selections) {
         SCOPED_TRACE(selection.what);
@@ -524,12 +542,7 @@ TEST_F(CopiedValues, ACopyOfAClearedSelectionCopiesNothingAndSaysSo)
             QApplication::clipboard()->setText(QStringLiteral("before"));
             desktop_.opened.clear();
             SetErrorInfo(0, nullptr);
-            EXPECT_TRUE(FAILED(copy.copy()));
-            CComPtr<IErrorInfo> info;
-            ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
-            CComBSTR description;
-            info->GetDescription(&description);
-            EXPECT_EQ(description.view(), u"Nothing is selected, so nothing was copied.");
+            EXPECT_EQ(copy.failure(), QStringLiteral("Nothing is selected, so nothing was copied."));
             EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
             EXPECT_TRUE(desktop_.opened.empty()) << "no workbook was opened";
         }
