@@ -1,7 +1,7 @@
 #include "cell_format_members.h"
 
 #include "descriptor_objects.h"
-#include "optional_arguments.h"
+#include "member_refusal.h"
 
 namespace gridcontrol
 {
@@ -14,7 +14,7 @@ HRESULT GetGridCellFormat(CMergableGridManager& grid, LONG row, LONG col, const 
         return E_POINTER;
     *result = nullptr;
     bool copy = false;
-    if (const HRESULT hr = OptionalBool(duplicate, false, &copy); FAILED(hr))
+    if (const HRESULT hr = OptionalBoolArgument(u"Duplicate", duplicate, false, &copy); FAILED(hr))
         return hr;
     const CCellData& cell = *grid.GetCell(row, col, false);
     return copy ? CFormatDesc::NewOwning(cell.Format(), result)
@@ -25,7 +25,7 @@ HRESULT SetGridCellBlockFormat(CMergableGridManager& grid, LONG row, LONG col, L
                                IFormatDesc* format)
 {
     if (!format)
-        return E_INVALIDARG;
+        return RefuseArgument(u"SetCellBlockFormat needs a format object in its argument format.");
     CFormatDesc* implementation = nullptr;
     if (const HRESULT hr = ImplementationOf(format, &implementation); FAILED(hr))
         return hr;

@@ -1,5 +1,7 @@
 #include "cell_value_conversion.h"
 
+#include "member_refusal.h"
+
 #include "com/bstr.h"
 
 namespace gridcontrol
@@ -112,9 +114,16 @@ HRESULT SetGridCellValue(CMergableGridManager& grid, LONG row, LONG col, const V
                          LONG columnFormat)
 {
     if (row < 0 || row >= grid.RowCount() || col < 0 || col >= grid.ColCount())
-        return E_INVALIDARG;
+        return RefuseCell(grid, row, col);
     CCellData* cell = grid.GetCellForWrite(row, col, false);
-    return cell ? VariantToCellValue(value, columnFormat, *cell) : E_OUTOFMEMORY;
+    if (!cell)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = VariantToCellValue(value, columnFormat, *cell);
+    if (hr == E_INVALIDARG)
+        return RefuseArgument(
+            u"A cell holds no value of VARIANT type " + NumberText(value.vt) +
+            u": the argument value must be empty, Null, a number, a date, a Boolean or a text.");
+    return hr;
 }
 
 HRESULT GetGridCellValue(CMergableGridManager& grid, LONG row, LONG col, VARIANT* value)

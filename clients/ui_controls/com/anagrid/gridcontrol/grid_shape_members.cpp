@@ -1,30 +1,14 @@
 #include "grid_shape_members.h"
 
-#include "optional_arguments.h"
+#include "member_refusal.h"
 
 #include "gridengine/grid_limits.h"
 
-#include "com/error_info.h"
-#include "com/utf.h"
-
 #include <algorithm>
-#include <string>
 
 namespace gridcontrol
 {
 using gridengine::CMergableGridManager;
-
-namespace
-{
-// A count outside the engine's limits, refused with the range it must lie in.
-HRESULT RefuseCount(const char16_t* what, int most)
-{
-    const std::u16string text = u"The number of " + std::u16string(what) + u" must be from 0 to " +
-                                com::ToUtf16(std::to_string(most)) + u".";
-    return com::FailWithDescription(E_INVALIDARG, IQuarzelGridControl::iid,
-                                    u"QuarzelReports10.CommonControl.QuarzelGridControl.1", text.c_str());
-}
-} // namespace
 
 void SetGridOptions(CMergableGridManager& grid, LONG options)
 {
@@ -68,8 +52,10 @@ HRESULT ResizeGridShape(CMergableGridManager& grid, LONG rows, LONG cols, LONG f
     const LONG oldRows = grid.RowCount(), oldCols = grid.ColCount();
     rows = rows == -1 ? oldRows : rows;
     cols = cols == -1 ? oldCols : cols;
-    if (!gridengine::RowCountInRange(rows) || !gridengine::ColCountInRange(cols))
-        return E_INVALIDARG;
+    if (!gridengine::RowCountInRange(rows))
+        return RefuseCount(u"rows", gridengine::kMaxRows);
+    if (!gridengine::ColCountInRange(cols))
+        return RefuseCount(u"columns", gridengine::kMaxCols);
     if (!grid.SetGridSize(rows, cols, fixedRows == -1 ? grid.FixedRows() : fixedRows,
                           fixedCols == -1 ? grid.FixedCols() : fixedCols, faceStyle))
         return E_OUTOFMEMORY;
@@ -107,10 +93,12 @@ LONG InsertionPoint(LONG at, LONG count)
 HRESULT InsertGridRows(CMergableGridManager& grid, LONG row, LONG rows, const VARIANT& setDeferred)
 {
     bool deferred = false;
-    if (const HRESULT hr = OptionalBool(setDeferred, false, &deferred); FAILED(hr))
+    if (const HRESULT hr = OptionalBoolArgument(u"setDeferred", setDeferred, false, &deferred); FAILED(hr))
         return hr;
     if (rows > 0 && !gridengine::RowCountInRange(int64_t(grid.RowCount()) + rows))
-        return E_INVALIDARG;
+        return RefuseArgument(u"Inserting nRows " + NumberText(rows) + u" rows into the grid of " +
+                              NumberText(grid.RowCount()) + u" would pass the " +
+                              NumberText(gridengine::kMaxRows) + u" rows a grid holds.");
     const LONG at = InsertionPoint(row, grid.RowCount());
     if (!grid.InsertRows(row, rows))
         return E_FAIL;
@@ -122,10 +110,12 @@ HRESULT InsertGridRows(CMergableGridManager& grid, LONG row, LONG rows, const VA
 HRESULT InsertGridCols(CMergableGridManager& grid, LONG col, LONG cols, const VARIANT& setDeferred)
 {
     bool deferred = false;
-    if (const HRESULT hr = OptionalBool(setDeferred, false, &deferred); FAILED(hr))
+    if (const HRESULT hr = OptionalBoolArgument(u"setDeferred", setDeferred, false, &deferred); FAILED(hr))
         return hr;
     if (cols > 0 && !gridengine::ColCountInRange(int64_t(grid.ColCount()) + cols))
-        return E_INVALIDARG;
+        return RefuseArgument(u"Inserting nCols " + NumberText(cols) + u" columns into the grid of " +
+                              NumberText(grid.ColCount()) + u" would pass the " +
+                              NumberText(gridengine::kMaxCols) + u" columns a grid holds.");
     const LONG at = InsertionPoint(col, grid.ColCount());
     if (!grid.InsertCols(col, cols))
         return E_FAIL;

@@ -3,7 +3,7 @@
 
 #include "cell_format_members.h"
 #include "cell_value_conversion.h"
-#include "optional_arguments.h"
+#include "member_refusal.h"
 
 #include "gridengine/grid_limits.h"
 
@@ -56,11 +56,12 @@ HRESULT CQuarzelGridControl::GetCellValue(LONG row, LONG col, VARIANT* pValue)
 
 // --- Pictures, buttons and the bitmaps they show.
 
-HRESULT CQuarzelGridControl::PrepareButtonHook(LONG row, LONG col, const VARIANT& flags, LONG defaultFlags,
-                                               LONG* flagsRead, CButtonCellHook** hook)
+HRESULT CQuarzelGridControl::PrepareButtonHook(LONG row, LONG col, const char16_t* flagsName,
+                                               const VARIANT& flags, LONG defaultFlags, LONG* flagsRead,
+                                               CButtonCellHook** hook)
 {
     *hook = nullptr;
-    if (const HRESULT hr = OptionalLong(flags, defaultFlags, flagsRead); FAILED(hr))
+    if (const HRESULT hr = OptionalLongArgument(flagsName, flags, defaultFlags, flagsRead); FAILED(hr))
         return hr;
     gridengine::CCellData* cell = Grid().GetCellForWrite(row, col, false);
     if (!cell)
@@ -81,13 +82,14 @@ HRESULT CQuarzelGridControl::PrepareButtonHook(LONG row, LONG col, const VARIANT
 HRESULT CQuarzelGridControl::SetCellPicture(LONG row, LONG col, BSTR bitmapKey, VARIANT pictureFlags)
 {
     if (!InsideGrid(Grid(), row, col))
-        return E_INVALIDARG;
+        return RefuseCell(Grid(), row, col);
     CBitmapReference* picture = bitmaps_.FindBitmap(KeyOf(bitmapKey));
     if (!picture)
         return S_OK;
     LONG flags = 0;
     CButtonCellHook* hook = nullptr;
-    if (const HRESULT hr = PrepareButtonHook(row, col, pictureFlags, qgpf_AdjustWidth, &flags, &hook);
+    if (const HRESULT hr =
+            PrepareButtonHook(row, col, u"pictureFlags", pictureFlags, qgpf_AdjustWidth, &flags, &hook);
         FAILED(hr))
         return hr;
     hook->SetPictureFlags(flags & 0xFFFF);
@@ -100,7 +102,7 @@ HRESULT CQuarzelGridControl::SetCellButton(LONG row, LONG col, BSTR bitmapKey, B
                                            VARIANT buttonFlags)
 {
     if (!InsideGrid(Grid(), row, col))
-        return E_INVALIDARG;
+        return RefuseCell(Grid(), row, col);
     CBitmapReference* up = bitmaps_.FindBitmap(KeyOf(bitmapKey));
     if (!up)
         return S_OK;
@@ -108,7 +110,8 @@ HRESULT CQuarzelGridControl::SetCellButton(LONG row, LONG col, BSTR bitmapKey, B
         KeyOf(downBitmapKey).empty() ? nullptr : bitmaps_.FindBitmap(KeyOf(downBitmapKey));
     LONG flags = 0;
     CButtonCellHook* hook = nullptr;
-    if (const HRESULT hr = PrepareButtonHook(row, col, buttonFlags, qgbf_AlignLeft, &flags, &hook);
+    if (const HRESULT hr =
+            PrepareButtonHook(row, col, u"buttonFlags", buttonFlags, qgbf_AlignLeft, &flags, &hook);
         FAILED(hr))
         return hr;
     hook->SetButtonBitmap(up, true);
@@ -122,8 +125,11 @@ HRESULT CQuarzelGridControl::RegisterBitmap(LONG bitmapHandle, BSTR bitmapKey)
 {
     const auto handle = uilib::HBITMAP(bitmapHandle);
     // The table keeps a copy: the client's bitmap stays the client's.
-    if (!handle || KeyOf(bitmapKey).empty() || uilib::BitmapImage(handle).isNull())
-        return E_INVALIDARG;
+    if (KeyOf(bitmapKey).empty())
+        return RefuseArgument(u"RegisterBitmap needs a bitmapKey that is not empty.");
+    if (!handle || uilib::BitmapImage(handle).isNull())
+        return RefuseArgument(u"The bitmapHandle " + NumberText(bitmapHandle) +
+                              u" is not a bitmap's handle.");
     auto* bitmap = new (std::nothrow) CBitmapReference;
     if (!bitmap)
         return E_OUTOFMEMORY;
@@ -153,7 +159,7 @@ HRESULT CQuarzelGridControl::RemapBitmapColor(BSTR bitmapKey, LONG xRef, LONG yR
 HRESULT CQuarzelGridControl::RecalcHeights(LONG row, LONG nRows, VARIANT ensureValues)
 {
     bool ensure = true;
-    if (const HRESULT hr = OptionalBool(ensureValues, true, &ensure); FAILED(hr))
+    if (const HRESULT hr = OptionalBoolArgument(u"ensureValues", ensureValues, true, &ensure); FAILED(hr))
         return hr;
     if (Grid().RecalcHeights(row, nRows, ensure))
         Grid().RecalcLayout();
@@ -164,12 +170,14 @@ HRESULT CQuarzelGridControl::RecalcHeights(LONG row, LONG nRows, VARIANT ensureV
 HRESULT CQuarzelGridControl::RecalcWidths(LONG col, LONG nCols, VARIANT minWidthTwips, VARIANT maxWidthTwips)
 {
     LONG minimum = 0, maximum = 0;
-    if (const HRESULT hr = OptionalLong(minWidthTwips, 1440, &minimum); FAILED(hr))
+    if (const HRESULT hr = OptionalLongArgument(u"minWidthTwips", minWidthTwips, 1440, &minimum); FAILED(hr))
         return hr;
-    if (const HRESULT hr = OptionalLong(maxWidthTwips, 2147483647, &maximum); FAILED(hr))
+    if (const HRESULT hr = OptionalLongArgument(u"maxWidthTwips", maxWidthTwips, 2147483647, &maximum);
+        FAILED(hr))
         return hr;
     if (minimum < 0 || maximum < 0)
-        return E_INVALIDARG;
+        return RefuseArgument(u"The widths minWidthTwips " + NumberText(minimum) + u" and maxWidthTwips " +
+                              NumberText(maximum) + u" must not be negative.");
     if (Grid().RecalcWidths(col, nCols, minimum, maximum))
         Grid().RecalcLayout();
     Refresh();
@@ -182,7 +190,7 @@ HRESULT CQuarzelGridControl::get_ColWidth(LONG lCol, LONG* pVal)
         return E_POINTER;
     const gridengine::CColData* column = Grid().GetColByLogical(lCol);
     if (!column)
-        return E_INVALIDARG;
+        return RefuseColumn(Grid(), lCol);
     *pVal = column->attri.size;
     return S_OK;
 }
@@ -190,8 +198,12 @@ HRESULT CQuarzelGridControl::get_ColWidth(LONG lCol, LONG* pVal)
 HRESULT CQuarzelGridControl::put_ColWidth(LONG lCol, LONG newVal)
 {
     gridengine::CColData* column = Grid().GetColByLogical(lCol);
-    if (!column || newVal < 0 || newVal > gridengine::kMaxSizeTwips)
-        return E_INVALIDARG;
+    if (!column)
+        return RefuseColumn(Grid(), lCol);
+    if (newVal < 0 || newVal > gridengine::kMaxSizeTwips)
+        return RefuseArgument(u"The width of column " + NumberText(lCol) + u" must be from 0 to " +
+                              NumberText(gridengine::kMaxSizeTwips) + u" twips, not " + NumberText(newVal) +
+                              u".");
     column->attri.size = newVal;
     Grid().OnColsChanged(lCol, gridengine::kAllFollowing);
     Refresh();
@@ -217,7 +229,8 @@ HRESULT CQuarzelGridControl::put_ColFormat(LONG lCol, LONG newVal)
 {
     // The list grows to the index: one past any column a grid can have is refused.
     if (lCol >= gridengine::kMaxCols)
-        return E_INVALIDARG;
+        return RefuseArgument(u"The column " + NumberText(lCol) + u" of a column format must be below " +
+                              NumberText(gridengine::kMaxCols) + u".");
     grid_->SetColumnFormat(lCol, newVal);
     return S_OK;
 }
@@ -267,9 +280,11 @@ HRESULT CQuarzelGridControl::SetSelectedEx(LONG row, LONG col, LONG nRows, LONG 
     // -1 clears; any other block starts in the grid and is cut at its end, so that a count
     // "to the end" selects what is there.
     if (row != -1 && col != -1) {
-        if (row < 0 || col < 0 || row >= Grid().RowCount() || col >= Grid().ColCount() || nRows < 1 ||
-            nCols < 1)
-            return E_INVALIDARG;
+        if (!InsideGrid(Grid(), row, col))
+            return RefuseCell(Grid(), row, col);
+        if (nRows < 1 || nCols < 1)
+            return RefuseArgument(u"A selection of nRows " + NumberText(nRows) + u" and nCols " +
+                                  NumberText(nCols) + u" selects nothing: each must be 1 or more.");
         nRows = gridengine::RunEnd(row, nRows, Grid().RowCount()) - row;
         nCols = gridengine::RunEnd(col, nCols, Grid().ColCount()) - col;
     }
@@ -292,7 +307,7 @@ HRESULT CQuarzelGridControl::SetFocusedCell(LONG row, LONG col)
     // -1 takes the focus cell away; any other cell must exist, or the grid would keep and
     // announce a focus no key or paint can reach.
     if (row != -1 && col != -1 && !InsideGrid(Grid(), row, col))
-        return E_INVALIDARG;
+        return RefuseCell(Grid(), row, col);
     if (InPlaceActive())
         grid_->SetFocusCell(row, col, 0, 0, true, false);
     else if (grid_->SetFocusCell(row, col, 0, 0, false, false))
@@ -304,7 +319,7 @@ HRESULT CQuarzelGridControl::EnsureVisibility(LONG row, LONG col)
 {
     // A cell past the grid would scroll the grid away from every cell it has.
     if (!InsideGrid(Grid(), row, col))
-        return E_INVALIDARG;
+        return RefuseCell(Grid(), row, col);
     bool scrolled = false;
     if (row >= Grid().FixedRows())
         scrolled |= grid_->EnsureRowVisible(row, 0, false, false);

@@ -174,8 +174,8 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     void RefreshBlockUnlessPainting(LONG row, LONG col, LONG rows, LONG cols);
     // Reads a picture's or button's optional flags, then gives the cell hook that shows a
     // picture or button in the cell, made when it has none.
-    HRESULT PrepareButtonHook(LONG row, LONG col, const VARIANT& flags, LONG defaultFlags, LONG* flagsRead,
-                              gridengine::CButtonCellHook** hook);
+    HRESULT PrepareButtonHook(LONG row, LONG col, const char16_t* flagsName, const VARIANT& flags,
+                              LONG defaultFlags, LONG* flagsRead, gridengine::CButtonCellHook** hook);
     // A flag put: any nonzero value sets it; a change repaints.
     HRESULT PutFlag(bool& flag, VARIANT_BOOL value);
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -120,7 +121,15 @@ void CShowFieldValueDialog::InitDialog()
 int CShowFieldValueDialog::DoModal()
 {
     InitDialog();
+    // As a modal window does, it gives the focus back to the window that had it: the grid
+    // shows its focus frame again only when it holds the focus.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     const int result = FieldContentRunner::Current().Run(*this);
+    if (focused) {
+        if (QWidget* window = focused->window(); window && !window->isActiveWindow())
+            window->activateWindow();
+        focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
     // Closing lets the field and the value go.
     field_.Release();
     VariantClear(&value_);

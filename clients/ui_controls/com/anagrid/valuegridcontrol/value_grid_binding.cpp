@@ -238,7 +238,15 @@ RecordSelection SelectionOf(IQuarzelGridControl* grid)
     grid->get_SelectedCol(&selection.col);
     grid->get_NumSelectedRows(&selection.rows);
     grid->get_NumSelectedCols(&selection.cols);
-    selection.record = row >= 0 ? row - 1 : -1;
+    if (row < 0) {
+        // With no row selected the grid still answers the counts of the block it last had;
+        // no selection is no block.
+        selection.record = -1;
+        selection.rows = 0;
+        selection.cols = 0;
+        return selection;
+    }
+    selection.record = row - 1;
     return selection;
 }
 

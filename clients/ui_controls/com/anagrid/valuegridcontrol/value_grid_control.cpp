@@ -255,6 +255,10 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     if (!selectionOnly && !readToEnd())
         return E_ABORT;
     const GridBlock block = CopyBlock(grid_, binding_, selectionOnly);
+    // An empty selection has nothing to copy: the clipboard and the sheet stay as they were,
+    // and the caller learns that nothing was copied.
+    if (selectionOnly && grid_ && (block.rows <= 0 || block.cols <= 0))
+        return ReportControlError(IDS_NOTHING_SELECTED_TO_COPY);
     const LongWorkScope scope(longWork_);
     LongWorkProgress progress(window_.data(),
                               LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),

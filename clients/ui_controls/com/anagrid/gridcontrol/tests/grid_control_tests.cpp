@@ -7,6 +7,7 @@
 #include "gridengine/button_cell_hook.h"
 
 #include "com/stream.h"
+#include "com/utf.h"
 #include "uilib/gdi/device.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -70,7 +72,34 @@ class GridMembers : public HostedGrid
     {
         return InvokeByDispid(Dispatch(), id, DISPATCH_METHOD, std::move(arguments), result);
     }
+    // A late-bound call's failure as the client reads it: its HRESULT and description.
+    HRESULT CallDescribed(DISPID id, std::vector<VARIANT> arguments, std::u16string* description)
+    {
+        std::reverse(arguments.begin(), arguments.end());
+        DISPPARAMS params{arguments.data(), nullptr, UINT(arguments.size()), 0};
+        EXCEPINFO exception{};
+        UINT argumentError = 0;
+        const HRESULT hr = Dispatch()->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, nullptr, &exception,
+                                              &argumentError);
+        if (exception.bstrDescription)
+            *description = reinterpret_cast<const char16_t*>(exception.bstrDescription);
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        return hr == DISP_E_EXCEPTION ? exception.scode : hr;
+    }
 };
+
+// The description of the thread's error information, empty when there is none.
+std::u16string LastDescription()
+{
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return {};
+    CComBSTR description;
+    info->GetDescription(&description);
+    return std::u16string(description.view());
+}
 
 TEST_F(GridMembers, AFailingCallAnswersWhyAndChangesNothing)
 {
@@ -149,6 +178,101 @@ TEST_F(GridMembers, AFailingCallAnswersWhyAndChangesNothing)
     EXPECT_EQ(control->GetFocusedCell(nullptr, nullptr), E_POINTER);
     EXPECT_EQ(control->get_GridValueModel(nullptr), E_POINTER);
     uilib::DeleteObject(green);
+}
+
+// Every argument a member refuses is named in a sentence of its own, read by a direct call
+// and by a late-bound one alike, over a grid of 3 rows and 2 columns.
+TEST_F(GridMembers, EveryRefusedArgumentIsNamedInItsDescription)
+{
+    ASSERT_EQ(control->ResizeGrid(3, 2, 0, 0, VARIANT_FALSE, qgse_SetNone), S_OK);
+    CComBSTR key(u"green"), empty(u"");
+    ASSERT_EQ(control->RegisterBitmap(LONG(Bitmap(Qt::green)), key), S_OK);
+    const VARIANT text = Text(key);
+    struct Case {
+        const char* what;
+        std::function<HRESULT()> call;
+        std::u16string named; // a word the description must hold
+    } const cases[] = {
+        {"SetCellValue in a row past the grid", [&] { return control->SetCellValue(999, 0, Long(1)); },
+         u"row 999"},
+        {"SetCellValue in a negative column", [&] { return control->SetCellValue(0, -1, Long(1)); },
+         u"column -1"},
+        {"SetCellValue of a type no cell holds",
+         [&] {
+             return control->SetCellValue(0, 0, [] {
+                 VARIANT v{};
+                 v.vt = VT_I8;
+                 return v;
+             }());
+         },
+         u"value"},
+        {"SetCellPicture outside", [&] { return control->SetCellPicture(3, 0, key, Missing()); }, u"row 3"},
+        {"SetCellPicture's flags as text", [&] { return control->SetCellPicture(0, 0, key, text); },
+         u"pictureFlags"},
+        {"SetCellButton outside", [&] { return control->SetCellButton(0, 2, key, key, Missing()); },
+         u"column 2"},
+        {"SetCellButton's flags as text", [&] { return control->SetCellButton(0, 0, key, key, text); },
+         u"buttonFlags"},
+        {"RegisterBitmap without a key", [&] { return control->RegisterBitmap(LONG(12345), empty); },
+         u"bitmapKey"},
+        {"RegisterBitmap of no image", [&] { return control->RegisterBitmap(LONG(12345), key); },
+         u"bitmapHandle"},
+        {"RecalcHeights' ensureValues as text", [&] { return control->RecalcHeights(0, 3, text); },
+         u"ensureValues"},
+        {"RecalcWidths' minimum as text", [&] { return control->RecalcWidths(0, 2, text, Missing()); },
+         u"minWidthTwips"},
+        {"RecalcWidths' maximum as text", [&] { return control->RecalcWidths(0, 2, Missing(), text); },
+         u"maxWidthTwips"},
+        {"RecalcWidths with a negative width",
+         [&] { return control->RecalcWidths(0, 2, Long(-1), Missing()); }, u"minWidthTwips"},
+        {"get ColWidth past the grid",
+         [&] {
+             LONG width = 0;
+             return control->get_ColWidth(7, &width);
+         },
+         u"column 7"},
+        {"put ColWidth past the grid", [&] { return control->put_ColWidth(7, 100); }, u"column 7"},
+        {"put ColWidth negative", [&] { return control->put_ColWidth(0, -5); }, u"width of column 0"},
+        {"put ColFormat past any grid", [&] { return control->put_ColFormat(16384, qgcfo_Default); },
+         u"column 16384"},
+        {"SetCellBlockFormat without a format",
+         [&] { return control->SetCellBlockFormat(0, 0, 1, 1, nullptr); }, u"format"},
+        {"GetCellFormat's Duplicate as text",
+         [&] {
+             CComPtr<IFormatDesc> format;
+             return control->GetCellFormat(0, 0, text, &format);
+         },
+         u"Duplicate"},
+        {"SetSelectedEx outside", [&] { return control->SetSelectedEx(5, 0, 1, 1); }, u"row 5"},
+        {"SetSelectedEx of no rows", [&] { return control->SetSelectedEx(0, 0, 0, 1); }, u"nRows"},
+        {"SetFocusedCell outside", [&] { return control->SetFocusedCell(0, 9); }, u"column 9"},
+        {"EnsureVisibility outside", [&] { return control->EnsureVisibility(-3, 0); }, u"row -3"},
+        {"ResizeGrid to too many rows",
+         [&] { return control->ResizeGrid(2147483647, 2, 0, 0, VARIANT_FALSE, qgse_SetNone); }, u"rows"},
+        {"ResizeGrid to too many columns",
+         [&] { return control->ResizeGrid(3, 16385, 0, 0, VARIANT_FALSE, qgse_SetNone); }, u"columns"},
+        {"InsertRows past the limit", [&] { return control->InsertRows(0, 2147483647, Missing()); },
+         u"nRows"},
+        {"InsertCols past the limit", [&] { return control->InsertCols(0, 2147483647, Missing()); },
+         u"nCols"},
+        {"InsertRows' setDeferred as text", [&] { return control->InsertRows(0, 1, text); }, u"setDeferred"},
+        {"put Rows negative", [&] { return control->put_Rows(-5); }, u"rows"},
+        {"put Cols past the limit", [&] { return control->put_Cols(16385); }, u"columns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetErrorInfo(0, nullptr);
+        const GridState before = State();
+        EXPECT_EQ(c.call(), E_INVALIDARG);
+        const std::u16string description = LastDescription();
+        EXPECT_NE(description.find(c.named), std::u16string::npos) << com::ToUtf8(description);
+        EXPECT_EQ(State(), before);
+    }
+    // Late-bound, the description reaches the client's exception information.
+    std::u16string description;
+    EXPECT_EQ(CallDescribed(DISPID_QG_SET_CELL_VALUE, {Long(999), Long(0), Long(3)}, &description),
+              E_INVALIDARG);
+    EXPECT_EQ(description, u"The cell at row 999, column 0 is outside the grid of 3 rows and 2 columns.");
 }
 
 TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)

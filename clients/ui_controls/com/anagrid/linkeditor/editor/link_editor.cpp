@@ -259,8 +259,12 @@ HRESULT CLinkEditor::get_SelectedLink(IUnknown** link)
 
 HRESULT CLinkEditor::RefreshNames()
 {
-    for (const QPointer<TableWindow>& table : tables_)
-        if (table)
+    // Each window reads its table's name and fields again: the client may replace the model
+    // or let the editor go in an answer, and the windows after it are then not read.
+    const auto model = CallOutToModel();
+    const std::vector<QPointer<TableWindow>> tables = tables_;
+    for (const QPointer<TableWindow>& table : tables)
+        if (table && StillReading(model))
             table->Refresh();
     RedrawSurface();
     return S_OK;

@@ -113,10 +113,19 @@ class CLinkEditor : public com::ModuleObjectRoot,
     LinkRecord* FindRecordOfLink(IUnknown* link) const;
 
     // The new window becomes the active table unless `activate` is false (a whole model
-    // being read, whose last table is activated once at the end).
-    TableWindow* AddTableWindow(IVLTable* table, QRect* rect, bool activate = true);
+    // being read, whose last table is activated once at the end). The table is the model's
+    // and its reads are calls out inside `model`'s guard: none when the client replaced or
+    // dropped the model, or ended the editor's window, while one of them ran (what it left
+    // shows instead).
+    using ModelGuard = uilib::ModelCallOut<ILinkEditorModel>;
+    TableWindow* AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate = true);
+    // Whether a read under `model` may go on: the editor still holds the model the read
+    // began with (none stays none) and no window of the editor ended while it ran.
+    bool StillReading(const ModelGuard& model) const;
     void RemoveTableWindow(TableWindow* window);
-    LinkRecord* AddLinkRecord(IUnknown* link, bool select);
+    // The link is the model's and its reads are calls out inside `model`'s guard: no record
+    // when the read may not go on after them (StillReading).
+    LinkRecord* AddLinkRecord(const ModelGuard& model, IUnknown* link, bool select);
     void RemoveLinkRecord(LinkRecord* record);
     void ActivateTable(TableWindow* window) override;
     void DeactivateAll();

@@ -11,6 +11,7 @@
 #include "forms/dialogs.h"
 #include "uilib/processing_cursor.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <algorithm>
@@ -52,15 +53,16 @@ BSTR TextArgument(DISPPARAMS& params, UINT index)
 }
 
 // Calls `use` with each item of the collection in order (a null collection has none); the
-// first failure to read ends the walk and is returned.
-template <class Use> HRESULT ForEachItem(IVLCollection* items, Use use)
+// first failure to read ends the walk and is returned. The walk stops, too, as soon as
+// `goOn` says the read may not go on (the client replaced the model in an answer).
+template <class GoOn, class Use> HRESULT ForEachItem(IVLCollection* items, GoOn goOn, Use use)
 {
     LONG count = 0;
-    HRESULT hr = items ? items->get_Count(&count) : S_OK;
-    for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
+    HRESULT hr = items && goOn() ? items->get_Count(&count) : S_OK;
+    for (LONG i = 0; SUCCEEDED(hr) && i < count && goOn(); ++i) {
         CComPtr<IUnknown> item;
         hr = items->get_Item(i, &item);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr) && goOn())
             use(item.get());
     }
     return hr;
@@ -142,12 +144,14 @@ HRESULT CLinkEditor::OnDataChanged()
             // activating each on the way would visit every table before it.
             TableWindow* last = nullptr;
             if (SUCCEEDED(hr))
-                hr = ForEachItem(tables.get(), [this, &last](IUnknown* item) {
-                    CComPtr<IVLTable> table;
-                    if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
-                        if (TableWindow* window = AddTableWindow(table.get(), nullptr, false))
-                            last = window;
-                });
+                hr = ForEachItem(
+                    tables.get(), [&] { return StillReading(model); },
+                    [&](IUnknown* item) {
+                        CComPtr<IVLTable> table;
+                        if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+                            if (TableWindow* window = AddTableWindow(model, table.get(), nullptr, false))
+                                last = window;
+                    });
             if (last && model.Current())
                 ActivateTable(last);
             if (!model.Current())
@@ -158,7 +162,9 @@ HRESULT CLinkEditor::OnDataChanged()
             if (!model.Current())
                 return S_OK;
             if (SUCCEEDED(hr))
-                hr = ForEachItem(links.get(), [this](IUnknown* item) { AddLinkRecord(item, false); });
+                hr = ForEachItem(
+                    links.get(), [&] { return StillReading(model); },
+                    [&](IUnknown* item) { AddLinkRecord(model, item, false); });
         }
         if (SUCCEEDED(hr) && !tables_.empty() && Surface()) {
             uilib::CSAWaitCursor wait;
@@ -176,12 +182,17 @@ HRESULT CLinkEditor::OnAddTable(IVLTable* table)
     if (!table)
         return E_POINTER;
     QRect place = pending_;
-    AddTableWindow(table, place.height() != 0 ? &place : nullptr);
-    if (TableWindow* window = FindTableByTable(table)) {
-        ScrollIntoView(window);
-        ActivateTable(window);
-    }
     pending_ = QRect();
+    // The client may drop or replace the model, or let the editor go, inside the table's
+    // reads: the guard keeps the editor, and the window is not made over what it left.
+    const auto model = CallOutToModel();
+    if (!model)
+        return S_OK;
+    if (QPointer<TableWindow> window = AddTableWindow(model, table, place.height() != 0 ? &place : nullptr)) {
+        ScrollIntoView(window);
+        if (window && StillReading(model))
+            ActivateTable(window);
+    }
     return S_OK;
 }
 
@@ -189,13 +200,16 @@ HRESULT CLinkEditor::OnRemoveTable(IVLTable* table)
 {
     if (!table)
         return E_POINTER;
-    TableWindow* window = FindTableByTable(table);
+    QPointer<TableWindow> window = FindTableByTable(table);
     if (!window)
         return S_OK;
+    // The undo offered reads the table: the window goes only from the diagram it was in.
+    const auto model = CallOutToModel();
     CComPtr<IUnknown> manager;
     if (SUCCEEDED(get_UndoManager(&manager)) && manager)
         OfferRemoveTableUndo(*this, manager.get(), table, ContentRect(window));
-    RemoveTableWindow(window);
+    if (window && StillReading(model))
+        RemoveTableWindow(window);
     return S_OK;
 }
 
@@ -203,7 +217,8 @@ HRESULT CLinkEditor::OnAddLink(IUnknown* link)
 {
     if (!link)
         return E_POINTER;
-    AddLinkRecord(link, true);
+    const auto model = CallOutToModel();
+    AddLinkRecord(model, link, true);
     return S_OK;
 }
 
@@ -211,7 +226,9 @@ HRESULT CLinkEditor::OnRemoveLink(IUnknown* link)
 {
     if (!link)
         return E_POINTER;
-    if (LinkRecord* record = FindRecordOfLink(link))
+    // The link's ends are read from it.
+    const auto model = CallOutToModel();
+    if (LinkRecord* record = FindRecordOfLink(link); record && StillReading(model))
         RemoveLinkRecord(record);
     return S_OK;
 }
@@ -241,7 +258,10 @@ HRESULT CLinkEditor::OnModifyLinksBetweenTables(BSTR source, BSTR target, IVLCol
     if (!links)
         return E_POINTER;
     RemoveLinkRecordsBetween(FindTableById(source), FindTableById(target));
-    const HRESULT hr = ForEachItem(links, [this](IUnknown* item) { AddLinkRecord(item, false); });
+    const auto model = CallOutToModel();
+    const HRESULT hr = ForEachItem(
+        links, [&] { return StillReading(model); },
+        [&](IUnknown* item) { AddLinkRecord(model, item, false); });
     RedrawSurface();
     return hr;
 }

@@ -15,6 +15,7 @@
 #include <QAbstractSlider>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -165,10 +166,14 @@ LinkRecord* CLinkEditor::FindRecordOfLink(IUnknown* link) const
 
 // --- Table windows --------------------------------------------------------------------------
 
-TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect, bool activate)
+bool CLinkEditor::StillReading(const ModelGuard& model) const
 {
-    QWidget* surface = Surface();
-    if (!surface || !table)
+    return model.get() == model_.get() && !model.WindowEnded();
+}
+
+TableWindow* CLinkEditor::AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate)
+{
+    if (!table || !Surface() || !StillReading(model))
         return nullptr;
     QRect place;
     if (rect && rect->width() > 0 && rect->height() > 0) {
@@ -179,17 +184,34 @@ TableWindow* CLinkEditor::AddTableWindow(IVLTable* table, QRect* rect, bool acti
         place = SUCCEEDED(table->get_TableDim(&dim))
                     ? ToQRect(linkdiagram::ParseTableDim(View(dim), fallback))
                     : ToQRect(fallback);
+        if (!StillReading(model))
+            return nullptr;
     }
-    auto* window = new TableWindow(*this, table, surface, place.translated(ToQPoint(scroll_.Origin())));
-    if (viewOption_ == vlViewOption_Minimized) {
-        window->SetFullSize(place.size());
-        window->Minimize();
+    // The window reads the table's fields and name as it is made: a window over what the
+    // client no longer shows goes with the next turn of the event loop.
+    QPointer<TableWindow> window =
+        new TableWindow(*this, table, Surface(), place.translated(ToQPoint(scroll_.Origin())));
+    if (StillReading(model) && Surface() && window) {
+        if (viewOption_ == vlViewOption_Minimized) {
+            window->SetFullSize(place.size());
+            window->Minimize();
+        }
+        window->Refresh();
     }
-    window->Refresh();
+    if (!StillReading(model) || !Surface() || !window) {
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+        return nullptr;
+    }
     tables_.push_back(window);
     lookup_.Appended(window);
     const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(place));
     table->put_TableDim(CComBSTR(dim.c_str()));
+    // A model replaced meanwhile has dropped this window with the rest of the old diagram.
+    if (!StillReading(model))
+        return nullptr;
     ExtendExtent(place);
     if (activate)
         ActivateTable(window);
@@ -238,9 +260,9 @@ void CLinkEditor::DropAllTables()
 
 // --- Link records ---------------------------------------------------------------------------
 
-LinkRecord* CLinkEditor::AddLinkRecord(IUnknown* link, bool select)
+LinkRecord* CLinkEditor::AddLinkRecord(const ModelGuard& model, IUnknown* link, bool select)
 {
-    if (!link)
+    if (!link || !StillReading(model))
         return nullptr;
     auto record = std::make_unique<LinkRecord>();
     record->link = link;
@@ -262,6 +284,9 @@ LinkRecord* CLinkEditor::AddLinkRecord(IUnknown* link, bool select)
         record->source = FindTableByTable(from.get());
         record->target = FindTableByTable(to.get());
     }
+    // The ends found are windows of a diagram the client may have replaced meanwhile.
+    if (!StillReading(model))
+        return nullptr;
     LinkRecord* added = record.get();
     links_.push_back(std::move(record));
     if (select && holdLinkSelection_)

@@ -80,18 +80,18 @@ LocateTableDialog::LocateTableDialog(CLinkEditor& editor, QWidget* owner)
     connect(doneButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
     // The names sort as a list box sorts them, without regard to case; each entry keeps
-    // the table's place in the editor's list.
-    const auto& tables = editor_.TableWindows();
-    std::vector<std::pair<QString, int>> entries;
-    for (size_t i = 0; i < tables.size(); ++i)
-        if (tables[i])
-            entries.emplace_back(tables[i]->Caption(), int(i));
+    // the window it names.
+    std::vector<std::pair<QString, TableWindow*>> entries;
+    for (const auto& table : editor_.TableWindows())
+        if (table)
+            entries.emplace_back(table->Caption(), table);
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
-    for (const auto& [name, index] : entries) {
+    for (const auto& [name, window] : entries) {
         auto* item = new QListWidgetItem(name);
-        item->setData(Qt::UserRole, index);
+        item->setData(Qt::UserRole, int(named_.size()));
+        named_.emplace_back(window);
         list_->addItem(item);
     }
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
@@ -136,11 +136,16 @@ void LocateTableDialog::OnSelectionChanged()
         item = selected.front();
     if (!item)
         return;
+    // A table whose window the editor no longer shows (the client attached another model
+    // while the dialog was up) is not picked: another table in its place is not the one the
+    // user chose.
     const int index = item->data(Qt::UserRole).toInt();
-    const auto& tables = editor_.TableWindows();
-    if (index < 0 || size_t(index) >= tables.size() || !tables[index])
+    if (index < 0 || size_t(index) >= named_.size() || !named_[index])
         return;
-    TableWindow* window = tables[index];
+    TableWindow* window = named_[index];
+    const auto& tables = editor_.TableWindows();
+    if (std::find(tables.begin(), tables.end(), window) == tables.end())
+        return;
     editor_.ScrollIntoView(window);
     editor_.ActivateTable(window);
     editor_.SelectAllFields(window);

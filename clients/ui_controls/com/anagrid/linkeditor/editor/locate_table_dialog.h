@@ -6,8 +6,10 @@
 #include "uilib/dialog_layout.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QListWidget;
 
@@ -15,6 +17,7 @@ namespace linkeditor
 {
 
 class CLinkEditor;
+class TableWindow;
 
 inline constexpr int IDD_LOCATE_TABLE = 500;
 inline constexpr int IDC_TABLE_LIST = 500;
@@ -44,6 +47,8 @@ class LocateTableDialog : public QDialog
 
     CLinkEditor& editor_;
     QListWidget* list_;
+    // The windows the list names, by the entries' data.
+    std::vector<QPointer<TableWindow>> named_;
     std::unique_ptr<Layout> layout_;
     bool laidOut_ = false;
 };

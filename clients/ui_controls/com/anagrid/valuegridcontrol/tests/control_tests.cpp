@@ -4,9 +4,13 @@
 // aggregated.
 #include "hosted_value_grid.h"
 
+#include "valuegridcontrol/field_content_dialog.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +212,74 @@ TEST_F(HostedValueGrid, APressMovingTheFocusTakesTheOldFrameOffTheScreen)
         EXPECT_NE(shown, framed) << c.what << ": the old focus cell was repainted";
         EXPECT_EQ(shown, rendered()) << c.what << ": no focus frame left on the first record";
     }
+    control_->put_ValueGrid(nullptr);
+}
+
+// Closes the field-content window as a user does, once it is up and holds the focus.
+class FieldContentCloser : public FieldContentRunner
+{
+  public:
+    bool byEscape = true;
+    int Run(CShowFieldValueDialog& dialog) override
+    {
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            if (!byEscape) {
+                dialog.CloseButton()->click();
+                return;
+            }
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog.focusWidget() ? dialog.focusWidget() : &dialog, &escape);
+        });
+        return dialog.exec();
+    }
+};
+
+// The grid that had the focus before the field-content window opened has it again once the
+// window closes, and the screen shows its focus frame where it was.
+TEST_F(HostedValueGrid, TheFocusFrameComesBackWhenTheFieldContentWindowCloses)
+{
+    LazySource records{kFixtureFields, 40, 100};
+    records.cell = FixtureCell;
+    ASSERT_EQ(control_->put_ValueGrid(&records), S_OK);
+    paint();
+    // The band of record 3 across the window, which holds the focus cell.
+    QRect cell;
+    for (int y = 0; y < gridWindow_->height(); ++y) {
+        LONG row = -1;
+        grid_->FindRow(y, &row);
+        if (row == 3)
+            cell |= QRect(0, y, gridWindow_->width(), 1);
+    }
+    ASSERT_FALSE(cell.isEmpty());
+    const auto onScreen = [&] {
+        QApplication::processEvents();
+        const QPoint at = gridWindow_->mapTo(gridWindow_->window(), cell.topLeft());
+        return gridWindow_->screen()
+            ->grabWindow(gridWindow_->window()->winId(), at.x(), at.y(), cell.width(), cell.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    FieldContentCloser closer;
+    FieldContentRunner::Set(&closer);
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Close");
+        closer.byEscape = byEscape;
+        // A click on the cell first: the frame and the selection the double click leaves.
+        gridWindow_->setFocus();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const QPoint at = cellPoint(3, 1);
+            QMouseEvent click(type, QPointF(at), QPointF(gridWindow_->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(gridWindow_, &click);
+        }
+        const QImage framed = onScreen();
+        doubleClick(cellPoint(3, 1));
+        QApplication::processEvents();
+        EXPECT_TRUE(gridWindow_->hasFocus());
+        EXPECT_EQ(onScreen(), framed) << "the focus frame is back on the screen";
+    }
+    FieldContentRunner::Set(&user_);
     control_->put_ValueGrid(nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 #include "uilib/clipboard/value_grid_text.h"
+#include "uilib/control_id.h"
 
 #include "com/utf.h"
 
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -468,6 +471,81 @@ TEST_F(CopiedValues, ATextLongerThanACellHoldsIsRefusedWithAMessage)
         EXPECT_TRUE(boxes.Shown().front().prompt.contains(QStringLiteral("32,767")))
             << boxes.Shown().front().prompt.toStdString();
         EXPECT_TRUE(desktop_.opened.empty()) << "no workbook was opened";
+    }
+}
+
+// A host that clears the selection leaves no block: the control answers no rows and no
+// columns, the toolbar's Copy is off, and a copy of the selection copies nothing, says so,
+// and leaves the clipboard and the desktop as they were.
+TEST_F(CopiedValues, ACopyOfAClearedSelectionCopiesNothingAndSaysSo)
+{
+    store({{1, "a"}, {2, "b"}, {3, "c"}});
+    show(query(u"SELECT n, t, n, t FROM Vals ORDER BY rowid"));
+    QToolBar* tools = host_.ControlWindow()->findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    QAction* copyButton = nullptr;
+    for (QAction* action : tools->actions())
+        if (uilib::CommandId(action) == 32778)
+            copyButton = action;
+    ASSERT_NE(copyButton, nullptr);
+
+    struct Selection {
+        const char* what;
+        std::function<void()> select;
+    } const selections[] = {
+        {"a cell", [&] { control_->PutCurrentSelection(1, 1, 1, 1); }},
+        {"a record", [&] { control_->PutCurrentSelection(0, 0, 1, 4); }},
+        {"every record", [&] { control_->SelectAll(); }},
+    };
+    // What the caller of a copy reads of its failure: a call's error description, a command's
+    // message box; empty when it reported success.
+    const auto described = [](HRESULT hr) {
+        CComPtr<IErrorInfo> info;
+        if (SUCCEEDED(hr) || GetErrorInfo(0, &info) != S_OK)
+            return QString();
+        CComBSTR description;
+        info->GetDescription(&description);
+        return QString::fromStdU16String(std::u16string(description.view()));
+    };
+    const auto command = [&](UINT id) {
+        forms::testing::ScriptedMessageBoxes boxes;
+        static_cast<CSAValueGridControl*>(control_.get())->RunCommand(id);
+        return boxes.Shown().size() == 1 ? boxes.Shown().front().prompt : QString();
+    };
+    struct Copy {
+        const char* what;
+        std::function<QString()> failure;
+    } const copies[] = {
+        {"CopyToClipboard", [&] { return described(control_->CopyToClipboard(VARIANT_TRUE)); }},
+        {"CopyToExcel",
+         [&] { return described(control_->CopyToExcel(VARIANT_TRUE, nullptr, nullptr, nullptr)); }},
+        {"the Copy command (toolbar, menu, Ctrl+C)", [&] { return command(32778); }},
+        {"the Copy To Excel command", [&] { return command(32779); }},
+    };
+    for (const Selection& selection : selections) {
+        SCOPED_TRACE(selection.what);
+        selection.select();
+        QApplication::processEvents();
+        ASSERT_TRUE(copyButton->isEnabled()) << "something is selected";
+        ASSERT_EQ(control_->PutCurrentSelection(-2, 0, 1, 1), S_OK);
+        QApplication::processEvents();
+
+        LONG row = 0, col = 0, rowCount = 7, colCount = 7;
+        ASSERT_EQ(control_->GetCurrentSelection(&row, &col, &rowCount, &colCount), S_OK);
+        EXPECT_EQ(row, -1);
+        EXPECT_EQ(rowCount, 0);
+        EXPECT_EQ(colCount, 0);
+        EXPECT_FALSE(copyButton->isEnabled());
+
+        for (const Copy& copy : copies) {
+            SCOPED_TRACE(copy.what);
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            desktop_.opened.clear();
+            SetErrorInfo(0, nullptr);
+            EXPECT_EQ(copy.failure(), QStringLiteral("Nothing is selected, so nothing was copied."));
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+            EXPECT_TRUE(desktop_.opened.empty()) << "no workbook was opened";
+        }
     }
 }
 
