@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -120,7 +121,10 @@ void CShowFieldValueDialog::InitDialog()
 int CShowFieldValueDialog::DoModal()
 {
     InitDialog();
+    const QPointer<CShowFieldValueDialog> alive(this);
     const int result = FieldContentRunner::Current().Run(*this);
+    if (!alive) // deleted with the window it was opened over
+        return kFieldContentCloseId;
     // Closing lets the field and the value go.
     field_.Release();
     VariantClear(&value_);
