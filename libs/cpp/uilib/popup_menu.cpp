@@ -1,6 +1,7 @@
 #include "uilib/popup_menu.h"
 
 #include "uilib/command_status.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/message_window.h"
 
 #include "com/resources.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QStringView>
 
 namespace uilib
@@ -117,22 +119,28 @@ bool CPopupMenu::Track(QWidget* owner, int x, int y)
 {
     if (!subMenu_ || subMenu_->items.empty())
         return true;
-    QMenu menu(owner);
+    auto made = std::make_unique<QMenu>(owner);
     for (const MenuItem& item : subMenu_->items) {
         if (item.id == 0) {
-            menu.addSeparator();
+            made->addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(item.text);
+        QAction* action = made->addAction(item.text);
         action->setData(item.id);
         SetCommandId(action, int(item.id));
     }
     // As the menu opens, its owner says which commands are available now.
     if (owner)
-        UpdateMenuCommandStatusFromWindow(&menu, owner);
-    QAction* chosen = PopupMenuRunner::Current().Exec(menu, QPoint(x, y));
-    if (chosen && owner)
-        SendWindowMessage(owner, WM_COMMAND, chosen->data().toUInt(), 0);
+        UpdateMenuCommandStatusFromWindow(made.get(), owner);
+    // The client may close the owner while the menu is up: the command goes only to an owner
+    // that is still there and still its control's.
+    const QPointer<QWidget> stillThere(owner);
+    const auto chosen = RunModal(owner, std::move(made), [x, y](QMenu& menu) -> std::optional<UINT> {
+        QAction* action = PopupMenuRunner::Current().Exec(menu, QPoint(x, y));
+        return action ? std::optional<UINT>(action->data().toUInt()) : std::nullopt;
+    });
+    if (chosen && *chosen && stillThere)
+        SendWindowMessage(stillThere, WM_COMMAND, **chosen, 0);
     return true;
 }
 

@@ -203,6 +203,11 @@ void CallOut::SetControl(const QWidget& window, IUnknown* control)
     }
 }
 
+bool CallOut::HasControl(const QWidget& window)
+{
+    return ControlOf(&window) != nullptr;
+}
+
 void CallOut::ControlGone(const IUnknown* control)
 {
     Endings().erase(control);

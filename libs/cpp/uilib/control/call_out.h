@@ -43,6 +43,8 @@ class CallOut
 
     // The control a window belongs to (null: none). A call out of either keeps the other.
     static void SetControl(const QWidget& window, IUnknown* control);
+    // Whether a control holds the window now.
+    static bool HasControl(const QWidget& window);
     // The control is being destroyed (no call out of it can run any more).
     static void ControlGone(const IUnknown* control);
     // Whether a call out or a message runs in the window or in a window inside it.

@@ -6,6 +6,7 @@
 #include "docsummary/property_set.h"
 #include "docsummary/summary_reader.h"
 #include "docsummary/thumbnail.h"
+#include "uilib/control/run_modal.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -46,7 +47,7 @@ CRptDlg::CRptDlg(QWidget* owner, LONG flags, const QString& initialPath, const Q
 
 CRptDlg::~CRptDlg()
 {
-    delete dialog_;
+    delete dialog_.data(); // unless it went with its owner
 }
 
 QFileDialog* CRptDlg::dialog()
@@ -293,7 +294,9 @@ QString CRptDlg::ShowDialog()
         owner_->raise();
         owner_->activateWindow();
     }
-    if (file->exec() != QDialog::Accepted)
+    // The client may close the owner while the dialog is up, and the dialog goes with it.
+    if (uilib::RunModal(owner_, *file, [](QFileDialog& running) { return running.exec(); }) !=
+        QDialog::Accepted)
         return {};
     const QStringList chosen = file->selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();

@@ -93,7 +93,7 @@ class CRptDlg
     QString currentPath_;
     QString summaryText_;
 
-    QFileDialog* dialog_ = nullptr;
+    QPointer<QFileDialog> dialog_;
     QSplitter* splitter_ = nullptr;
     QToolButton* summaryButton_ = nullptr;
     QToolButton* previewButton_ = nullptr;

@@ -124,12 +124,15 @@ int CShowFieldValueDialog::DoModal()
     // As a modal window does, it gives the focus back to the window that had it: the grid
     // shows its focus frame again only when it holds the focus.
     const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<CShowFieldValueDialog> alive(this);
     const int result = FieldContentRunner::Current().Run(*this);
     if (focused) {
         if (QWidget* window = focused->window(); window && !window->isActiveWindow())
             window->activateWindow();
         focused->setFocus(Qt::ActiveWindowFocusReason);
     }
+    if (!alive) // deleted with the window it was opened over
+        return kFieldContentCloseId;
     // Closing lets the field and the value go.
     field_.Release();
     VariantClear(&value_);

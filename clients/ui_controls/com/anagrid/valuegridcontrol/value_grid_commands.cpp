@@ -12,6 +12,7 @@
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/res_module.h"
 #include "uilib/command_status.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/popup_menu.h"
 #include "uilib/window_messages.h"
 
@@ -22,6 +23,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <memory>
 
 namespace valuegridcontrol
 {
@@ -469,8 +471,10 @@ void CSAValueGridControl::onCellNotify(LONG row, LONG col, LONG notification)
     const uilib::CallOut call = CallOutOfControl();
     if (FAILED(binding_.Source()->value(record, column, &value)) || value.vt == VT_EMPTY)
         return;
-    CShowFieldValueDialog dialog(QApplication::activeWindow(), field, value, binding_.DisplayNameType());
-    dialog.DoModal();
+    uilib::RunModal(window_,
+                    std::make_unique<CShowFieldValueDialog>(QApplication::activeWindow(), field, value,
+                                                            binding_.DisplayNameType()),
+                    [](CShowFieldValueDialog& dialog) { return dialog.DoModal(); });
 }
 
 } // namespace valuegridcontrol

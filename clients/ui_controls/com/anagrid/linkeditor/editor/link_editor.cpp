@@ -8,11 +8,14 @@
 #include "locate_table_dialog.h"
 #include "table_window.h"
 
+#include "uilib/control/run_modal.h"
 #include "uilib/font_copy.h"
 #include "uilib/sa_ole_font.h"
 #include "uilib/widget_application.h"
 
 #include <QListWidget>
+
+#include <memory>
 
 namespace linkeditor
 {
@@ -371,8 +374,9 @@ HRESULT CLinkEditor::RemoveLink(VARIANT link, VARIANT_BOOL silent)
 
 HRESULT CLinkEditor::PromptLocateTable()
 {
-    LocateTableDialog dialog(*this, Surface());
-    dialog.exec();
+    // The client may release the control, or close its form, while the dialog is up.
+    uilib::RunModal(Surface(), std::make_unique<LocateTableDialog>(*this, Surface()),
+                    [](LocateTableDialog& dialog) { return dialog.exec(); });
     return S_OK;
 }
 

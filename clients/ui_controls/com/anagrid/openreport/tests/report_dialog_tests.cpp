@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -277,6 +278,36 @@ TEST_F(ReportDialog, CancelGivesFalseAndNoNameChoosingGivesThePath)
     });
     EXPECT_EQ(GetOpenReportNameEx(nullptr, 0x2003, folder.path() + u'/', "Report\n*.rpt\n", {}, &name), S_OK);
     EXPECT_EQ(QFileInfo(name).canonicalFilePath(), QFileInfo(path("summary.rpt")).canonicalFilePath());
+}
+
+// The client's window the dialog opened over (named, or the active one) is closed by the
+// client while the dialog is up (its timers run in the dialog's loop): the call answers
+// "nothing chosen" and ends over what is left.
+TEST_F(ReportDialog, OwnerClosedWhileTheDialogIsUpEndsTheCallCleanly)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "watchdog";
+        std::abort();
+    });
+    watchdog.start(20000);
+    for (const bool named : {true, false}) {
+        for (const LONG flags : {LONG(0x0), LONG(0x2003)}) {
+            auto* form = new QWidget;
+            form->resize(300, 200);
+            form->show();
+            QApplication::setActiveWindow(form);
+            QPointer<QWidget> alive(form);
+            WhenShown([alive](QFileDialog*) { delete alive.data(); });
+            QString name = "stale";
+            EXPECT_EQ(GetOpenReportNameEx(named ? form : nullptr, flags, folder.path() + u'/', {}, {}, &name),
+                      S_FALSE)
+                << "named " << named << " flags " << flags;
+            EXPECT_TRUE(name.isNull());
+            delete alive.data();
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+// A client that, from a timer the Locate Table dialog's loop runs, lets the editor go or drops
+// its model while the dialog is up: the dialog and the editor's window are freed once each,
+// and the call ends over what is left. Under the address sanitizer any touch of what went
+// ends the test.
+#include "editor_fixture.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace
+{
+
+enum class LocateAct { releaseControl, dropModel };
+
+struct LocateCase {
+    const char* name;
+    LocateAct act;
+};
+
+class LocateTableClient : public EditorFixture, public ::testing::WithParamInterface<LocateCase>
+{
+};
+
+TEST_P(LocateTableClient, TheCallEndsOverWhatTheClientLeft)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "watchdog";
+        std::abort();
+    });
+    watchdog.start(20000);
+
+    const LocateCase& c = GetParam();
+    Open(kChainSchema);
+    QPointer<QWidget> surface(Surface());
+    bool up = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        up = bool(dialog);
+        switch (c.act) {
+        case LocateAct::releaseControl:
+            host_.ReleaseControl();
+            break;
+        case LocateAct::dropModel:
+            editor_->put_Model(nullptr);
+            break;
+        }
+        if (dialog)
+            dialog->reject();
+    });
+    EXPECT_EQ(self_->PromptLocateTable(), S_OK) << c.name;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(up) << c.name << ": the dialog was not up";
+    EXPECT_EQ(bool(surface), c.act != LocateAct::releaseControl) << c.name;
+}
+
+const LocateCase kCases[] = {
+    {"releaseControl", LocateAct::releaseControl},
+    {"dropModel", LocateAct::dropModel},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clients, LocateTableClient, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// Every dialog and menu a control runs modally goes through RunModal. While it is up the
+// modal loop runs the client's code, which may destroy the window the dialog was opened over
+// (taking the dialog with it, as Qt deletes children with their parent) or let the control go:
+//
+// - the dialog or menu lives on the heap and is watched, so nothing deletes it twice;
+// - it runs inside a call out of the control whose window `owner` is (or is inside), so a
+//   window of the control ended meanwhile is deleted once back in the event loop, not under
+//   the command;
+// - the answer is empty when the dialog went meanwhile or the control's window ended: the
+//   command stops there instead of going on over what the client left.
+#include "uilib/control/call_out.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace uilib
+{
+
+// The control's window `owner` is, or the nearest window around it a control owns; else
+// `owner` itself (a client's form: a call out on it only watches it).
+const QWidget* ControlWindowOf(const QWidget* owner);
+
+// Runs `window` by `run(window)` and gives what that gave, or nothing when the window was
+// deleted meanwhile (with the window it was opened over) or the control's window ended. The
+// window stays its keeper's; only read it after an answer.
+template <class Window, class Run>
+auto RunModal(const QWidget* owner, Window& window, Run&& run)
+    -> std::optional<std::invoke_result_t<Run&, Window&>>
+{
+    const QWidget* over = ControlWindowOf(owner);
+    const QPointer<Window> alive(&window);
+    std::optional<CallOut> call;
+    if (over)
+        call.emplace(*over);
+    auto answer = run(window);
+    if (!alive || (call && call->WindowEnded()))
+        return std::nullopt;
+    return answer;
+}
+
+// The same for a window made for this one run: RunModal takes it, and deletes it before the
+// answer is given unless it went meanwhile.
+template <class Window, class Run>
+auto RunModal(const QWidget* owner, std::unique_ptr<Window> made, Run&& run)
+    -> std::optional<std::invoke_result_t<Run&, Window&>>
+{
+    const QPointer<Window> window(made.release());
+    auto answer = RunModal(owner, *window, run);
+    delete window.data();
+    return answer;
+}
+
+} // namespace uilib
