@@ -191,6 +191,9 @@ TEST_P(FieldContentClient, TheWindowAndTheCommandEndOverWhatIsLeft)
 
     OpenForm();
     const Case c = GetParam();
+    // A command picked over what the client left may say why it did nothing: the user reads
+    // it and closes the box.
+    forms::testing::ScriptedMessageBoxes boxes;
     ActingUser user;
     FieldContentRunner::Set(&user);
     ActingMenuUser menuUser;
@@ -273,6 +276,7 @@ TEST_P(ToolbarClient, EachButtonsCommandEndsOverWhatIsLeft)
     });
     watchdog.start(30000);
     const Case c = GetParam();
+    forms::testing::ScriptedMessageBoxes boxes; // a command over what is left may say why it did nothing
     int tried = 0;
     for (int button = 0;; ++button) {
         delete form_.data();

@@ -11,14 +11,14 @@
 namespace
 {
 
-enum class LocateAct { releaseControl, dropModel };
+enum class LocateRunAct { releaseControl, dropModel };
 
-struct LocateCase {
+struct LocateRunCase {
     const char* name;
-    LocateAct act;
+    LocateRunAct act;
 };
 
-class LocateTableClient : public EditorFixture, public ::testing::WithParamInterface<LocateCase>
+class LocateTableClient : public EditorFixture, public ::testing::WithParamInterface<LocateRunCase>
 {
 };
 
@@ -32,7 +32,7 @@ TEST_P(LocateTableClient, TheCallEndsOverWhatTheClientLeft)
     });
     watchdog.start(20000);
 
-    const LocateCase& c = GetParam();
+    const LocateRunCase& c = GetParam();
     Open(kChainSchema);
     QPointer<QWidget> surface(Surface());
     bool up = false;
@@ -40,10 +40,10 @@ TEST_P(LocateTableClient, TheCallEndsOverWhatTheClientLeft)
         QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         up = bool(dialog);
         switch (c.act) {
-        case LocateAct::releaseControl:
+        case LocateRunAct::releaseControl:
             host_.ReleaseControl();
             break;
-        case LocateAct::dropModel:
+        case LocateRunAct::dropModel:
             editor_->put_Model(nullptr);
             break;
         }
@@ -53,15 +53,15 @@ TEST_P(LocateTableClient, TheCallEndsOverWhatTheClientLeft)
     EXPECT_EQ(self_->PromptLocateTable(), S_OK) << c.name;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(up) << c.name << ": the dialog was not up";
-    EXPECT_EQ(bool(surface), c.act != LocateAct::releaseControl) << c.name;
+    EXPECT_EQ(bool(surface), c.act != LocateRunAct::releaseControl) << c.name;
 }
 
-const LocateCase kCases[] = {
-    {"releaseControl", LocateAct::releaseControl},
-    {"dropModel", LocateAct::dropModel},
+const LocateRunCase kLocateRunCases[] = {
+    {"releaseControl", LocateRunAct::releaseControl},
+    {"dropModel", LocateRunAct::dropModel},
 };
 
-INSTANTIATE_TEST_SUITE_P(Clients, LocateTableClient, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Clients, LocateTableClient, ::testing::ValuesIn(kLocateRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
