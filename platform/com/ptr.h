@@ -66,9 +66,13 @@ template <class I> class CComPtr
         return S_OK;
     }
 
+    // An object that answers success with no pointer has not given the interface.
     template <class Q> HRESULT QueryInterface(CComPtr<Q>& result) const
     {
-        return p_ ? p_->QueryInterface(Q::iid, result.out()) : E_POINTER;
+        if (!p_)
+            return E_POINTER;
+        const HRESULT hr = p_->QueryInterface(Q::iid, result.out());
+        return SUCCEEDED(hr) && !result ? E_NOINTERFACE : hr;
     }
 
   private:
@@ -184,9 +188,10 @@ inline bool SameObject(IUnknown* a, IUnknown* b)
 {
     if (!a || !b)
         return a == b;
+    // An object that answers success with no pointer has no identity to compare.
     CComPtr<IUnknown> x, y;
-    if (FAILED(a->QueryInterface(IUnknown::iid, x.out())) ||
-        FAILED(b->QueryInterface(IUnknown::iid, y.out())))
+    if (FAILED(a->QueryInterface(IUnknown::iid, x.out())) || !x ||
+        FAILED(b->QueryInterface(IUnknown::iid, y.out())) || !y)
         return false;
     return x.get() == y.get();
 }

@@ -3,6 +3,7 @@
 #include "com/dispatch.h"
 #include "com/drag_drop.h"
 #include "com/error_info.h"
+#include "com/ptr.h"
 #include "com/variant.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +50,11 @@ TEST(HostileQuery, AnObjectGivingNoPointerForSuccessIsRefused)
 
     com::dispatch::detail::Argument<IErrorInfo*> parameter;
     EXPECT_EQ(parameter.take(source), DISP_E_TYPEMISMATCH);
+
+    // A holder asked for another interface, and two such objects compared by identity.
+    const CComPtr<IUnknown> held(&hollow);
+    CComPtr<IErrorInfo> asked;
+    EXPECT_EQ(held.QueryInterface(asked), E_NOINTERFACE);
+    Hollow other;
+    EXPECT_FALSE(com::SameObject(&hollow, &other));
 }
