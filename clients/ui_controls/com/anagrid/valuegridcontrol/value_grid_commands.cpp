@@ -259,16 +259,16 @@ void CSAValueGridControl::selectRecord(LONG record)
     SelectRecords(grid_, record, 0, 1, binding_.ShownColumnCount());
 }
 
-void CSAValueGridControl::showError(HRESULT hr)
+bool CSAValueGridControl::showError(HRESULT hr)
 {
     // Work the user stopped is no error to tell them about.
     if (SUCCEEDED(hr) || hr == E_ABORT)
-        return;
+        return true;
     CComPtr<IErrorInfo> info;
     GetErrorInfo(0, &info);
     const std::u16string caption =
         LoadText(IDS_ERROR_MESSAGE).value_or(QStringLiteral("Error Message")).toStdU16String();
-    ShowErrorMessageBox(window_.data(), caption.c_str(), _com_error(hr, info));
+    return uilib::RunErrorMessageBox(window_, caption.c_str(), _com_error(hr, info));
 }
 
 void CSAValueGridControl::RunCommand(UINT commandId)
@@ -329,8 +329,7 @@ bool CSAValueGridControl::runOneCommand(UINT commandId)
     default:
         break;
     }
-    showError(hr);
-    return hr == E_ABORT;
+    return !showError(hr) || hr == E_ABORT;
 }
 
 // ---- the grid's events

@@ -146,7 +146,9 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     // The counter: selected record + 1, the source's row count, whether it is final.
     void updateRecordCounter();
     void selectRecord(LONG record);
-    void showError(HRESULT hr);
+    // Tells the user why a command failed; false when the client ended the control's window
+    // while the box was up, so that no command goes on.
+    bool showError(HRESULT hr);
     HRESULT setEventBit(LONG bit, VARIANT_BOOL on);
     HRESULT eventBit(LONG bit, VARIANT_BOOL* on);
     // The grid's events.
@@ -156,7 +158,7 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     void onKeyDown(short keyCode, short shift, VARIANT_BOOL* overridden);
     void onContextMenu(int x, int y);
     bool toolbarButtonClicked(UINT commandId);
-    // Runs one command; true when the user stopped it.
+    // Runs one command; true when the user stopped it or the client ended the window meanwhile.
     bool runOneCommand(UINT commandId);
 
     ValueGridBinding binding_{*this};

@@ -6,12 +6,16 @@
 
 #include "uilib/control/run_modal.h"
 
+#include "forms/testing.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -76,6 +80,59 @@ const ModalCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, RunModal, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A message box has no window of the control's to watch: the same answers come from the
+// control's window alone, the box answered by the scripted user once the client acted.
+class ActingBoxes : public forms::testing::ScriptedMessageBoxes
+{
+  public:
+    std::function<void()> act;
+    int Show(const QString& prompt, int style, const QString& title) override
+    {
+        if (auto acting = std::exchange(act, nullptr))
+            acting();
+        return ScriptedMessageBoxes::Show(prompt, style, title);
+    }
+};
+
+class RunMessageBox : public RunModal
+{
+};
+
+TEST_P(RunMessageBox, TheBoxEndsOverWhatTheClientLeft)
+{
+    const ModalCase& c = GetParam();
+    auto host = std::make_unique<uilib::ControlHost>();
+    host->resize(100, 50);
+    ASSERT_EQ(host->CreateControl(kSwatchProgId), S_OK);
+    QPointer<QWidget> window = host->ControlWindow();
+    ASSERT_TRUE(window);
+    bool windowDuringRun = false;
+    ActingBoxes boxes;
+    boxes.Answer(forms::msg::No);
+    boxes.act = [&] {
+        if (c.does == ClientDoes::releaseControl)
+            host->ReleaseControl();
+        else if (c.does == ClientDoes::destroyContainer)
+            host.reset();
+        windowDuringRun = bool(window);
+    };
+    const auto answer = uilib::RunMessageBox(window.data(), QStringLiteral("Go on?"), forms::msg::YesNo,
+                                             QStringLiteral("Swatch"));
+    EXPECT_EQ(answer.has_value(), c.answered) << c.name;
+    if (answer)
+        EXPECT_EQ(*answer, forms::msg::No) << c.name;
+    ASSERT_EQ(boxes.Shown().size(), 1u) << c.name;
+    EXPECT_EQ(boxes.Shown()[0].prompt, "Go on?");
+    EXPECT_TRUE(windowDuringRun) << c.name << ": the control's window went under the box";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bool(window), c.does == ClientDoes::nothing) << c.name;
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, RunMessageBox, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

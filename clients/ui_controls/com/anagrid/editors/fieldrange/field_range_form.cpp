@@ -5,6 +5,7 @@
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
 #include "uilib/control/call_out.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/processing_cursor.h"
 
 #include "com/bstr.h"
@@ -340,7 +341,7 @@ HRESULT FieldRangeForm::refuse(const std::u16string& text, HRESULT hr, bool noti
     const HRESULT result = FAILED(hr) ? hr : E_FAIL;
     if (notify) {
         // A stop icon and no caption of the form's own.
-        forms::MsgBox(qtext(text), forms::msg::Critical, kNoCaption);
+        uilib::RunMessageBox(this, qtext(text), forms::msg::Critical, kNoCaption);
         return result;
     }
     return ReturnError(1024, result, text.c_str(), errorSource, line, nullptr);
@@ -387,6 +388,9 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
             if (message.Length() > 0)
                 refusal += u": " + std::u16string(message.view());
             result = refuse(refusal, hr, notify, __LINE__);
+            // The owner may have ended the window while the refusal was up.
+            if (callOut.WindowEnded())
+                return result;
             if (refocus)
                 focusAndSelect(combo);
         } else if (multiple) {
@@ -419,7 +423,7 @@ HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
     }
     if (category == FRCAT_MULTIPLE && list_->count() == 0) {
         const HRESULT hr = refuse(moduleText(IDS_MISSING_VALUE), E_FAIL, notify, __LINE__);
-        if (refocus)
+        if (refocus && !callOut.WindowEnded())
             focusAndSelect(value1_);
         return hr;
     }
@@ -448,7 +452,7 @@ void FieldRangeForm::DeleteSelectedValues()
     }
     updateButtons();
     if (failed)
-        forms::MsgBox(qtext(moduleText(IDS_FAILED_TO_DELETE_VALUE)), forms::msg::Ok, kNoCaption);
+        uilib::RunMessageBox(this, qtext(moduleText(IDS_FAILED_TO_DELETE_VALUE)), forms::msg::Ok, kNoCaption);
 }
 
 void FieldRangeForm::FillBrowseValues(Box box)

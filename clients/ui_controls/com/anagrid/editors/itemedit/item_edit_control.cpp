@@ -9,6 +9,7 @@
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/sabstr.h"
 
+#include "uilib/control/run_modal.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/dragdrop/drop_registry.h"
 #include "uilib/gdi/device.h"
@@ -277,21 +278,23 @@ void CItemEdit::TokenDeleted(int index)
         itemedit::PostRemoval(window_, index);
 }
 
-void CItemEdit::RemoveFromModel(int index, int count)
+bool CItemEdit::RemoveFromModel(int index, int count)
 {
     const auto model = CallOutToModel();
     if (!model)
-        return;
+        return true;
     HRESULT hr = S_OK;
     {
         TokenTextEdit::Frozen frozen(*Field());
         hr = model->RemoveItems(id_, index, count);
     }
     if (FAILED(hr)) {
-        ShowModelError(hr);
+        if (!ShowModelError(hr))
+            return false;
         // The text lost tokens the model keeps: show the model's items again.
         RequestReload(-1, 0);
     }
+    return true;
 }
 
 void CItemEdit::FlushRemovals()
@@ -300,16 +303,17 @@ void CItemEdit::FlushRemovals()
         const auto waiting = uilib::TakePostedMessage(window_, itemedit::removeItemsMessage);
         if (!waiting)
             return;
-        RemoveFromModel(int(intptr_t(waiting->wParam)), int(waiting->lParam));
+        if (!RemoveFromModel(int(intptr_t(waiting->wParam)), int(waiting->lParam)))
+            return;
     }
 }
 
-void CItemEdit::ShowModelError(HRESULT hr)
+bool CItemEdit::ShowModelError(HRESULT hr)
 {
     CComPtr<IErrorInfo> info;
     GetErrorInfo(0, &info);
     const std::u16string caption = SABStr::LoadString(1024, 501).str();
-    ShowErrorMessageBox(window_.data(), caption.c_str(), _com_error(hr, info.get()));
+    return uilib::RunErrorMessageBox(window_, caption.c_str(), _com_error(hr, info.get()));
 }
 
 // --- Selection -----------------------------------------------------------------------------------

@@ -82,9 +82,10 @@ class CItemEdit : public com::ModuleObjectRoot,
     // --- For the control's window --------------------------------------------------------
     bool IsReadOnly() const { return readOnly_; }
     IItemEditModel* Model() const { return model_.get(); }
-    // The posted requests: rebuild the text, remove deleted tokens from the model.
+    // The posted requests: rebuild the text, remove deleted tokens from the model (false
+    // when the owner ended the window while a refusal was shown: nothing more goes on).
     void Reload(int first, int count);
-    void RemoveFromModel(int index, int count);
+    bool RemoveFromModel(int index, int count);
     // The user's input the field does not handle itself.
     void TokenDeleted(int index);
     void SelectionChanged();
@@ -127,7 +128,8 @@ class CItemEdit : public com::ModuleObjectRoot,
     HRESULT MoveTokens(int first, int count, int position, bool really, bool* moved);
     // The removals still waiting, handed to the model now.
     void FlushRemovals();
-    void ShowModelError(HRESULT hr);
+    // Tells the user why the model refused; false when the owner ended the window meanwhile.
+    bool ShowModelError(HRESULT hr);
 
     const LONG id_;
     CComPtr<IItemEditModel> model_;

@@ -9,6 +9,7 @@
 #include "linkeditor/diagram/link_cycle.h"
 
 #include "forms/dialogs.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/processing_cursor.h"
 
 #include <QPointer>
@@ -273,7 +274,10 @@ bool CLinkEditor::Report(HRESULT verdict, BSTR message, bool silent) const
     const bool shown = !silent && message && SysStringLen(message) > 0;
     if (shown) {
         const int style = verdict == S_OK ? forms::msg::OkOnly : forms::msg::Exclamation;
-        forms::MsgBox(ToQString(message), style, ToQString(EditorText(IDS_EDITOR_CAPTION)));
+        // A window the client ended while the message was up takes the operation with it.
+        if (!uilib::RunMessageBox(Surface(), ToQString(message), style,
+                                  ToQString(EditorText(IDS_EDITOR_CAPTION))))
+            return false;
     }
     return verdict == S_OK;
 }

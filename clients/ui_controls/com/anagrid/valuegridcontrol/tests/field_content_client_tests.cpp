@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <utility>
 
 namespace valuegridtest
 {
@@ -314,6 +315,108 @@ const Case kToolbarCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ToolbarClient, ::testing::ValuesIn(kToolbarCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace valuegridtest
+
+namespace valuegridtest
+{
+namespace
+{
+
+// Answers each box as the scripted boxes do, after the client acted once while it was up.
+class ActingBoxes : public forms::testing::ScriptedMessageBoxes
+{
+  public:
+    std::function<void()> act;
+    int Show(const QString& prompt, int style, const QString& title) override
+    {
+        if (auto acting = std::exchange(act, nullptr))
+            acting();
+        return ScriptedMessageBoxes::Show(prompt, style, title);
+    }
+};
+
+// A command that fails shows why in a box; the client acts while it is up. The Refresh the
+// source refuses is asked by F5 typed together with Ctrl+End, so that the second command
+// waits for the first and goes on only over a control the client left standing; or by a
+// click on the toolbar's button, whose own mouse event is still running under the box.
+class ErrorBoxClient : public FieldContentClient
+{
+};
+
+TEST_P(ErrorBoxClient, TheCommandsEndOverWhatIsLeft)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "watchdog";
+        std::abort();
+    });
+    watchdog.start(20000);
+    const Case c = GetParam();
+    for (const bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick ? "toolbar click" : "keys");
+        delete form_.data();
+        sink_.Unadvise();
+        formControl_.Release();
+        formGridControl_.Release();
+        formGrid_ = nullptr;
+        acted_ = false;
+        OpenForm();
+        ActingBoxes boxes;
+        boxes.act = [&] { Run(c.act); };
+        formSource_.refreshResult = E_ACCESSDENIED;
+        const int refreshesBefore = formSource_.refreshes;
+        if (byClick) {
+            QToolButton* refresh = nullptr;
+            for (QToolButton* button : form_->findChildren<QToolButton*>())
+                if (button->toolTip().contains(QStringLiteral("Refresh")))
+                    refresh = button;
+            ASSERT_NE(refresh, nullptr) << "the toolbar's Refresh button";
+            const QPointF middle(refresh->rect().center()), global(refresh->mapToGlobal(middle));
+            QPointer<QToolButton> alive(refresh);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                if (!alive)
+                    break;
+                QMouseEvent event(type, middle, global, Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(refresh, &event);
+            }
+        } else {
+            QPointer<QWidget> grid(formGrid_);
+            for (const auto& [key, modifiers] :
+                 {std::pair{Qt::Key_F5, Qt::KeyboardModifiers()},
+                  std::pair{Qt::Key_End, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+                QKeyEvent press(QEvent::KeyPress, key, modifiers);
+                QApplication::sendEvent(grid, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+                QApplication::sendEvent(grid, &release);
+            }
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        formSource_.refreshResult = S_OK;
+        EXPECT_EQ(formSource_.refreshes, refreshesBefore + 1) << c.name;
+        EXPECT_TRUE(acted_) << c.name << ": no box reached the client";
+        EXPECT_EQ(boxes.Shown().size(), 1u) << c.name;
+        if (!byClick)
+            EXPECT_EQ(formSource_.Read() == 250, c.act == Act::hideForm)
+                << c.name << ": Ctrl+End read to the end only over a control still standing";
+    }
+}
+
+const Case kErrorBoxCases[] = {
+    {"closeForm", When::whileWindowIsUp, Act::closeForm},
+    {"release", When::whileWindowIsUp, Act::releaseControl},
+    {"dropSource", When::whileWindowIsUp, Act::dropSource},
+    {"hideForm", When::whileWindowIsUp, Act::hideForm},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clients, ErrorBoxClient, ::testing::ValuesIn(kErrorBoxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

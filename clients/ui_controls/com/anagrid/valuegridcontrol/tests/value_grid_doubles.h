@@ -116,6 +116,7 @@ class LazySource final : public ISAValueGrid
     CComPtr<IQZXFields> fields;
     std::vector<ISAValueGridListener*> listeners;
     int refreshes = 0;
+    HRESULT refreshResult = S_OK; // a failure makes Refresh fail at once
 
     LONG Read() const { return read_; }
     void Reset(LONG read) { read_ = read; }
@@ -172,6 +173,8 @@ class LazySource final : public ISAValueGrid
     HRESULT Refresh() override
     {
         ++refreshes;
+        if (FAILED(refreshResult))
+            return refreshResult;
         for (auto* listener : std::vector(listeners))
             listener->OnValueRefreshing();
         if (duringRead)
