@@ -366,7 +366,11 @@ TEST_P(ErrorBoxClient, TheCommandsEndOverWhatIsLeft)
         acted_ = false;
         OpenForm();
         ActingBoxes boxes;
-        boxes.act = [&] { Run(c.act); };
+        // The box's loop runs what waits meanwhile: the Ctrl+End typed with F5.
+        boxes.act = [&] {
+            Run(c.act);
+            QApplication::processEvents();
+        };
         formSource_.refreshResult = E_ACCESSDENIED;
         const int refreshesBefore = formSource_.refreshes;
         if (byClick) {
