@@ -339,9 +339,9 @@ class ActingBoxes : public forms::testing::ScriptedMessageBoxes
 };
 
 // A command that fails shows why in a box; the client acts while it is up. The Refresh the
-// source refuses is asked by F5 typed together with Ctrl+End, so that the second command
-// waits for the first and goes on only over a control the client left standing; or by a
-// click on the toolbar's button, whose own mouse event is still running under the box.
+// source refuses is asked by F5 typed together with Ctrl+End, or by a click on the toolbar's
+// button, whose own mouse event is still running under the box. A command the user asked
+// while the box was up waits, and goes on only over a control the client left standing.
 class ErrorBoxClient : public FieldContentClient
 {
 };
@@ -366,8 +366,13 @@ TEST_P(ErrorBoxClient, TheCommandsEndOverWhatIsLeft)
         acted_ = false;
         OpenForm();
         ActingBoxes boxes;
-        // The box's loop runs what waits meanwhile: the Ctrl+End typed with F5.
+        // The user clicks Select All while the box is up: that command waits for the failed
+        // one and reads the source to its end if it runs. Then the client acts, and the box's
+        // loop runs what waits meanwhile.
         boxes.act = [&] {
+            for (QToolButton* button : form_->findChildren<QToolButton*>())
+                if (button->toolTip().contains(QStringLiteral("Select All")))
+                    button->click();
             Run(c.act);
             QApplication::processEvents();
         };
@@ -407,9 +412,8 @@ TEST_P(ErrorBoxClient, TheCommandsEndOverWhatIsLeft)
         EXPECT_EQ(formSource_.refreshes, refreshesBefore + 1) << c.name;
         EXPECT_TRUE(acted_) << c.name << ": no box reached the client";
         EXPECT_EQ(boxes.Shown().size(), 1u) << c.name;
-        if (!byClick)
-            EXPECT_EQ(formSource_.Read() == 250, c.act == Act::hideForm)
-                << c.name << ": Ctrl+End read to the end only over a control still standing";
+        EXPECT_EQ(formSource_.Read() == 250, c.act == Act::hideForm)
+            << c.name << ": the waiting command runs only over a control still standing";
     }
 }
 
